@@ -1,14 +1,19 @@
 // Costs of the multi-column browsers: 1,000 "Next" steps through 100 folders, a 10,000-row
 // column made and its first rows created, that column scrolled end to end a page at a time, and
 // a folder of 5,000 files read and sorted into a tree. Costs of the sample browser's lists: a bank
-// of 5,000 samples read, filled and laid out, and the bank list of 200 user banks read.
+// of 5,000 samples read, filled and laid out, the bank list of 200 user banks read, and the
+// embedded sample browser's "LoadNext" across 200 banks of which 199 are empty, and a folder of
+// 1,000 samples opened and closed in the folder tree.
 #include "DeclarativeUI/Builder/SShared.h"
 #include "widgets/columnbrowser/FileBrowserTree.h"
 #include "widgets/columnbrowser/MCBBrowserItem.h"
 #include "widgets/columnbrowser/MCBBrowserListContainer.h"
 #include "widgets/columnbrowser/TreeNode.h"
+#include "DeclarativeUI/IParameterController.h"
+#include "widgets/samplebrowser/NewSampleBrowser.h"
 #include "widgets/samplebrowser/NewSampleList.h"
 #include "widgets/samplebrowser/SampleBankFiles.h"
+#include "widgets/samplebrowser/SampleFolderExplorer.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -158,4 +163,108 @@ void BM_BankListOf200Banks(benchmark::State& state)
     fs::remove_all(root);
 }
 BENCHMARK(BM_BankListOf200Banks)->Unit(benchmark::kMillisecond);
+
+/// One data parameter (the slot's path) for the browser of the step benchmark.
+class PathController : public DeclarativeUI::IParameterController
+{
+public:
+    PathController(uint32_t id, std::string& data, DeclarativeUI::IViewControlled* view)
+        : IParameterController(id), mData(data), mView(view)
+    {
+    }
+    float GetValue() const override { return 0.0f; }
+    std::string GetDataAsString() const override { return mData; }
+    bool IsDiscrete() const override { return false; }
+    int GetNbDiscreteValues() const override { return 0; }
+    float GetDefaultValue() const override { return 0.0f; }
+    int GetParamIndex() const override { return 0; }
+    std::string GetName() const override { return "Path"; }
+    std::string GetDisplayName() const override { return "Path"; }
+    std::string GetValueText() const override { return {}; }
+    std::string GetDescription() const override { return {}; }
+    std::vector<std::string> GetItemList() const override { return {}; }
+    std::size_t GetDataSize() const override { return 256; }
+    bool SelectForAssignment(bool, bool) override { return false; }
+    void SetData(const void* data, std::size_t length, bool notify) override
+    {
+        mData.assign(static_cast<const char*>(data), length);
+        if (notify)
+            mView->UpdateViewFromModel(mParamId);
+    }
+    void SetValue(bool, float) override {}
+
+private:
+    std::string& mData;
+    DeclarativeUI::IViewControlled* mView;
+};
+
+class PathGenerator : public DeclarativeUI::IParameterControllerGenerator
+{
+public:
+    std::unique_ptr<DeclarativeUI::IParameterController> CreateParamController(uint32_t id, DeclarativeUI::SmartComponent*,
+                                                                               DeclarativeUI::IViewControlled* view) override
+    {
+        return std::make_unique<PathController>(id, data, view);
+    }
+    void RetargetParamController(DeclarativeUI::IParameterController*, uint32_t) override {}
+    std::string data;
+};
+
+void BM_LoadNextPast199EmptyBanks(benchmark::State& state)
+{
+    EnsureJuce();
+    const fs::path root = SampleBenchFolder();
+    for (int i = 0; i < 200; ++i)
+        fs::create_directories(root / "Factory" / ("Bank " + std::to_string(1000 + i)));
+    std::ofstream(root / "Factory/Bank 1000/only.wav") << "x";
+    PathGenerator generator;
+    DeclarativeUI::SShared shared;
+    shared.mGenerator = &generator;
+    NewSampleBrowser::Setup setup;
+    setup.allIds = {1};
+    setup.samplePathIds = {1};
+    setup.root = root.string();
+    setup.defaultBank = "Bank 1000";
+    setup.defaultUserBank = "Mine";
+    NewSampleBrowser browser("SB", shared, setup);
+    browser.AddChildComponent(std::make_unique<NewSampleBankList>("SB_FactoryBankList", shared));
+    browser.AddChildComponent(std::make_unique<NewSampleBankList>("SB_UserBankList", shared));
+    browser.AddChildComponent(std::make_unique<NewSampleList>("SB_SampleList", shared));
+    for (const char* button : {"SB_Close", "SB_ImportFolder", "SB_ImportSample"})
+        browser.AddChildComponent(std::make_unique<DeclarativeUI::SmartComponent>(button));
+    browser.UpdateAfterChildrenLoading();
+    browser.OnBankSelected("Bank 1000", true);
+    browser.OnSampleSelected((root / "Factory/Bank 1000/only.wav").string(), false, 0);
+    for (auto _ : state)
+    {
+        // The only sample is the last of its bank: the step tries the 199 empty banks and the
+        // default user bank, and comes back to it.
+        browser.StepSample(1, true);
+        benchmark::DoNotOptimize(generator.data.size());
+    }
+    fs::remove_all(root);
+}
+BENCHMARK(BM_LoadNextPast199EmptyBanks)->Unit(benchmark::kMillisecond);
+
+void BM_FolderOf1000OpenedAndClosed(benchmark::State& state)
+{
+    EnsureJuce();
+    const fs::path top = SampleBenchFolder() / "Tree";
+    fs::create_directories(top / "Big");
+    for (int i = 0; i < 1000; ++i)
+        std::ofstream(top / "Big" / ("Loop " + std::to_string(i) + ".wav")) << "x";
+    DeclarativeUI::SShared shared;
+    SampleFolderExplorer tree("Tree", shared);
+    tree.setSize(300, 400);
+    tree.SetItemHeight(30.0f);
+    tree.SetFolder(top.string(), true);
+    for (auto _ : state)
+    {
+        tree.OnRowClicked(tree.GetItem(0)); // opens Big
+        tree.OnRowClicked(tree.GetItem(0)); // closes it
+        benchmark::DoNotOptimize(tree.GetItemCount());
+    }
+    fs::remove_all(SampleBenchFolder());
+}
+BENCHMARK(BM_FolderOf1000OpenedAndClosed)->Unit(benchmark::kMillisecond);
 } // namespace

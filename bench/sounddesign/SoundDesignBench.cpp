@@ -206,9 +206,9 @@ void BM_InfoBarDuringATask(benchmark::State& state)
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         load = (ThreadCpuSeconds() - cpu) / wall;
         stop = true;
-        while (controller.mTaskState.load() != Finished)
+        // The info bar's timer turns Finished into Idle.
+        while (controller.mTaskState.load() != Idle)
             juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-        controller.mTaskState = Idle;
     }
     state.counters["message_thread_load"] = load;
 }

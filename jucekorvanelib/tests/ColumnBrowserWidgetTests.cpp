@@ -3,6 +3,7 @@
 // with its overwrite question, and a deletion the disk refuses.
 
 #include "BuilderTestLayouts.h"
+#include "DataParamBuilder.h"
 #include "SampleWidgetTestSupport.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
@@ -26,24 +27,7 @@ namespace
 constexpr uint32_t kChosen = 40;
 
 /// The test builder with data parameters ("Chosen" holds the selected path).
-class DataBuilder : public BuilderTest::TestBuilder
-{
-public:
-    using TestBuilder::TestBuilder;
-    std::unique_ptr<IParameterController> CreateParamController(uint32_t id, SmartComponent*, IViewControlled* view) override
-    {
-        const auto found = data.find(id);
-        return std::make_unique<SampleWidgetTest::ParamController>(id, found != data.end() ? &found->second : nullptr, view);
-    }
-    uint32_t GetParamIdFromName(const std::string& component, const std::string& name, bool& internal) override
-    {
-        for (const auto& entry : data)
-            if (entry.second.name == name)
-                return entry.first;
-        return TestBuilder::GetParamIdFromName(component, name, internal);
-    }
-    std::map<uint32_t, SampleWidgetTest::Param> data;
-};
+using DataBuilder = BuilderTest::DataParamBuilder;
 
 const char* const kPopup =
     R"(<message-popup title="MessagePopup" x="0" y="0" w="320" h="140" hide="1">

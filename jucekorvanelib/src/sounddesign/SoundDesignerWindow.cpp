@@ -111,6 +111,10 @@ void BottomInfoBar::Refresh()
 
 void BottomInfoBar::timerCallback()
 {
+    const juce::String textBefore = mLabel.getText();
+    const uint32_t colourBefore = mMessageColour;
+    const int barBefore = ProgressWidth();
+    const bool cancelBefore = mCancelButton.isVisible();
     SetMessage(mController->GetStatusKind(), mController->GetStatusText());
     const int32_t state = mController->mTaskState.load();
     if (state == Finished)
@@ -144,7 +148,17 @@ void BottomInfoBar::timerCallback()
             stopTimer();
         }
     }
-    repaint();
+    // Ticks every 3 ms: the bar is drawn again only when what it shows has changed.
+    if (state != Running || mLabel.getText() != textBefore || mMessageColour != colourBefore
+        || ProgressWidth() != barBefore || mCancelButton.isVisible() != cancelBefore)
+        repaint();
+}
+
+int BottomInfoBar::ProgressWidth() const
+{
+    const double limit = std::round(getWidth() * 0.75);
+    const double p = std::min(std::round(getWidth() * 0.75 * mShownProgress), limit);
+    return static_cast<int>(std::max(0.0, p));
 }
 
 void BottomInfoBar::paint(juce::Graphics& g)
@@ -152,10 +166,8 @@ void BottomInfoBar::paint(juce::Graphics& g)
     if (mController->mTaskState.load() == Running)
     {
         g.fillAll(juce::Colours::black);
-        const double limit = std::round(getWidth() * 0.75);
-        const double p = std::min(std::round(getWidth() * 0.75 * mShownProgress), limit);
         g.setColour(juce::Colour(mProgressColour));
-        g.fillRect(0, 0, static_cast<int>(std::max(0.0, p)), getHeight());
+        g.fillRect(0, 0, ProgressWidth(), getHeight());
         return;
     }
     const int alpha = mFade <= 0.0f ? 0 : mFade >= 1.0f ? 255 : static_cast<int>(std::round(mFade * 255.0f));

@@ -63,6 +63,9 @@ public:
     juce::TextButton& GetCancelButton() { return mCancelButton; }
 
 private:
+    /// The width of the progress bar as drawn.
+    int ProgressWidth() const;
+
     uint32_t mSavedColour = 0xFF000000;
     std::string mSavedText;
     bool mHovered = false;

@@ -19,6 +19,7 @@
 namespace Korvane::JuceKorvaneLib
 {
 class IPresetManager;
+class ISamplesManager;
 }
 
 namespace Korvane::JuceKorvaneLib::DeclarativeUI
@@ -100,6 +101,8 @@ public:
     ParamIdLookup mParamIdLookup;
     bool mStrictParameters = false;
     IPresetManager* mPresetManager = nullptr;
+    /// The samples manager of the GUI's slot (not owned; the builder's), or null.
+    ISamplesManager* mSamplesManager = nullptr;
     /// The names of the widgets registered for MIDI assignment (IViewControlled::RegisterForMidiAssignment).
     std::vector<std::string> mMidiAssignableWidgets;
 

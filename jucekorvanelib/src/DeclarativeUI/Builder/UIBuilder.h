@@ -255,7 +255,11 @@ public:
     /// Whether the GUI mode asks for the letter-case check of resource paths.
     bool IsCaseCheckedBuild() const { return mCaseCheckedBuild; }
     /// The samples manager of the builder's slot (not owned), or null.
-    void SetSamplesManager(ISamplesManager* manager) { mSamplesManager = manager; }
+    void SetSamplesManager(ISamplesManager* manager)
+    {
+        mSamplesManager = manager;
+        mShared.mSamplesManager = manager;
+    }
     ISamplesManager* GetSamplesManager() const { return mSamplesManager; }
     /// The multi-sample memory of the node's required "memory-index", or null when the GUI has
     /// none of that index. Throws CException for a missing or too big index.

@@ -1,7 +1,7 @@
 #include "widgets/columnbrowser/ColumnBrowserWidgets.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
-#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "DeclarativeUI/Builder/SShared.h"
 #include "Samples/ISamplesManager.h"
 #include "widgets/WidgetCreators.h"
 #include "widgets/columnbrowser/ColumnBrowserNames.h"
@@ -24,8 +24,8 @@ void RegisterColumnBrowserWidgets()
     ComponentFactory::AddComponent(MCBNames::kSeparator, WidgetCreators::FromNode<MCBSeparator>);
     ComponentFactory::AddComponent(MCBNames::kTextItem, WidgetCreators::FromNode<MCBBrowserItem>);
     ComponentFactory::AddComponent(MCBNames::kFileBrowser, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
-        ISamplesManager* samples = c.builder.GetSamplesManager();
-        return MCBFileBrowser::Create(c.node, c.title, c.shared, samples != nullptr ? samples->GetSamplesFolder() : "");
+        ISamplesManager* samples = c.shared.mSamplesManager;
+        return MCBFileBrowser::Create(c.node, c.title, c.shared, samples != nullptr ? samples->GetSamplesRoot() : "");
     });
     ComponentFactory::AddComponent(MCBNames::kToolbarBrowser, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         return MCBToolbarBrowser::Create(c.node, c.title, c.shared, c.shared.mPresetManager);

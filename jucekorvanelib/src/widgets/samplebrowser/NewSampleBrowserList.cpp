@@ -63,10 +63,40 @@ void NewSampleBrowserItem::SetColours(juce::Colour text, juce::Colour background
     repaint();
 }
 
+void NewSampleBrowserItem::SetIcon(const std::string& glyph)
+{
+    if (glyph.empty())
+    {
+        if (mIcon)
+            removeChildComponent(mIcon.get());
+        mIcon.reset();
+        mTextX = 0.0f;
+        return;
+    }
+    if (!mIcon)
+    {
+        mIcon = std::make_unique<SmartComponent>(GetComponentName() + "_Icon");
+        mIcon->mFont = ALookAndFeel::GetInstance()->GetGlyphFont();
+        mIcon->setInterceptsMouseClicks(false, false);
+        addAndMakeVisible(mIcon.get());
+    }
+    mIcon->SetText(glyph);
+    mIcon->SetTextColour(GetTextColour());
+    UpdateLayout();
+    repaint();
+}
+
 void NewSampleBrowserItem::UpdateLayout()
 {
     SmartComponent::UpdateLayout();
     const int h = getHeight();
+    if (mIcon)
+    {
+        mIcon->setBounds(0, 0, h, h);
+        mIcon->mFont = mIcon->mFont.withHeight(std::clamp(0.6f * static_cast<float>(h), 0.1f, 10000.0f));
+        mIcon->SetTextColour(GetTextColour());
+        mTextX = getWidth() > 0 ? static_cast<float>(h) / static_cast<float>(getWidth()) : 0.0f;
+    }
     if (mRemove)
     {
         mRemove->setBounds(getWidth() - h, 0, h, h);
@@ -256,10 +286,31 @@ void NewSampleBrowserList::focusLost(FocusChangeType cause)
 
 NewSampleBrowserItem* NewSampleBrowserList::AddRow(std::unique_ptr<NewSampleBrowserItem> row)
 {
+    return InsertRow(mRows.size(), std::move(row));
+}
+
+NewSampleBrowserItem* NewSampleBrowserList::InsertRow(std::size_t position, std::unique_ptr<NewSampleBrowserItem> row)
+{
+    // A new row wears the list's colours at once, whatever is selected or not.
+    ApplyColours(*row, false);
     row->AddListener(this);
     addAndMakeVisible(row.get());
-    mRows.push_back(std::move(row));
-    return mRows.back().get();
+    position = std::min(position, mRows.size());
+    mRows.insert(mRows.begin() + static_cast<std::ptrdiff_t>(position), std::move(row));
+    return mRows[position].get();
+}
+
+void NewSampleBrowserList::RemoveRow(std::size_t position)
+{
+    if (position >= mRows.size())
+        return;
+    NewSampleBrowserItem* row = mRows[position].get();
+    ForgetItem(row);
+    row->RemoveListener(this);
+    removeChildComponent(row);
+    if (row->GetComponentName() == mSelectedName && mSelectedIndex == position)
+        mSelectedName.clear();
+    mRows.erase(mRows.begin() + static_cast<std::ptrdiff_t>(position));
 }
 
 int NewSampleBrowserList::LayoutRows(int rowHeight, int gap, int rightMargin)

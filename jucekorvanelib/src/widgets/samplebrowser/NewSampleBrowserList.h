@@ -40,17 +40,26 @@ public:
     bool IsDefault() const { return mDefault; }
     DeclarativeUI::SmartComponent* GetRemoveButton() const { return mRemove.get(); }
     void SetColours(juce::Colour text, juce::Colour background, juce::Colour border);
+    /// A glyph at the row's left end (the text moves right of it); empty removes it.
+    void SetIcon(const std::string& glyph);
+    DeclarativeUI::SmartComponent* GetIcon() const { return mIcon.get(); }
 
     void UpdateLayout() override;
     void onGroupMouseEnter(const juce::MouseEvent&) override;
     void onGroupMouseExit(const juce::MouseEvent&) override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&) override;
 
+    /// Folder-tree rows: a folder (opened or not) and its level below the shown folder.
+    bool mFolder = false;
+    bool mExpanded = false;
+    std::size_t mDepth = 0;
+
 private:
     bool mFactory;
     bool mDefault;
     NewSampleBrowserList* mContainer;
     std::unique_ptr<DeclarativeUI::SmartComponent> mRemove;
+    std::unique_ptr<DeclarativeUI::SmartComponent> mIcon;
 };
 
 class NewSampleBrowserList : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
@@ -102,6 +111,10 @@ public:
 protected:
     /// Appends a row as a visible child that reports its clicks to the list.
     NewSampleBrowserItem* AddRow(std::unique_ptr<NewSampleBrowserItem> row);
+    /// The same at `position` (the rows below move down).
+    NewSampleBrowserItem* InsertRow(std::size_t position, std::unique_ptr<NewSampleBrowserItem> row);
+    /// Takes row `position` away and deletes it.
+    void RemoveRow(std::size_t position);
     /// The row index, the row height and the gap give the row bounds; the height the list needs.
     int LayoutRows(int rowHeight, int gap, int rightMargin);
     /// Grabs the keyboard focus for the list unless it has it (its setting comes back on loss).

@@ -59,18 +59,30 @@ std::vector<std::string> NewSampleList::ListSamples(const std::string& folder, c
 std::unique_ptr<NewSampleList> NewSampleList::Create(const rapidxml::xml_node<char>& node, const std::string& name,
                                                      DeclarativeUI::SShared& shared)
 {
-    const auto& strings = shared.mStringConstants;
-    const auto& numbers = shared.mNumericConstants;
     auto list = std::make_unique<NewSampleList>(name, shared);
-    list->mExtensions = ParseWildcard(XMLUtils::GetAttributeString("wildcard", &node, nullptr, strings, "*.wav"));
-    list->mUseCueItem = XMLUtils::ReadBoolAttribute("use-cue-item", &node, nullptr, false, numbers);
-    list->mHighlightLastLine = XMLUtils::ReadBoolAttribute("highlight-last-line", &node, nullptr, true, numbers);
-    list->mCloseOnItemDoubleClick = XMLUtils::ReadBoolAttribute("close-on-item-double-click", &node, nullptr, false, numbers);
-    list->ReadListAttributes(node);
-    if (!(list->GetItemHeightAttribute() > 0.0f))
-        list->SetItemHeight(30.0f);
-    list->mSampleType = XMLUtils::GetAttributeString("sample-type", &node, nullptr, strings, "sample");
+    list->ReadSampleListAttributes(node);
     return list;
+}
+
+void NewSampleList::ReadSampleListAttributes(const rapidxml::xml_node<char>& node)
+{
+    const auto& strings = mShared.mStringConstants;
+    const auto& numbers = mShared.mNumericConstants;
+    mExtensions = ParseWildcard(XMLUtils::GetAttributeString("wildcard", &node, nullptr, strings, "*.wav"));
+    mUseCueItem = XMLUtils::ReadBoolAttribute("use-cue-item", &node, nullptr, false, numbers);
+    mHighlightLastLine = XMLUtils::ReadBoolAttribute("highlight-last-line", &node, nullptr, true, numbers);
+    mCloseOnItemDoubleClick = XMLUtils::ReadBoolAttribute("close-on-item-double-click", &node, nullptr, false, numbers);
+    ReadListAttributes(node);
+    if (!(GetItemHeightAttribute() > 0.0f))
+        SetItemHeight(30.0f);
+    mSampleType = XMLUtils::GetAttributeString("sample-type", &node, nullptr, strings, "sample");
+}
+
+std::unique_ptr<NewSampleBrowserItem> NewSampleList::MakeSampleRow(const std::string& path, const std::string& text,
+                                                                   bool factory)
+{
+    // Factory and external samples are never offered for removal.
+    return std::make_unique<NewSampleBrowserItem>(path, text, factory, false, !factory && !mExplorerView, this);
 }
 
 void NewSampleList::SetFillFlags(bool factoryItems, bool defaultItemFirst)
@@ -88,9 +100,7 @@ void NewSampleList::FillItems()
         const std::string file = fs::path(path).filename().string();
         const std::size_t dot = file.rfind('.');
         const std::string stem = dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
-        // Factory and external samples are never offered for removal.
-        AddRow(std::make_unique<NewSampleBrowserItem>(path, stem, mFactoryItems, false, !mFactoryItems && !mExplorerView,
-                                                      this));
+        AddRow(MakeSampleRow(path, stem, mFactoryItems));
     }
     if (mCuedIndex != kNone && mCuedIndex >= GetItemCount())
         mCuedIndex = kNone;
@@ -143,9 +153,9 @@ void NewSampleList::ActivateSample(NewSampleBrowserItem* row, bool load)
     if (mOwner != nullptr)
     {
         if (mUseCueItem && !load)
-            mOwner->OnSampleCued(row->GetComponentName(), 0);
+            mOwner->OnSampleCued(row->GetComponentName(), row->mDepth);
         else
-            mOwner->OnSampleSelected(row->GetComponentName(), row->IsDefault(), 0);
+            mOwner->OnSampleSelected(row->GetComponentName(), row->IsDefault(), row->mDepth);
     }
     GrabFocusForList();
 }

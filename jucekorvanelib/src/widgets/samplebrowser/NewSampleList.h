@@ -48,8 +48,9 @@ public:
     void SelectItemByName(const std::string& name, bool cue);
     void SelectItemByName(const std::string& name) override { SelectItemByName(name, false); }
     std::size_t GetCuedIndex() const { return mCuedIndex; }
+    void SetCuedIndex(std::size_t index) { mCuedIndex = index; }
     /// Reports a row to the owner: loads it, or cues it in cue mode unless `load`.
-    void ActivateSample(NewSampleBrowserItem* row, bool load);
+    virtual void ActivateSample(NewSampleBrowserItem* row, bool load);
 
     bool keyPressed(const juce::KeyPress& key) override;
     void onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&) override;
@@ -62,6 +63,12 @@ public:
     static std::vector<std::string> ListSamples(const std::string& folder, const std::vector<std::string>& extensions);
 
 protected:
+    /// The attributes of Create on this list.
+    void ReadSampleListAttributes(const rapidxml::xml_node<char>& node);
+    /// A row of a sample or folder path: removable unless factory or in the explorer view.
+    std::unique_ptr<NewSampleBrowserItem> MakeSampleRow(const std::string& path, const std::string& text, bool factory);
+    bool FactoryItems() const { return mFactoryItems; }
+    Owner* GetOwner() const { return mOwner; }
     void FillItems() override;
     int LayoutItems() override;
     void RemoveItem(const std::string& name) override;

@@ -1,10 +1,14 @@
 #include "widgets/samplebrowser/SampleBrowserWidgets.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
+#include "DeclarativeUI/Builder/SShared.h"
+#include "Samples/ISamplesManager.h"
 #include "widgets/WidgetCreators.h"
 #include "widgets/samplebrowser/NewSampleBankList.h"
+#include "widgets/samplebrowser/NewSampleBrowser.h"
 #include "widgets/samplebrowser/NewSampleList.h"
 #include "widgets/samplebrowser/SampleBrowserNames.h"
+#include "widgets/samplebrowser/SampleFolderExplorer.h"
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -14,5 +18,14 @@ void RegisterSampleBrowserWidgets()
                                                   WidgetCreators::FromNode<NewSampleBankList>);
     DeclarativeUI::ComponentFactory::AddComponent(SampleBrowserNames::kNewSampleList,
                                                   WidgetCreators::FromNode<NewSampleList>);
+    DeclarativeUI::ComponentFactory::AddComponent(SampleBrowserNames::kSampleFolderExplorer,
+                                                  WidgetCreators::FromNode<SampleFolderExplorer>);
+    DeclarativeUI::ComponentFactory::AddComponent(
+        SampleBrowserNames::kNewSampleBrowser,
+        [](DeclarativeUI::ComponentCreation& c) -> std::unique_ptr<DeclarativeUI::SmartComponent> {
+            ISamplesManager* samples = c.shared.mSamplesManager;
+            return NewSampleBrowser::Create(c.node, c.title, c.shared,
+                                            samples != nullptr ? samples->GetSamplesRoot() : std::string());
+        });
 }
 } // namespace Korvane::JuceKorvaneLib

@@ -1,0 +1,843 @@
+#include "widgets/samplebrowser/NewSampleBrowser.h"
+
+#include "DeclarativeUI/Builder/ParametersAttributes.h"
+#include "DeclarativeUI/Builder/SShared.h"
+#include "DeclarativeUI/IParameterController.h"
+#include "Preset/IPresetManager.h"
+#include "Utils/XMLUtils.h"
+#include "dialogs/MessagePopup.h"
+#include "widgets/WidgetGuard.h"
+#include "widgets/samplebrowser/SampleBankFiles.h"
+
+#include <CException.h>
+#include <CLog.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+namespace Korvane::JuceKorvaneLib
+{
+namespace fs = std::filesystem;
+using DeclarativeUI::SmartComponent;
+
+namespace
+{
+constexpr const char* kSampleBrowserGuard = "sample browser";
+
+/// The pieces of a text between `separator`s (an empty text gives one empty piece).
+std::vector<std::string> SplitPieces(const std::string& text, char separator)
+{
+    std::vector<std::string> pieces;
+    for (std::size_t at = 0;;)
+    {
+        const std::size_t next = text.find(separator, at);
+        pieces.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        if (next == std::string::npos)
+            return pieces;
+        at = next + 1;
+    }
+}
+
+/// The components of `path` below `folder` when it lies inside it (compared component by
+/// component after lexical normalisation), or nothing.
+bool ComponentsBelow(const std::string& folder, const std::string& path, std::vector<std::string>& out)
+{
+    out.clear();
+    if (folder.empty() || path.empty())
+        return false;
+    const fs::path base = fs::path(folder).lexically_normal();
+    const fs::path full = fs::path(path).lexically_normal();
+    auto b = base.begin();
+    auto f = full.begin();
+    for (; b != base.end(); ++b)
+    {
+        if (b->empty())
+            continue; // the empty element of a trailing separator
+        if (f == full.end() || *f != *b)
+            return false;
+        ++f;
+    }
+    for (; f != full.end(); ++f)
+        if (!f->empty())
+            out.push_back(f->string());
+    return true;
+}
+
+std::string StemOf(const std::string& path)
+{
+    const std::string file = fs::path(path).filename().string();
+    const std::size_t dot = file.rfind('.');
+    return dot == std::string::npos ? file : file.substr(0, dot);
+}
+} // namespace
+
+NewSampleBrowser::NewSampleBrowser(const std::string& name, DeclarativeUI::SShared& shared, Setup setup)
+    : SmartComponent(name),
+      IViewControlled(shared.mGenerator, setup.allIds, this),
+      mShared(shared),
+      mNoCurrentSampleParam(setup.currentSampleId < 0),
+      mSampleSlotCount(static_cast<int32_t>(setup.samplePathIds.size())),
+      mRootFolder(std::move(setup.root)),
+      mDefaultBank(std::move(setup.defaultBank)),
+      mDefaultSample(std::move(setup.defaultSample)),
+      mDefaultUserBank(std::move(setup.defaultUserBank)),
+      mBankSubfolder(std::move(setup.bankSubfolder)),
+      mCurrentSampleParamId(setup.currentSampleId),
+      mSamplePathParamIds(std::move(setup.samplePathIds)),
+      mCueParamExists(setup.cueId >= 0),
+      mCueSampleParamId(setup.cueId)
+{
+    // Until a parameter says otherwise the browser stands on the default bank.
+    mCurrentGroup = FactoryGroup();
+    mCurrentBank = mDefaultBank;
+    setWantsKeyboardFocus(false);
+}
+
+NewSampleBrowser::~NewSampleBrowser()
+{
+    for (SmartComponent* button : {mCloseButton, mImportFolderButton, mImportSampleButton})
+        if (button != nullptr)
+            button->RemoveListener(this);
+}
+
+std::unique_ptr<NewSampleBrowser> NewSampleBrowser::Create(const rapidxml::xml_node<char>& node, const std::string& name,
+                                                           DeclarativeUI::SShared& shared, const std::string& root)
+{
+    const auto read = DeclarativeUI::ParametersAttributes::GetParametersAttributes(node, name, shared, "param");
+    Setup setup;
+    setup.allIds = read.ids;
+    if (read.names.size() == read.ids.size())
+        for (std::size_t i = 0; i < read.ids.size(); ++i)
+        {
+            const std::string& paramName = read.names[i];
+            if (paramName.rfind("sample-path", 0) == 0)
+                setup.samplePathIds.push_back(read.ids[i]);
+            else if (paramName == "cue-sample-path")
+                setup.cueId = read.ids[i];
+            else if (paramName == "current-sample")
+                setup.currentSampleId = read.ids[i];
+        }
+    std::sort(setup.samplePathIds.begin(), setup.samplePathIds.end());
+    setup.root = root;
+    const auto& strings = shared.mStringConstants;
+    setup.defaultBank = XMLUtils::GetRequiredAttributeString("default-bank", &node, nullptr, strings);
+    setup.defaultSample = XMLUtils::GetRequiredAttributeString("default-sample", &node, nullptr, strings);
+    setup.defaultUserBank = XMLUtils::GetRequiredAttributeString("default-user-bank", &node, nullptr, strings);
+    setup.bankSubfolder = XMLUtils::GetAttributeString("bank-subfolder", &node, nullptr, strings);
+    // A browser without a sample slot would have nowhere to write its choice.
+    if (setup.samplePathIds.empty())
+        KORVANE_THROW("SampleBrowser : no sample path parameter.");
+    auto browser = std::make_unique<NewSampleBrowser>(name, shared, std::move(setup));
+    if (browser->mCurrentSampleParamId >= 0)
+    {
+        auto* controller = browser->GetParamController(static_cast<uint32_t>(browser->mCurrentSampleParamId));
+        if (controller == nullptr || controller->GetNbDiscreteValues() != browser->mSampleSlotCount)
+            KORVANE_THROW("SampleBrowser : Invalid correspondance between current slot discrete values and nb of samples.");
+    }
+    for (const uint32_t id : browser->mSamplePathParamIds)
+    {
+        auto* controller = browser->GetParamController(id);
+        if (controller == nullptr || controller->GetDataSize() == 0)
+            KORVANE_THROW("SampleBrowser : Sample path param must be a data.");
+    }
+    if (browser->mRootFolder.empty())
+        KORVANE_THROW("SampleBrowser : sample root folder not defined.");
+    return browser;
+}
+
+std::string NewSampleBrowser::Sub() const
+{
+    return mBankSubfolder.empty() ? std::string() : "/" + mBankSubfolder;
+}
+
+std::string NewSampleBrowser::ParamText(uint32_t id)
+{
+    auto* controller = GetParamController(id);
+    if (controller == nullptr)
+        return {};
+    const std::string text = controller->GetDataAsString();
+    return text.substr(0, text.find('\0'));
+}
+
+bool NewSampleBrowser::IsSoundDesignMode() const
+{
+    return mShared.mPresetManager != nullptr && mShared.mPresetManager->IsSoundDesignMode();
+}
+
+uint32_t NewSampleBrowser::GetCurrentSamplePathParamId()
+{
+    if (mNoCurrentSampleParam)
+        return mSamplePathParamIds.front();
+    auto* controller = GetParamController(static_cast<uint32_t>(mCurrentSampleParamId));
+    const int index = controller != nullptr ? controller->GetDiscreteIndex() : 0;
+    return mSamplePathParamIds[static_cast<std::size_t>(std::clamp(index, 0, mSampleSlotCount - 1))];
+}
+
+void NewSampleBrowser::SetMessagePopup(MessagePopup* popup)
+{
+    mMessagePopup = popup;
+}
+
+bool NewSampleBrowser::RegisterSignalImpl(const std::string& name)
+{
+    using namespace DeclarativeUI;
+    auto make = [&](auto& signal, ESignalType type) {
+        if (!signal)
+            signal = std::make_unique<typename std::decay_t<decltype(signal)>::element_type>();
+        RegisterSignal(name, type, signal.get());
+        return true;
+    };
+    if (name == "FileNameChanged")
+        return make(mFileNameChanged, e_void_string);
+    if (name == "SamplePathChanged")
+        return make(mSamplePathChanged, e_void_string);
+    if (name == "OpenFolderNavigator")
+        return make(mOpenFolderNavigator, e_void_void);
+    if (name == "OpenFileNavigator")
+        return make(mOpenFileNavigator, e_void_void);
+    if (name == "RemovedSample")
+        return make(mRemovedSample, e_void_string);
+    if (name == "RemovedFolder")
+        return make(mRemovedFolder, e_void_string);
+    if (name == "SwitchedToFactoryBankList")
+        return make(mSwitchedToFactoryBankList, e_void_int);
+    if (name == "SampleDoubleClicked")
+        return make(mSampleDoubleClicked, e_void_void);
+    return SmartComponent::RegisterSignalImpl(name);
+}
+
+bool NewSampleBrowser::RegisterSlotImpl(const std::string& name)
+{
+    using namespace DeclarativeUI;
+    auto guarded = [this, name](auto&& body) { RunWidgetGuarded(kSampleBrowserGuard, GetComponentName(), name, body); };
+    auto plain = [&](auto body) {
+        RegisterSlot<void()>(name, e_void_void, [guarded, body] { guarded(body); });
+        return true;
+    };
+    auto text = [&](auto body) {
+        RegisterSlot<void(const std::string&)>(name, e_void_string,
+                                                [guarded, body](const std::string& s) { guarded([&] { body(s); }); });
+        return true;
+    };
+    if (name == "AddFolder")
+        return text([this](const std::string& path) { ImportFolder(path, true); });
+    if (name == "AddSample")
+        return text([this](const std::string& path) { ImportSampleFile(path, true, true); });
+    if (name == "AddSamples")
+        return text([this](const std::string& paths) {
+            const std::vector<std::string> pieces = SplitPieces(paths, ';');
+            for (const std::string& piece : pieces)
+                ImportSampleFile(piece, pieces.size() == 1, pieces.size() == 1);
+            RefreshLists(false, true, true, false);
+        });
+    if (name == "AddMultipleSamples")
+        return text([this](const std::string& paths) {
+            const std::vector<std::string> pieces = SplitPieces(paths, ';');
+            const std::vector<std::string> extensions =
+                mSampleList != nullptr ? mSampleList->GetExtensions() : std::vector<std::string>();
+            for (std::size_t i = 0; i < pieces.size(); ++i)
+            {
+                std::error_code ec;
+                const fs::file_status status = fs::status(pieces[i], ec);
+                if (pieces[i].empty() || ec)
+                    continue;
+                if (fs::is_directory(status))
+                    ImportFolder(pieces[i], false);
+                else if (fs::is_regular_file(status) && SampleBankFiles::HasSampleExtension(pieces[i], extensions))
+                    ImportSampleFile(pieces[i], false, i + 1 == pieces.size());
+            }
+            RefreshLists(true, true, true, false);
+        });
+    if (name == "LoadPrevious")
+        return plain([this] { StepSample(-1, true); });
+    if (name == "LoadNext")
+        return plain([this] { StepSample(1, true); });
+    if (name == "LoadingFailed")
+        return plain([this] { ShowLoadingFailed({}); });
+    if (name == "LoadInSampleRoot")
+        return text([this](const std::string& s) { LoadInSampleRoot(s); });
+    if (name == "ViewFactoryBankList")
+    {
+        RegisterSlot<void(int)>(name, e_void_int, [guarded, this](int v) { guarded([&] { ViewFactoryBankList(v); }); });
+        return true;
+    }
+    if (name == "CloseBrowser")
+        return plain([this] { Close(); });
+    if (name == "ClearSelection")
+        return plain([this] {
+            mCurrentSample.clear();
+            RefreshLists(true, true, true, false);
+        });
+    return SmartComponent::RegisterSlotImpl(name);
+}
+
+void NewSampleBrowser::UpdateAfterChildrenLoading()
+{
+    const std::string& own = GetComponentName();
+    auto list = [&](const char* suffix, const char* error) {
+        auto* found = dynamic_cast<NewSampleBankList*>(GetChildComponent(own + suffix, true));
+        if (found == nullptr)
+            KORVANE_THROW(error);
+        found->SetOwner(this);
+        found->SetDefaultUserBank(mDefaultUserBank);
+        found->SetBankSubfolder(mBankSubfolder);
+        return found;
+    };
+    mFactoryBankList = list("_FactoryBankList", "SampleBrowser : couldn't find sample factory bank list component.");
+    mFactoryBankList->SetBankView(true);
+    mUserBankList = list("_UserBankList", "SampleBrowser : couldn't find sample user bank list component.");
+    mUserBankList->SetBankView(false);
+    mSampleList = dynamic_cast<NewSampleList*>(GetChildComponent(own + "_SampleList", true));
+    if (mSampleList == nullptr)
+        KORVANE_THROW("SampleBrowser : couldn't find sample list component.");
+    mSampleList->SetOwner(this);
+    mSampleList->SetDefaultSample(mDefaultSample);
+    auto button = [&](const char* suffix, const char* error) {
+        SmartComponent* found = GetChildComponent(own + suffix, true);
+        if (found == nullptr)
+            KORVANE_THROW(error);
+        found->AddListener(this);
+        return found;
+    };
+    mCloseButton = button("_Close", "SampleBrowser : couldn't find close button.");
+    mImportFolderButton = button("_ImportFolder", "SampleBrowser : couldn't find import folder button.");
+    mImportSampleButton = button("_ImportSample", "SampleBrowser : couldn't find import sample button.");
+    mBankList = mFactoryBankList;
+}
+
+void NewSampleBrowser::InitAfterAllGUILoaded()
+{
+    UpdateViewFromModel(GetCurrentSamplePathParamId());
+    SmartComponent* popup = mShared.FindComponent("MessagePopup");
+    if (dynamic_cast<MessagePopup*>(popup) == nullptr)
+    {
+        mMessagePopup = nullptr;
+        throw std::runtime_error("Mandatory component MessagePopup not found");
+    }
+    mMessagePopup = popup;
+}
+
+void NewSampleBrowser::UpdateViewFromModel(uint32_t p)
+{
+    if (mCurrentSampleParamId >= 0 && p == static_cast<uint32_t>(mCurrentSampleParamId))
+    {
+        UpdateViewFromModel(GetCurrentSamplePathParamId());
+        return;
+    }
+    const uint32_t current = GetCurrentSamplePathParamId();
+    const bool cue = mCueParamExists && p == static_cast<uint32_t>(mCueSampleParamId);
+    if (p != current && !cue)
+        return;
+    const std::string value = ParamText(p);
+    if (value.empty())
+    {
+        if (!mDefaultSample.empty())
+        {
+            mCurrentGroup = FactoryGroup();
+            mCurrentBank = mDefaultBank;
+        }
+        if (!cue)
+            mCurrentSample = mDefaultSample;
+    }
+    else
+    {
+        (cue ? mCueSample : mCurrentSample) = value;
+        std::vector<std::string> rel;
+        if (!mExplorerMode && ComponentsBelow(mRootFolder, value, rel))
+        {
+            // Inside the root: group[/sub]/bank/file, anything else is not a bank of the root.
+            const std::size_t groupParts = mBankSubfolder.empty() ? 1 : 2;
+            const bool fits = rel.size() == groupParts + 2 && (rel[0] == "Factory" || rel[0] == "User") &&
+                              (groupParts == 1 || rel[1] == mBankSubfolder);
+            mCurrentGroup = fits ? rel[0] + Sub() : FactoryGroup();
+            mCurrentBank = fits ? rel[groupParts] : mDefaultBank;
+        }
+        else
+        {
+            fs::path bankPath = fs::path(value).parent_path();
+            if (mExplorerMode)
+            {
+                for (std::size_t up = 0; up < mDepth; ++up)
+                    bankPath = bankPath.parent_path();
+                mCurrentBank = bankPath.string();
+            }
+            else
+                mCurrentBank = bankPath.filename().string();
+            const fs::path groupPath = bankPath.parent_path();
+            if (!mBankSubfolder.empty())
+                mCurrentGroup = mExplorerMode ? groupPath.string()
+                                              : groupPath.parent_path().filename().string() + Sub();
+            else
+                mCurrentGroup = groupPath.filename().string();
+        }
+    }
+    if (cue)
+    {
+        RefreshLists(false, false, false, true);
+        return;
+    }
+    RefreshLists(false, false, false, false);
+    EmitString(mFileNameChanged.get(), mCurrentSample.empty() ? std::string("Empty") : StemOf(mCurrentSample));
+    if (!mCurrentSample.empty())
+        EmitString(mSamplePathChanged.get(), mCurrentSample);
+}
+
+void NewSampleBrowser::EmitString(DeclarativeUI::StringSignal* signal, const std::string& text)
+{
+    if (signal != nullptr)
+        (*signal)(text);
+}
+
+void NewSampleBrowser::RefreshLists(bool reloadBanks, bool reloadSamples, bool showSamples, bool selectCue)
+{
+    std::string bank = mShownBank.empty() ? mDefaultBank : mShownBank;
+    if (mBankList != nullptr)
+    {
+        mBankList->SetFolder(mRootFolder, reloadBanks);
+        mBankList->SelectItemByName(bank);
+        if (NewSampleBrowserItem* row = mBankList->GetItem(mBankList->GetSelectedIndex()))
+            mShownBankIsFactory = row->IsFactory();
+    }
+    if (mSampleList == nullptr)
+        return;
+    if (showSamples)
+    {
+        if (mExplorerMode)
+        {
+            // An external bank is a whole folder path; a bank name means nothing here.
+            mSampleList->SetFillFlags(false, false);
+            mSampleList->SetFolder(fs::path(bank).is_absolute() ? bank : std::string(), reloadSamples);
+        }
+        else
+        {
+            // The shown bank is one folder name of the group, never a path out of it.
+            if (!SampleBankFiles::IsPlainName(bank))
+                bank = mDefaultBank;
+            mSampleList->SetFillFlags(mShownBankIsFactory,
+                                      mShownBankIsFactory && bank == mDefaultBank && !mDefaultSample.empty());
+            mSampleList->SetFolder(mRootFolder + "/" + mShownGroup + "/" + bank, reloadSamples);
+        }
+    }
+    if (selectCue)
+    {
+        if ((mExplorerMode || mCurrentGroup == mShownGroup) && mCurrentBank == bank)
+            mSampleList->SelectItemByName(mCueSample, true);
+        return;
+    }
+    if (!mExplorerMode && mCurrentGroup != mShownGroup)
+    {
+        mSampleList->ClearSelection();
+        return;
+    }
+    if (mCurrentBank == bank)
+        mSampleList->SelectItemByName(mCurrentSample, false);
+    else
+        mSampleList->ClearSelection();
+}
+
+void NewSampleBrowser::OnBankSelected(const std::string& name, bool factory)
+{
+    mShownBank = name;
+    mShownGroup = (factory ? FactoryGroup() : UserGroup());
+    RefreshLists(false, false, true, false);
+}
+
+void NewSampleBrowser::WritePath(uint32_t id, const std::string& value)
+{
+    SetParamData(id, value.data(), value.size(), true);
+}
+
+void NewSampleBrowser::OnSampleSelected(const std::string& path, bool isDefault, std::size_t depth)
+{
+    mDepth = depth;
+    const std::string value = isDefault ? std::string() : path;
+    if (value.size() > kMaxPathBytes)
+    {
+        KLOG("sample", kLogError, "The selected sample path is too long to be loaded. (", value, ").");
+        ShowLoadingFailed("Sample path is too long.");
+        return;
+    }
+    WritePath(GetCurrentSamplePathParamId(), value);
+}
+
+void NewSampleBrowser::OnSampleCued(const std::string& path, std::size_t depth)
+{
+    mDepth = depth;
+    if (path.size() > kMaxPathBytes)
+    {
+        KLOG("sample", kLogError, "The selected sample path is too long to be loaded. (", path, ").");
+        ShowLoadingFailed("Sample path is too long.");
+        return;
+    }
+    if (mCueParamExists)
+        WritePath(static_cast<uint32_t>(mCueSampleParamId), path);
+    if (!hasKeyboardFocus(false))
+    {
+        setWantsKeyboardFocus(true);
+        if (isShowing())
+            grabKeyboardFocus();
+    }
+}
+
+void NewSampleBrowser::ClearSlotsUsing(const std::string& path, bool folder)
+{
+    std::vector<std::string> rel;
+    for (const uint32_t id : mSamplePathParamIds)
+    {
+        const std::string value = ParamText(id);
+        if (value.empty())
+            continue;
+        const bool uses = folder ? ComponentsBelow(path, value, rel) && !rel.empty()
+                                 : fs::path(value).lexically_normal() == fs::path(path).lexically_normal();
+        if (uses)
+            WritePath(id, std::string());
+    }
+}
+
+void NewSampleBrowser::OnSampleRemoved(const std::string& path)
+{
+    std::string error;
+    if (path.empty() || !SampleBankFiles::RemoveUserSample(mRootFolder, mBankSubfolder, path, error))
+    {
+        if (!path.empty())
+            KLOG("sample", kLogError, "Cannot delete ", SampleBankFiles::QuotePath(path), ": ", error);
+        return;
+    }
+    // The question promised it: the slots that played the file lose it.
+    ClearSlotsUsing(path, false);
+    postMessage(new NewSampleBrowserMessage(1));
+    EmitString(mRemovedSample.get(), path);
+}
+
+void NewSampleBrowser::OnBankRemoved(const std::string& name)
+{
+    if (!mExplorerMode)
+    {
+        const std::string folder = SampleBankFiles::GroupFolder(mRootFolder, false, mBankSubfolder) + "/" + name;
+        std::string error;
+        if (!SampleBankFiles::RemoveUserBank(mRootFolder, mBankSubfolder, name, error))
+        {
+            KLOG("sample", kLogError, "Cannot delete the bank ", SampleBankFiles::QuotePath(folder), ": ", error);
+            return;
+        }
+        ClearSlotsUsing(folder, true);
+        if (name == mShownBank && mShownGroup == UserGroup())
+            SwitchBankGroup(true, mDefaultBank);
+        if (name == mCurrentBank && mCurrentGroup == UserGroup())
+        {
+            mCurrentGroup = FactoryGroup();
+            mCurrentBank = mDefaultBank;
+            mCurrentSample.clear();
+        }
+        postMessage(new NewSampleBrowserMessage(0));
+        EmitString(mRemovedFolder.get(), folder);
+        return;
+    }
+    // An external folder only leaves the list; the folder itself stays on disk.
+    if (SampleBankFiles::RemoveExplorerFolder(mRootFolder, name))
+        EmitString(mRemovedFolder.get(), name);
+    std::vector<std::string> rel;
+    if (name.empty() || ComponentsBelow(name, mShownBank, rel))
+        mShownBank.clear();
+    RefreshLists(true, true, true, false);
+    if (mBankList != nullptr && (name == mCurrentBank || mBankList->GetItemCount() == 0))
+        mCurrentBank.clear();
+}
+
+void NewSampleBrowser::SwitchBankGroup(bool factory, const std::string& bank)
+{
+    mShownGroup = factory ? FactoryGroup() : UserGroup();
+    mBankList = mExplorerMode ? mUserBankList : mFactoryBankList;
+    mShownBank = bank;
+    mSuppressViewSwitch = true;
+    if (mSwitchedToFactoryBankList)
+        (*mSwitchedToFactoryBankList)(factory ? 1 : 0);
+    mSuppressViewSwitch = false;
+}
+
+void NewSampleBrowser::handleMessage(const juce::Message& message)
+{
+    const auto* own = dynamic_cast<const NewSampleBrowserMessage*>(&message);
+    if (own == nullptr)
+        return;
+    RunWidgetGuarded(kSampleBrowserGuard, GetComponentName(), "re-read", [&] {
+        if (own->mCode == 0)
+            RefreshLists(true, false, true, false);
+        else if (own->mCode == 1)
+            RefreshLists(false, true, true, false);
+    });
+}
+
+void NewSampleBrowser::OnEnterSampleList()
+{
+    if (mSampleList == nullptr)
+        return;
+    std::size_t index = mSampleList->GetSelectedIndex();
+    if (index == NewSampleBrowserList::kNone)
+    {
+        index = 0;
+        mSampleList->SetSelectedIndex(0);
+    }
+    if (NewSampleBrowserItem* row = mSampleList->GetItem(index))
+        mSampleList->ActivateSample(row, true);
+}
+
+void NewSampleBrowser::OnFocusBankList()
+{
+    if (mBankList == nullptr || mBankList->hasKeyboardFocus(false))
+        return;
+    mBankList->setWantsKeyboardFocus(true);
+    if (mBankList->isShowing())
+        mBankList->grabKeyboardFocus();
+}
+
+void NewSampleBrowser::OnSampleDoubleClicked(const std::string&)
+{
+    Close();
+    if (mSampleDoubleClicked)
+        (*mSampleDoubleClicked)();
+}
+
+void NewSampleBrowser::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
+{
+    RunWidgetGuarded(kSampleBrowserGuard, GetComponentName(), "click", [&] {
+        if (component == nullptr)
+            return;
+        if (component == mCloseButton)
+            Close();
+        else if (component == mImportFolderButton && mOpenFolderNavigator)
+            (*mOpenFolderNavigator)();
+        else if (component == mImportSampleButton && mOpenFileNavigator)
+            (*mOpenFileNavigator)();
+    });
+}
+
+void NewSampleBrowser::onSmartComponentDeleted(SmartComponent* component)
+{
+    for (SmartComponent** button : {&mCloseButton, &mImportFolderButton, &mImportSampleButton})
+        if (*button == component)
+            *button = nullptr;
+}
+
+void NewSampleBrowser::Open()
+{
+    mShownGroup = mCurrentGroup;
+    mShownBank = mCurrentBank;
+    RefreshLists(true, true, true, false);
+    OnFocusBankList();
+    SmartComponent::setVisible(true);
+    if (!hasKeyboardFocus(false))
+    {
+        setWantsKeyboardFocus(true);
+        if (isShowing())
+            grabKeyboardFocus();
+    }
+}
+
+void NewSampleBrowser::Close()
+{
+    setWantsKeyboardFocus(false);
+    SmartComponent::setVisible(false);
+}
+
+void NewSampleBrowser::ShowLoadingFailed(const std::string& details)
+{
+    auto* popup = dynamic_cast<MessagePopup*>(mMessagePopup.getComponent());
+    if (popup == nullptr)
+        return;
+    popup->Reset();
+    popup->SetTitle("Loading failed");
+    popup->SetMessage("Failed to load sample" + (details.empty() ? std::string(".") : ": " + details));
+    popup->FitToText();
+    popup->SetButton(0, "OK", [] { return true; }, true, true);
+    popup->Open();
+}
+
+void NewSampleBrowser::ActivateBank(std::size_t index)
+{
+    mBankList->SetSelectedIndex(index);
+    mBankList->ActivateCurrentItem();
+}
+
+void NewSampleBrowser::ActivateSample(std::size_t index, bool load)
+{
+    NewSampleBrowserItem* row = mSampleList->GetItem(index);
+    if (row == nullptr)
+        return;
+    mSampleList->ActivateSample(row, load);
+    if (load)
+        mSampleList->SetSelectedIndex(index);
+    else
+        mSampleList->SetCuedIndex(index);
+}
+
+void NewSampleBrowser::StepSample(int delta, bool load)
+{
+    if (mSampleList == nullptr || mBankList == nullptr)
+        return;
+    auto position = [&] { return load ? mSampleList->GetSelectedIndex() : mSampleList->GetCuedIndex(); };
+    std::size_t i = position();
+    if (i == NewSampleBrowserList::kNone || i >= mSampleList->GetItemCount())
+    {
+        mShownGroup = mCurrentGroup;
+        mShownBank = mCurrentBank;
+        RefreshLists(true, true, true, false);
+        i = position();
+    }
+    const std::size_t n = mSampleList->GetItemCount();
+    const bool none = i == NewSampleBrowserList::kNone || i >= n;
+    const int64_t target = none ? (delta >= 0 ? 0 : static_cast<int64_t>(n) - 1) : static_cast<int64_t>(i) + delta;
+    if (n > 0 && target >= 0 && target < static_cast<int64_t>(n))
+    {
+        ActivateSample(static_cast<std::size_t>(target), load);
+        return;
+    }
+    const std::size_t m = mBankList->GetItemCount();
+    if (m == 0)
+        return;
+    const bool back = target < 0;
+    // Every bank is tried once at most: the loop ends on the first bank that holds samples.
+    for (std::size_t tries = 0; tries <= m + 1; ++tries)
+    {
+        const std::size_t s = mBankList->GetSelectedIndex();
+        const bool unselected = s == NewSampleBrowserList::kNone || s >= m;
+        const std::size_t next = unselected ? 0 : back ? (s == 0 ? m - 1 : s - 1) : (s + 1) % m;
+        ActivateBank(next);
+        if (mSampleList->GetItemCount() > 0)
+            break;
+    }
+    const std::size_t count = mSampleList->GetItemCount();
+    if (count == 0)
+        return;
+    const std::size_t k = position();
+    const bool has = k != NewSampleBrowserList::kNone && k < count;
+    const std::size_t pick = back ? (has && k > 0 ? k - 1 : count - 1) : (has ? (k + 1) % count : 0);
+    ActivateSample(pick, load);
+}
+
+void NewSampleBrowser::ViewFactoryBankList(int value)
+{
+    mExplorerMode = value == 0;
+    if (mSampleList != nullptr)
+        mSampleList->SetExplorerView(mExplorerMode);
+    if (mSuppressViewSwitch)
+        return;
+    mShownGroup = value > 0 ? FactoryGroup() : UserGroup();
+    mBankList = mExplorerMode ? mUserBankList : mFactoryBankList;
+    NewSampleBrowserItem* selected = mBankList != nullptr ? mBankList->GetSelectedItem() : nullptr;
+    mShownBank = selected != nullptr ? selected->GetComponentName() : std::string();
+    if (mShownBank.empty())
+        mShownBank = value > 0 ? mDefaultBank : mDefaultUserBank;
+    RefreshLists(true, true, true, false);
+}
+
+void NewSampleBrowser::LoadInSampleRoot(const std::string& text)
+{
+    const std::vector<std::string> pieces = SplitPieces(text, '/');
+    if (pieces.size() != 2)
+        return;
+    const std::string& bank = pieces[0];
+    const std::string& sample = pieces[1];
+    // Both pieces name one folder or file of the factory group, never a way out of it.
+    if (!SampleBankFiles::IsPlainName(bank) || !SampleBankFiles::IsPlainName(sample))
+    {
+        KLOG("sample", kLogError, "Cannot load ", SampleBankFiles::QuotePath(text), ": not a bank and a sample name");
+        return;
+    }
+    OnBankSelected(bank, true);
+    const bool isDefault = sample == mDefaultSample;
+    // The slot holds absolute paths: the sample is looked for in the bank it names.
+    OnSampleSelected(SampleBankFiles::GroupFolder(mRootFolder, true, mBankSubfolder) + "/" + bank + "/" + sample,
+                     isDefault, 0);
+}
+
+bool NewSampleBrowser::keyPressed(const juce::KeyPress& key)
+{
+    bool handled = false;
+    RunWidgetGuarded(kSampleBrowserGuard, GetComponentName(), "key", [&] {
+        const int code = key.getKeyCode();
+        if (code == juce::KeyPress::escapeKey)
+            Close();
+        if (mExplorerMode)
+        {
+            handled = mSampleList != nullptr && mSampleList->keyPressed(key);
+            return;
+        }
+        if (code == juce::KeyPress::returnKey)
+        {
+            handled = true;
+            if (mSampleList == nullptr || mBankList == nullptr || mSampleList->GetItemCount() == 0)
+                return;
+            const std::size_t n = mSampleList->GetItemCount();
+            const std::size_t c = mSampleList->GetCuedIndex();
+            ActivateSample(c == NewSampleBrowserList::kNone ? 0 : c % n, true);
+            return;
+        }
+        if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey || code == juce::KeyPress::rightKey)
+        {
+            handled = true;
+            StepSample(code == juce::KeyPress::upKey ? -1 : code == juce::KeyPress::downKey ? 1 : 0, false);
+        }
+    });
+    return handled;
+}
+
+void NewSampleBrowser::ImportFolder(const std::string& folder, bool refresh)
+{
+    if (mExplorerMode && mSampleList != nullptr)
+    {
+        std::error_code ec;
+        if (!fs::path(folder).is_absolute() || !fs::is_directory(folder, ec))
+        {
+            KLOG("sample", kLogError, folder, " is not a valid folder path.");
+            return;
+        }
+        mSampleList->SetFillFlags(false, false);
+        mSampleList->SetFolder(folder, refresh);
+        SampleBankFiles::AddExplorerFolder(mRootFolder, folder);
+        mShownBank = folder;
+        RefreshLists(true, true, false, false);
+        return;
+    }
+    const std::vector<std::string> extensions =
+        mSampleList != nullptr ? mSampleList->GetExtensions() : std::vector<std::string>();
+    const std::string bankName = SampleBankFiles::ImportFolder(folder, mRootFolder, mBankSubfolder, extensions);
+    if (bankName.empty())
+        return;
+    SwitchBankGroup(false, bankName);
+    if (refresh)
+        RefreshLists(true, true, true, false);
+}
+
+void NewSampleBrowser::ImportSampleFile(const std::string& path, bool refresh, bool select)
+{
+    if (!SampleBankFiles::IsPlainName(mDefaultUserBank))
+    {
+        KLOG("sample", kLogError, "Cannot import ", SampleBankFiles::QuotePath(path), ": no default user bank");
+        return;
+    }
+    const bool factoryShown = mShownGroup == FactoryGroup();
+    const bool userShown = mShownGroup == UserGroup();
+    // Factory banks take imports only in the sound-design mode; an external folder or an unknown
+    // bank never does: the file then goes to the default user bank.
+    if (mExplorerMode || !SampleBankFiles::IsPlainName(mShownBank) || (!factoryShown && !userShown) ||
+        (factoryShown && !IsSoundDesignMode()))
+    {
+        if (!mExplorerMode)
+            SwitchBankGroup(false, mDefaultUserBank);
+    }
+    const bool intoShown = !mExplorerMode && SampleBankFiles::IsPlainName(mShownBank) &&
+                           (mShownGroup == UserGroup() || mShownGroup == FactoryGroup());
+    const std::string destFolder = intoShown ? mRootFolder + "/" + mShownGroup + "/" + mShownBank
+                                             : SampleBankFiles::GroupFolder(mRootFolder, false, mBankSubfolder) + "/" +
+                                                   mDefaultUserBank;
+    const std::vector<std::string> extensions =
+        mSampleList != nullptr ? mSampleList->GetExtensions() : std::vector<std::string>();
+    const std::string target = SampleBankFiles::ImportFile(path, destFolder, extensions);
+    if (!target.empty() && select)
+        OnSampleSelected(target, false, 0);
+    if (refresh)
+        RefreshLists(false, true, true, false);
+}
+} // namespace Korvane::JuceKorvaneLib
