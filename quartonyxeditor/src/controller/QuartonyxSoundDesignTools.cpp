@@ -137,6 +137,17 @@ std::vector<std::string> QuartonyxSoundDesignTools::ProjectPresetFiles() const
     return files;
 }
 
+bool QuartonyxSoundDesignTools::OpenReport(const std::string& prefix, std::ofstream& out, const char* failure)
+{
+    // The pack name comes from preset files: it stays one file name inside the export folder.
+    const std::string name = SoundDesignManager::SoundDesignerModeController::SafeFileName(mHost.GetToolPackName());
+    out.open(mHost.GetToolExportFolder() + "/" + prefix + name + ".csv", std::ios::binary | std::ios::trunc);
+    if (out.is_open())
+        return true;
+    mHost.SetToolStatus(failure, SoundDesignManager::Error);
+    return false;
+}
+
 bool QuartonyxSoundDesignTools::StopOnCancel()
 {
     if (!mHost.IsToolCancelRequested())
@@ -191,10 +202,9 @@ bool QuartonyxSoundDesignTools::Move(const PresetData& preset, const std::string
 void QuartonyxSoundDesignTools::CreateReferenceTable()
 {
     mHost.SetToolStatus("Exporting parameters", SoundDesignManager::Success);
-    const std::string file = mHost.GetToolExportFolder() + "/ReferenceTable_" + mHost.GetToolPackName() + ".csv";
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out.is_open())
-        return mHost.SetToolStatus("Error when trying to open csv output file.", SoundDesignManager::Error);
+    std::ofstream out;
+    if (!OpenReport("ReferenceTable_", out, "Error when trying to open csv output file."))
+        return;
     std::vector<std::pair<std::string, PresetData>> presets;
     if (!ReadSelection(presets, kReadPlain))
         return;
@@ -228,10 +238,9 @@ void QuartonyxSoundDesignTools::SetRevisionFromReferenceTable(const std::string&
         std::istringstream text(line);
         rows.push_back(ReadCsvLine(text));
     }
-    const std::string file = mHost.GetToolExportFolder() + "/VersionSet_" + mHost.GetToolPackName() + ".csv";
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out.is_open())
-        return mHost.SetToolStatus("Error when trying to open csv output file.", SoundDesignManager::Error);
+    std::ofstream out;
+    if (!OpenReport("VersionSet_", out, "Error when trying to open csv output file."))
+        return;
     std::vector<std::pair<std::string, PresetData>> presets;
     if (!ReadSelection(presets, kReadPlain))
         return;
@@ -294,10 +303,9 @@ void QuartonyxSoundDesignTools::SetRevisionFromReferenceTable(const std::string&
 void QuartonyxSoundDesignTools::ExportModSourcesUsage()
 {
     mHost.SetToolStatus("Exporting ModSources Usage", SoundDesignManager::Success);
-    const std::string file = mHost.GetToolExportFolder() + "/ModSourcesUsage_" + mHost.GetToolPackName() + ".csv";
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out.is_open())
-        return mHost.SetToolStatus("Error when trying to open csv output file.", SoundDesignManager::Error);
+    std::ofstream out;
+    if (!OpenReport("ModSourcesUsage_", out, "Error when trying to open csv output file."))
+        return;
     std::vector<std::pair<std::string, PresetData>> presets;
     if (!ReadSelection(presets, kReadPlain))
         return;
@@ -322,13 +330,9 @@ void QuartonyxSoundDesignTools::ExportPresetListToCsv()
     const std::string pack = mHost.GetToolPackName();
     mHost.SetToolStatus("Exporting " + pack + " to CSV", SoundDesignManager::Success);
     const std::vector<PresetDataId> selection = mHost.GetToolSelection();
-    const std::string file = mHost.GetToolExportFolder() + "/" + pack + ".csv";
-    // The pack name comes from preset files: it must stay one name inside the export folder.
     std::ofstream out;
-    if (IsPresetPathComponent(pack))
-        out.open(file, std::ios::binary | std::ios::trunc);
-    if (!out.is_open())
-        return mHost.SetToolStatus("Error when trying to open file", SoundDesignManager::Error);
+    if (!OpenReport("", out, "Error when trying to open file"))
+        return;
     out << "Preset,Designer,Bank,Instrument,Type,Subtype,Comment,Styles,HwVersion,PolyAft,PolyAftAlt\n";
     const double step = selection.empty() ? 0.0 : 1.0 / static_cast<double>(selection.size());
     for (const PresetDataId& id : selection)

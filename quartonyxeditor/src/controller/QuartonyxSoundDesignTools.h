@@ -11,6 +11,7 @@
 
 #include "sounddesign/SoundDesignToolHost.h"
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -92,6 +93,9 @@ private:
     bool ReadSelection(std::vector<std::pair<std::string, PresetData>>& presets, int readMode);
     /// The file of every preset of the current project, in song order.
     std::vector<std::string> ProjectPresetFiles() const;
+    /// Opens "<export folder>/<prefix><pack>.csv", the pack as a safe file name; false after
+    /// reporting `failure`.
+    bool OpenReport(const std::string& prefix, std::ofstream& out, const char* failure);
     /// True (progress 1, "Export cancelled") when the user cancelled the task.
     bool StopOnCancel();
     /// Saves through the preset manager under the message thread's lock; the browser's query is
