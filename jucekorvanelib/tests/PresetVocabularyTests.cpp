@@ -5,6 +5,7 @@
 #include "Preset/InstrumentNames.h"
 #include "Preset/InstrumentTable.h"
 #include "Preset/PresetLibraryNames.h"
+#include "Preset/PresetPackValidation.h"
 #include "Preset/PresetValidation.h"
 #include "Preset/PresetVocabulary.h"
 
@@ -172,34 +173,28 @@ TEST(PresetValidation, TablesAndNames)
     EXPECT_EQ(AcceptedPackNames().at(22).size(), 5u);
 }
 
-TEST(PresetValidation, RemoveFixedEntryUpdatesTheSamePresetOnly)
+TEST(PresetValidation, RemovingAFixedFindingUpdatesTheSamePresetOnly)
 {
-    PresetValidationResults results;
+    PresetCheckResultContainer results;
+    results.mRootFolder = "/lib";
     PresetData preset;
     preset.mId.mName = "Old";
     for (const int32_t code : {10, 11, 15, 20})
-        PresetValidationResults::AddEntry(results, code, "/a/" + std::to_string(code), preset, 7);
-    PresetValidationResults::AddEntry(results, 10, "/a/other", preset, 7);
-    PresetValidationResults::AddEntry(results, 20, "/b", preset, 8);
-    PresetValidationResults::AddEntry(results, 12, "/c", preset, 9);
+        results.AddEntry(code, "m" + std::to_string(code), preset, 7);
+    results.AddEntry(20, "other", preset, 8);
+    results.AddEntry(12, "c", preset, 9);
 
-    PresetValidationEntry fixed(10, "/a/fixed", 7);
+    PresetCheckResult fixed = results.mResultsByCode.at(10)[0];
     fixed.mPreset.mId.mName = "New";
-    fixed.mFirstText = "first";
-    PresetValidationResults::RemoveFixedEntry(results, fixed);
+    results.RemoveEntry(fixed);
+    results.UpdateFixedPreset(fixed, "/lib/new");
 
-    ASSERT_EQ(results.mEntries.at(10).size(), 1u) << "only the first finding of the code goes";
-    EXPECT_EQ(results.mEntries.at(10)[0].mPath, "/a/other");
-    EXPECT_EQ(results.mEntries.at(11)[0].mPath, "/a/fixed");
-    EXPECT_EQ(results.mEntries.at(11)[0].mPreset.mId.mName, "New");
-    EXPECT_EQ(results.mEntries.at(11)[0].mSecondText, "first");
-    EXPECT_EQ(results.mEntries.at(15)[0].mPath, "/a/15") << "a guideline keeps its own path";
-    EXPECT_EQ(results.mEntries.at(20)[1].mPath, "/b");
-    EXPECT_EQ(results.mEntries.at(20)[1].mPreset.mId.mName, "Old");
-    EXPECT_EQ(results.mEntries.at(12)[0].mPreset.mId.mName, "Old");
-
-    PresetValidationResults::RemoveFixedEntry(results, PresetValidationEntry(12, "/c", 9));
-    EXPECT_EQ(results.mEntries.count(12), 0u) << "an emptied code leaves the map";
+    EXPECT_EQ(results.mResultsByCode.count(10), 0u) << "an emptied code leaves the map";
+    EXPECT_EQ(results.mResultsByCode.at(11)[0].mFilePath, "/lib/new");
+    EXPECT_EQ(results.mResultsByCode.at(11)[0].mTargetPath, "/lib/new");
+    EXPECT_EQ(results.mResultsByCode.at(11)[0].mPreset.mId.mName, "New");
+    EXPECT_EQ(results.mResultsByCode.at(20)[1].mPreset.mId.mName, "Old") << "another preset stays";
+    EXPECT_EQ(results.mResultsByCode.at(12)[0].mPreset.mId.mName, "Old");
 }
 
 TEST(PresetValidation, CheckUnitRange)
@@ -211,17 +206,17 @@ TEST(PresetValidation, CheckUnitRange)
         bool reported;
     } cases[] = {{1.000005f, false}, {-0.000005f, false}, {0.5f, false}, {1.00002f, true},
                  {-0.5f, true},      {std::numeric_limits<float>::quiet_NaN(), false}};
-    PresetValidationResults results;
+    PresetCheckResultContainer results;
     for (std::size_t i = 0; i < std::size(cases); ++i)
         preset.mValues["P" + std::to_string(i)] = cases[i].value;
     for (std::size_t i = 0; i < std::size(cases); ++i)
     {
-        const std::size_t before = results.mEntries[kFindingMacroRange].size();
-        PresetValidationResults::CheckUnitRange({preset, results, "Macro 1", 3}, "P" + std::to_string(i));
-        EXPECT_EQ(results.mEntries[kFindingMacroRange].size() - before, cases[i].reported ? 1u : 0u) << i;
+        const std::size_t before = results.mResultsByCode[kFindingMacroRange].size();
+        results.CheckUnitRange(preset, "P" + std::to_string(i), "Macro 1", 3);
+        EXPECT_EQ(results.mResultsByCode[kFindingMacroRange].size() - before, cases[i].reported ? 1u : 0u) << i;
     }
-    PresetValidationResults::CheckUnitRange({preset, results, "Macro 1", 3}, "Absent");
-    ASSERT_EQ(results.mEntries[kFindingMacroRange].size(), 2u);
-    EXPECT_EQ(results.mEntries[kFindingMacroRange][1].mPath, "P4 -0.500000 in Macro 1");
-    EXPECT_EQ(results.mEntries[kFindingMacroRange][1].mValue, 3);
+    results.CheckUnitRange(preset, "Absent", "Macro 1", 3);
+    ASSERT_EQ(results.mResultsByCode[kFindingMacroRange].size(), 2u);
+    EXPECT_EQ(results.mResultsByCode[kFindingMacroRange][1].mMessage, "P4 -0.500000 in Macro 1");
+    EXPECT_EQ(results.mResultsByCode[kFindingMacroRange][1].mIndex, 3);
 }

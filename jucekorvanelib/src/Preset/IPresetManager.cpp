@@ -672,4 +672,17 @@ bool IPresetManager::LoadPresetIntoChild(const PresetDataId& id, int sourceChild
         undo->EndTransaction(0);
     return allowed;
 }
+bool IPresetManager::GetStringPreference(uint32_t slot, const std::string& key, std::string& value) const
+{
+    const auto found = mStringPreferences.find({slot, key});
+    if (found == mStringPreferences.end())
+        return false;
+    value = found->second;
+    return true;
+}
+
+void IPresetManager::SetStringPreference(uint32_t slot, const std::string& key, const std::string& value)
+{
+    mStringPreferences[{slot, key}] = value;
+}
 } // namespace Korvane::JuceKorvaneLib

@@ -27,6 +27,7 @@
 namespace Korvane::JuceKorvaneLib
 {
 class PresetBrowserController;
+class PresetCheckResultContainer;
 class IUndoSystem;
 class IUndoSystemGetter;
 namespace DeclarativeUI
@@ -191,6 +192,20 @@ public:
     virtual void SetSoundDesignMode(bool on) { (void)on; }
     virtual bool IsSoundDesignFilePresent() const { return false; }
     virtual bool IsValidatorMode() const { return false; }
+    /// The sound-designer mode's answers under their menu's names.
+    bool IsSoundDesignerModeAvailable() const { return IsSoundDesignFilePresent(); }
+    bool IsSoundDesignerModeOn() const { return IsSoundDesignMode(); }
+    void SetSoundDesignerModeOn(bool on) { SetSoundDesignMode(on); }
+    /// A text setting of the plug-in kept for a slot (the plug-in's preferences); false when
+    /// there is none. The plain manager keeps them in memory.
+    /// Adds the findings about the preset's samples (the plain manager and this plug-in, whose
+    /// presets hold no samples, add none).
+    virtual void CheckPresetSamples(PresetCheckResultContainer& errors, const PresetData& preset, int32_t index)
+    {
+        (void)errors, (void)preset, (void)index;
+    }
+    virtual bool GetStringPreference(uint32_t slot, const std::string& key, std::string& value) const;
+    virtual void SetStringPreference(uint32_t slot, const std::string& key, const std::string& value);
     /// Sets the reserved "Hardware ClavixMk2 Filter Mode".
     virtual void SetHardwareFilterMode(float value) { (void)value; }
     /// Sets the reserved "Hardware ClavixMk2 Filter Display" to entry `index` of its names.
@@ -394,6 +409,9 @@ public:
     /// "Factory", the pack, the name. False (logged) when it could not be written.
     virtual bool SavePresetFileAndUpdatePresetList(const PresetData& preset, int part, bool keepVersionTexts,
                                                    bool refreshFlag);
+    /// The next SavePresetFileAndUpdatePresetList leaves the browser's query alone (a run of saves
+    /// refreshes the browser once at its end).
+    void SuppressNextBrowserRefresh() { mSuppressBrowserRefresh = true; }
     /// Where the library lies (the presets root).
     virtual std::string GetLibraryRoot() const;
     /// The save form's name for the save check.
@@ -532,6 +550,7 @@ protected:
     std::string mBankImageName = "__Bank_Image";
     std::set<IListener*> mListeners;
     std::string mPresetsRoot = "./";
+    std::map<std::pair<uint32_t, std::string>, std::string> mStringPreferences;
     std::unique_ptr<PresetBrowserController> mPresetBrowserController;
     std::unique_ptr<PresetLoader> mPresetLoader;
     SPresetState mPresetState;

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 
 namespace Korvane::JuceKorvaneLib
@@ -154,7 +155,7 @@ void PresetCheckResultContainer::AddEntry(int32_t code, const std::string& messa
 {
     PresetCheckResult result;
     result.mFilePath = mRootFolder + "/" + PresetPathBelowRoot(preset.mId);
-    result.mFilePath2 = result.mFilePath;
+    result.mTargetPath = result.mFilePath;
     result.mMessage = message;
     result.mPreset = preset;
     result.mCode = code;
@@ -187,6 +188,48 @@ std::vector<std::string> PresetCheckResultContainer::Messages(int32_t code) cons
         for (const PresetCheckResult& result : found->second)
             messages.push_back(result.mMessage);
     return messages;
+}
+
+void PresetCheckResultContainer::RemoveEntry(const PresetCheckResult& finding)
+{
+    const auto list = mResultsByCode.find(finding.mCode);
+    if (list == mResultsByCode.end())
+        return;
+    auto& findings = list->second;
+    findings.erase(std::remove_if(findings.begin(), findings.end(),
+                                  [&](const PresetCheckResult& r) { return r.mIndex == finding.mIndex; }),
+                   findings.end());
+    if (findings.empty())
+        mResultsByCode.erase(list);
+}
+
+void PresetCheckResultContainer::UpdateFixedPreset(const PresetCheckResult& fixed, const std::string& savedPath)
+{
+    for (auto& [code, findings] : mResultsByCode)
+        for (PresetCheckResult& result : findings)
+        {
+            if (result.mIndex != fixed.mIndex || &result == &fixed)
+                continue;
+            result.mPreset = fixed.mPreset;
+            result.mFilePath = savedPath;
+            result.mTargetPath = savedPath;
+        }
+}
+
+void PresetCheckResultContainer::CheckUnitRange(const PresetData& preset, const std::string& name,
+                                                const std::string& where, int32_t index)
+{
+    const auto found = preset.mValues.find(name);
+    if (found == preset.mValues.end())
+        return;
+    const double v = found->second;
+    constexpr double kTolerance = 0.00001;
+    if (std::fabs(v) >= kTolerance && std::fabs(v - 1.0) >= kTolerance && (v < 0.0 || v > 1.0))
+    {
+        std::ostringstream text;
+        text << name << " " << std::fixed << std::setprecision(6) << v << " in " << where;
+        AddEntry(kFindingMacroRange, text.str(), preset, index);
+    }
 }
 
 PresetValidationTables& PresetValidationTables::Get()
@@ -524,6 +567,27 @@ bool UpdateVariationIndex(PresetData& preset, int32_t slot)
 
 // ----- The run over a pack -----
 
+void CheckReadPreset(PresetCheckResultContainer& failures, PresetCheckResultContainer& remarks, PresetData& preset,
+                     const PresetFileChecks& checks, bool& flag, bool& modified)
+{
+    const int32_t index = checks.mIndex;
+    if (CheckPresetFileHeader(failures, checks.mPath, index) > 7)
+        failures.AddEntry(kCheckDataVersion, checks.mNewerVersionMessage, index);
+    const PresetVocabulary& vocabulary = GetPresetVocabulary(UsesEffectVocabulary(preset.mId.mInstrumentId));
+    PresetValidationOptions options;
+    options.mIndex = index;
+    options.mFlag = &flag;
+    options.mCheckDesigner = true;
+    ValidatePreset(failures, remarks, preset, vocabulary.mTypes, vocabulary.mCharacteristics, checks.mAcceptedPacks,
+                   options);
+    CheckPresetNames(preset, failures, index, checks.mFileStem, true);
+    if (checks.mProductChecks)
+        checks.mProductChecks(preset, index);
+    if (checks.mSpeller != nullptr)
+        SpellCheckComment(remarks, preset, index, *checks.mSpeller);
+    ApplyInstrumentFixups(failures, remarks, preset, index, modified);
+}
+
 void RunPackValidation(const fs::path& packFolder, PresetCheckResultContainer& failures,
                        PresetCheckResultContainer& remarks, const IPresetSpeller* speller,
                        const std::function<void(PresetData&, int32_t)>& productChecks)
@@ -555,20 +619,15 @@ void RunPackValidation(const fs::path& packFolder, PresetCheckResultContainer& f
             failures.AddEntry(kCheckUnreadable, path, index);
             continue;
         }
-        if (CheckPresetFileHeader(failures, path, index) > 7)
-            failures.AddEntry(kCheckDataVersion, path + " : please convert the bank", index);
-        const PresetVocabulary& vocabulary = GetPresetVocabulary(UsesEffectVocabulary(preset.mId.mInstrumentId));
-        PresetValidationOptions options;
-        options.mIndex = index;
-        options.mFlag = &flag;
-        options.mCheckDesigner = true;
-        ValidatePreset(failures, remarks, preset, vocabulary.mTypes, vocabulary.mCharacteristics, ownPack, options);
-        CheckPresetNames(preset, failures, index, files[i].stem().string(), true);
-        if (productChecks)
-            productChecks(preset, index);
-        if (speller != nullptr)
-            SpellCheckComment(remarks, preset, index, *speller);
-        ApplyInstrumentFixups(failures, remarks, preset, index, modified);
+        PresetFileChecks checks;
+        checks.mPath = path;
+        checks.mFileStem = files[i].stem().string();
+        checks.mIndex = index;
+        checks.mNewerVersionMessage = path + " : please convert the bank";
+        checks.mAcceptedPacks = ownPack;
+        checks.mSpeller = speller;
+        checks.mProductChecks = productChecks;
+        CheckReadPreset(failures, remarks, preset, checks, flag, modified);
     }
 }
 } // namespace Korvane::JuceKorvaneLib

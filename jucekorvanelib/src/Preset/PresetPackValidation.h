@@ -31,12 +31,16 @@ enum PresetCheckCode : int32_t
 /// One finding of a validation.
 struct PresetCheckResult
 {
-    /// <root>/<instrument>/<"Factory" or "User">/<pack>/<name>; empty without a preset.
+    /// Where the corrected preset is to lie: an automatic fix that renames the preset or moves
+    /// it to another pack changes it (and the preset copy); the file path stays.
+    std::string mTargetPath;
+    /// <root>/<instrument>/<"Factory" or "User">/<pack>/<name>: where the preset's file lies now;
+    /// empty without a preset.
     std::string mFilePath;
-    std::string mFilePath2;
     std::string mMessage;
     PresetData mPreset;
     int32_t mCode = 0;
+    /// The preset's place in the validated list: every finding of one preset shares it.
     int32_t mIndex = 0;
 };
 
@@ -53,6 +57,17 @@ public:
     std::size_t Count() const;
     /// The messages of one code, in order.
     std::vector<std::string> Messages(int32_t code) const;
+    /// Removes the findings of the finding's code and preset index; a code left without
+    /// findings leaves the map.
+    void RemoveEntry(const PresetCheckResult& finding);
+    /// A preset was saved corrected: the other findings of the same preset index now hold the
+    /// saved copy and point at its new file (a guideline keeps its own text paths), so a later
+    /// fix of them starts from the corrected preset and not from the stale one.
+    void UpdateFixedPreset(const PresetCheckResult& fixed, const std::string& savedPath);
+    /// A parameter value of the preset outside 0..1 (beyond 0.00001 of either end) becomes a
+    /// finding of code 12: "<name> <value, six decimals> in <where>". An absent name or NaN
+    /// adds nothing.
+    void CheckUnitRange(const PresetData& preset, const std::string& name, const std::string& where, int32_t index);
 
     std::map<int32_t, std::vector<PresetCheckResult>> mResultsByCode;
     std::string mRootFolder;
@@ -137,6 +152,26 @@ std::string GetPresetTextValue(const PresetData& preset, const std::string& key)
 void ApplyInstrumentFixups(PresetCheckResultContainer& failures, PresetCheckResultContainer& remarks,
                            PresetData& preset, int32_t index, bool& modified);
 
+/// What CheckReadPreset is given beside the preset and the containers.
+struct PresetFileChecks
+{
+    std::string mPath;
+    std::string mFileStem;
+    int32_t mIndex = 0;
+    /// The finding of a file whose record is newer than version 7 (code 35).
+    std::string mNewerVersionMessage;
+    std::set<std::string> mAcceptedPacks;
+    const IPresetSpeller* mSpeller = nullptr;
+    /// Runs the product's own checks; may be empty.
+    std::function<void(PresetData&, int32_t)> mProductChecks;
+};
+/// The checks of one preset read from its file, in their fixed order: the header (32, 35, 36),
+/// the general checks, the name checks, the product's checks, the spelling (with a speller)
+/// and the per-instrument rules. `flag` lives for the whole run (ValidatePreset's flag);
+/// `modified` is set when a rule changed the record.
+void CheckReadPreset(PresetCheckResultContainer& failures, PresetCheckResultContainer& remarks, PresetData& preset,
+                     const PresetFileChecks& checks, bool& flag, bool& modified);
+
 /// A validation run over the preset files of one pack folder (file name order): unreadable files
 /// (41), the header (32, 35, 36), the general checks with the pack's own name as the only
 /// accepted pack, the name checks, the spelling (with a speller) and the per-instrument rules.
@@ -145,3 +180,9 @@ void RunPackValidation(const std::filesystem::path& packFolder, PresetCheckResul
                        PresetCheckResultContainer& remarks, const IPresetSpeller* speller = nullptr,
                        const std::function<void(PresetData&, int32_t)>& productChecks = {});
 } // namespace Korvane::JuceKorvaneLib
+
+namespace Korvane::JuceKorvaneLib::SoundDesignManager
+{
+using JuceKorvaneLib::PresetCheckResult;
+using JuceKorvaneLib::PresetCheckResultContainer;
+} // namespace Korvane::JuceKorvaneLib::SoundDesignManager

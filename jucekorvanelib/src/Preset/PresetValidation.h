@@ -1,7 +1,7 @@
 #pragma once
 // What the sound designers' preset validator reports: the finding codes with their help texts and
-// automatic fixes, the names designers, tributes and packs are checked against, one finding, the
-// findings of a validation run grouped by code, and the unit-range check of macro bounds.
+// automatic fixes, and the names designers, tributes and packs are checked against. The findings
+// themselves are a PresetCheckResultContainer (PresetPackValidation.h).
 
 #include "Preset/PresetData.h"
 
@@ -29,46 +29,4 @@ const std::map<int32_t, std::set<std::string>>& AcceptedPackNames();
 inline constexpr int32_t kFindingMacroRange = 12;
 inline constexpr int32_t kFindingGuideline = 15;
 
-/// One finding of the validator.
-struct PresetValidationEntry
-{
-    PresetValidationEntry() = default;
-    PresetValidationEntry(int32_t code, std::string path, const PresetData& preset, int32_t value);
-    PresetValidationEntry(int32_t code, std::string path, int32_t value);
-
-    std::string mFirstText;   ///< set when another finding of the same preset is fixed
-    std::string mSecondText;  ///< likewise
-    std::string mPath;        ///< the preset file the finding is about
-    PresetData mPreset;       ///< as the validator read it (a default preset for an unreadable file)
-    int32_t mCode = 0;        ///< a key of ValidationMessages
-    int32_t mValue = 0;       ///< the number of the validated preset (all its findings share it)
-};
-
-/// The findings of a validation run: code -> findings in the order they were recorded.
-class PresetValidationResults
-{
-public:
-    std::map<int32_t, std::vector<PresetValidationEntry>> mEntries;
-
-    /// Records a finding about `preset` (its path is `text`).
-    static void AddEntry(PresetValidationResults& results, int32_t code, const std::string& text,
-                         const PresetData& preset, int32_t value);
-    /// Removes a fixed finding (the first of its code carrying its value; codes left empty go)
-    /// and shows the fixed preset in every other finding of the same value.
-    static void RemoveFixedEntry(PresetValidationResults& results, const PresetValidationEntry& fixed);
-
-    /// What CheckUnitRange reports into: the validated preset, the findings, a text naming where
-    /// the value sits, and the preset's number.
-    struct RangeContext
-    {
-        const PresetData& mPreset;
-        PresetValidationResults& mResults;
-        std::string mText;
-        int32_t mValue = 0;
-    };
-    /// A parameter value of the preset outside 0..1 (beyond 0.00001 of either end) becomes a
-    /// finding of code 12: "<name> <value, six decimals> in <text>". An absent name or NaN adds
-    /// nothing.
-    static void CheckUnitRange(const RangeContext& context, const std::string& name);
-};
 } // namespace Korvane::JuceKorvaneLib

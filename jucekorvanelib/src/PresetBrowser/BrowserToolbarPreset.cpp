@@ -1,4 +1,6 @@
 #include "PresetBrowser/BrowserToolbarPreset.h"
+
+#include "sounddesign/SoundDesignerWindow.h"
 #include "widgets/FileChooserRunner.h"
 
 #include "BaseLookAndFeel.h"
@@ -110,6 +112,8 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
 
 BrowserToolbarPreset::~BrowserToolbarPreset()
 {
+    // The window (and a task it runs) goes first: it reads the preset manager and the browser.
+    mSoundDesignWindow.reset();
     if (isTimerRunning(kPreviousNextReloadTimer))
         stopTimer(kPreviousNextReloadTimer);
     for (Button* button : {mPresetButton, mSettingsButton, mNextButton, mPreviousButton, mFavoriteButton})
@@ -804,5 +808,37 @@ void BrowserToolbarPreset::OpenUrl(const std::string& url)
         return;
     }
     juce::URL(juce::String::fromUTF8(url.c_str())).launchInDefaultBrowser();
+}
+// ----- Sound designers' window -----
+
+std::unique_ptr<SoundDesignManager::SoundDesignerWindow> BrowserToolbarPreset::CreateSoundDesignerWindow(float width,
+                                                                                                       float height)
+{
+    return std::make_unique<SoundDesignManager::SoundDesignerWindow>(&mPresetManager, mStandalone || mHost == 1, width,
+                                                                    height);
+}
+
+void BrowserToolbarPreset::OpenSoundDesignWindow()
+{
+    const juce::Displays::Display* main = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    if (main == nullptr)
+        return;
+    const int w = main->userArea.getWidth();
+    const int h = main->userArea.getHeight();
+    mSoundDesignWindow.reset();
+    mSoundDesignWindow = CreateSoundDesignerWindow(static_cast<float>(w), static_cast<float>(h));
+    if (mSoundDesignWindow == nullptr)
+        return;
+    mSoundDesignWindow->Initialise();
+    if (!mExtension.empty())
+        mSoundDesignWindow->GetController()->mBundleExtension = mExtension;
+    juce::Component::SafePointer<BrowserToolbarPreset> alive(this);
+    mSoundDesignWindow->mOnCloseButton = [alive] {
+        if (alive != nullptr)
+            alive->mSoundDesignWindow.reset();
+    };
+    mSoundDesignWindow->setBounds(w / 2 - 3 * w / 16, h / 2 - 7 * h / 16, 3 * w / 8, 7 * h / 8);
+    mSoundDesignWindow->setUsingNativeTitleBar(true);
+    mSoundDesignWindow->setVisible(true);
 }
 } // namespace Korvane::JuceKorvaneLib

@@ -24,6 +24,11 @@
 #include <unordered_map>
 #include <vector>
 
+namespace Korvane::JuceKorvaneLib::SoundDesignManager
+{
+class SoundDesignerWindow;
+} // namespace Korvane::JuceKorvaneLib::SoundDesignManager
+
 namespace Korvane::JuceKorvaneLib
 {
 class Button;
@@ -182,6 +187,14 @@ public:
     const std::string& GetPresetBackgroundRoot() const { return mPresetBackgroundRoot; }
     const std::array<std::unique_ptr<juce::DrawableText>, 12>& GetMenuIcons() const { return mMenuIcons; }
 
+    /// The sound designers' window, owned by the toolbar (a new opening replaces it); created
+    /// through the factory, which a product's toolbar overrides for its own window.
+    virtual std::unique_ptr<SoundDesignManager::SoundDesignerWindow> CreateSoundDesignerWindow(float width, float height);
+    /// Opens it centred on the main display (3/8 of its width, 7/8 of its height); the close
+    /// button destroys it.
+    void OpenSoundDesignWindow();
+    SoundDesignManager::SoundDesignerWindow* GetSoundDesignWindow() const { return mSoundDesignWindow.get(); }
+
     bool mInlineDelete = false;
     bool mUsingPlaylists = true;
     bool mEnableSave = true;
@@ -244,6 +257,7 @@ protected:
     PresetPopupMenu mPresetPopupMenu;
     std::array<std::unique_ptr<juce::DrawableText>, 12> mMenuIcons;
     DeclarativeUI::UIBuilder* mBuilder = nullptr;
+    std::unique_ptr<SoundDesignManager::SoundDesignerWindow> mSoundDesignWindow;
     int32_t mPresetLoadDelay = 10;
     int32_t mHost = 0;
 

@@ -262,6 +262,8 @@ void BrowserToolbarPreset::OpenSettingsMenu()
         menu.addSeparator();
         menu.addItem(kSettingsSoundDesigner, "Sound Designer Mode ", true, soundDesign);
     }
+    if (mPresetManager.IsSoundDesignerModeOn() || mPresetManager.IsValidatorMode())
+        menu.addItem(kSettingsSoundDesignWindow, "Open Sound Design Window ");
     if (mBuilder != nullptr)
     {
         if (UIBuilder::ReadModeFile("tutoeditor"))
@@ -327,9 +329,19 @@ void BrowserToolbarPreset::OpenSettingsMenu()
             self.mZoomOut();
             return;
         case kSettingsSoundDesigner:
-            self.mPresetManager.SetSoundDesignMode(!self.mPresetManager.IsSoundDesignMode());
+        {
+            self.mPresetManager.SetSoundDesignerModeOn(!self.mPresetManager.IsSoundDesignerModeOn());
+            // The editor's view is built again with the mode's widgets, once this menu is gone.
+            juce::Timer::callAfterDelay(200, [alive] {
+                if (alive == nullptr || alive->mBuilder == nullptr || alive->mBuilder->GetView() == nullptr)
+                    return;
+                alive->mBuilder->RequestRebuild(*alive->mBuilder->GetView());
+            });
             return;
+        }
         case kSettingsSoundDesignWindow:
+            self.OpenSoundDesignWindow();
+            return;
         case kSettingsTutoEditor:
         case kSettingsNks2:
             return;

@@ -344,6 +344,13 @@ public:
     void AddPresetToSong(const std::string& presetFile, const std::string& playlist, const std::string& song);
     void AddPresetsToSongAt(const std::vector<std::pair<std::string, int32_t>>& presetFiles,
                             const std::string& playlist, const std::string& song);
+    /// The same, under the name the sound-designer tools use: the presets at their positions
+    /// become the named song of the playlist.
+    void AddPresetsAsSong(const std::vector<std::pair<std::string, int32_t>>& presetFiles, const std::string& playlist,
+                          const std::string& song)
+    {
+        AddPresetsToSongAt(presetFiles, playlist, song);
+    }
     virtual void RemovePresets(const std::string& playlist, const std::vector<SSongPresetInfo>& presets);
     /// The same, under the librarian's name: the entries' slots become Init slots.
     void WriteSongItems(const std::string& playlist, const std::vector<SSongPresetInfo>& entries)

@@ -1,5 +1,6 @@
 #include "gui/QuartonyxToolbar.h"
 
+#include "controller/QuartonyxSoundDesignModeController.h"
 #include "firmware/FirmwareUpdaterComponent.h"
 #include "hardware/QuartonyxPresetBrowserController.h"
 
@@ -118,5 +119,11 @@ void QuartonyxToolbar::HandleExtraMenuItem(int firstId, int chosen)
             popup->Open();
         }
     }
+}
+
+std::unique_ptr<JuceKorvaneLib::SoundDesignManager::SoundDesignerWindow> QuartonyxToolbar::CreateSoundDesignerWindow(float width,
+                                                                                                           float height)
+{
+    return std::make_unique<QuartonyxSoundDesignerWindow>(&mPresetManager, mStandalone || mHost == 1, width, height);
 }
 } // namespace Korvane::QuartonyxEditor

@@ -51,6 +51,9 @@ public:
 
     // The library toolbar's hooks of the main menu
     void AddProductSettingsEntries(juce::PopupMenu& menu, int firstId) override { AddExtraMenuItems(firstId, menu); }
+    /// The synthesizer's sound-designer window, with its own tools page.
+    std::unique_ptr<JuceKorvaneLib::SoundDesignManager::SoundDesignerWindow> CreateSoundDesignerWindow(float width,
+                                                                                                     float height) override;
     void HandleProductSettingsEntry(int firstId, int chosen) override { HandleExtraMenuItem(firstId, chosen); }
 
     /// The GUI's firmware updater (searched from the builder's root), null when there is none.

@@ -88,6 +88,39 @@ void PresetManager::SetSoundDesignMode(bool on)
     out << (on ? '1' : '0');
 }
 
+bool PresetManager::GetStringPreference(uint32_t slot, const std::string& key, std::string& value) const
+{
+    if (mController == nullptr)
+        return IPresetManager::GetStringPreference(slot, key, value);
+    try
+    {
+        return mController->GetSlotPreferences(slot).GetString(key, value);
+    }
+    catch (const std::out_of_range&)
+    {
+        return false;
+    }
+}
+
+void PresetManager::SetStringPreference(uint32_t slot, const std::string& key, const std::string& value)
+{
+    if (mController == nullptr)
+    {
+        IPresetManager::SetStringPreference(slot, key, value);
+        return;
+    }
+    try
+    {
+        auto& preferences = mController->GetSlotPreferences(slot);
+        preferences.SetString(key, value);
+        preferences.Save();
+    }
+    catch (const std::out_of_range&)
+    {
+        IPresetManager::SetStringPreference(slot, key, value);
+    }
+}
+
 // ----- Loading -----
 
 bool PresetManager::IsPresetVersionSupported(const PresetData& preset, int instrumentId)

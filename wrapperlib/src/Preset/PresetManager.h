@@ -56,6 +56,9 @@ public:
     void SetSoundDesignMode(bool on) override;
     bool IsSoundDesignFilePresent() const override { return mSoundDesignFilePresent; }
     bool IsValidatorMode() const override { return mValidatorMode; }
+    /// The plug-in's preferences of the slot (kept in its preferences file).
+    bool GetStringPreference(uint32_t slot, const std::string& key, std::string& value) const override;
+    void SetStringPreference(uint32_t slot, const std::string& key, const std::string& value) override;
     void SetHardwareFilterMode(float value) override;
     void SetHardwareFilterDisplay(int index) override;
     void SetMapControllerTab(float value) override;

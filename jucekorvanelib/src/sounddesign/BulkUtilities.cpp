@@ -1,0 +1,430 @@
+// The same small change made to every listed preset: names, macro names, instrument, one
+// parameter; and the filters that list presets in the browser by a parameter's value or by
+// designer. Every rewrite goes through the preset manager and never loses the old preset.
+
+#include "sounddesign/CsvWriter.h"
+#include "sounddesign/SoundDesignerModeController.h"
+
+#include "Preset/IPresetManager.h"
+#include "Preset/InstrumentNames.h"
+#include "Preset/InstrumentTable.h"
+#include "Preset/PresetFiles.h"
+#include "PresetBrowser/NameValidity.h"
+#include "PresetBrowser/PresetDatabase.h"
+#include "PresetBrowser/PresetBrowserController.h"
+
+#include <StringFunctions.h>
+
+#include <CLog.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace Korvane::JuceKorvaneLib::SoundDesignManager
+{
+namespace fs = std::filesystem;
+
+namespace
+{
+void RemoveFolderIfEmpty(const fs::path& folder)
+{
+    std::error_code error;
+    if (fs::is_directory(folder, error) && fs::is_empty(folder, error))
+        fs::remove(folder, error);
+}
+
+bool SamePath(const std::string& a, const std::string& b)
+{
+    return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
+}
+
+bool Compare(float left, ParameterComparison comparison, float right)
+{
+    switch (comparison)
+    {
+    case Equal:
+        return !(left < right) && !(right < left);
+    case LessOrEqual:
+        return left <= right;
+    case GreaterOrEqual:
+        return left >= right;
+    case Less:
+        return left < right;
+    case Greater:
+        return left > right;
+    case NotEqual:
+        return left < right || right < left;
+    }
+    return false;
+}
+} // namespace
+
+// ----- Rewriting -----
+
+bool SoundDesignerModeController::RewritePreset(const std::string& oldPath, const PresetData& preset,
+                                                std::string& newPath)
+{
+    PresetBrowserController& browser = Browser();
+    newPath = GetLibraryPathOf(preset.mId);
+    if (newPath.empty() || mPresetManager == nullptr)
+        return false;
+    // A name that is no plain file name would put the preset elsewhere.
+    if (CheckNameValidity(preset.mId.mName) != 0 || CheckNameValidity(preset.mId.mPackName) != 0)
+    {
+        KLOG("preset", kLogWarning, "Refused preset name: ", preset.mId.mName, " in ", preset.mId.mPackName);
+        return false;
+    }
+    std::error_code error;
+    const bool moved = !oldPath.empty() && !SamePath(newPath, oldPath);
+    if (moved && fs::exists(newPath, error))
+    {
+        KLOG("preset", kLogWarning, "Refused to save over another preset: ", newPath);
+        return false;
+    }
+    bool saved = false;
+    if (!WithMessageThreadLock([&] {
+            mPresetManager->SuppressNextBrowserRefresh();
+            saved = mPresetManager->SavePresetFileAndUpdatePresetList(preset, 0, true, false);
+        })
+        || !saved)
+        return false;
+    if (moved && fs::exists(oldPath, error))
+    {
+        const std::string key = browser.GetPresetKeyByFilePath(oldPath);
+        if (!browser.DeletePreset(key, oldPath))
+            KLOG("preset", kLogWarning, "The old file of a rewritten preset stays: ", oldPath);
+        RemoveFolderIfEmpty(fs::path(oldPath).parent_path());
+    }
+    return true;
+}
+
+void SoundDesignerModeController::RefreshBrowser()
+{
+    WithMessageThreadLock([this] {
+        PresetBrowserController& browser = Browser();
+        if (browser.HasDatabase())
+            browser.GetDatabase().DeleteUnusedLookupRows(true);
+        browser.UpdateSmartFilledControllers(false);
+        browser.RunFilterQuery(1, true);
+        ++mBrowserRefreshes;
+    });
+}
+
+void SoundDesignerModeController::ShowInBrowser(const std::vector<PresetResultRow>& rows)
+{
+    WithMessageThreadLock([&] {
+        PresetBrowserController& browser = Browser();
+        PresetBrowserModel& model = browser.GetModel();
+        model.mResultRows = rows;
+        model.mResultKeys.clear();
+        for (const PresetResultRow& row : rows)
+            model.mResultKeys.push_back(std::to_string(row.mKey));
+        model.mSelectedRow = -1;
+        model.mPendingRow = -1;
+        SetStatus(Success, std::to_string(rows.size()) + " presets match. See the result list");
+        browser.RunFilterQuery(0, false);
+    });
+}
+
+// ----- Names -----
+
+void SoundDesignerModeController::ChangeAffix(bool prefix, bool add, const std::string& affix)
+{
+    const std::vector<PresetDataId> presets = GetSelectedPresets();
+    SetStatus(Working, "Setting Affix");
+    const double n = static_cast<double>(std::max<std::size_t>(presets.size(), 1));
+    std::size_t refused = 0;
+    for (const PresetDataId& id : presets)
+    {
+        if (IsCancelRequested())
+            return;
+        const std::string path = FindPresetFile(id);
+        PresetData preset;
+        if (path.empty() || !ReadPresetFile(path, preset, kUpgradeOnRead))
+            SetStatus(Error, "Error when loading preset");
+        else
+        {
+            std::string& name = preset.mId.mName;
+            if (add)
+                name = prefix ? affix + name : name + affix;
+            else if (const std::size_t at = affix.empty() ? std::string::npos : name.find(affix); at != std::string::npos)
+                name.erase(at, affix.size());
+            std::string written;
+            if (!RewritePreset(path, preset, written))
+                ++refused;
+        }
+        AddProgress(1.0 / n);
+    }
+    RefreshBrowser();
+    if (refused > 0)
+        SetStatus(Error, "Affix Changed, " + std::to_string(refused) + " presets refused (name taken or invalid)");
+    else
+        SetStatus(Success, "Affix Changed");
+}
+
+void SoundDesignerModeController::FormatPresetNames()
+{
+    SetStatus(Working, "Setting AAA -> Aaa");
+    const std::vector<PresetDataId> presets = GetSelectedPresets();
+    const double n = static_cast<double>(std::max<std::size_t>(presets.size(), 1));
+    std::size_t refused = 0;
+    for (const PresetDataId& id : presets)
+    {
+        if (IsCancelRequested())
+            return;
+        const std::string path = FindPresetFile(id);
+        PresetData preset;
+        if (path.empty() || !ReadPresetFile(path, preset, kUpgradeOnRead))
+            SetStatus(Error, "Error when loading preset");
+        else
+        {
+            std::string name;
+            bool capitalSeen = false;
+            for (char c : preset.mId.mName)
+            {
+                if (c == ' ' || c == '_')
+                    capitalSeen = false;
+                else if (c >= 'A' && c <= 'Z')
+                {
+                    if (capitalSeen)
+                        c = static_cast<char>(c + 32);
+                    capitalSeen = true;
+                }
+                name += c;
+            }
+            preset.mId.mName = name;
+            std::string written;
+            if (!RewritePreset(path, preset, written))
+                ++refused;
+        }
+        AddProgress(1.0 / n);
+    }
+    RefreshBrowser();
+    if (refused > 0)
+        SetStatus(Error, "Conversion Done, " + std::to_string(refused) + " presets refused (name taken or invalid)");
+    else
+        SetStatus(Success, "Conversion Done");
+}
+
+void SoundDesignerModeController::RenameMacros(int macroIndex, bool onlyOne)
+{
+    const std::vector<PresetDataId> presets = GetSelectedPresets();
+    SetStatus(Working, std::string("Renaming Macros ") + (onlyOne ? std::to_string(macroIndex + 1) : "All"));
+    const double n = static_cast<double>(std::max<std::size_t>(presets.size(), 1));
+    for (const PresetDataId& id : presets)
+    {
+        const std::string path = FindPresetFile(id);
+        PresetData preset;
+        if (path.empty() || !ReadPresetFile(path, preset, kUpgradeOnRead))
+        {
+            SetStatus(Error, "Error when loading preset " + id.mName);
+            return;
+        }
+        preset.SetDefaultMacroNames(static_cast<uint32_t>(std::max(macroIndex, 0)), onlyOne);
+        if (!WritePresetFile(path, preset))
+        {
+            SetStatus(Error, "Error when saving preset " + id.mName);
+            return;
+        }
+        AddProgress(1.0 / n);
+    }
+    SetStatus(Success, "Rename Macros Done");
+}
+
+// ----- Instrument and parameters -----
+
+void SoundDesignerModeController::SetInstrumentId(const int& instrumentId)
+{
+    const std::vector<PresetDataId> presets = GetSelectedPresets();
+    const std::string instrumentName = instrumentId >= 0 && instrumentId < 102
+        ? GetInstrumentBaseName(static_cast<uint32_t>(instrumentId))
+        : std::string();
+    for (const PresetDataId& id : presets)
+    {
+        const std::string path = FindPresetFile(id);
+        PresetData preset;
+        if (path.empty() || !ReadPresetFile(path, preset, kUpgradeOnRead))
+        {
+            SetStatus(Error, "Error when loading preset");
+            continue;
+        }
+        preset.mId.mInstrumentId = instrumentId;
+        std::string written;
+        if (RewritePreset(path, preset, written))
+            SetStatus(Success, "Instrument ID changed to " + instrumentName + " - Please reload the bank");
+        else
+            SetStatus(Error, "Can't move " + id.mName + ": a preset of that name exists");
+    }
+    RefreshBrowser();
+}
+
+void SoundDesignerModeController::SetParameterValue(const std::string& parameter, const std::string& value,
+                                                    bool addMissing)
+{
+    SetStatus(Working, "Setting all the presets for the parameter " + parameter);
+    const std::vector<PresetDataId> presets = GetSelectedPresets();
+    const bool isNumber = IsFloatString(value);
+    float number = 0.0f;
+    if (isNumber)
+    {
+        try
+        {
+            number = std::stof(value);
+        }
+        catch (const std::exception&)
+        {
+            number = -1.0f;
+        }
+    }
+    for (const PresetDataId& id : presets)
+    {
+        const std::string path = FindPresetFile(id);
+        PresetData preset;
+        if (path.empty() || !ReadPresetFile(path, preset, kUpgradeOnRead))
+        {
+            SetStatus(Error, "Error when loading preset");
+            continue;
+        }
+        bool change = false;
+        if (!isNumber)
+        {
+            const auto text = preset.mTextValues.find(parameter);
+            change = text != preset.mTextValues.end();
+            if (change)
+                text->second = value;
+        }
+        else if (!(number >= 0.0f && number <= 1.0f))
+        {
+            SetStatus(Error, "The value must be between 0 and 1");
+            continue;
+        }
+        else if (preset.mValues.count(parameter) != 0 || addMissing)
+        {
+            preset.mValues[parameter] = number;
+            change = true;
+        }
+        if (!change)
+        {
+            SetStatus(Error, "Can't set the value : " + value + " to parameter: " + parameter);
+            continue;
+        }
+        std::string written;
+        RewritePreset(path, preset, written);
+    }
+    RefreshBrowser();
+    SetStatus(Success, parameter + "  changed to " + value + " for " + std::to_string(presets.size()) + " presets");
+}
+
+// ----- Filters -----
+
+void SoundDesignerModeController::FilterByParameterValue(int slot, const std::string& parameter,
+                                                         const ParameterComparison& comparison, float value)
+{
+    SetStatus(Working, "Filtering all the presets for the parameter " + parameter);
+    std::string name = parameter;
+    if (mMultiInstrument)
+        name = "_Slot" + std::to_string(std::clamp(slot, 1, 2)) + "_" + parameter;
+    const std::vector<PresetDataId> presets = GetSelectedPresets();
+    std::vector<PresetResultRow> rows;
+    std::vector<float> values;
+    PresetBrowserController& browser = Browser();
+    for (const PresetDataId& id : presets)
+    {
+        const std::string path = FindPresetFile(id);
+        PresetData preset;
+        if (path.empty() || !ReadPresetFile(path, preset, kUpgradeOnRead))
+            continue;
+        const auto found = preset.mValues.find(name);
+        if (found == preset.mValues.end() || !Compare(found->second, comparison, value))
+            continue;
+        PresetResultRow row;
+        row.mId = id;
+        row.mFilePath = path;
+        try
+        {
+            row.mKey = std::stoll(browser.GetPresetKeyByFilePath(path));
+        }
+        catch (const std::exception&)
+        {
+            row.mKey = 0;
+        }
+        rows.push_back(std::move(row));
+        values.push_back(found->second);
+    }
+    if (rows.empty())
+    {
+        SetStatus(Working, "No preset match");
+        return;
+    }
+    {
+        std::ofstream out(fs::path(GetExportFolder()) / (SafeFileName(name) + ".csv"), std::ios::binary | std::ios::trunc);
+        if (out.is_open())
+        {
+            WriteCsvLine(out, {"Preset", "Value"});
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                WriteCsvLine(out, {rows[i].mFilePath, CsvNumber(values[i])});
+        }
+    }
+    ShowInBrowser(rows);
+}
+
+std::vector<PresetDataId> SoundDesignerModeController::GetAllPresets()
+{
+    SetStatus(Working, "Getting all presets... ");
+    PresetBrowserController& browser = Browser();
+    std::vector<std::string> packs = browser.GetPackNames(2, 2, kProductInstrumentId);
+    std::sort(packs.begin(), packs.end());
+    std::vector<PresetDataId> all;
+    const int32_t instrument = mInstrumentId == 60 ? 102 : mInstrumentId;
+    for (const std::string& pack : packs)
+    {
+        std::vector<PresetDataId> some = browser.GetPresetsByTypesAndPacks(2, pack, 2, "", instrument, "", {}, false);
+        all.insert(all.end(), some.begin(), some.end());
+    }
+    return all;
+}
+
+void SoundDesignerModeController::FilterByDesigner(const std::string& designer)
+{
+    SetStatus(Working, "Filtering all the presets with sound designer " + designer);
+    std::vector<PresetResultRow> rows;
+    for (const PresetDataId& id : GetAllPresets())
+        if (designer == "ALL" || id.mSoundDesigner == designer)
+        {
+            PresetResultRow row;
+            row.mId = id;
+            row.mFilePath = FindPresetFile(id);
+            rows.push_back(std::move(row));
+        }
+    if (rows.empty())
+    {
+        SetStatus(Working, "No preset match");
+        return;
+    }
+    ShowInBrowser(rows);
+}
+
+void SoundDesignerModeController::CheckSameInstrument()
+{
+    const std::vector<PresetDataId> presets = GetSelectedPresets();
+    int32_t previous = 0;
+    int32_t last = 0;
+    for (const PresetDataId& id : presets)
+    {
+        const std::string path = FindPresetFile(id);
+        PresetDataId read;
+        const int32_t instrument = !path.empty() && ReadPresetId(path, read, 0) ? read.mInstrumentId : 0;
+        if (previous != 0 && instrument != previous)
+        {
+            mSameInstrument = false;
+            return;
+        }
+        previous = instrument;
+        last = instrument;
+    }
+    mSameInstrument = true;
+    if (last == 60)
+        mMultiInstrument = true;
+}
+} // namespace Korvane::JuceKorvaneLib::SoundDesignManager

@@ -1,0 +1,232 @@
+// The sound designers' tool: the validation of a pack, the correction and saving of findings,
+// the task runner with its cancel and its worker thread, and the bulk renames.
+
+#include "SoundDesignTestSupport.h"
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+using namespace SoundDesignTesting;
+using namespace Korvane::JuceKorvaneLib::SoundDesignManager;
+
+namespace
+{
+const PresetCheckResult* FirstFindingOf(const PresetCheckResultContainer& results, int32_t code)
+{
+    const auto found = results.mResultsByCode.find(code);
+    return found == results.mResultsByCode.end() || found->second.empty() ? nullptr : &found->second.front();
+}
+} // namespace
+
+TEST_F(SoundDesignFixture, AValidationGroupsTheFindingsAndFixAllRenamesInFileAndDatabase)
+{
+    Seed(PackPreset("Test Pack", "Warm Pad"));
+    const std::string oldFile = Seed(PackPreset("Test Pack", "soft_keys"));
+    SoundDesignerModeController& c = Controller();
+    c.RunTask([&c] { c.ValidatePack(); }, false);
+
+    EXPECT_EQ(c.GetStatusText(), "Test Pack is not valid");
+    const PresetCheckResult* underscore = FirstFindingOf(c.mErrors, 4);
+    ASSERT_NE(underscore, nullptr);
+    EXPECT_EQ(c.mErrors.mResultsByCode.at(4).size(), 1u);
+    EXPECT_EQ(underscore->mFilePath, oldFile);
+    EXPECT_EQ(c.mProgress.load(), 1.0);
+
+    PresetCheckResult fix = *underscore;
+    ASSERT_TRUE(SoundDesignerModeController::ApplyAutomaticFix(fix));
+    EXPECT_EQ(fix.mPreset.mId.mName, "soft keys");
+    ASSERT_TRUE(c.SaveFixedPreset(fix, true));
+    EXPECT_EQ(c.GetStatusText(), "Fixed soft keys");
+
+    const std::string newFile = FileOf(fix.mPreset.mId);
+    EXPECT_TRUE(fs::exists(newFile));
+    EXPECT_FALSE(fs::exists(oldFile)) << "the old file goes once the new one is written";
+    EXPECT_EQ(mBrowser->GetPresetKeyByFilePath(oldFile), "");
+    EXPECT_NE(mBrowser->GetPresetKeyByFilePath(newFile), "");
+    EXPECT_EQ(c.mErrors.mResultsByCode.count(4), 0u);
+
+    c.RunTask([&c] { c.ValidatePack(); }, false);
+    EXPECT_EQ(c.mErrors.mResultsByCode.count(4), 0u) << "revalidation drops the group";
+}
+
+TEST_F(SoundDesignFixture, ASaveOntoAnotherPresetIsRefusedAndKeepsTheFinding)
+{
+    const std::string taken = Seed(PackPreset("Test Pack", "Bass 1"));
+    const std::string source = Seed(PackPreset("Test Pack", "Bass_1"));
+    SoundDesignerModeController& c = Controller();
+    c.RunTask([&c] { c.ValidatePack(); }, false);
+    const PresetCheckResult* underscore = FirstFindingOf(c.mErrors, 4);
+    ASSERT_NE(underscore, nullptr);
+    PresetCheckResult fix = *underscore;
+    ASSERT_TRUE(SoundDesignerModeController::ApplyAutomaticFix(fix));
+
+    EXPECT_FALSE(c.SaveFixedPreset(fix, true));
+    EXPECT_EQ(c.GetStatusText(), "Error when trying to fix Bass 1");
+    EXPECT_EQ(c.GetStatusKind(), Error);
+    EXPECT_TRUE(fs::exists(taken));
+    EXPECT_TRUE(fs::exists(source));
+    PresetData kept;
+    ASSERT_TRUE(ReadPresetFile(taken, kept, 0));
+    EXPECT_EQ(kept.mId.mName, "Bass 1");
+    EXPECT_EQ(c.mErrors.mResultsByCode.count(4), 1u) << "a failed fix keeps its finding";
+}
+
+TEST_F(SoundDesignFixture, FixingOneFindingCarriesThePresetToItsOtherFindings)
+{
+    PresetData preset = PackPreset("Test Pack", "dark_drone");
+    preset.mId.mComment = "an evolving drone without a capital at its start.";
+    Seed(preset);
+    SoundDesignerModeController& c = Controller();
+    c.RunTask([&c] { c.ValidatePack(); }, false);
+    ASSERT_NE(FirstFindingOf(c.mErrors, 4), nullptr);
+    ASSERT_NE(FirstFindingOf(c.mWarnings, 0), nullptr);
+    PresetCheckResult rename = *FirstFindingOf(c.mErrors, 4);
+    ASSERT_TRUE(SoundDesignerModeController::ApplyAutomaticFix(rename));
+    ASSERT_TRUE(c.SaveFixedPreset(rename, false));
+
+    // The comment's finding now starts from the renamed preset: fixing it keeps the new name.
+    PresetCheckResult capital = *FirstFindingOf(c.mWarnings, 0);
+    EXPECT_EQ(capital.mPreset.mId.mName, "dark drone");
+    ASSERT_TRUE(SoundDesignerModeController::ApplyAutomaticFix(capital));
+    ASSERT_TRUE(c.SaveFixedPreset(capital, false));
+    PresetData read;
+    ASSERT_TRUE(ReadPresetFile(FileOf(capital.mPreset.mId), read, 0));
+    EXPECT_EQ(read.mId.mName, "dark drone");
+    EXPECT_EQ(read.mId.mComment.front(), 'A');
+    EXPECT_FALSE(fs::exists(FileOf(PackPreset("Test Pack", "dark_drone").mId)));
+}
+
+TEST_F(SoundDesignFixture, NothingSelectedIsNoValidPack)
+{
+    SoundDesignerModeController& c = Controller("");
+    c.RunTask([&c] { c.ValidatePack(); }, false);
+    EXPECT_EQ(c.GetStatusText(), "Please select a pack");
+    EXPECT_EQ(c.GetStatusKind(), Error);
+
+    Controller("Empty Pack");
+    c.RunTask([&c] { c.ValidatePack(); }, false);
+    EXPECT_EQ(c.GetStatusText(), "No Preset in bank Empty Pack");
+}
+
+TEST_F(SoundDesignFixture, AnUnreadablePresetIsReportedAndTheRunGoesOn)
+{
+    Seed(PackPreset("Test Pack", "Good One"));
+    const std::string broken = Seed(PackPreset("Test Pack", "Broken One"));
+    {
+        std::ofstream out(broken, std::ios::trunc);
+        out << "not a preset";
+    }
+    SoundDesignerModeController& c = Controller();
+    c.RunTask([&c] { c.ValidatePack(); }, false);
+    const PresetCheckResult* unreadable = FirstFindingOf(c.mErrors, kCheckUnreadable);
+    ASSERT_NE(unreadable, nullptr);
+    EXPECT_NE(unreadable->mMessage.find("Factory/Test Pack/Broken One"), std::string::npos) << unreadable->mMessage;
+    EXPECT_EQ(c.GetStatusText(), "Test Pack is not valid");
+}
+
+TEST_F(SoundDesignFixture, TheTaskRunnerRunsOneTaskAtATimeAndSurvivesAThrowingTask)
+{
+    SoundDesignerModeController& c = Controller();
+    std::atomic<bool> release {false};
+    c.RunTask([&release] {
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }, true);
+    EXPECT_EQ(c.mTaskState.load(), Running);
+
+    bool ran = false;
+    c.RunTask([&ran] { ran = true; }, false);
+    c.RunTask([&ran] { ran = true; }, true);
+    EXPECT_FALSE(ran) << "neither a synchronous nor a second threaded task starts meanwhile";
+    EXPECT_EQ(c.GetStatusText(), "A task is running. Wait or cancel it");
+    release = true;
+    ASSERT_TRUE(WaitForTask(c));
+
+    c.RunTask([] { throw std::runtime_error("The preset Browser Controller hasn't been created yet"); }, true);
+    ASSERT_TRUE(WaitForTask(c));
+    EXPECT_EQ(c.GetStatusKind(), Error);
+    EXPECT_EQ(c.GetStatusText(), "The preset Browser Controller hasn't been created yet");
+
+    c.RunTask([&ran] { ran = true; }, false);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(c.mTaskState.load(), Idle);
+}
+
+TEST_F(SoundDesignFixture, ClosingDuringAValidationStopsAtTheNextPreset)
+{
+    for (int i = 0; i < 60; ++i)
+        Seed(PackPreset("Test Pack", "Pad " + std::to_string(i)));
+    SoundDesignerModeController& c = Controller();
+    c.RunTask([&c] { c.ValidatePack(); }, true);
+    while (c.mProgress.load() == 0.0)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    mController.reset(); // joins the worker
+    SUCCEED();
+}
+
+TEST_F(SoundDesignFixture, ACancelledValidationSaysSoAndKeepsWhatItFound)
+{
+    for (int i = 0; i < 60; ++i)
+        Seed(PackPreset("Test Pack", "pad_" + std::to_string(i)));
+    SoundDesignerModeController& c = Controller();
+    c.RunTask([&c] { c.ValidatePack(); }, true);
+    while (c.mProgress.load() == 0.0)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    c.RequestCancel();
+    ASSERT_TRUE(WaitForTask(c));
+    EXPECT_EQ(c.GetStatusText(), "Validation cancelled");
+    EXPECT_EQ(c.mProgress.load(), 1.0);
+    EXPECT_LT(c.mErrors.mResultsByCode[4].size(), 60u);
+}
+
+TEST_F(SoundDesignFixture, AWorkerWaitingForTheMessageThreadGivesUpWhenTheWindowCloses)
+{
+    SoundDesignerModeController& c = Controller();
+    std::atomic<bool> waiting {false};
+    std::atomic<bool> gotLock {false};
+    c.RunTask([&c, &waiting, &gotLock] {
+        waiting = true;
+        gotLock = c.WithMessageThreadLock([] {});
+    }, true);
+    while (!waiting)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The message thread does not pump: the destructor must still return.
+    mController.reset();
+    EXPECT_FALSE(gotLock.load());
+}
+
+TEST_F(SoundDesignFixture, RenamesRefuseATakenNameAndKeepBothPresets)
+{
+    const std::string taken = Seed(PackPreset("Test Pack", "Lead"));
+    const std::string source = Seed(PackPreset("Test Pack", "Lead X"));
+    Seed(PackPreset("Test Pack", "Bass X"));
+    SoundDesignerModeController& c = Controller();
+    mBrowser->mQueries = 0;
+    c.RunTask([&c] { c.ChangeAffix(false, false, " X"); }, false);
+
+    EXPECT_TRUE(fs::exists(source)) << "refused: the target is another preset";
+    EXPECT_TRUE(fs::exists(taken));
+    EXPECT_TRUE(fs::exists(FileOf(PackPreset("Test Pack", "Bass").mId)));
+    EXPECT_FALSE(fs::exists(FileOf(PackPreset("Test Pack", "Bass X").mId)));
+    EXPECT_NE(c.GetStatusText().find("refused"), std::string::npos) << c.GetStatusText();
+    EXPECT_EQ(mBrowser->mQueries, 1) << "one browser query for the whole run";
+
+    c.RunTask([&c] { c.ChangeAffix(false, true, "/../../escape"); }, false);
+    EXPECT_FALSE(fs::exists(mDir / "escape"));
+    EXPECT_TRUE(fs::exists(FileOf(PackPreset("Test Pack", "Bass").mId)));
+}
+
+TEST_F(SoundDesignFixture, NamesAreFormattedWordByWord)
+{
+    const std::vector<std::pair<std::string, std::string>> cases {
+        {"WARM PAD", "Warm Pad"}, {"SUB-BASS", "Sub-bass"}, {"80s LEAD_2", "80s Lead_2"}, {"pad", "pad"}};
+    for (const auto& [from, to] : cases)
+        Seed(PackPreset("Names", from));
+    SoundDesignerModeController& c = Controller("Names");
+    c.RunTask([&c] { c.FormatPresetNames(); }, false);
+    EXPECT_EQ(c.GetStatusText(), "Conversion Done");
+    for (const auto& [from, to] : cases)
+        EXPECT_TRUE(fs::exists(FileOf(PackPreset("Names", to).mId))) << from;
+}

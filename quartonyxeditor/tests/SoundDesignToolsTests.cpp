@@ -1,0 +1,531 @@
+// The synthesizer's sound-designer tools over a real preset library with its database and
+// projects: effect-version tables, reports, bank and project tools, and "Parse And Update"
+// through the simulated synthesizer's edit buffer.
+
+#include "HardwareTestSupport.h"
+#include "../../jucekorvanelib/tests/DeclarativeUITestSupport.h"
+
+#include "controller/QuartonyxSoundDesignModeController.h"
+#include "controller/QuartonyxSoundDesignTools.h"
+#include "controller/SoundDesignCsv.h"
+#include "controller/TabQuartonyx.h"
+
+#include "hardware/QuartonyxPresetBrowserController.h"
+#include "hardware/QuartonyxProjectController.h"
+
+#include "Preset/PresetFiles.h"
+#include "PresetBrowser/PresetDatabase.h"
+#include "widgets/FileChooserRunner.h"
+
+#include <juce_events/juce_events.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+using namespace HardwareTest;
+using Korvane::JuceKorvaneLib::PresetDataId;
+using Korvane::JuceKorvaneLib::SoundDesignManager::ControllerToolHost;
+using Korvane::QuartonyxEditor::QuartonyxSoundDesignModeController;
+using Korvane::QuartonyxEditor::QuartonyxPresetBrowserController;
+using Korvane::QuartonyxEditor::QuartonyxSoundDesignTools;
+using Korvane::QuartonyxEditor::TabQuartonyx;
+namespace SoundDesign = Korvane::JuceKorvaneLib::SoundDesignManager;
+namespace fs = std::filesystem;
+
+namespace
+{
+class ToolsPresetManager : public AcceptingPresetManager
+{
+public:
+    std::string GetLibraryRoot() const override { return mRoot; }
+    bool IsValidatorMode() const override { return mValidator; }
+    std::string mRoot;
+    bool mValidator = false;
+};
+
+std::vector<std::string> Lines(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+uint32_t Bits(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+class SoundDesignToolsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static int counter = 0;
+        mRoot = fs::temp_directory_path() / ("qnx_sdtools_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        fs::remove_all(mRoot);
+        fs::create_directories(mRoot / "Quartonyx Connect");
+        fs::create_directories(mRoot / "export");
+        Korvane::JuceKorvaneLib::PresetDatabase((mRoot / "db.db3").string()).CreateTables();
+        mManager.mRoot = mRoot.string();
+        auto browser = std::make_unique<QuartonyxPresetBrowserController>(
+            &mManager, (mRoot / "db.db3").string(), std::vector<std::string> {"Quartonyx Connect"}, (mRoot / "Projects").string());
+        mBrowser = browser.get();
+        browser->Initialize(true, false, false);
+        browser->CompleteInitialization();
+        mManager.SetPresetBrowserController(std::move(browser));
+        mManager.SetStringPreference(0, SoundDesign::SoundDesignerModeController::kExportFolderKey, (mRoot / "export").string());
+        mController = std::make_unique<QuartonyxSoundDesignModeController>(&mManager, 48);
+        mController->mPackName = "Test Pack";
+        mHost = std::make_unique<ControllerToolHost>(*mController);
+    }
+    void TearDown() override
+    {
+        mHost.reset();
+        mController.reset();
+        mManager.SetPresetBrowserController(nullptr);
+        std::error_code ignored;
+        fs::remove_all(mRoot, ignored);
+    }
+    /// A user preset of the pack, saved into the library and selected.
+    PresetData& Add(const std::string& name, std::map<std::string, float> values = {}, const std::string& pack = "Test Pack")
+    {
+        PresetData preset = SyntheticParameters::MakePreset(name, static_cast<int>(mPresets.size()) + 1);
+        preset.mId.mInstrumentId = 48;
+        preset.mId.mPackName = pack;
+        preset.mId.mCharacteristics["Styles"] = {"Ambient"};
+        // The browser lists a preset with its designer and subtype.
+        preset.mId.mSoundDesigner = "Test Designer";
+        preset.mId.mSubtype = "Classic Lead";
+        for (const auto& [key, value] : values)
+            preset.mValues[key] = value;
+        EXPECT_TRUE(mManager.SavePresetFileAndUpdatePresetList(preset, 0, true, false)) << name;
+        mPresets.push_back(preset);
+        return mPresets.back();
+    }
+    std::string FileOf(const PresetDataId& id) const { return mManager.GetPresetFilePathOf(id); }
+    PresetData Read(const std::string& path) const
+    {
+        PresetData preset;
+        EXPECT_TRUE(Korvane::JuceKorvaneLib::ReadPresetFile(path, preset, 0)) << path;
+        return preset;
+    }
+    std::string WriteCsv(const std::string& name, const std::string& text) const
+    {
+        const fs::path file = mRoot / name;
+        std::ofstream(file, std::ios::binary) << text;
+        return file.string();
+    }
+    /// A project of the presets, one per song position of song "Page 1".
+    void MakeProject(const std::string& name, const std::vector<PresetData>& presets)
+    {
+        auto* project = mBrowser->GetProjectController();
+        std::string made = name;
+        std::string error;
+        ASSERT_TRUE(project->SavePlaylist(made, error, false, {})) << error;
+        std::vector<std::pair<std::string, int32_t>> entries;
+        for (std::size_t i = 0; i < presets.size(); ++i)
+            entries.emplace_back(FileOf(presets[i].mId), static_cast<int32_t>(i));
+        project->AddPresetsAsSong(entries, made, "Page 1");
+        ASSERT_TRUE(project->SetPlaylist(made));
+    }
+
+    juce::ScopedJuceInitialiser_GUI mJuce;
+    fs::path mRoot;
+    ToolsPresetManager mManager;
+    QuartonyxPresetBrowserController* mBrowser = nullptr;
+    std::unique_ptr<QuartonyxSoundDesignModeController> mController;
+    std::unique_ptr<ControllerToolHost> mHost;
+    std::deque<PresetData> mPresets;
+};
+} // namespace
+
+TEST_F(SoundDesignToolsTest, TheReferenceTableListsEffectTypesAndEstimatesAndAnEmptySelectionOnlyTheHeader)
+{
+    QuartonyxSoundDesignTools tools(*mHost);
+    tools.CreateReferenceTable();
+    EXPECT_EQ(mController->GetStatusText(), "Successfully exported to CSV");
+    EXPECT_EQ(Lines(mRoot / "export" / "ReferenceTable_Test Pack.csv"),
+              std::vector<std::string> {"Preset,Chorus_Type,Delay_Type,Reverb_Type,Estimated Version"});
+    Add("Eight", {{"Chorus_Type", 0.125f}, {"Delay_Type", 0.0f}, {"Reverb_Type", 1.0f}});
+    Add("Bare, old");
+    tools.CreateReferenceTable();
+    EXPECT_EQ(Lines(mRoot / "export" / "ReferenceTable_Test Pack.csv"),
+              (std::vector<std::string> {"Preset,Chorus_Type,Delay_Type,Reverb_Type,Estimated Version",
+                                         "\"Bare, old\",,,,UNDETERMINED", "Eight,0.125,0,1,VERSION 8"}));
+    EXPECT_DOUBLE_EQ(mController->mProgress.load(), 1.0);
+    // A preset that cannot be read ends the table empty behind its header.
+    fs::remove(FileOf(mPresets.front().mId));
+    tools.CreateReferenceTable();
+    EXPECT_EQ(mController->GetStatusText(), "Error when trying to read file " + FileOf(mPresets.front().mId));
+    EXPECT_EQ(mController->GetStatusKind(), SoundDesign::Error);
+    EXPECT_TRUE(Lines(mRoot / "export" / "ReferenceTable_Test Pack.csv").empty());
+}
+
+TEST_F(SoundDesignToolsTest, TheRevisionIsSetFromTheEffectTypesOrTheCorrectedReferenceRow)
+{
+    Add("Nine", {{"Chorus_Type", 0.5f}, {"Delay_Type", 0.0f}, {"Reverb_Type", 0.0f}, {"Quartonyx_Preset_Revision", 0.0f}});
+    Add("Fixed", {{"Chorus_Type", 0.3f}, {"Delay_Type", 0.0f}, {"Reverb_Type", 0.0f}, {"Quartonyx_Preset_Revision", 0.0f}});
+    Add("Broken", {{"Chorus_Type", 0.3f}});
+    Add("Absent", {{"Chorus_Type", 0.3f}});
+    const std::string reference = WriteCsv("reference.csv", "Preset,Chorus_Type,Delay_Type,Reverb_Type,Estimated Version\n"
+                                                            "Fixed,0.125,0,0,UNKNOWN_VAL\nBroken,abc,0\n");
+    QuartonyxSoundDesignTools(*mHost).SetRevisionFromReferenceTable(reference);
+    EXPECT_EQ(mController->GetStatusText(), "Successfully exported to CSV");
+    const auto lines = Lines(mRoot / "export" / "VersionSet_Test Pack.csv");
+    // The pack's presets come in name order.
+    EXPECT_EQ(lines, (std::vector<std::string> {
+                         "Preset,Chorus_Type,Delay_Type,Reverb_Type,Version Set,REF Chorus_Type,REF Delay_Type,REF "
+                         "Reverb_Type,Version Set from REF",
+                         "Absent,0.3,,,UNKNOWN_VAL,,,,PRESET NOT FOUND IN REFERENCE TABLE",
+                         "Broken,0.3,,,UNKNOWN_VAL,,,,INVALID REFERENCE ROW",
+                         "Fixed,0.3,0,0,UNKNOWN_VAL,0.125,0,0,VERSION 8", "Nine,0.5,0,0,VERSION 9"}));
+    EXPECT_EQ(Bits(Read(FileOf(mPresets[0].mId)).mValues.at("Quartonyx_Preset_Revision")), 0x3DA8A8A3u);
+    const PresetData fixed = Read(FileOf(mPresets[1].mId));
+    EXPECT_EQ(Bits(fixed.mValues.at("Quartonyx_Preset_Revision")), 0x3DA0A097u);
+    EXPECT_EQ(fixed.mValues.at("Chorus_Type"), 0.125f);
+    // The presets without the revision parameter are not given one.
+    EXPECT_EQ(Read(FileOf(mPresets[3].mId)).mValues.count("Quartonyx_Preset_Revision"), 0u);
+    QuartonyxSoundDesignTools(*mHost).SetRevisionFromReferenceTable((mRoot / "missing.csv").string());
+    EXPECT_EQ(mController->GetStatusText(), "Error when trying to open csv input file.");
+}
+
+TEST_F(SoundDesignToolsTest, TheReportsListSourcesMetadataAndAftertouchAndStopOnCancel)
+{
+    const float wheel = static_cast<float>((static_cast<double>(9 << 7) / 8192.0 + 1.0) / 2.0);
+    PresetData& first = Add("Matrix", {{"Matrix_ConnectionMap_0", 0.5f}, {"Matrix_ConnectionMap_5", wheel}, {"PolyAftMode", 0.5f},
+                                       {"PolyAftAltMode", 0.4999f}});
+    (void)first;
+    Add("Plain", {{"PolyAftMode", 0.5001f}});
+    PresetData tweaked = mPresets.back();
+    tweaked.mId.mComment = "Warm, dark";
+    tweaked.mId.mSoundDesigner = "Ann";
+    tweaked.mId.mHardwareVersion = 2;
+    tweaked.mId.mCharacteristics = {{"Characteristics", {"Dark", "Soft"}}, {"Styles", {"Ambient"}}};
+    ASSERT_TRUE(mManager.SavePresetFileAndUpdatePresetList(tweaked, 0, true, false));
+    QuartonyxSoundDesignTools tools(*mHost);
+    tools.ExportModSourcesUsage();
+    EXPECT_EQ(mController->GetStatusText(), "Successfully exported ModSources Usage to CSV");
+    EXPECT_EQ(Lines(mRoot / "export" / "ModSourcesUsage_Test Pack.csv"),
+              (std::vector<std::string> {"Preset,VCF,Mod Env,Detune,LFO1,LFO2,LFO3,Key/Seq,Velocity,ModSources,Wheel + X,Ribbon + Y,Exp1 + Z",
+                                         "Matrix,1,0,0,0,0,0,0,0,0,1,0,0", "Plain,0,0,0,0,0,0,0,0,0,0,0,0"}));
+    tools.ExportPresetListToCsv();
+    EXPECT_EQ(mController->GetStatusText(), "Successfully exported to CSV");
+    const auto lines = Lines(mRoot / "export" / "Test Pack.csv");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Preset,Designer,Bank,Instrument,Type,Subtype,Comment,Styles,HwVersion,PolyAft,PolyAftAlt");
+    EXPECT_NE(lines[1].find(", Ambient, Unknown, Poly, EnvelopeTouch"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[2].substr(0, 15), "Plain,Ann,Test ");
+    EXPECT_NE(lines[2].find(",Warm dark, Dark:SoftAmbient, Unknown, Alt, Unknown"), std::string::npos) << lines[2];
+    mController->mTaskState = SoundDesign::CancelRequested;
+    tools.ExportModSourcesUsage();
+    EXPECT_EQ(mController->GetStatusText(), "Export cancelled");
+    EXPECT_EQ(mController->GetStatusKind(), SoundDesign::Working);
+    EXPECT_DOUBLE_EQ(mController->mProgress.load(), 1.0);
+}
+
+TEST_F(SoundDesignToolsTest, BankToProjectOrdersThePresetsByTheCsvAndFillsWholePagesOnly)
+{
+    std::string csv = "Name,Pack\n";
+    for (int i = 96; i >= 0; --i)
+        csv += "P" + std::to_string(i) + ",Test Pack\n";
+    for (int i = 0; i <= 96; ++i)
+        Add("P" + std::to_string(i));
+    QuartonyxSoundDesignTools(*mHost).CreateProjectFromBank(WriteCsv("order.csv", csv));
+    ASSERT_EQ(mController->GetStatusText(), "Success ! Project AutoGenFrom-Test Pack have ben created.");
+    auto* project = mBrowser->GetProjectController();
+    ASSERT_EQ(project->GetCurrentPlaylist(), "AutoGenFrom-Test Pack");
+    ASSERT_EQ(project->GetSongs().size(), 8u) << "a project has the eight pages of the synthesizer";
+    const auto& page = project->GetSongs().front();
+    EXPECT_EQ(page.name, "Page 1");
+    ASSERT_GE(page.presets.size(), 96u);
+    EXPECT_EQ(page.presets.front().name, "P96");
+    // Every preset moved into the pack "Factory": its old file and row are gone.
+    for (const PresetData& preset : mPresets)
+    {
+        PresetDataId moved = preset.mId;
+        moved.mPackName = "Factory";
+        EXPECT_TRUE(fs::exists(FileOf(moved))) << preset.mId.mName;
+        EXPECT_FALSE(fs::exists(FileOf(preset.mId))) << preset.mId.mName;
+    }
+}
+
+TEST_F(SoundDesignToolsTest, BankToProjectRefusesATemplateOrMismatchedCsvWithoutMovingAnything)
+{
+    Add("One");
+    PresetData& second = Add("Two");
+    second.mId.mType = "Template";
+    ASSERT_TRUE(mManager.SavePresetFileAndUpdatePresetList(second, 0, true, false));
+    QuartonyxSoundDesignTools tools(*mHost);
+    tools.CreateProjectFromBank(WriteCsv("short.csv", "Name\nOne\n"));
+    EXPECT_EQ(mController->GetStatusText(), "CSV and bank have different number of presets (1 vs 2)");
+    tools.CreateProjectFromBank(WriteCsv("order.csv", "Name\nOne\nTwo\n"));
+    EXPECT_EQ(mController->GetStatusText(), "The preset Two is using type Template which is forbidden");
+    EXPECT_TRUE(fs::exists(FileOf(mPresets[0].mId))) << "checked before any preset moved";
+    tools.CreateProjectFromBank((mRoot / "none.csv").string());
+    EXPECT_EQ(mController->GetStatusText(), "Error when trying to parse CSV");
+}
+
+TEST_F(SoundDesignToolsTest, ARenamedBankMovesThePresetsAndATakenOrInvalidNameIsRefused)
+{
+    Add("Lead");
+    Add("Lead", {}, "Other Pack");
+    QuartonyxSoundDesignTools tools(*mHost);
+    for (const char* refused : {"", "../Escape", " Padded"})
+    {
+        tools.UpdateBankName(refused);
+        EXPECT_EQ(mController->GetStatusKind(), SoundDesign::Error) << refused;
+    }
+    EXPECT_EQ(mController->GetStatusText(), "This bank name cannot start or end with a space.") << "the save form's own message";
+    tools.UpdateBankName("Other Pack");
+    EXPECT_NE(mController->GetStatusText().find("A preset is already saved at "), std::string::npos);
+    EXPECT_TRUE(fs::exists(FileOf(mPresets[0].mId)));
+    EXPECT_TRUE(fs::exists(FileOf(mPresets[1].mId)));
+    EXPECT_EQ(Read(FileOf(mPresets[1].mId)).mId.mPackName, "Other Pack");
+    tools.UpdateBankName("New Pack");
+    PresetDataId moved = mPresets[0].mId;
+    moved.mPackName = "New Pack";
+    EXPECT_TRUE(fs::exists(FileOf(moved)));
+    EXPECT_FALSE(fs::exists(FileOf(mPresets[0].mId)));
+    EXPECT_TRUE(mBrowser->GetPresetKeyByFilePath(FileOf(mPresets[0].mId)).empty());
+    EXPECT_FALSE(mBrowser->GetPresetKeyByFilePath(FileOf(moved)).empty());
+}
+
+TEST_F(SoundDesignToolsTest, ControllerValuesSnapTheMorphAndResetOnlyTheControlsThePresetHolds)
+{
+    Add("High", {{"Morph", 0.97f}, {"MorphCtrl_X", 0.2f}, {"MorphCtrl_Y_AUTO", 0.2f}, {"Ribbon_Z", 0.1f}});
+    Add("Middle", {{"Morph", 0.7f}, {"MorphCtrl_X", 0.2f}});
+    Add("Low", {{"Morph", 0.3f}, {"MorphCtrl_X", 0.9f}, {"VST3_CtrlModWheel", 0.8f}});
+    QuartonyxSoundDesignTools(*mHost).ResetControllerValues();
+    const PresetData high = Read(FileOf(mPresets[0].mId));
+    EXPECT_EQ(high.mValues.at("Morph"), 1.0f);
+    EXPECT_EQ(high.mValues.at("MorphCtrl_X"), 1.0f);
+    EXPECT_EQ(high.mValues.at("MorphCtrl_Y_AUTO"), 1.0f);
+    EXPECT_EQ(high.mValues.at("Ribbon_Z"), 0.5f);
+    EXPECT_EQ(high.mValues.count("MorphCtrl_Z"), 0u) << "a control the preset lacks stays absent";
+    EXPECT_EQ(Read(FileOf(mPresets[1].mId)).mValues.at("MorphCtrl_X"), 0.7f);
+    const PresetData low = Read(FileOf(mPresets[2].mId));
+    EXPECT_EQ(low.mValues.at("MorphCtrl_X"), 0.0f);
+    EXPECT_EQ(low.mValues.at("VST3_CtrlModWheel"), 0.0f);
+}
+
+TEST_F(SoundDesignToolsTest, VersionsAndFavouritesAreResetOnTheSelectedPresets)
+{
+    PresetData& liked = Add("Liked");
+    liked.mId.mIsLiked = true;
+    liked.mId.mInstrumentVersion = "1.0";
+    ASSERT_TRUE(mManager.SavePresetFileAndUpdatePresetList(liked, 0, true, false));
+    QuartonyxSoundDesignTools tools(*mHost);
+    tools.UnfavoritePresets();
+    EXPECT_FALSE(Read(FileOf(liked.mId)).mId.mIsLiked);
+    tools.ResetInstrumentVersion();
+    EXPECT_EQ(mController->GetStatusText(), "Successfully updated 1 presets");
+    EXPECT_EQ(Read(FileOf(liked.mId)).mId.mInstrumentVersion, "3.1.1.1188");
+}
+
+TEST_F(SoundDesignToolsTest, ProjectToolsCopyIntoAFactoryBankAndRewriteThePresetsInPlace)
+{
+    Add("Chorus", {{"Chorus_Preset", 0.5f}, {"Reverb_Preset", 0.93f}});
+    Add("Reverb", {{"Reverb_Preset", 0.9375f}});
+    Add("Nothing");
+    MakeProject("Set", {mPresets.begin(), mPresets.end()});
+    // The project's own files of the three presets, in page order.
+    std::vector<std::string> files;
+    for (const auto& song : mBrowser->GetProjectController()->GetSongs())
+        for (const auto& preset : song.presets)
+            if (!preset.placeholder)
+                files.push_back(preset.filePath);
+    ASSERT_EQ(files.size(), 3u);
+    QuartonyxSoundDesignTools tools(*mHost);
+    tools.ClearCustomFxPresetsOfProject();
+    EXPECT_EQ(mController->GetStatusText(), "Successfully updated 2 presets.");
+    const PresetData chorus = Read(files[0]);
+    EXPECT_EQ(chorus.mValues.at("Chorus_Preset"), 0.0f);
+    EXPECT_EQ(chorus.mValues.at("Reverb_Preset"), 0.93f);
+    EXPECT_EQ(chorus.mValues.count("Delay_Preset"), 0u) << "an effect preset the preset lacks is not added";
+    EXPECT_EQ(Read(files[1]).mValues.at("Reverb_Preset"), 0.0f);
+    tools.ResetProjectInstrumentVersion();
+    EXPECT_EQ(Read(files[2]).mId.mInstrumentVersion, "3.1.1.1188");
+
+    tools.AddCurrentProjectToBank("");
+    EXPECT_EQ(mController->GetStatusText(), "No bank name have been specified.");
+    tools.AddCurrentProjectToBank("Factory 4.0");
+    EXPECT_EQ(mController->GetStatusText(), "Successfully added 3 to factory bank.");
+    for (const std::string& file : files)
+    {
+        PresetDataId copy = Read(file).mId;
+        copy.mPackName = "Factory 4.0";
+        copy.mIsFactory = true;
+        const PresetData written = Read(FileOf(copy));
+        EXPECT_TRUE(written.mId.mIsFactory);
+        EXPECT_EQ(written.mId.mOriginalPackName, "Factory 4.0");
+        EXPECT_TRUE(fs::exists(file)) << "the project's own file stays";
+    }
+    // The desktop of the project listing, as the user's folder settings name it.
+    const fs::path desktop = mRoot / "desktop";
+    fs::create_directories(desktop);
+    fs::create_directories(mRoot / "config");
+    std::ofstream(mRoot / "config" / "user-dirs.dirs") << "XDG_DESKTOP_DIR=\"" << desktop.string() << "\"\n";
+    const char* previous = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = previous != nullptr ? previous : "";
+    ::setenv("XDG_CONFIG_HOME", (mRoot / "config").c_str(), 1);
+    tools.ExportCurrentProjectToCsv();
+    if (previous != nullptr)
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+    const auto lines = Lines(desktop / "qxc_project_to_csv_export.csv");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "Index,Name,Instrument,SongName,SongIndex,Type,Subtype,Path");
+    EXPECT_NE(lines[1].find(",Chorus,"), std::string::npos) << lines[1];
+    const std::string song = mBrowser->GetProjectController()->GetSongs().front().name;
+    EXPECT_NE(lines[1].find("," + song + ",0,Lead,Classic Lead,"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find(files[0]), std::string::npos) << lines[1];
+}
+
+TEST_F(SoundDesignToolsTest, TheTabStartsEachToolWithTheInputOfTheClickAndACancelledChooserStartsNothing)
+{
+    std::vector<std::pair<bool, int>> started;
+    TabQuartonyx page([&](TabQuartonyx::Tool tool, bool inThread) {
+        started.emplace_back(inThread, 0);
+        QuartonyxSoundDesignTools tools(*mHost);
+        tool(tools);
+    });
+    page.setSize(900, 540);
+    EXPECT_EQ(page.FindButton("1: Parse And Update")->getBounds(), juce::Rectangle<int>(300, 30, 300, 30));
+    EXPECT_EQ(page.FindButton("Reset Project Instrument Version")->getY(), 480);
+    EXPECT_EQ(page.GetProjectToBankName().getBounds(), juce::Rectangle<int>(605, 157, 150, 15));
+    std::vector<std::string> titles;
+    bool answer = false;
+    const std::string csv = WriteCsv("order.csv", "Name\n");
+    auto previous = Korvane::JuceKorvaneLib::SetFileChooserRunner(
+        [&](const Korvane::JuceKorvaneLib::FileChooserRequest& request, Korvane::JuceKorvaneLib::FileChooserAnswer done) {
+            titles.push_back(request.title);
+            done(answer ? std::vector<juce::File> {juce::File(csv)} : std::vector<juce::File> {});
+        });
+    page.FindButton("3: Bank To Project")->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_TRUE(started.empty()) << "a cancelled chooser starts nothing";
+    answer = true;
+    page.FindButton("3: Bank To Project")->triggerClick();
+    page.FindButton("Set Revision from ref. table")->triggerClick();
+    page.GetNewBankName().setText("Renamed");
+    page.FindButton("Update Bank Name")->triggerClick();
+    page.FindButton("Mod. Sources Usage")->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    Korvane::JuceKorvaneLib::SetFileChooserRunner(previous);
+    EXPECT_EQ(titles, (std::vector<std::string> {"Open the CSV project ordering file", "Open the CSV project ordering file",
+                                                 "Open the reference pack description..."}));
+    ASSERT_EQ(started.size(), 4u);
+    EXPECT_TRUE(started[0].first) << "bank to project runs on the worker";
+    EXPECT_FALSE(started[1].first) << "the revision runs on the message thread";
+    EXPECT_FALSE(started[2].first);
+    EXPECT_TRUE(started[3].first);
+    EXPECT_EQ(mController->GetStatusText(), "Successfully exported ModSources Usage to CSV");
+}
+
+/// "1: Parse And Update" with the simulated synthesizer.
+class SoundDesignParseAndUpdateTest : public SoundDesignToolsTest
+{
+protected:
+    void SetUp() override
+    {
+        SoundDesignToolsTest::SetUp();
+        auto io = std::make_unique<HardwarePresetIO>("Quartonyx");
+        ASSERT_TRUE(mSynth.Connect());
+        io->Subscribe();
+        mBrowser->SetHardwarePresetIO(std::move(io));
+        mBrowser->SetPresetConverter(std::move(mParams.converter));
+    }
+
+    InProcessSynth mSynth;
+    SyntheticParameters mParams;
+};
+
+TEST_F(SoundDesignParseAndUpdateTest, SavesWhatTheSynthesizerAnsweredAndNothingWhenItStalls)
+{
+    Add("Answered", {{"W17", 0.123456f}});
+    QuartonyxSoundDesignTools tools(*mHost);
+    tools.ParseAndUpdateFromHardware();
+    ASSERT_EQ(mController->GetStatusText(), "Successfully updated 1 presets.");
+    PresetData held;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(mBrowser->GetHardwarePresetIO()->ReceivePreset(127, 127, held, *mBrowser->GetPresetConverter(), bytes, false));
+    const PresetData saved = Read(FileOf(mPresets[0].mId));
+    EXPECT_EQ(saved.mValues.at("W17"), held.mValues.at("W17")) << "the synthesizer's value, not the sent one";
+
+    const auto before = fs::last_write_time(FileOf(mPresets[0].mId));
+    ASSERT_EQ(mSynth.Command("fault stall on"), "ok");
+    tools.ParseAndUpdateFromHardware();
+    mSynth.Command("fault stall off");
+    EXPECT_EQ(mController->GetStatusKind(), SoundDesign::Error);
+    EXPECT_EQ(mController->GetStatusText().rfind("The synthesizer did not answer for " + FileOf(mPresets[0].mId), 0), 0u) << mController->GetStatusText();
+    EXPECT_EQ(fs::last_write_time(FileOf(mPresets[0].mId)), before) << "nothing saved";
+}
+
+TEST_F(SoundDesignToolsTest, ParseAndUpdateWithoutASynthesizerSavesNothing)
+{
+    Add("Alone");
+    QuartonyxSoundDesignTools(*mHost).ParseAndUpdateFromHardware();
+    EXPECT_EQ(mController->GetStatusText(), "The synthesizer is not connected");
+}
+
+TEST_F(SoundDesignParseAndUpdateTest, TheProductWindowsPageRunsParseAndUpdateWithTheSimulator)
+{
+    Korvane::JuceKorvaneLib::Tests::IgnoreXErrors();
+    Add("Clicked", {{"W17", 0.654321f}});
+    Korvane::QuartonyxEditor::QuartonyxSoundDesignerWindow window(&mManager, true, 1200.0f, 800.0f);
+    window.Initialise();
+    auto* controller = dynamic_cast<QuartonyxSoundDesignModeController*>(window.GetController());
+    ASSERT_NE(controller, nullptr);
+    controller->mPackName = "Test Pack";
+    auto* tab = window.GetTab();
+    const int index = tab->FindPage("Quartonyx");
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(tab->getTabNames(), (juce::StringArray {"Validation", "Utilities", "Export", "Quartonyx"}));
+    auto* page = dynamic_cast<TabQuartonyx*>(tab->getTabContentComponent(index));
+    ASSERT_NE(page, nullptr);
+    page->FindButton("1: Parse And Update")->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(controller->GetStatusText(), "Successfully updated 1 presets.");
+    PresetData held;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(mBrowser->GetHardwarePresetIO()->ReceivePreset(127, 127, held, *mBrowser->GetPresetConverter(), bytes, false));
+    EXPECT_EQ(Read(FileOf(mPresets[0].mId)).mValues.at("W17"), held.mValues.at("W17"));
+
+    const auto before = fs::last_write_time(FileOf(mPresets[0].mId));
+    ASSERT_EQ(mSynth.Command("fault stall on"), "ok");
+    page->FindButton("1: Parse And Update")->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    mSynth.Command("fault stall off");
+    EXPECT_EQ(controller->GetStatusKind(), SoundDesign::Error);
+    EXPECT_NE(controller->GetStatusText().find("The synthesizer did not answer"), std::string::npos);
+    EXPECT_EQ(fs::last_write_time(FileOf(mPresets[0].mId)), before);
+
+    // A threaded tool of the page runs on the controller's worker.
+    page->FindButton("Mod. Sources Usage")->triggerClick();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (controller->mTaskState.load() != SoundDesign::Finished && std::chrono::steady_clock::now() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    EXPECT_EQ(controller->GetStatusText(), "Successfully exported ModSources Usage to CSV");
+}
+
+TEST_F(SoundDesignToolsTest, TheValidatorWindowHasTheValidationAndQuartonyxPagesOnly)
+{
+    Korvane::JuceKorvaneLib::Tests::IgnoreXErrors();
+    mManager.mValidator = true;
+    Korvane::QuartonyxEditor::QuartonyxSoundDesignerWindow window(&mManager, true, 1200.0f, 800.0f);
+    window.Initialise();
+    EXPECT_EQ(window.GetTab()->getTabNames(), (juce::StringArray {"Validation", "Quartonyx"}));
+}

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The sound designers' window in the built plug-in, end to end, over a library seeded with the
+# bank "Test Pack" (Glow Pad, warm_pad, deep_bass) and "sounddesignmode.txt" in the data root:
+# - the settings menu's "Open Sound Design Window " opens "Sound Design Manager";
+# - choosing "Test Pack" in its bank chooser validates at once: the page shows its groups;
+# - "Fix All" of the first error group (code 4, "_" in names) renames warm_pad and deep_bass in
+#   file and database, the old files gone; a second validation shows the group no more;
+# - the export page's "Select Folder" (answered with the work folder's export folder) and
+#   "Export to .CSV" write "Test Pack.csv", whose rows are the bank's presets.
+# Window pixels are those of the window as the plug-in places it on the 1280 x 1024 display
+# (480 x 896): the bank chooser at (120, 14), the tabs on the left (Validation at (20, 50),
+# Export at (20, 250)); the export page's "Select Folder" at (370, 41) and "Export to .CSV" at
+# (260, 107); the first error group's "Fix All" at (445, 52).
+# Usage: sounddesign.sh <test host> <bundle> <work folder>
+set -euo pipefail
+host=$1
+bundle=$2
+work=$3
+. "$(dirname "$0")/library_seed.sh"
+seed "Glow Pad" "Test Pack" 0.125
+seed "warm_pad" "Test Pack" 0.25
+seed "deep_bass" "Test Pack" 0.375
+mkdir -p "$work/data/Korvane" "$work/export"
+: > "$work/data/Korvane/sounddesignmode.txt"
+fail() { echo "sounddesign: $*" >&2; exit 1; }
+cd "$work"
+db="$presets/db.db3"
+rows_named() { sqlite3 "$db" "SELECT COUNT(*) FROM Preset_Id WHERE name = '$1'"; }
+
+open_window=(click 567,20 wait 600 key up key up key up key up key return wait 1500 window Sound_Design_Manager)
+choose_pack=(click 120,14 wait 600 key up key up key up key return wait 3000)
+
+QUARTONYX_DATA_ROOT="$work/data" XDG_DATA_HOME="$work/data" QNX_FILE_CHOOSER_ANSWER="$work/export" \
+  "$host" "$bundle" wait 5000 "${open_window[@]}" editor window.png \
+  "${choose_pack[@]}" editor validated.png \
+  click 445,52 wait 1500 editor fixed.png \
+  "${choose_pack[@]}" editor revalidated.png \
+  click 20,250 wait 500 click 370,41 wait 800 click 260,107 wait 2000 editor exported.png \
+  close-editor > host.out 2>&1 || { cat host.out >&2; fail "the host failed"; }
+
+# The seeded presets are copies of a factory preset: saved through the preset manager they lie
+# below "Factory", where their identity puts them.
+fixed="$presets/Quartonyx Connect/Factory/Test Pack"
+[ -f "$fixed/warm pad" ] || fail "warm_pad was not renamed to warm pad"
+[ -f "$fixed/deep bass" ] || fail "deep_bass was not renamed to deep bass"
+[ ! -e "$user/Test Pack/warm_pad" ] || fail "the old file of warm_pad stays"
+[ ! -e "$user/Test Pack/deep_bass" ] || fail "the old file of deep_bass stays"
+[ "$(rows_named 'warm pad')" -eq 1 ] || fail "no database row of warm pad"
+[ "$(rows_named 'warm_pad')" -eq 0 ] || fail "the database row of warm_pad stays"
+csv="$work/export/Test Pack.csv"
+[ -f "$csv" ] || fail "no CSV export at $csv"
+listed=$(tail -n +2 "$csv" | cut -d, -f1 | LC_ALL=C sort | tr '\n' ' ')
+[ "$listed" = "Glow Pad deep bass warm pad " ] || fail "the CSV lists '$listed'"
+echo "sounddesign: the window validated Test Pack, Fix All renamed its two presets in file and database," \
+  "and the CSV export lists the bank"

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The synthesizer's own page of the sound designers' window in the built plug-in, over a library
+# seeded with the bank "Test Pack" and "sounddesignmode.txt" in the data root: the window opens
+# with the page "Quartonyx" after the generic pages; "Mod. Sources Usage" and "Create reference
+# table" write their CSV files for the bank into the export folder; "1: Parse And Update" without
+# a synthesizer saves nothing.
+# Window pixels as the plug-in places the window on the 1280 x 1024 display (480 x 896): the
+# bank chooser at (120, 14), the tabs on the left (Export at (20, 250), Quartonyx at (20, 350));
+# the export page's "Select Folder" at (370, 41); on the Quartonyx page "1: Parse And Update" at
+# (258, 97), "Create reference table" at (258, 419) and "Mod. Sources Usage" at (258, 511).
+# Usage: sounddesign_product.sh <test host> <bundle> <work folder>
+set -euo pipefail
+host=$1
+bundle=$2
+work=$3
+. "$(dirname "$0")/library_seed.sh"
+seed "Glow Pad" "Test Pack" 0.125
+seed "Deep Bass" "Test Pack" 0.25
+mkdir -p "$work/data/Korvane" "$work/export"
+: > "$work/data/Korvane/sounddesignmode.txt"
+fail() { echo "sounddesign_product: $*" >&2; exit 1; }
+cd "$work"
+before=$(md5sum "$user/Test Pack/Glow Pad")
+
+open_window=(click 567,20 wait 600 key up key up key up key up key return wait 1500 window Sound_Design_Manager)
+choose_pack=(click 120,14 wait 600 key up key up key up key return wait 3000)
+
+QUARTONYX_DATA_ROOT="$work/data" XDG_DATA_HOME="$work/data" QNX_FILE_CHOOSER_ANSWER="$work/export" \
+  "$host" "$bundle" wait 5000 "${open_window[@]}" "${choose_pack[@]}" \
+  click 20,250 wait 500 click 370,41 wait 800 click 20,350 wait 800 editor quartonyx.png \
+  click 258,511 wait 2000 click 258,419 wait 2000 click 258,97 wait 1000 editor tools.png \
+  close-editor > host.out 2>&1 || { cat host.out >&2; fail "the host failed"; }
+
+sources="$work/export/ModSourcesUsage_Test Pack.csv"
+[ -f "$sources" ] || fail "no source usage at $sources"
+head -n 1 "$sources" | grep -q '^Preset,VCF,Mod Env,Detune,LFO1,LFO2,LFO3,Key/Seq,Velocity,ModSources,Wheel + X,Ribbon + Y,Exp1 + Z$' \
+  || fail "the source usage header is $(head -n 1 "$sources")"
+[ "$(tail -n +2 "$sources" | cut -d, -f1 | LC_ALL=C sort | tr '\n' ' ')" = "Deep Bass Glow Pad " ] || fail "the source usage lists other presets"
+reference="$work/export/ReferenceTable_Test Pack.csv"
+[ -f "$reference" ] || fail "no reference table at $reference"
+[ "$(wc -l < "$reference")" -eq 3 ] || fail "the reference table has $(wc -l < "$reference") lines"
+[ "$(md5sum "$user/Test Pack/Glow Pad")" = "$before" ] || fail "Parse And Update without a synthesizer changed a preset"
+echo "sounddesign_product: the Quartonyx page wrote the source usage and the reference table of Test Pack;" \
+  "without a synthesizer Parse And Update saved nothing"
