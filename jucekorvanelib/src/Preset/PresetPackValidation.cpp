@@ -28,13 +28,9 @@ constexpr const char* kAllowedFileNameCharacters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
 constexpr const char* kExpectedHeader = "22 serialization::archive 10 0 5";
 
-/// Words that the capital-letter rules leave alone, and first characters that do the same.
 const std::set<std::string>& ExemptWords()
 {
-    static const std::set<std::string> words {"and", "to",  "in", "of", "is",  "as",  "at",   "a",  "an", "it",  "or",
-                                              "on",  "the", "&",  "n",  "for", "into", "w",   "with", "m7", "m9", "bpm",
-                                              "la",  "du",  "le", "un", "les", "des", "ne",   "de", "it)"};
-    return words;
+    return NameSmallWords();
 }
 
 bool HasExemptFirstCharacter(const std::string& word)
@@ -148,6 +144,14 @@ void CheckMacroRanges(PresetCheckResultContainer& remarks, const PresetData& pre
         }
 }
 } // namespace
+
+const std::set<std::string>& NameSmallWords()
+{
+    static const std::set<std::string> words {"and", "to",  "in", "of", "is",  "as",  "at",   "a",  "an", "it",  "or",
+                                              "on",  "the", "&",  "n",  "for", "into", "w",   "with", "m7", "m9", "bpm",
+                                              "la",  "du",  "le", "un", "les", "des", "ne",   "de", "it)"};
+    return words;
+}
 
 // ----- Findings -----
 

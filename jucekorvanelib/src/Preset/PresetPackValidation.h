@@ -110,6 +110,9 @@ struct PresetValidationOptions
     bool mCheckDesigner = true;
 };
 
+/// The small words that the capital-letter rules of names and packs leave in lower case.
+const std::set<std::string>& NameSmallWords();
+
 /// The first line of a preset file against the archive header this system writes; answers the
 /// preset record's class version (its 32nd character), -1 when the file does not open or the
 /// line is too short.

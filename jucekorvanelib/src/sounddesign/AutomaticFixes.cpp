@@ -11,14 +11,6 @@ namespace Korvane::JuceKorvaneLib::SoundDesignManager
 {
 namespace
 {
-const std::set<std::string>& SmallWords()
-{
-    static const std::set<std::string> words {"and", "to",  "in",   "of", "is",   "as",   "at", "a",   "an",  "it",  "or",
-                                              "on",  "the", "&",    "n",  "for",  "into", "w",  "with", "m7", "m9",  "bpm",
-                                              "la",  "du",  "le",   "un", "les",  "des",  "ne", "de",  "it)"};
-    return words;
-}
-
 bool StartsWithDigit(const std::string& word)
 {
     return !word.empty() && std::isdigit(static_cast<unsigned char>(word.front())) != 0;
@@ -26,7 +18,7 @@ bool StartsWithDigit(const std::string& word)
 
 bool NeedsCapital(const std::string& word)
 {
-    return !word.empty() && SmallWords().count(word) == 0 && !StartsWithDigit(word);
+    return !word.empty() && NameSmallWords().count(word) == 0 && !StartsWithDigit(word);
 }
 
 void Capitalise(std::string& word)

@@ -129,59 +129,66 @@ void SoundDesignerModeController::ShowInBrowser(const std::vector<PresetResultRo
 
 // ----- Names -----
 
-void SoundDesignerModeController::ChangeAffix(bool prefix, bool add, const std::string& affix)
+namespace
 {
-    const std::vector<PresetDataId> presets = GetSelectedPresets();
-    SetStatus(Working, "Setting Affix");
+/// Renames every listed preset with `rename` (stopping silently on a cancel), re-runs the
+/// browser's query once, and ends with `done` (or how many were refused).
+template <typename Rename>
+void RenameListed(SoundDesignerModeController& c, const std::vector<PresetDataId>& presets, const std::string& done,
+                  Rename rename, const std::function<std::string(const PresetDataId&)>& find,
+                  const std::function<void(double)>& progress)
+{
     const double n = static_cast<double>(std::max<std::size_t>(presets.size(), 1));
     std::size_t refused = 0;
     for (const PresetDataId& id : presets)
     {
-        if (IsCancelRequested())
+        if (c.IsCancelRequested())
             return;
-        const std::string path = FindPresetFile(id);
+        const std::string path = find(id);
         PresetData preset;
         if (path.empty() || !ReadPresetFile(path, preset, kUpgradeOnRead))
-            SetStatus(Error, "Error when loading preset");
+            c.SetStatus(Error, "Error when loading preset");
         else
         {
-            std::string& name = preset.mId.mName;
+            rename(preset.mId.mName);
+            std::string written;
+            if (!c.RewritePreset(path, preset, written))
+                ++refused;
+        }
+        progress(1.0 / n);
+    }
+    c.RefreshBrowser();
+    if (refused > 0)
+        c.SetStatus(Error, done + ", " + std::to_string(refused) + " presets refused (name taken or invalid)");
+    else
+        c.SetStatus(Success, done);
+}
+} // namespace
+
+void SoundDesignerModeController::ChangeAffix(bool prefix, bool add, const std::string& affix)
+{
+    const std::vector<PresetDataId> presets = GetSelectedPresets();
+    SetStatus(Working, "Setting Affix");
+    RenameListed(
+        *this, presets, "Affix Changed",
+        [&](std::string& name) {
             if (add)
                 name = prefix ? affix + name : name + affix;
             else if (const std::size_t at = affix.empty() ? std::string::npos : name.find(affix); at != std::string::npos)
                 name.erase(at, affix.size());
-            std::string written;
-            if (!RewritePreset(path, preset, written))
-                ++refused;
-        }
-        AddProgress(1.0 / n);
-    }
-    RefreshBrowser();
-    if (refused > 0)
-        SetStatus(Error, "Affix Changed, " + std::to_string(refused) + " presets refused (name taken or invalid)");
-    else
-        SetStatus(Success, "Affix Changed");
+        },
+        [this](const PresetDataId& id) { return FindPresetFile(id); }, [this](double step) { AddProgress(step); });
 }
 
 void SoundDesignerModeController::FormatPresetNames()
 {
     SetStatus(Working, "Setting AAA -> Aaa");
     const std::vector<PresetDataId> presets = GetSelectedPresets();
-    const double n = static_cast<double>(std::max<std::size_t>(presets.size(), 1));
-    std::size_t refused = 0;
-    for (const PresetDataId& id : presets)
-    {
-        if (IsCancelRequested())
-            return;
-        const std::string path = FindPresetFile(id);
-        PresetData preset;
-        if (path.empty() || !ReadPresetFile(path, preset, kUpgradeOnRead))
-            SetStatus(Error, "Error when loading preset");
-        else
-        {
-            std::string name;
+    RenameListed(
+        *this, presets, "Conversion Done",
+        [](std::string& name) {
             bool capitalSeen = false;
-            for (char c : preset.mId.mName)
+            for (char& c : name)
             {
                 if (c == ' ' || c == '_')
                     capitalSeen = false;
@@ -191,20 +198,9 @@ void SoundDesignerModeController::FormatPresetNames()
                         c = static_cast<char>(c + 32);
                     capitalSeen = true;
                 }
-                name += c;
             }
-            preset.mId.mName = name;
-            std::string written;
-            if (!RewritePreset(path, preset, written))
-                ++refused;
-        }
-        AddProgress(1.0 / n);
-    }
-    RefreshBrowser();
-    if (refused > 0)
-        SetStatus(Error, "Conversion Done, " + std::to_string(refused) + " presets refused (name taken or invalid)");
-    else
-        SetStatus(Success, "Conversion Done");
+        },
+        [this](const PresetDataId& id) { return FindPresetFile(id); }, [this](double step) { AddProgress(step); });
 }
 
 void SoundDesignerModeController::RenameMacros(int macroIndex, bool onlyOne)
