@@ -131,6 +131,20 @@ void SoundDesignerModeController::ShowInBrowser(const std::vector<PresetResultRo
 
 namespace
 {
+/// Reads the file of `id` into `preset`; a missing or unreadable file is reported and answers the
+/// empty path.
+std::string ReadListedPreset(SoundDesignerModeController& c, const PresetDataId& id,
+                             const std::function<std::string(const PresetDataId&)>& find, PresetData& preset)
+{
+    const std::string path = find(id);
+    if (path.empty() || !ReadPresetFile(path, preset, kUpgradeOnRead))
+    {
+        c.SetStatus(Error, "Error when loading preset");
+        return {};
+    }
+    return path;
+}
+
 /// Renames every listed preset with `rename` (stopping silently on a cancel), re-runs the
 /// browser's query once, and ends with `done` (or how many were refused).
 template <typename Rename>
@@ -144,11 +158,8 @@ void RenameListed(SoundDesignerModeController& c, const std::vector<PresetDataId
     {
         if (c.IsCancelRequested())
             return;
-        const std::string path = find(id);
         PresetData preset;
-        if (path.empty() || !ReadPresetFile(path, preset, kUpgradeOnRead))
-            c.SetStatus(Error, "Error when loading preset");
-        else
+        if (const std::string path = ReadListedPreset(c, id, find, preset); !path.empty())
         {
             rename(preset.mId.mName);
             std::string written;
@@ -232,19 +243,17 @@ void SoundDesignerModeController::RenameMacros(int macroIndex, bool onlyOne)
 
 void SoundDesignerModeController::SetInstrumentId(const int& instrumentId)
 {
+    const auto find = [this](const PresetDataId& id) { return FindPresetFile(id); };
     const std::vector<PresetDataId> presets = GetSelectedPresets();
     const std::string instrumentName = instrumentId >= 0 && instrumentId < 102
         ? GetInstrumentBaseName(static_cast<uint32_t>(instrumentId))
         : std::string();
     for (const PresetDataId& id : presets)
     {
-        const std::string path = FindPresetFile(id);
         PresetData preset;
-        if (path.empty() || !ReadPresetFile(path, preset, kUpgradeOnRead))
-        {
-            SetStatus(Error, "Error when loading preset");
+        const std::string path = ReadListedPreset(*this, id, find, preset);
+        if (path.empty())
             continue;
-        }
         preset.mId.mInstrumentId = instrumentId;
         std::string written;
         if (RewritePreset(path, preset, written))
@@ -258,6 +267,7 @@ void SoundDesignerModeController::SetInstrumentId(const int& instrumentId)
 void SoundDesignerModeController::SetParameterValue(const std::string& parameter, const std::string& value,
                                                     bool addMissing)
 {
+    const auto find = [this](const PresetDataId& id) { return FindPresetFile(id); };
     SetStatus(Working, "Setting all the presets for the parameter " + parameter);
     const std::vector<PresetDataId> presets = GetSelectedPresets();
     const bool isNumber = IsFloatString(value);
@@ -275,13 +285,10 @@ void SoundDesignerModeController::SetParameterValue(const std::string& parameter
     }
     for (const PresetDataId& id : presets)
     {
-        const std::string path = FindPresetFile(id);
         PresetData preset;
-        if (path.empty() || !ReadPresetFile(path, preset, kUpgradeOnRead))
-        {
-            SetStatus(Error, "Error when loading preset");
+        const std::string path = ReadListedPreset(*this, id, find, preset);
+        if (path.empty())
             continue;
-        }
         bool change = false;
         if (!isNumber)
         {
