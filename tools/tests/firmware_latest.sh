@@ -14,7 +14,9 @@
 #              again.
 #   untrusted  the server shows a certificate of another authority: the editor refuses it with the
 #              verification error, no request is ever answered, no update is offered.
-# Usage: firmware_latest.sh latest|tampered|untrusted <test host> <bundle> <qnx-fwpack> <qnx-loopback-server>
+#   period     with a look-up period of 1 s: one look-up a period while the synthesizer is there,
+#              none while it is unplugged (5 s), one at once when it is back.
+# Usage: firmware_latest.sh latest|tampered|untrusted|period <test host> <bundle> <qnx-fwpack> <qnx-loopback-server>
 #        <work folder>
 set -euo pipefail
 mode=$1
@@ -89,8 +91,10 @@ done
 grep -q '^ready ' server.out || fail "the server did not start: $(cat server.out)"
 address=$(sed -n 's/^ready //p' server.out)
 
-# A copy of the bundle with a log and the server; one look-up per ten minutes, so that every
-# request beyond the first has a cause.
+# A copy of the bundle with a log and the server; one look-up per ten minutes (but for the period
+# run), so that every request beyond the first has a cause.
+period=600000
+[ "$mode" = period ] && period=1000
 copy="$work/$(basename "$bundle")"
 cp -r "$bundle" "$copy"
 cat > "$copy/Contents/Resources/log.conf" <<CONF
@@ -105,10 +109,10 @@ gui notice
 internal warning
 CONF
 cat > "$copy/Contents/Resources/firmware_update.json" <<JSON
-{ "server": "$address", "check_period_ms": 600000, "restart_wait_ms": 20000, "restart_poll_ms": 50,
+{ "server": "$address", "check_period_ms": $period, "restart_wait_ms": 20000, "restart_poll_ms": 50,
   "detection_delay_ms": 500 }
 JSON
-count() { grep -c "^GET $1\$" requests.log || true; }
+count() { grep -c "^[0-9]* GET $1\$" requests.log || true; }
 
 # Window pixels (see firmware_update.sh): the popup at (372, 360); "Update To Latest" (154, 170,
 # 130 x 26 in it) shows the button colour (QNX_CELL 2D323B) at (600, 535) when offered, else the
@@ -148,6 +152,23 @@ untrusted)
     || fail "the foreign certificate was not refused with its verification error"
   [ ! -s requests.log ] || fail "a request went through the foreign server"
   echo "firmware_latest: a server of another authority is refused with its verification error"
+  ;;
+period)
+  run wait 3000 editor period.png wait 4000 sim unplug wait 5000 sim replug wait 3000 close-editor
+  python3 - requests.log "$listing" <<'PY' || fail "the look-ups do not follow the period and the synthesizer"
+import sys
+lines = [line.split() for line in open(sys.argv[1])]
+assert all(method == 'GET' and path == sys.argv[2] for _, method, path in lines), 'not only look-ups'
+times = [int(ms) / 1000.0 for ms, _, _ in lines]
+gaps = [b - a for a, b in zip(times, times[1:])]
+away = [i for i, gap in enumerate(gaps) if gap >= 4.0]
+assert len(away) == 1, 'one pause while unplugged expected: %s' % gaps
+before, after = away[0] + 1, len(times) - away[0] - 1
+assert before >= 3 and after >= 1, (before, after, gaps)
+assert all(0.8 <= gap <= 2.5 for i, gap in enumerate(gaps) if i != away[0]), 'not one a period: %s' % gaps
+print('look-ups: %d while there, none for %.1f s while unplugged, %d after' % (before, gaps[away[0]], after))
+PY
+  echo "firmware_latest: one look-up a period while the synthesizer is there, none while it is away"
   ;;
 *)
   fail "unknown mode"

@@ -1,7 +1,8 @@
 // The loopback resources server as a process of its own, for end-to-end runs of programs that
 // reach the resources server over HTTPS: it shows the certificate it is given (the run makes its
 // own authority), answers JSON texts and serves files by path, and writes one line per request to
-// a log the run counts ("GET /path", with the range when one was asked). "{base}" in a JSON text
+// a log the run counts ("<ms since the epoch> GET /path", with the range when one was asked).
+// "{base}" in a JSON text
 // becomes the server's address. Once it listens it prints "ready <address>"; it ends on SIGTERM or
 // SIGINT.
 //
@@ -9,6 +10,7 @@
 //       [--json /path=answer.json]... [--file /path=package.bin]...
 #include "LoopbackServer.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fstream>
@@ -123,7 +125,9 @@ int Serve(const Options& options)
     }
     server.SetRequestObserver([&log, &logLock](const QnxTest::LoopbackServer::Request& request) {
         std::lock_guard<std::mutex> lock(logLock);
-        log << request.method << " " << request.path << (request.range.empty() ? "" : " " + request.range) << std::endl;
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        log << std::chrono::duration_cast<std::chrono::milliseconds>(now).count() << " " << request.method << " "
+            << request.path << (request.range.empty() ? "" : " " + request.range) << std::endl;
     });
     std::cout << "ready " << server.BaseUrl() << std::endl;
     int received = 0;
