@@ -276,4 +276,11 @@ TEST_F(UpdaterControllerTest, UpdateToLatestDownloadsChecksAndFlashesTheServersP
     EXPECT_EQ(texts.back(), "Firmware update success.");
     EXPECT_EQ(mSimulator->Command("firmware"), "3.2.0");
     EXPECT_EQ(mController->GetCurrentVersion().ToString(), "3.2.0");
+    // The server was asked for the latest firmware of 3.0.9 once, then of 3.2.0 once; the
+    // package was downloaded once.
+    const auto listings = [&] { return server.RequestsOf("/api/resources/firmware/quartonyx/latest").size(); };
+    EXPECT_TRUE(DeviceLinkTest::WaitUntil([&] { return listings() >= 2; }, 5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(listings(), 2u);
+    EXPECT_EQ(server.RequestsOf("/firmware/Quartonyx-3.2.0.zip").size(), 1u);
 }

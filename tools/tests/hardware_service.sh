@@ -7,12 +7,15 @@
 #   - a failing run (all) shows the failure with the error icon in place of the success's icon;
 #   - the simulated screen sent three times (the pattern twice in a row, then a black screen: 8192
 #     equal values) gives three 256 x 64 PNG files on the desktop, equal to what was sent. Each
-#     stream takes 4 s, so that the plug-in's input ring keeps up on a loaded machine.
-# Usage: hardware_service.sh <test host> <bundle> <work folder>
+#     stream takes 4 s, so that the plug-in's input ring keeps up on a loaded machine; the host's
+#     seconds clock (time(), through the preloaded library) stands still meanwhile, so the three
+#     captures fall into one second and each keeps a file of its own.
+# Usage: hardware_service.sh <test host> <bundle> <frozen time library> <work folder>
 set -euo pipefail
 host=$1
 bundle=$2
-work=$3
+frozen=$3
+work=$4
 rm -rf "$work"
 mkdir -p "$work/home"
 cd "$work"
@@ -46,7 +49,10 @@ icon=756,410,20,22
 menu() { echo click $settings wait 400 click $entry wait 600 expect-pixel 492,420=262A31; }
 
 # shellcheck disable=SC2046
-HOME="$work/home" XDG_DATA_HOME="$work/data" "$host" "$copy" wait 3000 editor start.png \
+second=$(date +%s)
+stamp=$(date -d "@$second" +%Y_%m_%d-%Hh%M_%S)
+LD_PRELOAD="$frozen" QNX_FROZEN_TIME=$second HOME="$work/home" XDG_DATA_HOME="$work/data" \
+  "$host" "$copy" wait 3000 editor start.png \
   $(menu) sim-mark click $vcf wait 600 click $cancel wait 800 sim-silent "CALIBRATION" \
   sim "fault calibration-hold-at 50" \
   $(menu) click $vcf wait 600 editor confirm.png click $confirm wait 300 sim-log "CALIBRATION VCF started" \
@@ -65,6 +71,10 @@ grep -q 'Calibration shows "Calibration : 50 %"' plugin.log || fail "no 50 % sho
 grep -q 'Calibration ended: success' plugin.log || fail "no success shown"
 grep -q 'Calibration ended: failure' plugin.log || fail "no failure shown"
 [ "$(grep -c 'Hardware screenshot written at file location' plugin.log)" -eq 3 ] || fail "not three captures written"
+
+for name in "QuartonyxScreen_$stamp" "QuartonyxScreen_$stamp-2" "QuartonyxScreen_$stamp-3"; do
+  [ -f "home/Desktop/$name.png" ] || fail "no $name.png: three captures of one second keep three files"
+done
 
 python3 - "$work/home/Desktop" <<'PY' || fail "the captures are not the screens sent"
 import os, struct, sys, zlib

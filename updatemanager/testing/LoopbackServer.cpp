@@ -35,6 +35,7 @@ struct LoopbackServer::State
     };
     std::map<std::string, Served> files;
     std::vector<Request> requests;
+    std::function<void(const Request&)> observer;
 };
 
 namespace
@@ -49,7 +50,8 @@ public:
     void handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) override
     {
         const Poco::URI uri(request.getURI());
-        LoopbackServer::Request seen {uri.getPath(), request.getURI(), uri.getRawQuery(), request.get("Range", ""), {}};
+        LoopbackServer::Request seen {uri.getPath(), request.getURI(), uri.getRawQuery(), request.get("Range", ""), {},
+                                      request.getMethod()};
         for (const auto& [name, value] : request)
             seen.headers[name] = value;
         std::string json;
@@ -60,6 +62,8 @@ public:
         {
             std::lock_guard<std::mutex> lock(mState->mutex);
             mState->requests.push_back(seen);
+            if (mState->observer)
+                mState->observer(seen);
             if (const auto it = mState->json.find(seen.path); it != mState->json.end())
             {
                 json = it->second;
@@ -189,6 +193,17 @@ LoopbackServer::LoopbackServer(Identity identity) : mState(std::make_shared<Stat
     const std::string& key = identity == Identity::Trusted   ? certificates.serverKey
                              : identity == Identity::Foreign ? certificates.foreignKey
                                                              : certificates.otherHostKey;
+    Start(certificate, key);
+}
+
+LoopbackServer::LoopbackServer(const std::string& certificateFile, const std::string& keyFile)
+    : mState(std::make_shared<State>())
+{
+    Start(certificateFile, keyFile);
+}
+
+void LoopbackServer::Start(const std::string& certificate, const std::string& key)
+{
     Poco::Net::Context::Ptr context =
         new Poco::Net::Context(Poco::Net::Context::TLS_SERVER_USE, key, certificate, "", Poco::Net::Context::VERIFY_NONE);
     mImpl = std::make_unique<Impl>(Impl {Poco::Net::SecureServerSocket(Poco::Net::SocketAddress("127.0.0.1", 0), 64, context), {}});
@@ -231,6 +246,12 @@ std::vector<LoopbackServer::Request> LoopbackServer::Requests() const
 {
     std::lock_guard<std::mutex> lock(mState->mutex);
     return mState->requests;
+}
+
+void LoopbackServer::SetRequestObserver(std::function<void(const Request&)> observer)
+{
+    std::lock_guard<std::mutex> lock(mState->mutex);
+    mState->observer = std::move(observer);
 }
 
 std::vector<LoopbackServer::Request> LoopbackServer::RequestsOf(const std::string& path) const

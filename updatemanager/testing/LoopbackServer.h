@@ -5,6 +5,7 @@
 // refusals, slow bodies). It records every request it was sent.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -48,9 +49,13 @@ public:
         std::string query;
         std::string range;
         std::map<std::string, std::string> headers;
+        std::string method;
     };
 
     explicit LoopbackServer(Identity identity = Identity::Trusted);
+    /// A server showing the certificate of the PEM files (for a server process of its own, whose
+    /// test made its authority).
+    LoopbackServer(const std::string& certificateFile, const std::string& keyFile);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
@@ -63,12 +68,16 @@ public:
     void SetJson(const std::string& path, const std::string& json);
     void SetFile(const std::string& path, std::string content, FileOptions options = {});
     std::vector<Request> Requests() const;
+    /// Called with each request as it arrives, on the server's threads (one call at a time).
+    void SetRequestObserver(std::function<void(const Request&)> observer);
     /// The requests of one path.
     std::vector<Request> RequestsOf(const std::string& path) const;
 
     struct State;
 
 private:
+    void Start(const std::string& certificateFile, const std::string& keyFile);
+
     std::shared_ptr<State> mState;
     struct Impl;
     std::unique_ptr<Impl> mImpl;

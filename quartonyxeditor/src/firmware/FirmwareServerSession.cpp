@@ -67,12 +67,13 @@ FirmwareServerSession::FirmwareServerSession(Config config, CheckSink checked, D
 
 FirmwareServerSession::~FirmwareServerSession() = default;
 
-void FirmwareServerSession::SetChecking(bool active, const std::string& currentVersion)
+void FirmwareServerSession::SetChecking(bool active, const std::string& currentVersion, bool updating)
 {
     std::lock_guard<std::mutex> lock(mLock);
     const bool changed = active != mActive || currentVersion != mVersion;
     mActive = active;
     mVersion = currentVersion;
+    mUpdating = updating;
     if (changed && active)
         mCheckDue = true;
     mSignal.notify_all();
@@ -125,7 +126,7 @@ void FirmwareServerSession::Run()
     std::unique_lock<std::mutex> lock(mLock);
     while (!mStopping)
     {
-        const bool checking = mActive && IsKnownVersion(mVersion);
+        const bool checking = mActive && !mUpdating && IsKnownVersion(mVersion);
         const auto now = std::chrono::steady_clock::now();
         if (mDownloadWanted)
         {

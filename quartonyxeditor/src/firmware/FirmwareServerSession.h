@@ -50,8 +50,10 @@ public:
     ~FirmwareServerSession();
 
     /// While `active` and the version is known (not "" nor "0.0.0"), the latest version is looked
-    /// up at once when activity or version changed, then once per period. Returns at once.
-    void SetChecking(bool active, const std::string& currentVersion);
+    /// up at once when activity or version changed, then once per period. While `updating` (a
+    /// download or flash runs) nothing is looked up; its end makes no look-up due by itself, so
+    /// the period goes on. Returns at once.
+    void SetChecking(bool active, const std::string& currentVersion, bool updating = false);
     /// Downloads the latest package (looking the firmware up first when needed). Returns at once.
     void StartDownload();
     /// Ends a running download as failed.
@@ -76,6 +78,7 @@ private:
     CheckSink mChecked;
     DownloadSink mDownloaded;
     bool mActive = false;
+    bool mUpdating = false;
     std::string mVersion;
     bool mCheckDue = false;
     bool mDownloadWanted = false;

@@ -123,8 +123,11 @@ void FirmwareUpdaterController::UpdateChecking()
 {
     if (!mSession)
         return;
-    const bool active = mInstanceState.load() == Utils::InstanceState::ActiveConnected && mPhase.load() == kIdle;
-    mSession->SetChecking(active, GetCurrentVersion().IsZero() ? std::string() : GetCurrentVersion().ToString());
+    // A running update pauses the look-ups without making one due when it ends: a download is
+    // not followed by a second look-up of the same firmware.
+    const bool active = mInstanceState.load() == Utils::InstanceState::ActiveConnected;
+    mSession->SetChecking(active, GetCurrentVersion().IsZero() ? std::string() : GetCurrentVersion().ToString(),
+                          mPhase.load() != kIdle);
 }
 
 void FirmwareUpdaterController::InstanceStateChanged(Utils::InstanceState state)

@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# The firmware update to the latest firmware from a resources server over HTTPS, end to end (run
+# under with_simulator.sh with --firmware 3.0.9): the loopback server runs as a process of its own
+# with a certificate of an authority made here, which the editor trusts through the update
+# settings ($XDG_CONFIG_HOME/Korvane/UpdateManager.json); the bundle's firmware_update.json points
+# it at the server. The server's log of requests is counted. Three runs:
+#   latest     the popup shows "Update To Latest"; a click downloads 3.2.0, checks it against the
+#              server's size and checksum and flashes it: "Firmware update success.", the simulator
+#              and the view at 3.2.0, an edit reaching the synthesizer; the server saw one listing
+#              for 3.0.9, one download and one listing for 3.2.0, none repeated.
+#   tampered   the served package differs from its description (one byte): its checksum refuses
+#              it after its one download ("FW download failed."), nothing of it is kept, no DFU
+#              request reaches the simulator, which stays at 3.0.9, and the server is not asked
+#              again.
+#   untrusted  the server shows a certificate of another authority: the editor refuses it with the
+#              verification error, no request is ever answered, no update is offered.
+#   period     with a look-up period of 1 s: one look-up a period while the synthesizer is there,
+#              none while it is unplugged (5 s), one at once when it is back.
+# Usage: firmware_latest.sh latest|tampered|untrusted|period <test host> <bundle> <qnx-fwpack> <qnx-loopback-server>
+#        <work folder>
+set -euo pipefail
+mode=$1
+host=$2
+bundle=$3
+fwpack=$4
+serverexe=$5
+work=$6
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+server_pid=
+finish() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2> /dev/null && wait "$server_pid" 2> /dev/null
+  [ -n "${QNX_SIM_LOG:-}" ] && cp "$QNX_SIM_LOG" "$work/simulator.log"
+  rm -f "$work"/ca/*.key
+}
+trap finish EXIT
+fail() {
+  echo "firmware_latest ($mode): $*" >&2
+  [ -f plugin.log ] && tail -n 40 plugin.log >&2
+  [ -f requests.log ] && { echo "--- the server's requests:" >&2; cat requests.log >&2; }
+  exit 1
+}
+
+# The run's certification authorities: the trusted one and another, each with a certificate for
+# 127.0.0.1. No key outlives the run.
+mkdir -m 700 ca
+authority() {
+  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout "ca/$1-ca.key" \
+    -out "ca/$1-ca.pem" -days 2 -subj "/CN=$2" -addext basicConstraints=critical,CA:TRUE \
+    -addext keyUsage=critical,keyCertSign,cRLSign 2> /dev/null
+  printf 'basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\nsubjectAltName=IP:127.0.0.1,DNS:localhost\n' \
+    > "ca/$1.ext"
+  openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout "ca/$1.key" -out "ca/$1.csr" \
+    -subj /CN=127.0.0.1 2> /dev/null
+  openssl x509 -req -in "ca/$1.csr" -CA "ca/$1-ca.pem" -CAkey "ca/$1-ca.key" -CAcreateserial -out "ca/$1.pem" \
+    -days 1 -extfile "ca/$1.ext" 2> /dev/null
+}
+authority test "Quartonyx Test CA"
+authority foreign "Somebody Else CA"
+mkdir -p config/Korvane
+cat > config/Korvane/UpdateManager.json <<JSON
+{ "trusted_certificates": ["$work/ca/test-ca.pem"] }
+JSON
+
+# The package and its description; the tampered run serves other bytes of the same size.
+"$fwpack" good.qxf --version 3.2.0 --size 60000
+size=$(stat -c %s good.qxf)
+checksum=$(md5sum good.qxf | cut -d' ' -f1)
+cp good.qxf served.qxf
+if [ "$mode" = tampered ]; then
+  printf '\x5a' | dd of=served.qxf bs=1 seek=$((size / 2)) conv=notrunc status=none
+  cmp -s good.qxf served.qxf && fail "the package was not tampered with"
+fi
+listing=/api/resources/firmware/quartonyx/latest
+package=/firmware/Quartonyx-3.2.0.qxf
+cat > latest.json <<JSON
+{"resources": [{"product_sku": "quartonyx", "name": "Quartonyx firmware", "version": "3.2.0",
+  "permalink": "{base}$package", "checksum": "$checksum", "size": "$size",
+  "resources_site_link": "https://example.invalid/fw"}]}
+JSON
+identity=test
+[ "$mode" = untrusted ] && identity=foreign
+"$serverexe" --certificate "ca/$identity.pem" --key "ca/$identity.key" --request-log requests.log \
+  --json "$listing=latest.json" --file "$package=served.qxf" > server.out 2>&1 &
+server_pid=$!
+for _ in $(seq 200); do
+  grep -q '^ready ' server.out 2> /dev/null && break
+  sleep 0.05
+done
+grep -q '^ready ' server.out || fail "the server did not start: $(cat server.out)"
+address=$(sed -n 's/^ready //p' server.out)
+
+# A copy of the bundle with a log and the server; one look-up per ten minutes (but for the period
+# run), so that every request beyond the first has a cause.
+period=600000
+[ "$mode" = period ] && period=1000
+copy="$work/$(basename "$bundle")"
+cp -r "$bundle" "$copy"
+cat > "$copy/Contents/Resources/log.conf" <<CONF
+OutputFile $work/plugin.log
+ExtendedFilename 0
+update info
+update_manager info
+web info
+init info
+usb info
+gui notice
+internal warning
+CONF
+cat > "$copy/Contents/Resources/firmware_update.json" <<JSON
+{ "server": "$address", "check_period_ms": $period, "restart_wait_ms": 20000, "restart_poll_ms": 50,
+  "detection_delay_ms": 500 }
+JSON
+count() { grep -c "^[0-9]* GET $1\$" requests.log || true; }
+
+# Window pixels (see firmware_update.sh): the popup at (372, 360); "Update To Latest" (154, 170,
+# 130 x 26 in it) shows the button colour (QNX_CELL 2D323B) at (600, 535) when offered, else the
+# popup's background (262A31); the bar's right end at (740, 501) (QNX_ACCENT E8A33D when full).
+offer=600,535
+tolatest=591,543
+run() { XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data" "$host" "$copy" "$@"; }
+case $mode in
+latest)
+  run wait 3000 editor offered.png expect-pixel 492,395=262A31 expect-pixel $offer=2D323B sim-mark \
+    click $tolatest sim-log "USB enter DFU" sim-log "USB image 0 programmed" wait 3000 editor success.png \
+    expect-pixel 740,501=E8A33D sim-status deviceRelease 12800 12800 expect-pixel $offer=262A31 \
+    sim-mark process 10 set Steiner_Cutoff=0.77 process 4 wait 1000 sim-log "IN  B0 62 18" close-editor
+  grep -q "Firmware download started" plugin.log || fail "no download started"
+  grep -q 'Firmware updater shows "Firmware update success."' plugin.log || fail "no success shown"
+  grep -q "Firmware updater: synthesizer firmware 3.2.0" plugin.log || fail "the view did not show 3.2.0"
+  [ "$(count $listing)" = 2 ] || fail "$(count $listing) listings: one for 3.0.9 and one for 3.2.0 were expected"
+  [ "$(count $package)" = 1 ] || fail "$(count $package) downloads of the package, one was expected"
+  [ "$(wc -l < requests.log)" = 3 ] || fail "other requests than the listings and the download"
+  echo "firmware_latest: 3.2.0 downloaded over HTTPS, checked and flashed; 2 listings and 1 download"
+  ;;
+tampered)
+  run wait 3000 editor offered.png expect-pixel $offer=2D323B sim-mark click $tolatest wait 3000 \
+    sim-silent "USB enter DFU" editor refused.png sim-status deviceRelease 12297 12297 expect-pixel $offer=2D323B \
+    close-editor
+  grep -q "Bad checksum for .*/Quartonyx-3.2.0.qxf" plugin.log || fail "the tampered package was not refused for its checksum"
+  grep -q 'Firmware updater shows "FW download failed."' plugin.log || fail "the refusal was not shown"
+  if grep -q 'Firmware updater shows "Firmware update success."' plugin.log; then fail "success shown"; fi
+  [ -z "$(find cache -name '*.qxf*' 2> /dev/null)" ] || fail "the refused download was kept: $(find cache -name '*.qxf*')"
+  [ "$(count $package)" = 1 ] || fail "$(count $package) downloads of the package, one was expected"
+  [ "$(count $listing)" = 1 ] || fail "$(count $listing) listings, one was expected"
+  echo "firmware_latest: a package that differs from its description is refused and nothing flashed"
+  ;;
+untrusted)
+  run wait 4000 editor untrusted.png expect-pixel 492,395=262A31 expect-pixel $offer=262A31 close-editor
+  grep -q "Certificate rejected: .*(error [0-9]*, depth 0), issuer .*Somebody Else CA" plugin.log \
+    || fail "the foreign certificate was not refused with its verification error"
+  [ ! -s requests.log ] || fail "a request went through the foreign server"
+  echo "firmware_latest: a server of another authority is refused with its verification error"
+  ;;
+period)
+  run wait 3000 editor period.png wait 4000 sim unplug wait 5000 sim replug wait 3000 close-editor
+  python3 - requests.log "$listing" <<'PY' || fail "the look-ups do not follow the period and the synthesizer"
+import sys
+lines = [line.split() for line in open(sys.argv[1])]
+assert all(method == 'GET' and path == sys.argv[2] for _, method, path in lines), 'not only look-ups'
+times = [int(ms) / 1000.0 for ms, _, _ in lines]
+gaps = [b - a for a, b in zip(times, times[1:])]
+away = [i for i, gap in enumerate(gaps) if gap >= 4.0]
+assert len(away) == 1, 'one pause while unplugged expected: %s' % gaps
+before, after = away[0] + 1, len(times) - away[0] - 1
+assert before >= 3 and after >= 1, (before, after, gaps)
+assert all(0.8 <= gap <= 2.5 for i, gap in enumerate(gaps) if i != away[0]), 'not one a period: %s' % gaps
+print('look-ups: %d while there, none for %.1f s while unplugged, %d after' % (before, gaps[away[0]], after))
+PY
+  echo "firmware_latest: one look-up a period while the synthesizer is there, none while it is away"
+  ;;
+*)
+  fail "unknown mode"
+  ;;
+esac
