@@ -1101,22 +1101,22 @@ void ModulationManager::onSmartComponentClicked(SmartComponent* component, const
 
 void ModulationManager::onSmartComponentDeleted(SmartComponent* component)
 {
-    for (std::size_t i = 0; i < mDestEntries.size(); ++i)
-        if (mDestEntries[i].component.getComponent() == component)
-        {
-            mDestEntries.erase(mDestEntries.begin() + static_cast<std::ptrdiff_t>(i));
-            std::fill(mDestByIndex.begin(), mDestByIndex.end(), -1);
-            for (std::size_t j = 0; j < mDestEntries.size(); ++j)
-                if (mDestEntries[j].destIndex < mDestByIndex.size())
-                    mDestByIndex[static_cast<std::size_t>(mDestEntries[j].destIndex)] = static_cast<int>(j);
-            return;
-        }
-    for (std::size_t i = 0; i < mDestSelectEntries.size(); ++i)
-        if (mDestSelectEntries[i].component.getComponent() == component)
-        {
-            mDestSelectEntries.erase(mDestSelectEntries.begin() + static_cast<std::ptrdiff_t>(i));
-            return;
-        }
+    const auto dest = std::find_if(mDestEntries.begin(), mDestEntries.end(),
+                                   [component](const DestEntry& e) { return e.component.getComponent() == component; });
+    const auto select = std::find_if(mDestSelectEntries.begin(), mDestSelectEntries.end(),
+                                     [component](const DestSelectEntry& e) { return e.component.getComponent() == component; });
+    if (dest != mDestEntries.end())
+    {
+        // Another widget of the same destination, when there is one, stands for it from now on.
+        mDestEntries.erase(dest);
+        std::fill(mDestByIndex.begin(), mDestByIndex.end(), -1);
+        for (std::size_t j = 0; j < mDestEntries.size(); ++j)
+            if (mDestEntries[j].destIndex < mDestByIndex.size())
+                mDestByIndex[static_cast<std::size_t>(mDestEntries[j].destIndex)] = static_cast<int>(j);
+    }
+    else if (select != mDestSelectEntries.end())
+        mDestSelectEntries.erase(select);
+    // A component may also be one of the source controls (a modulable button as a select button).
     for (std::size_t i = 0; i < mSources.size(); ++i)
         if (mSources[i].select != nullptr && static_cast<SmartComponent*>(mSources[i].select.getComponent()) == component)
         {
