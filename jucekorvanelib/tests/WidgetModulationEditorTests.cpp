@@ -730,9 +730,26 @@ TEST_F(ModulationManagerTest, SelectButtonsWriteTheirPositionAndTheViewsStartFro
     EXPECT_EQ(Get<KJ::ISlider>("DA").GetParamIdFromIdx(1), 703u) << "destination 2 shows source 2 at once";
     EXPECT_EQ(Get<KJ::ISlider>("DA").GetParamIdFromIdx(2), 731u) << "its assigned entry points at destination 2's";
 
+    // A select component that is no button is heard as it is: a popup click opens its removal menu.
+    mRoot.RemoveAllChildComponents();
+    ASSERT_NE(BuildManager("allow-rm-popup=\"1\"", "<dest title=\"D0\" select=\"Amt0\"/><dest title=\"D1\"/><src/><src/>"), 0)
+        << mBuilder->GetLastError();
+    int menus = 0;
+    KJ::SetPopupMenuRunner([&menus](const juce::PopupMenu& menu) {
+        ++menus;
+        EXPECT_EQ(KJ::GetMenuItemTexts(menu), (std::vector<std::string> {"No modulation assigned"}));
+        return 0;
+    });
+    auto& knob = Get<DUI::SmartComponent>("Amt0");
+    mManager->onSmartComponentClicked(&knob, juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {},
+                                                              juce::ModifierKeys::rightButtonModifier, 1.0f, 0, 0, 0, 0, &knob,
+                                                              &knob, juce::Time(), {}, juce::Time(), 1, false));
+    KJ::SetPopupMenuRunner(nullptr);
+    EXPECT_EQ(menus, 1);
+
     // Without a current-destination parameter the select components are neither checked nor heard.
     mRoot.RemoveAllChildComponents();
-    ASSERT_NE(BuildManager({}, "<dest title=\"D0\" select=\"Amt0\"/><dest title=\"D1\"/><src/><src/>", {},
+    ASSERT_NE(BuildManager({}, "<dest title=\"D0\" select=\"Src0\"/><dest title=\"D1\"/><src/><src/>", {},
                            Param("first-amount", "Pair0") + Param("current-mod-src", "CurSrc")),
               0)
         << mBuilder->GetLastError();
