@@ -730,6 +730,15 @@ TEST_F(ModulationManagerTest, SelectButtonsWriteTheirPositionAndTheViewsStartFro
     EXPECT_EQ(Get<KJ::ISlider>("DA").GetParamIdFromIdx(1), 703u) << "destination 2 shows source 2 at once";
     EXPECT_EQ(Get<KJ::ISlider>("DA").GetParamIdFromIdx(2), 731u) << "its assigned entry points at destination 2's";
 
+    // The per-destination block must end inside the parameters (two destinations from 731: 732 is none).
+    mRoot.RemoveAllChildComponents();
+    EXPECT_EQ(BuildManager({}, "<dest/><dest/><src/><src/>", {},
+                           Param("first-amount", "Pair0") + Param("current-mod-src", "CurSrc")
+                               + Param("first-dest-assigned", "Assigned1")),
+              0);
+    EXPECT_NE(mBuilder->GetLastError().find("MM: first-dest-assigned block ends past the parameters (id 732)"), std::string::npos)
+        << mBuilder->GetLastError();
+
     // A select component that is no button is heard as it is: a popup click opens its removal menu.
     mRoot.RemoveAllChildComponents();
     ASSERT_NE(BuildManager("allow-rm-popup=\"1\"", "<dest title=\"D0\" select=\"Amt0\"/><dest title=\"D1\"/><src/><src/>"), 0)

@@ -466,6 +466,17 @@ ModulationManager::ModulationManager(const std::string& name, IParameterControll
                     KORVANE_THROW(name + ": " + ExpectedNames()[static_cast<std::size_t>(block)] + " block ends past the parameters (id "
                                   + std::to_string(last) + ")");
             }
+    // The per-destination block likewise; its entry keeps pointing at its first parameter.
+    if (const uint32_t first = mParamIds[kFirstDestAssigned]; first != kNoParam && mNbDest > 0)
+    {
+        const auto last = static_cast<uint32_t>(first + mNbDest - 1);
+        SetParamIdForIndex(kFirstDestAssigned, last, false);
+        auto* controller = GetEntries()[kFirstDestAssigned].controller.get();
+        const bool inside = controller != nullptr && !controller->GetName().empty();
+        SetParamIdForIndex(kFirstDestAssigned, first, false);
+        if (!inside)
+            KORVANE_THROW(name + ": first-dest-assigned block ends past the parameters (id " + std::to_string(last) + ")");
+    }
     // The value signal of a source control: null when the control does not offer it.
     auto valueSignal = [](SmartComponent* component) -> SignalOf<e_void_int_float>* {
         SignalInfo info;
