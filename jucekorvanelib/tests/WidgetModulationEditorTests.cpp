@@ -386,6 +386,17 @@ TEST_F(ModulationEditorTest, DestinationGroupsFollowTheirDeclarations)
     EXPECT_EQ(editor.GetGroupsOf(9), (std::set<uint8_t> {8})) << "the second range pair is read after a used first";
     EXPECT_TRUE(editor.GetGroupsOf(10).empty()) << "an empty first range ends the scan";
     EXPECT_EQ(editor.GetGroupsOf(1), (std::set<uint8_t> {2, 5, 7})) << "a parent joins the groups";
+
+    // Contents made by the layout's conditions count; those left out do not.
+    mRoot.RemoveAllChildComponents();
+    layout = DestinationEditor();
+    layout.insert(layout.find("</destination-editor-with-slots>"),
+                  "<if constant=\"1\"><content><dest-group id=\"3\" dests=\"0\"/></content></if>"
+                  "<if constant=\"0\"><content><dest-group id=\"4\" dests=\"1\"/></content></if>");
+    ASSERT_NE(Build(layout), 0) << mBuilder->GetLastError();
+    auto& generated = Get<KJ::DestinationEditorWithSlots>("DE");
+    EXPECT_EQ(generated.GetGroupsOf(0), (std::set<uint8_t> {3}));
+    EXPECT_TRUE(generated.GetGroupsOf(1).empty());
 }
 
 TEST_F(ModulationEditorTest, RefusedLayoutsNameTheirReason)
