@@ -6,15 +6,22 @@
 #include "ExceptionText.h"
 #include "SliderTestSupport.h"
 
-#include "widgets/modulation/ModulationDragDest.h"
+#include "DeclarativeUI/KorvaneContext.h"
+#include "DeclarativeUI/SignalInfo.h"
 #include "widgets/MenuRunner.h"
+#include "widgets/buttons/ButtonControlled.h"
+#include "widgets/modulation/ModulationDragDest.h"
 #include "widgets/modulation/ModulationEditors.h"
 #include "widgets/modulation/ModulationManager.h"
 #include "widgets/sliders/ISlider.h"
 
 #include <gtest/gtest.h>
 
+#include <boost/any.hpp>
+
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -379,6 +386,17 @@ TEST_F(ModulationEditorTest, DestinationGroupsFollowTheirDeclarations)
     EXPECT_EQ(editor.GetGroupsOf(9), (std::set<uint8_t> {8})) << "the second range pair is read after a used first";
     EXPECT_TRUE(editor.GetGroupsOf(10).empty()) << "an empty first range ends the scan";
     EXPECT_EQ(editor.GetGroupsOf(1), (std::set<uint8_t> {2, 5, 7})) << "a parent joins the groups";
+
+    // Contents made by the layout's conditions count; those left out do not.
+    mRoot.RemoveAllChildComponents();
+    layout = DestinationEditor();
+    layout.insert(layout.find("</destination-editor-with-slots>"),
+                  "<if constant=\"1\"><content><dest-group id=\"3\" dests=\"0\"/></content></if>"
+                  "<if constant=\"0\"><content><dest-group id=\"4\" dests=\"1\"/></content></if>");
+    ASSERT_NE(Build(layout), 0) << mBuilder->GetLastError();
+    auto& generated = Get<KJ::DestinationEditorWithSlots>("DE");
+    EXPECT_EQ(generated.GetGroupsOf(0), (std::set<uint8_t> {3}));
+    EXPECT_TRUE(generated.GetGroupsOf(1).empty());
 }
 
 TEST_F(ModulationEditorTest, RefusedLayoutsNameTheirReason)
@@ -525,7 +543,8 @@ TEST_F(ModulationEditorTest, MatrixEditorsReadAndWriteOneCellPerPair)
 namespace
 {
 /// Two sources and two destinations: amounts of pair (s, d) at 700 + s + 2 d, activated
-/// switches at 710 + s + 2 d, the current source (720) and destination (721).
+/// switches at 710 + s + 2 d, sidechain sources at 740 + s + 2 d and their amounts at
+/// 750 + s + 2 d, the current source (720) and destination (721).
 class ModulationManagerTest : public SliderTest::SliderFixture
 {
 protected:
@@ -537,15 +556,22 @@ protected:
             P(700 + c).value = 0.5f;
             P(710 + c).name = "On" + std::to_string(c);
             P(710 + c).value = 1.0f;
+            P(740 + c).name = "Side" + std::to_string(c);
+            P(740 + c).items = {"None", "LFO", "Env"};
+            P(750 + c).name = "ScAmt" + std::to_string(c);
+            Korvane::MappingTools::PotardMappingUtils::CreateMappingFromName(P(750 + c).mapping, "linear", 1, 0.0f, 1.0f);
         }
         P(720).name = "CurSrc";
         P(720).items = {"None", "LFO", "Env"};
         P(721).name = "CurDest";
         P(721).items = {"None", "Cutoff", "Reso"};
     }
-    int BuildManager(const std::string& attributes, const std::string& children = {})
+    /// The manager over the fixture's components; `parameters` replaces its parameter list,
+    /// `constants` goes before the components.
+    int BuildManager(const std::string& attributes, const std::string& children = {}, const std::string& extraComponents = {},
+                     const std::optional<std::string>& parameters = std::nullopt, const std::string& constants = {})
     {
-        const std::string components =
+        const std::string components = extraComponents +
             "<slider view=\"softbar\" type=\"modulation\" title=\"D0\" param=\"Cutoff\" x=\"0\" y=\"0\" w=\"60\" h=\"20\">"
             + Param("mod-amount", "Pair0") + "</slider>"
             + "<slider view=\"softbar\" type=\"modulation\" title=\"D1\" param=\"Level\" x=\"0\" y=\"30\" w=\"60\" h=\"20\">"
@@ -556,14 +582,14 @@ protected:
             + "<slider view=\"softknob\" title=\"Amt0\" param=\"Pair0\" x=\"200\" y=\"40\" w=\"40\" h=\"40\"/>"
             + "<slider view=\"softknob\" title=\"Amt1\" param=\"Pair1\" x=\"250\" y=\"40\" w=\"40\" h=\"40\"/>";
         const std::string manager = "<modulationmanager title=\"MM\" " + attributes + ">"
-            + Param("first-amount", "Pair0") + Param("current-mod-src", "CurSrc") + Param("current-mod-dest", "CurDest")
-            + Param("first-activated", "On0")
+            + parameters.value_or(Param("first-amount", "Pair0") + Param("current-mod-src", "CurSrc")
+                                  + Param("current-mod-dest", "CurDest") + Param("first-activated", "On0"))
             + (children.empty() ? "<dest title=\"D0\" select=\"Sel0\"/><dest title=\"D1\"/>"
                                   "<src title=\"Src0\" amount=\"Amt0\"/><src title=\"Src1\" amount=\"Amt1\"/>"
                                 : children)
             + "</modulationmanager>";
         const int built = mBuilder->BuildUI(mFolder.Write(
-            "gui.xml", BuilderTest::Layout("<components x=\"0\" y=\"0\" w=\"600\" h=\"400\">" + components
+            "gui.xml", BuilderTest::Layout(constants + "<components x=\"0\" y=\"0\" w=\"600\" h=\"400\">" + components
                                            + "</components><actions>" + manager + "</actions>")));
         mManager = dynamic_cast<KJ::ModulationManager*>(mBuilder->GetShared().FindAction("MM"));
         return built;
@@ -667,6 +693,19 @@ TEST_F(ModulationManagerTest, ADestinationThatGoesIsForgottenAndOnlyOneSourceKee
         {"<dest/><dest/><src/>", "should have 2 values"},
         {"<dest/><dest/><src title=\"Sel0\"/><src/>",
          "MM: src 0: component Sel0 should be a buttoncontrolled connected to the current-mod-src param."},
+        {"<dest/><dest/><src/><src/><misc group=\"1\"/>", "MM: src: Component misc not found."},
+        {"<dest/><dest/><src/><src/><misc title=\"Sel0\"/>", "misc: Attribute (group) required not defined"},
+        {"<dest/><dest/><src/><src/><slot title=\"S\" transfer-to-group=\"1\" type=\"float\"/>",
+         "MM: slot \"type\" must be \"string\", \"int\" or \"void\"."},
+        {"<dest/><dest/><src/><src/><slot title=\"S\" transfer-to-group=\"1\"/>", "MM: slot \"type\" must be"},
+        {"<dest/><dest/><src/><src/><slot title=\"S\" type=\"int\"/>", "S: Attribute (transfer-to-group) required not defined"},
+        {"<dest/><dest/><src/><src/><signal title=\"G\" from-group=\"1\" type=\"void\" combine=\"Or\"/>",
+         "MM: signal \"type\" only supports \"int\"."},
+        {"<dest/><dest/><src/><src/><signal title=\"G\" from-group=\"1\" type=\"int\" combine=\"or\"/>",
+         "MM: signal \"combine\" method must be \"Or\" or \"And\"."},
+        {"<dest/><dest/><src/><src/><misc title=\"Sel0\" group=\"1\"/><slot title=\"S\" transfer-to-group=\"1\" "
+         "slot=\"NoSuchSlot\" type=\"int\"/>",
+         "failed to connect to children slots"},
         {"<dest select=\"Src0\"/><dest/><src/><src/>",
          "MM: dest 0: 'select' component Src0 should be a buttoncontrolled connected to the current-mod-dest param."},
     };
@@ -676,5 +715,231 @@ TEST_F(ModulationManagerTest, ADestinationThatGoesIsForgottenAndOnlyOneSourceKee
         EXPECT_EQ(BuildManager({}, c.children), 0) << c.error;
         EXPECT_NE(mBuilder->GetLastError().find(c.error), std::string::npos) << mBuilder->GetLastError();
     }
+}
+
+TEST_F(ModulationManagerTest, SelectButtonsWriteTheirPositionAndTheViewsStartFromTheParameters)
+{
+    P(720).value = 1.0f; // source 2 already current
+    P(730).name = "Assigned0";
+    P(731).name = "Assigned1";
+    const std::string assignedDest =
+        "<slider view=\"softbar\" type=\"modulation\" title=\"DA\" param=\"Cutoff\" x=\"0\" y=\"60\" w=\"60\" h=\"20\">"
+        + Param("mod-amount", "Pair0") + Param("assigned", "Assigned0") + "</slider>";
+    ASSERT_NE(BuildManager({}, "<dest title=\"D0\" select=\"Sel0\"/><dest title=\"DA\"/><src title=\"Src0\" amount=\"Amt0\"/>"
+                               "<src title=\"Src1\" amount=\"Amt1\"/>",
+                           assignedDest,
+                           Param("first-amount", "Pair0") + Param("current-mod-src", "CurSrc")
+                               + Param("current-mod-dest", "CurDest") + Param("first-dest-assigned", "Assigned0")),
+              0)
+        << mBuilder->GetLastError();
+    EXPECT_FLOAT_EQ(Get<KJ::ButtonControlled>("Src0").mStateOnValue, 0.5f) << "source 1 of 2: value 1 of 0 … 2";
+    EXPECT_FLOAT_EQ(Get<KJ::ButtonControlled>("Src1").mStateOnValue, 1.0f);
+    EXPECT_FLOAT_EQ(Get<KJ::ButtonControlled>("Sel0").mStateOnValue, 0.5f);
+    EXPECT_TRUE(Get<KJ::ButtonControlled>("Src1").GetToggleState()) << "the current source's button shows on";
+    EXPECT_FALSE(Get<KJ::ButtonControlled>("Src0").GetToggleState());
+    EXPECT_EQ(mManager->GetCurrentSrc(), 1) << "read at construction";
+    EXPECT_EQ(Get<KJ::ISlider>("DA").GetParamIdFromIdx(1), 703u) << "destination 2 shows source 2 at once";
+    EXPECT_EQ(Get<KJ::ISlider>("DA").GetParamIdFromIdx(2), 731u) << "its assigned entry points at destination 2's";
+
+    // The per-destination block must end inside the parameters (two destinations from 731: 732 is none).
+    mRoot.RemoveAllChildComponents();
+    EXPECT_EQ(BuildManager({}, "<dest/><dest/><src/><src/>", {},
+                           Param("first-amount", "Pair0") + Param("current-mod-src", "CurSrc")
+                               + Param("first-dest-assigned", "Assigned1")),
+              0);
+    EXPECT_NE(mBuilder->GetLastError().find("MM: first-dest-assigned block ends past the parameters (id 732)"), std::string::npos)
+        << mBuilder->GetLastError();
+
+    // A select component that is no button is heard as it is: a popup click opens its removal menu.
+    mRoot.RemoveAllChildComponents();
+    ASSERT_NE(BuildManager("allow-rm-popup=\"1\"", "<dest title=\"D0\" select=\"Amt0\"/><dest title=\"D1\"/><src/><src/>"), 0)
+        << mBuilder->GetLastError();
+    int menus = 0;
+    KJ::SetPopupMenuRunner([&menus](const juce::PopupMenu& menu) {
+        ++menus;
+        EXPECT_EQ(KJ::GetMenuItemTexts(menu), (std::vector<std::string> {"No modulation assigned"}));
+        return 0;
+    });
+    auto& knob = Get<DUI::SmartComponent>("Amt0");
+    mManager->onSmartComponentClicked(&knob, juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {},
+                                                              juce::ModifierKeys::rightButtonModifier, 1.0f, 0, 0, 0, 0, &knob,
+                                                              &knob, juce::Time(), {}, juce::Time(), 1, false));
+    KJ::SetPopupMenuRunner(nullptr);
+    EXPECT_EQ(menus, 1);
+
+    // Without a current-destination parameter the select components are neither checked nor heard.
+    mRoot.RemoveAllChildComponents();
+    ASSERT_NE(BuildManager({}, "<dest title=\"D0\" select=\"Src0\"/><dest title=\"D1\"/><src/><src/>", {},
+                           Param("first-amount", "Pair0") + Param("current-mod-src", "CurSrc")),
+              0)
+        << mBuilder->GetLastError();
+}
+
+TEST_F(ModulationManagerTest, TitlesAndGroupsGoThroughTheLayoutsConstants)
+{
+    const std::string constants = "<constants><string name=\"FIRST_DEST\" value=\"D0\"/><string name=\"SOURCE\" value=\"Src1\"/>"
+                                  "<double name=\"BASE\" value=\"2\"/></constants>";
+    const std::string panel = "<smartcomponent title=\"Panel\" x=\"300\" y=\"100\" w=\"20\" h=\"20\"/>";
+    ASSERT_NE(BuildManager({}, "<dest title=\"FIRST_DEST\"/><dest title=\"D1\" group=\"3\"/><src/><src title=\"SOURCE\" group=\"3\"/>"
+                               "<misc title=\"Panel\" group=\"7\"/>"
+                               "<slot title=\"Hide\" transfer-to-group=\"BASE+1,7\" slot=\"CloseComponentVoid\" type=\"void\"/>",
+                           panel, std::nullopt, constants),
+              0)
+        << mBuilder->GetLastError();
+    SetCurrent(720, 1.0f);
+    EXPECT_EQ(Get<KJ::ISlider>("D0").GetParamIdFromIdx(1), 701u) << "the substituted title is destination 1";
+    DUI::SignalInfo info;
+    ASSERT_TRUE(mManager->GetSlot("Hide", info));
+    boost::any_cast<std::function<void()>>(info.value)();
+    EXPECT_FALSE(Get<DUI::SmartComponent>("Src1").isVisible()) << "group 2 + 1";
+    EXPECT_FALSE(Get<DUI::SmartComponent>("D1").isVisible());
+    EXPECT_FALSE(Get<DUI::SmartComponent>("Panel").isVisible()) << "group 7";
+    EXPECT_TRUE(Get<DUI::SmartComponent>("D0").isVisible()) << "no group";
+}
+
+TEST_F(ModulationManagerTest, SlotsAndSignalsPassThroughTheComponentsOfTheirGroups)
+{
+    const std::string extra = "<smartcomponent title=\"PanelA\" x=\"300\" y=\"100\" w=\"20\" h=\"20\"/>"
+                              "<smartcomponent title=\"PanelB\" x=\"330\" y=\"100\" w=\"20\" h=\"20\"/>"
+                              "<button title=\"T1\" monostable=\"0\" x=\"300\" y=\"150\" w=\"20\" h=\"20\"/>"
+                              "<button title=\"T2\" monostable=\"0\" x=\"330\" y=\"150\" w=\"20\" h=\"20\"/>";
+    ASSERT_NE(BuildManager({}, "<dest title=\"D0\" select=\"Sel0\" group=\"1,3\"/><dest title=\"D1\"/>"
+                               "<src title=\"Src0\" amount=\"Amt0\" group=\"3\"/><src title=\"Src1\" amount=\"Amt1\"/>"
+                               "<misc title=\"PanelA\" group=\"3\"/><misc title=\"PanelB\" group=\"4\"/>"
+                               "<misc title=\"T1\" group=\"5\"/><misc title=\"T2\" group=\"5\"/>"
+                               "<slot title=\"Hide\" transfer-to-group=\"3\" slot=\"CloseComponentVoid\" type=\"void\"/>"
+                               "<slot title=\"Show\" transfer-to-group=\"3,4\" slot=\"OpenOrClose\" type=\"int\"/>"
+                               "<slot title=\"Label\" transfer-to-group=\"4\" slot=\"SetText\" type=\"string\"/>"
+                               "<signal title=\"AnyOn\" from-group=\"5\" signal=\"ToggleStateChanged\" type=\"int\" combine=\"Or\"/>"
+                               "<signal title=\"AllOn\" from-group=\"5\" signal=\"ToggleStateChanged\" type=\"int\" combine=\"And\"/>",
+                           extra),
+              0)
+        << mBuilder->GetLastError();
+    DUI::SignalInfo info;
+    ASSERT_TRUE(mManager->GetSlot("Hide", info));
+    boost::any_cast<std::function<void()>>(info.value)();
+    struct Shown
+    {
+        const char* title;
+        bool visible;
+    };
+    auto expectShown = [&](std::initializer_list<Shown> expected, const char* where) {
+        for (const auto& e : expected)
+            EXPECT_EQ(Get<DUI::SmartComponent>(e.title).isVisible(), e.visible) << where << ": " << e.title;
+    };
+    expectShown({{"Src0", false}, {"D0", false}, {"PanelA", false}, {"PanelB", true}, {"Src1", true}, {"D1", true},
+                 {"Sel0", true}},
+                "void slot to group 3");
+    ASSERT_TRUE(mManager->GetSlot("Show", info));
+    boost::any_cast<std::function<void(int)>>(info.value)(0);
+    expectShown({{"PanelB", false}, {"D1", true}}, "int slot 0 to groups 3 and 4");
+    boost::any_cast<std::function<void(int)>>(info.value)(1);
+    expectShown({{"Src0", true}, {"D0", true}, {"PanelA", true}, {"PanelB", true}}, "int slot 1");
+    ASSERT_TRUE(mManager->GetSlot("Label", info));
+    boost::any_cast<std::function<void(const std::string&)>>(info.value)("Hello");
+    EXPECT_EQ(Get<DUI::SmartComponent>("PanelB").GetText(), "Hello");
+
+    std::vector<int> anyOn, allOn;
+    ASSERT_TRUE(mManager->GetSignal("AnyOn", info));
+    boost::any_cast<DUI::SignalOf<DUI::e_void_int>*>(info.value)->connect([&](int v) { anyOn.push_back(v); });
+    ASSERT_TRUE(mManager->GetSignal("AllOn", info));
+    boost::any_cast<DUI::SignalOf<DUI::e_void_int>*>(info.value)->connect([&](int v) { allOn.push_back(v); });
+    auto& t1 = Get<KJ::Button>("T1");
+    auto& t2 = Get<KJ::Button>("T2");
+    t1.SetToggleState(true);
+    t2.SetToggleState(true);
+    t1.SetToggleState(false);
+    t2.SetToggleState(false);
+    EXPECT_EQ(anyOn, (std::vector<int> {1, 0})) << "Or: on with the first, off once both are off";
+    EXPECT_EQ(allOn, (std::vector<int> {0, 1, 0})) << "And: on only while both are";
+    // The manager's slot of the same name re-emits on its signal.
+    ASSERT_TRUE(mManager->GetSlot("AnyOn", info));
+    boost::any_cast<std::function<void(int)>>(info.value)(7);
+    EXPECT_EQ(anyOn.back(), 7);
+
+    // The manager goes first: the grouped components stay usable.
+    ASSERT_EQ(mBuilder->GetShared().mActions.erase("MM"), 1u);
+    t1.SetToggleState(true);
+    EXPECT_EQ(anyOn.back(), 7);
+}
+
+TEST_F(ModulationEditorTest, TheBackgroundsBorderAndCornersFollowTheZoom)
+{
+    P(300).name = "A0";
+    P(300).value = 0.8f;
+    P(400).name = "S0";
+    P(400).items = {"0", "1"};
+    P(400).value = 0.75f;
+    struct Case
+    {
+        std::string border;
+        float zoom, thickness, corner;
+    } cases[] = {
+        {"border=\"1\" border-thickness=\"2\" rounded-corners-size=\"4\"", 1.0f, 2.0f, 4.0f},
+        {"border=\"1\" border-thickness=\"2\" rounded-corners-size=\"4\"", 2.0f, 4.0f, 8.0f},
+        {"border=\"1\" border-thickness=\"2\" rounded-corners-size=\"4\"", 1.5f, 3.0f, 6.0f},
+        {"rounded-corners-size=\"4\"", 2.0f, 0.0f, 8.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.border + " at zoom " + std::to_string(c.zoom));
+        mRoot.RemoveAllChildComponents();
+        ASSERT_NE(Build("<source-editor-with-slots title=\"M\" nb-src=\"1\" nb-dest=\"1\" src-limit=\"1\" src-colors=\"red\" "
+                        "knob-size=\"10\" space-between-knobs=\"2\" margin=\"3\" bg-margin=\"4\" x=\"0\" y=\"0\" w=\"50\" h=\"50\">"
+                        + Param("dest0-amount-first", "A0") + Param("dest0-src-first", "S0")
+                        + "<smartcomponent title=\"M Background\" x=\"0\" y=\"0\" w=\"20\" h=\"20\" " + c.border + "/>"
+                        + "<slider view=\"softknob\" title=\"M Amount 1\" param=\"A0\" x=\"0\" y=\"0\" w=\"5\" h=\"5\"/>"
+                        + "</source-editor-with-slots>"),
+                  0)
+            << mBuilder->GetLastError();
+        auto& editor = Get<KJ::SourceEditorWithSlots>("M");
+        EXPECT_FLOAT_EQ(editor.mBgBorderThickness, c.thickness / c.zoom) << "captured at zoom 1";
+        EXPECT_FLOAT_EQ(editor.mBgCornerSize, 4.0f);
+        DUI::KorvaneContext context;
+        context.mZoomFactor = c.zoom;
+        editor.SetContext(&context);
+        editor.RefreshAndShow();
+        auto& background = Get<DUI::SmartComponent>("M Background");
+        const int expectedWidth = static_cast<int>(10 * c.zoom) + 2 * static_cast<int>(2 * c.zoom) + 2 * static_cast<int>(3 * c.zoom);
+        EXPECT_EQ(background.getWidth(), expectedWidth);
+        EXPECT_NEAR(background.GetAbsoluteThickness(), c.thickness, 1e-4f);
+        EXPECT_NEAR(background.GetAbsoluteRadius(), c.corner, 1e-4f);
+        editor.SetContext(nullptr);
+    }
+}
+
+TEST_F(ModulationManagerTest, ASourceFeedingASidechainCountsAsAssignedToTheCurrentDestination)
+{
+    const std::string controls = "<slider view=\"softknob\" title=\"SC1\" param=\"Side1\" x=\"300\" y=\"0\" w=\"20\" h=\"20\"/>"
+                                 "<slider view=\"softknob\" title=\"SCA1\" param=\"ScAmt1\" x=\"330\" y=\"0\" w=\"20\" h=\"20\"/>";
+    ASSERT_NE(BuildManager("signal-assigned-to-dst=\"1\"",
+                           "<dest title=\"D0\" select=\"Sel0\"/><dest title=\"D1\"/><src title=\"Src0\" amount=\"Amt0\"/>"
+                           "<src title=\"Src1\" amount=\"Amt1\" sidechain=\"SC1\" sc-amount=\"SCA1\"/>",
+                           controls,
+                           Param("first-amount", "Pair0") + Param("current-mod-src", "CurSrc") + Param("current-mod-dest", "CurDest")
+                               + Param("first-sidechain", "Side0") + Param("first-sidechain-amount", "ScAmt0")),
+              0)
+        << mBuilder->GetLastError();
+    std::vector<std::pair<int, int>> assigned;
+    DUI::SignalInfo info;
+    ASSERT_TRUE(mManager->GetSignal("SrcAssignedToCurrentDst", info));
+    boost::any_cast<DUI::SignalOf<DUI::e_void_int_int>*>(info.value)->connect([&](int flag, int s) { assigned.emplace_back(flag, s); });
+    SetCurrent(721, 0.5f);
+    ASSERT_EQ(mManager->GetCurrentDest(), 0);
+    EXPECT_EQ(Get<KJ::ISlider>("SC1").GetParamIdFromIdx(0), 741u) << "source 2's sidechain on destination 1";
+    EXPECT_EQ(assigned, (std::vector<std::pair<int, int>> {{0, 0}, {0, 1}}));
+
+    // Source 2 takes source 1 as its sidechain with a non-zero amount: its control tells the manager.
+    assigned.clear();
+    P(741).value = 0.5f;
+    P(751).value = 0.4f;
+    ASSERT_TRUE(Get<DUI::SmartComponent>("SC1").GetSignal("ParameterValueChangedWithParamId", info));
+    (*boost::any_cast<DUI::SignalOf<DUI::e_void_int_float>*>(info.value))(741, 0.5f);
+    EXPECT_EQ(assigned, (std::vector<std::pair<int, int>> {{1, 0}, {0, 1}})) << "source 1 feeds a sidechain";
+    assigned.clear();
+    P(751).value = 0.0f;
+    ASSERT_TRUE(Get<DUI::SmartComponent>("SCA1").GetSignal("ParameterValueChangedWithParamId", info));
+    (*boost::any_cast<DUI::SignalOf<DUI::e_void_int_float>*>(info.value))(751, 0.0f);
+    EXPECT_EQ(assigned, (std::vector<std::pair<int, int>> {{0, 0}, {0, 1}})) << "a zero sidechain amount counts for nothing";
 }
 } // namespace

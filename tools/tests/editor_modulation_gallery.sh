@@ -11,6 +11,13 @@
 # - a layout with no knob per row is refused: the error screen shows instead.
 # The layout also declares a modulation manager over the same amounts (two sources, one
 # destination with its select button), which builds against the product's parameter controller.
+# Its groups pass a slot and a signal on:
+# - a click on the panels button reaches the manager's "ShowPanels" slot, which opens both panels
+#   of group 3 (a second click closes them);
+# - the lamp shows the "Or" of the two light buttons of group 4, which the manager re-emits as
+#   its signal "AnyLight": on with either light, off once both are off;
+# - each source's select button writes its own position into the current-source parameter
+#   (0.5 for the first of two sources, 1 for the second), and switching it off writes none.
 # Arguments: test host, product bundle, work folder.
 set -euo pipefail
 host="$1"
@@ -95,14 +102,28 @@ $(destination 1 140 Gal_Reso)
         </smartcomponent>
       </destination-editor-with-slots>
       <buttoncontrolled title="ManagerSelect" param="Mod_CurDest" x="300" y="20" w="60" h="30" bg-color="#FF505050"/>
+      <buttoncontrolled title="PickLFO" param="Mod_Sel10" x="300" y="70" w="40" h="30" bg-color="#FF505050"/>
+      <buttoncontrolled title="PickEnv" param="Mod_Sel10" x="350" y="70" w="40" h="30" bg-color="#FF505050"/>
+      <button title="PanelsButton" monostable="0" x="420" y="20" w="40" h="30" bg-color="#FF505050"/>
+      <smartcomponent title="PanelA" x="480" y="20" w="40" h="30" bg-color="#FFC08000" hide="1"/>
+      <smartcomponent title="PanelB" x="540" y="20" w="40" h="30" bg-color="#FF00C080" hide="1"/>
+      <button title="LightA" monostable="0" x="420" y="70" w="40" h="30" bg-color="#FF505050"/>
+      <button title="LightB" monostable="0" x="480" y="70" w="40" h="30" bg-color="#FF505050"/>
+      <smartcomponent title="Lamp" x="540" y="70" w="40" h="30" bg-color="#FFE0E000" hide="1"/>
     </draggable_modulation_container>
   </components>
   <actions>
     <modulationmanager title="MM" allow-rm-popup="1">
       <multiple_params title="first-amount" param="Mod_Amt00"/><multiple_params title="current-mod-src" param="Mod_Sel10"/>
       <multiple_params title="current-mod-dest" param="Mod_CurDest"/>
-      <dest select="ManagerSelect"/><src/><src/>
+      <dest select="ManagerSelect"/><src title="PickLFO"/><src title="PickEnv"/>
+      <misc title="PanelA" group="3"/><misc title="PanelB" group="3"/>
+      <misc title="LightA" group="4"/><misc title="LightB" group="4"/>
+      <slot title="ShowPanels" transfer-to-group="3" slot="OpenOrClose" type="int"/>
+      <signal title="AnyLight" from-group="4" signal="ToggleStateChanged" type="int" combine="Or"/>
     </modulationmanager>
+    <connect src="PanelsButton" signal="ToggleStateChanged" dest="MM" slot="ShowPanels"/>
+    <connect src="MM" signal="AnyLight" dest="Lamp" slot="OpenOrClose"/>
   </actions>
 </rootnode>
 XML
@@ -122,7 +143,14 @@ cd "$work/modulation-gallery"
   expect-pixel 32,181=3030C0 expect-pixel 45,200=FF0000 editor modulation-hover.png \
   pointer-move 400,280 wait 400 expect-pixel 32,181=101010 \
   pointer-move 50,35 pointer-move 51,36 wait 400 expect-pixel 25,55=707020 expect-pixel 25,80=305050 \
-  editor modulation-source-editor.png close-editor
+  editor modulation-source-editor.png \
+  expect-pixel 500,35=101010 expect-pixel 560,35=101010 click 440,35 \
+  expect-pixel 500,35=C08000 expect-pixel 560,35=00C080 editor modulation-slot-transfer.png \
+  click 440,35 expect-pixel 500,35=101010 expect-pixel 560,35=101010 \
+  expect-pixel 560,85=101010 click 440,85 expect-pixel 560,85=E0E000 \
+  click 500,85 click 440,85 expect-pixel 560,85=E0E000 editor modulation-signal-transfer.png \
+  click 500,85 expect-pixel 560,85=101010 \
+  click 320,85 expect Mod_Sel10=0.5 click 370,85 expect Mod_Sel10=1 click 370,85 expect Mod_Sel10=0 close-editor
 
 # A refused layout (no knob per row) shows the error screen instead of the gallery: its text box
 # lies over the middle of the window.

@@ -64,10 +64,10 @@ DestinationEditorBase::DestinationEditorBase(const rapidxml::xml_node<char>* nod
     for (const auto& piece : XMLUtils::GetAttributeList("dest-names", node, style, shared.mStringConstants, ","))
         mDestNames.push_back(TrimmedText(piece));
     mSourceEditorName = XMLUtils::GetAttributeString("source-editor-name", node, style, shared.mStringConstants);
+    // "content" elements may come from the layout's loops and conditions.
     if (node != nullptr)
-        for (const auto* content = node->first_node("content"); content != nullptr;
-             content = content->next_sibling("content"))
-            BuildDestGroups(*content, shared);
+        UIBuilderUtils::PreprocessNode(*node, shared, "content", 7,
+                                       [&](const rapidxml::xml_node<char>& content) { BuildDestGroups(content, shared); }, 0);
     RegisterSignal("AmountIsHovered", e_void_int_int, &mAmountIsHovered);
     RegisterSignal("DestIsEdited", e_void_int_int, &mDestIsEdited);
     RegisterSignal("GrouptIsEdited", e_void_int_int, &mGroupIsEdited);

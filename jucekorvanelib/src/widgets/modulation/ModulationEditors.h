@@ -132,6 +132,10 @@ struct SourceEditorAttributes
     uint8_t mMaxKnobPerRow = 5;
     int mBgMargin = 15;
     int mMargin = 10;
+    /// The background's border thickness and rounded-corner size in pixels at zoom 1, taken once
+    /// after loading.
+    float mBgBorderThickness = 0.0f;
+    float mBgCornerSize = 0.0f;
     std::vector<juce::Colour> mSrcColours;
     std::vector<std::string> mSrcTooltips;
     std::vector<uint8_t> mSrcDisplayed;

@@ -9,14 +9,20 @@
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
+#include "DeclarativeUI/SignalConnector.h"
 #include "DeclarativeUI/SignalInfo.h"
 #include "Utils/XMLUtils.h"
+#include "actions/SignalDispatcher.h"
 #include "widgets/MenuRunner.h"
 #include "widgets/buttons/ButtonControlled.h"
 #include "widgets/modulation/ModulationDragDest.h"
 #include "widgets/modulation/ModulationManagerDest.h"
 
+#include <StringFunctions.h>
 #include <XMLUtils.h>
+#include <math/ArithmeticExpression.h>
+#include <math/mapping/IPotardMapping.h>
+#include <xml_tools.h>
 
 #include <boost/signals2/connection.hpp>
 
@@ -69,11 +75,32 @@ void SplitInto(const std::string& text, char separator, std::vector<std::string>
     }
 }
 
-void AddAllSrcAndDst(const rapidxml::xml_node<char>& node, ModulationManagerAttributes& a, const std::string& name,
-                     SShared& shared)
+/// The groups of a "transfer-to-group" or "from-group": ","-separated expressions over the GUI
+/// constants, each cut toward zero.
+std::vector<int32_t> TransferGroups(const std::string& text, SShared& shared)
 {
-    for (auto* child = node.first_node(); child != nullptr; child = child->next_sibling())
+    std::vector<int32_t> groups;
+    std::vector<std::string> pieces;
+    SplitInto(text, ',', pieces);
+    for (const auto& piece : pieces)
     {
+        const double value = std::trunc(ArithmeticExpression::Evaluate(piece, shared.mNumericConstants));
+        if (!(value >= static_cast<double>(INT32_MIN) && value <= static_cast<double>(INT32_MAX)))
+            KORVANE_THROW("group " + piece + " is not a 32-bit integer");
+        groups.push_back(static_cast<int32_t>(value));
+    }
+    return groups;
+}
+
+/// A component title as written, after the layout's substitutions.
+std::string Title(const std::string& text, const SShared& shared) { return LookupOrSubstitute(text, shared.mStringConstants); }
+} // namespace
+
+void ModulationManager::AddAllSrcAndDst(const rapidxml::xml_node<char>& node, ModulationManagerAttributes& a,
+                                        const std::string& name, SShared& shared)
+{
+    UIBuilderUtils::PreprocessNode(node, shared, nullptr, 0, [&](const rapidxml::xml_node<char>& childNode) {
+        const rapidxml::xml_node<char>* child = &childNode;
         const std::string kind(child->name(), child->name_size());
         if (kind == "dest")
         {
@@ -91,7 +118,7 @@ void AddAllSrcAndDst(const rapidxml::xml_node<char>& node, ModulationManagerAttr
             };
             std::vector<std::string> titles;
             for (const auto& text : AttributesNamed(*child, "title"))
-                SplitInto(text, ';', titles);
+                SplitInto(Title(text, shared), ';', titles);
             for (const auto& title : titles)
             {
                 SmartComponent* component = shared.FindComponent(title);
@@ -107,8 +134,9 @@ void AddAllSrcAndDst(const rapidxml::xml_node<char>& node, ModulationManagerAttr
                 dest->SetDestIndex(static_cast<int>(d));
                 a.mDestEntries.push_back({d, component, onlyOne, groups});
             }
-            for (const auto& title : AttributesNamed(*child, "select"))
+            for (const auto& text : AttributesNamed(*child, "select"))
             {
+                const std::string title = Title(text, shared);
                 SmartComponent* component = shared.FindComponent(title);
                 if (component == nullptr)
                     KORVANE_THROW(name + ": select Component " + title + " not found.");
@@ -123,11 +151,17 @@ void AddAllSrcAndDst(const rapidxml::xml_node<char>& node, ModulationManagerAttr
             const uint64_t s = a.mNbSrc;
             const int entry = XMLUtils::ReadIntAttribute("sc-amount-param-index", child, nullptr, 0, shared.mNumericConstants, INT_MAX);
             const int group = XMLUtils::ReadIntAttribute("group", child, nullptr, 0, shared.mNumericConstants, INT_MAX);
-            const auto titles = AttributesNamed(*child, "title");
-            const auto amounts = AttributesNamed(*child, "amount");
-            const auto scAmounts = AttributesNamed(*child, "sc-amount");
-            const auto sidechains = AttributesNamed(*child, "sidechain");
-            const auto activated = AttributesNamed(*child, "activated");
+            auto titlesOf = [&](std::string_view attribute) {
+                auto list = AttributesNamed(*child, attribute);
+                for (auto& title : list)
+                    title = Title(title, shared);
+                return list;
+            };
+            const auto titles = titlesOf("title");
+            const auto amounts = titlesOf("amount");
+            const auto scAmounts = titlesOf("sc-amount");
+            const auto sidechains = titlesOf("sidechain");
+            const auto activated = titlesOf("activated");
             const std::size_t sets = std::max({titles.size(), amounts.size(), scAmounts.size(), sidechains.size(), activated.size()});
             auto bound = [&](const std::vector<std::string>& list, std::size_t i, const char* what) -> SmartComponent* {
                 if (i >= list.size())
@@ -165,9 +199,21 @@ void AddAllSrcAndDst(const rapidxml::xml_node<char>& node, ModulationManagerAttr
                 a.mSourceGroupLists.push_back({s, allowed});
             ++a.mNbSrc;
         }
-    }
+        else if (kind == "misc")
+        {
+            const std::string title = XMLUtils::GetAttributeString("title", child, nullptr, shared.mStringConstants, "misc");
+            SmartComponent* component = shared.FindComponent(title);
+            if (component == nullptr)
+                KORVANE_THROW(name + ": src: Component " + title + " not found.");
+            const int group =
+                XMLUtils::ReadRequiredBoundedIntAttribute<int>("group", child, nullptr, shared.mNumericConstants, INT_MAX, "misc");
+            a.mMiscEntries.push_back({static_cast<int32_t>(group), component});
+        }
+    }, 0);
 }
 
+namespace
+{
 bool ReadColour(const rapidxml::xml_node<char>& node, const rapidxml::xml_node<char>* style, const char* attribute,
                 const std::string& name, SShared& shared, juce::Colour& out)
 {
@@ -220,7 +266,131 @@ std::unique_ptr<ModulationManager> ModulationManager::Create(const rapidxml::xml
     ParamAttributesWithExpectedNames params;
     params.names = parameters.names;
     params.ids = parameters.ids;
-    return std::make_unique<ModulationManager>(name, shared.mGenerator, std::move(params), std::move(a));
+    auto manager = std::make_unique<ModulationManager>(name, shared.mGenerator, std::move(params), std::move(a));
+
+    // Slots and signals passed on to groups of components: the element's own children only.
+    auto typeOf = [](const std::string& text, SlotType& type) {
+        if (text == "void")
+            type = SlotType::Void;
+        else if (text == "int")
+            type = SlotType::Int;
+        else if (text == "string")
+            type = SlotType::String;
+        else
+            return false;
+        return true;
+    };
+    auto groupsOf = [&](const rapidxml::xml_node<char>& child, const char* attribute, const std::string& title) {
+        const auto* found = child.first_attribute(attribute);
+        RequireAttribute(found, KORVANE_FILE, __LINE__, attribute, title);
+        return TransferGroups(XMLUtils::AttributeText(found), shared);
+    };
+    const auto& constants = shared.mStringConstants;
+    UIBuilderUtils::PreprocessNode(node, shared, "slot", 4, [&](const rapidxml::xml_node<char>& child) {
+        const std::string title = XMLUtils::GetAttributeString("title", &child, nullptr, constants, name);
+        const auto groups = groupsOf(child, "transfer-to-group", title);
+        const std::string slot = XMLUtils::GetAttributeString("slot", &child, nullptr, constants, name);
+        SlotType type = SlotType::Void;
+        if (!typeOf(XMLUtils::GetAttributeString("type", &child, nullptr, constants, name), type))
+            KORVANE_THROW(name + ": slot \"type\" must be \"string\", \"int\" or \"void\".");
+        manager->AddSlotToTransfer(title, groups, slot, type);
+    }, 0);
+    UIBuilderUtils::PreprocessNode(node, shared, "signal", 6, [&](const rapidxml::xml_node<char>& child) {
+        const std::string title = XMLUtils::GetAttributeString("title", &child, nullptr, constants, name);
+        const auto groups = groupsOf(child, "from-group", title);
+        const std::string signal = XMLUtils::GetAttributeString("signal", &child, nullptr, constants, name);
+        const std::string typeText = XMLUtils::GetAttributeString("type", &child, nullptr, constants, name);
+        const std::string combine = XMLUtils::GetAttributeString("combine", &child, nullptr, constants, name);
+        if (typeText != "int")
+            KORVANE_THROW(name + ": signal \"type\" only supports \"int\".");
+        if (combine != "Or" && combine != "And")
+            KORVANE_THROW(name + ": signal \"combine\" method must be \"Or\" or \"And\".");
+        manager->AddSignalToTransfer(title, groups, signal, SlotType::Int, combine);
+    }, 0);
+    return manager;
+}
+
+std::vector<SmartComponent*> ModulationManager::GroupComponents(const std::vector<int32_t>& groups) const
+{
+    auto listed = [&](int32_t group) { return std::find(groups.begin(), groups.end(), group) != groups.end(); };
+    std::vector<SmartComponent*> components;
+    for (const auto& source : mSources)
+        if (auto* select = source.select.getComponent(); select != nullptr && listed(source.group))
+            components.push_back(select);
+    for (const auto& entry : mDestEntries)
+        if (auto* component = entry.component.getComponent();
+            component != nullptr && std::any_of(entry.groups.begin(), entry.groups.end(), listed))
+            components.push_back(component);
+    for (const auto& entry : mMiscEntries)
+        if (auto* component = entry.component.getComponent(); component != nullptr && listed(entry.group))
+            components.push_back(component);
+    return components;
+}
+
+void ModulationManager::AddSlotToTransfer(const std::string& title, const std::vector<int32_t>& groups,
+                                          const std::string& slot, SlotType type)
+{
+    const char* kind = type == SlotType::Void ? "SignalAllVoid" : type == SlotType::Int ? "SignalAllInt" : "SignalAllString";
+    auto& dispatcher = *mInternalDispatchers.emplace_back(
+        std::make_unique<SignalDispatcher>(mName + "_internal_dispatcher", kind, 0, std::vector<std::string>()));
+    for (SmartComponent* component : GroupComponents(groups))
+    {
+        SignalDispatcher::SignalTarget target;
+        target.target = component;
+        target.componentName = component->GetComponentName();
+        target.slotText = slot;
+        dispatcher.mTargets.push_back(std::move(target));
+    }
+    dispatcher.CheckAndRecordSlots();
+    // The dispatcher lives as long as the manager; calls reach the targets while it is enabled.
+    SignalDispatcher* to = &dispatcher;
+    if (HasSlot(title))
+        return;
+    switch (type)
+    {
+    case SlotType::Void:
+        RegisterSlot<void()>(title, e_void_void, [to] { to->SendVoidToChildren(); });
+        break;
+    case SlotType::Int:
+        RegisterSlot<void(int)>(title, e_void_int, [to](int value) { to->SendIntToChildren(value); });
+        break;
+    case SlotType::String:
+        RegisterSlot<void(const std::string&)>(title, e_void_string,
+                                               [to](const std::string& text) { to->SendStringToChildren(text); });
+        break;
+    }
+}
+
+SignalOf<e_void_int>& ModulationManager::TransferredSignal(const std::string& title)
+{
+    auto& signal = mTransferredSignals[title];
+    if (signal == nullptr)
+        signal = std::make_unique<SignalOf<e_void_int>>();
+    return *signal;
+}
+
+void ModulationManager::AddSignalToTransfer(const std::string& title, const std::vector<int32_t>& groups,
+                                            const std::string& signal, SlotType, const std::string& combine)
+{
+    const std::vector<SmartComponent*> components = GroupComponents(groups);
+    SignalOf<e_void_int>& transferred = TransferredSignal(title);
+    if (!HasSignal(title))
+        RegisterSignal(title, e_void_int, &transferred);
+    if (!HasSlot(title))
+        RegisterSlot<void(int)>(title, e_void_int, [this, title](int value) { TransferredSignal(title)(value); });
+    auto& dispatcher = *mInternalDispatchers.emplace_back(std::make_unique<SignalDispatcher>(
+        mName + "_internal_dispatcher", combine, static_cast<uint32_t>(components.size()), std::vector<std::string>()));
+    SignalDispatcher::SignalTarget target;
+    target.target = this;
+    target.componentName = mName;
+    target.slotText = title;
+    dispatcher.mTargets.push_back(std::move(target));
+    dispatcher.CheckAndRecordSlots();
+    for (std::size_t i = 0; i < components.size(); ++i)
+    {
+        // A component without the signal stays out of the combination (the connector logs it).
+        SignalConnector(*components[i], dispatcher).CheckConnection(signal, combine + "_" + std::to_string(i));
+    }
 }
 
 ModulationManager::ModulationManager(const std::string& name, IParameterControllerGenerator* generator,
@@ -296,50 +466,108 @@ ModulationManager::ModulationManager(const std::string& name, IParameterControll
                     KORVANE_THROW(name + ": " + ExpectedNames()[static_cast<std::size_t>(block)] + " block ends past the parameters (id "
                                   + std::to_string(last) + ")");
             }
-    auto hasValueSignal = [](SmartComponent* component) {
+    // The per-destination block likewise; its entry keeps pointing at its first parameter.
+    if (const uint32_t first = mParamIds[kFirstDestAssigned]; first != kNoParam && mNbDest > 0)
+    {
+        const auto last = static_cast<uint32_t>(first + mNbDest - 1);
+        SetParamIdForIndex(kFirstDestAssigned, last, false);
+        auto* controller = GetEntries()[kFirstDestAssigned].controller.get();
+        const bool inside = controller != nullptr && !controller->GetName().empty();
+        SetParamIdForIndex(kFirstDestAssigned, first, false);
+        if (!inside)
+            KORVANE_THROW(name + ": first-dest-assigned block ends past the parameters (id " + std::to_string(last) + ")");
+    }
+    // The value signal of a source control: null when the control does not offer it.
+    auto valueSignal = [](SmartComponent* component) -> SignalOf<e_void_int_float>* {
         SignalInfo info;
-        return component == nullptr || component->GetSignal("ParameterValueChangedWithParamId", info);
+        if (component == nullptr || !component->GetSignal("ParameterValueChangedWithParamId", info))
+            return nullptr;
+        return boost::any_cast<SignalOf<e_void_int_float>*>(info.value);
     };
     for (const auto& source : mSources)
     {
-        if (auto* select = source.select.getComponent(); select != nullptr && select->GetParamIdFromIdx(0) != mParamIds[kCurrentModSrc])
-            KORVANE_THROW(name + ": src " + std::to_string(source.srcIndex) + ": component " + select->GetComponentName()
-                          + " should be a buttoncontrolled connected to the current-mod-src param.");
-        if (!hasValueSignal(source.sidechainAmount.getComponent()))
-            KORVANE_THROW("ModulationManager: Src SC Amount component should have a signal ParameterValueChangedWithParamId");
-        if (!hasValueSignal(source.sidechain.getComponent()))
-            KORVANE_THROW("ModulationManager: Src SC component " + source.sidechain->GetComponentName()
-                          + " should have a signal ParameterValueChangedWithParamId");
-        if (!hasValueSignal(source.activated.getComponent()))
-            KORVANE_THROW("ModulationManager: Src Activated component should have a signal ParameterValueChangedWithParamId");
-        if (mHoverOnSrc && source.select != nullptr)
-            Listen(source.select.getComponent());
+        if (auto* select = source.select.getComponent())
+        {
+            if (select->GetParamIdFromIdx(0) != mParamIds[kCurrentModSrc])
+                KORVANE_THROW(name + ": src " + std::to_string(source.srcIndex) + ": component " + select->GetComponentName()
+                              + " should be a buttoncontrolled connected to the current-mod-src param.");
+            SetSelectOnValue(*select, source.srcIndex);
+            if (mHoverOnSrc)
+                Listen(select);
+        }
         if (auto* amount = source.amount.getComponent())
         {
-            SignalInfo info;
-            if (!amount->GetSignal("ParameterValueChangedWithParamId", info))
+            auto* signal = valueSignal(amount);
+            if (signal == nullptr)
                 KORVANE_THROW("ModulationManager: Src Amount component should have a signal ParameterValueChangedWithParamId");
-            auto* signal = boost::any_cast<SignalOf<e_void_int_float>*>(info.value);
             mAmountConnections.emplace_back(signal->connect([this](int id, float v) { SrcAmountChanged(id, v); }));
             Listen(amount);
         }
+        if (auto* control = source.sidechainAmount.getComponent(); control != nullptr && mFirstSidechainAmount != kNoParam)
+        {
+            auto* signal = valueSignal(control);
+            if (signal == nullptr)
+                KORVANE_THROW("ModulationManager: Src SC Amount component should have a signal ParameterValueChangedWithParamId");
+            mAmountConnections.emplace_back(
+                signal->connect([this](int id, float) { SidechainChanged(id, mFirstSidechainAmount); }));
+        }
+        if (auto* control = source.sidechain.getComponent(); control != nullptr && mFirstSidechain != kNoParam)
+        {
+            auto* signal = valueSignal(control);
+            if (signal == nullptr)
+                KORVANE_THROW("ModulationManager: Src SC component " + control->GetComponentName()
+                              + " should have a signal ParameterValueChangedWithParamId");
+            mAmountConnections.emplace_back(signal->connect([this](int id, float) { SidechainChanged(id, mFirstSidechain); }));
+        }
+        if (auto* control = source.activated.getComponent(); control != nullptr && mFirstActivated != kNoParam
+                                                             && valueSignal(control) == nullptr)
+            KORVANE_THROW("ModulationManager: Src Activated component should have a signal ParameterValueChangedWithParamId");
     }
     for (const auto& entry : mDestEntries)
-        if (mHoverOnSrc || entry.onlyOneSrc)
-            Listen(entry.component.getComponent());
-    for (const auto& entry : mDestSelectEntries)
     {
-        auto* button = dynamic_cast<ButtonControlled*>(entry.component.getComponent());
-        if (button == nullptr || mParamIds[kCurrentModDest] == kNoParam || button->GetParamIdFromIdx(0) != mParamIds[kCurrentModDest])
-            KORVANE_THROW(name + ": dest " + std::to_string(entry.destIndex) + ": 'select' component "
-                          + entry.component->GetComponentName()
-                          + " should be a buttoncontrolled connected to the current-mod-dest param.");
-        Listen(entry.component.getComponent());
+        SmartComponent* component = entry.component.getComponent();
+        if (mHoverOnSrc || entry.onlyOneSrc)
+            Listen(component);
+        // The destination's own "assigned" entry shows whether any source modulates it.
+        auto* view = dynamic_cast<IViewControlled*>(component);
+        auto* dest = FindModulationDisplay(component);
+        if (mParamIds[kFirstDestAssigned] != kNoParam && view != nullptr && dest != nullptr)
+            if (const int k = dest->GetAssignedParamIndex(); k >= 0)
+                view->SetParamIdForIndex(k, mParamIds[kFirstDestAssigned] + static_cast<uint32_t>(entry.destIndex), true);
     }
+    // Without a current-destination parameter the select components are left alone.
+    if (mParamIds[kCurrentModDest] != kNoParam)
+        for (const auto& entry : mDestSelectEntries)
+        {
+            if (auto* button = dynamic_cast<ButtonControlled*>(entry.component.getComponent()))
+            {
+                if (button->GetParamIdFromIdx(0) != mParamIds[kCurrentModDest])
+                    KORVANE_THROW(name + ": dest " + std::to_string(entry.destIndex) + ": 'select' component "
+                                  + entry.component->GetComponentName()
+                                  + " should be a buttoncontrolled connected to the current-mod-dest param.");
+                SetSelectOnValue(*button, entry.destIndex);
+            }
+            Listen(entry.component.getComponent());
+        }
+
+    // The widgets show what the parameters hold.
+    UpdateViewFromModel(mParamIds[kCurrentModSrc]);
+    if (mParamIds[kCurrentModDest] != kNoParam)
+        UpdateViewFromModel(mParamIds[kCurrentModDest]);
+}
+
+void ModulationManager::SetSelectOnValue(ButtonControlled& button, uint64_t index)
+{
+    // Position index + 1 of the button's discrete parameter (position 0 is "none").
+    const int values = button.GetParamNbDiscreteValues(button.GetParamIdFromIdx(0));
+    button.mStateOnValue =
+        values <= 1 ? 0.0f : std::clamp(static_cast<float>(index + 1) / static_cast<float>(values - 1), 0.0f, 1.0f);
+    button.UpdateViewFromModel(button.GetParamIdFromIdx(0));
 }
 
 ModulationManager::~ModulationManager()
 {
+    ReleaseLifeToken();
     *mAlive = false;
     mAmountConnections.clear();
     for (auto& component : mListened)
@@ -535,10 +763,12 @@ void ModulationManager::UpdateAssignmentSignals(int64_t d, float neutral)
         auto* amount = GetEntries()[kFirstSidechainAmount].controller.get();
         if (amount == nullptr)
             continue;
-        // The shown value: the position (read backwards when inverted) through the range.
+        // The shown value: the position (read backwards when inverted) through the curve, then
+        // the range unless the curve gives shown values itself.
         const SValueMapping mapping = amount->GetValueMapping();
-        float position = std::clamp(mapping.inverted ? 1.0f - amount->GetValue() : amount->GetValue(), 0.0f, 1.0f);
-        const float shown = mapping.curveGivesDisplayValues ? position : mapping.min + (mapping.max - mapping.min) * position;
+        const float position = std::clamp(mapping.inverted ? 1.0f - amount->GetValue() : amount->GetValue(), 0.0f, 1.0f);
+        const float mapped = mapping.curve != nullptr ? mapping.curve->Map(position) : position;
+        const float shown = mapping.curveGivesDisplayValues ? mapped : mapping.min + (mapping.max - mapping.min) * mapped;
         if (shown != 0.0f && static_cast<uint64_t>(g - 1) < mNbSrc)
             flags[static_cast<std::size_t>(g - 1)] = 1;
     }
@@ -868,7 +1098,8 @@ void ModulationManager::onSmartComponentClicked(SmartComponent* component, const
         return;
     const auto d = static_cast<int64_t>(select->destIndex);
     const std::vector<int64_t> listed = ListedSources(d);
-    const juce::PopupMenu menu = BuildRemovalMenu(d, listed);
+    juce::PopupMenu menu = BuildRemovalMenu(d, listed);
+    menu.setLookAndFeel(&component->getLookAndFeel());
     auto options = juce::PopupMenu::Options().withTargetComponent(component);
     std::weak_ptr<bool> alive = mAlive;
     // No modal loop: the choice arrives later; the manager may be gone by then.
@@ -881,22 +1112,22 @@ void ModulationManager::onSmartComponentClicked(SmartComponent* component, const
 
 void ModulationManager::onSmartComponentDeleted(SmartComponent* component)
 {
-    for (std::size_t i = 0; i < mDestEntries.size(); ++i)
-        if (mDestEntries[i].component.getComponent() == component)
-        {
-            mDestEntries.erase(mDestEntries.begin() + static_cast<std::ptrdiff_t>(i));
-            std::fill(mDestByIndex.begin(), mDestByIndex.end(), -1);
-            for (std::size_t j = 0; j < mDestEntries.size(); ++j)
-                if (mDestEntries[j].destIndex < mDestByIndex.size())
-                    mDestByIndex[static_cast<std::size_t>(mDestEntries[j].destIndex)] = static_cast<int>(j);
-            return;
-        }
-    for (std::size_t i = 0; i < mDestSelectEntries.size(); ++i)
-        if (mDestSelectEntries[i].component.getComponent() == component)
-        {
-            mDestSelectEntries.erase(mDestSelectEntries.begin() + static_cast<std::ptrdiff_t>(i));
-            return;
-        }
+    const auto dest = std::find_if(mDestEntries.begin(), mDestEntries.end(),
+                                   [component](const DestEntry& e) { return e.component.getComponent() == component; });
+    const auto select = std::find_if(mDestSelectEntries.begin(), mDestSelectEntries.end(),
+                                     [component](const DestSelectEntry& e) { return e.component.getComponent() == component; });
+    if (dest != mDestEntries.end())
+    {
+        // Another widget of the same destination, when there is one, stands for it from now on.
+        mDestEntries.erase(dest);
+        std::fill(mDestByIndex.begin(), mDestByIndex.end(), -1);
+        for (std::size_t j = 0; j < mDestEntries.size(); ++j)
+            if (mDestEntries[j].destIndex < mDestByIndex.size())
+                mDestByIndex[static_cast<std::size_t>(mDestEntries[j].destIndex)] = static_cast<int>(j);
+    }
+    else if (select != mDestSelectEntries.end())
+        mDestSelectEntries.erase(select);
+    // A component may also be one of the source controls (a modulable button as a select button).
     for (std::size_t i = 0; i < mSources.size(); ++i)
         if (mSources[i].select != nullptr && static_cast<SmartComponent*>(mSources[i].select.getComponent()) == component)
         {

@@ -17,15 +17,18 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace Korvane::JuceKorvaneLib
 {
+class SignalDispatcher;
 namespace DeclarativeUI
 {
 class SShared;
@@ -65,6 +68,12 @@ struct ModulationManagerAttributes
         uint64_t srcIndex = 0;
         std::vector<int32_t> allowed;
     };
+    /// A component reached by transferred slots and signals only.
+    struct MiscEntry
+    {
+        int32_t group = 0;
+        ComponentPtr component;
+    };
 
     bool mHoverOnSrc = false;
     bool mSignalAssignedToDst = false;
@@ -73,6 +82,7 @@ struct ModulationManagerAttributes
     std::vector<DestSelectEntry> mDestSelectEntries;
     std::vector<SrcEntry> mSources;
     std::vector<SrcGroupList> mSourceGroupLists;
+    std::vector<MiscEntry> mMiscEntries;
     uint64_t mNbDest = 0;
     uint64_t mNbSrc = 0;
     juce::Colour mSrcColourAssigned {0x00FFFFFFu};
@@ -111,6 +121,13 @@ public:
         kSourceOnDestTimer = 2,
     };
     static constexpr int kHoverMs = 50;
+    /// The argument of a slot passed on to groups of components.
+    enum class SlotType
+    {
+        Void,
+        Int,
+        String,
+    };
 
     ModulationManager(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                       DeclarativeUI::ParamAttributesWithExpectedNames params, ModulationManagerAttributes attributes);
@@ -119,6 +136,19 @@ public:
     static std::unique_ptr<ModulationManager> Create(const rapidxml::xml_node<char>& node, const std::string& name,
                                                      DeclarativeUI::SShared& shared);
     static const std::vector<std::string>& ExpectedNames();
+    /// Fills the records of the "dest", "src" and "misc" children of the node.
+    static void AddAllSrcAndDst(const rapidxml::xml_node<char>& node, ModulationManagerAttributes& attributes,
+                                const std::string& name, DeclarativeUI::SShared& shared);
+
+    /// Gives the manager a slot `title` that calls `slot` on every source select button,
+    /// destination component and misc component of the groups. Throws CException when a
+    /// component has no such slot.
+    void AddSlotToTransfer(const std::string& title, const std::vector<int32_t>& groups, const std::string& slot,
+                           SlotType type);
+    /// Gives the manager a signal `title` (and a slot of that name that emits it) carrying the
+    /// "Or" or "And" of the latest values of the int signal `signal` of the groups' components.
+    void AddSignalToTransfer(const std::string& title, const std::vector<int32_t>& groups, const std::string& signal,
+                             SlotType type, const std::string& combine);
 
     int32_t GetPairParamId(uint32_t first, int64_t source, int64_t dest) const;
     float GetAmountValue(int64_t source, int64_t dest);
@@ -164,6 +194,11 @@ private:
     const DestEntry* DestEntryOf(const DeclarativeUI::SmartComponent* component) const;
     const DestSelectEntry* DestSelectOf(const DeclarativeUI::SmartComponent* component) const;
     void Listen(DeclarativeUI::SmartComponent* component);
+    /// A select button of position `index` writes (index + 1) / (values - 1) when switched on.
+    static void SetSelectOnValue(ButtonControlled& button, uint64_t index);
+    /// The select buttons, destination components and misc components of the groups, in that order.
+    std::vector<DeclarativeUI::SmartComponent*> GroupComponents(const std::vector<int32_t>& groups) const;
+    DeclarativeUI::SignalOf<DeclarativeUI::e_void_int>& TransferredSignal(const std::string& title);
 
     std::string mName;
     uint32_t mFirstAmount = kNoParam;
@@ -182,6 +217,9 @@ private:
     /// Cut when the manager goes (the amount components may outlive it).
     std::vector<boost::signals2::scoped_connection> mAmountConnections;
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
+    /// Positions stay valid: the queue only grows at its end.
+    std::deque<std::unique_ptr<SignalDispatcher>> mInternalDispatchers;
+    std::unordered_map<std::string, std::unique_ptr<DeclarativeUI::SignalOf<DeclarativeUI::e_void_int>>> mTransferredSignals;
 
     DeclarativeUI::SignalOf<DeclarativeUI::e_void_int> mFocusedSrc;
     DeclarativeUI::SignalOf<DeclarativeUI::e_void_int> mHoveredDestSignal;

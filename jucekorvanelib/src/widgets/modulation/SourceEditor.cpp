@@ -177,7 +177,12 @@ void SourceEditorBase::UpdateAfterChildrenLoading()
     }
     mBackground = GetChildComponent(n + " Background", true);
     if (mBackground == nullptr)
+    {
         mBgMargin = 0;
+        return;
+    }
+    mBgBorderThickness = mBackground->GetAbsoluteThickness();
+    mBgCornerSize = mBackground->GetAbsoluteRadius();
 }
 
 void SourceEditorBase::RebuildShownAmounts()
@@ -236,7 +241,19 @@ void SourceEditorBase::RefreshAndShow()
                                                                   : mOwnerBounds.getBottom() - bm - 1;
     setBounds(x, std::max(0, y), width, height);
     if (auto* background = mBackground.getComponent())
+    {
         background->setBounds(bm, bm, w, h);
+        // The border and corners follow the zoom; a drawable that keeps its lengths relative to
+        // its width gets them back in its own units.
+        const float scale = background->GetWidth() > 0 && background->mRelW > 0.0f
+                                ? static_cast<float>(background->GetWidth()) * background->mRelW
+                                : 0.0f;
+        const float thickness = z * mBgBorderThickness;
+        background->mBorderThickness =
+            background->mBorderResize && thickness != 0.0f && scale > 0.0f ? thickness / scale : thickness;
+        background->mCornerSize = scale > 0.0f ? z * mBgCornerSize / scale : z * mBgCornerSize;
+        background->repaint();
+    }
 
     auto column = [&](int c) { return c * (ks + sp) + sp + mg; };
     auto rowY = [&](int i) { return (i / m) * (ks + sp) + sp + mg; };
