@@ -36,8 +36,16 @@ void NewSampleBankList::FillItems()
     if (mBankView)
     {
         for (const auto& bank : SampleBankFiles::ReadBanks(GetFolder(), mBankSubfolder, mDefaultUserBank, mIgnore))
-            AddRow(std::make_unique<NewSampleBrowserItem>(bank.name, bank.name, bank.factory, bank.isDefault,
-                                                          !bank.factory, this));
+        {
+            NewSampleBrowserItem* row = AddRow(std::make_unique<NewSampleBrowserItem>(
+                bank.name, bank.name, bank.factory, bank.isDefault, !bank.factory, this));
+            if (GetItemStyle().displayIcon)
+            {
+                // Factory banks wear the maker's logo, user banks the user glyph.
+                row->SetIconWidthRatio(0.9f);
+                row->SetIcon(bank.factory ? "\xEE\xA4\x80" : "\xEE\xAA\x82");
+            }
+        }
         return;
     }
     // External folders are only taken off the list, never deleted.

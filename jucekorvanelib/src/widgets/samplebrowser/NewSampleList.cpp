@@ -100,7 +100,12 @@ void NewSampleList::FillItems()
         const std::string file = fs::path(path).filename().string();
         const std::size_t dot = file.rfind('.');
         const std::string stem = dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
-        AddRow(MakeSampleRow(path, stem, mFactoryItems));
+        NewSampleBrowserItem* row = AddRow(MakeSampleRow(path, stem, mFactoryItems));
+        if (GetItemStyle().displayIcon)
+        {
+            row->SetIconWidthRatio(0.4f);
+            row->SetIcon(GetItemStyle().sampleIcon);
+        }
     }
     if (mCuedIndex != kNone && mCuedIndex >= GetItemCount())
         mCuedIndex = kNone;
