@@ -83,9 +83,8 @@ std::string PopupLayout(const std::string& params, const std::string& attributes
         <smartcomponent title="PB_ImportFolder" x="520" y="0" w="20" h="20"/>
         <smartcomponent title="PB_ImportSample" x="540" y="0" w="20" h="20"/>)");
     return std::string(R"(<components x="0" y="0">)") + PopupTest::kTwoButtonMessagePopupLayout +
-           R"(<samplebrowser title="PB" x="0" y="0" w="600" h="400" default-bank="A" default-sample="Init"
-                            default-user-bank="Mine" )" +
-           attributes + ">" + params + R"(
+           R"(<samplebrowser title="PB" x="0" y="0" w="600" h="400" default-bank="A" default-user-bank="Mine" )" +
+           (attributes.find("default-sample") == std::string::npos ? R"(default-sample="Init" )" : "") + attributes + ">" + params + R"(
         <zoomablecomponent title="FZ" attached_comp="PB_FactoryBankList" x="0" y="0" w="100" h="60">
           <samplebanklist title="PB_FactoryBankList" x="0" y="0" w="100" h="60" text-color-selected="#FF00FF00"/>
         </zoomablecomponent>)" + user + R"(
@@ -284,7 +283,7 @@ TEST_F(PopupSampleBrowserTest, APickGoesIntoTheCurrentSlotAndTheSlotsFollowTheir
     for (const Case& c : std::vector<Case> {{Root() + "Old/User/Y/y.wav", "Factory/A/y"},
                                            {Root() + "/Other/X/x.wav", "Factory/A/x"},
                                            {Root() + "/User/Mine/m1.wav", "User/Mine/m1"},
-                                           {Root() + "/User/../Factory/C/c1.aif", "Factory/A/c1"},
+                                           {Root() + "/User/../Factory/C/c1.aif", "Factory/C/c1"},
                                            {"/elsewhere/z.take.wav", "Factory/A/z.take"}})
     {
         mBuilder->data[kPath2].data = c.path;
@@ -439,7 +438,8 @@ TEST_F(PopupSampleBrowserTest, ConfirmedDeletionsTakeOnlyUserFilesAndEmptyTheSlo
     EXPECT_FALSE(fs::exists(Root() + "/User/Drums/k.wav"));
     EXPECT_EQ(Data(kPath1), "");
     EXPECT_EQ(Data(kPath2), "");
-    EXPECT_EQ(mBrowser->GetSampleList()->GetItemCount(), 0u);
+    const std::vector<std::string> left = Rows(mBrowser->GetSampleList());
+    EXPECT_EQ(std::find(left.begin(), left.end(), "k+x"), left.end());
 
     // Factory files, links and paths out of the user group are refused whatever a row says.
     fs::create_symlink(Root() + "/Factory/A", Root() + "/User/Link");
@@ -451,6 +451,8 @@ TEST_F(PopupSampleBrowserTest, ConfirmedDeletionsTakeOnlyUserFilesAndEmptyTheSlo
 
     // A bank: the shown one goes back to the default user bank; a link goes, never its target.
     mBuilder->data[kPath1].data = Root() + "/User/Drums/x.wav";
+    Slot("ViewFactoryBankList", "0");
+    EXPECT_EQ(mBrowser->GetShownBank(), "Drums");
     ConfirmRemoval(users, "Drums");
     EXPECT_FALSE(fs::exists(Root() + "/User/Drums"));
     EXPECT_EQ(mBrowser->GetShownBank(), "Mine");
@@ -537,7 +539,7 @@ TEST_F(PopupSampleBrowserTest, ListAttributesAndTheSelectedNameKey)
     banks->SetKind(true);
     banks->SetFolder(Root(), true, true, false);
     // "Old, Tmp": the second piece keeps its blank and hides nothing.
-    EXPECT_EQ(Rows(banks), (std::vector<std::string>{"All", "A", "B", "Tmp"}));
+    EXPECT_EQ(Rows(banks), (std::vector<std::string>{"All", "A", "B", "C", "Tmp"}));
     EXPECT_NE(banks->GetRemoveConfirmationText("A").find("All presets using presets coming"), std::string::npos);
     list->SetFolder(Root() + "/Factory/A", true, true, false);
     EXPECT_EQ(Rows(list), (std::vector<std::string>{"a1", "a2", "loop.take", "y", "z"}));

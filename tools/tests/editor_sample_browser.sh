@@ -185,7 +185,7 @@ export QNX_FILE_CHOOSER_ANSWER="$dir/src/one.wav:$dir/src/Drums"
   editor popup-previous.png expect-same popup-picked.png popup-previous.png 220,360,200,30 \
   click 100,325 wait 800 expect-pixel 300,1=00FF00 expect-pixel 300,25=00FF00 \
   expect-pixel 3,12=202020 expect-pixel 13,12=202020 editor popup-imported.png \
-  expect-different popup-start.png popup-imported.png 3,3,17,19 \
+  expect-different popup-start.png popup-imported.png 5,5,15,15 \
   click 30,325 wait 800 expect-not-pixel 300,1=00FF00 editor popup-folder.png \
   expect-different popup-imported.png popup-folder.png 0,30,150,25 \
   close-editor

@@ -192,7 +192,8 @@ void NewSampleBrowserList::CaptureItemStyle(bool all)
     }
     mStyle.font = GetFont();
     const float w = static_cast<float>(mWidth);
-    mStyle.textIndent = mNormalised ? static_cast<int>(std::trunc((mRelX + mTextX) * w)) : static_cast<int>(mTextX);
+    // A whole number of pixels: the small error of the relative form is not cut off.
+    mStyle.textIndent = mNormalised ? static_cast<int>(std::trunc((mRelX + mTextX) * w + 0.001f)) : static_cast<int>(mTextX);
     mStyle.borderThickness = GetAbsoluteThickness();
     mStyle.cornerSize = mNormalised ? GetAbsoluteRadius() : mCornerSize;
 }

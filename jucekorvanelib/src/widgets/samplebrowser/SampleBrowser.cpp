@@ -548,7 +548,10 @@ void SampleBrowser::ClearSlotsUsing(const std::string& path, bool folder)
         const bool uses = folder ? ComponentsBelow(path, value, rel) && !rel.empty()
                                  : fs::path(value).lexically_normal() == fs::path(path).lexically_normal();
         if (uses)
-            SetParamData(static_cast<uint32_t>(id), nullptr, 0, true);
+        {
+            static const char kNothing = 0;
+            SetParamData(static_cast<uint32_t>(id), &kNothing, 0, true);
+        }
     }
 }
 

@@ -259,8 +259,11 @@ std::unique_ptr<SampleList> SampleList::Create(const rapidxml::xml_node<char>& n
     if (list->GetItemHeightAttribute() <= 0.0f)
         list->SetItemHeight(30.0f);
     const auto& strings = shared.mStringConstants;
-    list->mExtensions =
-        NewSampleList::ParseWildcard(XMLUtils::GetAttributeString("wildcard", &node, nullptr, strings, "*.wav"));
+    // Separators in a row count as one here: no empty extension (files without one) creeps in.
+    for (std::string& ext :
+         NewSampleList::ParseWildcard(XMLUtils::GetAttributeString("wildcard", &node, nullptr, strings, "*.wav")))
+        if (!ext.empty())
+            list->mExtensions.push_back(std::move(ext));
     list->mSampleType = XMLUtils::GetAttributeString("sample-type", &node, nullptr, strings, "sample");
     return list;
 }
