@@ -26,16 +26,16 @@ namespace fs = std::filesystem;
 
 namespace
 {
-constexpr uint32_t kSlot = 30;
-constexpr uint32_t kPath1 = 12;
-constexpr uint32_t kPath2 = 7;
-constexpr uint32_t kExtra1 = 40;
-constexpr uint32_t kExtra2 = 41;
+constexpr uint32_t kPopupSlot = 30;
+constexpr uint32_t kPopupPath1 = 12;
+constexpr uint32_t kPopupPath2 = 7;
+constexpr uint32_t kPopupExtra1 = 40;
+constexpr uint32_t kPopupExtra2 = 41;
 
-class SlotController : public SampleWidgetTest::ParamController
+class PopupSlotController : public SampleWidgetTest::ParamController
 {
 public:
-    SlotController(uint32_t id, SampleWidgetTest::Param* param, IViewControlled* view, int count)
+    PopupSlotController(uint32_t id, SampleWidgetTest::Param* param, IViewControlled* view, int count)
         : ParamController(id, param, view), mCount(count)
     {
     }
@@ -53,22 +53,22 @@ public:
     using DataParamBuilder::DataParamBuilder;
     std::unique_ptr<IParameterController> CreateParamController(uint32_t id, SmartComponent* c, IViewControlled* view) override
     {
-        if (id != kSlot)
+        if (id != kPopupSlot)
             return DataParamBuilder::CreateParamController(id, c, view);
         const auto found = data.find(id);
-        return std::make_unique<SlotController>(id, found != data.end() ? &found->second : nullptr, view, slotCount);
+        return std::make_unique<PopupSlotController>(id, found != data.end() ? &found->second : nullptr, view, slotCount);
     }
     int slotCount = 2;
 };
 
-class DesignPresets : public BuilderTest::FakePresets
+class PopupDesignPresets : public BuilderTest::FakePresets
 {
 public:
     bool IsSoundDesignMode() const override { return soundDesign; }
     bool soundDesign = false;
 };
 
-const char* const kTwoSlots = R"(<multiple_params title="slot" param="Slot"/>
+const char* const kPopupTwoSlots = R"(<multiple_params title="slot" param="Slot"/>
 <multiple_params title="p1" param="Path1"/>
 <multiple_params title="p2" param="Path2"/>)";
 
@@ -110,14 +110,14 @@ protected:
         fs::create_directories(Root() + "/Factory/B");
         mBuilder = std::make_unique<PopupBuilder>(&mPresets, &mRoot, 0);
         mBuilder->SetSamplesManager(&mSamples);
-        mBuilder->data[kPath1] = SampleWidgetTest::DataParam("Path1", 256);
-        mBuilder->data[kPath2] = SampleWidgetTest::DataParam("Path2", 256);
-        mBuilder->data[kSlot] = SampleWidgetTest::FloatParam(0.0f);
-        mBuilder->data[kSlot].name = "Slot";
-        mBuilder->data[kExtra1] = SampleWidgetTest::FloatParam(1.0f);
-        mBuilder->data[kExtra1].name = "Extra1";
-        mBuilder->data[kExtra2] = SampleWidgetTest::FloatParam(1.0f);
-        mBuilder->data[kExtra2].name = "Extra2";
+        mBuilder->data[kPopupPath1] = SampleWidgetTest::DataParam("Path1", 256);
+        mBuilder->data[kPopupPath2] = SampleWidgetTest::DataParam("Path2", 256);
+        mBuilder->data[kPopupSlot] = SampleWidgetTest::FloatParam(0.0f);
+        mBuilder->data[kPopupSlot].name = "Slot";
+        mBuilder->data[kPopupExtra1] = SampleWidgetTest::FloatParam(1.0f);
+        mBuilder->data[kPopupExtra1].name = "Extra1";
+        mBuilder->data[kPopupExtra2] = SampleWidgetTest::FloatParam(1.0f);
+        mBuilder->data[kPopupExtra2].name = "Extra2";
     }
     ~PopupSampleBrowserTest() override { Pump(); }
 
@@ -125,7 +125,7 @@ protected:
     std::string Root() const { return mSamples.root; }
     std::string Data(uint32_t id) { return mBuilder->data[id].data; }
 
-    int Build(const std::string& params = kTwoSlots, const std::string& attributes = {}, const char* children = nullptr)
+    int Build(const std::string& params = kPopupTwoSlots, const std::string& attributes = {}, const char* children = nullptr)
     {
         const int built = mBuilder->BuildUI(
             mFolder.Write("gui.xml", BuilderTest::Layout(PopupLayout(params, attributes, children))));
@@ -196,7 +196,7 @@ protected:
     }
 
     BuilderTest::TempFolder mFolder;
-    DesignPresets mPresets;
+    PopupDesignPresets mPresets;
     SampleWidgetTest::RecordingSamples mSamples;
     ViewComp mRoot;
     std::unique_ptr<PopupBuilder> mBuilder;
@@ -221,15 +221,15 @@ TEST_F(PopupSampleBrowserTest, LayoutErrorsEndTheBuild)
         <smartcomponent title="PB_ImportFolder" x="520" y="0" w="20" h="20"/>
         <smartcomponent title="PB_ImportSample" x="540" y="0" w="20" h="20"/>)";
     const std::vector<Case> cases {
-        {kTwoSlots, {}, 3, true, nullptr,
+        {kPopupTwoSlots, {}, 3, true, nullptr,
          "SampleBrowser : Invalid correspondance between current slot discrete values and nb of samples."},
         {R"(<multiple_params title="p1" param="Extra1"/>)", {}, 2, true, nullptr, "SampleBrowser : Sample path param must be a data."},
-        {kTwoSlots, {}, 2, false, nullptr, "SampleBrowser : sample root folder not defined."},
-        {kTwoSlots, {}, 2, true, noUserList,
+        {kPopupTwoSlots, {}, 2, false, nullptr, "SampleBrowser : sample root folder not defined."},
+        {kPopupTwoSlots, {}, 2, true, noUserList,
          "SampleBrowser : To support user sample, define all children PB_UserBankList, PB_ImportFolder, PB_ImportSample. "
          "Define none of them to support only Factory samples"},
-        {kTwoSlots, {}, 2, true, unzoomed, "Parent of SampleBrowserList \"PB_UserBankList\" should be a zoomablecomponent"},
-        {kTwoSlots, R"(additional-parameters="")", 2, true, nullptr, "additional-parameters has no value"},
+        {kPopupTwoSlots, {}, 2, true, unzoomed, "Parent of SampleBrowserList \"PB_UserBankList\" should be a zoomablecomponent"},
+        {kPopupTwoSlots, R"(additional-parameters="")", 2, true, nullptr, "additional-parameters has no value"},
     };
     for (const Case& c : cases)
     {
@@ -257,19 +257,19 @@ TEST_F(PopupSampleBrowserTest, APickGoesIntoTheCurrentSlotAndTheSlotsFollowTheir
 
     signals.clear();
     Click(samples, "a2");
-    EXPECT_EQ(Data(kPath1), Root() + "/Factory/A/a2.wav");
+    EXPECT_EQ(Data(kPopupPath1), Root() + "/Factory/A/a2.wav");
     EXPECT_EQ(signals, (std::vector<std::string>{"FileNameChanged a2", "OnIdx a2 0"}));
     EXPECT_EQ(samples->GetSelectedIndex(), 2u);
     Click(samples, "Init"); // the default sample empties the slot
-    EXPECT_EQ(Data(kPath1), "");
+    EXPECT_EQ(Data(kPopupPath1), "");
 
     // Another slot's path only tells its index; switching to it reads it.
     signals.clear();
-    mBuilder->data[kPath2].data = Root() + "/Factory/C/c1.aif";
-    mBrowser->UpdateViewFromModel(kPath2);
+    mBuilder->data[kPopupPath2].data = Root() + "/Factory/C/c1.aif";
+    mBrowser->UpdateViewFromModel(kPopupPath2);
     EXPECT_EQ(signals, (std::vector<std::string>{"OnIdx c1 1"}));
-    mBuilder->data[kSlot].value = 1.0f;
-    mBrowser->UpdateViewFromModel(kSlot);
+    mBuilder->data[kPopupSlot].value = 1.0f;
+    mBrowser->UpdateViewFromModel(kPopupSlot);
     EXPECT_EQ(mBrowser->GetCurrentBank(), "C");
     EXPECT_EQ(mBrowser->GetShownBank(), "A"); // a slot switch leaves the shown bank
 
@@ -286,8 +286,8 @@ TEST_F(PopupSampleBrowserTest, APickGoesIntoTheCurrentSlotAndTheSlotsFollowTheir
                                            {Root() + "/User/../Factory/C/c1.aif", "Factory/C/c1"},
                                            {"/elsewhere/z.take.wav", "Factory/A/z.take"}})
     {
-        mBuilder->data[kPath2].data = c.path;
-        mBrowser->UpdateViewFromModel(kPath2);
+        mBuilder->data[kPopupPath2].data = c.path;
+        mBrowser->UpdateViewFromModel(kPopupPath2);
         EXPECT_EQ(mBrowser->GetCurrentGroup() + "/" + mBrowser->GetCurrentBank() + "/" + mBrowser->GetCurrentSampleName(),
                   c.location)
             << c.path;
@@ -297,9 +297,9 @@ TEST_F(PopupSampleBrowserTest, APickGoesIntoTheCurrentSlotAndTheSlotsFollowTheir
     const std::string base = Root() + "/User/Mine/";
     const std::string fits = base + std::string(256 - base.size() - 4, 'x') + ".wav";
     mBrowser->onSampleSelected(fits, false);
-    EXPECT_EQ(Data(kPath2), fits);
+    EXPECT_EQ(Data(kPopupPath2), fits);
     mBrowser->onSampleSelected(fits + "x", false);
-    EXPECT_EQ(Data(kPath2), fits);
+    EXPECT_EQ(Data(kPopupPath2), fits);
     EXPECT_TRUE(Popup().isVisible());
     EXPECT_EQ(Popup().GetMessageComponent()->GetText(), "Failed to load sample: Sample path is too long.");
 }
@@ -312,30 +312,30 @@ TEST_F(PopupSampleBrowserTest, TheSubFolderLevelAndTheAdditionalSwitchCount)
 <multiple_params title="p2" param="Path2"/><multiple_params title="e1" param="Extra1"/><multiple_params title="e2" param="Extra2"/>)";
     ASSERT_EQ(Build(params, R"(bank-subfolder="Sub" additional-parameters="1")"), 1) << mBuilder->GetLastError();
     EXPECT_EQ(mBrowser->GetSampleSlotCount(), 2);
-    mBuilder->data[kPath1].data = Root() + "/User/Sub/Drums/Kick.wav";
-    mBrowser->UpdateViewFromModel(kPath1);
+    mBuilder->data[kPopupPath1].data = Root() + "/User/Sub/Drums/Kick.wav";
+    mBrowser->UpdateViewFromModel(kPopupPath1);
     EXPECT_EQ(mBrowser->GetCurrentGroup() + "/" + mBrowser->GetCurrentBank(), "User/Sub/Drums");
     // Another sub-folder is no bank of this browser.
-    mBuilder->data[kPath1].data = Root() + "/User/Other/Drums/Kick.wav";
-    mBrowser->UpdateViewFromModel(kPath1);
+    mBuilder->data[kPopupPath1].data = Root() + "/User/Other/Drums/Kick.wav";
+    mBrowser->UpdateViewFromModel(kPopupPath1);
     EXPECT_EQ(mBrowser->GetCurrentGroup() + "/" + mBrowser->GetCurrentBank(), "Factory/Sub/A");
 
     // The additional switch below one half: a slot switch shows the factory default bank only.
-    mBuilder->data[kExtra2].value = 0.0f;
-    mBuilder->data[kSlot].value = 1.0f;
+    mBuilder->data[kPopupExtra2].value = 0.0f;
+    mBuilder->data[kPopupSlot].value = 1.0f;
     signals.clear();
-    mBrowser->UpdateViewFromModel(kSlot);
+    mBrowser->UpdateViewFromModel(kPopupSlot);
     EXPECT_EQ(signals, (std::vector<std::string>{"Switched 1"}));
     EXPECT_EQ(mBrowser->GetShownGroup() + "/" + mBrowser->GetShownBank(), "Factory/Sub/A");
     // Its change tells nothing; the trigger sets it from the kind of bank shown.
     signals.clear();
-    mBrowser->UpdateViewFromModel(kExtra2);
+    mBrowser->UpdateViewFromModel(kPopupExtra2);
     EXPECT_TRUE(signals.empty());
     Slot("AdditionalParamTrigger", "1");
-    EXPECT_EQ(mBuilder->data[kExtra2].value, 0.0f);
+    EXPECT_EQ(mBuilder->data[kPopupExtra2].value, 0.0f);
     Slot("ViewFactoryBankList", "0");
     Slot("AdditionalParamTrigger", "1");
-    EXPECT_EQ(mBuilder->data[kExtra2].value, 1.0f);
+    EXPECT_EQ(mBuilder->data[kPopupExtra2].value, 1.0f);
 }
 
 TEST_F(PopupSampleBrowserTest, StepsWalkAllSamplesOfTheBankListAndSkipEmptyBanks)
@@ -344,25 +344,25 @@ TEST_F(PopupSampleBrowserTest, StepsWalkAllSamplesOfTheBankListAndSkipEmptyBanks
     mBrowser->Open();
     Click(mBrowser->GetSampleList(), "a2");
     Slot("LoadNext"); // B is empty: C
-    EXPECT_EQ(Data(kPath1), Root() + "/Factory/C/c1.aif");
+    EXPECT_EQ(Data(kPopupPath1), Root() + "/Factory/C/c1.aif");
     Slot("LoadNext"); // the last of the last bank: the first of the first (the default row)
-    EXPECT_EQ(Data(kPath1), "");
+    EXPECT_EQ(Data(kPopupPath1), "");
     Slot("LoadPrevious"); // from the first of the first bank: the last of the last
-    EXPECT_EQ(Data(kPath1), Root() + "/Factory/C/c1.aif");
+    EXPECT_EQ(Data(kPopupPath1), Root() + "/Factory/C/c1.aif");
     // Another bank shown: the step starts from the current sample's bank.
     Click(mBrowser->GetFactoryBankList(), "A");
     EXPECT_TRUE(mBrowser->keyPressed(juce::KeyPress(juce::KeyPress::upKey)));
-    EXPECT_EQ(Data(kPath1), Root() + "/Factory/A/a2.wav");
+    EXPECT_EQ(Data(kPopupPath1), Root() + "/Factory/A/a2.wav");
     EXPECT_FALSE(mBrowser->keyPressed(juce::KeyPress(juce::KeyPress::leftKey)));
 
     // Nothing anywhere: one round over the banks, then the step ends.
     for (const char* f : {"A/a1.wav", "A/a2.wav", "C/c1.aif"})
         fs::remove(Root() + "/Factory/" + f);
-    ASSERT_EQ(Build(kTwoSlots, R"(default-sample="")"), 1) << mBuilder->GetLastError();
+    ASSERT_EQ(Build(kPopupTwoSlots, R"(default-sample="")"), 1) << mBuilder->GetLastError();
     mBrowser->Open();
     Slot("LoadNext");
     Slot("LoadPrevious");
-    EXPECT_EQ(Data(kPath1), Root() + "/Factory/A/a2.wav");
+    EXPECT_EQ(Data(kPopupPath1), Root() + "/Factory/A/a2.wav");
 }
 
 TEST_F(PopupSampleBrowserTest, ImportsCopyIntoUserBanksWithCountersAndLoadASingleFile)
@@ -375,7 +375,7 @@ TEST_F(PopupSampleBrowserTest, ImportsCopyIntoUserBanksWithCountersAndLoadASingl
     Slot("AddSample", src + "/Kick.wav");
     Slot("AddSample", src + "/Kick.wav");
     Slot("AddSample", src + "/Kick.wav");
-    EXPECT_EQ(Data(kPath1), Root() + "/User/Mine/Kick(2).wav");
+    EXPECT_EQ(Data(kPopupPath1), Root() + "/User/Mine/Kick(2).wav");
     EXPECT_TRUE(fs::exists(Root() + "/User/Mine/Kick(1).wav"));
     EXPECT_EQ(mBrowser->GetShownGroup() + "/" + mBrowser->GetShownBank(), "User/Mine");
     EXPECT_EQ(signals.front(), "Switched 0");
@@ -391,25 +391,25 @@ TEST_F(PopupSampleBrowserTest, ImportsCopyIntoUserBanksWithCountersAndLoadASingl
     EXPECT_EQ(mBrowser->GetShownBank(), "Drums(1)");
     EXPECT_EQ(Rows(mBrowser->GetUserBankList()), (std::vector<std::string>{"Mine", "Drums+x", "Drums(1)+x"}));
     // Several files: all copied, none loaded; files and folders: the last accepted file loaded.
-    const std::string before = Data(kPath1);
+    const std::string before = Data(kPopupPath1);
     Slot("AddSamples", src + "/a.WAV;;" + src + "/c.wav;");
-    EXPECT_EQ(Data(kPath1), before);
+    EXPECT_EQ(Data(kPopupPath1), before);
     EXPECT_TRUE(fs::exists(Root() + "/User/Drums(1)/a.WAV"));
     Slot("AddMultipleSamples", src + "/a.WAV;" + src + "/b.txt;" + src + "/c.wav");
-    EXPECT_EQ(Data(kPath1), Root() + "/User/Drums(1)/c(1).wav");
+    EXPECT_EQ(Data(kPopupPath1), Root() + "/User/Drums(1)/c(1).wav");
     EXPECT_FALSE(fs::exists(Root() + "/User/Drums(1)/b.txt"));
     // Refused input: the root itself, a folder of no name, a way out of the bank.
     for (const char* bad : {"/", "", "src/.."})
         Slot("AddFolder", bad);
     Slot("LoadInSampleRoot", "../x");
     Slot("LoadInSampleRoot", "A/../../x.wav");
-    EXPECT_EQ(Data(kPath1), Root() + "/User/Drums(1)/c(1).wav");
+    EXPECT_EQ(Data(kPopupPath1), Root() + "/User/Drums(1)/c(1).wav");
     EXPECT_FALSE(fs::exists(Root() + "/User/root"));
     Slot("ViewFactoryBankList", "1");
     Slot("LoadInSampleRoot", "C/c1.aif");
-    EXPECT_EQ(Data(kPath1), Root() + "/Factory/C/c1.aif");
+    EXPECT_EQ(Data(kPopupPath1), Root() + "/Factory/C/c1.aif");
     Slot("LoadInSampleRoot", "A/Init");
-    EXPECT_EQ(Data(kPath1), "");
+    EXPECT_EQ(Data(kPopupPath1), "");
 }
 
 TEST_F(PopupSampleBrowserTest, ConfirmedDeletionsTakeOnlyUserFilesAndEmptyTheSlotsUsingThem)
@@ -422,7 +422,7 @@ TEST_F(PopupSampleBrowserTest, ConfirmedDeletionsTakeOnlyUserFilesAndEmptyTheSlo
     EXPECT_EQ(mBrowser->GetBankList(), users);
     Click(users, "Drums");
     Click(mBrowser->GetSampleList(), "k");
-    mBuilder->data[kPath2].data = Root() + "/User/Drums/k.wav";
+    mBuilder->data[kPopupPath2].data = Root() + "/User/Drums/k.wav";
     EXPECT_EQ(Rows(mBrowser->GetSampleList()), (std::vector<std::string>{"k+x"}));
 
     // The question names the sample; Ok deletes it, empties both slots, and the list is re-read.
@@ -436,8 +436,8 @@ TEST_F(PopupSampleBrowserTest, ConfirmedDeletionsTakeOnlyUserFilesAndEmptyTheSlo
     signals.clear();
     ConfirmRemoval(list, "k");
     EXPECT_FALSE(fs::exists(Root() + "/User/Drums/k.wav"));
-    EXPECT_EQ(Data(kPath1), "");
-    EXPECT_EQ(Data(kPath2), "");
+    EXPECT_EQ(Data(kPopupPath1), "");
+    EXPECT_EQ(Data(kPopupPath2), "");
     const std::vector<std::string> left = Rows(mBrowser->GetSampleList());
     EXPECT_EQ(std::find(left.begin(), left.end(), "k+x"), left.end());
 
@@ -450,13 +450,13 @@ TEST_F(PopupSampleBrowserTest, ConfirmedDeletionsTakeOnlyUserFilesAndEmptyTheSlo
     EXPECT_TRUE(fs::exists(Root() + "/Factory/A/a2.wav"));
 
     // A bank: the shown one goes back to the default user bank; a link goes, never its target.
-    mBuilder->data[kPath1].data = Root() + "/User/Drums/x.wav";
+    mBuilder->data[kPopupPath1].data = Root() + "/User/Drums/x.wav";
     Slot("ViewFactoryBankList", "0");
     EXPECT_EQ(mBrowser->GetShownBank(), "Drums");
     ConfirmRemoval(users, "Drums");
     EXPECT_FALSE(fs::exists(Root() + "/User/Drums"));
     EXPECT_EQ(mBrowser->GetShownBank(), "Mine");
-    EXPECT_EQ(Data(kPath1), "");
+    EXPECT_EQ(Data(kPopupPath1), "");
     ConfirmRemoval(mBrowser->GetUserBankList(), "Link");
     EXPECT_FALSE(fs::exists(fs::symlink_status(Root() + "/User/Link")));
     EXPECT_TRUE(fs::exists(Root() + "/Factory/A/a1.wav"));
@@ -512,7 +512,7 @@ TEST_F(PopupSampleBrowserTest, TheListsReadTheirFoldersLayOutAndKeys)
     // Right in the bank list takes the sample list's row.
     samples->SetSelectedIndex(NewSampleBrowserList::kNone);
     factory->keyPressed(juce::KeyPress(juce::KeyPress::rightKey));
-    EXPECT_EQ(Data(kPath1), "");
+    EXPECT_EQ(Data(kPopupPath1), "");
     EXPECT_EQ(factory->GetRemoveConfirmationText("B"),
               "Are you sure you want to delete bank B ? All presets using samples coming from this bank will be affected.\n"
               "If any samples of this bank were used in the current preset, they will be removed from their slots.");

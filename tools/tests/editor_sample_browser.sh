@@ -88,13 +88,14 @@ cd "$dir"
 export QUARTONYX_DATA_ROOT="$dir/data" XDG_DATA_HOME="$dir/user"
 # The choosers are answered in turn: the folder Drums twice, the file one.wav, the folder ext.
 export QNX_FILE_CHOOSER_ANSWER="$dir/src/Drums:$dir/src/Drums:$dir/src/one.wav:$dir/ext"
-# Bank rows are 26 pixels apart (A, B, C, Mine, Drums, Drums(1)), sample rows too; a row's remove
+# Bank rows are 26 pixels apart (A, B, C, Mine, Drums, Drums(1)), sample rows too, each text after
+# its glyph (the colour checks stay right of the texts); a row's remove
 # button is its rightmost 24 pixels (the sample list's x 376..400).
 "$host" "$copy" editor start.png expect-pixel 75,12=00A000 \
   click 75,38 click 75,12 wait 200 click 250,38 wait 300 expect-pixel 200,38=A00000 \
   editor picked.png save picked.state expect-different start.png picked.png 220,360,200,30 \
   click 30,375 wait 300 expect-pixel 75,64=00A000 expect-pixel 200,12=A00000 editor next.png \
-  click 30,325 wait 800 click 30,325 wait 800 expect-pixel 75,142=00A000 editor imported.png \
+  click 30,325 wait 800 click 30,325 wait 800 expect-pixel 110,142=00A000 editor imported.png \
   click 100,325 wait 800 expect-pixel 200,38=A00000 \
   click 250,64 wait 300 click 250,250 wait 300 editor user-away.png click 250,64 wait 300 editor user-hover.png \
   expect-different user-away.png user-hover.png 376,52,24,24 \

@@ -70,8 +70,12 @@ void NewSampleBankList::ActivateItem(NewSampleBrowserItem* row)
     if (row == nullptr)
         return;
     mSelected = row;
+    const std::string name = row->GetComponentName();
     if (mOwner != nullptr)
-        mOwner->OnBankSelected(row->GetComponentName(), row->IsFactory());
+        mOwner->OnBankSelected(name, row->IsFactory());
+    // The owner may have re-read the rows: the row is looked for again by its name.
+    if (NewSampleBrowserItem* shown = FindItem(name))
+        ScrollRowIntoView(*shown);
     GrabFocusForList();
 }
 

@@ -63,6 +63,11 @@ void NewSampleBrowserItem::SetColours(juce::Colour text, juce::Colour background
     mBackgroundColour = background;
     mHoverColour = background;
     SetBorderColour(border);
+    // The icon wears the row's colour, the remove glyph a little lighter.
+    if (mIcon)
+        mIcon->SetTextColour(text);
+    if (mRemove)
+        mRemove->SetTextColour(text.withAlpha(static_cast<juce::uint8>(0xB2)));
     repaint();
 }
 
@@ -171,6 +176,7 @@ void NewSampleBrowserList::ReadListAttributes(const rapidxml::xml_node<char>& no
     mPaddingX = static_cast<float>(XMLUtils::ReadDoubleAttribute("item-padding-x", &node, nullptr, numbers, -1.0, 1e6));
     mPaddingY = static_cast<float>(XMLUtils::ReadDoubleAttribute("item-padding-y", &node, nullptr, numbers, -1.0, 1e6));
     mJustifyGiven = node.first_attribute("text-justify") != nullptr;
+    mHoverGiven = node.first_attribute("hover-color") != nullptr;
     const std::string icon = XMLUtils::GetAttributeString("display-icon", &node, nullptr, mShared.mStringConstants);
     if (!icon.empty())
         mStyle.displayIcon = icon != "0" && icon != "false";
@@ -188,7 +194,9 @@ void NewSampleBrowserList::CaptureItemStyle(bool all)
     {
         if (mJustifyGiven)
             mStyle.justification = mJustification;
-        mStyle.hover = GetHoverColour();
+        // The theme's hover colour of every component is not the list's choice for its rows.
+        if (mHoverGiven)
+            mStyle.hover = GetHoverColour();
     }
     mStyle.font = GetFont();
     const float w = static_cast<float>(mWidth);

@@ -201,5 +201,6 @@ private:
     juce::Component::SafePointer<DeclarativeUI::SmartComponent> mZoomable;
     SampleItemStyle mStyle;
     bool mJustifyGiven = false;
+    bool mHoverGiven = false;
 };
 } // namespace Korvane::JuceKorvaneLib

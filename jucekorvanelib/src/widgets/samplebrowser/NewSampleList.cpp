@@ -155,13 +155,17 @@ void NewSampleList::ActivateSample(NewSampleBrowserItem* row, bool load)
 {
     if (row == nullptr)
         return;
+    const std::string name = row->GetComponentName();
     if (mOwner != nullptr)
     {
         if (mUseCueItem && !load)
-            mOwner->OnSampleCued(row->GetComponentName(), row->mDepth);
+            mOwner->OnSampleCued(name, row->mDepth);
         else
-            mOwner->OnSampleSelected(row->GetComponentName(), row->IsDefault(), row->mDepth);
+            mOwner->OnSampleSelected(name, row->IsDefault(), row->mDepth);
     }
+    // The owner may have re-read the rows: the row is looked for again by its name.
+    if (NewSampleBrowserItem* shown = FindItem(name))
+        ScrollRowIntoView(*shown);
     GrabFocusForList();
 }
 

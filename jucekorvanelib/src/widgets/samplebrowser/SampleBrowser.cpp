@@ -24,43 +24,10 @@ using DeclarativeUI::SmartComponent;
 
 namespace
 {
-constexpr const char* kGuard = "sample browser";
-constexpr uint32_t kNoParamId = 0xFFFFFFFFu;
+constexpr const char* kPopupBrowserGuard = "sample browser";
+constexpr uint32_t kPopupNoParamId = 0xFFFFFFFFu;
 
-/// The components of `path` below `folder` (compared component by component after lexical
-/// normalisation); false when it does not lie inside.
-bool ComponentsBelow(const std::string& folder, const std::string& path, std::vector<std::string>& out)
-{
-    out.clear();
-    if (folder.empty() || path.empty())
-        return false;
-    const fs::path base = fs::path(folder).lexically_normal();
-    const fs::path full = fs::path(path).lexically_normal();
-    auto f = full.begin();
-    for (const auto& element : base)
-    {
-        if (element.empty())
-            continue;
-        if (f == full.end() || *f != element)
-            return false;
-        ++f;
-    }
-    for (; f != full.end(); ++f)
-        if (!f->empty())
-            out.push_back(f->string());
-    return std::none_of(out.begin(), out.end(), [](const std::string& e) { return e == ".."; });
-}
-
-std::string StemOf(const std::string& path)
-{
-    const std::string file = fs::path(path).filename().string();
-    if (file == "." || file == "..")
-        return file;
-    const std::size_t dot = file.rfind('.');
-    return dot == std::string::npos ? file : file.substr(0, dot);
-}
-
-std::vector<std::string> Pieces(const std::string& text, char separator, bool keepEmpty)
+std::vector<std::string> PopupBrowserPieces(const std::string& text, char separator, bool keepEmpty)
 {
     std::vector<std::string> pieces;
     for (std::size_t at = 0;;)
@@ -172,7 +139,7 @@ int SampleBrowser::GetCurrentSlot()
 uint32_t SampleBrowser::GetCurrentSamplePathParamId()
 {
     const int64_t id = IdAt(mSingleSample ? 0 : static_cast<std::size_t>(GetCurrentSlot()) + 1);
-    return id >= 0 ? static_cast<uint32_t>(id) : kNoParamId;
+    return id >= 0 ? static_cast<uint32_t>(id) : kPopupNoParamId;
 }
 
 float SampleBrowser::CurrentAdditionalValue()
@@ -235,7 +202,7 @@ bool SampleBrowser::RegisterSignalImpl(const std::string& name)
 bool SampleBrowser::RegisterSlotImpl(const std::string& name)
 {
     using namespace DeclarativeUI;
-    auto guarded = [this, name](auto&& body) { RunWidgetGuarded(kGuard, GetComponentName(), name, body); };
+    auto guarded = [this, name](auto&& body) { RunWidgetGuarded(kPopupBrowserGuard, GetComponentName(), name, body); };
     auto plain = [&](auto body) {
         RegisterSlot<void()>(name, e_void_void, [guarded, body] { guarded(body); });
         return true;
@@ -255,14 +222,14 @@ bool SampleBrowser::RegisterSlotImpl(const std::string& name)
         return text([this](const std::string& path) { ImportSample(path, true, true); });
     if (name == "AddSamples")
         return text([this](const std::string& paths) {
-            const std::vector<std::string> pieces = Pieces(paths, ';', false);
+            const std::vector<std::string> pieces = PopupBrowserPieces(paths, ';', false);
             for (const std::string& piece : pieces)
                 ImportSample(piece, pieces.size() == 1, pieces.size() == 1);
             RefreshLists(false, true);
         });
     if (name == "AddMultipleSamples")
         return text([this](const std::string& paths) {
-            const std::vector<std::string> pieces = Pieces(paths, ';', true);
+            const std::vector<std::string> pieces = PopupBrowserPieces(paths, ';', true);
             const std::vector<std::string> extensions =
                 mSampleList != nullptr ? mSampleList->GetExtensions() : std::vector<std::string>();
             for (std::size_t i = 0; i < pieces.size(); ++i)
@@ -361,7 +328,7 @@ void SampleBrowser::UpdateLayout()
 void SampleBrowser::UpdateViewFromModel(uint32_t p)
 {
     const uint32_t current = GetCurrentSamplePathParamId();
-    const bool slotSwitch = mSingleSample ? p == kNoParamId : p == mIds.front();
+    const bool slotSwitch = mSingleSample ? p == kPopupNoParamId : p == mIds.front();
     if (slotSwitch)
     {
         mSlotSwitchInProgress = true;
@@ -404,7 +371,7 @@ void SampleBrowser::UpdateViewFromModel(uint32_t p)
         return; // an additional parameter
     const std::string value = ParamText(p);
     if (mFileNameChangedOnIdx)
-        (*mFileNameChangedOnIdx)(value.empty() ? std::string("Empty") : StemOf(value), index - 1);
+        (*mFileNameChangedOnIdx)(value.empty() ? std::string("Empty") : SampleBankFiles::StemOf(value), index - 1);
 }
 
 void SampleBrowser::ReadSamplePath(const std::string& value)
@@ -419,11 +386,11 @@ void SampleBrowser::ReadSamplePath(const std::string& value)
         mCurrentSampleName = mDefaultSample;
         return;
     }
-    mCurrentSampleName = StemOf(value);
+    mCurrentSampleName = SampleBankFiles::StemOf(value);
     // Inside the root only as root/group[/sub]/bank/file, compared component by component.
     std::vector<std::string> rel;
     const std::size_t groupParts = mBankSubfolder.empty() ? 1 : 2;
-    const bool fits = ComponentsBelow(mRootFolder, value, rel) && rel.size() == groupParts + 2 &&
+    const bool fits = SampleBankFiles::ComponentsBelow(mRootFolder, value, rel) && rel.size() == groupParts + 2 &&
                       (rel[0] == "Factory" || rel[0] == "User") && (groupParts == 1 || rel[1] == mBankSubfolder);
     mCurrentGroup = fits ? rel[0] + Sub() : FactoryGroup();
     mCurrentBank = fits ? rel[groupParts] : mDefaultBank;
@@ -531,7 +498,7 @@ void SampleBrowser::onSampleSelected(const std::string& path, bool isAdditionalE
         return;
     }
     const uint32_t id = GetCurrentSamplePathParamId();
-    if (id != kNoParamId)
+    if (id != kPopupNoParamId)
         SetParamData(id, value.data(), value.size(), true);
     TakeFocus();
 }
@@ -545,7 +512,7 @@ void SampleBrowser::ClearSlotsUsing(const std::string& path, bool folder)
         const std::string value = ParamText(id);
         if (value.empty() || id < 0)
             continue;
-        const bool uses = folder ? ComponentsBelow(path, value, rel) && !rel.empty()
+        const bool uses = folder ? SampleBankFiles::ComponentsBelow(path, value, rel) && !rel.empty()
                                  : fs::path(value).lexically_normal() == fs::path(path).lexically_normal();
         if (uses)
         {
@@ -603,7 +570,7 @@ void SampleBrowser::handleMessage(const juce::Message& message)
     const auto* own = dynamic_cast<const SampleBrowserMessage*>(&message);
     if (own == nullptr)
         return;
-    RunWidgetGuarded(kGuard, GetComponentName(), "re-read", [&] {
+    RunWidgetGuarded(kPopupBrowserGuard, GetComponentName(), "re-read", [&] {
         if (own->mCode == 1)
             RefreshLists(false, true);
         else if (own->mCode == 0)
@@ -618,7 +585,7 @@ void SampleBrowser::onSampleConfirmed(const std::string&)
 
 void SampleBrowser::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
 {
-    RunWidgetGuarded(kGuard, GetComponentName(), "click", [&] {
+    RunWidgetGuarded(kPopupBrowserGuard, GetComponentName(), "click", [&] {
         if (component == nullptr)
             return;
         if (component == mCloseButton)
@@ -639,7 +606,7 @@ void SampleBrowser::onSmartComponentDeleted(SmartComponent* component)
 
 void SampleBrowser::Open()
 {
-    RunWidgetGuarded(kGuard, GetComponentName(), "open", [&] {
+    RunWidgetGuarded(kPopupBrowserGuard, GetComponentName(), "open", [&] {
         if (mShownGroup.empty() || mShownBank.empty())
             ShowCurrentBank(mCurrentGroup, mCurrentBank);
         RefreshLists(true, true);
@@ -672,7 +639,7 @@ bool SampleBrowser::keyPressed(const juce::KeyPress& key)
     const int code = key.getKeyCode();
     if (code != juce::KeyPress::upKey && code != juce::KeyPress::downKey)
         return false;
-    RunWidgetGuarded(kGuard, GetComponentName(), "key", [&] { MoveSelection(code == juce::KeyPress::upKey ? -1 : 1); });
+    RunWidgetGuarded(kPopupBrowserGuard, GetComponentName(), "key", [&] { MoveSelection(code == juce::KeyPress::upKey ? -1 : 1); });
     return true;
 }
 
@@ -763,7 +730,7 @@ void SampleBrowser::ImportFolder(const std::string& source, bool refresh)
 
 void SampleBrowser::LoadInSampleRoot(const std::string& text)
 {
-    const std::vector<std::string> pieces = Pieces(text, '/', false);
+    const std::vector<std::string> pieces = PopupBrowserPieces(text, '/', false);
     if (pieces.size() != 2)
         return;
     const std::string& bank = pieces[0];

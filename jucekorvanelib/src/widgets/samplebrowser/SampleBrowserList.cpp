@@ -18,11 +18,11 @@ using DeclarativeUI::SmartComponent;
 
 namespace
 {
-constexpr const char* kListGuard = "sample list";
-constexpr const char* kFactoryLogo = "\xEE\xA4\x80"; // U+E900
+constexpr const char* kPopupListGuard = "sample list";
+constexpr const char* kPopupFactoryLogo = "\xEE\xA4\x80"; // U+E900
 
 /// The non-empty pieces of `text` between `separator`s.
-std::vector<std::string> NonEmptyPieces(const std::string& text, char separator)
+std::vector<std::string> PopupListPieces(const std::string& text, char separator)
 {
     std::vector<std::string> pieces;
     std::size_t at = 0;
@@ -56,7 +56,7 @@ SampleBrowserItem::SampleBrowserItem(const std::string& name, bool factory, bool
     if (factory && showLogo)
     {
         SetIconWidthRatio(0.9f);
-        SetIcon(kFactoryLogo);
+        SetIcon(kPopupFactoryLogo);
     }
 }
 
@@ -102,7 +102,7 @@ void SampleBrowserList::onSmartComponentClicked(SmartComponent* component, const
     auto* row = dynamic_cast<SampleBrowserItem*>(component);
     if (row == nullptr || row->GetComponentName() == GetSelectedName())
         return;
-    RunWidgetGuarded(kListGuard, GetComponentName(), "click", [&] {
+    RunWidgetGuarded(kPopupListGuard, GetComponentName(), "click", [&] {
         if (!row->GetComponentName().empty() && mAdditionalClick)
             (*mAdditionalClick)(row->GetComponentName() == mAdditionalElementName ? 1 : 0);
         SelectItem(row);
@@ -134,9 +134,11 @@ bool SampleBrowserList::HandleArrow(const juce::KeyPress& key)
     return true;
 }
 
-void SampleBrowserList::AfterChoice(const SampleBrowserItem& row)
+void SampleBrowserList::AfterChoice(const std::string& name)
 {
-    ScrollRowIntoView(row);
+    // The owner may have re-read the rows: the row is looked for again by its name.
+    if (NewSampleBrowserItem* row = FindItem(name))
+        ScrollRowIntoView(*row);
     GrabFocusForList();
 }
 
@@ -152,7 +154,7 @@ std::unique_ptr<SampleBankList> SampleBankList::Create(const rapidxml::xml_node<
     auto list = std::make_unique<SampleBankList>(name, shared);
     list->ReadListAttributes(node);
     const auto& strings = shared.mStringConstants;
-    list->mIgnore = NonEmptyPieces(XMLUtils::GetAttributeString("ignore-banks", &node, nullptr, strings), ',');
+    list->mIgnore = PopupListPieces(XMLUtils::GetAttributeString("ignore-banks", &node, nullptr, strings), ',');
     list->mSampleType = XMLUtils::GetAttributeString("sample-type", &node, nullptr, strings, "sample");
     list->mAdditionalElementName = XMLUtils::GetAttributeString("additional-element-name", &node, nullptr, strings);
     return list;
@@ -211,7 +213,7 @@ void SampleBankList::SelectItem(SampleBrowserItem* row)
         mOwner->onBankSelected(name, row->IsFactory() && name != mDefaultUserBank);
         SelectByName(name);
     }
-    AfterChoice(*row);
+    AfterChoice(name);
 }
 
 void SampleBankList::RemoveItem(const std::string& name)
@@ -230,7 +232,7 @@ std::string SampleBankList::GetRemoveConfirmationText(const std::string& name) c
 bool SampleBankList::keyPressed(const juce::KeyPress& key)
 {
     bool handled = false;
-    RunWidgetGuarded(kListGuard, GetComponentName(), "key", [&] {
+    RunWidgetGuarded(kPopupListGuard, GetComponentName(), "key", [&] {
         if (key.getKeyCode() == juce::KeyPress::rightKey)
         {
             handled = true;
@@ -292,9 +294,10 @@ void SampleList::SelectItem(SampleBrowserItem* row)
     if (row == nullptr)
         return;
     // The owner highlights the row once it took the sample over.
+    const std::string name = row->GetComponentName();
     if (mOwner != nullptr)
-        mOwner->onSampleSelected(row->GetComponentName(), row->IsAdditional());
-    AfterChoice(*row);
+        mOwner->onSampleSelected(name, row->IsAdditional());
+    AfterChoice(name);
 }
 
 void SampleList::RemoveItem(const std::string& name)
@@ -313,7 +316,7 @@ std::string SampleList::GetRemoveConfirmationText(const std::string& name) const
 bool SampleList::keyPressed(const juce::KeyPress& key)
 {
     bool handled = false;
-    RunWidgetGuarded(kListGuard, GetComponentName(), "key", [&] {
+    RunWidgetGuarded(kPopupListGuard, GetComponentName(), "key", [&] {
         const int code = key.getKeyCode();
         if (code == juce::KeyPress::leftKey)
         {
@@ -338,7 +341,7 @@ void SampleList::onSmartComponentDoubleClicked(SmartComponent* component, const 
 {
     if (mOwner == nullptr || component == nullptr)
         return;
-    RunWidgetGuarded(kListGuard, GetComponentName(), "double click",
+    RunWidgetGuarded(kPopupListGuard, GetComponentName(), "double click",
                      [&] { mOwner->onSampleConfirmed(component->GetComponentName()); });
 }
 

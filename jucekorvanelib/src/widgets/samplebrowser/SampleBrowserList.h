@@ -62,8 +62,8 @@ protected:
     void ChooseRow(std::size_t index);
     /// Up and down: the shared arrow rules; false for other keys.
     bool HandleArrow(const juce::KeyPress& key);
-    /// Scrolls to a chosen row and takes the keyboard focus.
-    void AfterChoice(const SampleBrowserItem& row);
+    /// Scrolls to the chosen row named `name` and takes the keyboard focus.
+    void AfterChoice(const std::string& name);
 
     std::string mSampleType = "sample";
     std::string mAdditionalElementName;
