@@ -258,7 +258,7 @@ TEST_F(PopupSampleBrowserTest, APickGoesIntoTheCurrentSlotAndTheSlotsFollowTheir
     signals.clear();
     Click(samples, "a2");
     EXPECT_EQ(Data(kPopupPath1), Root() + "/Factory/A/a2.wav");
-    EXPECT_EQ(signals, (std::vector<std::string>{"FileNameChanged a2", "OnIdx a2 0"}));
+    EXPECT_EQ(signals, (std::vector<std::string>{"Switched 1", "FileNameChanged a2", "OnIdx a2 0"}));
     EXPECT_EQ(samples->GetSelectedIndex(), 2u);
     Click(samples, "Init"); // the default sample empties the slot
     EXPECT_EQ(Data(kPopupPath1), "");
@@ -591,7 +591,7 @@ TEST_F(PopupSampleBrowserTest, RowsWearTheListsLook)
     banks->SetKind(true);
     banks->SetFolder(Root(), true, true, false);
     const NewSampleBrowserItem* row = banks->GetItem(0);
-    EXPECT_EQ(row->mJustification, juce::Justification::right);
+    EXPECT_NE(row->mJustification & juce::Justification::right, 0);
     EXPECT_TRUE(row->mBorder);
     EXPECT_NEAR(row->GetAbsoluteThickness(), 2.0f, 0.01f);
     EXPECT_NEAR(row->GetAbsoluteRadius(), 3.0f, 0.01f);

@@ -104,16 +104,19 @@ void NewSampleBrowserItem::UpdateLayout()
     SmartComponent::UpdateLayout();
     const int h = getHeight();
     const int w = getWidth();
-    if (mIcon)
+    // The glyphs follow the row height once the row has one (a glyph sized for no height would
+    // stay that small).
+    const float glyphHeight = std::clamp(0.6f * static_cast<float>(h), 0.1f, 10000.0f);
+    if (mIcon && h > 0)
     {
         mIcon->setBounds(0, 0, h, h);
-        mIcon->mFont = mIcon->mFont.withHeight(std::clamp(0.6f * static_cast<float>(h), 0.1f, 10000.0f));
+        mIcon->SetFont(mIcon->mFont.withHeight(glyphHeight));
         mIcon->SetTextColour(GetTextColour());
     }
-    if (mRemove)
+    if (mRemove && h > 0)
     {
         mRemove->setBounds(w - h, 0, h, h);
-        mRemove->mFont = mRemove->mFont.withHeight(std::clamp(0.6f * static_cast<float>(h), 0.1f, 10000.0f));
+        mRemove->SetFont(mRemove->mFont.withHeight(glyphHeight));
     }
     // The text starts after the indent and the icon and ends before the remove button.
     if (w > 0 && mNormalised)
@@ -302,7 +305,10 @@ void NewSampleBrowserList::SetFolder(const std::string& folder, bool force)
 void NewSampleBrowserList::ApplyColours(NewSampleBrowserItem& row, bool selected)
 {
     if (selected)
-        row.SetColours(mSelectedText, mSelectedBackground, mSelectedBorder);
+        row.SetColours(mSelectedText,
+                       mSelectionKeepsBackground && mSelectedBackground.getARGB() == kUnsetColour ? mBackgroundColour
+                                                                                                 : mSelectedBackground,
+                       mSelectedBorder);
     else
     {
         row.SetColours(GetTextColour(), mBackgroundColour, mBorderColour);

@@ -180,6 +180,8 @@ protected:
     /// The selected or the normal colours on a row.
     void ApplyColours(NewSampleBrowserItem& row, bool selected);
     juce::Colour SelectedBorderColour() const { return mSelectedBorder; }
+    /// Without "bg-color-selected" the selected row keeps the list's background.
+    bool mSelectionKeepsBackground = false;
 
     DeclarativeUI::SShared& mShared;
 

@@ -548,12 +548,11 @@ void SampleBrowser::onBankRemoved(const std::string& name)
         KLOG("sample", kLogError, "Cannot delete the bank ", SampleBankFiles::QuotePath(folder), ": ", error);
         return;
     }
-    ClearSlotsUsing(folder, true);
     if (name == mShownBank && mShownGroup == UserGroup())
-    {
         SwitchBankGroup(false, mDefaultUserBank);
-        mBankList->SelectByName(mDefaultUserBank);
-    }
+    // The gone bank cannot stay the user list's choice (the list is shown again from it).
+    if (mUserBankList->GetSelectedName() == name)
+        mUserBankList->SelectByName(mDefaultUserBank);
     // Only the user position of that name goes; a factory bank of the same name stays.
     if (name == mCurrentBank && mCurrentGroup == UserGroup())
     {
@@ -561,6 +560,8 @@ void SampleBrowser::onBankRemoved(const std::string& name)
         mCurrentBank = mDefaultBank;
         mCurrentSampleName.clear();
     }
+    // The question promised it: the slots that played a sample of the bank lose it.
+    ClearSlotsUsing(folder, true);
     postMessage(new SampleBrowserMessage(0));
     Emit(mRemovedFolder.get(), folder);
 }

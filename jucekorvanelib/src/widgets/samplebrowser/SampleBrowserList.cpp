@@ -63,6 +63,8 @@ SampleBrowserItem::SampleBrowserItem(const std::string& name, bool factory, bool
 SampleBrowserList::SampleBrowserList(const std::string& name, DeclarativeUI::SShared& shared)
     : NewSampleBrowserList(name, shared)
 {
+    // A selection shows in the text and border colours only.
+    mSelectionKeepsBackground = true;
     RegisterSignalImpl("IsAdditionalElementClick");
 }
 
