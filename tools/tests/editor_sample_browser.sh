@@ -176,7 +176,7 @@ export QNX_FILE_CHOOSER_ANSWER="$dir/src/one.wav:$dir/src/Drums"
 # Factory bank rows are 25 high, 30 apart and 137 wide (A, B, C); sample rows 24 high, no gap, from
 # x 150; the lines of 2 pixels along the rows' tops frame the selected sample in its green.
 "$host" "$copy" editor popup-start.png \
-  expect-pixel 1,12=8080FF expect-pixel 0,0=000000 expect-pixel 130,42=202020 expect-not-pixel 300,25=00FF00 \
+  expect-pixel 1,42=8080FF expect-pixel 0,30=000000 expect-pixel 130,42=202020 expect-not-pixel 300,25=00FF00 \
   pointer-move 130,42 wait 300 expect-pixel 130,42=303000 \
   click 250,36 wait 300 expect-pixel 300,25=00FF00 expect-pixel 300,49=00FF00 expect-not-pixel 300,1=00FF00 \
   editor popup-picked.png save popup-picked.state expect-different popup-start.png popup-picked.png 220,360,200,30 \

@@ -337,6 +337,8 @@ void NewSampleBrowserList::SelectItemByName(const std::string& name)
         }
         ApplyColours(*mRows[i], match);
     }
+    // The list's own marks (the lines of the sample list) move with the selection.
+    repaint();
 }
 
 void NewSampleBrowserList::ClearSelection()

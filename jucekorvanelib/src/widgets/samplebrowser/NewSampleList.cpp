@@ -103,7 +103,8 @@ void NewSampleList::FillItems()
         NewSampleBrowserItem* row = AddRow(MakeSampleRow(path, stem, mFactoryItems));
         if (GetItemStyle().displayIcon)
         {
-            row->SetIconWidthRatio(0.4f);
+            // The glyph is centred in a square of the row height: the text starts past it.
+            row->SetIconWidthRatio(0.9f);
             row->SetIcon(GetItemStyle().sampleIcon);
         }
     }
