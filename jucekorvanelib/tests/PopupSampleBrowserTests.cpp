@@ -624,3 +624,30 @@ TEST_F(PopupSampleBrowserTest, RowsWearTheListsLook)
     list->SelectItemByName("A");
     EXPECT_EQ(list->GetItem(0)->GetTextColour(), juce::Colour(0xFF00FF00));
 }
+
+TEST_F(PopupSampleBrowserTest, TheEmbeddedBankListScrollsItsChosenRowIntoView)
+{
+    for (int i = 0; i < 20; ++i)
+        fs::create_directories(Root() + "/Factory/F" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+    const std::string layout = std::string(R"(<components x="0" y="0">)") + PopupTest::kTwoButtonMessagePopupLayout + R"(
+      <zoomablecomponent title="Z" attached_comp="N" x="0" y="0" w="100" h="40">
+        <newsamplebanklist title="N" x="0" y="0" w="100" h="40"/>
+      </zoomablecomponent></components>)";
+    ASSERT_EQ(mBuilder->BuildUI(mFolder.Write("scroll.xml", BuilderTest::Layout(layout))), 1) << mBuilder->GetLastError();
+    auto* list = dynamic_cast<NewSampleBankList*>(mBuilder->GetShared().FindComponent("N"));
+    auto* zoom = dynamic_cast<ZoomableComponent*>(mBuilder->GetShared().FindComponent("Z"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(zoom, nullptr);
+    list->SetBankView(true);
+    list->SetDefaultUserBank("Mine");
+    list->SetFolder(Root(), true);
+    ASSERT_GT(list->GetItemCount(), 20u);
+    // A chosen row far down comes into view.
+    list->OnRowClicked(list->GetItem(18));
+    EXPECT_GT(zoom->GetViewport().getViewPositionY(), 0);
+    EXPECT_TRUE(zoom->GetViewport().getViewArea().contains(list->GetItem(18)->getBounds().getCentre()));
+    // Shown again, the list brings its selected row (here the first) back into view.
+    list->SelectItemByName(list->GetItem(0)->GetComponentName());
+    list->SetShown(true);
+    EXPECT_EQ(zoom->GetViewport().getViewPositionY(), 0);
+}
