@@ -541,6 +541,17 @@ TEST_F(PopupSampleBrowserTest, ListAttributesAndTheSelectedNameKey)
     // "Old, Tmp": the second piece keeps its blank and hides nothing.
     EXPECT_EQ(Rows(banks), (std::vector<std::string>{"All", "A", "B", "C", "Tmp"}));
     EXPECT_NE(banks->GetRemoveConfirmationText("A").find("All presets using presets coming"), std::string::npos);
+    // A click on another row tells first whether it is the extra row; the selected row is inert.
+    std::vector<int> extra;
+    SignalInfo info;
+    ASSERT_TRUE(banks->GetSignal("IsAdditionalElementClick", info));
+    boost::any_cast<IntSignal*>(info.value)->connect([&](int v) { extra.push_back(v); });
+    Click(banks, "All");
+    banks->SelectByName("All");
+    Click(banks, "A");
+    banks->SelectByName("A");
+    Click(banks, "A");
+    EXPECT_EQ(extra, (std::vector<int>{1, 0}));
     list->SetFolder(Root() + "/Factory/A", true, true, false);
     EXPECT_EQ(Rows(list), (std::vector<std::string>{"a1", "a2", "loop.take", "y", "z"}));
     // The key is the shown name: the file name without its one extension.

@@ -60,6 +60,23 @@ SampleBrowserItem::SampleBrowserItem(const std::string& name, bool factory, bool
     }
 }
 
+void SampleBrowserItem::onGroupMouseEnter(const juce::MouseEvent& event)
+{
+    NewSampleBrowserItem::onGroupMouseEnter(event);
+    if (hasKeyboardFocus(false))
+        return;
+    mSavedWantsFocus = getWantsKeyboardFocus() && isEnabled();
+    setWantsKeyboardFocus(true);
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+void SampleBrowserItem::focusLost(FocusChangeType cause)
+{
+    setWantsKeyboardFocus(mSavedWantsFocus);
+    NewSampleBrowserItem::focusLost(cause);
+}
+
 SampleBrowserList::SampleBrowserList(const std::string& name, DeclarativeUI::SShared& shared)
     : NewSampleBrowserList(name, shared)
 {

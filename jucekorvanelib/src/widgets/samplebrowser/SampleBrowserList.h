@@ -26,11 +26,15 @@ public:
     SampleBrowserItem(const std::string& name, bool factory, bool showLogo, const SampleItemStyle& style,
                       bool additional, bool soundDesign, SampleBrowserList* container);
     bool IsAdditional() const { return mAdditional; }
+    /// The mouse over a row gives it the keyboard focus (its own setting comes back on loss).
+    void onGroupMouseEnter(const juce::MouseEvent& event) override;
+    void focusLost(FocusChangeType cause) override;
     /// The text a row of `name` shows: the file name, or without its extension.
     static std::string TextOf(const std::string& name, bool showExtensions);
 
 private:
     bool mAdditional;
+    bool mSavedWantsFocus = false;
 };
 
 class SampleBrowserList : public NewSampleBrowserList
