@@ -6,6 +6,7 @@
 
 #include "DeclarativeUI/Builder/SShared.h"
 #include "dialogs/MessagePopup.h"
+#include "widgets/buttons/Button.h"
 #include "widgets/samplebrowser/NewSampleBankList.h"
 #include "widgets/samplebrowser/NewSampleList.h"
 #include "widgets/samplebrowser/SampleBankFiles.h"

@@ -1285,7 +1285,7 @@ void SimpleFilledComponent::ScrollToItem(std::size_t index)
     if (container == nullptr || index >= mItems.size())
         return;
     const juce::Point<int> point = container->getLocalPoint(this, juce::Point<int>(0, mItems[index]->getY()));
-    container->AutoScrollAt(point.x, point.y, mItems[index]->getHeight(), 10000);
+    container->AutoScroll(point.x, point.y, mItems[index]->getHeight(), 10000);
 }
 
 void SimpleFilledComponent::FocusFirstOrLastItem(bool first)

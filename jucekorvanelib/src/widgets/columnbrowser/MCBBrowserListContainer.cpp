@@ -284,7 +284,7 @@ void MCBBrowserListContainer::ScrollToPreselectedItem(bool centre, bool backward
         GetViewport().setViewPosition(0, std::max(0, target));
     }
     else
-        AutoScrollAt(0, static_cast<int>(item->getY() + offset * RowHeight()), 0, mContent->getHeight());
+        AutoScroll(0, static_cast<int>(item->getY() + offset * RowHeight()), 0, mContent->getHeight());
     repaint();
 }
 

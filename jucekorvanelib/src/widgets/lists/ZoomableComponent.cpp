@@ -459,7 +459,7 @@ void ZoomableComponent::ScrollAttachedBy(int axis, int delta)
     RecomputeScrollProportion();
 }
 
-void ZoomableComponent::AutoScrollAt(int x, int y, int borderThickness, int maximumSpeed)
+void ZoomableComponent::AutoScroll(int x, int y, int borderThickness, int maximumSpeed)
 {
     if (mViewport != nullptr)
         mViewport->autoScroll(x - mViewport->getViewPositionX(), y - mViewport->getViewPositionY(), borderThickness,

@@ -80,7 +80,7 @@ public:
     void AdaptToAttachedComponent();
     void AutoScrollOnDrag(int y);
     virtual void ScrollAttachedBy(int axis, int delta);
-    virtual void AutoScrollAt(int x, int y, int borderThickness, int maximumSpeed);
+    virtual void AutoScroll(int x, int y, int borderThickness, int maximumSpeed);
     void AddHeader(ZoomableHeader* header) { mHeaders.push_back(header); }
     /// Positions along each axis: attached position ÷ (attached size − viewport size); 0 when the
     /// attached component is not larger than the viewport.

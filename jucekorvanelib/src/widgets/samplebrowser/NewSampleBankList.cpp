@@ -36,8 +36,16 @@ void NewSampleBankList::FillItems()
     if (mBankView)
     {
         for (const auto& bank : SampleBankFiles::ReadBanks(GetFolder(), mBankSubfolder, mDefaultUserBank, mIgnore))
-            AddRow(std::make_unique<NewSampleBrowserItem>(bank.name, bank.name, bank.factory, bank.isDefault,
-                                                          !bank.factory, this));
+        {
+            NewSampleBrowserItem* row = AddRow(std::make_unique<NewSampleBrowserItem>(
+                bank.name, bank.name, bank.factory, bank.isDefault, !bank.factory, this));
+            if (GetItemStyle().displayIcon)
+            {
+                // Factory banks wear the maker's logo, user banks the user glyph.
+                row->SetIconWidthRatio(0.9f);
+                row->SetIcon(bank.factory ? "\xEE\xA4\x80" : "\xEE\xAA\x82");
+            }
+        }
         return;
     }
     // External folders are only taken off the list, never deleted.
@@ -62,8 +70,12 @@ void NewSampleBankList::ActivateItem(NewSampleBrowserItem* row)
     if (row == nullptr)
         return;
     mSelected = row;
+    const std::string name = row->GetComponentName();
     if (mOwner != nullptr)
-        mOwner->OnBankSelected(row->GetComponentName(), row->IsFactory());
+        mOwner->OnBankSelected(name, row->IsFactory());
+    // The owner may have re-read the rows: the row is looked for again by its name.
+    if (NewSampleBrowserItem* shown = FindItem(name))
+        ScrollRowIntoView(*shown);
     GrabFocusForList();
 }
 

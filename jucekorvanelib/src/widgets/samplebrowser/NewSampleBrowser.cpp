@@ -38,38 +38,6 @@ std::vector<std::string> SplitPieces(const std::string& text, char separator)
         at = next + 1;
     }
 }
-
-/// The components of `path` below `folder` when it lies inside it (compared component by
-/// component after lexical normalisation), or nothing.
-bool ComponentsBelow(const std::string& folder, const std::string& path, std::vector<std::string>& out)
-{
-    out.clear();
-    if (folder.empty() || path.empty())
-        return false;
-    const fs::path base = fs::path(folder).lexically_normal();
-    const fs::path full = fs::path(path).lexically_normal();
-    auto b = base.begin();
-    auto f = full.begin();
-    for (; b != base.end(); ++b)
-    {
-        if (b->empty())
-            continue; // the empty element of a trailing separator
-        if (f == full.end() || *f != *b)
-            return false;
-        ++f;
-    }
-    for (; f != full.end(); ++f)
-        if (!f->empty())
-            out.push_back(f->string());
-    return true;
-}
-
-std::string StemOf(const std::string& path)
-{
-    const std::string file = fs::path(path).filename().string();
-    const std::size_t dot = file.rfind('.');
-    return dot == std::string::npos ? file : file.substr(0, dot);
-}
 } // namespace
 
 NewSampleBrowser::NewSampleBrowser(const std::string& name, DeclarativeUI::SShared& shared, Setup setup)
@@ -344,7 +312,7 @@ void NewSampleBrowser::UpdateViewFromModel(uint32_t p)
     {
         (cue ? mCueSample : mCurrentSample) = value;
         std::vector<std::string> rel;
-        if (!mExplorerMode && ComponentsBelow(mRootFolder, value, rel))
+        if (!mExplorerMode && SampleBankFiles::ComponentsBelow(mRootFolder, value, rel))
         {
             // Inside the root: group[/sub]/bank/file, anything else is not a bank of the root.
             const std::size_t groupParts = mBankSubfolder.empty() ? 1 : 2;
@@ -378,7 +346,7 @@ void NewSampleBrowser::UpdateViewFromModel(uint32_t p)
         return;
     }
     RefreshLists(false, false, false, false);
-    EmitString(mFileNameChanged.get(), mCurrentSample.empty() ? std::string("Empty") : StemOf(mCurrentSample));
+    EmitString(mFileNameChanged.get(), mCurrentSample.empty() ? std::string("Empty") : SampleBankFiles::StemOf(mCurrentSample));
     if (!mCurrentSample.empty())
         EmitString(mSamplePathChanged.get(), mCurrentSample);
 }
@@ -488,7 +456,7 @@ void NewSampleBrowser::ClearSlotsUsing(const std::string& path, bool folder)
         const std::string value = ParamText(id);
         if (value.empty())
             continue;
-        const bool uses = folder ? ComponentsBelow(path, value, rel) && !rel.empty()
+        const bool uses = folder ? SampleBankFiles::ComponentsBelow(path, value, rel) && !rel.empty()
                                  : fs::path(value).lexically_normal() == fs::path(path).lexically_normal();
         if (uses)
             WritePath(id, std::string());
@@ -538,7 +506,7 @@ void NewSampleBrowser::OnBankRemoved(const std::string& name)
     if (SampleBankFiles::RemoveExplorerFolder(mRootFolder, name))
         EmitString(mRemovedFolder.get(), name);
     std::vector<std::string> rel;
-    if (name.empty() || ComponentsBelow(name, mShownBank, rel))
+    if (name.empty() || SampleBankFiles::ComponentsBelow(name, mShownBank, rel))
         mShownBank.clear();
     RefreshLists(true, true, true, false);
     if (mBankList != nullptr && (name == mCurrentBank || mBankList->GetItemCount() == 0))

@@ -6,8 +6,11 @@
 #include "Utils/XMLUtils.h"
 #include "dialogs/MessagePopup.h"
 #include "widgets/WidgetGuard.h"
+#include "widgets/lists/ZoomableComponent.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <filesystem>
 #include <stdexcept>
 
@@ -60,6 +63,11 @@ void NewSampleBrowserItem::SetColours(juce::Colour text, juce::Colour background
     mBackgroundColour = background;
     mHoverColour = background;
     SetBorderColour(border);
+    // The icon wears the row's colour, the remove glyph a little lighter.
+    if (mIcon)
+        mIcon->SetTextColour(text);
+    if (mRemove)
+        mRemove->SetTextColour(text.withAlpha(static_cast<juce::uint8>(0xB2)));
     repaint();
 }
 
@@ -70,7 +78,7 @@ void NewSampleBrowserItem::SetIcon(const std::string& glyph)
         if (mIcon)
             removeChildComponent(mIcon.get());
         mIcon.reset();
-        mTextX = 0.0f;
+        UpdateLayout();
         return;
     }
     if (!mIcon)
@@ -86,21 +94,38 @@ void NewSampleBrowserItem::SetIcon(const std::string& glyph)
     repaint();
 }
 
+int NewSampleBrowserItem::IconWidth() const
+{
+    return mIcon ? static_cast<int>(std::trunc(mIconRatio * static_cast<float>(getHeight()))) : 0;
+}
+
 void NewSampleBrowserItem::UpdateLayout()
 {
     SmartComponent::UpdateLayout();
     const int h = getHeight();
-    if (mIcon)
+    const int w = getWidth();
+    // The glyphs follow the row height once the row has one (a glyph sized for no height would
+    // stay that small).
+    const float glyphHeight = std::clamp(0.6f * static_cast<float>(h), 0.1f, 10000.0f);
+    if (mIcon && h > 0)
     {
         mIcon->setBounds(0, 0, h, h);
-        mIcon->mFont = mIcon->mFont.withHeight(std::clamp(0.6f * static_cast<float>(h), 0.1f, 10000.0f));
+        mIcon->SetFont(mIcon->mFont.withHeight(glyphHeight));
         mIcon->SetTextColour(GetTextColour());
-        mTextX = getWidth() > 0 ? static_cast<float>(h) / static_cast<float>(getWidth()) : 0.0f;
     }
-    if (mRemove)
+    if (mRemove && h > 0)
     {
-        mRemove->setBounds(getWidth() - h, 0, h, h);
-        mRemove->mFont = mRemove->mFont.withHeight(std::clamp(0.6f * static_cast<float>(h), 0.1f, 10000.0f));
+        mRemove->setBounds(w - h, 0, h, h);
+        mRemove->SetFont(mRemove->mFont.withHeight(glyphHeight));
+    }
+    // The text starts after the indent and the icon and ends before the remove button.
+    if (w > 0 && mNormalised)
+    {
+        const int icon = IconWidth();
+        const int button = mRemove ? h : 0;
+        const float width = static_cast<float>(std::max(w, 1));
+        mTextX = static_cast<float>(mTextIndent + icon) / width;
+        mTextW = static_cast<float>(std::max(w - button - icon - mTextIndent, 0)) / width;
     }
 }
 
@@ -127,6 +152,15 @@ void NewSampleBrowserItem::onSmartComponentClicked(SmartComponent* component, co
 NewSampleBrowserList::NewSampleBrowserList(const std::string& name, DeclarativeUI::SShared& shared)
     : SmartComponent(name), mShared(shared)
 {
+    // The selected colours can change at run time; they show at the next selection change.
+    auto colourSlot = [this](const char* slot, juce::Colour NewSampleBrowserList::*colour) {
+        RegisterSlot<void(const std::string&)>(slot, DeclarativeUI::e_void_string, [this, colour](const std::string& text) {
+            RunWidgetGuarded(kListGuard, GetComponentName(), "colour", [&] { this->*colour = AColour::ParseColour(mShared, text); });
+        });
+    };
+    colourSlot("SetTextColorSelected", &NewSampleBrowserList::mSelectedText);
+    colourSlot("SetBorderColorSelected", &NewSampleBrowserList::mSelectedBorder);
+    colourSlot("SetBgColorSelected", &NewSampleBrowserList::mSelectedBackground);
 }
 
 NewSampleBrowserList::~NewSampleBrowserList()
@@ -144,6 +178,101 @@ void NewSampleBrowserList::ReadListAttributes(const rapidxml::xml_node<char>& no
     mItemHeight = static_cast<float>(XMLUtils::ReadDoubleAttribute("item-height", &node, nullptr, numbers, 0.0, 1e6));
     mPaddingX = static_cast<float>(XMLUtils::ReadDoubleAttribute("item-padding-x", &node, nullptr, numbers, -1.0, 1e6));
     mPaddingY = static_cast<float>(XMLUtils::ReadDoubleAttribute("item-padding-y", &node, nullptr, numbers, -1.0, 1e6));
+    mJustifyGiven = node.first_attribute("text-justify") != nullptr;
+    mHoverGiven = node.first_attribute("hover-color") != nullptr;
+    const std::string icon = XMLUtils::GetAttributeString("display-icon", &node, nullptr, mShared.mStringConstants);
+    if (!icon.empty())
+        mStyle.displayIcon = icon != "0" && icon != "false";
+    const std::string sample = XMLUtils::GetAttributeString("sample-icon", &node, nullptr, mShared.mStringConstants);
+    if (!sample.empty())
+        mStyle.sampleIcon = sample;
+    const std::string folder = XMLUtils::GetAttributeString("folder-icon", &node, nullptr, mShared.mStringConstants);
+    if (!folder.empty())
+        mStyle.folderIcon = folder;
+}
+
+void NewSampleBrowserList::CaptureItemStyle(bool all)
+{
+    if (all)
+    {
+        if (mJustifyGiven)
+            mStyle.justification = mJustification;
+        // The theme's hover colour of every component is not the list's choice for its rows.
+        if (mHoverGiven)
+            mStyle.hover = GetHoverColour();
+    }
+    mStyle.font = GetFont();
+    const float w = static_cast<float>(mWidth);
+    // A whole number of pixels: the small error of the relative form is not cut off.
+    mStyle.textIndent = mNormalised ? static_cast<int>(std::trunc((mRelX + mTextX) * w + 0.001f)) : static_cast<int>(mTextX);
+    mStyle.borderThickness = GetAbsoluteThickness();
+    mStyle.cornerSize = mNormalised ? GetAbsoluteRadius() : mCornerSize;
+}
+
+void NewSampleBrowserList::ApplyItemStyle(NewSampleBrowserItem& row)
+{
+    row.SetFont(mStyle.font);
+    row.mJustification = mStyle.justification;
+    // A row measures its border and corners relative to its own width once it has one.
+    const float scale = row.mNormalised && row.getWidth() > 0 && row.mRelW > 0.0f
+                            ? static_cast<float>(row.getWidth()) * row.mRelW
+                            : 1.0f;
+    if (mStyle.borderThickness > 0.0f)
+    {
+        row.mBorder = true;
+        row.mBorderThickness = row.mBorderResize ? mStyle.borderThickness / scale : mStyle.borderThickness;
+    }
+    if (mStyle.cornerSize > 0.0f)
+    {
+        row.mRoundedCorners = ADrawable::All;
+        row.mCornerSize = mStyle.cornerSize / scale;
+    }
+    row.SetTextIndent(mStyle.textIndent);
+    row.setRepaintsOnMouseActivity(row.mHoverColour.getAlpha() != 0);
+    row.UpdateLayout();
+}
+
+void NewSampleBrowserList::UpdateAfterChildrenLoading()
+{
+    SmartComponent::UpdateAfterChildrenLoading();
+    CaptureItemStyle(true);
+}
+
+ZoomableComponent* NewSampleBrowserList::GetZoomableParent() const
+{
+    return dynamic_cast<ZoomableComponent*>(mZoomable.getComponent());
+}
+
+void NewSampleBrowserList::SetZoomableParent(ZoomableComponent* parent)
+{
+    mZoomable = parent;
+}
+
+void NewSampleBrowserList::ScrollRowIntoView(const NewSampleBrowserItem& row)
+{
+    ZoomableComponent* zoom = GetZoomableParent();
+    if (zoom == nullptr)
+        return;
+    // The container scrolls its attached content: the point is given in the content's frame.
+    juce::Component* content = zoom->GetAttached();
+    juce::Point<int> centre(row.getX(), row.getY() + row.getHeight() / 2);
+    if (content != nullptr && content != this)
+        centre = content->getLocalPoint(this, centre);
+    zoom->AutoScroll(centre.x, centre.y, row.getHeight() / 2, std::max(getHeight(), 1));
+}
+
+void NewSampleBrowserList::SetShown(bool shown)
+{
+    // Coming into view (or going), the selected row is brought inside the visible area.
+    if (ZoomableComponent* zoom = GetZoomableParent(); zoom != nullptr && mSelectedIndex < mRows.size())
+    {
+        const int h = mRows.front()->getHeight();
+        juce::Point<int> point(0, h * static_cast<int>(mSelectedIndex));
+        if (juce::Component* content = zoom->GetAttached(); content != nullptr && content != this)
+            point = content->getLocalPoint(this, point);
+        zoom->AutoScroll(point.x, point.y, 3 * h, std::numeric_limits<int>::max());
+    }
+    SmartComponent::SetShown(shown);
 }
 
 void NewSampleBrowserList::SetFolder(const std::string& folder, bool force)
@@ -164,7 +293,10 @@ void NewSampleBrowserList::SetFolder(const std::string& folder, bool force)
     FillItems();
     mFilling = true;
     const int height = LayoutItems();
+    // Growing to the rows' height must not grow the list's font (the rows' style).
+    const juce::Font font = GetFont();
     setSize(getWidth(), height);
+    SetFont(font);
     mFilling = false;
     if (mSelectedIndex != kNone && mSelectedIndex >= mRows.size())
         mSelectedIndex = kNone;
@@ -173,9 +305,17 @@ void NewSampleBrowserList::SetFolder(const std::string& folder, bool force)
 void NewSampleBrowserList::ApplyColours(NewSampleBrowserItem& row, bool selected)
 {
     if (selected)
-        row.SetColours(mSelectedText, mSelectedBackground, mSelectedBorder);
+        row.SetColours(mSelectedText,
+                       mSelectionKeepsBackground && mSelectedBackground.getARGB() == kUnsetColour ? mBackgroundColour
+                                                                                                 : mSelectedBackground,
+                       mSelectedBorder);
     else
+    {
         row.SetColours(GetTextColour(), mBackgroundColour, mBorderColour);
+        if (mStyle.hover.getAlpha() != 0)
+            row.mHoverColour = mStyle.hover;
+    }
+    row.setRepaintsOnMouseActivity(row.mHoverColour.getAlpha() != 0);
 }
 
 void NewSampleBrowserList::SelectItemByName(const std::string& name)
@@ -189,7 +329,7 @@ void NewSampleBrowserList::SelectItemByName(const std::string& name)
     mSelectedIndex = kNone;
     for (std::size_t i = 0; i < mRows.size(); ++i)
     {
-        const bool match = mRows[i]->GetComponentName() == name;
+        const bool match = SelectionKey(*mRows[i]) == name;
         if (match)
         {
             mSelectedName = name;
@@ -197,6 +337,8 @@ void NewSampleBrowserList::SelectItemByName(const std::string& name)
         }
         ApplyColours(*mRows[i], match);
     }
+    // The list's own marks (the lines of the sample list) move with the selection.
+    repaint();
 }
 
 void NewSampleBrowserList::ClearSelection()
@@ -264,6 +406,12 @@ void NewSampleBrowserList::InitAfterAllGUILoaded()
     if (dynamic_cast<MessagePopup*>(popup) == nullptr)
         throw std::runtime_error("Mandatory component MessagePopup not found");
     mPopup = popup;
+    SmartComponent* ancestor = nullptr;
+    for (juce::Component* up = getParentComponent(); up != nullptr && ancestor == nullptr; up = up->getParentComponent())
+        ancestor = dynamic_cast<SmartComponent*>(up);
+    mZoomable = dynamic_cast<ZoomableComponent*>(ancestor);
+    if (mZoomable == nullptr && NeedsZoomableParent())
+        throw std::runtime_error("Parent of SampleBrowserList \"" + GetComponentName() + "\" should be a zoomablecomponent");
 }
 
 void NewSampleBrowserList::SetMessagePopup(MessagePopup* popup)
@@ -274,7 +422,10 @@ void NewSampleBrowserList::SetMessagePopup(MessagePopup* popup)
 void NewSampleBrowserList::UpdateLayout()
 {
     SmartComponent::UpdateLayout();
-    if (!mFilling && !mRows.empty())
+    if (mFilling)
+        return;
+    CaptureItemStyle(false);
+    if (!mRows.empty())
         LayoutItems();
 }
 
@@ -291,8 +442,9 @@ NewSampleBrowserItem* NewSampleBrowserList::AddRow(std::unique_ptr<NewSampleBrow
 
 NewSampleBrowserItem* NewSampleBrowserList::InsertRow(std::size_t position, std::unique_ptr<NewSampleBrowserItem> row)
 {
-    // A new row wears the list's colours at once, whatever is selected or not.
+    // A new row wears the list's colours and look at once, whatever is selected or not.
     ApplyColours(*row, false);
+    ApplyItemStyle(*row);
     row->AddListener(this);
     addAndMakeVisible(row.get());
     position = std::min(position, mRows.size());
@@ -319,7 +471,7 @@ int NewSampleBrowserList::LayoutRows(int rowHeight, int gap, int rightMargin)
     for (std::size_t k = 0; k < mRows.size(); ++k)
     {
         mRows[k]->setBounds(0, static_cast<int>(k) * step, std::max(getWidth() - rightMargin, 0), rowHeight);
-        mRows[k]->UpdateLayout();
+        ApplyItemStyle(*mRows[k]);
     }
     return step * static_cast<int>(mRows.size() + 1);
 }

@@ -19,11 +19,28 @@ namespace Korvane::JuceKorvaneLib
 {
 class MessagePopup;
 class NewSampleBrowserList;
+class ZoomableComponent;
 
 namespace DeclarativeUI
 {
 class SShared;
 }
+
+/// The look every row of a list wears, taken from the list's own drawable attributes: font,
+/// justification, text indent, hover colour, border and corners in pixels, and the icons.
+struct SampleItemStyle
+{
+    juce::Font font;
+    int justification = juce::Justification::centredLeft;
+    int textIndent = 0;
+    juce::Colour hover {0x00FFFFFF};
+    float borderThickness = 0.0f;
+    float cornerSize = 0.0f;
+    bool showExtensions = true;
+    bool displayIcon = true;
+    std::string sampleIcon = "\xEE\xA8\x96"; // U+EA16
+    std::string folderIcon = "\xEE\xA7\xB2"; // U+E9F2
+};
 
 /// One row; its component name is the bank name or the file or folder path it stands for.
 class NewSampleBrowserItem : public DeclarativeUI::SmartComponent,
@@ -43,6 +60,13 @@ public:
     /// A glyph at the row's left end (the text moves right of it); empty removes it.
     void SetIcon(const std::string& glyph);
     DeclarativeUI::SmartComponent* GetIcon() const { return mIcon.get(); }
+    /// The share of the row height the icon takes before the text (0.9 for a bank logo).
+    void SetIconWidthRatio(float ratio) { mIconRatio = ratio; }
+    /// Pixels left free before the text (after the icon).
+    void SetTextIndent(int pixels) { mTextIndent = pixels; }
+    int GetTextIndent() const { return mTextIndent; }
+    /// The icon's width in pixels at the present height (0 without an icon).
+    int IconWidth() const;
 
     void UpdateLayout() override;
     void onGroupMouseEnter(const juce::MouseEvent&) override;
@@ -60,6 +84,8 @@ private:
     NewSampleBrowserList* mContainer;
     std::unique_ptr<DeclarativeUI::SmartComponent> mRemove;
     std::unique_ptr<DeclarativeUI::SmartComponent> mIcon;
+    float mIconRatio = 1.0f;
+    int mTextIndent = 0;
 };
 
 class NewSampleBrowserList : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
@@ -99,8 +125,10 @@ public:
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&) override;
 
     void InitAfterAllGUILoaded() override;
+    void UpdateAfterChildrenLoading() override;
     void PaintContent(juce::Graphics&) override {}
     void UpdateLayout() override;
+    void SetShown(bool shown) override;
     void focusLost(FocusChangeType cause) override;
     /// "item-height" (0: the concrete list's own height).
     void SetItemHeight(float height) { mItemHeight = height; }
@@ -108,7 +136,25 @@ public:
     /// The message popup the removals ask in (found when the GUI is loaded; tests may set it).
     void SetMessagePopup(MessagePopup* popup);
 
+    /// The row look (captured from the list's drawable when its children are loaded and at every
+    /// layout); ApplyItemStyle puts it on a row.
+    const SampleItemStyle& GetItemStyle() const { return mStyle; }
+    SampleItemStyle& ItemStyle() { return mStyle; }
+    void CaptureItemStyle(bool all);
+    void ApplyItemStyle(NewSampleBrowserItem& row);
+    /// The scrolling container the rows are shown in (found when the GUI is loaded; may be null).
+    ZoomableComponent* GetZoomableParent() const;
+    void SetZoomableParent(ZoomableComponent* parent);
+    /// Asks the scrolling container to bring `row` into view: its centre within half a row of an
+    /// edge scrolls by at most the list's height.
+    void ScrollRowIntoView(const NewSampleBrowserItem& row);
+    juce::Colour GetSelectedTextColour() const { return mSelectedText; }
+
 protected:
+    /// Whether the scrolling container is a must (the first-generation lists).
+    virtual bool NeedsZoomableParent() const { return false; }
+    /// What SelectItemByName compares with the given name: the whole component name here.
+    virtual std::string SelectionKey(const NewSampleBrowserItem& row) const { return row.GetComponentName(); }
     /// Appends a row as a visible child that reports its clicks to the list.
     NewSampleBrowserItem* AddRow(std::unique_ptr<NewSampleBrowserItem> row);
     /// The same at `position` (the rows below move down).
@@ -134,6 +180,8 @@ protected:
     /// The selected or the normal colours on a row.
     void ApplyColours(NewSampleBrowserItem& row, bool selected);
     juce::Colour SelectedBorderColour() const { return mSelectedBorder; }
+    /// Without "bg-color-selected" the selected row keeps the list's background.
+    bool mSelectionKeepsBackground = false;
 
     DeclarativeUI::SShared& mShared;
 
@@ -152,5 +200,9 @@ private:
     bool mSavedWantsFocus = false;
     bool mFilling = false;
     juce::Component::SafePointer<DeclarativeUI::SmartComponent> mPopup;
+    juce::Component::SafePointer<DeclarativeUI::SmartComponent> mZoomable;
+    SampleItemStyle mStyle;
+    bool mJustifyGiven = false;
+    bool mHoverGiven = false;
 };
 } // namespace Korvane::JuceKorvaneLib

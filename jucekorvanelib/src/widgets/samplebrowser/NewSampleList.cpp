@@ -100,7 +100,13 @@ void NewSampleList::FillItems()
         const std::string file = fs::path(path).filename().string();
         const std::size_t dot = file.rfind('.');
         const std::string stem = dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
-        AddRow(MakeSampleRow(path, stem, mFactoryItems));
+        NewSampleBrowserItem* row = AddRow(MakeSampleRow(path, stem, mFactoryItems));
+        if (GetItemStyle().displayIcon)
+        {
+            // The glyph is centred in a square of the row height: the text starts past it.
+            row->SetIconWidthRatio(0.9f);
+            row->SetIcon(GetItemStyle().sampleIcon);
+        }
     }
     if (mCuedIndex != kNone && mCuedIndex >= GetItemCount())
         mCuedIndex = kNone;
@@ -150,13 +156,17 @@ void NewSampleList::ActivateSample(NewSampleBrowserItem* row, bool load)
 {
     if (row == nullptr)
         return;
+    const std::string name = row->GetComponentName();
     if (mOwner != nullptr)
     {
         if (mUseCueItem && !load)
-            mOwner->OnSampleCued(row->GetComponentName(), row->mDepth);
+            mOwner->OnSampleCued(name, row->mDepth);
         else
-            mOwner->OnSampleSelected(row->GetComponentName(), row->IsDefault(), row->mDepth);
+            mOwner->OnSampleSelected(name, row->IsDefault(), row->mDepth);
     }
+    // The owner may have re-read the rows: the row is looked for again by its name.
+    if (NewSampleBrowserItem* shown = FindItem(name))
+        ScrollRowIntoView(*shown);
     GrabFocusForList();
 }
 

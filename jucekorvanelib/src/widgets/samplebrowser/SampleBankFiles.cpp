@@ -130,6 +130,37 @@ std::string LastName(const std::string& folder)
     return IsPlainName(name) ? name : std::string();
 }
 
+bool ComponentsBelow(const std::string& folder, const std::string& path, std::vector<std::string>& out)
+{
+    out.clear();
+    if (folder.empty() || path.empty())
+        return false;
+    const fs::path base = fs::path(folder).lexically_normal();
+    const fs::path full = fs::path(path).lexically_normal();
+    auto f = full.begin();
+    for (auto b = base.begin(); b != base.end(); ++b)
+    {
+        if (b->empty())
+            continue; // the empty element of a trailing separator
+        if (f == full.end() || *f != *b)
+            return false;
+        ++f;
+    }
+    for (; f != full.end(); ++f)
+        if (!f->empty())
+            out.push_back(f->string());
+    return true;
+}
+
+std::string StemOf(const std::string& path)
+{
+    const std::string file = fs::path(path).filename().string();
+    if (file == "." || file == "..")
+        return file;
+    const std::size_t dot = file.rfind('.');
+    return dot == std::string::npos ? file : file.substr(0, dot);
+}
+
 std::string GroupFolder(const std::string& root, bool factory, const std::string& subFolder)
 {
     fs::path group = fs::path(root) / (factory ? kFactoryGroup : kUserGroup);

@@ -28,6 +28,12 @@ bool IsPlainName(const std::string& name);
 /// empty for "/" or a path ending in "." or "..".
 std::string LastName(const std::string& folder);
 
+/// Whether `path` lies inside `folder`, compared component by component after lexical
+/// normalisation; `below` receives the components under `folder`.
+bool ComponentsBelow(const std::string& folder, const std::string& path, std::vector<std::string>& below);
+/// The file name of `path` without its last extension ("." and ".." stay whole).
+std::string StemOf(const std::string& path);
+
 /// root/Factory[/sub] or root/User[/sub].
 std::string GroupFolder(const std::string& root, bool factory, const std::string& subFolder);
 

@@ -7,6 +7,8 @@
 #include "widgets/samplebrowser/NewSampleBankList.h"
 #include "widgets/samplebrowser/NewSampleBrowser.h"
 #include "widgets/samplebrowser/NewSampleList.h"
+#include "widgets/samplebrowser/SampleBrowser.h"
+#include "widgets/samplebrowser/SampleBrowserList.h"
 #include "widgets/samplebrowser/SampleBrowserNames.h"
 #include "widgets/samplebrowser/SampleFolderExplorer.h"
 
@@ -26,6 +28,16 @@ void RegisterSampleBrowserWidgets()
             ISamplesManager* samples = c.shared.mSamplesManager;
             return NewSampleBrowser::Create(c.node, c.title, c.shared,
                                             samples != nullptr ? samples->GetSamplesRoot() : std::string());
+        });
+    DeclarativeUI::ComponentFactory::AddComponent(SampleBrowserNames::kSampleBankList,
+                                                  WidgetCreators::FromNode<SampleBankList>);
+    DeclarativeUI::ComponentFactory::AddComponent(SampleBrowserNames::kSampleList, WidgetCreators::FromNode<SampleList>);
+    DeclarativeUI::ComponentFactory::AddComponent(
+        SampleBrowserNames::kSampleBrowser,
+        [](DeclarativeUI::ComponentCreation& c) -> std::unique_ptr<DeclarativeUI::SmartComponent> {
+            ISamplesManager* samples = c.shared.mSamplesManager;
+            return SampleBrowser::Create(c.node, c.title, c.shared,
+                                         samples != nullptr ? samples->GetSamplesRoot() : std::string());
         });
 }
 } // namespace Korvane::JuceKorvaneLib
