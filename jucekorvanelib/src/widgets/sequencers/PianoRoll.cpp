@@ -1,4 +1,5 @@
 #include "widgets/sequencers/PianoRoll.h"
+#include "widgets/sequencers/PianoRollFloat.h"
 
 #include "CLog.h"
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
@@ -74,7 +75,7 @@ std::unique_ptr<PianoRoll> PianoRoll::Create(const rapidxml::xml_node<char>* nod
     const auto* style = UIBuilderUtils::GetPredefinedStyleOf(*node, shared);
     const SParameterAttribute parameters = ParametersAttributes::GetParametersAttributes(*node, name, shared, "param");
     if (XMLUtils::GetAttributeString("param-type", node, style, shared.mStringConstants, "data") == "float")
-        KORVANE_THROW("Piano Roll " + name + " : the float parameter form is not available");
+        return PianoRollWithFloatParams::Create(node, name, shared);
     const uint32_t rows = ReadCount(node, style, "rows-count", 4, name);
     const uint32_t steps = ReadCount(node, style, "steps-count", 32, name);
 
@@ -232,8 +233,27 @@ void PianoRoll::SendGrid(int index, const NoteGrid& grid)
     const std::size_t cells = static_cast<std::size_t>(mRows) * mSteps;
     if (cells == 0 || grid.values.size() != cells)
         return;
-    if (auto* controller = ControllerOf(*this, mParamIds, index))
+    if (auto* controller = ControllerOf(*this, mParamIds, index); controller != nullptr && controller->GetDataSize() == cells * sizeof(float))
         controller->SetData(grid.values.data(), cells * sizeof(float), false);
+}
+
+std::vector<uint32_t> PianoRoll::GestureParams(bool withTrackLength) const
+{
+    std::vector<uint32_t> written;
+    for (const int index : {kLengthsIndex, kParam1Index, kParam2Index, kTrackLengthIndex})
+        if (IsBound(index) && (withTrackLength || index != kTrackLengthIndex))
+            written.push_back(mParamIds[static_cast<std::size_t>(index)]);
+    return written;
+}
+
+void PianoRoll::WriteEditedGrid(int index)
+{
+    const bool open = mGesture->IsOpen();
+    if (!open && IsBound(index))
+        mGesture->Begin({mParamIds[static_cast<std::size_t>(index)]});
+    SendGrid(index, index == kLengthsIndex ? mLengths : (index == kParam1Index ? mParam1 : mParam2));
+    if (!open)
+        mGesture->End();
 }
 
 void PianoRoll::ReadAttributes(const rapidxml::xml_node<char>& node, const rapidxml::xml_node<char>* style, SShared& shared)
@@ -619,7 +639,7 @@ void PianoRoll::OnEditedLengthChanged(float value)
     if (const int64_t index = mLengths.IndexOf(cell.row, cell.step); index >= 0)
         mLengths.values[static_cast<std::size_t>(index)] = length;
     if (IsBound(kLengthsIndex))
-        SendGrid(kLengthsIndex, mLengths);
+        WriteEditedGrid(kLengthsIndex);
     RepaintRoll();
 }
 
@@ -632,7 +652,7 @@ void PianoRoll::OnEditedParamChanged(int index, NoteGrid& grid, float value)
     {
         if (const int64_t at = grid.IndexOf(cell.row, cell.step); at >= 0)
             grid.values[static_cast<std::size_t>(at)] = value;
-        SendGrid(index, grid);
+        WriteEditedGrid(index);
     }
     RepaintRoll();
 }
@@ -653,7 +673,7 @@ void PianoRoll::OnParam1TrackChanged(double value, int track)
         return;
     for (std::size_t k = 0; k < columns; ++k)
         mParam1.values[first + k] = static_cast<float>(value);
-    SendGrid(kParam1Index, mParam1);
+    WriteEditedGrid(kParam1Index);
 }
 
 // ---- Editing: the hover test that chooses a gesture, the press, drags and release that carry it
@@ -829,11 +849,7 @@ void PianoRoll::mouseDown(const juce::MouseEvent& event)
     mScreenPosition = getScreenPosition();
     SmartComponent::mouseDown(event);
     // The parameters a release may write, inside one host gesture from here to the release.
-    std::vector<uint32_t> written;
-    for (const int index : {kLengthsIndex, kParam1Index, kParam2Index, kTrackLengthIndex})
-        if (IsBound(index))
-            written.push_back(mParamIds[static_cast<std::size_t>(index)]);
-    mGesture->Begin(written);
+    mGesture->Begin(GestureParams(true));
     int row = 0, s = 0;
     float p = 0.0f;
     CellAt(event.position.x, event.position.y, row, s, p);
@@ -1167,11 +1183,7 @@ bool PianoRoll::keyPressed(const juce::KeyPress& key)
             RemoveNote(mDragCell.row, mDragCell.step, true);
         else
             return false;
-        std::vector<uint32_t> written;
-        for (const int index : {kLengthsIndex, kParam1Index, kParam2Index})
-            if (IsBound(index))
-                written.push_back(mParamIds[static_cast<std::size_t>(index)]);
-        mGesture->Begin(written);
+        mGesture->Begin(GestureParams(false));
         WriteToParameters();
         mGesture->End();
         repaint();

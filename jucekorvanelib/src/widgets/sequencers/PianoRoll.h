@@ -137,6 +137,12 @@ public:
     virtual void WriteToParameters();
     /// Emits the edited cell's signals.
     virtual void NotifyEditedNote();
+    /// The parameters a press or the Delete key may write, opened as one host gesture at the
+    /// press (a form that writes many parameters adds each as it writes it instead).
+    virtual std::vector<uint32_t> GestureParams(bool withTrackLength) const;
+    /// Writes a grid an edit slot changed (the data form sends that grid whole), as one host
+    /// gesture unless a press holds one open.
+    virtual void WriteEditedGrid(int index);
     /// The MIDI note of parameter 1 at 1.0 when it is shown as a note name.
     virtual int GetNoteNameRange() const { return 127; }
     /// The steps colour with the alpha of v (clamped to 0..1).
@@ -242,7 +248,8 @@ protected:
     void SetValueAt(NoteGrid& grid, int row, int step, float value);
 
     /// Hands the whole grid to the parameter at the position (notification off); a grid that
-    /// is not rows × steps (unbound, never sized) sends nothing.
+    /// is not rows × steps (unbound, never sized) and a parameter whose block is not rows ×
+    /// steps × 4 bytes send nothing.
     void SendGrid(int index, const NoteGrid& grid);
     /// The position of a parameter id in the list, or -1.
     int IndexOfParam(uint32_t paramId) const;
