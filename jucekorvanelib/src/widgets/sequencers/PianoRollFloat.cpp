@@ -217,6 +217,8 @@ void PianoRollWithFloatParams::UpdateViewFromModel(uint32_t paramId)
         PianoRoll::UpdateViewFromModel(paramId);
         return;
     }
+    if (mWriting && b != mIndices.onOff)
+        return;
     if (b == mIndices.onOff)
         mOn = ValueOf(b) >= 0.5f;
     else if (b == mIndices.trackLength)
@@ -253,6 +255,7 @@ void PianoRollWithFloatParams::UpdateViewFromModel(uint32_t paramId)
 void PianoRollWithFloatParams::WriteToParameters()
 {
     const bool open = mGesture->IsOpen();
+    const juce::ScopedValueSetter<bool> writing(mWriting, true);
     for (uint32_t s = 0; s < mSteps; ++s)
     {
         const int step = static_cast<int>(s);

@@ -102,6 +102,9 @@ private:
     int VoiceOf(int row, int step) const;
 
     std::pair<int, int> mCurrentNote {-1, -1};
+    /// Set while the roll writes its voices: their echoes rebuild no step from half-written
+    /// parameters.
+    bool mWriting = false;
     ParamsIdx mIndices;
     int mPitchValueCount;
     int mMaxPitch;
