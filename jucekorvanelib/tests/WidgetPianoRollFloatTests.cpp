@@ -16,7 +16,7 @@ namespace
 namespace KJ = Korvane::JuceKorvaneLib;
 using KeyboardTest::ImageStripSlider;
 
-constexpr uint32_t kFirst = 200;
+constexpr uint32_t kFloatFirst = 200;
 
 class FloatRollTest : public ImageStripSlider
 {
@@ -25,15 +25,15 @@ protected:
     {
         const auto names = KJ::FloatFormNames(4, 2);
         for (uint32_t i = 0; i < names.size(); ++i)
-            Fresh(kFirst + i, "F_" + names[i]);
-        P(kFirst + Idx().onOff).value = 1.0f;
-        P(kFirst + Idx().trackLength).value = 1.0f;
+            Fresh(kFloatFirst + i, "F_" + names[i]);
+        P(kFloatFirst + Idx().onOff).value = 1.0f;
+        P(kFloatFirst + Idx().trackLength).value = 1.0f;
     }
     static KJ::FloatFormParamsIdx Idx() { return KJ::FloatFormParamsIdx::For(4, 2); }
-    SliderTest::Param& Pitch(uint32_t s, uint32_t v) { return P(kFirst + Idx().Pitch(s, v)); }
-    SliderTest::Param& Length(uint32_t s, uint32_t v) { return P(kFirst + Idx().Length(s, v)); }
-    SliderTest::Param& Velocity(uint32_t s, uint32_t v) { return P(kFirst + Idx().Velocity(s, v)); }
-    SliderTest::Param& State(uint32_t s) { return P(kFirst + Idx().StepState(s)); }
+    SliderTest::Param& Pitch(uint32_t s, uint32_t v) { return P(kFloatFirst + Idx().Pitch(s, v)); }
+    SliderTest::Param& Length(uint32_t s, uint32_t v) { return P(kFloatFirst + Idx().Length(s, v)); }
+    SliderTest::Param& Velocity(uint32_t s, uint32_t v) { return P(kFloatFirst + Idx().Velocity(s, v)); }
+    SliderTest::Param& State(uint32_t s) { return P(kFloatFirst + Idx().StepState(s)); }
     static std::string Params(uint32_t count = 0)
     {
         const auto names = KJ::FloatFormNames(4, 2);
@@ -55,21 +55,21 @@ protected:
     void Notify(KJ::PianoRoll& roll)
     {
         for (uint32_t i = 0; i < Idx().count; ++i)
-            roll.UpdateViewFromModel(kFirst + i);
+            roll.UpdateViewFromModel(kFloatFirst + i);
     }
     static float Cell(const KJ::NoteGrid& grid, int row, int step) { return grid.values[static_cast<std::size_t>(row) * grid.columnCount + step]; }
     int EditsOutsideGestures()
     {
         int n = 0;
         for (uint32_t i = 0; i < Idx().count; ++i)
-            n += P(kFirst + i).writesOutsideGestures;
+            n += P(kFloatFirst + i).writesOutsideGestures;
         return n;
     }
     int OpenEdits()
     {
         int n = 0;
         for (uint32_t i = 0; i < Idx().count; ++i)
-            n += P(kFirst + i).openEdits;
+            n += P(kFloatFirst + i).openEdits;
         return n;
     }
 };
@@ -151,7 +151,7 @@ TEST_F(FloatRollTest, AClickWritesTheVoiceOfItsStepInOneGestureAndLengthsSurvive
         EXPECT_FLOAT_EQ(Cell(roll->mLengths, 7, 2), 1.0f);
         mRoot.RemoveAllChildComponents();
         for (uint32_t i = 0; i < Idx().count; ++i)
-            P(kFirst + i).value = 0.0f;
+            P(kFloatFirst + i).value = 0.0f;
     }
 }
 
@@ -238,11 +238,11 @@ TEST_F(VelocityLaneTest, AFaderShowsItsVoicesNoteAsWideAsTheNote)
     ASSERT_NE(fader, nullptr);
     EXPECT_FALSE(fader->isVisible()) << "a step without notes hides its voices' faders";
     State(1).value = 0.2f;
-    lane->UpdateViewFromModel(kFirst + Idx().StepState(1));
+    lane->UpdateViewFromModel(kFloatFirst + Idx().StepState(1));
     EXPECT_TRUE(fader->isVisible()) << "any non-zero step state shows them";
     EXPECT_EQ(fader->getWidth(), 40) << "Length 3: two steps of 20 px";
     Pitch(1, 0).value = 1.0f;
-    lane->UpdateViewFromModel(kFirst + Idx().Pitch(1, 0));
+    lane->UpdateViewFromModel(kFloatFirst + Idx().Pitch(1, 0));
     EXPECT_FALSE(fader->isVisible()) << "pitch 128 is no note";
 }
 

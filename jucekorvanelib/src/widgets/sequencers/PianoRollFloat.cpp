@@ -52,7 +52,7 @@ std::vector<std::string> FloatFormNames(uint32_t steps, uint32_t voices)
 
 namespace
 {
-struct FloatFormLayout
+struct FloatRollLayout
 {
     const rapidxml::xml_node<char>* style = nullptr;
     ParamAttributesWithExpectedNames attributes;
@@ -64,10 +64,10 @@ struct FloatFormLayout
 
 /// The attributes and parameters both float-form elements share. Steps and voices below 1
 /// would leave the list without its mandatory entries: refused.
-FloatFormLayout ReadFloatForm(const rapidxml::xml_node<char>& node, const std::string& name, SShared& shared,
+FloatRollLayout ReadFloatRollLayout(const rapidxml::xml_node<char>& node, const std::string& name, SShared& shared,
                               bool withRows, const char* what)
 {
-    FloatFormLayout layout;
+    FloatRollLayout layout;
     layout.style = UIBuilderUtils::GetPredefinedStyleOf(node, shared);
     const SParameterAttribute parameters = ParametersAttributes::GetParametersAttributes(node, name, shared, "param");
     const auto& constants = shared.mNumericConstants;
@@ -89,7 +89,7 @@ FloatFormLayout ReadFloatForm(const rapidxml::xml_node<char>& node, const std::s
     return layout;
 }
 
-void SetAttribute(SmartComponent& component, std::string_view name, const AttributeValue& value)
+void SetFaderAttribute(SmartComponent& component, std::string_view name, const AttributeValue& value)
 {
     if (const auto* entry = component.GetAttributesMap().Find(name); entry != nullptr && entry->mSetter)
         entry->mSetter(component, value);
@@ -101,7 +101,7 @@ void SetAttribute(SmartComponent& component, std::string_view name, const Attrib
 std::unique_ptr<PianoRoll> PianoRollWithFloatParams::Create(const rapidxml::xml_node<char>* node, const std::string& name,
                                                             SShared& shared)
 {
-    FloatFormLayout layout = ReadFloatForm(*node, name, shared, true, "Piano Roll");
+    FloatRollLayout layout = ReadFloatRollLayout(*node, name, shared, true, "Piano Roll");
     const ParamsIdx indices = ParamsIdx::For(layout.steps, layout.voices);
     auto roll = std::make_unique<PianoRollWithFloatParams>(name, std::move(layout.attributes), layout.rows, layout.steps,
                                                            layout.voices, layout.options, indices);
@@ -405,7 +405,7 @@ juce::Colour PianoRollWithFloatParams::GetNoteColour(float v) const
 std::unique_ptr<VelocityRollWithFloatParams> VelocityRollWithFloatParams::Create(const rapidxml::xml_node<char>& node,
                                                                                  const std::string& name, SShared& shared)
 {
-    FloatFormLayout layout = ReadFloatForm(node, name, shared, false, "Velocity Roll");
+    FloatRollLayout layout = ReadFloatRollLayout(node, name, shared, false, "Velocity Roll");
     const ParamsIdx indices = ParamsIdx::For(layout.steps, layout.voices);
     auto lane = std::make_unique<VelocityRollWithFloatParams>(name, std::move(layout.attributes), kRows, layout.steps,
                                                               layout.voices, layout.options, indices);
@@ -528,7 +528,9 @@ void VelocityRollWithFloatParams::UpdateFader(uint32_t k)
     }
     fader.Open();
     IParameterController* velocity = valueAt(mIndices.Velocity(step, voice));
-    SetAttribute(fader, "fader-color", AttributeValue(GetNoteColour(velocity != nullptr ? velocity->GetValue() : 0.0f)));
+    // A fader without the fader look (a bar) takes the note colour as its foreground.
+    const juce::Colour colour = GetNoteColour(velocity != nullptr ? velocity->GetValue() : 0.0f);
+    SetFaderAttribute(fader, fader.GetAttributesMap().Find("fader-color") != nullptr ? "fader-color" : "fg-color", AttributeValue(colour));
     const int d = integerOf(mIndices.Length(step, voice), 127);
     const double notes = mOptions.lengthInHalfSteps ? 0.5 * (d + 1) : static_cast<double>(d + 1);
     const int width = static_cast<int>(static_cast<double>(getWidth()) * notes / static_cast<double>(std::max(1u, mSteps)));
@@ -605,7 +607,7 @@ void VelocityRollWithFloatParams::ClearHighlights()
     for (const auto& [step, voice] : mHighlighted)
         if (ISlider* fader = GetFader(step, voice))
         {
-            SetAttribute(*fader, "fader-border-thickness", AttributeValue(0.0));
+            SetFaderAttribute(*fader, "fader-border-thickness", AttributeValue(0.0));
             fader->repaint();
         }
     mHighlighted.clear();
@@ -616,8 +618,8 @@ void VelocityRollWithFloatParams::HighlightFader(uint32_t step, uint32_t voice)
     ISlider* fader = GetFader(step, voice);
     if (fader == nullptr)
         return;
-    SetAttribute(*fader, "fader-border-color", AttributeValue(mColours.editedNote));
-    SetAttribute(*fader, "fader-border-thickness", AttributeValue(2.0));
+    SetFaderAttribute(*fader, "fader-border-color", AttributeValue(mColours.editedNote));
+    SetFaderAttribute(*fader, "fader-border-thickness", AttributeValue(2.0));
     fader->toFront(false);
     fader->repaint();
     if (std::find(mHighlighted.begin(), mHighlighted.end(), std::make_pair(step, voice)) == mHighlighted.end())
@@ -640,7 +642,7 @@ void VelocityRollWithFloatParams::onSmartComponentClicked(SmartComponent* compon
 
 namespace
 {
-juce::MouseEvent Moved(const juce::MouseEvent& e, juce::Component& target, juce::Point<float> position, juce::Point<float> down)
+juce::MouseEvent MovedToFader(const juce::MouseEvent& e, juce::Component& target, juce::Point<float> position, juce::Point<float> down)
 {
     return juce::MouseEvent(e.source, position, e.mods, e.pressure, e.orientation, e.rotation, e.tiltX, e.tiltY, &target,
                             &target, e.eventTime, down, e.mouseDownTime, e.getNumberOfClicks(), e.mouseWasDraggedSinceMouseDown());
@@ -665,7 +667,7 @@ void VelocityRollWithFloatParams::onSmartComponentMouseDown(SmartComponent* comp
         const auto c = fader->GetThumbBounds(a, 2.0f).getCentre();
         mFaderStartPoints.push_back(c);
         mForwarded.emplace_back(fader);
-        fader->mouseDown(Moved(event, *fader, c, c));
+        fader->mouseDown(MovedToFader(event, *fader, c, c));
     }
 }
 
@@ -679,7 +681,7 @@ void VelocityRollWithFloatParams::Forward(const juce::MouseEvent& event, int kin
         if (fader == nullptr)
             continue;
         const auto start = mFaderStartPoints[j];
-        const auto e = Moved(event, *fader, start + moved, start);
+        const auto e = MovedToFader(event, *fader, start + moved, start);
         if (kind == ISlider::kDrag)
             fader->mouseDrag(e);
         else

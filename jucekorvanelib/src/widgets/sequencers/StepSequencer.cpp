@@ -23,22 +23,22 @@ using namespace DeclarativeUI;
 
 namespace
 {
-constexpr int kGradientSteps = 5;
+constexpr int kSequencerGradientSteps = 5;
 
-juce::Colour ColourAttribute(const SmartComponent& component, std::string_view name, juce::Colour fallback)
+juce::Colour StepColourAttribute(const SmartComponent& component, std::string_view name, juce::Colour fallback)
 {
     if (const auto* entry = component.GetAttributesMap().Find(name); entry != nullptr && entry->mGetter)
         return entry->mGetter(component).AsColour();
     return fallback;
 }
 
-void SetColourAttribute(SmartComponent& component, std::string_view name, juce::Colour colour)
+void SetStepColourAttribute(SmartComponent& component, std::string_view name, juce::Colour colour)
 {
     if (const auto* entry = component.GetAttributesMap().Find(name); entry != nullptr && entry->mSetter)
         entry->mSetter(component, AttributeValue(colour));
 }
 
-juce::uint8 AlphaByte(float v)
+juce::uint8 SequencerAlphaByte(float v)
 {
     if (!(v > 0.0f))
         return 0;
@@ -47,7 +47,7 @@ juce::uint8 AlphaByte(float v)
     return static_cast<juce::uint8>(std::lround(v * 255.0f));
 }
 
-uint64_t ReadCount(const char* attribute, const rapidxml::xml_node<char>& node, const rapidxml::xml_node<char>* style,
+uint64_t ReadStepCount(const char* attribute, const rapidxml::xml_node<char>& node, const rapidxml::xml_node<char>* style,
                    SShared& shared, uint64_t defaultValue)
 {
     if (XMLUtils::FindAttributeWithFallback(attribute, &node, style) == nullptr)
@@ -64,8 +64,8 @@ StepSequencer::SStepSequencerAttribute StepSequencer::GetStepSequencerAttribute(
 {
     const auto* style = UIBuilderUtils::GetPredefinedStyleOf(node, shared);
     SStepSequencerAttribute a;
-    a.stepCount = ReadCount("max-step", node, style, shared, 0);
-    a.minLength = ReadCount("min-step", node, style, shared, 1);
+    a.stepCount = ReadStepCount("max-step", node, style, shared, 0);
+    a.minLength = ReadStepCount("min-step", node, style, shared, 1);
     const auto colour = [&](const char* name, juce::Colour fallback) {
         return AColour::GetOptionalColourAttribute(name, &node, style, shared).value_or(fallback);
     };
@@ -163,9 +163,9 @@ void StepSequencer::UpdateAfterChildrenLoading()
     CollectChildComponents(children, false);
     if (children.size() != GetStepCount())
         throw CException("Incompatible number of steps and sliders in sequencer", "StepSequencer", __LINE__);
-    mBackgroundColour = ColourAttribute(*children.front(), "bg-color", juce::Colour(0x00000000u));
-    mNormalStepColour = ColourAttribute(*children.front(), "fg-color", juce::Colour(0x00000000u));
-    mInactiveColour = ColourAttribute(*children.front(), "disable-color", juce::Colour(0x00000000u));
+    mBackgroundColour = StepColourAttribute(*children.front(), "bg-color", juce::Colour(0x00000000u));
+    mNormalStepColour = StepColourAttribute(*children.front(), "fg-color", juce::Colour(0x00000000u));
+    mInactiveColour = StepColourAttribute(*children.front(), "disable-color", juce::Colour(0x00000000u));
     mSteps.clear();
     mStepWidths.clear();
     for (SmartComponent* child : children)
@@ -237,9 +237,9 @@ void StepSequencer::RecolourSteps()
             colour = mAttributes.currentColour;
         else if (mAttributes.accent && i < mAccents.size() && mAccents[i] > 0.0f)
             colour = mAttributes.accentColour;
-        if (ColourAttribute(*step, "fg-color", colour) != colour)
+        if (StepColourAttribute(*step, "fg-color", colour) != colour)
         {
-            SetColourAttribute(*step, "fg-color", colour);
+            SetStepColourAttribute(*step, "fg-color", colour);
             step->repaint();
         }
     }
@@ -331,12 +331,12 @@ void StepSequencer::PaintDebugOutline(juce::Graphics& g)
     {
         const float r = static_cast<float>(mSteps[playing]->getRight());
         const float w = static_cast<float>(mSteps[playing]->getWidth());
-        const float from = r - kGradientSteps * w;
+        const float from = r - kSequencerGradientSteps * w;
         juce::ColourGradient gradient(juce::Colours::transparentWhite, from, 0.0f,
-                                      mAttributes.axisColour.withAlpha(AlphaByte(mAttributes.gradientAlpha)), r, 0.0f,
+                                      mAttributes.axisColour.withAlpha(SequencerAlphaByte(mAttributes.gradientAlpha)), r, 0.0f,
                                       false);
         g.setGradientFill(gradient);
-        const float x = playing < static_cast<std::size_t>(kGradientSteps) ? 0.0f : from;
+        const float x = playing < static_cast<std::size_t>(kSequencerGradientSteps) ? 0.0f : from;
         g.fillRect(juce::Rectangle<float>(x, 0.0f, r - x, H));
     }
     const std::size_t length = static_cast<std::size_t>(std::max<int64_t>(0, mLength));
