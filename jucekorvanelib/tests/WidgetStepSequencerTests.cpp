@@ -38,7 +38,7 @@ protected:
             Fresh(kFirstAccent + i, "Accent" + std::to_string(i));
         }
     }
-    /// A sequencer of n steps 20 px wide over 100 px, its steps `view` sliders ("softbar" bars
+    /// A sequencer of n steps 16 px wide every 20 px over 100 px, its steps `view` sliders ("softbar" bars
     /// or plain "fader" elements), with ties and accents unless the attributes say otherwise.
     KJ::StepSequencer* BuildSequencer(uint32_t n, const std::string& attributes = {}, bool plain = false,
                                       bool link = true, bool accent = true)
@@ -51,7 +51,7 @@ protected:
         std::string steps;
         for (uint32_t i = 0; i < n; ++i)
         {
-            const std::string where = "x=\"" + std::to_string(20 * i) + "\" y=\"0\" w=\"20\" h=\"100\"";
+            const std::string where = "x=\"" + std::to_string(20 * i) + "\" y=\"0\" w=\"16\" h=\"100\"";
             steps += plain ? "<fader title=\"Step " + std::to_string(i) + "\" param=\"Step" + std::to_string(i) +
                                  "\" style=\"kVerticalBar\" " + where + "/>"
                            : "<slider view=\"softbar\" title=\"Step " + std::to_string(i) + "\" param=\"Step" +
@@ -110,6 +110,7 @@ TEST_F(StepSequencerTest, TiesAndAccentsFollowTheLengthAndPlayingStep)
     EXPECT_EQ(seq->GetCurrentStep(), 2) << "trunc(0.45 × 5)";
     EXPECT_EQ(seq->GetLength(), 5);
     EXPECT_EQ(Step(1)->getWidth(), 20) << "a tie reaches the next step: x 40 − x 20";
+    EXPECT_EQ(Step(0)->getWidth(), 16) << "an untied step keeps its own width";
     const auto fg = [&](uint32_t i) {
         auto* step = dynamic_cast<KJ::DeclarativeUI::SmartComponent*>(Step(i));
         return step->GetAttributesMap().Find("fg-color")->mGetter(*step).AsColour();

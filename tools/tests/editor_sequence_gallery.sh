@@ -149,7 +149,7 @@ cd "$work/sequence-gallery"
 # y 210 - 100 v. Step 0 plays (blue) and is tied (its fader reaches x 240); step 3 is accented (red).
 "$host" "$copy" editor sequence-float-open.png \
   expect-pixel 70,165=303030 expect-pixel 218,190=0000FF expect-pixel 238,190=0000FF expect-pixel 338,190=FF0000 \
-  expect-pixel 278,190=101010 \
+  expect-pixel 278,190=101010 expect-pixel 185,150=101010 \
   count-edits click 70,165 wait 200 expect F_Pitch_S1_I0=0.25 expect F_Length_S1_I0=0 expect F_StepState_S1=1 \
   expect F_Velocity_S1_I0=0.8 expect F_Pitch_S1_I1=1 expect-edits 3 - 3 expect-not-pixel 70,165=303030 \
   count-edits drag 85,165 80,0 wait 200 expect F_Length_S1_I0=0.015748 expect-edits 1 - 1 \
@@ -168,4 +168,5 @@ expect_different sequence-float-open.png sequence-float-velocity.png 50,200,120,
 # A refused layout (min-step above max-step) shows the error screen instead of the gallery.
 sed -i 's/max-step="8" min-step="1"/max-step="8" min-step="9"/' "$copy/Contents/Resources/${name}_gui.xml"
 grep -q 'min-step="9"' "$copy/Contents/Resources/${name}_gui.xml"
-"$host" "$copy" editor sequence-refused.png expect-not-pixel 300,160=101010 expect-not-pixel 560,280=101010 close-editor
+# (185, 150) lies between the roll and the sequencer, on the window's background in the gallery.
+"$host" "$copy" editor sequence-refused.png expect-not-pixel 185,150=101010 expect-not-pixel 300,150=101010 close-editor

@@ -176,6 +176,8 @@ void StepSequencer::UpdateAfterChildrenLoading()
             mStepWidths.push_back(child->getWidth());
     }
     HandStepsTheirDrags(false);
+    // The steps show the playing step, accents and ties from the start.
+    RecolourSteps();
 }
 
 void StepSequencer::HandStepsTheirDrags(bool own)
