@@ -199,9 +199,9 @@ TEST_F(FloatRollTest, RefusedLayoutsSayWhy)
         EXPECT_NE(mBuilder->GetLastError().find(c.error), std::string::npos) << mBuilder->GetLastError();
         mRoot.RemoveAllChildComponents();
     }
-    // "Float" is no float form: the data form is built (and wants its own parameters).
+    // "Float" is no float form: the data form is built, which knows none of these names.
     EXPECT_EQ(Build("<pianoroll title=\"Roll\" param-type=\"Float\">" + Params() + "</pianoroll>"), 0);
-    EXPECT_NE(mBuilder->GetLastError().find("SequencerState"), std::string::npos) << mBuilder->GetLastError();
+    EXPECT_NE(mBuilder->GetLastError().find("unsupported parameter Pitch_S0_I0"), std::string::npos) << mBuilder->GetLastError();
 }
 
 class VelocityLaneTest : public FloatRollTest

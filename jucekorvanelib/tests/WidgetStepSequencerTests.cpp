@@ -44,7 +44,8 @@ protected:
                                       bool link = true, bool accent = true)
     {
         std::string params = "<multiple_params title=\"len\" param=\"SeqLength\"/><multiple_params title=\"play\" param=\"SeqPlaying\"/>";
-        for (uint32_t i = 0; link && i < n; ++i)
+        // Accents follow the ties' places: without ties, places 2 … N stay unread.
+        for (uint32_t i = 0; i < (link ? n : (accent ? n - 1 : 0)); ++i)
             params += "<multiple_params title=\"l" + std::to_string(i) + "\" param=\"Link" + std::to_string(i) + "\"/>";
         for (uint32_t i = 0; accent && i < n; ++i)
             params += "<multiple_params title=\"a" + std::to_string(i) + "\" param=\"Accent" + std::to_string(i) + "\"/>";
@@ -270,7 +271,8 @@ TEST_F(StepSequencerTest, RefusedLayoutsSayWhy)
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(BuildSequencer(c.sliders, c.attributes, false, c.link, false), nullptr) << c.error;
+        BuildSequencer(c.sliders, c.attributes, false, c.link, false);
+        EXPECT_EQ(mLastBuild, 0) << c.error;
         EXPECT_NE(mBuilder->GetLastError().find(c.error), std::string::npos) << mBuilder->GetLastError();
         mRoot.RemoveAllChildComponents();
     }

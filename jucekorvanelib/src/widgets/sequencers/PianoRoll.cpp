@@ -233,7 +233,7 @@ void PianoRoll::SendGrid(int index, const NoteGrid& grid)
     const std::size_t cells = static_cast<std::size_t>(mRows) * mSteps;
     if (cells == 0 || grid.values.size() != cells)
         return;
-    if (auto* controller = ControllerOf(*this, mParamIds, index); controller != nullptr && controller->GetDataSize() == cells * sizeof(float))
+    if (auto* controller = ControllerOf(*this, mParamIds, index))
         controller->SetData(grid.values.data(), cells * sizeof(float), false);
 }
 

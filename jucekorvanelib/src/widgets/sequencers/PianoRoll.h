@@ -248,8 +248,7 @@ protected:
     void SetValueAt(NoteGrid& grid, int row, int step, float value);
 
     /// Hands the whole grid to the parameter at the position (notification off); a grid that
-    /// is not rows × steps (unbound, never sized) and a parameter whose block is not rows ×
-    /// steps × 4 bytes send nothing.
+    /// is not rows × steps (unbound, never sized) sends nothing.
     void SendGrid(int index, const NoteGrid& grid);
     /// The position of a parameter id in the list, or -1.
     int IndexOfParam(uint32_t paramId) const;
