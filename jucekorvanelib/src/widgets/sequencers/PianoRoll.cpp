@@ -208,12 +208,51 @@ juce::uint8 AlphaByte(float v)
 }
 } // namespace
 
+void PianoRoll::RefreshLookups() const
+{
+    if (mLookupIds == mParamIds && mEntryOfPosition.size() == mParamIds.size())
+        return;
+    mLookupIds = mParamIds;
+    mPositionsById.clear();
+    for (std::size_t i = 0; i < mParamIds.size(); ++i)
+        if (mParamIds[i] != IViewControlled::kNoParam)
+            mPositionsById.emplace_back(mParamIds[i], static_cast<int>(i));
+    // The first position of an id listed twice, as a search from the front finds it.
+    std::stable_sort(mPositionsById.begin(), mPositionsById.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    mEntryOfPosition.assign(mParamIds.size(), -1);
+}
+
 int PianoRoll::IndexOfParam(uint32_t paramId) const
 {
     if (paramId == IViewControlled::kNoParam)
         return -1;
-    const auto found = std::find(mParamIds.begin(), mParamIds.end(), paramId);
-    return found != mParamIds.end() ? static_cast<int>(found - mParamIds.begin()) : -1;
+    RefreshLookups();
+    const auto found = std::lower_bound(mPositionsById.begin(), mPositionsById.end(), paramId,
+                                        [](const auto& entry, uint32_t id) { return entry.first < id; });
+    return found != mPositionsById.end() && found->first == paramId ? found->second : -1;
+}
+
+IParameterController* PianoRoll::ControllerAtPosition(int index) const
+{
+    if (!IsBound(index))
+        return nullptr;
+    RefreshLookups();
+    const uint32_t id = mParamIds[static_cast<std::size_t>(index)];
+    const auto& entries = GetEntries();
+    int& entry = mEntryOfPosition[static_cast<std::size_t>(index)];
+    // An entry found before is checked again by its id: a binding rebuilt since is looked up afresh.
+    if (entry < 0 || static_cast<std::size_t>(entry) >= entries.size() || entries[static_cast<std::size_t>(entry)].paramId != id)
+    {
+        entry = -1;
+        for (std::size_t e = 0; e < entries.size(); ++e)
+            if (entries[e].paramId == id)
+            {
+                entry = static_cast<int>(e);
+                break;
+            }
+    }
+    return entry >= 0 ? entries[static_cast<std::size_t>(entry)].controller.get() : nullptr;
 }
 
 void PianoRoll::CheckDataParamSize(int index, NoteGrid& grid)

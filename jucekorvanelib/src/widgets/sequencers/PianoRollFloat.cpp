@@ -135,13 +135,13 @@ PianoRollWithFloatParams::PianoRollWithFloatParams(const std::string& name, Para
 
 float PianoRollWithFloatParams::ValueOf(uint32_t index)
 {
-    IParameterController* controller = IsBound(static_cast<int>(index)) ? GetParamController(mParamIds[index]) : nullptr;
+    IParameterController* controller = ControllerAtPosition(static_cast<int>(index));
     return controller != nullptr ? controller->GetValue() : 0.0f;
 }
 
 int PianoRollWithFloatParams::IntegerOf(uint32_t index, int span)
 {
-    IParameterController* controller = IsBound(static_cast<int>(index)) ? GetParamController(mParamIds[index]) : nullptr;
+    IParameterController* controller = ControllerAtPosition(static_cast<int>(index));
     if (controller == nullptr)
         return 0;
     if (controller->GetNbDiscreteValues() > 0)
@@ -155,7 +155,7 @@ void PianoRollWithFloatParams::WriteValue(uint32_t index, float value)
     if (!IsBound(static_cast<int>(index)) || std::isnan(value))
         return;
     const uint32_t id = mParamIds[index];
-    IParameterController* controller = GetParamController(id);
+    IParameterController* controller = ControllerAtPosition(static_cast<int>(index));
     const float v = std::clamp(value, 0.0f, 1.0f);
     if (controller == nullptr || controller->GetValue() == v)
         return;
@@ -223,7 +223,7 @@ void PianoRollWithFloatParams::UpdateViewFromModel(uint32_t paramId)
         mOn = ValueOf(b) >= 0.5f;
     else if (b == mIndices.trackLength)
     {
-        IParameterController* controller = GetParamController(paramId);
+        IParameterController* controller = ControllerAtPosition(found);
         if (controller != nullptr && controller->GetDataSize() == mTrackLengths.size() * sizeof(float))
             std::memcpy(mTrackLengths.data(), controller->GetData().first, mTrackLengths.size() * sizeof(float));
         else
@@ -281,7 +281,7 @@ void PianoRollWithFloatParams::WriteToParameters()
     if (IsBound(static_cast<int>(mIndices.trackLength)) && !mTrackLengths.empty())
     {
         const uint32_t id = mParamIds[mIndices.trackLength];
-        IParameterController* controller = GetParamController(id);
+        IParameterController* controller = ControllerAtPosition(static_cast<int>(mIndices.trackLength));
         if (controller != nullptr && controller->GetDataSize() > 0)
         {
             if (controller->GetDataSize() == mTrackLengths.size() * sizeof(float)
@@ -475,7 +475,7 @@ void VelocityRollWithFloatParams::UpdateViewFromModel(uint32_t paramId)
     if (found < 0)
         return;
     const auto b = static_cast<uint32_t>(found);
-    IParameterController* controller = GetParamController(paramId);
+    IParameterController* controller = ControllerAtPosition(found);
     if (controller == nullptr)
         return;
     if (b <= mIndices.positionPointerInStep)
@@ -507,7 +507,7 @@ void VelocityRollWithFloatParams::UpdateFader(uint32_t k)
     const uint32_t step = k / mIndices.voices;
     const uint32_t voice = k % mIndices.voices;
     const auto valueAt = [this](uint32_t index) {
-        IParameterController* controller = IsBound(static_cast<int>(index)) ? GetParamController(mParamIds[index]) : nullptr;
+        IParameterController* controller = ControllerAtPosition(static_cast<int>(index));
         return controller;
     };
     const auto integerOf = [&](uint32_t index, int span) {
