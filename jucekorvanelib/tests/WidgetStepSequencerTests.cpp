@@ -131,6 +131,25 @@ TEST_F(StepSequencerTest, TiesAndAccentsFollowTheLengthAndPlayingStep)
     EXPECT_NE(shot.getPixelAt(30, 10).getARGB(), 0xFF101010u);
 }
 
+TEST_F(StepSequencerTest, TheAxisGlowsWhenAsked)
+{
+    for (const bool glow : {false, true})
+    {
+        auto* seq = BuildSequencer(4, std::string("max-step=\"4\" draw-gradient=\"0\" axis-color=\"#FFFFFFFF\" glow-on-axis=\"") +
+                                          (glow ? "1" : "0") + "\"", false, false, false);
+        ASSERT_NE(seq, nullptr) << mBuilder->GetLastError();
+        juce::Image shot(juce::Image::ARGB, 80, 100, true);
+        {
+            juce::Graphics g(shot);
+            seq->PaintDebugOutline(g);
+        }
+        EXPECT_EQ(shot.getPixelAt(30, 50).getARGB(), 0xFFFFFFFFu) << "the axis across the middle";
+        EXPECT_EQ(shot.getPixelAt(30, 55).getAlpha() > 0, glow) << "a faint glow up to 8 px around it";
+        EXPECT_EQ(shot.getPixelAt(30, 62).getAlpha(), 0);
+        mRoot.RemoveAllChildComponents();
+    }
+}
+
 TEST_F(StepSequencerTest, TheLineToolDrawsFromThePressEveryStepInOneGesture)
 {
     for (const bool plain : {false, true})

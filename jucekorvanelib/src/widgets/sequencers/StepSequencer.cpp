@@ -122,17 +122,18 @@ StepSequencer::StepSequencer(const std::string& name, const SStepSequencerAttrib
         if (mAttributes.accent)
             mAccents.push_back(NormalisedValueAt(mAccentStart + i));
     }
-    const auto indexOf = [this](int at) {
+    // A list parameter gives its item; a continuous one is read as every later reading does.
+    ReadModel();
+    const auto item = [this](int at, int64_t& into, int64_t lo, int64_t hi) {
         const IParameterController* controller = GetParamControllerAt(at);
-        if (controller == nullptr)
-            return int64_t {0};
-        const int items = controller->GetNbDiscreteValues();
+        const int items = controller != nullptr ? controller->GetNbDiscreteValues() : 0;
         if (items <= 0)
-            return int64_t {0};
-        return static_cast<int64_t>(std::clamp(static_cast<int>(controller->GetValue() * static_cast<float>(items)), 0, items - 1));
+            return;
+        const int index = std::clamp(static_cast<int>(controller->GetValue() * static_cast<float>(items)), 0, items - 1);
+        into = std::clamp<int64_t>(index, lo, hi);
     };
-    mCurrentStep = std::clamp<int64_t>(indexOf(1), 0, static_cast<int64_t>(n) - 1);
-    mLength = std::clamp<int64_t>(indexOf(0), static_cast<int64_t>(mAttributes.minLength), static_cast<int64_t>(n));
+    item(1, mCurrentStep, 0, static_cast<int64_t>(n) - 1);
+    item(0, mLength, static_cast<int64_t>(mAttributes.minLength), static_cast<int64_t>(n));
     mRandom = [] { return juce::Random::getSystemRandom().nextFloat(); };
 
     RegisterSlot<void(int)>("SelectCurrentTool", e_void_int, [this](int tool) { SelectCurrentTool(tool); });
