@@ -10,6 +10,7 @@
 # length and a velocity parameter) and the velocity lane under it:
 # - a click in an empty cell sets the pitch, velocity and step state of that step's first voice,
 #   one host gesture each; a right-edge drag makes the note three steps long (Length 2/127);
+#   Delete erases it (step state 0, pitch 1), the state saved before brings it back;
 # - a drag up on the voice's fader in the lane raises its velocity in one gesture.
 # In the step sequencer (8 steps, ties and accents):
 # - the playing step, an accented step and a tied step show in their colours and widths;
@@ -153,7 +154,10 @@ cd "$work/sequence-gallery"
   count-edits click 70,165 wait 200 expect F_Pitch_S1_I0=0.25 expect F_Length_S1_I0=0 expect F_StepState_S1=1 \
   expect F_Velocity_S1_I0=0.8 expect F_Pitch_S1_I1=1 expect-edits 3 - 3 expect-not-pixel 70,165=303030 \
   count-edits drag 85,165 80,0 wait 200 expect F_Length_S1_I0=0.015748 expect-edits 1 - 1 \
-  expect-not-pixel 150,165=303030 editor sequence-float-note.png \
+  expect-not-pixel 150,165=303030 editor sequence-float-note.png save float.state \
+  count-edits key Delete wait 200 expect F_StepState_S1=0 expect F_Pitch_S1_I0=1 expect-edits 2 - 2 \
+  expect-pixel 70,165=303030 expect-pixel 150,165=303030 \
+  load float.state wait 300 expect F_Length_S1_I0=0.015748 expect F_StepState_S1=1 expect-not-pixel 150,165=303030 \
   count-edits drag 70,240 0,-20 wait 200 expect-between F_Velocity_S1_I0=0.85:0.95 expect-edits 1 - 1 \
   editor sequence-float-velocity.png \
   click 230,232 count-edits drag 300,185 160,-50 wait 200 \
