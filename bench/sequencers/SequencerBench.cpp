@@ -6,6 +6,7 @@
 #include "widgets/sequencers/PianoRoll.h"
 #include "widgets/sequencers/PianoRollFloat.h"
 #include "widgets/sequencers/Ribbon.h"
+#include "widgets/sliders/ISlider.h"
 
 #include <benchmark/benchmark.h>
 
@@ -125,4 +126,38 @@ void BM_FloatRollSelectAll(benchmark::State& state)
         roll->SelectNotesInRect(0, 0, 64, 128);
 }
 BENCHMARK(BM_FloatRollSelectAll)->Unit(benchmark::kMillisecond);
+
+/// The velocity lane of that roll with its 384 faders: built, its faders found and shown.
+void BM_VelocityLaneOf384Faders(benchmark::State& state)
+{
+    EnsureJuceForBenchmarks();
+    MemoryParamGenerator generator;
+    const auto names = FloatFormNames(64, 6);
+    const auto indices = FloatFormParamsIdx::For(64, 6);
+    for (auto _ : state)
+    {
+        ParamAttributesWithExpectedNames attributes;
+        attributes.expectedNames = names;
+        for (std::size_t i = 0; i < names.size(); ++i)
+        {
+            attributes.names.push_back(names[i]);
+            attributes.ids.push_back(static_cast<uint32_t>(100 + i));
+        }
+        attributes.generator = &generator;
+        VelocityRollWithFloatParams lane("lane", attributes, 128, 64, 6, PianoRoll::SOptions(), indices);
+        lane.setSize(1024, 100);
+        for (uint32_t s = 0; s < 64; ++s)
+            for (uint32_t v = 0; v < 6; ++v)
+            {
+                const std::string name = "lane_Slider_S" + std::to_string(s) + "_I" + std::to_string(v);
+                auto fader = std::make_unique<ISlider>(name, ISliderAttribute(), &generator,
+                                                       std::vector<uint32_t> {100 + indices.Velocity(s, v)});
+                fader->setBounds(static_cast<int>(16 * s), 0, 16, 100);
+                lane.AddChildComponent(std::move(fader));
+            }
+        lane.UpdateAfterChildrenLoading();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_VelocityLaneOf384Faders)->Unit(benchmark::kMillisecond);
 } // namespace
