@@ -284,6 +284,16 @@ TEST_F(VelocityLaneTest, ClicksChooseANoteAndADragMovesEveryHighlightedFader)
     for (uint32_t s = 0; s < 3; ++s)
         EXPECT_EQ(Velocity(s, 0).edits, 1) << s;
 
+    // A group drag cut short by hiding the lane ends the gestures it opened on the others.
+    pressed.mouseDown(At(pressed, down, down));
+    pressed.mouseDrag(At(pressed, {10.0f, 30.0f}, down, juce::ModifierKeys::leftButtonModifier, true));
+    EXPECT_EQ(Velocity(1, 0).openEdits + Velocity(2, 0).openEdits, 2);
+    lane->setVisible(false);
+    EXPECT_EQ(Velocity(1, 0).openEdits + Velocity(2, 0).openEdits, 0);
+    pressed.mouseUp(At(pressed, {10.0f, 30.0f}, down, {}, true));
+    lane->setVisible(true);
+    EXPECT_EQ(OpenEdits(), 0);
+
     // A group drag cut short by the lane's end leaves no gesture open.
     pressed.mouseDown(At(pressed, down, down));
     pressed.mouseDrag(At(pressed, {10.0f, 30.0f}, down, juce::ModifierKeys::leftButtonModifier, true));

@@ -714,6 +714,20 @@ void VelocityRollWithFloatParams::ReleaseForwarded()
     mForwarded.clear();
 }
 
+void VelocityRollWithFloatParams::visibilityChanged()
+{
+    PianoRoll::visibilityChanged();
+    if (!isVisible())
+        ReleaseForwarded();
+}
+
+void VelocityRollWithFloatParams::enablementChanged()
+{
+    PianoRoll::enablementChanged();
+    if (!IsEnabledWithAncestors())
+        ReleaseForwarded();
+}
+
 void VelocityRollWithFloatParams::onSmartComponentDeleted(SmartComponent* component)
 {
     for (auto& fader : mFaders)

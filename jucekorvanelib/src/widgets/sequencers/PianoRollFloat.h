@@ -143,6 +143,8 @@ public:
     void onSmartComponentMouseDown(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
     void onSmartComponentMouseUp(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
     void onSmartComponentDeleted(DeclarativeUI::SmartComponent* component) override;
+    void visibilityChanged() override;
+    void enablementChanged() override;
 
     /// The slot "SetEditedNote": (-1, -1) clears the highlights, another fader joins them.
     void SetEditedNote(int step, int voice);
