@@ -1,4 +1,5 @@
 #include "widgets/sequencers/PianoRoll.h"
+#include "widgets/sequencers/PianoRollFloat.h"
 
 #include "CLog.h"
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
@@ -74,7 +75,7 @@ std::unique_ptr<PianoRoll> PianoRoll::Create(const rapidxml::xml_node<char>* nod
     const auto* style = UIBuilderUtils::GetPredefinedStyleOf(*node, shared);
     const SParameterAttribute parameters = ParametersAttributes::GetParametersAttributes(*node, name, shared, "param");
     if (XMLUtils::GetAttributeString("param-type", node, style, shared.mStringConstants, "data") == "float")
-        KORVANE_THROW("Piano Roll " + name + " : the float parameter form is not available");
+        return PianoRollWithFloatParams::Create(node, name, shared);
     const uint32_t rows = ReadCount(node, style, "rows-count", 4, name);
     const uint32_t steps = ReadCount(node, style, "steps-count", 32, name);
 
@@ -207,12 +208,51 @@ juce::uint8 AlphaByte(float v)
 }
 } // namespace
 
+void PianoRoll::RefreshLookups() const
+{
+    if (mLookupIds == mParamIds && mEntryOfPosition.size() == mParamIds.size())
+        return;
+    mLookupIds = mParamIds;
+    mPositionsById.clear();
+    for (std::size_t i = 0; i < mParamIds.size(); ++i)
+        if (mParamIds[i] != IViewControlled::kNoParam)
+            mPositionsById.emplace_back(mParamIds[i], static_cast<int>(i));
+    // The first position of an id listed twice, as a search from the front finds it.
+    std::stable_sort(mPositionsById.begin(), mPositionsById.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    mEntryOfPosition.assign(mParamIds.size(), -1);
+}
+
 int PianoRoll::IndexOfParam(uint32_t paramId) const
 {
     if (paramId == IViewControlled::kNoParam)
         return -1;
-    const auto found = std::find(mParamIds.begin(), mParamIds.end(), paramId);
-    return found != mParamIds.end() ? static_cast<int>(found - mParamIds.begin()) : -1;
+    RefreshLookups();
+    const auto found = std::lower_bound(mPositionsById.begin(), mPositionsById.end(), paramId,
+                                        [](const auto& entry, uint32_t id) { return entry.first < id; });
+    return found != mPositionsById.end() && found->first == paramId ? found->second : -1;
+}
+
+IParameterController* PianoRoll::ControllerAtPosition(int index) const
+{
+    if (!IsBound(index))
+        return nullptr;
+    RefreshLookups();
+    const uint32_t id = mParamIds[static_cast<std::size_t>(index)];
+    const auto& entries = GetEntries();
+    int& entry = mEntryOfPosition[static_cast<std::size_t>(index)];
+    // An entry found before is checked again by its id: a binding rebuilt since is looked up afresh.
+    if (entry < 0 || static_cast<std::size_t>(entry) >= entries.size() || entries[static_cast<std::size_t>(entry)].paramId != id)
+    {
+        entry = -1;
+        for (std::size_t e = 0; e < entries.size(); ++e)
+            if (entries[e].paramId == id)
+            {
+                entry = static_cast<int>(e);
+                break;
+            }
+    }
+    return entry >= 0 ? entries[static_cast<std::size_t>(entry)].controller.get() : nullptr;
 }
 
 void PianoRoll::CheckDataParamSize(int index, NoteGrid& grid)
@@ -234,6 +274,25 @@ void PianoRoll::SendGrid(int index, const NoteGrid& grid)
         return;
     if (auto* controller = ControllerOf(*this, mParamIds, index))
         controller->SetData(grid.values.data(), cells * sizeof(float), false);
+}
+
+std::vector<uint32_t> PianoRoll::GestureParams(bool withTrackLength) const
+{
+    std::vector<uint32_t> written;
+    for (const int index : {kLengthsIndex, kParam1Index, kParam2Index, kTrackLengthIndex})
+        if (IsBound(index) && (withTrackLength || index != kTrackLengthIndex))
+            written.push_back(mParamIds[static_cast<std::size_t>(index)]);
+    return written;
+}
+
+void PianoRoll::WriteEditedGrid(int index)
+{
+    const bool open = mGesture->IsOpen();
+    if (!open && IsBound(index))
+        mGesture->Begin({mParamIds[static_cast<std::size_t>(index)]});
+    SendGrid(index, index == kLengthsIndex ? mLengths : (index == kParam1Index ? mParam1 : mParam2));
+    if (!open)
+        mGesture->End();
 }
 
 void PianoRoll::ReadAttributes(const rapidxml::xml_node<char>& node, const rapidxml::xml_node<char>* style, SShared& shared)
@@ -619,7 +678,7 @@ void PianoRoll::OnEditedLengthChanged(float value)
     if (const int64_t index = mLengths.IndexOf(cell.row, cell.step); index >= 0)
         mLengths.values[static_cast<std::size_t>(index)] = length;
     if (IsBound(kLengthsIndex))
-        SendGrid(kLengthsIndex, mLengths);
+        WriteEditedGrid(kLengthsIndex);
     RepaintRoll();
 }
 
@@ -632,7 +691,7 @@ void PianoRoll::OnEditedParamChanged(int index, NoteGrid& grid, float value)
     {
         if (const int64_t at = grid.IndexOf(cell.row, cell.step); at >= 0)
             grid.values[static_cast<std::size_t>(at)] = value;
-        SendGrid(index, grid);
+        WriteEditedGrid(index);
     }
     RepaintRoll();
 }
@@ -653,7 +712,7 @@ void PianoRoll::OnParam1TrackChanged(double value, int track)
         return;
     for (std::size_t k = 0; k < columns; ++k)
         mParam1.values[first + k] = static_cast<float>(value);
-    SendGrid(kParam1Index, mParam1);
+    WriteEditedGrid(kParam1Index);
 }
 
 // ---- Editing: the hover test that chooses a gesture, the press, drags and release that carry it
@@ -829,11 +888,7 @@ void PianoRoll::mouseDown(const juce::MouseEvent& event)
     mScreenPosition = getScreenPosition();
     SmartComponent::mouseDown(event);
     // The parameters a release may write, inside one host gesture from here to the release.
-    std::vector<uint32_t> written;
-    for (const int index : {kLengthsIndex, kParam1Index, kParam2Index, kTrackLengthIndex})
-        if (IsBound(index))
-            written.push_back(mParamIds[static_cast<std::size_t>(index)]);
-    mGesture->Begin(written);
+    mGesture->Begin(GestureParams(true));
     int row = 0, s = 0;
     float p = 0.0f;
     CellAt(event.position.x, event.position.y, row, s, p);
@@ -1167,11 +1222,7 @@ bool PianoRoll::keyPressed(const juce::KeyPress& key)
             RemoveNote(mDragCell.row, mDragCell.step, true);
         else
             return false;
-        std::vector<uint32_t> written;
-        for (const int index : {kLengthsIndex, kParam1Index, kParam2Index})
-            if (IsBound(index))
-                written.push_back(mParamIds[static_cast<std::size_t>(index)]);
-        mGesture->Begin(written);
+        mGesture->Begin(GestureParams(false));
         WriteToParameters();
         mGesture->End();
         repaint();

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Korvane::JuceKorvaneLib
@@ -137,6 +138,12 @@ public:
     virtual void WriteToParameters();
     /// Emits the edited cell's signals.
     virtual void NotifyEditedNote();
+    /// The parameters a press or the Delete key may write, opened as one host gesture at the
+    /// press (a form that writes many parameters adds each as it writes it instead).
+    virtual std::vector<uint32_t> GestureParams(bool withTrackLength) const;
+    /// Writes a grid an edit slot changed (the data form sends that grid whole), as one host
+    /// gesture unless a press holds one open.
+    virtual void WriteEditedGrid(int index);
     /// The MIDI note of parameter 1 at 1.0 when it is shown as a note name.
     virtual int GetNoteNameRange() const { return 127; }
     /// The steps colour with the alpha of v (clamped to 0..1).
@@ -246,6 +253,8 @@ protected:
     void SendGrid(int index, const NoteGrid& grid);
     /// The position of a parameter id in the list, or -1.
     int IndexOfParam(uint32_t paramId) const;
+    /// The controller of a bound position of the list, or null (looked up once per binding).
+    DeclarativeUI::IParameterController* ControllerAtPosition(int index) const;
 
     uint32_t mRows;
     uint32_t mSteps;
@@ -261,6 +270,12 @@ protected:
     bool mOwnTrackLengths = false;
 
 private:
+    /// The look-up tables of IndexOfParam and ControllerAtPosition, rebuilt when the list's ids
+    /// differ from the ones they were built for.
+    void RefreshLookups() const;
+    mutable std::vector<uint32_t> mLookupIds;
+    mutable std::vector<std::pair<uint32_t, int>> mPositionsById;
+    mutable std::vector<int> mEntryOfPosition;
     void OnEditedLengthChanged(float value);
     void OnEditedParamChanged(int index, NoteGrid& grid, float value);
     void OnParam1TrackChanged(double value, int track);

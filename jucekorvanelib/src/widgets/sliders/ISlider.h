@@ -210,6 +210,14 @@ public:
     /// Starts the reset animation towards the default (as a release does).
     void StartAutomaticReset();
 
+    /// Whether the slider turns its drags into values itself (the default). Off, a press, drag
+    /// and release only reach the slider's listeners, which then edit it (a step sequencer); a
+    /// listener may turn it back on from inside the press, and the slider then takes that press.
+    void SetOwnDrag(bool on) { mOwnDrag = on; }
+    bool HasOwnDrag() const { return mOwnDrag; }
+    /// Whether a press hides the pointer and drags without bounds ("unbounded-drag").
+    void SetUnboundedDrag(bool on) { mUnboundedDrag = on; }
+
     juce::Point<int> GetPopupPosition() const override;
     const AttributesMap& GetAttributesMap() const override;
 
@@ -270,6 +278,9 @@ private:
     uint32_t mEditParamId = kNoParam;
     /// The reset animation runs in a gesture of its own.
     bool mResetEditOpen = false;
+    bool mOwnDrag = true;
+    /// The press the listeners handed back (own drag turned on inside it).
+    void Press(const juce::MouseEvent& e);
     juce::Time mLastWheelTime;
     std::unique_ptr<DeclarativeUI::SignalOf<DeclarativeUI::e_void_double_double>> mValueScaledSignal;
     std::unique_ptr<DeclarativeUI::IntSignal> mWheelSignal;

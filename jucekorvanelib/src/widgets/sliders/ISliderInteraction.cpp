@@ -110,6 +110,20 @@ void ISlider::mouseDown(const juce::MouseEvent& e)
         return SmartComponent::mouseDown(e);
     if (!IsEnabledWithAncestors())
         return;
+    if (!mOwnDrag)
+    {
+        // The listeners take the press; one of them may hand the drags back to the slider.
+        SmartComponent::mouseDown(e);
+        if (mOwnDrag && IsEnabledWithAncestors())
+            Press(e);
+        return;
+    }
+    Press(e);
+    SmartComponent::mouseDown(e);
+}
+
+void ISlider::Press(const juce::MouseEvent& e)
+{
     Guarded("press", [&] {
         // The user takes over: a running reset animation stops writing.
         if (IsResetAnimating())
@@ -126,7 +140,6 @@ void ISlider::mouseDown(const juce::MouseEvent& e)
             StartDrag(e, id, GetVisualValue(id));
         }
     });
-    SmartComponent::mouseDown(e);
 }
 
 void ISlider::StartDrag(const juce::MouseEvent& e, uint32_t paramId, float visualValue)
@@ -230,6 +243,8 @@ void ISlider::mouseDrag(const juce::MouseEvent& e)
         return SmartComponent::mouseDrag(e);
     if (!IsEnabledWithAncestors())
         return;
+    if (!mOwnDrag)
+        return SmartComponent::mouseDrag(e);
     Guarded("drag", [&] {
         mDraggedSinceDown = true;
         const uint32_t current = GetCurrentParamId();
@@ -249,6 +264,13 @@ void ISlider::mouseUp(const juce::MouseEvent& e)
 {
     if (IsDebugGesture(e))
         return SmartComponent::mouseUp(e);
+    if (!mOwnDrag)
+    {
+        // The listener that took the drag ends what it opened.
+        if (IsEnabledWithAncestors())
+            SmartComponent::mouseUp(e);
+        return;
+    }
     Guarded("release", [&] {
         if (mUnboundedDrag && e.source.isMouse())
         {

@@ -552,6 +552,21 @@ void Slider::mouseDown(const juce::MouseEvent& e)
     if (!IsEnabledWithAncestors())
         return;
     bool captured = false;
+    if (!mOwnDrag)
+    {
+        // The listeners take the press; one of them may hand the drags back to the slider.
+        SmartComponent::mouseDown(e);
+        if (mOwnDrag && IsEnabledWithAncestors())
+            Press(e, captured);
+        return;
+    }
+    Press(e, captured);
+    if (!captured)
+        SmartComponent::mouseDown(e);
+}
+
+void Slider::Press(const juce::MouseEvent& e, bool& captured)
+{
     RunGuarded("press", [&] {
         // The user takes over from a running return to the default.
         mTimerReset.Stop();
@@ -581,17 +596,17 @@ void Slider::mouseDown(const juce::MouseEvent& e)
                 SetValueFromPosition(click);
         }
         mGuiOldValueNormalized = GetShownPosition();
-        if (e.source.isMouse())
+        if (mUnboundedDrag && e.source.isMouse())
             PointerControl::Current().SetUnboundedMovement(e, true);
     });
-    if (!captured)
-        SmartComponent::mouseDown(e);
 }
 
 void Slider::mouseDrag(const juce::MouseEvent& e)
 {
     if (!IsEnabledWithAncestors())
         return;
+    if (!mOwnDrag)
+        return SmartComponent::mouseDrag(e);
     if (IsDebugGesture(e) || IsInAssignMode() || !mGestureInProgress)
     {
         SmartComponent::mouseDrag(e);
@@ -691,6 +706,13 @@ void Slider::mouseUp(const juce::MouseEvent& e)
 {
     if (IsDebugGesture(e) && !mGestureInProgress)
         return SmartComponent::mouseUp(e);
+    if (!mOwnDrag)
+    {
+        // The listener that took the drag ends the gesture it opened.
+        if (IsEnabledWithAncestors())
+            SmartComponent::mouseUp(e);
+        return;
+    }
     // The gesture opened at the press ends here, whether or not the slider is still enabled.
     const bool enabled = IsEnabledWithAncestors();
     if (!enabled)
@@ -708,7 +730,7 @@ void Slider::mouseUp(const juce::MouseEvent& e)
         if (e.source.isMouse())
         {
             PointerControl::Current().SetUnboundedMovement(e, false);
-            if (mIsDragging)
+            if (mIsDragging && mUnboundedDrag)
                 PointerControl::Current().SetScreenPosition(localPointToGlobal(HandlePoint(p)));
         }
         mIsDragging = false;

@@ -149,6 +149,19 @@ public:
     /// The translucent colour of a bar's ghost, chosen against the foreground colour.
     static juce::Colour GhostColour(juce::Colour foreground);
 
+    /// Whether the slider turns its drags into values itself (the default). Off, a press, drag
+    /// and release only reach its listeners, which edit it through the gesture and position
+    /// operations below; a listener may turn it back on inside the press, and the slider then
+    /// takes that press.
+    void SetOwnDrag(bool on) { mOwnDrag = on; }
+    bool HasOwnDrag() const { return mOwnDrag; }
+    /// Whether a press hides the pointer and drags without bounds.
+    void SetUnboundedDrag(bool on) { mUnboundedDrag = on; }
+    /// The host gesture of the current parameter, for a listener that edits the slider: opened
+    /// once (IsGestureInProgress), ended also when the slider is disabled, hidden or destroyed.
+    void OpenGesture() { BeginGesture(); }
+    void CloseGesture() { EndGesture(); }
+
     // ---- State, readable by derived classes and tests ----------------------------------------------
     Style GetStyle() const { return mStyle; }
     int GetImageNb() const { return mImageNb; }
@@ -236,6 +249,9 @@ protected:
 
 private:
     friend class TimerReset;
+    void Press(const juce::MouseEvent& e, bool& captured);
+    bool mOwnDrag = true;
+    bool mUnboundedDrag = true;
     /// The reset ticks run in a gesture of their own.
     bool mResetGestureOpen = false;
     void EndResetGesture();
