@@ -215,7 +215,7 @@ bool TutoEditorController::BackupTutorials()
             return Fail("BackupTutorials", "No tutorials folder.");
         if (!fs::exists(folder))
         {
-            fs::create_directory(folder);
+            fs::create_directories(folder);
             return true;
         }
         std::size_t tutorials = 0;
