@@ -13,6 +13,7 @@
 #include <rapidxml.hpp>
 
 #include <cstddef>
+#include <ctime>
 #include <functional>
 #include <list>
 #include <map>
