@@ -61,6 +61,11 @@ TutoEditorController::TutoEditorController(IPresetManager* presetManager, Tutori
 TutoEditorController::~TutoEditorController()
 {
     mParser.reset();
+    if (!mParserOutput.empty())
+    {
+        std::error_code ignored;
+        fs::remove_all(mParserOutput, ignored);
+    }
     ClearAllOutlines();
     if (TutoZoneSelection* overlay = mZoneOverlay.getComponent())
         overlay->setVisible(false);
