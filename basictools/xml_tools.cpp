@@ -1,5 +1,7 @@
 #include "xml_tools.h"
 
+#include <cstring>
+
 #include "AtomicFile.h"
 #include "CException.h"
 #include "CLog.h"
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -192,10 +195,47 @@ Node* CreateDocument(std::unique_ptr<Document>& document)
     return root;
 }
 
+namespace
+{
+/// A zero-terminated copy of the bytes in the pool.
+char* PoolCopy(rapidxml::memory_pool<char>& pool, const char* text, std::size_t size)
+{
+    char* copy = pool.allocate_string(nullptr, size + 1);
+    if (size > 0)
+        std::memcpy(copy, text, size);
+    copy[size] = '\0';
+    return copy;
+}
+} // namespace
+
+Attribute* AllocateAttributeCopy(rapidxml::memory_pool<char>& pool, const char* name, std::size_t nameSize,
+                                 const char* value, std::size_t valueSize)
+{
+    return pool.allocate_attribute(PoolCopy(pool, name, nameSize), PoolCopy(pool, value, valueSize), nameSize,
+                                   valueSize);
+}
+
+Attribute* AllocateAttributeCopy(rapidxml::memory_pool<char>& pool, std::string_view name, std::string_view value)
+{
+    return AllocateAttributeCopy(pool, name.data(), name.size(), value.data(), value.size());
+}
+
+Node* AllocateNodeCopy(rapidxml::memory_pool<char>& pool, rapidxml::node_type type, const char* name,
+                       std::size_t nameSize, const char* value, std::size_t valueSize)
+{
+    return pool.allocate_node(type, PoolCopy(pool, name, nameSize), PoolCopy(pool, value, valueSize), nameSize,
+                              valueSize);
+}
+
+Node* AllocateNodeCopy(rapidxml::memory_pool<char>& pool, rapidxml::node_type type, std::string_view name,
+                       std::string_view value)
+{
+    return AllocateNodeCopy(pool, type, name.data(), name.size(), value.data(), value.size());
+}
+
 Node* AllocateNode(Document& document, std::string_view name, Node* parent)
 {
-    const char* pooled = document.allocate_string(name.data(), name.size());
-    Node* node = document.allocate_node(rapidxml::node_element, pooled, nullptr, name.size());
+    Node* node = AllocateNodeCopy(document, rapidxml::node_element, name);
     if (parent != nullptr)
         parent->append_node(node);
     return node;
@@ -203,9 +243,7 @@ Node* AllocateNode(Document& document, std::string_view name, Node* parent)
 
 void AppendAttribute(Document& document, Node* element, std::string_view name, std::string_view value)
 {
-    const char* pooledName = document.allocate_string(name.data(), name.size());
-    const char* pooledValue = document.allocate_string(value.data(), value.size());
-    element->append_attribute(document.allocate_attribute(pooledName, pooledValue, name.size(), value.size()));
+    element->append_attribute(AllocateAttributeCopy(document, name, value));
 }
 
 Node* CloneNodeWithSubstitution(Document& document, std::string_view name, Node* parent, const Node* source,

@@ -68,6 +68,18 @@ std::unique_ptr<XmlDocument> ParseStringToNewDocument(std::string text, bool ful
 /// document and answers that element; null when there is no document.
 Node* CreateDocument(std::unique_ptr<Document>& document);
 
+/// A new attribute whose name and value are copied into the pool, each followed by a zero byte:
+/// the document never points into the caller's strings.
+Attribute* AllocateAttributeCopy(rapidxml::memory_pool<char>& pool, const char* name, std::size_t nameSize,
+                                 const char* value, std::size_t valueSize);
+Attribute* AllocateAttributeCopy(rapidxml::memory_pool<char>& pool, std::string_view name, std::string_view value);
+
+/// A new node of `type` whose name and value are copied into the pool, each followed by a zero byte.
+Node* AllocateNodeCopy(rapidxml::memory_pool<char>& pool, rapidxml::node_type type, const char* name,
+                       std::size_t nameSize, const char* value, std::size_t valueSize);
+Node* AllocateNodeCopy(rapidxml::memory_pool<char>& pool, rapidxml::node_type type, std::string_view name,
+                       std::string_view value = {});
+
 /// A new element whose name is copied into the document's pool, appended as the parent's last
 /// child when a parent is given.
 Node* AllocateNode(Document& document, std::string_view name, Node* parent);

@@ -511,6 +511,22 @@ bool IPresetManager::WriteCurrentPresetToTemporaryFile(std::filesystem::path& ou
     return WriteTemporaryFile(out, preset);
 }
 
+bool IPresetManager::SaveCurrentPresetToTempFile(std::string& out)
+{
+    try
+    {
+        std::filesystem::path path;
+        const bool written = WriteCurrentPresetToTemporaryFile(path);
+        out = path.string();
+        return written;
+    }
+    catch (const std::exception& e)
+    {
+        IPM_LOG(kLogError, __LINE__, "SaveCurrentPresetToTempFile", e.what());
+        return false;
+    }
+}
+
 bool IPresetManager::WriteCurrentPartToTemporaryFile(std::filesystem::path& out, int part)
 {
     CheckPresetParamWrapper();

@@ -291,6 +291,9 @@ public:
     // ----- Temporary preset files: <root>/tmp/<preset name>, root the library's -----
     /// The edited preset with its live values. Needs the parameter wrapper.
     virtual bool WriteCurrentPresetToTemporaryFile(std::filesystem::path& out);
+    /// The same for the tutorial editor's step presets: the path as text, false (logged) when
+    /// the preset could not be built or written.
+    bool SaveCurrentPresetToTempFile(std::string& out);
     /// One part of the edited preset, as the single it holds. Needs the parameter wrapper.
     virtual bool WriteCurrentPartToTemporaryFile(std::filesystem::path& out, int part);
     /// One part of the preset file `source`, as the single it holds; false, `out` unchanged,

@@ -42,6 +42,11 @@ namespace Korvane::JuceKorvaneLib::Performance
 class IPerformanceManager;
 } // namespace Korvane::JuceKorvaneLib::Performance
 
+namespace Korvane::JuceKorvaneLib::TutoEditor
+{
+class TutoEditorController;
+} // namespace Korvane::JuceKorvaneLib::TutoEditor
+
 namespace Korvane::JuceKorvaneLib::DeclarativeUI
 {
 class SmartComponent;
@@ -219,6 +224,9 @@ public:
     void SetDebugListener(Debug::DebugController* controller);
     /// The same exchange for the components listener, which then learns the root component.
     void SetComponentsListener(IComponentsListener* listener);
+    /// The tutorial editor's controller as the components listener (null takes it off): it hears
+    /// the clicks and deletions of every component and is handed the root.
+    void SetTutoEditorListener(TutoEditor::TutoEditorController* controller);
 
     // ----- Services -----
 

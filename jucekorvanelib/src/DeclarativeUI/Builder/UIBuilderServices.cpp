@@ -4,6 +4,7 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 
 #include "DeclarativeUI/SmartComponent.h"
+#include "Tutorials/TutoEditor/TutoEditorController.h"
 #include "debug/DebugWindow.h"
 #include "widgets/windows/AboutPanel.h"
 #include "widgets/buttons/Button.h"
@@ -130,6 +131,11 @@ void UIBuilder::SetComponentsListener(IComponentsListener* listener)
     MoveListener(previous, listener);
     if (listener != nullptr)
         listener->SetRootComponent(mRootComponent);
+}
+
+void UIBuilder::SetTutoEditorListener(TutoEditor::TutoEditorController* controller)
+{
+    SetComponentsListener(controller);
 }
 
 void UIBuilder::OpenDebugWindow(bool option)
