@@ -1,5 +1,7 @@
-// Costs of the MIDI page: 300 assignment rows built and laid out, a configuration switch with 300
-// assignments and 500 bound widgets' overlays, and a parameter chooser of 3,000 parameters.
+// Costs of the MIDI page: 300 assignment rows built and laid out (the list alone, every row with
+// its cells, and the list scrolled by the page's viewport, cells for the rows in view), a scroll
+// step, a configuration switch with 300 assignments and 500 bound widgets' overlays, and a
+// parameter chooser of 3,000 parameters.
 #include "../MemoryParamController.h"
 
 #include "DeclarativeUI/IParameterControllerGenerator.h"
@@ -71,7 +73,8 @@ public:
 
 struct Page
 {
-    Page()
+    /// `scrolled`: the list in a viewport as tall as the product's page shows it (754 pixels).
+    explicit Page(bool scrolled = false)
     {
         EnsureJuce();
         panel.setSize(600, 4000);
@@ -87,6 +90,12 @@ struct Page
         list = std::make_unique<MidiAssignmentResultList>("List", infos, &presets, manager, &generator, style);
         list->setBounds(0, 0, 600, 20);
         panel.addAndMakeVisible(*list);
+        if (scrolled)
+        {
+            viewport.setBounds(0, 0, 600 + viewport.getScrollBarThickness(), 754);
+            panel.addAndMakeVisible(viewport);
+            viewport.setViewedComponent(list.get(), false);
+        }
         list->UpdateAfterChildrenLoading();
         list->InitAfterAllGUILoaded();
         manager.AddTwoConfigurations();
@@ -95,12 +104,14 @@ struct Page
     BenchGenerator generator;
     BenchPresets presets;
     SmartComponent panel {"Panel"};
+    juce::Viewport viewport;
     std::unique_ptr<MidiAssignmentResultList> list;
+    ~Page() { viewport.setViewedComponent(nullptr, false); }
 };
 
 void ThreeHundredRowsBuiltAndLaidOut(benchmark::State& state)
 {
-    Page page;
+    Page page(state.range(0) != 0);
     page.manager.SelectMIDIConfig({"A", false});
     for (auto _ : state)
     {
@@ -109,13 +120,13 @@ void ThreeHundredRowsBuiltAndLaidOut(benchmark::State& state)
     }
     state.counters["rows"] = static_cast<double>(page.list->GetRows().size());
 }
-BENCHMARK(ThreeHundredRowsBuiltAndLaidOut)->Unit(benchmark::kMillisecond);
+BENCHMARK(ThreeHundredRowsBuiltAndLaidOut)->ArgName("scrolled")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 /// The same rows built where the list held none: every row's cells are made (and the rows of
 /// the iteration before are destroyed, on the empty configuration).
 void ThreeHundredRowsBuiltFromAnEmptyList(benchmark::State& state)
 {
-    Page page;
+    Page page(state.range(0) != 0);
     MidiAssignmentConfig empty;
     empty.SetName("Empty");
     page.manager.AddMIDIConfig({"Empty", false}, empty, false);
@@ -128,7 +139,44 @@ void ThreeHundredRowsBuiltFromAnEmptyList(benchmark::State& state)
         benchmark::DoNotOptimize(page.list->GetRows().size());
     }
 }
-BENCHMARK(ThreeHundredRowsBuiltFromAnEmptyList)->Unit(benchmark::kMillisecond);
+BENCHMARK(ThreeHundredRowsBuiltFromAnEmptyList)->ArgName("scrolled")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+/// The first rows of a list just built (no cells to take over from rows that went): the page's
+/// making and unmaking are not timed.
+void ThreeHundredRowsFirstBuiltInANewList(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto page = std::make_unique<Page>(state.range(0) != 0);
+        page->manager.SelectMIDIConfig({"A", false});
+        state.ResumeTiming();
+        page->list->BuildRows();
+        benchmark::DoNotOptimize(page->list->GetRows().size());
+        state.PauseTiming();
+        page.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(ThreeHundredRowsFirstBuiltInANewList)->ArgName("scrolled")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+/// The scrolled list moved by a page (every row in view changes: the cells go from the rows that
+/// left to the rows that came in), down and back up.
+void ScrollingAPageOfThreeHundredRows(benchmark::State& state)
+{
+    Page page(true);
+    page.manager.SelectMIDIConfig({"A", false});
+    page.list->BuildRows();
+    const int pageHeight = page.viewport.getViewHeight();
+    bool down = true;
+    for (auto _ : state)
+    {
+        page.viewport.setViewPosition(0, down ? pageHeight : 0);
+        down = !down;
+        benchmark::DoNotOptimize(page.list->GetRowsWithCellsRange());
+    }
+}
+BENCHMARK(ScrollingAPageOfThreeHundredRows)->Unit(benchmark::kMillisecond);
 
 void ConfigurationSwitchWithFiveHundredBoundWidgets(benchmark::State& state)
 {

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 
 using namespace Korvane::JuceKorvaneLib;
 namespace DUI = Korvane::JuceKorvaneLib::DeclarativeUI;
@@ -407,4 +408,190 @@ TEST_F(MidiListTest, TheListNeedsItsButtonAndItsStyle)
     {
         EXPECT_STREQ(e.what(), "Mandatory component Midi Assign From List not found");
     }
+}
+
+namespace
+{
+/// The list scrolled by a viewport ten rows high, over 300 assignments: controller i % 128 on
+/// channel i / 128 drives parameter 1000 + i.
+class ScrolledMidiListTest : public MidiListTest
+{
+protected:
+    void SetUp() override
+    {
+        MidiListTest::SetUp();
+        mRowHeight = mList->GetRowHeight();
+        mViewport.setBounds(0, 0, 400 + mViewport.getScrollBarThickness(), 10 * mRowHeight);
+        mPanel.addAndMakeVisible(mViewport);
+        mViewport.setViewedComponent(mList.get(), false);
+        ASSERT_EQ(mList->GetScrollViewport(), &mViewport);
+        std::vector<std::tuple<int32_t, int32_t, int32_t>> slots;
+        for (int32_t i = 0; i < 300; ++i)
+            slots.emplace_back(i % 128, i / 128, 1000 + i);
+        mManager.Current(slots);
+    }
+    void TearDown() override
+    {
+        mViewport.setViewedComponent(nullptr, false);
+        MidiListTest::TearDown();
+    }
+    /// Shows row `top` at the top of the view, with a row in the middle of the view selected so
+    /// that the list's own layouts keep the view where it is.
+    void ScrollTo(int top)
+    {
+        mList->AddToSelection(top + 5);
+        mViewport.setViewPosition(0, top * mRowHeight);
+        ASSERT_EQ(mViewport.getViewPositionY(), top * mRowHeight);
+    }
+    const MidiAssignmentRow& At(int row) const { return mList->GetRows()[static_cast<std::size_t>(row)]; }
+    /// Every assigned row in view has its four cells, pointed at its own slot and parameter;
+    /// no row out of view has any; the list holds no more cells than a view's worth twice.
+    void ExpectCellsFollowTheView() const
+    {
+        const auto [first, last] = mList->GetRowsWithCellsRange();
+        EXPECT_LE(first * mRowHeight, mViewport.getViewPositionY());
+        EXPECT_GE(last * mRowHeight, std::min(mList->getHeight(), mViewport.getViewPositionY() + mViewport.getViewHeight()));
+        for (int i = 0; i < static_cast<int>(mList->GetRows().size()); ++i)
+        {
+            const MidiAssignmentRow& row = At(i);
+            if (i < first || i >= last || !row.HasController())
+            {
+                EXPECT_EQ(row.mMinSlider, nullptr) << "row " << i;
+                EXPECT_EQ(row.mCCCell, nullptr) << "row " << i;
+                continue;
+            }
+            ASSERT_NE(row.mMinSlider, nullptr) << "row " << i;
+            ASSERT_NE(row.mMaxSlider, nullptr) << "row " << i;
+            ASSERT_NE(row.mChannelCell, nullptr) << "row " << i;
+            ASSERT_NE(row.mCCCell, nullptr) << "row " << i;
+            for (const MidiMinMaxSlider* slider : {row.mMinSlider.get(), row.mMaxSlider.get()})
+            {
+                EXPECT_EQ(slider->mCC, row.mCC) << "row " << i;
+                EXPECT_EQ(slider->mChannel, row.mChannel) << "row " << i;
+                EXPECT_EQ(slider->mParamController, row.mParamController.get()) << "row " << i;
+                EXPECT_TRUE(slider->isVisible());
+                EXPECT_EQ(slider->getY(), i * mRowHeight);
+            }
+            EXPECT_EQ(row.mCCCell->mCC, row.mCC) << "row " << i;
+            EXPECT_EQ(row.mCCCell->mCommittedText, std::to_string(row.mCC)) << "row " << i;
+            EXPECT_EQ(row.mChannelCell->mChannel, row.mChannel) << "row " << i;
+            EXPECT_EQ(row.mCCCell->GetComponentName(), "CC_Selector_" + std::to_string(row.mParamId));
+        }
+        int sliders = 0;
+        for (auto* child : mList->getChildren())
+            sliders += dynamic_cast<MidiMinMaxSlider*>(child) != nullptr ? 1 : 0;
+        EXPECT_LE(sliders, 4 * (last - first));
+    }
+
+    juce::Viewport mViewport;
+    int mRowHeight = 0;
+};
+} // namespace
+
+TEST_F(ScrolledMidiListTest, RowsGetCellsAsTheyComeIntoViewTakingThoseOfTheRowsThatLeft)
+{
+    ASSERT_EQ(mList->GetRows().size(), 300u);
+    EXPECT_EQ(mList->getHeight(), 300 * mRowHeight);
+    EXPECT_EQ(mList->GetRowsWithCellsRange(), (std::pair<int, int> {0, 11}));
+    ExpectCellsFollowTheView();
+    EXPECT_EQ(Row(200), (std::vector<std::string> {"2", "", "F1 Cutoff 1200"})) << "a row without cells has its texts";
+    std::set<const MidiMinMaxSlider*> before;
+    for (int i = 0; i < 11; ++i)
+        before.insert(At(i).mMinSlider.get());
+
+    ScrollTo(150);
+    EXPECT_EQ(mList->GetRowsWithCellsRange(), (std::pair<int, int> {149, 161}));
+    ExpectCellsFollowTheView();
+    int reused = 0;
+    for (int i = 149; i < 161; ++i)
+        reused += before.count(At(i).mMinSlider.get()) != 0 ? 1 : 0;
+    EXPECT_EQ(reused, 11) << "the cells that left the view went to the rows that came into it";
+    EXPECT_EQ(At(150).mMinSlider->GetComponentName(), "Param_1150_Min_Slider");
+    EXPECT_EQ(Row(150), (std::vector<std::string> {"2", "22", "F1 Cutoff 1150"}));
+
+    // A step down: one row leaves, one comes, nothing else moves.
+    const MidiMinMaxSlider* kept = At(155).mMaxSlider.get();
+    ScrollTo(151);
+    ExpectCellsFollowTheView();
+    EXPECT_EQ(At(155).mMaxSlider.get(), kept);
+
+    // Another configuration while scrolled: the rows in view show its parameters.
+    std::vector<std::tuple<int32_t, int32_t, int32_t>> reversed;
+    for (int32_t i = 0; i < 300; ++i)
+        reversed.emplace_back(i % 128, i / 128, 1299 - i);
+    mManager.Current(reversed);
+    ExpectCellsFollowTheView();
+    EXPECT_EQ(At(152).mMinSlider->GetComponentName(), "Param_1147_Min_Slider");
+    EXPECT_EQ(Row(152), (std::vector<std::string> {"2", "24", "F1 Cutoff 1147"}));
+}
+
+TEST_F(ScrolledMidiListTest, EditsInARowScrolledIntoViewReachItsOwnAssignment)
+{
+    ScrollTo(200);
+    ExpectCellsFollowTheView();
+    // Row 202 holds controller 74 on channel 2 (index 1), parameter 1202.
+    ASSERT_EQ(At(202).mCC, 74);
+    ASSERT_EQ(At(202).mChannel, 1);
+    At(202).mMaxSlider->SetValue(0.5f);
+    const auto& table = mManager.GetCurrentMIDIConfig(false).ccAssignments;
+    EXPECT_EQ(table.at(MidiAssignmentConfig::CCKey(74, 1)).max, 64);
+    EXPECT_EQ(table.at(MidiAssignmentConfig::CCKey(74, 0)).max, 127) << "the row whose cells these were is untouched";
+    EXPECT_EQ(table.at(MidiAssignmentConfig::CCKey(2, 0)).max, 127);
+
+    // The CC cell of row 203 (controller 75, channel 2) moves its assignment to controller 90.
+    MidiAssignementCC& cc = *At(203).mCCCell;
+    cc.SetTextBoxText("90");
+    cc.Commit();
+    EXPECT_EQ(mManager.ParamOn(90, 1), 1203);
+    EXPECT_EQ(mManager.ParamOn(75, 1), -1);
+    EXPECT_EQ(mManager.ParamOn(75, 0), 75 + 1000) << "the same controller on the first channel stays";
+    mList->timerCallback(MidiAssignmentResultList::kPendingTimer);
+
+    // The channel cell of row 204 (controller 76, channel 2) moves it to channel 5.
+    SetPopupMenuRunner([](const juce::PopupMenu&) { return 5; });
+    const int row = mList->FindRow({76, 1});
+    ASSERT_GE(row, 0);
+    MidiAssignementChannel& channel = *At(row).mChannelCell;
+    channel.mouseUp(MouseAt(channel, {1.0f, 1.0f}));
+    EXPECT_EQ(mManager.ParamOn(76, 4), 1204);
+    EXPECT_EQ(mManager.ParamOn(76, 1), -1);
+    EXPECT_EQ(mManager.ParamOn(76, 0), 1076);
+}
+
+TEST_F(ScrolledMidiListTest, AnAssignmentRemovedWhileScrolledBlanksItsRowOnly)
+{
+    ScrollTo(100);
+    // In view: row 102 (controller 102, channel 1). Out of view: row 10.
+    mManager.UnassignMIDICC(102, 0, false);
+    mManager.UnassignMIDICC(10, 0, false);
+    EXPECT_EQ(mViewport.getViewPositionY(), 100 * mRowHeight) << "the view stays";
+    EXPECT_EQ(Row(102), (std::vector<std::string> {"-", "-", "F1 Cutoff 1102"}));
+    EXPECT_EQ(At(102).mMinSlider, nullptr);
+    EXPECT_EQ(At(102).mCCCell, nullptr);
+    EXPECT_EQ(Row(10), (std::vector<std::string> {"-", "-", "F1 Cutoff 1010"}));
+    ExpectCellsFollowTheView();
+    EXPECT_EQ(Row(103), (std::vector<std::string> {"1", "103", "F1 Cutoff 1103"}));
+
+    // Two rows in view deleted together: the rows below move up with their cells, the one coming
+    // in at the bottom gets some, and only the two slots lose their assignments.
+    mList->RemoveFromSelection(105);
+    mList->AddToSelection(104);
+    mList->AddToSelection(106);
+    mList->DeleteSelectedRows();
+    EXPECT_EQ(mManager.ParamOn(104, 0), -1);
+    EXPECT_EQ(mManager.ParamOn(106, 0), -1);
+    EXPECT_EQ(mManager.ParamOn(105, 0), 1105);
+    ASSERT_EQ(mList->GetRows().size(), 298u);
+    EXPECT_EQ(At(104).mCC, 105);
+    ScrollTo(100);
+    ExpectCellsFollowTheView();
+    EXPECT_EQ(Row(105), (std::vector<std::string> {"1", "107", "F1 Cutoff 1107"}));
+    At(105).mMinSlider->SetValue(0.25f);
+    EXPECT_EQ(mManager.GetCurrentMIDIConfig(false).ccAssignments.at(107).min, 32);
+
+    // Hidden, the blanked rows go; back at the top the first rows have their cells again.
+    mList->SetShown(false);
+    EXPECT_EQ(mList->GetRows().size(), 296u);
+    mViewport.setViewPosition(0, 0);
+    ExpectCellsFollowTheView();
 }

@@ -110,6 +110,29 @@ TEST_F(ControllerMidiLearnTest, LearningATakenControllerFreesItsOwnerFirst)
     });
 }
 
+TEST_F(ControllerMidiLearnTest, AFreedSlotTellsTheWidgetsOfItsParameterWhatItStillHas)
+{
+    OnMessageThread([&] {
+        const uint32_t a = Id("Morph");
+        mController->SetMIDICCAssigned(static_cast<int32_t>(a), 20, 1, false, true);
+        mController->SetCCNonExclusive(true, 20, 1, false);
+        mController->SetMIDICCAssigned(static_cast<int32_t>(a), 21, 1, false, true);
+        ASSERT_EQ(mController->GetCurrentMIDIConfig(false).GetCCAssignmentsOfParam(static_cast<int32_t>(a), false).size(), 2u);
+        mRecords.mRecords.clear();
+        mHandler.mRestarts.clear();
+        // Parameter A keeps one slot of its two, then none.
+        ASSERT_TRUE(mController->UnassignMIDICC(20, 1, false));
+        ASSERT_EQ(mRecords.mRecords.size(), 1u);
+        ExpectRecord(mRecords.mRecords[0], static_cast<int32_t>(a), 21, 1);
+        EXPECT_EQ(mHandler.mRestarts, std::vector<int32>({Vst::kMidiCCAssignmentChanged}));
+        ASSERT_TRUE(mController->UnassignMIDICC(21, 1, false));
+        ASSERT_EQ(mRecords.mRecords.size(), 2u);
+        ExpectRecord(mRecords.mRecords[1], static_cast<int32_t>(a), -1, -1);
+        EXPECT_FALSE(mController->UnassignMIDICC(21, 1, false)) << "a free slot stays free";
+        EXPECT_EQ(mRecords.mRecords.size(), 2u);
+    });
+}
+
 TEST_F(ControllerMidiLearnTest, NothingIsLearnedWithoutTargetOrWithTheModeOff)
 {
     OnMessageThread([&] {

@@ -7,6 +7,8 @@ namespace Korvane::WrapperLib
 EditorHardwareDisplay::EditorHardwareDisplay(const std::string& name, BaseController& controller, juce::Colour active)
     : SmartComponent(name), mController(controller), mActive(active)
 {
+    // It lies over the connection status and only shows text: clicks go through.
+    setInterceptsMouseClicks(false, false);
     mController.SetEditorHardwareDisplay(this);
 }
 

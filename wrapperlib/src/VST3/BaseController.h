@@ -684,6 +684,9 @@ public:
     int32_t GetAssignmentChangedParamId() const override;
     std::string GetParamName(int32_t paramId) const override;
     bool SetMIDICCAssigned(int32_t paramId, int32_t number, int32_t channel, bool layout, bool notify) override;
+    /// Frees one slot; the widgets of the parameter that held it are told (its other slot, or
+    /// none) as for an assignment, and the host's MIDI mapping is refreshed.
+    bool UnassignMIDICC(int32_t controller, int32_t channel, bool layout) override;
     void DeleteMIDIConfig(const JuceKorvaneLib::MidiConfigKey& key) override;
 
     //--- MIDI from the host through the helper parameters

@@ -198,6 +198,39 @@ bool BaseController::SetMIDICCAssigned(int32_t paramId, int32_t number, int32_t 
     return true;
 }
 
+bool BaseController::UnassignMIDICC(int32_t controller, int32_t channel, bool layout)
+{
+    int32_t paramId = -1, takeover = 0;
+    float min = 0.0f, max = 1.0f;
+    bool relative = false;
+    GetCurrentMIDIConfig(layout).FindCCAssignment(controller, channel, paramId, min, max, relative, takeover);
+    if (!MidiConfigManager::UnassignMIDICC(controller, channel, layout))
+        return false;
+    if (paramId != -1)
+    {
+        MidiAssignmentRecord record;
+        record.layout = layout ? 1 : 0;
+        record.paramId = paramId;
+        const auto remaining = GetCurrentMIDIConfig(layout).GetCCAssignmentsOfParam(paramId, false);
+        if (!remaining.empty())
+        {
+            record.controller = remaining.front().first;
+            record.channel = remaining.front().second;
+            GetCurrentMIDIConfig(layout).FindCCAssignment(record.controller, record.channel, record.paramId, record.min,
+                                                          record.max, relative, takeover);
+            record.relative = relative ? 1 : 0;
+        }
+        if (const auto id = static_cast<uint32_t>(GetAssignmentChangedParamId()); id != kNoParamId)
+        {
+            ParamValue value(&record, sizeof record);
+            SetParamValue(kOriginController, id, value);
+        }
+    }
+    if (componentHandler != nullptr)
+        componentHandler->restartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
+    return true;
+}
+
 void BaseController::DeleteMIDIConfig(const JuceKorvaneLib::MidiConfigKey& key)
 {
     ClearMidiAssignTarget();

@@ -159,6 +159,7 @@ MidiAssignmentResultList::~MidiAssignmentResultList()
     mManager.RemoveListener(this);
     stopTimer(kPendingTimer);
     mPending.reset();
+    mSpareCells.clear();
     mRows.clear();
 }
 
@@ -247,21 +248,20 @@ MidiAssignmentRow MidiAssignmentResultList::BuildRow(std::unique_ptr<IParameterC
                                                      const MidiAssignmentConfig& config, int32_t channel, int32_t cc,
                                                      int y)
 {
+    MidiAssignmentRow row = MakeRow(std::move(controller), config, channel, cc);
+    // A row out of view gets its cells when it comes into view.
+    const int h = GetRowHeight();
+    const int index = h > 0 ? y / h : 0;
+    const auto [first, last] = GetRowsWithCellsRange();
+    if (index >= first && index < last)
+        CreateCells(row, y);
+    return row;
+}
+
+MidiAssignmentRow MidiAssignmentResultList::MakeRow(std::unique_ptr<IParameterController> controller,
+                                                    const MidiAssignmentConfig& config, int32_t channel, int32_t cc)
+{
     MidiAssignmentRow row;
-    const std::string id = std::to_string(controller ? static_cast<int32_t>(controller->GetParamId()) : -1);
-    row.mMinSlider = std::make_unique<MidiMinMaxSlider>("Param_" + id + "_Min_Slider", &mManager, controller.get(), cc,
-                                                        channel, false, mStyle.layoutFlag);
-    row.mMinSlider->UpdateFromConfig();
-    PlaceRangeSlider(*row.mMinSlider, 3, y);
-    row.mMaxSlider = std::make_unique<MidiMinMaxSlider>("Param_" + id + "_Max_Slider", &mManager, controller.get(), cc,
-                                                        channel, true, mStyle.layoutFlag);
-    row.mMaxSlider->UpdateFromConfig();
-    PlaceRangeSlider(*row.mMaxSlider, 4, y);
-    row.mChannelCell = std::make_unique<MidiAssignementChannel>("Channel_Selector_" + id, *this, &mManager, cc, channel,
-                                                                mStyle.layoutFlag);
-    row.mCCCell = std::make_unique<MidiAssignementCC>("CC_Selector_" + id, *this, &mManager, cc, channel,
-                                                      mStyle.layoutFlag);
-    PlaceChannelAndCCCells(*row.mChannelCell, *row.mCCCell, y);
     const auto found = config.ccAssignments.find(MidiAssignmentConfig::CCKey(cc, channel));
     row.mMin = found != config.ccAssignments.end() ? found->second.min * kRangeStep : 0.0f;
     row.mMax = found != config.ccAssignments.end() ? found->second.max * kRangeStep : 1.0f;
@@ -272,6 +272,128 @@ MidiAssignmentRow MidiAssignmentResultList::BuildRow(std::unique_ptr<IParameterC
     return row;
 }
 
+void MidiAssignmentResultList::CreateCells(MidiAssignmentRow& row, int y)
+{
+    const std::string id = std::to_string(row.mParamId);
+    IParameterController* controller = row.mParamController.get();
+    row.mMinSlider = std::make_unique<MidiMinMaxSlider>("Param_" + id + "_Min_Slider", &mManager, controller, row.mCC,
+                                                        row.mChannel, false, mStyle.layoutFlag);
+    row.mMinSlider->UpdateFromConfig();
+    PlaceRangeSlider(*row.mMinSlider, 3, y);
+    row.mMaxSlider = std::make_unique<MidiMinMaxSlider>("Param_" + id + "_Max_Slider", &mManager, controller, row.mCC,
+                                                        row.mChannel, true, mStyle.layoutFlag);
+    row.mMaxSlider->UpdateFromConfig();
+    PlaceRangeSlider(*row.mMaxSlider, 4, y);
+    row.mChannelCell = std::make_unique<MidiAssignementChannel>("Channel_Selector_" + id, *this, &mManager, row.mCC,
+                                                                row.mChannel, mStyle.layoutFlag);
+    row.mCCCell = std::make_unique<MidiAssignementCC>("CC_Selector_" + id, *this, &mManager, row.mCC, row.mChannel,
+                                                      mStyle.layoutFlag);
+    PlaceChannelAndCCCells(*row.mChannelCell, *row.mCCCell, y);
+}
+
+void MidiAssignmentResultList::AttachCells(MidiAssignmentRow& row, CellSet cells, int y)
+{
+    const std::string id = std::to_string(row.mParamId);
+    for (MidiMinMaxSlider* slider : {cells.minSlider.get(), cells.maxSlider.get()})
+    {
+        slider->SetName("Param_" + id + (slider->mIsMax ? "_Max_Slider" : "_Min_Slider"));
+        slider->mParamController = row.mParamController.get();
+        slider->mCC = row.mCC;
+        slider->mChannel = row.mChannel;
+        slider->UpdateFromConfig();
+    }
+    cells.channelCell->SetName("Channel_Selector_" + id);
+    cells.channelCell->mCC = row.mCC;
+    cells.channelCell->mChannel = row.mChannel;
+    cells.channelCell->mEditing = false;
+    cells.ccCell->SetName("CC_Selector_" + id);
+    cells.ccCell->mCC = row.mCC;
+    cells.ccCell->mChannel = row.mChannel;
+    cells.ccCell->MidiAssignementWidgetBase::mEditing = false;
+    cells.ccCell->mCommittedText = std::to_string(row.mCC);
+    cells.ccCell->SetTextBoxText(cells.ccCell->mCommittedText);
+    row.mMinSlider = std::move(cells.minSlider);
+    row.mMaxSlider = std::move(cells.maxSlider);
+    row.mChannelCell = std::move(cells.channelCell);
+    row.mCCCell = std::move(cells.ccCell);
+    PlaceRangeSlider(*row.mMinSlider, 3, y);
+    PlaceRangeSlider(*row.mMaxSlider, 4, y);
+    PlaceChannelAndCCCells(*row.mChannelCell, *row.mCCCell, y);
+}
+
+MidiAssignmentResultList::CellSet MidiAssignmentResultList::TakeCells(MidiAssignmentRow& row)
+{
+    CellSet cells {std::move(row.mMinSlider), std::move(row.mMaxSlider), std::move(row.mChannelCell),
+                   std::move(row.mCCCell)};
+    cells.minSlider->setVisible(false);
+    cells.maxSlider->setVisible(false);
+    cells.channelCell->setVisible(false);
+    cells.ccCell->setVisible(false);
+    return cells;
+}
+
+bool MidiAssignmentResultList::IsBeingEdited(const MidiAssignmentRow& row)
+{
+    return (row.mCCCell && (row.mCCCell->MidiAssignementWidgetBase::mEditing || row.mCCCell->hasKeyboardFocus(true)))
+           || (row.mChannelCell && row.mChannelCell->mEditing)
+           || (row.mMinSlider && row.mMinSlider->isMouseButtonDown())
+           || (row.mMaxSlider && row.mMaxSlider->isMouseButtonDown());
+}
+
+std::pair<int, int> MidiAssignmentResultList::GetRowsWithCellsRange() const
+{
+    const int count = static_cast<int>(mRows.size());
+    juce::Viewport* viewport = GetScrollViewport();
+    if (viewport == nullptr || viewport->getViewedComponent() != this)
+        return {0, count};
+    const int h = std::max(1, GetRowHeight());
+    // From the list's own position: while the list is being moved the viewport's view area
+    // still is the one before.
+    const juce::Rectangle<int> area(-getX(), -getY(), viewport->getViewWidth(), viewport->getViewHeight());
+    // One row either side, so that a row scrolled in by a step already has its cells.
+    const int first = std::max(0, (area.getY() < 0 ? 0 : area.getY() / h) - 1);
+    const int last = std::min(count, (std::max(0, area.getBottom()) + h - 1) / h + 1);
+    return {std::min(first, count), std::max(std::min(first, count), last)};
+}
+
+void MidiAssignmentResultList::UpdateCellsInView()
+{
+    if (mUpdatingCells)
+        return;
+    mUpdatingCells = true;
+    const auto [first, last] = GetRowsWithCellsRange();
+    for (int i = 0; i < static_cast<int>(mRows.size()); ++i)
+    {
+        MidiAssignmentRow& row = mRows[static_cast<std::size_t>(i)];
+        if ((i >= first && i < last) || !row.mMinSlider || !row.mMaxSlider || !row.mChannelCell || !row.mCCCell
+            || IsBeingEdited(row))
+            continue;
+        mSpareCells.push_back(TakeCells(row));
+    }
+    const int h = GetRowHeight();
+    for (int i = first; i < last; ++i)
+    {
+        MidiAssignmentRow& row = mRows[static_cast<std::size_t>(i)];
+        if (!row.HasController() || row.mMinSlider || row.mMaxSlider || row.mChannelCell || row.mCCCell)
+            continue;
+        if (mSpareCells.empty())
+            CreateCells(row, i * h);
+        else
+        {
+            CellSet cells = std::move(mSpareCells.back());
+            mSpareCells.pop_back();
+            AttachCells(row, std::move(cells), i * h);
+        }
+    }
+    // Enough spare cells for a view's worth of rows; the others go.
+    int capacity = last - first;
+    if (juce::Viewport* viewport = GetScrollViewport(); viewport != nullptr && h > 0)
+        capacity = std::max(capacity, viewport->getViewHeight() / h + 3);
+    while (mSpareCells.size() > static_cast<std::size_t>(std::max(0, capacity)))
+        mSpareCells.pop_back();
+    mUpdatingCells = false;
+}
+
 void MidiAssignmentResultList::ReuseRow(MidiAssignmentRow& row, int32_t paramId, const MidiAssignmentConfig& config)
 {
     if (row.mParamId != paramId || (row.mParamController == nullptr) != (mControllerGenerator == nullptr))
@@ -280,17 +402,27 @@ void MidiAssignmentResultList::ReuseRow(MidiAssignmentRow& row, int32_t paramId,
                               ? mControllerGenerator->CreateParamController(static_cast<uint32_t>(paramId), this, this)
                               : nullptr;
         const std::string id = std::to_string(controller ? static_cast<int32_t>(controller->GetParamId()) : -1);
-        row.mMinSlider->SetName("Param_" + id + "_Min_Slider");
-        row.mMaxSlider->SetName("Param_" + id + "_Max_Slider");
-        row.mChannelCell->SetName("Channel_Selector_" + id);
-        row.mCCCell->SetName("CC_Selector_" + id);
-        row.mMinSlider->mParamController = controller.get();
-        row.mMaxSlider->mParamController = controller.get();
+        if (row.mMinSlider)
+        {
+            row.mMinSlider->SetName("Param_" + id + "_Min_Slider");
+            row.mMinSlider->mParamController = controller.get();
+        }
+        if (row.mMaxSlider)
+        {
+            row.mMaxSlider->SetName("Param_" + id + "_Max_Slider");
+            row.mMaxSlider->mParamController = controller.get();
+        }
+        if (row.mChannelCell)
+            row.mChannelCell->SetName("Channel_Selector_" + id);
+        if (row.mCCCell)
+            row.mCCCell->SetName("CC_Selector_" + id);
         row.mParamId = controller ? static_cast<int32_t>(controller->GetParamId()) : -1;
         row.mParamController = std::move(controller);
     }
-    row.mMinSlider->UpdateFromConfig();
-    row.mMaxSlider->UpdateFromConfig();
+    if (row.mMinSlider)
+        row.mMinSlider->UpdateFromConfig();
+    if (row.mMaxSlider)
+        row.mMaxSlider->UpdateFromConfig();
     const auto found = config.ccAssignments.find(MidiAssignmentConfig::CCKey(row.mCC, row.mChannel));
     row.mMin = found != config.ccAssignments.end() ? found->second.min * kRangeStep : 0.0f;
     row.mMax = found != config.ccAssignments.end() ? found->second.max * kRangeStep : 1.0f;
@@ -359,8 +491,20 @@ void MidiAssignmentResultList::PlaceCells()
 void MidiAssignmentResultList::UpdateLayout()
 {
     ResultList::UpdateLayout();
+    UpdateCellsInView();
     PlaceCells();
     repaint();
+}
+
+void MidiAssignmentResultList::moved()
+{
+    ResultList::moved();
+    // The viewport scrolls the list by moving it: the rows coming into view get their cells.
+    if (!mUpdatingCells && GetScrollViewport() != nullptr)
+    {
+        UpdateCellsInView();
+        PlaceCells();
+    }
 }
 
 void MidiAssignmentResultList::BuildRows()
@@ -368,16 +512,15 @@ void MidiAssignmentResultList::BuildRows()
     // The slots selected before: the new rows are other objects, so the selection follows slots.
     const std::vector<Slot> selected = SelectedSlots();
     const MidiAssignmentConfig& config = mManager.GetCurrentMIDIConfig(mStyle.layoutFlag);
-    // The rows of slots still listed keep their cells (a row's cells are a text editor, two
-    // sliders and a selector: building them again for every row made each change cost the whole
-    // list); a slot that now drives another parameter gets that parameter's controller.
+    // The rows of slots still listed keep their controllers and cells (a row's cells are a text
+    // editor, two sliders and a selector: building them again for every row made each change
+    // cost the whole list); a slot that now drives another parameter gets that parameter's
+    // controller.
     std::unordered_map<int32_t, std::size_t> previous;
     for (std::size_t i = 0; i < mRows.size(); ++i)
-        if (mRows[i].HasController() && mRows[i].mMinSlider && mRows[i].mMaxSlider && mRows[i].mChannelCell
-            && mRows[i].mCCCell)
+        if (mRows[i].HasController())
             previous.emplace(MidiAssignmentConfig::CCKey(mRows[i].mCC, mRows[i].mChannel), i);
     std::vector<MidiAssignmentRow> rows;
-    const int h = GetRowHeight();
     ForEachListedSlot(config, mStyle.layoutFlag, [&](const CCAssignment& entry, int32_t channel, int32_t cc) {
         const auto kept = previous.find(MidiAssignmentConfig::CCKey(cc, channel));
         if (kept != previous.end())
@@ -391,9 +534,14 @@ void MidiAssignmentResultList::BuildRows()
         auto controller = mControllerGenerator != nullptr
                               ? mControllerGenerator->CreateParamController(static_cast<uint32_t>(entry.paramId), this, this)
                               : nullptr;
-        rows.push_back(BuildRow(std::move(controller), config, channel, cc, static_cast<int>(rows.size()) * h));
+        // Cells come with the layout below, first from the rows that go.
+        rows.push_back(MakeRow(std::move(controller), config, channel, cc));
     });
     mPending.reset();
+    // The cells of the rows that go wait for the rows coming into view.
+    for (MidiAssignmentRow& gone : mRows)
+        if (gone.mMinSlider && gone.mMaxSlider && gone.mChannelCell && gone.mCCCell && !IsBeingEdited(gone))
+            mSpareCells.push_back(TakeCells(gone));
     mRows = std::move(rows);
     SelectSlots(selected);
     ResetHoverRow();

@@ -70,7 +70,10 @@ public:
 /// the parameter chooser do not wait: their answers act on the (parameter, channel, controller)
 /// they were opened for, found again when they come, and nothing happens when the list is gone.
 /// Rows waiting for fresh cells, and selections kept across a rebuild, are remembered by their
-/// slot, never by index. The GUI must hold a Button "Midi Assign From List". Message thread.
+/// slot, never by index. In a scrolling viewport only the rows in view (and one row either side)
+/// carry cells: a row leaving the view hands its cells to the row coming into it, and rows
+/// without cells draw their texts like the others. The GUI must hold a Button "Midi Assign From
+/// List". Message thread.
 class MidiAssignmentResultList : public SRows<MidiAssignmentRow>,
                                  public ResultList,
                                  public DeclarativeUI::IViewControlled,
@@ -119,6 +122,12 @@ public:
     /// another parameter, its cells renamed after it) and the range from the configuration.
     void ReuseRow(MidiAssignmentRow& row, int32_t paramId, const MidiAssignmentConfig& config);
     void PlaceRangeSlider(MidiMinMaxSlider& slider, int column, int y);
+    /// Gives cells to the assigned rows in view that have none (cells that left the view first,
+    /// new ones when there are none) and takes them from the rows out of view, except from a row
+    /// whose cell is being edited.
+    void UpdateCellsInView();
+    /// The rows that carry cells now: [first, last); every row without a scrolling viewport.
+    std::pair<int, int> GetRowsWithCellsRange() const;
     void PlaceChannelAndCCCells(MidiAssignementChannel& channel, MidiAssignementCC& cc, int y);
 
     const std::vector<MidiAssignmentRow>& GetRows() const { return mRows; }
@@ -143,6 +152,7 @@ public:
     void InitAfterAllGUILoaded() override;
     void SetShown(bool shown) override;
     void UpdateLayout() override;
+    void moved() override;
     void mouseUp(const juce::MouseEvent& e) override;
     bool keyPressed(const juce::KeyPress& key) override;
     void OnRowEvent(int kind, int row, int x, const juce::ModifierKeys& modifiers) override;
@@ -171,6 +181,22 @@ private:
         int32_t paramId = -1;
         Slot slot;
     };
+    /// The four cells of a row, kept while they are in no row's use.
+    struct CellSet
+    {
+        std::unique_ptr<MidiMinMaxSlider> minSlider, maxSlider;
+        std::unique_ptr<MidiAssignementChannel> channelCell;
+        std::unique_ptr<MidiAssignementCC> ccCell;
+    };
+    /// A row without cells.
+    MidiAssignmentRow MakeRow(std::unique_ptr<DeclarativeUI::IParameterController> controller,
+                              const MidiAssignmentConfig& config, int32_t channel, int32_t cc);
+    void CreateCells(MidiAssignmentRow& row, int y);
+    /// The cells named after the row's parameter and pointed at its slot and controller.
+    void AttachCells(MidiAssignmentRow& row, CellSet cells, int y);
+    /// The row's four cells, hidden (the row must have all four).
+    static CellSet TakeCells(MidiAssignmentRow& row);
+    static bool IsBeingEdited(const MidiAssignmentRow& row);
     void SelectRow(int row, bool scroll);
     void ScrollToShow(int row);
     void SelectSlots(const std::vector<Slot>& slots);
@@ -187,5 +213,8 @@ private:
     bool mInRowEvent = false;
     /// The slot a move is taking away: its row is blanked, its cells kept.
     std::optional<Slot> mMoving;
+    /// Cells that left the view, hidden until a row coming into view takes them.
+    std::vector<CellSet> mSpareCells;
+    bool mUpdatingCells = false;
 };
 } // namespace Korvane::JuceKorvaneLib
