@@ -4,6 +4,7 @@
 // of 5,000 samples read, filled and laid out, the bank list of 200 user banks read, and the
 // embedded sample browser's "LoadNext" across 200 banks of which 199 are empty, and a folder of
 // 1,000 samples opened and closed in the folder tree.
+#include "ALookAndFeel.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "widgets/columnbrowser/FileBrowserTree.h"
 #include "widgets/columnbrowser/MCBBrowserItem.h"
@@ -253,17 +254,21 @@ void BM_FolderOf1000OpenedAndClosed(benchmark::State& state)
     fs::create_directories(top / "Big");
     for (int i = 0; i < 1000; ++i)
         std::ofstream(top / "Big" / ("Loop " + std::to_string(i) + ".wav")) << "x";
-    DeclarativeUI::SShared shared;
-    SampleFolderExplorer tree("Tree", shared);
-    tree.setSize(300, 400);
-    tree.SetItemHeight(30.0f);
-    tree.SetFolder(top.string(), true);
-    for (auto _ : state)
     {
-        tree.OnRowClicked(tree.GetItem(0)); // opens Big
-        tree.OnRowClicked(tree.GetItem(0)); // closes it
-        benchmark::DoNotOptimize(tree.GetItemCount());
+        DeclarativeUI::SShared shared;
+        SampleFolderExplorer tree("Tree", shared);
+        tree.setSize(300, 400);
+        tree.SetItemHeight(30.0f);
+        tree.SetFolder(top.string(), true);
+        for (auto _ : state)
+        {
+            tree.OnRowClicked(tree.GetItem(0)); // opens Big
+            tree.OnRowClicked(tree.GetItem(0)); // closes it
+            benchmark::DoNotOptimize(tree.GetItemCount());
+        }
     }
+    // The rows' look goes while the toolkit is still there, not among the statics at exit.
+    ALookAndFeel::DestroyInstance();
     fs::remove_all(SampleBenchFolder());
 }
 BENCHMARK(BM_FolderOf1000OpenedAndClosed)->Unit(benchmark::kMillisecond);
