@@ -8,6 +8,7 @@
 #include "sounddesign/TabUtils.h"
 #include "widgets/FileChooserRunner.h"
 #include "widgets/MenuRunner.h"
+#include "Preset/PresetVocabulary.h"
 
 #include <fstream>
 
@@ -66,6 +67,7 @@ protected:
     {
         SetPopupMenuRunner(nullptr);
         SetFileChooserRunner(nullptr);
+        InstrumentVariations::Get().Clear();
         mVariations.reset();
         SoundDesignFixture::TearDown();
     }
@@ -201,6 +203,10 @@ TEST_F(UtilitiesFixture, AConversionCopiesThePresetsIntoTheVariationsPackAndRepl
     const std::string one = Seed(PackPreset("Test Pack", "Pad One"));
     const std::string two = Seed(PackPreset("Test Pack", "Pad Two"));
     VariationController& c = Variations();
+    // The save takes the variation index from the selector, as the plug-in's controller
+    // registers it.
+    InstrumentVariations::Get().Set(kOwnInstrumentId, c.mVariations.mNames);
+    InstrumentVariations::Get().SetSelector(kOwnInstrumentId, c.mVariations.mParameterName);
     const std::vector<std::pair<std::string, float>> levels {{"Mono", 0.0f}, {"Stereo", 0.5f}, {"Wide", 1.0f}};
     for (std::size_t i = 0; i < levels.size(); ++i)
     {
