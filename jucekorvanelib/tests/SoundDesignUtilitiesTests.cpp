@@ -279,18 +279,18 @@ TEST_F(UtilitiesFixture, TheTypeaheadOffersTheInstrumentsParametersByAnyPartOfTh
     c.CheckSameInstrument();
     ASSERT_TRUE(c.mSameInstrument);
     field.PressedInField();
-    const std::vector<std::string> all {"Name of A", "Name of B", "Name of _Slot1_A"};
+    const std::vector<std::string> all {"A", "B", "_Slot1_A"};
     EXPECT_EQ(field.Candidates(), all);
     EXPECT_EQ(field.Matches(), all) << "an empty field offers every candidate in order";
     ASSERT_NE(field.Popup(), nullptr);
     EXPECT_EQ(field.Popup()->getHeight(), field.Popup()->mListBox.getRowHeight() * 3);
 
-    field.Editor().setText("SLOT", false);
+    field.Editor().setText("SLOT1", false);
     field.ShowMenu();
-    EXPECT_EQ(field.Matches(), (std::vector<std::string> {"Name of _Slot1_A"})) << "any case, anywhere in the name";
+    EXPECT_EQ(field.Matches(), (std::vector<std::string> {"_Slot1_A"})) << "any case, anywhere in the name";
     ASSERT_NE(field.Popup(), nullptr);
-    field.Popup()->mOnSelect("Name of _Slot1_A");
-    EXPECT_EQ(field.Editor().getText(), "Name of _Slot1_A");
+    field.Popup()->mOnSelect("_Slot1_A");
+    EXPECT_EQ(field.Editor().getText(), "_Slot1_A");
     Pump();
     EXPECT_EQ(field.Popup(), nullptr) << "a choice closes the list";
 

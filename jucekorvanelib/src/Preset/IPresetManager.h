@@ -383,8 +383,10 @@ public:
         (void)preset; (void)files; (void)inApp;
     }
     std::string GetParamName(unsigned id) const;
-    /// The sound-designer tools' name of the same (empty without a parameter wrapper).
-    std::string GetParameterName(uint32_t id) const { return GetParamName(id); }
+    /// The name of the parameter's descriptor, which presets store its value under (for
+    /// example "Vcfs_MasterCutoff_B"; the wrapper's key, not its display name); empty without a
+    /// parameter wrapper.
+    std::string GetParameterName(uint32_t id) const { return GetParamKey(id); }
     /// The ids of the parameters presets store, in the wrapper's order: every slot's for
     /// `slotSelector` 0, else slot `slotSelector`'s; none without a parameter wrapper.
     virtual std::vector<uint32_t> GetPresetParameterIds(int slotSelector) const;

@@ -157,6 +157,9 @@ void TypeaheadEditor::ShowMenu()
 void TypeaheadEditor::Accept(const std::string& entry)
 {
     mEditor.setText(juce::String::fromUTF8(entry.c_str()), false);
+    // The list may hold the keyboard focus: it goes back to the field (and to its window).
+    if (mEditor.isShowing())
+        mEditor.grabKeyboardFocus();
     // Deleting the list inside its own callback would pull the rug: it goes right after.
     juce::Component::SafePointer<TypeaheadEditor> self(this);
     juce::MessageManager::callAsync([self] {
