@@ -284,6 +284,16 @@ TEST_F(UtilitiesFixture, TheTypeaheadOffersTheInstrumentsParametersByAnyPartOfTh
     EXPECT_EQ(field.Matches(), all) << "an empty field offers every candidate in order";
     ASSERT_NE(field.Popup(), nullptr);
     EXPECT_EQ(field.Popup()->getHeight(), field.Popup()->mListBox.getRowHeight() * 3);
+    {
+        // The rows show their entries: white text on black.
+        const juce::Image shot = field.Popup()->createComponentSnapshot(field.Popup()->getLocalBounds());
+        int bright = 0;
+        for (int y = 0; y < shot.getHeight(); ++y)
+            for (int x = 0; x < shot.getWidth(); ++x)
+                bright += shot.getPixelAt(x, y).getBrightness() > 0.8f ? 1 : 0;
+        EXPECT_GT(bright, 0);
+        EXPECT_EQ(shot.getPixelAt(shot.getWidth() - 1, 1).getBrightness(), 0.0f);
+    }
 
     field.Editor().setText("SLOT1", false);
     field.ShowMenu();
