@@ -42,9 +42,44 @@ public:
     bool IsSoundDesignFilePresent() const override { return !mValidator; }
     bool IsValidatorMode() const override { return mValidator; }
 
+    // ----- The editor the macro reset lends -----
+    /// Takes the preset (unless `mEditorRefuses`) and remembers every one it was given.
+    bool ApplyPresetToController(const PresetData& preset) override
+    {
+        mApplied.push_back(preset);
+        if (mEditorRefuses)
+            return false;
+        mEditor = preset;
+        return true;
+    }
+    /// Both rebuild a macro of value 0.75 under the slot's prefix ("_Slot<n>_" for the parts).
+    void GenerateSlotMacros(int slot, int macroIndex, bool onlyOne) override
+    {
+        mMacroCalls.push_back("generate " + std::to_string(slot) + " " + std::to_string(macroIndex) + " "
+                              + (onlyOne ? "one" : "all"));
+        Rebuild(slot, macroIndex);
+    }
+    bool ReloadSlotMacros(int slot, int macroIndex, bool onlyOne) override
+    {
+        mMacroCalls.push_back("reload " + std::to_string(slot) + " " + std::to_string(macroIndex) + " "
+                              + (onlyOne ? "one" : "all"));
+        Rebuild(slot, macroIndex);
+        return true;
+    }
+    PresetData GetEditedPresetData() override { return mEditor; }
+
     bool mValidator = false;
+    bool mEditorRefuses = false;
+    PresetData mEditor;
+    std::vector<PresetData> mApplied;
+    std::vector<std::string> mMacroCalls;
 
 private:
+    void Rebuild(int slot, int macroIndex)
+    {
+        const std::string prefix = slot == 0 ? std::string() : "_Slot" + std::to_string(slot) + "_";
+        mEditor.mValues[prefix + "__Macro" + std::to_string(macroIndex + 1)] = 0.75f;
+    }
     fs::path mRoot;
 };
 

@@ -104,6 +104,8 @@ const char* TestHost::Usage()
            "  expect-different <a.png> <b.png> <x>,<y>,<w>,<h>  fail unless they differ there somewhere\n"
            "  expect-not-pixel <x>,<y>=<RRGGBB>  the editor shows another colour there, within 5 s\n"
            "  window <title>          input, pixels and screenshots go to the plug-in's window of that title\n"
+           "  menu-item <text>        the next pop-up menu the plug-in shows chooses its item of that text\n"
+           "                          (submenus first, separated by '|': \"Help|Manual\") instead of opening\n"
            "                          ('_' for a blank; \"editor\": the editor again); keys typed for such\n"
            "                          a window first move the pointer into its corner\n"
            "  hold <key>, release <key>  press or release alt, shift or ctrl for the following input\n"

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 namespace Korvane::Tools
@@ -53,7 +54,7 @@ int TestHost::EditorCommandArgCount(const std::string& command)
         return 3;
     if (command == "click" || command == "ctrl-click" || command == "double-click" || command == "expect-pixel"
         || command == "expect-pixel-now" || command == "expect-between" || command == "type" || command == "key"
-        || command == "window" || command == "hold" || command == "release" || command == "expect-not-pixel"
+        || command == "window" || command == "menu-item" || command == "hold" || command == "release" || command == "expect-not-pixel"
         || command == "pointer-move" || command == "pointer-down" || command == "pointer-up")
         return 1;
     return -1;
@@ -173,6 +174,18 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
     }
     if (command == "window")
         return SelectInputWindow(args[1]);
+    if (command == "menu-item")
+    {
+        // The plug-in shares this process's environment: its menus read the answer from it
+        // (a menu the answer does not fit is dismissed and logged).
+        if (args[1].empty() || setenv("QNX_MENU_ANSWER", args[1].c_str(), 1) != 0)
+        {
+            mErr << "menu-item: no item text\n";
+            return false;
+        }
+        mOut << "menu-item\t" << args[1] << "\n";
+        return true;
+    }
     if (command == "hold" || command == "release")
     {
         if (!OpenEditor())

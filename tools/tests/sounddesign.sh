@@ -2,15 +2,25 @@
 # The sound designers' window in the built plug-in, end to end, over a library seeded with the
 # bank "Test Pack" (Glow Pad, warm_pad, deep_bass) and "sounddesignmode.txt" in the data root:
 # - the settings menu's "Open Sound Design Window " opens "Sound Design Manager";
-# - choosing "Test Pack" in its bank chooser validates at once: the page shows its groups;
+# - choosing "Test Pack" in its bank chooser validates at once: the page shows its groups, among
+#   them the synthesizer's own guideline findings; the page's "Export" (answered with
+#   "report.csv") writes them with their group's title;
 # - "Fix All" of the first error group (code 4, "_" in names) renames warm_pad and deep_bass in
 #   file and database, the old files gone; a second validation shows the group no more;
 # - the export page's "Select Folder" (answered with the work folder's export folder) and
-#   "Export to .CSV" write "Test Pack.csv", whose rows are the bank's presets.
+#   "Export to .CSV" write "Test Pack.csv", whose rows are the bank's presets;
+# - on the utilities page, after "Check", a press in the parameter field and the typed text
+#   "ladder_cutoff" offer the synthesizer's parameter, a click on the list's first row puts
+#   "Ladder_Cutoff" into the field, and "GET" with "== 0.125" lists Glow Pad in
+#   "Ladder_Cutoff.csv";
+# - the reset of macro 3 runs through the editor and leaves every preset a single of this
+#   synthesizer where it was.
 # Window pixels are those of the window as the plug-in places it on the 1280 x 1024 display
 # (480 x 896): the bank chooser at (120, 14), the tabs on the left (Validation at (20, 50),
-# Export at (20, 250)); the export page's "Select Folder" at (370, 41) and "Export to .CSV" at
-# (260, 107); the first error group's "Fix All" at (445, 52).
+# Export at (20, 250)); the validation page's "Export" at (260, 837); the export page's "Select Folder" at (370, 41) and "Export to .CSV" at
+# (260, 107); the first error group's "Fix All" at (445, 52); the utilities page (tab at (20, 160)):
+# "Check" at (235, 91), the parameter field at (83, 316) with its list's first row at (60, 339),
+# the value field at (300, 316), "GET" at (365, 316), the reset of macro 3 at (222, 191).
 # Usage: sounddesign.sh <test host> <bundle> <work folder>
 set -euo pipefail
 host=$1
@@ -27,18 +37,28 @@ cd "$work"
 db="$presets/db.db3"
 rows_named() { sqlite3 "$db" "SELECT COUNT(*) FROM Preset_Id WHERE name = '$1'"; }
 
-# The settings menu's last entries, from the bottom: "Calibration", "Firmware Update", the other
-# model's presets, "Include Legacy Banks", then "Open Sound Design Window ".
-open_window=(click 567,20 wait 600 key up key up key up key up key up key return wait 1500 window Sound_Design_Manager)
+# The settings menu's entry is chosen by its text (the test host answers the menu).
+open_window=(menu-item "Open Sound Design Window " click 567,20 wait 1500 window Sound_Design_Manager)
 choose_pack=(click 120,14 wait 600 key up key up key up key return wait 3000)
 
-QUARTONYX_DATA_ROOT="$work/data" XDG_DATA_HOME="$work/data" QNX_FILE_CHOOSER_ANSWER="$work/export" \
+QUARTONYX_DATA_ROOT="$work/data" XDG_DATA_HOME="$work/data" QNX_FILE_CHOOSER_ANSWER="$work/report.csv:$work/export" \
   "$host" "$bundle" wait 5000 "${open_window[@]}" editor window.png \
-  "${choose_pack[@]}" editor validated.png \
+  "${choose_pack[@]}" editor validated.png click 260,837 wait 1000 \
   click 445,52 wait 1500 editor fixed.png \
   "${choose_pack[@]}" editor revalidated.png \
   click 20,250 wait 500 click 370,41 wait 800 click 260,107 wait 2000 editor exported.png \
+  click 20,160 wait 800 click 235,91 wait 500 click 83,316 wait 800 type ladder_cutoff wait 800 \
+  click 60,339 wait 800 click 300,316 wait 300 type 0.125 wait 300 click 365,316 wait 2500 editor filtered.png \
+  click 222,191 wait 3000 editor reset.png \
   close-editor > host.out 2>&1 || { cat host.out >&2; fail "the host failed"; }
+
+# The product's guideline findings of the first validation, in the report under their title.
+report="$work/report.csv"
+[ -f "$report" ] || fail "no validation report at $report"
+guidelines=$(grep -c ",Guideline," "$report" || true)
+[ "$guidelines" -eq 3 ] || fail "the report lists $guidelines guideline findings: $(cat "$report")"
+grep -q "^Glow Pad,.*,Guideline,.*Glow Pad (failed)\. 'Techno' is not an allowed style\." "$report" \
+  || fail "the report lacks Glow Pad's guideline finding: $(cat "$report")"
 
 # The seeded presets are copies of a factory preset: saved through the preset manager they lie
 # below "Factory", where their identity puts them.
@@ -53,5 +73,14 @@ csv="$work/export/Test Pack.csv"
 [ -f "$csv" ] || fail "no CSV export at $csv"
 listed=$(tail -n +2 "$csv" | cut -d, -f1 | LC_ALL=C sort | tr '\n' ' ')
 [ "$listed" = "Glow Pad deep bass warm pad " ] || fail "the CSV lists '$listed'"
-echo "sounddesign: the window validated Test Pack, Fix All renamed its two presets in file and database," \
-  "and the CSV export lists the bank"
+filtered="$work/export/Ladder_Cutoff.csv"
+[ -f "$filtered" ] || fail "the parameter filter wrote no $filtered (export: $(ls "$work/export"))"
+[ "$(tail -n +2 "$filtered" | cut -d, -f2 | tr '\n' ' ')" = "0.125 " ] || fail "the filter lists: $(cat "$filtered")"
+grep -q "/Glow Pad,0.125$" "$filtered" || fail "the filter does not list Glow Pad: $(cat "$filtered")"
+for name in "Glow Pad" "warm pad" "deep bass"; do
+  [ -f "$fixed/$name" ] || fail "the macro reset lost $name"
+  grep -q " $name 9 Test Pack 48 " "$fixed/$name" || fail "after the macro reset $name is no single of this synthesizer"
+done
+echo "sounddesign: the window validated Test Pack with its guideline findings, Fix All renamed its two presets in file and database," \
+  "the CSV export lists the bank," \
+  "the typeahead's choice filters by Ladder_Cutoff, and the macro reset keeps every preset"

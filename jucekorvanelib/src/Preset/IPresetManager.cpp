@@ -365,6 +365,16 @@ PresetData IPresetManager::GetCurrentPresetDataOfPart(int part)
     return JuceKorvaneLib::GetCurrentPresetData(*mPresetParamWrapper, static_cast<uint32_t>(part), 0);
 }
 
+std::vector<uint32_t> IPresetManager::GetPresetParameterIds(int slotSelector) const
+{
+    if (mPresetParamWrapper == nullptr)
+        return {};
+    mPresetParamWrapper->SetParamListMode();
+    if (slotSelector <= 0)
+        return mPresetParamWrapper->GetParamIds(0, 0);
+    return GetParamIdsOfSlot(*mPresetParamWrapper, slotSelector, 0, 0);
+}
+
 std::string IPresetManager::GetParamName(unsigned id) const
 {
     return mPresetParamWrapper != nullptr ? mPresetParamWrapper->GetParamName(id) : std::string();

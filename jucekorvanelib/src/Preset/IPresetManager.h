@@ -277,6 +277,29 @@ public:
     /// Has the mappings and macros of the current slot loaded; true in the base.
     virtual bool LoadCurrentSlotMappings() { return true; }
     virtual bool ApplyPresetToController(const PresetData& preset) { (void)preset; return true; }
+    /// The sound-designer tools' name of the same: the editor's parameters, parts and macro
+    /// mappings take the preset's values; false (nothing done) without a controller.
+    bool ApplyPresetData(const PresetData& preset) { return ApplyPresetToController(preset); }
+    /// Has the macros of mapping slot `slot` generated anew (all, or only `macroIndex` with
+    /// `onlyOne`); nothing without a controller.
+    virtual void GenerateSlotMacros(int slot, int macroIndex, bool onlyOne)
+    {
+        (void)slot; (void)macroIndex; (void)onlyOne;
+    }
+    /// Has the mappings and macros of mapping slot `slot` (0, 1 or 2) loaded again (the default
+    /// macros: all, or only `macroIndex` with `onlyOne`); false (nothing done) without a
+    /// controller.
+    virtual bool ReloadSlotMacros(int slot, int macroIndex, bool onlyOne)
+    {
+        (void)slot; (void)macroIndex; (void)onlyOne;
+        return false;
+    }
+    /// The editor's current preset with the values read back from the editor; an empty record
+    /// without a controller (or a parameter wrapper).
+    virtual PresetData GetEditedPresetData()
+    {
+        return mPresetParamWrapper != nullptr ? GetCurrentPresetData() : PresetData();
+    }
     virtual PresetData CreateInitPresetData() { return {}; }
     /// Three questions about a slot that the controller answers; true in the base.
     virtual bool SlotQueryA(int slot) const { (void)slot; return true; }
@@ -363,6 +386,13 @@ public:
         (void)preset; (void)files; (void)inApp;
     }
     std::string GetParamName(unsigned id) const;
+    /// The name of the parameter's descriptor, which presets store its value under (for
+    /// example "Vcfs_MasterCutoff_B"; the wrapper's key, not its display name); empty without a
+    /// parameter wrapper.
+    std::string GetParameterName(uint32_t id) const { return GetParamKey(id); }
+    /// The ids of the parameters presets store, in the wrapper's order: every slot's for
+    /// `slotSelector` 0, else slot `slotSelector`'s; none without a parameter wrapper.
+    virtual std::vector<uint32_t> GetPresetParameterIds(int slotSelector) const;
     std::string GetParamKey(unsigned id) const;
     std::vector<uint32_t> GetPartParamIds(int part) const;
     /// The parameter ids of a part as the parameter wrapper lists them; none without a wrapper.

@@ -523,6 +523,16 @@ void PresetBrowser::ShowCurrentPresetInResultList()
     }
 }
 
+void PresetBrowser::RefreshResultHeader()
+{
+    if (IBrowserResultHeaderView* header = HeaderView())
+        header->UpdateCountText(static_cast<int>(GetSelectedRows().size()),
+                                static_cast<int>(mController->GetResultRows().size()));
+    if (mNewPresetToDisplay)
+        (*mNewPresetToDisplay)("", 0);
+    UpdateResultList(false);
+}
+
 void PresetBrowser::SelectResultRows(int row, bool scroll)
 {
     const std::vector<int> rows = row < 0 ? std::vector<int> {} : std::vector<int> {row};

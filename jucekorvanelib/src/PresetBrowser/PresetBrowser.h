@@ -76,6 +76,7 @@ public:
     // ----- Rows and selection -----
     /// Rebuilds the result list's rows from the controller's result rows.
     void UpdateResultList(bool thenShowCurrentPreset) override;
+    void RefreshResultHeader() override;
     /// Selects the row of the preset manager's current preset (none when it is not listed).
     void ShowCurrentPresetInResultList();
     /// Shows one row (-1: none) as the result list's selection.

@@ -101,6 +101,9 @@ public:
     /// The result list takes the controller's rows; `showCurrentPreset`: then it selects and
     /// shows the current preset's row.
     virtual void UpdateResultList(bool showCurrentPreset) { (void)showCurrentPreset; }
+    /// After the controller's result rows were replaced as a whole: the header counts them, the
+    /// preset display is told, and the result list takes them.
+    virtual void RefreshResultHeader() {}
     /// How many rows the result list has selected.
     virtual int32_t GetSelectedResultRowCount() const { return 0; }
     /// The panel follows the result list's selection (after a query that had several rows selected).

@@ -9,6 +9,8 @@
 #include "Preset/InstrumentNames.h"
 #include "Preset/InstrumentTable.h"
 #include "Preset/PresetFiles.h"
+#include "Preset/PresetSlotConversions.h"
+#include "Preset/PresetVocabulary.h"
 #include "PresetBrowser/NameValidity.h"
 #include "PresetBrowser/PresetDatabase.h"
 #include "PresetBrowser/PresetBrowserController.h"
@@ -124,6 +126,8 @@ void SoundDesignerModeController::ShowInBrowser(const std::vector<PresetResultRo
         model.mPendingRow = -1;
         SetStatus(Success, std::to_string(rows.size()) + " presets match. See the result list");
         browser.RunFilterQuery(0, false);
+        if (IPresetBrowserView* view = browser.GetBrowserView())
+            view->RefreshResultHeader();
     });
 }
 
@@ -237,6 +241,216 @@ void SoundDesignerModeController::RenameMacros(int macroIndex, bool onlyOne)
         AddProgress(1.0 / n);
     }
     SetStatus(Success, "Rename Macros Done");
+}
+
+// ----- Macros through the editor -----
+
+void SoundDesignerModeController::ResetMacros(int macroIndex, bool onlyOne)
+{
+    const std::vector<PresetDataId> presets = GetSelectedPresets();
+    SetStatus(Working, "Reseting Macros");
+    const uint32_t index = static_cast<uint32_t>(std::clamp(macroIndex, 0, 3));
+    const double n = static_cast<double>(std::max<std::size_t>(presets.size(), 1));
+    // The editor lends itself to the rebuild: what it held goes back once the run is over.
+    bool lent = false;
+    PresetData editorPreset;
+    bool editorModified = false;
+    const auto giveBack = [&] {
+        if (!lent)
+            return;
+        mPresetManager->ApplyPresetData(editorPreset);
+        mPresetManager->SetModified(editorModified);
+    };
+    std::size_t refused = 0;
+    std::size_t notRebuilt = 0;
+    for (const PresetDataId& id : presets)
+    {
+        const std::string path = FindPresetFile(id);
+        PresetData preset;
+        if (path.empty() || !ReadPresetFile(path, preset, kUpgradeOnRead))
+        {
+            giveBack();
+            RefreshBrowser();
+            SetStatus(Error, "Error when loading preset " + id.mName);
+            return;
+        }
+        const PresetDataId own = preset.mId;
+        const bool toMulti = onlyOne && preset.mId.mInstrumentId != 60;
+        if (toMulti)
+            ConvertPresetToTesserineSlot(preset, 1, 0);
+        preset.RemoveMacrosParameters(0, false, index, onlyOne);
+        const PresetDataId& converted = preset.mId;
+        const bool dual = converted.mMode == 1 && (converted.mInstrumentId == 60 || converted.mInstrumentId == 1)
+            && converted.mInstrumentPart1 != 0 && converted.mInstrumentPart2 != 0;
+        if (!(dual && onlyOne))
+        {
+            preset.RemoveMacrosParameters(1, false, index, onlyOne);
+            preset.RemoveMacrosParameters(2, false, index, onlyOne);
+        }
+        bool rebuilt = false;
+        if ((dual || onlyOne) && mPresetManager != nullptr)
+        {
+            if (!lent)
+            {
+                editorPreset = mPresetManager->GetEditedPresetData();
+                editorModified = mPresetManager->IsModified();
+            }
+            if (!mPresetManager->ApplyPresetData(preset))
+            {
+                SetStatus(Error, "Error when loading preset " + id.mName);
+                ++notRebuilt;
+            }
+            else
+            {
+                lent = true;
+                if (dual)
+                    for (int slot = 1; slot <= 2; ++slot)
+                        mPresetManager->GenerateSlotMacros(slot, static_cast<int>(index), onlyOne);
+                else
+                    for (int slot = 0; slot <= 2; ++slot)
+                        mPresetManager->ReloadSlotMacros(slot, static_cast<int>(index), onlyOne);
+                PresetData edited = mPresetManager->GetEditedPresetData();
+                if (dual && !onlyOne)
+                    for (uint32_t slot = 1; slot <= 2; ++slot)
+                        edited.RemoveMacrosParameters(slot, false, index, false);
+                if (toMulti)
+                    ConvertTesserineSlotToPluginSingle(edited, 1, false);
+                preset.mValues = std::move(edited.mValues);
+                preset.mTextValues = std::move(edited.mTextValues);
+                preset.mChildren = std::move(edited.mChildren);
+                preset.mChildGroups = std::move(edited.mChildGroups);
+                rebuilt = true;
+            }
+        }
+        // A preset the editor did not rebuild goes back to its own form, its macros removed.
+        if (toMulti && !rebuilt)
+            ConvertTesserineSlotToPluginSingle(preset, 1, false);
+        // The file keeps its place: the identity stays the preset's own.
+        preset.mId = own;
+        std::string written;
+        if (!RewritePreset(path, preset, written))
+            ++refused;
+        AddProgress(1.0 / n);
+    }
+    giveBack();
+    RefreshBrowser();
+    if (refused > 0 || notRebuilt > 0)
+        SetStatus(Error, "Reset Macros Done, " + std::to_string(refused) + " presets could not be saved, "
+                             + std::to_string(notRebuilt) + " not rebuilt by the editor");
+    else
+        SetStatus(Success, "Reset Macros Done");
+}
+
+// ----- Variations -----
+
+int32_t SoundDesignerModeController::GetInstrumentCategory(uint32_t instrumentId) const
+{
+    return GetInstrumentInfo(instrumentId).mCategory;
+}
+
+bool SoundDesignerModeController::FindInstrumentVariations(uint32_t instrumentId, VariationInfo& variations) const
+{
+    const auto& table = InstrumentVariations::Table();
+    const auto found = table.find(instrumentId);
+    if (found == table.end())
+        return false;
+    variations = found->second;
+    return true;
+}
+
+bool SoundDesignerModeController::GetConvertibleVariations(VariationInfo& variations, std::string& reason) const
+{
+    if (GetInstrumentCategory(kOwnInstrumentId) != kInstrumentCategoryEffect)
+    {
+        reason = "This instrument is not an FX.";
+        return false;
+    }
+    if (!FindInstrumentVariations(kOwnInstrumentId, variations) || variations.mCounted)
+    {
+        reason = "This instrument doesn't have variations or they are visible in the browser.";
+        return false;
+    }
+    return true;
+}
+
+std::string SoundDesignerModeController::DescribeConversionCounts(const ConversionCounts& counts)
+{
+    const long long left = static_cast<long long>(counts.presets.size()) - counts.created - counts.replaced;
+    return "(Presets :" + std::to_string(counts.created) + " created, " + std::to_string(counts.replaced)
+        + " replaced, " + std::to_string(left) + " left)";
+}
+
+void SoundDesignerModeController::ConvertToVariation(const std::string& variation)
+{
+    if (variation.empty())
+    {
+        SetStatus(Error, "Variation is empty.");
+        return;
+    }
+    VariationInfo variations;
+    std::string reason;
+    if (!GetConvertibleVariations(variations, reason))
+    {
+        SetStatus(Error, reason);
+        return;
+    }
+    const auto at = std::find(variations.mNames.begin(), variations.mNames.end(), variation);
+    if (at == variations.mNames.end())
+    {
+        SetStatus(Error, "Variation " + variation + " is not a valid variation.");
+        return;
+    }
+    // The pack of the copies is the variation's name: it must be a plain name.
+    if (CheckNameValidity(variation) != 0)
+    {
+        SetStatus(Error, "Variation " + variation + " is not a valid pack name.");
+        return;
+    }
+    const std::size_t index = static_cast<std::size_t>(at - variations.mNames.begin());
+    const float level = variations.mNames.size() > 1
+        ? static_cast<float>(index) / static_cast<float>(variations.mNames.size() - 1)
+        : 0.0f;
+    const std::vector<PresetDataId> presets = GetSelectedPresets();
+    ConversionCounts counts {0, 0, presets};
+    std::size_t refused = 0;
+    SetStatus(Working, "Converting to variation " + variation);
+    const double n = static_cast<double>(std::max<std::size_t>(presets.size(), 1));
+    for (const PresetDataId& id : presets)
+    {
+        if (IsCancelRequested())
+        {
+            RefreshBrowser();
+            SetStatus(Working, "Convertion cancelled " + DescribeConversionCounts(counts));
+            return;
+        }
+        const std::string path = FindPresetFile(id);
+        PresetData preset;
+        if (path.empty() || !ReadPresetFile(path, preset, kUpgradeOnRead))
+        {
+            RefreshBrowser();
+            SetStatus(Error, "Error when loading preset " + path + ". " + DescribeConversionCounts(counts));
+            return;
+        }
+        preset.mId.mVariationIdx = static_cast<int32_t>(index);
+        preset.mId.mPackName = variation;
+        preset.mValues[variations.mParameterName] = level;
+        // The preset's own file stays: the copy is written where its new identity puts it, over
+        // an earlier copy of the same name (the save writes a temporary file and renames it).
+        std::error_code error;
+        const bool exists = fs::exists(GetLibraryPathOf(preset.mId), error);
+        std::string written;
+        if (RewritePreset({}, preset, written))
+            ++(exists ? counts.replaced : counts.created);
+        else
+            ++refused;
+        AddProgress(1.0 / n);
+    }
+    RefreshBrowser();
+    if (refused > 0)
+        SetStatus(Error, "Convert to Variation" + variation + ": " + std::to_string(refused)
+                             + " presets could not be saved " + DescribeConversionCounts(counts));
+    else
+        SetStatus(Success, "Convert to Variation" + variation + ": OK " + DescribeConversionCounts(counts));
 }
 
 // ----- Instrument and parameters -----

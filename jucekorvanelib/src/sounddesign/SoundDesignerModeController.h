@@ -20,6 +20,7 @@
 
 namespace Korvane::JuceKorvaneLib
 {
+struct VariationInfo;
 class IPresetManager;
 class PresetBrowserController;
 struct PresetResultRow;
@@ -79,6 +80,14 @@ enum ParameterComparison : int32_t
     Less = 3,
     Greater = 4,
     NotEqual = 5,
+};
+
+/// What a conversion to a variation did so far over its listed presets.
+struct ConversionCounts
+{
+    int created = 0;
+    int replaced = 0;
+    const std::vector<PresetDataId>& presets;
 };
 
 /// Owned by the sound-designer window, which destroys it after its pages. The members the pages
@@ -169,6 +178,19 @@ public:
     void FormatPresetNames();
     /// The default names of macro `macroIndex` + 1 (or all four), written in place.
     void RenameMacros(int macroIndex, bool onlyOne);
+    /// Removes the macros (all four, or macro `macroIndex` with `onlyOne`) of every listed
+    /// preset and has the editor build them anew where it has to (two-part multis, one macro);
+    /// the editor's own preset is put back afterwards. Message thread.
+    void ResetMacros(int macroIndex, bool onlyOne);
+    /// Copies every listed preset into the pack of one variation of the product's effect, its
+    /// variation parameter set; a copy already there is replaced. Stops on a cancel.
+    void ConvertToVariation(const std::string& variation);
+    /// "(Presets :<created> created, <replaced> replaced, <left> left)".
+    static std::string DescribeConversionCounts(const ConversionCounts& counts);
+    /// The variations of the product's instrument a conversion may target; false (with the
+    /// reason's message) when it has none: not an effect, no variations, or variations the
+    /// browser shows as instruments of their own.
+    bool GetConvertibleVariations(VariationInfo& variations, std::string& reason) const;
     /// Moves every listed preset to another instrument id.
     void SetInstrumentId(const int& instrumentId);
     /// Sets a parameter (a number 0..1, or a text parameter the preset has) in every listed
@@ -195,6 +217,8 @@ public:
     /// The number of browser queries RefreshBrowser ran (the benchmark reads it).
     std::atomic<int> mBrowserRefreshes {0};
 
+    /// The file of a listed preset in the library; empty when it has none.
+    std::string FindPresetFile(const PresetDataId& id) const;
     /// Where the preset manager saves a preset of this identity.
     std::string GetLibraryPathOf(const PresetDataId& id) const;
 
@@ -245,13 +269,15 @@ public:
     std::string mBundleExtension = "qxbank";
 
 protected:
+    /// The instrument table's category of an instrument and its built-in variations (false
+    /// when it has none); tests give other answers.
+    virtual int32_t GetInstrumentCategory(uint32_t instrumentId) const;
+    virtual bool FindInstrumentVariations(uint32_t instrumentId, VariationInfo& variations) const;
     /// Replaces the browser's result list by these presets (under the message thread's lock)
     /// with the success status "<n> presets match. See the result list".
     void ShowInBrowser(const std::vector<PresetResultRow>& rows);
     /// Adds to the progress of the running task.
     void AddProgress(double step);
-    /// The file of a listed preset in the library; empty when it has none.
-    std::string FindPresetFile(const PresetDataId& id) const;
 
 private:
     mutable std::mutex mStatusMutex;

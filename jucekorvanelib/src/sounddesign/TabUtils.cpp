@@ -1,6 +1,7 @@
 #include "sounddesign/TabUtils.h"
 
 #include "Preset/InstrumentNames.h"
+#include "Preset/InstrumentTable.h"
 #include "PresetBrowser/PresetBrowserController.h"
 
 #include <StringFunctions.h>
@@ -23,7 +24,7 @@ void Colour(juce::TextButton& button, uint32_t colour, SDLookAndFeel& look)
 }
 } // namespace
 
-TabUtils::TabUtils(SoundDesignerModeController* controller) : mController(controller)
+TabUtils::TabUtils(SoundDesignerModeController* controller) : mController(controller), parameterNameEditor(controller)
 {
     controller->AddObserver(this);
     affixPositionBox.addItem("Prefix", 1);
@@ -45,7 +46,8 @@ TabUtils::TabUtils(SoundDesignerModeController* controller) : mController(contro
     partBox.addItem("Part 1", 1);
     partBox.addItem("Part 2", 2);
     partBox.setSelectedId(1, juce::dontSendNotification);
-    parameterNameEditor.setTextToShowWhenEmpty("Parameters", juce::Colours::white);
+    // The names offered are those of every slot that holds an instrument.
+    parameterNameEditor.mSlotSelector = 0;
     valueField.setInputRestrictions(0, "0123456789.-e");
     instrumentBox.setTextWhenNothingSelected("Instrument");
     for (uint32_t id = 0; id < 102; ++id)
@@ -58,8 +60,23 @@ TabUtils::TabUtils(SoundDesignerModeController* controller) : mController(contro
         box->setJustificationType(juce::Justification::centred);
     for (std::size_t i = 0; i < renameButtons.size(); ++i)
     {
+        resetButtons[i].setButtonText(i == 0 ? "All" : std::to_string(i));
+        Colour(resetButtons[i], 0xFF008000, mLookAndFeel);
         renameButtons[i].setButtonText(i == 0 ? "All" : std::to_string(i));
         Colour(renameButtons[i], 0xFF008000, mLookAndFeel);
+    }
+    // The copy into a variation is offered only for an effect whose variations the browser does
+    // not show as instruments of their own.
+    VariationInfo variations;
+    std::string reason;
+    if (controller->GetConvertibleVariations(variations, reason))
+    {
+        int id = 1;
+        for (const std::string& name : variations.mNames)
+            variationBox.addItem(juce::String::fromUTF8(name.c_str()), id++);
+        for (juce::Component* c : std::initializer_list<juce::Component*> {&variationLabel, &variationBox, &convertButton})
+            addAndMakeVisible(c);
+        convertButton.addListener(this);
     }
     for (juce::TextButton* button : {&okButton, &formatButton, &getSetButton, &instrumentSetButton})
         Colour(*button, 0xFF008000, mLookAndFeel);
@@ -85,14 +102,18 @@ TabUtils::TabUtils(SoundDesignerModeController* controller) : mController(contro
     for (juce::Component* c : std::initializer_list<juce::Component*> {
              &affixLabel, &affixField, &affixPositionBox, &affixActionBox, &okButton, &formatLabel, &formatButton,
              &checkButton, &parameterLabel, &parameterNameEditor, &operatorBox, &partBox, &valueField, &getSetButton,
-             &resetListButton, &instrumentLabel, &instrumentBox, &instrumentSetButton, &renameLabel, &designerLabel,
+             &resetListButton, &instrumentLabel, &instrumentBox, &instrumentSetButton, &resetLabel, &renameLabel, &designerLabel,
              &designerBox})
         addAndMakeVisible(c);
+    for (juce::TextButton& button : resetButtons)
+        addAndMakeVisible(button);
     for (juce::TextButton& button : renameButtons)
         addAndMakeVisible(button);
     for (juce::TextButton* button : {&okButton, &formatButton, &checkButton, &getSetButton, &resetListButton,
                                      &instrumentSetButton})
         button->addListener(this);
+    for (juce::TextButton& button : resetButtons)
+        button.addListener(this);
     for (juce::TextButton& button : renameButtons)
         button.addListener(this);
 }
@@ -102,6 +123,8 @@ TabUtils::~TabUtils()
     for (juce::TextButton* button : {&okButton, &formatButton, &checkButton, &getSetButton, &resetListButton,
                                      &instrumentSetButton})
         button->setLookAndFeel(nullptr);
+    for (juce::TextButton& button : resetButtons)
+        button.setLookAndFeel(nullptr);
     for (juce::TextButton& button : renameButtons)
         button.setLookAndFeel(nullptr);
     auto& observers = mController->mObservers;
@@ -139,12 +162,15 @@ void TabUtils::resized()
          {&okButton, tenth}});
     row({{&formatLabel, colW}, {&formatButton, colW}, {&checkButton, tenth}});
     row({{&instrumentLabel, colW}, {&instrumentBox, 2 * colW}, {&instrumentSetButton, tenth}});
+    row({{&resetLabel, W / 4}, {&resetButtons[0], W / 20}, {&resetButtons[1], W / 20}, {&resetButtons[2], W / 20},
+         {&resetButtons[3], W / 20}, {&resetButtons[4], W / 20}});
     row({{&renameLabel, W / 4}, {&renameButtons[0], W / 20}, {&renameButtons[1], W / 20}, {&renameButtons[2], W / 20},
          {&renameButtons[3], W / 20}, {&renameButtons[4], W / 20}});
     row({{&parameterLabel, W}});
     y -= rowH;
     row({{&parameterNameEditor, colW}, {&operatorBox, colW}, {&partBox, tenth}, {&valueField, colW},
          {&getSetButton, tenth}, {&resetListButton, tenth}});
+    row({{&variationLabel, colW}, {&variationBox, colW + tenth}, {&convertButton, colW}});
     row({{&designerLabel, colW}, {&designerBox, colW}});
 }
 
@@ -184,7 +210,7 @@ void TabUtils::RunParameterRow()
 {
     SoundDesignerModeController* c = mController;
     const std::string op = operatorBox.getText().toStdString();
-    const std::string parameter = parameterNameEditor.getText().toStdString();
+    const std::string parameter = parameterNameEditor.Editor().getText().toStdString();
     const std::string value = valueField.getText().toStdString();
     if (op == "=" || op == "New")
     {
@@ -258,14 +284,22 @@ void TabUtils::buttonClicked(juce::Button* button)
         }
         else if (button == &resetListButton)
             c->Browser().RunFilterQuery(0, false);
+        else if (button == &convertButton)
+        {
+            const std::string variation = variationBox.getText().toStdString();
+            c->RunTask([c, variation] { c->ConvertToVariation(variation); }, true);
+        }
         else
             for (std::size_t i = 0; i < renameButtons.size(); ++i)
-                if (button == &renameButtons[i])
-                {
-                    const int index = i == 0 ? 0 : static_cast<int>(i) - 1;
-                    const bool onlyOne = i != 0;
+            {
+                const int index = i == 0 ? 0 : static_cast<int>(i) - 1;
+                const bool onlyOne = i != 0;
+                // The editor rebuilds the macros: the reset runs at once on the message thread.
+                if (button == &resetButtons[i])
+                    c->RunTask([c, index, onlyOne] { c->ResetMacros(index, onlyOne); }, false);
+                else if (button == &renameButtons[i])
                     c->RunTask([c, index, onlyOne] { c->RenameMacros(index, onlyOne); }, true);
-                }
+            }
     }
     catch (const std::exception& e)
     {

@@ -1,10 +1,11 @@
 #pragma once
 // The "Utilities" page: one row per bulk edit of the listed presets (affix, name format,
-// instrument, macro names, one parameter, the filters by parameter and by designer), each
+// instrument, macros, one parameter, the copy into an effect variation, the filters by parameter and by designer), each
 // started on the controller with the row's inputs read at the click.
 
 #include "sounddesign/SDLookAndFeel.h"
 #include "sounddesign/SoundDesignerModeController.h"
+#include "sounddesign/TypeaheadEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -33,7 +34,11 @@ public:
     juce::ComboBox& AffixPositionBox() { return affixPositionBox; }
     juce::ComboBox& AffixActionBox() { return affixActionBox; }
     juce::TextButton& OkButton() { return okButton; }
-    juce::TextEditor& ParameterNameEditor() { return parameterNameEditor; }
+    juce::TextEditor& ParameterNameEditor() { return parameterNameEditor.Editor(); }
+    TypeaheadEditor& ParameterTypeahead() { return parameterNameEditor; }
+    juce::TextButton& ResetMacroButton(std::size_t i) { return resetButtons.at(i); }
+    juce::ComboBox& VariationBox() { return variationBox; }
+    juce::TextButton& ConvertButton() { return convertButton; }
     juce::ComboBox& OperatorBox() { return operatorBox; }
     juce::ComboBox& PartBox() { return partBox; }
     juce::TextEditor& ValueField() { return valueField; }
@@ -56,7 +61,7 @@ private:
     juce::TextButton formatButton {"AAA -> Aaa"};
     juce::TextButton checkButton {"Check"};
     juce::Label parameterLabel {{}, "Get/Set Parameter"};
-    juce::TextEditor parameterNameEditor;
+    TypeaheadEditor parameterNameEditor;
     juce::ComboBox operatorBox;
     juce::ComboBox partBox;
     juce::TextEditor valueField;
@@ -65,8 +70,13 @@ private:
     juce::Label instrumentLabel {{}, "Set Instrument ID"};
     juce::ComboBox instrumentBox;
     juce::TextButton instrumentSetButton {"SET"};
+    juce::Label resetLabel {{}, "Reset Macros"};
+    std::array<juce::TextButton, 5> resetButtons;
     juce::Label renameLabel {{}, "Rename Macros"};
     std::array<juce::TextButton, 5> renameButtons;
+    juce::Label variationLabel {{}, "Target variation : "};
+    juce::ComboBox variationBox;
+    juce::TextButton convertButton {"Convert to variation"};
     juce::Label designerLabel {{}, "Designers"};
     juce::ComboBox designerBox;
     uint32_t mBackgroundColour = 0xFF27272D;

@@ -2,6 +2,7 @@
 
 #include <CLog.h>
 
+#include <cstdlib>
 #include <exception>
 
 namespace Korvane::JuceKorvaneLib
@@ -34,6 +35,40 @@ void DeliverChoice(const std::function<void(int chosen)>& chosen, int result)
         KLOG("gui", kLogError, "[ShowPopupMenuAsync] the menu's choice failed: ", e.what());
     }
 }
+
+/// With QNX_MENU_ANSWER set (the end-to-end tests of a built plug-in, which cannot reach this
+/// process's runner), the next menu shown is answered with the item of that text instead of the
+/// user: the texts of its submenus and its own, separated by "|" ("Help|Manual"). The answer is
+/// used once. An item that is not there dismisses the menu and logs the menu's texts.
+/// `found` tells whether the environment answered.
+int AnswerOfTheEnvironment(const juce::PopupMenu& menu, bool& found)
+{
+    found = false;
+    const char* answer = std::getenv("QNX_MENU_ANSWER");
+    if (answer == nullptr || *answer == 0)
+        return 0;
+    found = true;
+    const juce::String wanted = juce::String::fromUTF8(answer);
+    unsetenv("QNX_MENU_ANSWER");
+    std::vector<std::string> path;
+    juce::StringArray parts;
+    parts.addTokens(wanted, "|", {});
+    for (const juce::String& part : parts)
+        path.push_back(part.toStdString());
+    const juce::PopupMenu::Item* item = FindMenuItem(menu, path);
+    if (item == nullptr || !item->isEnabled)
+    {
+        std::string texts;
+        for (const std::string& text : GetMenuItemTexts(menu))
+            texts += "\"" + text + "\" ";
+        KLOG("gui", kLogError, "[menu] no enabled item \"", wanted.toStdString(), "\" among ", texts);
+        return 0;
+    }
+    KLOG("gui", kLogNotice, "[menu] answered by the environment: ", wanted.toStdString());
+    if (item->action)
+        juce::MessageManager::callAsync(item->action);
+    return item->itemID;
+}
 } // namespace
 
 void SetPopupMenuRunner(PopupMenuRunner runner, bool deferred)
@@ -46,6 +81,9 @@ int RunPopupMenu(const juce::PopupMenu& menu, const juce::PopupMenu::Options& op
 {
     if (InstalledRunner())
         return InstalledRunner()(menu);
+    bool answered = false;
+    if (const int result = AnswerOfTheEnvironment(menu, answered); answered)
+        return result;
 #if JUCE_MODAL_LOOPS_PERMITTED
     juce::PopupMenu shown(menu);
     return shown.showMenu(options);
@@ -68,6 +106,12 @@ void ShowPopupMenuAsync(const juce::PopupMenu& menu, const juce::PopupMenu::Opti
                 chosen(result);
             return;
         }
+        juce::MessageManager::callAsync([chosen = std::move(chosen), result] { DeliverChoice(chosen, result); });
+        return;
+    }
+    bool answered = false;
+    if (const int result = AnswerOfTheEnvironment(menu, answered); answered)
+    {
         juce::MessageManager::callAsync([chosen = std::move(chosen), result] { DeliverChoice(chosen, result); });
         return;
     }

@@ -489,6 +489,30 @@ bool PresetManager::LoadCurrentSlotMappings()
     return true;
 }
 
+void PresetManager::GenerateSlotMacros(int slot, int macroIndex, bool onlyOne)
+{
+    if (mController == nullptr)
+        return;
+    mController->GetParamMappingMgr().GenerateMacros(slot, static_cast<uint64_t>(std::max(macroIndex, 0)), onlyOne);
+}
+
+bool PresetManager::ReloadSlotMacros(int slot, int macroIndex, bool onlyOne)
+{
+    if (mController == nullptr || slot < 0 || slot > 2)
+        return false;
+    // The filter makes the load process `slot` (not the slot on show) and gives the family of
+    // `macroIndex` its default macros; without `onlyOne` every family takes them.
+    mController->GetParamMappingMgr().LoadCurrentSlot(kOriginController, false, !onlyOne,
+                                                      static_cast<uint32_t>(slot),
+                                                      static_cast<uint64_t>(std::max(macroIndex, 0)));
+    return true;
+}
+
+PresetData PresetManager::GetEditedPresetData()
+{
+    return mController != nullptr && mPresetParamWrapper != nullptr ? GetCurrentPresetData() : PresetData();
+}
+
 std::string PresetManager::TranslateName(const std::string& name) const
 {
     if (mController == nullptr || mPresetParamWrapper == nullptr)

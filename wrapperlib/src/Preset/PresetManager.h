@@ -79,6 +79,9 @@ public:
     void SetCurrentPart(int part) override;
     bool GenerateMacros(int32_t index, bool onlyThisIndex) override;
     bool LoadCurrentSlotMappings() override;
+    void GenerateSlotMacros(int slot, int macroIndex, bool onlyOne) override;
+    bool ReloadSlotMacros(int slot, int macroIndex, bool onlyOne) override;
+    JuceKorvaneLib::PresetData GetEditedPresetData() override;
     /// The key of the first parameter of slot 0 shown under that name; empty when none is.
     std::string TranslateName(const std::string& name) const override;
     void StopAudioStreamer(int slot) override;
