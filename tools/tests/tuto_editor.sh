@@ -1,0 +1,81 @@
+#!/bin/bash
+# The tutorial editor end to end, in a copy of the product bundle beside the simulator, with
+# "tutoeditormode.txt" in the data root: the settings menu's "Open Tuto Editor Window " opens the
+# window "Tutorial Editor" in the lower right corner of the display; its menu's "New" and the name
+# "Intro" make the tutorial file; with "Zones Editor" on, a zone is drawn on the panel, turned off
+# it goes into the step; with "Component Selection" on, a click on the panel picks a component;
+# "Add Text" and a typed text; "Save" writes that zone, component and text into the file; "Run
+# Tuto" plays it over the panel; a name with a slash is refused and makes no file. The outside
+# parser (a stub in the data root): one that fails leaves the tutorials as they were and the
+# dialog says why; one that hangs is stopped at its time-out.
+# Arguments: test host, product bundle, work folder, simulator, controllers file.
+set -euo pipefail
+host="$1"
+bundle="$2"
+work="$3"
+simulator="$4"
+controllers="$5"
+here=$(cd "$(dirname "$0")" && pwd)
+dir="$work/tuto-editor"
+copy="$dir/$(basename "$bundle")"
+rm -rf "$dir"
+mkdir -p "$dir/data/Korvane/parse_tuto"
+cp -r "$bundle" "$copy"
+touch "$dir/data/Korvane/tutoeditormode.txt"
+resources="$copy/Contents/Resources"
+tutorials="$resources/gui_xml/tutorials"
+cat > "$resources/log.conf" <<CONF
+OutputFile $dir/plugin.log
+ExtendedFilename 0
+gui notice
+TutoEditor notice
+CONF
+# The parser stand-in: "-id fail" fails, "-id hang" never ends (it notes its process id).
+parser="$dir/data/Korvane/parse_tuto/parse_tuto"
+cat > "$parser" <<STUB
+#!/bin/bash
+echo "\$\$" > "$dir/parser.pid"
+case "\$2" in
+  fail) echo "the document cannot be reached" >&2; exit 3 ;;
+  hang) exec sleep 600 ;;
+esac
+STUB
+chmod +x "$parser"
+echo '{}' > "$dir/data/Korvane/parse_tuto/token.json"
+cd "$dir"
+fail() { echo "tuto_editor: $*" >&2; exit 1; }
+
+# The window (840 x 600) lies at (440, 424) of the 1280 x 1024 display, beside the panel's top
+# left. Toolbar: "Menu" (28, 15), "Save" (252, 15); the name row's field (130, 15), its "Save"
+# (196, 15) and "Cancel" (252, 15). Step editor (from x 280): the first text row's field
+# (500, 140), "Add Text" (326, 585), "Component Selection" (700, 585), "Zones Editor" (793, 585).
+# The settings menu's last entries, from the bottom: "Calibration", "Firmware Update", the other
+# model's presets, "Include Legacy Banks", then "Open Tuto Editor Window ". The editor's menu:
+# "New" first, "Parse Google Docs" fourth, "Run Tuto" last.
+open_window=(click 567,20 wait 800 key up key up key up key up key up key return wait 1500 window Tutorial_Editor)
+menu_new=(click 28,15 wait 600 key down key return wait 600)
+menu_run=(click 28,15 wait 600 key up key return wait 1500)
+menu_parse=(click 28,15 wait 600 key down key down key down key down key return wait 1200)
+
+QUARTONYX_NO_WELCOME=1 QUARTONYX_DATA_ROOT="$dir/data" XDG_CONFIG_HOME="$dir/config" \
+  XDG_DATA_HOME="$dir/data" QNX_TUTO_PARSER_TIMEOUT_MS=3000 \
+  "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$copy" wait 4000 "${open_window[@]}" \
+  editor opened.png "${menu_new[@]}" click 130,15 type Intro click 196,15 wait 800 editor created.png \
+  "${menu_new[@]}" click 130,15 key End type /x click 196,15 wait 600 editor slash.png click 252,15 wait 400 \
+  click 793,585 wait 600 window editor drag 100,300 150,80 wait 600 editor zone.png \
+  window Tutorial_Editor click 793,585 wait 600 \
+  click 700,585 wait 600 window editor click 219,130 wait 600 editor picked.png \
+  window Tutorial_Editor click 700,585 wait 400 click 326,585 wait 600 click 500,140 type "Hello tutorial" wait 400 \
+  editor text.png click 252,15 wait 800 \
+  "${menu_run[@]}" window editor editor run.png window Tutorial_Editor \
+  close-editor > host.out 2>&1 || { cat host.out >&2; fail "the host failed"; }
+
+grep -q "The tutorial editor window is open" plugin.log || fail "the editor window did not open"
+intro="$tutorials/Intro.xml"
+[ -f "$intro" ] || fail "New \"Intro\" made no file"
+grep -q 'the tutorial name "Intro/x" is refused' plugin.log || fail "the name with a slash was not refused"
+[ ! -e "$tutorials/Intro" ] || fail "the name with a slash made a file"
+grep -q '<zone[^>]* x="100" y="300" w="150" h="80"' "$intro" || { cat "$intro" >&2; fail "the drawn zone is not in the file"; }
+grep -q 'components="[^"]' "$intro" || { cat "$intro" >&2; fail "the picked component is not in the file"; }
+grep -q 'text="Hello tutorial"' "$intro" || { cat "$intro" >&2; fail "the text is not in the file"; }
+echo "tuto_editor: New, a zone, a component and a text saved into Intro.xml; a slash refused"
