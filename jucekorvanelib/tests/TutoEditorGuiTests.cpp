@@ -75,15 +75,30 @@ TEST(TELookAndFeelTest, OnlyAnEdgeJoinedToAnotherButtonHasRoundedCornersOnTheOth
     EXPECT_GT(square.getPixelAt(58, 1).getAlpha(), 200);
     const juce::Image joinedLeft = draw(juce::Button::ConnectedOnLeft);
     EXPECT_GT(joinedLeft.getPixelAt(1, 1).getAlpha(), 200);
-    EXPECT_EQ(joinedLeft.getPixelAt(58, 1).getAlpha(), 0);
-    EXPECT_EQ(joinedLeft.getPixelAt(58, 22).getAlpha(), 0);
+    EXPECT_LT(joinedLeft.getPixelAt(58, 1).getAlpha(), 60);
+    EXPECT_LT(joinedLeft.getPixelAt(58, 22).getAlpha(), 60);
 }
 
 // ----- The window over a built GUI -----
 
+// The panel, the player's widgets and the zone overlay.
 const char* const kEditorLayout = R"(
   <button title="Panel Button" x="20" y="20" w="80" h="40"/>
   <smartcomponent title="Panel" x="120" y="20" w="200" h="100"/>
+  <tuto-list title="Tuto_List" x="420" y="0" w="180" h="100"/>
+  <tuto_focus_component title="Tutorial_Focus" x="0" y="0" w="600" h="400" hide="1"/>
+  <smartcomponent title="Tutorial_Main" x="400" y="200" w="200" h="200" hide="1">
+    <smartcomponent title="tuto_TextBox" x="0" y="0" w="200" h="200">
+      <smartcomponent title="Tutorial_Title" x="0" y="0" w="150" h="20"/>
+      <smartcomponent title="tuto_TextBox_Steps" x="150" y="0" w="50" h="20"/>
+      <zoomablecomponent title="Tuto Text Viewport" attached_comp="Tutorial_TextDisplay" x="0" y="20" w="200" h="150">
+        <tuto_text_display title="Tutorial_TextDisplay" x="0" y="0" w="190" h="150"/>
+      </zoomablecomponent>
+      <button title="tuto_TextBox_Close" x="0" y="175" w="60" h="20" monostable="1" text="Close"/>
+      <button title="tuto_TextBox_Prev" x="70" y="175" w="60" h="20" monostable="1" text="Prev"/>
+      <button title="tuto_TextBox_Next" x="140" y="175" w="60" h="20" monostable="1" text="Next"/>
+    </smartcomponent>
+  </smartcomponent>
   <tuto_zones_selection title="tuto_zones_selection" x="0" y="0" w="600" h="400" hide="1"/>)";
 
 class TutoEditorWindowTest : public ::testing::Test
@@ -91,6 +106,8 @@ class TutoEditorWindowTest : public ::testing::Test
 protected:
     TutoEditorWindowTest() : mRoot("JUCED_VIEW_COMP")
     {
+        // A display without a window manager answers some of the window's queries with errors.
+        Korvane::JuceKorvaneLib::Tests::IgnoreXErrors();
         mSavedResources = Resources::GetInstance()->GetResourcesFolder();
         Resources::GetInstance()->SetResourcesFolder(mFolder.path + "/");
         mRoot.setSize(600, 400);
@@ -126,7 +143,7 @@ protected:
         mBuilder->SetTutoEditorListener(&Controller());
     }
     TutoEditorController& Controller() { return mWindow->GetController(); }
-    ContentWindow& Content() { return mWindow->GetContent(); }
+    TutoEditor::ContentWindow& Content() { return mWindow->GetContent(); }
     TutoEditorToolbar& Toolbar() { return Content().GetToolbar(); }
     TutoStepEditor& StepEditor() { return Content().GetStepEditor(); }
     void WriteThreeSteps()

@@ -78,4 +78,24 @@ grep -q 'the tutorial name "Intro/x" is refused' plugin.log || fail "the name wi
 grep -q '<zone[^>]* x="100" y="300" w="150" h="80"' "$intro" || { cat "$intro" >&2; fail "the drawn zone is not in the file"; }
 grep -q 'components="[^"]' "$intro" || { cat "$intro" >&2; fail "the picked component is not in the file"; }
 grep -q 'text="Hello tutorial"' "$intro" || { cat "$intro" >&2; fail "the text is not in the file"; }
-echo "tuto_editor: New, a zone, a component and a text saved into Intro.xml; a slash refused"
+grep -q "Tutorials - Intro step 1/1" plugin.log || fail "Run Tuto did not play Intro"
+
+# The parser: the dialog's field (its text replaced) and its "Parse" button; the stub that fails,
+# then the one that hangs until its time-out (3 s here).
+before=$(cd "$tutorials" && ls -R | md5sum)
+mv plugin.log edit.log
+parse_with=(window Tutorial_Editor "${menu_parse[@]}" window Parse_Tutorials_from_Google_Docs click 250,60 key ctrl+a)
+QUARTONYX_NO_WELCOME=1 QUARTONYX_DATA_ROOT="$dir/data" XDG_CONFIG_HOME="$dir/config" \
+  XDG_DATA_HOME="$dir/data" QNX_TUTO_PARSER_TIMEOUT_MS=3000 \
+  "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$copy" wait 4000 "${open_window[@]}" \
+  "${parse_with[@]}" type fail key Return wait 1500 editor parse-failed.png \
+  click 250,60 key ctrl+a type hang key Return wait 5000 editor parse-stopped.png \
+  window editor close-editor > host.out 2>&1 || { cat host.out >&2; fail "the host failed (parser)"; }
+[ "$(cd "$tutorials" && ls -R | md5sum)" = "$before" ] || fail "a failed parser run changed the tutorials"
+grep -q "Error parsing the tutorial, no file were generated. Check the Tuto ID. (exit status 3)" plugin.log \
+  || fail "the failing parser's message is not shown"
+grep -q "The parser did not finish in time and was stopped." plugin.log || fail "the hanging parser was not stopped"
+pid=$(cat parser.pid)
+! kill -0 "$pid" 2> /dev/null || fail "the hanging parser still runs"
+echo "tuto_editor: New, a zone, a component and a text saved into Intro.xml and run; a slash refused;" \
+  "a failing parser left the tutorials, a hanging one was stopped"
