@@ -45,6 +45,8 @@ echo '{}' > "$dir/data/Korvane/parse_tuto/token.json"
 cd "$dir"
 fail() { echo "tuto_editor: $*" >&2; exit 1; }
 
+# While Intro runs, the mixer's background (600, 200) is dimmed (262A31 under the veil: 171A1E)
+# and the drawn zone (around (130, 320)) is as before.
 # The window (840 x 600) lies at (440, 424) of the 1280 x 1024 display, beside the panel's top
 # left. Toolbar: "Menu" (28, 15), "Save" (252, 15); the name row's field (130, 15), its "Save"
 # (196, 15) and "Cancel" (252, 15). Step editor (from x 280): the first text row's field
@@ -67,7 +69,7 @@ QUARTONYX_NO_WELCOME=1 QUARTONYX_DATA_ROOT="$dir/data" XDG_CONFIG_HOME="$dir/con
   click 700,585 wait 600 window editor click 219,130 wait 600 editor picked.png \
   window Tutorial_Editor click 700,585 wait 400 click 326,585 wait 600 click 500,140 type "Hello tutorial" wait 400 \
   editor text.png click 252,15 wait 800 \
-  "${menu_run[@]}" window editor editor run.png window Tutorial_Editor \
+  "${menu_run[@]}" window editor editor run.png expect-pixel 600,200=171A1E expect-same picked.png run.png 110,310,40,20 \
   close-editor > host.out 2>&1 || { cat host.out >&2; fail "the host failed"; }
 
 grep -q "The tutorial editor window is open" plugin.log || fail "the editor window did not open"
@@ -80,16 +82,16 @@ grep -q 'components="[^"]' "$intro" || { cat "$intro" >&2; fail "the picked comp
 grep -q 'text="Hello tutorial"' "$intro" || { cat "$intro" >&2; fail "the text is not in the file"; }
 grep -q "Tutorials - Intro step 1/1" plugin.log || fail "Run Tuto did not play Intro"
 
-# The parser: the dialog's field (its text replaced) and its "Parse" button; the stub that fails,
+# The parser: the dialog's field (250, 160) (its text replaced) and its "Parse" button (440, 160); the stub that fails,
 # then the one that hangs until its time-out (3 s here).
 before=$(cd "$tutorials" && ls -R | md5sum)
 mv plugin.log edit.log
-parse_with=(window Tutorial_Editor "${menu_parse[@]}" window Parse_Tutorials_from_Google_Docs click 250,60 key ctrl+a)
+parse_with=(window Tutorial_Editor "${menu_parse[@]}" window Parse_Tutorials_from_Google_Docs click 250,160 key ctrl+a)
 QUARTONYX_NO_WELCOME=1 QUARTONYX_DATA_ROOT="$dir/data" XDG_CONFIG_HOME="$dir/config" \
   XDG_DATA_HOME="$dir/data" QNX_TUTO_PARSER_TIMEOUT_MS=3000 \
   "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$copy" wait 4000 "${open_window[@]}" \
-  "${parse_with[@]}" type fail key Return wait 1500 editor parse-failed.png \
-  click 250,60 key ctrl+a type hang key Return wait 5000 editor parse-stopped.png \
+  "${parse_with[@]}" type fail click 440,160 wait 1500 editor parse-failed.png \
+  click 250,160 key ctrl+a type hang click 440,160 wait 5000 editor parse-stopped.png \
   window editor close-editor > host.out 2>&1 || { cat host.out >&2; fail "the host failed (parser)"; }
 [ "$(cd "$tutorials" && ls -R | md5sum)" = "$before" ] || fail "a failed parser run changed the tutorials"
 grep -q "Error parsing the tutorial, no file were generated. Check the Tuto ID. (exit status 3)" plugin.log \
