@@ -225,6 +225,30 @@ TEST(XmlTools, PrintsRapidxmlLayoutWithOurCharacterExpansion)
     EXPECT_THROW(XmlTools::PrintToString(*document), utf8::exception);
 }
 
+TEST(XmlTools, CopiesGoIntoThePoolWithAZeroByte)
+{
+    XmlTools::Document document;
+    XmlTools::Attribute* attribute = nullptr;
+    XmlTools::Node* node = nullptr;
+    {
+        std::string name = "title-of-some-length";
+        std::string value = "a value longer than the small-string buffer";
+        attribute = XmlTools::AllocateAttributeCopy(document, name.c_str(), 5, value.c_str(), value.size());
+        node = XmlTools::AllocateNodeCopy(document, rapidxml::node_element, name, "text");
+        name.assign(name.size(), 'x');
+        value.assign(value.size(), 'y');
+    }
+    EXPECT_STREQ(attribute->name(), "title");
+    EXPECT_EQ(attribute->name_size(), 5u);
+    EXPECT_STREQ(attribute->value(), "a value longer than the small-string buffer");
+    EXPECT_STREQ(node->name(), "title-of-some-length");
+    EXPECT_STREQ(node->value(), "text");
+    EXPECT_EQ(node->type(), rapidxml::node_element);
+    XmlTools::Attribute* empty = XmlTools::AllocateAttributeCopy(document, "e", "");
+    EXPECT_STREQ(empty->value(), "");
+    EXPECT_EQ(empty->value_size(), 0u);
+}
+
 TEST(XmlTools, ClonesWithSubstitutedValues)
 {
     const auto source = Parse(R"(<src a="W" b="W+H" c="Z"><k v="H">text</k><m/></src>)");

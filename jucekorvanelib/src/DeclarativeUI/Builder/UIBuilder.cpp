@@ -347,7 +347,11 @@ int UIBuilder::BuildUI(const std::string& layoutPath, const std::string& product
     if (mDebugController != nullptr)
         MarkForDebugListener(nullptr, mDebugController);
     if (mComponentsListener != nullptr)
+    {
         MoveListener(nullptr, mComponentsListener);
+        // The areas it found in the old GUI went with it.
+        mComponentsListener->SetRootComponent(mRootComponent);
+    }
     mStore.Release();
     mIncludeStack.clear();
     mShared.mTemplates.clear();

@@ -215,7 +215,7 @@ bool TutoEditorController::BackupTutorials()
             return Fail("BackupTutorials", "No tutorials folder.");
         if (!fs::exists(folder))
         {
-            fs::create_directory(folder);
+            fs::create_directories(folder);
             return true;
         }
         std::size_t tutorials = 0;
@@ -341,9 +341,28 @@ void TutoEditorController::FinishParse(TutoParserRun::Result result, const std::
             return false;
         }
         const fs::path folder = GetTutorialsFolder();
-        fs::create_directories(folder);
-        for (const TutorialAction::Tutorial& tutorial : tutorials)
-            fs::rename(tutorial.path, folder / fs::path(tutorial.path).filename());
+        std::vector<fs::path> placed;
+        try
+        {
+            fs::create_directories(folder);
+            for (const TutorialAction::Tutorial& tutorial : tutorials)
+            {
+                const fs::path target = folder / fs::path(tutorial.path).filename();
+                fs::rename(tutorial.path, target);
+                placed.push_back(target);
+            }
+        }
+        catch (const std::exception&)
+        {
+            // The old tutorials come back from their backup.
+            std::error_code ignored;
+            for (const fs::path& file : placed)
+                fs::remove(file, ignored);
+            if (!mLastBackupFolder.empty())
+                for (const fs::directory_entry& entry : fs::directory_iterator(mLastBackupFolder, ignored))
+                    fs::rename(entry.path(), folder / entry.path().filename(), ignored);
+            throw;
+        }
         message = kParseSuccess;
         success = true;
         return true;
