@@ -1,11 +1,13 @@
 #include "DeclarativeUI/Builder/SShared.h"
-#include "Tutorials/TutoEditor/TutoEditorWindow.h"
+#include "Tutorials/TutoEditor/ContentWindow.h"
+#include "Tutorials/TutoEditor/TutoEditorController.h"
 #include "Tutorials/TutoZoneSelection.h"
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <unistd.h>
 
 using namespace Korvane::JuceKorvaneLib;
@@ -41,19 +43,21 @@ std::string HundredStepTutorial()
 
 /// Every view of the window (the step list and the step editor) rebuilt from the controller, as
 /// after each change of the tutorial, with the middle step current.
-void BM_EditorRebuildForHundredSteps(benchmark::State& state)
+void BM_EditorWindowRebuildForHundredSteps(benchmark::State& state)
 {
     EnsureJuce();
     DeclarativeUI::SShared shared;
     TutoZoneSelection zones("tuto_zones_selection");
-    TutoEditorWindow window(nullptr, nullptr, &zones, &shared, true, false);
-    window.GetContent().setSize(1200, 800);
-    TutoEditorController& controller = window.GetController();
+    // The window's content as the window holds it, without a desktop window around it.
+    TutoEditorController controller(nullptr, nullptr, &zones, &shared, false);
+    auto content = std::make_unique<ContentWindow>(controller);
+    content->setSize(1200, 800);
     controller.LoadTutoFromPath(HundredStepTutorial());
     controller.SelectStep(50);
     for (auto _ : state)
         controller.NotifyObservers();
-    state.counters["items"] = static_cast<double>(window.GetContent().GetStepItems().size());
+    state.counters["items"] = static_cast<double>(content->GetStepItems().size());
+    content.reset();
 }
-BENCHMARK(BM_EditorRebuildForHundredSteps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorWindowRebuildForHundredSteps)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -556,3 +556,27 @@ TEST_F(TutoEditorWindowTest, InComponentSelectionAClickOnThePanelAddsTheComponen
     EXPECT_NE(ReadText(TutorialPath("01_Three")).find("components=\"Panel\""), std::string::npos);
 }
 } // namespace
+
+namespace
+{
+TEST_F(TutoEditorWindowTest, ARebuiltGuiClosesTheEditorFirstWhileItsComponentsLive)
+{
+    WriteThreeSteps();
+    Open();
+    Controller().LoadTutoFromPath(TutorialPath("01_Three"));
+    bool panelAlive = false;
+    mBuilder->SetTutoEditorCloser([this, &panelAlive] {
+        panelAlive = mBuilder->GetShared().FindComponent("Panel") != nullptr && mZones->isShowing() == mZones->isShowing();
+        mBuilder->SetTutoEditorListener(nullptr);
+        mWindow.reset();
+    });
+    const int built = mBuilder->BuildUI(mFolder.Write(
+        "gui.xml", Layout("<components x=\"0\" y=\"0\">" + std::string(kEditorLayout) +
+                          "</components><actions><tuto_action title=\"Tutorial\"/></actions>")));
+    EXPECT_EQ(built, 1) << mBuilder->GetLastError();
+    EXPECT_TRUE(panelAlive);
+    EXPECT_EQ(mWindow, nullptr);
+    // Once run, the closer is gone: the next rebuild calls nothing.
+    EXPECT_EQ(mBuilder->BuildUI(mFolder.path + "/gui.xml"), 1);
+}
+} // namespace

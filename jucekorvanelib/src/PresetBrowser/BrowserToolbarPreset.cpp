@@ -871,9 +871,11 @@ void BrowserToolbarPreset::OpenTutoEditorWindow()
                 alive->CloseTutoEditorWindow();
         });
     };
+    // The GUI goes (a rebuild, the editor's end) with the player and overlay the window edits
+    // over: the window goes first, and keeps the author's edits in the tutorial's file.
     mBuilder->SetTutoEditorCloser([alive] {
         if (alive != nullptr)
-            alive->CloseTutoEditorWindow();
+            alive->CloseTutoEditorWindow(true);
     });
     int width = 840;
     int height = 600;
@@ -889,10 +891,16 @@ void BrowserToolbarPreset::OpenTutoEditorWindow()
     KLOG("gui", kLogNotice, "The tutorial editor window is open");
 }
 
-void BrowserToolbarPreset::CloseTutoEditorWindow()
+void BrowserToolbarPreset::CloseTutoEditorWindow(bool save)
 {
     if (mTutoEditorWindow == nullptr)
         return;
+    if (TutoEditor::TutoEditorController& controller = mTutoEditorWindow->GetController(); save && controller.IsLoaded())
+    {
+        const bool saved = controller.SaveTuto();
+        KLOG("gui", saved ? kLogNotice : kLogError, "The tutorial editor closes with the GUI; ",
+             controller.GetCurrentPath(), saved ? " is saved" : " could not be saved");
+    }
     if (mBuilder != nullptr)
     {
         mBuilder->SetTutoEditorListener(nullptr);

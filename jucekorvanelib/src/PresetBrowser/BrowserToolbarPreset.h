@@ -204,8 +204,9 @@ public:
     /// zone overlay, in the lower right corner of the main display; its controller then hears the
     /// clicks of every component of the GUI until the window closes. Nothing without a builder.
     void OpenTutoEditorWindow();
-    /// Takes the editor's controller off the GUI and deletes the window (nothing when none is open).
-    void CloseTutoEditorWindow();
+    /// Takes the editor's controller off the GUI and deletes the window (nothing when none is open);
+    /// with `save`, the loaded tutorial is written to its file first.
+    void CloseTutoEditorWindow(bool save = false);
     TutoEditor::TutoEditorWindow* GetTutoEditorWindow() const { return mTutoEditorWindow.get(); }
 
     bool mInlineDelete = false;
