@@ -580,3 +580,49 @@ TEST_F(TutoEditorWindowTest, ARebuiltGuiClosesTheEditorFirstWhileItsComponentsLi
     EXPECT_EQ(mBuilder->BuildUI(mFolder.path + "/gui.xml"), 1);
 }
 } // namespace
+
+namespace
+{
+TEST_F(TutoEditorWindowTest, APickedButtonShowsInItsListenerRowAndTheRowsSwitchSetsItsAction)
+{
+    WriteThreeSteps();
+    Open();
+    Controller().LoadTutoFromPath(TutorialPath("01_Three"));
+    StepEditor().GetSelectButton(0).triggerClick();
+    Pump();
+    SmartComponent* button = mBuilder->GetShared().FindComponent("Panel Button");
+    ASSERT_NE(button, nullptr);
+    Controller().onSmartComponentClicked(button, EnvelopeTest::Mouse(*button, {5.0f, 5.0f}, {5.0f, 5.0f}));
+    Pump();
+    EXPECT_EQ(StepEditor().GetSelectButton(0).getButtonText(), "Panel Button");
+    EXPECT_TRUE(StepEditor().GetSwitchBox(0).isVisible());
+    EXPECT_EQ(StepEditor().GetSwitchBox(0).getSelectedId(), 1);
+    EXPECT_FALSE(StepEditor().GetSwitchBox(1).isVisible());
+    StepEditor().GetSwitchBox(0).setSelectedId(2, juce::sendNotificationSync);
+    Pump();
+    EXPECT_EQ(Controller().GetCurrentStep()->mSignals.at("Panel Button"), 2);
+}
+
+TEST_F(TutoEditorWindowTest, CheckSpellListsOneLinePerUnknownWordOfTheTexts)
+{
+    std::error_code error;
+    fs::create_directories(mFolder.path + "/dictionary", error);
+    for (const char* file : {"en_US.aff", "en_US.dic"})
+        fs::copy_file(std::string("/usr/share/hunspell/") + file, mFolder.path + "/dictionary/" + file, error);
+    WriteThreeSteps();
+    Open();
+    Controller().LoadTutoFromPath(TutorialPath("01_Three"));
+    StepEditor().GetCheckSpellButton().triggerClick();
+    Pump();
+    EXPECT_TRUE(StepEditor().GetWarningLabels().empty());
+    StepEditor().GetAddTextButton().triggerClick();
+    Pump();
+    StepEditor().GetSubsteps()[0]->GetTextEditor().setText("Teh quick brwn fox.", false);
+    StepEditor().GetCheckSpellButton().triggerClick();
+    Pump();
+    ASSERT_EQ(StepEditor().GetWarningLabels().size(), 2u);
+    EXPECT_TRUE(StepEditor().GetWarningLabels()[0]->getText().startsWith("Teh -> "));
+    EXPECT_TRUE(StepEditor().GetWarningLabels()[1]->getText().startsWith("brwn -> "));
+    EXPECT_EQ(Controller().mSpellWarnings.size(), 2u);
+}
+} // namespace
