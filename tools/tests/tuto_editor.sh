@@ -5,7 +5,8 @@
 # "Intro" make the tutorial file; with "Zones Editor" on, a zone is drawn on the panel, turned off
 # it goes into the step; with "Component Selection" on, a click on the panel picks a component;
 # "Add Text" and a typed text; "Save" writes that zone, component and text into the file; "Run
-# Tuto" plays it over the panel; a name with a slash is refused and makes no file. The outside
+# Tuto" plays it over the panel; "Export" copies it into the folder chosen; a name with a slash
+# is refused and makes no file. The outside
 # parser (a stub in the data root): one that fails leaves the tutorials as they were and the
 # dialog says why; one that hangs is stopped at its time-out.
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
@@ -19,7 +20,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 dir="$work/tuto-editor"
 copy="$dir/$(basename "$bundle")"
 rm -rf "$dir"
-mkdir -p "$dir/data/Korvane/parse_tuto"
+mkdir -p "$dir/data/Korvane/parse_tuto" "$dir/export"
 cp -r "$bundle" "$copy"
 touch "$dir/data/Korvane/tutoeditormode.txt"
 resources="$copy/Contents/Resources"
@@ -53,14 +54,16 @@ fail() { echo "tuto_editor: $*" >&2; exit 1; }
 # (500, 140), "Add Text" (326, 585), "Component Selection" (700, 585), "Zones Editor" (793, 585).
 # The settings menu's last entries, from the bottom: "Calibration", "Firmware Update", the other
 # model's presets, "Include Legacy Banks", then "Open Tuto Editor Window ". The editor's menu:
-# "New" first, "Parse Google Docs" fourth, "Run Tuto" last.
+# "New" first, "Parse Google Docs" fourth, "Export" sixth, "Run Tuto" last. The folder chooser of
+# "Export" is answered by QNX_FILE_CHOOSER_ANSWER.
 open_window=(click 567,20 wait 800 key up key up key up key up key up key return wait 1500 window Tutorial_Editor)
 menu_new=(click 28,15 wait 600 key down key return wait 600)
 menu_run=(click 28,15 wait 600 key up key return wait 1500)
 menu_parse=(click 28,15 wait 600 key down key down key down key down key return wait 1200)
+menu_export=(click 28,15 wait 600 key down key down key down key down key down key down key return wait 1200)
 
 QUARTONYX_NO_WELCOME=1 QUARTONYX_DATA_ROOT="$dir/data" XDG_CONFIG_HOME="$dir/config" \
-  XDG_DATA_HOME="$dir/data" QNX_TUTO_PARSER_TIMEOUT_MS=3000 \
+  XDG_DATA_HOME="$dir/data" QNX_TUTO_PARSER_TIMEOUT_MS=3000 QNX_FILE_CHOOSER_ANSWER="$dir/export" \
   "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$copy" wait 4000 "${open_window[@]}" \
   editor opened.png "${menu_new[@]}" click 130,15 type Intro click 196,15 wait 800 editor created.png \
   "${menu_new[@]}" click 130,15 key End type /x click 196,15 wait 600 editor slash.png click 252,15 wait 400 \
@@ -68,7 +71,7 @@ QUARTONYX_NO_WELCOME=1 QUARTONYX_DATA_ROOT="$dir/data" XDG_CONFIG_HOME="$dir/con
   window Tutorial_Editor click 793,585 wait 600 \
   click 700,585 wait 600 window editor click 219,130 wait 600 editor picked.png \
   window Tutorial_Editor click 700,585 wait 400 click 326,585 wait 600 click 500,140 type "Hello tutorial" wait 400 \
-  editor text.png click 252,15 wait 800 \
+  editor text.png click 252,15 wait 800 "${menu_export[@]}" \
   "${menu_run[@]}" window editor editor run.png expect-pixel 600,200=171A1E expect-same picked.png run.png 110,310,40,20 \
   close-editor > host.out 2>&1 || { cat host.out >&2; fail "the host failed"; }
 
@@ -81,6 +84,7 @@ grep -q '<zone[^>]* x="100" y="300" w="150" h="80"' "$intro" || { cat "$intro" >
 grep -q 'components="[^"]' "$intro" || { cat "$intro" >&2; fail "the picked component is not in the file"; }
 grep -q 'text="Hello tutorial"' "$intro" || { cat "$intro" >&2; fail "the text is not in the file"; }
 grep -q "Tutorials - Intro step 1/1" plugin.log || fail "Run Tuto did not play Intro"
+cmp -s "$intro" "$dir/export/Intro.xml" || fail "Export did not copy Intro.xml into the chosen folder"
 
 # The parser: the dialog's field (250, 160) (its text replaced) and its "Parse" button (440, 160); the stub that fails,
 # then the one that hangs until its time-out (3 s here).
