@@ -6,9 +6,9 @@
 # it goes into the step; with "Component Selection" on, a click on the panel picks a component;
 # "Add Text" and a typed text; "Save" writes that zone, component and text into the file; "Run
 # Tuto" plays it over the panel; "Export" copies it into the folder chosen; a name with a slash
-# is refused and makes no file. The outside
-# parser (a stub in the data root): one that fails leaves the tutorials as they were and the
-# dialog says why; one that hangs is stopped at its time-out.
+# is refused and makes no file. The outside parser (a stub in the data root): one that fails
+# leaves the tutorials as they were and the dialog says why; one that hangs is stopped at its
+# time-out.
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
 host="$1"
