@@ -127,14 +127,16 @@ void BM_SpellCheckTwoThousandWords(benchmark::State& state)
 }
 BENCHMARK(BM_SpellCheckTwoThousandWords)->Unit(benchmark::kMillisecond);
 
+/// Hunspell's suggestions for one misspelt word (one word per argument).
 void BM_SuggestionsForOneUnknownWord(benchmark::State& state)
 {
     EditorScene scene;
     const auto speller = HunspellSpeller::CreateFromResources();
-    const char* const unknown[] = {"brwn", "oscilator", "fitler", "kbnob", "resonnance"};
-    std::size_t i = 0;
+    static const char* const kUnknown[] = {"brwn", "Teh", "fitler", "kbnob", "oscilator", "resonnance"};
+    const char* word = kUnknown[state.range(0)];
     for (auto _ : state)
-        benchmark::DoNotOptimize(speller->Suggest(unknown[i++ % 5]));
+        benchmark::DoNotOptimize(speller->Suggest(word));
+    state.SetLabel(word);
 }
-BENCHMARK(BM_SuggestionsForOneUnknownWord)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SuggestionsForOneUnknownWord)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 } // namespace

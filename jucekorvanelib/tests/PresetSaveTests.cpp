@@ -283,6 +283,13 @@ TEST_F(PresetSaveTest, PresetFileExistsLooksBelowTheDatabasesFolder)
     EXPECT_FALSE(mManager->PresetFileExists(preset.mId)) << "the factory file is another file";
 }
 
+TEST(PresetTemporaryFile, WithoutParametersTheTutorialEditorGetsNoFileAndNoException)
+{
+    Korvane::JuceKorvaneLib::IPresetManager manager;
+    std::string path;
+    EXPECT_FALSE(manager.SaveCurrentPresetToTempFile(path));
+}
+
 TEST_F(PresetSaveTest, TemporaryFilesLieInTheRootsTmpFolderUnderPlainNamesOnly)
 {
     mParams = {{"A", 0.125f}, {"B", 0.5f}, {"_Slot1_A", 0.0f}};
@@ -291,6 +298,9 @@ TEST_F(PresetSaveTest, TemporaryFilesLieInTheRootsTmpFolderUnderPlainNamesOnly)
     ASSERT_TRUE(mManager->WriteCurrentPresetToTemporaryFile(out));
     EXPECT_EQ(out, mDir / "library" / "tmp" / "Edited");
     EXPECT_EQ(ReadBack(out).mValues.at("A"), 0.125f);
+    std::string text;
+    ASSERT_TRUE(mManager->SaveCurrentPresetToTempFile(text)) << "the tutorial editor's name of the same";
+    EXPECT_EQ(text, (mDir / "library" / "tmp" / "Edited").string());
 
     PresetData named;
     named.mId = SaveableId("Mine", "Kept");
