@@ -202,9 +202,11 @@ TEST_F(TutoEditorParserTest, ASecondRunWaitsForTheFirstAndTheControllerStopsARun
     std::string message;
     EXPECT_FALSE(mController->ParseTutorials("abc", [&](bool, const std::string& text) { message = text; }));
     EXPECT_EQ(message, TutoEditorController::kParseRunning);
+    EXPECT_EQ(Beside("tutorials_parse_").size(), 1u);
     const auto start = std::chrono::steady_clock::now();
     mController.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(Beside("tutorials_parse_").empty()) << "the stopped parser's folder goes too";
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
     EXPECT_FALSE(reported) << "nothing reaches a controller that is gone";
 }

@@ -61,6 +61,11 @@ TutoEditorController::TutoEditorController(IPresetManager* presetManager, Tutori
 TutoEditorController::~TutoEditorController()
 {
     mParser.reset();
+    if (!mParserOutput.empty())
+    {
+        std::error_code ignored;
+        fs::remove_all(mParserOutput, ignored);
+    }
     ClearAllOutlines();
     if (TutoZoneSelection* overlay = mZoneOverlay.getComponent())
         overlay->setVisible(false);
@@ -161,7 +166,7 @@ void TutoEditorController::RemoveObserver(TutoCompObserver* observer)
 
 void TutoEditorController::NotifyObservers()
 {
-    // An observer may register another one while it is told: walk by index over a copy.
+    // An observer may register or take off observers while it is told: walk over a copy.
     const std::vector<TutoCompObserver*> observers = mObservers;
     for (TutoCompObserver* observer : observers)
         if (observer != nullptr && std::find(mObservers.begin(), mObservers.end(), observer) != mObservers.end())
@@ -314,9 +319,18 @@ bool TutoEditorController::SaveCurrentStateAsPreset()
         // Written beside the target first, then renamed over it: the old preset stays whole
         // until the new one is complete.
         const fs::path staged = fs::path(mTutoPresetFolder) / ("." + name + ".tmp");
-        fs::copy_file(temporary, staged, fs::copy_options::overwrite_existing);
-        fs::rename(staged, target);
         std::error_code ignored;
+        try
+        {
+            fs::copy_file(temporary, staged, fs::copy_options::overwrite_existing);
+            fs::rename(staged, target);
+        }
+        catch (const std::exception&)
+        {
+            fs::remove(staged, ignored);
+            fs::remove(temporary, ignored);
+            throw;
+        }
         fs::remove(temporary, ignored);
 
         step->mPreset = mTutoPresetSubfolder + "/" + name;

@@ -13,6 +13,7 @@
 #include <rapidxml.hpp>
 
 #include <cstddef>
+#include <ctime>
 #include <functional>
 #include <list>
 #include <map>
@@ -273,6 +274,8 @@ private:
     std::function<void(const std::string&)> mMessageHandler;
     int mParserTimeoutMs = 120000;
     bool mParserRunning = false;
+    /// The running parser's own output folder, removed however the run ends.
+    std::string mParserOutput;
     std::unique_ptr<TutoParserRun> mParser;
     /// Expires with the controller: the parser's result posted back holds it weakly.
     std::shared_ptr<int> mAlive = std::make_shared<int>(0);

@@ -283,6 +283,7 @@ bool TutoEditorController::ParseTutorials(const std::string& id, ParseDone done)
         while (fs::exists(staging));
         fs::create_directory(staging);
         output = staging.string() + "/";
+        mParserOutput = output;
         std::vector<std::string> arguments = {parserFolder + "parse_tuto", "-id", id, "-o", output,
                                               "-token", parserFolder + "token.json"};
         mParserRunning = true;
@@ -306,6 +307,7 @@ void TutoEditorController::FinishParse(TutoParserRun::Result result, const std::
 {
     mParser.reset();
     mParserRunning = false;
+    mParserOutput.clear();
     bool success = false;
     std::string message;
     Guarded("ParseTutorials", [&] {
