@@ -626,3 +626,33 @@ TEST_F(TutoEditorWindowTest, CheckSpellListsOneLinePerUnknownWordOfTheTexts)
     EXPECT_EQ(Controller().mSpellWarnings.size(), 2u);
 }
 } // namespace
+
+namespace
+{
+TEST_F(TutoEditorWindowTest, TheMigrationButtonShowsOnlyWhenAllowedAndGoesForGoodOnceUsed)
+{
+    WriteThreeSteps();
+    Open();
+    EXPECT_FALSE(Toolbar().GetMigrationButton().isVisible());
+    mBuilder->SetTutoEditorListener(nullptr);
+    mWindow = std::make_unique<TutoEditorWindow>(&mPresets, mAction, mZones, &mBuilder->GetShared(), true, true);
+    mBuilder->SetTutoEditorListener(&Controller());
+    EXPECT_TRUE(Toolbar().GetMigrationButton().isVisible());
+    ChooseInMenu({"New"});
+    EXPECT_FALSE(Toolbar().GetMigrationButton().isVisible());
+    Toolbar().GetNameCancelButton().triggerClick();
+    Pump();
+    EXPECT_FALSE(Toolbar().GetMigrationButton().isVisible());
+
+    mBuilder->SetTutoEditorListener(nullptr);
+    mWindow = std::make_unique<TutoEditorWindow>(&mPresets, mAction, mZones, &mBuilder->GetShared(), true, true);
+    mBuilder->SetTutoEditorListener(&Controller());
+    const std::string before = ReadText(TutorialPath("01_Three"));
+    Toolbar().GetMigrationButton().triggerClick();
+    Pump();
+    EXPECT_FALSE(Toolbar().GetMigrationButton().isVisible());
+    // Without zones to place, the migration writes every tutorial back with its content.
+    EXPECT_NE(ReadText(TutorialPath("01_Three")).find("title=\"First\""), std::string::npos);
+    EXPECT_FALSE(before.empty());
+}
+} // namespace
