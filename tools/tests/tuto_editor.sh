@@ -46,7 +46,8 @@ echo '{}' > "$dir/data/Korvane/parse_tuto/token.json"
 cd "$dir"
 fail() { echo "tuto_editor: $*" >&2; exit 1; }
 
-# While Intro runs, the mixer's background (600, 200) is dimmed (262A31 under the veil: 171A1E)
+# While zones are drawn the panel is veiled outside them and each zone is outlined in red (its left
+# edge at x 100). While Intro runs, the mixer's background (600, 200) is dimmed (262A31 under the veil: 171A1E)
 # and the drawn zone (around (130, 320)) is as before.
 # The window (840 x 600) lies at (440, 424) of the 1280 x 1024 display, beside the panel's top
 # left. Toolbar: "Menu" (28, 15), "Save" (252, 15); the name row's field (130, 15), its "Save"
@@ -68,6 +69,7 @@ QUARTONYX_NO_WELCOME=1 QUARTONYX_DATA_ROOT="$dir/data" XDG_CONFIG_HOME="$dir/con
   editor opened.png "${menu_new[@]}" click 130,15 type Intro click 196,15 wait 800 editor created.png \
   "${menu_new[@]}" click 130,15 key End type /x click 196,15 wait 600 editor slash.png click 252,15 wait 400 \
   click 793,585 wait 600 window editor drag 100,300 150,80 wait 600 editor zone.png \
+  expect-pixel 101,340=FF0000 expect-not-pixel 600,200=262A31 \
   window Tutorial_Editor click 793,585 wait 600 \
   click 700,585 wait 600 window editor click 219,130 wait 600 editor picked.png \
   window Tutorial_Editor click 700,585 wait 400 click 326,585 wait 600 click 500,140 type "Hello tutorial" wait 400 \
