@@ -5,6 +5,7 @@
 #include "BuilderTestLayouts.h"
 #include "DeclarativeUITestSupport.h"
 #include "PresetBrowserTestSupport.h"
+#include "TutoEditorTestLayout.h"
 
 #include "Preset/IPresetManager.h"
 #include "PresetBrowser/BrowserCombobox.h"
@@ -12,6 +13,7 @@
 #include "PresetBrowser/PresetDatabase.h"
 #include "PresetBrowser/PresetSavePopup.h"
 #include "PresetBrowser/SavePopupListener.h"
+#include "Tutorials/TutoEditor/TutoEditorWindow.h"
 #include "UserPresets/PlaylistController.h"
 #include "dialogs/MessagePopup.h"
 #include "widgets/FileChooserRunner.h"
@@ -20,6 +22,7 @@
 #include "widgets/text/TextBox.h"
 
 #include <CException.h>
+#include <Resources.h>
 
 #include <boost/any.hpp>
 
@@ -716,4 +719,46 @@ TEST(PresetSaveChecks, TheManagerRefusesIncompleteAndUnusableIdentities)
             EXPECT_EQ(check.message.rfind("This ", 0), 0u) << check.message;
         }
     }
+}
+
+TEST_F(PresetToolbar, TheTutoEditorWindowOpensOnceItsCloseButtonDeletesItAndARebuildClosesItFirst)
+{
+    // The tutorial list's styles ask for the GUI's font below the resources.
+    const std::string savedResources = Resources::GetInstance()->GetResourcesFolder();
+    Resources::GetInstance()->SetResourcesFolder(mFolder.path + "/");
+    std::error_code error;
+    fs::create_directories(mFolder.path + "/fonts", error);
+    fs::copy_file("/usr/share/fonts/opentype/inter/Inter-Regular.otf", mFolder.path + "/fonts/Inter-Regular.ttf", error);
+    struct Restore
+    {
+        std::string folder;
+        ~Restore() { Resources::GetInstance()->SetResourcesFolder(folder); }
+    } restore {savedResources};
+    const std::string layout = "<components x=\"0\" y=\"0\">" + std::string(kToolbar) + kSaveForm + kMessagePopup +
+                               TutoEditorTest::kEditorLayout +
+                               "</components><actions><tuto_action title=\"Tutorial\"/></actions>";
+    ASSERT_EQ(mBuilder->BuildUI(mFolder.Write("gui.xml", BuilderTest::Layout(layout))), 1) << mBuilder->GetLastError();
+    BrowserToolbarPreset* toolbar = Toolbar();
+    ASSERT_NE(toolbar, nullptr);
+    toolbar->OpenTutoEditorWindow();
+    TutoEditor::TutoEditorWindow* window = toolbar->GetTutoEditorWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->getName(), "Tutorial Editor");
+    EXPECT_FALSE(window->isAlwaysOnTop());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_NE(window->GetController().GetZoneOverlay(), nullptr);
+    EXPECT_NE(window->GetController().GetTutorialAction(), nullptr);
+    toolbar->OpenTutoEditorWindow();
+    EXPECT_EQ(toolbar->GetTutoEditorWindow(), window);
+    // The close button is still delivering its click: the window goes after it.
+    window->closeButtonPressed();
+    EXPECT_EQ(toolbar->GetTutoEditorWindow(), window);
+    EXPECT_FALSE(window->isVisible());
+    Pump(50);
+    EXPECT_EQ(toolbar->GetTutoEditorWindow(), nullptr);
+    toolbar->OpenTutoEditorWindow();
+    ASSERT_NE(toolbar->GetTutoEditorWindow(), nullptr);
+    EXPECT_EQ(mBuilder->BuildUI(mFolder.path + "/gui.xml"), 1) << mBuilder->GetLastError();
+    ASSERT_NE(Toolbar(), nullptr);
+    EXPECT_EQ(Toolbar()->GetTutoEditorWindow(), nullptr);
 }

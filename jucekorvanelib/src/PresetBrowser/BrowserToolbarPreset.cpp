@@ -1,6 +1,9 @@
 #include "PresetBrowser/BrowserToolbarPreset.h"
 
 #include "sounddesign/SoundDesignerWindow.h"
+#include "Tutorials/TutoEditor/TutoEditorWindow.h"
+#include "Tutorials/TutoZoneSelection.h"
+#include "Tutorials/TutorialAction.h"
 #include "widgets/FileChooserRunner.h"
 
 #include "BaseLookAndFeel.h"
@@ -28,6 +31,7 @@
 #include <cctype>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 
 namespace Korvane::JuceKorvaneLib
@@ -112,7 +116,8 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
 
 BrowserToolbarPreset::~BrowserToolbarPreset()
 {
-    // The window (and a task it runs) goes first: it reads the preset manager and the browser.
+    // The windows (and a task one runs) go first: they read the preset manager and the browser.
+    CloseTutoEditorWindow();
     mSoundDesignWindow.reset();
     if (isTimerRunning(kPreviousNextReloadTimer))
         stopTimer(kPreviousNextReloadTimer);
@@ -840,5 +845,67 @@ void BrowserToolbarPreset::OpenSoundDesignWindow()
     mSoundDesignWindow->setBounds(w / 2 - 3 * w / 16, h / 2 - 7 * h / 16, 3 * w / 8, 7 * h / 8);
     mSoundDesignWindow->setUsingNativeTitleBar(true);
     mSoundDesignWindow->setVisible(true);
+}
+
+void BrowserToolbarPreset::OpenTutoEditorWindow()
+{
+    if (mTutoEditorWindow != nullptr || mBuilder == nullptr)
+        return;
+    auto* tutoAction = dynamic_cast<TutorialAction*>(mBuilder->GetTutorialAction());
+    auto* zones = dynamic_cast<TutoZoneSelection*>(mBuilder->GetTutorialZoneSelection());
+    mTutoEditorWindow = std::make_unique<TutoEditor::TutoEditorWindow>(
+        &mPresetManager, tutoAction, zones, &mBuilder->GetShared(), true, DeclarativeUI::UIBuilder::ReadModeFile("debug"));
+    // Automated runs stop a hanging parser sooner (QNX_TUTO_PARSER_TIMEOUT_MS).
+    if (const char* timeout = std::getenv("QNX_TUTO_PARSER_TIMEOUT_MS"); timeout != nullptr && std::atoi(timeout) > 0)
+        mTutoEditorWindow->GetController().SetParserTimeout(std::atoi(timeout));
+    juce::Component::SafePointer<BrowserToolbarPreset> alive(this);
+    mTutoEditorWindow->mCloseCallback = [alive] {
+        if (alive == nullptr || alive->mTutoEditorWindow == nullptr)
+            return;
+        // The close button is still delivering its click: the window goes once it is over.
+        if (alive->mBuilder != nullptr)
+            alive->mBuilder->SetTutoEditorListener(nullptr);
+        alive->mTutoEditorWindow->setVisible(false);
+        juce::MessageManager::callAsync([alive] {
+            if (alive != nullptr)
+                alive->CloseTutoEditorWindow();
+        });
+    };
+    // The GUI goes (a rebuild, the editor's end) with the player and overlay the window edits
+    // over: the window goes first, and keeps the author's edits in the tutorial's file.
+    mBuilder->SetTutoEditorCloser([alive] {
+        if (alive != nullptr)
+            alive->CloseTutoEditorWindow(true);
+    });
+    int width = 840;
+    int height = 600;
+    juce::Rectangle<int> area(0, 0, 1280, 1024);
+    if (const juce::Displays::Display* main = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        area = main->userArea;
+    width = juce::jmin(width, area.getWidth());
+    height = juce::jmin(height, area.getHeight());
+    mTutoEditorWindow->setUsingNativeTitleBar(true);
+    mTutoEditorWindow->setBounds(area.getRight() - width, area.getBottom() - height, width, height);
+    mTutoEditorWindow->setVisible(true);
+    mBuilder->SetTutoEditorListener(&mTutoEditorWindow->GetController());
+    KLOG("gui", kLogNotice, "The tutorial editor window is open");
+}
+
+void BrowserToolbarPreset::CloseTutoEditorWindow(bool save)
+{
+    if (mTutoEditorWindow == nullptr)
+        return;
+    if (TutoEditor::TutoEditorController& controller = mTutoEditorWindow->GetController(); save && controller.IsLoaded())
+    {
+        const bool saved = controller.SaveTuto();
+        KLOG("gui", saved ? kLogNotice : kLogError, "The tutorial editor closes with the GUI; ",
+             controller.GetCurrentPath(), saved ? " is saved" : " could not be saved");
+    }
+    if (mBuilder != nullptr)
+    {
+        mBuilder->SetTutoEditorListener(nullptr);
+        mBuilder->SetTutoEditorCloser(nullptr);
+    }
+    mTutoEditorWindow.reset();
 }
 } // namespace Korvane::JuceKorvaneLib

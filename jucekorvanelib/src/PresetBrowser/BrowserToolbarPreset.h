@@ -24,6 +24,11 @@
 #include <unordered_map>
 #include <vector>
 
+namespace Korvane::JuceKorvaneLib::TutoEditor
+{
+class TutoEditorWindow;
+}
+
 namespace Korvane::JuceKorvaneLib::SoundDesignManager
 {
 class SoundDesignerWindow;
@@ -195,6 +200,15 @@ public:
     void OpenSoundDesignWindow();
     SoundDesignManager::SoundDesignerWindow* GetSoundDesignWindow() const { return mSoundDesignWindow.get(); }
 
+    /// Opens the tutorial editor window when none is open, over the builder's tutorial player and
+    /// zone overlay, in the lower right corner of the main display; its controller then hears the
+    /// clicks of every component of the GUI until the window closes. Nothing without a builder.
+    void OpenTutoEditorWindow();
+    /// Takes the editor's controller off the GUI and deletes the window (nothing when none is open);
+    /// with `save`, the loaded tutorial is written to its file first.
+    void CloseTutoEditorWindow(bool save = false);
+    TutoEditor::TutoEditorWindow* GetTutoEditorWindow() const { return mTutoEditorWindow.get(); }
+
     bool mInlineDelete = false;
     bool mUsingPlaylists = true;
     bool mEnableSave = true;
@@ -258,6 +272,7 @@ protected:
     std::array<std::unique_ptr<juce::DrawableText>, 12> mMenuIcons;
     DeclarativeUI::UIBuilder* mBuilder = nullptr;
     std::unique_ptr<SoundDesignManager::SoundDesignerWindow> mSoundDesignWindow;
+    std::unique_ptr<TutoEditor::TutoEditorWindow> mTutoEditorWindow;
     int32_t mPresetLoadDelay = 10;
     int32_t mHost = 0;
 

@@ -343,6 +343,8 @@ void BrowserToolbarPreset::OpenSettingsMenu()
             self.OpenSoundDesignWindow();
             return;
         case kSettingsTutoEditor:
+            self.OpenTutoEditorWindow();
+            return;
         case kSettingsNks2:
             return;
         case kSettingsDebugWindow:

@@ -251,46 +251,14 @@ void TutoZoneSelection::Publish()
 
 void TutoZoneSelection::RenderOpenGLWithinParentContext(juce::Point<int>)
 {
-    using namespace juce::gl;
-    if (juce::OpenGLContext::getCurrentContext() == nullptr)
-        return;
-    Frame frame;
-    {
-        std::lock_guard<std::mutex> lock(mFrameLock);
-        frame = mFrame;
-    }
-    if (frame.width <= 0 || frame.height <= 0)
-        return;
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0.0, frame.width, frame.height, 0.0, -1.0, 1.0);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(0.0f, 0.0f, 0.0f, kZoneVeil.getFloatAlpha());
-    for (const auto& r : frame.veil)
-        glRectf(static_cast<float>(r.getX()), static_cast<float>(r.getY()), static_cast<float>(r.getRight()),
-                static_cast<float>(r.getBottom()));
-    glLineWidth(kZoneLine);
-    glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
-    for (const auto& r : frame.outlines)
-    {
-        glBegin(GL_LINES);
-        const float l = static_cast<float>(r.getX()), t = static_cast<float>(r.getY());
-        const float rr = static_cast<float>(r.getRight()), b = static_cast<float>(r.getBottom());
-        glVertex2f(l, t), glVertex2f(rr, t), glVertex2f(l, b), glVertex2f(rr, b);
-        glVertex2f(l, t), glVertex2f(l, b), glVertex2f(rr, t), glVertex2f(rr, b);
-        glEnd();
-    }
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
+    // The veil and the outlines are painted with the panel (PaintContent): an OpenGL pass of its
+    // own drew nothing over the product's panel.
 }
 
 void TutoZoneSelection::PaintContent(juce::Graphics& g)
 {
-    if (GetContext() == nullptr)
     {
-        // Without OpenGL the veil and outlines are painted here.
+        // Painted on the message thread from the zones as they are now.
         const Frame frame = BuildFrame();
         g.setColour(kZoneVeil);
         for (const auto& r : frame.veil)

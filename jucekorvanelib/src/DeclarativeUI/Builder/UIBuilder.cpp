@@ -139,6 +139,7 @@ void UIBuilder::AddMultiSampleMemory(std::unique_ptr<MultiSampleMemory> memory)
 UIBuilder::~UIBuilder()
 {
     mAccessibilityLayers->UnregisterLayers(mShared);
+    CloseTutoEditor();
     CloseDebugWindow();
     // Actions may listen to components and to one another: they go first, in name order.
     for (auto& entry : mShared.mActions)
@@ -260,6 +261,7 @@ const SLayoutReadContext& UIBuilder::GetReadContext()
 
 void UIBuilder::ResetForBuild()
 {
+    CloseTutoEditor();
     mAccessibilityLayers->UnregisterLayers(mShared);
     mAccessibilityLayers = std::make_unique<AccessibilityLayersManager>();
     // Actions hold pointers to components: release them before the components go.

@@ -207,6 +207,11 @@ public:
     SmartComponent* GetSampleMissingPopup() const;
     SmartComponent* GetTutorialZoneSelection() const;
 
+    /// What closes the open tutorial editor (its opener sets it; null: none). It runs before the
+    /// GUI goes, a rebuild or the builder's end, while the components it listens to still live.
+    void SetTutoEditorCloser(std::function<void()> closer) { mTutoEditorCloser = std::move(closer); }
+    void CloseTutoEditor();
+
     // ----- About box, debug window, components listener -----
 
     /// Opens the component registered as "AboutPanel" when it is an AboutPanel; logs otherwise.
@@ -389,6 +394,7 @@ protected:
     juce::Component::SafePointer<juce::Component> mCachedComponents[static_cast<int>(CachedComponent::Count)];
     juce::Component::SafePointer<juce::Component> mSampleMissingPopup;
     juce::Component::SafePointer<juce::Component> mTutorialZoneSelection;
+    std::function<void()> mTutoEditorCloser;
     std::unique_ptr<Debug::DebugWindow> mDebugWindow;
     Debug::DebugController* mDebugController = nullptr;
     IComponentsListener* mComponentsListener = nullptr;

@@ -12,6 +12,7 @@
 #include <CLog.h>
 
 #include <array>
+#include <utility>
 
 namespace Korvane::JuceKorvaneLib::DeclarativeUI
 {
@@ -74,6 +75,13 @@ SmartComponent* UIBuilder::GetSampleMissingPopup() const
 SmartComponent* UIBuilder::GetTutorialZoneSelection() const
 {
     return dynamic_cast<SmartComponent*>(mTutorialZoneSelection.getComponent());
+}
+
+void UIBuilder::CloseTutoEditor()
+{
+    // The closer detaches the editor's listener and deletes its window.
+    if (auto closer = std::exchange(mTutoEditorCloser, nullptr))
+        closer();
 }
 
 // ----- About box -----
