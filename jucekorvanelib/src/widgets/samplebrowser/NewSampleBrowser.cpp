@@ -24,20 +24,6 @@ using DeclarativeUI::SmartComponent;
 namespace
 {
 constexpr const char* kSampleBrowserGuard = "sample browser";
-
-/// The pieces of a text between `separator`s (an empty text gives one empty piece).
-std::vector<std::string> SplitPieces(const std::string& text, char separator)
-{
-    std::vector<std::string> pieces;
-    for (std::size_t at = 0;;)
-    {
-        const std::size_t next = text.find(separator, at);
-        pieces.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
-        if (next == std::string::npos)
-            return pieces;
-        at = next + 1;
-    }
-}
 } // namespace
 
 NewSampleBrowser::NewSampleBrowser(const std::string& name, DeclarativeUI::SShared& shared, Setup setup)
@@ -194,27 +180,17 @@ bool NewSampleBrowser::RegisterSlotImpl(const std::string& name)
         return text([this](const std::string& path) { ImportSampleFile(path, true, true); });
     if (name == "AddSamples")
         return text([this](const std::string& paths) {
-            const std::vector<std::string> pieces = SplitPieces(paths, ';');
+            const std::vector<std::string> pieces = SampleBankFiles::SplitPieces(paths, ';', true);
             for (const std::string& piece : pieces)
                 ImportSampleFile(piece, pieces.size() == 1, pieces.size() == 1);
             RefreshLists(false, true, true, false);
         });
     if (name == "AddMultipleSamples")
         return text([this](const std::string& paths) {
-            const std::vector<std::string> pieces = SplitPieces(paths, ';');
-            const std::vector<std::string> extensions =
-                mSampleList != nullptr ? mSampleList->GetExtensions() : std::vector<std::string>();
-            for (std::size_t i = 0; i < pieces.size(); ++i)
-            {
-                std::error_code ec;
-                const fs::file_status status = fs::status(pieces[i], ec);
-                if (pieces[i].empty() || ec)
-                    continue;
-                if (fs::is_directory(status))
-                    ImportFolder(pieces[i], false);
-                else if (fs::is_regular_file(status) && SampleBankFiles::HasSampleExtension(pieces[i], extensions))
-                    ImportSampleFile(pieces[i], false, i + 1 == pieces.size());
-            }
+            SampleBankFiles::ForEachImportable(
+                paths, mSampleList != nullptr ? mSampleList->GetExtensions() : std::vector<std::string>(),
+                [this](const std::string& folder) { ImportFolder(folder, false); },
+                [this](const std::string& file, bool last) { ImportSampleFile(file, false, last); });
             RefreshLists(true, true, true, false);
         });
     if (name == "LoadPrevious")
@@ -609,9 +585,9 @@ void NewSampleBrowser::Close()
     SmartComponent::setVisible(false);
 }
 
-void NewSampleBrowser::ShowLoadingFailed(const std::string& details)
+void ShowSampleLoadingFailed(juce::Component* messagePopup, const std::string& details)
 {
-    auto* popup = dynamic_cast<MessagePopup*>(mMessagePopup.getComponent());
+    auto* popup = dynamic_cast<MessagePopup*>(messagePopup);
     if (popup == nullptr)
         return;
     popup->Reset();
@@ -620,6 +596,11 @@ void NewSampleBrowser::ShowLoadingFailed(const std::string& details)
     popup->FitToText();
     popup->SetButton(0, "OK", [] { return true; }, true, true);
     popup->Open();
+}
+
+void NewSampleBrowser::ShowLoadingFailed(const std::string& details)
+{
+    ShowSampleLoadingFailed(mMessagePopup.getComponent(), details);
 }
 
 void NewSampleBrowser::ActivateBank(std::size_t index)
@@ -702,7 +683,7 @@ void NewSampleBrowser::ViewFactoryBankList(int value)
 
 void NewSampleBrowser::LoadInSampleRoot(const std::string& text)
 {
-    const std::vector<std::string> pieces = SplitPieces(text, '/');
+    const std::vector<std::string> pieces = SampleBankFiles::SplitPieces(text, '/', true);
     if (pieces.size() != 2)
         return;
     const std::string& bank = pieces[0];

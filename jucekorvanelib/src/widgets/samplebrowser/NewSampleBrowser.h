@@ -184,4 +184,8 @@ private:
     bool mExplorerMode = false;
     std::size_t mDepth = 0;
 };
+
+/// Shows the "Loading failed" message popup of a sample browser (`messagePopup` may be gone or
+/// not a message popup: nothing then).
+void ShowSampleLoadingFailed(juce::Component* messagePopup, const std::string& details);
 } // namespace Korvane::JuceKorvaneLib

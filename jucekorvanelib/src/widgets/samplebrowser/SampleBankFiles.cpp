@@ -454,4 +454,36 @@ bool RemoveUserSample(const std::string& root, const std::string& subFolder, con
     }
     return true;
 }
+std::vector<std::string> SplitPieces(const std::string& text, char separator, bool keepEmpty)
+{
+    std::vector<std::string> pieces;
+    for (std::size_t at = 0;;)
+    {
+        const std::size_t next = text.find(separator, at);
+        std::string piece = text.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        if (keepEmpty || !piece.empty())
+            pieces.push_back(std::move(piece));
+        if (next == std::string::npos)
+            return pieces;
+        at = next + 1;
+    }
+}
+
+void ForEachImportable(const std::string& paths, const std::vector<std::string>& extensions,
+                       const std::function<void(const std::string&)>& onFolder,
+                       const std::function<void(const std::string&, bool last)>& onFile)
+{
+    const std::vector<std::string> pieces = SplitPieces(paths, ';', true);
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+    {
+        std::error_code ec;
+        const fs::file_status status = fs::status(pieces[i], ec);
+        if (pieces[i].empty() || ec)
+            continue;
+        if (fs::is_directory(status))
+            onFolder(pieces[i]);
+        else if (fs::is_regular_file(status) && HasSampleExtension(pieces[i], extensions))
+            onFile(pieces[i], i + 1 == pieces.size());
+    }
+}
 } // namespace Korvane::JuceKorvaneLib::SampleBankFiles

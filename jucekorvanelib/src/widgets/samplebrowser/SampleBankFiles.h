@@ -7,6 +7,7 @@
 // here throws: failures are logged (category "sample", "internal" for the description file) and
 // answered. Message thread.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,16 @@ std::vector<std::string> ReadExplorerFolders(const std::string& root);
 bool AddExplorerFolder(const std::string& root, const std::string& folder);
 /// Takes every entry naming `folder` out of the description file (replaced atomically).
 bool RemoveExplorerFolder(const std::string& root, const std::string& folder);
+
+/// The pieces of `text` between `separator`s, empty pieces kept (an empty text then gives one
+/// empty piece) or dropped.
+std::vector<std::string> SplitPieces(const std::string& text, char separator, bool keepEmpty);
+/// Walks the ";"-joined paths of a multiple import: a folder goes to `onFolder`, a regular file
+/// with a sample extension to `onFile` (with whether it is the last piece); empty, unreadable and
+/// other entries are skipped.
+void ForEachImportable(const std::string& paths, const std::vector<std::string>& extensions,
+                       const std::function<void(const std::string&)>& onFolder,
+                       const std::function<void(const std::string&, bool last)>& onFile);
 
 /// `folder`/`stem` + `ext`, or with "(n)" before the extension (n = 1, 2...) when that is taken;
 /// `ext` empty gives the counter at the end (folders).

@@ -7,6 +7,7 @@
 #include "Utils/XMLUtils.h"
 #include "dialogs/MessagePopup.h"
 #include "widgets/WidgetGuard.h"
+#include "widgets/samplebrowser/NewSampleBrowser.h"
 #include "widgets/samplebrowser/SampleBankFiles.h"
 
 #include <CException.h>
@@ -26,21 +27,6 @@ namespace
 {
 constexpr const char* kPopupBrowserGuard = "sample browser";
 constexpr uint32_t kPopupNoParamId = 0xFFFFFFFFu;
-
-std::vector<std::string> PopupBrowserPieces(const std::string& text, char separator, bool keepEmpty)
-{
-    std::vector<std::string> pieces;
-    for (std::size_t at = 0;;)
-    {
-        const std::size_t next = text.find(separator, at);
-        std::string piece = text.substr(at, next == std::string::npos ? std::string::npos : next - at);
-        if (keepEmpty || !piece.empty())
-            pieces.push_back(std::move(piece));
-        if (next == std::string::npos)
-            return pieces;
-        at = next + 1;
-    }
-}
 } // namespace
 
 SampleBrowser::SampleBrowser(const std::string& name, DeclarativeUI::SShared& shared, Setup setup)
@@ -222,27 +208,17 @@ bool SampleBrowser::RegisterSlotImpl(const std::string& name)
         return text([this](const std::string& path) { ImportSample(path, true, true); });
     if (name == "AddSamples")
         return text([this](const std::string& paths) {
-            const std::vector<std::string> pieces = PopupBrowserPieces(paths, ';', false);
+            const std::vector<std::string> pieces = SampleBankFiles::SplitPieces(paths, ';', false);
             for (const std::string& piece : pieces)
                 ImportSample(piece, pieces.size() == 1, pieces.size() == 1);
             RefreshLists(false, true);
         });
     if (name == "AddMultipleSamples")
         return text([this](const std::string& paths) {
-            const std::vector<std::string> pieces = PopupBrowserPieces(paths, ';', true);
-            const std::vector<std::string> extensions =
-                mSampleList != nullptr ? mSampleList->GetExtensions() : std::vector<std::string>();
-            for (std::size_t i = 0; i < pieces.size(); ++i)
-            {
-                std::error_code ec;
-                const fs::file_status status = fs::status(pieces[i], ec);
-                if (pieces[i].empty() || ec)
-                    continue;
-                if (fs::is_directory(status))
-                    ImportFolder(pieces[i], false);
-                else if (fs::is_regular_file(status) && SampleBankFiles::HasSampleExtension(pieces[i], extensions))
-                    ImportSample(pieces[i], false, i + 1 == pieces.size());
-            }
+            SampleBankFiles::ForEachImportable(
+                paths, mSampleList != nullptr ? mSampleList->GetExtensions() : std::vector<std::string>(),
+                [this](const std::string& folder) { ImportFolder(folder, false); },
+                [this](const std::string& file, bool last) { ImportSample(file, false, last); });
             RefreshLists(true, true);
         });
     if (name == "LoadPrevious")
@@ -624,15 +600,7 @@ void SampleBrowser::Close()
 
 void SampleBrowser::ShowLoadingFailed(const std::string& details)
 {
-    auto* popup = dynamic_cast<MessagePopup*>(mMessagePopup.getComponent());
-    if (popup == nullptr)
-        return;
-    popup->Reset();
-    popup->SetTitle("Loading failed");
-    popup->SetMessage("Failed to load sample" + (details.empty() ? std::string(".") : ": " + details));
-    popup->FitToText();
-    popup->SetButton(0, "OK", [] { return true; }, true, true);
-    popup->Open();
+    ShowSampleLoadingFailed(mMessagePopup.getComponent(), details);
 }
 
 bool SampleBrowser::keyPressed(const juce::KeyPress& key)
@@ -731,7 +699,7 @@ void SampleBrowser::ImportFolder(const std::string& source, bool refresh)
 
 void SampleBrowser::LoadInSampleRoot(const std::string& text)
 {
-    const std::vector<std::string> pieces = PopupBrowserPieces(text, '/', false);
+    const std::vector<std::string> pieces = SampleBankFiles::SplitPieces(text, '/', false);
     if (pieces.size() != 2)
         return;
     const std::string& bank = pieces[0];
