@@ -47,7 +47,8 @@ run() { # a host with this user's folders, asked the welcome question unless tol
 # (262A31 under black of alpha 100: 171A1E); the numbered zone's badge (QNX_ACCENT) has its corner
 # at (187, 67), its tooltip (180, 150, 300 wide) shows while the mouse rests in the zone (on the
 # pulse width's label, (219, 130)). The text box's Next is at (1124, 887). On the second step the
-# library page covers the panel: (905, 79) is its browser's background.
+# library page covers the panel: (905, 79) is its browser's background. The fourth step's text box
+# shows the morph picture from bitmap/tutorials: its A at (903, 672), its B at (1140, 672).
 run wait 4000 editor welcome.png expect-pixel 492,470=262A31 click 636,502 wait 500 close-editor
 mv plugin.log first-start.log
 run wait 4000 expect-pixel 492,470=1B1D22 drag 200,98 0,-20 process 10 wait 500 editor edited.png \
@@ -58,7 +59,9 @@ run wait 4000 expect-pixel 492,470=1B1D22 drag 200,98 0,-20 process 10 wait 500 
   expect-not-pixel 184,154=E8A33D click 219,130 wait 800 expect-pixel 184,154=E8A33D editor tooltip.png \
   click 1124,887 wait 1000 process 10 wait 300 editor step2.png \
   expect-between VCO_1_Pulse_Width=0.77:0.79 expect-pixel 905,79=262A31 \
-  click 1124,887 wait 800 click 1124,887 wait 800 click 1124,887 wait 800 editor last.png \
+  click 1124,887 wait 800 click 1124,887 wait 800 editor step4.png \
+  expect-pixel 903,672=D9534F expect-pixel 1140,672=4A90D9 \
+  click 1124,887 wait 800 editor last.png \
   click 1124,887 wait 1000 editor closed.png expect-pixel 600,200=262A31 \
   expect-same edited.png closed.png 496,236,372,360 \
   close-editor
