@@ -41,8 +41,8 @@ cat > "$copy/Contents/Resources/firmware_update.json" <<JSON
 { "restart_wait_ms": 20000, "restart_poll_ms": 50, "detection_delay_ms": 500 }
 JSON
 
-# Window pixels: the settings button (567, 20) with its menu's last entry "Firmware Update" at
-# (650, 312) (the menu is black in the editor's picture); the popup (372, 360, 440 x 210): its background
+# Window pixels: the settings button (567, 20), whose menu the host answers with "Firmware Update";
+# the popup (372, 360, 440 x 210): its background
 # (QNX_SECTION 262A31) at (492, 395), over the panel's gap between two sections (1B1D22) while it
 # is closed; "Update From File" at (453, 543), the bar's right end at (740, 501) (QNX_ACCENT
 # E8A33D when full). (100, 860) is beside the popup.
@@ -50,7 +50,7 @@ popup=492,395
 fromfile=453,543
 if [ "$mode" = matching ]; then
   XDG_DATA_HOME="$work/data" "$host" "$copy" wait 3000 editor closed.png expect-pixel $popup=1B1D22 \
-    click 567,20 expect-pixel 650,312=000000 click 650,312 wait 1000 editor opened.png expect-pixel $popup=262A31 \
+    menu-item "Firmware Update" click 567,20 wait 1000 editor opened.png expect-pixel $popup=262A31 \
     click 100,860 wait 800 expect-pixel $popup=1B1D22 close-editor
   grep -q "Firmware updater: synthesizer firmware 3.1.1" plugin.log || fail "the view did not show 3.1.1"
   if grep -q "Firmware updater popup opened" plugin.log; then fail "the popup opened by itself for 3.1.1"; fi

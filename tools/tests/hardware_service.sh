@@ -31,7 +31,7 @@ gui notice
 internal notice
 CONF
 
-# Window pixels: the settings button (567, 20) and its menu's entry "Calibration" (650, 337); the
+# Window pixels: the settings button (567, 20), whose menu the host answers with "Calibration"; the
 # calibration popup (centred: 372, 405, 440 x 110) with its buttons VCF (546, 488) and All
 # (654, 488), its background at (492, 420) over the panel's gap between two sections (1B1D22)
 # while closed; the confirmation (four lines: 392, 380, 400 x 160) with Ok (732, 518) and Cancel
@@ -39,27 +39,26 @@ CONF
 # title's icon at its right end (756, 410, 20 x 22); the progress (392, 240, 400 x 72) with its bar from x 408
 # to 776 at y 290.
 settings=567,20
-entry=650,337
 vcf=546,488
 all=654,488
 confirm=732,518
 cancel=636,518
 ok=732,497
 icon=756,410,20,22
-menu() { echo click $settings wait 400 click $entry wait 600 expect-pixel 492,420=262A31; }
+menu=(menu-item Calibration click $settings wait 600 expect-pixel 492,420=262A31)
 
 # shellcheck disable=SC2046
 second=$(date +%s)
 stamp=$(date -d "@$second" +%Y_%m_%d-%Hh%M_%S)
 LD_PRELOAD="$frozen" QNX_FROZEN_TIME=$second HOME="$work/home" XDG_DATA_HOME="$work/data" \
   "$host" "$copy" wait 3000 editor start.png \
-  $(menu) sim-mark click $vcf wait 600 click $cancel wait 800 sim-silent "CALIBRATION" \
+  "${menu[@]}" sim-mark click $vcf wait 600 click $cancel wait 800 sim-silent "CALIBRATION" \
   sim "fault calibration-hold-at 50" \
-  $(menu) click $vcf wait 600 editor confirm.png click $confirm wait 300 sim-log "CALIBRATION VCF started" \
+  "${menu[@]}" click $vcf wait 600 editor confirm.png click $confirm wait 300 sim-log "CALIBRATION VCF started" \
   sim-log "CALIBRATION held at 50" wait 500 editor half.png expect-pixel 560,290=E8A33D expect-pixel 660,290=2D323B \
   sim "calibrate resume" sim-log "CALIBRATION VCF done" wait 800 editor success.png click $ok wait 500 \
   sim "faults clear" sim "fault calibration-fail on" \
-  $(menu) click $all wait 600 click $confirm sim-log "CALIBRATION all failed" wait 800 editor failure.png \
+  "${menu[@]}" click $all wait 600 click $confirm sim-log "CALIBRATION all failed" wait 800 editor failure.png \
   expect-different success.png failure.png $icon click $ok wait 300 \
   sim "fault screen-ms 4000" sim "screen" sim-log "SCREEN sent 8192 values" wait 300 \
   sim "screen" sim-log "SCREEN sent 8192 values" wait 300 sim "screen black" sim-log "SCREEN sent 8192 values" \

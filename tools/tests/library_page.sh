@@ -44,9 +44,8 @@ rows() { # the last row that must be there, then the first that must not
   echo "expect-pixel 500,$((397 + 24 * $1))=393E44 expect-pixel 500,$((397 + 24 * $2))=262A31"
 }
 norows() { echo "expect-pixel 500,397=262A31"; }
-# The settings menu (567, 20) and, once it is up (its window is black in the editor's picture),
-# its entry "Include Legacy Banks" (650, 264).
-legacy_toggle() { echo "click 567,20 expect-pixel 650,264=000000 click 650,264 wait 1000"; }
+# The settings menu (567, 20), answered by the host with its entry "Include Legacy Banks".
+legacy_toggle=(menu-item "Include Legacy Banks" click 567,20 wait 1000)
 # The legacy bank's rows and the setting, as the preset database and the preferences keep them.
 legacy_state() {
   local setting
@@ -62,7 +61,7 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" wait
   click 200,68 type Deep wait 1500 $(rows 1 2) editor library-search.png \
   key backspace key backspace key backspace key backspace wait 1500 expect-pixel 500,$((397 + 24 * 18))=393E44 \
   click 100,411 wait 800 key ctrl+l wait 800 key ctrl+1 wait 800 \
-  click 200,68 key ctrl+a type Old wait 1500 $(norows) $(legacy_toggle) \
+  click 200,68 key ctrl+a type Old wait 1500 $(norows) "${legacy_toggle[@]}" \
   close-editor
 
 db="$presets/db.db3"
@@ -80,7 +79,7 @@ tagged=$(sqlite3 "$db" "SELECT p.name FROM Preset_Tags_V2 pt JOIN Preset_Id p ON
 # unticked; the Liked list holds the liked preset alone.
 # shellcheck disable=SC2046
 XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
-  click 644,20 wait 500 click 200,68 type Old wait 1500 $(rows 0 1) editor library-legacy.png $(legacy_toggle) \
+  click 644,20 wait 500 click 200,68 type Old wait 1500 $(rows 0 1) editor library-legacy.png "${legacy_toggle[@]}" \
   click 200,68 key ctrl+a key backspace wait 1500 \
   click 569,68 wait 800 $(rows 0 1) editor library-liked.png \
   close-editor

@@ -53,11 +53,10 @@ fail() { echo "tuto_editor: $*" >&2; exit 1; }
 # left. Toolbar: "Menu" (28, 15), "Save" (252, 15); the name row's field (130, 15), its "Save"
 # (196, 15) and "Cancel" (252, 15). Step editor (from x 280): the first text row's field
 # (500, 140), "Add Text" (326, 585), "Component Selection" (700, 585), "Zones Editor" (793, 585).
-# The settings menu's last entries, from the bottom: "Calibration", "Firmware Update", the other
-# model's presets, "Include Legacy Banks", then "Open Tuto Editor Window ". The editor's menu:
+# The settings menu is answered by the host with "Open Tuto Editor Window ". The editor's menu:
 # "New" first, "Parse Google Docs" fourth, "Export" sixth, "Run Tuto" last. The folder chooser of
 # "Export" is answered by QNX_FILE_CHOOSER_ANSWER.
-open_window=(click 567,20 wait 800 key up key up key up key up key up key return wait 1500 window Tutorial_Editor)
+open_window=(menu-item "Open Tuto Editor Window " click 567,20 wait 1500 window Tutorial_Editor)
 menu_new=(click 28,15 wait 600 key down key return wait 600)
 menu_run=(click 28,15 wait 600 key up key return wait 1500)
 menu_parse=(click 28,15 wait 600 key down key down key down key down key return wait 1200)

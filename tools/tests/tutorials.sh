@@ -39,8 +39,8 @@ run() { # a host with this user's folders, asked the welcome question unless tol
 }
 # Window pixels at 100 %: the welcome question and the warning lie over the panel's gap between the
 # master and effects sections at (492, 470) (QNX_SECTION 262A31 over the gap's 1B1D22); the
-# question's "No" at (636, 502). The settings menu (567, 20) has "Tutorial" at (650, 191) (the menu
-# is black in the editor's picture). The list (its popup over the gap between two section rows at
+# question's "No" at (636, 502). The settings menu (567, 20) is answered with its "Tutorial"
+# entry by the host. The list (its popup over the gap between two section rows at
 # (600, 232)) shows "Panel Tour" at (447, 191); the warning's "Ok" at (732, 510), its button
 # (QNX_CELL 2D323B) at (700, 500). On the tour's first step the oscillators (8, 48, 480, 180) are
 # clear (their background at (470, 215)) and the mixer's background at (600, 200) is dimmed
@@ -52,7 +52,7 @@ run() { # a host with this user's folders, asked the welcome question unless tol
 run wait 4000 editor welcome.png expect-pixel 492,470=262A31 click 636,502 wait 500 close-editor
 mv plugin.log first-start.log
 run wait 4000 expect-pixel 492,470=1B1D22 drag 200,98 0,-20 process 10 wait 500 editor edited.png \
-  click 567,20 wait 800 click 650,191 wait 800 expect-pixel 600,232=262A31 editor list.png \
+  menu-item Tutorial click 567,20 wait 800 expect-pixel 600,232=262A31 editor list.png \
   click 447,191 wait 800 expect-pixel 700,500=2D323B editor warning.png \
   click 732,510 wait 1000 editor step1.png \
   expect-pixel 470,215=262A31 expect-pixel 600,200=171A1E expect-pixel 191,71=E8A33D \
