@@ -240,12 +240,6 @@ TutoZoneSelection::Frame TutoZoneSelection::BuildFrame() const
 
 void TutoZoneSelection::Publish()
 {
-    Frame frame = BuildFrame();
-    {
-        std::lock_guard<std::mutex> lock(mFrameLock);
-        mFrame = std::move(frame);
-    }
-    TriggerGLRepaint();
     repaint();
 }
 

@@ -7,7 +7,6 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "Tutorials/TutorialAction.h"
 
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -73,8 +72,5 @@ private:
     /// The zone being moved or resized, by index (cleared on release and when the zones change).
     std::optional<std::size_t> mEditedZone;
     EditMode mEditMode = kNone;
-
-    mutable std::mutex mFrameLock;
-    Frame mFrame;
 };
 } // namespace Korvane::JuceKorvaneLib
