@@ -31,4 +31,41 @@ public:
     }
     std::map<uint32_t, SampleWidgetTest::Param> data;
 };
+
+/// A discrete parameter of `count` values (the value is the index over count - 1).
+class DiscreteParamController : public SampleWidgetTest::ParamController
+{
+public:
+    DiscreteParamController(uint32_t id, SampleWidgetTest::Param* param,
+                            Korvane::JuceKorvaneLib::DeclarativeUI::IViewControlled* view, int count)
+        : ParamController(id, param, view), mCount(count)
+    {
+    }
+    bool IsDiscrete() const override { return true; }
+    int GetNbDiscreteValues() const override { return mCount; }
+    int GetDiscreteIndex() const override { return static_cast<int>(GetValue() * static_cast<float>(mCount - 1) + 0.5f); }
+
+private:
+    int mCount;
+};
+
+/// The data-parameter builder whose parameter `choiceId` is discrete, of `choiceCount` values
+/// (a sample browser's current slot).
+class ChoiceParamBuilder : public DataParamBuilder
+{
+public:
+    using DataParamBuilder::DataParamBuilder;
+    std::unique_ptr<Korvane::JuceKorvaneLib::DeclarativeUI::IParameterController> CreateParamController(
+        uint32_t id, Korvane::JuceKorvaneLib::DeclarativeUI::SmartComponent* c,
+        Korvane::JuceKorvaneLib::DeclarativeUI::IViewControlled* view) override
+    {
+        if (id != choiceId)
+            return DataParamBuilder::CreateParamController(id, c, view);
+        const auto found = data.find(id);
+        return std::make_unique<DiscreteParamController>(id, found != data.end() ? &found->second : nullptr, view,
+                                                         choiceCount);
+    }
+    uint32_t choiceId = 30;
+    int choiceCount = 2;
+};
 } // namespace BuilderTest

@@ -32,35 +32,6 @@ constexpr uint32_t kPopupPath2 = 7;
 constexpr uint32_t kPopupExtra1 = 40;
 constexpr uint32_t kPopupExtra2 = 41;
 
-class PopupSlotController : public SampleWidgetTest::ParamController
-{
-public:
-    PopupSlotController(uint32_t id, SampleWidgetTest::Param* param, IViewControlled* view, int count)
-        : ParamController(id, param, view), mCount(count)
-    {
-    }
-    bool IsDiscrete() const override { return true; }
-    int GetNbDiscreteValues() const override { return mCount; }
-    int GetDiscreteIndex() const override { return static_cast<int>(GetValue() * static_cast<float>(mCount - 1) + 0.5f); }
-
-private:
-    int mCount;
-};
-
-class PopupBuilder : public BuilderTest::DataParamBuilder
-{
-public:
-    using DataParamBuilder::DataParamBuilder;
-    std::unique_ptr<IParameterController> CreateParamController(uint32_t id, SmartComponent* c, IViewControlled* view) override
-    {
-        if (id != kPopupSlot)
-            return DataParamBuilder::CreateParamController(id, c, view);
-        const auto found = data.find(id);
-        return std::make_unique<PopupSlotController>(id, found != data.end() ? &found->second : nullptr, view, slotCount);
-    }
-    int slotCount = 2;
-};
-
 class PopupDesignPresets : public BuilderTest::FakePresets
 {
 public:
@@ -108,7 +79,8 @@ protected:
                               "src/c.wav"})
             mFolder.Write(f, "x");
         fs::create_directories(Root() + "/Factory/B");
-        mBuilder = std::make_unique<PopupBuilder>(&mPresets, &mRoot, 0);
+        mBuilder = std::make_unique<BuilderTest::ChoiceParamBuilder>(&mPresets, &mRoot, 0);
+        mBuilder->choiceId = kPopupSlot;
         mBuilder->SetSamplesManager(&mSamples);
         mBuilder->data[kPopupPath1] = SampleWidgetTest::DataParam("Path1", 256);
         mBuilder->data[kPopupPath2] = SampleWidgetTest::DataParam("Path2", 256);
@@ -199,7 +171,7 @@ protected:
     PopupDesignPresets mPresets;
     SampleWidgetTest::RecordingSamples mSamples;
     ViewComp mRoot;
-    std::unique_ptr<PopupBuilder> mBuilder;
+    std::unique_ptr<BuilderTest::ChoiceParamBuilder> mBuilder;
     SampleBrowser* mBrowser = nullptr;
     std::vector<std::string> signals;
 };
@@ -234,7 +206,7 @@ TEST_F(PopupSampleBrowserTest, LayoutErrorsEndTheBuild)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.error);
-        mBuilder->slotCount = c.slotCount;
+        mBuilder->choiceCount = c.slotCount;
         mSamples.root = c.root ? mFolder.path + "/root" : std::string();
         EXPECT_NE(Build(c.params, c.attributes, c.children), 1);
         EXPECT_NE(mBuilder->GetLastError().find(c.error), std::string::npos) << mBuilder->GetLastError();

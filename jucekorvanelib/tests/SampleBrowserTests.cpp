@@ -30,35 +30,6 @@ constexpr uint32_t kSlotPath1 = 12;
 constexpr uint32_t kSlotPath2 = 7;
 constexpr uint32_t kSlotChoice = 30;
 
-/// A discrete parameter of `count` values (the value is the index over count - 1).
-class SlotChoiceController : public SampleWidgetTest::ParamController
-{
-public:
-    SlotChoiceController(uint32_t id, SampleWidgetTest::Param* param, IViewControlled* view, int count)
-        : ParamController(id, param, view), mCount(count)
-    {
-    }
-    bool IsDiscrete() const override { return true; }
-    int GetNbDiscreteValues() const override { return mCount; }
-    int GetDiscreteIndex() const override { return static_cast<int>(GetValue() * static_cast<float>(mCount - 1) + 0.5f); }
-
-private:
-    int mCount;
-};
-
-class SampleBrowserBuilder : public BuilderTest::DataParamBuilder
-{
-public:
-    using DataParamBuilder::DataParamBuilder;
-    std::unique_ptr<IParameterController> CreateParamController(uint32_t id, SmartComponent* c, IViewControlled* view) override
-    {
-        if (id != kSlotChoice)
-            return DataParamBuilder::CreateParamController(id, c, view);
-        const auto found = data.find(id);
-        return std::make_unique<SlotChoiceController>(id, found != data.end() ? &found->second : nullptr, view, currentCount);
-    }
-    int currentCount = 2;
-};
 
 const char* const kBrowserPopup = PopupTest::kTwoButtonMessagePopupLayout;
 
@@ -94,7 +65,8 @@ protected:
             mFolder.Write(f, "x");
         fs::create_directories(mSamples.root + "/Factory/B");
         fs::create_directories(mSamples.root + "/User");
-        mBuilder = std::make_unique<SampleBrowserBuilder>(&mPresets, &mRoot, 0);
+        mBuilder = std::make_unique<BuilderTest::ChoiceParamBuilder>(&mPresets, &mRoot, 0);
+        mBuilder->choiceId = kSlotChoice;
         mBuilder->SetSamplesManager(&mSamples);
         mBuilder->data[kSlotPath1] = SampleWidgetTest::DataParam("Path1", 256);
         mBuilder->data[kSlotPath2] = SampleWidgetTest::DataParam("Path2", 256);
@@ -164,7 +136,7 @@ protected:
     BuilderTest::FakePresets mPresets;
     SampleWidgetTest::RecordingSamples mSamples;
     ViewComp mRoot;
-    std::unique_ptr<SampleBrowserBuilder> mBuilder;
+    std::unique_ptr<BuilderTest::ChoiceParamBuilder> mBuilder;
     NewSampleBrowser* mBrowser = nullptr;
     std::vector<std::string> signals;
 };
@@ -189,7 +161,7 @@ TEST_F(SampleBrowserTest, LayoutErrorsEndTheBuild)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.error);
-        mBuilder->currentCount = c.currentCount;
+        mBuilder->choiceCount = c.currentCount;
         mSamples.root = c.root == "none" ? std::string() : mFolder.path + "/root";
         EXPECT_NE(Build(c.params, c.attributes), 1);
         EXPECT_NE(mBuilder->GetLastError().find("SampleBrowser : " + c.error), std::string::npos) << mBuilder->GetLastError();
