@@ -4,6 +4,7 @@
 #include "BuilderTestLayouts.h"
 #include "DeclarativeUITestSupport.h"
 #include "EnvelopeTestSupport.h"
+#include "TutoEditorTestLayout.h"
 
 #include "Tutorials/TutoEditor/TELookAndFeel.h"
 #include "Tutorials/TutoEditor/TutoEditorWindow.h"
@@ -82,23 +83,11 @@ TEST(TELookAndFeelTest, OnlyAnEdgeJoinedToAnotherButtonHasRoundedCornersOnTheOth
 // ----- The window over a built GUI -----
 
 // The panel, the player's widgets and the zone overlay.
-const char* const kEditorLayout = R"(
+const std::string kEditorLayout = R"(
   <button title="Panel Button" x="20" y="20" w="80" h="40"/>
   <smartcomponent title="Panel" x="120" y="20" w="200" h="100"/>
   <tuto-list title="Tuto_List" x="420" y="0" w="180" h="100"/>
-  <tuto_focus_component title="Tutorial_Focus" x="0" y="0" w="600" h="400" hide="1"/>
-  <smartcomponent title="Tutorial_Main" x="400" y="200" w="200" h="200" hide="1">
-    <smartcomponent title="tuto_TextBox" x="0" y="0" w="200" h="200">
-      <smartcomponent title="Tutorial_Title" x="0" y="0" w="150" h="20"/>
-      <smartcomponent title="tuto_TextBox_Steps" x="150" y="0" w="50" h="20"/>
-      <zoomablecomponent title="Tuto Text Viewport" attached_comp="Tutorial_TextDisplay" x="0" y="20" w="200" h="150">
-        <tuto_text_display title="Tutorial_TextDisplay" x="0" y="0" w="190" h="150"/>
-      </zoomablecomponent>
-      <button title="tuto_TextBox_Close" x="0" y="175" w="60" h="20" monostable="1" text="Close"/>
-      <button title="tuto_TextBox_Prev" x="70" y="175" w="60" h="20" monostable="1" text="Prev"/>
-      <button title="tuto_TextBox_Next" x="140" y="175" w="60" h="20" monostable="1" text="Next"/>
-    </smartcomponent>
-  </smartcomponent>
+  <tuto_focus_component title="Tutorial_Focus" x="0" y="0" w="600" h="400" hide="1"/>)" + TutoEditorTest::kTutorialTextBox + R"(
   <tuto_zones_selection title="tuto_zones_selection" x="0" y="0" w="600" h="400" hide="1"/>)";
 
 class TutoEditorWindowTest : public ::testing::Test

@@ -4,6 +4,7 @@
 #include "BuilderTestLayouts.h"
 #include "DeclarativeUITestSupport.h"
 
+#include "TutoEditorTestLayout.h"
 #include "Tutorials/TutoFocusComponent.h"
 #include "Tutorials/TutoListComponent.h"
 #include "Tutorials/TutoTextDisplay.h"
@@ -23,26 +24,10 @@ using BuilderTest::Layout;
 
 namespace
 {
-const char* const kTutoLayout = R"(
+const std::string kTutoLayout = R"(
   <smartcomponent title="Panel" x="20" y="20" w="200" h="100"/>
-  <smartcomponent title="Other" x="300" y="200" w="100" h="80"/>
-  <tuto-list title="Tuto_List" x="420" y="0" w="180" h="100" bg-color="FF000000">
-    <body font="Inter-Regular.ttf" fontsize="14" text-color="FFFFFFFF" text-y="4" text-x="2"/>
-    <maintitle font="Inter-Regular.ttf" fontsize="16" text-color="FFFFFFFF" text-y="4" text-x="0"/>
-  </tuto-list>
-  <tuto_focus_component title="Tutorial_Focus" x="0" y="0" w="600" h="400" focus-color="FFFFFF00" hide="1"/>
-  <smartcomponent title="Tutorial_Main" x="400" y="200" w="200" h="200" hide="1">
-    <smartcomponent title="tuto_TextBox" x="0" y="0" w="200" h="200">
-      <smartcomponent title="Tutorial_Title" x="0" y="0" w="150" h="20"/>
-      <smartcomponent title="tuto_TextBox_Steps" x="150" y="0" w="50" h="20"/>
-      <zoomablecomponent title="Tuto Text Viewport" attached_comp="Tutorial_TextDisplay" x="0" y="20" w="200" h="150">
-        <tuto_text_display title="Tutorial_TextDisplay" x="0" y="0" w="190" h="150"/>
-      </zoomablecomponent>
-      <button title="tuto_TextBox_Close" x="0" y="175" w="60" h="20" monostable="1" text="Close"/>
-      <button title="tuto_TextBox_Prev" x="70" y="175" w="60" h="20" monostable="1" text="Prev"/>
-      <button title="tuto_TextBox_Next" x="140" y="175" w="60" h="20" monostable="1" text="Next"/>
-    </smartcomponent>
-  </smartcomponent>
+  <smartcomponent title="Other" x="300" y="200" w="100" h="80"/>)" + TutoEditorTest::kTutorialListAndFocus +
+                                TutoEditorTest::kTutorialTextBox + R"(
   <message-popup title="MessagePopup" x="100" y="100" w="300" h="120" hide="1">
     <smartcomponent title="MessagePopup Title" x="10" y="5" w="280" h="20"/>
     <smartcomponent title="MessagePopup Message" x="10" y="30" w="280" h="40"/>

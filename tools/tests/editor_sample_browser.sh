@@ -41,7 +41,15 @@ for f in "$root/Factory/A/a1.wav" "$root/Factory/A/a2.wav" "$root/Factory/C/c1.w
          "$dir/src/Drums/snare.wav" "$dir/src/Drums/notes.txt" "$dir/src/one.wav" "$dir/ext/e1.wav"; do
   echo x > "$f"
 done
-cat > "$layout" <<'XML'
+# Both galleries' file chooser and message popup.
+chooser_and_popup='    <file_navigator title="Nav" x="0" y="0" w="1" h="1" wildcard="*.wav"/>
+    <message-popup title="MessagePopup" x="40" y="60" w="320" h="140" bg-color="#404040" hide="1">
+      <smartcomponent title="MessagePopup Title" x="10" y="8" w="300" h="22" text-color="#FFFFFF"/>
+      <smartcomponent title="MessagePopup Message" x="10" y="40" w="300" h="40" text-color="#FFFFFF"/>
+      <button title="MessagePopup Buttons 1" x="230" y="100" w="80" h="28" monostable="1" bg-color="#606060"/>
+      <button title="MessagePopup Buttons 2" x="140" y="100" w="80" h="28" monostable="1" bg-color="#606060"/>
+    </message-popup>'
+cat > "$layout" <<XML
 <rootnode>
   <components x="0" y="0" w="600" h="400" bg-color="#101010">
     <newsamplebrowser title="SB" x="0" y="0" w="600" h="350" bg-color="#000000" default-bank="A" default-sample=""
@@ -64,13 +72,7 @@ cat > "$layout" <<'XML'
     <smartcomponent title="Previous" x="70" y="360" w="60" h="30" bg-color="#404040"/>
     <button title="View" x="140" y="360" w="60" h="30" bg-color="#303030" bg-color-on="#606060"/>
     <smartcomponent title="Name" x="220" y="360" w="200" h="30" bg-color="#000000" text-color="#FFFFFF" fontsize="16" text="-"/>
-    <file_navigator title="Nav" x="0" y="0" w="1" h="1" wildcard="*.wav"/>
-    <message-popup title="MessagePopup" x="40" y="60" w="320" h="140" bg-color="#404040" hide="1">
-      <smartcomponent title="MessagePopup Title" x="10" y="8" w="300" h="22" text-color="#FFFFFF"/>
-      <smartcomponent title="MessagePopup Message" x="10" y="40" w="300" h="40" text-color="#FFFFFF"/>
-      <button title="MessagePopup Buttons 1" x="230" y="100" w="80" h="28" monostable="1" bg-color="#606060"/>
-      <button title="MessagePopup Buttons 2" x="140" y="100" w="80" h="28" monostable="1" bg-color="#606060"/>
-    </message-popup>
+${chooser_and_popup}
   </components>
   <actions>
   <connect src="Next" signal="MouseDownVoid" dest="SB" slot="LoadNext"/>
@@ -122,7 +124,7 @@ test -f "$dir/ext/e1.wav" || fail "the external folder lost its file"
 # ---- The popup browser ---------------------------------------------------------------------------
 rm -rf "$root/User"
 mkdir -p "$root/User"
-cat > "$layout" <<'XML'
+cat > "$layout" <<XML
 <rootnode>
   <components x="0" y="0" w="600" h="400" bg-color="#101010">
     <samplebrowser title="PB" x="0" y="0" w="600" h="350" bg-color="#000000" default-bank="A" default-sample=""
@@ -150,13 +152,7 @@ cat > "$layout" <<'XML'
     <smartcomponent title="Next" x="0" y="360" w="60" h="30" bg-color="#400040"/>
     <smartcomponent title="Previous" x="70" y="360" w="60" h="30" bg-color="#404040"/>
     <smartcomponent title="Name" x="220" y="360" w="200" h="30" bg-color="#000000" text-color="#FFFFFF" fontsize="16" text="-"/>
-    <file_navigator title="Nav" x="0" y="0" w="1" h="1" wildcard="*.wav"/>
-    <message-popup title="MessagePopup" x="40" y="60" w="320" h="140" bg-color="#404040" hide="1">
-      <smartcomponent title="MessagePopup Title" x="10" y="8" w="300" h="22" text-color="#FFFFFF"/>
-      <smartcomponent title="MessagePopup Message" x="10" y="40" w="300" h="40" text-color="#FFFFFF"/>
-      <button title="MessagePopup Buttons 1" x="230" y="100" w="80" h="28" monostable="1" bg-color="#606060"/>
-      <button title="MessagePopup Buttons 2" x="140" y="100" w="80" h="28" monostable="1" bg-color="#606060"/>
-    </message-popup>
+${chooser_and_popup}
   </components>
   <actions>
   <connect src="Next" signal="MouseDownVoid" dest="PB" slot="LoadNext"/>
