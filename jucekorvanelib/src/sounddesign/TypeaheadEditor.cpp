@@ -2,6 +2,7 @@
 
 #include "Preset/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/PresetTextHelpers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,13 +11,6 @@ namespace Korvane::JuceKorvaneLib::SoundDesignManager
 {
 namespace
 {
-std::string Lowered(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 constexpr int kMaxPopupRows = 15;
 } // namespace
 
@@ -118,9 +112,9 @@ void TypeaheadEditor::PressedInField()
 void TypeaheadEditor::ShowMenu()
 {
     mMatches.clear();
-    const std::string typed = Lowered(mEditor.getText().toStdString());
+    const std::string typed = PresetText::Lower(mEditor.getText().toStdString());
     for (const std::string& candidate : mCandidates)
-        if (typed.empty() || Lowered(candidate).find(typed) != std::string::npos)
+        if (typed.empty() || PresetText::Lower(candidate).find(typed) != std::string::npos)
             mMatches.push_back(candidate);
     if (mMatches.empty())
     {

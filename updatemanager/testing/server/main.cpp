@@ -9,13 +9,13 @@
 //   qnx-loopback-server --certificate server.pem --key server.key --request-log requests.log
 //       [--json /path=answer.json]... [--file /path=package.bin]...
 #include "LoopbackServer.h"
+#include "StringFunctions.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,12 +79,6 @@ bool ParseArguments(int argc, char** argv, Options& options)
     return !options.certificate.empty() && !options.key.empty() && !options.requestLog.empty();
 }
 
-void ReplaceAll(std::string& text, const std::string& what, const std::string& by)
-{
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + by.size()))
-        text.replace(at, what.size(), by);
-}
-
 int Serve(const Options& options)
 {
     // The server's threads inherit the blocked signals; only sigwait below takes them.
@@ -100,7 +94,6 @@ int Serve(const Options& options)
         std::cerr << "qnx-loopback-server: cannot write " << options.requestLog << "\n";
         return 1;
     }
-    std::mutex logLock;
     QnxTest::LoopbackServer server(options.certificate, options.key);
     for (const Served& served : options.json)
     {
@@ -110,7 +103,7 @@ int Serve(const Options& options)
             std::cerr << "qnx-loopback-server: cannot read " << served.file << "\n";
             return 1;
         }
-        ReplaceAll(text, "{base}", server.BaseUrl());
+        Korvane::ReplaceAll(text, "{base}", server.BaseUrl());
         server.SetJson(served.path, text);
     }
     for (const Served& served : options.files)
@@ -123,8 +116,8 @@ int Serve(const Options& options)
         }
         server.SetFile(served.path, std::move(content));
     }
-    server.SetRequestObserver([&log, &logLock](const QnxTest::LoopbackServer::Request& request) {
-        std::lock_guard<std::mutex> lock(logLock);
+    server.SetRequestObserver([&log](const QnxTest::LoopbackServer::Request& request) {
+        // The server calls its observer one request at a time.
         const auto now = std::chrono::system_clock::now().time_since_epoch();
         log << std::chrono::duration_cast<std::chrono::milliseconds>(now).count() << " " << request.method << " "
             << request.path << (request.range.empty() ? "" : " " + request.range) << std::endl;

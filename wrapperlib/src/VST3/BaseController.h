@@ -1407,6 +1407,10 @@ protected:
     std::string mHostName;
 
 private:
+    /// The record of the assignment of `number` on `channel` in the current configuration.
+    void FillAssignmentRecord(MidiAssignmentRecord& record, int32_t number, int32_t channel, bool layout);
+    /// Tells the widgets of a record's parameter what it is assigned to now (and the host when asked).
+    void PublishAssignment(const MidiAssignmentRecord& record, bool notifyHost);
     bool InitializeBody(Steinberg::FUnknown* context);
     /// Initialise's MIDI step: the stored MIDI configurations, then, with a controllers XML, its
     /// fallback configurations (and the user's controllers file), the output manager's

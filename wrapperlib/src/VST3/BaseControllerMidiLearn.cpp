@@ -179,22 +179,8 @@ bool BaseController::SetMIDICCAssigned(int32_t paramId, int32_t number, int32_t 
     if (number == -1)
         record.paramId = paramId;
     else
-    {
-        int32_t takeover = 0;
-        bool relative = false;
-        GetCurrentMIDIConfig(layout).FindCCAssignment(number, channel, record.paramId, record.min, record.max,
-                                                      relative, takeover);
-        record.controller = number;
-        record.channel = channel;
-        record.relative = relative ? 1 : 0;
-    }
-    if (const auto id = static_cast<uint32_t>(GetAssignmentChangedParamId()); id != kNoParamId)
-    {
-        ParamValue value(&record, sizeof record);
-        SetParamValue(kOriginController, id, value);
-    }
-    if (notify && componentHandler != nullptr)
-        componentHandler->restartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
+        FillAssignmentRecord(record, number, channel, layout);
+    PublishAssignment(record, notify);
     return true;
 }
 
@@ -213,22 +199,34 @@ bool BaseController::UnassignMIDICC(int32_t controller, int32_t channel, bool la
         record.paramId = paramId;
         const auto remaining = GetCurrentMIDIConfig(layout).GetCCAssignmentsOfParam(paramId, false);
         if (!remaining.empty())
-        {
-            record.controller = remaining.front().first;
-            record.channel = remaining.front().second;
-            GetCurrentMIDIConfig(layout).FindCCAssignment(record.controller, record.channel, record.paramId, record.min,
-                                                          record.max, relative, takeover);
-            record.relative = relative ? 1 : 0;
-        }
-        if (const auto id = static_cast<uint32_t>(GetAssignmentChangedParamId()); id != kNoParamId)
-        {
-            ParamValue value(&record, sizeof record);
-            SetParamValue(kOriginController, id, value);
-        }
+            FillAssignmentRecord(record, remaining.front().first, remaining.front().second, layout);
+        PublishAssignment(record, false);
     }
     if (componentHandler != nullptr)
         componentHandler->restartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
     return true;
+}
+
+void BaseController::FillAssignmentRecord(MidiAssignmentRecord& record, int32_t number, int32_t channel, bool layout)
+{
+    int32_t takeover = 0;
+    bool relative = false;
+    GetCurrentMIDIConfig(layout).FindCCAssignment(number, channel, record.paramId, record.min, record.max, relative,
+                                                  takeover);
+    record.controller = number;
+    record.channel = channel;
+    record.relative = relative ? 1 : 0;
+}
+
+void BaseController::PublishAssignment(const MidiAssignmentRecord& record, bool notifyHost)
+{
+    if (const auto id = static_cast<uint32_t>(GetAssignmentChangedParamId()); id != kNoParamId)
+    {
+        ParamValue value(&record, sizeof record);
+        SetParamValue(kOriginController, id, value);
+    }
+    if (notifyHost && componentHandler != nullptr)
+        componentHandler->restartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
 }
 
 void BaseController::DeleteMIDIConfig(const JuceKorvaneLib::MidiConfigKey& key)

@@ -499,12 +499,10 @@ void MidiAssignmentResultList::UpdateLayout()
 void MidiAssignmentResultList::moved()
 {
     ResultList::moved();
-    // The viewport scrolls the list by moving it: the rows coming into view get their cells.
+    // The viewport scrolls the list by moving it: the rows coming into view get their cells (placed
+    // as they are attached; the rows that keep theirs do not move inside the list).
     if (!mUpdatingCells && GetScrollViewport() != nullptr)
-    {
         UpdateCellsInView();
-        PlaceCells();
-    }
 }
 
 void MidiAssignmentResultList::BuildRows()

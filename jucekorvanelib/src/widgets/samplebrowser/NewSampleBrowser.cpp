@@ -396,24 +396,16 @@ void NewSampleBrowser::OnSampleSelected(const std::string& path, bool isDefault,
 {
     mDepth = depth;
     const std::string value = isDefault ? std::string() : path;
-    if (value.size() > kMaxPathBytes)
-    {
-        KLOG("sample", kLogError, "The selected sample path is too long to be loaded. (", value, ").");
-        ShowLoadingFailed("Sample path is too long.");
+    if (!SamplePathFits(value, mMessagePopup.getComponent()))
         return;
-    }
     WritePath(GetCurrentSamplePathParamId(), value);
 }
 
 void NewSampleBrowser::OnSampleCued(const std::string& path, std::size_t depth)
 {
     mDepth = depth;
-    if (path.size() > kMaxPathBytes)
-    {
-        KLOG("sample", kLogError, "The selected sample path is too long to be loaded. (", path, ").");
-        ShowLoadingFailed("Sample path is too long.");
+    if (!SamplePathFits(path, mMessagePopup.getComponent()))
         return;
-    }
     if (mCueParamExists)
         WritePath(static_cast<uint32_t>(mCueSampleParamId), path);
     if (!hasKeyboardFocus(false))
@@ -596,6 +588,15 @@ void ShowSampleLoadingFailed(juce::Component* messagePopup, const std::string& d
     popup->FitToText();
     popup->SetButton(0, "OK", [] { return true; }, true, true);
     popup->Open();
+}
+
+bool SamplePathFits(const std::string& path, juce::Component* messagePopup)
+{
+    if (path.size() <= kMaxSamplePathBytes)
+        return true;
+    KLOG("sample", kLogError, "The selected sample path is too long to be loaded. (", path, ").");
+    ShowSampleLoadingFailed(messagePopup, "Sample path is too long.");
+    return false;
 }
 
 void NewSampleBrowser::ShowLoadingFailed(const std::string& details)

@@ -51,7 +51,6 @@ class NewSampleBrowser : public DeclarativeUI::SmartComponent,
 {
 public:
     /// The longest path a sample slot holds, in bytes.
-    static constexpr std::size_t kMaxPathBytes = 256;
 
     struct Setup
     {
@@ -185,6 +184,10 @@ private:
     std::size_t mDepth = 0;
 };
 
+/// A sample path a slot can hold (its data parameter keeps 256 bytes).
+inline constexpr std::size_t kMaxSamplePathBytes = 256;
+/// Whether `path` fits a slot; if not, logs it and shows the "Loading failed" popup.
+bool SamplePathFits(const std::string& path, juce::Component* messagePopup);
 /// Shows the "Loading failed" message popup of a sample browser (`messagePopup` may be gone or
 /// not a message popup: nothing then).
 void ShowSampleLoadingFailed(juce::Component* messagePopup, const std::string& details);

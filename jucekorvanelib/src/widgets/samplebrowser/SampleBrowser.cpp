@@ -467,12 +467,8 @@ void SampleBrowser::TakeFocus()
 void SampleBrowser::onSampleSelected(const std::string& path, bool isAdditionalElement)
 {
     const std::string value = isAdditionalElement ? std::string() : path;
-    if (value.size() > kMaxPathBytes)
-    {
-        KLOG("sample", kLogError, "The selected sample path is too long to be loaded. (", value, ").");
-        ShowLoadingFailed("Sample path is too long.");
+    if (!SamplePathFits(value, mMessagePopup.getComponent()))
         return;
-    }
     const uint32_t id = GetCurrentSamplePathParamId();
     if (id != kPopupNoParamId)
         SetParamData(id, value.data(), value.size(), true);

@@ -40,7 +40,6 @@ class SampleBrowser : public ATopLevelComponent,
                       public juce::MessageListener
 {
 public:
-    static constexpr std::size_t kMaxPathBytes = 256;
 
     struct Setup
     {

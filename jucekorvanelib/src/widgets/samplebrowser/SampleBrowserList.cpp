@@ -20,21 +20,6 @@ namespace
 {
 constexpr const char* kPopupListGuard = "sample list";
 constexpr const char* kPopupFactoryLogo = "\xEE\xA4\x80"; // U+E900
-
-/// The non-empty pieces of `text` between `separator`s.
-std::vector<std::string> PopupListPieces(const std::string& text, char separator)
-{
-    std::vector<std::string> pieces;
-    std::size_t at = 0;
-    while (at <= text.size())
-    {
-        const std::size_t next = std::min(text.find(separator, at), text.size());
-        if (next > at)
-            pieces.push_back(text.substr(at, next - at));
-        at = next + 1;
-    }
-    return pieces;
-}
 } // namespace
 
 std::string SampleBrowserItem::TextOf(const std::string& name, bool showExtensions)
@@ -173,7 +158,7 @@ std::unique_ptr<SampleBankList> SampleBankList::Create(const rapidxml::xml_node<
     auto list = std::make_unique<SampleBankList>(name, shared);
     list->ReadListAttributes(node);
     const auto& strings = shared.mStringConstants;
-    list->mIgnore = PopupListPieces(XMLUtils::GetAttributeString("ignore-banks", &node, nullptr, strings), ',');
+    list->mIgnore = SampleBankFiles::SplitPieces(XMLUtils::GetAttributeString("ignore-banks", &node, nullptr, strings), ',', false);
     list->mSampleType = XMLUtils::GetAttributeString("sample-type", &node, nullptr, strings, "sample");
     list->mAdditionalElementName = XMLUtils::GetAttributeString("additional-element-name", &node, nullptr, strings);
     return list;

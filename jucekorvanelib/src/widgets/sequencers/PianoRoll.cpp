@@ -208,11 +208,17 @@ juce::uint8 AlphaByte(float v)
 }
 } // namespace
 
+void PianoRoll::ParamMappingChanged(int index, uint32_t paramId)
+{
+    IViewControlledWithParamList::ParamMappingChanged(index, paramId);
+    mLookupsStale = true;
+}
+
 void PianoRoll::RefreshLookups() const
 {
-    if (mLookupIds == mParamIds && mEntryOfPosition.size() == mParamIds.size())
+    if (!mLookupsStale && mEntryOfPosition.size() == mParamIds.size())
         return;
-    mLookupIds = mParamIds;
+    mLookupsStale = false;
     mPositionsById.clear();
     for (std::size_t i = 0; i < mParamIds.size(); ++i)
         if (mParamIds[i] != IViewControlled::kNoParam)

@@ -134,6 +134,7 @@ public:
                         DeclarativeUI::SShared& shared);
 
     void UpdateViewFromModel(uint32_t paramId) override;
+    void ParamMappingChanged(int index, uint32_t paramId) override;
     /// Writes the grids (and the track lengths) to their parameters.
     virtual void WriteToParameters();
     /// Emits the edited cell's signals.
@@ -270,10 +271,10 @@ protected:
     bool mOwnTrackLengths = false;
 
 private:
-    /// The look-up tables of IndexOfParam and ControllerAtPosition, rebuilt when the list's ids
-    /// differ from the ones they were built for.
+    /// The look-up tables of IndexOfParam and ControllerAtPosition, rebuilt after the list's ids
+    /// changed (ParamMappingChanged is where they change).
     void RefreshLookups() const;
-    mutable std::vector<uint32_t> mLookupIds;
+    mutable bool mLookupsStale = true;
     mutable std::vector<std::pair<uint32_t, int>> mPositionsById;
     mutable std::vector<int> mEntryOfPosition;
     void OnEditedLengthChanged(float value);

@@ -52,6 +52,17 @@ std::vector<std::string> FloatFormNames(uint32_t steps, uint32_t voices)
 
 namespace
 {
+/// A voice parameter's integer: a list's item, or round(v × span) of a continuous one (0 for none).
+int IntegerOfController(IParameterController* controller, int span)
+{
+    if (controller == nullptr)
+        return 0;
+    if (controller->GetNbDiscreteValues() > 0)
+        return controller->GetDiscreteIndex();
+    const float v = controller->GetValue();
+    return std::isfinite(v) ? static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * static_cast<float>(span))) : 0;
+}
+
 struct FloatRollLayout
 {
     const rapidxml::xml_node<char>* style = nullptr;
@@ -141,13 +152,7 @@ float PianoRollWithFloatParams::ValueOf(uint32_t index)
 
 int PianoRollWithFloatParams::IntegerOf(uint32_t index, int span)
 {
-    IParameterController* controller = ControllerAtPosition(static_cast<int>(index));
-    if (controller == nullptr)
-        return 0;
-    if (controller->GetNbDiscreteValues() > 0)
-        return controller->GetDiscreteIndex();
-    const float v = controller->GetValue();
-    return std::isfinite(v) ? static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * static_cast<float>(span))) : 0;
+    return IntegerOfController(ControllerAtPosition(static_cast<int>(index)), span);
 }
 
 void PianoRollWithFloatParams::WriteValue(uint32_t index, float value)
@@ -495,7 +500,11 @@ void VelocityRollWithFloatParams::UpdateViewFromModel(uint32_t paramId)
     else if (b >= mIndices.firstPitch && b < mIndices.firstStepState)
         UpdateFader((b - mIndices.firstPitch) % (mIndices.firstLength - mIndices.firstPitch));
     else if (b >= mIndices.firstStepState && b < mIndices.trackLength)
-        UpdateFader((b - mIndices.firstStepState) * mIndices.voices);
+    {
+        // A step's state shows or hides the faders of all its voices.
+        for (uint32_t v = 0; v < mIndices.voices; ++v)
+            UpdateFader((b - mIndices.firstStepState) * mIndices.voices + v);
+    }
     repaint();
 }
 
@@ -506,19 +515,8 @@ void VelocityRollWithFloatParams::UpdateFader(uint32_t k)
     ISlider& fader = *mFaders[k];
     const uint32_t step = k / mIndices.voices;
     const uint32_t voice = k % mIndices.voices;
-    const auto valueAt = [this](uint32_t index) {
-        IParameterController* controller = ControllerAtPosition(static_cast<int>(index));
-        return controller;
-    };
-    const auto integerOf = [&](uint32_t index, int span) {
-        IParameterController* controller = valueAt(index);
-        if (controller == nullptr)
-            return 0;
-        if (controller->GetNbDiscreteValues() > 0)
-            return controller->GetDiscreteIndex();
-        const float v = controller->GetValue();
-        return std::isfinite(v) ? static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * static_cast<float>(span))) : 0;
-    };
+    const auto valueAt = [this](uint32_t index) { return ControllerAtPosition(static_cast<int>(index)); };
+    const auto integerOf = [&](uint32_t index, int span) { return IntegerOfController(valueAt(index), span); };
     IParameterController* state = valueAt(mIndices.StepState(step));
     const int pitch = integerOf(mIndices.Pitch(step, voice), static_cast<int>(kRows));
     if (pitch > 127 || state == nullptr || state->GetValue() == 0.0f)

@@ -380,7 +380,8 @@ void StepSequencer::onSmartComponentMouseDown(SmartComponent* step, const juce::
     const float H = static_cast<float>(std::max(1, getHeight()));
     mPressValue = (H - static_cast<float>(y)) / H;
     ApplyTool(x, y);
-    Refresh();
+    // The tools write only the steps' own values: length, playing step, ties and accents stay.
+    repaint();
 }
 
 void StepSequencer::onSmartComponentMouseDrag(SmartComponent* step, const juce::MouseEvent& event)
@@ -398,7 +399,7 @@ void StepSequencer::onSmartComponentMouseDrag(SmartComponent* step, const juce::
             view->mTooltipEnabled = false;
     }
     ApplyTool(x, y);
-    Refresh();
+    repaint();
 }
 
 void StepSequencer::onSmartComponentMouseUp(SmartComponent* step, const juce::MouseEvent& event)
