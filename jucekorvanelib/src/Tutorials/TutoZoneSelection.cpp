@@ -243,12 +243,6 @@ void TutoZoneSelection::Publish()
     repaint();
 }
 
-void TutoZoneSelection::RenderOpenGLWithinParentContext(juce::Point<int>)
-{
-    // The veil and the outlines are painted with the panel (PaintContent): an OpenGL pass of its
-    // own drew nothing over the product's panel.
-}
-
 void TutoZoneSelection::PaintContent(juce::Graphics& g)
 {
     {

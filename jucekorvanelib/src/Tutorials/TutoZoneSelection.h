@@ -49,7 +49,6 @@ public:
     void mouseUp(const juce::MouseEvent& event) override;
     void mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
     void PaintContent(juce::Graphics& g) override;
-    void RenderOpenGLWithinParentContext(juce::Point<int> offset) override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}
 
 private:

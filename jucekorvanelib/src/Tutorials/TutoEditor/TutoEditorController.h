@@ -176,7 +176,7 @@ public:
     /// False (and `done` at once) when the id is refused, the parser is missing or a run is on.
     using ParseDone = std::function<void(bool success, const std::string& message)>;
     bool ParseTutorials(const std::string& id, ParseDone done);
-    bool IsParsing() const { return mParserRunning; }
+    bool IsParsing() const { return mParser != nullptr; }
     /// How long the parser may run before it is stopped (milliseconds).
     void SetParserTimeout(int milliseconds) { mParserTimeoutMs = milliseconds; }
     /// The folder of the parser: <data root>/Korvane/parse_tuto/.
@@ -206,7 +206,6 @@ public:
     TutorialAction* GetTutorialAction() const { return mTutoAction; }
     TutoZoneSelection* GetZoneOverlay() const { return mZoneOverlay.getComponent(); }
     DeclarativeUI::SShared* GetShared() const { return mShared; }
-    const Node* GetRootNode() const { return mRootNode; }
     const std::string& GetTutoPresetFolder() const { return mTutoPresetFolder; }
     const std::string& GetTutoPresetSubfolder() const { return mTutoPresetSubfolder; }
     /// The tutorials folder of the player; empty without one.
@@ -273,7 +272,6 @@ private:
     std::string mLastBackupFolder;
     std::function<void(const std::string&)> mMessageHandler;
     int mParserTimeoutMs = 120000;
-    bool mParserRunning = false;
     /// The running parser's own output folder, removed however the run ends.
     std::string mParserOutput;
     std::unique_ptr<TutoParserRun> mParser;

@@ -118,9 +118,10 @@ bool TutoEditorController::CreateTuto(const std::string& name, bool duplicate)
             mLastMessage = kNameExistsMessage;
             return false;
         }
+        // The tutorial being edited is saved first (a duplicate copies it as saved).
+        SaveTutoUnguarded();
         if (duplicate && mLoaded)
         {
-            SaveTutoUnguarded();
             const std::string bytes = XmlTools::ReadWholeFile(mCurrentPath);
             if (bytes.empty())
                 return Fail("CreateTuto", "The tutorial " + mCurrentPath + " could not be read.");
@@ -128,7 +129,6 @@ bool TutoEditorController::CreateTuto(const std::string& name, bool duplicate)
         }
         else
             WriteWholeFile(path, kEmptyTemplate);
-        SaveTutoUnguarded();
         if (mTutoAction != nullptr && mShared != nullptr)
             mTutoAction->ReloadTutorials(*mShared);
         if (!LoadTutoFromPath(path))
@@ -257,7 +257,7 @@ bool TutoEditorController::ParseTutorials(const std::string& id, ParseDone done)
             done(false, message);
         return false;
     };
-    if (mParserRunning)
+    if (IsParsing())
         return refuse(kParseRunning);
     if (id.empty() || mTutoAction == nullptr || mShared == nullptr)
         return refuse(kParseInternalError);
@@ -286,7 +286,6 @@ bool TutoEditorController::ParseTutorials(const std::string& id, ParseDone done)
         mParserOutput = output;
         std::vector<std::string> arguments = {parserFolder + "parse_tuto", "-id", id, "-o", output,
                                               "-token", parserFolder + "token.json"};
-        mParserRunning = true;
         std::weak_ptr<int> alive = mAlive;
         mParser = std::make_unique<TutoParserRun>(
             std::move(arguments), mParserTimeoutMs, [this, alive, output, done](TutoParserRun::Result result) {
@@ -306,7 +305,6 @@ void TutoEditorController::FinishParse(TutoParserRun::Result result, const std::
                                        const ParseDone& done)
 {
     mParser.reset();
-    mParserRunning = false;
     mParserOutput.clear();
     bool success = false;
     std::string message;

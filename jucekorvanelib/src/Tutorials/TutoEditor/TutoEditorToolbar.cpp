@@ -315,7 +315,7 @@ bool TutoEditorToolbar::ParseTutorials(KorvaneDialog& dialog)
     const std::string id = dialog.GetAttributeValue("tuto_id");
     if (id.empty())
     {
-        dialog.SetDescription("Error parsing the tutorial (internal).", -1);
+        dialog.SetDescription(TutoEditorController::kParseInternalError, -1);
         return false;
     }
     // The parser runs off the message thread; the dialog shows how it ended, and closes on success.

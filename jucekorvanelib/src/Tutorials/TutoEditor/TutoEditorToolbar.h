@@ -65,15 +65,12 @@ public:
     juce::TextButton& GetMigrationButton() { return mMigrationButton; }
     juce::Label& GetTitleLabel() { return mTitleLabel; }
     juce::TextButton& GetSaveButton() { return mSaveButton; }
-    juce::Label& GetNameLabel() { return mNameLabel; }
     juce::TextEditor& GetNameEditor() { return mNameEditor; }
     juce::TextButton& GetNameSaveButton() { return mNameSaveButton; }
     juce::TextButton& GetNameCancelButton() { return mNameCancelButton; }
     juce::Label& GetNameExistsLabel() { return mNameExistsLabel; }
     juce::TextButton& GetYesButton() { return mYesButton; }
-    juce::TextButton& GetNoButton() { return mNoButton; }
     juce::Label& GetDeleteLabel() { return mDeleteLabel; }
-    KorvaneDialog* GetParseDialog() const { return mParseDialog.get(); }
     bool IsDuplicating() const { return mDuplicate; }
 
     static constexpr const char* kWrongNameText = TutoEditorController::kWrongNameMessage;

@@ -34,15 +34,12 @@ public:
 
     juce::Label& GetTitleLabel() { return mTitleLabel; }
     juce::TextEditor& GetTitleEditor() { return mTitleEditor; }
-    juce::Label& GetPresetLabel() { return mPresetLabel; }
-    juce::TextButton& GetSavePresetButton() { return mSavePresetButton; }
     juce::TextButton& GetAddTextButton() { return mAddTextButton; }
     juce::TextButton& GetComponentSelectionButton() { return mComponentSelectionButton; }
     juce::TextButton& GetZonesButton() { return mZonesButton; }
     juce::TextButton& GetCheckSpellButton() { return mCheckSpellButton; }
     juce::TextButton& GetSelectButton(int row) { return *mSelectButtons.at(row); }
     juce::ComboBox& GetSwitchBox(int row) { return *mSwitchBoxes.at(row); }
-    juce::Component& GetSubstepList() { return mSubstepList; }
     const std::vector<std::unique_ptr<SubstepComponent>>& GetSubsteps() const { return mSubsteps; }
     const std::vector<std::unique_ptr<juce::Label>>& GetWarningLabels() const { return mWarningLabels; }
     /// The rebuild, as the controller's change runs it.

@@ -29,7 +29,6 @@ public:
     /// The first 50 characters of a title, without line feeds.
     static juce::String ShownTitle(const std::string& title);
 
-    int GetStepId() const { return mStepId; }
     bool IsSelected() const { return mSelected; }
     bool IsHovered() const { return mHovered; }
     juce::Label& GetNumberLabel() { return mNumberLabel; }
