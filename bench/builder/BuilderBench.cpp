@@ -64,7 +64,7 @@ std::string SyntheticLayout()
     {
         const std::string panel = "PANEL" + std::to_string(p);
         text += "<smartcomponent title=\"" + panel + "\" x=\"0\" y=\"0\" w=\"800\" h=\"600\">"
-                "<for var=\"I\" from=\"0\" to=\"39\"><smartcomponent title=\"" + panel +
+                "<for src=\"I\" from=\"0\" to=\"39\"><smartcomponent title=\"" + panel +
                 " knob I\" x=\"I*K_2\" y=\"K_5\" predefined-style=\"S19\"/></for>";
         for (int t = 0; t < 8; ++t)
             text += "<template:Strip N=\"" + panel + "_" + std::to_string(t) + "\" X=\"" + std::to_string(t * 40) + "\"/>";
