@@ -12,6 +12,12 @@ home_state() {
   find "$HOME" -xdev -path "${CCACHE_DIR:-$HOME/.cache/ccache}" -prune -o -printf '%P %y %s %T@\n' 2> /dev/null | sort
 }
 home_before=$(home_state)
+if [ "${QNX_BUILD_TYPE:-Test}" = Sanitize ]; then
+  # Stop at the first finding with its stack. Leaks are not checked: the toolkit's and the
+  # singletons' process-wide objects are released by the process's end, on purpose.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=0}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+fi
 # GUI tests need a display; run them all under one virtual X server.
 start=$(date +%s)
 status=0
