@@ -50,7 +50,7 @@ std::string SyntheticLayout()
     for (int i = 0; i < 40; ++i)
         text += "<double name=\"K_" + std::to_string(i) + "\" value=\"" + std::to_string(i * 3) + "\"/>";
     text += "<string name=\"PANEL\" value=\"Panel\"/></constants><predefined-styles>"
-            "<predefined-style title=\"S0\" w=\"20\" h=\"20\"/>";
+            "<predefined-style title=\"S0\" x=\"0\" y=\"0\" w=\"20\" h=\"20\"/>";
     for (int i = 1; i < 20; ++i)
         text += "<predefined-style title=\"S" + std::to_string(i) + ":S" + std::to_string(i - 1) + "\" x=\"" +
                 std::to_string(i) + "\"/>";
@@ -59,7 +59,7 @@ std::string SyntheticLayout()
             "<smartcomponent title=\"${N} strip\" x=\"${X}\" y=\"0\" w=\"30\" h=\"100\">"
             "<label title=\"${N} a\" predefined-style=\"S3\"/><label title=\"${N} b\" predefined-style=\"S4\"/>"
             "<label title=\"${N} c\" predefined-style=\"S5\"/><label title=\"${N} d\" predefined-style=\"S6\"/>"
-            "</smartcomponent></template></templates><components>";
+            "</smartcomponent></template></templates><components x=\"0\" y=\"0\" w=\"1000\" h=\"700\">";
     for (int p = 0; p < 10; ++p)
     {
         const std::string panel = "PANEL" + std::to_string(p);

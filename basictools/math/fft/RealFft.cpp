@@ -122,10 +122,17 @@ bool RealFft::Forward(const float* input, float* output)
     }
     const std::size_t size = GetTransformSize();
     float* samples = mWorkBuffer.get();
-    const float* bins = samples + InputFloats(size);
-    std::memcpy(samples, input, size * sizeof(float));
-    fftwf_execute(mSpecification->plan);
-    std::memcpy(output, bins, (size + 2) * sizeof(float));
+    float* bins = samples + InputFloats(size);
+    auto* in = const_cast<float*>(input); // a real-to-complex plan keeps its input as it was
+    if (fftwf_alignment_of(in) == fftwf_alignment_of(samples) && fftwf_alignment_of(output) == fftwf_alignment_of(bins))
+        // Aligned as the plan's own arrays (any allocator's memory is): run on the caller's.
+        fftwf_execute_dft_r2c(mSpecification->plan, in, reinterpret_cast<fftwf_complex*>(output));
+    else
+    {
+        std::memcpy(samples, input, size * sizeof(float));
+        fftwf_execute(mSpecification->plan);
+        std::memcpy(output, bins, (size + 2) * sizeof(float));
+    }
     // The first and last bins are real.
     output[1] = 0.0f;
     output[size + 1] = 0.0f;
