@@ -198,9 +198,11 @@ std::string CTimeText(std::chrono::system_clock::time_point when)
     return buffer;
 }
 
+/// The logger's own notices (the configuration it read, its problems). They go to the standard
+/// error: a plug-in's standard output belongs to its host.
 void Print(const std::string& text)
 {
-    std::cout << text << '\n' << std::flush;
+    std::cerr << text << '\n' << std::flush;
 }
 
 thread_local bool tInsideSink = false;
@@ -416,7 +418,6 @@ void CLog::ParseConfFile(const std::string& path, const std::string& overrideOut
     }
     else
     {
-        std::cout << std::left;
         if (verbose)
             Print("## Config File : " + path);
         std::ifstream probe(path);
@@ -518,7 +519,7 @@ void CLog::ParseConfFile(const std::string& path, const std::string& overrideOut
                         bool known = false;
                         level = LevelFromName(value, known);
                         if (!known)
-                            std::cout << "Log level " << value << " not existing." << '\n';
+                            Print("Log level " + value + " not existing.");
                     }
                     fresh.categories.emplace(key, level);
                 }

@@ -2,6 +2,7 @@
 
 #include "xml_tools.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace Korvane
@@ -228,7 +229,10 @@ private:
         {
             if (SkipName().empty())
                 return Fail(mPos);
+            const std::size_t afterName = mPos;
             SkipWhitespace();
+            if (mPos == afterName && !HasAt(mPos, "?>"))
+                mResult.gluedPiValues.emplace_back(mPos, At(mPos));
         }
         return SkipPast("?>");
     }
@@ -264,6 +268,34 @@ private:
     std::vector<std::string_view> mOpen;
     SXmlNestingScan mResult;
 };
+/// Gives each processing instruction of `glued` its own copy of its name and puts back the byte
+/// the parser's zero terminator of that name overwrote.
+void RestoreGluedPiValues(rapidxml::xml_document<char>& document, std::string& text,
+                          const std::vector<std::pair<std::size_t, char>>& glued)
+{
+    std::vector<rapidxml::xml_node<char>*> pending {&document};
+    while (!pending.empty())
+    {
+        rapidxml::xml_node<char>* node = pending.back();
+        pending.pop_back();
+        for (auto* child = node->first_node(); child != nullptr; child = child->next_sibling())
+            pending.push_back(child);
+        if (node->type() != rapidxml::node_pi)
+            continue;
+        const auto offset = static_cast<std::size_t>(node->value() - text.data());
+        for (const auto& [position, byte] : glued)
+        {
+            if (position != offset)
+                continue;
+            const std::size_t size = node->name_size();
+            char* name = document.allocate_string(nullptr, size + 1);
+            std::copy(node->name(), node->name() + size, name);
+            name[size] = '\0';
+            node->name(name, size);
+            text[position] = byte;
+        }
+    }
+}
 } // namespace
 
 SXmlNestingScan ScanXmlNesting(std::string_view text, std::size_t maxDepth, bool full)
@@ -274,7 +306,8 @@ SXmlNestingScan ScanXmlNesting(std::string_view text, std::size_t maxDepth, bool
 void ParseXmlInPlace(rapidxml::xml_document<char>& document, std::string& text, bool full, std::string_view sourceName)
 {
     // rapidxml descends recursively: refuse what would exhaust the stack.
-    const std::size_t tooDeep = ScanXmlNesting(text, kMaxXmlNestingDepth, full).tooDeepAt;
+    const SXmlNestingScan scan = ScanXmlNesting(text, kMaxXmlNestingDepth, full);
+    const std::size_t tooDeep = scan.tooDeepAt;
     if (tooDeep != std::string::npos)
         XmlTools::ThrowParseError(rapidxml::parse_error("elements nested too deeply", text.data() + tooDeep), text,
                                   sourceName);
@@ -289,6 +322,8 @@ void ParseXmlInPlace(rapidxml::xml_document<char>& document, std::string& text, 
     {
         XmlTools::ThrowParseError(error, text, sourceName);
     }
+    if (!scan.gluedPiValues.empty())
+        RestoreGluedPiValues(document, text, scan.gluedPiValues);
 }
 
 } // namespace Korvane

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace Korvane
 {
@@ -18,6 +20,10 @@ struct SXmlNestingScan
 {
     std::size_t tooDeepAt = std::string_view::npos;   ///< '<' of the first element nested deeper than the limit
     std::size_t malformedAt = std::string_view::npos; ///< where the parser stops with a structural error
+    /// Full mode: processing instructions whose value starts right after the target's name
+    /// ("<?a/?>"). The parser ends the name with a zero byte written over the value's first
+    /// byte; each entry is that byte's position and its original value.
+    std::vector<std::pair<std::size_t, char>> gluedPiValues;
 };
 
 /// Walks `text` with the parser's own tokenisation in full (`full`) or default mode (names,
@@ -30,7 +36,9 @@ struct SXmlNestingScan
 SXmlNestingScan ScanXmlNesting(std::string_view text, std::size_t maxDepth, bool full);
 
 /// Parses `text` in place into `document` (full or default mode). Malformed or too deeply
-/// nested XML throws the CException of XmlTools::ThrowParseError naming `sourceName`.
+/// nested XML throws the CException of XmlTools::ThrowParseError naming `sourceName`. A processing
+/// instruction whose value runs into its name keeps its value whole (the name is copied into the
+/// document's pool), so a document printed back holds every byte of it.
 void ParseXmlInPlace(rapidxml::xml_document<char>& document, std::string& text, bool full, std::string_view sourceName);
 
 } // namespace Korvane

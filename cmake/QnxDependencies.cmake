@@ -10,6 +10,7 @@ find_package(SQLite3 REQUIRED)
 pkg_check_modules(LIBUSB REQUIRED IMPORTED_TARGET libusb-1.0)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(HUNSPELL REQUIRED IMPORTED_TARGET hunspell)
+pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
 # The English dictionaries the bundle carries beside the product's own word list (hunspell-en-us).
 find_file(QNX_HUNSPELL_EN_AFF en_US.aff PATHS /usr/share/hunspell NO_DEFAULT_PATH REQUIRED)
 find_file(QNX_HUNSPELL_EN_DIC en_US.dic PATHS /usr/share/hunspell NO_DEFAULT_PATH REQUIRED)

@@ -1,5 +1,8 @@
 # Helpers shared by every folder of the project.
 
+# The launcher that gives a test process a home, a runtime folder and a temporary folder of its own.
+set(QNX_OWN_HOME bash ${PROJECT_SOURCE_DIR}/tools/tests/own_home.sh)
+
 # Warnings for our own code only.
 function(qnx_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
@@ -126,6 +129,9 @@ function(qnx_add_tests name)
   if(NOT A_WORKING_DIRECTORY)
     set(A_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
+  # Every test process (and the discovery run) gets a home of its own: no test reads or writes
+  # the real user's files or another test's.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${QNX_OWN_HOME}")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${A_WORKING_DIRECTORY}
     PROPERTIES ENVIRONMENT "${A_ENV}" LABELS "${A_LABELS}"

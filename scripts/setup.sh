@@ -16,6 +16,7 @@ PACKAGES=(
   libhunspell-dev hunspell-en-us
   libsqlite3-dev sqlite3
   libsndfile1-dev
+  libfftw3-dev
   libssl-dev openssl zlib1g-dev libexpat1-dev libpcre3-dev libpcre2-dev
   libpng-dev libjpeg-dev libfreetype-dev libfontconfig1-dev
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev

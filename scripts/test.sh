@@ -6,10 +6,27 @@ bash "$here/scripts/setup-as-root.sh"
 bash "$here/scripts/build.sh"
 build=${QNX_BUILD_DIR:-$here/build}
 cd "$build"
+# Every test runs with a home of its own (tools/tests/own_home.sh): the real home is compared
+# before and after the run (all but the compiler cache, which the build fills).
+home_state() {
+  find "$HOME" -xdev -path "${CCACHE_DIR:-$HOME/.cache/ccache}" -prune -o -printf '%P %y %s %T@\n' 2> /dev/null | sort
+}
+home_before=$(home_state)
+if [ "${QNX_BUILD_TYPE:-Test}" = Sanitize ]; then
+  # Stop at the first finding with its stack. Leaks are not checked: the toolkit's and the
+  # singletons' process-wide objects are released by the process's end, on purpose.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=0}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+fi
 # GUI tests need a display; run them all under one virtual X server.
 start=$(date +%s)
 status=0
 xvfb-run -a -s '-screen 0 1280x1024x24' \
   ctest --output-on-failure -j "${QNX_JOBS:-$(nproc)}" --timeout 600 "$@" || status=$?
 echo "tests: $(( $(date +%s) - start )) s"
+if [ "$home_before" != "$(home_state)" ]; then
+  echo "tests: the run changed the real home ($HOME):" >&2
+  diff <(echo "$home_before") <(home_state) | head -n 20 >&2
+  status=1
+fi
 exit $status

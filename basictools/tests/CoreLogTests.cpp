@@ -49,8 +49,8 @@ struct LogConfFixture : ::testing::Test
     EnvScope config {"XDG_CONFIG_HOME", (temp / "config").c_str()};
     FreshLogger log;
 
-    /// Parses `text` as a configuration file and answers what the parser printed. A load that
-    /// opens a log file redirects the standard output itself and cannot be captured.
+    /// Parses `text` as a configuration file and answers what the parser printed (on the standard
+    /// error: the standard output is the host's).
     std::string Load(const std::string& text, bool verbose = false, bool capture = true)
     {
         const std::string path = temp.Write("log.conf", text);
@@ -59,9 +59,11 @@ struct LogConfFixture : ::testing::Test
             log->LoadConfFile(path, verbose, true);
             return {};
         }
+        ::testing::internal::CaptureStderr();
         ::testing::internal::CaptureStdout();
         log->LoadConfFile(path, verbose, true);
-        return ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+        return ::testing::internal::GetCapturedStderr();
     }
 };
 } // namespace
@@ -344,9 +346,9 @@ TEST_F(LogConfFixture, ReloadReplacesTheWholeConfiguration)
     EXPECT_TRUE(log->IsOutputColours());
 
     // A missing file keeps the configuration.
-    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     log->LoadConfFile(temp / "missing.conf", false, true);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Conf file " + (temp / "missing.conf") + " not found.\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Conf file " + (temp / "missing.conf") + " not found.\n");
     EXPECT_EQ(log->GetCategoryLevel("midi"), 1);
 }
 

@@ -139,3 +139,23 @@ TEST(RealFft, WindowedMagnitudesAreThoseOfTheWindowedTransform)
     EXPECT_FALSE(none.WindowedMagnitudes(&magnitude, &magnitude, &magnitude, nullptr));
     EXPECT_EQ(magnitude, 5.0f);
 }
+
+TEST(RealFft, AnyPlacementOfTheCallersArraysGivesTheSameBinsAndKeepsTheInput)
+{
+    // Arrays aligned as the plan's run in place of the plan's own; others are copied through them.
+    RealFft fft(512);
+    fft.Init();
+    const std::vector<float> noise = Noise(512, 11);
+    std::vector<float> alignedIn(noise), alignedOut(514);
+    ASSERT_TRUE(fft.Forward(alignedIn.data(), alignedOut.data()));
+    EXPECT_EQ(alignedIn, noise);
+    for (std::size_t offset : {std::size_t(1), std::size_t(3)})
+    {
+        std::vector<float> in(512 + offset), out(514 + offset, 0.0f);
+        std::copy(noise.begin(), noise.end(), in.begin() + static_cast<std::ptrdiff_t>(offset));
+        ASSERT_TRUE(fft.Forward(in.data() + offset, out.data() + offset));
+        EXPECT_TRUE(std::equal(alignedOut.begin(), alignedOut.end(), out.begin() + static_cast<std::ptrdiff_t>(offset)))
+            << offset;
+        EXPECT_TRUE(std::equal(noise.begin(), noise.end(), in.begin() + static_cast<std::ptrdiff_t>(offset))) << offset;
+    }
+}

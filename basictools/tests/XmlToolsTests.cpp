@@ -1,4 +1,5 @@
 #include "CException.h"
+#include "OutsideXml.h"
 #include "XMLReader.h"
 #include "XmlParse.h"
 #include "XmlTestSupport.h"
@@ -223,6 +224,53 @@ TEST(XmlTools, PrintsRapidxmlLayoutWithOurCharacterExpansion)
 
     XmlTools::AppendAttribute(*document, root, "bad", "\xC3");
     EXPECT_THROW(XmlTools::PrintToString(*document), utf8::exception);
+}
+
+TEST(XmlTools, ProcessingInstructionsKeepTheirValueThroughAFullRoundTrip)
+{
+    // The parser ends a PI's name with a zero byte; where the value starts right behind the name
+    // that byte was the value's first, and the document printed back held a NUL.
+    struct Case
+    {
+        const char* text;
+        const char* printed;
+    };
+    for (const Case& c : std::vector<Case> {{"<?a/?><r/>", "<?a /?>"},
+                                            {"<?a?b?><r/>", "<?a ?b?>"},
+                                            {"<?a b?><r/>", "<?a b?>"},
+                                            {"<?a?><r/>", "<?a ?>"},
+                                            {"<r><?p/x?></r>", "<?p /x?>"}})
+    {
+        const auto document = XmlTools::ParseStringToNewDocument(c.text, true);
+        const std::string printed = XmlTools::PrintToString(document->document);
+        EXPECT_EQ(printed.find('\0'), std::string::npos) << c.text;
+        EXPECT_NE(printed.find(c.printed), std::string::npos) << c.text << " -> " << printed;
+        const XmlTools::Node* pi = document->document.first_node();
+        if (pi->type() != rapidxml::node_pi)
+            pi = pi->first_node();
+        ASSERT_NE(pi, nullptr);
+        EXPECT_EQ(std::string(pi->name()), std::string(pi->name(), pi->name_size())) << c.text;
+    }
+}
+
+TEST(XmlTools, OutsideTextsMustBeUtf8AndWithinTheirSize)
+{
+    const auto refusal = [](const std::string& text, std::size_t limit) {
+        try
+        {
+            ParseOutsideXml(text, false, "outside.xml", limit);
+        }
+        catch (const CException& error)
+        {
+            return std::string(error.what());
+        }
+        return std::string();
+    };
+    EXPECT_NE(ParseOutsideXml("<r a=\"\xC3\xA9\"/>", false, "ok.xml")->root, nullptr);
+    for (const char* bad : {"<r a=\"\xC3\"/>", "<r>\xE2\x82</r>", "<r>\xFF</r>"})
+        EXPECT_NE(refusal(bad, kMaxOutsideXmlBytes).find("not valid UTF-8"), std::string::npos) << bad;
+    EXPECT_NE(refusal("<r>0123456789</r>", 10).find("too large (17 bytes): outside.xml"), std::string::npos);
+    EXPECT_NE(refusal("<rootnode><?xml a?>x", kMaxOutsideXmlBytes), "");
 }
 
 TEST(XmlTools, CopiesGoIntoThePoolWithAZeroByte)

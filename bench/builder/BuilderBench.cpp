@@ -50,7 +50,7 @@ std::string SyntheticLayout()
     for (int i = 0; i < 40; ++i)
         text += "<double name=\"K_" + std::to_string(i) + "\" value=\"" + std::to_string(i * 3) + "\"/>";
     text += "<string name=\"PANEL\" value=\"Panel\"/></constants><predefined-styles>"
-            "<predefined-style title=\"S0\" w=\"20\" h=\"20\"/>";
+            "<predefined-style title=\"S0\" x=\"0\" y=\"0\" w=\"20\" h=\"20\"/>";
     for (int i = 1; i < 20; ++i)
         text += "<predefined-style title=\"S" + std::to_string(i) + ":S" + std::to_string(i - 1) + "\" x=\"" +
                 std::to_string(i) + "\"/>";
@@ -59,12 +59,12 @@ std::string SyntheticLayout()
             "<smartcomponent title=\"${N} strip\" x=\"${X}\" y=\"0\" w=\"30\" h=\"100\">"
             "<label title=\"${N} a\" predefined-style=\"S3\"/><label title=\"${N} b\" predefined-style=\"S4\"/>"
             "<label title=\"${N} c\" predefined-style=\"S5\"/><label title=\"${N} d\" predefined-style=\"S6\"/>"
-            "</smartcomponent></template></templates><components>";
+            "</smartcomponent></template></templates><components x=\"0\" y=\"0\" w=\"1000\" h=\"700\">";
     for (int p = 0; p < 10; ++p)
     {
         const std::string panel = "PANEL" + std::to_string(p);
         text += "<smartcomponent title=\"" + panel + "\" x=\"0\" y=\"0\" w=\"800\" h=\"600\">"
-                "<for var=\"I\" from=\"0\" to=\"39\"><smartcomponent title=\"" + panel +
+                "<for src=\"I\" from=\"0\" to=\"39\"><smartcomponent title=\"" + panel +
                 " knob I\" x=\"I*K_2\" y=\"K_5\" predefined-style=\"S19\"/></for>";
         for (int t = 0; t < 8; ++t)
             text += "<template:Strip N=\"" + panel + "_" + std::to_string(t) + "\" X=\"" + std::to_string(t * 40) + "\"/>";

@@ -156,7 +156,7 @@ void BM_RenameInLargeLibrary(benchmark::State& state)
     }
     state.counters["browser_queries"] = queries;
 }
-BENCHMARK(BM_RenameInLargeLibrary)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RenameInLargeLibrary)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ValidationPageWithManyFindings(benchmark::State& state)
 {
@@ -212,5 +212,5 @@ void BM_InfoBarDuringATask(benchmark::State& state)
     }
     state.counters["message_thread_load"] = load;
 }
-BENCHMARK(BM_InfoBarDuringATask)->Arg(30)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_InfoBarDuringATask)->Arg(5)->Unit(benchmark::kSecond)->Iterations(1);
 } // namespace

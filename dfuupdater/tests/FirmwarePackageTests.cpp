@@ -1,6 +1,7 @@
 // The firmware package: unpacked into a private folder, every image checked before use.
 #include "FirmwarePackage.h"
 #include "PackageTestSupport.h"
+#include "testing/UniqueFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ class FirmwarePackageTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mFolder = std::filesystem::temp_directory_path() / ("qxpkg-" + std::to_string(::getpid()));
+        mFolder = QnxTest::UniqueTempFolder("qxpkg-");
         std::filesystem::create_directories(mFolder);
     }
     void TearDown() override { std::filesystem::remove_all(mFolder); }

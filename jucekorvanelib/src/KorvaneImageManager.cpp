@@ -6,6 +6,8 @@
 #include "PathFunctions.h"
 #include "Resources.h"
 #include "StringFunctions.h"
+#include "OutsideXml.h"
+#include "xml_tools.h"
 
 #include <boost/filesystem.hpp>
 
@@ -47,6 +49,25 @@ bool ReadSvgImageBytes(const juce::XmlElement& element, juce::MemoryBlock& bytes
 
 /// Removes the "image" elements whose image would not decode: the toolkit's SVG reader hands
 /// them to its own decoders, which a damaged image crashes.
+/// The toolkit's element of a checked document's element: attributes, child elements and text
+/// (character data and CDATA) in their order. The nesting is bounded by the reader.
+std::unique_ptr<juce::XmlElement> ToJuceElement(const XmlTools::Node& node)
+{
+    auto element = std::make_unique<juce::XmlElement>(
+        juce::String::fromUTF8(node.name(), static_cast<int>(node.name_size())));
+    for (const XmlTools::Attribute* a = node.first_attribute(); a != nullptr; a = a->next_attribute())
+        element->setAttribute(juce::Identifier(juce::String::fromUTF8(a->name(), static_cast<int>(a->name_size()))),
+                              juce::String::fromUTF8(a->value(), static_cast<int>(a->value_size())));
+    for (const XmlTools::Node* child = node.first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (child->type() == rapidxml::node_element)
+            element->addChildElement(ToJuceElement(*child).release());
+        else if (child->type() == rapidxml::node_data || child->type() == rapidxml::node_cdata)
+            element->addTextElement(juce::String::fromUTF8(child->value(), static_cast<int>(child->value_size())));
+    }
+    return element;
+}
+
 void RemoveUndecodableSvgImages(juce::XmlElement& parent, const std::string& path)
 {
     for (juce::XmlElement* child = parent.getFirstChildElement(); child != nullptr;)
@@ -328,9 +349,13 @@ juce::Drawable* KorvaneImageManager::GetDrawable(const std::string& name)
         if (path.empty())
             return nullptr;
         std::unique_ptr<juce::Drawable> drawable;
-        const juce::File file {juce::String(path)};
-        if (auto xml = juce::parseXML(file); xml != nullptr && xml->hasTagName("svg"))
+        // The SVG is read through the checked reader (valid UTF-8, bounded nesting and size),
+        // then handed to the toolkit as elements.
+        const std::unique_ptr<XmlDocument> document = ParseOutsideXml(XmlTools::ReadWholeFile(path), false, path);
+        const XmlTools::Node* root = document->root;
+        if (root != nullptr && root->type() == rapidxml::node_element && std::string_view(root->name()) == "svg")
         {
+            const std::unique_ptr<juce::XmlElement> xml = ToJuceElement(*root);
             RemoveUndecodableSvgImages(*xml, path);
             drawable = juce::Drawable::createFromSVG(*xml);
         }
@@ -338,9 +363,12 @@ juce::Drawable* KorvaneImageManager::GetDrawable(const std::string& name)
         mDrawables[name] = std::move(drawable);
         return result;
     }
-    catch (const std::exception&)
+    catch (const std::exception& error)
     {
-        KLOG("gui", kLogError, KORVANE_FILE, ":", __LINE__, " [GetDrawable] drawable image was not found : ", name);
+        // Remembered as missing, so a damaged file is read and reported once.
+        KLOG("gui", kLogError, KORVANE_FILE, ":", __LINE__, " [GetDrawable] drawable image was not found : ", name,
+             " (", error.what(), ")");
+        mDrawables[name] = nullptr;
         return nullptr;
     }
 }

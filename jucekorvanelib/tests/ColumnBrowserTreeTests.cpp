@@ -5,6 +5,7 @@
 #include "widgets/columnbrowser/FileBrowserTree.h"
 #include "widgets/columnbrowser/MCBBrowserItem.h"
 #include "widgets/columnbrowser/TreeNode.h"
+#include "testing/UniqueFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -63,8 +64,7 @@ std::string Step(TreeNode& root, const std::vector<uint64_t>& from, bool forward
 class TempTree : public ::testing::Test
 {
 protected:
-    TempTree() : mRoot(fs::temp_directory_path() / ("qnx-columnbrowser-" + std::to_string(::getpid()) + "-" +
-                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+    TempTree() : mRoot(QnxTest::UniqueTempFolder("qnx-columnbrowser-"))
     {
         fs::remove_all(mRoot);
         fs::create_directories(mRoot);

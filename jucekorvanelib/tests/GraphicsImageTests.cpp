@@ -211,6 +211,18 @@ TEST_F(Images, DamagedImagesAreRefusedWithAReasonWhereverTheyAreRead)
         "\"/></g><rect width=\"4\" height=\"4\" fill=\"red\"/></svg>");
     EXPECT_NE(manager->GetDrawable(Path("embeds.svg")), nullptr);
     EXPECT_EQ(log.Count("An image of " + Path("embeds.svg") + " is refused: damaged PNG"), 1) << log.All();
+    // Drawings go through the checked reader: bytes that are not UTF-8 and a declaration inside
+    // the root element (on which the toolkit's own parser never returned) are refused, once.
+    TempFolder().getChildFile("hangs.svg").replaceWithText("<svg><?xml a?>x");
+    const char cut[] = "<svg><text>\xE2\x82</text></svg>";
+    TempFolder().getChildFile("cut.svg").replaceWithData(cut, sizeof(cut) - 1);
+    for (const char* refused : {"hangs.svg", "cut.svg"})
+    {
+        EXPECT_EQ(manager->GetDrawable(Path(refused)), nullptr) << refused;
+        EXPECT_EQ(manager->GetDrawable(Path(refused)), nullptr) << refused;
+        EXPECT_EQ(log.Count("drawable image was not found : " + Path(refused)), 1) << log.All();
+    }
+    EXPECT_EQ(log.Count("not valid UTF-8"), 1) << log.All();
 }
 
 TEST_F(Images, GoodImagesDecodeAsTheToolkitDecodesThem)

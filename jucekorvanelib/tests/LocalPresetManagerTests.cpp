@@ -8,6 +8,7 @@
 #include "Preset/BasicParameters.h"
 #include "Preset/BasicPresetManager.h"
 #include "actions/LocalPresetManager.h"
+#include "testing/UniqueFolder.h"
 
 #include <CException.h>
 
@@ -57,8 +58,7 @@ protected:
     LocalPresetManagerTest()
     {
         Tests::EnsureJuce();
-        static int counter = 0;
-        mDir = fs::temp_directory_path() / ("qnx_localpreset_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+        mDir = QnxTest::UniqueTempFolder("qnx_localpreset_");
         fs::create_directories(mDir / "samples");
         mSamples = (mDir / "samples").string() + "/";
         for (auto [id, name, fallback] : {std::tuple {kLocalAttack, "Attack", 0.1f}, std::tuple {kLocalDecay, "Decay", 0.2f}})

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <unistd.h>
+#include "testing/UniqueFolder.h"
 
 namespace Korvane::JuceKorvaneLib::Tests
 {
@@ -14,7 +15,7 @@ class ScratchFolder
 {
 public:
     explicit ScratchFolder(const std::string& tag)
-        : mPath(std::filesystem::temp_directory_path() / ("qnx-midicfg-" + tag + "-" + std::to_string(::getpid())))
+        : mPath(QnxTest::UniqueTempFolder("qnx-midicfg-" + tag + "-"))
     {
         std::filesystem::remove_all(mPath);
         std::filesystem::create_directories(mPath);

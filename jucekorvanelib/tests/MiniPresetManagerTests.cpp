@@ -9,6 +9,7 @@
 #include "Preset/BasicPresetManager.h"
 #include "Undo/IUndoSystemGetter.h"
 #include "actions/MiniPresetManager.h"
+#include "testing/UniqueFolder.h"
 
 #include <VST3/UndoSystem.h>
 
@@ -44,8 +45,7 @@ protected:
     MiniPresetManagerTest()
     {
         Tests::EnsureJuce();
-        static int counter = 0;
-        mDir = fs::temp_directory_path() / ("qnx_minipreset_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+        mDir = QnxTest::UniqueTempFolder("qnx_minipreset_");
         fs::create_directories(mDir);
         BasicParameterRecord cutoff;
         cutoff.name = "Cutoff";

@@ -11,6 +11,7 @@
 #include "DeclarativeUI/Builder/BaseView.h"
 #include "DeclarativeUI/Builder/ViewComp.h"
 #include "testing/LogCapture.h"
+#include "testing/UniqueFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -65,7 +66,7 @@ class PerformanceManagerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mFolder = std::filesystem::temp_directory_path() / ("qnx-perf-" + std::to_string(::getpid()));
+        mFolder = QnxTest::UniqueTempFolder("qnx-perf-");
         std::filesystem::create_directories(mFolder);
     }
     void TearDown() override { std::filesystem::remove_all(mFolder); }

@@ -10,6 +10,7 @@
 #include "Preset/PresetSlotConversions.h"
 #include "Preset/InstrumentNames.h"
 #include "Preset/InstrumentTable.h"
+#include "testing/UniqueFolder.h"
 
 #include <CException.h>
 #include <ZipFile.h>
@@ -54,8 +55,7 @@ class PresetBundleTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        static int counter = 0;
-        mDir = fs::temp_directory_path() / ("qnx_bundle_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+        mDir = QnxTest::UniqueTempFolder("qnx_bundle_");
         fs::create_directories(mDir);
     }
     void TearDown() override

@@ -3,6 +3,7 @@
 
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetDatabase.h"
+#include "testing/UniqueFolder.h"
 
 #include <testing/LogCapture.h>
 
@@ -27,9 +28,7 @@ class PresetDatabaseTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        static int counter = 0;
-        mFolder = fs::temp_directory_path() /
-                  ("qnx_presetdb_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+        mFolder = QnxTest::UniqueTempFolder("qnx_presetdb_");
         fs::create_directories(mFolder);
     }
     void TearDown() override

@@ -3,6 +3,7 @@
 
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetFiles.h"
+#include "testing/UniqueFolder.h"
 
 #include <testing/LogCapture.h>
 
@@ -30,8 +31,7 @@ class PresetFilesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        static int counter = 0;
-        mRoot = fs::temp_directory_path() / ("qnx_files_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+        mRoot = QnxTest::UniqueTempFolder("qnx_files_");
         fs::create_directories(mRoot);
     }
     void TearDown() override

@@ -4,6 +4,7 @@
 #include "Preset/BasicPresetManager.h"
 #include "Preset/PresetFolders.h"
 #include "PresetBrowser/PresetBrowserController.h"
+#include "testing/UniqueFolder.h"
 
 #include <Resources.h>
 
@@ -29,9 +30,7 @@ class PresetFoldersTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        static int counter = 0;
-        mFolder = fs::temp_directory_path() / ("qnx_presetfolders_" + std::to_string(getpid()) + "_" +
-                                               std::to_string(counter++));
+        mFolder = QnxTest::UniqueTempFolder("qnx_presetfolders_");
         fs::create_directories(mFolder / "home");
         mHome = Saved("HOME");
         mData = Saved("XDG_DATA_HOME");

@@ -9,6 +9,7 @@
 #include "Preset/PresetSlotConversions.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetDatabase.h"
+#include "testing/UniqueFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -68,8 +69,7 @@ class PresetImportDatabaseTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        static int counter = 0;
-        mDir = fs::temp_directory_path() / ("qnx_importdb_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+        mDir = QnxTest::UniqueTempFolder("qnx_importdb_");
         fs::create_directories(mDir / "library");
         mManager = std::make_unique<LibraryManager>(mDir / "library");
         auto browser = std::make_unique<CountingBrowser>((mDir / "db.db3").string(), std::vector<std::string> {});

@@ -5,6 +5,7 @@
 #include "Preset/PresetData.h"
 #include "Preset/PresetFiles.h"
 #include "PresetBrowser/PresetDatabase.h"
+#include "testing/UniqueFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,7 @@ class PresetLibraryTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        static int counter = 0;
-        mRoot = fs::temp_directory_path() / ("qnx_library_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+        mRoot = QnxTest::UniqueTempFolder("qnx_library_");
         fs::remove_all(mRoot);
         fs::create_directories(mRoot);
     }

@@ -7,6 +7,7 @@
 #include "Preset/PresetLoader.h"
 #include "Preset/PresetSlotConversions.h"
 #include "PresetMapWrapper.h"
+#include "testing/UniqueFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ class PresetLoaderTest : public ::testing::Test
 {
 protected:
     PresetLoaderTest()
-        : mFolder(std::filesystem::temp_directory_path() / ("qnx_loader_" + std::to_string(getpid())))
+        : mFolder(QnxTest::UniqueTempFolder("qnx_loader_"))
     {
         std::filesystem::create_directories(mFolder);
     }

@@ -6,6 +6,7 @@
 #include "Preset/PresetFiles.h"
 #include "Preset/PresetSlotConversions.h"
 #include "PresetMapWrapper.h"
+#include "testing/UniqueFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -205,8 +206,8 @@ TEST_F(PresetManagerStateTest, ConversionsGiveMultisTheirChildCountAndSinglesThe
 
 TEST_F(PresetManagerStateTest, ALoadedPresetFileIsMigratedOnceWhateverItsReadOption)
 {
-    const std::filesystem::path file = std::filesystem::temp_directory_path()
-        / ("qnx_migrate_once_" + std::to_string(getpid()));
+    const std::filesystem::path folder = QnxTest::UniqueTempFolder("qnx_migrate_once_");
+    const std::filesystem::path file = folder / "Old";
     PresetData old;
     old.mId = NamedPresetId("Old", 51);
     old.mId.mInstrumentVersion = "0.90.1.B";
@@ -222,5 +223,5 @@ TEST_F(PresetManagerStateTest, ALoadedPresetFileIsMigratedOnceWhateverItsReadOpt
         EXPECT_NEAR(read.mValues.at("FX1_Compressor_InputGain"), 0.7f, 1e-6f) << readOption;
         EXPECT_EQ(read.mId.mInstrumentVersion, "0.90.1.B") << "the stored version stays";
     }
-    std::filesystem::remove(file);
+    std::filesystem::remove_all(folder);
 }

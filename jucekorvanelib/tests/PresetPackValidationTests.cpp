@@ -6,6 +6,7 @@
 #include "Preset/PresetFiles.h"
 #include "Preset/PresetPackValidation.h"
 #include "Preset/PresetVocabulary.h"
+#include "testing/UniqueFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -228,7 +229,7 @@ TEST_F(PresetValidationTest, NamesAndHeadersOfFiles)
               (std::vector<std::string> {"28:Bad*Stem - [DISK]", "28:Bad|Name. - [PDATA]",
                                          "29:This  name cannot start or end with a dot.", "30:A Name Longer Than Twenty"}));
 
-    const fs::path dir = fs::temp_directory_path() / ("qnx_validation_" + std::to_string(getpid()));
+    const fs::path dir = QnxTest::UniqueTempFolder("qnx_validation_");
     fs::create_directories(dir);
     std::ofstream(dir / "seven") << "22 serialization::archive 10 0 7 0 0\n";
     std::ofstream(dir / "bad") << "23 serialization::archive 10 0 5\n";
@@ -308,7 +309,7 @@ TEST_F(PresetValidationTest, VariationsFollowTheirSelector)
 
 TEST(PresetPackValidationTest, ARunOverASmallPackGivesItsFailureAndRemarkTexts)
 {
-    const fs::path root = fs::temp_directory_path() / ("qnx_packvalidation_" + std::to_string(getpid()));
+    const fs::path root = QnxTest::UniqueTempFolder("qnx_packvalidation_");
     const std::string instrument = GetInstrumentName(kOwnInstrumentId, true);
     const fs::path pack = root / instrument / "Factory" / "Night Pads";
     fs::create_directories(pack);

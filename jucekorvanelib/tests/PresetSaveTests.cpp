@@ -9,6 +9,7 @@
 #include "Preset/PresetVocabulary.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetMapWrapper.h"
+#include "testing/UniqueFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -79,8 +80,7 @@ class PresetSaveTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        static int counter = 0;
-        mDir = fs::temp_directory_path() / ("qnx_presetsave_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+        mDir = QnxTest::UniqueTempFolder("qnx_presetsave_");
         fs::create_directories(mDir / "library");
         mManager = std::make_unique<SavingManager>(mDir / "library", mParams);
         auto browser = std::make_unique<FillingBrowser>((mDir / "library" / "db.db3").string(), std::vector<std::string> {});

@@ -2,6 +2,7 @@
 // folders file, imports into user banks and removals that stay inside the user banks.
 
 #include "BuilderTestLayouts.h"
+#include "testing/HostileInputs.h"
 #include "testing/LogCapture.h"
 
 #include "widgets/samplebrowser/SampleBankFiles.h"
@@ -84,6 +85,19 @@ TEST_F(SampleBankFilesTest, TheExplorerFileListsFoldersOnceAndIsReplacedWholeOrL
     EXPECT_EQ(XmlTools::ReadWholeFile(Path(Banks::kExplorerFile)), broken);
     for (const auto& entry : fs::directory_iterator(Root()))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+TEST_F(SampleBankFilesTest, AProcessingInstructionRunningIntoItsTextSurvivesAnAddedFolder)
+{
+    // "<?a/?>": the parser ended the name "a" with a zero byte over the value's "/", and the file
+    // written back no longer read: every explorer folder was lost.
+    mFolder.Write(Banks::kExplorerFile, QnxTest::ReadHostileInput("samples_explorer_pi_no_space.xml"));
+    ASSERT_TRUE(Banks::AddExplorerFolder(Root(), "/ext/One"));
+    const std::string written = XmlTools::ReadWholeFile(Path(Banks::kExplorerFile));
+    EXPECT_EQ(written.find('\0'), std::string::npos);
+    EXPECT_NE(written.find("<?a /?>"), std::string::npos) << written;
+    EXPECT_TRUE(Banks::AddExplorerFolder(Root(), "/ext/Two"));
+    EXPECT_EQ(Banks::ReadExplorerFolders(Root()), (std::vector<std::string>{"/ext/One", "/ext/Two"}));
 }
 
 TEST_F(SampleBankFilesTest, ImportedFoldersBecomeNewUserBanksWithOnlyTheirSampleFiles)

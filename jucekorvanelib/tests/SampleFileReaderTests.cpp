@@ -4,6 +4,7 @@
 #include "SampleTestFiles.h"
 
 #include "Samples/sndfile_wrapper.h"
+#include "testing/UniqueFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +24,7 @@ class SampleFileReaderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mFolder = fs::temp_directory_path()
-            / ("qnx_sndfile_" + std::to_string(getpid()) + "_"
-               + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        mFolder = QnxTest::UniqueTempFolder("qnx_sndfile_");
         fs::create_directories(mFolder);
     }
     void TearDown() override

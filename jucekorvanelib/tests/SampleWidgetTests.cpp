@@ -18,6 +18,7 @@
 #include "widgets/samples/SampleWaveformViewer.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
+#include "testing/UniqueFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -49,9 +50,7 @@ protected:
     void SetUp() override
     {
         Tests::EnsureJuce();
-        mFolder = fs::temp_directory_path()
-            / ("qnx_samplewidgets_" + std::to_string(getpid()) + "_"
-               + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        mFolder = QnxTest::UniqueTempFolder("qnx_samplewidgets_");
         fs::create_directories(mFolder);
     }
     void TearDown() override

@@ -13,6 +13,7 @@
 #include "Samples/ISamplesManager.h"
 
 #include "testing/LogCapture.h"
+#include "testing/UniqueFolder.h"
 
 #include <ZipFile.h>
 #include <juce_events/juce_events.h>
@@ -75,8 +76,7 @@ class SoundDesignBankImportTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        static int counter = 0;
-        mDir = fs::temp_directory_path() / ("qnx_sdimport_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+        mDir = QnxTest::UniqueTempFolder("qnx_sdimport_");
         fs::create_directories(mDir / "library");
         mManager.mRoot = (mDir / "library").string();
         mFolders.mComponent = (mDir / "component").string() + "/";

@@ -10,6 +10,7 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetMapWrapper.h"
 #include "sounddesign/SoundDesignerModeController.h"
+#include "testing/UniqueFolder.h"
 
 #include <juce_events/juce_events.h>
 
@@ -122,9 +123,7 @@ class SoundDesignFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        static int counter = 0;
-        mDir = fs::temp_directory_path()
-            / ("qnx_sounddesign_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+        mDir = QnxTest::UniqueTempFolder("qnx_sounddesign_");
         fs::create_directories(mDir / "library");
         fs::create_directories(mDir / "export");
         mManager = std::make_unique<DesignerManager>(mDir / "library", mParams);

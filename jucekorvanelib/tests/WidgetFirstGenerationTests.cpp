@@ -8,6 +8,7 @@
 #include "DeclarativeUITestSupport.h"
 #include "EnvelopeTestSupport.h"
 #include "ExceptionText.h"
+#include "testing/HostileInputs.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "dialogs/OkCancelDialog.h"
@@ -370,6 +371,24 @@ TEST(VelocityCurveFileTest, FilesAreReadAsTheCLibraryReadsNumbersAndWrittenInIts
     const std::string written = VelocityCurveFile::Write({{0.0f, 0.0f}, {0.25f, 1.0f}});
     EXPECT_NE(written.find("<velocity-curve-point x=\"0.250000\" y=\"1.000000\"/>"), std::string::npos) << written;
     EXPECT_EQ(VelocityCurveFile::Parse(written, 8, error).size(), 2u);
+}
+
+TEST(VelocityCurveFileTest, DamagedFilesAreRefusedBeforeAnyDecoding)
+{
+    // Cut or invalid UTF-8 overran the toolkit's decoder; a declaration inside the root element
+    // never returned from its parser.
+    for (const char* name : {"vel_cut_lead_byte.vel", "vel_invalid_utf8_overflow_write.vel",
+                             "vel_xml_declaration_in_root_hangs.vel"})
+    {
+        const std::string bytes = QnxTest::ReadHostileInput(name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        std::string error;
+        EXPECT_TRUE(VelocityCurveFile::Parse(bytes, 8, error).empty()) << name;
+        EXPECT_FALSE(error.empty()) << name;
+    }
+    std::string error;
+    VelocityCurveFile::Parse(QnxTest::ReadHostileInput("vel_cut_lead_byte.vel"), 8, error);
+    EXPECT_NE(error.find("not valid UTF-8"), std::string::npos) << error;
 }
 
 class BrowsableVelocityTest : public VelocityEditorTest

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include "testing/UniqueFolder.h"
 
 namespace ProcessorTest
 {
@@ -19,9 +20,7 @@ class LibraryCopy
 public:
     LibraryCopy()
     {
-        static std::atomic<int> counter {0};
-        mFolder = std::filesystem::temp_directory_path() /
-                  ("qnx_processor_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+        mFolder = QnxTest::UniqueTempFolder("qnx_processor_");
         std::filesystem::create_directories(mFolder);
         mPath = (mFolder / "libquartonyxeditorProcessor.so").string();
         std::filesystem::copy_file(QNX_PROCESSOR_LIBRARY, mPath, std::filesystem::copy_options::overwrite_existing);

@@ -13,6 +13,7 @@
 #include "Preset/IPresetManager.h"
 #include "Preset/InstrumentNames.h"
 #include "Preset/PresetArchive.h"
+#include "testing/UniqueFolder.h"
 
 #include <juce_events/juce_events.h>
 
@@ -122,9 +123,7 @@ protected:
         auto io = std::make_unique<HardwarePresetIO>("Quartonyx");
         ASSERT_TRUE(synth.Connect());
         io->Subscribe();
-        static int counter = 0;
-        projects = std::filesystem::temp_directory_path() /
-                   ("qnx_projects_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        projects = QnxTest::UniqueTempFolder("qnx_projects_");
         browser = std::make_unique<QuartonyxPresetBrowserController>(&presetManager, projects.string());
         browser->SetHardwarePresetIO(std::move(io));
         browser->SetPresetConverter(std::move(params.converter));
@@ -843,8 +842,7 @@ public:
 
 TEST_F(HardwareMemoryTest, AProjectIsWrittenIntoTheWholeMemoryAndReadBack)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("qnx_project_" + std::to_string(::getpid()));
+    const std::filesystem::path folder = QnxTest::UniqueTempFolder("qnx_project_");
     std::filesystem::create_directories(folder);
     auto write = [&](const std::string& name, int seed) {
         PresetData preset = SyntheticParameters::MakePreset(name, seed);
@@ -1017,7 +1015,7 @@ TEST(QuartonyxProjectFiles, ProjectsAreCreatedUnderFreeNamesAndFilledSlotBySlot)
 {
     using Korvane::QuartonyxEditor::QuartonyxProjectController;
     const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("qnx_projectfiles_" + std::to_string(::getpid()));
+        QnxTest::UniqueTempFolder("qnx_projectfiles_");
     std::filesystem::remove_all(folder);
     MessageRecorder manager;
     Korvane::JuceKorvaneLib::PresetBrowserController browser;

@@ -32,6 +32,7 @@
 #include "PresetBrowser/BrowserCombobox.h"
 #include "widgets/text/TextBox.h"
 #include "testing/LogCapture.h"
+#include "testing/UniqueFolder.h"
 
 #include <juce_events/juce_events.h>
 
@@ -155,8 +156,7 @@ class LibrarianTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        static int counter = 0;
-        mRoot = fs::temp_directory_path() / ("qnx_librarian_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        mRoot = QnxTest::UniqueTempFolder("qnx_librarian_");
         fs::remove_all(mRoot);
         fs::create_directories(mRoot / "Quartonyx Connect");
         Korvane::JuceKorvaneLib::PresetDatabase((mRoot / "db.db3").string()).CreateTables();

@@ -2,6 +2,7 @@
 // Test helper: the product's parameter XML read into a test's own instrument id.
 
 #include "controller/QuartonyxContentLoader.h"
+#include "testing/UniqueFolder.h"
 
 #include <unistd.h>
 
@@ -18,9 +19,7 @@ namespace QnxTest
 /// descriptor tables, or under another instrument id.
 inline int32_t LoadProductInstrument(uint32_t instrument)
 {
-    static int counter = 0;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path()
-        / ("qnx_product_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    const std::filesystem::path folder = QnxTest::UniqueTempFolder("qnx_product_");
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     const std::filesystem::path copy = folder / "Quartonyx Connect.xml";

@@ -6,6 +6,7 @@
 #include "sounddesign/CsvWriter.h"
 
 #include "testing/LogCapture.h"
+#include "testing/UniqueFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ class SoundDesignCsvFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mFolder = fs::temp_directory_path() / ("qnx_sdcsv_" + std::to_string(::getpid()));
+        mFolder = QnxTest::UniqueTempFolder("qnx_sdcsv_");
         fs::create_directories(mFolder);
     }
     void TearDown() override { fs::remove_all(mFolder); }

@@ -16,6 +16,7 @@
 #include "Preset/PresetFiles.h"
 #include "PresetBrowser/PresetDatabase.h"
 #include "widgets/FileChooserRunner.h"
+#include "testing/UniqueFolder.h"
 
 #include <juce_events/juce_events.h>
 
@@ -72,8 +73,7 @@ class SoundDesignToolsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        static int counter = 0;
-        mRoot = fs::temp_directory_path() / ("qnx_sdtools_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        mRoot = QnxTest::UniqueTempFolder("qnx_sdtools_");
         fs::remove_all(mRoot);
         fs::create_directories(mRoot / "Quartonyx Connect");
         fs::create_directories(mRoot / "export");

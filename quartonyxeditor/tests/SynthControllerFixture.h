@@ -10,6 +10,7 @@
 #include "Params/InstrumentParamDescArray.h"
 #include "VST3/BaseController.h"
 #include "vst3/MessageThread.h"
+#include "testing/UniqueFolder.h"
 
 #include <Resources.h>
 
@@ -34,9 +35,7 @@ class SynthControllerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        static int counter = 0;
-        mFolder = std::filesystem::temp_directory_path() /
-                  ("qnx_synthctrl_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+        mFolder = QnxTest::UniqueTempFolder("qnx_synthctrl_");
         std::filesystem::create_directories(mFolder / "home");
         std::filesystem::create_directories(mFolder / "controllers");
         setenv("HOME", (mFolder / "home").c_str(), 1);

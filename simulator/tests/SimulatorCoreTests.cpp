@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <unistd.h>
+#include "testing/UniqueFolder.h"
 
 using namespace Korvane::Simulator;
 
@@ -20,8 +21,8 @@ namespace
 {
 std::string TempPath(const std::string& name)
 {
-    const char* base = std::getenv("TMPDIR");
-    return std::string(base ? base : "/tmp") + "/qxsim-" + std::to_string(::getpid()) + "-" + name;
+    static const std::filesystem::path folder = QnxTest::UniqueTempFolder("qxsim-");
+    return (folder / name).string();
 }
 
 std::vector<uint8_t> Send(SimulatorCore& core, std::vector<uint8_t> message)

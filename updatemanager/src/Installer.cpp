@@ -8,7 +8,7 @@
 #include "AtomicFile.h"
 #include "CLog.h"
 
-#include <boost/property_tree/json_parser.hpp>
+#include "PropertyTreeJson.h"
 #include <boost/property_tree/ptree.hpp>
 
 #include <algorithm>

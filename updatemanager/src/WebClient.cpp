@@ -17,7 +17,7 @@
 #include <Poco/Timespan.h>
 #include <Poco/URI.h>
 
-#include <boost/property_tree/json_parser.hpp>
+#include "PropertyTreeJson.h"
 #include <boost/property_tree/ptree.hpp>
 
 #include <openssl/x509v3.h>

@@ -4,7 +4,7 @@
 
 #include "ReleaseNotesPage.h"
 
-#include <boost/property_tree/json_parser.hpp>
+#include "PropertyTreeJson.h"
 #include <boost/property_tree/ptree.hpp>
 
 #include <sstream>

@@ -1,6 +1,7 @@
 // The USB layer: identities, descriptors, locks, class requests, and the device manager with DFU
 // against a stand-in libusb.
 #include "FakeLibusb.h"
+#include "testing/UniqueFolder.h"
 
 #include <device/IDeviceManager.h>
 #include <device/LibusbDevice.h>
@@ -23,8 +24,8 @@ namespace
 {
 std::string TempFile(const std::string& name)
 {
-    const char* base = std::getenv("TMPDIR");
-    return std::string(base ? base : "/tmp") + "/qxusb-" + std::to_string(::getpid()) + "-" + name;
+    static const std::filesystem::path folder = QnxTest::UniqueTempFolder("qxusb-");
+    return (folder / name).string();
 }
 
 class Recorder : public IDeviceManager::Listener

@@ -15,6 +15,7 @@
 #include "xml_tools.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
+#include "testing/UniqueFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -66,8 +67,7 @@ class SampleFilesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mFolder = fs::temp_directory_path() / ("qnx_samples_" + std::to_string(getpid()) + "_"
-                                               + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        mFolder = QnxTest::UniqueTempFolder("qnx_samples_");
         fs::create_directories(mFolder / "samples");
         mDescription.mSampleParams = {"Sample1", "Sample2"};
         mDescription.mProcessorParams = {"Path1", "Path2"};

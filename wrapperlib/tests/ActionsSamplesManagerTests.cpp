@@ -5,6 +5,7 @@
 
 #include "actions/FilePathIndexer.h"
 #include "actions/SamplesManager.h"
+#include "testing/UniqueFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,9 +44,7 @@ class SamplesManagerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mRoot = fs::temp_directory_path()
-            / ("qnx_samplesmanager_" + std::to_string(getpid()) + "_"
-               + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        mRoot = QnxTest::UniqueTempFolder("qnx_samplesmanager_");
         fs::create_directories(mRoot / "samples" / "drums");
         std::ofstream(mRoot / "samples" / "drums" / "kick.WAV") << "kick";
         std::ofstream(mRoot / "samples" / "notes.txt") << "notes";

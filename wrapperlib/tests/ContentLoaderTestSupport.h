@@ -8,6 +8,7 @@
 #include "Params/ParameterDescriptors.h"
 
 #include "testing/LogCapture.h"
+#include "testing/UniqueFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,9 +44,7 @@ protected:
             std::filesystem::remove_all(mFolder, ec);
         }
         ProcessorDescriptors::DestroyInstance();
-        static std::atomic<int> counter {0};
-        mFolder = std::filesystem::temp_directory_path()
-                  / ("qnx-loader-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        mFolder = QnxTest::UniqueTempFolder("qnx-loader-");
         std::filesystem::create_directories(mFolder);
         mInstrumentId = NextInstrumentId();
     }

@@ -22,8 +22,7 @@ class DefaultPresetTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        static int counter = 0;
-        mRoot = fs::temp_directory_path() / ("qnx_default_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+        mRoot = QnxTest::UniqueTempFolder("qnx_default_");
         fs::create_directories(mRoot);
     }
     void TearDown() override
@@ -110,6 +109,7 @@ TEST_F(DefaultPresetTest, ARelativePathOpensUnderThePresetsRoot)
 }
 
 #include "ControllerTestSupport.h"
+#include "testing/UniqueFolder.h"
 
 #include <Preset/PresetArchive.h>
 

@@ -127,6 +127,23 @@ TEST_F(ControllerInitialiseTest, AnUnknownInstrumentNameFailsInitialise)
     }
 }
 
+TEST_F(ControllerInitialiseTest, MissingResourcesAreNamedWithTheFoldersSearched)
+{
+    // A copy of the library outside its bundle: the host only sees initialise fail.
+    QnxTest::LogCapture log({"description"});
+    auto* controller = new TestController();
+    mControllers.push_back(controller);
+    controller->SetResourceFileNames("No Such Instrument");
+    ::testing::internal::CaptureStderr();
+    EXPECT_NE(controller->initialize(nullptr), kResultOk);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("No Such Instrument: its resources were not found (No Such Instrument.xml, looked in: "),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("/Resources/"), std::string::npos) << said;
+    EXPECT_EQ(log.Count("No Such Instrument: its resources were not found"), 1) << log.All();
+}
+
 TEST_F(ControllerInitialiseTest, EmptyPiecesOfTheInstrumentListAreSkipped)
 {
     TestController* controller =
@@ -376,7 +393,8 @@ TEST_F(ControllerInitialiseTest, TheFirstEditorNotInitialiseMakesTheSharedLookAn
     TestController* first = Open();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(log.Count("JUCE INITIALIZE GUI"), 1);
-    EXPECT_EQ(log.Count("VST3 32 bits"), 1);
+    EXPECT_EQ(log.Count("VST3 64 bits"), 1); // the build's own pointer width, x86-64 here
+    EXPECT_EQ(log.Count("VST3 32 bits"), 0);
     EXPECT_EQ(log.Count("In : BaseController:"), 1);
     EXPECT_EQ(log.Count("Out : BaseController:"), 1);
     ASSERT_NE(Open(), nullptr);

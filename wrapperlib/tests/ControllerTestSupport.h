@@ -16,6 +16,7 @@
 
 #include "public.sdk/source/common/memorystream.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "testing/UniqueFolder.h"
 
 #include <DeclarativeUI/Builder/SShared.h>
 #include <GUI/JucedUIBuilder.h>
@@ -228,15 +229,7 @@ class ControllerFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // Process ids come round again within one long run; a folder left by a killed test of an
-        // earlier process of the same id must not make this one fail, so the name carries a random
-        // part and any stale folder of that name goes first.
-        static int counter = 0;
-        static const unsigned salt = std::random_device {}();
-        mFolder = std::filesystem::temp_directory_path()
-            / ("qnx_ctrl_" + std::to_string(getpid()) + "_" + std::to_string(salt) + "_" + std::to_string(counter++));
-        std::error_code stale;
-        std::filesystem::remove_all(mFolder, stale);
+        mFolder = QnxTest::UniqueTempFolder("qnx_ctrl_");
         std::filesystem::create_directories(mFolder / "home");
         setenv("HOME", (mFolder / "home").c_str(), 1);
         setenv("XDG_DATA_HOME", (mFolder / "home").c_str(), 1);

@@ -3,6 +3,7 @@
 // where its sample landed.
 
 #include "ControllerTestSupport.h"
+#include "testing/UniqueFolder.h"
 
 #include <actions/ISamplesManager.h>
 #include <Preset/PresetManager.h>
@@ -53,8 +54,7 @@ protected:
     void SetUp() override
     {
         // The program data (samples, pack images) of this test only.
-        static int counter = 0;
-        mData = fs::temp_directory_path() / ("qnx_bundle_data_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+        mData = QnxTest::UniqueTempFolder("qnx_bundle_data_");
         setenv("QUARTONYX_DATA_ROOT", mData.c_str(), 1);
         Korvane::Resources::DestroyInstance();
         ControllerFixture::SetUp();

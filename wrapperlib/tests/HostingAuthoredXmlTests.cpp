@@ -4,6 +4,7 @@
 
 #include "HostingLogCapture.h"
 #include "HostingTestHost.h"
+#include "testing/UniqueFolder.h"
 
 #include <KorvaneProcessor/ContentLoader.h>
 #include <KorvaneProcessor/PlugInsMixer.h>
@@ -31,9 +32,7 @@ protected:
     void SetUp() override
     {
         // A folder of its own per test: the loader reads each document path once per process.
-        static int counter = 0;
-        mFolder = std::filesystem::temp_directory_path() /
-                  ("qnx_xml_e2e_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+        mFolder = QnxTest::UniqueTempFolder("qnx_xml_e2e_");
         std::filesystem::create_directories(mFolder);
         std::filesystem::copy_file(QNX_PROCESSOR_LIBRARY, mFolder / "libquartonyxeditorProcessor.so",
                                    std::filesystem::copy_options::overwrite_existing);

@@ -3,6 +3,7 @@
 
 #include "HostingLogCapture.h"
 #include "HostingTestHost.h"
+#include "testing/UniqueFolder.h"
 
 #include <KorvaneProcessor/PlugInsMixer.h>
 #include <KorvaneProcessor/ProcessDataManager.h>
@@ -59,9 +60,7 @@ class HostingEndToEndTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        static int counter = 0;
-        mFolder = std::filesystem::temp_directory_path() /
-                  ("qnx_e2e_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+        mFolder = QnxTest::UniqueTempFolder("qnx_e2e_");
         std::filesystem::create_directories(mFolder);
         // A private copy of the library per test: its tables start fresh.
         std::filesystem::copy_file(QNX_PROCESSOR_LIBRARY, mFolder / "libquartonyxeditorProcessor.so");

@@ -1,5 +1,6 @@
 #include "HostingFakeProcessor.h"
 #include "HostingLogCapture.h"
+#include "testing/UniqueFolder.h"
 
 #include <KorvaneProcessor/PrePlugInHandler.h>
 
@@ -321,7 +322,7 @@ struct TestLibrary
 
 TEST_F(HostingHandlerTest, LoadFactoryReportsEachFailure)
 {
-    const auto folder = std::filesystem::temp_directory_path() / ("qnx_hosting_" + std::to_string(getpid()));
+    const auto folder = QnxTest::UniqueTempFolder("qnx_hosting_");
     std::filesystem::create_directories(folder);
     const std::string notALibrary = (folder / "notalib.so").string();
     std::ofstream(notALibrary) << "text";

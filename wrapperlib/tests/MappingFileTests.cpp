@@ -2,6 +2,7 @@
 // and default macros of mapping.pref.xml and of the instruments' own files.
 
 #include "ParamsLogCapture.h"
+#include "testing/UniqueFolder.h"
 
 #include <Macros/ParamMappingInstrumentData.h>
 #include <Macros/ParamMappingMgr.h>
@@ -96,9 +97,7 @@ class MappingFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        static int counter = 0;
-        mFolder = std::filesystem::temp_directory_path()
-            / ("qnx_mapfile_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+        mFolder = QnxTest::UniqueTempFolder("qnx_mapfile_");
         std::filesystem::create_directories(mFolder);
         Resources::GetInstance()->SetResourcesFolder(mFolder.string());
     }

@@ -3,6 +3,7 @@
 #include "ParamsLogCapture.h"
 
 #include "Params/Preferences.h"
+#include "testing/UniqueFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,7 @@ class ParamsPreferences : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mFolder = fs::temp_directory_path() / ("params_prefs_" + std::to_string(::getpid()) + "_" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        mFolder = QnxTest::UniqueTempFolder("params_prefs_");
         fs::remove_all(mFolder);
         fs::create_directories(mFolder);
         ::setenv("XDG_CONFIG_HOME", (mFolder / "config").c_str(), 1);

@@ -5,6 +5,7 @@
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InstrumentParamDescProxy.h"
 #include "Preset/PresetData.h"
+#include "testing/UniqueFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -149,7 +150,7 @@ TEST(ParamsRegistry, ParamNamesFileListsNamesEscapedAndSkipsMidiHelpers)
     auto& table = MakeTable(9030, {"A&B", "Helper"}, {"I<1>"});
     table.mVstParamDescriptors[0].mDisplayName = "Say \"hi\" & 'bye'";
     table.mVstParamDescriptors[1].mVstFlags = kVstMidiCcHelper;
-    const auto folder = std::filesystem::temp_directory_path() / ("params_names_" + std::to_string(::getpid()));
+    const auto folder = QnxTest::UniqueTempFolder("params_names_");
     std::filesystem::create_directories(folder);
     const auto path = folder / "_ParamNames.xml";
     ASSERT_TRUE(InstrumentParamDescArray::WriteParamNamesFile(path.string(), 9030));

@@ -8,8 +8,8 @@
 namespace Korvane
 {
 
-/// A forward real FFT of one length, set up once and run any number of times without
-/// allocating. The transform covers 2^order samples, order = floor(log2(length)), so a length
+/// A forward real FFT of one length (FFTW's single-precision real-to-complex plan), set up once
+/// and run any number of times without allocating. The transform covers 2^order samples, order = floor(log2(length)), so a length
 /// that is not a power of two uses only its first 2^order samples. The output is unscaled and
 /// in CCS order: transformSize / 2 + 1 complex values as transformSize + 2 floats (real,
 /// imaginary, from bin 0 to bin transformSize / 2); the imaginary parts of the first and last
@@ -48,9 +48,8 @@ public:
     bool WindowedMagnitudes(const float* input, const float* window, float* magnitudes, float* windowedSum);
 
 private:
-    /// Places the (windowed) samples into the scratch halves in bit-reversed order; answers the
-    /// windowed samples' sum (0 without a window).
-    float Pack(const float* input, const float* window, float* re, float* im) const;
+    /// Places the windowed samples into `samples`; answers their sum.
+    float Pack(const float* input, const float* window, float* samples) const;
 
     struct Specification;
     struct AlignedFree
@@ -61,7 +60,7 @@ private:
     uint64_t mLength;
     int mOrder = -1;
     std::unique_ptr<Specification> mSpecification;
-    std::unique_ptr<float[], AlignedFree> mWorkBuffer; ///< 64-byte aligned scratch of the transform
+    std::unique_ptr<float[], AlignedFree> mWorkBuffer; ///< 64-byte aligned input and output of the transform
 };
 
 } // namespace Korvane

@@ -106,27 +106,31 @@ void PresetsResultList::SetColumns(ColumnsToDisplay columns)
         float width, margin;
         int justification;
     };
-    std::vector<Spec> specs;
+    static constexpr Spec kAll[] = {{0.36f, 0.07f, 33}, {0.30f, 0.02f, 33}, {0.30f, 0.02f, 33}};
+    static constexpr Spec kTwo[] = {{0.64f, 0.11f, 33}, {0.50f, 0.04f, 33}};
+    static constexpr Spec kName[] = {{1.0f, 0.0f, 36}};
+    const auto fill = [this](const auto& specs) {
+        mColumns.clear();
+        for (const Spec& spec : specs)
+        {
+            SResultListColumn column;
+            column.widthFraction = spec.width;
+            column.textInsetFraction = spec.margin;
+            column.justification = spec.justification;
+            mColumns.push_back(column);
+        }
+    };
     switch (columns)
     {
     case ColumnsToDisplay::AllColumns:
-        specs = {{0.36f, 0.07f, 33}, {0.30f, 0.02f, 33}, {0.30f, 0.02f, 33}};
+        fill(kAll);
         break;
     case ColumnsToDisplay::TwoColumns:
-        specs = {{0.64f, 0.11f, 33}, {0.50f, 0.04f, 33}};
+        fill(kTwo);
         break;
     case ColumnsToDisplay::NameOnly:
-        specs = {{1.0f, 0.0f, 36}};
+        fill(kName);
         break;
-    }
-    mColumns.clear();
-    for (const Spec& spec : specs)
-    {
-        SResultListColumn column;
-        column.widthFraction = spec.width;
-        column.textInsetFraction = spec.margin;
-        column.justification = spec.justification;
-        mColumns.push_back(column);
     }
 }
 

@@ -266,8 +266,9 @@ void QuartonyxSoundDesignTools::SetRevisionFromReferenceTable(const std::string&
             Save(preset, true);
         else
         {
-            const auto row = std::find_if(rows.begin(), rows.end(), [&](const std::vector<std::string>& cellsOfRow) {
-                return !cellsOfRow.empty() && cellsOfRow.front() == preset.mId.mName;
+            const std::string& name = preset.mId.mName; // a lambda may not name a structured binding
+            const auto row = std::find_if(rows.begin(), rows.end(), [&name](const std::vector<std::string>& cellsOfRow) {
+                return !cellsOfRow.empty() && cellsOfRow.front() == name;
             });
             std::array<float, 3> reference {};
             bool valid = row != rows.end() && row->size() >= 4;

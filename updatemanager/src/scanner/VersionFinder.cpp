@@ -8,7 +8,7 @@
 #include "PathFunctions.h"
 #include "PlistReader.h"
 
-#include <boost/property_tree/json_parser.hpp>
+#include "PropertyTreeJson.h"
 #include <boost/property_tree/ptree.hpp>
 
 #include <filesystem>

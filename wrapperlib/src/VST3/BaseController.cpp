@@ -39,6 +39,7 @@
 #include "vst3/StateStream.h"
 #include "vst3/Vst2StateReader.h"
 
+#include <iostream>
 #include <CLog.h>
 #include <DeclarativeUI/Builder/SShared.h>
 #include <Performance/PerformanceManagerImpl.h>
@@ -182,7 +183,17 @@ void BaseController::SetResourceFileNames(const std::string& name)
         KLOG("description", kLogError, "assert fail  => fileStatus\nat file : BaseController +", __LINE__,
              "\n[XML] File not found, unlock and exit.\n[LOG] ## filename = ", base + ".xml", "\n[LOG] ## mParamXML = ",
              mParamXML);
+        // Kept for initialise, which says it where a user sees it too: a copy of the plug-in's
+        // library outside its bundle finds none of its resources, and the host only learns that
+        // the instance did not start.
+        std::string searched;
+        for (const std::string& folder : resources->GetSearchPaths())
+            searched += (searched.empty() ? "" : ", ") + folder;
+        mMissingResources = base + ": its resources were not found (" + base + ".xml, looked in: " + searched +
+                            "); the plug-in's library must stay inside its bundle's Contents/x86_64-linux folder";
     }
+    else
+        mMissingResources.clear();
     if (!resources->FindFile(base + "_actions.xml", mActionsXML, false, true))
     {
         mActionsXML.clear();
@@ -279,7 +290,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         && mHostKind != "Standalone Korvane" && !IsAAXWrapper())
         return kResultOk;
     KLOG("init", kLogDebug, "In : ", Trace(__LINE__, "initialize"));
-    KLOG("description", kLogNotice, "VST3 32 bits");
+    KLOG("description", kLogNotice, sizeof(void*) == 8 ? "VST3 64 bits" : "VST3 32 bits");
     const tresult base = SingleComponentEffect::initialize(context);
     if (base != kResultOk)
         return base;
@@ -370,6 +381,11 @@ bool BaseController::InitializeBody(FUnknown* context)
     if (mParamXML.empty() || mContentLoader->Load(mParamXML, mHostKind) != MultiThreadLoader::kLoaded)
     {
         KLOG("init", kLogError, Trace(__LINE__, "initialize"), "cannot read the parameter XML \"", mParamXML, "\"");
+        if (mParamXML.empty() && !mMissingResources.empty())
+        {
+            KLOG("description", kLogError, mMissingResources);
+            std::cerr << mMissingResources << std::endl;
+        }
         return false;
     }
     mHostCategory = HostCategoryOf(GetCurrentHostType());

@@ -1398,6 +1398,8 @@ protected:
                          Steinberg::Vst::ParameterContainer* container);
 
     std::string mParamXML;
+    /// Why the instrument description was not found (the file and the folders searched); empty once found.
+    std::string mMissingResources;
     std::string mActionsXML;
     std::string mControllersXML;
     std::vector<std::string> mMidiControllerNames;

@@ -13,6 +13,8 @@
 
 #include <AtomicFile.h>
 #include <CLog.h>
+#include <OutsideXml.h>
+#include <xml_tools.h>
 #include <PathFunctions.h>
 
 #include <algorithm>
@@ -40,10 +42,8 @@ void LogCurve(const char* category, const char* function, const std::string& tex
 
 /// A float as strtof reads it (leading white space skipped, trailing text ignored); nothing for
 /// a text without a number.
-std::optional<float> ReadNumber(const juce::String& text)
+std::optional<float> ReadNumber(const char* start)
 {
-    const std::string value = text.toStdString();
-    const char* start = value.c_str();
     char* end = nullptr;
     const float number = std::strtof(start, &end);
     if (end == start)
@@ -83,18 +83,33 @@ std::vector<juce::Point<float>> Parse(const std::string& text, std::size_t maxPo
 {
     error.clear();
     std::vector<juce::Point<float>> points;
-    const std::unique_ptr<juce::XmlElement> root = juce::XmlDocument::parse(juce::String::fromUTF8(text.c_str()));
-    if (root == nullptr || !root->hasTagName("rootnode"))
+    std::unique_ptr<XmlDocument> document;
+    try
+    {
+        // The file comes from the user's or the factory's folder: the checked reader refuses
+        // bytes that are not UTF-8 and malformed XML before anything decodes them.
+        document = ParseOutsideXml(text, false, "velocity curve");
+    }
+    catch (const std::exception& refused)
+    {
+        error = refused.what();
+        return {};
+    }
+    const XmlTools::Node* root = document->root;
+    if (root == nullptr || root->type() != rapidxml::node_element || std::string_view(root->name()) != "rootnode")
     {
         error = "no rootnode";
         return {};
     }
-    for (const auto* child : root->getChildWithTagNameIterator("velocity-curve-point"))
+    for (const XmlTools::Node* child = root->first_node("velocity-curve-point"); child != nullptr;
+         child = child->next_sibling("velocity-curve-point"))
     {
-        if (!child->hasAttribute("x") || !child->hasAttribute("y"))
+        const XmlTools::Attribute* xAttribute = child->first_attribute("x");
+        const XmlTools::Attribute* yAttribute = child->first_attribute("y");
+        if (xAttribute == nullptr || yAttribute == nullptr)
             return {};
-        const auto x = ReadNumber(child->getStringAttribute("x"));
-        const auto y = ReadNumber(child->getStringAttribute("y"));
+        const auto x = ReadNumber(xAttribute->value());
+        const auto y = ReadNumber(yAttribute->value());
         if (!x || !y || !std::isfinite(*x) || !std::isfinite(*y))
         {
             error = "a value is not a number";

@@ -1,0 +1,16 @@
+#!/bin/bash
+# Runs a command with a home of its own: HOME, a private runtime folder (XDG_RUNTIME_DIR, mode 0700)
+# and TMPDIR point into a fresh folder that goes when the command ends; the other XDG folders are
+# unset, so they follow HOME. Tests then never read or write the real user's settings, library or
+# console endpoint, nor those of a test running beside them.
+# Usage: own_home.sh <command> [argument]...
+set -u
+root=$(mktemp -d "${TMPDIR:-/tmp}/qnx-home.XXXXXX") || exit 1
+mkdir -p "$root/home" "$root/run" "$root/tmp"
+chmod 700 "$root" "$root/run"
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
+export HOME="$root/home" XDG_RUNTIME_DIR="$root/run" TMPDIR="$root/tmp"
+"$@"
+status=$?
+rm -rf "$root"
+exit $status
