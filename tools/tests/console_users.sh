@@ -14,7 +14,7 @@ host="$(realpath "$1")"
 bundle="$(realpath "$2")"
 console="$(realpath "$3")"
 work="$(realpath -m "$4")"
-user=qnxplain
+user=qnxconsole
 if [ "$(id -u)" != 0 ]; then
   echo "console_users: not root: no second user can be made: skipped"
   exit 77
