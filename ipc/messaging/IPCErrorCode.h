@@ -7,7 +7,8 @@
 namespace Korvane::IPC
 {
 
-/// The outcome of a transport operation. The transports never fill `message`.
+/// The outcome of a transport operation. A connection that could not be made says why in
+/// `message` (no server, another user's server, ...); other outcomes leave it empty.
 class IPCErrorCode
 {
 public:

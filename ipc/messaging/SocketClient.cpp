@@ -98,16 +98,35 @@ IPCErrorCode SocketClient::Reconnect()
 IPCErrorCode SocketClient::Open()
 {
     CloseSocket();
+    const auto failed = [](std::string why) {
+        IPCErrorCode result = IPCErrorCode::ConnectionError;
+        result.message = std::move(why);
+        return result;
+    };
+    const std::string path = SocketFrame::SocketPath(endpoint);
+    if (path.empty())
+        return failed("the user has no private runtime folder for the endpoint");
     const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (socket < 0)
-        return IPCErrorCode::ConnectionError;
+        return failed(std::string("no socket: ") + std::strerror(errno));
     sockaddr_un address {};
-    const socklen_t length = SocketFrame::FillAddress(SocketFrame::SocketPath(endpoint), address);
-    // The socket lives in a shared folder: only a server of our own user is spoken to.
-    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), length) != 0 || !SocketFrame::PeerIsSameUser(socket))
+    const socklen_t length = SocketFrame::FillAddress(path, address);
+    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), length) != 0)
+    {
+        const int error = errno;
+        ::close(socket);
+        if (error == ENOENT || error == ECONNREFUSED)
+            return failed("no server is running (" + path + (error == ENOENT ? " does not exist)" : " is not served)"));
+        if (error == EACCES || error == EPERM)
+            return failed("the endpoint " + path + " belongs to another user");
+        return failed("cannot connect to " + path + ": " + std::strerror(error));
+    }
+    // Only a server of our own user is spoken to, wherever its socket is.
+    uid_t peer = 0;
+    if (!SocketFrame::PeerUser(socket, peer) || peer != ::geteuid())
     {
         ::close(socket);
-        return IPCErrorCode::ConnectionError;
+        return failed("another user's server (user id " + std::to_string(peer) + ") serves " + path);
     }
     mSocket = socket;
     Wake();

@@ -8,12 +8,19 @@
 #include <string>
 
 #include <sys/socket.h>
+#include <sys/types.h>
 #include <sys/un.h>
 
 namespace Korvane::IPC::SocketFrame
 {
 
-/// The socket path of an endpoint: "/tmp/Korvane." followed by the endpoint name.
+/// The user's own folder for endpoints, private to the user (mode 0700): `$XDG_RUNTIME_DIR`
+/// when it is such a folder, else "/tmp/Korvane-" followed by the user id, made when missing
+/// (else, when another user holds that one, "Korvane-runtime" in the user's cache folder).
+/// Empty when none can be had.
+std::string RuntimeFolder();
+/// The socket path of an endpoint: "Korvane." followed by the endpoint name in the user's runtime
+/// folder; empty when the user has none.
 std::string SocketPath(const std::string& endpoint);
 /// The lock file that guards an endpoint's socket path.
 std::string LockPath(const std::string& endpoint);
@@ -21,8 +28,10 @@ std::string LockPath(const std::string& endpoint);
 /// address length to pass to bind or connect.
 socklen_t FillAddress(const std::string& path, sockaddr_un& address);
 
-/// True when the peer of a connected Unix-domain socket runs as this process's user: the socket
-/// lives in a shared folder, so neither end talks to another user's process.
+/// The user the peer of a connected Unix-domain socket runs as; false when it cannot be read.
+bool PeerUser(int socket, uid_t& user);
+/// True when the peer of a connected Unix-domain socket runs as this process's user: neither end
+/// talks to another user's process, wherever the socket lives.
 bool PeerIsSameUser(int socket);
 
 /// The largest body accepted from a peer; a longer frame closes the connection.

@@ -27,7 +27,7 @@ void Sleep50()
 } // namespace
 
 SocketServer::SocketServer(std::string endpointName)
-    : IMessageServer(std::move(endpointName)), mPath(SocketFrame::SocketPath(name))
+    : IMessageServer(std::move(endpointName))
 {
 }
 
@@ -110,16 +110,52 @@ void SocketServer::InjectMessage(const std::string& source, const std::string& t
     mInjected.emplace_back(source, text);
 }
 
+bool SocketServer::TakeLock(const std::string& lockPath)
+{
+    const uid_t user = ::geteuid();
+    // Two tries: a lock file this user cannot hold (another user's, left in the folder) is
+    // removed once and made anew; a server that just let the lock go removed it meanwhile.
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        const int file = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        struct stat opened {};
+        if (file < 0 || ::fstat(file, &opened) != 0 || opened.st_uid != user)
+        {
+            if (file >= 0)
+                ::close(file);
+            else if (errno != EACCES && errno != EPERM && errno != ELOOP)
+                return false;
+            // The folder is the user's own: what another user left there has no holder here.
+            ::unlink(lockPath.c_str());
+            continue;
+        }
+        if (::flock(file, LOCK_EX | LOCK_NB) != 0)
+        {
+            // A live server of this user holds the endpoint.
+            ::close(file);
+            return false;
+        }
+        // The holder before us removes the file as it lets go: the lock counts only while it is
+        // on the file the path still names.
+        struct stat named {};
+        if (::stat(lockPath.c_str(), &named) != 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
+        {
+            ::close(file);
+            continue;
+        }
+        mLockFile = file;
+        mLockPath = lockPath;
+        return true;
+    }
+    return false;
+}
+
 void SocketServer::OpenListener()
 {
-    // The lock file lives in a shared folder: never follow a link planted there.
-    mLockFile = ::open((mPath + ".lock").c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (mLockFile >= 0 && ::flock(mLockFile, LOCK_EX | LOCK_NB) != 0)
-    {
-        ::close(mLockFile);
-        mLockFile = -1;
-    }
-    if (mLockFile < 0)
+    // The endpoint lives in the user's own runtime folder (found anew: the folder may come and
+    // go with the user's session).
+    mPath = SocketFrame::SocketPath(name);
+    if (mPath.empty() || !TakeLock(mPath + ".lock"))
         return;
     const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (listener < 0)
@@ -153,10 +189,15 @@ void SocketServer::CloseListener()
     mListener = -1;
     if (mLockFile >= 0)
     {
-        ::unlink(mBoundPath.c_str());
+        // Socket and lock file go with the server; the file is removed while still locked, so a
+        // server waiting for it sees it gone and makes a new one.
+        if (!mBoundPath.empty())
+            ::unlink(mBoundPath.c_str());
+        ::unlink(mLockPath.c_str());
         ::close(mLockFile);
         mLockFile = -1;
     }
+    mBoundPath.clear();
 }
 
 void SocketServer::ServerThread()

@@ -41,11 +41,15 @@ private:
     void ServerThread();
     void ServePass();
     void OpenListener();
+    /// Takes the endpoint's lock: true when this server now holds the lock file at that path.
+    bool TakeLock(const std::string& lockPath);
     void CloseListener();
     void FlushNotifications(bool wait);
 
     std::atomic<int> mListener {-1};
     int mLockFile = -1;
+    std::string mLockPath;
+    /// The endpoint's socket path in the user's runtime folder, as last looked up.
     std::string mPath;
     /// The socket file's path as the address holds it (cut like every peer cuts it).
     std::string mBoundPath;

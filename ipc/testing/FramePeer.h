@@ -47,12 +47,21 @@ inline std::string ReceiveFrameBody(int socket, int timeoutMs)
 class FramePeer
 {
 public:
-    explicit FramePeer(const std::string& endpoint)
+    /// A socket file given by its path rather than by an endpoint of this user.
+    struct SocketAt
+    {
+        std::string path;
+    };
+
+    explicit FramePeer(const std::string& endpoint) : FramePeer(SocketAt {Korvane::IPC::SocketFrame::SocketPath(endpoint)})
+    {
+    }
+    explicit FramePeer(const SocketAt& socket)
     {
         using namespace Korvane::IPC;
         mSocket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address {};
-        const socklen_t length = SocketFrame::FillAddress(SocketFrame::SocketPath(endpoint), address);
+        const socklen_t length = SocketFrame::FillAddress(socket.path, address);
         if (mSocket >= 0 && ::connect(mSocket, reinterpret_cast<const sockaddr*>(&address), length) != 0)
         {
             ::close(mSocket);

@@ -91,6 +91,12 @@ public:
         ::close(mPeer);
         mPeer = -1;
     }
+    /// Stops listening and leaves the socket file behind, as a server that was killed does.
+    void CloseListenerOnly()
+    {
+        ::close(mListener);
+        mListener = -1;
+    }
 
 private:
     std::string mPath;
@@ -310,29 +316,67 @@ TEST_F(SocketClientTest, AServerOfAnotherUserIsNotSpokenTo)
         GTEST_SKIP() << "a server of another user needs root to be made";
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
+    int done[2];
+    ASSERT_EQ(::pipe(done), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0)
     {
+        // The other user's server, in that user's own runtime folder.
         if (setgid(65534) != 0 || setuid(65534) != 0)
             _exit(2);
         RawServer raw(mEndpoint);
-        ::chmod(SocketFrame::SocketPath(mEndpoint).c_str(), 0777);
-        const char one = raw.Listening() ? 1 : 0;
-        (void)!::write(ready[1], &one, 1);
+        const std::string path = SocketFrame::SocketPath(mEndpoint);
+        const char length = raw.Listening() ? static_cast<char>(path.size()) : 0;
+        (void)!::write(ready[1], &length, 1);
+        (void)!::write(ready[1], path.data(), path.size());
         raw.Accept();
         // Whatever comes, nothing is read: the client must not have sent anything.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        char any = 0;
+        (void)!::read(done[0], &any, 1);
         _exit(0);
     }
-    char listening = 0;
-    ASSERT_EQ(::read(ready[0], &listening, 1), 1);
-    ASSERT_EQ(listening, 1);
+    char length = 0;
+    ASSERT_EQ(::read(ready[0], &length, 1), 1);
+    ASSERT_GT(length, 0);
+    std::string theirs(static_cast<std::size_t>(length), '\0');
+    ASSERT_EQ(::read(ready[0], theirs.data(), theirs.size()), static_cast<ssize_t>(theirs.size()));
+    // Their socket linked where this user's endpoint would be.
+    const std::string ours = SocketFrame::SocketPath(mEndpoint);
+    ASSERT_NE(theirs, ours);
+    ASSERT_EQ(::link(theirs.c_str(), ours.c_str()), 0);
     SocketClient client("tool", mEndpoint, {}, 500, false);
-    EXPECT_EQ(client.EnsureConnected().first, IPCErrorCode::ConnectionError);
+    const IPCErrorCode result = client.EnsureConnected().first;
+    EXPECT_EQ(result, IPCErrorCode::ConnectionError);
+    EXPECT_EQ(result.message, "another user's server (user id 65534) serves " + ours);
+    (void)!::write(done[1], "x", 1);
     int status = 0;
     waitpid(child, &status, 0);
-    ::unlink(SocketFrame::SocketPath(mEndpoint).c_str());
+    ::unlink(ours.c_str());
+    for (int end : {ready[0], ready[1], done[0], done[1]})
+        ::close(end);
+}
+
+TEST_F(SocketClientTest, AClientWithoutAnswerSaysWhy)
+{
+    const std::string path = SocketFrame::SocketPath(mEndpoint);
+    // No server ever ran here.
+    {
+        SocketClient client("tool", mEndpoint, {}, 300, false);
+        const IPCErrorCode result = client.EnsureConnected().first;
+        EXPECT_EQ(result, IPCErrorCode::ConnectionError);
+        EXPECT_EQ(result.message, "no server is running (" + path + " does not exist)");
+    }
+    // A socket file left by a server that ended.
+    {
+        auto raw = std::make_unique<RawServer>(mEndpoint);
+        ASSERT_TRUE(raw->Listening());
+        raw->CloseListenerOnly();
+        SocketClient client("tool", mEndpoint, {}, 300, false);
+        const IPCErrorCode result = client.EnsureConnected().first;
+        EXPECT_EQ(result, IPCErrorCode::ConnectionError);
+        EXPECT_EQ(result.message, "no server is running (" + path + " is not served)");
+    }
 }
 
 TEST(IPCClientTest, TheXpcKindAnswersConnectionErrorToEverything)

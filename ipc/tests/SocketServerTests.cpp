@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -264,6 +266,70 @@ TEST_F(SocketServerTest, ASecondServerWaitsForTheEndpointAndTakesItOverWhenFree)
     EXPECT_NE(::access(path.c_str(), F_OK), 0) << "the socket file goes with its server";
 }
 
+TEST_F(SocketServerTest, SocketAndLockFileGoWithTheServerAndAForeignLockIsTakenOver)
+{
+    const std::string path = SocketFrame::SocketPath(mEndpoint);
+    ASSERT_FALSE(path.empty());
+    const std::string lock = path + ".lock";
+    // A lock file nobody holds, left by another user (here: mode 0000, which nobody but root
+    // may open, and owned by someone else when root can make it so).
+    {
+        const int file = ::open(lock.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0000);
+        ASSERT_GE(file, 0);
+        ::close(file);
+        if (geteuid() == 0)
+        {
+            ASSERT_EQ(::chown(lock.c_str(), 65534, 65534), 0);
+        }
+    }
+    IPCServer server(mEndpoint, TransportKind::Socket);
+    server.RunServer(Recorder());
+    ASSERT_TRUE(Eventually([&] { return server.IsListening(); }));
+    struct stat info {};
+    ASSERT_EQ(::stat(lock.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, geteuid());
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    Peer peer(mEndpoint);
+    ASSERT_TRUE(peer.Send("x", true));
+    EXPECT_FALSE(peer.Receive().empty());
+    server.StopServer();
+    EXPECT_NE(::access(path.c_str(), F_OK), 0);
+    EXPECT_NE(::access(lock.c_str(), F_OK), 0) << "the lock file goes with its server";
+}
+
+TEST(SocketFrameTest, EndpointsLiveInAFolderOfTheUserThatNobodyElseMayEnter)
+{
+    const char* before = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = before != nullptr ? before : "";
+    char folder[] = "/tmp/qnx-runtime-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string own = "/tmp/Korvane-" + std::to_string(geteuid());
+    // A private runtime folder is used; one that others may enter, or a relative one, is not.
+    const std::vector<std::pair<mode_t, std::string>> cases = {
+        {0700, folder},
+        {0755, own},
+        {0711, own},
+    };
+    for (const auto& [mode, expected] : cases)
+    {
+        ASSERT_EQ(::chmod(folder, mode), 0);
+        ::setenv("XDG_RUNTIME_DIR", folder, 1);
+        EXPECT_EQ(SocketFrame::RuntimeFolder(), expected) << std::oct << mode;
+        EXPECT_EQ(SocketFrame::SocketPath("ep"), expected + "/Korvane.ep");
+    }
+    ::setenv("XDG_RUNTIME_DIR", "relative", 1);
+    EXPECT_EQ(SocketFrame::RuntimeFolder(), own);
+    struct stat info {};
+    ASSERT_EQ(::lstat(own.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(info.st_uid, geteuid());
+    if (saved.empty())
+        ::unsetenv("XDG_RUNTIME_DIR");
+    else
+        ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    ::rmdir(folder);
+}
+
 TEST_F(SocketServerTest, OnlyTheOwnerMayConnect)
 {
     IPCServer server(mEndpoint, TransportKind::Socket);
@@ -275,15 +341,21 @@ TEST_F(SocketServerTest, OnlyTheOwnerMayConnect)
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     if (geteuid() != 0)
         GTEST_SKIP() << "a peer of another user needs root to be made";
-    // Even where the socket's mode lets another user in, the server refuses that peer.
+    // Even where the socket's mode lets another user in (and a link in an open folder leads
+    // there), the server refuses that peer.
     ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
+    char open[] = "/tmp/qnx-open-XXXXXX";
+    ASSERT_NE(::mkdtemp(open), nullptr);
+    ASSERT_EQ(::chmod(open, 0755), 0);
+    const std::string link = std::string(open) + "/endpoint";
+    ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0)
     {
         if (setgid(65534) != 0 || setuid(65534) != 0)
             _exit(2);
-        Peer peer(mEndpoint);
+        Peer peer(Peer::SocketAt {link});
         if (!peer.Connected())
             _exit(3);
         peer.Send("intruder", true); // may already fail: the server drops the connection at once
@@ -294,6 +366,8 @@ TEST_F(SocketServerTest, OnlyTheOwnerMayConnect)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(Seen().empty());
+    ::unlink(link.c_str());
+    ::rmdir(open);
 }
 
 TEST(IPCServerTest, OnlyTheSocketTransportExistsHere)

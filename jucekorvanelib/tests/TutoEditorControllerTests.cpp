@@ -78,8 +78,15 @@ protected:
         Resources::GetInstance()->SetResourcesFolder(mSavedResources);
     }
 
-    std::string Tutorials() const { return mResources + "gui_xml/tutorials"; }
+    /// The author's tutorials, where the editor writes.
+    std::string Tutorials() const { return mFolder.path + "/data/Korvane/Tutorials"; }
+    /// The tutorials shipped in the bundle.
+    std::string Shipped() const { return mResources + "gui_xml/tutorials"; }
     std::string WriteTutorial(const std::string& name, const std::string& screens)
+    {
+        return mFolder.Write("data/Korvane/Tutorials/" + name + ".xml", "<rootnode>" + screens + "</rootnode>");
+    }
+    std::string WriteShipped(const std::string& name, const std::string& screens)
     {
         return mFolder.Write("res/gui_xml/tutorials/" + name + ".xml", "<rootnode>" + screens + "</rootnode>");
     }
@@ -125,6 +132,7 @@ protected:
 
     std::string mSavedResources;
     BuilderTest::TempFolder mFolder;
+    TutoEditorTest::ScopedDataHome mDataHome {mFolder.path + "/data"};
     std::string mResources;
     TempPresets mPresets;
     ViewComp mRoot;
@@ -337,8 +345,8 @@ TEST_F(TutoEditorControllerTest, NewTutorialsAreMadeOnlyUnderAFreePlainName)
     }
     EXPECT_FALSE(controller.CreateTuto("01_Intro", false));
     EXPECT_EQ(controller.GetLastMessage(), TutoEditorController::kNameExistsMessage);
-    EXPECT_FALSE(fs::exists(mResources + "gui_xml/tutorials/.xml"));
-    EXPECT_FALSE(fs::exists(mResources + "gui_xml/a"));
+    EXPECT_FALSE(fs::exists(Tutorials() + "/.xml"));
+    EXPECT_FALSE(fs::exists(mFolder.path + "/data/Korvane/a"));
     // Duplicate with nothing loaded: the empty template.
     ASSERT_TRUE(controller.CreateTuto("02_New", true)) << controller.GetLastMessage();
     const std::string created = Tutorials() + "/02_New.xml";
@@ -353,12 +361,41 @@ TEST_F(TutoEditorControllerTest, NewTutorialsAreMadeOnlyUnderAFreePlainName)
     EXPECT_NE(XmlTools::ReadWholeFile(created).find("Copied"), std::string::npos) << "the original was saved first";
 }
 
-TEST_F(TutoEditorControllerTest, WithoutATutorialsFolderNothingIsMadeAndCreateAnswersFalse)
+TEST_F(TutoEditorControllerTest, TheFirstNewTutorialMakesTheAuthorsFolderOutsideTheBundle)
 {
     TutoEditorController& controller = Build();
-    EXPECT_FALSE(controller.CreateTuto("Intro", false));
-    EXPECT_FALSE(fs::exists(Tutorials()));
-    EXPECT_FALSE(mShown.empty());
+    ASSERT_FALSE(fs::exists(Tutorials()));
+    ASSERT_TRUE(controller.CreateTuto("Intro", false)) << controller.GetLastMessage();
+    EXPECT_TRUE(fs::exists(Tutorials() + "/Intro.xml"));
+    EXPECT_FALSE(fs::exists(Shipped()));
+}
+
+TEST_F(TutoEditorControllerTest, AShippedTutorialIsSavedAsTheAuthorsCopyAndTheListHoldsBoth)
+{
+    const std::string shipped = WriteShipped("01_Tour", R"(<screen cond="next" title="Shipped"/>)");
+    WriteShipped("02_Other", R"(<screen cond="next" title="Other"/>)");
+    WriteTutorial("03_Mine", R"(<screen cond="next" title="Mine"/>)");
+    const std::string before = XmlTools::ReadWholeFile(shipped);
+    TutoEditorController& controller = Build();
+    EXPECT_EQ(mAction->GetTutoNames(), (std::vector<std::string> {"01_Tour", "02_Other", "03_Mine"}));
+    ASSERT_TRUE(controller.LoadTutoFromName("01_Tour"));
+    controller.SetStepTitle("Edited");
+    ASSERT_TRUE(controller.SaveTuto()) << controller.GetLastMessage();
+    EXPECT_EQ(XmlTools::ReadWholeFile(shipped), before) << "the bundle's file stays as shipped";
+    const std::string own = Tutorials() + "/01_Tour.xml";
+    EXPECT_EQ(controller.GetCurrentPath(), own);
+    EXPECT_NE(XmlTools::ReadWholeFile(own).find("Edited"), std::string::npos);
+    // The author's copy takes the shipped one's place in the list, once.
+    mAction->ReloadTutorials(mBuilder->GetShared());
+    EXPECT_EQ(mAction->GetTutoNames(), (std::vector<std::string> {"01_Tour", "02_Other", "03_Mine"}));
+    EXPECT_EQ(mAction->GetTutorials()[0].path, own);
+    // Deleting a shipped tutorial leaves the bundle alone; the author's own file goes.
+    ASSERT_TRUE(controller.LoadTutoFromPath(Shipped() + "/02_Other.xml"));
+    ASSERT_TRUE(controller.DeleteCurrentTuto());
+    EXPECT_TRUE(fs::exists(Shipped() + "/02_Other.xml"));
+    ASSERT_TRUE(controller.LoadTutoFromName("03_Mine"));
+    ASSERT_TRUE(controller.DeleteCurrentTuto());
+    EXPECT_FALSE(fs::exists(Tutorials() + "/03_Mine.xml"));
 }
 
 TEST_F(TutoEditorControllerTest, RunPlaysTheSavedTutorial)
@@ -435,15 +472,15 @@ TEST_F(TutoEditorControllerTest, BackupsMoveEveryFileOfTheTutorialsFolderOnlyWhe
     ASSERT_EQ(controller.GetTutorialsFolder(), Tutorials());
     ASSERT_TRUE(controller.BackupTutorials()) << controller.GetLastMessage();
     EXPECT_TRUE(fs::is_directory(Tutorials())) << "a missing folder is made";
-    mFolder.Write("res/gui_xml/tutorials/notes.txt", "x");
+    mFolder.Write("data/Korvane/Tutorials/notes.txt", "x");
     ASSERT_TRUE(controller.BackupTutorials());
     EXPECT_TRUE(controller.GetLastBackupFolder().empty());
     WriteTutorial("01_Intro", R"(<screen cond="next"/>)");
-    mFolder.Write("res/gui_xml/tutorials/Routing/Help.xml", "<rootnode/>");
+    mFolder.Write("data/Korvane/Tutorials/Routing/Help.xml", "<rootnode/>");
     ASSERT_TRUE(controller.BackupTutorials());
     const std::string backup = controller.GetLastBackupFolder();
     ASSERT_FALSE(backup.empty());
-    EXPECT_EQ(fs::path(backup).parent_path(), fs::path(mResources + "gui_xml"));
+    EXPECT_EQ(fs::path(backup).parent_path(), fs::path(mFolder.path + "/data/Korvane"));
     EXPECT_TRUE(fs::exists(backup + "/notes.txt"));
     EXPECT_TRUE(fs::exists(backup + "/01_Intro.xml"));
     EXPECT_FALSE(fs::exists(Tutorials() + "/01_Intro.xml"));

@@ -114,9 +114,12 @@ protected:
 
     std::string WriteTutorial(const std::string& name, const std::string& body)
     {
-        return mFolder.Write("gui_xml/tutorials/" + name + ".xml", "<rootnode>" + body + "</rootnode>");
+        return mFolder.Write("user/Korvane/Tutorials/" + name + ".xml", "<rootnode>" + body + "</rootnode>");
     }
-    std::string TutorialPath(const std::string& name) const { return mFolder.path + "/gui_xml/tutorials/" + name + ".xml"; }
+    std::string TutorialPath(const std::string& name) const
+    {
+        return mFolder.path + "/user/Korvane/Tutorials/" + name + ".xml";
+    }
     void Open()
     {
         const int built = mBuilder->BuildUI(mFolder.Write(
@@ -161,6 +164,7 @@ protected:
 
     std::string mSavedResources;
     BuilderTest::TempFolder mFolder;
+    TutoEditorTest::ScopedDataHome mDataHome {mFolder.path + "/user"};
     BuilderTest::FakePresets mPresets;
     ViewComp mRoot;
     std::unique_ptr<BuilderTest::TestBuilder> mBuilder;
@@ -333,7 +337,7 @@ TEST_F(TutoEditorWindowTest, TheNameRowRefusesWrongAndTakenNamesAndCreatesTheOth
         EXPECT_EQ(Toolbar().GetNameEditor().getText(), "Wrong character in tutorial name !") << wrong;
         EXPECT_TRUE(Toolbar().GetNameEditor().isVisible());
     }
-    EXPECT_FALSE(fs::exists(mFolder.path + "/gui_xml/tutorials/a"));
+    EXPECT_FALSE(fs::exists(mFolder.path + "/user/Korvane/Tutorials/a"));
     TypeNameAndSave("");
     EXPECT_EQ(Toolbar().GetNameEditor().getText(), "Wrong character in tutorial name !");
     EXPECT_FALSE(fs::exists(TutorialPath("")));

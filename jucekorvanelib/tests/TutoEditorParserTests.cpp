@@ -46,7 +46,7 @@ protected:
         setenv(kDataRootVariable, (mFolder.path + "/data").c_str(), 1);
         mRoot.setSize(600, 400);
         mBuilder = std::make_unique<BuilderTest::TestBuilder>(&mPresets, &mRoot, 0);
-        mFolder.Write("res/gui_xml/tutorials/01_Old.xml", R"(<rootnode><screen cond="next" title="Old"/></rootnode>)");
+        mFolder.Write("user/Korvane/Tutorials/01_Old.xml", R"(<rootnode><screen cond="next" title="Old"/></rootnode>)");
         const int built = mBuilder->BuildUI(mFolder.Write(
             "res/gui.xml", Layout("<components x=\"0\" y=\"0\">" + std::string(TutoEditorTest::kEditorLayout)
                                   + "</components><actions><tuto_action title=\"Tutorial\"/></actions>")));
@@ -65,7 +65,8 @@ protected:
         Resources::GetInstance()->SetResourcesFolder(mSavedResources);
     }
 
-    std::string Tutorials() const { return mResources + "gui_xml/tutorials"; }
+    /// The author's tutorials, which the parser's replace.
+    std::string Tutorials() const { return mFolder.path + "/user/Korvane/Tutorials"; }
     /// Installs a stub parser: a shell script whose body runs with the parser's arguments.
     void Stub(const std::string& body)
     {
@@ -102,7 +103,7 @@ protected:
     std::vector<std::string> Beside(const std::string& prefix)
     {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(mResources + "gui_xml"))
+        for (const auto& entry : fs::directory_iterator(mFolder.path + "/user/Korvane"))
             if (entry.path().filename().string().rfind(prefix, 0) == 0)
                 names.push_back(entry.path().string());
         return names;
@@ -110,6 +111,7 @@ protected:
 
     std::string mSavedResources;
     BuilderTest::TempFolder mFolder;
+    TutoEditorTest::ScopedDataHome mDataHome {mFolder.path + "/user"};
     std::string mResources;
     BuilderTest::FakePresets mPresets;
     ViewComp mRoot;

@@ -2,10 +2,36 @@
 // The panel the tutorial editor's tests attach to: the three areas zones take as parents, a few
 // components and buttons to pick, and what the tutorial player needs of the layout.
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace TutoEditorTest
 {
+/// Points $XDG_DATA_HOME (where the author's tutorials live) at a folder for the object's life.
+class ScopedDataHome
+{
+public:
+    explicit ScopedDataHome(const std::string& folder)
+    {
+        if (const char* before = std::getenv("XDG_DATA_HOME"))
+            mBefore = before;
+        ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    }
+    ~ScopedDataHome()
+    {
+        if (mBefore)
+            ::setenv("XDG_DATA_HOME", mBefore->c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
+    }
+    ScopedDataHome(const ScopedDataHome&) = delete;
+    ScopedDataHome& operator=(const ScopedDataHome&) = delete;
+
+private:
+    std::optional<std::string> mBefore;
+};
+
 /// The player's text box (title, counter, text, Close/Prev/Next) as the tests' layouts place it.
 inline const std::string kTutorialTextBox = R"(
   <smartcomponent title="Tutorial_Main" x="400" y="200" w="200" h="200" hide="1">

@@ -88,6 +88,7 @@ protected:
 
     std::string mSavedResources;
     BuilderTest::TempFolder mFolder;
+    TutoEditorTest::ScopedDataHome mDataHome {mFolder.path + "/user"};
     BuilderTest::FakePresets mPresets;
     ViewComp mRoot;
     std::unique_ptr<BuilderTest::TestBuilder> mBuilder;
@@ -114,6 +115,23 @@ TEST_F(TutorialPlayerTest, TheListShowsTheAcceptedTutorialsUnderTheirCategories)
         for (int x = 0; x < shot.getWidth(); ++x)
             lit += shot.getPixelAt(x, y).getBrightness() > 0.5f ? 1 : 0;
     EXPECT_GT(lit, 20);
+}
+
+TEST_F(TutorialPlayerTest, TheListHoldsTheShippedAndTheAuthorsTutorialsAndAnAuthorsCopyReplacesItsOriginal)
+{
+    WriteTour();
+    WriteTutorial("04_Shipped", R"(<category title="Basics"/><screen cond="next" title="Shipped"/>)");
+    // The author's, in the user's data folder: one of its own and an edited copy of the tour.
+    mFolder.Write("user/Korvane/Tutorials/05_Mine.xml",
+                  R"(<rootnode><category title="Mine"/><screen cond="next" title="M"/></rootnode>)");
+    mFolder.Write("user/Korvane/Tutorials/02_Tour.xml",
+                  R"(<rootnode><category title="Basics"/><screen cond="next" title="Edited"/></rootnode>)");
+    TutorialAction& action = Build();
+    EXPECT_EQ(action.GetTutoNames(), (std::vector<std::string> {"02_Tour", "04_Shipped", "05_Mine"}));
+    EXPECT_EQ(action.GetTutorials()[0].path, mFolder.path + "/user/Korvane/Tutorials/02_Tour.xml");
+    ASSERT_EQ(List().GetEntries().size(), 2u);
+    EXPECT_EQ(List().GetEntries()[0].buttons.size(), 2u);
+    EXPECT_EQ(List().GetEntries()[1].header->GetText(), "Mine");
 }
 
 TEST_F(TutorialPlayerTest, StepsMoveForwardAndBackAndThePastTheLastCloses)

@@ -101,3 +101,25 @@ TEST_F(ScreenshotTest, TwoPicturesInOneSecondAreTwoFilesAndAMissingFolderIsMade)
     ASSERT_TRUE(last.isValid());
     EXPECT_EQ(last.getPixelAt(0, 0), juce::Colour(0, 0, 0)) << "the second picture is its own";
 }
+
+TEST_F(ScreenshotTest, ACaptureDuringWhichIncomingMessagesWereLostIsNotSavedAndTheNextWholeOneIs)
+{
+    uint64_t lost = 7; // losses before the capture do not count
+    mSaver.SetLossCounter([&] { return lost; });
+    const int values = ScreenshotSaver::kWidth * ScreenshotSaver::kHeight / 2;
+    Change(1, 1.0f);
+    for (int i = 0; i < values; ++i)
+    {
+        if (i == values / 2)
+            lost += 3; // the ring was full for a moment: those messages never came
+        Change(2, 0.05f);
+    }
+    EXPECT_FALSE(mSaver.IsCapturing());
+    EXPECT_EQ(Pictures(), 0);
+    EXPECT_EQ(texts, std::vector<std::string>({"Transfering Screenshot", ScreenshotSaver::kLostDataText}));
+    Change(1, 1.0f);
+    for (int i = 0; i < values; ++i)
+        Change(2, 0.05f);
+    EXPECT_EQ(Pictures(), 1);
+    EXPECT_EQ(texts.back(), "Screenshot successfull");
+}

@@ -28,11 +28,15 @@ TEST(SynthMidiInputRingTest, KeepsOrderAndSysExAndDropsEverythingAfterAnOverflow
     EXPECT_TRUE(ring.Push(sysex.data(), 20, 1.5));
     for (std::size_t i = 1; i < MidiInputRing::kCapacity; ++i)
         ASSERT_TRUE(ring.Push(cc.data(), 3, 0.0));
-    // The 4097th message is dropped and logged once; later ones are dropped silently.
+    // Two whole screens of control changes fit.
+    EXPECT_GE(MidiInputRing::kCapacity, 2u * 32768u);
+    EXPECT_EQ(ring.GetDroppedCount(), 0u);
+    // The next message is dropped and logged once; later ones are dropped silently; each counts.
     EXPECT_FALSE(ring.Push(cc.data(), 3, 0.0));
     EXPECT_TRUE(ring.HasOverflowed());
     EXPECT_FALSE(ring.Push(cc.data(), 3, 0.0));
     EXPECT_EQ(log.Count("No more space available in the parameter input queue"), 1);
+    EXPECT_EQ(ring.GetDroppedCount(), 2u);
 
     std::vector<Bytes> seen;
     EXPECT_EQ(ring.Drain([&](const uint8_t* data, int32_t size, double) { seen.emplace_back(data, data + size); }),

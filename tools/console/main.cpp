@@ -16,7 +16,7 @@ constexpr const char* kUsage =
     "Sends each line (the arguments, or else the lines of standard input) to the remote console\n"
     "and prints each reply. With --complete each line asks for the completions of its last word\n"
     "(a line ending with a space: of a new word). The exit status is 1 when a reply begins with\n"
-    "\"Error\" or the console cannot be reached, else 0.\n";
+    "\"Error\" or the console cannot be reached (standard error then says why), else 0.\n";
 
 /// The index of the word a completion request completes: the last one of the line (quotes
 /// keep spaces inside a word; a line ending with a space starts a new, empty word).
@@ -34,6 +34,19 @@ int LastWordIndex(const std::string& line)
             ++words;
     }
     return words - 1;
+}
+
+/// Why a request got no reply, in words.
+std::string Reason(const Korvane::IPC::IPCErrorCode& result, uint32_t timeout)
+{
+    using Korvane::IPC::IPCErrorCode;
+    if (!result.message.empty())
+        return result.message;
+    if (result == IPCErrorCode::Timeout)
+        return "no answer within " + std::to_string(timeout) + " ms";
+    if (result == IPCErrorCode::ConnectionError)
+        return "the server closed the connection";
+    return "the request was refused";
 }
 } // namespace
 
@@ -82,7 +95,7 @@ int main(int argc, char** argv)
         if (result != Korvane::IPC::IPCErrorCode::Success)
         {
             std::cerr << "qnx-console: no reply from \"" << endpoint << "\" (transport error " << result.code
-                      << ")\n";
+                      << "): " << Reason(result, timeout) << "\n";
             status = 1;
             continue;
         }

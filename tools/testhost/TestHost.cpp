@@ -76,6 +76,8 @@ const char* TestHost::Usage()
            "  truncate <in> <out> <n> write the first n bytes of a file (for corrupt states)\n"
            "  reopen                  close the instance and create a new one\n"
            "  wait <ms>               run the host's message loop (deferred plug-in notifications)\n"
+           "  stall <ms>              hold the message thread up for that long, running nothing (a\n"
+           "                          loaded machine); other threads go on\n"
            "  editor <file.png>       open the editor in a host window and write a screenshot\n"
            "  close-editor            close the editor\n"
            "  editor-window           editors open from now on in an ordinary window (title bar, close\n"
@@ -231,7 +233,7 @@ int TestHost::Run(const std::vector<std::string>& commands)
         const int argCount = editorArgs >= 0 ? editorArgs
             : instanceArgs >= 0 ? instanceArgs
             : command == "set" || command == "expect" || command == "process" || command == "expect-peak" || command == "cc"
-                || command == "save" || command == "load" || command == "wait" || command == "editor"
+                || command == "save" || command == "load" || command == "wait" || command == "stall" || command == "editor"
                 || command == "sample-rate"
             ? 1
             : command == "truncate"            ? 3
@@ -405,6 +407,11 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
     if (command == "wait")
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil(std::max(0, std::atoi(args[1].c_str())));
+        return true;
+    }
+    if (command == "stall")
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(0, std::atoi(args[1].c_str()))));
         return true;
     }
     bool editorCommand = false;

@@ -7,9 +7,15 @@
 #   - a failing run (all) shows the failure with the error icon in place of the success's icon;
 #   - the simulated screen sent three times (the pattern twice in a row, then a black screen: 8192
 #     equal values) gives three 256 x 64 PNG files on the desktop, equal to what was sent. Each
-#     stream takes 4 s, so that the plug-in's input ring keeps up on a loaded machine; the host's
-#     seconds clock (time(), through the preloaded library) stands still meanwhile, so the three
-#     captures fall into one second and each keeps a file of its own.
+#     stream takes 0.3 s (32,768 control changes); the first one arrives while the host holds
+#     the message thread up for 1.5 s (a loaded machine), so all of it waits in the plug-in's
+#     input ring. The host's seconds clock (time(), through the preloaded library) stands still
+#     meanwhile, so the three captures fall into one second and each keeps a file of its own.
+#   - then three screens while the message thread is held up throughout the first two and half of
+#     the third: the ring takes in the first two screens but not all of the second one's end
+#     (nor the black third one's start); the black rest that comes after it would complete the
+#     second capture with wrong pixels: that capture is not saved. How much is lost depends on
+#     the machine's timing; every picture saved is a screen as it was sent.
 # Usage: hardware_service.sh <test host> <bundle> <frozen time library> <work folder>
 set -euo pipefail
 host=$1
@@ -29,6 +35,7 @@ OutputFile $work/plugin.log
 ExtendedFilename 0
 gui notice
 internal notice
+parameters notice
 CONF
 
 # Window pixels: the settings button (567, 20), whose menu the host answers with "Calibration"; the
@@ -60,22 +67,32 @@ LD_PRELOAD="$frozen" QNX_FROZEN_TIME=$second HOME="$work/home" XDG_DATA_HOME="$w
   sim "faults clear" sim "fault calibration-fail on" \
   "${menu[@]}" click $all wait 600 click $confirm sim-log "CALIBRATION all failed" wait 800 editor failure.png \
   expect-different success.png failure.png $icon click $ok wait 300 \
-  sim "fault screen-ms 4000" sim "screen" sim-log "SCREEN sent 8192 values" wait 300 \
+  sim "fault screen-ms 300" sim "screen" stall 1500 sim-log "SCREEN sent 8192 values" wait 300 \
   sim "screen" sim-log "SCREEN sent 8192 values" wait 300 sim "screen black" sim-log "SCREEN sent 8192 values" \
-  wait 1000 editor captured.png close-editor
+  wait 1000 editor captured.png \
+  sim "screen" stall 350 sim "screen" stall 350 sim "screen black" stall 150 wait 1500 close-editor
 
 grep -q 'Calibration confirmed: VCF' plugin.log || fail "no VCF calibration confirmed"
 [ "$(grep -c 'Calibration confirmed' plugin.log)" -eq 2 ] || fail "Cancel started a calibration"
 grep -q 'Calibration shows "Calibration : 50 %"' plugin.log || fail "no 50 % shown"
 grep -q 'Calibration ended: success' plugin.log || fail "no success shown"
 grep -q 'Calibration ended: failure' plugin.log || fail "no failure shown"
-[ "$(grep -c 'Hardware screenshot written at file location' plugin.log)" -eq 3 ] || fail "not three captures written"
+# Until the third capture no message was lost; in the last three screens some were, and the
+# capture that lost them was not saved.
+awk '/Hardware screenshot written at file location/ && ++written == 3 { third = NR }
+  /No more space available in the parameter input queue/ && !lost { lost = NR }
+  END { exit !(third && (!lost || lost > third)) }' plugin.log || fail "the input ring overflowed during the first three screens"
+# How much of the last three screens is lost depends on the machine's timing; what is saved of
+# them must be a screen as it was sent.
+written=$(grep -c 'Hardware screenshot written at file location' plugin.log || true)
+[ "$written" -ge 3 ] && [ "$written" -le 6 ] || fail "$written captures written"
+refused=$(grep -c 'Hardware screenshot not saved' plugin.log || true)
 
 for name in "QuartonyxScreen_$stamp" "QuartonyxScreen_$stamp-2" "QuartonyxScreen_$stamp-3"; do
   [ -f "home/Desktop/$name.png" ] || fail "no $name.png: three captures of one second keep three files"
 done
 
-python3 - "$work/home/Desktop" <<'PY' || fail "the captures are not the screens sent"
+python3 - "$work/home/Desktop" "$written" <<'PY' || fail "the captures are not the screens sent"
 import os, struct, sys, zlib
 
 def read_png(path):
@@ -112,7 +129,7 @@ def read_png(path):
 
 folder = sys.argv[1]
 files = sorted(f for f in os.listdir(folder) if f.startswith('QuartonyxScreen_') and f.endswith('.png'))
-assert len(files) == 3, files
+assert len(files) == int(sys.argv[2]), files
 pattern = black = 0
 for name in files:
     width, height, rows = read_png(os.path.join(folder, name))
@@ -124,7 +141,9 @@ for name in files:
         black += 1
     else:
         raise SystemExit('%s is neither the pattern nor black' % name)
-assert (pattern, black) == (2, 1), (pattern, black)
+assert pattern >= 2 and black >= 1, (pattern, black)
 print('screens: %s' % ', '.join(files))
 PY
-echo "hardware_service: calibration confirmed, followed and ended; three screens captured as sent"
+echo "hardware_service: calibration confirmed, followed and ended; three screens captured as sent, one of" \
+  "them while the message thread was held up; of three more sent while it was held up, $((written - 3))" \
+  "saved as sent and $refused not saved for lost messages"

@@ -2,11 +2,12 @@
 # The tutorial editor end to end, in a copy of the product bundle beside the simulator, with
 # "tutoeditormode.txt" in the data root: the settings menu's "Open Tuto Editor Window " opens the
 # window "Tutorial Editor" in the lower right corner of the display; its menu's "New" and the name
-# "Intro" make the tutorial file; with "Zones Editor" on, a zone is drawn on the panel, turned off
+# "Intro" make the tutorial file in the user's data folder (the bundle stays as installed); with "Zones Editor" on, a zone is drawn on the panel, turned off
 # it goes into the step; with "Component Selection" on, a click on the panel picks a component;
 # "Add Text" and a typed text; "Save" writes that zone, component and text into the file; "Run
 # Tuto" plays it over the panel; "Export" copies it into the folder chosen; a name with a slash
-# is refused and makes no file. The outside parser (a stub in the data root): one that fails
+# is refused and makes no file. After an update (the bundle copied afresh) the player's list
+# still offers Intro and plays it. The outside parser (a stub in the data root): one that fails
 # leaves the tutorials as they were and the dialog says why; one that hangs is stopped at its
 # time-out.
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
@@ -21,16 +22,23 @@ dir="$work/tuto-editor"
 copy="$dir/$(basename "$bundle")"
 rm -rf "$dir"
 mkdir -p "$dir/data/Korvane/parse_tuto" "$dir/export"
-cp -r "$bundle" "$copy"
 touch "$dir/data/Korvane/tutoeditormode.txt"
 resources="$copy/Contents/Resources"
-tutorials="$resources/gui_xml/tutorials"
-cat > "$resources/log.conf" <<CONF
+shipped="$resources/gui_xml/tutorials"
+# The author's tutorials: in the user's data folder, never in the installed bundle.
+tutorials="$dir/data/Korvane/Tutorials"
+# install: the bundle copied afresh (as an update replaces it), with a log of the tutorial messages.
+install() {
+  rm -rf "$copy"
+  cp -r "$bundle" "$copy"
+  cat > "$resources/log.conf" <<CONF
 OutputFile $dir/plugin.log
 ExtendedFilename 0
 gui notice
 TutoEditor notice
 CONF
+}
+install
 # The parser stand-in: "-id fail" fails, "-id hang" never ends (it notes its process id).
 parser="$dir/data/Korvane/parse_tuto/parse_tuto"
 cat > "$parser" <<STUB
@@ -78,19 +86,31 @@ QUARTONYX_NO_WELCOME=1 QUARTONYX_DATA_ROOT="$dir/data" XDG_CONFIG_HOME="$dir/con
 
 grep -q "The tutorial editor window is open" plugin.log || fail "the editor window did not open"
 intro="$tutorials/Intro.xml"
-[ -f "$intro" ] || fail "New \"Intro\" made no file"
+[ -f "$intro" ] || fail "New \"Intro\" made no file in the user's tutorials folder"
+diff -r "$bundle/Contents/Resources/gui_xml/tutorials" "$shipped" > /dev/null \
+  || fail "the editor wrote into the installed bundle: $(diff -rq "$bundle/Contents/Resources/gui_xml/tutorials" "$shipped")"
 grep -q 'the tutorial name "Intro/x" is refused' plugin.log || fail "the name with a slash was not refused"
-[ ! -e "$tutorials/Intro" ] || fail "the name with a slash made a file"
+[ ! -e "$tutorials/Intro" ] && [ ! -e "$shipped/Intro" ] || fail "the name with a slash made a file"
 grep -q '<zone[^>]* x="100" y="300" w="150" h="80"' "$intro" || { cat "$intro" >&2; fail "the drawn zone is not in the file"; }
 grep -q 'components="[^"]' "$intro" || { cat "$intro" >&2; fail "the picked component is not in the file"; }
 grep -q 'text="Hello tutorial"' "$intro" || { cat "$intro" >&2; fail "the text is not in the file"; }
 grep -q "Tutorials - Intro step 1/1" plugin.log || fail "Run Tuto did not play Intro"
 cmp -s "$intro" "$dir/export/Intro.xml" || fail "Export did not copy Intro.xml into the chosen folder"
 
+# An update replaces the bundle: the player still lists Intro beside the shipped tour, and plays it
+# (the settings menu's "Tutorial", the list's "Intro" at (429, 212), below the shipped "Panel Tour").
+mv plugin.log edit.log
+install
+QUARTONYX_NO_WELCOME=1 QUARTONYX_DATA_ROOT="$dir/data" XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" \
+  "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$copy" wait 4000 \
+  menu-item Tutorial click 567,20 wait 800 editor list.png click 429,212 wait 1000 editor updated.png \
+  close-editor > host.out 2>&1 || { cat host.out >&2; fail "the host failed (after the update)"; }
+grep -q "Tutorials - Intro step 1/1" plugin.log || fail "after an update the player did not play the author's Intro"
+mv plugin.log updated.log
+
 # The parser: the dialog's field (250, 160) (its text replaced) and its "Parse" button (440, 160); the stub that fails,
 # then the one that hangs until its time-out (3 s here).
 before=$(cd "$tutorials" && ls -R | md5sum)
-mv plugin.log edit.log
 parse_with=(window Tutorial_Editor "${menu_parse[@]}" window Parse_Tutorials_from_Google_Docs click 250,160 key ctrl+a)
 QUARTONYX_NO_WELCOME=1 QUARTONYX_DATA_ROOT="$dir/data" XDG_CONFIG_HOME="$dir/config" \
   XDG_DATA_HOME="$dir/data" QNX_TUTO_PARSER_TIMEOUT_MS=3000 \
@@ -104,5 +124,6 @@ grep -q "Error parsing the tutorial, no file were generated. Check the Tuto ID. 
 grep -q "The parser did not finish in time and was stopped." plugin.log || fail "the hanging parser was not stopped"
 pid=$(cat parser.pid)
 ! kill -0 "$pid" 2> /dev/null || fail "the hanging parser still runs"
-echo "tuto_editor: New, a zone, a component and a text saved into Intro.xml and run; a slash refused;" \
+echo "tuto_editor: New, a zone, a component and a text saved into the user's Intro.xml and run; the bundle" \
+  "untouched; after an update Intro still listed and played; a slash refused;" \
   "a failing parser left the tutorials, a hanging one was stopped"

@@ -86,6 +86,7 @@ TutorialAction::TutorialAction(const std::string& name, std::string listTitle, I
       mListTitle(std::move(listTitle)),
       mPrefix(name),
       mFolder(std::move(folder)),
+      mUserFolder(GetUserTutorialsFolder()),
       mCategoryFound(categoryFound),
       mTutorials(std::move(tutorials)),
       mShared(&shared),
@@ -141,7 +142,7 @@ std::unique_ptr<TutorialAction> TutorialAction::Create(const Node& node, const s
     const std::string listTitle =
         std::string("Explore The ") + (ProductInstrumentKind == 5 ? "Effect" : "Instrument");
 
-    auto files = ListTutorialFiles(folder);
+    auto files = ListTutorialFiles(folder, GetUserTutorialsFolder());
     std::vector<Tutorial> tutorials;
     bool categoryFound = false;
     std::vector<uint32_t> ids;
@@ -255,7 +256,7 @@ void TutorialAction::ReloadTutorials(SShared& shared)
         CloseTuto();
     mCurrentTutorial.reset();
     mTutorials.clear();
-    auto files = ListTutorialFiles(mFolder);
+    auto files = ListTutorialFiles(mFolder, mUserFolder);
     std::vector<uint32_t> ignored;
     GetTutosAndParams(files, mTutorials, mCategoryFound, ignored, shared);
     if (mList != nullptr)

@@ -165,6 +165,13 @@ public:
                               Action& action);
     /// Every "*.xml" below the folder, subfolders included; nothing for a missing folder.
     static std::vector<TutorialFile> ListTutorialFiles(const std::string& folder);
+    /// The tutorials the player offers: those shipped in `shipped` and the author's in `user`; an
+    /// author's tutorial replaces a shipped one of the same name (an edited copy of it).
+    static std::vector<TutorialFile> ListTutorialFiles(const std::string& shipped, const std::string& user);
+    /// The folder of the author's own tutorials, outside the installed bundle (an update
+    /// replaces the bundle): `$XDG_DATA_HOME/Korvane/Tutorials`, else
+    /// ~/.local/share/Korvane/Tutorials.
+    static std::string GetUserTutorialsFolder();
     static std::vector<CategoryGroup> GroupByCategory(const std::vector<Tutorial>& tutorials);
     /// "03_Filter Basics" → "Filter Basics", "Oscillators_2" → "Oscillators", "12" → "12".
     static std::string GetDisplayTitle(const std::string& name);
@@ -208,7 +215,10 @@ public:
 
     std::string mListTitle;
     std::string mPrefix;
+    /// The shipped tutorials, inside the bundle's resources (read only to the product).
     std::string mFolder;
+    /// The author's tutorials (see GetUserTutorialsFolder): the tutorial editor writes here only.
+    std::string mUserFolder;
     std::string mHostName;
     bool mCategoryFound = false;
 

@@ -11,6 +11,7 @@
 #include <CException.h>
 #include <CLog.h>
 #include <GuiSharedConstants.h>
+#include <PathFunctions.h>
 #include <StringFunctions.h>
 #include <XMLUtils.h>
 #include <XmlDocument.h>
@@ -400,6 +401,26 @@ std::vector<TutorialAction::TutorialFile> TutorialAction::ListTutorialFiles(cons
         files.push_back({fileName.substr(0, fileName.size() - 4), path});
     }
     return files;
+}
+
+std::vector<TutorialAction::TutorialFile> TutorialAction::ListTutorialFiles(const std::string& shipped,
+                                                                          const std::string& user)
+{
+    std::vector<TutorialFile> files = ListTutorialFiles(shipped);
+    std::vector<TutorialFile> own = user == shipped ? std::vector<TutorialFile>() : ListTutorialFiles(user);
+    std::set<std::string> ownNames;
+    for (const TutorialFile& file : own)
+        ownNames.insert(file.name);
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [&](const TutorialFile& file) { return ownNames.count(file.name) != 0; }),
+                files.end());
+    files.insert(files.end(), own.begin(), own.end());
+    return files;
+}
+
+std::string TutorialAction::GetUserTutorialsFolder()
+{
+    return GetUserDataHome() + "/Korvane/Tutorials";
 }
 
 std::vector<TutorialAction::CategoryGroup> TutorialAction::GroupByCategory(const std::vector<Tutorial>& tutorials)

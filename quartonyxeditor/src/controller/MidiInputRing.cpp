@@ -13,13 +13,17 @@ MidiInputRing::MidiInputRing() : mEntries(new MidiInputQueueEntry[kSlots]) {}
 bool MidiInputRing::Push(const uint8_t* data, int32_t size, double timeStamp)
 {
     if (mOverflow.load(std::memory_order_acquire))
+    {
+        mDropped.fetch_add(1, std::memory_order_acq_rel);
         return false;
+    }
     const std::size_t write = mWrite.load(std::memory_order_relaxed);
     const std::size_t next = (write + 1) % kSlots;
     if (next == mRead.load(std::memory_order_acquire))
     {
         KLOG("parameters", kLogError, "MidiInputRing.cpp:", __LINE__,
              " handleIncomingMidiMessage No more space available in the parameter input queue");
+        mDropped.fetch_add(1, std::memory_order_acq_rel);
         mOverflow.store(true, std::memory_order_release);
         return false;
     }

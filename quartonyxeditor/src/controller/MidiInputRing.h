@@ -22,14 +22,16 @@ struct MidiInputQueueEntry
     const uint8_t* Data() const { return size > 8 ? heapData.get() : inlineData.data(); }
 };
 
-/// Single-producer single-consumer lock-free ring of 4096 messages. The producer (the MIDI input
-/// thread) never blocks nor takes a lock; it allocates only for messages longer than 8 bytes.
-/// When the ring is full the message is dropped, the overflow is logged once and every message
-/// is dropped until the consumer's next drain.
+/// Single-producer single-consumer lock-free ring of 65,536 messages: two whole screens of the
+/// synthesizer (32,768 control changes each) fit, so a screen arriving at full speed while the
+/// message thread is held up is kept whole. The producer (the MIDI input thread) never blocks
+/// nor takes a lock; it allocates only for messages longer than 8 bytes. When the ring is full
+/// the message is dropped, the overflow is logged once and every message is dropped until the
+/// consumer's next drain; every dropped message is counted.
 class MidiInputRing
 {
 public:
-    static constexpr std::size_t kCapacity = 4096;
+    static constexpr std::size_t kCapacity = 65536;
 
     MidiInputRing();
     MidiInputRing(const MidiInputRing&) = delete;
@@ -43,6 +45,8 @@ public:
     std::size_t Drain(const std::function<void(const uint8_t* data, int32_t size, double timeStamp)>& sink);
 
     bool HasOverflowed() const { return mOverflow.load(std::memory_order_acquire); }
+    /// The messages dropped so far (any thread).
+    uint64_t GetDroppedCount() const { return mDropped.load(std::memory_order_acquire); }
 
 private:
     static constexpr std::size_t kSlots = kCapacity + 1;
@@ -51,6 +55,7 @@ private:
     alignas(64) std::atomic<std::size_t> mWrite {0};
     alignas(64) std::atomic<std::size_t> mRead {0};
     alignas(64) std::atomic<bool> mOverflow {false};
+    std::atomic<uint64_t> mDropped {0};
 };
 
 } // namespace Korvane::QuartonyxEditor

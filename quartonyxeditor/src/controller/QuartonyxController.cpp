@@ -836,6 +836,12 @@ void QuartonyxController::DrainIncomingMidi()
         if (size == 3 && (data[0] & 0xF0) == 0xB0)
             ApplyIncomingControlChange(data[0] & 0x0F, data[1] & 0x7F, data[2] & 0x7F);
     });
+    // Read after the drain: what was dropped until now came after every message just handed on
+    // (the ring drops only once full, and then everything until the drain).
+    const uint64_t lost = mInputRing.GetDroppedCount();
+    if (lost != mIncomingMidiLoss)
+        KLOG("parameters", kLogError, "Incoming MIDI lost: ", lost - mIncomingMidiLoss, " messages");
+    mIncomingMidiLoss = lost;
 }
 
 void QuartonyxController::ApplyIncomingControlChange(int channel, int number, int value)

@@ -86,6 +86,10 @@ public:
 
     //--- Incoming MIDI: MIDI input thread, never blocks.
     void handleIncomingMidiMessage(MidiInputPort* source, const juce::MidiMessage& message);
+    /// The incoming messages lost so far (the input ring was full), as known after the last drain
+    /// of the ring: a loss counted there came after every message that drain handed on. Message
+    /// thread.
+    uint64_t GetIncomingMidiLossCount() const { return mIncomingMidiLoss; }
     /// Runs `call` on the message thread: at once there, posted from elsewhere. Any thread.
     void CallInGuiThread(std::function<void()> call);
 
@@ -211,6 +215,7 @@ private:
     bool mRegistered = false;
 
     MidiInputRing mInputRing;
+    uint64_t mIncomingMidiLoss = 0;
     WrapperLib::MidiRPN mIncomingRpn;
     KeepAliveThread mKeepAlive;
     std::unique_ptr<OutputOwner> mOutputOwner;

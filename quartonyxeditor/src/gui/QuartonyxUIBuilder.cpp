@@ -45,7 +45,14 @@ std::unique_ptr<JuceKorvaneLib::DeclarativeUI::ISmartComponentListener>
 QuartonyxUIBuilder::CreateCustomAction(const Node& node, const std::string& title)
 {
     if (std::string(node.name(), node.name_size()) == kScreenshotSaverElement)
-        return ScreenshotSaver::Create(node, title, GetShared());
+    {
+        auto saver = ScreenshotSaver::Create(node, title, GetShared());
+        // A screen that lost part of its stream on the way in is not saved as a whole one. The
+        // GUI goes before the controller.
+        if (auto* controller = dynamic_cast<QuartonyxController*>(GetController()))
+            saver->SetLossCounter([controller] { return controller->GetIncomingMidiLossCount(); });
+        return saver;
+    }
     return JucedUIBuilder::CreateCustomAction(node, title);
 }
 

@@ -73,6 +73,7 @@ void ScreenshotSaver::UpdateViewFromModel(uint32_t paramId)
         startTimer(kTimeoutMs);
         mRow = 0;
         mColumn = 0;
+        mLossAtStart = mLossCounter ? mLossCounter() : 0;
         Report("", 1);
         Report("Transfering Screenshot", -1);
         return;
@@ -97,6 +98,14 @@ void ScreenshotSaver::PaintPixel(int level)
     if (++mRow < kHeight)
         return;
     mColumn = 0;
+    if (mLossCounter && mLossCounter() != mLossAtStart)
+    {
+        stopTimer();
+        KLOG("internal", kLogError, "Hardware screenshot not saved: ", mLossCounter() - mLossAtStart,
+             " incoming messages were lost during the transfer");
+        Report(kLostDataText, 0);
+        return;
+    }
     WriteFile();
 }
 

@@ -12,6 +12,8 @@
 
 #include <rapidxml.hpp>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,7 +30,8 @@ namespace Korvane::QuartonyxEditor
 /// low byte of trunc(v × 4096) (high nibble first), filling a 256 × 64 picture row by row. The
 /// last pixel writes the picture as "QuartonyxScreen_<date-time>.png" into the output folder
 /// (the user's desktop). Signals "textChanged" (string) and "isTransfering" (int) report the
-/// transfer; 10 seconds without a stream change ends it as failed. Message thread only.
+/// transfer; 10 seconds without a stream change ends it as failed, and so does a loss of
+/// incoming messages during the capture (see SetLossCounter). Message thread only.
 class ScreenshotSaver : public JuceKorvaneLib::DeclarativeUI::IViewControlled,
                         public JuceKorvaneLib::DeclarativeUI::ISmartComponentListener,
                         public juce::Timer,
@@ -39,6 +42,8 @@ public:
     static constexpr int kWidth = 256;
     static constexpr int kHeight = 64;
     static constexpr int kTimeoutMs = 10000;
+    /// Shown when part of the stream was lost on the way in (nothing is written).
+    static constexpr const char* kLostDataText = "Screenshot transfer incomplete: nothing saved";
 
     ScreenshotSaver(const std::string& name, JuceKorvaneLib::DeclarativeUI::IParameterControllerGenerator* generator,
                     uint32_t triggerId, uint32_t streamId);
@@ -54,6 +59,9 @@ public:
     void timerCallback() override;
     bool RegisterSignalImpl(const std::string& name) override;
 
+    /// Counts the incoming messages lost so far: a capture during which it grows is not
+    /// written (part of the stream is missing) and ends as failed. None: nothing is checked.
+    void SetLossCounter(std::function<uint64_t()> counter) { mLossCounter = std::move(counter); }
     /// Where pictures are written (the user's desktop unless set).
     void SetOutputFolder(const juce::File& folder) { mFolder = folder; }
     const juce::Image& GetImage() const { return mImage; }
@@ -74,6 +82,8 @@ private:
     juce::Image mImage {juce::Image::ARGB, kWidth, kHeight, true};
     juce::File mFolder;
     juce::File mLastFile;
+    std::function<uint64_t()> mLossCounter;
+    uint64_t mLossAtStart = 0;
     std::unique_ptr<JuceKorvaneLib::DeclarativeUI::StringSignal> mTextChanged;
     std::unique_ptr<JuceKorvaneLib::DeclarativeUI::IntSignal> mIsTransferring;
 };

@@ -465,7 +465,7 @@ std::string TutoEditorController::GetTutoName() const
 
 std::string TutoEditorController::GetTutorialsFolder() const
 {
-    return mTutoAction != nullptr ? mTutoAction->mFolder : std::string();
+    return mTutoAction != nullptr ? mTutoAction->mUserFolder : std::string();
 }
 
 std::string TutoEditorController::GetTimeStampString(const std::tm& time)

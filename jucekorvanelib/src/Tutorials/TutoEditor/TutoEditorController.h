@@ -208,8 +208,13 @@ public:
     DeclarativeUI::SShared* GetShared() const { return mShared; }
     const std::string& GetTutoPresetFolder() const { return mTutoPresetFolder; }
     const std::string& GetTutoPresetSubfolder() const { return mTutoPresetSubfolder; }
-    /// The tutorials folder of the player; empty without one.
+    /// The folder the editor writes tutorials into: the player's folder of the author's own
+    /// tutorials (never the bundle's); empty without a player.
     std::string GetTutorialsFolder() const;
+    /// Where the author's version of a tutorial file lives: the path itself for a file of the
+    /// author's folder or outside the shipped one, the same place in the author's folder for a
+    /// shipped file; empty when there is no author's folder.
+    std::string GetOwnPath(const std::string& path) const;
     bool HasSpellChecker() const { return mSpellChecker != nullptr; }
     /// The reason of the last refusal or failure.
     const std::string& GetLastMessage() const { return mLastMessage; }

@@ -69,9 +69,33 @@ bool TutoEditorController::SaveTutoUnguarded()
     StoreOverlayZones();
     for (const StepController& step : mSteps)
         step.WriteComponentsAndListeners(*mDocument);
+    // A shipped tutorial is saved as the author's copy of it (the next update replaces the
+    // bundle): the copy takes its place in the player's list.
+    if (const std::string own = GetOwnPath(mCurrentPath); own != mCurrentPath)
+    {
+        if (own.empty())
+            throw std::runtime_error("No folder for the author's tutorials: " + mCurrentPath + " stays as it is");
+        fs::create_directories(fs::path(own).parent_path());
+        mCurrentPath = own;
+    }
     if (!XmlTools::WriteFile(mCurrentPath, mDocument))
         throw std::runtime_error("The tutorial could not be written to " + mCurrentPath);
     return true;
+}
+
+std::string TutoEditorController::GetOwnPath(const std::string& path) const
+{
+    const std::string own = GetTutorialsFolder();
+    const auto inside = [](const fs::path& file, const std::string& folder) {
+        if (folder.empty())
+            return fs::path();
+        const fs::path relative = file.lexically_normal().lexically_relative(fs::path(folder).lexically_normal());
+        return !relative.empty() && *relative.begin() != ".." && *relative.begin() != "." ? relative : fs::path();
+    };
+    const fs::path shipped = mTutoAction != nullptr ? inside(path, mTutoAction->mFolder) : fs::path();
+    if (shipped.empty() || !inside(path, own).empty())
+        return path;
+    return own.empty() ? std::string() : (fs::path(own) / shipped).string();
 }
 
 bool TutoEditorController::SaveTuto()
@@ -110,8 +134,10 @@ bool TutoEditorController::CreateTuto(const std::string& name, bool duplicate)
         }
         const std::string folder = GetTutorialsFolder();
         std::error_code error;
+        if (!folder.empty())
+            fs::create_directories(folder, error);
         if (folder.empty() || !fs::is_directory(folder, error))
-            return Fail("CreateTuto", "The tutorials folder " + folder + " does not exist.");
+            return Fail("CreateTuto", "The tutorials folder " + folder + " cannot be made.");
         const std::string path = (fs::path(folder) / (name + ".xml")).string();
         if (fs::exists(path, error))
         {
@@ -157,8 +183,12 @@ void TutoEditorController::ResetLoaded()
 bool TutoEditorController::DeleteCurrentTuto()
 {
     return Guarded("DeleteCurrentTuto", [&] {
-        if (!mCurrentPath.empty())
+        // Only the author's own files go; a shipped tutorial stays in the bundle.
+        if (!mCurrentPath.empty() && GetOwnPath(mCurrentPath) == mCurrentPath)
             fs::remove(mCurrentPath);
+        else if (!mCurrentPath.empty())
+            KLOG(kFilesLogCategory, kLogWarning, "DeleteCurrentTuto", "The shipped tutorial ", mCurrentPath,
+                 " is not deleted");
         ResetLoaded();
         ReloadOverlay();
         NotifyObservers();
