@@ -45,6 +45,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <tuple>
 #include <mutex>
 #include <thread>
@@ -1661,6 +1662,71 @@ TEST_F(LibrarianMatrixTest, TheProjectsMenuKeepsOneSplitViewProjectThroughRebuil
     EXPECT_EQ(*clicked, (std::vector<int> {0}));
     EXPECT_TRUE(browser->GetSecondProjectController()->GetCurrentPlaylist().empty());
     EXPECT_EQ(menu->GetSplitViewButton("Alpha 2"), nullptr);
+    presetManager.viewsBrowser = nullptr;
+}
+
+TEST_F(LibrarianMatrixTest, ARenameThroughTheProjectsMenuKeepsEveryPageAndSlot)
+{
+    using Korvane::QuartonyxEditor::QuartonyxPlaylistsMenu;
+    OpenLibrary();
+    presetManager.viewsBrowser = browser.get();
+    MakeProject("Other");
+    MakeProject("Live");
+    std::vector<PresetData> bank;
+    for (int slot = 0; slot < 8; ++slot)
+        bank.push_back(Preset("Bank " + std::to_string(slot + 1), slot + 1));
+    ASSERT_TRUE(project->AddDraggedPresets(bank, "Live", Item(1, 0)));
+    ASSERT_NE(BuildGrids(std::string("<") + QuartonyxPlaylistsMenu::kElement +
+                         " title=\"Projects\" x=\"0\" y=\"0\" w=\"200\" h=\"200\" item-h=\"20\" button-x=\"150\" "
+                         "button-y=\"2\" button-w=\"40\" button-h=\"16\"/>"),
+              0)
+        << mMatrixBuilder->GetLastError();
+    auto* menu = Grid<QuartonyxPlaylistsMenu>("Projects");
+    ASSERT_NE(menu, nullptr);
+    const auto file = [&](const std::string& name) {
+        return mRoot / "Quartonyx Connect" / "Playlists" / name / (name + ".json");
+    };
+    // The renamed project as a file read afresh: its pages and the eight presets of page 2.
+    const auto expectWhole = [&](const std::string& name) {
+        std::ifstream in(file(name), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto data = Korvane::JuceKorvaneLib::PlaylistFile::FromText(text);
+        ASSERT_EQ(data.name, name);
+        ASSERT_EQ(data.songs.size(), 8u) << text;
+        ASSERT_EQ(data.songs[1].presets.size(), 8u) << text;
+        auto* second = browser->GetSecondProjectController();
+        ASSERT_TRUE(second->SetPlaylist(name));
+        for (int slot = 0; slot < 8; ++slot)
+        {
+            const SSongPresetInfo entry = second->GetItemPreset(Item(1, slot));
+            EXPECT_EQ(entry.name, "Bank " + std::to_string(slot + 1)) << name << " slot " << slot;
+            EXPECT_TRUE(fs::is_regular_file(entry.filePath)) << entry.filePath;
+        }
+        ASSERT_TRUE(second->SetPlaylist(""));
+    };
+    struct Case
+    {
+        std::string shown;  ///< the project the project panel shows while the rename runs
+        std::string oldName;
+        std::string newName;
+    };
+    const std::vector<Case> cases {
+        {"Live", "Live", "Renamed Proj"},          // the open project, the split view showing none
+        {"Other", "Renamed Proj", "Live Again"},  // a project other than the open one
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(project->SetPlaylist(c.shown));
+        menu->RenamePlaylist(c.oldName, c.newName);
+        EXPECT_FALSE(fs::exists(file(c.oldName).parent_path())) << c.oldName;
+        expectWhole(c.newName);
+        // The other project keeps its own (empty) pages.
+        std::ifstream other(file("Other"), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(other)), std::istreambuf_iterator<char>());
+        for (const auto& song : Korvane::JuceKorvaneLib::PlaylistFile::FromText(text).songs)
+            EXPECT_TRUE(song.presets.empty()) << text;
+    }
+    EXPECT_EQ(project->GetCurrentPlaylistName(), "Other");
     presetManager.viewsBrowser = nullptr;
 }
 
