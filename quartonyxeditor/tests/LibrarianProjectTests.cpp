@@ -71,12 +71,12 @@ namespace fs = std::filesystem;
 namespace LibrarianProjectTests
 {
 /// The memory view as the layout connects it: signals recorded (and checked to arrive on the
-/// message thread), an erase request empties the simulator's slot, a store request writes the
+/// message thread; the controller itself empties a slot it erases), a store request writes the
 /// edit buffer into the slot.
 class LibrarianList : public QuartonyxHardwareComponentList
 {
 public:
-    explicit LibrarianList(InProcessSynth& synth)
+    explicit LibrarianList(InProcessSynth&)
     {
         for (const char* name : {"save-preset-requested", "load-preset-source-changed"})
             GetSignal(name)->connect([this, name](int value) {
@@ -84,11 +84,6 @@ public:
                 std::lock_guard<std::mutex> lock(mLock);
                 signals.emplace_back(name, value);
             });
-        GetSignal("erase-preset-requested")->connect([&synth](int slot) {
-            synth.core->WithMemory([slot](Korvane::Simulator::PresetMemory& memory) {
-                *memory.Slot(slot / 96, slot % 96) = Korvane::Simulator::PresetMemory::InitSlot();
-            });
-        });
     }
     void ShowMemoryProtectError() const override { ++memoryProtectErrors; }
     void ShowQX12Warning(bool, std::function<void(bool)> answer) override { answer(true); }
@@ -754,6 +749,15 @@ TEST_F(LibrarianMatrixTest, SelectionByClicksAndTheGridsSignals)
     const juce::ModifierKeys command(juce::ModifierKeys::commandModifier | juce::ModifierKeys::leftButtonModifier);
     const juce::ModifierKeys shift(juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier);
 
+    // The mouse reaches the pins themselves (the grid paints them; they draw no background).
+    for (int pin : {0, 10, 95})
+    {
+        juce::Component* button = grid->GetPin(pin);
+        ASSERT_NE(button, nullptr) << pin;
+        const juce::Point<int> centre = grid->getLocalArea(button, button->getLocalBounds()).getCentre();
+        EXPECT_EQ(grid->getComponentAt(centre), button) << pin;
+    }
+
     grid->ClickPin(10, command);
     grid->ClickPin(14, shift);
     EXPECT_EQ(grid->GetSelection(), (std::set<int32_t> {11, 12, 13, 14, 15}));
@@ -1348,8 +1352,9 @@ using LibrarianProjectTests::kRowColours;
 TEST_F(LibrarianMatrixTest, TheProjectListShowsOnePageOfNumberedRows)
 {
     using Row = QuartonyxPresetsDetailComponent;
-    // Numbers 1 to 8 again and again; the name twice as wide as the type.
-    for (const auto& [slot, number] : std::vector<std::pair<int, std::string>> {{0, "1"}, {8, "1"}, {15, "8"}, {95, "8"}})
+    // The grid's row letter and the column 1 to 8; the name twice as wide as the type.
+    for (const auto& [slot, number] :
+         std::vector<std::pair<int, std::string>> {{0, "A1"}, {7, "A8"}, {8, "B1"}, {15, "B8"}, {21, "C6"}, {95, "L8"}})
         EXPECT_EQ(Row::NumberOf(slot), number) << slot;
     const Row::Columns columns = Row::LayOut(400, 20, 5);
     EXPECT_EQ(columns.number, juce::Rectangle<int>(5, 0, 25, 20));
@@ -1548,7 +1553,7 @@ TEST_F(LibrarianMatrixTest, TheMemoryListMovesThreePresetsByOneSlotLosingNothing
     EXPECT_EQ(nameOf(0, 1), "One");
     EXPECT_EQ(nameOf(0, 2), "Two");
     EXPECT_EQ(nameOf(0, 3), "Three");
-    EXPECT_EQ(synth.Slot(0, 0).data, Korvane::Simulator::PresetMemory::InitSlot().data) << "only the source outside the targets is emptied";
+    EXPECT_NE(synth.Slot(0, 0).metadata[62] & 2, 0) << "only the source outside the targets is emptied";
     // Two slots moved onto two empty slots: no question.
     view.mSelection = {Item(0, 1), Item(0, 2)};
     view.MoveItems(Item(0, 40));
