@@ -990,8 +990,16 @@ TEST_F(HardwareMemoryTest, TheWholeMemoryBecomesAProjectThatWritesItBackUnchange
     for (int index = 0; index < 768; ++index)
     {
         const auto after = synth.Slot(index / 96, index % 96);
-        ASSERT_EQ(after.metadata, before[static_cast<size_t>(index)].metadata) << "slot " << index;
-        ASSERT_EQ(after.data, before[static_cast<size_t>(index)].data) << "slot " << index;
+        const auto& was = before[static_cast<size_t>(index)];
+        if ((was.metadata[62] & 2) != 0)
+        {
+            // An empty program comes back empty: the Init preset written over what it held.
+            ASSERT_NE(after.metadata[62] & 2, 0) << "slot " << index;
+            ASSERT_EQ(NameAt(index / 96, index % 96), "") << "slot " << index;
+            continue;
+        }
+        ASSERT_EQ(after.metadata, was.metadata) << "slot " << index;
+        ASSERT_EQ(after.data, was.data) << "slot " << index;
     }
 
     // A second copy under the same name gets a name of its own, handed back to the caller

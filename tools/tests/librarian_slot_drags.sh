@@ -2,7 +2,8 @@
 # Slots dragged in the editor's librarian (run under with_simulator.sh): with presets stored in
 # bank 1 of the simulated synthesizer, slot A2 of the memory grid dragged onto slot A4 of a new
 # project's page 1 lands there, and that slot dragged on to C6 of the same page moves; the project
-# file then holds the one preset, in slot C6 (index 21) of page 1.
+# file then holds the one preset, in slot C6 (index 21) of page 1. The pointer leaves the grids
+# before each look (a hovered slot shows the hover colour).
 # Usage: librarian_slot_drags.sh <test host> <bundle> <work folder>
 set -euo pipefail
 host=$1
@@ -21,9 +22,9 @@ moved=$(project_pin_centre 2 5)
 XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 3000 "${bank1_filled[@]}" \
   "${librarian_open[@]}" click 1036,63 wait 800 key return wait 1500 \
   expect-pixel $(project_pin 0 3)=2D323B \
-  drag "$from" "$(offset ${from/,/ } ${to/,/ })" wait 3000 editor memory-to-project.png \
+  drag "$from" "$(offset ${from/,/ } ${to/,/ })" wait 3000 pointer-move 300,880 editor memory-to-project.png \
   expect-pixel $(project_pin 0 3)=3A404B \
-  drag "$to" "$(offset ${to/,/ } ${moved/,/ })" wait 3000 editor inside-project.png \
+  drag "$to" "$(offset ${to/,/ } ${moved/,/ })" wait 3000 pointer-move 300,880 editor inside-project.png \
   expect-pixel $(project_pin 2 5)=3A404B expect-pixel $(project_pin 0 3)=2D323B \
   close-editor
 file="$(project_file "$work/data" "New Project")"
