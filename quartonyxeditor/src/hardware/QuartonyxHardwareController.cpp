@@ -66,18 +66,20 @@ struct QuartonyxHardwareController::Progress
     /// waits until the message thread has shown it, and with it every earlier message.
     void Post(bool visible, const std::string& text, float value, bool wait = false) const
     {
-        ModalProgressBar* bar = owner.mProgressBar;
-        if (bar == nullptr || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
             return;
-        juce::Component::SafePointer<ModalProgressBar> safe(bar);
+        // The bar is looked up on the message thread, where the views come and go.
+        const QuartonyxHardwareController* self = &owner;
+        std::weak_ptr<std::atomic<bool>> alive = owner.mAlive;
         auto current = owner.mProgressGeneration;
         const int mine = generation;
         auto shown = std::make_shared<std::promise<void>>();
         auto future = shown->get_future();
-        juce::MessageManager::callAsync([safe, current, mine, visible, text, value, shown] {
+        juce::MessageManager::callAsync([self, alive, current, mine, visible, text, value, shown] {
+            const auto flag = alive.lock();
             // A message of a transfer that has ended must not open the bar again.
-            if (safe != nullptr && current->load() == mine)
-                safe->SetProgress(visible, text, value);
+            if (flag != nullptr && *flag && current->load() == mine && self->mProgressBar != nullptr)
+                self->mProgressBar->SetProgress(visible, text, value);
             shown->set_value();
         });
         if (wait && !OnMessageThread())
@@ -305,6 +307,11 @@ bool QuartonyxHardwareController::RunTransfer(const std::string& prefix,
 
 std::vector<SSongPresetInfo> QuartonyxHardwareController::GetPresetsInSong(const std::string&, int32_t page)
 {
+    return ReadPage(page, GetSong(page).name);
+}
+
+std::vector<SSongPresetInfo> QuartonyxHardwareController::ReadPage(int32_t page, const std::string& songName) const
+{
     std::vector<SSongPresetInfo> records;
     HardwarePresetIO* io = PresetIO();
     bool failed = io == nullptr;
@@ -313,7 +320,7 @@ std::vector<SSongPresetInfo> QuartonyxHardwareController::GetPresetsInSong(const
         SSongPresetInfo record;
         record.idx = n;
         record.songIdx = page;
-        record.songName = GetSong(page).name;
+        record.songName = songName;
         record.placeholder = true;
         HardwareMetadata metadata {};
         if (!failed && io->ReceiveMetadata(page, n, metadata))
@@ -365,7 +372,8 @@ void QuartonyxHardwareController::ReadMemory(const std::string& name, std::vecto
             }
             continue;
         }
-        for (SSongPresetInfo& record : GetPresetsInSong(name, page))
+        // The page's own name: the worker does not read the lists the message thread may change.
+        for (SSongPresetInfo& record : ReadPage(page, song.name))
         {
             readFailed = readFailed || IsNotRead(record);
             songs.back().presets.push_back(std::move(record));

@@ -128,6 +128,8 @@ private:
     /// Empties (page, program) on the synthesizer (the Init preset written there) after telling
     /// the views ("erase-preset-requested"); false when the write failed.
     bool EraseProgram(int32_t page, int32_t program) const;
+    /// Reads the metadata of the 96 programs of a page (records named after `songName`).
+    std::vector<JuceKorvaneLib::SSongPresetInfo> ReadPage(int32_t page, const std::string& songName) const;
     /// Reads the metadata of all 768 programs into `songs` (a worker's body).
     void ReadMemory(const std::string& name, std::vector<JuceKorvaneLib::SSongInfo>& songs, bool& readFailed,
                     Progress& progress);
