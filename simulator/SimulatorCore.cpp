@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -743,6 +744,26 @@ std::string SimulatorCore::HandleCommand(const std::string& line)
             return "error: no such slot";
         *mMemory.Slot(PresetMemory::kEditBank, PresetMemory::kEditProgram) = *slot;
         EmitNrpn(mOptions.nrpnMap.loadingPresetNrpn, NrpnMap::LoadingPresetValue(bank, program));
+        return "ok";
+    }
+    if (verb == "store")
+    {
+        // The synthesizer's own store of its edit buffer into a memory slot under a name, made
+        // before the plug-in looks (nothing is announced).
+        int bank = -1;
+        int program = -1;
+        std::string name;
+        in >> bank >> program;
+        std::getline(in >> std::ws, name);
+        PresetSlot* slot = mMemory.Slot(bank, program);
+        if (slot == nullptr || PresetMemory::IsEditBuffer(bank, program) || name.empty())
+            return "error: no such slot or no name";
+        *slot = *mMemory.Slot(PresetMemory::kEditBank, PresetMemory::kEditProgram);
+        std::fill(slot->metadata.begin() + 9, slot->metadata.begin() + 9 + 20, uint8_t {0});
+        std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 20), slot->metadata.begin() + 9);
+        slot->metadata[8] = 34;
+        slot->metadata[62] = static_cast<uint8_t>(slot->metadata[62] & ~2u);
+        Persist();
         return "ok";
     }
     if (verb == "knob" || verb == "poke")

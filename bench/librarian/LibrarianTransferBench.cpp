@@ -22,6 +22,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <filesystem>
 
 namespace
@@ -157,7 +159,12 @@ void BM_WriteWholeProject(benchmark::State& state)
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
-        if (!librarian.memory->TransferAllPresetsFromPlaylists(project))
+        // The send answers later on the message thread, pumped here until it does.
+        auto answer = std::make_shared<std::optional<bool>>();
+        if (librarian.memory->TransferAllPresetsFromPlaylists(project, [answer](bool sent) { *answer = sent; }))
+            while (!answer->has_value())
+                juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        if (!answer->value_or(false))
         {
             state.SkipWithError(("the project was not written: " + librarian.memory->GetLastError()).c_str());
             break;

@@ -44,12 +44,12 @@ namespace Utils = Korvane::QuartonyxEditor::Utils;
 
 namespace
 {
-/// The hardware list as the layout connects it: an erase request empties the slot of the
-/// synthesizer; every signal and question is recorded.
+/// The hardware list with every signal and question recorded (the controller itself empties the
+/// synthesizer's slot of an erase).
 class RecordingList : public QuartonyxHardwareComponentList
 {
 public:
-    explicit RecordingList(InProcessSynth& synth)
+    explicit RecordingList(InProcessSynth&)
     {
         for (const char* name : {"SwitchPage", "load-preset-requested", "save-preset-requested", "erase-preset-requested",
                                  "load-preset-source-changed", "send-to-right-panel"})
@@ -58,11 +58,6 @@ public:
                 signals.emplace_back(name, value);
                 EXPECT_TRUE(juce::MessageManager::getInstance()->isThisTheMessageThread()) << name;
             });
-        GetSignal("erase-preset-requested")->connect([&synth](int slot) {
-            synth.core->WithMemory([slot](Korvane::Simulator::PresetMemory& memory) {
-                *memory.Slot(slot / 96, slot % 96) = Korvane::Simulator::PresetMemory::InitSlot();
-            });
-        });
     }
     void ShowPresetLoadFailedPopup(bool readFailed, Utils::InstanceState state, std::function<void()> retry) override
     {
@@ -168,6 +163,19 @@ protected:
         ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
         list.signals.clear();
         bar.texts.clear();
+    }
+    /// Sends a project as the editor does: the call returns at once, the answer comes later on
+    /// the message thread (pumped here until it arrives). Empty when the send did not start.
+    std::optional<bool> SendProject(const Korvane::JuceKorvaneLib::PlaylistController* source)
+    {
+        auto answer = std::make_shared<std::optional<bool>>();
+        if (!memory->TransferAllPresetsFromPlaylists(source, [answer](bool sent) { *answer = sent; }))
+            return std::nullopt;
+        EXPECT_TRUE(memory->IsTransferRunning()) << "the call returns while the transfer runs";
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+        while (!answer->has_value() && std::chrono::steady_clock::now() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        return *answer;
     }
     SSongPresetInfo Record(int page, int program) const
     {
@@ -862,7 +870,8 @@ TEST_F(HardwareMemoryTest, AProjectIsWrittenIntoTheWholeMemoryAndReadBack)
     Store(4, 4, "Erased");
     Open();
 
-    ASSERT_TRUE(memory->TransferAllPresetsFromPlaylists(&project)) << memory->GetLastError();
+    ASSERT_EQ(SendProject(&project), std::optional<bool>(true)) << memory->GetLastError();
+    EXPECT_FALSE(memory->IsTransferRunning());
     EXPECT_EQ(NameAt(0, 0), "First");
     EXPECT_EQ(NameAt(3, 50), "Common");
     EXPECT_EQ(NameAt(7, 95), "Last");
@@ -880,7 +889,7 @@ TEST_F(HardwareMemoryTest, AProjectIsWrittenIntoTheWholeMemoryAndReadBack)
     project.Slot(0, 2).filePath = write("Never", 5);
     {
         QnxTest::LogCapture log({"preset"});
-        EXPECT_FALSE(memory->TransferAllPresetsFromPlaylists(&project));
+        EXPECT_EQ(SendProject(&project), std::optional<bool>(false));
         EXPECT_EQ(log.Count("Cannot read preset from file " + (folder / "missing.preset").string()), 1);
     }
     EXPECT_EQ(NameAt(0, 0), "Again");
@@ -898,6 +907,40 @@ TEST_F(HardwareMemoryTest, AProjectIsWrittenIntoTheWholeMemoryAndReadBack)
     EXPECT_EQ(synth.core->GetStats().commits, commits);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
+}
+
+TEST_F(HardwareMemoryTest, AnEmptyProjectErasesOnlyTheProgramsThatHoldAPresetAndASecondSendWaits)
+{
+    Store(2, 5, "Old");
+    Store(6, 90, "Older");
+    Open();
+    ProjectSource project(&presetManager, browser.get());
+    for (int page = 0; page < 8; ++page)
+        for (int program = 0; program < 96; ++program)
+            project.Slot(page, program).placeholder = true;
+    const auto commits = synth.core->GetStats().commits;
+    // Started, the send refuses a second one until it has ended.
+    auto answer = std::make_shared<std::optional<bool>>();
+    ASSERT_TRUE(memory->TransferAllPresetsFromPlaylists(&project, [answer](bool sent) { *answer = sent; }));
+    EXPECT_FALSE(memory->TransferAllPresetsFromPlaylists(&project));
+    EXPECT_EQ(memory->GetLastError(), "Another transfer with the synthesizer is running");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!answer->has_value() && std::chrono::steady_clock::now() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    ASSERT_EQ(*answer, std::optional<bool>(true)) << memory->GetLastError();
+    // The two programs that held presets are written empty; the others were empty already.
+    EXPECT_EQ(NameAt(2, 5), "");
+    EXPECT_EQ(NameAt(6, 90), "");
+    EXPECT_EQ(synth.core->GetStats().commits, commits + 2);
+    EXPECT_EQ(list.Signals("erase-preset-requested"),
+              (std::vector<std::pair<std::string, int>> {{"erase-preset-requested", 2 * 96 + 5},
+                                                         {"erase-preset-requested", 6 * 96 + 90}}));
+    EXPECT_EQ(Record(2, 5).name, "Init") << "the memory view is read back";
+    EXPECT_NE(std::find(bar.texts.begin(), bar.texts.end(), "Sending Project to Quartonyx : 100%"), bar.texts.end());
+    EXPECT_EQ(bar.texts.back(), "<hidden>");
+    // Once it has ended, the next send goes.
+    EXPECT_EQ(SendProject(&project), std::optional<bool>(true));
+    EXPECT_EQ(synth.core->GetStats().commits, commits + 2) << "an empty memory needs no erase";
 }
 
 TEST_F(HardwareMemoryTest, TheWholeMemoryBecomesAProjectThatWritesItBackUnchanged)
@@ -941,12 +984,20 @@ TEST_F(HardwareMemoryTest, TheWholeMemoryBecomesAProjectThatWritesItBackUnchange
     synth.core->WithMemory([](Korvane::Simulator::PresetMemory& m) {
         *m.Slot(3, 10) = Korvane::Simulator::PresetMemory::InitSlot();
     });
-    ASSERT_TRUE(memory->TransferAllPresetsFromPlaylists(project)) << memory->GetLastError();
+    ASSERT_EQ(SendProject(project), std::optional<bool>(true)) << memory->GetLastError();
     for (int index = 0; index < 768; ++index)
     {
         const auto after = synth.Slot(index / 96, index % 96);
-        ASSERT_EQ(after.metadata, before[static_cast<size_t>(index)].metadata) << "slot " << index;
-        ASSERT_EQ(after.data, before[static_cast<size_t>(index)].data) << "slot " << index;
+        const auto& was = before[static_cast<size_t>(index)];
+        if ((was.metadata[62] & 2) != 0)
+        {
+            // An empty program comes back empty: the Init preset written over what it held.
+            ASSERT_NE(after.metadata[62] & 2, 0) << "slot " << index;
+            ASSERT_EQ(NameAt(index / 96, index % 96), "") << "slot " << index;
+            continue;
+        }
+        ASSERT_EQ(after.metadata, was.metadata) << "slot " << index;
+        ASSERT_EQ(after.data, was.data) << "slot " << index;
     }
 
     // A second copy under the same name gets a name of its own, handed back to the caller

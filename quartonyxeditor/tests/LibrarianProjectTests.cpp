@@ -46,6 +46,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <tuple>
 #include <mutex>
 #include <thread>
@@ -71,12 +72,12 @@ namespace fs = std::filesystem;
 namespace LibrarianProjectTests
 {
 /// The memory view as the layout connects it: signals recorded (and checked to arrive on the
-/// message thread), an erase request empties the simulator's slot, a store request writes the
+/// message thread; the controller itself empties a slot it erases), a store request writes the
 /// edit buffer into the slot.
 class LibrarianList : public QuartonyxHardwareComponentList
 {
 public:
-    explicit LibrarianList(InProcessSynth& synth)
+    explicit LibrarianList(InProcessSynth&)
     {
         for (const char* name : {"save-preset-requested", "load-preset-source-changed"})
             GetSignal(name)->connect([this, name](int value) {
@@ -84,11 +85,6 @@ public:
                 std::lock_guard<std::mutex> lock(mLock);
                 signals.emplace_back(name, value);
             });
-        GetSignal("erase-preset-requested")->connect([&synth](int slot) {
-            synth.core->WithMemory([slot](Korvane::Simulator::PresetMemory& memory) {
-                *memory.Slot(slot / 96, slot % 96) = Korvane::Simulator::PresetMemory::InitSlot();
-            });
-        });
     }
     void ShowMemoryProtectError() const override { ++memoryProtectErrors; }
     void ShowQX12Warning(bool, std::function<void(bool)> answer) override { answer(true); }
@@ -753,6 +749,15 @@ TEST_F(LibrarianMatrixTest, SelectionByClicksAndTheGridsSignals)
     const juce::ModifierKeys command(juce::ModifierKeys::commandModifier | juce::ModifierKeys::leftButtonModifier);
     const juce::ModifierKeys shift(juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier);
 
+    // The mouse reaches the pins themselves (the grid paints them; they draw no background).
+    for (int pin : {0, 10, 95})
+    {
+        juce::Component* button = grid->GetPin(pin);
+        ASSERT_NE(button, nullptr) << pin;
+        const juce::Point<int> centre = grid->getLocalArea(button, button->getLocalBounds()).getCentre();
+        EXPECT_EQ(grid->getComponentAt(centre), button) << pin;
+    }
+
     grid->ClickPin(10, command);
     grid->ClickPin(14, shift);
     EXPECT_EQ(grid->GetSelection(), (std::set<int32_t> {11, 12, 13, 14, 15}));
@@ -1347,8 +1352,9 @@ using LibrarianProjectTests::kRowColours;
 TEST_F(LibrarianMatrixTest, TheProjectListShowsOnePageOfNumberedRows)
 {
     using Row = QuartonyxPresetsDetailComponent;
-    // Numbers 1 to 8 again and again; the name twice as wide as the type.
-    for (const auto& [slot, number] : std::vector<std::pair<int, std::string>> {{0, "1"}, {8, "1"}, {15, "8"}, {95, "8"}})
+    // The grid's row letter and the column 1 to 8; the name twice as wide as the type.
+    for (const auto& [slot, number] :
+         std::vector<std::pair<int, std::string>> {{0, "A1"}, {7, "A8"}, {8, "B1"}, {15, "B8"}, {21, "C6"}, {95, "L8"}})
         EXPECT_EQ(Row::NumberOf(slot), number) << slot;
     const Row::Columns columns = Row::LayOut(400, 20, 5);
     EXPECT_EQ(columns.number, juce::Rectangle<int>(5, 0, 25, 20));
@@ -1547,7 +1553,7 @@ TEST_F(LibrarianMatrixTest, TheMemoryListMovesThreePresetsByOneSlotLosingNothing
     EXPECT_EQ(nameOf(0, 1), "One");
     EXPECT_EQ(nameOf(0, 2), "Two");
     EXPECT_EQ(nameOf(0, 3), "Three");
-    EXPECT_EQ(synth.Slot(0, 0).data, Korvane::Simulator::PresetMemory::InitSlot().data) << "only the source outside the targets is emptied";
+    EXPECT_NE(synth.Slot(0, 0).metadata[62] & 2, 0) << "only the source outside the targets is emptied";
     // Two slots moved onto two empty slots: no question.
     view.mSelection = {Item(0, 1), Item(0, 2)};
     view.MoveItems(Item(0, 40));
@@ -1661,6 +1667,71 @@ TEST_F(LibrarianMatrixTest, TheProjectsMenuKeepsOneSplitViewProjectThroughRebuil
     EXPECT_EQ(*clicked, (std::vector<int> {0}));
     EXPECT_TRUE(browser->GetSecondProjectController()->GetCurrentPlaylist().empty());
     EXPECT_EQ(menu->GetSplitViewButton("Alpha 2"), nullptr);
+    presetManager.viewsBrowser = nullptr;
+}
+
+TEST_F(LibrarianMatrixTest, ARenameThroughTheProjectsMenuKeepsEveryPageAndSlot)
+{
+    using Korvane::QuartonyxEditor::QuartonyxPlaylistsMenu;
+    OpenLibrary();
+    presetManager.viewsBrowser = browser.get();
+    MakeProject("Other");
+    MakeProject("Live");
+    std::vector<PresetData> bank;
+    for (int slot = 0; slot < 8; ++slot)
+        bank.push_back(Preset("Bank " + std::to_string(slot + 1), slot + 1));
+    ASSERT_TRUE(project->AddDraggedPresets(bank, "Live", Item(1, 0)));
+    ASSERT_NE(BuildGrids(std::string("<") + QuartonyxPlaylistsMenu::kElement +
+                         " title=\"Projects\" x=\"0\" y=\"0\" w=\"200\" h=\"200\" item-h=\"20\" button-x=\"150\" "
+                         "button-y=\"2\" button-w=\"40\" button-h=\"16\"/>"),
+              0)
+        << mMatrixBuilder->GetLastError();
+    auto* menu = Grid<QuartonyxPlaylistsMenu>("Projects");
+    ASSERT_NE(menu, nullptr);
+    const auto file = [&](const std::string& name) {
+        return mRoot / "Quartonyx Connect" / "Playlists" / name / (name + ".json");
+    };
+    // The renamed project as a file read afresh: its pages and the eight presets of page 2.
+    const auto expectWhole = [&](const std::string& name) {
+        std::ifstream in(file(name), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto data = Korvane::JuceKorvaneLib::PlaylistFile::FromText(text);
+        ASSERT_EQ(data.name, name);
+        ASSERT_EQ(data.songs.size(), 8u) << text;
+        ASSERT_EQ(data.songs[1].presets.size(), 8u) << text;
+        auto* second = browser->GetSecondProjectController();
+        ASSERT_TRUE(second->SetPlaylist(name));
+        for (int slot = 0; slot < 8; ++slot)
+        {
+            const SSongPresetInfo entry = second->GetItemPreset(Item(1, slot));
+            EXPECT_EQ(entry.name, "Bank " + std::to_string(slot + 1)) << name << " slot " << slot;
+            EXPECT_TRUE(fs::is_regular_file(entry.filePath)) << entry.filePath;
+        }
+        ASSERT_TRUE(second->SetPlaylist(""));
+    };
+    struct Case
+    {
+        std::string shown;  ///< the project the project panel shows while the rename runs
+        std::string oldName;
+        std::string newName;
+    };
+    const std::vector<Case> cases {
+        {"Live", "Live", "Renamed Proj"},          // the open project, the split view showing none
+        {"Other", "Renamed Proj", "Live Again"},  // a project other than the open one
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(project->SetPlaylist(c.shown));
+        menu->RenamePlaylist(c.oldName, c.newName);
+        EXPECT_FALSE(fs::exists(file(c.oldName).parent_path())) << c.oldName;
+        expectWhole(c.newName);
+        // The other project keeps its own (empty) pages.
+        std::ifstream other(file("Other"), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(other)), std::istreambuf_iterator<char>());
+        for (const auto& song : Korvane::JuceKorvaneLib::PlaylistFile::FromText(text).songs)
+            EXPECT_TRUE(song.presets.empty()) << text;
+    }
+    EXPECT_EQ(project->GetCurrentPlaylistName(), "Other");
     presetManager.viewsBrowser = nullptr;
 }
 

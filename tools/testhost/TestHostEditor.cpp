@@ -152,18 +152,22 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
             mErr << command << ": " << args[1] << " and " << args[2] << " are no screenshots of one size\n";
             return false;
         }
-        int ax = 0, ay = 0, aw = 0, ah = 0;
+        // The area of the second screenshot may lie elsewhere: shifted by dx, dy.
+        int ax = 0, ay = 0, aw = 0, ah = 0, dx = 0, dy = 0;
         char tail = 0;
-        if (std::sscanf(args[3].c_str(), "%d,%d,%d,%d%c", &ax, &ay, &aw, &ah, &tail) != 4)
+        const int read = std::sscanf(args[3].c_str(), "%d,%d,%d,%d,%d,%d%c", &ax, &ay, &aw, &ah, &dx, &dy, &tail);
+        if (read != 4 && read != 6)
         {
-            mErr << command << ": expected an area <x>,<y>,<w>,<h>, got " << args[3] << "\n";
+            mErr << command << ": expected an area <x>,<y>,<w>,<h>[,<dx>,<dy>], got " << args[3] << "\n";
             return false;
         }
-        const juce::Rectangle<int> area = juce::Rectangle<int>(ax, ay, aw, ah).getIntersection(first.getBounds());
+        const juce::Rectangle<int> area = juce::Rectangle<int>(ax, ay, aw, ah)
+                                              .getIntersection(first.getBounds())
+                                              .getIntersection(first.getBounds().translated(-dx, -dy));
         int differing = 0;
         for (int y = area.getY(); y < area.getBottom(); ++y)
             for (int x = area.getX(); x < area.getRight(); ++x)
-                differing += first.getPixelAt(x, y) != second.getPixelAt(x, y) ? 1 : 0;
+                differing += first.getPixelAt(x, y) != second.getPixelAt(x + dx, y + dy) ? 1 : 0;
         if ((differing == 0) != (command == "expect-same"))
         {
             mErr << command << ": " << differing << " pixels differ between " << args[1] << " and " << args[2] << "\n";

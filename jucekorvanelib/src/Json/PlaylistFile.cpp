@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace fs = std::filesystem;
@@ -758,6 +760,24 @@ bool PlaylistFile::Save(bool updateDatabase)
         return false;
     if (!mStaleFile.empty() && NormalizePath(mStaleFile, true) != mPath)
     {
+        // The file under the former name goes only once the new one reads back as written.
+        std::string written;
+        try
+        {
+            std::ifstream in(mPath, std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            written = ToText(FromText(text));
+        }
+        catch (const std::exception&)
+        {
+            written.clear();
+        }
+        if (written != ToText(mData))
+        {
+            KLOG("playlists", kLogError, "[PlaylistFile::Save] ", mPath, " does not read back as written; ",
+                 mStaleFile, " is kept");
+            return false;
+        }
         std::error_code error;
         fs::remove(mStaleFile, error);
     }

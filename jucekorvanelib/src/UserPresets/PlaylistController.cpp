@@ -343,6 +343,15 @@ bool IPlaylistController::SetPlaylist(const std::string& name)
             mMenuShowsPlaylist = true;
         }
     }
+    else if (!mItems.empty() || !mSongs.empty())
+    {
+        // No playlist is current (the one shown was closed or deleted): the views show none,
+        // nor its name.
+        mSongs.clear();
+        mItems.clear();
+        for (IView* view : mViews)
+            view->ItemsReloaded();
+    }
     if (mMenu != nullptr)
         Post([this] {
             if (mMenu != nullptr)

@@ -53,6 +53,22 @@ void ConfirmOverwrite(JuceKorvaneLib::MessagePopup* popup, ILibrarianPreferences
     popup->Open();
 }
 
+namespace
+{
+/// The send's answer on the message popup (gone with the editor: nothing is shown then).
+void TellSendAborted(juce::Component::SafePointer<JuceKorvaneLib::MessagePopup> shown, const char* message)
+{
+    if (shown == nullptr)
+        return;
+    shown->Reset();
+    shown->SetTitle(LibrarianTexts::kSendTitle);
+    shown->SetMessage(message);
+    shown->FitToText();
+    shown->SetButton(0, "Ok", [] { return true; }, true, true);
+    shown->Open();
+}
+} // namespace
+
 void ConfirmSendProject(JuceKorvaneLib::MessagePopup* popup, QuartonyxPresetBrowserController* browser,
                         QuartonyxProjectController* project, juce::Component& owner)
 {
@@ -76,16 +92,16 @@ void ConfirmSendProject(JuceKorvaneLib::MessagePopup* popup, QuartonyxPresetBrow
             return true;
         shown->Close();
         QuartonyxHardwareController* memory = browser->GetHardwareController();
+        // The transfer runs on its worker: the editor stays live and draws the progress bar, and
+        // the answer comes once the last slot is written and the memory read back.
+        const bool started = memory->TransferAllPresetsFromPlaylists(project, [shown](bool sent) {
+            if (!sent)
+                TellSendAborted(shown, LibrarianTexts::kSendAborted);
+        });
         const bool refused =
             browser->GetHardwarePresetIO() != nullptr && browser->GetHardwarePresetIO()->IsMemoryProtected();
-        if (memory->TransferAllPresetsFromPlaylists(project) || refused || shown == nullptr)
-            return true;
-        shown->Reset();
-        shown->SetTitle(LibrarianTexts::kSendTitle);
-        shown->SetMessage(LibrarianTexts::kSendAborted);
-        shown->FitToText();
-        shown->SetButton(0, "Ok", [] { return true; }, true, true);
-        shown->Open();
+        if (!started && !refused)
+            TellSendAborted(shown, memory->IsTransferRunning() ? LibrarianTexts::kSendBusy : LibrarianTexts::kSendAborted);
         return true;
     }, true, true);
     popup->Open();

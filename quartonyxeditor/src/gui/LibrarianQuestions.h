@@ -47,5 +47,7 @@ struct LibrarianTexts
         "The Quartonyx internal presets will be overwritten and unrecoverable. Do you want to continue ?";
     static constexpr const char* kSendAborted =
         "Sending project to Quartonyx was aborted. Presets may be partially written.";
+    static constexpr const char* kSendBusy =
+        "Another transfer with the Quartonyx is running. Send the project once it has ended.";
 };
 } // namespace Korvane::QuartonyxEditor

@@ -101,6 +101,9 @@ void QuartonyxMatrixViewBase::UpdateAfterChildrenLoading()
         if (button == nullptr)
             KORVANE_THROW(GetComponentName() + ": the pin \"" + name + "\" is missing or is not a button");
         mPins[static_cast<std::size_t>(pin)] = button;
+        // The grid paints the pins over them (they draw no background of their own): a pin takes
+        // the mouse over its whole rectangle, not only where it is opaque.
+        button->mAlphaHitTest = false;
         button->AddListener(this);
     }
     UpdateView();

@@ -36,8 +36,13 @@ public:
                                     juce::Colour text, juce::Colour odd, juce::Colour even, juce::Colour hoverText);
     void PaintContent(juce::Graphics& g) override;
 
-    /// The number a slot shows: 1 to 8, again from 1 every eight slots.
-    static std::string NumberOf(int slot) { return std::to_string(slot % 8 + 1); }
+    /// The name a slot shows, as the grid names it: the row letter ("A" to "L", one row of eight
+    /// slots each) and the column, 1 to 8 ("A1" for slot 0, "B1" for slot 8, "L8" for slot 95).
+    static std::string NumberOf(int slot)
+    {
+        const int inPage = ((slot % 96) + 96) % 96;
+        return std::string(1, static_cast<char>('A' + inPage / 8)) + std::to_string(inPage % 8 + 1);
+    }
     /// The three columns of a row `width` × `height` whose text starts at `inset`.
     struct Columns
     {

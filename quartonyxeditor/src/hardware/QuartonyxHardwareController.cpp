@@ -66,18 +66,20 @@ struct QuartonyxHardwareController::Progress
     /// waits until the message thread has shown it, and with it every earlier message.
     void Post(bool visible, const std::string& text, float value, bool wait = false) const
     {
-        ModalProgressBar* bar = owner.mProgressBar;
-        if (bar == nullptr || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
             return;
-        juce::Component::SafePointer<ModalProgressBar> safe(bar);
+        // The bar is looked up on the message thread, where the views come and go.
+        const QuartonyxHardwareController* self = &owner;
+        std::weak_ptr<std::atomic<bool>> alive = owner.mAlive;
         auto current = owner.mProgressGeneration;
         const int mine = generation;
         auto shown = std::make_shared<std::promise<void>>();
         auto future = shown->get_future();
-        juce::MessageManager::callAsync([safe, current, mine, visible, text, value, shown] {
+        juce::MessageManager::callAsync([self, alive, current, mine, visible, text, value, shown] {
+            const auto flag = alive.lock();
             // A message of a transfer that has ended must not open the bar again.
-            if (safe != nullptr && current->load() == mine)
-                safe->SetProgress(visible, text, value);
+            if (flag != nullptr && *flag && current->load() == mine && self->mProgressBar != nullptr)
+                self->mProgressBar->SetProgress(visible, text, value);
             shown->set_value();
         });
         if (wait && !OnMessageThread())
@@ -94,6 +96,9 @@ QuartonyxHardwareController::QuartonyxHardwareController(JuceKorvaneLib::IPreset
 QuartonyxHardwareController::~QuartonyxHardwareController()
 {
     *mAlive = false;
+    mCancel = true;
+    if (mSendWorker.joinable())
+        mSendWorker.join();
 }
 
 int32_t QuartonyxHardwareController::PageOfItem(int32_t item)
@@ -175,32 +180,42 @@ void QuartonyxHardwareController::PostWhileAlive(std::function<void()> task) con
     });
 }
 
-void QuartonyxHardwareController::PauseAfterErase() const
+bool QuartonyxHardwareController::EraseProgram(int32_t page, int32_t program) const
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(kErasePauseMs));
-}
-
-void QuartonyxHardwareController::EmitErase(int32_t page, int32_t program) const
-{
-    QuartonyxHardwareComponentList* list = mHardwareList;
-    if (list == nullptr)
-        return;
     const int slot = SlotNumber(page, program);
-    if (OnMessageThread() || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+    // The views hear of it on the message thread, from the list shown then.
+    if (OnMessageThread())
     {
-        list->Emit("erase-preset-requested", slot);
-        return;
+        if (mHardwareList != nullptr)
+            mHardwareList->Emit("erase-preset-requested", slot);
     }
-    // The list is a view: its signal is emitted on the message thread, and the worker waits for it
-    // so that the erase comes before the next request.
-    auto done = std::make_shared<std::promise<void>>();
-    auto emitted = done->get_future();
-    juce::MessageManager::callAsync([list, slot, done] {
-        list->Emit("erase-preset-requested", slot);
-        done->set_value();
-    });
-    if (emitted.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
-        SetLastError("The erase request of slot " + std::to_string(slot) + " is late");
+    else if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+    {
+        // The worker waits for it, so the views hear of the erases in order and before what
+        // follows them (a cancelled transfer stops waiting).
+        auto done = std::make_shared<std::promise<void>>();
+        auto emitted = done->get_future();
+        std::weak_ptr<std::atomic<bool>> alive = mAlive;
+        juce::MessageManager::callAsync([this, alive, slot, done] {
+            const auto flag = alive.lock();
+            if (flag != nullptr && *flag && mHardwareList != nullptr)
+                mHardwareList->Emit("erase-preset-requested", slot);
+            done->set_value();
+        });
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (emitted.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready && !mCancel)
+            if (std::chrono::steady_clock::now() > end)
+            {
+                SetLastError("The erase request of slot " + std::to_string(slot) + " is late");
+                break;
+            }
+    }
+    // The synthesizer has no erase of its own: an empty program holds the Init preset. The write
+    // is acknowledged frame by frame, so the program is empty once it returns.
+    PresetData init;
+    init.mId.mName = "Init";
+    init.mId.mIsInitPreset = 1;
+    return SendProgram(page, program, init);
 }
 
 HardwarePresetIO* QuartonyxHardwareController::PresetIO() const
@@ -292,6 +307,11 @@ bool QuartonyxHardwareController::RunTransfer(const std::string& prefix,
 
 std::vector<SSongPresetInfo> QuartonyxHardwareController::GetPresetsInSong(const std::string&, int32_t page)
 {
+    return ReadPage(page, GetSong(page).name);
+}
+
+std::vector<SSongPresetInfo> QuartonyxHardwareController::ReadPage(int32_t page, const std::string& songName) const
+{
     std::vector<SSongPresetInfo> records;
     HardwarePresetIO* io = PresetIO();
     bool failed = io == nullptr;
@@ -300,7 +320,7 @@ std::vector<SSongPresetInfo> QuartonyxHardwareController::GetPresetsInSong(const
         SSongPresetInfo record;
         record.idx = n;
         record.songIdx = page;
-        record.songName = GetSong(page).name;
+        record.songName = songName;
         record.placeholder = true;
         HardwareMetadata metadata {};
         if (!failed && io->ReceiveMetadata(page, n, metadata))
@@ -327,40 +347,56 @@ std::vector<SSongPresetInfo> QuartonyxHardwareController::GetPresetsInSong(const
     return records;
 }
 
+void QuartonyxHardwareController::ReadMemory(const std::string& name, std::vector<SSongInfo>& songs, bool& readFailed,
+                                             Progress& progress)
+{
+    for (int32_t page = 0; page < kPages; ++page)
+    {
+        progress.Step(1.0f / kPages);
+        SSongInfo song;
+        song.idx = page;
+        song.keyId = page;
+        song.name = "Page " + std::to_string(page + 1);
+        songs.push_back(song);
+        if (readFailed || mCancel)
+        {
+            readFailed = true;
+            for (int32_t n = 0; n < kProgramsPerPage; ++n)
+            {
+                SSongPresetInfo record;
+                record.idx = n;
+                record.songIdx = page;
+                record.songName = song.name;
+                record.placeholder = true;
+                songs.back().presets.push_back(record);
+            }
+            continue;
+        }
+        // The page's own name: the worker does not read the lists the message thread may change.
+        for (SSongPresetInfo& record : ReadPage(page, song.name))
+        {
+            readFailed = readFailed || IsNotRead(record);
+            songs.back().presets.push_back(std::move(record));
+        }
+    }
+}
+
 bool QuartonyxHardwareController::GetSongsInPlaylist(const std::string& name, std::vector<SSongInfo>& songs)
 {
     bool readFailed = false;
-    const bool result = RunTransfer("Reading presets from Quartonyx : ", [&](Progress& progress) {
-        for (int32_t page = 0; page < kPages; ++page)
-        {
-            progress.Step(1.0f / kPages);
-            SSongInfo song;
-            song.idx = page;
-            song.keyId = page;
-            song.name = "Page " + std::to_string(page + 1);
-            songs.push_back(song);
-            if (readFailed)
-            {
-                const std::string songName = GetSong(page).name;
-                for (int32_t n = 0; n < kProgramsPerPage; ++n)
-                {
-                    SSongPresetInfo record;
-                    record.idx = n;
-                    record.songIdx = page;
-                    record.songName = songName;
-                    record.placeholder = true;
-                    songs.back().presets.push_back(record);
-                }
-                continue;
-            }
-            for (SSongPresetInfo& record : GetPresetsInSong(name, page))
-            {
-                readFailed = readFailed || IsNotRead(record);
-                songs.back().presets.push_back(std::move(record));
-            }
-        }
-        return true;
-    });
+    bool result = true;
+    if (mPrepared.has_value())
+    {
+        // A worker has just read the memory: its read stands for this one.
+        songs.insert(songs.end(), mPrepared->songs.begin(), mPrepared->songs.end());
+        readFailed = mPrepared->readFailed;
+        mPrepared.reset();
+    }
+    else
+        result = RunTransfer("Reading presets from Quartonyx : ", [&](Progress& progress) {
+            ReadMemory(name, songs, readFailed, progress);
+            return true;
+        });
     mLastUpdateTime = Now();
     if (readFailed && mHardwareList != nullptr)
     {
@@ -466,8 +502,8 @@ void QuartonyxHardwareController::DeleteItems(const std::set<int32_t>& items)
             // Page headers carry no program.
             if (record.idx < 0 || record.idx >= kProgramsPerPage || record.songIdx < 0 || record.songIdx >= kPages)
                 continue;
-            EmitErase(record.songIdx, record.idx);
-            PauseAfterErase();
+            if (!EraseProgram(record.songIdx, record.idx))
+                return false;
         }
         return true;
     });
@@ -480,8 +516,8 @@ void QuartonyxHardwareController::RemovePresets(const std::string&, const std::v
     {
         if (record.idx < 0 || record.idx >= kProgramsPerPage || record.songIdx < 0 || record.songIdx >= kPages)
             continue;
-        EmitErase(record.songIdx, record.idx);
-        PauseAfterErase();
+        if (!EraseProgram(record.songIdx, record.idx))
+            return;
     }
 }
 
@@ -595,12 +631,8 @@ void QuartonyxHardwareController::WritePresets(std::vector<PresetData> presets, 
         {
             progress.Step(1.0f / static_cast<float>(presets.size()));
             const int32_t program = start + static_cast<int32_t>(k);
-            if (presets[k].mId.mIsInitPreset == 1)
-            {
-                EmitErase(page, program);
-                PauseAfterErase();
-            }
-            else if (!SendProgram(page, program, presets[k]))
+            if (presets[k].mId.mIsInitPreset == 1 ? !EraseProgram(page, program)
+                                                  : !SendProgram(page, program, presets[k]))
                 return false;
         }
         return true;
@@ -667,7 +699,8 @@ bool QuartonyxHardwareController::PasteCopiedElements(int32_t target, const std:
     return pasted;
 }
 
-bool QuartonyxHardwareController::TransferAllPresetsFromPlaylists(const JuceKorvaneLib::PlaylistController* source)
+bool QuartonyxHardwareController::TransferAllPresetsFromPlaylists(const JuceKorvaneLib::PlaylistController* source,
+                                                                  std::function<void(bool)> finished)
 {
     if (source == nullptr || mPresetBrowserOwner == nullptr || source->GetCurrentPlaylistName().empty())
         return false;
@@ -676,27 +709,53 @@ bool QuartonyxHardwareController::TransferAllPresetsFromPlaylists(const JuceKorv
         ShowMemoryProtectError();
         return false;
     }
-    // The worker reads its own copy: the project's list may change on the message thread.
-    const std::vector<SPlaylistItem> items = source->GetItems();
+    if (mTransferRunning.exchange(true))
+    {
+        SetLastError("Another transfer with the synthesizer is running");
+        return false;
+    }
+    if (mSendWorker.joinable())
+        mSendWorker.join();
     SetLastError("");
-    const bool sent = RunTransfer("Sending Project to Quartonyx : ", [&](Progress& progress) {
+    // The worker works on copies: the project's list and the memory view may change meanwhile.
+    std::vector<SPlaylistItem> items = source->GetItems();
+    const std::string memory = mCurrentPlaylist;
+    const int generation = mProgressGeneration->load();
+    mCancel = false;
+    mSendWorker = std::thread([this, items = std::move(items), memory, generation,
+                               finished = std::move(finished)]() mutable {
+        const std::string prefix = "Sending Project to Quartonyx : ";
+        Progress progress {*this, prefix, generation};
         const float amount = 1.0f / static_cast<float>(kPages * kProgramsPerPage);
-        for (int32_t p = 0; p < kPages; ++p)
-            for (int32_t n = 0; n < kProgramsPerPage; ++n)
+        bool sent = true;
+        for (int32_t p = 0; p < kPages && sent; ++p)
+            for (int32_t n = 0; n < kProgramsPerPage && sent; ++n)
             {
-                progress.Step(amount);
+                if (mCancel)
+                {
+                    sent = false;
+                    break;
+                }
                 const auto at = static_cast<size_t>(ItemOfProgram(p, n));
                 const SSongPresetInfo record = at < items.size() ? items[at].preset : SSongPresetInfo {};
                 if (record.placeholder)
                 {
-                    // The erase goes to the slot being written, whatever indices the project
-                    // record carries.
-                    SSongPresetInfo slot = record;
-                    slot.songIdx = p;
-                    slot.idx = n;
-                    RemovePresets(mCurrentPlaylist, {slot});
+                    // A program the synthesizer holds empty already (its metadata says so) needs
+                    // no erase: only its 64-byte metadata block is read.
+                    progress.Step(amount);
+                    HardwareMetadata metadata {};
+                    HardwarePresetIO* io = PresetIO();
+                    if (io != nullptr && io->ReceiveMetadata(p, n, metadata))
+                    {
+                        PresetData flags;
+                        PresetConverter::ReadHardwareMetadata(metadata, flags, true);
+                        if (flags.mId.mIsInitPreset == 1)
+                            continue;
+                    }
+                    sent = EraseProgram(p, n);
                     continue;
                 }
+                progress.Step(amount);
                 PresetData preset;
                 try
                 {
@@ -709,20 +768,37 @@ bool QuartonyxHardwareController::TransferAllPresetsFromPlaylists(const JuceKorv
                 {
                     KLOG("preset", kLogError, "Cannot read preset from file ", record.filePath);
                     SetLastError("A preset file of the project could not be read: " + record.filePath);
-                    return false;
+                    sent = false;
+                    break;
                 }
-                if (!SendProgram(p, n, preset))
-                    return false;
+                sent = SendProgram(p, n, preset);
             }
-        return true;
+        if (sent)
+            progress.Post(true, prefix + "100%", 1.0f);
+        // The synthesizer has stored the last program before the memory is read back.
+        for (int k = 0; k < 20 && !mCancel; ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::vector<SSongInfo> songs;
+        bool readFailed = false;
+        if (!memory.empty() && !mCancel)
+        {
+            Progress reading {*this, "Reading presets from Quartonyx : ", generation};
+            ReadMemory(memory, songs, readFailed, reading);
+        }
+        PostWhileAlive([this, sent, memory, readFailed, songs = std::move(songs), finished = std::move(finished)]() mutable {
+            HideProgress();
+            mTransferRunning = false;
+            if (!memory.empty() && memory == mCurrentPlaylist)
+            {
+                mPrepared = PreparedMemory {std::move(songs), readFailed};
+                IsCurrentPlaylist(mCurrentPlaylist);
+                mPrepared.reset();
+            }
+            if (finished)
+                finished(sent);
+        });
     });
-    // The synthesizer has stored the last program before the memory is read back.
-    if (OnMessageThread())
-        RunWhilePumpingMessages([] { std::this_thread::sleep_for(std::chrono::seconds(1)); });
-    else
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-    IsCurrentPlaylist(mCurrentPlaylist);
-    return sent;
+    return true;
 }
 
 bool QuartonyxHardwareController::TransferAllPresetsToPlaylists(std::string& project)
@@ -841,12 +917,7 @@ void QuartonyxHardwareController::MoveDroppedPresets(const std::vector<SSongPres
             written.insert(SlotNumber(page, program));
             if (same(k))
                 continue;
-            if (presets[k].placeholder)
-            {
-                EmitErase(page, program);
-                PauseAfterErase();
-            }
-            else if (!SendProgram(page, program, sources[k]))
+            if (presets[k].placeholder ? !EraseProgram(page, program) : !SendProgram(page, program, sources[k]))
                 return false;
         }
         // Sources that did not receive a moved program are left empty.
@@ -854,8 +925,8 @@ void QuartonyxHardwareController::MoveDroppedPresets(const std::vector<SSongPres
         {
             if (record.placeholder || written.count(SlotNumber(record.songIdx, record.idx)) != 0)
                 continue;
-            EmitErase(record.songIdx, record.idx);
-            PauseAfterErase();
+            if (!EraseProgram(record.songIdx, record.idx))
+                return false;
         }
         return true;
     });

@@ -14,7 +14,9 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Korvane::QuartonyxEditor
@@ -35,8 +37,6 @@ public:
     static constexpr int32_t kPages = 8;
     static constexpr int32_t kProgramsPerPage = 96;
     static constexpr int32_t kItemsPerPage = kProgramsPerPage + 1;
-    /// Pause after each erase request, so the synthesizer has finished before the next request.
-    static constexpr int kErasePauseMs = 150;
 
     QuartonyxHardwareController(JuceKorvaneLib::IPresetManager* presetManager, QuartonyxPresetBrowserController* owner,
                                 bool fileFlag);
@@ -70,11 +70,16 @@ public:
     /// Every source is read before anything is written, so overlapping ranges lose nothing.
     void MoveDroppedPresets(const std::vector<JuceKorvaneLib::SSongPresetInfo>& presets, const std::string& playlist,
                             int32_t target);
-    /// Writes a whole project into the synthesizer's memory: slot (p, n) takes the preset file of
-    /// the source's item 97 p + 1 + n, an empty slot of the project erases the program. Runs on a
-    /// worker with progress; stops at the first file that cannot be read or send that fails, then
-    /// reads the memory back. False also without a source, a project or while memory is protected.
-    bool TransferAllPresetsFromPlaylists(const JuceKorvaneLib::PlaylistController* source);
+    /// Starts writing a whole project into the synthesizer's memory and returns at once: slot
+    /// (p, n) takes the preset file of the source's item 97 p + 1 + n, an empty slot of the
+    /// project erases the program (one the synthesizer already holds empty is left as it is).
+    /// The transfer runs on its own worker with the progress bar following each acknowledged
+    /// slot; it stops at the first file that cannot be read or write that fails, then reads the
+    /// memory back and calls `finished` (whether every slot went) on the message thread. False,
+    /// nothing started and `finished` never called: no source or project, memory protected, or
+    /// another transfer running.
+    bool TransferAllPresetsFromPlaylists(const JuceKorvaneLib::PlaylistController* source,
+                                         std::function<void(bool)> finished = {});
     /// Copies the whole memory into a new project of the project controller: a name in use is
     /// made unique (written back into `project`). Each of the 768 programs is received on a
     /// worker with progress and stored into its slot of the project; empty programs keep the
@@ -120,7 +125,14 @@ private:
     void ShowMemoryProtectError() const;
     /// The write of InsertPresets once the presets may go (target -1: nothing).
     void WritePresets(std::vector<JuceKorvaneLib::PresetData> presets, int32_t target);
-    void EmitErase(int32_t page, int32_t program) const;
+    /// Empties (page, program) on the synthesizer (the Init preset written there) after telling
+    /// the views ("erase-preset-requested"); false when the write failed.
+    bool EraseProgram(int32_t page, int32_t program) const;
+    /// Reads the metadata of the 96 programs of a page (records named after `songName`).
+    std::vector<JuceKorvaneLib::SSongPresetInfo> ReadPage(int32_t page, const std::string& songName) const;
+    /// Reads the metadata of all 768 programs into `songs` (a worker's body).
+    void ReadMemory(const std::string& name, std::vector<JuceKorvaneLib::SSongInfo>& songs, bool& readFailed,
+                    Progress& progress);
     void SetLastError(const std::string& error) const;
     /// The owner's preset transfer; null without an owner.
     HardwarePresetIO* PresetIO() const;
@@ -129,7 +141,6 @@ private:
     /// Receives (page, program) into `out`; false when it failed.
     bool ReceiveProgram(int32_t page, int32_t program, JuceKorvaneLib::PresetData& out) const;
     bool SendProgram(int32_t page, int32_t program, const JuceKorvaneLib::PresetData& preset) const;
-    void PauseAfterErase() const;
 
     QuartonyxPresetBrowserController* mPresetBrowserOwner;
     QuartonyxHardwareComponentList* mHardwareList = nullptr;
@@ -144,6 +155,16 @@ private:
     std::shared_ptr<std::atomic<int>> mProgressGeneration = std::make_shared<std::atomic<int>>(0);
     /// Cleared on destruction: posted work and late answers find out that the controller is gone.
     std::shared_ptr<std::atomic<bool>> mAlive = std::make_shared<std::atomic<bool>>(true);
+    /// The worker of a project being sent; joined before the next one and on destruction.
+    std::thread mSendWorker;
+    std::atomic<bool> mCancel {false};
+    /// A memory read a worker has already made, taken by the next reload instead of a new read.
+    struct PreparedMemory
+    {
+        std::vector<JuceKorvaneLib::SSongInfo> songs;
+        bool readFailed = false;
+    };
+    std::optional<PreparedMemory> mPrepared;
     mutable std::mutex mErrorLock;
     mutable std::string mLastError;
 };

@@ -509,6 +509,11 @@ std::string QuartonyxProjectController::ReplaceProjectInPath(const std::string& 
 void QuartonyxProjectController::RenameInPresetPaths(const std::string& oldName, const std::string& newName,
                                                      const std::vector<SPlaylistItem>& items)
 {
+    // The items describe the renamed project only when this controller showed it; a controller
+    // that showed another project (or none) has nothing to write: the rename itself has already
+    // moved the project's folder and rewritten its file with every page and slot.
+    if (mCurrentPlaylist != oldName && mCurrentPlaylist != newName)
+        return;
     std::vector<SPlaylistItem> renamed = items;
     for (SPlaylistItem& item : renamed)
     {
@@ -521,13 +526,11 @@ void QuartonyxProjectController::RenameInPresetPaths(const std::string& oldName,
         else if (!item.preset.placeholder)
             item.preset.filePath = ReplaceProjectInPath(item.preset.filePath, oldName, newName);
     }
-    if (mCurrentPlaylist == oldName || mCurrentPlaylist == newName)
-    {
-        for (size_t k = 0; k < renamed.size() && k < mItems.size(); ++k)
-            mItems[k] = renamed[k];
-        mCurrentPlaylist = newName;
-    }
-    if (!UsesLibrary() || !PlaylistExists(newName) || !JuceKorvaneLib::IsPlainEntryName(newName))
+    for (size_t k = 0; k < renamed.size() && k < mItems.size(); ++k)
+        mItems[k] = renamed[k];
+    mCurrentPlaylist = newName;
+    const bool hasPages = std::any_of(renamed.begin(), renamed.end(), [](const SPlaylistItem& item) { return item.isSong; });
+    if (!hasPages || !UsesLibrary() || !PlaylistExists(newName) || !JuceKorvaneLib::IsPlainEntryName(newName))
         return;
     PlaylistFile file = OpenPlaylistFile(newName);
     file.SetHeader(mInstrumentName);

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Slots dragged in the editor's librarian (run under with_simulator.sh): with presets stored in
+# bank 1 of the simulated synthesizer, slot A2 of the memory grid dragged onto slot A4 of a new
+# project's page 1 lands there, and that slot dragged on to C6 of the same page moves; the project
+# file then holds the one preset, in slot C6 (index 21) of page 1. The pointer leaves the grids
+# before each look (a hovered slot shows the hover colour); the moved slot stays selected.
+# Usage: librarian_slot_drags.sh <test host> <bundle> <work folder>
+set -euo pipefail
+host=$1
+bundle=$2
+work=$3
+. "$(dirname "$0")/librarian_helpers.sh"
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+fail() { echo "librarian_slot_drags: $*" >&2; exit 1; }
+# A drag from pin (r1, c1) to pin (r2, c2): the start and the offset, for the host's "drag".
+offset() { echo "$(($3 - $1)),$(($4 - $2))"; }
+from=$(memory_pin_centre 0 1)
+to=$(project_pin_centre 0 3)
+moved=$(project_pin_centre 2 5)
+XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 3000 "${bank1_filled[@]}" \
+  "${librarian_open[@]}" click 1036,63 wait 800 key return wait 1500 \
+  expect-pixel $(project_pin 0 3)=2D323B \
+  drag "$from" "$(offset ${from/,/ } ${to/,/ })" wait 3000 pointer-move 300,880 editor memory-to-project.png \
+  expect-pixel $(project_pin 0 3)=3A404B \
+  drag "$to" "$(offset ${to/,/ } ${moved/,/ })" wait 3000 pointer-move 300,880 editor inside-project.png \
+  expect-pixel $(project_pin 2 5)=E8A33D \
+  close-editor
+file="$(project_file "$work/data" "New Project")"
+[ -s "$file" ] || fail "no project file $file"
+entries=$(project_entries "$file")
+[ "$entries" -eq 1 ] || fail "the project holds $entries slots, not 1: $(cat "$file")"
+grep -q '"idx":21' "$file" || fail "the preset is not in slot C6 of page 1: $(cat "$file")"
+echo "librarian_slot_drags: a memory slot dragged into the project and moved inside it"
