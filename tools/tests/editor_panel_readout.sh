@@ -49,8 +49,10 @@ CONF
 #   1 kHz mark 88 px in, the 0 dB mark at the right end above the 0 dB row;
 # - the capture's status in the morph section at (16, 880), 252 x 18.
 # Text is drawn in E6E8EC: a pixel brighter than 150 on every channel belongs to a text or mark.
+# The pictures are read once the window shows the painted panel: the gap between two sections at
+# (492, 420) in the panel's colour and the Steiner curve at (1000, 293).
 HOME="$work/home" "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$copy" \
-  editor open.png wait 500 editor header.png \
+  editor open.png expect-pixel 492,420=1B1D22 expect-pixel 1000,293=E8A33D wait 300 editor header.png \
   count-edits drag 186,273 20,0 process 4 wait 300 expect-between Env_2_Decay=0.5:1 expect-between Env_2_Attack=0:0.01 \
   expect-edits 1 - 1 \
   drag 174,273 20,0 process 4 wait 300 expect-between Env_2_Attack=0.3:1 expect-edits 1 - 1 \
@@ -86,7 +88,7 @@ for i in 4 5 6 7 8 9; do
   [ "${got[$i]}" -ge 10 ] || fail "a name or mark of a filter screen is missing (area $((i - 3)) of 6)"
 done
 # The readout and the amount box.
-answers open.png "16,818,252,18 bright 150"
+answers header.png "16,818,252,18 bright 150"
 [ "${got[0]}" -eq 0 ] || fail "the readout shows something before any hover"
 answers knob-hover.png "16,818,252,18 bright 150"
 [ "${got[0]}" -ge 60 ] || fail "a hovered knob shows no value"
