@@ -1,5 +1,6 @@
-// The product's editor built from its layout: opening cold and warm, a full repaint, and drag
-// steps on a morph knob's A layer with the actions file's morph link following them.
+// The product's editor built from its layout: opening cold and warm, the first complete frame in a
+// host window cold and warm, a full repaint, and drag steps on a morph knob's A layer with the
+// actions file's morph link following them.
 // Run under an X display (xvfb-run) like the editor itself. The work runs on the module's message
 // thread, so the times are wall-clock times.
 
@@ -15,7 +16,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <X11/Xlib.h>
+
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using namespace Korvane;
 
@@ -77,6 +82,129 @@ void BM_EditorOpenWarm(benchmark::State& state)
         }
 }
 BENCHMARK(BM_EditorOpenWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// Like a host, the benchmark outlives a failed X request (a window property the display does not
+/// know): the error is counted, not fatal.
+int gXErrors = 0;
+int CountXError(Display*, XErrorEvent*)
+{
+    ++gXErrors;
+    return 0;
+}
+
+/// A host's window of the panel's size, on the message thread.
+struct HostWindow : juce::Component
+{
+    HostWindow()
+    {
+        XSetErrorHandler(CountXError);
+        setOpaque(true);
+        setSize(1184, 920);
+        setTopLeftPosition(0, 0);
+        addToDesktop(0);
+        setVisible(true);
+    }
+    void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black); }
+};
+
+/// Whether the host's window shows the painted panel: the gap between two sections in the
+/// panel's colour and the Steiner screen's curve (its cutoff at the top, along the 0 dB row) in
+/// the accent colour, both drawn through the editor's OpenGL frame.
+bool ShowsFirstFrame(juce::Component& window)
+{
+    auto* peer = window.getPeer();
+    if (peer == nullptr)
+        return false;
+    const juce::Image shot = juce::createSnapshotOfNativeWindow(peer->getNativeHandle());
+    if (!shot.isValid() || shot.getWidth() < 1100 || shot.getHeight() < 420)
+        return false;
+    auto near = [](juce::Colour c, juce::uint32 rgb) {
+        const juce::Colour w(0xff000000u | rgb);
+        return std::abs(c.getRed() - w.getRed()) <= 8 && std::abs(c.getGreen() - w.getGreen()) <= 8
+            && std::abs(c.getBlue() - w.getBlue()) <= 8;
+    };
+    return near(shot.getPixelAt(492, 420), 0x1B1D22u) && near(shot.getPixelAt(1000, 293), 0xE8A33Du);
+}
+
+/// Attaches a new editor view to a host window and waits (at most 20 s) until the window shows
+/// the painted panel; the time from the attach to that frame is the iteration's time.
+bool TimeFirstFrame(benchmark::State& state, Session& session)
+{
+    Steinberg::IPlugView* view = nullptr;
+    std::unique_ptr<HostWindow> window;
+    session.messageThread->CallSync([&] {
+        window = std::make_unique<HostWindow>();
+        view = session.controller->createView("editor");
+    });
+    if (view == nullptr)
+    {
+        state.SkipWithError("no editor view");
+        return false;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    bool attached = false;
+    session.messageThread->CallSync([&] {
+        attached = view->attached(window->getPeer()->getNativeHandle(), Steinberg::kPlatformTypeX11EmbedWindowID)
+            == Steinberg::kResultOk;
+    });
+    bool shown = false;
+    while (attached && !shown && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+    {
+        session.messageThread->CallSync([&] { shown = ShowsFirstFrame(*window); });
+        if (!shown)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    session.messageThread->CallSync([&] {
+        if (attached)
+            view->removed();
+        view->release();
+        window.reset();
+    });
+    if (!shown)
+    {
+        state.SkipWithError(attached ? "the window never showed the painted panel" : "the view could not be attached");
+        return false;
+    }
+    state.SetIterationTime(took.count());
+    return true;
+}
+
+/// The first complete frame (panel and OpenGL screens) of a new controller's editor in a host
+/// window; the GUI's shared caches go with the controller each time.
+void BM_EditorFirstFrameCold(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        auto session = std::make_unique<Session>();
+        if (!session->ok)
+        {
+            state.SkipWithError("cannot initialise the controller");
+            break;
+        }
+        if (!TimeFirstFrame(state, *session))
+            break;
+        session.reset();
+    }
+}
+BENCHMARK(BM_EditorFirstFrameCold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+/// The first complete frame of an editor opened again while another controller keeps the look,
+/// fonts and images cached.
+void BM_EditorFirstFrameWarm(benchmark::State& state)
+{
+    Session keeper;
+    Session session;
+    if (!keeper.ok || !session.ok || !keeper.LoadGui())
+    {
+        state.SkipWithError("cannot build the editor");
+        return;
+    }
+    for (auto _ : state)
+        if (!TimeFirstFrame(state, session))
+            break;
+}
+BENCHMARK(BM_EditorFirstFrameWarm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 /// One software repaint of the whole panel.
 void BM_EditorFullRepaint(benchmark::State& state)

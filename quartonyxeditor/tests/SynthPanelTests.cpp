@@ -20,6 +20,7 @@
 #include "widgets/pads/XYParameterPin.h"
 #include "widgets/sequencers/Ribbon.h"
 #include "widgets/sliders/ISlider.h"
+#include "widgets/text/ParamLabel.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,9 @@ TEST_F(SynthPanelTest, EveryParameterTheHostSeesHasExactlyOneControlAndLayeredOn
             // A filter's response screen is a second view of its cutoff and resonance knobs: its
             // drag writes the parameter the host sees, whose morph link moves the layers.
             if (dynamic_cast<JuceKorvaneLib::IFilterScreen*>(component) != nullptr)
+                continue;
+            // A parameter's label (the matrix amount box's amount) only shows its value.
+            if (dynamic_cast<JuceKorvaneLib::ParamLabel*>(component) != nullptr)
                 continue;
             // The morph pad's pin moves two parameters at once, an envelope curve its times and levels.
             const bool curve = dynamic_cast<JuceKorvaneLib::ADSREnvelope*>(component) != nullptr;

@@ -20,10 +20,11 @@ cd "$work/envelopes"
 # Places in the shipped layout at 100 %: the envelopes section at (8, 236); the editors, 150 x 90,
 # at (8, 26), (165, 26) and (322, 26) in it. Their points are 22 px (widgets-scale 0.35 of 64) with
 # white centres; a level of 1 puts a point's centre 11 px below the editor's top (window y 273).
-# With the product's defaults (attack 1 ms of 10 s, decay 500 ms of 20 s, each time section a
-# third of the 100 px left beside the 50 px sustain piece) the attack and decay end at the
-# editor's left edge: Env 2's sustain point is centred on (173, 273), its sustain piece runs at
-# the top from there to x 223. Env 2 Attack at its maximum puts the attack's end 33 px in: (206, 273).
+# Each time section is as wide as its knob position times a third of the 100 px left beside the
+# 50 px sustain piece. Once connected, the synthesizer's layers put every time at its minimum: the
+# attack and decay end at the editor's left edge, Env 2's sustain point is centred on (173, 273),
+# its sustain piece runs at the top from there to x 223. Env 2 Attack at its maximum puts the
+# attack's end 33 px in: (206, 273).
 "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$bundle" \
   editor envelopes-open.png \
   expect-pixel 36,273=E8A33D expect-pixel 193,273=E8A33D expect-pixel 350,273=E8A33D \

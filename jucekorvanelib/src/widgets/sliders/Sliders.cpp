@@ -12,6 +12,7 @@
 #include "widgets/sliders/views/SoftBar.h"
 #include "widgets/sliders/views/SoftKnob.h"
 #include "widgets/sliders/views/TextSlider.h"
+#include "widgets/tooltips/ParamTooltipManager.h"
 
 #include <CException.h>
 #include <StringFunctions.h>
@@ -89,6 +90,9 @@ std::unique_ptr<ISlider> SliderComposer::Create(const SliderView& view, const Sl
     for (auto& feature : features)
         slider->AddFeature(std::move(feature));
     slider->InitFromNode(&node, title, shared, parameters, false);
+    // While hovered or dragged, the view's message manager shows the slider's name and value.
+    slider->RegisterForParamTooltip(slider.get(), static_cast<ParamTooltipManager*>(shared.mParamTooltipManager),
+                                    parameters);
     slider->SetSpecificAttributes(node, shared);
     for (const auto& feature : slider->GetFeatures())
         feature->SetAttributes(node, title, shared, parameters);
