@@ -37,7 +37,9 @@ public:
         AddMIDIConfig({"Mine", false}, config, false);
         SelectMIDIConfig({"Mine", false});
     }
+    int32_t GetAssignmentChangedParamId() const override { return changedId; }
     bool failExports = false;
+    int32_t changedId = -1;
 };
 
 /// Texts of a menu's items, sub-menus' items included, in order.
@@ -161,4 +163,22 @@ TEST_F(MidiConfigToolbarTest, TheMenuOffersWhatTheCurrentConfigurationAllowsAndL
         if (it.getItem().itemID == KorvaneToolbarMidiConfig::kSave)
             saveEnabled = it.getItem().isEnabled;
     EXPECT_TRUE(saveEnabled);
+}
+
+// The views bind the assignment-changed parameter: an internal one (its id's top bit set, as in
+// the product) is bound like any other; only -1 means none.
+TEST(MidiAssignmentChangedParamIds, AnInternalIdIsBoundAndOnlyMinusOneMeansNone)
+{
+    struct Case
+    {
+        int32_t id;
+        std::vector<uint32_t> bound;
+    };
+    const Case cases[] {{-1, {}}, {9000, {9000u}}, {static_cast<int32_t>(0x800001C8u), {0x800001C8u}}};
+    for (const Case& c : cases)
+    {
+        ToolbarTestManager manager;
+        manager.changedId = c.id;
+        EXPECT_EQ(manager.GetAssignmentChangedParamIds(), c.bound) << c.id;
+    }
 }

@@ -16,10 +16,10 @@ rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
 fail() { echo "midi_config_roundtrip: $*" >&2; exit 1; }
-# Window pixels as in midi_page.sh: the header's MIDI button (816, 20), "Configs" (663, 97),
-# "Assign From List" (1089, 97), the list's rows from y 155, 24 high (Hold's is the fourth, at 239,
+# Window pixels as in midi_page.sh: the header's MIDI button (816, 20), "Configs" (563, 631),
+# "Assign From List" (1093, 631), the list's rows from y 683, 24 high (Hold's is the fourth, at 767,
 # below the blanked row of the controller's former parameter), the save
-# form's name field (888, 443) and "Ok" (1028, 493); the Hold control (380, 474) shows 2D323B, in
+# form's name field (734, 762) and "Ok" (874, 811); the Hold control (380, 474) shows 2D323B, in
 # learn mode 5B2E8E, assigned 95191D.
 # The configuration menu's enabled entries, while "Mine" is current and saved: "Save Current
 # Config As...", "Delete Current Config", "Set User Config As Default", "Import Config", "Export
@@ -27,21 +27,21 @@ fail() { echo "midi_config_roundtrip: $*" >&2; exit 1; }
 # has unsaved changes "Save Current Config" comes second.
 exported="$work/Mine.qxmidi"
 config="$work/data/Korvane/MIDI/plugin.prefmidi.xml"
-menu="click 663,97 wait 800"
+menu="click 563,631 wait 800"
 XDG_DATA_HOME="$work/data" QNX_FILE_CHOOSER_ANSWER="$exported" "$host" "$bundle" wait 2000 \
   editor before.png expect-pixel 380,474=2D323B \
   click 816,20 wait 1500 expect-pixel 380,474=5B2E8E \
-  click 1089,97 wait 1000 key down key return wait 800 \
+  click 1093,631 wait 1000 key down key return wait 800 \
   cc 1,74,100 wait 800 expect-pixel 380,474=95191D \
-  $menu key down key return wait 1000 click 888,443 key ctrl+a type Mine click 1028,493 wait 1000 \
+  $menu key down key return wait 1000 click 734,762 key ctrl+a type Mine click 874,811 wait 1000 \
   editor saved.png \
   $menu key down key down key down key down key down key return wait 1500 \
-  click 850,239 key Delete wait 800 expect-pixel 380,474=5B2E8E \
+  click 650,767 key Delete wait 800 expect-pixel 380,474=5B2E8E \
   $menu key down key down key return wait 1000 editor changed.png \
   $menu key down key down key down key down key return wait 1500 editor imported.png \
   expect-pixel 380,474=5B2E8E \
   $menu key up key return wait 1500 editor chosen.png \
-  expect-different imported.png chosen.png 612,204,556,22 \
+  expect-different imported.png chosen.png 304,731,864,22 \
   save state.bin raw-state state.bin state.raw \
   close-editor > run.txt 2>&1 || { cat run.txt >&2; fail "the host's commands failed"; }
 grep -q 'editor: no X display' run.txt && { echo "editor: no X display"; exit 0; }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The editor's MIDI page, end to end: the header's "MIDI" button opens the page on the right half
-# and turns MIDI learn on (every learnable control takes the learn colour); the list shows the
+# The editor's MIDI page, end to end: the header's "MIDI" button opens the page over the
+# modulation matrix and turns MIDI learn on (every learnable control takes the learn colour); the list shows the
 # factory "Generic" configuration (controllers 1, 71 and 74). "Assign From List" and the first
 # parameter of its chooser ("Hold") give a fourth row waiting for its controller ("-", "-",
 # "Hold"); controller 74 on channel 1 from the host then moves to it: the row shows "1", "74" and
@@ -8,7 +8,9 @@
 # configuration saved by "Save Current Config As..." under the name "Mine", which the user file
 # then holds with controller 74 and its range; saved again as "Half", and after the editor was
 # reopened a second parameter learns controller 75, both rows selected with Ctrl+A are deleted
-# together, and "Save Current Config" leaves "Half" without any assignment.
+# together, and "Save Current Config" leaves "Half" without any assignment. Then the click path
+# (a control clicked, then a controller played) on both halves of the panel, and the
+# configurations chosen from the toolbar's menu (below).
 # Usage: midi_page.sh <test host> <bundle> <work folder>
 set -euo pipefail
 host=$1
@@ -18,25 +20,26 @@ rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
 fail() { echo "midi_page: $*" >&2; exit 1; }
-# Window pixels: the header's MIDI button at (816, 20); on the page "Configs" at (663, 97) and
-# "Assign From List" at (1089, 97); the list's first row from y 155 (its background 4A505C while
-# selected, the page's 262A31 without a row), 24 high: the fourth's "Max" cell at (1066, 239); the save form's name
-# field at (888, 443), its "Ok" at (1028, 493). The Hold control (366, 464) shows 2D323B, in learn mode 5B2E8E, assigned
-# 95191D. The chooser's first item is Hold, its second another parameter.
+# Window pixels: the header's MIDI button at (816, 20); on the page (over the modulation matrix)
+# "Configs" at (563, 631) and "Assign From List" at (1093, 631); the list's first row from y 683
+# (its background 4A505C while selected, the page's 262A31 without a row), 24 high: the fourth's
+# "Max" cell at (1000, 767); the save form's name field at (734, 762), its "Ok" at (874, 811). The
+# Hold control (366, 464) shows 2D323B, in learn mode 5B2E8E, assigned 95191D. The chooser's first
+# item is Hold, its second another parameter.
 config="$work/data/Korvane/MIDI/plugin.prefmidi.xml"
 XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 2000 \
   editor before.png expect-pixel 380,474=2D323B \
-  click 816,20 wait 1500 editor page.png expect-pixel 380,474=5B2E8E expect-pixel 800,239=262A31 \
-  click 1089,97 wait 1000 key down key return wait 800 editor waiting.png expect-pixel 800,239=4A505C \
+  click 816,20 wait 1500 editor page.png expect-pixel 380,474=5B2E8E expect-pixel 700,767=262A31 \
+  click 1093,631 wait 1000 key down key return wait 800 editor waiting.png expect-pixel 700,767=4A505C \
   cc 1,74,100 wait 800 editor learned.png expect-pixel 380,474=95191D \
-  drag 1066,239 0,50 wait 500 \
-  click 663,97 wait 800 key down key return wait 1000 editor save-form.png \
-  click 888,443 key ctrl+a type Mine click 1028,493 wait 1000 editor saved.png \
-  click 663,97 wait 800 key down key return wait 1000 click 888,443 key ctrl+a type Half click 1028,493 wait 1000 \
+  drag 1000,767 0,50 wait 500 \
+  click 563,631 wait 800 key down key return wait 1000 editor save-form.png \
+  click 734,762 key ctrl+a type Mine click 874,811 wait 1000 editor saved.png \
+  click 563,631 wait 800 key down key return wait 1000 click 734,762 key ctrl+a type Half click 874,811 wait 1000 \
   close-editor wait 300 editor reopened.png click 816,20 wait 1500 \
-  click 1089,97 wait 1000 key down key down key return wait 800 cc 1,75,100 wait 800 editor two-rows.png \
-  click 850,167 key ctrl+a key Delete wait 800 editor deleted.png expect-pixel 800,167=262A31 expect-pixel 800,191=262A31 \
-  click 663,97 wait 800 key down key down key return wait 1000 \
+  click 1093,631 wait 1000 key down key down key return wait 800 cc 1,75,100 wait 800 editor two-rows.png \
+  click 650,695 key ctrl+a key Delete wait 800 editor deleted.png expect-pixel 700,695=262A31 expect-pixel 700,719=262A31 \
+  click 563,631 wait 800 key down key down key return wait 1000 \
   close-editor > run.txt 2>&1 || { cat run.txt >&2; fail "the host's commands failed"; }
 grep -q 'editor: no X display' run.txt && { echo "editor: no X display"; exit 0; }
 [ -s learned.png ] || fail "no screenshot of the learned assignment"
@@ -46,4 +49,36 @@ mine=$(sed -n '/<midiconfig name="Mine" factory="0">/,/<\/midiconfig>/p' "$confi
 echo "$mine" | grep -Eq '<assignment controller="74" [^>]*max="0\.(496063|503937)" channel="0"' \
   || fail "\"Mine\" lacks controller 74 with half its range: $(cat "$config")"
 grep -q '<midiconfig name="Half" factory="0"/>' "$config" || fail "deleted rows left assignments in \"Half\": $(cat "$config")"
-echo "midi_page: learned, range kept in \"Mine\", two rows deleted together from \"Half\""
+
+# The click path, in a home of its own: with the page open (learn on), VCO 1 PW (knob centre
+# (219, 98)), Hold, VCO 1 Crs ((45, 98)) and the Steiner Cutoff on the right ((847, 98), which the
+# page once covered) are each clicked and then a controller is played (20, 21, 22, 23 on channel
+# 1): each turns from the learn colour (5B2E8F) to the assigned one (96181D) and is saved under
+# "Clicked" with its controller. "MIDI" turns learn off (no overlay) and on again (the page and
+# the assigned colours are back). Then the menu's configurations: "Generic" (three items up from the end
+# of the menu) leaves Hold in the learn colour, "Clicked" (the last item) shows it assigned again.
+clicked="$work/clicked"
+mkdir -p "$clicked"
+cconfig="$clicked/data/Korvane/MIDI/plugin.prefmidi.xml"
+XDG_DATA_HOME="$clicked/data" "$host" "$bundle" wait 2000 \
+  click 816,20 wait 1500 expect-pixel 219,98=5B2E8F expect-pixel 380,474=5B2E8E expect-pixel 45,98=5B2E8F \
+  click 219,98 wait 500 cc 1,20,100 wait 800 expect-pixel 219,98=96181D \
+  click 380,474 wait 500 cc 1,21,100 wait 800 expect-pixel 380,474=95191D expect-pixel 219,98=96181D \
+  click 45,98 wait 500 cc 1,22,100 wait 800 expect-pixel 45,98=96181D expect-pixel 380,474=95191D \
+  click 847,98 wait 500 cc 1,23,100 wait 800 expect-pixel 847,98=96181D editor clicked.png \
+  click 563,631 wait 800 key down key return wait 1000 click 734,762 key ctrl+a type Clicked click 874,811 wait 1000 \
+  click 816,20 wait 1000 expect-pixel 380,474=2D323B expect-not-pixel 847,98=96181D \
+  click 816,20 wait 1500 expect-pixel 700,880=262A31 expect-pixel 380,474=95191D \
+  click 563,631 wait 800 key up key up key up key return wait 1000 editor generic.png \
+  expect-pixel 380,474=5B2E8E expect-pixel 219,98=5B2E8F \
+  click 563,631 wait 800 key up key return wait 1000 editor clicked-again.png \
+  expect-pixel 380,474=95191D expect-pixel 219,98=96181D expect-pixel 847,98=96181D \
+  close-editor > "$clicked/run.txt" 2>&1 || { cat "$clicked/run.txt" >&2; fail "the click path failed"; }
+[ -s "$cconfig" ] || fail "no user configuration file after the click path"
+mine=$(sed -n '/<midiconfig name="Clicked" factory="0">/,/<\/midiconfig>/p' "$cconfig")
+# Vco1_Pw is parameter 4, Vco1_Coarse 1, Steiner_Cutoff 25, Hold an internal one (negative id).
+for want in 'controller="20" paramid="4"' 'controller="21" paramid="-[0-9]+"' 'controller="22" paramid="1"' \
+            'controller="23" paramid="25"'; do
+  echo "$mine" | grep -Eq "<assignment $want channel=\"0\"" || fail "\"Clicked\" lacks $want: $(cat "$cconfig")"
+done
+echo "midi_page: learned, range kept in \"Mine\", two rows deleted together from \"Half\"; clicked controls learnt on both halves of the panel; chosen configurations shown"

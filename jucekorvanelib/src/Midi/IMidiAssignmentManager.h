@@ -32,11 +32,12 @@ public:
     virtual void SelectParamForAssignment(int32_t paramId, bool layout) = 0;
     virtual int32_t GetMidiLearnParamId() const = 0;
     virtual int32_t GetAssignmentChangedParamId() const = 0;
-    /// The assignment-changed parameter as the one id a view binds to; none when there is none.
+    /// The assignment-changed parameter as the one id a view binds to; none when there is none
+    /// (-1). The parameter is internal: its id has the top bit set and reads as negative here.
     std::vector<uint32_t> GetAssignmentChangedParamIds() const
     {
         const int32_t id = GetAssignmentChangedParamId();
-        return id < 0 ? std::vector<uint32_t> {} : std::vector<uint32_t> {static_cast<uint32_t>(id)};
+        return id == -1 ? std::vector<uint32_t> {} : std::vector<uint32_t> {static_cast<uint32_t>(id)};
     }
     virtual std::string GetParamName(int32_t paramId) const = 0;
 

@@ -800,14 +800,20 @@ void QuartonyxController::HandleParamChange(uint32_t id, const ParamValue& value
     BaseController::HandleParamChange(id, value, origin);
 }
 
-void QuartonyxController::SetLastSelectedParameterId(uint32_t id, bool, bool)
+void QuartonyxController::SetLastSelectedParameterId(uint32_t id, bool remove, bool toggle)
 {
-    const uint32_t matrixAssign = GetFunParamNameToId(0)("MatrixAssign");
-    if (!IsMidiAssignActive() || matrixAssign == WrapperLib::kNoParamId)
+    if (!IsMidiAssignActive())
         return;
-    ParamValue value;
-    value.SetData(&id, sizeof id);
-    SetParamValue(WrapperLib::kOriginController, matrixAssign, value);
+    const uint32_t matrixAssign = GetFunParamNameToId(0)("MatrixAssign");
+    if (matrixAssign != WrapperLib::kNoParamId)
+    {
+        ParamValue value;
+        value.SetData(&id, sizeof id);
+        SetParamValue(WrapperLib::kOriginController, matrixAssign, value);
+    }
+    // A control clicked while learn is on waits for the next controller, also one bound to an
+    // internal parameter (Hold, the performance controls): the assignment list learns those too.
+    SelectForMidiLearn(id, remove, toggle, true);
 }
 
 // ----- Incoming MIDI -----

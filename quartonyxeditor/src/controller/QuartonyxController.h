@@ -78,7 +78,7 @@ public:
     /// The special parameters: activation, the synthesizer's preset reports, split point, MPE.
     void HandleParamChange(uint32_t id, const WrapperLib::ParamValue& value, int32_t origin) override;
     /// While MIDI assignment is on, a selected parameter goes to "MatrixAssign" (4 bytes, its
-    /// id); the base's learning of the selected parameter does not run for this product.
+    /// id) and becomes the target of MIDI learn; the base's macro assign mode does not run here.
     void SetLastSelectedParameterId(uint32_t id, bool remove, bool toggle) override;
     std::unique_ptr<WrapperLib::IParamAction> CreateProductParamAction(
         WrapperLib::SlotParamActions& slot, const rapidxml::xml_node<char>& node,

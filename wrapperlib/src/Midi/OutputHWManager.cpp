@@ -326,9 +326,20 @@ void OutputHWManager::EnsureHighlightedPreset()
         PresetBrowserController* browser = FindBrowserController("EnsureHighlightedPreset");
         if (browser == nullptr)
             return;
+        const auto& model = browser->GetModel();
+        const bool highlighted = browser->IsBrowsingPlaylist() || model.mSelectedRow >= 0 || model.mPendingRow >= 0;
         browser->SelectFirstResultIfNone();
+        // Before anything was highlighted (the start) the screen shows the current preset, the
+        // one the editor shows (the synthesizer's, say), not the first result: the encoder's
+        // first step still goes on from that result.
+        JuceKorvaneLib::IPresetManager* presets = GetPresetManager();
         if (!CanSelectFilteringMode())
-            ShowHighlightedPreset();
+        {
+            if (highlighted || presets == nullptr)
+                ShowHighlightedPreset();
+            else
+                OnPresetChanged(presets->GetCurrentPreset(), false);
+        }
     }
     if (!IsCompactKeyboard())
         return;

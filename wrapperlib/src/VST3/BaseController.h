@@ -642,6 +642,12 @@ public:
     /// Selects a parameter for learning (or with `remove` drops its assignment); `toggle` also
     /// switches the learn mode on (or, with `remove`, off).
     virtual void SetLastSelectedParameterId(uint32_t id, bool remove, bool toggle);
+    /// The MIDI-learn half of SetLastSelectedParameterId: a MIDI-assignable parameter becomes the
+    /// target the next controller learns (or with `remove` loses its assignment); the control of
+    /// "MIDI Assign" itself clears the target. Nothing of the macro assign mode. An internal
+    /// parameter is refused (logged) unless `internalToo`: a product whose panel binds
+    /// MIDI-assignable internal parameters (which its assignment list offers too) lets them learn.
+    void SelectForMidiLearn(uint32_t id, bool remove, bool toggle, bool internalToo);
     void ClearMidiAssignTarget() { SelectMidiAssignTarget(kNoParamId, false); }
     /// The selected target; -1 for none.
     uint32_t MIDICCAssignmentParamChanged() const;

@@ -130,9 +130,20 @@ void BaseController::SetLastSelectedParameterId(uint32_t id, bool remove, bool t
         if (!IsInternalParam(id) && (descriptor.mVstFlags & kVstCanAutomate) != 0 && descriptor.mNbMapping < 2)
             AssignClickedParam(*this, *mParamMappingMgr, id);
     }
+    SelectForMidiLearn(id, remove, toggle, false);
+}
+
+void BaseController::SelectForMidiLearn(uint32_t id, bool remove, bool toggle, bool internalToo)
+{
+    if (id == GetMidiAssignParamId() && IsMidiAssignActive())
+    {
+        ClearMidiAssignTarget();
+        return;
+    }
+    const ParamDescriptor& descriptor = GetParamDescriptor(id);
     if ((descriptor.mFlags & kMidiAssignable) == 0)
         return;
-    if (IsInternalParam(id))
+    if (IsInternalParam(id) && !internalToo)
     {
         KLOG("midi", kLogError,
              "SetLastSelectedParameterId::Framework does not allow to perform MIDI assignment on a internal parameter ",
