@@ -142,6 +142,32 @@ TEST_F(SliderBaseTest, AGestureEndsWhenTheSliderIsDisabledOrDestroyedMidDrag)
     EXPECT_EQ(P(1).openEdits, 0) << "a slider destroyed mid-drag ends its gesture";
 }
 
+TEST_F(SliderBaseTest, AGestureEndsWhenTheSliderOrItsPageIsHiddenMidDrag)
+{
+    auto& slider = BuildOne("param=\"Cutoff\" unbounded-drag=\"0\"");
+    const juce::Point<float> centre(50.0f, 50.0f);
+    const juce::Point<float> moved = centre + juce::Point<float>(0.0f, -10.0f);
+    // The slider's page is shown, as in an open editor.
+    slider.getParentComponent()->setVisible(true);
+    for (const bool page : {false, true})
+    {
+        juce::Component& hidden = page ? *slider.getParentComponent() : static_cast<juce::Component&>(slider);
+        slider.mouseDown(Event(slider, centre, centre));
+        slider.mouseDrag(Event(slider, moved, centre, juce::ModifierKeys::leftButtonModifier, true));
+        ASSERT_EQ(P(1).openEdits, 1) << page;
+        hidden.setVisible(false);
+        EXPECT_EQ(P(1).openEdits, 0) << (page ? "hiding the page ends the drag's gesture" : "hiding the slider ends it");
+        // The release that still comes ends nothing more.
+        slider.mouseUp(Event(slider, moved, centre, juce::ModifierKeys(), true));
+        EXPECT_EQ(P(1).openEdits, 0) << page;
+        EXPECT_EQ(P(1).writesOutsideGestures, 0) << page;
+        hidden.setVisible(true);
+    }
+    // A later drag is one gesture again.
+    Drag(slider, 0.0f, -20.0f);
+    EXPECT_EQ(P(1).openEdits, 0);
+}
+
 TEST_F(SliderBaseTest, UnboundedDragsFreeThePointerAndPlaceItBackAtRelease)
 {
     RecordingCursor cursor;

@@ -193,6 +193,35 @@ TEST_F(MorphSliderTest, APressOutsideTheZoneHoldsBothLayersUntilItsRelease)
     EXPECT_EQ(MorphOf(*bar).mEditMode, MorphBase::kIdle);
 }
 
+TEST_F(MorphSliderTest, APressOutsideTheZoneEndsBothLayersGesturesWhenHiddenDisabledOrDestroyed)
+{
+    const juce::Point<float> at(50.0f, 10.0f);
+    for (const int path : {0, 1, 2})
+    {
+        auto* bar = BuildBar(Layer("Pw_A", "morph_a") + Layer("Pw_B", "morph_b"), "main-param-handle-size=\"20\"");
+        ASSERT_NE(bar, nullptr) << mBuilder->GetLastError();
+        P(6).value = 0.5f;
+        MoveTo(*bar, at);
+        ASSERT_FALSE(bar->IsHovered()) << "over the main parameter's handle";
+        bar->mouseDown(Event(*bar, at, at));
+        ASSERT_EQ(P(7).openEdits + P(8).openEdits, 2) << path;
+        if (path == 0)
+            bar->setVisible(false);
+        else if (path == 1)
+            bar->setEnabled(false);
+        else
+            Build("");
+        EXPECT_EQ(P(7).openEdits, 0) << path;
+        EXPECT_EQ(P(8).openEdits, 0) << path;
+        if (path != 2)
+        {
+            EXPECT_EQ(MorphOf(*bar).mEditMode, MorphBase::kIdle) << path;
+            bar->mouseUp(Event(*bar, at, at, juce::ModifierKeys(), true));
+            EXPECT_EQ(P(7).openEdits + P(8).openEdits, 0) << path;
+        }
+    }
+}
+
 TEST(MorphSensitivity, StepsFollowTheNumberOfValues)
 {
     const struct

@@ -157,6 +157,50 @@ TEST_F(HostingHandlerTest, ChangesAtCallStartAllArriveAndBadIdsAreSkipped)
     EXPECT_TRUE(mLog.Contains("Trying to send param id -1 to engine"));
 }
 
+TEST_F(HostingHandlerTest, ChangesOfACallThatStartsInsideABlockAllArrive)
+{
+    // A drag sends several values of one parameter between two calls: they arrive whatever
+    // position the block has reached when the call starts.
+    Make(32);
+    InitAndSetUp();
+    Call lead(16);
+    mHandler->Process(lead.Ready());
+    ASSERT_TRUE(mFake->mBlocks.empty());
+    Call c(64);
+    c.changes = {{2, 0, 0.1f}, {2, 0, 0.2f}, {2, 0, 0.3f}};
+    mHandler->Process(c.Ready());
+    std::vector<float> values;
+    for (const auto& block : mFake->mBlocks)
+        for (const auto& change : block.changes)
+            if (change.mId == 2)
+                values.push_back(change.mValue);
+    EXPECT_EQ(values, (std::vector<float> {0.1f, 0.2f, 0.3f}));
+}
+
+TEST_F(HostingHandlerTest, ChangesHeldForAnUnfinishedBlockKeepTheLatestAndAreReported)
+{
+    Make(32);
+    InitAndSetUp();
+    Rebufferizer& rebufferizer = mHandler->GetRebufferizer();
+    Call first(8);
+    first.changes = {{1, 0, 0.5f}};
+    mHandler->Process(first.Ready());
+    // Not yet given to the processor: a value read from it now predates the change.
+    EXPECT_TRUE(rebufferizer.HasPendingChanges());
+    Call second(8);
+    second.changes = {{1, 0, 0.75f}};
+    mHandler->Process(second.Ready());
+    ASSERT_TRUE(mFake->mBlocks.empty());
+    Call third(32);
+    mHandler->Process(third.Ready());
+    ASSERT_FALSE(mFake->mBlocks.empty());
+    const auto& got = mFake->mBlocks[0].changes;
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back().mId, 1);
+    EXPECT_FLOAT_EQ(got.back().mValue, 0.75f);
+    EXPECT_FALSE(rebufferizer.HasPendingChanges());
+}
+
 TEST_F(HostingHandlerTest, MidiMovesIntoTheBlockThatHoldsIt)
 {
     Make(64);

@@ -212,6 +212,14 @@ bool WithMorph::HandleMouseEvent(int kind, const juce::MouseEvent& e, uint32_t& 
     return false;
 }
 
+void WithMorph::EndDragGestures()
+{
+    // The press over the centre opened A's and B's gestures; a layer press only the slider's own.
+    if (mEditMode == kMain)
+        ChangeEdits(false);
+    mEditMode = kIdle;
+}
+
 float WithMorph::ABSensitivity(bool discrete, int n, bool fine)
 {
     if (!discrete || n < 2)

@@ -67,6 +67,7 @@ public:
     void PaintContent(juce::Graphics& g) override;
     bool HandleMouseEvent(int kind, const juce::MouseEvent& e, uint32_t& paramId) override;
     void GetTooltipInfos(std::vector<JuceKorvaneLib::DeclarativeUI::SParamTooltipInfo>& infos) override;
+    void EndDragGestures() override;
 
     /// The A/B drag sensitivity of a parameter with n values (0: continuous).
     static float ABSensitivity(bool discrete, int n, bool fine);

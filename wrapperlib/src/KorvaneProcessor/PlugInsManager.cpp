@@ -814,10 +814,14 @@ bool PlugInsManager::ReadBackSlotValues(uint32_t slotIndex, uint64_t stamp)
 {
     if (slotIndex >= mMain.size() || !mMain[slotIndex].mHandler)
         return false;
+    PlugInHandler& handler = *mMain[slotIndex].mHandler;
+    // Changes the processor holds back for its next block would be undone by values read now:
+    // the read waits for a call that hands them over.
+    if (handler.GetRebufferizer().HasPendingChanges())
+        return false;
     int32_t expected = 0;
     if (!mReadBackLocks[slotIndex].compare_exchange_strong(expected, 1))
         return false;
-    PlugInHandler& handler = *mMain[slotIndex].mHandler;
     auto read = [&handler](std::vector<EngineValueEntry>& list) {
         for (EngineValueEntry& entry : list)
         {

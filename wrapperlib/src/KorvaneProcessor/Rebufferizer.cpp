@@ -145,8 +145,9 @@ void Rebufferizer::DistributeChanges(const ProcessBlock& call, uint32_t hostOffs
             allAtZero = run[i].mSampleOffset == 0;
         if (allAtZero)
         {
-            // Several values at the call's start: all of them, in order, once.
-            if (!toLastValues && d < static_cast<int64_t>(points))
+            // Several values at the call's start: all of them, in order, once, in the first
+            // stretch that takes the call's changes (wherever the call starts in a block).
+            if (!toLastValues && mCallStartRunsDue)
                 for (uint32_t i = 0; i < points && targetCount < kListCapacity; ++i)
                     target[targetCount++] = ParameterPacket {id, offset, run[i].mValue};
             else if (toLastValues && targetCount < kListCapacity)
@@ -183,6 +184,8 @@ void Rebufferizer::DistributeChanges(const ProcessBlock& call, uint32_t hostOffs
         if (targetCount < kListCapacity)
             target[targetCount++] = ParameterPacket {id, offset, value};
     }
+    if (!toLastValues)
+        mCallStartRunsDue = false;
 }
 
 void Rebufferizer::MoveMidi(const ProcessBlock& call, uint32_t hostOffset, uint32_t stretch)
@@ -268,6 +271,7 @@ bool Rebufferizer::Process(ProcessBlock& call, ReadValueFunction readValue, void
         valid = false;
     }
     mBlockCounter = 0;
+    mCallStartRunsDue = true;
 
     uint32_t m = 0;
     uint32_t left = call.mFrameCount;
@@ -290,9 +294,9 @@ bool Rebufferizer::Process(ProcessBlock& call, ReadValueFunction readValue, void
 
         if (left < room)
         {
-            if (mSecond.mChangeCount == 0)
-                DistributeChanges(call, m, mBlockPosition, room, readValue, readContext, mPackets.get(),
-                                  mSecond.mChangeCount, false);
+            // After the changes an earlier call left for this block: the later values win.
+            DistributeChanges(call, m, mBlockPosition, room, readValue, readContext, mPackets.get(),
+                              mSecond.mChangeCount, false);
             MoveMidi(call, m, stretch);
             for (uint32_t c = 0; c < call.mOutputCount; ++c)
                 std::memcpy(call.mOutputs[c] + m, mOutputBuffers[c].get() + mBlockPosition, sizeof(float) * stretch);

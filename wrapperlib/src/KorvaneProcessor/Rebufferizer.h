@@ -63,6 +63,10 @@ public:
         mFixedBlockSize = size;
         mFixedBlockSizeEngaged = engaged;
     }
+    /// True while the internal block being filled holds parameter changes that the processor has
+    /// not been given yet (they go with that block, in a later call): values read from the
+    /// processor now predate them.
+    bool HasPendingChanges() const { return mSecond.mChangeCount != 0; }
     /// Internal blocks completed during the last call.
     uint32_t GetBlockCounter() const { return mBlockCounter; }
     /// Room of the host's third output list (events appended per call).
@@ -108,6 +112,8 @@ private:
 
     uint32_t mBlockPosition = 0;
     uint32_t mIdOffset = 0;
+    /// The call's runs of changes at its start are still to be handed to a block (once per call).
+    bool mCallStartRunsDue = false;
     float mTransportTempo = 0.0f;
     float mTransportPosition = 0.0f;
     bool mTransportValid = false;

@@ -139,7 +139,10 @@ ISlider::~ISlider()
 {
     // No gesture stays open at the host, whatever ends the slider's life.
     mResetTimer.reset();
+    mAncestorWatch.reset();
     CloseEdit();
+    for (auto& feature : mFeatures)
+        feature->EndDragGestures();
     mFeatures.clear();
 }
 

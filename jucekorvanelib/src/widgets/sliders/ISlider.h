@@ -178,6 +178,10 @@ public:
     void mouseMove(const juce::MouseEvent& e) override;
     bool hitTest(int x, int y) final;
     void enablementChanged() override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+    /// Ends a drag that will get no release here: the slider's gesture and its features'.
+    void EndDragWithoutRelease();
 
     /// Begins a drag of a parameter from a visual value (opens the edit gesture).
     void StartDrag(const juce::MouseEvent& e, uint32_t paramId, float visualValue);
@@ -268,6 +272,12 @@ private:
     void PlaceCursorAfterDrag(const juce::MouseEvent& e);
     void StartHoverFade(bool in);
     void EmitValueSignals(uint32_t paramId, float p, const MappingTools::PotardMappingHolder& holder);
+
+    /// While a press lasts: the slider's ancestors, watched so that hiding one (a page switch)
+    /// ends the drag.
+    class AncestorWatch;
+    void WatchAncestors(bool watch);
+    std::unique_ptr<AncestorWatch> mAncestorWatch;
 
     std::vector<std::unique_ptr<SliderFeature>> mFeatures;
     std::string mTypeName;

@@ -91,15 +91,83 @@ bool ISlider::IsInAssignMode(uint32_t paramId)
         || (overlay.IsTransferAssignMode() && overlay.IsTransferAssignable());
 }
 
+/// Listens to the slider's ancestors during a press: one that is hidden or goes away ends the drag.
+class ISlider::AncestorWatch : private juce::ComponentListener
+{
+public:
+    explicit AncestorWatch(ISlider& slider) : mSlider(slider)
+    {
+        for (juce::Component* c = slider.getParentComponent(); c != nullptr; c = c->getParentComponent())
+        {
+            c->addComponentListener(this);
+            mWatched.emplace_back(c);
+        }
+    }
+    ~AncestorWatch() override
+    {
+        for (auto& c : mWatched)
+            if (c != nullptr)
+                c->removeComponentListener(this);
+    }
+    AncestorWatch(const AncestorWatch&) = delete;
+    AncestorWatch& operator=(const AncestorWatch&) = delete;
+
+private:
+    void componentVisibilityChanged(juce::Component& c) override
+    {
+        if (!c.isVisible())
+            mSlider.EndDragWithoutRelease();
+    }
+    void componentParentHierarchyChanged(juce::Component&) override
+    {
+        if (!mSlider.isShowing())
+            mSlider.EndDragWithoutRelease();
+    }
+    void componentBeingDeleted(juce::Component&) override { mSlider.EndDragWithoutRelease(); }
+
+    ISlider& mSlider;
+    std::vector<juce::Component::SafePointer<juce::Component>> mWatched;
+};
+
+void ISlider::WatchAncestors(bool watch)
+{
+    // A watch that ends the drag from its own callback is deleted there; it touches nothing after.
+    if (!watch)
+        mAncestorWatch.reset();
+    else if (mAncestorWatch == nullptr)
+        mAncestorWatch = std::make_unique<AncestorWatch>(*this);
+}
+
+void ISlider::EndDragWithoutRelease()
+{
+    WatchAncestors(false);
+    CloseEdit();
+    for (auto& feature : mFeatures)
+        feature->EndDragGestures();
+    mDraggedSinceDown = false;
+}
+
 void ISlider::enablementChanged()
 {
     SmartComponent::enablementChanged();
-    // A drag cut short by disabling ends its gesture now.
+    // A drag cut short by disabling ends its gestures now.
     if (!IsEnabledWithAncestors())
-    {
-        CloseEdit();
-        mDraggedSinceDown = false;
-    }
+        EndDragWithoutRelease();
+}
+
+void ISlider::visibilityChanged()
+{
+    SmartComponent::visibilityChanged();
+    if (!isVisible())
+        EndDragWithoutRelease();
+}
+
+void ISlider::parentHierarchyChanged()
+{
+    SmartComponent::parentHierarchyChanged();
+    // Taken out of its window (or its page) in the middle of a drag: no release will come.
+    if (!isShowing())
+        EndDragWithoutRelease();
 }
 
 // ---- Press, drag, release ------------------------------------------------------------------------
@@ -124,6 +192,7 @@ void ISlider::mouseDown(const juce::MouseEvent& e)
 
 void ISlider::Press(const juce::MouseEvent& e)
 {
+    WatchAncestors(true);
     Guarded("press", [&] {
         // The user takes over: a running reset animation stops writing.
         if (IsResetAnimating())
@@ -281,9 +350,10 @@ void ISlider::mouseUp(const juce::MouseEvent& e)
         if (mHoverAnimation && !isMouseOver() && mDraggedSinceDown)
             StartHoverFade(false);
         mDraggedSinceDown = false;
+        WatchAncestors(false);
         if (!IsEnabledWithAncestors())
         {
-            CloseEdit();
+            EndDragWithoutRelease();
             return;
         }
         uint32_t id = GetCurrentParamId();

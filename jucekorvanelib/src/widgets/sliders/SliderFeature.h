@@ -73,6 +73,9 @@ public:
     /// A value of kNoDragValue: no opinion (the re-anchor flag is then ignored).
     virtual SliderDragStep ApplyDragDelta(uint32_t, float, float) { return {kNoDragValue, false}; }
     virtual void GetTooltipInfos(std::vector<DeclarativeUI::SParamTooltipInfo>&) {}
+    /// The drag ends without its release (the slider is hidden, disabled or destroyed, or a page
+    /// switch hides it): the feature ends every gesture its press opened.
+    virtual void EndDragGestures() {}
 
 private:
     friend class ISlider;

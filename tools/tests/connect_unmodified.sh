@@ -1,0 +1,29 @@
+#!/bin/bash
+# Connect as a user makes it: the shipped panel in the test host, processing audio, beside the
+# simulator; a click on Connect, then the start-up exchange (the synthesizer's edit buffer and its
+# global settings come in). The preset is not marked modified by it: the saved state holds it
+# unmodified, as it did before the click. No edit is made.
+# Arguments: test host, product bundle, work folder, simulator, controllers file.
+set -euo pipefail
+host="$1"
+bundle="$2"
+work="$3/connect-unmodified"
+simulator="$4"
+controllers="$5"
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+fail() {
+  echo "connect_unmodified: $*" >&2
+  exit 1
+}
+# Connect sits at (1128,20) at 100 %; the exchange asks for the edit buffer (the SysEx below) and
+# then for each global setting; three seconds cover both.
+"$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$bundle" start-audio \
+  editor before.png wait 500 save before.bin \
+  click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" wait 3000 \
+  editor connected.png save connected.bin close-editor
+[ "$(python3 "$here/readback.py" modified before.bin)" = 0 ] || fail "the preset is modified before Connect"
+[ "$(python3 "$here/readback.py" modified connected.bin)" = 0 ] || fail "Connect marked the preset modified"
+echo "connect_unmodified: the start-up exchange leaves the preset unmodified"

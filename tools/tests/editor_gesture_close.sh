@@ -1,0 +1,18 @@
+#!/bin/bash
+# A knob's drag cut short by closing the editor, end to end: the shipped panel in the test host;
+# the button goes down on VCO 1 Pulse Width's centre and the pointer moves up (the host sees the
+# gesture begin and the edits), then the editor closes while the button is still down. The host
+# gets the gesture's end: as many ends as begins, none left open for its automation.
+# Arguments: test host, product bundle, work folder.
+set -euo pipefail
+host="$1"
+bundle="$2"
+work="$3/gesture-close"
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+# VCO 1 Pulse Width's knob is centred on (219,98) at 100 %; its centre disc drags the current value.
+"$host" "$bundle" editor open.png wait 500 count-edits \
+  pointer-down 219,98 pointer-move 219,90 pointer-move 219,80 wait 300 \
+  close-editor wait 500 expect-edits 1 - 1
+echo "editor_gesture_close: closing the editor mid-drag ends the host gesture"
