@@ -30,6 +30,9 @@ work=$3
 seed "Glow Pad" "Test Pack" 0.125
 seed "warm_pad" "Test Pack" 0.25
 seed "deep_bass" "Test Pack" 0.375
+# The seeded presets keep their style "Techno" under the category an older release wrote, which
+# the synthesizer's guideline rules do not allow.
+sed -i 's/ 33 Genres,Techno;Styles,Acid|Bright; / 32 Genre,Techno;Styles,Acid|Bright; /' "$user/Test Pack/"*
 mkdir -p "$work/data/Korvane" "$work/export"
 : > "$work/data/Korvane/sounddesignmode.txt"
 fail() { echo "sounddesign: $*" >&2; exit 1; }
