@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The README's pictures (docs/screenshots/, half-size copies of the end-to-end checks'
 # screenshots that scripts/readme-screenshots.sh makes) show the editor as it is: the header's
-# MIDI button beside Library and Librarian, its field (the cell colour, 2D323B, at (396, 6) and
-# (420, 14) of the half-size picture) with its label standing out.
+# MIDI button beside Library and Librarian, its field (the cell colour, 2D323B, at (395, 6) and
+# (396, 11) of the half-size picture, left of its label) with its label standing out.
 # Usage: readme_screenshots.sh <screenshots folder>
 set -euo pipefail
 folder=$1
@@ -16,7 +16,7 @@ near_cell() { # RRGGBB: within 3 of 2D323B in every channel
 for name in panel library librarian; do
   picture="$folder/$name.png"
   [ -f "$picture" ] || fail "no $picture"
-  for at in "396 6" "420 14"; do
+  for at in "395 6" "396 11"; do
     near_cell "$(pixel "$picture" $at)" || fail "$name.png shows no MIDI button (at ${at/ /,}: $(pixel "$picture" $at))"
   done
   readable "$picture" "the MIDI button's label" 394 4 32 12
