@@ -285,14 +285,14 @@ TEST_F(UtilitiesFixture, TheTypeaheadOffersTheInstrumentsParametersByAnyPartOfTh
     ASSERT_NE(field.Popup(), nullptr);
     EXPECT_EQ(field.Popup()->getHeight(), field.Popup()->mListBox.getRowHeight() * 3);
     {
-        // The rows show their entries: white text on black.
+        // The rows show their entries: light text on the list's own background.
         const juce::Image shot = field.Popup()->createComponentSnapshot(field.Popup()->getLocalBounds());
         int bright = 0;
         for (int y = 0; y < shot.getHeight(); ++y)
             for (int x = 0; x < shot.getWidth(); ++x)
                 bright += shot.getPixelAt(x, y).getBrightness() > 0.8f ? 1 : 0;
         EXPECT_GT(bright, 0);
-        EXPECT_EQ(shot.getPixelAt(shot.getWidth() - 1, 1).getBrightness(), 0.0f);
+        EXPECT_EQ(shot.getPixelAt(shot.getWidth() - 1, 1).withAlpha(1.0f), juce::Colour(0xFF2D323B));
     }
 
     field.Editor().setText("SLOT1", false);

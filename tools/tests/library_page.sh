@@ -67,6 +67,22 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" wait
 db="$presets/db.db3"
 [ -f "$db" ] || fail "no database at $db"
 [ -s library-page.png ] || fail "no screenshot of the library page"
+# Every label and row readable: the filter labels show their whole word (the last letter of
+# "Designers" and "Character" reaches x 78 at least, from x 20); the first row's TYPE and DESIGNER
+# cells, their column titles and the info panel's first label stand out from their background;
+# the buttons of the info panel's Bank and Type fields are drawn on the field's colour.
+. "$(dirname "$0")/contrast.sh"
+for label in "Designers 246" "Character 278"; do
+  end=$(accent_end library-page.png 10 "${label##* }" 90 16)
+  [ "$end" -ge 78 ] || fail "the filter label ${label% *} is cut (it ends at x $end)"
+done
+readable library-page.png "the TYPE column" 316 380 120 16
+readable library-page.png "the DESIGNER column" 548 380 100 16
+readable library-page.png "the TYPE column's title" 316 350 40 14
+readable library-page.png "the info panel's label Name" 838 100 60 14
+for field in "Bank 171" "Type 221"; do
+  [ "$(pixel library-page.png 1137 "${field##* }")" = 2D323B ] || fail "the button of the info panel's ${field% *} field is not drawn on the field's colour"
+done
 liked=$(sqlite3 "$db" "SELECT name FROM Preset_Id WHERE favorite = 1 ORDER BY name" | tr '\n' ' ')
 [ "$liked" = "Bell Tines " ] || fail "liked presets: '$liked', expected Bell Tines"
 tagged=$(sqlite3 "$db" "SELECT p.name FROM Preset_Tags_V2 pt JOIN Preset_Id p ON p.key_id = pt.preset_key

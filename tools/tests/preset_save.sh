@@ -51,6 +51,11 @@ XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
 
 [ -f "$saved" ] || fail "no file at $saved"
 grep -aq "7 E2E Pad 6 MyBank" "$saved" || fail "the saved file is not named E2E Pad in MyBank"
+# The form readable: its Bank field drawn on the field colour (beside the bank's name, at
+# (700, 380)) like the others, its labels standing out from the form.
+. "$(dirname "$0")/contrast.sh"
+[ "$(pixel save-form.png 700 380)" = 2D323B ] || fail "the save form's Bank field is not drawn on the field colour"
+readable save-form.png "the save form's label Bank" 356 372 60 18
 rows=$(sqlite3 "$db" "SELECT COUNT(*) FROM Preset_Id p JOIN Packs k ON k.key_id = p.pack WHERE p.name = 'E2E Pad' AND k.name = 'MyBank'")
 [ "$rows" -eq 1 ] || fail "$rows database rows of E2E Pad in MyBank, expected 1"
 first=$(stat -c %Y "$saved")

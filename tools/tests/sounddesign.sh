@@ -10,7 +10,7 @@
 # - the export page's "Select Folder" (answered with the work folder's export folder) and
 #   "Export to .CSV" write "Test Pack.csv", whose rows are the bank's presets;
 # - on the utilities page, after "Check", a press in the parameter field and the typed text
-#   "ladder_cutoff" offer the synthesizer's parameter, a click on the list's first row puts
+#   "ladder_cutoff" offer the synthesizer's parameter in a readable list, a click on its first row puts
 #   "Ladder_Cutoff" into the field, and "GET" with "== 0.125" lists Glow Pad in
 #   "Ladder_Cutoff.csv";
 # - the reset of macro 3 runs through the editor and leaves every preset a single of this
@@ -30,6 +30,9 @@ work=$3
 seed "Glow Pad" "Test Pack" 0.125
 seed "warm_pad" "Test Pack" 0.25
 seed "deep_bass" "Test Pack" 0.375
+# The seeded presets keep their style "Techno" under the category an older release wrote, which
+# the synthesizer's guideline rules do not allow.
+sed -i 's/ 33 Genres,Techno;Styles,Acid|Bright; / 32 Genre,Techno;Styles,Acid|Bright; /' "$user/Test Pack/"*
 mkdir -p "$work/data/Korvane" "$work/export"
 : > "$work/data/Korvane/sounddesignmode.txt"
 fail() { echo "sounddesign: $*" >&2; exit 1; }
@@ -48,7 +51,7 @@ QUARTONYX_DATA_ROOT="$work/data" XDG_DATA_HOME="$work/data" QNX_FILE_CHOOSER_ANS
   "${choose_pack[@]}" editor revalidated.png \
   click 20,250 wait 500 click 370,41 wait 800 click 260,107 wait 2000 editor exported.png \
   click 20,160 wait 800 click 235,91 wait 500 click 83,316 wait 800 type ladder_cutoff wait 800 \
-  click 60,339 wait 800 click 300,316 wait 300 type 0.125 wait 300 click 365,316 wait 2500 editor filtered.png \
+  window Parameters editor list.png window Sound_Design_Manager click 60,339 wait 800 click 300,316 wait 300 type 0.125 wait 300 click 365,316 wait 2500 editor filtered.png \
   click 222,191 wait 3000 editor reset.png \
   close-editor > host.out 2>&1 || { cat host.out >&2; fail "the host failed"; }
 
@@ -59,6 +62,10 @@ guidelines=$(grep -c ",Guideline," "$report" || true)
 [ "$guidelines" -eq 3 ] || fail "the report lists $guidelines guideline findings: $(cat "$report")"
 grep -q "^Glow Pad,.*,Guideline,.*Glow Pad (failed)\. 'Techno' is not an allowed style\." "$report" \
   || fail "the report lacks Glow Pad's guideline finding: $(cat "$report")"
+
+# The open list of matching parameters (a window of its own, "Parameters") shows its rows' text.
+. "$(dirname "$0")/contrast.sh"
+readable "$work/list.png" "the parameter list's first row" 0 0 160 20
 
 # The seeded presets are copies of a factory preset: saved through the preset manager they lie
 # below "Factory", where their identity puts them.

@@ -207,6 +207,16 @@ std::string BrowserToolbarPreset::BuildFilePattern(const std::string& extension,
     return pattern;
 }
 
+juce::File BrowserToolbarPreset::WithExportExtension(const juce::File& file) const
+{
+    if (mExtension.empty() || file == juce::File())
+        return file;
+    const juce::String own = "." + juce::String::fromUTF8(mExtension.c_str());
+    if (file.getFileName().endsWithIgnoreCase(own))
+        return file;
+    return file.getSiblingFile(file.getFileName() + own);
+}
+
 std::unique_ptr<BrowserToolbarPreset> BrowserToolbarPreset::Create(const rapidxml::xml_node<char>& node,
                                                                    const std::string& name, SShared& shared,
                                                                    UIBuilder* builder, const Maker& make)

@@ -145,6 +145,10 @@ public:
     /// "*.ext;*.backup" of the two extensions (either alone, or empty).
     std::string GetFilePattern() const { return mFilePattern; }
     static std::string BuildFilePattern(const std::string& extension, const std::string& backupExtension);
+    /// The file an export writes: `file` with the toolbar's extension added when it does not end
+    /// with it already (a name typed without it, or with other dots in it); `file` unchanged
+    /// without an extension.
+    juce::File WithExportExtension(const juce::File& file) const;
     /// The preset this toolbar shows: child `slot` of a multi on a slot toolbar, else the preset.
     PresetDataId GetConcernedId() const;
     /// The name shown: the concerned preset's name, "*" added while it is modified.

@@ -543,14 +543,14 @@ void BrowserToolbarPreset::ImportChosenFile(const std::string& path, const std::
 void BrowserToolbarPreset::onExportPack(const std::string& bank)
 {
     const std::string fileName = GetInstrumentName(48, true) + "_Bank_" + bank + "_" + FormatExportTimestamp();
-    const juce::File proposed = mExportFolder.getChildFile(juce::String::fromUTF8(fileName.c_str()));
+    const juce::File proposed = WithExportExtension(mExportFolder.getChildFile(juce::String::fromUTF8(fileName.c_str())));
     OpenMessagePopup("Export Bank", "Exporting, please wait . . .", true);
     const std::string title = std::string("Export Bank ") +
                               (mPresetManager.GetCurrentPreset().mId.mIsFactory ? "Factory" : "User") + "/" + bank;
     juce::Component::SafePointer<BrowserToolbarPreset> alive(this);
     LaunchFileChooser(title, proposed, mFilePattern, true, [alive, bank](const juce::File& file) {
         if (alive != nullptr)
-            alive->ExportBankTo(bank, file);
+            alive->ExportBankTo(bank, alive->WithExportExtension(file));
     });
 }
 
@@ -632,7 +632,7 @@ void BrowserToolbarPreset::onExportPreset()
     const std::string instrumentName =
         instrument >= 0 && instrument < 102 ? GetInstrumentName(static_cast<uint32_t>(instrument), true) : std::string();
     const std::string fileName = instrumentName + "_Preset_" + current.mId.mName + "_" + FormatExportTimestamp();
-    const juce::File proposed = mExportFolder.getChildFile(juce::String::fromUTF8(fileName.c_str()));
+    const juce::File proposed = WithExportExtension(mExportFolder.getChildFile(juce::String::fromUTF8(fileName.c_str())));
     PresetData preset = current;
     const std::string shown = std::string(preset.mId.mIsFactory ? "Factory" : "User") + "/" + preset.mId.mPackName + "/" +
                               preset.mId.mName;
@@ -647,10 +647,11 @@ void BrowserToolbarPreset::onExportPreset()
         mMessagePopup->Open();
     }
     juce::Component::SafePointer<BrowserToolbarPreset> alive(this);
-    LaunchFileChooser("Export Preset " + shown, proposed, mFilePattern, true, [alive, preset](const juce::File& file) {
+    LaunchFileChooser("Export Preset " + shown, proposed, mFilePattern, true, [alive, preset](const juce::File& chosen) {
         if (alive == nullptr)
             return;
         BrowserToolbarPreset& toolbar = *alive;
+        const juce::File file = toolbar.WithExportExtension(chosen);
         if (file == juce::File())
         {
             if (toolbar.mMessagePopup != nullptr)

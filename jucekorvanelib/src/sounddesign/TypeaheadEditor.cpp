@@ -12,13 +12,26 @@ namespace Korvane::JuceKorvaneLib::SoundDesignManager
 namespace
 {
 constexpr int kMaxPopupRows = 15;
+// The list is a window of its own, opaque: it paints every pixel itself, rows in the window's
+// colours with light text.
+const juce::Colour kListBackground(0xFF2D323B);
+const juce::Colour kRowText(0xFFE6E8EC);
+const juce::Colour kSelectedRow(0xFFE6E8EC);
+const juce::Colour kSelectedText(0xFF1B1D22);
 } // namespace
 
 TypeaheadPopupMenu::TypeaheadPopupMenu()
 {
+    // The window's title: the list of the parameters that match the field.
+    setName("Parameters");
     mListBox.setModel(this);
-    mListBox.setColour(juce::ListBox::backgroundColourId, juce::Colour(0x00000000));
+    mListBox.setColour(juce::ListBox::backgroundColourId, kListBackground);
     addAndMakeVisible(mListBox);
+}
+
+void TypeaheadPopupMenu::paint(juce::Graphics& g)
+{
+    g.fillAll(kListBackground);
 }
 
 TypeaheadPopupMenu::~TypeaheadPopupMenu()
@@ -30,9 +43,10 @@ void TypeaheadPopupMenu::paintListBoxItem(int row, juce::Graphics& g, int width,
 {
     if (row < 0 || row >= getNumRows())
         return;
-    g.fillAll(selected ? juce::Colours::white : juce::Colours::black);
-    g.setColour(selected ? juce::Colours::black : juce::Colours::white);
-    g.drawText(juce::String::fromUTF8(mItems[static_cast<std::size_t>(row)].c_str()), 0, 0, width, height,
+    g.fillAll(selected ? kSelectedRow : kListBackground);
+    g.setColour(selected ? kSelectedText : kRowText);
+    g.setFont(juce::Font(static_cast<float>(height) * 0.6f));
+    g.drawText(juce::String::fromUTF8(mItems[static_cast<std::size_t>(row)].c_str()), 4, 0, width - 8, height,
                juce::Justification::centredLeft, true);
 }
 

@@ -25,6 +25,7 @@ public:
     void paintListBoxItem(int row, juce::Graphics& g, int width, int height, bool selected) override;
     void listBoxItemClicked(int row, const juce::MouseEvent& event) override;
     void returnKeyPressed(int lastRowSelected) override;
+    void paint(juce::Graphics& g) override;
     void resized() override { mListBox.setBounds(getLocalBounds()); }
 
     std::function<void(std::string)> mOnSelect;

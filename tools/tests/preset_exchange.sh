@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# A preset carried from one library to another through the toolbar's settings menu, end to end:
+# - in a library with the user preset "Glow Pad" (bank Pads), the library page's search finds it
+#   and a double click loads it; "Export" > "Export Preset..." answered with a name typed without
+#   an extension writes the bundle under that name with the product's extension (".qxbank"),
+#   a ZIP file;
+# - a second library (a data folder of its own) imports that file through "Import...": the preset
+#   lies in its bank's folder and in the preset database.
+# Window pixels: the header's Library button at (644, 20), the settings menu at (567, 20); on the
+# library page the search bar at (200, 68) and the first row centred at (100, 387).
+# Usage: preset_exchange.sh <test host> <bundle> <work folder>
+set -euo pipefail
+host=$1
+bundle=$2
+work=$3
+. "$(dirname "$0")/library_seed.sh"
+seed "Glow Pad" Pads 0.125
+mkdir -p "$work/export"
+fail() { echo "preset_exchange: $*" >&2; exit 1; }
+cd "$work"
+
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" QNX_FILE_CHOOSER_ANSWER="$work/export/Glow Export" \
+  "$host" "$bundle" wait 7000 click 644,20 wait 500 click 200,68 type Glow wait 1500 \
+  double-click 100,387 wait 1500 menu-item "Export|Export Preset..." click 567,20 wait 2000 editor exported.png \
+  close-editor > export.out 2>&1 || { cat export.out >&2; fail "the exporting host failed"; }
+exported="$work/export/Glow Export.qxbank"
+[ -f "$exported" ] || fail "no bundle at $exported (export folder: $(ls "$work/export"))"
+[ "$(head -c 2 "$exported")" = "PK" ] || fail "the bundle is no ZIP file"
+
+other="$work/other"
+XDG_CONFIG_HOME="$other/config" XDG_DATA_HOME="$other/data" QNX_FILE_CHOOSER_ANSWER="$exported" \
+  "$host" "$bundle" wait 7000 menu-item "Import..." click 567,20 wait 3000 editor imported.png \
+  close-editor > import.out 2>&1 || { cat import.out >&2; fail "the importing host failed"; }
+imported="$other/data/Korvane/Presets/Quartonyx Connect/User/Pads/Glow Pad"
+[ -f "$imported" ] || fail "the import wrote no $imported"
+rows=$(sqlite3 "$other/data/Korvane/Presets/db.db3" "SELECT COUNT(*) FROM Preset_Id WHERE name = 'Glow Pad'")
+[ "$rows" = 1 ] || fail "$rows database rows of the imported preset"
+echo "preset_exchange: Export Preset wrote Glow Export.qxbank, which another library imported"
