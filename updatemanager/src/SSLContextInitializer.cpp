@@ -63,8 +63,7 @@ public:
              certificate.issuerName(), ", subject ", certificate.subjectName(), ", common name ",
              certificate.commonName(), ", valid from ", date(certificate.validFrom()), ", expires ",
              date(certificate.expiresOn()), ", now ", date(Poco::DateTime()));
-        tCertificateRefusal = arguments.errorMessage() + " (error " + std::to_string(arguments.errorNumber()) +
-                              ", depth " + std::to_string(arguments.errorDepth()) + ")";
+        tCertificateRefusal = arguments.errorMessage();
         arguments.setIgnoreError(false);
     }
 };

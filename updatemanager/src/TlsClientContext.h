@@ -13,7 +13,7 @@ namespace Poco::Korvane
 Poco::Net::Context::Ptr GetClientContext();
 
 /// Why the last server certificate this thread refused was refused ("unable to get local issuer
-/// certificate (error 20, depth 0)"), then forgotten; empty when none was refused since.
+/// certificate"), then forgotten; empty when none was refused since.
 std::string TakeCertificateRefusal();
 
 } // namespace Poco::Korvane

@@ -161,8 +161,8 @@ std::string WebClient::ConnectionFailure(const std::string& description)
 {
     const std::string refusal = Poco::Korvane::TakeCertificateRefusal();
     if (!refusal.empty())
-        return "its certificate was refused: " + refusal;
-    return "cannot connect: " + description;
+        return "certificate refused: " + refusal;
+    return "server out of reach: " + description;
 }
 
 void WebClient::SendRequest(const std::string& url, const std::map<std::string, std::string>& headers)

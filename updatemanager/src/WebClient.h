@@ -73,9 +73,9 @@ public:
     int64_t GetPosition() const { return position.load(); }
     int32_t GetStatus() const { return status; }
     std::string GetExtension() const { return extension; }
-    /// Why the current request failed, in a few words ("only https is allowed", "the server
-    /// answered 404 Not Found", "certificate refused: ..."); empty while nothing failed. Read by
-    /// the driving thread, or after it finished.
+    /// Why the current request failed, in a few words that stand alone ("only https is allowed",
+    /// "the server answered 404 Not Found", "certificate refused: ..."); empty while nothing
+    /// failed. Read by the driving thread, or after it finished.
     const std::string& GetFailure() const { return failure; }
 
     /// Largest JSON answer read into memory.

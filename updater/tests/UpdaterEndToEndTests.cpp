@@ -305,11 +305,11 @@ TEST_F(UpdaterEndToEndTest, RefusesAServerWithACertificateOfAnotherAuthority)
     EXPECT_EQ(Run(Arguments(foreign)), 1) << Output();
     EXPECT_NE(Output().find("Certificate rejected: "), std::string::npos) << Output();
     // The cause is named: the certificate's verification error.
-    EXPECT_NE(Output().find(" Could not connect to resources server: its certificate was refused: unable to get local "
-                            "issuer certificate (error 20"),
+    EXPECT_NE(Output().find(" Could not connect to resources server: certificate refused: unable to get local "
+                            "issuer certificate"),
               std::string::npos)
         << Output();
-    EXPECT_NE(Output().find("No update of TEST: its certificate was refused: "), std::string::npos) << Output();
+    EXPECT_NE(Output().find("No update of TEST: certificate refused: "), std::string::npos) << Output();
     EXPECT_TRUE(foreign.Requests().empty());
     EXPECT_FALSE(fs::exists(Downloads() / "QuartonyxConnect.tar.gz"));
     EXPECT_FALSE(fs::exists(home / "argv.txt"));
