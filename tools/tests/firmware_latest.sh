@@ -164,7 +164,8 @@ tampered)
   echo "firmware_latest: a package that differs from its description is refused and nothing flashed"
   ;;
 untrusted)
-  run wait 4000 editor untrusted.png expect-pixel 492,395=262A31 expect-pixel $offer=262A31 close-editor
+  # The status line keeps the refusal: it is looked at once the editor has long been up.
+  run wait 4000 expect-pixel 492,395=262A31 expect-pixel $offer=262A31 wait 4000 editor untrusted.png close-editor
   grep -q "Certificate rejected: .*(error [0-9]*, depth 0), issuer .*Somebody Else CA" plugin.log \
     || fail "the foreign certificate was not refused with its verification error"
   [ ! -s requests.log ] || fail "a request went through the foreign server"
@@ -174,7 +175,7 @@ untrusted)
   echo "firmware_latest: a server of another authority is refused with its verification error, said in the popup"
   ;;
 unreachable)
-  run wait 4000 editor unreachable.png expect-pixel 492,395=262A31 expect-pixel $offer=262A31 close-editor
+  run wait 4000 expect-pixel 492,395=262A31 expect-pixel $offer=262A31 wait 4000 editor unreachable.png close-editor
   grep -q 'Firmware updater shows "Server out of reach: Connection refused."' plugin.log \
     || fail "the popup does not say that the server cannot be reached"
   status_shown unreachable.png

@@ -1,8 +1,9 @@
 #pragma once
 // The firmware update's configuration. The resources server, the affinity header's name and the
 // trusted certificates are the update manager's settings (UpdateSettings.h: the bundle's
-// UpdateManager.json under the user's $XDG_CONFIG_HOME/Korvane/UpdateManager.json), read afresh
-// by every controller; the rest is a resource file of the product ("firmware_update.json"):
+// UpdateManager.json under the machine's and the user's $XDG_CONFIG_HOME/Korvane/UpdateManager.json),
+// read afresh by every controller; the rest is a resource file of the product
+// ("firmware_update.json"):
 //
 //   { "marker_file": "NAME.conf",             a resource file whose presence ...
 //     "marker_header": "Name", "marker_value": "...",   ... adds this header to every request
