@@ -302,13 +302,15 @@ TEST_F(UpdaterControllerTest, APackageRefusedBeforeAnyUsbRequestSaysTheSynthesiz
         whole.assign(std::istreambuf_iterator<char>(in), {});
     }
     const Case cases[] = {
-        {"cut in half", [&](const std::string& path) { std::ofstream(path, std::ios::binary) << whole.substr(0, whole.size() / 2); },
+        {"cut in half",
+         [&](const std::string& path) { std::ofstream(path, std::ios::binary) << whole.substr(0, whole.size() / 2); },
          "The firmware file is damaged: the synthesizer is untouched."},
         {"not a package", [](const std::string& path) { std::ofstream(path) << "just text"; },
          "The firmware file is damaged: the synthesizer is untouched."},
         {"for the other model",
          [](const std::string& path) {
-             ASSERT_TRUE(DfuTest::WritePackage(path, DfuTest::GoodEntries(DfuTest::kModel == 0x406 ? 0x407 : 0x406, 2, 3000)));
+             const uint16_t other = DfuTest::kModel == 0x406 ? 0x407 : 0x406;
+             ASSERT_TRUE(DfuTest::WritePackage(path, DfuTest::GoodEntries(other, 2, 3000)));
          },
          "The firmware file is not for this synthesizer: it is untouched."},
     };

@@ -137,7 +137,8 @@ void UpdateManager::AdoptInstalledVersion(ProductInfo& product)
     if (installed.empty() || installed == details.localVersion)
         return;
     details.localVersion = installed;
-    KLOG("update_manager", kLogInfo, "The installed version of ", details.identifier, " is ", installed, " (", source, ")");
+    KLOG("update_manager", kLogInfo, "The installed version of ", details.identifier, " is ", installed, " (", source,
+         ")");
 }
 
 void UpdateManager::FinishDownload(ProductInfo& product)

@@ -53,7 +53,10 @@ protected:
             Korvane::Resources::GetInstance()->SetResourcesFolder(mOldResources);
     }
 
-    std::string Folder(const std::string& name) const { return (std::filesystem::path(mScratch.Path()) / name).string(); }
+    std::string Folder(const std::string& name) const
+    {
+        return (std::filesystem::path(mScratch.Path()) / name).string();
+    }
     void Write(const std::string& file, const std::string& json) const { QnxTest::WriteWholeFile(Folder(file), json); }
 
     // The process's folders are set once, before this test's own go over them for its time.
@@ -67,7 +70,8 @@ protected:
 TEST_F(UpdateSettingsTest, EachFileReplacesTheMembersOfTheOnesBeforeIt)
 {
     Write("bundle/UpdateManager.json",
-          R"({"server": "https://bundle.example", "affinity_header": "Bundle-Header", "trusted_certificates": ["b.pem"]})");
+          R"({"server": "https://bundle.example", "affinity_header": "Bundle-Header",)"
+          R"( "trusted_certificates": ["b.pem"]})");
     // Without the machine's and the user's files: the bundle's default.
     um::UpdateSettings settings = um::ReadUpdateSettingsFromFiles();
     EXPECT_EQ(settings.serverUrl, "https://bundle.example");
@@ -83,7 +87,8 @@ TEST_F(UpdateSettingsTest, EachFileReplacesTheMembersOfTheOnesBeforeIt)
     EXPECT_EQ(settings.affinityHeader, "Second");
 
     // The user's over all of them; certificates are trusted besides the others'.
-    Write("user/Korvane/UpdateManager.json", R"({"server": "https://user.example", "trusted_certificates": ["/abs/u.pem"]})");
+    Write("user/Korvane/UpdateManager.json",
+          R"({"server": "https://user.example", "trusted_certificates": ["/abs/u.pem"]})");
     settings = um::ReadUpdateSettings();
     EXPECT_EQ(settings.serverUrl, "https://user.example");
     EXPECT_EQ(settings.affinityHeader, "Second");

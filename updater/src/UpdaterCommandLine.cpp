@@ -55,7 +55,8 @@ UpdaterCommandLine ParseUpdaterCommandLine(const std::vector<std::string>& argum
             break;
         }
     }
-    line.accepted = (state == Expecting::Nothing || state == Expecting::Relaunch) && !line.sku.empty() && !unknownOption;
+    line.accepted =
+        (state == Expecting::Nothing || state == Expecting::Relaunch) && !line.sku.empty() && !unknownOption;
     return line;
 }
 

@@ -351,9 +351,9 @@ TEST_F(UpdaterEndToEndTest, NamesTheCauseOfEachRefusal)
           Case {{"--product-sku", "OTHER", "--server", server.BaseUrl()}, "the server answered 404 Not Found"}})
     {
         EXPECT_EQ(Run(refused.arguments), 1) << Output();
-        EXPECT_NE(Output().find(" Could not get product information for " + refused.arguments[1] + ": " + refused.cause),
-                  std::string::npos)
-            << Output();
+        const std::string named =
+            " Could not get product information for " + refused.arguments[1] + ": " + refused.cause;
+        EXPECT_NE(Output().find(named), std::string::npos) << Output();
         EXPECT_EQ(Output().find("(no response or invalid json format"), std::string::npos) << Output();
     }
     EXPECT_FALSE(fs::exists(home / "argv.txt"));

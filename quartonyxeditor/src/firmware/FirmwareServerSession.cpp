@@ -182,7 +182,8 @@ FirmwareServerSession::DownloadResult FirmwareServerSession::Download(um::Update
     if (!manager.HasProduct(key) || manager.GetProduct(key).details.latestVersion.empty())
     {
         KLOG("update", kLogError, "Can't update to latest firmware: ", failure.empty() ? "not offered" : failure);
-        result.message = "Firmware download failed: " + (failure.empty() ? std::string("the server does not offer it") : failure) + ".";
+        const std::string cause = failure.empty() ? std::string("the server does not offer it") : failure;
+        result.message = "Firmware download failed: " + cause + ".";
         return result;
     }
     if (!manager.LaunchDownload(key, 0, "", ""))
@@ -213,7 +214,8 @@ FirmwareServerSession::DownloadResult FirmwareServerSession::Download(um::Update
     {
         KLOG("update", kLogError, "FW download failed.");
         const std::string cause = copy.downloader ? copy.downloader->GetFailure() : std::string();
-        result.message = "Firmware download failed: " + (cause.empty() ? std::string("the transfer did not end") : cause) + ".";
+        result.message =
+            "Firmware download failed: " + (cause.empty() ? std::string("the transfer did not end") : cause) + ".";
     }
     else if (file.empty() || !std::filesystem::is_regular_file(file))
     {

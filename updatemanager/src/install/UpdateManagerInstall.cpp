@@ -23,7 +23,8 @@ bool UpdateManager::LaunchInstall(const ProductKey& key, bool silent, const std:
     int32_t state = installer.GetState();
     if (!installer.IsLent() && (state == kStateInstallerAvailable || state == kStateInstallError))
     {
-        KLOG("update_manager", kLogInfo, "Launch install for ", product.details.name, " (", product.details.identifier, ")");
+        KLOG("update_manager", kLogInfo, "Launch install for ", product.details.name, " (", product.details.identifier,
+             ")");
         installer.SetSilent(silent);
         installer.SetArguments(arguments);
         installer.SetExtractFolder(extractFolder.empty() ? product.details.extractFolder : extractFolder);
