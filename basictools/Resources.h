@@ -52,6 +52,8 @@ public:
 
     /// Copy of the resources folder; logs "Resources Folder not yet defined" when it is empty.
     std::string GetResourcesFolder() const;
+    /// Whether a resources folder is defined (a program without one asks without a log line).
+    bool HasResourcesFolder() const { return !mResourcesFolder.empty(); }
 
     /// First existing of: sibling "Shared/" of the resources folder, <root>/data/Shared/,
     /// <data root>/Korvane/Shared/. Throws std::runtime_error when none exists.

@@ -81,6 +81,8 @@ UpdateResult DFUUpdater::UpdateFirmware(const UniqueDeviceIdentifier& device, co
         if (!unpacked.success)
         {
             KLOG("usb", kLogError, "The firmware package ", packagePath, " is refused: ", unpacked.message);
+            if (unpacked.refusal == UpdateResult::Refusal::None)
+                unpacked.refusal = UpdateResult::Refusal::Package;
             return unpacked;
         }
         SetCurrentDevice(device);
@@ -89,7 +91,7 @@ UpdateResult DFUUpdater::UpdateFirmware(const UniqueDeviceIdentifier& device, co
         mDeviceManager.reset();
         mDeviceManager = mFactory();
         if (!mDeviceManager)
-            return UpdateResult::Failure("Failed to init DeviceManager");
+            return UpdateResult::Refused(UpdateResult::Refusal::Device, "Failed to init DeviceManager");
         mDeviceManager->Refresh();
         mDeviceManager->AddListener(this);
         SetCurrentDevice({});
@@ -97,7 +99,7 @@ UpdateResult DFUUpdater::UpdateFirmware(const UniqueDeviceIdentifier& device, co
         std::string error;
         const UniqueDeviceIdentifier chosen = ChooseDevice(device, error);
         if (chosen.pid == -1)
-            return UpdateResult::Failure(error);
+            return UpdateResult::Refused(UpdateResult::Refusal::Device, error);
         SetCurrentDevice(chosen);
 
         mImageCount = package.images.size();
@@ -106,7 +108,7 @@ UpdateResult DFUUpdater::UpdateFirmware(const UniqueDeviceIdentifier& device, co
         for (const FirmwareImage& image : package.images)
         {
             if (package.method != UpdateMethod::Dfu)
-                return UpdateResult::Failure("Upgrade mode not supported");
+                return UpdateResult::Refused(UpdateResult::Refusal::Package, "Upgrade mode not supported");
             UpdateResult burnt = BurnImage(*mDeviceManager, chosen, package.ImagePath(image), image.imageNumber,
                                            mImageIndex == 0, mImageIndex + 1 == mImageCount);
             if (!burnt.success)

@@ -264,7 +264,7 @@ UpdateResult ReadFirmwarePackage(const std::string& path, int32_t deviceProductI
             listed.push_back(entry);
         }
         if (listed.empty())
-            return UpdateResult::Failure("Corrupted file: " + path);
+            return UpdateResult::Refused(UpdateResult::Refusal::ForeignPackage, "Corrupted file: " + path);
         std::sort(listed.begin(), listed.end(),
                   [](const Listed& a, const Listed& b) { return a.imageNumber < b.imageNumber; });
 
@@ -287,10 +287,14 @@ UpdateResult ReadFirmwarePackage(const std::string& path, int32_t deviceProductI
             image.imageNumber = entry.imageNumber;
             image.fileName = entry.fileName;
             std::string reason;
-            if (USB::CheckFirmwareImage(bytes.data(), bytes.size(), static_cast<uint16_t>(deviceProductId),
-                                        static_cast<uint16_t>(entry.imageNumber), image.header,
-                                        reason) != USB::FirmwareImageVerdict::Good)
-                return UpdateResult::Failure("Invalid FW File: image " + entry.fileName + ": " + reason);
+            const USB::FirmwareImageVerdict verdict =
+                USB::CheckFirmwareImage(bytes.data(), bytes.size(), static_cast<uint16_t>(deviceProductId),
+                                        static_cast<uint16_t>(entry.imageNumber), image.header, reason);
+            if (verdict != USB::FirmwareImageVerdict::Good)
+                return UpdateResult::Refused(verdict == USB::FirmwareImageVerdict::WrongTarget
+                                                 ? UpdateResult::Refusal::ForeignPackage
+                                                 : UpdateResult::Refusal::Package,
+                                             "Invalid FW File: image " + entry.fileName + ": " + reason);
             package.images.push_back(image);
         }
         return UpdateResult::Ok();

@@ -198,7 +198,7 @@ protected:
         config.headers = {{"X-Test-Marker", "on"}};
         mSession = FirmwareServerSession::Start(
             config,
-            [this](const std::string& latest) {
+            [this](const std::string& latest, const std::string&) {
                 std::lock_guard<std::mutex> lock(mLock);
                 mLatest.push_back(latest);
             },

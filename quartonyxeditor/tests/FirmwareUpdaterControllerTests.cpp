@@ -284,3 +284,96 @@ TEST_F(UpdaterControllerTest, UpdateToLatestDownloadsChecksAndFlashesTheServersP
     EXPECT_EQ(listings(), 2u);
     EXPECT_EQ(server.RequestsOf("/firmware/Quartonyx-3.2.0.zip").size(), 1u);
 }
+
+TEST_F(UpdaterControllerTest, APackageRefusedBeforeAnyUsbRequestSaysTheSynthesizerIsUntouched)
+{
+    StartSimulator("3.0.9");
+    Open();
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::string& path)> write;
+        const char* shown;
+    };
+    const std::string good = WritePackage(2);
+    std::string whole;
+    {
+        std::ifstream in(good, std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const Case cases[] = {
+        {"cut in half",
+         [&](const std::string& path) { std::ofstream(path, std::ios::binary) << whole.substr(0, whole.size() / 2); },
+         "The firmware file is damaged: the synthesizer is untouched."},
+        {"not a package", [](const std::string& path) { std::ofstream(path) << "just text"; },
+         "The firmware file is damaged: the synthesizer is untouched."},
+        {"for the other model",
+         [](const std::string& path) {
+             const uint16_t other = DfuTest::kModel == 0x406 ? 0x407 : 0x406;
+             ASSERT_TRUE(DfuTest::WritePackage(path, DfuTest::GoodEntries(other, 2, 3000)));
+         },
+         "The firmware file is not for this synthesizer: it is untouched."},
+    };
+    for (const Case& refused : cases)
+    {
+        SCOPED_TRACE(refused.name);
+        mChosen = mDir.Path() + "/refused.qxf";
+        refused.write(mChosen);
+        ASSERT_TRUE(mController->UpdateFromFile());
+        const auto texts = RunToIdle();
+        EXPECT_EQ(texts.back(), refused.shown);
+        EXPECT_FALSE(Saw(texts, "Firmware update failed. Please reboot your device."));
+        EXPECT_FALSE(mController->IsUpdateRunning());
+        EXPECT_TRUE(mComponent->GetShown().closesOnClick);
+    }
+    EXPECT_EQ(Usb()["requests"]["enterDfu"], 0);
+    EXPECT_EQ(mSimulator->Command("firmware"), "3.0.9");
+}
+
+TEST_F(UpdaterControllerTest, AFailedLookUpIsSaidInTheStatusLineUntilALookUpSucceeds)
+{
+    QnxTest::LoopbackServer foreign(QnxTest::LoopbackServer::Identity::Foreign);
+    StartSimulator("3.0.9");
+    mOptions.useServer = true;
+    mOptions.settings.serverUrl = foreign.BaseUrl();
+    mOptions.settings.checkPeriodMs = 60000;
+    Open();
+    mController->InstanceStateChanged(Utils::InstanceState::ActiveConnected);
+    const auto shownSoon = [&](const std::string& text) {
+        for (int i = 0; i < 500 && mComponent->GetShown().statusText != text; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            Drain();
+        }
+        return mComponent->GetShown().statusText;
+    };
+    EXPECT_EQ(shownSoon("Certificate refused: unable to get local issuer certificate."),
+              "Certificate refused: unable to get local issuer certificate.");
+    EXPECT_EQ(mComponent->GetShown().latestVersion, "");
+    EXPECT_FALSE(mComponent->GetShown().updateAvailable);
+    EXPECT_TRUE(foreign.Requests().empty());
+    mComponent.reset();
+
+    // A server out of reach.
+    mOptions.settings.serverUrl = "https://127.0.0.1:1";
+    Open();
+    mController->InstanceStateChanged(Utils::InstanceState::ActiveConnected);
+    EXPECT_EQ(shownSoon("Server out of reach: Connection refused."), "Server out of reach: Connection refused.");
+    mComponent.reset();
+
+    // A server that does not know the firmware yet, then does: the next look-up clears the line.
+    QnxTest::LoopbackServer server;
+    mOptions.settings.serverUrl = server.BaseUrl();
+    mOptions.settings.checkPeriodMs = 300;
+    Open();
+    mController->InstanceStateChanged(Utils::InstanceState::ActiveConnected);
+    EXPECT_EQ(shownSoon("The server answered 404 Not Found."), "The server answered 404 Not Found.");
+    server.SetJson("/api/resources/firmware/quartonyx/latest",
+                   "{\"resources\": [{\"product_sku\": \"quartonyx\", \"name\": \"Quartonyx firmware\", "
+                   "\"version\": \"3.2.0\", \"permalink\": \"" + server.BaseUrl() +
+                       "/firmware/Quartonyx-3.2.0.zip\", \"checksum\": \"0123456789abcdef0123456789abcdef\", "
+                       "\"size\": \"1000\", \"resources_site_link\": \"https://example.invalid/fw\"}]}");
+    EXPECT_EQ(shownSoon(""), "");
+    EXPECT_EQ(mComponent->GetShown().latestVersion, "3.2.0");
+    EXPECT_TRUE(mComponent->GetShown().updateAvailable);
+}

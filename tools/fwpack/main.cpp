@@ -19,10 +19,12 @@
 
 namespace
 {
+const char* const kUsage = "usage: qnx-fwpack <out.qxf> [--model 6|12] [--version X.Y.Z] [--size BYTES] [--images 1|2]"
+                           " [--spoil digest|traversal|target]\n";
+
 int Usage()
 {
-    std::cerr << "usage: qnx-fwpack <out.qxf> [--model 6|12] [--version X.Y.Z] [--size BYTES] [--images 1|2]"
-                 " [--spoil digest|traversal|target]\n";
+    std::cerr << kUsage;
     return 2;
 }
 
@@ -42,6 +44,14 @@ int main(int argc, char** argv)
     if (argc < 2)
         return Usage();
     const std::string out = argv[1];
+    // The package file comes first: a word beginning with "-" there is an option, not a file name.
+    if (out == "--help" || out == "-h")
+    {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (out.empty() || out[0] == '-')
+        return Usage();
     int model = 6, major = 3, minor = 2, patch = 0, images = 1;
     size_t size = 40000;
     std::string spoil;

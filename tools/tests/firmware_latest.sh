@@ -1,24 +1,29 @@
 #!/usr/bin/env bash
 # The firmware update to the latest firmware from a resources server over HTTPS, end to end (run
 # under with_simulator.sh with --firmware 3.0.9): the loopback server runs as a process of its own
-# with a certificate of an authority made here, which the editor trusts through the update
-# settings ($XDG_CONFIG_HOME/Korvane/UpdateManager.json); the bundle's firmware_update.json points
-# it at the server. The server's log of requests is counted. Three runs:
+# with a certificate of an authority made here; the user's update settings alone
+# ($XDG_CONFIG_HOME/Korvane/UpdateManager.json, as the README documents them) name the server and
+# trust that authority, over the default the bundle ships. The server's log of requests is
+# counted. The runs:
 #   latest     the popup shows "Update To Latest"; a click downloads 3.2.0, checks it against the
 #              server's size and checksum and flashes it: "Firmware update success.", the simulator
 #              and the view at 3.2.0, an edit reaching the synthesizer; the server saw one listing
 #              for 3.0.9, one download and one listing for 3.2.0, none repeated.
 #   tampered   the served package differs from its description (one byte): its checksum refuses
-#              it after its one download ("FW download failed."), nothing of it is kept, no DFU
-#              request reaches the simulator, which stays at 3.0.9, and the server is not asked
-#              again.
+#              it after its one download (the popup's status line: "Firmware download failed: bad
+#              checksum."), nothing of it is kept, no DFU request reaches the simulator, which
+#              stays at 3.0.9, and the server is not asked again.
 #   untrusted  the server shows a certificate of another authority: the editor refuses it with the
-#              verification error, no request is ever answered, no update is offered.
+#              verification error, which the popup's status line says; no request is ever
+#              answered, no update is offered.
+#   unreachable the settings name a server where none listens: the status line says the look-up
+#              cannot connect, no update is offered.
 #   period     with a look-up period of 1 s: one look-up a period while the synthesizer is there,
 #              none while it is unplugged (5 s), one at once when it is back.
-# Usage: firmware_latest.sh latest|tampered|untrusted|period <test host> <bundle> <qnx-fwpack> <qnx-loopback-server>
+# Usage: firmware_latest.sh latest|tampered|untrusted|unreachable|period <test host> <bundle> <qnx-fwpack> <qnx-loopback-server>
 #        <work folder>
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 mode=$1
 host=$2
 bundle=$3
@@ -58,10 +63,6 @@ authority() {
 }
 authority test "Quartonyx Test CA"
 authority foreign "Somebody Else CA"
-mkdir -p config/Korvane
-cat > config/Korvane/UpdateManager.json <<JSON
-{ "trusted_certificates": ["$work/ca/test-ca.pem"] }
-JSON
 
 # The package and its description; the tampered run serves other bytes of the same size.
 "$fwpack" good.qxf --version 3.2.0 --size 60000
@@ -90,6 +91,14 @@ for _ in $(seq 200); do
 done
 grep -q '^ready ' server.out || fail "the server did not start: $(cat server.out)"
 address=$(sed -n 's/^ready //p' server.out)
+# Nothing listens on port 1 of the loopback.
+[ "$mode" = unreachable ] && address=https://127.0.0.1:1
+
+# The user's settings: the server and the authority trusted besides the system's.
+mkdir -p config/Korvane
+cat > config/Korvane/UpdateManager.json <<JSON
+{ "server": "$address", "trusted_certificates": ["$work/ca/test-ca.pem"] }
+JSON
 
 # A copy of the bundle with a log and the server; one look-up per ten minutes (but for the period
 # run), so that every request beyond the first has a cause.
@@ -108,11 +117,18 @@ usb info
 gui notice
 internal warning
 CONF
+# The bundle names its own default server; the user's settings replace it.
+grep -q '"server": "https://' "$copy/Contents/Resources/UpdateManager.json" || fail "the bundle ships no default server"
 cat > "$copy/Contents/Resources/firmware_update.json" <<JSON
-{ "server": "$address", "check_period_ms": $period, "restart_wait_ms": 20000, "restart_poll_ms": 50,
-  "detection_delay_ms": 500 }
+{ "check_period_ms": $period, "restart_wait_ms": 20000, "restart_poll_ms": 50, "detection_delay_ms": 500 }
 JSON
 count() { grep -c "^[0-9]* GET $1\$" requests.log || true; }
+# The popup's status line (16, 104, 408 x 18 in it) shows a line of text (QNX_TEXT E6E8EC).
+status_shown() {
+  local pixels
+  pixels=$(python3 "$here/png_region.py" "$1" 388 464 408 18 E6E8EC 60)
+  [ "$pixels" -ge 40 ] || fail "the popup's status line is empty in $1 ($pixels text pixels)"
+}
 
 # Window pixels (see firmware_update.sh): the popup at (372, 360); "Update To Latest" (154, 170,
 # 130 x 26 in it) shows the button colour (QNX_CELL 2D323B) at (600, 535) when offered, else the
@@ -139,7 +155,8 @@ tampered)
     sim-silent "USB enter DFU" editor refused.png sim-status deviceRelease 12297 12297 expect-pixel $offer=2D323B \
     close-editor
   grep -q "Bad checksum for .*/Quartonyx-3.2.0.qxf" plugin.log || fail "the tampered package was not refused for its checksum"
-  grep -q 'Firmware updater shows "FW download failed."' plugin.log || fail "the refusal was not shown"
+  grep -q 'Firmware updater shows "Firmware download failed: bad checksum."' plugin.log || fail "the refusal was not shown"
+  status_shown refused.png
   if grep -q 'Firmware updater shows "Firmware update success."' plugin.log; then fail "success shown"; fi
   [ -z "$(find cache -name '*.qxf*' 2> /dev/null)" ] || fail "the refused download was kept: $(find cache -name '*.qxf*')"
   [ "$(count $package)" = 1 ] || fail "$(count $package) downloads of the package, one was expected"
@@ -147,11 +164,22 @@ tampered)
   echo "firmware_latest: a package that differs from its description is refused and nothing flashed"
   ;;
 untrusted)
-  run wait 4000 editor untrusted.png expect-pixel 492,395=262A31 expect-pixel $offer=262A31 close-editor
+  # The status line keeps the refusal: it is looked at once the editor has long been up.
+  run wait 4000 expect-pixel 492,395=262A31 expect-pixel $offer=262A31 wait 4000 editor untrusted.png close-editor
   grep -q "Certificate rejected: .*(error [0-9]*, depth 0), issuer .*Somebody Else CA" plugin.log \
     || fail "the foreign certificate was not refused with its verification error"
   [ ! -s requests.log ] || fail "a request went through the foreign server"
-  echo "firmware_latest: a server of another authority is refused with its verification error"
+  grep -q 'Firmware updater shows "Certificate refused: unable to get local issuer certificate."' \
+    plugin.log || fail "the popup does not say that the certificate was refused"
+  status_shown untrusted.png
+  echo "firmware_latest: a server of another authority is refused with its verification error, said in the popup"
+  ;;
+unreachable)
+  run wait 4000 expect-pixel 492,395=262A31 expect-pixel $offer=262A31 wait 4000 editor unreachable.png close-editor
+  grep -q 'Firmware updater shows "Server out of reach: Connection refused."' plugin.log \
+    || fail "the popup does not say that the server cannot be reached"
+  status_shown unreachable.png
+  echo "firmware_latest: a server out of reach is said in the popup"
   ;;
 period)
   run wait 3000 editor period.png wait 4000 sim unplug wait 5000 sim replug wait 3000 close-editor

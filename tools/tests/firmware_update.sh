@@ -4,17 +4,20 @@
 #   matching  (--firmware 3.1.1): the popup stays closed; the settings menu's "Firmware Update"
 #             opens it showing 3.1.1, and a click beside it closes it again.
 #   mismatch  (--firmware 3.0.9): the popup opens by itself and a click beside it leaves it open;
-#             spoiled packages (a wrong digest, an image for the other model, a name leaving the
-#             package) are refused before any DFU request; a power cut mid-flash shows "Firmware
-#             update failed. Please reboot your device." with the synthesizer back in DFU mode and
-#             the popup open; a second update of 3.2.0 through "Update From File" goes to 100 %,
-#             "Firmware update success.", the simulator and the view at 3.2.0, and an edit reaches
-#             the synthesizer again.
+#             a package cut in half and spoiled packages (a wrong digest, an image for the other
+#             model, a name leaving the package) are refused before any DFU request, the popup
+#             saying that the file is damaged and the synthesizer untouched (not to reboot it);
+#             `qnx-fwpack --help` answers its usage and writes no package; a power cut mid-flash
+#             shows "Firmware update failed. Please reboot your device." with the synthesizer back
+#             in DFU mode and the popup open; a second update of 3.2.0 through "Update From File"
+#             goes to 100 %, "Firmware update success.", the simulator and the view at 3.2.0, and
+#             an edit reaches the synthesizer again.
 # The chooser answers through QNX_FILE_CHOOSER_ANSWER, in turn.
 #   closing   (--firmware 3.0.9): the editor is closed while a package flashes; the flash ends
 #             without it (the simulator at 3.2.0) and the host goes on.
 # Usage: firmware_update.sh matching|mismatch|closing <test host> <bundle> <qnx-fwpack> <work folder>
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 mode=$1
 host=$2
 bundle=$3
@@ -72,14 +75,21 @@ if [ "$mode" = closing ]; then
   exit 0
 fi
 
+# The package tool answers its usage, and writes nothing.
+"$fwpack" --help > help.txt || fail "qnx-fwpack --help failed"
+grep -q '^usage: qnx-fwpack <out.qxf>' help.txt || fail "qnx-fwpack --help does not answer its usage"
+[ ! -e ./--help ] || fail "qnx-fwpack --help wrote a package named --help"
+
 "$fwpack" digest.qxf --version 3.2.0 --spoil digest
 "$fwpack" target.qxf --version 3.2.0 --spoil target
 "$fwpack" traversal.qxf --version 3.2.0 --spoil traversal
 "$fwpack" good.qxf --version 3.2.0 --size 60000
-export QNX_FILE_CHOOSER_ANSWER="$work/digest.qxf:$work/target.qxf:$work/traversal.qxf:$work/good.qxf"
+head -c $(( $(stat -c %s good.qxf) / 2 )) good.qxf > cut.qxf
+export QNX_FILE_CHOOSER_ANSWER="$work/cut.qxf:$work/digest.qxf:$work/target.qxf:$work/traversal.qxf:$work/good.qxf"
 # shellcheck disable=SC2046
 XDG_DATA_HOME="$work/data" "$host" "$copy" wait 3000 editor mismatch.png expect-pixel $popup=262A31 \
   click 100,860 wait 800 expect-pixel $popup=262A31 sim-mark \
+  click $fromfile wait 2000 editor damaged.png \
   click $fromfile wait 2000 click $fromfile wait 2000 click $fromfile wait 2000 \
   sim-silent "USB enter DFU" \
   sim "fault dfu-unplug-at 3" click $fromfile wait 6000 editor power-cut.png expect-pixel $popup=262A31 \
@@ -88,11 +98,17 @@ XDG_DATA_HOME="$work/data" "$host" "$copy" wait 3000 editor mismatch.png expect-
   expect-pixel 740,501=E8A33D sim-status deviceRelease 12800 12800 \
   wait 2000 sim-mark process 10 set Steiner_Cutoff=0.77 process 4 wait 1000 sim-log "IN  B0 62 18" \
   close-editor
-for spoiled in digest target traversal; do
+for spoiled in cut digest target traversal; do
   grep -q "answered by the environment: $work/$spoiled.qxf" plugin.log || fail "the $spoiled package was not chosen"
 done
-[ "$(grep -c 'Firmware updater shows "Firmware update failed. Please reboot your device."' plugin.log)" -ge 1 ] \
-  || fail "no failure shown for the power cut"
+# The refused packages: the file is damaged, nothing was written; only the power cut asks for a
+# reboot.
+grep -q 'Firmware updater shows "The firmware file is damaged: the synthesizer is untouched."' plugin.log \
+  || fail "the damaged package was not said to be damaged"
+pixels=$(python3 "$here/png_region.py" damaged.png 388 464 408 18 E6E8EC 60)
+[ "$pixels" -ge 40 ] || fail "the popup's status line is empty after the damaged package ($pixels text pixels)"
+[ "$(grep -c 'Firmware updater shows "Firmware update failed. Please reboot your device."' plugin.log)" -eq 1 ] \
+  || fail "not exactly one failure asking for a reboot (the power cut's)"
 grep -q 'Firmware updater shows "Firmware update success."' plugin.log || fail "no success shown"
 grep -q "Firmware updater: synthesizer firmware 3.2.0" plugin.log || fail "the view did not show 3.2.0"
 echo "firmware_update: spoiled packages refused, a power cut survived, 3.2.0 flashed from a file"

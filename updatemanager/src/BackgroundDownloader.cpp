@@ -162,6 +162,7 @@ void BackgroundDownloader::StartDownload(const Data& data, bool single)
             KLOG(kDownloadCategory, kLogError, "Error while reading file size for", copy.path, " : not a regular file");
     }
     status.store(Idle);
+    SetFailure({});
     progress.store(copy.size < 1 ? 0.0 : std::min(1.0, static_cast<double>(copy.downloaded) / static_cast<double>(copy.size)));
     running.store(true);
     task = std::async(std::launch::async, [this, copy, single]() {
@@ -183,6 +184,7 @@ void BackgroundDownloader::StartDownload(const Data& data, bool single)
         }
         catch (...)
         {
+            SetFailure("the download stopped on an error");
             status.store(Failed);
         }
     });
@@ -225,6 +227,18 @@ void BackgroundDownloader::StopDownload(bool wait)
     completed.clear();
 }
 
+std::string BackgroundDownloader::GetFailure() const
+{
+    std::lock_guard<std::mutex> lock(failureLock);
+    return failure;
+}
+
+void BackgroundDownloader::SetFailure(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(failureLock);
+    failure = text;
+}
+
 double BackgroundDownloader::GetOverallProgress() const
 {
     const int32_t at = index.load();
@@ -246,6 +260,7 @@ void BackgroundDownloader::HttpDownload(const Data& data)
         if (!IsHttpsUrl(data.url))
         {
             KLOG(kDownloadCategory, kLogError, "Refused to download ", shownUrl, ": only https downloads are allowed");
+            SetFailure("only https downloads are allowed");
             status.store(Failed);
             return;
         }
@@ -322,16 +337,24 @@ void BackgroundDownloader::HttpDownload(const Data& data)
                 if (status.load() == Downloading)
                 {
                     const int32_t web = webClient.GetStatus();
+                    if (web != kWebStatusComplete)
+                        SetFailure(webClient.GetFailure().empty() ? "the transfer broke off" : webClient.GetFailure());
                     if (web == kWebStatusInterrupted)
                         status.store(Interrupted);
                     else if (web != kWebStatusComplete)
                         status.store(currentSize <= kResumeOverlap ? Failed : Interrupted);
                 }
+                else if (status.load() == Interrupted)
+                    SetFailure("the transfer broke off");
             }
-            else if (webClient.GetStatus() == kWebStatusConnectionFailed)
-                status.store(Interrupted);
             else
-                status.store(currentSize <= kResumeOverlap ? Failed : Interrupted);
+            {
+                SetFailure(webClient.GetFailure().empty() ? "the server refused the download" : webClient.GetFailure());
+                if (webClient.GetStatus() == kWebStatusConnectionFailed)
+                    status.store(Interrupted);
+                else
+                    status.store(currentSize <= kResumeOverlap ? Failed : Interrupted);
+            }
         }
         if (!buffer.Flush())
             throw SystemError("cannot write " + data.path);
@@ -341,6 +364,7 @@ void BackgroundDownloader::HttpDownload(const Data& data)
     catch (const std::exception& exception)
     {
         KLOG(kDownloadCategory, kLogError, "Error while downloading ", shownUrl, " to ", data.path, " : ", exception.what());
+        SetFailure(exception.what());
         status.store(currentSize <= kResumeOverlap ? Failed : Interrupted);
     }
     if (fd >= 0)
@@ -361,6 +385,8 @@ void BackgroundDownloader::Verify(const Data& data, int fd, const std::string& d
         {
             KLOG(kDownloadCategory, kLogError, "The size of ", data.path, " is ", currentSize, " while ", expectedTotal,
                  " is expected");
+            SetFailure("wrong size (" + std::to_string(currentSize) + " bytes where " + std::to_string(expectedTotal) +
+                       " are announced)");
             good = false;
         }
     }
@@ -374,6 +400,7 @@ void BackgroundDownloader::Verify(const Data& data, int fd, const std::string& d
     {
         // Nothing unverified is ever handed on.
         KLOG(kDownloadCategory, kLogError, "No expected checksum for ", data.path, ". Can't verify download.");
+        SetFailure("no checksum to verify it with");
         good = false;
     }
     else
@@ -384,6 +411,7 @@ void BackgroundDownloader::Verify(const Data& data, int fd, const std::string& d
         if (!Platform::SameHexDigest(digest, data.checksum))
         {
             KLOG(kDownloadCategory, kLogError, "Bad checksum for ", data.path);
+            SetFailure("bad checksum");
             good = false;
         }
     }

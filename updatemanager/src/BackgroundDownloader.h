@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <future>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,10 @@ public:
     /// Ids of component files another product's download delivered (the owner appends to it).
     std::vector<std::string>& GetCompleted() { return completed; }
 
+    /// Why the last download failed or broke off, in a few words ("bad checksum", "the server
+    /// answered 404 Not Found"); empty while nothing failed. Any thread.
+    std::string GetFailure() const;
+
     /// The fraction done of the whole download: `progress` for a single file, otherwise the sizes
     /// of the finished queue entries and the current one's part of its size, over `total`.
     double GetOverallProgress() const;
@@ -92,6 +97,7 @@ private:
     void HttpDownload(const Data& data);
     void Verify(const Data& data, int fd, const std::string& digest);
     void WaitForTask();
+    void SetFailure(const std::string& text);
 
     std::future<void> task;
     std::atomic<bool> running {false};
@@ -108,6 +114,8 @@ private:
     std::atomic<int32_t> index {-1};
     int64_t total = 0;
     std::vector<std::string> completed;
+    mutable std::mutex failureLock;
+    std::string failure;
 };
 
 } // namespace Korvane::UpdateManager

@@ -79,7 +79,12 @@ bool InstallThread::Push(Installer* installer)
 Installer* InstallThread::PopResult()
 {
     Installer* installer = nullptr;
-    return results.Take(installer) ? installer : nullptr;
+    if (!results.Take(installer) || installer == nullptr)
+        return nullptr;
+    // Queued just before the thread hands it back: that is its very next step.
+    while (installer->IsLent())
+        std::this_thread::yield();
+    return installer;
 }
 
 void InstallThread::Run()
@@ -110,10 +115,13 @@ void InstallThread::Run()
                 KLOG(kInstallCategory, kLogError, "Failed to run installer: unknown error");
                 installer->SetState(incoming == kStateUninstallInProgress ? kStateError : kStateInstallError);
             }
-            // From here on the thread does not touch the installer; its result is never dropped.
-            installer->SetLent(false);
+            // The result is queued before the installer is handed back, so that whoever sees it
+            // back finds its result waiting; it is never dropped. From here on the thread does not
+            // touch the installer.
+            installer->SetCommandOutcome(installer->GetState());
             while (!results.Put(installer) && !stop.load())
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            installer->SetLent(false);
         }
         std::unique_lock<std::mutex> lock(wakeMutex);
         wake.wait_for(lock, std::chrono::milliseconds(500), [this] { return stop.load() || !commands.IsEmpty(); });

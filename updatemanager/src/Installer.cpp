@@ -69,7 +69,7 @@ Installer::Installer(const Installer& other)
       state(other.state.load()), silent(other.silent), arguments(other.arguments), extractFolder(other.extractFolder),
       components(other.components), selectedComponent(other.selectedComponent),
       providedVersions(other.providedVersions), targetVersion(other.targetVersion), lent(false),
-      uninstallCommand(other.uninstallCommand)
+      uninstallCommand(other.uninstallCommand), commandOutcome(other.commandOutcome.load())
 {
 }
 
@@ -93,6 +93,7 @@ Installer& Installer::operator=(const Installer& other)
         providedVersions = other.providedVersions;
         targetVersion = other.targetVersion;
         uninstallCommand = other.uninstallCommand;
+        commandOutcome.store(other.commandOutcome.load());
     }
     return *this;
 }

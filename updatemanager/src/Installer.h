@@ -103,6 +103,10 @@ public:
     /// The command the installer was last queued for was an uninstall.
     bool IsUninstallCommand() const { return uninstallCommand; }
     void SetUninstallCommand(bool value) { uninstallCommand = value; }
+    /// The state the install thread ended its last command in (what that install or uninstall
+    /// came to, whatever the state machine made of the state since); -1 before any.
+    int32_t GetCommandOutcome() const { return commandOutcome.load(); }
+    void SetCommandOutcome(int32_t value) { commandOutcome.store(value); }
 
 private:
     bool initialised = false;
@@ -122,6 +126,7 @@ private:
     std::string targetVersion;
     std::atomic<bool> lent {false};
     bool uninstallCommand = false;
+    std::atomic<int32_t> commandOutcome {-1};
 };
 
 /// Writes the confirm file of `file` (empty: the installer's file): its size, the checksum (empty:

@@ -16,8 +16,10 @@ ProductKey FirmwareProductKey();
 
 /// Registers (or refreshes) the product with its installed version, asks the server about it on
 /// this thread (a blocking request with time-outs) and answers the latest version the server
-/// offers; empty when the server does not know the product or cannot be reached (logged).
-/// Never throws.
-std::string LookUpLatestVersion(UpdateManager& manager, const ProductKey& key, const std::string& localVersion);
+/// offers; empty when the server does not know the product or cannot be reached (logged). When
+/// this request failed, `failure` (when given) is set to the cause in a few words (the version of
+/// an earlier answer is still answered). Never throws.
+std::string LookUpLatestVersion(UpdateManager& manager, const ProductKey& key, const std::string& localVersion,
+                                std::string* failure = nullptr);
 
 } // namespace Korvane::UpdateManager

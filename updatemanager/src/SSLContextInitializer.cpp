@@ -34,6 +34,19 @@ public:
     void onPrivateKeyRequested(const void*, std::string& passphrase) override { passphrase.clear(); }
 };
 
+namespace
+{
+/// The handshake runs on the thread that asked for the connection: its client reads the reason.
+thread_local std::string tCertificateRefusal;
+} // namespace
+
+std::string TakeCertificateRefusal()
+{
+    std::string reason;
+    reason.swap(tCertificateRefusal);
+    return reason;
+}
+
 /// Logs a certificate that fails verification and rejects it.
 class MyRejectCertificateHandler : public Poco::Net::InvalidCertificateHandler
 {
@@ -50,6 +63,7 @@ public:
              certificate.issuerName(), ", subject ", certificate.subjectName(), ", common name ",
              certificate.commonName(), ", valid from ", date(certificate.validFrom()), ", expires ",
              date(certificate.expiresOn()), ", now ", date(Poco::DateTime()));
+        tCertificateRefusal = arguments.errorMessage();
         arguments.setIgnoreError(false);
     }
 };

@@ -117,10 +117,20 @@ public:
     /// product folder, then in the shared folder), or empty. `shared` tells where it was found.
     static std::string ReadInstallRecordVersion(const std::string& productFolder, const std::string& recordName,
                                                 bool* shared = nullptr);
+    /// What is installed of the product `identifier`: the version record
+    /// (Contents/Resources/version.json) of the bundle its install record lists, else the version on
+    /// the install record; without an install record, the version record of a bundle in the
+    /// user's plug-in folder that names the product as its "sku". Empty when nothing is found;
+    /// `source` tells which file answered.
+    static std::string ReadInstalledVersion(const std::string& productFolder, const std::string& identifier,
+                                            std::string* source = nullptr);
 
     const std::string& GetDownloadFolder() const { return downloadFolder; }
     void SetDownloadFolder(const std::string& folder) { downloadFolder = folder; }
     const std::string& GetServerUrl() const { return serverUrl; }
+    /// Why the last request to the resources server gave no description of a product asked for
+    /// (the cause in a few words), or empty when every product was described.
+    const std::string& GetLastRequestFailure() const { return lastRequestFailure; }
     Scanner& GetScanner() { return scanner; }
     const std::deque<DownloadQueueEntry>& GetDownloadQueue() const { return downloadQueue; }
 
@@ -131,12 +141,15 @@ private:
     ProductKey Resolve(const ProductKey& key) const;
     ProductMap::iterator Find(const ProductKey& key);
     void StepProduct(ProductInfo& product);
+    /// After an install completed: the product's local version becomes the version it installed.
+    void AdoptInstalledVersion(ProductInfo& product);
     void FinishDownload(ProductInfo& product);
     void HandOverQueue(const ProductKey& key);
     void ComputeOneProduct(ProductInfo& product);
 
     Scanner scanner;
     std::string serverUrl;
+    std::string lastRequestFailure;
     std::map<std::string, std::string> requestHeaders;
     ProductMap products;
     std::map<ProductKey, ProductKey> aliases;

@@ -7,6 +7,9 @@
 #include "CLog.h"
 #include "PathFunctions.h"
 
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +35,31 @@ bool ExistsAtAll(const std::string& path)
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
+
+constexpr const char* kBundleVersionFile = "Contents/Resources/version.json";
+constexpr std::uintmax_t kMaxVersionFile = 64 * 1024;
+
+/// The members "version" and "sku" of a bundle's version record; false when it cannot be read.
+bool ReadBundleVersion(const std::filesystem::path& bundle, std::string& version, std::string& sku)
+{
+    const std::filesystem::path file = bundle / kBundleVersionFile;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) > kMaxVersionFile || ec)
+        return false;
+    try
+    {
+        boost::property_tree::ptree tree;
+        boost::property_tree::read_json(file.string(), tree);
+        version = tree.get<std::string>("version", "");
+        sku = tree.get<std::string>("sku", "");
+        return !version.empty();
+    }
+    catch (const std::exception& exception)
+    {
+        KLOG("update_manager", kLogWarning, "Cannot read the version record ", file.string(), ": ", exception.what());
+        return false;
+    }
+}
 } // namespace
 
 std::string UpdateManager::ReadInstallRecordVersion(const std::string& productFolder, const std::string& recordName,
@@ -50,6 +78,62 @@ std::string UpdateManager::ReadInstallRecordVersion(const std::string& productFo
     if (ExistsAtAll(inShared) && shared != nullptr)
         *shared = true;
     return ReadRecordVersion(inShared);
+}
+
+std::string UpdateManager::ReadInstalledVersion(const std::string& productFolder, const std::string& identifier,
+                                                std::string* source)
+{
+    namespace fs = std::filesystem;
+    const std::string file = identifier + ".info";
+    if (!IsPlainFileName(identifier) || !IsPlainFileName(file))
+        return std::string();
+    const std::string parent = GetParentFolder(productFolder);
+    std::string record = (parent.empty() ? std::string() : parent + "/") + "Install/" + file;
+    if (!ExistsAtAll(record))
+        record = SharedFolder() + "/Install/" + file;
+    std::ifstream in(record, std::ios::binary);
+    if (in)
+    {
+        // Line 1 the install folder, line 2 the version, then one installed entry a line.
+        std::vector<std::string> lines;
+        std::string line;
+        while (lines.size() < 1000 && std::getline(in, line))
+        {
+            line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+            lines.push_back(line);
+        }
+        const fs::path folder = lines.empty() ? fs::path() : fs::path(lines[0]);
+        for (std::size_t i = 2; i < lines.size() && folder.is_absolute(); ++i)
+        {
+            std::string version, sku;
+            if (IsPlainFileName(lines[i]) && ReadBundleVersion(folder / lines[i], version, sku))
+            {
+                if (source != nullptr)
+                    *source = (folder / lines[i] / kBundleVersionFile).string();
+                return version;
+            }
+        }
+        if (lines.size() >= 2 && !lines[1].empty() && lines[1].size() <= 256)
+        {
+            if (source != nullptr)
+                *source = record;
+            return lines[1];
+        }
+        return std::string();
+    }
+    // Installed by hand: the bundle that says it is this product.
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(UserPluginFolder(), ec))
+    {
+        std::string version, sku;
+        if (ReadBundleVersion(entry.path(), version, sku) && sku == identifier)
+        {
+            if (source != nullptr)
+                *source = (entry.path() / kBundleVersionFile).string();
+            return version;
+        }
+    }
+    return std::string();
 }
 
 std::string UpdateManager::LocalPathForUrl(const std::string& url) const

@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sys/utsname.h>
 
 namespace Korvane::UpdateManager
@@ -107,7 +108,7 @@ bool UpdateManager::RefreshProduct(const ProductKey& key)
             return false;
         description = it->second.details;
         // What an install put on record is what is installed now.
-        const std::string recorded = ReadInstallRecordVersion(description.productFolder, resolved.identifier);
+        const std::string recorded = ReadInstalledVersion(description.productFolder, resolved.identifier);
         if (!recorded.empty())
             description.localVersion = recorded;
     }
@@ -142,25 +143,27 @@ void UpdateManager::RequestProductDescriptions(const std::map<std::string, std::
                                                const std::string& platformSegment)
 {
     WebClient client;
+    lastRequestFailure.clear();
     for (const auto& [type, identifiers] : groups)
     {
         const std::string url = BuildResourcesUrl(serverUrl, type, identifiers, platformSegment, "latest") + ArchitectureQuery();
         Tree answer;
         if (!client.GetJsonResponse(url, answer, requestHeaders))
         {
+            lastRequestFailure = client.GetFailure().empty() ? std::string("no usable answer") : client.GetFailure();
             if (client.GetStatus() == kWebStatusConnectionFailed)
             {
-                KLOG("update_manager", kLogError, " Could not connect to resources server.");
+                KLOG("update_manager", kLogError, " Could not connect to resources server: ", lastRequestFailure);
                 return;
             }
             KLOG("update_manager", kLogError, " Could not get product information for ", Joined(identifiers, ";"),
-                 ": invalid response (no response or invalid json format");
+                 ": ", lastRequestFailure);
             continue;
         }
+        std::set<std::string> described;
+        const Tree none;
         const auto resources = answer.get_child_optional("resources");
-        if (!resources)
-            continue;
-        for (const auto& entry : *resources)
+        for (const auto& entry : resources ? *resources : none)
         {
             const Tree& description = entry.second;
             const std::string sku = Optional(description, "product_sku");
@@ -177,9 +180,20 @@ void UpdateManager::RequestProductDescriptions(const std::map<std::string, std::
                 continue;
             }
             if (!AddResourceServerInfo(it->second.details, description))
+            {
                 KLOG("update_manager", kLogWarning, " Could not get product information for ", it->second.details.identifier,
                      ": invalid description data");
+                lastRequestFailure = "the server's description of " + it->second.details.identifier + " is invalid";
+            }
+            described.insert(it->first.identifier);
         }
+        for (const std::string& identifier : identifiers)
+            if (described.count(identifier) == 0 && lastRequestFailure.empty())
+            {
+                KLOG("update_manager", kLogError, " Could not get product information for ", identifier,
+                     ": the server does not describe it");
+                lastRequestFailure = "the server does not describe " + identifier;
+            }
     }
 }
 

@@ -98,6 +98,12 @@ void UpdateManager::StepProduct(ProductInfo& product)
         break;
     case kStateInstallComplete:
     case kStateUninstallComplete:
+        // Told once the install thread has handed the installer back, and with the version the
+        // install put in place: whoever looks at the product then compares with that.
+        if (installer.IsLent())
+            return;
+        if (old == kStateInstallComplete)
+            AdoptInstalledVersion(product);
         EventSource<ProductChangedEvent>::Notify({key});
         break;
     case kStateUninstallerStart:
@@ -115,6 +121,24 @@ void UpdateManager::StepProduct(ProductInfo& product)
              StateName(static_cast<unsigned>(old)), " to ", StateName(static_cast<unsigned>(now)));
         EventSource<ProductChangedEvent>::Notify({key});
     }
+}
+
+void UpdateManager::AdoptInstalledVersion(ProductInfo& product)
+{
+    ProductDetails& details = product.details;
+    std::string source;
+    std::string installed = ReadInstalledVersion(details.productFolder, details.identifier, &source);
+    if (installed.empty())
+    {
+        // Nothing on record to read back: what was installed is the version that was asked for.
+        installed = product.installer.GetTargetVersion();
+        source = "the install";
+    }
+    if (installed.empty() || installed == details.localVersion)
+        return;
+    details.localVersion = installed;
+    KLOG("update_manager", kLogInfo, "The installed version of ", details.identifier, " is ", installed, " (", source,
+         ")");
 }
 
 void UpdateManager::FinishDownload(ProductInfo& product)

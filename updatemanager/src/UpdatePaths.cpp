@@ -54,6 +54,13 @@ std::string SoftwareCenterFolder()
     return ProgramDataFolder() + "Korvane/Korvane Software Center";
 }
 
+std::string UserPluginFolder()
+{
+    std::string home;
+    GetSpecialFolder(kFolderHome, home); // ends with '/'
+    return home + ".vst3";
+}
+
 bool EnsurePrivateFolder(const std::string& folder, std::string& error)
 {
     if (folder.empty() || folder[0] != '/')

@@ -27,6 +27,9 @@ std::string SharedFolder();
 /// ProgramDataFolder() + "Korvane/Korvane Software Center".
 std::string SoftwareCenterFolder();
 
+/// $HOME/.vst3: where the user's plug-in bundles are installed.
+std::string UserPluginFolder();
+
 /// Makes sure `folder` (absolute) is a folder of this user's that nobody else may enter: missing
 /// folders on the way are created with mode 0700; the last two levels must be real folders (not
 /// links) owned by this user, and lose any group or other permission. False with `error` set

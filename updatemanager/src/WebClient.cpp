@@ -150,9 +150,26 @@ void WebClient::CloseSession()
     sessionDirty = false;
 }
 
+void WebClient::Fail(int32_t failedStatus, std::string cause)
+{
+    status = failedStatus;
+    ok = false;
+    failure = std::move(cause);
+}
+
+std::string WebClient::ConnectionFailure(const std::string& description)
+{
+    const std::string refusal = Poco::Korvane::TakeCertificateRefusal();
+    if (!refusal.empty())
+        return "certificate refused: " + refusal;
+    return "server out of reach: " + description;
+}
+
 void WebClient::SendRequest(const std::string& url, const std::map<std::string, std::string>& headers)
 {
     status = kWebStatusNone;
+    failure.clear();
+    Poco::Korvane::TakeCertificateRefusal();
     progress.exchange(0.0);
     bytesRead = 0;
     ok = false;
@@ -168,8 +185,7 @@ void WebClient::SendRequest(const std::string& url, const std::map<std::string, 
         if (redirects == kMaxRedirects)
         {
             KLOG(kWebCategory, kLogError, "Too many redirects for ", RedactUrl(url));
-            ok = false;
-            status = kWebStatusFailed;
+            Fail(kWebStatusFailed, "too many redirects");
             return;
         }
         current = next;
@@ -185,7 +201,7 @@ bool WebClient::SendOne(const std::string& url, const std::map<std::string, std:
         if (HasScheme(text))
         {
             KLOG(kWebCategory, kLogError, "Refused to fetch ", RedactUrl(url), ": only https is allowed");
-            status = kWebStatusFailed;
+            Fail(kWebStatusFailed, "only https is allowed (" + RedactUrl(url, true) + ")");
             return false;
         }
         text = "https://" + text;
@@ -198,7 +214,7 @@ bool WebClient::SendOne(const std::string& url, const std::map<std::string, std:
     catch (const Poco::Exception& exception)
     {
         KLOG(kWebCategory, kLogError, "Bad URL ", RedactUrl(url), ": ", exception.displayText());
-        status = kWebStatusFailed;
+        Fail(kWebStatusFailed, "bad address: " + exception.displayText());
         return false;
     }
     std::vector<std::string> segments;
@@ -214,7 +230,7 @@ bool WebClient::SendOne(const std::string& url, const std::map<std::string, std:
             if (context.isNull())
             {
                 KLOG(kWebCategory, kLogError, "Error connecting to ", RedactUrl(url), ": no TLS client context");
-                status = kWebStatusConnectionFailed;
+                Fail(kWebStatusConnectionFailed, "the TLS client could not be set up");
                 return false;
             }
             session = std::make_unique<HostCheckedHttpsSession>(uri.getHost(), port, context);
@@ -260,9 +276,8 @@ bool WebClient::SendOne(const std::string& url, const std::map<std::string, std:
         std::istream& stream = session->receiveResponse(*response);
         if (stream.fail() || stream.bad())
         {
-            ok = false;
             CloseSession();
-            status = kWebStatusConnectionFailed;
+            Fail(kWebStatusConnectionFailed, "the connection failed");
             KLOG(kWebCategory, kLogError, "Connection failed.");
             return false;
         }
@@ -297,7 +312,7 @@ bool WebClient::SendOne(const std::string& url, const std::map<std::string, std:
             if (location.empty() || next.getScheme() != "https")
             {
                 KLOG(kWebCategory, kLogError, "Refused redirect of ", RedactUrl(url), " to ", RedactUrl(location));
-                status = kWebStatusFailed;
+                Fail(kWebStatusFailed, "redirected elsewhere than to an https address");
                 return false;
             }
             redirect = next.toString();
@@ -345,7 +360,9 @@ bool WebClient::SendOne(const std::string& url, const std::map<std::string, std:
         else
         {
             ReadRefusedBody(stream, shown);
-            status = kWebStatusFailed;
+            Fail(kWebStatusFailed, code == 416 || (code >= 200 && code < 300)
+                                       ? "the server answered a wrong byte range"
+                                       : "the server answered " + std::to_string(code) + " " + response->getReason());
         }
 
         if (response->has("Content-Disposition"))
@@ -376,16 +393,14 @@ bool WebClient::SendOne(const std::string& url, const std::map<std::string, std:
     catch (const Poco::Exception& exception)
     {
         KLOG(kWebCategory, kLogError, "Error connecting to ", RedactUrl(url), ": ", exception.displayText());
-        ok = false;
         CloseSession();
-        status = kWebStatusConnectionFailed;
+        Fail(kWebStatusConnectionFailed, ConnectionFailure(exception.displayText()));
     }
     catch (const std::exception& exception)
     {
         KLOG(kWebCategory, kLogError, "Error connecting to ", RedactUrl(url), ": ", exception.what());
-        ok = false;
         CloseSession();
-        status = kWebStatusConnectionFailed;
+        Fail(kWebStatusConnectionFailed, ConnectionFailure(exception.what()));
     }
     return false;
 }
@@ -443,6 +458,7 @@ bool WebClient::CanRead()
     responseStream = nullptr;
     CloseSession();
     status = (length != -1 && position.load() < rangeStart.load() + length) ? kWebStatusInterrupted : kWebStatusFailed;
+    failure = "the answer broke off";
     return false;
 }
 
@@ -461,6 +477,7 @@ bool WebClient::GetJsonResponse(const std::string& url, boost::property_tree::pt
             KLOG(kWebCategory, kLogError, "Failed to get resources, answer larger than ", kMaxJsonBytes, " bytes.");
             responseStream = nullptr;
             CloseSession();
+            failure = "the answer is larger than " + std::to_string(kMaxJsonBytes) + " bytes";
             return false;
         }
     }
@@ -476,6 +493,8 @@ bool WebClient::GetJsonResponse(const std::string& url, boost::property_tree::pt
         return false;
     default:
         KLOG(kWebCategory, kLogError, "Failed to get resources. Unknown error.");
+        if (failure.empty())
+            failure = "no complete answer";
         return false;
     }
     const std::string text = body.str();
@@ -488,12 +507,14 @@ bool WebClient::GetJsonResponse(const std::string& url, boost::property_tree::pt
     {
         KLOG(kWebCategory, kLogError, "Invalid json format Response: ", error.message());
         KLOG(kWebCategory, kLogDebug, "Received:\n", LoggableBody(text, kMaxLoggedErrorBody));
+        failure = "the answer is not JSON (" + error.message() + ")";
         return false;
     }
     catch (...)
     {
         KLOG(kWebCategory, kLogError, "Fatal error reading json response.");
         KLOG(kWebCategory, kLogDebug, "Received:\n", LoggableBody(text, kMaxLoggedErrorBody));
+        failure = "the answer cannot be read";
         return false;
     }
     return true;

@@ -73,6 +73,10 @@ public:
     int64_t GetPosition() const { return position.load(); }
     int32_t GetStatus() const { return status; }
     std::string GetExtension() const { return extension; }
+    /// Why the current request failed, in a few words that stand alone ("only https is allowed",
+    /// "the server answered 404 Not Found", "certificate refused: ..."); empty while nothing
+    /// failed. Read by the driving thread, or after it finished.
+    const std::string& GetFailure() const { return failure; }
 
     /// Largest JSON answer read into memory.
     static constexpr std::size_t kMaxJsonBytes = 4 << 20;
@@ -86,6 +90,10 @@ private:
     bool SendOne(const std::string& url, const std::map<std::string, std::string>& headers, std::string& redirect);
     void ReadRefusedBody(std::istream& stream, const std::string& target);
     void CloseSession();
+    /// Ends the request with `failedStatus` and its cause.
+    void Fail(int32_t failedStatus, std::string cause);
+    /// The cause of an exception met while talking to the server.
+    static std::string ConnectionFailure(const std::string& description);
 
     std::unique_ptr<Poco::Net::HTTPClientSession> session;
     std::unique_ptr<Poco::Net::HTTPResponse> response;
@@ -102,6 +110,7 @@ private:
     std::atomic<int64_t> contentLength {0};
     std::atomic<int64_t> rangeStart {0};
     std::string extension;
+    std::string failure;
 };
 
 } // namespace Korvane::UpdateManager

@@ -19,6 +19,7 @@ UpdaterCommandLine ParseUpdaterCommandLine(const std::vector<std::string>& argum
     };
     UpdaterCommandLine line;
     Expecting state = Expecting::Nothing;
+    bool unknownOption = false;
     for (const std::string& argument : arguments)
     {
         switch (state)
@@ -32,6 +33,8 @@ UpdaterCommandLine ParseUpdaterCommandLine(const std::vector<std::string>& argum
                 state = Expecting::Affinity;
             else if (argument == "--")
                 state = Expecting::Relaunch;
+            else if (argument.rfind("--", 0) == 0)
+                unknownOption = true; // a misspelt option is not taken for a plain word
             break;
         case Expecting::Sku:
             line.sku = argument;
@@ -52,7 +55,8 @@ UpdaterCommandLine ParseUpdaterCommandLine(const std::vector<std::string>& argum
             break;
         }
     }
-    line.accepted = (state == Expecting::Nothing || state == Expecting::Relaunch) && !line.sku.empty();
+    line.accepted =
+        (state == Expecting::Nothing || state == Expecting::Relaunch) && !line.sku.empty() && !unknownOption;
     return line;
 }
 

@@ -48,15 +48,23 @@ bool UpdaterWindow::Start()
         setOpaque(true);
         retryCount = 0;
         // What is installed is what the install record says, not a fixed "0.0".
-        const std::string recorded = um::UpdateManager::ReadInstallRecordVersion("", productKey.identifier);
+        const std::string recorded = um::UpdateManager::ReadInstalledVersion("", productKey.identifier);
         updateManager.AddProduct(
             um::ProductDescription(productKey, productKey.identifier, recorded.empty() ? "0.0" : recorded, ""));
         updateManager.AddListener(static_cast<IEventListener<um::ProductChangedEvent>*>(this));
         const int32_t state = updateManager.GetProduct(productKey).installer.GetState();
         if (state == um::kStateUnknown || state == um::kStateError)
+        {
+            const std::string& cause = updateManager.GetLastRequestFailure();
+            KLOG("updater", kLogError, "No update of ", productKey.identifier, ": ",
+                 cause.empty() ? "the server gives no version of it" : cause);
             return false;
+        }
         if (!updateManager.LaunchDownload(productKey, um::kLaunchRestart, "", ""))
+        {
+            KLOG("updater", kLogError, "No update of ", productKey.identifier, ": its download cannot start");
             return false;
+        }
         panel.SetMessage("Downloading latest version...");
         setUsingNativeTitleBar(false);
         setTitleBarHeight(46);
@@ -178,6 +186,11 @@ void UpdaterWindow::HandleProductState()
         panel.SetMessage("Install in progress...");
         break;
     case um::kStateInstallComplete:
+        if (installCompleted)
+            break;
+        // The run is over: what the update manager makes of the product from here on (it reads
+        // the version installed back) is no longer this window's to follow.
+        Stop();
         updateManager.CancelDownload(productKey);
         relaunchRequested = true;
         installCompleted = true;

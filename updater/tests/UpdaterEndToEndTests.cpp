@@ -106,12 +106,35 @@ protected:
                                     "{\"version\": \"" + version + "\"}"}});
     }
     void Describe(QnxTest::LoopbackServer& on, const std::string& archive, const std::string& checksum,
-                  QnxTest::ServedFileOptions options = {})
+                  QnxTest::ServedFileOptions options = {}, const std::string& version = "2.0.0")
     {
         on.SetFile("/files/QuartonyxConnect.tar.gz", archive, options);
         on.SetJson("/api/resources/soft/TEST/linux/latest",
-                   QnxTest::ResourcesJson({{"TEST", "2.0.0", on.BaseUrl() + "/files/QuartonyxConnect.tar.gz", checksum,
+                   QnxTest::ResourcesJson({{"TEST", version, on.BaseUrl() + "/files/QuartonyxConnect.tar.gz", checksum,
                                             std::to_string(archive.size()), ""}}));
+    }
+
+    /// The log of a good install: it ends in "install complete", the version installed is read
+    /// back (up to date), success is reported once, and nothing is downloaded or installed again.
+    void ExpectOneSuccessfulInstall(const std::string& version)
+    {
+        const std::string output = Output();
+        const auto count = [&](const std::string& text) {
+            std::size_t n = 0;
+            for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
+                ++n;
+            return n;
+        };
+        EXPECT_EQ(count("Install of product 'soft/TEST' succeeded"), 1u) << output;
+        EXPECT_EQ(count("failed or was cancelled"), 0u) << output;
+        EXPECT_EQ(count("complete with status install complete"), 1u) << output;
+        EXPECT_EQ(count("switch from install complete to up-to-date"), 1u) << output;
+        EXPECT_EQ(count("update needed"), 0u) << output;
+        EXPECT_EQ(count("Update status not handled"), 0u) << output;
+        EXPECT_EQ(count("Message: Install in progress..."), 1u) << output;
+        const std::size_t installing = output.find("Message: Install in progress...");
+        EXPECT_EQ(output.find("Message: Downloading latest version...", installing), std::string::npos) << output;
+        EXPECT_NE(output.find("The installed version of TEST is " + version), std::string::npos) << output;
     }
 
     /// Starts the updater with the test's HOME (and on `display` when given); its standard output
@@ -228,6 +251,20 @@ TEST_F(UpdaterEndToEndTest, DownloadsInstallsAndRelaunchesTheProduct)
     EXPECT_FALSE(fs::exists(Downloads() / "QuartonyxConnect.tar.gz"));
     EXPECT_FALSE(fs::exists(Downloads() / "QuartonyxConnect.tar.gz.confirm"));
     EXPECT_EQ(ReadWholeFile(home / "argv.txt"), "a\nb c\n");
+    ExpectOneSuccessfulInstall("2.0.0");
+}
+
+TEST_F(UpdaterEndToEndTest, ReadsTheVersionTheBundleCarriesAfterTheInstall)
+{
+    // An archive whose bundle brings no version record of its own: the install gives it one, and
+    // that is the version read back.
+    QnxTest::LoopbackServer server;
+    const std::string archive = QnxTest::MakeTarGz({{std::string(kBundle) + "/" + kModule, "2.1.0 module"}});
+    Describe(server, archive, QnxTest::Md5Hex(archive), {}, "2.1.0");
+    EXPECT_EQ(Run(Arguments(server)), 0) << Output();
+    EXPECT_NE(ReadWholeFile(Installed() / "Contents/Resources/version.json").find("\"2.1.0\""), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(home / "argv.txt"), "a\nb c\n");
+    ExpectOneSuccessfulInstall("2.1.0");
 }
 
 TEST_F(UpdaterEndToEndTest, ResumesATransferCutAt60Percent)
@@ -267,7 +304,12 @@ TEST_F(UpdaterEndToEndTest, RefusesAServerWithACertificateOfAnotherAuthority)
     Describe(foreign, archive, QnxTest::Md5Hex(archive));
     EXPECT_EQ(Run(Arguments(foreign)), 1) << Output();
     EXPECT_NE(Output().find("Certificate rejected: "), std::string::npos) << Output();
-    EXPECT_NE(Output().find(" Could not connect to resources server."), std::string::npos);
+    // The cause is named: the certificate's verification error.
+    EXPECT_NE(Output().find(" Could not connect to resources server: certificate refused: unable to get local "
+                            "issuer certificate"),
+              std::string::npos)
+        << Output();
+    EXPECT_NE(Output().find("No update of TEST: certificate refused: "), std::string::npos) << Output();
     EXPECT_TRUE(foreign.Requests().empty());
     EXPECT_FALSE(fs::exists(Downloads() / "QuartonyxConnect.tar.gz"));
     EXPECT_FALSE(fs::exists(home / "argv.txt"));
@@ -281,11 +323,39 @@ TEST_F(UpdaterEndToEndTest, EndsWithStatus1OnBadInput)
         EXPECT_EQ(Run(arguments), 1);
         EXPECT_EQ(Output().rfind("Usage: updater --product-sku SKU", 0), 0u) << Output();
     }
+    // An option the updater does not know is refused too, not taken for a plain word.
+    EXPECT_EQ(Run({"--product-sku", "TEST", "--bogus-option"}), 1);
+    EXPECT_EQ(Output().rfind("Usage: updater --product-sku SKU", 0), 0u) << Output();
     QnxTest::LoopbackServer server;
     server.SetJson("/api/resources/soft/TEST/linux/latest",
                    "{\"resources\": [{\"product_id\": \"TEST\", \"version\": \"2.0.0\", \"permalink\": \"x\"}]}");
     EXPECT_EQ(Run(Arguments(server)), 1);
     EXPECT_NE(Output().find("Parse error: No such node (product_sku)"), std::string::npos) << Output();
+    EXPECT_FALSE(fs::exists(home / "argv.txt"));
+}
+
+TEST_F(UpdaterEndToEndTest, NamesTheCauseOfEachRefusal)
+{
+    QnxTest::LoopbackServer server;
+    const std::string archive = BundleArchive("2.0.0", 1000);
+    Describe(server, archive, QnxTest::Md5Hex(archive));
+    std::string plain = server.BaseUrl();
+    plain.replace(0, std::string("https").size(), "http");
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::string cause;
+    };
+    for (const Case& refused :
+         {Case {{"--product-sku", "TEST", "--server", plain}, "only https is allowed"},
+          Case {{"--product-sku", "OTHER", "--server", server.BaseUrl()}, "the server answered 404 Not Found"}})
+    {
+        EXPECT_EQ(Run(refused.arguments), 1) << Output();
+        const std::string named =
+            " Could not get product information for " + refused.arguments[1] + ": " + refused.cause;
+        EXPECT_NE(Output().find(named), std::string::npos) << Output();
+        EXPECT_EQ(Output().find("(no response or invalid json format"), std::string::npos) << Output();
+    }
     EXPECT_FALSE(fs::exists(home / "argv.txt"));
 }
 } // namespace

@@ -38,6 +38,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase {{"--product-sku", "--server"}, true, "--server", {}},
                       CommandLineCase {{"x", "--product-sku", "A", "y", "--product-sku", "B", "z"}, true, "B", {}},
                       CommandLineCase {{"--product-sku", "A", "--affinity"}, false, "A", {}},
+                      CommandLineCase {{"--product-sku", "A", "--bogus-option"}, false, "A", {}},
+                      CommandLineCase {{"--serveur", "https://s", "--product-sku", "A"}, false, "A", {}},
+                      CommandLineCase {{"--product-sku", "A", "--", "--bogus-option"}, true, "A", {"--bogus-option"}},
                       // Relaunch arguments stay as they are: no quotes reach the product.
                       CommandLineCase {{"--product-sku", "A", "--", "/opt/p", "b c", "\"q\"", "", "--server"},
                                        true,

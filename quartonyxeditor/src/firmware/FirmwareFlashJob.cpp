@@ -80,7 +80,9 @@ void FirmwareFlashJob::Run(const std::function<void()>& finished)
     if (!result.success)
     {
         KLOG("usb", kLogError, "Firmware download failed for device ", mDevice.ToString(), ".");
-        Finish(Outcome::FlashFailed, result.message);
+        mRefusal = result.refusal;
+        Finish(result.refusal == DFUUpdater::UpdateResult::Refusal::None ? Outcome::FlashFailed : Outcome::Refused,
+               result.message);
     }
     else
     {

@@ -29,6 +29,7 @@ public:
     enum class Outcome : int
     {
         Running,
+        Refused,   ///< refused before any request to the synthesizer (GetRefusal says why)
         FlashFailed,
         NotBack,   ///< flashed, but the synthesizer did not come back in time
         Succeeded
@@ -57,6 +58,8 @@ public:
     float GetProgress() const { return mUpdater.GetProgress(); }
     /// The failure's text (empty while running and after success).
     std::string GetMessage() const;
+    /// Why a refused update was refused.
+    DFUUpdater::UpdateResult::Refusal GetRefusal() const { return mRefusal.load(); }
     /// The synthesizer's version after it came back (0.0.0 otherwise).
     FirmwareVersion GetVersionAfter() const;
     const USB::UniqueDeviceIdentifier& GetDevice() const { return mDevice; }
@@ -76,6 +79,7 @@ private:
     DFUUpdater::DFUUpdater mUpdater;
     std::atomic<Stage> mStage {Stage::Flashing};
     std::atomic<Outcome> mOutcome {Outcome::Running};
+    std::atomic<DFUUpdater::UpdateResult::Refusal> mRefusal {DFUUpdater::UpdateResult::Refusal::None};
     mutable std::mutex mLock;
     std::string mMessage;
     FirmwareVersion mVersionAfter;

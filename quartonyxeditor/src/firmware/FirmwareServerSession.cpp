@@ -152,13 +152,14 @@ void FirmwareServerSession::Run()
             mNextCheck = now + std::chrono::milliseconds(mConfig.checkPeriodMs);
             const std::string version = mVersion;
             lock.unlock();
-            const std::string latest = um::LookUpLatestVersion(manager, um::FirmwareProductKey(), version);
+            std::string failure;
+            const std::string latest = um::LookUpLatestVersion(manager, um::FirmwareProductKey(), version, &failure);
             lock.lock();
             CheckSink sink = mChecked;
             if (sink != nullptr && !mStopping)
             {
                 lock.unlock();
-                sink(latest);
+                sink(latest, failure);
                 lock.lock();
             }
             continue;
@@ -175,16 +176,20 @@ FirmwareServerSession::DownloadResult FirmwareServerSession::Download(um::Update
 {
     DownloadResult result;
     const um::ProductKey key = um::FirmwareProductKey();
-    if (!manager.HasProduct(key))
-        um::LookUpLatestVersion(manager, key, localVersion);
-    if (!manager.HasProduct(key))
+    std::string failure;
+    if (!manager.HasProduct(key) || manager.GetProduct(key).details.latestVersion.empty())
+        um::LookUpLatestVersion(manager, key, localVersion, &failure);
+    if (!manager.HasProduct(key) || manager.GetProduct(key).details.latestVersion.empty())
     {
-        result.message = "Can't update to latest firmware: the resources server does not offer it";
+        KLOG("update", kLogError, "Can't update to latest firmware: ", failure.empty() ? "not offered" : failure);
+        const std::string cause = failure.empty() ? std::string("the server does not offer it") : failure;
+        result.message = "Firmware download failed: " + cause + ".";
         return result;
     }
     if (!manager.LaunchDownload(key, 0, "", ""))
     {
-        result.message = "FW download failed.";
+        KLOG("update", kLogError, "FW download failed.");
+        result.message = "Firmware download failed: the download cannot start.";
         return result;
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(mConfig.downloadTimeoutMs);
@@ -198,7 +203,7 @@ FirmwareServerSession::DownloadResult FirmwareServerSession::Download(um::Update
         {
             manager.CancelDownload(key);
             manager.RemoveDownloadedFiles(manager.GetProduct(key));
-            result.message = mCancel ? "The firmware download was cancelled." : "The firmware download timed out.";
+            result.message = mCancel ? "Firmware download cancelled." : "Firmware download failed: it took too long.";
             return result;
         }
     }
@@ -206,9 +211,17 @@ FirmwareServerSession::DownloadResult FirmwareServerSession::Download(um::Update
     manager.UpdateStates();
     const std::string file = copy.installer.GetInstallerFile();
     if (copy.installer.GetState() != um::kStateInstallerAvailable)
-        result.message = "FW download failed.";
+    {
+        KLOG("update", kLogError, "FW download failed.");
+        const std::string cause = copy.downloader ? copy.downloader->GetFailure() : std::string();
+        result.message =
+            "Firmware download failed: " + (cause.empty() ? std::string("the transfer did not end") : cause) + ".";
+    }
     else if (file.empty() || !std::filesystem::is_regular_file(file))
-        result.message = "FW file missing, ths download may have failed.";
+    {
+        KLOG("update", kLogError, "FW file missing, ths download may have failed.");
+        result.message = "Firmware download failed: the downloaded file is missing.";
+    }
     else
     {
         // Flashed only when it is what the server described: its size and its checksum.
@@ -221,9 +234,9 @@ FirmwareServerSession::DownloadResult FirmwareServerSession::Download(um::Update
             ::close(fd);
         std::string error;
         if (!sized || !summed)
-            result.message = "The firmware package does not match its description (size or checksum): refused.";
+            result.message = std::string("Firmware download failed: ") + (sized ? "bad checksum." : "wrong size.");
         else if ((result.packagePath = Stage(file, error)).empty())
-            result.message = "The firmware package cannot be kept for the update: " + error;
+            result.message = "Firmware download failed: the package cannot be kept (" + error + ").";
         else
             result.ok = true;
     }

@@ -37,12 +37,14 @@ public:
         /// The checked package, copied into a folder of this user alone (the caller removes it
         /// with RemoveStagedPackage when done).
         std::string packagePath;
+        /// What went wrong, one line for the popup.
         std::string message;
     };
 
     /// Called on the session's thread: the latest version's text ("" when the server does not
-    /// know the firmware or cannot be reached), and the end of a download.
-    using CheckSink = std::function<void(const std::string& latest)>;
+    /// know the firmware or cannot be reached) with the cause when the look-up failed ("" when it
+    /// did not), and the end of a download.
+    using CheckSink = std::function<void(const std::string& latest, const std::string& failure)>;
     using DownloadSink = std::function<void(const DownloadResult& result)>;
 
     /// Starts the session's thread (which makes the update manager).

@@ -3,6 +3,8 @@
 #include <CLog.h>
 #include <Resources.h>
 
+#include "UpdateSettings.h"
+
 #include <nlohmann/json.hpp>
 
 #include <fstream>
@@ -12,6 +14,13 @@ namespace Korvane::QuartonyxEditor
 FirmwareUpdateSettings ReadFirmwareUpdateSettings(const std::string& path)
 {
     FirmwareUpdateSettings settings;
+    // The same server and header as the update manager's everywhere else: an address inside the
+    // bundle would be lost at the next update.
+    const UpdateManager::UpdateSettings update = UpdateManager::ReadUpdateSettingsFromFiles();
+    settings.serverUrl = update.serverUrl;
+    settings.markerHeader = update.affinityHeader;
+    if (path.empty())
+        return settings;
     std::ifstream in(path);
     if (!in)
         return settings;
@@ -29,7 +38,6 @@ FirmwareUpdateSettings ReadFirmwareUpdateSettings(const std::string& path)
         if (json.contains(key) && json[key].is_number_integer() && json[key].get<int>() >= 0)
             out = json[key].get<int>();
     };
-    text("server", settings.serverUrl);
     text("marker_file", settings.markerFile);
     text("marker_header", settings.markerHeader);
     text("marker_value", settings.markerValue);
@@ -46,7 +54,7 @@ FirmwareUpdateSettings ReadFirmwareUpdateSettings()
 {
     std::string path;
     if (!Resources::GetInstance()->FindFile(FirmwareUpdateSettings::kFileName, path, false, true))
-        return {};
+        path.clear();
     return ReadFirmwareUpdateSettings(path);
 }
 

@@ -1,9 +1,13 @@
 #pragma once
-// The firmware update's configuration, a resource file of the product ("firmware_update.json"):
+// The firmware update's configuration. The resources server, the affinity header's name and the
+// trusted certificates are the update manager's settings (UpdateSettings.h: the bundle's
+// UpdateManager.json under the machine's and the user's $XDG_CONFIG_HOME/Korvane/UpdateManager.json),
+// read afresh by every controller; the rest is a resource file of the product
+// ("firmware_update.json"):
 //
-//   { "server": "https://...",                the resources server (else the update manager's)
-//     "marker_file": "NAME.conf",             a resource file whose presence ...
+//   { "marker_file": "NAME.conf",             a resource file whose presence ...
 //     "marker_header": "Name", "marker_value": "...",   ... adds this header to every request
+//                                                       (the name: else the affinity header's)
 //     "check_period_ms": 10100, "restart_wait_ms": 239000, "restart_poll_ms": 250,
 //     "download_timeout_ms": 600000, "detection_delay_ms": 5000, "dfu_arrival_ms": 30000 }
 //
@@ -19,6 +23,7 @@ struct FirmwareUpdateSettings
     /// When the resources hold it, a version that differs from the expected one is not enforced.
     static constexpr const char* kBypassFile = "bypass_version_check.conf";
 
+    /// The resources server of the update settings; empty: none (nothing is looked up).
     std::string serverUrl;
     std::string markerFile;
     std::string markerHeader;
@@ -36,10 +41,10 @@ struct FirmwareUpdateSettings
     int dfuArrivalMs = 0;
 };
 
-/// Reads the resource file (found through Resources::FindFile); a missing file gives the
-/// defaults, an unreadable one the defaults and a log line.
+/// Reads the update settings and the resource file (found through Resources::FindFile); a missing
+/// file gives the defaults, an unreadable one the defaults and a log line.
 FirmwareUpdateSettings ReadFirmwareUpdateSettings();
-/// The same from a given file.
+/// The resource file's part from a given file, over the update settings' server and header.
 FirmwareUpdateSettings ReadFirmwareUpdateSettings(const std::string& path);
 /// Whether the bypass file is among the resources.
 bool IsFirmwareVersionCheckBypassed();

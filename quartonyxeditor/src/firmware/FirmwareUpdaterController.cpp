@@ -11,6 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 namespace Korvane::QuartonyxEditor
@@ -22,6 +23,23 @@ const char* const kTextInstalling = "Firmware install in progress";
 const char* const kTextRestarting = "Device is restarting...";
 const char* const kTextSucceeded = "Firmware update success.";
 const char* const kTextFailed = "Firmware update failed. Please reboot your device.";
+// Refusals before anything reached the synthesizer: there is nothing to reboot.
+const char* const kTextDamagedPackage = "The firmware file is damaged: the synthesizer is untouched.";
+const char* const kTextForeignPackage = "The firmware file is not for this synthesizer: it is untouched.";
+const char* const kTextNoDevice = "The synthesizer to update cannot be chosen: it is untouched.";
+
+const char* RefusalText(DFUUpdater::UpdateResult::Refusal refusal)
+{
+    switch (refusal)
+    {
+    case DFUUpdater::UpdateResult::Refusal::ForeignPackage:
+        return kTextForeignPackage;
+    case DFUUpdater::UpdateResult::Refusal::Device:
+        return kTextNoDevice;
+    default:
+        return kTextDamagedPackage;
+    }
+}
 
 bool IsSynthesizer(uint16_t vendorId, uint16_t productId)
 {
@@ -68,10 +86,10 @@ FirmwareUpdaterController::FirmwareUpdaterController(FirmwareUpdaterView* view, 
         auto post = mOptions.post;
         mSession = FirmwareServerSession::Start(
             std::move(config),
-            [this, alive, post](const std::string& latest) {
-                post([this, alive, latest] {
+            [this, alive, post](const std::string& latest, const std::string& failure) {
+                post([this, alive, latest, failure] {
                     if (alive->load())
-                        OnLatest(latest);
+                        OnLatest(latest, failure);
                 });
             },
             [this, alive, post](const FirmwareServerSession::DownloadResult& result) {
@@ -204,12 +222,14 @@ void FirmwareUpdaterController::ShowVersions()
         mView->ShowFirmwareVersions(GetCurrentVersion(), ExpectedFirmwareVersion, IsFirmwareVersionCheckBypassed());
 }
 
-void FirmwareUpdaterController::OnLatest(const std::string& latest)
+void FirmwareUpdaterController::OnLatest(const std::string& latest, const std::string& failure)
 {
     std::string error;
     const auto parsed = latest.empty() ? std::nullopt : FirmwareVersion::Parse(latest, error);
     if (!latest.empty() && !parsed)
         KLOG("update", kLogWarning, error);
+    if (!failure.empty())
+        KLOG("update", kLogWarning, "The latest firmware cannot be looked up: ", failure);
     {
         std::lock_guard<std::mutex> lock(mLock);
         mLatestVersion = latest;
@@ -219,6 +239,20 @@ void FirmwareUpdaterController::OnLatest(const std::string& latest)
     const FirmwareVersion newest = parsed.value_or(FirmwareVersion());
     mView->EmitSignal("LatestFWVersionChanged", latest.empty() ? std::string() : newest.ToString());
     mView->EmitSignal("UpdateAvailable", !latest.empty() && GetCurrentVersion() < newest ? 1 : 0);
+    // A failed look-up is said in the status line until a look-up succeeds again; what an update
+    // said there stays.
+    if (!failure.empty())
+    {
+        std::string line = failure + ".";
+        line[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
+        mView->SetProgress(line, 0.0f);
+        mShownLookUpFailure = true;
+    }
+    else if (mShownLookUpFailure)
+    {
+        mView->SetProgress(std::string(), 0.0f);
+        mShownLookUpFailure = false;
+    }
 }
 
 bool FirmwareUpdaterController::UpdateFromFile()
@@ -245,7 +279,12 @@ bool FirmwareUpdaterController::UpdateToLatest()
         return false;
     KLOG("update", kLogInfo, "Firmware download started");
     if (mView != nullptr)
+    {
         mView->EmitSignal("UpdateInProgress", 1);
+        if (mShownLookUpFailure)
+            mView->SetProgress(std::string(), 0.0f);
+    }
+    mShownLookUpFailure = false;
     SetPhase(kDownloading);
     mSession->StartDownload();
     return true;
@@ -287,6 +326,7 @@ bool FirmwareUpdaterController::FirmwareUpgradeOrUpload(const std::string& packa
         return false;
     }
     KLOG("update", kLogInfo, "Firmware update started");
+    mShownLookUpFailure = false;
     if (mView != nullptr)
     {
         mView->EmitSignal("UpdateInProgress", 1);
@@ -355,6 +395,12 @@ void FirmwareUpdaterController::Tick()
         // A synthesizer that did not come back is no success.
         if (job->GetOutcome() == FirmwareFlashJob::Outcome::Succeeded)
             EndUpdate(true, kTextSucceeded);
+        else if (job->GetOutcome() == FirmwareFlashJob::Outcome::Refused)
+        {
+            KLOG("usb", kLogError, "Firmware update refused for device ", job->GetDevice().ToString(), ": ",
+                 job->GetMessage());
+            EndUpdate(false, RefusalText(job->GetRefusal()));
+        }
         else
         {
             KLOG("usb", kLogError, "Firmware download failed for device ", job->GetDevice().ToString(), ": ",

@@ -120,7 +120,7 @@ private:
     void Post(std::function<void()> call);
     void SetPhase(int32_t phase);
     void ShowVersions();
-    void OnLatest(const std::string& latest);
+    void OnLatest(const std::string& latest, const std::string& failure);
     void OnDownloaded(const FirmwareServerSession::DownloadResult& result);
     void EndUpdate(bool success, const std::string& text);
     void UpdateChecking();
@@ -132,6 +132,8 @@ private:
     std::atomic<Utils::InstanceState> mInstanceState {Utils::InstanceState::Inactive};
     std::atomic<int32_t> mPhase {kIdle};
     bool mShownInstall = false;
+    /// The status line says why the last look-up failed.
+    bool mShownLookUpFailure = false;
 
     mutable std::mutex mLock;  // the fields below
     USB::UniqueDeviceIdentifier mDevice;

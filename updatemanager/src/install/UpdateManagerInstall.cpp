@@ -23,7 +23,8 @@ bool UpdateManager::LaunchInstall(const ProductKey& key, bool silent, const std:
     int32_t state = installer.GetState();
     if (!installer.IsLent() && (state == kStateInstallerAvailable || state == kStateInstallError))
     {
-        KLOG("update_manager", kLogInfo, "Launch download for ", product.details.name, " (", product.details.identifier, ")");
+        KLOG("update_manager", kLogInfo, "Launch install for ", product.details.name, " (", product.details.identifier,
+             ")");
         installer.SetSilent(silent);
         installer.SetArguments(arguments);
         installer.SetExtractFolder(extractFolder.empty() ? product.details.extractFolder : extractFolder);
@@ -52,10 +53,13 @@ void UpdateManager::ProcessInstallResults()
                  " to process completed installer");
             return;
         }
-        const int32_t finished = record->GetState();
+        // What the command came to, whatever the state machine has made of the state since.
+        const int32_t finished = record->GetCommandOutcome();
         const bool uninstall = record->IsUninstallCommand();
+        if (finished == kStateInstallComplete)
+            AdoptInstalledVersion(it->second);
         KLOG("update_manager", kLogInfo, finished == kStateUninstallComplete ? "Uninstallation of" : "Installation of ",
-             it->second.details.name,
+             it->second.details.name, " ",
              finished == kStateUninstallComplete ? record->GetUninstallerPath() : record->GetInstallerFile(),
              " complete with status ", StateName(static_cast<unsigned>(finished)));
         EventSource<ProductChangedEvent>::Notify({key});
