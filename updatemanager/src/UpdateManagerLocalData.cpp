@@ -7,7 +7,7 @@
 #include "CLog.h"
 #include "PathFunctions.h"
 
-#include <boost/property_tree/json_parser.hpp>
+#include "PropertyTreeJson.h"
 #include <boost/property_tree/ptree.hpp>
 
 #include <algorithm>
