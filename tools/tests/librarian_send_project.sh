@@ -22,7 +22,7 @@ send=(click 722,761 wait 600 click 731,502)
 XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 3000 "${bank1_filled[@]}" \
   "${librarian_open[@]}" click 1036,63 wait 800 key return wait 1500 \
   expect-pixel $(memory_pin 0 0)=3A404B expect-pixel $(memory_pin 0 7)=3A404B \
-  sim "fault delay 3" sim-mark "${send[@]}" editor sending.png expect-pixel-now 392,276=E8A33D \
+  sim "fault delay 3" sim-mark "${send[@]}" expect-pixel 392,276=E8A33D editor sending.png \
   "${send[@]}" wait 300 editor refused.png expect-pixel 392,460=E8A33D click 731,502 sim faults \
   wait 8000 editor sent.png expect-not-pixel 392,276=E8A33D \
   expect-pixel $(memory_pin 0 0)=2D323B expect-pixel $(memory_pin 0 7)=2D323B \

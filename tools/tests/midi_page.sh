@@ -45,7 +45,7 @@ grep -q 'editor: no X display' run.txt && { echo "editor: no X display"; exit 0;
 [ -s learned.png ] || fail "no screenshot of the learned assignment"
 # The list readable: the first row's Control cell stands out from the page.
 . "$(dirname "$0")/contrast.sh"
-readable page.png "the Control column" 748 160 120 16
+readable page.png "the Control column" 518 688 120 16
 [ -s "$config" ] || fail "no user configuration file $config"
 # "Mine": controller 74 on channel index 0 with its upper end at 63 or 64 of 127 (a half).
 mine=$(sed -n '/<midiconfig name="Mine" factory="0">/,/<\/midiconfig>/p' "$config")
