@@ -523,6 +523,12 @@ void PresetBrowser::ShowCurrentPresetInResultList()
     }
 }
 
+void PresetBrowser::OnPresetLoaded()
+{
+    ShowCurrentPresetInResultList();
+    OnSelectionChanged();
+}
+
 void PresetBrowser::RefreshResultHeader()
 {
     if (IBrowserResultHeaderView* header = HeaderView())

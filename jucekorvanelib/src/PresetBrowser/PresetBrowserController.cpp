@@ -98,12 +98,14 @@ void PresetBrowserController::OpenExistingDatabase()
         // from them (tags and playlists from their own files).
         mDatabaseExisted = false;
         mDatabaseSetAside = true;
-        const std::string kept = std::filesystem::path(aside).filename().string();
+        const std::filesystem::path keptPath(aside);
+        const std::string kept = keptPath.filename().string();
         KLOG("database", kLogWarning, "The preset database ", mDatabasePath, newer ? " was written by a newer version"
              : " is damaged", " (", detail, "): it is kept as ", aside, " and a new one is built from the library");
         mDatabaseNotice = std::string(newer ? "The preset database was written by a newer version of the plug-in"
                                             : "The preset database is damaged") +
-                          ". It was kept as \"" + kept + "\" and a new one is being built from your preset files.";
+                          ". It was kept as \"" + kept + "\" in \"" + keptPath.parent_path().string()
+                          + "\" and a new one is being built from your preset files.";
         return;
     }
     case PresetDatabase::SchemaState::Unavailable:
