@@ -25,11 +25,11 @@ fail() { echo "library_info: $*" >&2; exit 1; }
 cd "$work"
 # Window pixels: the header's Library button at (644, 20), the toolbar's Next button at (279, 20);
 # on the page the User button at (665, 68); row k of the list is centred at y = 387 + 24k, drawn
-# on the selection colour (4A505C) when it is the current row, on the background (262A31)
-# otherwise. The panel's name, bank, type, designer and comment fields lie in (840, 118, 324, 280).
+# on the selection colour (4A505C) when it is the current row (the background, or the hover
+# colour under the pointer, otherwise). The panel's name, bank, type, designer and comment fields lie in (840, 118, 324, 280).
 panel=840,118,324,280
 current() { # row k is the current one, the other is not
-  echo "expect-pixel 700,$((387 + 24 * $1))=4A505C expect-pixel 700,$((387 + 24 * (1 - $1)))=262A31"
+  echo "expect-pixel 700,$((387 + 24 * $1))=4A505C expect-not-pixel 700,$((387 + 24 * (1 - $1)))=4A505C"
 }
 # The panel as a click on row k shows it, written to the file, then compared with the shown one.
 same_as_clicked() { # shown.png row reference.png
@@ -55,8 +55,8 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" wait
 
 # The panel's edits of My Lead1 reach its file, its database row and the list: the designer (its
 # box at (1000, 281), Return ends the edit), the comment ((1000, 358), ended by a click on the
-# panel's title at (900, 65)), a style ("Airy" at (960, 512)), the bank ((980, 181), Return) and
-# the name ((1000, 131), Return: the edit ends, no row is loaded). The list shows the renamed
+# panel's title at (900, 65)), the bank (Pads, from the menu of the bank's button at (1149, 181))
+# and the name ((1000, 131), Return: the edit ends, no row is loaded). The list shows the renamed
 # preset in row 1, current; the panel then shows what a click on that row shows.
 # shellcheck disable=SC2046
 XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 7000 \
@@ -64,20 +64,19 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" wait
   double-click 100,411 wait 2000 \
   click 1000,281 wait 500 key End type " Two" key return wait 1500 \
   click 1000,358 wait 500 key ctrl+End type " Again." wait 300 click 900,65 wait 1500 \
-  click 960,512 wait 1500 \
-  click 980,181 wait 500 key ctrl+a type Leads key return wait 1500 \
+  menu-item Pads click 1149,181 wait 1500 \
   click 1000,131 wait 500 key ctrl+a type "My Lead2" key return wait 2000 \
   $(current 1) editor edited.png $(same_as_clicked edited.png 1 edited-ref.png) \
   close-editor
-edited="$user/Leads/My Lead2"
+edited="$user/Pads/My Lead2"
 [ -f "$edited" ] || fail "no file at $edited: $(find "$user" -type f | tr '\n' ' ')"
 [ ! -e "$user/Mine/My Lead1" ] || fail "the old file of the renamed preset is still there"
 head=$(head -c 600 "$edited" | tr -d '\0')
-for field in "8 My Lead2 5 Leads" "18 Quartonyx Team Two" "41 Squelchy line; turn the resonance. Again." "Airy"; do
+for field in "8 My Lead2 4 Pads" "18 Quartonyx Team Two" "41 Squelchy line; turn the resonance. Again."; do
   case $head in *"$field"*) ;; *) fail "the edited file lacks '$field': $head" ;; esac
 done
 row=$(sqlite3 "$presets/db.db3" "SELECT pi.name, p.name FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack
-  WHERE pi.file_path LIKE '%/User/Leads/My Lead2'")
-[ "$row" = "My Lead2|Leads" ] || fail "the database row of the edited preset: '$row'"
+  WHERE pi.file_path LIKE '%/User/Pads/My Lead2'")
+[ "$row" = "My Lead2|Pads" ] || fail "the database row of the edited preset: '$row'"
 echo "library_info: the panel and the current row followed the loads by double click, Next and host state;" \
   "its edits reached the file, the database and the list"

@@ -497,7 +497,8 @@ bool BrowserToolbarPreset::ShowPendingNotices()
         browser != nullptr && !browser->GetDatabaseNotice().empty())
         notices.push_back({PresetBrowserController::kDatabaseNoticeTitle, browser->TakeDatabaseNotice()});
     for (UserNotices::Notice& notice : UserNotices::Get().Take())
-        notices.push_back(std::move(notice));
+        if (notices.empty() || notice.text != notices.front().text)
+            notices.push_back(std::move(notice));
     if (notices.empty())
         return false;
     std::string text;

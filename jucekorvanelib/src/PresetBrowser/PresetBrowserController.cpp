@@ -1,4 +1,5 @@
 #include "PresetBrowser/PresetBrowserController.h"
+#include "Preset/UserNotices.h"
 
 #include "Preset/InstrumentTable.h"
 #include "Preset/PresetVocabulary.h"
@@ -106,6 +107,9 @@ void PresetBrowserController::OpenExistingDatabase()
                                             : "The preset database is damaged") +
                           ". It was kept as \"" + kept + "\" in \"" + keptPath.parent_path().string()
                           + "\" and a new one is being built from your preset files.";
+        // Another instance's browser (the processor's) may be the one that found it: the editor
+        // that opens tells it from the process's notices.
+        UserNotices::Get().Post("database-set-aside:" + aside, kDatabaseNoticeTitle, mDatabaseNotice);
         return;
     }
     case PresetDatabase::SchemaState::Unavailable:
