@@ -2,6 +2,7 @@
 // the arbitration between instances through the Status rows, rescans, playlists, the stop
 // request, featured presets, descriptions and tags, and the end of a pass that failed.
 
+#include "Preset/UserNotices.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetDatabase.h"
 
@@ -146,6 +147,47 @@ TEST_F(PresetLibraryPopulationTest, TheScanSkipsWhatIsNoPresetNeverDeletesAndHid
               std::vector<std::string> {"Lowercase"})
         << "a folder named playlists in lower case is an ordinary group";
     EXPECT_FALSE(browser->processPresetsFiles((root / "missing").string(), times, "", false));
+}
+
+TEST_F(PresetLibraryPopulationTest, AFileThatDoesNotReadWhollyIsLeftOutToldOnceAndLeftAsItIs)
+{
+    UserNotices::Get().Clear();
+    auto browser = MakeBrowser();
+    const stdfs::path root = mRoot / browser->GetOwnInstrumentFolderName();
+    const stdfs::path whole = WriteLibraryPreset("User", MakeId("Bass", "Whole"));
+    std::string bytes;
+    {
+        std::ifstream in(whole, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(bytes.size(), 40u);
+    // Cut short after its identity (which reads under the name "Whole"), and bytes of no preset.
+    const struct
+    {
+        const char* name;
+        std::string content;
+    } damaged[] {{"Half Written", bytes.substr(0, bytes.size() - 12)}, {"Noise", std::string("\x01\xFE\x7Fnot a preset", 15)}};
+    for (const auto& file : damaged)
+        WriteText(root / "User" / "Bass" / file.name, file.content);
+
+    PresetFileTimes times;
+    EXPECT_TRUE(browser->processPresetsFiles(root.string(), times, "", false));
+    EXPECT_EQ(Column(*browser, "SELECT name FROM Preset_Id ORDER BY name"), std::vector<std::string> {"Whole"})
+        << "a damaged file is not listed, not even under the name its first bytes hold";
+    const std::vector<UserNotices::Notice> told = UserNotices::Get().Take();
+    ASSERT_EQ(told.size(), 2u);
+    for (const auto& file : damaged)
+    {
+        const std::string path = (root / "User" / "Bass" / file.name).string();
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), file.content) << "left as it is: " << path;
+        EXPECT_TRUE(std::any_of(told.begin(), told.end(), [&](const UserNotices::Notice& notice) {
+            return notice.text.find("\"" + std::string(file.name) + "\" cannot be read") != std::string::npos
+                && notice.text.find(path) != std::string::npos;
+        })) << file.name;
+    }
+    EXPECT_TRUE(browser->processPresetsFiles(root.string(), times, "", false));
+    EXPECT_TRUE(UserNotices::Get().Take().empty()) << "told once";
 }
 
 /// Asks to stop after a number of files read, as a destructor would while the pass runs.

@@ -4,6 +4,7 @@
 
 #include "Preset/PresetData.h"
 #include "Preset/PresetFiles.h"
+#include "Preset/UserNotices.h"
 #include "PresetBrowser/PresetDatabase.h"
 #include "testing/UniqueFolder.h"
 
@@ -28,6 +29,8 @@ protected:
         mRoot = QnxTest::UniqueTempFolder("qnx_library_");
         fs::remove_all(mRoot);
         fs::create_directories(mRoot);
+        // What an earlier test left to tell the user is not this test's.
+        Korvane::JuceKorvaneLib::UserNotices::Get().Clear();
     }
     void TearDown() override
     {

@@ -568,8 +568,9 @@ TEST_F(DamagedDatabaseToolbar, TheEditorSaysOnceThatTheDatabaseWasSetAsideAndReb
     ASSERT_TRUE(Messages()->isVisible());
     EXPECT_EQ(Messages()->GetTitleComponent()->GetText(), "Preset Library");
     EXPECT_EQ(Messages()->GetMessageComponent()->GetText(),
-              "The preset database is damaged. It was kept as \"db.db3.damaged\" and a new one is being built from "
-              "your preset files.");
+              "The preset database is damaged. It was kept as \"db.db3.damaged\" in \""
+                  + fs::path(DatabasePath()).parent_path().string()
+                  + "\" and a new one is being built from your preset files.");
     EXPECT_TRUE(fs::is_regular_file(DatabasePath() + ".damaged"));
     EXPECT_TRUE(Browser().GetDatabaseNotice().empty()) << "a second editor says nothing more";
 }

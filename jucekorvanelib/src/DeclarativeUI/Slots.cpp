@@ -6,6 +6,11 @@
 namespace Korvane::JuceKorvaneLib::DeclarativeUI
 {
 
+void LogCallbackFailure(std::string_view where, const char* what)
+{
+    KLOG("gui", kLogError, "The call of ", std::string(where), " failed: ", what != nullptr ? what : "unknown error");
+}
+
 Slots::Slots() : mLifeToken(std::make_shared<char>(0)) {}
 
 Slots::~Slots() { ReleaseLifeToken(); }

@@ -3,14 +3,35 @@
 
 #include "DeclarativeUI/SignalInfo.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 
 namespace Korvane::JuceKorvaneLib::DeclarativeUI
 {
+
+/// Logs what a UI callback caught instead of letting it leave into JUCE or the host.
+void LogCallbackFailure(std::string_view where, const char* what);
+
+/// Runs `call`; a failure it throws (of the preset library's database, of a file...) is logged
+/// under `where` and ends here: a UI callback (a slot, a component listener) is where such a
+/// failure stops. Message thread.
+template <typename F>
+void CallGuarded(std::string_view where, F&& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const std::exception& e)
+    {
+        LogCallbackFailure(where, e.what());
+    }
+}
 
 /// Table of named slots (std::function values, owned by the table). Connections to these slots
 /// track the table's life token, so that a slot is never called once its owner started
@@ -28,7 +49,7 @@ public:
     template <typename Sig>
     void RegisterSlot(std::string_view name, int32_t type, std::function<Sig> slot)
     {
-        RegisterSlotInfo(name, type, boost::any(std::move(slot)));
+        RegisterSlotInfo(name, type, boost::any(GuardSlotCall(std::string(name), std::move(slot))));
     }
 
     /// Copies the entry of the name, registering it on demand; false (logged) when none.
@@ -47,6 +68,21 @@ public:
 
 private:
     void RegisterSlotInfo(std::string_view name, int32_t type, boost::any value);
+    /// The slot, called through CallGuarded (a slot with a result is kept as it is).
+    template <typename R, typename... Args>
+    static std::function<R(Args...)> GuardSlotCall(std::string name, std::function<R(Args...)> slot)
+    {
+        if constexpr (std::is_void_v<R>)
+        {
+            if (!slot)
+                return slot;
+            return [name = std::move(name), slot = std::move(slot)](Args... args) {
+                CallGuarded(name, [&] { slot(args...); });
+            };
+        }
+        else
+            return slot;
+    }
 
     std::unordered_map<std::string, SignalInfo> mSlots;
     std::shared_ptr<void> mLifeToken;

@@ -457,7 +457,7 @@ protected:
         const std::vector<ISmartComponentListener*> snapshot(mListeners.begin(), mListeners.end());
         for (auto* listener : snapshot)
             if (mListeners.count(listener) != 0)
-                f(listener);
+                CallGuarded(GetComponentName(), [&] { f(listener); });
     }
     /// The same walk for a mouse event: a developer-tool gesture reaches only the listeners that
     /// hear such gestures.

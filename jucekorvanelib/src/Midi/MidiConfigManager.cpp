@@ -1,5 +1,6 @@
 #include "Midi/MidiConfigManager.h"
 #include "Midi/MidiConfigXmlNames.h"
+#include "Preset/UserNotices.h"
 
 #include <CException.h>
 #include <CLog.h>
@@ -165,6 +166,9 @@ void MidiConfigManager::SetAsideUnreadableUserFile(const std::string& path)
         return;
     }
     LogMidi("LoadMIDIConfigs", "The user file ", path, " does not read: it is kept as ", aside);
+    UserNotices::Get().Post("midi-set-aside:" + path, "MIDI Configuration",
+                            "Your MIDI configuration file \"" + path + "\" could not be read. It was kept as \"" + aside
+                                + "\"; the MIDI settings saved from now on go to a new file.");
 }
 
 // ---- lookups by key --------------------------------------------------------------------------

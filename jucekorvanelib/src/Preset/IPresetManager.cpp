@@ -353,9 +353,23 @@ bool IPresetManager::Load(PresetData& preset, const PresetToLoadInfo& info)
     SetCurrentPreset(preset, static_cast<unsigned>(info.mSlot));
     if (info.mSlot == 0)
         mCurrentPresetFilePath = info.mPath;
-    if (mPresetBrowserController != nullptr)
-        mPresetBrowserController->OnPresetLoaded(preset);
+    AnnouncePresetLoaded(preset, static_cast<unsigned>(info.mSlot));
     return true;
+}
+
+void IPresetManager::AnnouncePresetLoaded(const PresetData& preset, unsigned slot)
+{
+    PresetBrowserController* browser = FindPresetBrowserController();
+    if (browser == nullptr)
+        return;
+    browser->OnPresetLoaded(preset);
+    if (slot != 0)
+        return;
+    // The browser may be replaced before a posted call runs: it is looked up again then.
+    CallOnMessageThread([this] {
+        if (PresetBrowserController* current = FindPresetBrowserController())
+            current->NotifyPresetLoaded(false);
+    });
 }
 
 PresetData IPresetManager::GetCurrentPresetDataOfPart(int part)

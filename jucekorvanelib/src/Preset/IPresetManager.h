@@ -128,6 +128,10 @@ public:
     void NotifyCurrentPresetChanged();
     /// Calls `OnPresetManagerNotification` on every listener (message thread).
     void NotifyLoadEnded();
+    /// A preset became current in `slot`, whatever started its load (the list, a step, the
+    /// keyboard, the console, a host state): the browser controller hears of it at once, and on
+    /// the message thread its list and info panel follow the current preset. Any thread.
+    void AnnouncePresetLoaded(const PresetData& preset, unsigned slot);
     /// Posts `call` to the message thread; it runs only while this manager still exists. Runs it
     /// at once on the message thread or where there is none. Any thread.
     void CallOnMessageThread(std::function<void()> call);

@@ -6,6 +6,7 @@
 #include "Preset/InstrumentTable.h"
 #include "Preset/PresetFiles.h"
 #include "Preset/PresetSlotConversions.h"
+#include "Preset/UserNotices.h"
 #include "PresetBrowser/PresetBrowserController.h"
 
 #include <CLog.h>
@@ -145,19 +146,29 @@ int PresetLoader::InitPresetToLoad(const PresetToLoadInfo& info, PresetData& pre
         mManager->BeginPresetChange(info.mSlot);
     std::error_code error;
     const bool exists = !info.mPath.empty() && std::filesystem::exists(info.mPath, error);
+    if (!exists && info.mSlot == 0)
+    {
+        if (!info.mPath.empty())
+            UserNotices::Get().PostMissingPresetFile(info.mPath);
+        return Refuse(kFileMissing);
+    }
     if (!exists)
-        return info.mSlot == 0 ? Refuse(kFileMissing) : PrepareEmptiedPart(info, preset);
+        return PrepareEmptiedPart(info, preset);
     // Migrated here once, whatever the read option asks: a second migration would rescale the
     // values again.
     try
     {
         if (!ReadPresetFile(info.mPath, preset, info.mReadOptions & ~kUpgradeOnRead))
+        {
+            UserNotices::Get().PostUnreadablePresetFile(info.mPath, false);
             return Refuse(kReadFailed);
+        }
     }
     catch (const std::exception& e)
     {
         // A folder or a damaged file: the request fails, the caller's callback goes on.
         KLOG("preset", kLogError, "The preset ", info.mPath, " could not be read: ", e.what());
+        UserNotices::Get().PostUnreadablePresetFile(info.mPath, false);
         return Refuse(kReadFailed);
     }
     if (IsExcluded(preset) || !IsVersionCompatible(preset.mId))

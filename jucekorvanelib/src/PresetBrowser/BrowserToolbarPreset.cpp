@@ -1,4 +1,5 @@
 #include "PresetBrowser/BrowserToolbarPreset.h"
+#include "Preset/UserNotices.h"
 
 #include "sounddesign/SoundDesignerWindow.h"
 #include "Tutorials/TutoEditor/TutoEditorWindow.h"
@@ -348,9 +349,11 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(SmartComponent* root)
         PresetBrowserController& browser = mPresetManager.GetPresetBrowserController();
         if (!browser.AreCriticalFilesIntact())
             OpenMessagePopup("Error", "Some critical files are corrupted. Please reinstall your plugin.", false);
-        else if (!browser.GetDatabaseNotice().empty())
-            OpenMessagePopup(PresetBrowserController::kDatabaseNoticeTitle, browser.TakeDatabaseNotice(), false);
+        else
+            ShowPendingNotices();
     }
+    if (mSlot == 0 && !isTimerRunning(kNoticeTimer))
+        startTimer(kNoticeTimer, 500);
     mIsStandalone(mStandalone ? 1 : 0);
     mPopupContainer = root->GetChildComponent(kPopupContainer, true);
 }
@@ -479,12 +482,44 @@ void BrowserToolbarPreset::ShowSelectedPreset()
 
 void BrowserToolbarPreset::timerCallback(int timerId)
 {
+    if (timerId == kNoticeTimer)
+    {
+        const PresetBrowserController* browser = mPresetManager.FindPresetBrowserController();
+        if (isShowing()
+            && (UserNotices::Get().HasPending() || (browser != nullptr && !browser->GetDatabaseNotice().empty())))
+            ShowPendingNotices();
+        return;
+    }
     if (timerId > 0)
         return;
     PresetBrowserController& controller = mPresetManager.GetPresetBrowserController();
     UpdatePresetInfoBackground(controller.GetPresetIdFromPath(mSelectedPresetPath));
     stopTimer(kPreviousNextReloadTimer);
     controller.LoadPresetFromPath(0, false, mSelectedPresetPath, 0);
+}
+
+bool BrowserToolbarPreset::ShowPendingNotices()
+{
+    if (mSlot != 0 || mMessagePopup == nullptr || !isVisible() || mMessagePopup->isVisible())
+        return false;
+    std::vector<UserNotices::Notice> notices;
+    if (PresetBrowserController* browser = mPresetManager.FindPresetBrowserController();
+        browser != nullptr && !browser->GetDatabaseNotice().empty())
+        notices.push_back({PresetBrowserController::kDatabaseNoticeTitle, browser->TakeDatabaseNotice()});
+    for (UserNotices::Notice& notice : UserNotices::Get().Take())
+        if (notices.empty() || notice.text != notices.front().text)
+            notices.push_back(std::move(notice));
+    if (notices.empty())
+        return false;
+    std::string text;
+    for (const UserNotices::Notice& notice : notices)
+    {
+        KLOG("gui", kLogWarning, "The editor tells the user: ", notice.text);
+        text += (text.empty() ? "" : "\n\n") + notice.text;
+    }
+    OpenMessagePopup(notices.size() == 1 ? notices.front().title : PresetBrowserController::kDatabaseNoticeTitle, text,
+                     false);
+    return true;
 }
 
 uint32_t BrowserToolbarPreset::PickBackgroundVariant(const std::string& presetName, uint32_t count)

@@ -58,6 +58,9 @@ class BrowserToolbarPreset : public DeclarativeUI::SmartComponent,
 public:
     /// Timer 0 loads the preset the previous and next steps selected.
     static constexpr int kPreviousNextReloadTimer = 0;
+    /// Timer 1 tells the user, while the editor shows, what went wrong out of sight (the
+    /// process's UserNotices).
+    static constexpr int kNoticeTimer = 1;
 
     struct SSaveRequest
     {
@@ -108,6 +111,9 @@ public:
     /// Whether the preset information view (its background) shows.
     bool IsInfoViewShowing() const override;
     void timerCallback(int timerId) override;
+    /// Opens the message popup with the notices not told yet, when the toolbar shows (the main
+    /// toolbar only); true when it did.
+    bool ShowPendingNotices();
     void PopupSaveOk(const PresetDataId& id, bool reveal) override;
     void PopupSaveClose() override { ResetPreviousNextButtons(); }
     virtual void ResetPreviousNextButtons();

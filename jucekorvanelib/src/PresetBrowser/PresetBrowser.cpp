@@ -484,7 +484,11 @@ void PresetBrowser::ShowCurrentPresetInResultList()
     const PresetData& current = mPresetManager.GetCurrentPreset();
     const PresetDataId& id = current.mId;
     const auto& rows = mController->GetResultRows();
-    std::string path = mPresetManager.GetPresetFilePath(current);
+    // The file the current preset was loaded from names its row best; its identity names a
+    // file only where that file lies where the identity says.
+    std::string path = mPresetManager.GetCurrentPresetFilePath();
+    if (path.empty() || std::none_of(rows.begin(), rows.end(), [&](const PresetResultRow& r) { return r.mFilePath == path; }))
+        path = mPresetManager.GetPresetFilePath(current);
     if (path.empty() && !id.mName.empty())
         for (const PresetResultRow& row : rows)
             if (row.mId.mName == id.mName && row.mId.mPackName == id.mPackName && row.mId.mIsFactory == id.mIsFactory
@@ -521,6 +525,12 @@ void PresetBrowser::ShowCurrentPresetInResultList()
         model.mSelectedRow = row;
         model.mPendingRow = -1;
     }
+}
+
+void PresetBrowser::OnPresetLoaded()
+{
+    ShowCurrentPresetInResultList();
+    OnSelectionChanged();
 }
 
 void PresetBrowser::RefreshResultHeader()

@@ -109,7 +109,9 @@ public:
     virtual void OnSortColumnClicked(int column, int typeIndex, bool direction);
     virtual void OnFavoritesToggled(bool on, bool refresh);
     virtual void OnFeaturedToggled(bool on, bool refresh);
-    void OnPresetLoaded() override {}
+    /// The loaded preset becomes the list's current row (none when it is not listed) and the info
+    /// panel shows it.
+    void OnPresetLoaded() override;
     /// Scrolls the result list back to its first row.
     void ScrollResultListToTop();
 

@@ -1,4 +1,5 @@
 #include "PresetBrowser/PresetBrowserController.h"
+#include "Preset/UserNotices.h"
 
 #include "Preset/InstrumentTable.h"
 #include "Preset/PresetVocabulary.h"
@@ -98,12 +99,17 @@ void PresetBrowserController::OpenExistingDatabase()
         // from them (tags and playlists from their own files).
         mDatabaseExisted = false;
         mDatabaseSetAside = true;
-        const std::string kept = std::filesystem::path(aside).filename().string();
+        const std::filesystem::path keptPath(aside);
+        const std::string kept = keptPath.filename().string();
         KLOG("database", kLogWarning, "The preset database ", mDatabasePath, newer ? " was written by a newer version"
              : " is damaged", " (", detail, "): it is kept as ", aside, " and a new one is built from the library");
         mDatabaseNotice = std::string(newer ? "The preset database was written by a newer version of the plug-in"
                                             : "The preset database is damaged") +
-                          ". It was kept as \"" + kept + "\" and a new one is being built from your preset files.";
+                          ". It was kept as \"" + kept + "\" in \"" + keptPath.parent_path().string()
+                          + "\" and a new one is being built from your preset files.";
+        // Another instance's browser (the processor's) may be the one that found it: the editor
+        // that opens tells it from the process's notices.
+        UserNotices::Get().Post("database-set-aside:" + aside, kDatabaseNoticeTitle, mDatabaseNotice);
         return;
     }
     case PresetDatabase::SchemaState::Unavailable:

@@ -925,6 +925,9 @@ public:
     bool DeletePack(const std::string& packName);
     /// Renames a user pack's folder, its rows and its bank image; the same checks as DeletePack.
     bool RenamePack(const std::string& oldName, const std::string& newName, const std::string& imageFolder = {});
+    /// The page follows a bank renamed (`newName`) or deleted (empty `newName`): the bank filters,
+    /// the filter lists, the active filters and the rows.
+    void FollowBankChange(const std::string& oldName, const std::string& newName);
     /// The user folder of a pack, verified to lie directly in <library>/<instrument>/User;
     /// empty for a name that is not one plain folder name.
     std::string GetUserPackFolder(const std::string& packName) const;

@@ -11,6 +11,7 @@
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetData.h"
 #include "Preset/PresetVocabulary.h"
+#include "Preset/UserNotices.h"
 #include "Json/PlaylistFile.h"
 #include "Json/TagFile.h"
 #include "PresetBrowser/PresetDatabase.h"
@@ -163,10 +164,17 @@ bool PresetBrowserController::ReadPresetIdForScan(ScanVocabulary& vocabulary, co
     try
     {
         id = ReadPresetIdFromStream(in);
+        // A file whose beginning reads may still be cut short: the whole preset must read, or the
+        // list would show a preset (under the name its first bytes hold) that does not load.
+        in.clear();
+        in.seekg(0);
+        PresetData whole;
+        ReadPresetDataFromStream(whole, in);
     }
     catch (const std::exception& e)
     {
         KLOG("preset", kLogWarning, "Cannot read the preset ", path, " : ", e.what());
+        UserNotices::Get().PostUnreadablePresetFile(path, true);
         return false;
     }
     if (id.mType.empty() || id.mSubtype.empty())

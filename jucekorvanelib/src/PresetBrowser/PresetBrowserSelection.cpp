@@ -464,7 +464,19 @@ bool PresetBrowserController::DeletePack(const std::string& packName)
                          "(SELECT DISTINCT pack FROM Preset_Id)",
                          {packName});
     });
+    FollowBankChange(packName, {});
     return true;
+}
+
+void PresetBrowserController::FollowBankChange(const std::string& oldName, const std::string& newName)
+{
+    // A filter on the bank keeps the renamed bank, and lets go of a deleted one.
+    for (PacksController* packs : {&mPacksController, &mPacksController2})
+        if (packs->mSelectedItems.erase(oldName) != 0 && !newName.empty())
+            packs->mSelectedItems.insert(newName);
+    UpdateSmartFilledControllers(false);
+    RunFilterQuery(1, false);
+    UpdateActiveFilters();
 }
 
 bool PresetBrowserController::RenamePack(const std::string& oldName, const std::string& newName,
@@ -522,6 +534,7 @@ bool PresetBrowserController::RenamePack(const std::string& oldName, const std::
         if (error)
             KLOG("preset", kLogError, "Cannot rename the bank image ", image.string(), " : ", error.message());
     }
+    FollowBankChange(oldName, newName);
     return true;
 }
 

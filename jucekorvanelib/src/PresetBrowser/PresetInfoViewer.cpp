@@ -3,6 +3,7 @@
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
+#include "Preset/PresetFiles.h"
 #include "PresetBrowser/BrowserCombobox.h"
 #include "PresetBrowser/BrowserPanelLink.h"
 #include "PresetBrowser/FilterControllers.h"
@@ -213,6 +214,9 @@ void PresetInfoViewer::BindEditor(TextBox*& editor, std::string_view name, std::
     editor->SetInputRestriction(maxLength, std::string(allowed));
     editor->mStartEditingOnOpen = false;
     editor->SetEnabled(enabled);
+    // Return and Escape end the field's edit; they do not reach the page (where Return loads the
+    // selected row).
+    editor->GetEditor().setEscapeAndReturnKeysConsumed(true);
     editor->AddListener(static_cast<ISmartComponentListener*>(this));
 }
 
@@ -236,6 +240,7 @@ void PresetInfoViewer::BindSelector(InfoSelector& selector, std::string_view nam
     if (selector.editBox != nullptr)
     {
         selector.editBox->SetInputRestriction(maxLength, std::string(allowed));
+        selector.editBox->GetEditor().setEscapeAndReturnKeysConsumed(true);
         if (selector.editBox != selector.component)
             selector.editBox->AddListener(static_cast<ISmartComponentListener*>(this));
     }
@@ -381,7 +386,11 @@ void PresetInfoViewer::ShowInfo(const PresetInfoRecord& record)
     }
     ShowCharacteristics(characteristics);
     ShowCharacteristicSets(characteristics);
-    if (mNameEditor != nullptr)
+    // A refresh of the presets shown already leaves the text being typed alone.
+    const bool samePresets = record.presetKeys == mShownKeys;
+    mShownKeys = record.presetKeys;
+    const auto typing = [samePresets](const TextBox* box) { return samePresets && box->IsEditing(); };
+    if (mNameEditor != nullptr && !typing(mNameEditor))
     {
         mNameEditor->SetTextBoxText(record.name);
         mNameEditor->UpdateLayout();
@@ -389,7 +398,7 @@ void PresetInfoViewer::ShowInfo(const PresetInfoRecord& record)
     }
     for (auto [box, text] : {std::pair {mDesignerEditor, &record.soundDesigner}, std::pair {mArtistEditor, &record.artist},
                              std::pair {mCommentsEditor, &record.comment}})
-        if (box != nullptr)
+        if (box != nullptr && !typing(box))
         {
             box->SetTextBoxText(*text);
             box->repaint();
@@ -666,6 +675,8 @@ bool PresetInfoViewer::SaveChanges()
         return false;
     }
     database.DeleteUnusedLookupRows(false);
+    if (!multi && shown.presetKeys.size() == 1)
+        AdoptWrittenInfo(shown.presetKeys.front(), shown.name);
 
     controller.UpdateSmartFilledControllers(false);
     if ((record.mixedFields & kName) == 0)
@@ -692,6 +703,29 @@ bool PresetInfoViewer::SaveChanges()
     }
     FocusResultListFromViewer();
     return true;
+}
+
+void PresetInfoViewer::AdoptWrittenInfo(const std::string& presetKey, const std::string& shownName)
+{
+    // The single preset shown is the current one: it takes what its file now holds, so that the
+    // panel, the toolbar and a later save show and keep the edit.
+    PresetDatabase& database = Controller().GetDatabase();
+    const std::string path = database.GetPresetFilePath(std::strtoll(presetKey.c_str(), nullptr, 10));
+    PresetDataId written;
+    if (path.empty() || !ReadPresetId(path, written, 0))
+        return;
+    PresetDataId& current = mPresetManager.GetCurrentPreset().mId;
+    if (current.mName != shownName)
+        return;
+    current.mName = written.mName;
+    current.mPackName = written.mPackName;
+    current.mType = written.mType;
+    current.mSubtype = written.mSubtype;
+    current.mComment = written.mComment;
+    current.mSoundDesigner = written.mSoundDesigner;
+    current.mArtist = written.mArtist;
+    current.mCharacteristics = written.mCharacteristics;
+    mPresetManager.SetCurrentPresetFilePath(path);
 }
 
 void PresetInfoViewer::AddOrRemoveCharacteristicsView(const std::string& name, int add)

@@ -154,6 +154,9 @@ private:
     void BindSelector(InfoSelector& selector, std::string_view name, std::string_view allowed, int maxLength);
     void ShowRefusal(const std::string& message);
     void FocusResultListFromViewer();
+    /// After a save of the one preset shown (its Preset_Id key, its name before the edit): the
+    /// current preset takes the identity its file now holds, and the file's path.
+    void AdoptWrittenInfo(const std::string& presetKey, const std::string& shownName);
     void ReloadKnownCharacteristics();
     std::map<std::string, std::vector<std::string>> ShownCharacteristics();
 
@@ -174,6 +177,8 @@ private:
     InfoSelector mTypeSelector;
     InfoSelector mPackSelector;
     std::map<std::string, std::vector<std::string>> mKnownCharacteristics;
+    /// The keys of the presets shown last.
+    std::vector<std::string> mShownKeys;
     std::unique_ptr<DeclarativeUI::VoidSignal> mSaveSignal;
     std::unique_ptr<DeclarativeUI::VoidSignal> mSaveAsSignal;
     std::unique_ptr<DeclarativeUI::VoidSignal> mDisableEditSignal;

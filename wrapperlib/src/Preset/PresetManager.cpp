@@ -289,8 +289,7 @@ bool PresetManager::RunStepTwo(StepTwoRecord& record, bool posted)
             SetCurrentPreset(p, slot);
             if (slot == 0)
                 SetCurrentPresetFilePath(record.info.mPath);
-            if (mPresetBrowserController != nullptr)
-                mPresetBrowserController->OnPresetLoaded(p);
+            AnnouncePresetLoaded(p, slot);
         }
         else
         {

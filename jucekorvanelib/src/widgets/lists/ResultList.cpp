@@ -199,31 +199,31 @@ void ResultList::SetMarkedRow(int row)
 void ResultList::NotifyDeleteRequested(const std::vector<int>& rows)
 {
     for (auto* listener : std::vector<IListener*>(mListeners.begin(), mListeners.end()))
-        listener->OnDeleteRequested(rows);
+        CallGuarded(GetComponentName(), [&] { listener->OnDeleteRequested(rows); });
 }
 
 void ResultList::NotifyRowAction(int a, int b, bool c)
 {
     for (auto* listener : std::vector<IListener*>(mListeners.begin(), mListeners.end()))
-        listener->OnRowAction(a, b, c);
+        CallGuarded(GetComponentName(), [&] { listener->OnRowAction(a, b, c); });
 }
 
 void ResultList::NotifyRowClicked(int row, int kind)
 {
     for (auto* listener : std::vector<IListener*>(mListeners.begin(), mListeners.end()))
-        listener->OnRowClicked(row, kind);
+        CallGuarded(GetComponentName(), [&] { listener->OnRowClicked(row, kind); });
 }
 
 void ResultList::NotifySelectionChanged(const std::vector<int>& rows)
 {
     for (auto* listener : std::vector<IListener*>(mListeners.begin(), mListeners.end()))
-        listener->OnSelectionChanged(rows);
+        CallGuarded(GetComponentName(), [&] { listener->OnSelectionChanged(rows); });
 }
 
 void ResultList::NotifyRowHovered(int row)
 {
     for (auto* listener : std::vector<IListener*>(mListeners.begin(), mListeners.end()))
-        listener->OnRowHovered(row);
+        CallGuarded(GetComponentName(), [&] { listener->OnRowHovered(row); });
 }
 
 void ResultList::OnRowEvent(int kind, int row, int x, const juce::ModifierKeys& modifiers)

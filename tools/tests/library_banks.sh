@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The library page follows a user bank renamed or deleted from the bank's menu, end to end, over
+# two user banks (Pads with Glow Pad and Haze Pad, Bass with Deep Bass) beside the 14 factory
+# presets:
+# - a click on the Pads bank in the banks list narrows the rows to its two presets;
+# - the bank renamed "Pads Choir" from its menu: the bank filter holds the renamed bank (its two
+#   presets are still the rows), and the files and rows moved;
+# - the renamed bank deleted from its menu (its question answered Ok): its filter is gone, every
+#   other preset is listed again (15 rows), and its presets are neither listed nor on disk.
+# Usage: library_banks.sh <test host> <bundle> <work folder>
+set -euo pipefail
+host=$1
+bundle=$2
+work=$3
+. "$(dirname "$0")/library_seed.sh"
+seed "Glow Pad" Pads 0.125
+seed "Haze Pad" Pads 0.25
+seed "Deep Bass" Bass 0.875
+
+fail() { echo "library_banks: $*" >&2; exit 1; }
+cd "$work"
+db="$presets/db.db3"
+# Window pixels: the header's Library button at (644, 20); on the page the search bar at
+# (200, 68), the last bank of the banks list (Pads, then Pads Choir) starting at (410, 156); row k
+# of the list has its separator line (393E44) at y = 397 + 24k over the browser's background
+# (262A31). The bank's menu (a right click) deletes with its first entry and renames with its
+# second; the rename popup's text box at (700, 463) (it becomes editable a moment after the popup
+# opens) and its "Ok" at (731, 505); the delete question's "Ok" at (731, 510). The last
+# chip of the banks list covers (447, 147) when it reads "Pads Choir", not when it reads "Pads"
+# (the browser's background, 262A31, shows there); once the bank is gone (410, 147) is background.
+rows() { # the last row that must be there, then the first that must not
+  echo "expect-pixel 500,$((397 + 24 * $1))=393E44 expect-pixel 500,$((397 + 24 * $2))=262A31"
+}
+# shellcheck disable=SC2046
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 7000 \
+  click 644,20 wait 500 click 410,156 wait 1000 $(rows 1 2) editor banks-pads.png \
+  right-drag 410,156 0,0 wait 1000 key down wait 300 key down wait 300 key return wait 1500 \
+  click 700,463 wait 500 key End type " Choir" wait 300 click 731,505 wait 2000 \
+  editor banks-renamed.png $(rows 1 2) expect-not-pixel 447,147=262A31 \
+  right-drag 410,156 0,0 wait 1000 key down wait 300 key return wait 1500 editor banks-deleting.png \
+  click 731,510 wait 2000 editor banks-deleted.png $(rows 14 15) expect-pixel 410,147=262A31 \
+  close-editor
+[ ! -e "$user/Pads Choir" ] || fail "the deleted bank's folder is still there"
+[ ! -e "$user/Pads" ] || fail "the renamed bank's old folder is still there"
+left=$(sqlite3 "$db" "SELECT COUNT(*) FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE p.name LIKE 'Pads%'")
+[ "$left" = 0 ] || fail "$left rows of the deleted bank are left in the database"
+echo "library_banks: the page followed the rename and the deletion of a bank"

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The library page's info panel follows the loaded preset, end to end, over two user presets that
+# differ in every field the panel shows: "Glow Pad" (bank Pads, type Pad / Warm Pad, designer
+# Pad Maker, comment "Soft and slow.") and "My Lead1" (bank Mine, type Bass / Plucked Bass,
+# designer Quartonyx Team, comment "Squelchy line; turn the resonance."). The page's User button
+# lists the two, Glow Pad in row 0 and My Lead1 in row 1.
+# Glow Pad is loaded, then My Lead1 by each path: a double click on its row, the toolbar's Next
+# button, and a host state saved with it. After each load the list's current row is the loaded
+# preset's, and the panel (name, bank, type, designer and comment) shows what a click on that row
+# shows: the loaded preset's own fields, not those of the preset loaded before.
+# Usage: library_info.sh <test host> <bundle> <work folder>
+set -euo pipefail
+host=$1
+bundle=$2
+work=$3
+. "$(dirname "$0")/library_seed.sh"
+seed "My Lead1" Mine 0.5
+seed "Glow Pad" Pads 0.125
+sed -i -e "s|14 Quartonyx Team|9 Pad Maker|" -e "s|34 Squelchy line; turn the resonance.|14 Soft and slow.|" \
+  -e "s|7 Subtype 12 Plucked Bass 4 Type 4 Bass|7 Subtype 8 Warm Pad 4 Type 3 Pad|" "$user/Pads/Glow Pad"
+# Saved by the user, as Save As writes them: not factory presets.
+sed -i "s|7 Unknown 0 0 0 0 1 0 |7 Unknown 0 0 0 0 0 0 |" "$user/Pads/Glow Pad" "$user/Mine/My Lead1"
+
+fail() { echo "library_info: $*" >&2; exit 1; }
+cd "$work"
+# Window pixels: the header's Library button at (644, 20), the toolbar's Next button at (279, 20);
+# on the page the User button at (665, 68); row k of the list is centred at y = 387 + 24k, drawn
+# on the selection colour (4A505C) when it is the current row (the background, or the hover
+# colour under the pointer, otherwise). The panel's name, bank, type, designer and comment fields lie in (840, 118, 324, 280).
+panel=840,118,324,280
+current() { # row k is the current one, the other is not
+  echo "expect-pixel 700,$((387 + 24 * $1))=4A505C expect-not-pixel 700,$((387 + 24 * (1 - $1)))=4A505C"
+}
+# The panel as a click on row k shows it, written to the file, then compared with the shown one.
+same_as_clicked() { # shown.png row reference.png
+  echo "click 700,$((387 + 24 * $2)) wait 800 editor $3 expect-same $1 $3 $panel"
+}
+open_user=(click 644,20 wait 500 click 665,68 wait 1500)
+# shellcheck disable=SC2046
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 7000 \
+  "${open_user[@]}" \
+  double-click 100,387 wait 2000 $(current 0) \
+  double-click 100,411 wait 2000 $(current 1) editor by-click.png $(same_as_clicked by-click.png 1 by-click-ref.png) \
+  double-click 100,387 wait 2000 \
+  click 279,20 wait 2000 $(current 1) editor by-next.png $(same_as_clicked by-next.png 1 by-next-ref.png) \
+  save lead.state \
+  close-editor
+# A new host loads Glow Pad, then the state saved with My Lead1.
+# shellcheck disable=SC2046
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 7000 \
+  "${open_user[@]}" \
+  double-click 100,387 wait 2000 editor glow.png expect-different glow.png by-click-ref.png $panel \
+  load lead.state wait 2000 $(current 1) editor by-state.png $(same_as_clicked by-state.png 1 by-state-ref.png) \
+  close-editor
+
+# The panel's edits of My Lead1 reach its file, its database row and the list: the designer (its
+# box at (1000, 281), Return ends the edit), the comment ((1000, 358), ended by a click on the
+# panel's title at (900, 65)), the bank (Pads, from the menu of the bank's button at (1149, 181))
+# and the name ((1000, 131), Return: the edit ends, no row is loaded). The list shows the renamed
+# preset in row 1, current; the panel then shows what a click on that row shows.
+# shellcheck disable=SC2046
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 7000 \
+  "${open_user[@]}" \
+  double-click 100,411 wait 2000 \
+  click 1000,281 wait 500 key End type " Two" key return wait 1500 \
+  click 1000,358 wait 500 key ctrl+End type " Again." wait 300 click 900,65 wait 1500 \
+  menu-item Pads click 1149,181 wait 1500 \
+  click 1000,131 wait 500 key ctrl+a type "My Lead2" key return wait 2000 \
+  $(current 1) editor edited.png $(same_as_clicked edited.png 1 edited-ref.png) \
+  close-editor
+edited="$user/Pads/My Lead2"
+[ -f "$edited" ] || fail "no file at $edited: $(find "$user" -type f | tr '\n' ' ')"
+[ ! -e "$user/Mine/My Lead1" ] || fail "the old file of the renamed preset is still there"
+head=$(head -c 600 "$edited" | tr -d '\0')
+for field in "8 My Lead2 4 Pads" "18 Quartonyx Team Two" "41 Squelchy line; turn the resonance. Again."; do
+  case $head in *"$field"*) ;; *) fail "the edited file lacks '$field': $head" ;; esac
+done
+row=$(sqlite3 "$presets/db.db3" "SELECT pi.name, p.name FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack
+  WHERE pi.file_path LIKE '%/User/Pads/My Lead2'")
+[ "$row" = "My Lead2|Pads" ] || fail "the database row of the edited preset: '$row'"
+echo "library_info: the panel and the current row followed the loads by double click, Next and host state;" \
+  "its edits reached the file, the database and the list"
