@@ -138,8 +138,10 @@ TEST_F(SynthControllerTest, TheSynthesizersKnobsReachTheirParametersScaledOverFo
     ASSERT_TRUE(WaitFor([&] { return a->IsStartupExchangeDone(); }, 4000));
     const uint32_t cutoff = Id(a, "Steiner_Cutoff_A");
     const std::pair<int, float> cases[] = {{16383, 1.0f}, {0, 0.0f}, {4096, 0.2500153f}, {12288, 0.7500458f}};
-    for (const auto& [value, expected] : cases)
+    for (const auto& knob : cases)
     {
+        const int value = knob.first;
+        const float expected = knob.second;
         ASSERT_EQ(mSynth.Command("knob 24 " + std::to_string(value)), "ok");
         EXPECT_TRUE(WaitFor([&] { return std::abs(a->GetParamFloatValue(cutoff) - expected) < 1e-6f; }, 2000))
             << value << " reads " << Value(a, "Steiner_Cutoff_A");
