@@ -118,16 +118,33 @@ TEST_F(Shadow, RectangleAndCircleDropShadowsLeaveTheShapeAlone)
     EXPECT_GT(image.getPixelAt(21, 50).getAlpha(), 0);
 }
 
-TEST_F(Shadow, DegenerateShapesAreHarmless)
+// A path without segments and a circle of no size draw nothing; the drop shadow of a rectangle of
+// no size is its gradient band alone: within 1.5 × radius of the point the offset moved it to.
+TEST_F(Shadow, DegenerateShapesDrawNothingOrTheirBandAlone)
 {
     juce::Image image(juce::Image::ARGB, 20, 20, true);
-    juce::Graphics g(image);
-    juce::Path empty;
-    DrawSoftwareShadow(juce::DropShadow(juce::Colours::black, 4, {0, 0}), g, empty, false);
-    DrawSoftwareShadow(juce::DropShadow(juce::Colours::black, 4, {0, 0}), g, empty, true);
-    DrawSoftwareInnerShadow(juce::DropShadow(juce::Colours::black, 4, {0, 0}), g, {5, 5, 0, 0}, false);
-    DrawSoftwareCircleShadow(juce::DropShadow(juce::Colours::black, 4, {0, 0}), g, {5, 5, 0, 0}, true);
-    SUCCEED();
+    const auto drawnOutside = [&image](juce::Rectangle<int> band) {
+        int drawn = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (!band.contains(x, y) && image.getPixelAt(x, y).getAlpha() != 0)
+                    ++drawn;
+        return drawn;
+    };
+    {
+        juce::Graphics g(image);
+        juce::Path empty;
+        DrawSoftwareShadow(juce::DropShadow(juce::Colours::black, 4, {0, 0}), g, empty, false);
+        DrawSoftwareShadow(juce::DropShadow(juce::Colours::black, 4, {0, 0}), g, empty, true);
+        DrawSoftwareCircleShadow(juce::DropShadow(juce::Colours::black, 4, {0, 0}), g, {5, 5, 0, 0}, true);
+    }
+    EXPECT_EQ(drawnOutside({}), 0);
+    {
+        juce::Graphics g(image);
+        DrawSoftwareInnerShadow(juce::DropShadow(juce::Colours::black, 4, {0, 0}), g, {5, 5, 0, 0}, false);
+    }
+    // area = (5 + 2, 5 + 2, 0, 0); the band reaches 1.5 × 4 = 6 around it: 1 … 13.
+    EXPECT_EQ(drawnOutside({1, 1, 12, 12}), 0);
 }
 } // namespace
 

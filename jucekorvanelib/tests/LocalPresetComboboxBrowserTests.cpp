@@ -291,9 +291,10 @@ TEST_F(LocalBrowserTest, ABrowserThatGoesWhileItsPopupIsOpenIsNotCalledBack)
     Pump(50);
     mBuilder.reset();
     mRootComponent.RemoveAllChildComponents();
-    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus()) << "the popup was open when its browser went";
     Pump(50);
+    EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus()) << "the dismissed popup is gone";
+    EXPECT_EQ(mRootComponent.getNumChildComponents(), 0);
     mRootComponent.removeFromDesktop();
-    SUCCEED();
 }
 } // namespace LocalPresetComboboxBrowserTests

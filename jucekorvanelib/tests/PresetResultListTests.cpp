@@ -294,12 +294,21 @@ TEST_F(ResultListTest, AStaleSelectionDoesNotReadPastTheRows)
 {
     PresetsResultList& list = BuildList();
     list.SetSelection({3}, false);
-    list.SetRows({SBrowserRow()});
+    SBrowserRow only;
+    only.mName = "Only";
+    list.SetRows({only});
     list.RowsChanged();
+    const juce::String before = list.getTitle();
     EXPECT_NO_THROW(list.UpdateAccessibilityTitle("", true));
-    list.SetRows({SBrowserRow(), SBrowserRow()});
+    EXPECT_EQ(list.getTitle(), before) << "a selection past the rows names no row";
+    SBrowserRow warm, deep;
+    warm.mName = "Warm";
+    deep.mName = "Deep";
+    deep.mLiked = true;
+    list.SetRows({warm, deep});
     list.SetSelection({1}, false);
     list.UpdateAccessibilityTitle("", true);
+    EXPECT_EQ(list.getTitle().toStdString(), "Deep, liked") << "the title names the selected row";
 }
 
 TEST_F(ResultListTest, TheDragEndedCallbackRunsLaterAndSurvivesTheList)

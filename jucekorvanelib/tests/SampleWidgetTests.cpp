@@ -282,6 +282,149 @@ TEST_F(SampleWidgetTest, AMarkerDragIsOneGesturePerParameterAndKeepsTheMarkersAp
         EXPECT_EQ(mParams.params[id].openEdits, 0) << id;
 }
 
+namespace
+{
+/// A marker 1000 × 100 over parameters 11 … 14 (sample start, end, loop start, loop end at 0, 1,
+/// 0, 1) and a sample of 1000 frames whose shortest loop is `minLoopFrames` of them.
+std::unique_ptr<SampleMarker> LaidOutMarker(Generator& params, int minLoopFrames)
+{
+    for (uint32_t id = 11; id <= 14; ++id)
+        params.params[id] = FloatParam(id == 12 || id == 14 ? 1.0f : 0.0f);
+    auto marker = std::make_unique<SampleMarker>("Marker", &params, std::vector<uint32_t> {11, 12, 13, 14});
+    for (int role = 0; role < 4; ++role)
+        marker->mRoles[static_cast<std::size_t>(role)] = role;
+    marker->mMinLoopFrames = minLoopFrames;
+    marker->SetSampleLength(1000);
+    marker->setSize(1000, 100);
+    marker->UpdateLayout();
+    return marker;
+}
+} // namespace
+
+// x(P) = (P − zoom start) × 1000 ÷ zoom length; s = 0.15 × 100 = 15. The start handle points right
+// from the top, the end handle left; the loop handles sit in the bottom corners ("half") or point
+// into the sample at (1 − 0.15 ÷ 2) × 100 = 92.5 ("full").
+TEST_F(SampleWidgetTest, MarkerHandlesLieAtTheMarkersPixelsScaledByTheHeightRatio)
+{
+    auto marker = LaidOutMarker(mParams, 0);
+    marker->ApplyMarkerValue(11, false, 0.2f);
+    marker->ApplyMarkerValue(13, false, 0.3f);
+    using T = SampleMarker::Triangle;
+    const std::pair<int, T> half[] = {
+        {SampleMarker::kSampleStart, T {{{200.0f, 15.0f}, {215.0f, 7.5f}, {200.0f, 0.0f}}}},
+        {SampleMarker::kSampleEnd, T {{{1000.0f, 15.0f}, {985.0f, 7.5f}, {1000.0f, 0.0f}}}},
+        {SampleMarker::kLoopStart, T {{{300.0f, 85.0f}, {300.0f, 100.0f}, {315.0f, 100.0f}}}},
+        {SampleMarker::kLoopEnd, T {{{1000.0f, 85.0f}, {1000.0f, 100.0f}, {985.0f, 100.0f}}}},
+    };
+    for (const auto& [m, triangle] : half)
+        for (std::size_t corner = 0; corner < 3; ++corner)
+        {
+            EXPECT_NEAR(marker->GetHandle(m)[corner].x, triangle[corner].x, 1e-3f) << "marker " << m << " corner " << corner;
+            EXPECT_NEAR(marker->GetHandle(m)[corner].y, triangle[corner].y, 1e-3f) << "marker " << m << " corner " << corner;
+        }
+    marker->mLoopShape = 1;
+    marker->RebuildHandles();
+    EXPECT_NEAR(marker->GetHandle(SampleMarker::kLoopStart)[2].y, 92.5f, 1e-3f);
+    EXPECT_NEAR(marker->GetHandle(SampleMarker::kLoopEnd)[2].x, 985.0f, 1e-3f);
+    // Zoomed on 0.25 … 0.75: a position moves by 2000 pixels per sample.
+    marker->SetZoom(0.5, 0.25);
+    EXPECT_NEAR(marker->PixelOf(0.5f), 500.0f, 1e-3f);
+    EXPECT_NEAR(marker->PixelOf(0.2f), -100.0f, 1e-3f);
+    EXPECT_NEAR(marker->GetHandle(SampleMarker::kSampleStart)[0].x, -100.0f, 1e-3f);
+}
+
+// Gap 0.1 (100 of 1000 frames). Each case starts from 0, 1, 0, 1.
+TEST_F(SampleWidgetTest, AMarkerValueKeepsTheMarkersInOrderAndTheGapApart)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t id;
+        float value;
+        std::array<float, 4> positions; // S, E, LS, LE afterwards
+    };
+    const Case cases[] = {
+        {"the start stops a gap before the end and carries the loop start", 11, 0.95f, {0.9f, 1.0f, 0.9f, 1.0f}},
+        {"a start below 0 is 0", 11, -0.5f, {0.0f, 1.0f, 0.0f, 1.0f}},
+        {"the end stops a gap after the start and carries the loop end", 12, 0.05f, {0.0f, 0.1f, 0.0f, 0.1f}},
+        {"the loop start stops a gap before the loop end", 13, 0.95f, {0.0f, 1.0f, 0.9f, 1.0f}},
+        {"the loop end stops a gap after the loop start", 14, 0.02f, {0.0f, 1.0f, 0.0f, 0.1f}},
+        {"the loop end stops at the sample end", 14, 1.5f, {0.0f, 1.0f, 0.0f, 1.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        auto marker = LaidOutMarker(mParams, 100);
+        ASSERT_FLOAT_EQ(marker->GetMinimumGap(), 0.1f);
+        marker->ApplyMarkerValue(c.id, false, c.value);
+        for (int m = 0; m < 4; ++m)
+        {
+            EXPECT_NEAR(marker->GetPosition(m), c.positions[static_cast<std::size_t>(m)], 1e-6f) << c.name << ", marker " << m;
+            EXPECT_NEAR(mParams.params[11 + static_cast<uint32_t>(m)].value, c.positions[static_cast<std::size_t>(m)], 1e-6f)
+                << c.name << ", parameter of marker " << m;
+        }
+    }
+    auto marker = LaidOutMarker(mParams, 100);
+    Tests::CallSlot(*marker, "DeactivateConstraints");
+    marker->ApplyMarkerValue(11, false, 0.5f);
+    EXPECT_EQ(marker->GetPosition(SampleMarker::kSampleStart), 0.0f) << "constraints off: nothing moves";
+    EXPECT_EQ(mParams.params[11].value, 0.0f);
+}
+
+TEST_F(SampleWidgetTest, MarkerDragsPushTheLoopAndCarryItsSize)
+{
+    // The start dragged to 0.4 with the loop end at 0.45: the loop start goes to 0.4, the loop end
+    // to 0.4 + the gap 0.1.
+    auto marker = LaidOutMarker(mParams, 100);
+    marker->ApplyMarkerValue(14, false, 0.45f);
+    marker->mouseMove(GeneralMouse(*marker, 2, 5));
+    ASSERT_EQ(marker->GetHovered(), SampleMarker::kSampleStart);
+    marker->mouseDown(GeneralMouse(*marker, 2, 5));
+    marker->mouseDrag(GeneralMouse(*marker, 400, 5));
+    marker->mouseUp(GeneralMouse(*marker, 400, 5));
+    EXPECT_NEAR(mParams.params[11].value, 0.4f, 1e-6f);
+    EXPECT_NEAR(mParams.params[13].value, 0.4f, 1e-6f);
+    EXPECT_NEAR(mParams.params[14].value, 0.5f, 1e-6f);
+
+    // Preserve loop size: a loop of 0.3 from 0.2 dragged to 0.4 ends at 0.7; dragged to 0.9 its end
+    // stops at the sample end 1 and its start a gap before that.
+    marker = LaidOutMarker(mParams, 100);
+    marker->mPreserveLoopSize = true;
+    mParams.params[13].value = 0.2f;
+    mParams.params[14].value = 0.5f;
+    marker->UpdateViewFromModel(14);
+    marker->mouseMove(GeneralMouse(*marker, 202, 95));
+    ASSERT_EQ(marker->GetHovered(), SampleMarker::kLoopStart);
+    marker->mouseDown(GeneralMouse(*marker, 202, 95));
+    marker->mouseDrag(GeneralMouse(*marker, 400, 95));
+    EXPECT_NEAR(mParams.params[13].value, 0.4f, 1e-6f);
+    EXPECT_NEAR(mParams.params[14].value, 0.7f, 1e-6f);
+    marker->mouseDrag(GeneralMouse(*marker, 900, 95));
+    EXPECT_NEAR(mParams.params[13].value, 0.9f, 1e-6f);
+    EXPECT_NEAR(mParams.params[14].value, 1.0f, 1e-6f);
+    marker->mouseUp(GeneralMouse(*marker, 900, 95));
+}
+
+TEST_F(SampleWidgetTest, MarkersOnTopOfEachOtherHoverTheOneThatCanMoveAway)
+{
+    // Start and end both at 0 (no gap): the end is picked, so dragging right separates them.
+    auto marker = LaidOutMarker(mParams, 0);
+    marker->ApplyMarkerValue(12, false, 0.0f);
+    marker->mouseMove(GeneralMouse(*marker, 2, 5));
+    EXPECT_EQ(marker->GetHovered(), SampleMarker::kSampleEnd);
+    // The loop start on the loop end and on the sample start: the loop end is picked.
+    marker = LaidOutMarker(mParams, 0);
+    marker->ApplyMarkerValue(14, false, 0.0f);
+    marker->mouseMove(GeneralMouse(*marker, 2, 95));
+    EXPECT_EQ(marker->GetHovered(), SampleMarker::kLoopEnd);
+    // Apart, each marker is itself: the line test within 0.15 × 100 pixels of it.
+    marker = LaidOutMarker(mParams, 0);
+    marker->ApplyMarkerValue(13, false, 0.5f);
+    marker->mouseMove(GeneralMouse(*marker, 510, 60));
+    EXPECT_EQ(marker->GetHovered(), SampleMarker::kLoopStart);
+    marker->mouseMove(GeneralMouse(*marker, 516, 60));
+    EXPECT_EQ(marker->GetHovered(), SampleMarker::kNone) << "16 pixels away";
+}
+
 TEST_F(SampleWidgetTest, AMemoryKeepsItsSampleWhenALoadFailsAndReadersKeepTheirSnapshot)
 {
     mParams.params[21] = DataParam("sample-path-1", 256);

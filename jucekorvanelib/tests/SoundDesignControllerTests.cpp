@@ -156,13 +156,23 @@ TEST_F(SoundDesignFixture, TheTaskRunnerRunsOneTaskAtATimeAndSurvivesAThrowingTa
 TEST_F(SoundDesignFixture, ClosingDuringAValidationStopsAtTheNextPreset)
 {
     for (int i = 0; i < 60; ++i)
-        Seed(PackPreset("Test Pack", "Pad " + std::to_string(i)));
+        Seed(PackPreset("Test Pack", "pad_" + std::to_string(i)));
     SoundDesignerModeController& c = Controller();
-    c.RunTask([&c] { c.ValidatePack(); }, true);
+    // What the validation reached, read by the worker as it stops (the controller is still whole
+    // while its destructor joins the worker).
+    std::string status;
+    std::size_t misnamed = 0;
+    c.RunTask([&c, &status, &misnamed] {
+        c.ValidatePack();
+        status = c.GetStatusText();
+        misnamed = c.mErrors.mResultsByCode[4].size();
+    }, true);
     while (c.mProgress.load() == 0.0)
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     mController.reset(); // joins the worker
-    SUCCEED();
+    EXPECT_EQ(status, "Validation cancelled");
+    EXPECT_GE(misnamed, 1u);
+    EXPECT_LT(misnamed, 60u) << "the presets after the closing are not checked";
 }
 
 TEST_F(SoundDesignFixture, ACancelledValidationSaysSoAndKeepsWhatItFound)

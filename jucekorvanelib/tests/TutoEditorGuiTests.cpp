@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 using namespace Korvane;
 using namespace Korvane::JuceKorvaneLib;
@@ -314,14 +316,24 @@ TEST_F(TutoEditorWindowTest, TheMenuLoadsTheTutorialsFromIdEight)
 TEST_F(TutoEditorWindowTest, AMenuAnswerAfterTheWindowWentDoesNothing)
 {
     WriteTutorial("01_Alpha", R"(<screen cond="next" title="A"/>)");
+    const std::string before = ReadText(TutorialPath("01_Alpha"));
     Open();
-    SetPopupMenuRunner([](const juce::PopupMenu&) { return 8; }, true);
+    int shown = 0;
+    SetPopupMenuRunner([&shown](const juce::PopupMenu&) {
+        ++shown;
+        return 8; // "Load", "01_Alpha"
+    }, true);
     Toolbar().GetMenuButton().triggerClick();
     Pump(); // the click reaches the toolbar; the menu's answer is still on its way
     mBuilder->SetTutoEditorListener(nullptr);
     mWindow.reset();
     Pump();
-    SUCCEED();
+    EXPECT_EQ(shown, 1) << "the menu was open when the window went";
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(mFolder.path + "/gui_xml/tutorials"))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, (std::vector<std::string> {"01_Alpha.xml"})) << "nothing written beside the tutorial";
+    EXPECT_EQ(ReadText(TutorialPath("01_Alpha")), before);
 }
 
 TEST_F(TutoEditorWindowTest, TheNameRowRefusesWrongAndTakenNamesAndCreatesTheOthers)

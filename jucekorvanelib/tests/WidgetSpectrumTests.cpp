@@ -1,6 +1,7 @@
 // The spectrum: its analysis of a stream (peak, hop, silence, a frame size changed mid-frame),
 // the layout's refusals, stream slots out of range, and streams reached through the controller's
-// registry whatever the stream parameter's bytes hold.
+// registry whatever the stream parameter's bytes hold; the frequency grid, the approximate
+// logarithm it is placed with and the dB lines, against values worked out by hand.
 
 #include "DisplayTestStreams.h"
 #include "UIActionTestSupport.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
@@ -119,6 +121,91 @@ TEST(SpectrumAnalysisTest, ASmallerFrameAfterAPartlyFilledOneStartsAfresh)
     analysis.Prepare(48000.0f);
     stream.PushSine(1000.0f, 0.05f);
     analysis.ProcessStreams(streams); // no points: nothing to show, nothing read out of bounds
+}
+
+TEST(SpectrumAnalysisTest, TheApproximateLogarithmIsExactAtPowersOfTwoAndCloseBetween)
+{
+    // e + ((0.16404256 m − 0.6067376) m + 1.442695) m for x = 2^e × (1 + m).
+    const std::pair<float, float> cases[] = {{1.0f, 0.0f}, {2.0f, 1.0f}, {8.0f, 3.0f}, {0.25f, -2.0f},
+                                             {3.0f, 1.5901684f}, {0.75f, -0.4098316f}, {1000.0f, 9.965918f}};
+    for (const auto& [x, expected] : cases)
+        EXPECT_NEAR(Korvane::JuceKorvaneLib::ApproxLog2(x), expected, 1e-5f) << x;
+}
+
+// 20 Hz … 20 kHz on 600 points: the minor lines 30 … 90, 200 … 900, 2000 … 9000, 20000 … 50000
+// with 80, 90, 800, 900, 8000 and 9000 shortened under the labels; x(f) =
+// (log2~(f) + log2~(1 ÷ 20)) × 599 ÷ log2~(1000).
+TEST(SpectrumAnalysisTest, TheLogarithmicGridPlacesItsLinesAndLabelsByTheApproximateLogarithm)
+{
+    SpectrumAnalysis analysis(1);
+    analysis.settings.minFrequency = 20.0f;
+    analysis.settings.maxFrequency = 20000.0f;
+    analysis.SetNumberOfPoints(600);
+    analysis.Prepare(48000.0f);
+    const auto& grid = analysis.GetGrid();
+    ASSERT_EQ(grid.linePositions.size(), 27u);
+    ASSERT_EQ(grid.lineShortening.size(), 27u);
+    for (std::size_t i = 0; i < grid.lineShortening.size(); ++i)
+    {
+        const bool shortened = i == 5 || i == 6 || i == 13 || i == 14 || i == 21 || i == 22;
+        EXPECT_EQ(grid.lineShortening[i], shortened ? 1.0f : 0.0f) << "line " << i;
+    }
+    const std::pair<std::size_t, float> lines[] = {{0, 35.48260f}, {5, 120.68696f}, {23, 599.44017f}};
+    for (const auto& [index, x] : lines)
+        EXPECT_NEAR(grid.linePositions[index], x, 0.01f) << "line " << index;
+    EXPECT_EQ(grid.labelTexts, (std::vector<std::string> {"100Hz", "1kHz", "10kHz"}));
+    ASSERT_EQ(grid.labelPositions.size(), 3u);
+    EXPECT_NEAR(grid.labelPositions[0], 140.12611f, 0.01f);
+    EXPECT_NEAR(grid.labelPositions[1], 339.50481f, 0.01f);
+    EXPECT_NEAR(grid.labelPositions[2], 539.33532f, 0.01f);
+}
+
+// 1 Hz … 22050 Hz at 48 kHz on 600 points: labels every 5 kHz, a line at every other whole kHz;
+// x(f) = (f − 1) × 600 ÷ 22049.
+TEST(SpectrumAnalysisTest, TheLinearGridLabelsEveryFiveKilohertzAndLinesTheOthers)
+{
+    SpectrumAnalysis analysis(1);
+    analysis.settings.logarithmic = false;
+    analysis.SetNumberOfPoints(600);
+    analysis.Prepare(48000.0f);
+    const auto& grid = analysis.GetGrid();
+    EXPECT_EQ(grid.labelTexts, (std::vector<std::string> {"5kHz", "10kHz", "15kHz", "20kHz"}));
+    ASSERT_EQ(grid.labelPositions.size(), 4u);
+    EXPECT_NEAR(grid.labelPositions[0], 136.03338f, 0.01f);
+    ASSERT_EQ(grid.linePositions.size(), 18u);
+    const std::pair<std::size_t, float> lines[] = {{0, 27.18491f}, {3, 108.82126f}, {4, 163.24550f}, {17, 598.63939f}};
+    for (const auto& [index, x] : lines)
+        EXPECT_NEAR(grid.linePositions[index], x, 0.01f) << "line " << index;
+    for (const float shortening : grid.lineShortening)
+        EXPECT_EQ(shortening, 0.0f);
+}
+
+TEST(SpectrumDrawingTest, TheDbLinesStepDownFromTheTopWithinTheirBounds)
+{
+    struct Case
+    {
+        const char* name;
+        float minimum, maximum;
+        int interval;
+        float top, bottom;
+        std::vector<int> values;
+    };
+    std::vector<int> wide;
+    for (int v = 30; v > -280; v -= 10)
+        wide.push_back(v);
+    const Case cases[] = {
+        {"-96 … 0 by 12: the bottom itself is not reached", -96.0f, 0.0f, 12, 0.0f, -96.0f, {0, -12, -24, -36, -48, -60, -72, -84}},
+        {"the reset range draws -180 … -220", Spectrum::kResetMinimum, Spectrum::kResetMaximum, 12, -180.0f, -220.0f,
+         {-180, -192, -204, -216}},
+        {"bounded by 36 and -280", -300.0f, 50.0f, 10, 36.0f, -280.0f, wide},
+    };
+    for (const Case& c : cases)
+    {
+        const auto lines = Korvane::JuceKorvaneLib::ComputeDbLines(c.minimum, c.maximum, c.interval);
+        EXPECT_EQ(lines.top, c.top) << c.name;
+        EXPECT_EQ(lines.bottom, c.bottom) << c.name;
+        EXPECT_EQ(lines.values, c.values) << c.name;
+    }
 }
 
 TEST(SpectrumWidgetTest, TheLayoutsFaultsAreRefusedWithTheirMessages)

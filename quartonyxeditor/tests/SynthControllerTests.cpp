@@ -29,11 +29,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 using namespace Korvane;
 using namespace Korvane::QuartonyxEditor;
@@ -122,6 +124,33 @@ TEST_F(SynthControllerTest, TheConnectedInstanceExchangesPingsAndFollowsTheSynth
     EXPECT_TRUE(WaitFor([&] { return a->GetQuartonyxBrowser()->GetHardwarePresetIO()->IsMemoryProtected(); }, 2000));
     EXPECT_EQ(mSynth.Command("protect off"), "ok");
     EXPECT_TRUE(WaitFor([&] { return !a->GetQuartonyxBrowser()->GetHardwarePresetIO()->IsMemoryProtected(); }, 2000));
+}
+
+// A knob of the synthesizer arrives as a 14-bit NRPN: its parameter takes value ÷ 16383, from 0
+// to exactly 1. An instance that is not the active connected one takes nothing.
+TEST_F(SynthControllerTest, TheSynthesizersKnobsReachTheirParametersScaledOverFourteenBits)
+{
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(mSynth.Connect());
+    Set(a, "Activate Instance", 1.0f, 11);
+    ASSERT_EQ(a->GetInstanceState(), InstanceState::ActiveConnected);
+    ASSERT_TRUE(WaitFor([&] { return a->IsStartupExchangeDone(); }, 4000));
+    const uint32_t cutoff = Id(a, "Steiner_Cutoff_A");
+    const std::pair<int, float> cases[] = {{16383, 1.0f}, {0, 0.0f}, {4096, 0.2500153f}, {12288, 0.7500458f}};
+    for (const auto& knob : cases)
+    {
+        const int value = knob.first;
+        const float expected = knob.second;
+        ASSERT_EQ(mSynth.Command("knob 24 " + std::to_string(value)), "ok");
+        EXPECT_TRUE(WaitFor([&] { return std::abs(a->GetParamFloatValue(cutoff) - expected) < 1e-6f; }, 2000))
+            << value << " reads " << Value(a, "Steiner_Cutoff_A");
+    }
+    Set(a, "Deactivate Instance", 1.0f, 11);
+    ASSERT_EQ(a->GetInstanceState(), InstanceState::Inactive);
+    ASSERT_EQ(mSynth.Command("knob 24 4096"), "ok");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // fifteen drains of the input
+    EXPECT_NEAR(Value(a, "Steiner_Cutoff_A"), 0.7500458f, 1e-6f);
 }
 
 TEST(SynthControllerSkinTest, TheModelGivesTheSkinOnlyWhenNoneWasChosen)

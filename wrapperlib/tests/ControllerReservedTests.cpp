@@ -746,6 +746,121 @@ TEST_F(ControllerReservedTest, TheCompactKeyboardsFilterStateValidatesOnLeavingA
     c->DropOutput();
 }
 
+// The compact keyboard's dialogue: the part pages and their highlighted button, the wrap of the
+// range selection, the removal question, a second entry into one state, releases, and the
+// exchange with the state left last.
+TEST_F(ControllerReservedTest, TheCompactKeyboardsDialogueKeepsItsPagesSelectionsAndStates)
+{
+    /// Shows the part channel page as the keyboard does (its buttons redrawn) besides recording it.
+    class PagingKeyboard : public RecordingKeyboard
+    {
+    public:
+        using RecordingKeyboard::RecordingKeyboard;
+        void ShowPartValue(int32_t part, const std::string& text) override
+        {
+            RecordingKeyboard::ShowPartValue(part, text);
+            OutputHWManager::ShowPartValue(part, text);
+        }
+    };
+    class RemovingBrowser : public RecordingBrowser
+    {
+    public:
+        void LoadPresetIntoSlot(const Korvane::JuceKorvaneLib::PresetData*, int32_t slot, const std::string& path, int32_t,
+                                int32_t) override
+        {
+            mCalls.push_back("part " + std::to_string(slot) + " <- '" + path + "'");
+        }
+    };
+    ReservedController* c = OpenReserved();
+    ASSERT_NE(c, nullptr);
+    c->mModel = "Clavix Solo mk3";
+    c->UseOutput();
+    auto keyboard = std::make_unique<PagingKeyboard>(c);
+    PagingKeyboard* screen = keyboard.get();
+    OnMessageThread([&] {
+        auto removing = std::make_unique<RemovingBrowser>();
+        RemovingBrowser* browser = removing.get();
+        c->GetPresetManager()->SetPresetBrowserController(std::move(removing));
+        c->SetOutputHWManager(std::move(keyboard));
+        using Korvane::WrapperLib::CXE3Browser;
+        CXE3Browser& machine = screen->GetStateMachine();
+        const auto look = [&machine](std::size_t button) {
+            const auto& b = machine.GetButtons()[button];
+            return b.mLabel + " " + std::to_string(b.mLook) + "/" + std::to_string(b.mLedState);
+        };
+
+        // The part page: "Oct" lit on the octave page, "Chan" on the channel page; a second press
+        // of the page already shown changes nothing.
+        machine.SwitchTo(CXE3Browser::kEditingPart1);
+        ASSERT_EQ(machine.GetCurrentId(), CXE3Browser::kEditingPart1);
+        EXPECT_EQ(look(1), "P1 0/1");
+        EXPECT_EQ(look(2), "Oct 2/2");
+        EXPECT_EQ(look(3), "Chan 1/1");
+        EXPECT_EQ(machine.GetCurrentState().OnButton(2, true), 1);
+        EXPECT_EQ(machine.GetPartPage(), 0);
+        EXPECT_EQ(machine.GetCurrentState().OnButton(3, true), 1);
+        EXPECT_EQ(machine.GetPartPage(), 1);
+        EXPECT_EQ(look(2), "Oct 1/1");
+        EXPECT_EQ(look(3), "Chan 2/2");
+        const auto calls = screen->mCalls.size();
+        EXPECT_EQ(machine.GetCurrentState().OnButton(3, true), 1);
+        EXPECT_EQ(screen->mCalls.size(), calls) << "the channel page is shown already";
+        EXPECT_EQ(look(3), "Chan 2/2");
+
+        // A release does nothing in any state.
+        for (int32_t button = 0; button < 4; ++button)
+            EXPECT_EQ(machine.GetCurrentState().OnButton(button, false), 0) << button;
+        EXPECT_EQ(machine.GetCurrentId(), CXE3Browser::kEditingPart1);
+
+        // The range selection: selection + steps, below 0 taken as 3, 4 or more as 0.
+        machine.SwitchTo(CXE3Browser::kEditingParts);
+        ASSERT_EQ(machine.GetCurrentId(), CXE3Browser::kEditingParts);
+        screen->SetRangeEditing(false);
+        struct Turn
+        {
+            int32_t from, steps, to;
+        };
+        for (const Turn& t : {Turn {3, 1, 0}, Turn {3, 2, 0}, Turn {0, -1, 3}, Turn {0, -2, 3}, Turn {1, 2, 3}, Turn {1, 1, 2}})
+        {
+            screen->SetRangeSelection(t.from);
+            EXPECT_TRUE(machine.GetCurrentState().OnKnobTurn(t.steps, 0.0f));
+            EXPECT_EQ(screen->GetRangeSelection(), t.to) << t.from << " + " << t.steps;
+        }
+        EXPECT_FALSE(machine.GetCurrentState().OnKnobClick(false)) << "a knob release is not consumed";
+        EXPECT_FALSE(screen->IsRangeEditing());
+
+        // The removal question: "No" back to the parts, nothing removed; "Yes" removes part 2.
+        EXPECT_EQ(machine.GetCurrentState().OnButton(3, true), 1);
+        ASSERT_EQ(machine.GetCurrentId(), CXE3Browser::kRemovePart2);
+        EXPECT_EQ(look(0) + ", " + look(1) + ", " + look(2), "No 0/1, Yes 0/1,  0/0");
+        browser->mCalls.clear();
+        EXPECT_EQ(machine.GetCurrentState().OnButton(0, true), 1);
+        EXPECT_EQ(machine.GetCurrentId(), CXE3Browser::kEditingParts);
+        EXPECT_TRUE(std::none_of(browser->mCalls.begin(), browser->mCalls.end(),
+                                 [](const std::string& call) { return call.rfind("part ", 0) == 0; }));
+        machine.GetCurrentState().OnButton(3, true);
+        EXPECT_EQ(machine.GetCurrentState().OnButton(1, true), 1);
+        EXPECT_EQ(machine.GetCurrentId(), CXE3Browser::kBrowsingPresets);
+        EXPECT_NE(std::find(browser->mCalls.begin(), browser->mCalls.end(), "part 2 <- ''"), browser->mCalls.end());
+
+        // Browsing filters entered twice from controlling part is one change, and the exchange
+        // brings back the very state object that was left, its buttons not redrawn.
+        machine.SwitchTo(CXE3Browser::kControllingPart);
+        const CXE3Browser::State* controlling = &machine.GetCurrentState();
+        machine.SwitchTo(CXE3Browser::kBrowsingFilters);
+        const CXE3Browser::State* filters = &machine.GetCurrentState();
+        EXPECT_EQ(look(1), " 0/1") << "the filter page's buttons";
+        machine.SwitchTo(CXE3Browser::kBrowsingFilters);
+        EXPECT_EQ(&machine.GetCurrentState(), filters) << "no second change";
+        machine.ExchangeWithPrevious();
+        EXPECT_EQ(&machine.GetCurrentState(), controlling);
+        EXPECT_EQ(machine.GetCurrentId(), CXE3Browser::kControllingPart);
+        EXPECT_EQ(machine.GetButtons()[1].mIcon, 61) << "the filter page's buttons stay";
+        machine.SwitchTo(CXE3Browser::kBrowsingPresets);
+    });
+    c->DropOutput();
+}
+
 // The keyboard-specific reactions follow the name of the current controller definition.
 TEST_F(ControllerReservedTest, TheShortPressOfThePartTabFollowsTheCurrentControllerDefinition)
 {

@@ -9,6 +9,7 @@
 #include <Processor/QuartonyxEditorParameterNames.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <tuple>
 
@@ -284,10 +285,21 @@ TEST_F(MidiOutManagerTest, SendThreadDrainsTheQueues)
     EXPECT_FALSE(mManager.SendAllNotesOffOnAudioMidiOutputQueue(3));
 }
 
-TEST(MidiOutManagerLifetime, DestroyRightAfterConstruction)
+TEST(MidiOutManagerLifetime, AManagerDestroyedRightAfterConstructionLeavesNoThreadBehind)
 {
+    const auto threads = [] {
+        std::size_t count = 0;
+        for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+            ++count;
+        return count;
+    };
+    const std::size_t before = threads();
     for (int i = 0; i < 20; ++i)
+    {
         OutputMidiManager manager;
+        EXPECT_TRUE(manager.AddParameterPacketOnGUIMidiOutputQueue(1, 0.5f)) << "the queue takes packets at once";
+    }
+    EXPECT_LE(threads(), before) << "each send thread ends with its manager";
 }
 
 TEST(MidiOutValueStrings, HexDecoding)
