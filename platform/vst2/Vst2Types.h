@@ -96,6 +96,7 @@ enum EffectOpcode : int32_t
     effVendorSpecific = 50,
     effCanDo = 51,
     effGetTailSize = 52,
+    effGetParameterProperties = 56,
     effGetVstVersion = 58,
     effStartProcess = 71,
     effStopProcess = 72,
@@ -134,6 +135,10 @@ enum PlugCategory : int32_t
 
 /// Text widths of the dispatcher's string answers (without the terminator).
 inline constexpr int32_t kMaxParamTextLength = 8;
+/// A parameter's name: the format says 8 characters, hosts read 32 in practice (and give room for them).
+inline constexpr int32_t kMaxParamNameLength = 32;
+inline constexpr int32_t kMaxParamLabelLength = 63;      ///< ParameterProperties::label
+inline constexpr int32_t kMaxParamShortLabelLength = 7;  ///< ParameterProperties::shortLabel
 inline constexpr int32_t kMaxEffectNameLength = 32;
 inline constexpr int32_t kMaxProgramNameLength = 24;
 inline constexpr int32_t kMaxVendorTextLength = 64;
@@ -176,6 +181,35 @@ struct Events
 };
 
 /// Editor rectangle answered to effEditGetRect.
+/// A parameter's properties (effGetParameterProperties): hosts read the whole name from `label`.
+struct ParameterProperties
+{
+    float stepFloat;
+    float smallStepFloat;
+    float largeStepFloat;
+    char label[64];
+    int32_t flags;
+    int32_t minInteger;
+    int32_t maxInteger;
+    int32_t stepInteger;
+    int32_t largeStepInteger;
+    char shortLabel[8];
+    int16_t displayIndex;
+    int16_t category;
+    int16_t numParametersInCategory;
+    int16_t reserved;
+    char categoryLabel[24];
+    char future[16];
+};
+
+/// ParameterProperties::flags.
+enum ParameterFlags : int32_t
+{
+    kParameterIsSwitch = 1 << 0,
+    kParameterUsesIntegerMinMax = 1 << 1,
+    kParameterUsesIntStep = 1 << 3,
+};
+
 struct Rect
 {
     int16_t top, left, bottom, right;

@@ -2,11 +2,14 @@
 
 #include "vst2/IVst2HostLink.h"
 
+#include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivsthostapplication.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "public.sdk/source/common/memorystream.h"
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 using namespace Korvane::Vst2;
 
@@ -188,16 +191,30 @@ bool Vst2Wrapper::init()
             hostLink = link.get(); // lives as long as the controller, which the wrapper holds
             link->setVst2Host(&effect, reinterpret_cast<void*>(hostCallback));
         }
+        // Parameters the controller maps MIDI controllers to take those controllers' events: a
+        // VST3 host shows them as no parameter, and neither does a VST2 host.
+        std::set<ParamID> midiMapped;
+        if (FUnknownPtr<IMidiMapping> mapping(controller); mapping)
+            for (int16 channel = 0; channel < 16; ++channel)
+                for (int16 number = 0; number < kCountCtrlNumber; ++number)
+                    if (ParamID id = kNoParamId;
+                        mapping->getMidiControllerAssignment(0, channel, number, id) == kResultTrue && id != kNoParamId)
+                        midiMapped.insert(id);
         const int32 count = controller->getParameterCount();
         for (int32 i = 0; i < count; ++i)
         {
             ParameterInfo info {};
-            if (controller->getParameterInfo(i, info) == kResultOk)
-            {
-                parameterIds.push_back(info.id);
-                if ((info.flags & ParameterInfo::kIsProgramChange) != 0 && programParameterId == kNoParamId)
-                    programParameterId = info.id;
-            }
+            if (controller->getParameterInfo(i, info) != kResultOk)
+                continue;
+            if ((info.flags & ParameterInfo::kIsProgramChange) != 0 && programParameterId == kNoParamId)
+                programParameterId = info.id;
+            // A VST2 host lists the parameters a VST3 host shows, in the same order: hidden ones,
+            // program changes (effSetProgram's) and MIDI-mapped ones are left out.
+            if ((info.flags & (ParameterInfo::kIsHidden | ParameterInfo::kIsProgramChange)) != 0
+                || midiMapped.count(info.id) != 0)
+                continue;
+            parameterIds.push_back(info.id);
+            parameterInfoIndices.push_back(i);
         }
         // Programs: the controller's first program list, selected through its program-change parameter.
         if (FUnknownPtr<IUnitInfo> units(controller); units && units->getProgramListCount() > 0)
@@ -248,13 +265,20 @@ ParamID Vst2Wrapper::parameterId(int32 index) const
     return parameterIds[static_cast<std::size_t>(index)];
 }
 
+bool Vst2Wrapper::parameterInfo(int32 index, ParameterInfo& info) const
+{
+    if (!controller || index < 0 || index >= static_cast<int32>(parameterInfoIndices.size()))
+        return false;
+    return controller->getParameterInfo(parameterInfoIndices[static_cast<std::size_t>(index)], info) == kResultOk;
+}
+
 void Vst2Wrapper::getParameterLabel(int32 index, char* label)
 {
     label[0] = 0;
     if (!controller || index < 0 || index >= static_cast<int32>(parameterIds.size()))
         return;
     ParameterInfo info {};
-    if (controller->getParameterInfo(index, info) != kResultOk)
+    if (!parameterInfo(index, info))
         return;
     char units[129] = {};
     ToAscii(info.units, units, 128);
@@ -468,8 +492,8 @@ intptr_t Vst2Wrapper::dispatch(int32 opcode, int32 index, intptr_t value, void* 
         if (opcode == effGetParamName)
         {
             ParameterInfo info {};
-            if (controller->getParameterInfo(index, info) == kResultOk)
-                ToAscii(info.title, text, kMaxParamTextLength);
+            if (parameterInfo(index, info))
+                ToAscii(info.title, text, kMaxParamNameLength);
         }
         else
         {
@@ -479,6 +503,27 @@ intptr_t Vst2Wrapper::dispatch(int32 opcode, int32 index, intptr_t value, void* 
                 ToAscii(display, text, kMaxParamTextLength);
         }
         return 0;
+    }
+    case effGetParameterProperties:
+    {
+        ParameterInfo info {};
+        if (ptr == nullptr || !parameterInfo(index, info))
+            return 0;
+        auto* properties = static_cast<ParameterProperties*>(ptr);
+        *properties = {};
+        ToAscii(info.title, properties->label, kMaxParamLabelLength);
+        ToAscii(info.shortTitle[0] != 0 ? info.shortTitle : info.title, properties->shortLabel,
+                kMaxParamShortLabelLength);
+        if (info.stepCount == 1)
+            properties->flags |= kParameterIsSwitch;
+        else if (info.stepCount > 1)
+        {
+            properties->flags |= kParameterUsesIntegerMinMax | kParameterUsesIntStep;
+            properties->maxInteger = info.stepCount;
+            properties->stepInteger = 1;
+            properties->largeStepInteger = 1;
+        }
+        return 1;
     }
     case effSetSampleRate:
         sampleRate = opt;

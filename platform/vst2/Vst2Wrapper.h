@@ -58,6 +58,8 @@ private:
     /// Declares the effect a synthesizer (or not) in its AEffect flags.
     void isSynth(bool state);
     ParamID parameterId(int32 index) const;
+    /// The VST3 description of the VST2 parameter `index`; false for an index out of range.
+    bool parameterInfo(int32 index, ParameterInfo& info) const;
     void setProgram(int32 index);
     bool programName(int32 index, char* name);
     intptr_t vendorSpecific(int32 index, intptr_t value, void* ptr, float opt);
@@ -84,7 +86,8 @@ private:
     bool active = false;
     double sampleRate = 44100.0;
     int32 blockSize = 1024;
-    std::vector<ParamID> parameterIds;
+    std::vector<ParamID> parameterIds;      ///< by VST2 index: the parameters a VST3 host shows
+    std::vector<int32> parameterInfoIndices; ///< by VST2 index: the controller's own index
     int32 programListId = -1;           // the first program list of the controller, -1 none
     int32 programCount = 0;
     ParamID programParameterId = kNoParamId;

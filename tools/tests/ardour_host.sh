@@ -3,6 +3,7 @@
 # entry installed as the install step installs it (a link in ~/.vst to the bundle's library) and
 # its VST3 bundle in ~/.vst3.
 #  - Ardour's VST2 and VST3 scanners find the instrument;
+#  - both formats give Ardour the same parameters under their whole names, in one order;
 #  - in a headless session (ardour7-lua on Ardour's dummy audio engine) each one goes on a track
 #    and takes an edit; the session is saved and closed; opened again, the plug-in holds the value
 #    (the session keeps the plug-in's own state), and the plug-in's starts logged no error.
@@ -58,6 +59,7 @@ local morph = -1
 for i = 0, plugin:parameter_count() - 1 do
   local _, d = plugin:get_parameter_descriptor(i, ARDOUR.ParameterDescriptor())
   if d[2].label == "Morph" then morph = i end
+  print("param\t" .. d[2].label)
 end
 assert(morph >= 0, "no Morph parameter")
 ARDOUR.LuaAPI.set_processor_param(proc, morph, 0.25)
@@ -91,5 +93,12 @@ LUA
 }
 session_check LXVST vst2-session
 session_check VST3 vst3-session
+# Both formats give the host the same parameters under their whole names, in one order.
+grep '^param' vst2-session-save.txt | cut -f2- > vst2-params.txt
+grep '^param' vst3-session-save.txt | cut -f2- > vst3-params.txt
+[ "$(wc -l < vst2-params.txt)" -gt 100 ] || fail "the VST2 entry lists $(wc -l < vst2-params.txt) parameters"
+diff vst3-params.txt vst2-params.txt > params.diff || { head -20 params.diff; fail "VST2 and VST3 list other parameters (VST3 <, VST2 >)"; }
+shared=$(sort vst2-params.txt | uniq -d | wc -l)
+[ "$shared" -eq 0 ] || { sort vst2-params.txt | uniq -d | head; fail "$shared VST2 parameter names are shared"; }
 if grep -h '| error ' "$work"/plugin_*.log; then fail "the plug-in logged errors in Ardour (above)"; fi
-echo "ardour_host: Ardour's scanners found the VST2 entry and the VST3 bundle; both kept their state in a headless session"
+echo "ardour_host: Ardour's scanners found the VST2 entry and the VST3 bundle; both list $(wc -l < vst2-params.txt) parameters under whole names in one order and kept their state in a headless session"

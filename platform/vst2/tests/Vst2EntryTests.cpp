@@ -114,7 +114,8 @@ TEST_F(Vst2Entry, PresentsTheInstrument)
     ASSERT_NE(Open(), nullptr);
     EXPECT_EQ(mEffect->magic, kEffectMagic);
     EXPECT_EQ(mEffect->uniqueID, FourCC('Q', 'n', 'x', 'T'));
-    EXPECT_EQ(mEffect->numParams, 5);
+    // Gain, Pitch, Mode and the read-only Notes; the program change is effSetProgram's, no parameter.
+    EXPECT_EQ(mEffect->numParams, 4);
     EXPECT_EQ(mEffect->numPrograms, 3);
     EXPECT_EQ(mEffect->numInputs, 0);
     EXPECT_EQ(mEffect->numOutputs, 2);
@@ -125,6 +126,26 @@ TEST_F(Vst2Entry, PresentsTheInstrument)
     EXPECT_EQ(Text(effGetEffectName), "Qnx Test Synth");
     EXPECT_EQ(Text(effGetVendorString), "Korvane");
     EXPECT_EQ(Text(effGetParamName, 0), "Gain");
+    // The whole name and the steps, as hosts read them beside the name's opcode.
+    struct PropertiesCase
+    {
+        int32_t index;
+        intptr_t answer;
+        std::string label;
+        int32_t flags;
+        int32_t maxInteger;
+    };
+    for (const PropertiesCase& c : {PropertiesCase {0, 1, "Gain", 0, 0},
+                                    PropertiesCase {2, 1, "Mode", kParameterUsesIntegerMinMax | kParameterUsesIntStep, 3},
+                                    PropertiesCase {99, 0, "", 0, 0}})
+    {
+        ParameterProperties properties {};
+        EXPECT_EQ(Dispatch(effGetParameterProperties, c.index, 0, &properties), c.answer) << c.index;
+        EXPECT_EQ(std::string(properties.label), c.label) << c.index;
+        EXPECT_EQ(properties.flags, c.flags) << c.index;
+        EXPECT_EQ(properties.maxInteger, c.maxInteger) << c.index;
+    }
+    EXPECT_EQ(Dispatch(effGetParameterProperties, 0, 0, nullptr), 0);
     EXPECT_EQ(Text(effGetParamLabel, 1), "semitone") << "8 characters of the unit";
     EXPECT_EQ(Text(effGetParamLabel, 99), "");
     EXPECT_EQ(Dispatch(effCanDo, 0, 0, const_cast<char*>("receiveVstMidiEvent")), 1);
@@ -178,7 +199,7 @@ TEST_F(Vst2Entry, ProgramsFollowTheProgramList)
     Dispatch(effSetProgram, 0, 2);
     EXPECT_EQ(Dispatch(effGetProgram), 2);
     EXPECT_EQ(Text(effGetProgramName), "Dark Pad");
-    EXPECT_FLOAT_EQ(mEffect->getParameter(mEffect, 4), 1.0f) << "the program-change parameter";
+    EXPECT_FLOAT_EQ(mEffect->getParameter(mEffect, 4), 0.0f) << "the program change is no VST2 parameter";
 }
 
 TEST_F(Vst2Entry, ChunksRoundTripAndABadChunkChangesNothing)
