@@ -126,7 +126,7 @@ count() { grep -c "^[0-9]* GET $1\$" requests.log || true; }
 # The popup's status line (16, 104, 408 x 18 in it) shows a line of text (QNX_TEXT E6E8EC).
 status_shown() {
   local pixels
-  pixels=$(python3 "$here/png_region.py" "$1" 388 464 408 18 E6E8EC 60)
+  pixels=$(python3 "$here/png_area.py" "$1" "388,464,408,18 near E6E8EC 60")
   [ "$pixels" -ge 40 ] || fail "the popup's status line is empty in $1 ($pixels text pixels)"
 }
 

@@ -105,7 +105,7 @@ done
 # reboot.
 grep -q 'Firmware updater shows "The firmware file is damaged: the synthesizer is untouched."' plugin.log \
   || fail "the damaged package was not said to be damaged"
-pixels=$(python3 "$here/png_region.py" damaged.png 388 464 408 18 E6E8EC 60)
+pixels=$(python3 "$here/png_area.py" damaged.png "388,464,408,18 near E6E8EC 60")
 [ "$pixels" -ge 40 ] || fail "the popup's status line is empty after the damaged package ($pixels text pixels)"
 [ "$(grep -c 'Firmware updater shows "Firmware update failed. Please reboot your device."' plugin.log)" -eq 1 ] \
   || fail "not exactly one failure asking for a reboot (the power cut's)"
