@@ -330,7 +330,7 @@ TEST_F(TutoEditorWindowTest, AMenuAnswerAfterTheWindowWentDoesNothing)
     Pump();
     EXPECT_EQ(shown, 1) << "the menu was open when the window went";
     std::vector<std::string> files;
-    for (const auto& entry : fs::directory_iterator(mFolder.path + "/gui_xml/tutorials"))
+    for (const auto& entry : fs::directory_iterator(mFolder.path + "/user/Korvane/Tutorials"))
         files.push_back(entry.path().filename().string());
     EXPECT_EQ(files, (std::vector<std::string> {"01_Alpha.xml"})) << "nothing written beside the tutorial";
     EXPECT_EQ(ReadText(TutorialPath("01_Alpha")), before);

@@ -2,7 +2,7 @@
 # The library page's info panel follows the loaded preset, end to end, over two user presets that
 # differ in every field the panel shows: "Glow Pad" (bank Pads, type Pad / Warm Pad, designer
 # Pad Maker, comment "Soft and slow.") and "My Lead1" (bank Mine, type Bass / Plucked Bass,
-# designer Quartonyx Team, comment "Squelchy line; turn the resonance."). The page's User button
+# designer Korvane, comment "Squelchy line; turn the resonance."). The page's User button
 # lists the two, Glow Pad in row 0 and My Lead1 in row 1.
 # Glow Pad is loaded, then My Lead1 by each path: a double click on its row, the toolbar's Next
 # button, and a host state saved with it. After each load the list's current row is the loaded
@@ -16,7 +16,7 @@ work=$3
 . "$(dirname "$0")/library_seed.sh"
 seed "My Lead1" Mine 0.5
 seed "Glow Pad" Pads 0.125
-sed -i -e "s|14 Quartonyx Team|9 Pad Maker|" -e "s|34 Squelchy line; turn the resonance.|14 Soft and slow.|" \
+sed -i -e "s|7 Korvane|9 Pad Maker|" -e "s|34 Squelchy line; turn the resonance.|14 Soft and slow.|" \
   -e "s|7 Subtype 12 Plucked Bass 4 Type 4 Bass|7 Subtype 8 Warm Pad 4 Type 3 Pad|" "$user/Pads/Glow Pad"
 # Saved by the user, as Save As writes them: not factory presets.
 sed -i "s|7 Unknown 0 0 0 0 1 0 |7 Unknown 0 0 0 0 0 0 |" "$user/Pads/Glow Pad" "$user/Mine/My Lead1"
@@ -72,7 +72,7 @@ edited="$user/Pads/My Lead2"
 [ -f "$edited" ] || fail "no file at $edited: $(find "$user" -type f | tr '\n' ' ')"
 [ ! -e "$user/Mine/My Lead1" ] || fail "the old file of the renamed preset is still there"
 head=$(head -c 600 "$edited" | tr -d '\0')
-for field in "8 My Lead2 4 Pads" "18 Quartonyx Team Two" "41 Squelchy line; turn the resonance. Again."; do
+for field in "8 My Lead2 4 Pads" "11 Korvane Two" "41 Squelchy line; turn the resonance. Again."; do
   case $head in *"$field"*) ;; *) fail "the edited file lacks '$field': $head" ;; esac
 done
 row=$(sqlite3 "$presets/db.db3" "SELECT pi.name, p.name FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack

@@ -147,12 +147,12 @@ for _ in $(seq 200); do
   sleep 0.2
 done
 expect 'load "Bell Tines"' ""
-# The browser's rows are the library's presets by name, as list gives them. A load by name
-# makes no row current: next loads the first row, and prev from there wraps round to the last.
-first=$(sed -n '1s/^"\([^"]*\)".*/\1/p' list.out)
-last=$(sed -n '$s/^"\([^"]*\)".*/\1/p' list.out)
-expect "next" "Loaded preset: $first"
-expect "prev" "Loaded preset: $last"
+# The browser's rows are the library's presets by name, as list gives them. A load by name makes
+# its row current: next loads the row after it, and prev goes back to it.
+after=$(grep -A1 '^"Bell Tines" ' list.out | sed -n '2s/^"\([^"]*\)".*/\1/p')
+[ -n "$after" ] || fail "no row after Bell Tines in the list"
+expect "next" "Loaded preset: $after"
+expect "prev" "Loaded preset: Bell Tines"
 step step2
 
 # MIDI for the standalone host, which plays it into the plug-in.
