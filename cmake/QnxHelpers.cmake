@@ -94,14 +94,16 @@ function(qnx_use_test_paths target)
 endfunction()
 
 # qnx_add_tests(<name> LINK <targets>... [ENV <k=v>...] [LABELS ...] [PCH_FROM <tests target>]
-#               [DIR <folder>] [EXCLUDE <regex>])
+#               [DIR <folder>] [EXCLUDE <regex>] [OWN_DISPLAY <regex>])
 # One GoogleTest executable of every tests/*.cpp of the folder (or of DIR, below the folder),
-# without the sources that match EXCLUDE, discovered by ctest.
+# without the sources that match EXCLUDE, discovered by ctest. The tests whose names match
+# OWN_DISPLAY run on an X display of their own (they need its keyboard focus, which the programs
+# beside them on a shared display take at any moment).
 function(qnx_add_tests name)
   if(NOT QNX_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "WORKING_DIRECTORY;PCH_FROM;DIR;EXCLUDE" "LINK;ENV;LABELS;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "" "WORKING_DIRECTORY;PCH_FROM;DIR;EXCLUDE;OWN_DISPLAY" "LINK;ENV;LABELS;SOURCES" ${ARGN})
   if(NOT A_DIR)
     set(A_DIR tests)
   endif()
@@ -139,4 +141,16 @@ function(qnx_add_tests name)
     # Parameter values print as raw bytes (addresses among them): names by index stay the same
     # from one build to the next.
     NO_PRETTY_VALUES)
+  if(A_OWN_DISPLAY)
+    # Runs at ctest time after the discovered tests' own file, which lists them in ${name}_TESTS;
+    # own_home.sh starts the display.
+    set(own_display_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_own_display.cmake)
+    file(WRITE ${own_display_file}
+      "foreach(test IN LISTS ${name}_TESTS)\n"
+      "  if(test MATCHES [=[${A_OWN_DISPLAY}]=])\n"
+      "    set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT_MODIFICATION QNX_TEST_OWN_DISPLAY=set:1)\n"
+      "  endif()\n"
+      "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${own_display_file})
+  endif()
 endfunction()

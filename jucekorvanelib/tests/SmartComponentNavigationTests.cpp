@@ -37,32 +37,19 @@ protected:
     }
     /// Gives `from` the focus, presses the key on it and answers the name of the focused widget.
     ///
-    /// The X input focus belongs to the whole display, and the test programs that run beside this
-    /// one on it take it for their own windows at any moment; while our window does not hold it,
-    /// no widget of ours can take the focus. A press made without it is made again once the window
-    /// holds the focus back, starting from the same widget (its layer's cursor is put back on it, as
-    /// the focus notification does).
+    /// The X input focus belongs to the whole display: these tests run on a display of their own
+    /// (the build registers them so), where no other program takes it from our window.
     std::string Press(SmartComponent* from, const juce::KeyPress& key)
     {
-        for (int attempt = 0; attempt < 100; ++attempt)
-        {
-            from->grabKeyboardFocus();
-            if (!from->hasKeyboardFocus(false))
-            {
-                juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-                continue;
-            }
-            if (auto* layer = from->GetNavigationLayer())
-                layer->onSmartComponentTextEditStarted(from);
-            if (!from->keyPressed(key))
-                return "(not consumed)";
-            auto* peer = root.getPeer();
-            if (peer == nullptr || !peer->isFocused())
-                continue; // the focus went to another program during the press
-            auto* focused = juce::Component::getCurrentlyFocusedComponent();
-            return focused != nullptr ? focused->getName().toStdString() : "(none)";
-        }
-        return "(the window never held the focus)";
+        from->grabKeyboardFocus();
+        if (!from->hasKeyboardFocus(false))
+            return "(the window does not hold the focus)";
+        if (auto* layer = from->GetNavigationLayer())
+            layer->onSmartComponentTextEditStarted(from);
+        if (!from->keyPressed(key))
+            return "(not consumed)";
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        return focused != nullptr ? focused->getName().toStdString() : "(none)";
     }
     static juce::KeyPress Tab() { return juce::KeyPress(juce::KeyPress::tabKey); }
     static juce::KeyPress ShiftTab() { return juce::KeyPress(juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0); }
@@ -189,6 +176,7 @@ TEST_F(NavigationTest, DeletedWidgetsPassTheFocusOnAndLeaveTheirLayer)
     for (auto* widget : {first, second, third})
         layer.AddComponent(widget, static_cast<int>(layer.GetComponents().size()));
     second->grabKeyboardFocus();
+    ASSERT_TRUE(second->hasKeyboardFocus(false)) << "the window holds the focus of its own display";
     root.DeleteChildComponent(second);
     EXPECT_EQ(layer.GetComponents(), (std::vector<SmartComponent*> {first, third}));
     auto* focused = juce::Component::getCurrentlyFocusedComponent();

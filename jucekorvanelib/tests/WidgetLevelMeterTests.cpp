@@ -5,6 +5,11 @@
 
 #include "widgets/meters/VuMeterViews.h"
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
 namespace
 {
 namespace KJ = Korvane::JuceKorvaneLib;
@@ -280,16 +285,30 @@ TEST_F(LevelMeter, AMeterLightsAtFullScaleAndFallsDarkAfterItsReleaseTime)
     meter->UpdateAfterChildrenLoading();
     ASSERT_TRUE(meter->isTimerRunning());
     const auto lit = [&] { return Render(*meter).getPixelAt(5, 3).getGreen() > 200; };
+    // The meter moves on its 40 ms timer: each step waits for the ticks it needs, however late a
+    // loaded machine runs the message loop, and the release is counted in ticks, not in time.
+    std::vector<float> levels;
+    const auto runUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 30000 && !done(); ++i)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+            if (levels.empty() || levels.back() != meter->mLevel)
+                levels.push_back(meter->mLevel);
+        }
+        return done();
+    };
     Set(*meter, 1.0f);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    ASSERT_TRUE(runUntil([&] { return meter->mLevel >= 1.0f; })) << "the next tick takes the level up at once";
     EXPECT_TRUE(lit()) << "lit near the top at 1.0 (0 dB)";
     Set(*meter, 0.0f);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
-    EXPECT_GT(meter->mLevel, 0.0f) << "still falling";
-    // 400 ms by default; the message loop is given time to spare on a loaded machine.
-    for (int i = 0; i < 40 && meter->mLevel > 0.0f; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    levels.clear();
+    ASSERT_TRUE(runUntil([&] { return meter->mLevel <= 0.0f; }));
     EXPECT_FLOAT_EQ(meter->mLevel, 0.0f);
+    // The default 400 ms: ten steps of a tenth, so the fall is seen on its way down.
+    EXPECT_GE(std::count_if(levels.begin(), levels.end(), [](float level) { return level > 0.0f && level < 1.0f; }), 1)
+        << "the level fell at once";
+    for (float level : levels)
+        EXPECT_NEAR(level, std::round(level * 10.0f) / 10.0f, 1e-4f) << "a step of a tenth per tick";
     EXPECT_FALSE(lit());
     EXPECT_EQ(Render(*meter).getPixelAt(5, 97).getGreen(), 0) << "dark to the bottom";
 }

@@ -183,15 +183,20 @@ TEST_F(SynthGuiTest, ARunningFirmwareUpdateHoldsTheInstanceState)
     SynthLogCapture log;
     Set(a, "Activate Instance", 1.0f, 11);
     EXPECT_EQ(a->GetInstanceState(), InstanceState::Inactive) << "no switch while the update runs";
+    // Another look while the update runs (the retry timer's, or the registry's again, whichever
+    // comes first on a loaded machine): still held, and the line is logged once per update.
+    OnMessageThread([&] { a->SetInstanceState(InstanceState::ActiveDisconnected); });
+    EXPECT_EQ(a->GetInstanceState(), InstanceState::Inactive);
     EXPECT_EQ(log.Count("Update firmware running, instance state will not be switch."), 1);
 
     updater->SetUpdateState(FirmwareUpdaterController::kIdle);
-    EXPECT_TRUE(WaitFor([&] { return a->GetInstanceState() == InstanceState::ActiveDisconnected; }, 3000))
+    EXPECT_TRUE(WaitFor([&] { return a->GetInstanceState() == InstanceState::ActiveDisconnected; }, 30000))
         << "the state held back is switched to once the update is over";
     Set(a, "Activate Instance", 1.0f, 12);
     EXPECT_EQ(a->GetInstanceState(), InstanceState::ActiveDisconnected);
     // The updater follows the state like the other listeners, once the start-up timer has run.
-    EXPECT_TRUE(WaitFor([&] { return updater->GetInstanceState() == InstanceState::ActiveDisconnected; }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return updater->GetInstanceState() == InstanceState::ActiveDisconnected; }, 30000));
+    EXPECT_EQ(log.Count("Update firmware running, instance state will not be switch."), 1);
     EXPECT_EQ(log.Count("Cannot get FirmwareUpdater comopnent"), 0);
     EXPECT_EQ(log.Count("Cannot get Hardware Presets comopnent"), 0);
 }

@@ -31,7 +31,8 @@ cat > "$layout" <<XML
     <circularbutton title="Next" param="Steiner_Slope" x="250" y="10" w="60" h="30" bg-color="#404040"/>
     <textbox title="Div" param="Time_Div_AUTO" data-type="dec" discrete-offset="1" editable="1"
              x="340" y="10" w="80" h="30"/>
-    <button title="Scrolling" x="450" y="10" w="60" h="30" bg-color="#000080" bg-active-color="#00FF00"/>
+    <buttoncontrolled title="Scrolling" param="Lfo3_Retrig" x="450" y="10" w="60" h="30"
+                      bg-color="#000080" bg-active-color="#00FF00"/>
     <zoomablecomponent title="Zoom" attached_comp="List" zooming="0" x="10" y="60" w="200" h="200">
       <sclist title="List" active-color="#FF0000" check-bounds="0" x="0" y="0" w="200" h="600">$items</sclist>
     </zoomablecomponent>
@@ -46,6 +47,9 @@ cd "$work/textwidgets"
 # Combo box: its third item of four is 2/3. Circular button: from the last item it wraps to the first.
 # Text box: 17 with an offset of 1 on a 10-item parameter is kept to the last item.
 # List: item 3 clicked, Down twice: item 5 is active. Wheel: "IsScrolling" 1, then 0 when still.
+# The container holds "IsScrolling" at 1 for half a second after the last move, which a loaded
+# machine may spend before the editor draws again: the button it switches writes a parameter, so
+# the host hears the switch on whenever it comes, and the still state is waited for.
 "$host" "$copy" editor textwidgets.png \
   expect Oscillator_Sync=0 click 40,25 expect Oscillator_Sync=1 expect-pixel 15,15=E8A33D \
   set Oscillator_Sync=0 wait 300 expect-pixel 15,15=202020 \
@@ -53,5 +57,5 @@ cd "$work/textwidgets"
   set Steiner_Mode=1 click 280,25 expect Steiner_Mode=0 \
   click 380,25 type 17 key Return expect Time_Division=1 \
   click 100,110 key Down key Down expect-pixel 100,150=FF0000 expect-pixel 100,110=303030 \
-  wheel 100,150 -3 expect-pixel 470,25=00FF00 wait 900 expect-pixel 470,25=000080 \
+  wheel 100,150 -3 expect-edited LFO_3_Retrigger expect-pixel 470,25=000080 expect LFO_3_Retrigger=0 \
   close-editor

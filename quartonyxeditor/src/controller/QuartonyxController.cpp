@@ -519,10 +519,13 @@ bool QuartonyxController::FindGuiListeners()
         }
         if (controller->IsUpdateRunning())
         {
-            KLOG("internal", kLogWarning, __FILE__, ":", __LINE__,
-                 " Update firmware running, instance state will not be switch.");
+            if (!mUpdateHoldLogged)
+                KLOG("internal", kLogWarning, __FILE__, ":", __LINE__,
+                     " Update firmware running, instance state will not be switch.");
+            mUpdateHoldLogged = true;
             return false;
         }
+        mUpdateHoldLogged = false;
     }
     auto* list = dynamic_cast<QuartonyxHardwareComponentList*>(
         root->GetChildComponent(QuartonyxHardwareComponentList::kComponentName, true));

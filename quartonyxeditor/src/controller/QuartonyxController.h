@@ -225,6 +225,8 @@ private:
     bool mGlobalSettingsListenerAdded = false;
     bool mMemoryListenerAdded = false;
     bool mFirmwareListenerAdded = false;
+    /// The held-back state is logged once per firmware update, not at each look while it runs.
+    bool mUpdateHoldLogged = false;
     /// The state asked for while a firmware update ran; switched to once the update is over
     /// (the synthesizer comes back from its restart meanwhile, and its return must not be lost).
     std::atomic<bool> mStateDeferred {false};
