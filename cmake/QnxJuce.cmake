@@ -49,3 +49,9 @@ target_compile_definitions(qnx_juce_host PRIVATE ${_qnx_host_defs}
          JUCE_PLUGINHOST_AU=0 JUCE_PLUGINHOST_ARA=0)
 target_link_libraries(qnx_juce_host PUBLIC qnx_juce PRIVATE juce::juce_vst3_headers)
 set_target_properties(qnx_juce_host PROPERTIES POSITION_INDEPENDENT_CODE ON UNITY_BUILD OFF)
+# In the Sanitize build JUCE's own code runs under AddressSanitizer but not under the undefined-
+# behaviour checks: 7.0.5's GIF reader indexes before its code table (juce_GIFLoader.cpp:327,
+# "index -2"), which would stop every test that decodes a picture. Our code keeps every check.
+foreach(target qnx_juce qnx_juce_host)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Sanitize>:-fno-sanitize=undefined>)
+endforeach()

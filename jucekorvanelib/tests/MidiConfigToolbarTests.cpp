@@ -150,7 +150,8 @@ TEST_F(MidiConfigToolbarTest, TheMenuOffersWhatTheCurrentConfigurationAllowsAndL
     EXPECT_TRUE(has("Mine"));
 
     // Items are enabled by the state: an unmodified user configuration has nothing to save.
-    for (juce::PopupMenu::MenuItemIterator it(mToolbar->BuildConfigMenu(), true); it.next();)
+    juce::PopupMenu menu; // the iterator reads the menu it is given: it outlives the loop
+    for (juce::PopupMenu::MenuItemIterator it(menu = mToolbar->BuildConfigMenu(), true); it.next();)
     {
         if (it.getItem().itemID == KorvaneToolbarMidiConfig::kSave)
         {
@@ -159,7 +160,7 @@ TEST_F(MidiConfigToolbarTest, TheMenuOffersWhatTheCurrentConfigurationAllowsAndL
     }
     mManager.SetCCRange(74, 0, false, 0.0f, 0.5f);
     bool saveEnabled = false;
-    for (juce::PopupMenu::MenuItemIterator it(mToolbar->BuildConfigMenu(), true); it.next();)
+    for (juce::PopupMenu::MenuItemIterator it(menu = mToolbar->BuildConfigMenu(), true); it.next();)
         if (it.getItem().itemID == KorvaneToolbarMidiConfig::kSave)
             saveEnabled = it.getItem().isEnabled;
     EXPECT_TRUE(saveEnabled);

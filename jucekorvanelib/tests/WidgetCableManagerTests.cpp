@@ -319,7 +319,8 @@ TEST_F(CableManagerTest, DraggingFromOut2ToIn1SetsTheInputAndRemoveConnectionRes
             reddish += screen.getPixelAt(x, y).getRed() > 100 && screen.getPixelAt(x, y).getGreen() < 80 ? 1 : 0;
     EXPECT_GT(reddish, 50) << "the cable hangs in Out 2's colour between the jacks";
     // "Remove Connection" from In 1's menu.
-    const auto* remove = KJ::FindMenuItem(cm->BuildInputMenu(0), {"Remove Connection"});
+    const juce::PopupMenu inputMenu = cm->BuildInputMenu(0); // the item found lives in the menu
+    const auto* remove = KJ::FindMenuItem(inputMenu, {"Remove Connection"});
     ASSERT_NE(remove, nullptr);
     cm->HandleInputMenu(0, remove->itemID);
     EXPECT_FLOAT_EQ(P(20).value, 0.0f);

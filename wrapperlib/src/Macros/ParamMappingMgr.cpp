@@ -427,7 +427,10 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, uint32_t instrumentId)
         if (family == mMappingFamilies.end())
             KORVANE_THROW("Can't find mapping family " + name);
         const int64_t dest = family->destSlot == -1 ? static_cast<int64_t>(slot) : family->destSlot;
-        const int64_t value = static_cast<int64_t>(static_cast<uint32_t>(family->kind)) | (dest << 32);
+        // The slot goes into the high word as bits (a negative slot shifted as a signed value is
+        // undefined).
+        const int64_t value = static_cast<int64_t>(static_cast<uint32_t>(family->kind)
+                                                   | (static_cast<uint64_t>(dest) << 32));
         kinds.emplace(name, value);
         return value;
     };

@@ -27,7 +27,16 @@ void DrawCurveOverFill(const juce::Component& component, juce::Graphics& g, cons
 float ReferenceScale(int height, int referenceHeight);
 
 /// A coordinate truncated to its pixel, a float's last bit of error not costing a pixel.
-inline int Pixel(float v) { return static_cast<int>(std::floor(v + 0.001f)); }
+inline int Pixel(float v)
+{
+    // Saturated, so that a degenerate geometry (no width, a value out of range) gives far-away
+    // pixels that still add up, not an undefined conversion: NaN is 0.
+    if (std::isnan(v))
+        return 0;
+    const float pixel = std::floor(v + 0.001f);
+    constexpr float kFar = 1.0e9f;
+    return pixel >= kFar ? static_cast<int>(kFar) : pixel <= -kFar ? -static_cast<int>(kFar) : static_cast<int>(pixel);
+}
 
 /// The alpha byte of `amount` (0 to 1) of full opacity, rounded; 0 below, 255 above.
 uint8_t AlphaOf(float amount);
