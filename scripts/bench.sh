@@ -18,7 +18,7 @@ table=$build/bench-results.md
   echo "|---|---|---:|---:|---:|---|"
 } > "$table"
 status=0
-for program in $(find "$build/bench" -mindepth 2 -maxdepth 2 -type f -executable -name '*_bench' | sort); do
+for program in $(find "$build/bench" -mindepth 2 -maxdepth 2 -type f -executable \( -name '*_bench' -o -name 'bench_*' \) | sort); do
   name=$(basename "$program")
   [[ $name =~ $filter ]] || continue
   csv=$out/$name.csv
