@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds (like test.sh) and runs every benchmark program of bench/ with its default arguments, each
 # with a home of its own and on a virtual X display, and writes one table of all their figures:
-# $build/bench-results.md (and one CSV per program beside it). A program that fails or reports an
+# $build/bench-results.md (and each program's own output beside it). A program that fails or reports an
 # error is marked in the table and makes the script exit non-zero.
 # usage: bench.sh [regex of program names]
 set -euo pipefail
@@ -21,24 +21,23 @@ status=0
 for program in $(find "$build/bench" -mindepth 2 -maxdepth 2 -type f -executable \( -name '*_bench' -o -name 'bench_*' \) | sort); do
   name=$(basename "$program")
   [[ $name =~ $filter ]] || continue
-  csv=$out/$name.csv
+  text=$out/$name.txt
   start=$(date +%s)
   if ! bash "$here/tools/tests/own_home.sh" xvfb-run -a -s '-screen 0 1280x1024x24' \
-      "$program" --benchmark_format=csv > "$csv" 2> "$out/$name.log"; then
+      "$program" --benchmark_color=false > "$text" 2> "$out/$name.log"; then
     echo "| $name | (the program failed: see $out/$name.log) | | | | exit |" >> "$table"
     status=1
   fi
-  # CSV: name,iterations,real_time,cpu_time,time_unit,bytes_per_second,items_per_second,label,
-  # error_occurred,error_message[,counters...]
-  awk -F, -v program="$name" '
-    /^name,/ { header = 1; next }
-    header && NF >= 5 {
-      name = $1; gsub(/"/, "", name)
-      note = ($9 == "true") ? "error: " $10 : ""
-      if ($9 == "true") failed = 1
-      printf "| %s | %s | %.4g %s | %.4g %s | %s | %s |\n", program, name, $3, $5, $4, $5, $2, note
-    }
-    END { exit failed }' "$csv" >> "$table" || status=1
+  # The console table: name, time and unit, CPU time and unit, iterations, counters; or a name
+  # followed by "ERROR OCCURRED: '...'".
+  awk -v program="$name" '
+    /^-+$/ { rows = 1; next }
+    !rows || NF < 2 { next }
+    $2 == "ERROR" { failed = 1; msg = $0; sub(/^[^ ]+ +/, "", msg)
+                    printf "| %s | %s | | | | %s |\n", program, $1, msg; next }
+    NF >= 6 { note = ""; for (i = 7; i <= NF; ++i) note = note (i > 7 ? " " : "") $i
+              printf "| %s | %s | %s %s | %s %s | %s | %s |\n", program, $1, $2, $3, $4, $5, $6, note }
+    END { exit failed }' "$text" >> "$table" || status=1
   echo "bench: $name $(( $(date +%s) - start )) s" >&2
 done
 cat "$table"
