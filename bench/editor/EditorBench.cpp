@@ -64,16 +64,23 @@ void BM_EditorOpenCold(benchmark::State& state)
 }
 BENCHMARK(BM_EditorOpenCold)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+/// Whether both sessions started and the keeper built its GUI, which keeps the look, fonts and
+/// images cached for the other; marks the benchmark as failed when not.
+bool WarmSessions(benchmark::State& state, Session& keeper, const Session& session)
+{
+    if (keeper.ok && session.ok && keeper.LoadGui())
+        return true;
+    state.SkipWithError("cannot build the editor");
+    return false;
+}
+
 /// The GUI built again while another GUI keeps the look, fonts and images cached.
 void BM_EditorOpenWarm(benchmark::State& state)
 {
     Session keeper;
     Session session;
-    if (!keeper.ok || !session.ok || !keeper.LoadGui())
-    {
-        state.SkipWithError("cannot build the editor");
+    if (!WarmSessions(state, keeper, session))
         return;
-    }
     for (auto _ : state)
         if (!session.LoadGui())
         {
@@ -195,11 +202,8 @@ void BM_EditorFirstFrameWarm(benchmark::State& state)
 {
     Session keeper;
     Session session;
-    if (!keeper.ok || !session.ok || !keeper.LoadGui())
-    {
-        state.SkipWithError("cannot build the editor");
+    if (!WarmSessions(state, keeper, session))
         return;
-    }
     for (auto _ : state)
         if (!TimeFirstFrame(state, session))
             break;
