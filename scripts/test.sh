@@ -18,11 +18,15 @@ if [ "${QNX_BUILD_TYPE:-Test}" = Sanitize ]; then
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 fi
-# GUI tests need a display; run them all under one virtual X server.
+# GUI tests need a display; run them all under one virtual X server. Mesa keeps its shader cache
+# below the password database's home whatever HOME says, so the server's and ctest's own go to a
+# folder of the run (each test names its own).
 start=$(date +%s)
 status=0
-xvfb-run -a -s '-screen 0 1280x1024x24' \
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/qnx-tests.XXXXXX")
+MESA_SHADER_CACHE_DIR="$scratch/mesa_shader_cache" xvfb-run -a -s '-screen 0 1280x1024x24' \
   ctest --output-on-failure -j "${QNX_JOBS:-$(nproc)}" --timeout 600 "$@" || status=$?
+rm -rf "$scratch"
 echo "tests: $(( $(date +%s) - start )) s"
 if [ "$home_before" != "$(home_state)" ]; then
   echo "tests: the run changed the real home ($HOME):" >&2
