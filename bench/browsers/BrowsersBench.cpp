@@ -4,7 +4,7 @@
 // of 5,000 samples read, filled and laid out, the bank list of 200 user banks read, and the
 // embedded sample browser's "LoadNext" across 200 banks of which 199 are empty, and a folder of
 // 1,000 samples opened and closed in the folder tree.
-#include "ALookAndFeel.h"
+#include "lookandfeel/ALookAndFeel.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "widgets/columnbrowser/FileBrowserTree.h"
 #include "widgets/columnbrowser/MCBBrowserItem.h"

@@ -1,7 +1,7 @@
 // Costs of the envelope and curve editors on the message thread, each built from a layout by the
 // UI builder over parameters held in memory (a write reaches the view at once, as the editor's
 // controller does with its refresh flag).
-#include "ALookAndFeel.h"
+#include "lookandfeel/ALookAndFeel.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/Builder/ViewComp.h"
 #include "DeclarativeUI/IParameterController.h"

@@ -1,5 +1,5 @@
 // Software drawing costs of the look: a panel repaint, shadows, strip frames, fitted text.
-#include "KorvaneImageManager.h"
+#include "images/KorvaneImageManager.h"
 #include "Resources.h"
 #include "graphics/ADrawable.h"
 #include "graphics/DrawableAttributes.h"

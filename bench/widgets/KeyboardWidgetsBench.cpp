@@ -2,7 +2,7 @@
 // 88-key keyboard (drawn, or one image key per note) repainted for every note played.
 #include "../MemoryParamController.h"
 #include "DeclarativeUI/IParameterControllerGenerator.h"
-#include "KorvaneImageManager.h"
+#include "images/KorvaneImageManager.h"
 #include "widgets/keyboards/Keyboard.h"
 #include "widgets/keyboards/SoftKeyboard.h"
 #include "widgets/meters/VuMeterViews.h"

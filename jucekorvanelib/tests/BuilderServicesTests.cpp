@@ -8,7 +8,7 @@
 #include "DeclarativeUI/Builder/AWindowAttributes.h"
 #include "DeclarativeUI/Builder/BaseView.h"
 #include "DeclarativeUI/Builder/ComponentFactory.h"
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include "debug/DebugWindow.h"
 #include "debug/SmartComponentMover.h"
 #include "widgets/windows/AboutPanel.h"

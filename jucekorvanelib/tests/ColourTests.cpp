@@ -1,4 +1,4 @@
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include "CException.h"
 
 #include <gtest/gtest.h>

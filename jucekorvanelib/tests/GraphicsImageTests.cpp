@@ -1,9 +1,9 @@
 #include "CException.h"
-#include "ImageStripFile.h"
-#include "KorvaneImageManager.h"
+#include "images/ImageStripFile.h"
+#include "images/KorvaneImageManager.h"
 #include "LookTestMain.h"
 #include "Resources.h"
-#include "SafeImageLoader.h"
+#include "images/SafeImageLoader.h"
 #include "testing/HostileInputs.h"
 #include "testing/LogCapture.h"
 

@@ -4,7 +4,7 @@
 
 #include "SliderTestSupport.h"
 
-#include "KorvaneImageManager.h"
+#include "images/KorvaneImageManager.h"
 #include "widgets/sliders/plain/Slider.h"
 
 #include <juce_graphics/juce_graphics.h>

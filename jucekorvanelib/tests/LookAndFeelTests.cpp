@@ -1,6 +1,6 @@
 #include "ExceptionText.h"
-#include "ALookAndFeel.h"
-#include "AColour.h"
+#include "lookandfeel/ALookAndFeel.h"
+#include "lookandfeel/AColour.h"
 #include "CException.h"
 #include "LookTestMain.h"
 #include "testing/LogCapture.h"

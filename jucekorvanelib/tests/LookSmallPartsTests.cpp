@@ -1,4 +1,4 @@
-#include "CheckConfigName.h"
+#include "namechecks/CheckConfigName.h"
 #include "graphics/SysexMessage.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The GUI state of the look tests: process-wide objects released before JUCE shuts down.
-#include "ALookAndFeel.h"
-#include "AColour.h"
+#include "lookandfeel/ALookAndFeel.h"
+#include "lookandfeel/AColour.h"
 #include "DeclarativeUI/AFont.h"
-#include "KorvaneImageManager.h"
+#include "images/KorvaneImageManager.h"
 #include "LookTestMain.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "BaseLookAndFeel.h"
+#include "lookandfeel/BaseLookAndFeel.h"
 #include "DeclarativeUI/SignalConnector.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeUITestSupport.h"

@@ -1,6 +1,6 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeUITestSupport.h"
-#include "KorvaneImageManager.h"
+#include "images/KorvaneImageManager.h"
 
 #include <gtest/gtest.h>
 #include <rapidxml.hpp>

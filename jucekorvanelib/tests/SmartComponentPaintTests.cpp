@@ -3,7 +3,7 @@
 // override and frozen images, the excluded region, the debug trace and the disabled overlay.
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeUITestSupport.h"
-#include "KorvaneImageManager.h"
+#include "images/KorvaneImageManager.h"
 #include "TestColours.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "DeclarativeUI/SignalConnector.h"
 #include "DeclarativeUI/SmartComponent.h"
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include "DeclarativeUITestSupport.h"
-#include "KorvaneImageManager.h"
+#include "images/KorvaneImageManager.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "KeyboardWidgetTestSupport.h"
 
-#include "ALookAndFeel.h"
+#include "lookandfeel/ALookAndFeel.h"
 #include "widgets/sequencers/PianoRoll.h"
 
 #include <cstring>

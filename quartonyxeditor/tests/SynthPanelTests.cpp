@@ -10,7 +10,7 @@
 #include "gui/PanelMenus.h"
 #include "gui/QtnxMatrix.h"
 
-#include "ALookAndFeel.h"
+#include "lookandfeel/ALookAndFeel.h"
 #include "DeclarativeUI/IParameterController.h"
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"

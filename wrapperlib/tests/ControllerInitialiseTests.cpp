@@ -8,7 +8,7 @@
 #include <Preset/PresetManager.h>
 #include <PresetBrowser/PresetBrowserController.h>
 #include <testing/LogCapture.h>
-#include <ALookAndFeel.h>
+#include "lookandfeel/ALookAndFeel.h"
 #include <PathFunctions.h>
 #include <VST3/HostType.h>
 

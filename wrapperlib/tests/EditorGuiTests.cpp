@@ -16,7 +16,7 @@
 #include "widgets/sliders/plain/Knob.h"
 #include "widgets/tooltips/MessageManager.h"
 #include "DeclarativeUI/AFont.h"
-#include "KorvaneImageManager.h"
+#include "images/KorvaneImageManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
 
 #include "DeclarativeUI/SignalConnector.h"

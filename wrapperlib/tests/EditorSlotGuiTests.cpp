@@ -9,7 +9,7 @@
 #include <DeclarativeUI/SignalConnector.h>
 #include <GUI/JucedUIBuilder.h>
 #include <GUI/JucedViewComp.h>
-#include <KorvaneImageManager.h>
+#include "images/KorvaneImageManager.h"
 #include <PresetBrowser/PresetBrowserController.h>
 #include <Samples/ISamplesManager.h>
 #include <actions/ParamActionRegistry.h>

@@ -3,7 +3,7 @@
 // "fonts/" folder by file name, each resolved once per process.
 
 #include "CSingleton.h"
-#include "CaseChecker.h"
+#include "namechecks/CaseChecker.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,7 +1,7 @@
 #include "DeclarativeUI/SmartComponent.h"
 
-#include "AColour.h"
-#include "BaseLookAndFeel.h"
+#include "lookandfeel/AColour.h"
+#include "lookandfeel/BaseLookAndFeel.h"
 #include "CLog.h"
 #include "actions/AccessibilityLayer.h"
 #include "graphics/DrawableImage.h"

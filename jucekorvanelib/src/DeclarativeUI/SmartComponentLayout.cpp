@@ -4,10 +4,10 @@
 #include "graphics/DrawableImage.h"
 #include "graphics/DrawableLine.h"
 
-#include "AColour.h"
-#include "BaseLookAndFeel.h"
+#include "lookandfeel/AColour.h"
+#include "lookandfeel/BaseLookAndFeel.h"
 #include "CException.h"
-#include "KorvaneImageManager.h"
+#include "images/KorvaneImageManager.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "StringFunctions.h"
 #include "XMLUtils.h"

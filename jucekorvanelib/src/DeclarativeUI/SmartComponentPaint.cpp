@@ -2,8 +2,8 @@
 #include "DeclarativeUI/SmartComponent.h"
 
 #include "DeclarativeUI/Builder/ViewComp.h"
-#include "ImageStripFile.h"
-#include "KorvaneImageManager.h"
+#include "images/ImageStripFile.h"
+#include "images/KorvaneImageManager.h"
 
 #include <CLog.h>
 

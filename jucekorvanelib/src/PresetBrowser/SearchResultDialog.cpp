@@ -1,7 +1,7 @@
 #include "PresetBrowser/SearchResultDialog.h"
 
 #include "PresetBrowser/PresetTextHelpers.h"
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"

@@ -1,10 +1,10 @@
 #include "PresetBrowser/SimpleFilledComponent.h"
 
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
-#include "KorvaneImageManager.h"
+#include "images/KorvaneImageManager.h"
 #include "PresetBrowser/EditableButton.h"
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetInfoViewer.h"

@@ -1,14 +1,14 @@
 #include "PresetBrowser/SmartFilledBank.h"
 
-#include "ALookAndFeel.h"
+#include "lookandfeel/ALookAndFeel.h"
 #include "DeclarativeUI/Builder/SShared.h"
-#include "KorvaneImageManager.h"
+#include "images/KorvaneImageManager.h"
 #include "PresetBrowser/EditableButton.h"
 #include "PresetBrowser/FilterControllers.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetInfoModel.h"
 #include "Resources.h"
-#include "SafeImageLoader.h"
+#include "images/SafeImageLoader.h"
 #include "dialogs/MessagePopupBase.h"
 #include "dialogs/TextInputPopup.h"
 

@@ -1,6 +1,6 @@
 #include "PresetBrowser/SmartFilledComponent.h"
 
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
@@ -9,7 +9,7 @@
 #include "PresetBrowser/SmartFilledBank.h"
 #include "PresetBrowser/SmartFilledTypes.h"
 #include "PresetBrowser/PresetBrowserNames.h"
-#include "SafeImageLoader.h"
+#include "images/SafeImageLoader.h"
 #include "Utils/XMLUtils.h"
 
 #include <XMLUtils.h>

@@ -1,6 +1,6 @@
 #include "UserPresets/TagsController.h"
 
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include "Json/TagFile.h"
 #include "Preset/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"

@@ -9,7 +9,7 @@
 #include "PresetBrowser/PresetBrowserNames.h"
 #include "dialogs/MessagePopup.h"
 #include "dialogs/TextInputPopup.h"
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 
 #include <CLog.h>
 #include <XMLUtils.h>

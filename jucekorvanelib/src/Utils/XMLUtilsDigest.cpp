@@ -2,7 +2,7 @@
 
 #include "Utils/XMLUtils.h"
 
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include "DeclarativeUI/Builder/SShared.h"
 
 #include <Poco/DigestStream.h>

@@ -2,7 +2,7 @@
 
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/SmartComponent.h"
-#include "KorvaneImageManager.h"
+#include "images/KorvaneImageManager.h"
 #include "Utils/XMLUtils.h"
 #include "actions/AnimationClock.h"
 #include "graphics/Easing.h"

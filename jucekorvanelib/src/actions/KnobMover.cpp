@@ -1,7 +1,7 @@
 #include "actions/KnobMover.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
-#include "KorvaneImageManager.h"
+#include "images/KorvaneImageManager.h"
 #include "widgets/sliders/ISlider.h"
 #include "widgets/sliders/views/ImageSlider.h"
 

@@ -1,6 +1,6 @@
 #include "debug/DebugComponentEditor.h"
 
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include "CException.h"
 #include "CLog.h"
 #include "math/ArithmeticExpression.h"

@@ -1,6 +1,6 @@
 #include "debug/DebugWindow.h"
 
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include "CLog.h"
 #include "DeclarativeUI/Builder/BaseView.h"
 #include "DeclarativeUI/Builder/ViewComp.h"

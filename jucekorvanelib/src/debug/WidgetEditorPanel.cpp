@@ -1,6 +1,6 @@
 #include "debug/WidgetEditorPanel.h"
 
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include "CLog.h"
 #include "DeclarativeUI/AFont.h"
 #include "DeclarativeUI/Builder/SShared.h"

@@ -1,6 +1,6 @@
 #include "dialogs/NameInput.h"
 
-#include "CheckConfigName.h"
+#include "namechecks/CheckConfigName.h"
 #include "PresetBrowser/NameValidity.h"
 
 namespace Korvane::JuceKorvaneLib

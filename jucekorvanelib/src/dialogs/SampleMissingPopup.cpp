@@ -1,7 +1,7 @@
 #include "dialogs/SampleMissingPopup.h"
 #include "widgets/FileChooserRunner.h"
 
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include "DeclarativeUI/AFont.h"
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/SShared.h"

@@ -1,6 +1,6 @@
 #include "graphics/ADrawable.h"
 
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include "CException.h"
 #include "DeclarativeUI/AFont.h"
 #include "graphics/DrawableParsers.h"

@@ -2,7 +2,7 @@
 #include "graphics/DrawableImage.h"
 #include "graphics/DrawableLine.h"
 
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include "CException.h"
 #include "DeclarativeUI/AFont.h"
 #include "DeclarativeUI/UIBuilderUtils.h"

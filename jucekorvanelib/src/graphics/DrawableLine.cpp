@@ -1,10 +1,10 @@
 #include "graphics/DrawableLine.h"
 #include "graphics/DrawableImage.h"
 
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include "CException.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
-#include "KorvaneImageManager.h"
+#include "images/KorvaneImageManager.h"
 #include "StringFunctions.h"
 #include "XMLUtils.h"
 #include "graphics/DrawableAttributes.h"

@@ -2,7 +2,7 @@
 
 #include "graphics/DrawableNames.h"
 
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include "CException.h"
 #include "StringFunctions.h"
 #include "XMLUtils.h"

@@ -1,6 +1,6 @@
 #include "graphics/ShadowEffect.h"
 
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include "CException.h"
 #include "StringFunctions.h"
 #include "XMLUtils.h"

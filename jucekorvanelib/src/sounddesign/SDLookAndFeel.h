@@ -2,7 +2,7 @@
 // The look of the sound-designer pages: flat buttons, a white triangle as the collapse toggle and
 // white scroll-bar thumbs on a black track. Stateless; every page owns its own instance.
 
-#include "BaseLookAndFeel.h"
+#include "lookandfeel/BaseLookAndFeel.h"
 
 namespace Korvane::JuceKorvaneLib::SoundDesignManager
 {

@@ -5,7 +5,7 @@
 #include "hardware/QuartonyxPresetBrowserController.h"
 #include "hardware/QuartonyxProjectController.h"
 
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include "DeclarativeUI/AFont.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"

@@ -5,7 +5,7 @@
 #include "hardware/QuartonyxHardwareComponentList.h"
 #include "hardware/QuartonyxPresetBrowserController.h"
 
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "Preset/IPresetManager.h"

@@ -1,7 +1,7 @@
 #include "GUI/JucedUIBuilder.h"
 
 #include "GUI/EditorHardwareDisplay.h"
-#include <AColour.h>
+#include "lookandfeel/AColour.h"
 #include <Utils/XMLUtils.h>
 #include "GUI/JucedGuiParamController.h"
 #include "Macros/MacroContentPanel.h"
@@ -15,7 +15,7 @@
 #include "VST3/EngineValueStreams.h"
 
 #include "DeclarativeUI/AFont.h"
-#include "KorvaneImageManager.h"
+#include "images/KorvaneImageManager.h"
 
 #include <AtomicFile.h>
 #include <PathFunctions.h>

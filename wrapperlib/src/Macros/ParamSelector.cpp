@@ -1,6 +1,6 @@
 #include "Macros/ParamSelector.h"
 
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include "CException.h"
 #include "CLog.h"
 #include "DeclarativeUI/Builder/ParametersAttributes.h"

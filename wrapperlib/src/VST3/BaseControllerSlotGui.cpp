@@ -6,7 +6,7 @@
 
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedViewComp.h"
-#include "KorvaneImageManager.h"
+#include "images/KorvaneImageManager.h"
 #include "DeclarativeUI/KorvaneContext.h"
 #include "Preset/InstrumentNames.h"
 #include "Preset/InstrumentTable.h"

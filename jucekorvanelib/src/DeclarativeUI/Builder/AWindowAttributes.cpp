@@ -1,6 +1,6 @@
 #include "DeclarativeUI/Builder/AWindowAttributes.h"
 
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 
 namespace Korvane::JuceKorvaneLib
 {

@@ -1,6 +1,6 @@
 #include "DeclarativeUI/Builder/ComponentTemplate.h"
 
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "Utils/XMLUtils.h"
 

@@ -10,10 +10,10 @@
 #include "widgets/tooltips/MessageManager.h"
 #include "widgets/tooltips/ParamTooltipManager.h"
 
-#include "ALookAndFeel.h"
-#include "CaseChecker.h"
+#include "lookandfeel/ALookAndFeel.h"
+#include "namechecks/CaseChecker.h"
 #include "DeclarativeUI/SmartComponent.h"
-#include "KorvaneImageManager.h"
+#include "images/KorvaneImageManager.h"
 #include "Utils/XMLUtils.h"
 
 #include <CException.h>

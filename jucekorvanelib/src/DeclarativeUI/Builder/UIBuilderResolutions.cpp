@@ -3,12 +3,12 @@
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 
-#include "BaseLookAndFeel.h"
-#include "ALookAndFeel.h"
+#include "lookandfeel/BaseLookAndFeel.h"
+#include "lookandfeel/ALookAndFeel.h"
 #include "DeclarativeUI/Builder/ViewComp.h"
 #include "DeclarativeUI/KorvaneContext.h"
 #include "DeclarativeUI/SmartComponent.h"
-#include "KorvaneImageManager.h"
+#include "images/KorvaneImageManager.h"
 #include "Utils/XMLUtils.h"
 
 #include <CException.h>

@@ -1,7 +1,7 @@
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 
 #include "DeclarativeUI/Builder/ComponentTemplate.h"
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include "DeclarativeUI/Builder/LayoutXmlStore.h"
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"

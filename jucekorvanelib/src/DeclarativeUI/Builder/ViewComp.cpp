@@ -6,7 +6,7 @@
 #include "DeclarativeUI/Builder/IMessagePopup.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/KorvaneContext.h"
-#include "KorvaneImageManager.h"
+#include "images/KorvaneImageManager.h"
 
 #include <CLog.h>
 

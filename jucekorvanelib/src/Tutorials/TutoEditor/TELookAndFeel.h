@@ -2,7 +2,7 @@
 // The look of the tutorial editor's text buttons: square boxes, rounded only on an edge that
 // joins another button; every other drawing is the GUI's look and feel.
 
-#include "BaseLookAndFeel.h"
+#include "lookandfeel/BaseLookAndFeel.h"
 
 namespace Korvane::JuceKorvaneLib::TutoEditor
 {

@@ -1,7 +1,7 @@
 #include "widgets/buttons/Button.h"
 
-#include "AColour.h"
-#include "KorvaneImageManager.h"
+#include "lookandfeel/AColour.h"
+#include "images/KorvaneImageManager.h"
 #include "DeclarativeUI/AFont.h"
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/SShared.h"

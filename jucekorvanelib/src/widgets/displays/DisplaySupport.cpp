@@ -1,6 +1,6 @@
 #include "widgets/displays/DisplaySupport.h"
 
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "DeclarativeUI/IParameterControllerGenerator.h"
 #include "Utils/XMLUtils.h"

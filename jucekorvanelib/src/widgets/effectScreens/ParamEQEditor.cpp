@@ -1,10 +1,10 @@
 #include "widgets/effectScreens/ParamEQEditor.h"
 
-#include "ALookAndFeel.h"
+#include "lookandfeel/ALookAndFeel.h"
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/IParameterController.h"
-#include "KorvaneImageManager.h"
+#include "images/KorvaneImageManager.h"
 #include "widgets/displays/DisplaySupport.h"
 #include "widgets/effectScreens/EffectScreenNames.h"
 

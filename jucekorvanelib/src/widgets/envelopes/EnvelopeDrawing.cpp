@@ -1,6 +1,6 @@
 #include "widgets/envelopes/EnvelopeDrawing.h"
 
-#include "ALookAndFeel.h"
+#include "lookandfeel/ALookAndFeel.h"
 #include "DeclarativeUI/AFont.h"
 
 #include <CLog.h>

@@ -1,11 +1,11 @@
 #include "widgets/envelopes/EnvelopeMixer.h"
 
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
-#include "KorvaneImageManager.h"
+#include "images/KorvaneImageManager.h"
 #include "Utils/XMLUtils.h"
 #include "widgets/PointerModifiers.h"
 #include "widgets/WidgetGuard.h"

@@ -6,7 +6,7 @@
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include "Undo/ScopedUndoTransaction.h"
 #include "Utils/XMLUtils.h"
 #include "widgets/envelopes/BasicMultiPointEnvelopEditor.h"

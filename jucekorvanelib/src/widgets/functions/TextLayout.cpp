@@ -1,6 +1,6 @@
 #include "widgets/functions/TextLayout.h"
 
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include "DeclarativeUI/AFont.h"
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/SShared.h"

@@ -1,8 +1,8 @@
 #include "widgets/highlight/HighlightContainer.h"
 #include "widgets/highlight/HighlightOverlay.h"
 
-#include "AColour.h"
-#include "BaseLookAndFeel.h"
+#include "lookandfeel/AColour.h"
+#include "lookandfeel/BaseLookAndFeel.h"
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"

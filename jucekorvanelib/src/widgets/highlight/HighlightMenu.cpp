@@ -1,8 +1,8 @@
 #include "widgets/highlight/HighlightMenu.h"
 #include "widgets/highlight/HighlightContainer.h"
 
-#include "AColour.h"
-#include "BaseLookAndFeel.h"
+#include "lookandfeel/AColour.h"
+#include "lookandfeel/BaseLookAndFeel.h"
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"

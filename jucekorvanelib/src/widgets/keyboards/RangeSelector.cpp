@@ -1,11 +1,11 @@
 #include "widgets/keyboards/RangeSelector.h"
 
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/IDrawableComponent.h"
 #include "DeclarativeUI/IParameterController.h"
-#include "KorvaneImageManager.h"
+#include "images/KorvaneImageManager.h"
 #include "Utils/XMLUtils.h"
 #include "widgets/WidgetGuard.h"
 #include "widgets/keyboards/KeyboardCommon.h"

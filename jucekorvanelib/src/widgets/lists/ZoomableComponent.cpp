@@ -1,6 +1,6 @@
 #include "widgets/lists/ZoomableComponent.h"
 
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"

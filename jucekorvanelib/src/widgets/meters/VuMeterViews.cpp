@@ -1,10 +1,10 @@
 #include "widgets/meters/VuMeterViews.h"
 
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
-#include "KorvaneImageManager.h"
+#include "images/KorvaneImageManager.h"
 #include "Utils/XMLUtils.h"
 
 #include <CException.h>

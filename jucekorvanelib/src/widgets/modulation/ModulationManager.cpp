@@ -3,7 +3,7 @@
 
 #include "widgets/modulation/ModulationManager.h"
 
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include "CException.h"
 #include "CLog.h"
 #include "DeclarativeUI/Builder/ParametersAttributes.h"

@@ -3,7 +3,7 @@
 
 #include "widgets/modulation/ModulationEditors.h"
 
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include "CException.h"
 #include "DeclarativeUI/AttributeValue.h"
 #include "DeclarativeUI/AttributesMap.h"

@@ -1,7 +1,7 @@
 #include "widgets/presets/LocalPresetComboboxBrowser.h"
 #include "widgets/presets/LocalPresetWidgets.h"
 
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include "DeclarativeUI/AFont.h"
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/ParametersAttributes.h"

@@ -1,7 +1,7 @@
 #include "widgets/samplebrowser/NewSampleBrowserList.h"
 
-#include "AColour.h"
-#include "ALookAndFeel.h"
+#include "lookandfeel/AColour.h"
+#include "lookandfeel/ALookAndFeel.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "Utils/XMLUtils.h"
 #include "dialogs/MessagePopup.h"

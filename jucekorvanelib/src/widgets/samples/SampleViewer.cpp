@@ -1,6 +1,6 @@
 #include "widgets/samples/SampleViewer.h"
 
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include <math/ArithmeticExpression.h>
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"

@@ -5,7 +5,7 @@
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "Utils/XMLUtils.h"
 #include "actions/ComponentFlasher.h"
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include "graphics/DrawableNames.h"
 #include "widgets/GeneralWidgetNames.h"
 #include "widgets/sequencers/SequencerNames.h"

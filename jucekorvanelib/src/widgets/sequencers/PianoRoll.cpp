@@ -9,7 +9,7 @@
 #include "widgets/DragGesture.h"
 #include "widgets/PointerModifiers.h"
 
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 
 #include <CException.h>
 #include <XMLUtils.h>

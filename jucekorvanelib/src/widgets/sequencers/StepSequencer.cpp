@@ -1,7 +1,7 @@
 #include "widgets/sequencers/StepSequencer.h"
 
-#include "ALookAndFeel.h"
-#include "AColour.h"
+#include "lookandfeel/ALookAndFeel.h"
+#include "lookandfeel/AColour.h"
 #include "CLog.h"
 #include "DeclarativeUI/AttributesMap.h"
 #include "DeclarativeUI/Builder/ParametersAttributes.h"

@@ -1,6 +1,6 @@
 #include "widgets/windows/ATopLevelComponent.h"
 
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"

@@ -1,7 +1,7 @@
 #include "widgets/windows/AWindow.h"
 
-#include "AColour.h"
-#include "ALookAndFeel.h"
+#include "lookandfeel/AColour.h"
+#include "lookandfeel/ALookAndFeel.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "Utils/XMLUtils.h"

@@ -1,6 +1,6 @@
 #include "widgets/windows/CornerHandles.h"
 
-#include "BaseLookAndFeel.h"
+#include "lookandfeel/BaseLookAndFeel.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "Utils/XMLUtils.h"

@@ -3,7 +3,7 @@
 #include "Midi/Controllers/SysexShared.h"
 #include "Midi/OutputHWManager.h"
 
-#include <AColour.h>
+#include "lookandfeel/AColour.h"
 #include <CException.h>
 #include <CLog.h>
 #include <Utils/XMLUtils.h>

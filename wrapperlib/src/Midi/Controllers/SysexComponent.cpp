@@ -2,7 +2,7 @@
 
 #include "Midi/KeyboardClock.h"
 
-#include <AColour.h>
+#include "lookandfeel/AColour.h"
 #include <CLog.h>
 
 namespace Korvane::WrapperLib

@@ -5,7 +5,7 @@
 #include "Midi/Controllers/SysexTabGroup.h"
 #include "Midi/OutputHWManager.h"
 
-#include <AColour.h>
+#include "lookandfeel/AColour.h"
 #include <CException.h>
 #include <CLog.h>
 #include <DeclarativeUI/SignalConnector.h>

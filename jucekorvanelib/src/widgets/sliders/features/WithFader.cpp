@@ -1,6 +1,6 @@
 #include "widgets/sliders/features/WithFader.h"
 
-#include "BaseLookAndFeel.h"
+#include "lookandfeel/BaseLookAndFeel.h"
 #include "DeclarativeUI/AFont.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "graphics/SoftwareShadow.h"

@@ -1,7 +1,7 @@
 #include "widgets/sliders/plain/Slider.h"
 
-#include "AColour.h"
-#include "KorvaneImageManager.h"
+#include "lookandfeel/AColour.h"
+#include "images/KorvaneImageManager.h"
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"

@@ -2,7 +2,7 @@
 
 #include "widgets/sliders/plain/Slider.h"
 
-#include "KorvaneImageManager.h"
+#include "images/KorvaneImageManager.h"
 #include "widgets/sliders/plain/PlainSliderNames.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "widgets/sliders/views/ImageSlider.h"
 
 #include "DeclarativeUI/AttributesMap.h"
-#include "KorvaneImageManager.h"
+#include "images/KorvaneImageManager.h"
 #include "Utils/XMLUtils.h"
 #include "widgets/sliders/SliderReader.h"
 

@@ -1,6 +1,6 @@
 #include "widgets/sliders/views/SoftKnob.h"
 
-#include "BaseLookAndFeel.h"
+#include "lookandfeel/BaseLookAndFeel.h"
 #include "DeclarativeUI/AttributesMap.h"
 #include "graphics/ADrawable.h"
 #include "graphics/AngularGradient.h"

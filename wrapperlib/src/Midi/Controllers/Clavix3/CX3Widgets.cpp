@@ -4,7 +4,7 @@
 #include "Midi/ScreenText.h"
 #include "VST3/BaseController.h"
 
-#include <AColour.h>
+#include "lookandfeel/AColour.h"
 #include <CException.h>
 #include <CLog.h>
 #include <Utils/XMLUtils.h>

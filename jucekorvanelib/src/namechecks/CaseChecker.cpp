@@ -1,4 +1,4 @@
-#include "CaseChecker.h"
+#include "namechecks/CaseChecker.h"
 
 #include "CException.h"
 #include "CLog.h"
@@ -9,7 +9,7 @@
 
 namespace Korvane::JuceKorvaneLib
 {
-namespace fs = boost::filesystem;
+namespace bfs = boost::filesystem;
 
 namespace
 {
@@ -36,12 +36,12 @@ void CaseChecker::CheckPathCase(const std::string& path)
 {
     // The canonical form resolves links and dots; the folder walk then finds each element as
     // it is written on disk.
-    fs::path absolute = fs::absolute(fs::path(path), fs::current_path());
+    bfs::path absolute = bfs::absolute(bfs::path(path), bfs::current_path());
     boost::system::error_code error;
-    const fs::path canonical = fs::weakly_canonical(absolute, error);
-    const fs::path& walked = error ? absolute : canonical;
-    fs::path sofar = walked.root_path();
-    for (const fs::path& element : walked.relative_path())
+    const bfs::path canonical = bfs::weakly_canonical(absolute, error);
+    const bfs::path& walked = error ? absolute : canonical;
+    bfs::path sofar = walked.root_path();
+    for (const bfs::path& element : walked.relative_path())
     {
         const std::string name = element.string();
         if (name.empty() || name == ".")
@@ -49,7 +49,7 @@ void CaseChecker::CheckPathCase(const std::string& path)
         std::string onDisk;
         bool found = false;
         boost::system::error_code listError;
-        for (fs::directory_iterator it(sofar, listError), end; !listError && it != end; it.increment(listError))
+        for (bfs::directory_iterator it(sofar, listError), end; !listError && it != end; it.increment(listError))
         {
             const std::string candidate = it->path().filename().string();
             if (SameIgnoringCase(candidate, name))
@@ -59,7 +59,7 @@ void CaseChecker::CheckPathCase(const std::string& path)
                 break;
             }
         }
-        const fs::path next = sofar / element;
+        const bfs::path next = sofar / element;
         if (!found)
             KORVANE_THROW("Internal error: path doesn't exist: " + next.string());
         if (onDisk != name)

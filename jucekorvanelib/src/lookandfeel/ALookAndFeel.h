@@ -1,7 +1,7 @@
 #pragma once
 // The process-wide look and feel, the toolkit's default once the GUI is initialised.
 
-#include "BaseLookAndFeel.h"
+#include "lookandfeel/BaseLookAndFeel.h"
 #include "CSingleton.h"
 
 namespace Korvane::JuceKorvaneLib

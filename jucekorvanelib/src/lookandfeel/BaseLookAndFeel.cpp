@@ -1,6 +1,6 @@
-#include "BaseLookAndFeel.h"
+#include "lookandfeel/BaseLookAndFeel.h"
 
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include "CException.h"
 #include "CLog.h"
 #include "DeclarativeUI/AFont.h"

@@ -1,6 +1,6 @@
-#include "ALookAndFeel.h"
+#include "lookandfeel/ALookAndFeel.h"
 
-#include "AColour.h"
+#include "lookandfeel/AColour.h"
 #include "DeclarativeUI/AFont.h"
 
 namespace Korvane::JuceKorvaneLib

@@ -1,7 +1,7 @@
-#include "ImageStripFile.h"
+#include "images/ImageStripFile.h"
 
 #include "CLog.h"
-#include "SafeImageLoader.h"
+#include "images/SafeImageLoader.h"
 
 #include <array>
 #include <cstring>

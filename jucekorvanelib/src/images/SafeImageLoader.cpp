@@ -1,6 +1,6 @@
-#include "SafeImageLoader.h"
+#include "images/SafeImageLoader.h"
 
-#include "ImageDecoding.h"
+#include "images/ImageDecoding.h"
 
 #include <CLog.h>
 

@@ -2,7 +2,7 @@
 // The process-wide cache of the editor's bitmaps, image strips and SVG drawables.
 
 #include "CSingleton.h"
-#include "CaseChecker.h"
+#include "namechecks/CaseChecker.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

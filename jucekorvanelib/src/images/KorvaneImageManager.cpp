@@ -1,8 +1,8 @@
-#include "KorvaneImageManager.h"
+#include "images/KorvaneImageManager.h"
 
 #include "CLog.h"
-#include "ImageStripFile.h"
-#include "SafeImageLoader.h"
+#include "images/ImageStripFile.h"
+#include "images/SafeImageLoader.h"
 #include "PathFunctions.h"
 #include "Resources.h"
 #include "StringFunctions.h"
@@ -21,7 +21,7 @@
 
 namespace Korvane::JuceKorvaneLib
 {
-namespace fs = boost::filesystem;
+namespace bfs = boost::filesystem;
 
 namespace
 {
@@ -103,8 +103,8 @@ std::string CurrentFolder()
 bool Exists(const std::string& path)
 {
     boost::system::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    return !error && status.type() != fs::file_not_found && status.type() != fs::status_error;
+    const bfs::file_status status = bfs::status(path, error);
+    return !error && status.type() != bfs::file_not_found && status.type() != bfs::status_error;
 }
 
 bool IsStripReference(const std::string& s)
@@ -433,10 +433,10 @@ void KorvaneImageManager::ClearCache()
 
 void KorvaneImageManager::RemoveImage(const std::string& name)
 {
-    const fs::path target = fs::path(name).filename();
+    const bfs::path target = bfs::path(name).filename();
     for (auto it = mImages.begin(); it != mImages.end();)
     {
-        if (fs::path(it->first).filename() == target)
+        if (bfs::path(it->first).filename() == target)
             it = mImages.erase(it);
         else
             ++it;

@@ -1,4 +1,4 @@
-#include "CheckConfigName.h"
+#include "namechecks/CheckConfigName.h"
 
 namespace Korvane::JuceKorvaneLib
 {
