@@ -36,6 +36,7 @@
 #include <thread>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 using namespace Korvane;
 using namespace Korvane::QuartonyxEditor;
@@ -151,6 +152,78 @@ TEST_F(SynthControllerTest, TheSynthesizersKnobsReachTheirParametersScaledOverFo
     ASSERT_EQ(mSynth.Command("knob 24 4096"), "ok");
     std::this_thread::sleep_for(std::chrono::milliseconds(300)); // fifteen drains of the input
     EXPECT_NEAR(Value(a, "Steiner_Cutoff_A"), 0.7500458f, 1e-6f);
+}
+
+// Of what the synthesizer sends, only control changes reach parameters: the same four messages
+// that, as control changes, set a parameter through its NRPN (99, 98, 6, 38) set nothing as notes,
+// aftertouch or pitch bend. A real NRPN to a second parameter marks each drain.
+TEST_F(SynthControllerTest, OnlyTheSynthesizersControlChangesReachParameters)
+{
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(mSynth.Connect());
+    Set(a, "Activate Instance", 1.0f, 11);
+    ASSERT_EQ(a->GetInstanceState(), InstanceState::ActiveConnected);
+    ASSERT_TRUE(WaitFor([&] { return a->IsStartupExchangeDone(); }, 4000));
+    const uint32_t marker = Id(a, "Vco1_SquareMix_A"); // NRPN 2
+    const auto nrpn = [&](uint8_t status, uint8_t number, uint8_t msb, uint8_t lsb) {
+        for (const auto& pair : {std::pair<uint8_t, uint8_t>{99, 0}, {98, number}, {6, msb}, {38, lsb}})
+        {
+            const uint8_t bytes[] = {status, pair.first, pair.second};
+            a->handleIncomingMidiMessage(nullptr, juce::MidiMessage(bytes, status >= 0xC0 && status < 0xE0 ? 2 : 3));
+        }
+    };
+    struct Case
+    {
+        uint8_t status;
+        bool sets;
+    };
+    const Case cases[] = {{0x90, false}, {0x80, false}, {0xA0, false}, {0xD0, false},
+                          {0xE0, false}, {0xB0, true}};
+    uint8_t mark = 10;
+    for (const Case& c : cases)
+    {
+        const float before = Value(a, "Vco1_Pw_A");
+        const uint8_t msb = static_cast<uint8_t>(before > 0.5f ? 16 : 100);
+        nrpn(c.status, 3, msb, 5); // Vco1_Pw_A
+        mark = static_cast<uint8_t>(mark + 7);
+        nrpn(0xB0, 2, mark, 0);
+        const float marked = static_cast<float>(mark << 7) / 16383.0f;
+        ASSERT_TRUE(WaitFor([&] { return std::abs(a->GetParamFloatValue(marker) - marked) < 1e-6f; }, 2000))
+            << "the marker after " << std::hex << static_cast<int>(c.status);
+        const float expected = c.sets ? static_cast<float>(msb << 7 | 5) / 16383.0f : before;
+        EXPECT_NEAR(Value(a, "Vco1_Pw_A"), expected, 1e-6f) << std::hex << static_cast<int>(c.status);
+    }
+}
+
+// Instance-state changes within half a second of each other give one start-up exchange and tell
+// the listeners once, of the last state.
+TEST_F(SynthControllerTest, StateChangesInQuickSuccessionGiveOneExchangeAndOneNotification)
+{
+    struct Listener : Utils::IInstanceStateListener
+    {
+        std::vector<InstanceState> told;
+        void InstanceStateChanged(InstanceState state) override { told.push_back(state); }
+    } listener;
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(mSynth.Connect());
+    OnMessageThread([&] { a->AddInstanceStateListener(&listener); });
+    OnMessageThread([&] {
+        a->SetParamValue(11, Id(a, "Activate Instance"), 1.0f);
+        a->SetParamValue(11, Id(a, "Deactivate Instance"), 1.0f);
+        a->SetParamValue(11, Id(a, "Activate Instance"), 1.0f);
+    });
+    ASSERT_TRUE(WaitFor([&] { return a->IsStartupExchangeDone(); }, 4000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800)); // past a second callback's time
+    std::vector<InstanceState> told;
+    OnMessageThread([&] {
+        told = listener.told;
+        a->RemoveInstanceStateListener(&listener);
+    });
+    EXPECT_EQ(told, std::vector<InstanceState>({InstanceState::ActiveConnected}));
+    // A second exchange would have sent the preset back (mode 2).
+    EXPECT_EQ(a->GetStartupMode(), 1) << "the edit buffer is fetched, once";
 }
 
 TEST(SynthControllerSkinTest, TheModelGivesTheSkinOnlyWhenNoneWasChosen)
