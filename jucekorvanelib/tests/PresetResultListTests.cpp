@@ -677,4 +677,3 @@ TEST(DatabaseGuard, RunsTheCallAndStopsOnlyADatabaseFailure)
     // Another failure is not the database's: it goes on.
     EXPECT_THROW(RunGuardingDatabase("test", DatabaseCaller::kUser, [] { throw std::logic_error("bug"); }), std::logic_error);
 }
-
