@@ -1,12 +1,15 @@
 // The preset result list and its header in a built GUI over a seeded library: counts, hearts,
 // liking, tag shortcuts, the right-click menu's targets and deletion, dragging; the header's sort
-// reset and count texts; the drop zone, the filter chip and the simple toolbar's list menu.
+// reset and count texts; the drop zone, the filter chip and the simple toolbar's list menu. A
+// failing database met by the list's handlers, a timer, a host's call and the scan's worker.
 
 #include "BuilderTestLayouts.h"
 #include "DeclarativeUITestSupport.h"
 #include "PresetBrowserTestSupport.h"
 
 #include "Preset/IPresetManager.h"
+#include "Preset/UserNotices.h"
+#include "PresetBrowser/DatabaseGuard.h"
 #include "PresetBrowser/DropPresetComponent.h"
 #include "PresetBrowser/FilterItem.h"
 #include "PresetBrowser/PresetDatabase.h"
@@ -21,6 +24,16 @@
 #include <gtest/gtest.h>
 
 #include <boost/any.hpp>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <thread>
 
 using namespace Korvane;
 using namespace Korvane::JuceKorvaneLib;
@@ -482,4 +495,185 @@ TEST(PresetFilterChip, CornerRadiusFollowsTheSmallerSide)
         chip.DrawGradientOutline(g, 0.0f, 0.0f, 100.0f, 60.0f, 10.0f, juce::Colours::white, juce::Colours::red, false);
     }
     EXPECT_EQ(disabled.getPixelAt(50, 0).getAlpha(), 0);
+}
+
+namespace
+{
+/// A browser over a database that fails when asked to: the scan's writes of new rows (on its
+/// worker) and the browser's reads of its own state.
+class FailingBrowser : public PresetBrowserController
+{
+public:
+    using PresetBrowserController::PresetBrowserController;
+    std::atomic<bool> mFailScan {false};
+    std::atomic<bool> mFailCalls {false};
+
+protected:
+    int64_t addPresetFromFile(const PresetDataId& id, const std::string& path, const LookupKeys& keys,
+                              int64_t lastWrite, bool flag, bool hidden) override
+    {
+        if (mFailScan)
+            throw DatabaseError(SQLITE_CORRUPT, "database disk image is malformed");
+        return PresetBrowserController::addPresetFromFile(id, path, keys, lastWrite, flag, hidden);
+    }
+    // The product's browser reads the library for these (its playlists, its notes of a load).
+    bool IsPlaylistBrowsing() const override
+    {
+        Fail("IsPlaylistBrowsing");
+        return PresetBrowserController::IsPlaylistBrowsing();
+    }
+    void OnPresetLoaded(const PresetData& preset) override
+    {
+        Fail("OnPresetLoaded");
+        PresetBrowserController::OnPresetLoaded(preset);
+    }
+    void Fail(const char* what) const
+    {
+        if (mFailCalls)
+            throw DatabaseError(SQLITE_IOERR, std::string("disk I/O error in ") + what);
+    }
+};
+
+/// The result list's fixture over a browser whose database can fail.
+class DatabaseGuardTest : public ResultListTest
+{
+protected:
+    std::unique_ptr<PresetBrowserController> MakeBrowser() override
+    {
+        auto browser = std::make_unique<FailingBrowser>(DatabasePath(), std::vector<std::string> {"Quartonyx Connect"});
+        mScanBrowser = browser.get();
+        return browser;
+    }
+    /// Every file of the library folder with its bytes.
+    std::map<std::string, std::string> LibraryFiles() const
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(mRoot / "Quartonyx Connect"))
+            if (entry.is_regular_file())
+            {
+                std::ifstream in(entry.path(), std::ios::binary);
+                files[entry.path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+            }
+        return files;
+    }
+    /// The damage: every table of the database goes, so that every statement fails.
+    void DamageDatabase()
+    {
+        PresetDatabase& database = Browser().GetDatabase();
+        for (const std::string& table : database.QueryTexts(
+                 SqlText("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")))
+            database.execute("DROP TABLE \"" + table + "\"");
+    }
+    static int DatabaseNotices(const std::vector<UserNotices::Notice>& notices)
+    {
+        int count = 0;
+        for (const UserNotices::Notice& notice : notices)
+            if (notice.text.find("database could not be read or written") != std::string::npos)
+                ++count;
+        return count;
+    }
+
+    FailingBrowser* mScanBrowser = nullptr;
+};
+} // namespace
+
+TEST_F(DatabaseGuardTest, AFailingDatabaseLeavesNoCallTellsTheUserOnceAndChangesNoFile)
+{
+    PresetsResultList& list = BuildList();
+    WriteLibraryPreset("User", MakeId("Pads", "New Pad"));
+    const std::map<std::string, std::string> before = LibraryFiles();
+    const auto& first = list.GetColumns()[0];
+    const float heart = 0.02f * 600.0f + static_cast<float>(first.textX - first.x) / 2.0f;
+    PresetData loaded;
+    loaded.mId = Browser().GetResultRows().front().mId;
+    struct Case
+    {
+        const char* path;
+        std::function<void()> call;
+        /// Where the failure is stopped and logged (empty: inside the library's own code).
+        std::string stoppedAt;
+    };
+    const std::vector<Case> cases {
+        // The scan's worker meets the failure on a new file; the watch timer takes the pass's end.
+        {"the scan's worker",
+         [&] {
+             mScanBrowser->mFailScan = true;
+             Browser().GetDatabase().execute("UPDATE Status SET timestamp = '0' WHERE name = 'DBUpdate'");
+             Browser().Initialize(true, true, false);
+             for (int i = 0; i < 500 && Browser().IsUpdateRunning(); ++i)
+                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+             Browser().timerCallback(0);
+         },
+         "PresetBrowserController::TakeFinishedPass"},
+        // From here on every statement fails, and so do the browser's reads of its state.
+        {"the watch timer",
+         [&] {
+             DamageDatabase();
+             mScanBrowser->mFailCalls = true;
+             Browser().timerCallback(0);
+         },
+         ""},
+        {"a click on a row's heart", [&] { list.mouseUp(EventAt(list, heart, 15.0f, {}, 1000)); }, ""},
+        {"a right click on a row",
+         [&] { list.mouseUp(EventAt(list, 300.0f, 45.0f, juce::ModifierKeys::rightButtonModifier, 5000)); }, ""},
+        {"Ctrl+L on the list", [&] { list.keyPressed(juce::KeyPress('l', juce::ModifierKeys::ctrlModifier, 0)); },
+         "PresetsResultList::keyPressed"},
+        {"a host's load announced", [&] { mManager.AnnouncePresetLoaded(loaded, 0); },
+         "IPresetManager::AnnouncePresetLoaded"},
+    };
+    SetPopupMenuRunner([](const juce::PopupMenu&) { return 0; });
+    UserNotices::Get().Clear();
+    list.SetSelection({0}, false);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        QnxTest::LogCapture log({"database"});
+        EXPECT_NO_THROW(c.call());
+        if (!c.stoppedAt.empty())
+        {
+            EXPECT_EQ(log.Count(c.stoppedAt + ": the preset library's database failed"), 1) << log.All();
+        }
+    }
+    mScanBrowser->mFailScan = false;
+    mScanBrowser->mFailCalls = false;
+    // The failures were many; the user hears of the database once.
+    EXPECT_EQ(DatabaseNotices(UserNotices::Get().Take()), 1);
+    EXPECT_EQ(LibraryFiles(), before);
+}
+
+TEST(DatabaseGuard, RunsTheCallAndStopsOnlyADatabaseFailure)
+{
+    UserNotices::Get().Clear();
+    struct Case
+    {
+        const char* what;
+        DatabaseCaller caller;
+        std::function<void()> call;
+        bool returned;
+        int notices;
+    };
+    const std::vector<Case> cases {
+        {"a call that works", DatabaseCaller::kUser, [] {}, true, 0},
+        {"a user's call that fails", DatabaseCaller::kUser, [] { throw DatabaseError(SQLITE_IOERR, "disk I/O error"); },
+         false, 1},
+        {"a worker's call that fails", DatabaseCaller::kBackground,
+         [] { throw DatabaseError(SQLITE_IOERR, "disk I/O error"); }, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        UserNotices::Get().Clear();
+        EXPECT_EQ(RunGuardingDatabase("test", c.caller, c.call), c.returned);
+        EXPECT_EQ(static_cast<int>(UserNotices::Get().Take().size()), c.notices);
+    }
+    // Told once in the process, whatever path fails next.
+    UserNotices::Get().Clear();
+    for (int i = 0; i < 3; ++i)
+        RunGuardingDatabase("test", DatabaseCaller::kUser, [] { throw DatabaseError(SQLITE_FULL, "database or disk is full"); });
+    EXPECT_EQ(UserNotices::Get().Take().size(), 1u);
+    EXPECT_EQ(RunGuardingDatabaseOr("test", DatabaseCaller::kUser, -1, [] { return 7; }), 7);
+    EXPECT_EQ(RunGuardingDatabaseOr("test", DatabaseCaller::kUser, -1, []() -> int { throw DatabaseError(SQLITE_FULL, "full"); }),
+              -1);
+    // Another failure is not the database's: it goes on.
+    EXPECT_THROW(RunGuardingDatabase("test", DatabaseCaller::kUser, [] { throw std::logic_error("bug"); }), std::logic_error);
 }

@@ -58,6 +58,15 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" wait
 # panel's title at (900, 65)), the bank (Pads, from the menu of the bank's button at (1149, 181))
 # and the name ((1000, 131), Return: the edit ends, no row is loaded). The list shows the renamed
 # preset in row 1, current; the panel then shows what a click on that row shows.
+# Then its characteristics and type: the preset's own chips (Acid, Bright, Techno at y = 435) and
+# below them the sets of every known characteristic, four a row: first those the library's presets
+# use, by name (Styles: Acid, Bizarre, Bright, ...), then the rest of the vocabulary. A click on the
+# chip Techno (965, 435) takes it away, a click on Acid in the Styles set (878, 512) too, and one on
+# Bizarre (960, 512) adds it. The type's menu (its button at (1149, 231)) chooses the subtype Warm
+# Pad of Pad (Glow Pad's); the list's TYPE cell of the row, (320, 399, 160, 24), changes with it.
+# The panel then shows what a click on the row shows, but for the type's box, which keeps the
+# look of the menu's choice.
+type_cell=320,399,160,24
 # shellcheck disable=SC2046
 XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 7000 \
   "${open_user[@]}" \
@@ -67,16 +76,30 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" wait
   menu-item Pads click 1149,181 wait 1500 \
   click 1000,131 wait 500 key ctrl+a type "My Lead2" key return wait 2000 \
   $(current 1) editor edited.png $(same_as_clicked edited.png 1 edited-ref.png) \
+  click 965,435 wait 1500 click 878,512 wait 1500 click 960,512 wait 1500 \
+  menu-item "Pad|Warm Pad" click 1149,231 wait 2000 pointer-move 900,65 wait 500 \
+  $(current 1) editor typed.png expect-different edited.png typed.png $type_cell \
+  click 700,411 wait 800 editor typed-ref.png \
+  expect-same typed.png typed-ref.png 840,118,324,80 expect-same typed.png typed-ref.png 840,255,324,200 \
   close-editor
 edited="$user/Pads/My Lead2"
 [ -f "$edited" ] || fail "no file at $edited: $(find "$user" -type f | tr '\n' ' ')"
 [ ! -e "$user/Mine/My Lead1" ] || fail "the old file of the renamed preset is still there"
 head=$(head -c 600 "$edited" | tr -d '\0')
-for field in "8 My Lead2 4 Pads" "11 Korvane Two" "41 Squelchy line; turn the resonance. Again."; do
+for field in "8 My Lead2 4 Pads" "11 Korvane Two" "41 Squelchy line; turn the resonance. Again." \
+  "Styles,Bizarre|Bright;" "7 Subtype 8 Warm Pad 4 Type 3 Pad"; do
   case $head in *"$field"*) ;; *) fail "the edited file lacks '$field': $head" ;; esac
 done
 row=$(sqlite3 "$presets/db.db3" "SELECT pi.name, p.name FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack
   WHERE pi.file_path LIKE '%/User/Pads/My Lead2'")
 [ "$row" = "My Lead2|Pads" ] || fail "the database row of the edited preset: '$row'"
+case $head in *Techno* | *Acid*) fail "a characteristic taken away is still in the file: $head" ;; esac
+traits=$(sqlite3 "$presets/db.db3" "SELECT group_concat(name, ',') FROM (SELECT c.name FROM Preset_Characteristics pc
+  JOIN Characteristics c ON c.key_id = pc.characteristic_key JOIN Preset_Id pi ON pi.key_id = pc.preset_key
+  WHERE pi.file_path LIKE '%/User/Pads/My Lead2' ORDER BY c.name)")
+[ "$traits" = "Bizarre,Bright" ] || fail "the characteristics of the edited preset in the database: '$traits'"
+kind=$(sqlite3 "$presets/db.db3" "SELECT t.name || '/' || st.name FROM Preset_Id pi JOIN Types_V2 t ON t.key_id = pi.type_v2
+  JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 WHERE pi.file_path LIKE '%/User/Pads/My Lead2'")
+[ "$kind" = "Pad/Warm Pad" ] || fail "the type of the edited preset in the database: '$kind'"
 echo "library_info: the panel and the current row followed the loads by double click, Next and host state;" \
-  "its edits reached the file, the database and the list"
+  "its edits (name, bank, designer, comment, characteristics, type) reached the file, the database and the list"

@@ -5,6 +5,7 @@
 #include "Preset/PresetFiles.h"
 #include "Preset/PresetFolders.h"
 #include "Preset/PresetSlotConversions.h"
+#include "PresetBrowser/DatabaseGuard.h"
 #include "PresetBrowser/NameValidity.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
@@ -362,13 +363,18 @@ void IPresetManager::AnnouncePresetLoaded(const PresetData& preset, unsigned slo
     PresetBrowserController* browser = FindPresetBrowserController();
     if (browser == nullptr)
         return;
-    browser->OnPresetLoaded(preset);
+    // The load is done whatever the library makes of it: a failing database (the browser's
+    // notes of the load) does not undo it, nor fail the host's or the worker's call that made it.
+    RunGuardingDatabase("IPresetManager::AnnouncePresetLoaded", DatabaseCaller::kBackground,
+                        [&] { browser->OnPresetLoaded(preset); });
     if (slot != 0)
         return;
     // The browser may be replaced before a posted call runs: it is looked up again then.
     CallOnMessageThread([this] {
-        if (PresetBrowserController* current = FindPresetBrowserController())
-            current->NotifyPresetLoaded(false);
+        RunGuardingDatabase("IPresetManager::AnnouncePresetLoaded", DatabaseCaller::kUser, [this] {
+            if (PresetBrowserController* current = FindPresetBrowserController())
+                current->NotifyPresetLoaded(false);
+        });
     });
 }
 

@@ -1,5 +1,6 @@
 #include "PresetBrowser/BrowserCombobox.h"
 
+#include "PresetBrowser/DatabaseGuard.h"
 #include "PresetBrowser/PresetTextHelpers.h"
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/SShared.h"
@@ -319,14 +320,16 @@ void BrowserCombobox::ClickButton()
 
 bool BrowserCombobox::keyPressed(const juce::KeyPress& key)
 {
-    const juce::ModifierKeys mods = key.getModifiers();
-    if (key.getKeyCode() == juce::KeyPress::downKey && !mods.isShiftDown() && !mods.isCtrlDown() &&
-        !mods.isAltDown() && !mods.isCommandDown())
-    {
-        ClickButton();
-        return true;
-    }
-    return SmartComponent::keyPressed(key);
+    return RunGuardingDatabaseOr("BrowserCombobox::keyPressed", DatabaseCaller::kUser, true, [&] {
+        const juce::ModifierKeys mods = key.getModifiers();
+        if (key.getKeyCode() == juce::KeyPress::downKey && !mods.isShiftDown() && !mods.isCtrlDown() &&
+            !mods.isAltDown() && !mods.isCommandDown())
+        {
+            ClickButton();
+            return true;
+        }
+        return SmartComponent::keyPressed(key);
+    });
 }
 
 bool BrowserCombobox::onSmartComponentArrowKeyPressed(SmartComponent* component, bool up)

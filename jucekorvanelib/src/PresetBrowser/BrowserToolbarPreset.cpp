@@ -1,6 +1,7 @@
 #include "PresetBrowser/BrowserToolbarPreset.h"
 #include "Preset/UserNotices.h"
 
+#include "PresetBrowser/DatabaseGuard.h"
 #include "sounddesign/SoundDesignerWindow.h"
 #include "Tutorials/TutoEditor/TutoEditorWindow.h"
 #include "Tutorials/TutoZoneSelection.h"
@@ -381,46 +382,48 @@ void BrowserToolbarPreset::onSmartComponentClicked(SmartComponent* component, co
 
 bool BrowserToolbarPreset::keyPressed(const juce::KeyPress& key)
 {
-    const juce::ModifierKeys mods = key.getModifiers();
-    const bool command = (mods.isCommandDown() || mods.isCtrlDown()) && !mods.isAltDown();
-    const int code = key.getKeyCode();
-    if (command && (code == 'L' || code == 'l'))
-    {
-        if (mFavoriteButton != nullptr)
+    return RunGuardingDatabaseOr("BrowserToolbarPreset::keyPressed", DatabaseCaller::kUser, true, [&] {
+        const juce::ModifierKeys mods = key.getModifiers();
+        const bool command = (mods.isCommandDown() || mods.isCtrlDown()) && !mods.isAltDown();
+        const int code = key.getKeyCode();
+        if (command && (code == 'L' || code == 'l'))
         {
-            // The button's own press and release run, as if the user had clicked it.
-            const juce::Point<float> centre = mFavoriteButton->getLocalBounds().getCentre().toFloat();
-            const auto now = juce::Time::getCurrentTime();
-            juce::MouseInputSource source = juce::Desktop::getInstance().getMainMouseSource();
-            const juce::MouseEvent down(source, centre, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f,
-                                        0.0f, mFavoriteButton, mFavoriteButton, now, centre, now, 1, false);
-            mFavoriteButton->mouseDown(down);
-            const juce::MouseEvent up(source, centre, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, mFavoriteButton,
-                                      mFavoriteButton, now, centre, now, 1, false);
-            mFavoriteButton->mForcedHover = true;
-            mFavoriteButton->mouseUp(up);
-            mFavoriteButton->mForcedHover = false;
+            if (mFavoriteButton != nullptr)
+            {
+                // The button's own press and release run, as if the user had clicked it.
+                const juce::Point<float> centre = mFavoriteButton->getLocalBounds().getCentre().toFloat();
+                const auto now = juce::Time::getCurrentTime();
+                juce::MouseInputSource source = juce::Desktop::getInstance().getMainMouseSource();
+                const juce::MouseEvent down(source, centre, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f,
+                                            0.0f, mFavoriteButton, mFavoriteButton, now, centre, now, 1, false);
+                mFavoriteButton->mouseDown(down);
+                const juce::MouseEvent up(source, centre, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, mFavoriteButton,
+                                          mFavoriteButton, now, centre, now, 1, false);
+                mFavoriteButton->mForcedHover = true;
+                mFavoriteButton->mouseUp(up);
+                mFavoriteButton->mForcedHover = false;
+            }
+            return true;
         }
-        return true;
-    }
-    if (key == juce::KeyPress::upKey)
-    {
-        LoadPreviousPreset(1.0);
-        return true;
-    }
-    if (key == juce::KeyPress::downKey)
-    {
-        LoadNextPreset(1.0);
-        return true;
-    }
-    if (command && code >= '1' && code <= '9')
-    {
-        if (mPresetBrowser != nullptr)
-            if (auto* list = mPresetBrowser->GetChildComponent("PresetBrowserResultList", true))
-                list->keyPressed(key);
-        return true;
-    }
-    return SmartComponent::keyPressed(key);
+        if (key == juce::KeyPress::upKey)
+        {
+            LoadPreviousPreset(1.0);
+            return true;
+        }
+        if (key == juce::KeyPress::downKey)
+        {
+            LoadNextPreset(1.0);
+            return true;
+        }
+        if (command && code >= '1' && code <= '9')
+        {
+            if (mPresetBrowser != nullptr)
+                if (auto* list = mPresetBrowser->GetChildComponent("PresetBrowserResultList", true))
+                    list->keyPressed(key);
+            return true;
+        }
+        return SmartComponent::keyPressed(key);
+    });
 }
 
 // ----- Previous, next and the delayed load -------------------------------------------------------
@@ -482,20 +485,22 @@ void BrowserToolbarPreset::ShowSelectedPreset()
 
 void BrowserToolbarPreset::timerCallback(int timerId)
 {
-    if (timerId == kNoticeTimer)
-    {
-        const PresetBrowserController* browser = mPresetManager.FindPresetBrowserController();
-        if (isShowing()
-            && (UserNotices::Get().HasPending() || (browser != nullptr && !browser->GetDatabaseNotice().empty())))
-            ShowPendingNotices();
-        return;
-    }
-    if (timerId > 0)
-        return;
-    PresetBrowserController& controller = mPresetManager.GetPresetBrowserController();
-    UpdatePresetInfoBackground(controller.GetPresetIdFromPath(mSelectedPresetPath));
-    stopTimer(kPreviousNextReloadTimer);
-    controller.LoadPresetFromPath(0, false, mSelectedPresetPath, 0);
+    RunGuardingDatabase("BrowserToolbarPreset::timerCallback", DatabaseCaller::kUser, [&] {
+        if (timerId == kNoticeTimer)
+        {
+            const PresetBrowserController* browser = mPresetManager.FindPresetBrowserController();
+            if (isShowing()
+                && (UserNotices::Get().HasPending() || (browser != nullptr && !browser->GetDatabaseNotice().empty())))
+                ShowPendingNotices();
+            return;
+        }
+        if (timerId > 0)
+            return;
+        PresetBrowserController& controller = mPresetManager.GetPresetBrowserController();
+        UpdatePresetInfoBackground(controller.GetPresetIdFromPath(mSelectedPresetPath));
+        stopTimer(kPreviousNextReloadTimer);
+        controller.LoadPresetFromPath(0, false, mSelectedPresetPath, 0);
+    });
 }
 
 bool BrowserToolbarPreset::ShowPendingNotices()

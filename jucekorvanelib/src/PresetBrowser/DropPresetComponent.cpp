@@ -1,5 +1,6 @@
 #include "PresetBrowser/DropPresetComponent.h"
 
+#include "PresetBrowser/DatabaseGuard.h"
 #include "lookandfeel/AColour.h"
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/SShared.h"
@@ -125,15 +126,17 @@ void DropPresetComponent::itemDragExit(const SourceDetails& details)
 
 void DropPresetComponent::itemDropped(const SourceDetails& details)
 {
-    if (!mDropEnabled || mDragOnly || !isInterestedInDragSource(details))
-        return;
-    stopTimer();
-    mCurrentColour = mIdleColour;
-    repaint();
-    const std::string path = SourceOf(details)->GetDraggedPresetPath();
-    KLOG("gui", kLogNotice, "drop on slot ", mSlot, " preset ", path);
-    if (!path.empty())
-        mSlotToLoadSignal(path, mSlot);
+    RunGuardingDatabase("DropPresetComponent::itemDropped", DatabaseCaller::kUser, [&] {
+        if (!mDropEnabled || mDragOnly || !isInterestedInDragSource(details))
+            return;
+        stopTimer();
+        mCurrentColour = mIdleColour;
+        repaint();
+        const std::string path = SourceOf(details)->GetDraggedPresetPath();
+        KLOG("gui", kLogNotice, "drop on slot ", mSlot, " preset ", path);
+        if (!path.empty())
+            mSlotToLoadSignal(path, mSlot);
+    });
 }
 
 void DropPresetComponent::StartFlash()
@@ -146,15 +149,17 @@ void DropPresetComponent::StartFlash()
 
 void DropPresetComponent::timerCallback()
 {
-    stopTimer();
-    if (!mDropEnabled || mDragOnly || mFlashCountdown > kFlashSteps)
-        return;
-    const double alpha = mFlashCountdown * (1.0 / 2550.0) * mDragColour.getAlpha();
-    const juce::uint8 byte = alpha >= 1.0 ? 255 : alpha <= 0.0 ? 0 : static_cast<juce::uint8>(std::lround(alpha * 255.0));
-    mCurrentColour = mDragColour.withAlpha(byte);
-    repaint();
-    --mFlashCountdown;
-    startTimer(100);
+    RunGuardingDatabase("DropPresetComponent::timerCallback", DatabaseCaller::kUser, [&] {
+        stopTimer();
+        if (!mDropEnabled || mDragOnly || mFlashCountdown > kFlashSteps)
+            return;
+        const double alpha = mFlashCountdown * (1.0 / 2550.0) * mDragColour.getAlpha();
+        const juce::uint8 byte = alpha >= 1.0 ? 255 : alpha <= 0.0 ? 0 : static_cast<juce::uint8>(std::lround(alpha * 255.0));
+        mCurrentColour = mDragColour.withAlpha(byte);
+        repaint();
+        --mFlashCountdown;
+        startTimer(100);
+    });
 }
 
 void DropPresetComponent::PaintDebugOutline(juce::Graphics& g)

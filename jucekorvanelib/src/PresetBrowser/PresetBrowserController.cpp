@@ -3,6 +3,7 @@
 
 #include "Preset/InstrumentTable.h"
 #include "Preset/PresetVocabulary.h"
+#include "PresetBrowser/DatabaseGuard.h"
 #include "PresetBrowser/PresetDatabase.h"
 #include "PresetBrowser/SearchFilters.h"
 
@@ -343,6 +344,12 @@ void PresetBrowserController::TakeFinishedPass()
     {
         result = mInitFuture.get();
     }
+    catch (const DatabaseError& e)
+    {
+        // The scan's worker met a failing database: told here, on the message thread.
+        ReportDatabaseFailure("PresetBrowserController::TakeFinishedPass", e, DatabaseCaller::kUser);
+        result.mLibraryChanged = true;
+    }
     catch (const std::exception& e)
     {
         KLOG("database", kLogError, "The preset library update failed: ", e.what());
@@ -448,6 +455,10 @@ void PresetBrowserController::timerCallback(int32_t timerId)
                     mHooks.mOnLibraryReady();
             }
         }
+    }
+    catch (const DatabaseError& e)
+    {
+        ReportDatabaseFailure("PresetBrowserController::timerCallback", e, DatabaseCaller::kUser);
     }
     catch (const std::exception& e)
     {

@@ -3,6 +3,8 @@
 #include "Preset/InstrumentNames.h"
 #include "Preset/InstrumentTable.h"
 #include "Preset/PresetDataId.h"
+#include "Preset/UserNotices.h"
+#include "PresetBrowser/DatabaseGuard.h"
 
 #include <CLog.h>
 
@@ -748,4 +750,30 @@ bool PresetDatabase::PresetNameExists(const std::string& name)
     return found;
 }
 
+// ----- Calls from outside the library meeting a failing database -----
+
+void ReportDatabaseFailure(std::string_view where, const DatabaseError& error, DatabaseCaller caller)
+{
+    KLOG("database", kLogError, std::string(where), ": the preset library's database failed (code ", error.GetCode(),
+         "): ", error.what());
+    if (caller != DatabaseCaller::kUser)
+        return;
+    UserNotices::Get().Post(std::string(kDatabaseFailureNotice), "Preset Library",
+                            "The preset library's database could not be read or written (" + std::string(error.what())
+                                + "): what the library shows may be out of date.");
+}
+
+bool RunGuardingDatabase(std::string_view where, DatabaseCaller caller, const std::function<void()>& call)
+{
+    try
+    {
+        call();
+        return true;
+    }
+    catch (const DatabaseError& error)
+    {
+        ReportDatabaseFailure(where, error, caller);
+    }
+    return false;
+}
 } // namespace Korvane::JuceKorvaneLib

@@ -6,6 +6,7 @@
 #include "Preset/PresetFiles.h"
 #include "PresetBrowser/BrowserCombobox.h"
 #include "PresetBrowser/BrowserPanelLink.h"
+#include "PresetBrowser/DatabaseGuard.h"
 #include "PresetBrowser/FilterControllers.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetBrowserNames.h"
@@ -845,42 +846,44 @@ void PresetInfoViewer::OnTextEditFinished(SmartComponent* component, bool accept
 
 bool PresetInfoViewer::keyPressed(const juce::KeyPress& key)
 {
-    if (!mPresetManager.IsSoundDesignMode() || !isVisible())
-        return false;
-    PresetBrowserController& controller = Controller();
-    const auto editableNow = [&] { return IsFactoryMultiSelection() ? false : controller.IsCurrentPresetEditable(); };
-    switch (key.getTextCharacter())
-    {
-    case 'd':
-        controller.GetPresetIdAtStep(1, 0.0f);
-        controller.LoadPendingRow();
-        return true;
-    case 'z':
-    {
-        SaveChanges();
-        const bool e = editableNow();
-        if (mInfoEditable || e)
+    return RunGuardingDatabaseOr("PresetInfoViewer::keyPressed", DatabaseCaller::kUser, true, [&] {
+        if (!mPresetManager.IsSoundDesignMode() || !isVisible())
+            return false;
+        PresetBrowserController& controller = Controller();
+        const auto editableNow = [&] { return IsFactoryMultiSelection() ? false : controller.IsCurrentPresetEditable(); };
+        switch (key.getTextCharacter())
         {
-            mInfoEditable = false;
-            UpdateEditState();
-        }
-        return true;
-    }
-    case 'q':
-    {
-        const bool e = editableNow();
-        if (e != mInfoEditable)
+        case 'd':
+            controller.GetPresetIdAtStep(1, 0.0f);
+            controller.LoadPendingRow();
+            return true;
+        case 'z':
         {
-            mInfoEditable = e;
-            UpdateEditState();
+            SaveChanges();
+            const bool e = editableNow();
+            if (mInfoEditable || e)
+            {
+                mInfoEditable = false;
+                UpdateEditState();
+            }
+            return true;
         }
-        if (mPackSelector.editBox != nullptr)
-            mPackSelector.editBox->SetEditable(false);
-        return true;
-    }
-    default:
-        return false;
-    }
+        case 'q':
+        {
+            const bool e = editableNow();
+            if (e != mInfoEditable)
+            {
+                mInfoEditable = e;
+                UpdateEditState();
+            }
+            if (mPackSelector.editBox != nullptr)
+                mPackSelector.editBox->SetEditable(false);
+            return true;
+        }
+        default:
+            return false;
+        }
+    });
 }
 
 } // namespace Korvane::JuceKorvaneLib

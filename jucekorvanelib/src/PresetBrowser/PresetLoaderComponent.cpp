@@ -4,6 +4,7 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetData.h"
+#include "PresetBrowser/DatabaseGuard.h"
 
 #include <CException.h>
 #include <CLog.h>
@@ -86,24 +87,26 @@ void PresetLoaderComponent::mouseExit(const juce::MouseEvent& event)
 
 void PresetLoaderComponent::mouseDown(const juce::MouseEvent& event)
 {
-    if (!IsEnabledWithAncestors())
-        return;
-    mOpenPopup(GetComponentName());
-    SmartComponent::mouseDown(event);
-    // The choice comes later: the GUI may have been rebuilt while the menu was open.
-    juce::Component::SafePointer<PresetLoaderComponent> alive(this);
-    try
-    {
-        mPopup.ShowPopupMenuAsync(PresetPopupMenu::kPackMenu, [alive](int32_t chosen) {
-            if (PresetLoaderComponent* loader = alive.getComponent(); loader != nullptr && chosen >= 1)
-                loader->ShowPreset(loader->mPopup.mCurrentId, true);
-        });
-    }
-    catch (const std::exception& e)
-    {
-        // Without a browser controller there is no menu; the mouse callback must not throw.
-        KLOG("gui", kLogError, "PresetLoaderComponent ", GetComponentName(), ": ", e.what());
-    }
+    RunGuardingDatabase("PresetLoaderComponent::mouseDown", DatabaseCaller::kUser, [&] {
+        if (!IsEnabledWithAncestors())
+            return;
+        mOpenPopup(GetComponentName());
+        SmartComponent::mouseDown(event);
+        // The choice comes later: the GUI may have been rebuilt while the menu was open.
+        juce::Component::SafePointer<PresetLoaderComponent> alive(this);
+        try
+        {
+            mPopup.ShowPopupMenuAsync(PresetPopupMenu::kPackMenu, [alive](int32_t chosen) {
+                if (PresetLoaderComponent* loader = alive.getComponent(); loader != nullptr && chosen >= 1)
+                    loader->ShowPreset(loader->mPopup.mCurrentId, true);
+            });
+        }
+        catch (const std::exception& e)
+        {
+            // Without a browser controller there is no menu; the mouse callback must not throw.
+            KLOG("gui", kLogError, "PresetLoaderComponent ", GetComponentName(), ": ", e.what());
+        }
+    });
 }
 
 void PresetLoaderComponent::ShowPreset(const PresetDataId& id, bool notify)

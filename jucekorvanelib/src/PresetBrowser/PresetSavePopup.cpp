@@ -1,5 +1,6 @@
 #include "PresetBrowser/PresetSavePopup.h"
 
+#include "PresetBrowser/DatabaseGuard.h"
 #include "PresetBrowser/PresetTextHelpers.h"
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/SShared.h"
@@ -360,13 +361,15 @@ void PresetSavePopup::Open()
 
 void PresetSavePopup::timerCallback()
 {
-    stopTimer();
-    if (mNameBox == nullptr)
-        return;
-    mNameBox->SetEditable(true);
-    mNameBox->StartEditing();
-    mNameBox->GetEditor().moveCaretToEnd(false);
-    mNameBox->SelectAll();
+    RunGuardingDatabase("PresetSavePopup::timerCallback", DatabaseCaller::kUser, [&] {
+        stopTimer();
+        if (mNameBox == nullptr)
+            return;
+        mNameBox->SetEditable(true);
+        mNameBox->StartEditing();
+        mNameBox->GetEditor().moveCaretToEnd(false);
+        mNameBox->SelectAll();
+    });
 }
 
 void PresetSavePopup::Close()

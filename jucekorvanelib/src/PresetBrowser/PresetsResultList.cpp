@@ -6,6 +6,7 @@
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetFiles.h"
+#include "PresetBrowser/DatabaseGuard.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetDatabase.h"
 #include "PresetBrowser/PresetMenuIcons.h"
@@ -391,21 +392,21 @@ void PresetsResultList::PaintContent(juce::Graphics& g)
 
 void PresetsResultList::mouseUp(const juce::MouseEvent& event)
 {
-    if (IsDragging())
-    {
-        mPresetDropped();
-        DragEnded();
-    }
-    if (event.mods.isPopupMenu())
-    {
-        HandleRightClick(event);
-        return;
-    }
-    const bool locked = mSelectionLocked;
-    if (IsInHeartZone(event.x))
-        mSelectionLocked = true;
-    ResultList::mouseUp(event);
-    mSelectionLocked = locked;
+    RunGuardingDatabase("PresetsResultList::mouseUp", DatabaseCaller::kUser, [&] {
+        if (IsDragging())
+        {
+            mPresetDropped();
+            DragEnded();
+        }
+        if (event.mods.isPopupMenu())
+        {
+            HandleRightClick(event);
+            return;
+        }
+        // A click on the heart keeps the selection, failed or not.
+        const juce::ScopedValueSetter<bool> locked(mSelectionLocked, mSelectionLocked || IsInHeartZone(event.x));
+        ResultList::mouseUp(event);
+    });
 }
 
 void PresetsResultList::OnRowEvent(int kind, int row, int x, const juce::ModifierKeys& modifiers)
@@ -424,35 +425,37 @@ void PresetsResultList::OnRowEvent(int kind, int row, int x, const juce::Modifie
 
 bool PresetsResultList::keyPressed(const juce::KeyPress& key)
 {
-    PresetBrowserController& controller = mController->GetController();
-    if (controller.HandlePlaylistKey(key.getKeyCode()))
-        return true;
-    const juce::ModifierKeys mods = key.getModifiers();
-    if (key.getKeyCode() == juce::KeyPress::escapeKey && !mods.isAnyModifierKeyDown())
-        mEscapePressed();
-    const bool command = (mods.isCtrlDown() || mods.isCommandDown()) && !mods.isAltDown();
-    if (const int digit = DigitOf(key); digit != 0 && command)
-    {
-        if (mSelection.empty())
-            return ResultList::keyPressed(key);
-        ToggleTagAt(digit - 1, CollectTargets(mSelection));
-        return true;
-    }
-    if (command && (key.getKeyCode() == 'L' || key.getKeyCode() == 'l'))
-    {
-        if (mSelection.empty())
-            return ResultList::keyPressed(key);
-        const int first = mSelection.front();
-        if (first >= 0 && first < GetNbRows())
-            SetLiked(mSelection, !mRows[static_cast<std::size_t>(first)].mLiked);
-        return true;
-    }
-    if (key.getKeyCode() == juce::KeyPress::deleteKey && !controller.mCurrentTagName.empty())
-    {
-        ToggleTag(controller.mCurrentTagName, CollectTargets(mSelection));
-        return true;
-    }
-    return ResultList::keyPressed(key);
+    return RunGuardingDatabaseOr("PresetsResultList::keyPressed", DatabaseCaller::kUser, true, [&] {
+        PresetBrowserController& controller = mController->GetController();
+        if (controller.HandlePlaylistKey(key.getKeyCode()))
+            return true;
+        const juce::ModifierKeys mods = key.getModifiers();
+        if (key.getKeyCode() == juce::KeyPress::escapeKey && !mods.isAnyModifierKeyDown())
+            mEscapePressed();
+        const bool command = (mods.isCtrlDown() || mods.isCommandDown()) && !mods.isAltDown();
+        if (const int digit = DigitOf(key); digit != 0 && command)
+        {
+            if (mSelection.empty())
+                return ResultList::keyPressed(key);
+            ToggleTagAt(digit - 1, CollectTargets(mSelection));
+            return true;
+        }
+        if (command && (key.getKeyCode() == 'L' || key.getKeyCode() == 'l'))
+        {
+            if (mSelection.empty())
+                return ResultList::keyPressed(key);
+            const int first = mSelection.front();
+            if (first >= 0 && first < GetNbRows())
+                SetLiked(mSelection, !mRows[static_cast<std::size_t>(first)].mLiked);
+            return true;
+        }
+        if (key.getKeyCode() == juce::KeyPress::deleteKey && !controller.mCurrentTagName.empty())
+        {
+            ToggleTag(controller.mCurrentTagName, CollectTargets(mSelection));
+            return true;
+        }
+        return ResultList::keyPressed(key);
+    });
 }
 
 // ----- Dragging ----------------------------------------------------------------------------------

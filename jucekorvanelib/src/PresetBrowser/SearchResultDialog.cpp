@@ -1,5 +1,6 @@
 #include "PresetBrowser/SearchResultDialog.h"
 
+#include "PresetBrowser/DatabaseGuard.h"
 #include "PresetBrowser/PresetTextHelpers.h"
 #include "lookandfeel/AColour.h"
 #include "DeclarativeUI/Builder/ComponentFactory.h"
@@ -44,14 +45,16 @@ SearchResultComponent::SearchResultComponent(SearchCategory category, const std:
 
 void SearchResultComponent::mouseDown(const juce::MouseEvent&)
 {
-    if (mSearchBar == nullptr || mSearchBar->GetResultDialog() == nullptr)
-        return;
-    const auto& suggestions = mSearchBar->GetResultDialog()->GetSuggestions();
-    if (mIndex < 0 || static_cast<std::size_t>(mIndex) >= suggestions.size())
-        return;
-    SmartSearchBarPresetBrowser* bar = mSearchBar;
-    bar->ApplyResult(*suggestions[static_cast<std::size_t>(mIndex)]);
-    bar->FocusResultList();
+    RunGuardingDatabase("SearchResultComponent::mouseDown", DatabaseCaller::kUser, [&] {
+        if (mSearchBar == nullptr || mSearchBar->GetResultDialog() == nullptr)
+            return;
+        const auto& suggestions = mSearchBar->GetResultDialog()->GetSuggestions();
+        if (mIndex < 0 || static_cast<std::size_t>(mIndex) >= suggestions.size())
+            return;
+        SmartSearchBarPresetBrowser* bar = mSearchBar;
+        bar->ApplyResult(*suggestions[static_cast<std::size_t>(mIndex)]);
+        bar->FocusResultList();
+    });
 }
 
 std::unique_ptr<juce::AccessibilityHandler> SearchResultComponent::createAccessibilityHandler()
@@ -296,73 +299,75 @@ void SearchResultDialog::MoveDown()
 
 bool SearchResultDialog::keyPressed(const juce::KeyPress& key)
 {
-    const int code = key.getKeyCode();
-    const bool plain = PresetText::HasNoModifiers(key);
-    const auto focusBar = [this] {
-        if (mSearchBar != nullptr)
-            mSearchBar->grabKeyboardFocus();
-    };
-    if (plain && mOpen && code == juce::KeyPress::upKey)
-    {
-        if (!mSelection.has_value())
+    return RunGuardingDatabaseOr("SearchResultDialog::keyPressed", DatabaseCaller::kUser, true, [&] {
+        const int code = key.getKeyCode();
+        const bool plain = PresetText::HasNoModifiers(key);
+        const auto focusBar = [this] {
+            if (mSearchBar != nullptr)
+                mSearchBar->grabKeyboardFocus();
+        };
+        if (plain && mOpen && code == juce::KeyPress::upKey)
         {
-            focusBar();
-            return true;
-        }
-        const int section = GetSelectedSection();
-        if (section == 0 || *mSelection == 0)
-        {
-            mSelection.reset();
-            focusBar();
-            RefreshColours();
-            return true;
-        }
-        std::size_t index = *mSelection;
-        while (index > 0 && SectionOf(index - 1) == section)
-            --index;
-        if (index == 0)
-        {
-            mSelection.reset();
-            focusBar();
-            RefreshColours();
-            return true;
-        }
-        // The last suggestion of the previous section: go to that section's first one.
-        const int previous = SectionOf(index - 1);
-        const std::size_t count = CountInSection(previous);
-        if (index - 1 + 1 >= count)
-            FocusSuggestion(index - count);
-        else
-            mSelection.reset();
-        RefreshColours();
-        return true;
-    }
-    if (plain && mOpen && code == juce::KeyPress::downKey)
-    {
-        MoveDown();
-        RefreshColours();
-        return true;
-    }
-    if (plain && mOpen && (code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey))
-    {
-        if (mSelection.has_value() && !mSuggestions.empty())
-        {
-            const bool left = code == juce::KeyPress::leftKey;
-            std::size_t index = *mSelection;
-            do
+            if (!mSelection.has_value())
             {
-                if (left ? index == 0 : index + 1 >= mSuggestions.size())
-                    break;
-                index = left ? index - 1 : index + 1;
-            } while (mSuggestions[index]->getRight() > getWidth());
-            FocusSuggestion(index);
+                focusBar();
+                return true;
+            }
+            const int section = GetSelectedSection();
+            if (section == 0 || *mSelection == 0)
+            {
+                mSelection.reset();
+                focusBar();
+                RefreshColours();
+                return true;
+            }
+            std::size_t index = *mSelection;
+            while (index > 0 && SectionOf(index - 1) == section)
+                --index;
+            if (index == 0)
+            {
+                mSelection.reset();
+                focusBar();
+                RefreshColours();
+                return true;
+            }
+            // The last suggestion of the previous section: go to that section's first one.
+            const int previous = SectionOf(index - 1);
+            const std::size_t count = CountInSection(previous);
+            if (index - 1 + 1 >= count)
+                FocusSuggestion(index - count);
+            else
+                mSelection.reset();
+            RefreshColours();
+            return true;
         }
-        RefreshColours();
-        return true;
-    }
-    if (code == juce::KeyPress::tabKey && plain)
-        return SmartComponent::keyPressed(key);
-    return mSearchBar != nullptr && mSearchBar->keyPressed(key);
+        if (plain && mOpen && code == juce::KeyPress::downKey)
+        {
+            MoveDown();
+            RefreshColours();
+            return true;
+        }
+        if (plain && mOpen && (code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey))
+        {
+            if (mSelection.has_value() && !mSuggestions.empty())
+            {
+                const bool left = code == juce::KeyPress::leftKey;
+                std::size_t index = *mSelection;
+                do
+                {
+                    if (left ? index == 0 : index + 1 >= mSuggestions.size())
+                        break;
+                    index = left ? index - 1 : index + 1;
+                } while (mSuggestions[index]->getRight() > getWidth());
+                FocusSuggestion(index);
+            }
+            RefreshColours();
+            return true;
+        }
+        if (code == juce::KeyPress::tabKey && plain)
+            return SmartComponent::keyPressed(key);
+        return mSearchBar != nullptr && mSearchBar->keyPressed(key);
+    });
 }
 
 void SearchResultDialog::focusLost(FocusChangeType cause)

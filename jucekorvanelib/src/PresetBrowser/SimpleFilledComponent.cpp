@@ -320,6 +320,10 @@ void SimpleFilledComponent::ApplyItemStyle(Button& item)
     look.triggerOnMouseDown = true;
     look.leftClickOnly = true;
     Button::SetToggleAttributes(item, look);
+    // An item turned off takes the list's item background again: without it a selection set
+    // from outside (SetSelectedNames) leaves the item transparent, and a transparent item does
+    // not take clicks (the alpha hit test below).
+    item.SetStateBackgrounds(mData.itemBackgroundColour, mData.itemActiveColour);
     item.SetStateTextColours(mTextColour, mData.textColourActive);
     item.ApplyTextColour(item.GetToggleState());
     item.mBackgroundColour = mData.itemBackgroundColour;

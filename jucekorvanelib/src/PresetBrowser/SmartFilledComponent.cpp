@@ -1,5 +1,6 @@
 #include "PresetBrowser/SmartFilledComponent.h"
 
+#include "PresetBrowser/DatabaseGuard.h"
 #include "lookandfeel/AColour.h"
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/SShared.h"
@@ -468,32 +469,34 @@ std::unique_ptr<ActiveFiltersComponent> ActiveFiltersComponent::Create(const Nod
 
 bool ActiveFiltersComponent::keyPressed(const juce::KeyPress& key)
 {
-    IBrowserPanelLink* panel = FindBrowserPanelLink(mBrowser);
-    const juce::ModifierKeys mods = key.getModifiers();
-    const bool plain = !(mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown());
-    const int code = key.getKeyCode();
-    if (code == juce::KeyPress::tabKey)
-    {
-        if (panel != nullptr)
+    return RunGuardingDatabaseOr("ActiveFiltersComponent::keyPressed", DatabaseCaller::kUser, true, [&] {
+        IBrowserPanelLink* panel = FindBrowserPanelLink(mBrowser);
+        const juce::ModifierKeys mods = key.getModifiers();
+        const bool plain = !(mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown());
+        const int code = key.getKeyCode();
+        if (code == juce::KeyPress::tabKey)
         {
-            panel->EndFilterBrowsing();
-            panel->FocusSearchBar(false);
+            if (panel != nullptr)
+            {
+                panel->EndFilterBrowsing();
+                panel->FocusSearchBar(false);
+            }
+            return true;
         }
-        return true;
-    }
-    const bool leftEdge = code == juce::KeyPress::leftKey && plain && mFocusedIndex == 0;
-    const bool rightEdge = code == juce::KeyPress::rightKey && plain && mCount > 0 && mFocusedIndex + 1 == mCount;
-    if (leftEdge || rightEdge)
-    {
-        if (panel != nullptr)
+        const bool leftEdge = code == juce::KeyPress::leftKey && plain && mFocusedIndex == 0;
+        const bool rightEdge = code == juce::KeyPress::rightKey && plain && mCount > 0 && mFocusedIndex + 1 == mCount;
+        if (leftEdge || rightEdge)
         {
-            panel->EndFilterBrowsing();
-            panel->FocusSearchBar(true);
+            if (panel != nullptr)
+            {
+                panel->EndFilterBrowsing();
+                panel->FocusSearchBar(true);
+            }
+            return true;
         }
+        SimpleFilledComponent::keyPressed(key);
         return true;
-    }
-    SimpleFilledComponent::keyPressed(key);
-    return true;
+    });
 }
 
 void ActiveFiltersComponent::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)

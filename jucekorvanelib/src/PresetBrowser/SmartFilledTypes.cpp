@@ -1,6 +1,7 @@
 #include "PresetBrowser/SmartFilledTypes.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
+#include "PresetBrowser/DatabaseGuard.h"
 #include "PresetBrowser/EditableButton.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "widgets/lists/ZoomableComponent.h"
@@ -73,35 +74,37 @@ ZoomableComponent* SmartFilledTypes::GetSubListContainer(const std::string& type
 
 bool SmartFilledTypes::keyPressed(const juce::KeyPress& key)
 {
-    const int code = key.getKeyCode();
-    if (code == juce::KeyPress::tabKey)
-    {
-        const int32_t k = key.getModifiers().isShiftDown() ? mCurrentType - 1 : mCurrentType + 1;
-        if (k >= 0 && static_cast<std::size_t>(k) < std::min(mCount, mItems.size())
-            && mItems[static_cast<std::size_t>(k)]->hasKeyboardFocus(true))
-            mCurrentType = k;
-        if (static_cast<std::size_t>(mCurrentType) < mItems.size())
+    return RunGuardingDatabaseOr("SmartFilledTypes::keyPressed", DatabaseCaller::kUser, true, [&] {
+        const int code = key.getKeyCode();
+        if (code == juce::KeyPress::tabKey)
         {
-            EditableButton& item = *mItems[static_cast<std::size_t>(mCurrentType)];
-            item.setWantsKeyboardFocus(true);
-            item.grabKeyboardFocus();
+            const int32_t k = key.getModifiers().isShiftDown() ? mCurrentType - 1 : mCurrentType + 1;
+            if (k >= 0 && static_cast<std::size_t>(k) < std::min(mCount, mItems.size())
+                && mItems[static_cast<std::size_t>(k)]->hasKeyboardFocus(true))
+                mCurrentType = k;
+            if (static_cast<std::size_t>(mCurrentType) < mItems.size())
+            {
+                EditableButton& item = *mItems[static_cast<std::size_t>(mCurrentType)];
+                item.setWantsKeyboardFocus(true);
+                item.grabKeyboardFocus();
+            }
+            return true;
         }
-        return true;
-    }
-    const bool backward = code == juce::KeyPress::upKey || code == juce::KeyPress::leftKey;
-    const bool forward = code == juce::KeyPress::downKey || code == juce::KeyPress::rightKey;
-    if ((backward || forward) && NoModifier(key))
-    {
-        if (mController != nullptr && mController->mOwner != nullptr)
+        const bool backward = code == juce::KeyPress::upKey || code == juce::KeyPress::leftKey;
+        const bool forward = code == juce::KeyPress::downKey || code == juce::KeyPress::rightKey;
+        if ((backward || forward) && NoModifier(key))
         {
-            const auto& views = mController->mOwner->GetSubtypesController().mTypeViews;
-            if (mCurrentType >= 0 && static_cast<std::size_t>(mCurrentType) < views.size())
-                if (auto* list = dynamic_cast<SimpleFilledComponent*>(views[static_cast<std::size_t>(mCurrentType)].second))
-                    list->FocusFirstOrLastItem(forward);
+            if (mController != nullptr && mController->mOwner != nullptr)
+            {
+                const auto& views = mController->mOwner->GetSubtypesController().mTypeViews;
+                if (mCurrentType >= 0 && static_cast<std::size_t>(mCurrentType) < views.size())
+                    if (auto* list = dynamic_cast<SimpleFilledComponent*>(views[static_cast<std::size_t>(mCurrentType)].second))
+                        list->FocusFirstOrLastItem(forward);
+            }
+            return true;
         }
-        return true;
-    }
-    return SmartFilledComponent::keyPressed(key);
+        return SmartFilledComponent::keyPressed(key);
+    });
 }
 
 void SmartFilledTypes::OnItemFocusGained(SmartComponent* component)

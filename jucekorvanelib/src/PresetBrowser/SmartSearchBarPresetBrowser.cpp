@@ -1,5 +1,6 @@
 #include "PresetBrowser/SmartSearchBarPresetBrowser.h"
 
+#include "PresetBrowser/DatabaseGuard.h"
 #include "PresetBrowser/PresetTextHelpers.h"
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/SShared.h"
@@ -110,9 +111,11 @@ void SmartSearchBarPresetBrowser::CloseResultDialog()
 
 void SmartSearchBarPresetBrowser::mouseDown(const juce::MouseEvent& event)
 {
-    if (!GetText().empty())
-        OnSearchTimer();
-    SmartSearchBar::mouseDown(event);
+    RunGuardingDatabase("SmartSearchBarPresetBrowser::mouseDown", DatabaseCaller::kUser, [&] {
+        if (!GetText().empty())
+            OnSearchTimer();
+        SmartSearchBar::mouseDown(event);
+    });
 }
 
 void SmartSearchBarPresetBrowser::EmitValidated()
@@ -146,30 +149,32 @@ void SmartSearchBarPresetBrowser::ApplyResult(SearchResultComponent& suggestion)
 
 void SmartSearchBarPresetBrowser::timerCallback(int timerId)
 {
-    if (timerId != kValidationTimer)
-    {
-        SmartSearchBar::timerCallback(timerId);
-        return;
-    }
-    stopTimer(kValidationTimer);
-    if (mResultDialog != nullptr && mResultDialog->IsOpen() && mResultDialog->mSelection.has_value())
-    {
-        const std::size_t index = *mResultDialog->mSelection;
-        if (index < mResultDialog->GetSuggestions().size())
+    RunGuardingDatabase("SmartSearchBarPresetBrowser::timerCallback", DatabaseCaller::kUser, [&] {
+        if (timerId != kValidationTimer)
         {
-            ApplyResult(*mResultDialog->GetSuggestions()[index]);
-            FocusResultList();
+            SmartSearchBar::timerCallback(timerId);
+            return;
         }
-        return;
-    }
-    if (mResultDialog != nullptr && mResultDialog->IsOpen())
-    {
-        mResultDialog->setVisible(false);
-        mResultDialog->SetOpen(false);
-    }
-    EmitValidated();
-    mController.SelectFirstResult();
-    FocusResultList();
+        stopTimer(kValidationTimer);
+        if (mResultDialog != nullptr && mResultDialog->IsOpen() && mResultDialog->mSelection.has_value())
+        {
+            const std::size_t index = *mResultDialog->mSelection;
+            if (index < mResultDialog->GetSuggestions().size())
+            {
+                ApplyResult(*mResultDialog->GetSuggestions()[index]);
+                FocusResultList();
+            }
+            return;
+        }
+        if (mResultDialog != nullptr && mResultDialog->IsOpen())
+        {
+            mResultDialog->setVisible(false);
+            mResultDialog->SetOpen(false);
+        }
+        EmitValidated();
+        mController.SelectFirstResult();
+        FocusResultList();
+    });
 }
 
 void SmartSearchBarPresetBrowser::textEditorReturnKeyPressed(juce::TextEditor& editor)
@@ -212,67 +217,69 @@ bool SmartSearchBarPresetBrowser::keyPressed(const juce::KeyPress& key, juce::Co
 
 bool SmartSearchBarPresetBrowser::keyPressed(const juce::KeyPress& key)
 {
-    if (mResultDialog == nullptr)
-    {
-        KLOG("gui", kLogError, "Missing components in SmartSearchBarPresetBrowser::keyPressed.");
-        return false;
-    }
-    const int code = key.getKeyCode();
-    const bool plain = PresetText::HasNoModifiers(key);
-    juce::TextEditor& editor = GetEditor();
-    const bool editing = editor.hasKeyboardFocus(true);
-    if (!editing)
-    {
-        if (code == juce::KeyPress::returnKey && plain)
+    return RunGuardingDatabaseOr("SmartSearchBarPresetBrowser::keyPressed", DatabaseCaller::kUser, true, [&] {
+        if (mResultDialog == nullptr)
         {
-            StartEditing();
-            return true;
+            KLOG("gui", kLogError, "Missing components in SmartSearchBarPresetBrowser::keyPressed.");
+            return false;
         }
-        if (code == juce::KeyPress::backspaceKey || code == juce::KeyPress::deleteKey)
+        const int code = key.getKeyCode();
+        const bool plain = PresetText::HasNoModifiers(key);
+        juce::TextEditor& editor = GetEditor();
+        const bool editing = editor.hasKeyboardFocus(true);
+        if (!editing)
         {
-            mDeleteKeyPressed();
-            return true;
+            if (code == juce::KeyPress::returnKey && plain)
+            {
+                StartEditing();
+                return true;
+            }
+            if (code == juce::KeyPress::backspaceKey || code == juce::KeyPress::deleteKey)
+            {
+                mDeleteKeyPressed();
+                return true;
+            }
+            if ((code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey) && plain)
+            {
+                FocusChip(code == juce::KeyPress::rightKey);
+                return true;
+            }
         }
-        if ((code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey) && plain)
+        else
         {
-            FocusChip(code == juce::KeyPress::rightKey);
-            return true;
+            const int caret = editor.getCaretPosition();
+            if (plain && ((code == juce::KeyPress::leftKey && caret == 0) ||
+                          (code == juce::KeyPress::rightKey && caret == editor.getTotalNumChars())))
+                FocusChip(code == juce::KeyPress::rightKey);
+            if (code == juce::KeyPress::tabKey)
+            {
+                editor.giveAwayKeyboardFocus();
+                grabKeyboardFocus();
+                return true;
+            }
         }
-    }
-    else
-    {
-        const int caret = editor.getCaretPosition();
-        if (plain && ((code == juce::KeyPress::leftKey && caret == 0) ||
-                      (code == juce::KeyPress::rightKey && caret == editor.getTotalNumChars())))
-            FocusChip(code == juce::KeyPress::rightKey);
-        if (code == juce::KeyPress::tabKey)
+        if (code == juce::KeyPress::escapeKey && plain)
         {
-            editor.giveAwayKeyboardFocus();
-            grabKeyboardFocus();
-            return true;
+            if (mResultDialog->IsOpen())
+            {
+                mResultDialog->CloseDialog();
+                StartEditing();
+                return true;
+            }
+            return SmartComponent::keyPressed(key);
         }
-    }
-    if (code == juce::KeyPress::escapeKey && plain)
-    {
-        if (mResultDialog->IsOpen())
+        if (code == juce::KeyPress::upKey && plain)
+            return true;
+        if (code == juce::KeyPress::downKey && plain)
         {
-            mResultDialog->CloseDialog();
-            StartEditing();
+            if (mResultDialog->IsOpen())
+                mResultDialog->MoveDown();
+            else if (editing)
+                Announce("No filter found", kAnnounceMedium);
             return true;
         }
         return SmartComponent::keyPressed(key);
-    }
-    if (code == juce::KeyPress::upKey && plain)
-        return true;
-    if (code == juce::KeyPress::downKey && plain)
-    {
-        if (mResultDialog->IsOpen())
-            mResultDialog->MoveDown();
-        else if (editing)
-            Announce("No filter found", kAnnounceMedium);
-        return true;
-    }
-    return SmartComponent::keyPressed(key);
+    });
 }
 
 // ----- Focus and spoken texts --------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetFiles.h"
+#include "PresetBrowser/DatabaseGuard.h"
 #include "PresetBrowser/IPresetDragSource.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "UserPresets/PlaylistController.h"
@@ -159,17 +160,19 @@ void NewPlaylistButton::itemDragExit(const SourceDetails& details)
 
 void NewPlaylistButton::itemDropped(const SourceDetails& details)
 {
-    if (mController == nullptr || mController->HasFixedLayout())
-        return;
-    if (juce::Component* source = details.sourceComponent.get())
-        source->setMouseCursor(juce::MouseCursor::NormalCursor);
-    IPresetDragSource* source = PresetSourceOf(details);
-    if (mDragHover && source != nullptr)
-    {
-        std::vector<PresetData> presets = source->TakeDraggedPresets();
-        source->mCachedPresetsValid = false;
-        CreateNewPlaylist(std::move(presets));
-    }
-    EndDragHover();
+    RunGuardingDatabase("NewPlaylistButton::itemDropped", DatabaseCaller::kUser, [&] {
+        if (mController == nullptr || mController->HasFixedLayout())
+            return;
+        if (juce::Component* source = details.sourceComponent.get())
+            source->setMouseCursor(juce::MouseCursor::NormalCursor);
+        IPresetDragSource* source = PresetSourceOf(details);
+        if (mDragHover && source != nullptr)
+        {
+            std::vector<PresetData> presets = source->TakeDraggedPresets();
+            source->mCachedPresetsValid = false;
+            CreateNewPlaylist(std::move(presets));
+        }
+        EndDragHover();
+    });
 }
 } // namespace Korvane::JuceKorvaneLib

@@ -7,6 +7,7 @@
 #include "Preset/InstrumentNames.h"
 #include "Preset/InstrumentTable.h"
 #include "Preset/PresetFiles.h"
+#include "PresetBrowser/DatabaseGuard.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetDatabase.h"
 #include "UserPresets/PlaylistLegacyImporter.h"
@@ -187,7 +188,8 @@ void PlaylistController::ImportAsync(const std::string& bundlePath, std::functio
         bool imported = false;
         try
         {
-            imported = ImportInNewThread(path);
+            RunGuardingDatabase("PlaylistController::Import", DatabaseCaller::kBackground,
+                                [&] { imported = ImportInNewThread(path); });
         }
         catch (const std::exception& e)
         {

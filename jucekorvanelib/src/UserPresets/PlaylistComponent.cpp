@@ -4,6 +4,7 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetFiles.h"
+#include "PresetBrowser/DatabaseGuard.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "dialogs/MessagePopup.h"
 #include "dialogs/TextInputPopup.h"
@@ -362,45 +363,47 @@ void PlaylistComponent::onSmartComponentMouseExit(SmartComponent* component, con
 
 bool PlaylistComponent::keyPressed(const juce::KeyPress& key)
 {
-    const int up = key.isKeyCode(juce::KeyPress::upKey) ? -1 : key.isKeyCode(juce::KeyPress::downKey) ? 1 : 0;
-    if (up != 0 && mController != nullptr && mController->GetCurrentItem() >= 0)
-    {
-        // Song headers passed become current without loading; the first preset found loads.
-        const int count = static_cast<int>(mController->GetItems().size());
-        for (int i = mController->GetCurrentItem() + up; i >= 0 && i < count; i += up)
+    return RunGuardingDatabaseOr("PlaylistComponent::keyPressed", DatabaseCaller::kUser, true, [&] {
+        const int up = key.isKeyCode(juce::KeyPress::upKey) ? -1 : key.isKeyCode(juce::KeyPress::downKey) ? 1 : 0;
+        if (up != 0 && mController != nullptr && mController->GetCurrentItem() >= 0)
         {
-            if (!mController->GetItems()[static_cast<std::size_t>(i)].isSong)
+            // Song headers passed become current without loading; the first preset found loads.
+            const int count = static_cast<int>(mController->GetItems().size());
+            for (int i = mController->GetCurrentItem() + up; i >= 0 && i < count; i += up)
             {
-                mController->SetCurrentItem(i, false);
-                break;
+                if (!mController->GetItems()[static_cast<std::size_t>(i)].isSong)
+                {
+                    mController->SetCurrentItem(i, false);
+                    break;
+                }
+                mController->PlaceCurrentItem(i);
             }
-            mController->PlaceCurrentItem(i);
+            return true;
         }
+        if (mSelection.empty())
+            return false;
+        const juce::ModifierKeys mods = key.getModifiers();
+        if (key.isKeyCode(juce::KeyPress::deleteKey) && !mods.isShiftDown() && !mods.isCtrlDown() && !mods.isAltDown()
+            && !mods.isCommandDown())
+        {
+            DeleteCurrentSelection();
+            return true;
+        }
+        if (!mods.isCommandDown())
+            return false;
+        const juce::juce_wchar c = juce::CharacterFunctions::toLowerCase(key.getTextCharacter());
+        const int code = juce::CharacterFunctions::toLowerCase(static_cast<juce::juce_wchar>(key.getKeyCode()));
+        const auto is = [&](char letter) { return c == letter || code == letter; };
+        if (is('c'))
+            CopySelection();
+        else if (is('d'))
+            DuplicateCurrentSelection();
+        else if (is('v'))
+            PasteItems(*mSelection.rbegin());
+        else
+            return false;
         return true;
-    }
-    if (mSelection.empty())
-        return false;
-    const juce::ModifierKeys mods = key.getModifiers();
-    if (key.isKeyCode(juce::KeyPress::deleteKey) && !mods.isShiftDown() && !mods.isCtrlDown() && !mods.isAltDown()
-        && !mods.isCommandDown())
-    {
-        DeleteCurrentSelection();
-        return true;
-    }
-    if (!mods.isCommandDown())
-        return false;
-    const juce::juce_wchar c = juce::CharacterFunctions::toLowerCase(key.getTextCharacter());
-    const int code = juce::CharacterFunctions::toLowerCase(static_cast<juce::juce_wchar>(key.getKeyCode()));
-    const auto is = [&](char letter) { return c == letter || code == letter; };
-    if (is('c'))
-        CopySelection();
-    else if (is('d'))
-        DuplicateCurrentSelection();
-    else if (is('v'))
-        PasteItems(*mSelection.rbegin());
-    else
-        return false;
-    return true;
+    });
 }
 
 // ----- Menus and popups --------------------------------------------------------------------------
@@ -924,19 +927,21 @@ void PlaylistComponent::itemDragExit(const SourceDetails&)
 
 void PlaylistComponent::itemDropped(const SourceDetails& details)
 {
-    mItemDropped();
-    juce::Component* sourceComponent = details.sourceComponent.get();
-    auto* source = dynamic_cast<IPresetDragSource*>(sourceComponent);
-    if (sourceComponent == this && !mCachedPresetsValid)
-    {
-        if (const int index = GetDropIndex(details); index >= -1)
-            MoveSelectionTo(index);
-    }
-    else if (source != nullptr)
-        DropPresets(details, *source);
-    itemDragExit(details);
-    if (sourceComponent != nullptr)
-        sourceComponent->setMouseCursor(juce::MouseCursor::NormalCursor);
+    RunGuardingDatabase("PlaylistComponent::itemDropped", DatabaseCaller::kUser, [&] {
+        mItemDropped();
+        juce::Component* sourceComponent = details.sourceComponent.get();
+        auto* source = dynamic_cast<IPresetDragSource*>(sourceComponent);
+        if (sourceComponent == this && !mCachedPresetsValid)
+        {
+            if (const int index = GetDropIndex(details); index >= -1)
+                MoveSelectionTo(index);
+        }
+        else if (source != nullptr)
+            DropPresets(details, *source);
+        itemDragExit(details);
+        if (sourceComponent != nullptr)
+            sourceComponent->setMouseCursor(juce::MouseCursor::NormalCursor);
+    });
 }
 
 void PlaylistComponent::MoveSelectionTo(int index)

@@ -1,5 +1,6 @@
 #include "UserPresets/PlaylistLiveComponent.h"
 
+#include "PresetBrowser/DatabaseGuard.h"
 #include "lookandfeel/AColour.h"
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/SShared.h"
@@ -81,12 +82,14 @@ void PlaylistLiveRow::ShowBackground(juce::Colour colour)
 
 void PlaylistLiveRow::mouseUp(const juce::MouseEvent& event)
 {
-    // The view decides the state: a click only tells the listeners.
-    if (!IsEnabledWithAncestors())
-        return;
-    if (!IsHovered() && !event.source.isTouch())
-        return;
-    SmartComponent::mouseUp(event);
+    RunGuardingDatabase("PlaylistLiveRow::mouseUp", DatabaseCaller::kUser, [&] {
+        // The view decides the state: a click only tells the listeners.
+        if (!IsEnabledWithAncestors())
+            return;
+        if (!IsHovered() && !event.source.isTouch())
+            return;
+        SmartComponent::mouseUp(event);
+    });
 }
 
 void LayOutLiveRows(SmartComponent& column, const PlaylistLiveItemAttributes& look, const std::vector<PlaylistLiveRow*>& rows)

@@ -3,6 +3,7 @@
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "Preset/IPresetManager.h"
+#include "PresetBrowser/DatabaseGuard.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "widgets/MenuRunner.h"
 #include "widgets/lists/ZoomableComponent.h"
@@ -386,20 +387,22 @@ void PlaylistLivePanel::NextSong()
 
 bool PlaylistLivePanel::keyPressed(const juce::KeyPress& key)
 {
-    const juce::ModifierKeys mods = key.getModifiers();
-    if (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
+    return RunGuardingDatabaseOr("PlaylistLivePanel::keyPressed", DatabaseCaller::kUser, true, [&] {
+        const juce::ModifierKeys mods = key.getModifiers();
+        if (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
+            return false;
+        if (key.getKeyCode() == juce::KeyPress::upKey)
+        {
+            PreviousPreset();
+            return true;
+        }
+        if (key.getKeyCode() == juce::KeyPress::downKey)
+        {
+            NextPreset();
+            return true;
+        }
         return false;
-    if (key.getKeyCode() == juce::KeyPress::upKey)
-    {
-        PreviousPreset();
-        return true;
-    }
-    if (key.getKeyCode() == juce::KeyPress::downKey)
-    {
-        NextPreset();
-        return true;
-    }
-    return false;
+    });
 }
 
 void PlaylistLivePanel::OpenPlaylistsMenu()

@@ -3,6 +3,7 @@
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "Preset/IPresetManager.h"
+#include "PresetBrowser/DatabaseGuard.h"
 #include "PresetBrowser/IPresetDragSource.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "dialogs/MessagePopup.h"
@@ -447,12 +448,14 @@ void PlaylistsMenu::itemDragMove(const SourceDetails& details)
 
 void PlaylistsMenu::timerCallback()
 {
-    stopTimer();
-    if (dragOverEntry && dragSource != nullptr && dropTargetEntry >= 0)
-    {
-        hoverOpenedEntry = dropTargetEntry;
-        OpenPlaylist(dropTargetEntry);
-    }
+    RunGuardingDatabase("PlaylistsMenu::timerCallback", DatabaseCaller::kUser, [&] {
+        stopTimer();
+        if (dragOverEntry && dragSource != nullptr && dropTargetEntry >= 0)
+        {
+            hoverOpenedEntry = dropTargetEntry;
+            OpenPlaylist(dropTargetEntry);
+        }
+    });
 }
 
 void PlaylistsMenu::EndDrag()
@@ -475,24 +478,26 @@ void PlaylistsMenu::itemDragExit(const SourceDetails& details)
 
 void PlaylistsMenu::itemDropped(const SourceDetails& details)
 {
-    stopTimer();
-    juce::Component* sourceComponent = details.sourceComponent.get();
-    if (sourceComponent != nullptr)
-        sourceComponent->setMouseCursor(juce::MouseCursor::NormalCursor);
-    hoverOpenedEntry = -1;
-    if (sourceComponent == this)
-    {
-        GetDropLine().setVisible(false);
-        if (mController != nullptr && anchorIndex >= 0
-            && anchorIndex < static_cast<int>(mController->GetPlaylists().size()))
-            mController->MovePlaylist(mController->GetPlaylist(anchorIndex).idx, EntryIndexAt(details.localPosition.y));
-    }
-    else if (dragOverEntry && dropTargetEntry >= 0)
-    {
-        // The source is read from the drag itself: the one noted on entering may be gone.
-        if (auto* source = dynamic_cast<IPresetDragSource*>(sourceComponent))
-            AddDroppedPresets(*source, dropTargetEntry);
-    }
-    EndDrag();
+    RunGuardingDatabase("PlaylistsMenu::itemDropped", DatabaseCaller::kUser, [&] {
+        stopTimer();
+        juce::Component* sourceComponent = details.sourceComponent.get();
+        if (sourceComponent != nullptr)
+            sourceComponent->setMouseCursor(juce::MouseCursor::NormalCursor);
+        hoverOpenedEntry = -1;
+        if (sourceComponent == this)
+        {
+            GetDropLine().setVisible(false);
+            if (mController != nullptr && anchorIndex >= 0
+                && anchorIndex < static_cast<int>(mController->GetPlaylists().size()))
+                mController->MovePlaylist(mController->GetPlaylist(anchorIndex).idx, EntryIndexAt(details.localPosition.y));
+        }
+        else if (dragOverEntry && dropTargetEntry >= 0)
+        {
+            // The source is read from the drag itself: the one noted on entering may be gone.
+            if (auto* source = dynamic_cast<IPresetDragSource*>(sourceComponent))
+                AddDroppedPresets(*source, dropTargetEntry);
+        }
+        EndDrag();
+    });
 }
 } // namespace Korvane::JuceKorvaneLib

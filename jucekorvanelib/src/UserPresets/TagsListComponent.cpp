@@ -4,6 +4,7 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "Preset/IPresetManager.h"
+#include "PresetBrowser/DatabaseGuard.h"
 #include "PresetBrowser/IPresetDragSource.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetBrowserNames.h"
@@ -383,33 +384,35 @@ void TagsListComponent::FocusEntry(int index)
 
 bool TagsListComponent::keyPressed(const juce::KeyPress& key)
 {
-    const int count = static_cast<int>(mItems.size());
-    const bool entryFocused = std::any_of(mItems.begin(), mItems.end(), [](const auto& item) { return item->hasKeyboardFocus(true); });
-    const bool down = key.getKeyCode() == juce::KeyPress::downKey;
-    const bool up = key.getKeyCode() == juce::KeyPress::upKey;
-    if (key.getKeyCode() == juce::KeyPress::tabKey && !hasKeyboardFocus(false))
-    {
-        if (isShowing())
-            grabKeyboardFocus();
-        return true;
-    }
-    if (down && entryFocused && anchorIndex >= -2 && anchorIndex + 1 < count && anchorIndex + 1 >= 0)
-    {
-        FocusEntry(anchorIndex + 1);
-        return true;
-    }
-    if (up && entryFocused)
-    {
-        const int a = anchorIndex < 0 || anchorIndex >= count ? count - 1 : anchorIndex - 1;
-        FocusEntry(count == 0 ? -1 : a);
-        return true;
-    }
-    if (up || down)
-    {
-        FocusEntry(-1);
-        return true;
-    }
-    return SmartComponent::keyPressed(key);
+    return RunGuardingDatabaseOr("TagsListComponent::keyPressed", DatabaseCaller::kUser, true, [&] {
+        const int count = static_cast<int>(mItems.size());
+        const bool entryFocused = std::any_of(mItems.begin(), mItems.end(), [](const auto& item) { return item->hasKeyboardFocus(true); });
+        const bool down = key.getKeyCode() == juce::KeyPress::downKey;
+        const bool up = key.getKeyCode() == juce::KeyPress::upKey;
+        if (key.getKeyCode() == juce::KeyPress::tabKey && !hasKeyboardFocus(false))
+        {
+            if (isShowing())
+                grabKeyboardFocus();
+            return true;
+        }
+        if (down && entryFocused && anchorIndex >= -2 && anchorIndex + 1 < count && anchorIndex + 1 >= 0)
+        {
+            FocusEntry(anchorIndex + 1);
+            return true;
+        }
+        if (up && entryFocused)
+        {
+            const int a = anchorIndex < 0 || anchorIndex >= count ? count - 1 : anchorIndex - 1;
+            FocusEntry(count == 0 ? -1 : a);
+            return true;
+        }
+        if (up || down)
+        {
+            FocusEntry(-1);
+            return true;
+        }
+        return SmartComponent::keyPressed(key);
+    });
 }
 
 bool TagsListComponent::onSmartComponentArrowKeyPressed(SmartComponent* component, bool up)
@@ -473,16 +476,18 @@ void TagsListComponent::itemDragMove(const SourceDetails& details)
 
 void TagsListComponent::itemDropped(const SourceDetails& details)
 {
-    juce::Component* sourceComponent = details.sourceComponent.get();
-    if (sourceComponent != nullptr)
-        sourceComponent->setMouseCursor(juce::MouseCursor::NormalCursor);
-    // The source is read from the drag itself: the one noted on entering may be gone.
-    auto* source = dynamic_cast<IPresetDragSource*>(sourceComponent);
-    if (source != nullptr && mDropTarget)
-        TagDroppedPresets(*source, *mDropTarget);
-    mDragSource = nullptr;
-    mDropTarget.reset();
-    RefreshToggleStates();
+    RunGuardingDatabase("TagsListComponent::itemDropped", DatabaseCaller::kUser, [&] {
+        juce::Component* sourceComponent = details.sourceComponent.get();
+        if (sourceComponent != nullptr)
+            sourceComponent->setMouseCursor(juce::MouseCursor::NormalCursor);
+        // The source is read from the drag itself: the one noted on entering may be gone.
+        auto* source = dynamic_cast<IPresetDragSource*>(sourceComponent);
+        if (source != nullptr && mDropTarget)
+            TagDroppedPresets(*source, *mDropTarget);
+        mDragSource = nullptr;
+        mDropTarget.reset();
+        RefreshToggleStates();
+    });
 }
 
 bool TagsListComponent::TagDroppedPresets(IPresetDragSource& source, int index)

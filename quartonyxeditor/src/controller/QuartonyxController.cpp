@@ -18,6 +18,8 @@
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/HostType.h"
 #include "GUI/JucedViewComp.h"
+#include "PresetBrowser/DatabaseGuard.h"
+#include "PresetBrowser/PresetDatabase.h"
 
 #include <CException.h>
 #include <CLog.h>
@@ -911,6 +913,11 @@ void QuartonyxController::timerCallback(int timerId)
             for (Utils::IInstanceStateListener* listener : listeners)
                 listener->InstanceStateChanged(state);
         }
+    }
+    catch (const JuceKorvaneLib::DatabaseError& e)
+    {
+        JuceKorvaneLib::ReportDatabaseFailure("QuartonyxController::timerCallback", e,
+                                              JuceKorvaneLib::DatabaseCaller::kUser);
     }
     catch (const std::exception& e)
     {

@@ -2,6 +2,7 @@
 
 #include "hardware/QuartonyxHardwareComponentList.h"
 
+#include "PresetBrowser/DatabaseGuard.h"
 #include "PresetBrowser/PresetDatabase.h"
 
 #include <CLog.h>
@@ -11,7 +12,9 @@
 
 namespace Korvane::QuartonyxEditor
 {
+using JuceKorvaneLib::DatabaseCaller;
 using JuceKorvaneLib::PresetData;
+using JuceKorvaneLib::RunGuardingDatabase;
 
 namespace
 {
@@ -151,9 +154,11 @@ void QuartonyxPresetBrowserController::PostSettingWrite(std::string name, float 
     juce::MessageManager::callAsync([this, alive = mAlive, name = std::move(name), value] {
         if (!alive->load())
             return;
-        if (mPresetManager != nullptr)
-            mPresetManager->SetValueByName(name, value, 0);
-        RefreshFilterViews();
+        RunGuardingDatabase("QuartonyxPresetBrowserController::PostSettingWrite", DatabaseCaller::kUser, [&] {
+            if (mPresetManager != nullptr)
+                mPresetManager->SetValueByName(name, value, 0);
+            RefreshFilterViews();
+        });
     });
 }
 
@@ -247,7 +252,8 @@ void QuartonyxPresetBrowserController::PostFilterViewsRefresh()
         return;
     juce::MessageManager::callAsync([this, alive = mAlive] {
         if (alive->load())
-            RefreshFilterViews();
+            RunGuardingDatabase("QuartonyxPresetBrowserController::PostFilterViewsRefresh", DatabaseCaller::kUser,
+                                [this] { RefreshFilterViews(); });
     });
 }
 
@@ -270,7 +276,9 @@ bool QuartonyxPresetBrowserController::SelectPresetLoadedByHardware(int bank, in
     // The load and the views belong to the message thread.
     juce::MessageManager::callAsync([this, alive = mAlive, bank, program, preset = std::move(received)]() mutable {
         if (alive->load())
-            ApplyPresetLoadedByHardware(bank, program, std::move(preset));
+            RunGuardingDatabase("QuartonyxPresetBrowserController::SelectPresetLoadedByHardware",
+                                DatabaseCaller::kUser,
+                                [&] { ApplyPresetLoadedByHardware(bank, program, std::move(preset)); });
     });
     return true;
 }

@@ -1,6 +1,8 @@
 #include "Remote/RemoteController.h"
 
 #include "Params/InstrumentParamDescArray.h"
+#include "PresetBrowser/DatabaseGuard.h"
+#include "PresetBrowser/PresetDatabase.h"
 #include "VST3/BaseController.h"
 
 #include <CLog.h>
@@ -220,6 +222,11 @@ void RemoteController::RunEntered(std::string_view line, ReplyCallback done)
     {
         KLOG("krc", kLogInfo, "Received:\n", line);
         reply = ExecuteCommand(line);
+    }
+    catch (const JuceKorvaneLib::DatabaseError& e)
+    {
+        JuceKorvaneLib::ReportDatabaseFailure("RemoteController::RunEntered", e, JuceKorvaneLib::DatabaseCaller::kBackground);
+        reply = std::string("Error: ") + e.what();
     }
     catch (const std::exception& e)
     {

@@ -1,4 +1,5 @@
 #include "widgets/sliders/ISlider.h"
+#include "widgets/sliders/ISliderAncestorWatch.h"
 #include "widgets/sliders/ISliderTimers.h"
 #include "widgets/sliders/SliderReader.h"
 

@@ -2,6 +2,7 @@
 // hover animations.
 
 #include "widgets/sliders/ISlider.h"
+#include "widgets/sliders/ISliderAncestorWatch.h"
 #include "widgets/sliders/ISliderTimers.h"
 
 #include <CException.h>
@@ -90,44 +91,6 @@ bool ISlider::IsInAssignMode(uint32_t paramId)
         || ((overlay.IsMapAssignMode() || overlay.IsMacroAssignMode()) && (overlay.IsMappable() || overlay.IsMacroAssignable()))
         || (overlay.IsTransferAssignMode() && overlay.IsTransferAssignable());
 }
-
-/// Listens to the slider's ancestors during a press: one that is hidden or goes away ends the drag.
-class ISlider::AncestorWatch : private juce::ComponentListener
-{
-public:
-    explicit AncestorWatch(ISlider& slider) : mSlider(slider)
-    {
-        for (juce::Component* c = slider.getParentComponent(); c != nullptr; c = c->getParentComponent())
-        {
-            c->addComponentListener(this);
-            mWatched.emplace_back(c);
-        }
-    }
-    ~AncestorWatch() override
-    {
-        for (auto& c : mWatched)
-            if (c != nullptr)
-                c->removeComponentListener(this);
-    }
-    AncestorWatch(const AncestorWatch&) = delete;
-    AncestorWatch& operator=(const AncestorWatch&) = delete;
-
-private:
-    void componentVisibilityChanged(juce::Component& c) override
-    {
-        if (!c.isVisible())
-            mSlider.EndDragWithoutRelease();
-    }
-    void componentParentHierarchyChanged(juce::Component&) override
-    {
-        if (!mSlider.isShowing())
-            mSlider.EndDragWithoutRelease();
-    }
-    void componentBeingDeleted(juce::Component&) override { mSlider.EndDragWithoutRelease(); }
-
-    ISlider& mSlider;
-    std::vector<juce::Component::SafePointer<juce::Component>> mWatched;
-};
 
 void ISlider::WatchAncestors(bool watch)
 {
