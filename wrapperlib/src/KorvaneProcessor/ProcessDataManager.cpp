@@ -584,12 +584,15 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
         return;
     if (mMapping != nullptr && mMapping->TakeResetRequest())
         ClearMappingCaches();
+    // Most blocks carry no host changes: then no descriptor is looked up.
+    const int32_t queues = changes->getParameterCount();
+    if (queues <= 0)
+        return;
     const uint32_t instrument = mHost->GetPlayingSlotInstrument(0);
     const ParameterDescriptors* descriptors = InstrumentParamDescArray::FindDescriptors(instrument);
     if (descriptors == nullptr)
         return;
     const uint32_t firstHelper = descriptors->mFirstMIDIHelper;
-    const int32_t queues = changes->getParameterCount();
     for (int32_t q = 0; q < queues; ++q)
     {
         Steinberg::Vst::IParamValueQueue* queue = changes->getParameterData(q);
@@ -1028,7 +1031,8 @@ void ProcessDataManager::SetUpMidi(Steinberg::Vst::IEventList* events, ProcessBl
                 count = room;
             }
             int selected = 0;
-            if (mMidiChannelId && mHost != nullptr)
+            // The channel parameter is looked up only for a block that carries events.
+            if (count > 0 && mMidiChannelId && mHost != nullptr)
             {
                 float channelValue = 0.0f;
                 if (mHost->FindParamFloatValue(*mMidiChannelId, channelValue))
@@ -1173,15 +1177,16 @@ void ProcessDataManager::TearDownKorvaneProcessData(ProcessBlock& block, uint32_
     }
     else
     {
-        const uint32_t instrument = mHost != nullptr ? mHost->GetPlayingSlotInstrument(slot) : 0;
-        const ParameterDescriptors* descriptors = InstrumentParamDescArray::FindDescriptors(instrument);
-        const std::size_t free = data.mMessageOutputQueue.FreeSpace();
         uint32_t messages = block.mOutputData != nullptr ? block.mOutputDataCount : 0;
+        const std::size_t free = messages != 0 ? data.mMessageOutputQueue.FreeSpace() : 0;
         if (messages > free)
         {
             KLOG("process", kLogError, "overflow too many output messages");
             messages = static_cast<uint32_t>(free);
         }
+        const ParameterDescriptors* descriptors = nullptr;
+        if (messages != 0)
+            descriptors = InstrumentParamDescArray::FindDescriptors(mHost != nullptr ? mHost->GetPlayingSlotInstrument(slot) : 0);
         for (uint32_t i = 0; i < messages && descriptors != nullptr; ++i)
         {
             const DataMessage& in = block.mOutputData[i];
