@@ -567,18 +567,25 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
 {
     SlotProcessData& data = mStore->mSlots[slot];
     block.mData = data.mMessageInputList.data();
-    // Take only as many messages as the free queue can take back afterwards: a payload that
-    // could not be handed back would leak.
-    const std::size_t room = std::min(data.mFreeQueue.FreeSpace(), SlotProcessData::kMessageInputListSize);
-    while (block.mDataCount < room && data.mMessageInputQueue.Pop(data.mMessageInputList[block.mDataCount]))
-        ++block.mDataCount;
     block.mChanges = data.mParamInputList.data();
-    while (block.mChangeCount < SlotProcessData::kParamInputListSize &&
-           data.mParamInputQueue.Pop(data.mParamInputList[block.mChangeCount]))
-        ++block.mChangeCount;
-    while (block.mChangeCount < SlotProcessData::kParamInputListSize &&
-           data.mCrossSlotParamQueue.Pop(data.mParamInputList[block.mChangeCount]))
-        ++block.mChangeCount;
+    if (data.mParamsPending.exchange(false, std::memory_order_acq_rel))
+    {
+        // Take only as many messages as the free queue can take back afterwards: a payload that
+        // could not be handed back would leak.
+        const std::size_t room = std::min(data.mFreeQueue.FreeSpace(), SlotProcessData::kMessageInputListSize);
+        while (block.mDataCount < room && data.mMessageInputQueue.Pop(data.mMessageInputList[block.mDataCount]))
+            ++block.mDataCount;
+        while (block.mChangeCount < SlotProcessData::kParamInputListSize &&
+               data.mParamInputQueue.Pop(data.mParamInputList[block.mChangeCount]))
+            ++block.mChangeCount;
+        while (block.mChangeCount < SlotProcessData::kParamInputListSize &&
+               data.mCrossSlotParamQueue.Pop(data.mParamInputList[block.mChangeCount]))
+            ++block.mChangeCount;
+        // What did not fit waits for the next block.
+        if (!data.mMessageInputQueue.IsEmpty() || !data.mParamInputQueue.IsEmpty() ||
+            !data.mCrossSlotParamQueue.IsEmpty())
+            data.mParamsPending.store(true, std::memory_order_release);
+    }
 
     if (changes == nullptr || mHost == nullptr)
         return;
@@ -1003,12 +1010,17 @@ void ProcessDataManager::SetUpMidi(Steinberg::Vst::IEventList* events, ProcessBl
         if (midiState != 2)
         {
             EngineMidiEvent event;
-            while (midiState != 2 && data.mMidiInputQueue.Pop(event))
-                if (ProcessMidiEventInSlots(slot, block, event, midiState) && midiState == 1)
-                {
-                    data.mDeferredMidiQueue.Push(event);
-                    midiState = 2;
-                }
+            if (data.mMidiPending.exchange(false, std::memory_order_acq_rel))
+            {
+                while (midiState != 2 && data.mMidiInputQueue.Pop(event))
+                    if (ProcessMidiEventInSlots(slot, block, event, midiState) && midiState == 1)
+                    {
+                        data.mDeferredMidiQueue.Push(event);
+                        midiState = 2;
+                    }
+                if (!data.mMidiInputQueue.IsEmpty()) // left for a later block
+                    data.mMidiPending.store(true, std::memory_order_release);
+            }
             // Events deferred by an earlier block; a note-on met in state 1 goes back.
             for (std::size_t n = data.mDeferredMidiQueue.Size(); midiState != 2 && n > 0; --n)
             {
