@@ -187,7 +187,9 @@ void BM_AudioBlock(benchmark::State& state, const std::string& bundle, bool edit
 
 void RegisterRows()
 {
-    const std::string product = QNX_PRODUCT_BUNDLE;
+    // QNX_AUDIO_BENCH_BUNDLE names another build of the product's bundle to measure in its place.
+    const char* other = std::getenv("QNX_AUDIO_BENCH_BUNDLE");
+    const std::string product = other != nullptr && *other != '\0' ? other : QNX_PRODUCT_BUNDLE;
     const std::string testSynth = QNX_TEST_SYNTH_BUNDLE;
     for (const bool editorOpen : {false, true})
     {
