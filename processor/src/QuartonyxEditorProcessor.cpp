@@ -120,10 +120,15 @@ bool QuartonyxEditorProcessor::SetUpProcessing(const ProcessSetup* setup)
 
 uint64_t QuartonyxEditorProcessor::CurrentTick()
 {
+    return CurrentTick(NowNanos());
+}
+
+uint64_t QuartonyxEditorProcessor::CurrentTick(int64_t now)
+{
     // While blocks come, the tick is the block count. When none came for the idle threshold,
     // time beyond the threshold counts in blocks of the processor's size.
     const uint64_t tick = gTables.mTick.load(std::memory_order_relaxed);
-    const int64_t idle = NowNanos() - gTables.mLastBlockNanos.load(std::memory_order_relaxed) - kIdleThresholdNanos;
+    const int64_t idle = now - gTables.mLastBlockNanos.load(std::memory_order_relaxed) - kIdleThresholdNanos;
     if (idle <= 0 || mSampleRate <= 0.0f)
         return tick;
     const double blockNanos = static_cast<double>(mBlockSize) * 1e9 / static_cast<double>(mSampleRate);
@@ -134,9 +139,11 @@ uint32_t QuartonyxEditorProcessor::Process(ProcessBlock*)
 {
     if (mActive)
     {
-        const uint64_t next = CurrentTick() + 1;
+        // One clock read per block: it runs a dozen times in every host call.
+        const int64_t now = NowNanos();
+        const uint64_t next = CurrentTick(now) + 1;
         gTables.mTick.store(next, std::memory_order_relaxed);
-        gTables.mLastBlockNanos.store(NowNanos(), std::memory_order_relaxed);
+        gTables.mLastBlockNanos.store(now, std::memory_order_relaxed);
     }
     return 1;
 }

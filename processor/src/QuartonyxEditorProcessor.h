@@ -56,6 +56,8 @@ private:
     void Activate();
     void Deactivate();
     uint64_t CurrentTick();
+    /// The same at the given steady-clock time in nanoseconds.
+    uint64_t CurrentTick(int64_t now);
     bool PresetLoading() const { return mNamed[1].mValue == 0.0f ? false : true; }
 
     uint32_t mBlockSize = 44;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using Korvane::WrapperLib::BaseController;
@@ -35,6 +36,26 @@ TEST(EditorSoftLimiter, PassesUpToEightDecibelsAndBendsLouderSamplesBelowTwelve)
                 }
             }
         }
+}
+
+TEST(EditorSoftLimiter, ANaNStaysAsItIsAndHidesNoLoudSample)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // The loud sample after the NaN, in the same group of four, in the next group and in the tail.
+    for (const std::size_t loud : {std::size_t {1}, std::size_t {5}, std::size_t {8}})
+    {
+        std::vector<float> block(9, 0.25f);
+        block[0] = nan;
+        block[loud] = 6.0f;
+        BaseController::SoftLimit(block.data(), static_cast<int32_t>(block.size()));
+        EXPECT_TRUE(std::isnan(block[0]));
+        EXPECT_NEAR(block[loud], 3.9810717f, 1e-5f) << loud;
+    }
+    std::vector<float> quiet(9, 0.25f);
+    quiet[6] = nan;
+    BaseController::SoftLimit(quiet.data(), static_cast<int32_t>(quiet.size()));
+    EXPECT_TRUE(std::isnan(quiet[6]));
+    EXPECT_EQ(quiet[5], 0.25f);
 }
 
 TEST(EditorSoftLimiter, TheCurveIsContinuousAtBothEnds)

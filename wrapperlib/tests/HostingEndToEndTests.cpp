@@ -1,6 +1,7 @@
 // The whole road: the built processor library loaded through the resource folders, driven through
 // the processor manager, the process data manager and the mixer, its derived values delivered back.
 
+#include "AudioThreadWatch.h"
 #include "HostingLogCapture.h"
 #include "HostingTestHost.h"
 #include "testing/UniqueFolder.h"
@@ -9,6 +10,7 @@
 #include <KorvaneProcessor/ProcessDataManager.h>
 #include <KorvaneProcessor/ProcessorDescriptors.h>
 #include <Midi/BasicMidiAssignmentManager.h>
+#include <Params/InternalParamIds.h>
 #include <Processor/QuartonyxEditorParameterNames.h>
 #include <Resources.h>
 
@@ -221,6 +223,46 @@ TEST_F(HostingEndToEndTest, CurrentChangeAfterTheHoldOffMovesAAndB)
     EXPECT_NEAR(Host(kFirstB + k), Processor(kFirstB + k), 1e-6);
     EXPECT_GT(Host(kFirstA + k), 0.5f);
     EXPECT_NEAR(Host(kFirstMorphed + k), 0.7f, 1e-6);
+}
+
+// What the audio thread does in a block once the plug-in plays: the host's automation, values the
+// message thread queued, the derived values going back and the periodic read-back of engine values
+// take no memory from the heap and lock no mutex.
+TEST_F(HostingEndToEndTest, BlocksAllocateNothingAndLockNoMutex)
+{
+    ASSERT_TRUE(Start());
+    Blocks(8); // the first blocks after the start-up
+    Ticks();
+    constexpr int kBlocks = 12; // more than one read-back period
+    std::vector<std::unique_ptr<TestHostBlock>> blocks;
+    for (int i = 0; i < kBlocks; ++i)
+    {
+        blocks.push_back(std::make_unique<TestHostBlock>(512));
+        blocks.back()->changes.Add(kFirstA + static_cast<uint32_t>(i), 0.25f + 0.05f * static_cast<float>(i), 7 * i);
+    }
+    blocks[3]->changes.Add(kMorphIndex, 0.5f);
+    blocks[5]->changes.mQueues.emplace_back(kFirstB + 20, std::vector<std::pair<int32_t, double>> {{0, 0.1}, {300, 0.9}});
+    ASSERT_TRUE(Push(kFirstA + 30, 0.8f));
+    ASSERT_TRUE(Push(kFirstCurrent + 31, 0.6f));
+
+    HostingTest::AudioThreadWatch::Counts counts;
+    {
+        HostingTest::AudioThreadWatch watch;
+        for (auto& block : blocks)
+            mMixer->Process(block->data, mRunState);
+        counts = watch.Taken();
+    }
+    EXPECT_EQ(counts.allocations, 0);
+    EXPECT_EQ(counts.releases, 0);
+    EXPECT_EQ(counts.locks, 0);
+
+    // The blocks did their work: the changes reached the processor and their derived values came back.
+    Ticks(2);
+    EXPECT_FLOAT_EQ(Processor(kFirstA + 11), 0.8f);
+    EXPECT_FLOAT_EQ(Processor(kFirstB + 20), 0.9f);
+    EXPECT_FLOAT_EQ(Processor(kFirstA + 30), 0.8f);
+    EXPECT_NEAR(Host(kFirstCurrent + 2), Processor(kFirstCurrent + 2), 1e-6);
+    EXPECT_FLOAT_EQ(Host(kMorphIndex), 0.5f);
 }
 
 TEST_F(HostingEndToEndTest, WithoutProcessingValuesGoStraightToTheProcessorAndTheOutputStillArrives)

@@ -23,26 +23,63 @@ namespace
 {
 constexpr const char kFileName[] = "PlugInHandler.cpp";
 
+/// The floating-point environment of a thread as a processor block can change it: the SSE control
+/// and status register and, on x86, the x87 control and status words.
+struct FloatState
+{
+    unsigned int mCsr = 0;
+    uint16_t mX87Control = 0;
+    uint16_t mX87Status = 0;
+
+    static FloatState Read()
+    {
+        FloatState state;
+        state.mCsr = _mm_getcsr();
+#if defined(__x86_64__) || defined(__i386__)
+        __asm__ volatile("fnstcw %0" : "=m"(state.mX87Control));
+        __asm__ volatile("fnstsw %0" : "=m"(state.mX87Status));
+#endif
+        return state;
+    }
+    bool SameX87(const FloatState& other) const
+    {
+        return mX87Control == other.mX87Control && mX87Status == other.mX87Status;
+    }
+};
+
 /// Flushes denormals to zero for the scope of one processor block, then restores the
-/// floating-point environment.
+/// floating-point environment. The whole environment (fegetenv) is taken once per host call and
+/// written back (fesetenv) only after a block that changed its x87 part; the SSE register, the
+/// one the processors' arithmetic changes, is saved and restored around every block: a full save
+/// and restore per block of 44 samples would cost more than the block's own work.
 class ScopedDenormalFlush
 {
 public:
-    ScopedDenormalFlush()
+    explicit ScopedDenormalFlush(const fenv_t* callEnvironment)
+        : mCallEnvironment(callEnvironment), mSaved(FloatState::Read())
     {
-        fegetenv(&mSaved);
-        mSavedCsr = _mm_getcsr();
-        _mm_setcsr(mSavedCsr | 0x8040); // flush to zero, denormals are zero
+        if (mCallEnvironment == nullptr)
+            fegetenv(&mOwnEnvironment);
+        _mm_setcsr(mSaved.mCsr | 0x8040); // flush to zero, denormals are zero
     }
     ~ScopedDenormalFlush()
     {
-        _mm_setcsr(mSavedCsr);
-        fesetenv(&mSaved);
+        _mm_setcsr(mSaved.mCsr);
+        if (mCallEnvironment == nullptr)
+            fesetenv(&mOwnEnvironment);
+        else if (!FloatState::Read().SameX87(mSaved))
+        {
+            fesetenv(mCallEnvironment);
+            _mm_setcsr(mSaved.mCsr);
+        }
     }
+    ScopedDenormalFlush(const ScopedDenormalFlush&) = delete;
+    ScopedDenormalFlush& operator=(const ScopedDenormalFlush&) = delete;
 
 private:
-    fenv_t mSaved;
-    unsigned int mSavedCsr;
+    const fenv_t* mCallEnvironment;
+    FloatState mSaved;
+    fenv_t mOwnEnvironment {};
 };
 
 std::string TracePrefix(int line, const char* function)
@@ -378,9 +415,14 @@ uint32_t PlugInHandler::ProcessWith(IProcessor& processor, ProcessBlock& block)
     }
 
     mRebufferizer.SetJustInitialised(false);
+    // The environment the internal blocks give back (see ScopedDenormalFlush).
+    fenv_t callEnvironment;
+    fegetenv(&callEnvironment);
+    mCallEnvironment = &callEnvironment;
     Rebufferizer::BlockFunction callback = Version() == 3 ? &ProcessBlockV3
                                                           : (Version() <= 5 ? &ProcessBlockV4 : &ProcessBlockV6);
     const bool result = mRebufferizer.Process(block, &ReadValue, this, callback, this);
+    mCallEnvironment = nullptr;
 
     Processor::ParameterPacket* events = nullptr;
     uint32_t eventCount = 0;
@@ -442,7 +484,7 @@ uint32_t PlugInHandler::RunBlock(ProcessBlock& block, int version)
 {
     IProcessor& processor = *mProcessor;
     const int32_t offset = static_cast<int32_t>(mRebufferizer.GetIdOffset());
-    ScopedDenormalFlush flush;
+    ScopedDenormalFlush flush(mCallEnvironment);
     processor.BeginBlock();
     for (uint32_t i = 0; i < block.mChangeCount; ++i)
     {

@@ -8,6 +8,7 @@
 #include <CLog.h>
 #include <Processor/IProcessor.h>
 
+#include <cfenv>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -141,6 +142,10 @@ private:
     static uint32_t ProcessBlockV4(void* context, Processor::ProcessBlock& block);
     static uint32_t ProcessBlockV6(void* context, Processor::ProcessBlock& block);
     uint32_t RunBlock(Processor::ProcessBlock& block, int version);
+
+    /// The floating-point environment of the host call in progress, which its internal blocks
+    /// give back; null between calls.
+    const fenv_t* mCallEnvironment = nullptr;
 };
 
 template <typename Library>

@@ -75,6 +75,7 @@ PlugInsMixer::PlugInsMixer(PlugInsManager& manager, ProcessDataManager& data) : 
                                         "slot1'",     "slot2'",     "audio wait", "callback",   "slot1 wait",
                                         "slot2 wait", "slot1 sleep", "slot2 sleep"};
     mPerf = Korvane::PerfLogger::CreateClient(columns, 1);
+    mPerfOn = mPerf != nullptr && mPerf->IsEnabled();
     for (auto& buffer : mBuffers)
         buffer.reset(new float[kMaxFrames]());
     sem_init(&mWork, 0, 0);
@@ -278,12 +279,12 @@ void PlugInsMixer::SetUpKorvaneProcessData(Record& record, Steinberg::Vst::Proce
 void PlugInsMixer::Run(Record& record)
 {
     const uint32_t column = record.mSlot + 3 * (record.mFromSecond ? 1 : 0) + 1;
-    if (mPerf)
+    if (mPerfOn)
         mPerf->StartMeasure(column);
     const int64_t start = NowNanos();
     record.mHandler->Process(record.mBlock);
     const int64_t elapsed = NowNanos() - start;
-    if (mPerf)
+    if (mPerfOn)
         mPerf->StopMeasure(column);
     const uint64_t processed =
         static_cast<uint64_t>(record.mHandler->GetProcessorInfo().mBlockSize) * record.mHandler->GetLastBlockCount();
@@ -307,9 +308,12 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
                 mPerf->SetBudget(c, budget);
             mLastFrameCount = frames;
         }
-        mPerf->StopMeasure(8);
-        mPerf->StartMeasure(8);
-        mPerf->StartMeasure(0);
+        if (mPerfOn)
+        {
+            mPerf->StopMeasure(8);
+            mPerf->StartMeasure(8);
+            mPerf->StartMeasure(0);
+        }
     }
     if (frames > kMaxFrames)
     {
@@ -413,11 +417,11 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
             {
                 mIdle.store(0, std::memory_order_release);
                 sem_post(&mWork);
-                if (mPerf)
+                if (mPerfOn)
                     mPerf->StartMeasure(7);
                 while (mIdle.load(std::memory_order_acquire) == 0)
                     _mm_pause();
-                if (mPerf)
+                if (mPerfOn)
                     mPerf->StopMeasure(7);
                 mBlockSlotLoad = std::max(mBlockSlotLoad, r2.mLoad);
             }
@@ -475,7 +479,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
     for (Record* r : {&r1, &r2, &r3, &r0})
         Release(*r);
 
-    if (mPerf)
+    if (mPerfOn)
         mPerf->StopMeasure(0);
     if (frames != 0)
     {

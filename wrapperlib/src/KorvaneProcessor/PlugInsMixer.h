@@ -134,6 +134,8 @@ private:
     ProcessDataManager& mData;
     /// Measure columns: "process", "slot0".."slot2'", "audio wait", "callback", and four worker columns.
     std::unique_ptr<Korvane::PerfLogger::Client> mPerf;
+    /// The performance logger measures (its settings enable it): a disabled one is not called per block.
+    bool mPerfOn = false;
     uint32_t mLastFrameCount = 0;
     std::array<std::unique_ptr<float[]>, 7> mBuffers; ///< records 1..3 (two channels each), then silence
     std::array<Record, kRecordCount> mRecords;

@@ -567,29 +567,39 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
 {
     SlotProcessData& data = mStore->mSlots[slot];
     block.mData = data.mMessageInputList.data();
-    // Take only as many messages as the free queue can take back afterwards: a payload that
-    // could not be handed back would leak.
-    const std::size_t room = std::min(data.mFreeQueue.FreeSpace(), SlotProcessData::kMessageInputListSize);
-    while (block.mDataCount < room && data.mMessageInputQueue.Pop(data.mMessageInputList[block.mDataCount]))
-        ++block.mDataCount;
     block.mChanges = data.mParamInputList.data();
-    while (block.mChangeCount < SlotProcessData::kParamInputListSize &&
-           data.mParamInputQueue.Pop(data.mParamInputList[block.mChangeCount]))
-        ++block.mChangeCount;
-    while (block.mChangeCount < SlotProcessData::kParamInputListSize &&
-           data.mCrossSlotParamQueue.Pop(data.mParamInputList[block.mChangeCount]))
-        ++block.mChangeCount;
+    if (data.mParamsPending.exchange(false, std::memory_order_acq_rel))
+    {
+        // Take only as many messages as the free queue can take back afterwards: a payload that
+        // could not be handed back would leak.
+        const std::size_t room = std::min(data.mFreeQueue.FreeSpace(), SlotProcessData::kMessageInputListSize);
+        while (block.mDataCount < room && data.mMessageInputQueue.Pop(data.mMessageInputList[block.mDataCount]))
+            ++block.mDataCount;
+        while (block.mChangeCount < SlotProcessData::kParamInputListSize &&
+               data.mParamInputQueue.Pop(data.mParamInputList[block.mChangeCount]))
+            ++block.mChangeCount;
+        while (block.mChangeCount < SlotProcessData::kParamInputListSize &&
+               data.mCrossSlotParamQueue.Pop(data.mParamInputList[block.mChangeCount]))
+            ++block.mChangeCount;
+        // What did not fit waits for the next block.
+        if (!data.mMessageInputQueue.IsEmpty() || !data.mParamInputQueue.IsEmpty() ||
+            !data.mCrossSlotParamQueue.IsEmpty())
+            data.mParamsPending.store(true, std::memory_order_release);
+    }
 
     if (changes == nullptr || mHost == nullptr)
         return;
     if (mMapping != nullptr && mMapping->TakeResetRequest())
         ClearMappingCaches();
+    // Most blocks carry no host changes: then no descriptor is looked up.
+    const int32_t queues = changes->getParameterCount();
+    if (queues <= 0)
+        return;
     const uint32_t instrument = mHost->GetPlayingSlotInstrument(0);
     const ParameterDescriptors* descriptors = InstrumentParamDescArray::FindDescriptors(instrument);
     if (descriptors == nullptr)
         return;
     const uint32_t firstHelper = descriptors->mFirstMIDIHelper;
-    const int32_t queues = changes->getParameterCount();
     for (int32_t q = 0; q < queues; ++q)
     {
         Steinberg::Vst::IParamValueQueue* queue = changes->getParameterData(q);
@@ -1000,12 +1010,17 @@ void ProcessDataManager::SetUpMidi(Steinberg::Vst::IEventList* events, ProcessBl
         if (midiState != 2)
         {
             EngineMidiEvent event;
-            while (midiState != 2 && data.mMidiInputQueue.Pop(event))
-                if (ProcessMidiEventInSlots(slot, block, event, midiState) && midiState == 1)
-                {
-                    data.mDeferredMidiQueue.Push(event);
-                    midiState = 2;
-                }
+            if (data.mMidiPending.exchange(false, std::memory_order_acq_rel))
+            {
+                while (midiState != 2 && data.mMidiInputQueue.Pop(event))
+                    if (ProcessMidiEventInSlots(slot, block, event, midiState) && midiState == 1)
+                    {
+                        data.mDeferredMidiQueue.Push(event);
+                        midiState = 2;
+                    }
+                if (!data.mMidiInputQueue.IsEmpty()) // left for a later block
+                    data.mMidiPending.store(true, std::memory_order_release);
+            }
             // Events deferred by an earlier block; a note-on met in state 1 goes back.
             for (std::size_t n = data.mDeferredMidiQueue.Size(); midiState != 2 && n > 0; --n)
             {
@@ -1028,7 +1043,8 @@ void ProcessDataManager::SetUpMidi(Steinberg::Vst::IEventList* events, ProcessBl
                 count = room;
             }
             int selected = 0;
-            if (mMidiChannelId && mHost != nullptr)
+            // The channel parameter is looked up only for a block that carries events.
+            if (count > 0 && mMidiChannelId && mHost != nullptr)
             {
                 float channelValue = 0.0f;
                 if (mHost->FindParamFloatValue(*mMidiChannelId, channelValue))
@@ -1173,15 +1189,16 @@ void ProcessDataManager::TearDownKorvaneProcessData(ProcessBlock& block, uint32_
     }
     else
     {
-        const uint32_t instrument = mHost != nullptr ? mHost->GetPlayingSlotInstrument(slot) : 0;
-        const ParameterDescriptors* descriptors = InstrumentParamDescArray::FindDescriptors(instrument);
-        const std::size_t free = data.mMessageOutputQueue.FreeSpace();
         uint32_t messages = block.mOutputData != nullptr ? block.mOutputDataCount : 0;
+        const std::size_t free = messages != 0 ? data.mMessageOutputQueue.FreeSpace() : 0;
         if (messages > free)
         {
             KLOG("process", kLogError, "overflow too many output messages");
             messages = static_cast<uint32_t>(free);
         }
+        const ParameterDescriptors* descriptors = nullptr;
+        if (messages != 0)
+            descriptors = InstrumentParamDescArray::FindDescriptors(mHost != nullptr ? mHost->GetPlayingSlotInstrument(slot) : 0);
         for (uint32_t i = 0; i < messages && descriptors != nullptr; ++i)
         {
             const DataMessage& in = block.mOutputData[i];

@@ -8,6 +8,7 @@
 #include <Processor/IProcessor.h>
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -41,10 +42,16 @@ struct SlotProcessData
     std::array<Processor::EventList, kEventListCount> mEventLists {};
     std::array<Processor::EventList*, kEventListCount> mEventListPointers {};
 
-    SpscQueue<Processor::DataMessage, 4096> mMessageInputQueue;      ///< message thread → audio side
-    SpscQueue<Processor::ParameterPacket, 16384> mParamInputQueue;   ///< message thread → audio side
-    SpscQueue<Processor::ParameterPacket, 1792> mCrossSlotParamQueue; ///< another slot's audio side → audio side
-    SpscQueue<Processor::EngineMidiEvent, 1024> mMidiInputQueue;     ///< message thread → audio side
+    /// Raised by every push onto the message, parameter and cross-slot queues below; the block's
+    /// set-up pops them only when it finds it raised.
+    alignas(64) std::atomic<bool> mParamsPending {false};
+    /// The same for the MIDI input queue.
+    std::atomic<bool> mMidiPending {false};
+
+    FlaggedSpscQueue<Processor::DataMessage, 4096> mMessageInputQueue {mParamsPending};      ///< message thread → audio side
+    FlaggedSpscQueue<Processor::ParameterPacket, 16384> mParamInputQueue {mParamsPending};   ///< message thread → audio side
+    FlaggedSpscQueue<Processor::ParameterPacket, 1792> mCrossSlotParamQueue {mParamsPending}; ///< another slot's audio side → audio side
+    FlaggedSpscQueue<Processor::EngineMidiEvent, 1024> mMidiInputQueue {mMidiPending};       ///< message thread → audio side
     SpscQueue<Processor::EngineMidiEvent, 1024> mDeferredMidiQueue;  ///< audio side → later block
     ArenaMessageQueue mMessageOutputQueue;                          ///< audio side → message thread
     SpscQueue<StampedPacket, 4096> mParamOutputQueue;               ///< audio side → message thread

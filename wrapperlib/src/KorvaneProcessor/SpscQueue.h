@@ -75,4 +75,27 @@ private:
     alignas(64) std::atomic<std::size_t> mRead {0};
     alignas(64) std::array<T, Capacity + 1> mStorage {};
 };
+
+/// An SpscQueue whose every push also raises a flag that its consumer may share between several
+/// queues: a consumer that finds the flag clear knows them all empty without reading their
+/// indices (a block that has nothing to take touches one cache line instead of two per queue).
+/// The consumer clears the flag before it pops and raises it again when it leaves elements behind.
+template <typename T, std::size_t Capacity>
+class FlaggedSpscQueue : public SpscQueue<T, Capacity>
+{
+public:
+    explicit FlaggedSpscQueue(std::atomic<bool>& pending) : mPending(pending) {}
+
+    /// Producer: appends a copy, then raises the flag; false (flag untouched) when full.
+    bool Push(const T& item)
+    {
+        if (!SpscQueue<T, Capacity>::Push(item))
+            return false;
+        mPending.store(true, std::memory_order_release);
+        return true;
+    }
+
+private:
+    std::atomic<bool>& mPending;
+};
 } // namespace Korvane::WrapperLib

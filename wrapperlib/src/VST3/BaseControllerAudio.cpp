@@ -12,6 +12,7 @@
 #include "CLog.h"
 
 #include <cmath>
+#include <emmintrin.h>
 #include <cstring>
 #include <string>
 
@@ -51,6 +52,21 @@ void BaseController::SoftLimit(float* samples, int32_t count)
 {
     if (samples == nullptr)
         return;
+    // Most blocks stay below the threshold everywhere: one pass of four-wide comparisons tells
+    // (a NaN compares false, as in LimitSample) before any sample is looked at one by one.
+    {
+        const __m128 threshold = _mm_set1_ps(kLimiterThreshold);
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        __m128 above = _mm_setzero_ps();
+        int32_t k = 0;
+        for (; k + 4 <= count; k += 4)
+            above = _mm_or_ps(above, _mm_cmpgt_ps(_mm_and_ps(_mm_loadu_ps(samples + k), magnitude), threshold));
+        bool any = _mm_movemask_ps(above) != 0;
+        for (; k < count && !any; ++k)
+            any = std::fabs(samples[k]) > kLimiterThreshold;
+        if (!any)
+            return;
+    }
     int32_t i = 0;
     for (; i + 4 <= count; i += 4)
     {

@@ -1,0 +1,210 @@
+// The time of one 512-frame block at 44.1 kHz on a host's audio thread, as JUCE's VST3 hosting
+// meets the bundle: the product beside the test instrument bundle in the same run, each with its
+// editor closed and open. The blocks run at the pace of the sample rate on a thread of their own
+// while the message thread runs its loop, as in a playing host; each row reports the median, 99th
+// percentile and maximum of the blocks' times in microseconds. The product finds no synthesizer:
+// its virtual MIDI port folder is private and empty.
+// Pin the program to two processors for figures that compare (taskset -c 12,13).
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <benchmark/benchmark.h>
+
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <pthread.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+constexpr double kSampleRate = 44100.0;
+constexpr int kBlockSize = 512;
+/// Blocks played before the timed ones: the first touch of the instance's buffers and code.
+constexpr int kWarmUpBlocks = 50;
+/// Timed blocks of a row (about 11.6 s of playing).
+constexpr int kTimedBlocks = 1000;
+/// The instance's start-up (the product's first fetch of its state, its timers) before playing.
+constexpr int kStartUpMs = 3000;
+/// The editor's first frames before playing.
+constexpr int kEditorSettleMs = 1500;
+
+/// JUCE's message thread, the VST3 format and a private, empty virtual MIDI port folder, for one
+/// row.
+struct HostEnvironment
+{
+    HostEnvironment()
+    {
+        char pattern[] = "/tmp/qnx-audio-block-bench-XXXXXX";
+        if (::mkdtemp(pattern) != nullptr)
+        {
+            folder = pattern;
+            ::setenv("QUARTONYX_VIRTUAL_MIDI_DIR", folder.c_str(), 1);
+        }
+    }
+    ~HostEnvironment()
+    {
+        if (!folder.empty())
+            ::rmdir(folder.c_str());
+    }
+    std::string folder;
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::VST3PluginFormat format;
+};
+
+/// JUCE looks up the window manager's atoms without creating them and uses them all the same: on
+/// a display without a window manager (Xvfb) they are None, and the server refuses each request
+/// that names one. Nothing is lost by such a refusal; other errors are told.
+int IgnoreAbsentAtoms(Display* display, XErrorEvent* event)
+{
+    if (event->error_code == BadAtom && event->resourceid == None)
+        return 0;
+    char text[256] = {};
+    XGetErrorText(display, event->error_code, text, sizeof(text));
+    std::fprintf(stderr, "X error: %s (request %d)\n", text, static_cast<int>(event->request_code));
+    return 0;
+}
+
+/// The host's window around an editor: undecorated, at the origin.
+struct HostWindow : juce::Component
+{
+    explicit HostWindow(juce::AudioProcessorEditor* e) : editor(e)
+    {
+        setOpaque(true);
+        addAndMakeVisible(*editor);
+        setSize(std::max(1, editor->getWidth()), std::max(1, editor->getHeight()));
+        setTopLeftPosition(0, 0);
+        addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        setVisible(true);
+    }
+    ~HostWindow() override { editor.reset(); }
+    void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::darkgrey); }
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+/// The value below which the given share of the sorted times lies.
+double Quantile(const std::vector<double>& sorted, double share)
+{
+    if (sorted.empty())
+        return 0.0;
+    const auto index = static_cast<std::size_t>(share * static_cast<double>(sorted.size() - 1) + 0.5);
+    return sorted[std::min(index, sorted.size() - 1)];
+}
+
+/// Plays blocks of silence through the instance on an audio thread of its own at the pace of the
+/// sample rate while this (the message) thread runs its loop; answers each timed block's time in
+/// microseconds.
+std::vector<double> PlayBlocks(juce::AudioPluginInstance& instance)
+{
+    std::vector<double> times(kTimedBlocks, 0.0);
+    std::atomic<bool> done {false};
+    std::thread audio([&] {
+        pthread_setname_np(pthread_self(), "Host Audio");
+        const int channels = std::max(instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels());
+        juce::AudioBuffer<float> buffer(std::max(2, channels), kBlockSize);
+        juce::MidiBuffer midi;
+        const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(kBlockSize / kSampleRate));
+        auto next = std::chrono::steady_clock::now();
+        for (int b = -kWarmUpBlocks; b < kTimedBlocks; ++b)
+        {
+            buffer.clear();
+            midi.clear();
+            const auto start = std::chrono::steady_clock::now();
+            instance.processBlock(buffer, midi);
+            const auto elapsed = std::chrono::steady_clock::now() - start;
+            if (b >= 0)
+                times[static_cast<std::size_t>(b)] = std::chrono::duration<double, std::micro>(elapsed).count();
+            next += period;
+            std::this_thread::sleep_until(next);
+        }
+        done = true;
+    });
+    while (!done.load())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    audio.join();
+    return times;
+}
+
+/// One row: the bundle's instance, its editor open or not, its blocks' median, p99 and maximum.
+void BM_AudioBlock(benchmark::State& state, const std::string& bundle, bool editorOpen)
+{
+    HostEnvironment host; // the toolkit's shutdown at the end of the row unloads the module
+    juce::OwnedArray<juce::PluginDescription> types;
+    host.format.findAllTypesForFile(types, bundle);
+    if (types.isEmpty())
+    {
+        state.SkipWithError("the scan found no plug-in in the bundle");
+        return;
+    }
+    juce::String error;
+    std::unique_ptr<juce::AudioPluginInstance> instance =
+        host.format.createInstanceFromDescription(*types[0], kSampleRate, kBlockSize, error);
+    if (instance == nullptr)
+    {
+        const std::string message = ("the plug-in could not be instantiated: " + error).toStdString();
+        state.SkipWithError(message.c_str());
+        return;
+    }
+    instance->enableAllBuses();
+    instance->prepareToPlay(kSampleRate, kBlockSize);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(kStartUpMs);
+    std::unique_ptr<HostWindow> window;
+    if (editorOpen)
+    {
+        XSetErrorHandler(IgnoreAbsentAtoms);
+        juce::AudioProcessorEditor* editor = instance->createEditor();
+        if (editor == nullptr)
+        {
+            state.SkipWithError("the plug-in has no editor (or there is no display)");
+            return;
+        }
+        window = std::make_unique<HostWindow>(editor);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(kEditorSettleMs);
+    }
+    std::vector<double> times;
+    for (auto _ : state)
+        times = PlayBlocks(*instance);
+    window.reset();
+    instance->releaseResources();
+    instance.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+
+    std::sort(times.begin(), times.end());
+    state.counters["median_us"] = Quantile(times, 0.5);
+    state.counters["p99_us"] = Quantile(times, 0.99);
+    state.counters["max_us"] = times.empty() ? 0.0 : times.back();
+    state.counters["blocks"] = static_cast<double>(times.size());
+}
+
+void RegisterRows()
+{
+    // QNX_AUDIO_BENCH_BUNDLE names another build of the product's bundle to measure in its place.
+    const char* other = std::getenv("QNX_AUDIO_BENCH_BUNDLE");
+    const std::string product = other != nullptr && *other != '\0' ? other : QNX_PRODUCT_BUNDLE;
+    const std::string testSynth = QNX_TEST_SYNTH_BUNDLE;
+    for (const bool editorOpen : {false, true})
+    {
+        const std::string suffix = editorOpen ? "/editor_open" : "/editor_closed";
+        // The peer first and the product after it, so that each pair is measured side by side.
+        benchmark::RegisterBenchmark(("BM_AudioBlock/QnxTestSynth" + suffix).c_str(), BM_AudioBlock, testSynth, editorOpen)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1);
+        benchmark::RegisterBenchmark(("BM_AudioBlock/QuartonyxConnect" + suffix).c_str(), BM_AudioBlock, product, editorOpen)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1);
+    }
+}
+
+const bool kRegistered = (RegisterRows(), true);
+} // namespace
