@@ -24,7 +24,7 @@ frozen=$3
 work=$4
 # A host built with AddressSanitizer needs the sanitizer's runtime first among the preloaded
 # libraries, ahead of the frozen clock.
-asan=$(ldd "$host" | awk '/libasan/ {print $3; exit}')
+asan=$(ldd "$host" | awk '/libasan/ && !found {print $3; found = 1}')
 preload="${asan:+$asan }$frozen"
 rm -rf "$work"
 mkdir -p "$work/home"
