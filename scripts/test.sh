@@ -14,8 +14,9 @@ home_state() {
 home_before=$(home_state)
 if [ "${QNX_BUILD_TYPE:-Test}" = Sanitize ]; then
   # Stop at the first finding with its stack. Leaks are not checked: the toolkit's and the
-  # singletons' process-wide objects are released by the process's end, on purpose.
-  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=0}
+  # singletons' process-wide objects are released by the process's end, on purpose. The
+  # suppressions name faults inside system libraries only, each with its reason.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=0:suppressions=$here/scripts/sanitize-asan.supp}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 fi
 # GUI tests need a display; run them all under one virtual X server. Mesa keeps its shader cache

@@ -417,7 +417,8 @@ public:
 
 TEST_F(SynthControllerTest, InTheStandaloneProgramThePresetFetchedFromTheSynthesizerWinsOverARestoredState)
 {
-    StandaloneHostApplication host;
+    // The controller holds its host context until the fixture terminates it, after this body.
+    static StandaloneHostApplication host;
     auto* a = new QuartonyxController();
     a->SetResourceFileNames("Quartonyx Connect");
     mControllers.push_back(a);

@@ -4,6 +4,7 @@
 #include "TestHostStream.h"
 
 #include "pluginterfaces/base/funknown.h"
+#include "vst3/NksInterfaces.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,17 +12,11 @@
 
 namespace Korvane::Tools
 {
-/// The plug-in's metadata interface for NKS-aware hosts (same layout and id as the plug-in's).
-/// Not in an unnamed namespace: the compiler would take the class for one without implementations
-/// and turn the call into a pure virtual one.
-class INksMetadata : public Steinberg::FUnknown
-{
-public:
-    virtual Steinberg::tresult PLUGIN_API getMetadata(Steinberg::IBStream* stream) = 0;
-};
-
 namespace
 {
+// The plug-in's own interface type, so the call goes to the class the plug-in implements; its id
+// is spelt out here, as the host links none of the plug-in's interface definitions.
+using INksMetadata = nks::INKSMetadataPlugin;
 const Steinberg::TUID kNksMetadataIid = INLINE_UID(0x4B4F5256, 0x4E4B534D, 0x8E21C4A7, 0x63F0D952);
 
 } // namespace

@@ -22,6 +22,10 @@ host=$1
 bundle=$2
 frozen=$3
 work=$4
+# A host built with AddressSanitizer needs the sanitizer's runtime first among the preloaded
+# libraries, ahead of the frozen clock.
+asan=$(ldd "$host" | awk '/libasan/ && !found {print $3; found = 1}')
+preload="${asan:+$asan }$frozen"
 rm -rf "$work"
 mkdir -p "$work/home"
 cd "$work"
@@ -57,7 +61,7 @@ menu=(menu-item Calibration click $settings wait 600 expect-pixel 492,420=262A31
 # shellcheck disable=SC2046
 second=$(date +%s)
 stamp=$(date -d "@$second" +%Y_%m_%d-%Hh%M_%S)
-LD_PRELOAD="$frozen" QNX_FROZEN_TIME=$second HOME="$work/home" XDG_DATA_HOME="$work/data" \
+LD_PRELOAD="$preload" QNX_FROZEN_TIME=$second HOME="$work/home" XDG_DATA_HOME="$work/data" \
   "$host" "$copy" wait 3000 editor start.png \
   "${menu[@]}" sim-mark click $vcf wait 600 click $cancel wait 800 sim-silent "CALIBRATION" \
   sim "fault calibration-hold-at 50" \

@@ -37,6 +37,7 @@ if [ "${QNX_PLAIN_USER_RUN:-}" != 1 ]; then
   runuser -u "$user" -- env -i HOME="$run" USER="$user" LOGNAME="$user" PATH=/usr/local/bin:/usr/bin:/bin \
     LANG=C.UTF-8 QNX_PLAIN_USER_RUN=1 QUARTONYX_NO_WELCOME="${QUARTONYX_NO_WELCOME:-}" \
     XDG_CONFIG_DIRS="${XDG_CONFIG_DIRS:-/etc/xdg}" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
     bash "$0" "$source" "$build" || status=$?
   rm -rf "$run"
   exit $status
