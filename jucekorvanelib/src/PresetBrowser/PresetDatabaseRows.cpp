@@ -426,11 +426,13 @@ void PresetDatabase::LinkPresetToCharacteristics(const std::map<std::string, std
 int64_t PresetDatabase::InsertPresetRow(const PresetDataId& id, const std::string& path, const LookupKeys& keys,
                                         int64_t lastWrite, bool hidden)
 {
-    const std::vector<SqlValue> values = PresetRowValues(*this, id, path, keys, lastWrite, hidden);
+    std::vector<SqlValue> values = PresetRowValues(*this, id, path, keys, lastWrite, hidden);
     // A row another instance added for the same file meanwhile is updated instead.
-    const int64_t key = QueryInteger({std::string("INSERT INTO Preset_Id (") + kPresetRowColumns + ") VALUES (" +
-                                          SqlPlaceholders(values.size()) + ")" + kPresetRowUpsert,
-                                      values});
+    static const std::string insert = std::string("INSERT INTO Preset_Id (") + kPresetRowColumns + ") VALUES (" +
+                                      SqlPlaceholders(values.size()) + ")" + kPresetRowUpsert;
+    SqlText statement(insert);
+    statement.mValues = std::move(values);
+    const int64_t key = QueryInteger(statement);
     LinkPresetToCharacteristics(id.mCharacteristics, key, keys);
     return key;
 }
@@ -440,7 +442,8 @@ void PresetDatabase::UpdatePresetRow(int64_t key, const PresetDataId& id, const 
 {
     std::vector<SqlValue> values = PresetRowValues(*this, id, path, keys, lastWrite, hidden);
     values.emplace_back(key);
-    execute(std::string("UPDATE Preset_Id SET ") + kPresetRowAssignments + " WHERE key_id = ?", values);
+    static const std::string update = std::string("UPDATE Preset_Id SET ") + kPresetRowAssignments + " WHERE key_id = ?";
+    execute(update, values);
     LinkPresetToCharacteristics(id.mCharacteristics, key, keys);
 }
 
