@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
@@ -199,6 +200,63 @@ const std::vector<ImportRow>& ScannedRows()
 /// links) inserted straight through SQLite into the same empty tables, with the product's
 /// connection settings, two statements prepared once and a commit every 33 presets, as the
 /// scan commits. No file is read.
+/// Writes `rows` into the empty tables of `connection` as the bound does; answers the rows written.
+std::size_t ImportRows(sqlite3* connection, const std::vector<ImportRow>& rows)
+{
+    sqlite3_stmt* preset = nullptr;
+    sqlite3_stmt* link = nullptr;
+    Check(connection, sqlite3_prepare_v2(connection,
+                                         (std::string("INSERT INTO Preset_Id (") + kImportColumns +
+                                          ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").c_str(),
+                                         -1, &preset, nullptr));
+    Check(connection, sqlite3_prepare_v2(connection,
+                                         "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) "
+                                         "VALUES (?, ?)",
+                                         -1, &link, nullptr));
+    std::size_t written = 0;
+    Check(connection, sqlite3_exec(connection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+    {
+        const ImportRow& row = rows[i];
+        for (std::size_t c = 0; c < row.mColumns.size(); ++c)
+        {
+            const int index = static_cast<int>(c) + 1;
+            if (const auto* number = std::get_if<int64_t>(&row.mColumns[c]))
+                sqlite3_bind_int64(preset, index, *number);
+            else
+            {
+                const std::string& text = std::get<std::string>(row.mColumns[c]);
+                sqlite3_bind_text(preset, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+            }
+        }
+        Check(connection, sqlite3_step(preset));
+        sqlite3_reset(preset);
+        const sqlite3_int64 key = sqlite3_last_insert_rowid(connection);
+        ++written;
+        for (const int64_t characteristic : row.mCharacteristics)
+        {
+            sqlite3_bind_int64(link, 1, key);
+            sqlite3_bind_int64(link, 2, characteristic);
+            Check(connection, sqlite3_step(link));
+            sqlite3_reset(link);
+            ++written;
+        }
+        if (i % 33 == 32)
+        {
+            Check(connection, sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr));
+            Check(connection, sqlite3_exec(connection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+        }
+    }
+    Check(connection, sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr));
+    sqlite3_finalize(preset);
+    sqlite3_finalize(link);
+    return written;
+}
+
+/// The bound of the first scan: the rows it writes (10,000 presets and their characteristic
+/// links) inserted straight through SQLite into the same empty tables, with the product's
+/// connection settings, two statements prepared once and a commit every 33 presets, as the
+/// scan commits. No file is read.
 void BM_ImportBoundSqlite3(benchmark::State& state)
 {
     const std::vector<ImportRow>& rows = ScannedRows();
@@ -211,53 +269,7 @@ void BM_ImportBoundSqlite3(benchmark::State& state)
         PresetDatabase(database.string()).CreateTables();
         sqlite3* connection = OpenLikeTheProduct(database);
         state.ResumeTiming();
-        sqlite3_stmt* preset = nullptr;
-        sqlite3_stmt* link = nullptr;
-        Check(connection, sqlite3_prepare_v2(connection,
-                                             (std::string("INSERT INTO Preset_Id (") + kImportColumns +
-                                              ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").c_str(),
-                                             -1, &preset, nullptr));
-        Check(connection, sqlite3_prepare_v2(connection,
-                                             "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) "
-                                             "VALUES (?, ?)",
-                                             -1, &link, nullptr));
-        written = 0;
-        Check(connection, sqlite3_exec(connection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
-        for (std::size_t i = 0; i < rows.size(); ++i)
-        {
-            const ImportRow& row = rows[i];
-            for (std::size_t c = 0; c < row.mColumns.size(); ++c)
-            {
-                const int index = static_cast<int>(c) + 1;
-                if (const auto* number = std::get_if<int64_t>(&row.mColumns[c]))
-                    sqlite3_bind_int64(preset, index, *number);
-                else
-                {
-                    const std::string& text = std::get<std::string>(row.mColumns[c]);
-                    sqlite3_bind_text(preset, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-                }
-            }
-            Check(connection, sqlite3_step(preset));
-            sqlite3_reset(preset);
-            const sqlite3_int64 key = sqlite3_last_insert_rowid(connection);
-            ++written;
-            for (const int64_t characteristic : row.mCharacteristics)
-            {
-                sqlite3_bind_int64(link, 1, key);
-                sqlite3_bind_int64(link, 2, characteristic);
-                Check(connection, sqlite3_step(link));
-                sqlite3_reset(link);
-                ++written;
-            }
-            if (i % 33 == 32)
-            {
-                Check(connection, sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr));
-                Check(connection, sqlite3_exec(connection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
-            }
-        }
-        Check(connection, sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr));
-        sqlite3_finalize(preset);
-        sqlite3_finalize(link);
+        written = ImportRows(connection, rows);
         state.PauseTiming();
         sqlite3_close_v2(connection);
         state.ResumeTiming();
@@ -267,6 +279,40 @@ void BM_ImportBoundSqlite3(benchmark::State& state)
                                                    benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ImportBoundSqlite3)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+/// The first scan and its bound one after the other, five times, on a shared machine: the
+/// fastest of each and their ratio (the goal is at most 1.5).
+void BM_FirstScanOverImportBound(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const std::vector<ImportRow>& rows = ScannedRows();
+    const fs::path scanned = Library() / "pair-scan.db3";
+    const fs::path imported = Library() / "pair-import.db3";
+    double scan = 1e9;
+    double bound = 1e9;
+    for (auto _ : state)
+    {
+        RemoveDatabase(scanned);
+        auto browser = NewBrowser(scanned);
+        PresetFileTimes times;
+        const Clock::time_point scanStart = Clock::now();
+        benchmark::DoNotOptimize(browser->processPresetsFiles(InstrumentFolder(), times, "", false));
+        scan = std::min(scan, std::chrono::duration<double, std::milli>(Clock::now() - scanStart).count());
+        browser.reset();
+
+        RemoveDatabase(imported);
+        PresetDatabase(imported.string()).CreateTables();
+        sqlite3* connection = OpenLikeTheProduct(imported);
+        const Clock::time_point importStart = Clock::now();
+        benchmark::DoNotOptimize(ImportRows(connection, rows));
+        bound = std::min(bound, std::chrono::duration<double, std::milli>(Clock::now() - importStart).count());
+        sqlite3_close_v2(connection);
+    }
+    state.counters["scan_ms"] = scan;
+    state.counters["bound_ms"] = bound;
+    state.counters["ratio"] = scan / bound;
+}
+BENCHMARK(BM_FirstScanOverImportBound)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 /// A start-up's scan of a library that did not change: one status query per file.
 void BM_ProcessPresetsFilesUnchanged(benchmark::State& state)
