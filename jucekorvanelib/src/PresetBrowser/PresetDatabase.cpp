@@ -475,6 +475,11 @@ int64_t PresetDatabase::QueryInteger(const SqlText& statement)
     return std::strtoll(QueryText(statement).c_str(), nullptr, 10);
 }
 
+int64_t PresetDatabase::LastInsertRowId()
+{
+    return static_cast<int64_t>(sqlite3_last_insert_rowid(Connection()));
+}
+
 bool PresetDatabase::InTransaction()
 {
     return sqlite3_get_autocommit(Connection()) == 0;

@@ -128,6 +128,8 @@ public:
     std::string QueryText(const SqlText& statement);
     /// The first column of the first row as an integer; 0 when there is no row.
     int64_t QueryInteger(const SqlText& statement);
+    /// The key of the last row the calling thread's connection inserted (0 before any).
+    int64_t LastInsertRowId();
 
     // ----- Transactions -----
 
