@@ -1,5 +1,6 @@
 // The preset library's database on a large generated library: the first population of 10,000
-// preset files, the re-scan of an unchanged library, the check of the file on opening, one filter
+// preset files beside the bound SQLite itself sets (the same rows imported straight through its
+// interface, in the same commits), the re-scan of an unchanged library, the check of the file on opening, one filter
 // query with three characteristics over the 10,000 rows, the info panel's record of a large
 // selection, and a controller keyboard's push on a bank.
 
@@ -11,12 +12,17 @@
 #include "PresetBrowser/PresetInfoModel.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <map>
+#include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 using namespace Korvane::JuceKorvaneLib;
@@ -117,6 +123,196 @@ void BM_ProcessPresetsFilesNew(benchmark::State& state)
                                                    benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ProcessPresetsFilesNew)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+/// One preset row as the scan wrote it: its columns (integers or texts) and the keys of its
+/// characteristics.
+struct ImportRow
+{
+    std::vector<std::variant<int64_t, std::string>> mColumns;
+    std::vector<int64_t> mCharacteristics;
+};
+
+constexpr const char* kImportColumns =
+    "name, type_v2, subtype_v2, instrument_key, sound_designer, pack, comment, file_path, time_last_save, favorite, "
+    "instrument_variation_key_id, mode, instrument_key_part1, instrument_key_part2, "
+    "instrument_variation_part1_key_id, instrument_variation_part2_key_id, hide_in_browser, artist";
+
+void Check(sqlite3* connection, int code)
+{
+    if (code != SQLITE_OK && code != SQLITE_ROW && code != SQLITE_DONE)
+        throw std::runtime_error(sqlite3_errmsg(connection));
+}
+
+sqlite3* OpenLikeTheProduct(const fs::path& database)
+{
+    sqlite3* connection = nullptr;
+    if (sqlite3_open_v2(database.c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
+        throw std::runtime_error("cannot open " + database.string());
+    Check(connection, sqlite3_exec(connection, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr));
+    Check(connection, sqlite3_exec(connection, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr));
+    return connection;
+}
+
+/// The preset rows and characteristic links of a first scan of the library, read back from the
+/// database it wrote.
+const std::vector<ImportRow>& ScannedRows()
+{
+    static const std::vector<ImportRow> rows = [] {
+        PopulatedBrowser("import-source.db3").reset();
+        sqlite3* connection = OpenLikeTheProduct(Library() / "import-source.db3");
+        std::vector<ImportRow> read;
+        std::map<int64_t, std::size_t> byKey;
+        sqlite3_stmt* statement = nullptr;
+        Check(connection, sqlite3_prepare_v2(connection,
+                                             (std::string("SELECT key_id, ") + kImportColumns +
+                                              " FROM Preset_Id ORDER BY key_id").c_str(),
+                                             -1, &statement, nullptr));
+        while (sqlite3_step(statement) == SQLITE_ROW)
+        {
+            ImportRow row;
+            for (int c = 1; c < sqlite3_column_count(statement); ++c)
+            {
+                if (sqlite3_column_type(statement, c) == SQLITE_INTEGER)
+                    row.mColumns.emplace_back(static_cast<int64_t>(sqlite3_column_int64(statement, c)));
+                else
+                    row.mColumns.emplace_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, c))));
+            }
+            byKey[sqlite3_column_int64(statement, 0)] = read.size();
+            read.push_back(std::move(row));
+        }
+        sqlite3_finalize(statement);
+        Check(connection, sqlite3_prepare_v2(connection,
+                                             "SELECT preset_key, characteristic_key FROM Preset_Characteristics "
+                                             "ORDER BY key_id",
+                                             -1, &statement, nullptr));
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            read[byKey.at(sqlite3_column_int64(statement, 0))].mCharacteristics.push_back(
+                sqlite3_column_int64(statement, 1));
+        sqlite3_finalize(statement);
+        sqlite3_close_v2(connection);
+        return read;
+    }();
+    return rows;
+}
+
+/// The bound of the first scan: the rows it writes (10,000 presets and their characteristic
+/// links) inserted straight through SQLite into the same empty tables, with the product's
+/// connection settings, two statements prepared once and a commit every 33 presets, as the
+/// scan commits. No file is read.
+/// Writes `rows` into the empty tables of `connection` as the bound does; answers the rows written.
+std::size_t ImportRows(sqlite3* connection, const std::vector<ImportRow>& rows)
+{
+    sqlite3_stmt* preset = nullptr;
+    sqlite3_stmt* link = nullptr;
+    Check(connection, sqlite3_prepare_v2(connection,
+                                         (std::string("INSERT INTO Preset_Id (") + kImportColumns +
+                                          ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").c_str(),
+                                         -1, &preset, nullptr));
+    Check(connection, sqlite3_prepare_v2(connection,
+                                         "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) "
+                                         "VALUES (?, ?)",
+                                         -1, &link, nullptr));
+    std::size_t written = 0;
+    Check(connection, sqlite3_exec(connection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+    {
+        const ImportRow& row = rows[i];
+        for (std::size_t c = 0; c < row.mColumns.size(); ++c)
+        {
+            const int index = static_cast<int>(c) + 1;
+            if (const auto* number = std::get_if<int64_t>(&row.mColumns[c]))
+                sqlite3_bind_int64(preset, index, *number);
+            else
+            {
+                const std::string& text = std::get<std::string>(row.mColumns[c]);
+                sqlite3_bind_text(preset, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+            }
+        }
+        Check(connection, sqlite3_step(preset));
+        sqlite3_reset(preset);
+        const sqlite3_int64 key = sqlite3_last_insert_rowid(connection);
+        ++written;
+        for (const int64_t characteristic : row.mCharacteristics)
+        {
+            sqlite3_bind_int64(link, 1, key);
+            sqlite3_bind_int64(link, 2, characteristic);
+            Check(connection, sqlite3_step(link));
+            sqlite3_reset(link);
+            ++written;
+        }
+        if (i % 33 == 32)
+        {
+            Check(connection, sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr));
+            Check(connection, sqlite3_exec(connection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+        }
+    }
+    Check(connection, sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr));
+    sqlite3_finalize(preset);
+    sqlite3_finalize(link);
+    return written;
+}
+
+/// The bound of the first scan: the rows it writes (10,000 presets and their characteristic
+/// links) inserted straight through SQLite into the same empty tables, with the product's
+/// connection settings, two statements prepared once and a commit every 33 presets, as the
+/// scan commits. No file is read.
+void BM_ImportBoundSqlite3(benchmark::State& state)
+{
+    const std::vector<ImportRow>& rows = ScannedRows();
+    const fs::path database = Library() / "import.db3";
+    std::size_t written = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        RemoveDatabase(database);
+        PresetDatabase(database.string()).CreateTables();
+        sqlite3* connection = OpenLikeTheProduct(database);
+        state.ResumeTiming();
+        written = ImportRows(connection, rows);
+        state.PauseTiming();
+        sqlite3_close_v2(connection);
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = static_cast<double>(written);
+    state.counters["files/s"] = benchmark::Counter(static_cast<double>(rows.size()) * static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ImportBoundSqlite3)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+/// The first scan and its bound one after the other, five times, on a shared machine: the
+/// fastest of each and their ratio (the goal is at most 1.5).
+void BM_FirstScanOverImportBound(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const std::vector<ImportRow>& rows = ScannedRows();
+    const fs::path scanned = Library() / "pair-scan.db3";
+    const fs::path imported = Library() / "pair-import.db3";
+    double scan = 1e9;
+    double bound = 1e9;
+    for (auto _ : state)
+    {
+        RemoveDatabase(scanned);
+        auto browser = NewBrowser(scanned);
+        PresetFileTimes times;
+        const Clock::time_point scanStart = Clock::now();
+        benchmark::DoNotOptimize(browser->processPresetsFiles(InstrumentFolder(), times, "", false));
+        scan = std::min(scan, std::chrono::duration<double, std::milli>(Clock::now() - scanStart).count());
+        browser.reset();
+
+        RemoveDatabase(imported);
+        PresetDatabase(imported.string()).CreateTables();
+        sqlite3* connection = OpenLikeTheProduct(imported);
+        const Clock::time_point importStart = Clock::now();
+        benchmark::DoNotOptimize(ImportRows(connection, rows));
+        bound = std::min(bound, std::chrono::duration<double, std::milli>(Clock::now() - importStart).count());
+        sqlite3_close_v2(connection);
+    }
+    state.counters["scan_ms"] = scan;
+    state.counters["bound_ms"] = bound;
+    state.counters["ratio"] = scan / bound;
+}
+BENCHMARK(BM_FirstScanOverImportBound)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 /// A start-up's scan of a library that did not change: one status query per file.
 void BM_ProcessPresetsFilesUnchanged(benchmark::State& state)

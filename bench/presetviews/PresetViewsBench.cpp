@@ -1,6 +1,7 @@
 // Costs of the preset library's views: filling and laying out a filled list, selecting every
-// name of a 200-item list with its selection signal connected, and building and painting the
-// result list's rows of 10,000 presets.
+// name of a list with its selection signal connected, and building and painting the result
+// list's rows, each over 200, 2,000 and 20,000 items: the cost per item stays flat when the work
+// grows linearly with the list (the _BigO rows give the fitted order).
 #include "DeclarativeUI/SignalTypes.h"
 #include "DeclarativeUI/SignalInfo.h"
 #include "PresetBrowser/BrowserPanelLink.h"
@@ -48,10 +49,10 @@ std::unique_ptr<SimpleFilledComponent> MakeViewList(int columns)
     return list;
 }
 
-void BM_FilledListFillAndLayout(benchmark::State& state)
+void BM_FilledListFillAndLayout(benchmark::State& state, int columns)
 {
     EnsureJuceForViews();
-    auto list = MakeViewList(static_cast<int>(state.range(1)));
+    auto list = MakeViewList(columns);
     const std::vector<std::string> names = ViewNames(static_cast<int>(state.range(0)));
     for (auto _ : state)
     {
@@ -59,9 +60,13 @@ void BM_FilledListFillAndLayout(benchmark::State& state)
         benchmark::DoNotOptimize(list->getHeight());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
 }
-// Items, then columns (0: a flow of items as wide as their texts).
-BENCHMARK(BM_FilledListFillAndLayout)->Args({200, 4})->Args({200, 0})->Args({1000, 4})->Unit(benchmark::kMicrosecond);
+// Four columns, and a flow of items as wide as their texts.
+BENCHMARK_CAPTURE(BM_FilledListFillAndLayout, columns4, 4)
+    ->Arg(200)->Arg(2000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FilledListFillAndLayout, flow, 0)
+    ->Arg(200)->Arg(2000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 
 void BM_FilledListSelectAll(benchmark::State& state)
 {
@@ -81,8 +86,9 @@ void BM_FilledListSelectAll(benchmark::State& state)
     }
     benchmark::DoNotOptimize(told);
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_FilledListSelectAll)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FilledListSelectAll)->Arg(200)->Arg(2000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 
 /// A result list holding the browser's rows, as the library page shows them.
 class BenchRows : public SRows<BrowserResultRow>, public ResultList, public IBrowserResultRowsView
@@ -140,6 +146,8 @@ void BM_ResultListBuildAndPaint(benchmark::State& state)
         list.paintEntireComponent(g, false);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ResultListBuildAndPaint)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResultListBuildAndPaint)
+    ->Arg(200)->Arg(2000)->Arg(10000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -333,6 +333,21 @@ TEST_F(FilledListParts, SelectionSkipsTheAdditionalAndTheLastElement)
     EXPECT_EQ(signals, (std::vector<std::string> {"AddOrRemoveNames a 1", "SelectedNames a,b", "ElementClicked"}));
 }
 
+TEST_F(FilledListParts, ARefillKeepsTheSelectedNamesWhereverTheyMoveAndSelectsNoOther)
+{
+    // The list refilled in another order (the narrowing of a filter list reorders it): the place
+    // of a selected name does not pass its selection to the name that comes there.
+    auto list = Make(GridData(3));
+    list->FillWithNames({"a", "b", "c"});
+    list->SetSelectedNames({"b"});
+    list->FillWithNames({"b", "c", "a"});
+    EXPECT_EQ(list->GetSelectedNames(), std::vector<std::string> {"b"});
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(list->GetItem(i)->GetToggleState(), list->GetItem(i)->GetFullText() == "b") << i;
+    list->FillWithNames({"d", "e"});
+    EXPECT_TRUE(list->GetSelectedNames().empty());
+}
+
 TEST_F(FilledListParts, AddingATypedNameKeepsOneAdditionalElementLast)
 {
     struct Case

@@ -276,6 +276,73 @@ TEST_F(PresetDatabaseRowsTest, ScannedRowsCarryTheirLookupsAndARewriteReplacesTh
     EXPECT_TRUE(mDatabase->GetPresetFileTimes(12).empty());
 }
 
+TEST_F(PresetDatabaseRowsTest, AFileAddedAgainKeepsItsRowAndKeyWhileOtherFilesGetNewOnes)
+{
+    // As when another instance wrote the row of the same file between this one's look and write.
+    PresetDataId first = MakeId("Pads", "Glass", "Pad", "Warm", "Ada");
+    first.mCharacteristics["Mood"] = {"Dark", "Calm"};
+    const std::string path = (mRoot / "Glass").string();
+    const int64_t key = AddRow(first, path);
+    const int64_t otherKey = AddRow(MakeId("Pads", "Other"), (mRoot / "Other").string());
+    ASSERT_NE(key, 0);
+    ASSERT_NE(otherKey, key);
+
+    PresetDataId again = first;
+    again.mName = "Glass Two";
+    again.mCharacteristics = {{"Timbre", {"Bright"}}};
+    EXPECT_EQ(AddRow(again, path), key) << "the key of the row written, not the last one inserted";
+    EXPECT_EQ(Texts(*mDatabase, "SELECT name FROM Preset_Id WHERE key_id = " + std::to_string(key)),
+              std::vector<std::string> {"Glass Two"});
+    EXPECT_EQ(Texts(*mDatabase, "SELECT COUNT(*) FROM Preset_Id"), std::vector<std::string> {"2"});
+    EXPECT_EQ(Texts(*mDatabase, "SELECT c.name FROM Preset_Characteristics pc JOIN Characteristics c ON "
+                                "c.key_id = pc.characteristic_key WHERE pc.preset_key = " + std::to_string(key)),
+              std::vector<std::string> {"Bright"});
+    const int64_t third = AddRow(MakeId("Pads", "Third"), (mRoot / "Third").string());
+    EXPECT_NE(third, key);
+    EXPECT_NE(third, otherKey);
+}
+
+TEST_F(PresetDatabaseRowsTest, AStatementRunAgainTakesItsNewValuesAlsoInsideItsOwnRowsAndAfterAFailure)
+{
+    const std::string insert = "INSERT INTO Artists (name) VALUES (?)";
+    for (const char* name : {"a", "b", "c"})
+        mDatabase->execute(insert, {std::string(name)});
+    EXPECT_THROW(mDatabase->execute(insert, {std::string("b")}), DatabaseError) << "unique names";
+    mDatabase->execute(insert, {std::string("d")});
+
+    // The same text run again while its first run still delivers rows.
+    struct Nested
+    {
+        PresetDatabase* database;
+        std::vector<std::string> seen;
+    } nested {mDatabase.get(), {}};
+    const std::string select = "SELECT name FROM Artists WHERE name >= ? ORDER BY name";
+    mDatabase->execute(select, {std::string("c")},
+                       [](void* context, int, char** texts, char**) {
+                           auto& state = *static_cast<Nested*>(context);
+                           state.seen.emplace_back(texts[0]);
+                           if (state.seen.size() == 1)
+                               state.database->execute("SELECT name FROM Artists WHERE name >= ? ORDER BY name",
+                                                       {std::string("a")},
+                                                       [](void* inner, int, char** innerTexts, char**) {
+                                                           static_cast<Nested*>(inner)->seen.emplace_back(
+                                                               std::string("inner ") + innerTexts[0]);
+                                                           return 0;
+                                                       },
+                                                       context);
+                           return 0;
+                       },
+                       &nested);
+    EXPECT_EQ(nested.seen, (std::vector<std::string> {"c", "inner a", "inner b", "inner c", "inner d", "d"}));
+    EXPECT_EQ(mDatabase->QueryTexts({select, {std::string("d")}}), std::vector<std::string> {"d"});
+    // A statement stopped after its first row holds no read: another connection writes and checkpoints.
+    EXPECT_EQ(mDatabase->QueryText({select, {std::string("a")}}), "a");
+    PresetDatabase other(DatabasePath());
+    other.execute(insert, {std::string("e")});
+    EXPECT_EQ(other.Checkpoint(1), SQLITE_OK);
+    EXPECT_EQ(mDatabase->QueryTexts({select, {std::string("d")}}), (std::vector<std::string> {"d", "e"}));
+}
+
 TEST_F(PresetDatabaseRowsTest, RowsOfVanishedFilesGoWithTheirLinksAndNoFileIsTouched)
 {
     const std::filesystem::path kept = WriteLibraryPreset("User", MakeId("Pads", "Kept"));

@@ -29,6 +29,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
+#include <string>
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -158,18 +160,22 @@ bool PresetBrowserController::ReadPresetIdForScan(ScanVocabulary& vocabulary, co
                                                   PresetDataId& id, const std::string& fileName, bool newFile,
                                                   bool inPlaylist)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         return false;
     try
     {
-        id = ReadPresetIdFromStream(in);
-        // A file whose beginning reads may still be cut short: the whole preset must read, or the
-        // list would show a preset (under the name its first bytes hold) that does not load.
-        in.clear();
+        // The whole preset must read, not only its identity at the beginning, or the list would
+        // show a preset (under the name its first bytes hold) that does not load. One read of the
+        // file gives both.
+        const std::streamoff size = in.tellg();
+        std::string bytes(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
         in.seekg(0);
+        if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+            throw std::runtime_error("the file could not be read");
         PresetData whole;
-        ReadPresetDataFromStream(whole, in);
+        ReadPresetDataFromString(whole, bytes);
+        id = std::move(whole.mId);
     }
     catch (const std::exception& e)
     {

@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -234,6 +235,35 @@ bool DatabaseError::IsBusy() const
     return IsBusyCode(mCode);
 }
 
+/// Statements prepared once per connection and text: a scan runs the same few texts tens of
+/// thousands of times, and preparing one costs more than running it.
+struct PresetDatabase::ConnectionState
+{
+    /// Texts kept per connection; beyond them a statement is prepared for its run only (texts
+    /// built with a varying number of values must not fill the memory).
+    static constexpr std::size_t kMaxKept = 256;
+
+    struct Kept
+    {
+        sqlite3_stmt* statement = nullptr;
+        bool running = false; ///< in use by a run further up the stack (a callback's statement)
+    };
+
+    sqlite3* connection = nullptr;
+    std::unordered_map<std::string, Kept> statements;
+
+    ConnectionState() = default;
+    ConnectionState(const ConnectionState&) = delete;
+    ConnectionState& operator=(const ConnectionState&) = delete;
+    ~ConnectionState()
+    {
+        for (auto& [text, kept] : statements)
+            sqlite3_finalize(kept.statement);
+        if (connection != nullptr)
+            sqlite3_close_v2(connection);
+    }
+};
+
 PresetDatabase::PresetDatabase(std::string path, int busyTimeoutMs)
     : mPath(std::move(path)), mBusyTimeoutMs(busyTimeoutMs)
 {
@@ -242,16 +272,20 @@ PresetDatabase::PresetDatabase(std::string path, int busyTimeoutMs)
 PresetDatabase::~PresetDatabase()
 {
     std::lock_guard<std::mutex> lock(mConnectionsLock);
-    for (auto& [thread, connection] : mConnections)
-        sqlite3_close_v2(connection);
+    mConnections.clear();
 }
 
 sqlite3* PresetDatabase::Connection()
 {
+    return State().connection;
+}
+
+PresetDatabase::ConnectionState& PresetDatabase::State()
+{
     std::lock_guard<std::mutex> lock(mConnectionsLock);
-    sqlite3*& connection = mConnections[std::this_thread::get_id()];
-    if (connection != nullptr)
-        return connection;
+    std::unique_ptr<ConnectionState>& state = mConnections[std::this_thread::get_id()];
+    if (state != nullptr)
+        return *state;
     // SQLite takes a short file of any content for an empty database and writes over it: a file
     // that does not begin like a database is refused instead.
     if (!IsEmptyOrDatabaseFile(mPath))
@@ -259,6 +293,7 @@ sqlite3* PresetDatabase::Connection()
         mConnections.erase(std::this_thread::get_id());
         throw DatabaseError(SQLITE_NOTADB, mPath + " is not a database");
     }
+    sqlite3* connection = nullptr;
     const int opened = sqlite3_open_v2(mPath.c_str(), &connection,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (opened != SQLITE_OK)
@@ -274,17 +309,15 @@ sqlite3* PresetDatabase::Connection()
     if (sqlite3_exec(connection, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
         KLOG("database", kLogWarning, "Cannot switch ", mPath, " to write-ahead logging: ", sqlite3_errmsg(connection));
     sqlite3_exec(connection, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    return connection;
+    state = std::make_unique<ConnectionState>();
+    state->connection = connection;
+    return *state;
 }
 
 void PresetDatabase::CloseConnection()
 {
     std::lock_guard<std::mutex> lock(mConnectionsLock);
-    const auto found = mConnections.find(std::this_thread::get_id());
-    if (found == mConnections.end())
-        return;
-    sqlite3_close_v2(found->second);
-    mConnections.erase(found);
+    mConnections.erase(std::this_thread::get_id());
 }
 
 void PresetDatabase::Fail(sqlite3* connection, int code)
@@ -295,32 +328,78 @@ void PresetDatabase::Fail(sqlite3* connection, int code)
     throw DatabaseError(code, text);
 }
 
-int PresetDatabase::Run(sqlite3* connection, const char* sql, const std::vector<SqlValue>* values,
+int PresetDatabase::Run(ConnectionState& state, const char* sql, const std::vector<SqlValue>* values,
                         RowCallback callback, void* context)
 {
+    sqlite3* connection = state.connection;
     const char* tail = sql;
     while (tail != nullptr && *tail != '\0')
     {
         sqlite3_stmt* statement = nullptr;
+        ConnectionState::Kept* kept = nullptr;
         const char* next = nullptr;
-        int code = SQLITE_OK;
-        for (int attempt = 0;; ++attempt)
+        if (tail == sql)
         {
-            code = sqlite3_prepare_v2(connection, tail, -1, &statement, &next);
-            if (!IsBusyCode(code) || attempt + 1 >= kBusyAttempts || sqlite3_get_autocommit(connection) == 0)
-                break;
-            SleepBeforeRetry(attempt);
+            // A text run before as a single statement: its statement runs again.
+            const auto found = state.statements.find(sql);
+            if (found != state.statements.end() && !found->second.running)
+            {
+                kept = &found->second;
+                statement = kept->statement;
+                next = sql + std::strlen(sql);
+            }
         }
-        if (code != SQLITE_OK)
-            Fail(connection, code);
+        if (statement == nullptr)
+        {
+            int code = SQLITE_OK;
+            for (int attempt = 0;; ++attempt)
+            {
+                code = sqlite3_prepare_v2(connection, tail, -1, &statement, &next);
+                if (!IsBusyCode(code) || attempt + 1 >= kBusyAttempts || sqlite3_get_autocommit(connection) == 0)
+                    break;
+                SleepBeforeRetry(attempt);
+            }
+            if (code != SQLITE_OK)
+                Fail(connection, code);
+            if (statement != nullptr && tail == sql && state.statements.size() < ConnectionState::kMaxKept)
+            {
+                const char* rest = next;
+                while (*rest != '\0' && std::isspace(static_cast<unsigned char>(*rest)) != 0)
+                    ++rest;
+                if (*rest == '\0')
+                {
+                    const auto [added, inserted] = state.statements.try_emplace(sql);
+                    if (inserted)
+                    {
+                        added->second.statement = statement;
+                        kept = &added->second;
+                    }
+                }
+            }
+        }
         tail = next;
         if (statement == nullptr) // only white space or a comment
             continue;
-        struct Finalizer
+        // A kept statement is reset for its next run (which also ends the read it holds); any
+        // other one is finalized.
+        struct Release
         {
             sqlite3_stmt* statement;
-            ~Finalizer() { sqlite3_finalize(statement); }
-        } finalizer {statement};
+            ConnectionState::Kept* kept;
+            ~Release()
+            {
+                if (kept == nullptr)
+                {
+                    sqlite3_finalize(statement);
+                    return;
+                }
+                sqlite3_reset(statement);
+                sqlite3_clear_bindings(statement);
+                kept->running = false;
+            }
+        } release {statement, kept};
+        if (kept != nullptr)
+            kept->running = true;
         if (values != nullptr && BindValues(statement, *values) != SQLITE_OK)
             Fail(connection, sqlite3_errcode(connection));
 
@@ -330,7 +409,7 @@ int PresetDatabase::Run(sqlite3* connection, const char* sql, const std::vector<
         bool delivered = false;
         for (int attempt = 0;;)
         {
-            code = sqlite3_step(statement);
+            const int code = sqlite3_step(statement);
             if (code == SQLITE_DONE)
                 break;
             if (IsBusyCode(code))
@@ -364,13 +443,13 @@ int PresetDatabase::Run(sqlite3* connection, const char* sql, const std::vector<
 
 int PresetDatabase::execute(const std::string& sql, RowCallback callback, void* context)
 {
-    return Run(Connection(), sql.c_str(), nullptr, callback, context);
+    return Run(State(), sql.c_str(), nullptr, callback, context);
 }
 
 int PresetDatabase::execute(const std::string& sql, const std::vector<SqlValue>& values, RowCallback callback,
                             void* context)
 {
-    return Run(Connection(), sql.c_str(), &values, callback, context);
+    return Run(State(), sql.c_str(), &values, callback, context);
 }
 
 std::vector<std::string> PresetDatabase::QueryTexts(const SqlText& statement)
@@ -396,6 +475,11 @@ std::string PresetDatabase::QueryText(const SqlText& statement)
 int64_t PresetDatabase::QueryInteger(const SqlText& statement)
 {
     return std::strtoll(QueryText(statement).c_str(), nullptr, 10);
+}
+
+int64_t PresetDatabase::LastInsertRowId()
+{
+    return static_cast<int64_t>(sqlite3_last_insert_rowid(Connection()));
 }
 
 bool PresetDatabase::InTransaction()
@@ -616,8 +700,6 @@ std::string PresetDatabase::SetAside(const std::string& suffix)
 {
     {
         std::lock_guard<std::mutex> lock(mConnectionsLock);
-        for (auto& [thread, connection] : mConnections)
-            sqlite3_close_v2(connection);
         mConnections.clear();
     }
     namespace fs = std::filesystem;

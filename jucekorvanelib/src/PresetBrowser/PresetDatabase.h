@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -79,7 +80,8 @@ struct TagRow
 /// The preset database file. Every thread works on its own connection, opened on first use with a
 /// busy time-out of 1000 ms and write-ahead logging; the connections close with the object.
 /// Opening never replaces or truncates an existing file: a file that is not a database makes
-/// every statement fail.
+/// every statement fail. A connection keeps the statements it prepared (up to a few hundred
+/// texts) and runs them again with new values when the same text comes back.
 ///
 /// Busy database: a statement outside a transaction that finds the database locked before it
 /// delivered a row waits and tries again a bounded number of times; inside a transaction the
@@ -126,6 +128,8 @@ public:
     std::string QueryText(const SqlText& statement);
     /// The first column of the first row as an integer; 0 when there is no row.
     int64_t QueryInteger(const SqlText& statement);
+    /// The key of the last row the calling thread's connection inserted (0 before any).
+    int64_t LastInsertRowId();
 
     // ----- Transactions -----
 
@@ -319,10 +323,12 @@ public:
     void SetSongIndex(int64_t songKey, int32_t idx);
 
 private:
-    struct Statement;
+    /// A thread's connection and the statements it prepared, kept for the next run of the same text.
+    struct ConnectionState;
+    ConnectionState& State();
     sqlite3* Connection();
     [[noreturn]] void Fail(sqlite3* connection, int code);
-    int Run(sqlite3* connection, const char* sql, const std::vector<SqlValue>* values, RowCallback callback,
+    int Run(ConnectionState& state, const char* sql, const std::vector<SqlValue>* values, RowCallback callback,
             void* context);
     /// BEGIN IMMEDIATE, retried while busy; throws when it never got the lock.
     void BeginImmediate();
@@ -332,7 +338,7 @@ private:
     int mBusyTimeoutMs;
     std::mutex mConnectionsLock;
     std::mutex mTransactionLock;
-    std::unordered_map<std::thread::id, sqlite3*> mConnections;
+    std::unordered_map<std::thread::id, std::unique_ptr<ConnectionState>> mConnections;
 };
 
 /// A write transaction on the calling thread's connection, begun IMMEDIATE unless the thread has

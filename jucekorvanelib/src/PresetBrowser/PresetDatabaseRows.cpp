@@ -115,7 +115,7 @@ constexpr const char* kPresetRowUpsert =
     "instrument_key_part1 = excluded.instrument_key_part1, instrument_key_part2 = excluded.instrument_key_part2, "
     "instrument_variation_part1_key_id = excluded.instrument_variation_part1_key_id, "
     "instrument_variation_part2_key_id = excluded.instrument_variation_part2_key_id, "
-    "hide_in_browser = excluded.hide_in_browser, artist = excluded.artist RETURNING key_id";
+    "hide_in_browser = excluded.hide_in_browser, artist = excluded.artist";
 constexpr const char* kPresetRowAssignments =
     "name = ?, type_v2 = ?, subtype_v2 = ?, instrument_key = ?, sound_designer = ?, pack = ?, comment = ?, "
     "file_path = ?, time_last_save = ?, favorite = ?, instrument_variation_key_id = ?, mode = ?, "
@@ -428,9 +428,15 @@ int64_t PresetDatabase::InsertPresetRow(const PresetDataId& id, const std::strin
 {
     const std::vector<SqlValue> values = PresetRowValues(*this, id, path, keys, lastWrite, hidden);
     // A row another instance added for the same file meanwhile is updated instead.
-    const int64_t key = QueryInteger({std::string("INSERT INTO Preset_Id (") + kPresetRowColumns + ") VALUES (" +
-                                          SqlPlaceholders(values.size()) + ")" + kPresetRowUpsert,
-                                      values});
+    static const std::string insert = std::string("INSERT INTO Preset_Id (") + kPresetRowColumns + ") VALUES (" +
+                                      SqlPlaceholders(values.size()) + ")" + kPresetRowUpsert;
+    // The key of a row just inserted is the connection's last one; a row updated instead leaves
+    // that as it was and is looked up by its file.
+    const int64_t before = LastInsertRowId();
+    execute(insert, values);
+    int64_t key = LastInsertRowId();
+    if (key == before)
+        key = GetPresetKeyByFilePath(path);
     LinkPresetToCharacteristics(id.mCharacteristics, key, keys);
     return key;
 }
@@ -440,7 +446,8 @@ void PresetDatabase::UpdatePresetRow(int64_t key, const PresetDataId& id, const 
 {
     std::vector<SqlValue> values = PresetRowValues(*this, id, path, keys, lastWrite, hidden);
     values.emplace_back(key);
-    execute(std::string("UPDATE Preset_Id SET ") + kPresetRowAssignments + " WHERE key_id = ?", values);
+    static const std::string update = std::string("UPDATE Preset_Id SET ") + kPresetRowAssignments + " WHERE key_id = ?";
+    execute(update, values);
     LinkPresetToCharacteristics(id.mCharacteristics, key, keys);
 }
 

@@ -31,6 +31,7 @@
 #include <climits>
 #include <cmath>
 #include <stdexcept>
+#include <unordered_set>
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -433,19 +434,23 @@ void SimpleFilledComponent::FillWithNames(const std::vector<std::string>& given,
         names.push_back(mData.lastElementName);
     SetItemCount(names.size());
     const std::string additional = GetAdditionalElementText();
-    for (std::size_t i = 0; i < names.size(); ++i)
     {
-        if (i >= mItems.size())
-            KORVANE_THROW("SmartFilledComponent: index out of range");
-        EditableButton& item = *mItems[i];
-        item.SetText(names[i]);
-        item.SetAccessibilityTexts(names[i] + mItemAccessibilitySuffix, "", "", false);
-        const bool isAdditional = names[i] == additional;
-        item.SetEditable(isAdditional);
-        if (!isAdditional && item.IsEditing())
-            item.EndEditing();
-        item.mJustification = mJustification;
-        RefreshItem(i);
+        const std::vector<std::string> selected = GetSelectedNames();
+        const juce::ScopedValueSetter<const std::vector<std::string>*> selection(mSelectionBeforeRefresh, &selected);
+        for (std::size_t i = 0; i < names.size(); ++i)
+        {
+            if (i >= mItems.size())
+                KORVANE_THROW("SmartFilledComponent: index out of range");
+            EditableButton& item = *mItems[i];
+            item.SetText(names[i]);
+            item.SetAccessibilityTexts(names[i] + mItemAccessibilitySuffix, "", "", false);
+            const bool isAdditional = names[i] == additional;
+            item.SetEditable(isAdditional);
+            if (!isAdditional && item.IsEditing())
+                item.EndEditing();
+            item.mJustification = mJustification;
+            RefreshItem(i);
+        }
     }
     EmitListenersColor();
     UpdateLayout();
@@ -527,6 +532,14 @@ void SimpleFilledComponent::RefreshItem(std::size_t index)
     item.repaint();
     if (!mArrowKeyNavigation && GetNavigationLayer() != nullptr)
         InsertIntoNavigationLayer(item);
+}
+
+void SimpleFilledComponent::RefreshItemsInUse()
+{
+    const std::vector<std::string> selected = GetSelectedNames();
+    const juce::ScopedValueSetter<const std::vector<std::string>*> selection(mSelectionBeforeRefresh, &selected);
+    for (std::size_t i = 0; i < std::min(mCount, mItems.size()); ++i)
+        RefreshItem(i);
 }
 
 void SimpleFilledComponent::DecorateItem(EditableButton&, const std::string&, bool, bool) {}
@@ -713,6 +726,8 @@ bool SimpleFilledComponent::IsNameAvailable(const std::string&) const { return t
 
 bool SimpleFilledComponent::IsNameSelected(const std::string& name) const
 {
+    if (mSelectionBeforeRefresh != nullptr)
+        return std::binary_search(mSelectionBeforeRefresh->begin(), mSelectionBeforeRefresh->end(), name);
     const std::vector<std::string> selected = GetSelectedNames();
     return std::binary_search(selected.begin(), selected.end(), name);
 }
@@ -743,7 +758,7 @@ std::set<std::string> SimpleFilledComponent::GetVisibleNames() const
 
 void SimpleFilledComponent::SetSelectedNames(const std::vector<std::string>& names, bool emit)
 {
-    const std::set<std::string> wanted(names.begin(), names.end());
+    const std::unordered_set<std::string> wanted(names.begin(), names.end());
     for (auto& item : mItems)
     {
         item->SetToggleState(wanted.count(item->GetFullText()) != 0);
@@ -783,8 +798,7 @@ void SimpleFilledComponent::SetNamesSelected(const std::vector<std::string>& nam
 void SimpleFilledComponent::ClearSelection(bool)
 {
     SetSelectedNames({});
-    for (std::size_t i = 0; i < std::min(mCount, mItems.size()); ++i)
-        RefreshItem(i);
+    RefreshItemsInUse();
 }
 
 void SimpleFilledComponent::AddName(const std::string& name)

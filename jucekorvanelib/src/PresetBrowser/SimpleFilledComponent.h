@@ -150,6 +150,8 @@ public:
     virtual void SetItemCount(std::size_t n);
     /// Brings item `index` up to date; an index beyond the items throws CException.
     virtual void RefreshItem(std::size_t index);
+    /// RefreshItem for every item in use, against the selection as it was before the first.
+    void RefreshItemsInUse();
     virtual std::string GetAdditionalElementText() const { return kAdditionalElement; }
     /// Reports a selection change (nothing for an empty name or the additional element).
     virtual void SetNameSelected(bool selected, const std::string& name, bool commandKey, bool emit);
@@ -292,6 +294,9 @@ protected:
 
     /// Set while an item is refreshed (its toggle state changes are not the user's).
     bool mRefreshingItem = false;
+    /// The selected names (sorted) taken once before every item is refreshed: a name is looked
+    /// up there instead of collecting the selection again for each item.
+    const std::vector<std::string>* mSelectionBeforeRefresh = nullptr;
     std::shared_ptr<DeclarativeUI::StringSignal> mSelectedNamesSignal;
     std::shared_ptr<DeclarativeUI::IntSignal> mIsEmpty;
     std::shared_ptr<DeclarativeUI::VoidSignal> mLastAdditionalElementClicked;

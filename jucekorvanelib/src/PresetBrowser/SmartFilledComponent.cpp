@@ -277,8 +277,7 @@ void SmartFilledComponent::SetExpandedState(bool open, bool visible, bool)
 {
     mShowSelectedOnly = !open;
     setVisible(visible);
-    for (std::size_t i = 0; i < std::min(mCount, mItems.size()); ++i)
-        SimpleFilledComponent::RefreshItem(i);
+    RefreshItemsInUse();
     LayoutItems();
 }
 
