@@ -20,8 +20,8 @@ if [ "${QNX_BUILD_TYPE:-Test}" = Sanitize ]; then
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 fi
 # GUI tests need a display; run them all under one virtual X server. Mesa keeps its shader cache
-# below the password database's home whatever HOME says, so the server's and ctest's own go to a
-# folder of the run (each test names its own).
+# below the password database's home whatever HOME says, so the server's and the tests' go to a
+# folder of the run, shared by the tests and gone at its end.
 start=$(date +%s)
 status=0
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/qnx-tests.XXXXXX")

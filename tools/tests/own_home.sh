@@ -3,8 +3,8 @@
 # and TMPDIR point into a fresh folder that goes when the command ends; the other XDG folders are
 # unset, so they follow HOME. Tests then never read or write the real user's settings, library or
 # console endpoint, nor those of a test running beside them. Mesa finds its shader cache through
-# the password database's home rather than HOME, so it gets a folder named outright (beside the
-# home, which a test may expect to find empty).
+# the password database's home rather than HOME: it keeps the folder of the run (scripts/test.sh
+# names one) or gets one of its own beside the home, which a test may expect to find empty.
 # With QNX_TEST_OWN_DISPLAY=1 the command also runs on an X display of its own (own_display.sh).
 # Usage: own_home.sh <command> [argument]...
 set -u
@@ -13,7 +13,7 @@ mkdir -p "$root/home" "$root/run" "$root/tmp" "$root/mesa"
 chmod 700 "$root" "$root/run"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
 export HOME="$root/home" XDG_RUNTIME_DIR="$root/run" TMPDIR="$root/tmp"
-export MESA_SHADER_CACHE_DIR="$root/mesa"
+export MESA_SHADER_CACHE_DIR="${MESA_SHADER_CACHE_DIR:-$root/mesa}"
 if [ "${QNX_TEST_OWN_DISPLAY:-}" = 1 ]; then
   unset QNX_TEST_OWN_DISPLAY
   bash "$(dirname "$0")/own_display.sh" "$@"
