@@ -179,7 +179,9 @@ TEST_F(ContentLoaderParam, DataParameters)
         ASSERT_TRUE(d->mDefaultValue.IsData()) << c.element;
         ASSERT_EQ(d->mDefaultValue.GetSize(), c.bytes.size()) << c.element;
         if (!c.bytes.empty()) // no block to compare (and none to pass to memcmp) for an empty value
+        {
             EXPECT_EQ(std::memcmp(d->mDefaultValue.GetData(), c.bytes.data(), c.bytes.size()), 0) << c.element;
+        }
         TearDown();
     }
     SetUp();
