@@ -10,10 +10,13 @@ endfunction()
 
 # qnx_use_pch(<target> [TESTS] [REUSE_FROM <target>])
 # The shared precompiled header (cmake/pch/QnxPch.h; with TESTS, QnxPchTests.h, which adds
-# GoogleTest and the folders of qnx::testing). A target of a few sources takes the header compiled
-# for a larger one (REUSE_FROM) instead of compiling its own: it must be of the same kind (GCC
-# refuses a header made with -fPIC in a -fPIE unit), and it gets the other target's definitions
-# and include folders, since a header is refused where a macro it reads is defined otherwise.
+# GoogleTest and the folders of qnx::testing). A target takes the header compiled for another
+# (REUSE_FROM) instead of compiling its own, each compile of it being some 250 MB and half a
+# minute: the libraries and modules that see JUCE take the one of qnx_pch_libraries, the programs
+# that see it the one of qnx_pch_programs (cmake/pch/), the others the one of basictools or
+# basictools_tests. The reusing target must be of the same kind (GCC refuses a header made with
+# -fPIC in a -fPIE unit), and it gets the other target's definitions and include folders, since a
+# header is refused where a macro it reads is defined otherwise.
 function(qnx_use_pch target)
   cmake_parse_arguments(A "TESTS" "REUSE_FROM" "" ${ARGN})
   if(A_REUSE_FROM)
