@@ -1,1 +1,1 @@
-// Compiles the programs' precompiled header once; it defines nothing.
+// Compiles the small programs' precompiled header once; it defines nothing.
