@@ -14,6 +14,9 @@ run_tests=1
 [ "${2:-}" = "--no-tests" ] && run_tests=0
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qnx-build-time.XXXXXX")
+# The tests that run the product as another user (product.plain_user, product.console_users) read
+# the clone and the build through it: mktemp makes it private.
+chmod 755 "$work"
 keep=${QNX_BUILD_TIME_KEEP:-}
 finish() {
   if [ -n "$keep" ]; then
@@ -44,7 +47,7 @@ awk -F'\t' 'NR > 1 { t[$4] = ($2 - $1) / 1000 } END { for (o in t) s += t[o]; pr
 echo "slowest steps (s):"
 # .ninja_log: start ms, end ms, mtime, output, hash; the last line of an output wins.
 awk -F'\t' 'NR > 1 { t[$4] = ($2 - $1) / 1000 } END { for (o in t) printf "%7.1f  %s\n", t[o], o }' \
-  "$QNX_BUILD_DIR/.ninja_log" | sort -rn | head -20
+  "$QNX_BUILD_DIR/.ninja_log" | sort -rn | sed -n 1,20p
 
 if [ "$run_tests" = 1 ]; then
   start=$(date +%s)
@@ -55,7 +58,7 @@ if [ "$run_tests" = 1 ]; then
   [ "$status" = 0 ] || { grep -B2 -A12 "Failure$" "$work/test.log" | head -60; grep -A20 "The following tests FAILED" "$work/test.log"; }
   echo "tests: $(( tested / 60 )) min $(( tested % 60 )) s ($(grep -E 'tests passed|tests failed' "$work/test.log"))"
   echo "slowest tests (s):"
-  sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/p' "$work/test.log" | sort -rn | head -10
+  sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/p' "$work/test.log" | sort -rn | sed -n 1,10p
   echo "total: $(( (built + tested) / 60 )) min $(( (built + tested) % 60 )) s"
   exit "$status"
 fi
