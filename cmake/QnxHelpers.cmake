@@ -8,12 +8,24 @@ function(qnx_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
 
+# qnx_test_optimisation(<target>): a test program's own sources are compiled without optimisation
+# in the Test build. Their code runs once per test, and the optimiser takes some 40 % of a test
+# unit's compile time (GoogleTest's macros and fixtures); the code under test keeps its libraries'
+# -O1.
+function(qnx_test_optimisation target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Test>:-O0>)
+endfunction()
+
 # qnx_use_pch(<target> [TESTS] [REUSE_FROM <target>])
 # The shared precompiled header (cmake/pch/QnxPch.h; with TESTS, QnxPchTests.h, which adds
-# GoogleTest and the folders of qnx::testing). A target of a few sources takes the header compiled
-# for a larger one (REUSE_FROM) instead of compiling its own: it must be of the same kind (GCC
-# refuses a header made with -fPIC in a -fPIE unit), and it gets the other target's definitions
-# and include folders, since a header is refused where a macro it reads is defined otherwise.
+# GoogleTest and the folders of qnx::testing). A target takes the header compiled for another
+# (REUSE_FROM) instead of compiling its own, each compile of it being some 250 MB and half a
+# minute: the libraries and modules that see JUCE take the one of qnx_pch_libraries, the programs
+# that see it the one of qnx_pch_programs or, for the tests, of qnx_pch_tests (cmake/pch/), the
+# others the one of basictools or basictools_tests. The reusing target must be of the same kind
+# and optimisation (GCC refuses a header made with -fPIC in a -fPIE unit, or at another -O), and it
+# gets the other target's definitions and include folders, since a header is refused where a
+# macro it reads is defined otherwise.
 function(qnx_use_pch target)
   cmake_parse_arguments(A "TESTS" "REUSE_FROM" "" ${ARGN})
   if(A_REUSE_FROM)
@@ -120,6 +132,7 @@ function(qnx_add_tests name)
   target_link_libraries(${name} PRIVATE ${A_LINK} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   qnx_use_test_paths(${name})
+  qnx_test_optimisation(${name})
   qnx_use_pch(${name} TESTS REUSE_FROM ${A_PCH_FROM})
   # Test sources are compiled eight to a unit: GoogleTest's and the libraries' templates are then
   # instantiated once for eight files. A source that cannot share a unit (its file-local names

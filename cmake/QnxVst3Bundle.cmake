@@ -46,7 +46,13 @@ function(qnx_add_vst3_bundle target)
     -Wl,--version-script=${version_script})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${version_script})
   qnx_warnings(${target})
-  qnx_use_pch(${target} REUSE_FROM wrapperlib)
+  # GCC takes the libraries' header in hidden code; clang refuses a header made with another
+  # default visibility.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    qnx_use_pch(${target} REUSE_FROM qnx_pch_libraries)
+  else()
+    qnx_use_pch(${target})
+  endif()
 
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory ${bundle_dir}/Contents/Resources)

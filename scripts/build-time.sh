@@ -2,7 +2,10 @@
 # Measures the cold build as CI meets it on a new machine: a fresh clone of the committed tree, a
 # fresh build folder and an empty compiler cache, built with the given number of jobs (pinned to
 # that many processors when the machine has more), then every test with as many jobs.
-# Prints the build and test times and the 20 slowest compile and link steps.
+# Prints the build and test times, the sum of the build's step times (that sum divided by the
+# jobs is what a quiet machine of that many processors takes, measurable beside other work), the
+# 20 slowest compile and link steps and the 10 slowest tests. With QNX_BUILD_TIME_KEEP=<folder>
+# the build's and the tests' logs and the build's .ninja_log are kept there.
 # usage: build-time.sh [jobs] [--no-tests]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,7 +14,18 @@ run_tests=1
 [ "${2:-}" = "--no-tests" ] && run_tests=0
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qnx-build-time.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+# The tests that run the product as another user (product.plain_user, product.console_users) read
+# the clone and the build through it: mktemp makes it private.
+chmod 755 "$work"
+keep=${QNX_BUILD_TIME_KEEP:-}
+finish() {
+  if [ -n "$keep" ]; then
+    mkdir -p "$keep"
+    cp -f "$work/build.log" "$work/test.log" "$work/build/.ninja_log" "$keep/" 2> /dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap finish EXIT
 git clone -q "$here" "$work/src"
 export CCACHE_DIR="$work/ccache"    # empty: every unit is compiled
 export QNX_BUILD_DIR="$work/build" QNX_JOBS="$jobs"
@@ -28,10 +42,12 @@ echo "jobs: $jobs ($(nproc) processors here)"
 echo "steps: $(grep -c '^\[' "$work/build.log" || true)"
 echo "warnings: $(grep -c 'warning:' "$work/build.log" || true)"
 echo "cold build: $(( built / 60 )) min $(( built % 60 )) s"
+awk -F'\t' 'NR > 1 { t[$4] = ($2 - $1) / 1000 } END { for (o in t) s += t[o]; printf "step time: %d s (%d s per job)\n", s, s / '"$jobs"' }' \
+  "$QNX_BUILD_DIR/.ninja_log"
 echo "slowest steps (s):"
 # .ninja_log: start ms, end ms, mtime, output, hash; the last line of an output wins.
 awk -F'\t' 'NR > 1 { t[$4] = ($2 - $1) / 1000 } END { for (o in t) printf "%7.1f  %s\n", t[o], o }' \
-  "$QNX_BUILD_DIR/.ninja_log" | sort -rn | head -20
+  "$QNX_BUILD_DIR/.ninja_log" | sort -rn | sed -n 1,20p
 
 if [ "$run_tests" = 1 ]; then
   start=$(date +%s)
@@ -41,6 +57,8 @@ if [ "$run_tests" = 1 ]; then
   tested=$(( $(date +%s) - start ))
   [ "$status" = 0 ] || { grep -B2 -A12 "Failure$" "$work/test.log" | head -60; grep -A20 "The following tests FAILED" "$work/test.log"; }
   echo "tests: $(( tested / 60 )) min $(( tested % 60 )) s ($(grep -E 'tests passed|tests failed' "$work/test.log"))"
+  echo "slowest tests (s):"
+  sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/p' "$work/test.log" | sort -rn | sed -n 1,10p
   echo "total: $(( (built + tested) / 60 )) min $(( (built + tested) % 60 )) s"
   exit "$status"
 fi

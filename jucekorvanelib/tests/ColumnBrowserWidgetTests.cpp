@@ -71,7 +71,7 @@ protected:
         }
         mBuilder = std::make_unique<DataBuilder>(&mPresets, &mRoot, 0);
         mBuilder->SetSamplesManager(&mSamples);
-        mBuilder->data[kChosen] = SampleWidgetTest::DataParam("Chosen", 256);
+        mBuilder->data[kChosen] = SampleWidgetSupport::DataParam("Chosen", 256);
     }
     void BuildBrowser()
     {
@@ -98,7 +98,7 @@ protected:
 
     BuilderTest::TempFolder mFolder;
     BuilderTest::FakePresets mPresets;
-    SampleWidgetTest::RecordingSamples mSamples;
+    SampleWidgetSupport::RecordingSamples mSamples;
     ViewComp mRoot;
     std::unique_ptr<DataBuilder> mBuilder;
     MCBFileBrowser* mBrowser = nullptr;

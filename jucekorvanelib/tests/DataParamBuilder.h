@@ -20,7 +20,7 @@ public:
         Korvane::JuceKorvaneLib::DeclarativeUI::IViewControlled* view) override
     {
         const auto found = data.find(id);
-        return std::make_unique<SampleWidgetTest::ParamController>(id, found != data.end() ? &found->second : nullptr, view);
+        return std::make_unique<SampleWidgetSupport::ParamController>(id, found != data.end() ? &found->second : nullptr, view);
     }
     uint32_t GetParamIdFromName(const std::string& component, const std::string& name, bool& internal) override
     {
@@ -29,14 +29,14 @@ public:
                 return entry.first;
         return TestBuilder::GetParamIdFromName(component, name, internal);
     }
-    std::map<uint32_t, SampleWidgetTest::Param> data;
+    std::map<uint32_t, SampleWidgetSupport::Param> data;
 };
 
 /// A discrete parameter of `count` values (the value is the index over count - 1).
-class DiscreteParamController : public SampleWidgetTest::ParamController
+class DiscreteParamController : public SampleWidgetSupport::ParamController
 {
 public:
-    DiscreteParamController(uint32_t id, SampleWidgetTest::Param* param,
+    DiscreteParamController(uint32_t id, SampleWidgetSupport::Param* param,
                             Korvane::JuceKorvaneLib::DeclarativeUI::IViewControlled* view, int count)
         : ParamController(id, param, view), mCount(count)
     {

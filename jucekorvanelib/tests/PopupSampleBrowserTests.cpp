@@ -82,13 +82,13 @@ protected:
         mBuilder = std::make_unique<BuilderTest::ChoiceParamBuilder>(&mPresets, &mRoot, 0);
         mBuilder->choiceId = kPopupSlot;
         mBuilder->SetSamplesManager(&mSamples);
-        mBuilder->data[kPopupPath1] = SampleWidgetTest::DataParam("Path1", 256);
-        mBuilder->data[kPopupPath2] = SampleWidgetTest::DataParam("Path2", 256);
-        mBuilder->data[kPopupSlot] = SampleWidgetTest::FloatParam(0.0f);
+        mBuilder->data[kPopupPath1] = SampleWidgetSupport::DataParam("Path1", 256);
+        mBuilder->data[kPopupPath2] = SampleWidgetSupport::DataParam("Path2", 256);
+        mBuilder->data[kPopupSlot] = SampleWidgetSupport::FloatParam(0.0f);
         mBuilder->data[kPopupSlot].name = "Slot";
-        mBuilder->data[kPopupExtra1] = SampleWidgetTest::FloatParam(1.0f);
+        mBuilder->data[kPopupExtra1] = SampleWidgetSupport::FloatParam(1.0f);
         mBuilder->data[kPopupExtra1].name = "Extra1";
-        mBuilder->data[kPopupExtra2] = SampleWidgetTest::FloatParam(1.0f);
+        mBuilder->data[kPopupExtra2] = SampleWidgetSupport::FloatParam(1.0f);
         mBuilder->data[kPopupExtra2].name = "Extra2";
     }
     ~PopupSampleBrowserTest() override { Pump(); }
@@ -169,7 +169,7 @@ protected:
 
     BuilderTest::TempFolder mFolder;
     PopupDesignPresets mPresets;
-    SampleWidgetTest::RecordingSamples mSamples;
+    SampleWidgetSupport::RecordingSamples mSamples;
     ViewComp mRoot;
     std::unique_ptr<BuilderTest::ChoiceParamBuilder> mBuilder;
     SampleBrowser* mBrowser = nullptr;

@@ -68,9 +68,9 @@ protected:
         mBuilder = std::make_unique<BuilderTest::ChoiceParamBuilder>(&mPresets, &mRoot, 0);
         mBuilder->choiceId = kSlotChoice;
         mBuilder->SetSamplesManager(&mSamples);
-        mBuilder->data[kSlotPath1] = SampleWidgetTest::DataParam("Path1", 256);
-        mBuilder->data[kSlotPath2] = SampleWidgetTest::DataParam("Path2", 256);
-        mBuilder->data[kSlotChoice] = SampleWidgetTest::FloatParam(0.0f);
+        mBuilder->data[kSlotPath1] = SampleWidgetSupport::DataParam("Path1", 256);
+        mBuilder->data[kSlotPath2] = SampleWidgetSupport::DataParam("Path2", 256);
+        mBuilder->data[kSlotChoice] = SampleWidgetSupport::FloatParam(0.0f);
         mBuilder->data[kSlotChoice].name = "Current";
     }
     ~SampleBrowserTest() override { juce::MessageManager::getInstance()->runDispatchLoopUntil(10); }
@@ -134,7 +134,7 @@ protected:
 
     BuilderTest::TempFolder mFolder;
     BuilderTest::FakePresets mPresets;
-    SampleWidgetTest::RecordingSamples mSamples;
+    SampleWidgetSupport::RecordingSamples mSamples;
     ViewComp mRoot;
     std::unique_ptr<BuilderTest::ChoiceParamBuilder> mBuilder;
     NewSampleBrowser* mBrowser = nullptr;

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace SampleWidgetTest
+namespace SampleWidgetSupport
 {
 namespace DUI = Korvane::JuceKorvaneLib::DeclarativeUI;
 
@@ -156,4 +156,4 @@ public:
     int32_t status = kSampleFound;
     std::string root;
 };
-} // namespace SampleWidgetTest
+} // namespace SampleWidgetSupport

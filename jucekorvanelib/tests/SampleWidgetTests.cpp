@@ -29,7 +29,7 @@
 #include <fstream>
 
 using namespace Korvane::JuceKorvaneLib;
-using namespace SampleWidgetTest;
+using namespace SampleWidgetSupport;
 namespace fs = std::filesystem;
 
 namespace

@@ -178,7 +178,7 @@ bool QuartonyxProjectController::ConvertLegacyProject(const std::string& legacyN
     int32_t failed = 0;
     for (int32_t page = 0; page < kPages; ++page)
     {
-        const auto song = std::find_if(songs.begin(), songs.end(), [&](const SSongInfo& s) { return s.idx == page; });
+        const auto song = std::find_if(songs.begin(), songs.end(), [songPage = page](const SSongInfo& s) { return s.idx == songPage; });
         std::string songName = song != songs.end() && !song->name.empty() ? song->name : "Page " + std::to_string(page + 1);
         if (!JuceKorvaneLib::IsPlainEntryName(songName))
             songName = "Page " + std::to_string(page + 1);
@@ -251,7 +251,7 @@ bool QuartonyxProjectController::AddDraggedPresets(std::vector<PresetData> prese
     std::vector<SSongInfo> songs;
     std::vector<SPlaylistItem> items;
     BuildItems(project, songs, items);
-    const auto song = std::find_if(songs.begin(), songs.end(), [&](const SSongInfo& s) { return s.idx == page; });
+    const auto song = std::find_if(songs.begin(), songs.end(), [songPage = page](const SSongInfo& s) { return s.idx == songPage; });
     if (song == songs.end())
         return false;
     const std::string songName = song->name;

@@ -153,8 +153,9 @@ void ParamMappingMgr::InitMappableParameters(ParamMappingConfig& config, uint32_
         if (!HasFlag(*descriptor, kMappable))
             continue;
         const uint32_t id = InternalParamIds::MakeSlotId(index, slot);
-        const auto family = std::find_if(families.begin(), families.end(), [&](const MappingFamily& f) {
-            return f.name == descriptor->mMappingParamName;
+        const auto& familyName = descriptor->mMappingParamName; // a lambda may not name a structured binding
+        const auto family = std::find_if(families.begin(), families.end(), [&familyName](const MappingFamily& f) {
+            return f.name == familyName;
         });
         if (family == families.end())
         {

@@ -1,0 +1,1 @@
+// Compiles the libraries' precompiled header once; it defines nothing.
