@@ -79,6 +79,8 @@ const char* TestHost::Usage()
            "  stall <ms>              hold the message thread up for that long, running nothing (a\n"
            "                          loaded machine); other threads go on\n"
            "  editor <file.png>       open the editor in a host window and write a screenshot\n"
+           "  editor-now <file.png>   open the editor and write a screenshot as soon as its window shows\n"
+           "                          in the host's (the first picture a host can take), without waiting\n"
            "  close-editor            close the editor\n"
            "  editor-window           editors open from now on in an ordinary window (title bar, close\n"
            "                          button) for a person to use\n"

@@ -33,6 +33,9 @@ namespace
 {
 constexpr int kViewTimerMs = 100;
 constexpr int kKeyboardTimerMs = 50;
+/// The longest that opening waits for the first frame (the OpenGL driver's start on a loaded
+/// machine); past it the toolkit's own frames follow.
+constexpr int kFirstFrameWaitMs = 5000;
 /// Delay of the tooltip's hiding when the window loses the focus.
 constexpr int kTooltipHideMs = 50;
 /// How long the message of a key command stays in the layout's message display.
@@ -202,7 +205,19 @@ tresult PLUGIN_API JucedBaseView::attached(void* parent, FIDString type)
             root->setVisible(true);
             rect = ViewRect(0, 0, getWidth(), getHeight());
             if (auto* viewComp = GetViewComp())
+            {
                 viewComp->SetSizeRefreshFlag(true);
+                // The window shows the whole panel from its first frame on, and input finds it
+                // ready: the OpenGL surface is never on screen empty.
+                // The frame also stays as the OpenGL window's background until the next swap:
+                // a host that shows its own window only later still finds it there.
+                std::vector<uint32_t> frame;
+                int width = 0, height = 0;
+                if (viewComp->ShowFirstFrame(std::chrono::milliseconds(kFirstFrameWaitMs), &frame, &width, &height)
+                    && getPeer() != nullptr)
+                    Platform::DisplayConnection::KeepFrameOnCoveringWindows(
+                        reinterpret_cast<unsigned long>(getPeer()->getNativeHandle()), width, height, frame.data());
+            }
         }
     });
     KLOG("gui", kLogNotice, "Out : ", "JucedBaseView::attached");
