@@ -230,7 +230,7 @@ void ReadProcess(double& residentMiB, int& threads)
 }
 
 /// The editor opened in a host window and closed again ten times: the memory and threads the
-/// open editor adds (largest of the ten, after its first frame and a second of idling), and what
+/// open editor adds (largest of the ten, 6 s after opening: its first frames, then idling), and what
 /// stays once it is closed, against the process before the first opening. The time is the
 /// whole loop's.
 void BM_EditorOpenCloseMemory(benchmark::State& state)
@@ -264,8 +264,9 @@ void BM_EditorOpenCloseMemory(benchmark::State& state)
                 attached = view->attached(window->getPeer()->getNativeHandle(), Steinberg::kPlatformTypeX11EmbedWindowID)
                     == Steinberg::kResultOk;
             });
-            // The first frames and a second of an idle editor.
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            // The first frames, then an idle editor (5 s after opening the memory its first
+            // frames freed goes back).
+            std::this_thread::sleep_for(std::chrono::milliseconds(6000));
             ReadProcess(resident, threads);
             open = std::max(open, resident);
             threadsOpen = std::max(threadsOpen, threads);

@@ -167,7 +167,7 @@ bool DisplayConnection::DispatchQueuedEvents()
 bool DisplayConnection::KeepFrameOnCoveringWindows(unsigned long parent, int width, int height, const uint32_t* pixels)
 {
     ::Display* display = ToolkitDisplay();
-    if (display == nullptr || IsLost() || parent == 0 || width <= 0 || height <= 0 || pixels == nullptr)
+    if (display == nullptr || IsLost() || parent == 0 || width <= 0 || height <= 0)
         return false;
     using SetBackground = int (*)(::Display*, ::Window, ::Pixmap);
     static const auto setBackground = [] {
@@ -195,6 +195,13 @@ bool DisplayConnection::KeepFrameOnCoveringWindows(unsigned long parent, int wid
             || attributes.height != height || attributes.x != 0 || attributes.y != 0
             || (attributes.depth != 24 && attributes.depth != 32))
             continue;
+        if (pixels == nullptr)
+        {
+            // No background again: an uncovered part waits for the next frame, as before.
+            setBackground(display, children[i], None);
+            kept = true;
+            continue;
+        }
         // The server's image of the frame, top row first, opaque (a 32-bit window's alpha is
         // composited over its parent).
         const auto w = static_cast<std::size_t>(width);

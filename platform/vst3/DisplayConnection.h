@@ -43,7 +43,8 @@ public:
     /// context's window): the X server then shows that frame by itself whenever the window
     /// becomes visible (a host may show its own window only after the editor is in it), until
     /// the next buffer swap draws over it. `pixels` are width x height ARGB values, bottom row
-    /// first as OpenGL reads them back. Message thread; false when no such window took it.
+    /// first as OpenGL reads them back; none takes such a background away again. Message
+    /// thread; false when no such window took it.
     static bool KeepFrameOnCoveringWindows(unsigned long parent, int width, int height, const uint32_t* pixels);
     /// The function told when the armed connection breaks (one for the process).
     static void SetLostCallback(LostCallback callback);

@@ -3,7 +3,9 @@
 # this script's own load, the shipped panel opened in the test host beside the simulator, the
 # first picture the host can take (as soon as the plug-in's window is in the host's) shows the
 # painted panel with both FILTER RESPONSE screens drawn, and a click on Connect made at once
-# reaches the synthesizer (its edit buffer is read). Three rounds, each a new host.
+# reaches the synthesizer (its edit buffer is read). The open editor adds a handful of threads,
+# whatever the number of processors (the host and the plug-in without it run about 14). Three
+# rounds, each a new host.
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
 host="$1"
@@ -37,8 +39,8 @@ fail() {
 count() { python3 "$here/png_area.py" "$1" "$2"; }
 for round in 1 2 3; do
   "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$bundle" \
-    editor-now "first-$round.png" click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" close-editor \
-    > "host-$round.log" 2>&1 || { cat "host-$round.log" >&2; fail "round $round: the click on Connect at once did not reach the synthesizer"; }
+    editor-now "first-$round.png" click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" expect-threads 30 close-editor \
+    > "host-$round.log" 2>&1 || { cat "host-$round.log" >&2; fail "round $round: the click on Connect at once did not reach the synthesizer, or the editor runs too many threads"; }
   black=$(count "first-$round.png" "0,0,1184,920 near 000000 2")
   [ "$black" -lt 100000 ] || fail "round $round: the first picture is black ($black black pixels)"
   [ "$(count "first-$round.png" "492,420,1,1 near 1B1D22 8")" = 1 ] || fail "round $round: the first picture does not show the panel"
