@@ -1,5 +1,5 @@
 // The product's editor built from its layout: opening cold and warm, the first complete frame in a
-// host window cold and warm, a full repaint, and drag steps on a morph knob's A layer with the
+// host window cold and warm, the memory and threads of ten openings and closings, a full repaint, and drag steps on a morph knob's A layer with the
 // actions file's morph link following them.
 // Run under an X display (xvfb-run) like the editor itself. The work runs on the module's message
 // thread, so the times are wall-clock times.
@@ -18,8 +18,11 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
 
 using namespace Korvane;
@@ -209,6 +212,87 @@ void BM_EditorFirstFrameWarm(benchmark::State& state)
             break;
 }
 BENCHMARK(BM_EditorFirstFrameWarm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+/// The process's resident memory in MiB and its thread count, as the kernel tells them.
+void ReadProcess(double& residentMiB, int& threads)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    residentMiB = 0.0;
+    threads = 0;
+    while (std::getline(status, line))
+    {
+        if (line.rfind("VmRSS:", 0) == 0)
+            residentMiB = std::stod(line.substr(6)) / 1024.0;
+        else if (line.rfind("Threads:", 0) == 0)
+            threads = std::stoi(line.substr(8));
+    }
+}
+
+/// The editor opened in a host window and closed again ten times: the memory and threads the
+/// open editor adds (largest of the ten, 6 s after opening: its first frames, then idling), and what
+/// stays once it is closed, against the process before the first opening. The time is the
+/// whole loop's.
+void BM_EditorOpenCloseMemory(benchmark::State& state)
+{
+    Session session;
+    if (!session.ok)
+    {
+        state.SkipWithError("cannot initialise the controller");
+        return;
+    }
+    double before = 0.0, open = 0.0, closed = 0.0, resident = 0.0;
+    int threadsBefore = 0, threadsOpen = 0, threadsClosed = 0, threads = 0;
+    for (auto _ : state)
+    {
+        ReadProcess(before, threadsBefore);
+        for (int round = 0; round < 10; ++round)
+        {
+            Steinberg::IPlugView* view = nullptr;
+            std::unique_ptr<HostWindow> window;
+            session.messageThread->CallSync([&] {
+                window = std::make_unique<HostWindow>();
+                view = session.controller->createView("editor");
+            });
+            if (view == nullptr)
+            {
+                state.SkipWithError("no editor view");
+                return;
+            }
+            bool attached = false;
+            session.messageThread->CallSync([&] {
+                attached = view->attached(window->getPeer()->getNativeHandle(), Steinberg::kPlatformTypeX11EmbedWindowID)
+                    == Steinberg::kResultOk;
+            });
+            // The first frames, then an idle editor (5 s after opening the memory its first
+            // frames freed goes back).
+            std::this_thread::sleep_for(std::chrono::milliseconds(6000));
+            ReadProcess(resident, threads);
+            open = std::max(open, resident);
+            threadsOpen = std::max(threadsOpen, threads);
+            session.messageThread->CallSync([&] {
+                if (attached)
+                    view->removed();
+                view->release();
+                window.reset();
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            ReadProcess(closed, threadsClosed);
+            if (!attached)
+            {
+                state.SkipWithError("the view could not be attached");
+                return;
+            }
+        }
+    }
+    state.counters["rss_before_MiB"] = before;
+    state.counters["editor_open_MiB"] = open - before;
+    state.counters["after_close_MiB"] = closed - before;
+    state.counters["threads_before"] = threadsBefore;
+    state.counters["threads_open"] = threadsOpen;
+    state.counters["threads_closed"] = threadsClosed;
+}
+BENCHMARK(BM_EditorOpenCloseMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 /// One software repaint of the whole panel.
 void BM_EditorFullRepaint(benchmark::State& state)

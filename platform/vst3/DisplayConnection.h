@@ -14,6 +14,8 @@
 // readable forever; Xlib answers every later call on it at once, so the editor is left drawing
 // nothing, and no editor opens afterwards.
 
+#include <cstdint>
+
 namespace Korvane::Platform
 {
 /// The toolkit's X display connection: whether it is open, armed and still alive.
@@ -37,6 +39,13 @@ public:
     /// queue, and the descriptor that would wake the event loop for them is then unreadable:
     /// they wait for the next event otherwise. Message thread.
     static bool DispatchQueuedEvents();
+    /// Makes a frame the background of `parent`'s child windows that cover it whole (an OpenGL
+    /// context's window): the X server then shows that frame by itself whenever the window
+    /// becomes visible (a host may show its own window only after the editor is in it), until
+    /// the next buffer swap draws over it. `pixels` are width x height ARGB values, bottom row
+    /// first as OpenGL reads them back; none takes such a background away again. Message
+    /// thread; false when no such window took it.
+    static bool KeepFrameOnCoveringWindows(unsigned long parent, int width, int height, const uint32_t* pixels);
     /// The function told when the armed connection breaks (one for the process).
     static void SetLostCallback(LostCallback callback);
     /// Puts back the I/O error handler that was installed before `Watch`, unless another one

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include <cmath>
@@ -79,7 +80,10 @@ const char* TestHost::Usage()
            "  stall <ms>              hold the message thread up for that long, running nothing (a\n"
            "                          loaded machine); other threads go on\n"
            "  editor <file.png>       open the editor in a host window and write a screenshot\n"
+           "  editor-now <file.png>   open the editor and write a screenshot as soon as its window shows\n"
+           "                          in the host's (the first picture a host can take), without waiting\n"
            "  close-editor            close the editor\n"
+           "  expect-threads <n>      fail when the process (host and plug-in) runs more than n threads\n"
            "  editor-window           editors open from now on in an ordinary window (title bar, close\n"
            "                          button) for a person to use\n"
            "  wait-editor-closed      open the editor if needed and wait until a person closes its window\n"
@@ -233,7 +237,7 @@ int TestHost::Run(const std::vector<std::string>& commands)
         const int argCount = editorArgs >= 0 ? editorArgs
             : instanceArgs >= 0 ? instanceArgs
             : command == "set" || command == "expect" || command == "process" || command == "expect-peak" || command == "cc"
-                || command == "save" || command == "load" || command == "wait" || command == "stall" || command == "editor"
+                || command == "save" || command == "load" || command == "wait" || command == "stall" || command == "editor" || command == "expect-threads"
                 || command == "sample-rate"
             ? 1
             : command == "truncate"            ? 3
@@ -407,6 +411,23 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
     if (command == "wait")
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil(std::max(0, std::atoi(args[1].c_str())));
+        return true;
+    }
+    if (command == "expect-threads")
+    {
+        // The threads of this process (the host's and the plug-in's), as the kernel lists them.
+        std::error_code error;
+        int threads = 0;
+        for (auto it = std::filesystem::directory_iterator("/proc/self/task", error); !error && it != std::filesystem::directory_iterator();
+             it.increment(error))
+            ++threads;
+        const int most = std::atoi(args[1].c_str());
+        if (error || threads > most)
+        {
+            mErr << "expect-threads: " << threads << " threads, expected at most " << most << "\n";
+            return false;
+        }
+        mOut << "ok\t" << threads << " threads\n";
         return true;
     }
     if (command == "stall")

@@ -97,7 +97,8 @@ private:
     void StopPlaying();
     // Editor commands (TestHostEditor.cpp).
     class EditorWindow;
-    bool OpenEditor();
+    /// Opens the editor when none is open; with `settle`, runs the message loop a while after.
+    bool OpenEditor(bool settle = true);
     bool CloseEditor();
     /// Runs the message loop until a person closes the editor's window, then closes the editor.
     bool WaitForEditorClosed();

@@ -24,6 +24,8 @@ juce::File AbsoluteFile(const std::string& path)
 }
 
 constexpr int kSettleMs = 1500;
+/// How long "editor-now" waits for the plug-in's window to appear in the host's window.
+constexpr int kEmbedWaitMs = 10000;
 constexpr int kInputSettleMs = 400;
 constexpr int kPixelTolerance = 8;
 /// How long expect-pixel and expect-between wait for what they expect: the editor draws on its
@@ -52,7 +54,7 @@ int TestHost::EditorCommandArgCount(const std::string& command)
         return 2;
     if (command == "expect-same" || command == "expect-different")
         return 3;
-    if (command == "click" || command == "ctrl-click" || command == "double-click" || command == "expect-pixel"
+    if (command == "editor-now" || command == "click" || command == "ctrl-click" || command == "double-click" || command == "expect-pixel"
         || command == "expect-pixel-now" || command == "expect-between" || command == "type" || command == "key"
         || command == "window" || command == "menu-item" || command == "hold" || command == "release" || command == "expect-not-pixel"
         || command == "pointer-move" || command == "pointer-down" || command == "pointer-up")
@@ -178,6 +180,13 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
     }
     if (command == "window")
         return SelectInputWindow(args[1]);
+    if (command == "editor-now")
+    {
+        // The first picture a host can take: as soon as the plug-in's window is in the host's.
+        if (mEditorWindow == nullptr && !OpenEditor(false))
+            return false;
+        return WriteEditorScreenshot(args[1]);
+    }
     if (command == "menu-item")
     {
         // The plug-in shares this process's environment: its menus read the answer from it
@@ -377,7 +386,7 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
     return true;
 }
 
-bool TestHost::OpenEditor()
+bool TestHost::OpenEditor(bool settle)
 {
     if (mEditorWindow != nullptr)
         return true;
@@ -419,7 +428,17 @@ bool TestHost::OpenEditor()
         mEditorWindow->addToDesktop(juce::ComponentPeer::windowIsTemporary);
     }
     mEditorWindow->setVisible(true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(kSettleMs);
+    if (settle)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(kSettleMs);
+    else
+    {
+        // Only until the plug-in's window shows inside the host's embedding window.
+        const auto* peer = mEditorWindow->getPeer();
+        const auto window = peer != nullptr ? reinterpret_cast<unsigned long>(peer->getNativeHandle()) : 0ul;
+        const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(kEmbedWaitMs);
+        while (window != 0 && !HasViewableX11Descendant(window, 2) && juce::Time::getMillisecondCounter() < deadline)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+    }
     mOut << "editor\t" << mEditorWindow->getWidth() << "x" << mEditorWindow->getHeight() << "\n";
     return true;
 }

@@ -124,4 +124,37 @@ bool X11WindowSize(unsigned long window, int& width, int& height)
     height = attributes.height;
     return read;
 }
+
+bool HasViewableX11Descendant(unsigned long window, int depth)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    std::vector<Window> level {static_cast<Window>(window)};
+    bool found = false;
+    for (int d = 1; d <= depth && !level.empty(); ++d)
+    {
+        std::vector<Window> next;
+        for (const Window parent : level)
+        {
+            Window root = 0, up = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(display, parent, &root, &up, &children, &count))
+                continue;
+            for (unsigned int i = 0; i < count; ++i)
+            {
+                XWindowAttributes attributes {};
+                if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+                    next.push_back(children[i]);
+            }
+            if (children != nullptr)
+                XFree(children);
+        }
+        level.swap(next);
+        found = d == depth && !level.empty();
+    }
+    XCloseDisplay(display);
+    return found;
+}
 } // namespace Korvane::Tools

@@ -18,4 +18,7 @@ bool GrabX11Window(unsigned long window, int width, int height, std::vector<uint
 unsigned long FindX11WindowByTitle(const std::string& title);
 /// The window's size; false when it cannot be read.
 bool X11WindowSize(unsigned long window, int& width, int& height);
+/// Whether a window at least `depth` levels below `window` is viewable (a plug-in's window inside
+/// the host's embedding window is two levels down).
+bool HasViewableX11Descendant(unsigned long window, int depth);
 } // namespace Korvane::Tools

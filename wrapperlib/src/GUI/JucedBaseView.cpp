@@ -22,8 +22,13 @@
 
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 #include <cstring>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 using namespace Steinberg;
 
@@ -33,6 +38,9 @@ namespace
 {
 constexpr int kViewTimerMs = 100;
 constexpr int kKeyboardTimerMs = 50;
+/// The longest that opening waits for the first frame (the OpenGL driver's start on a loaded
+/// machine); past it the toolkit's own frames follow.
+constexpr int kFirstFrameWaitMs = 5000;
 /// Delay of the tooltip's hiding when the window loses the focus.
 constexpr int kTooltipHideMs = 50;
 /// How long the message of a key command stays in the layout's message display.
@@ -49,6 +57,17 @@ bool HostSizesTheViewWindow(uint32_t hostType)
 bool IsCubaseHost(uint32_t hostType)
 {
     return hostType >= 22 && hostType <= 27;
+}
+/// How long after opening the memory that the first frames used and freed goes back.
+constexpr int kReturnMemoryAfterOpenMs = 5000;
+
+/// Gives the memory the allocator holds free back to the system (every thread's arena): the
+/// OpenGL driver's frames leave much of it behind.
+void ReturnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 } // namespace
 
@@ -202,7 +221,12 @@ tresult PLUGIN_API JucedBaseView::attached(void* parent, FIDString type)
             root->setVisible(true);
             rect = ViewRect(0, 0, getWidth(), getHeight());
             if (auto* viewComp = GetViewComp())
+            {
                 viewComp->SetSizeRefreshFlag(true);
+                // The window shows the whole panel from its first frame on, and input finds it
+                // ready: the OpenGL surface is never on screen empty.
+                ShowFirstFrame();
+            }
         }
     });
     KLOG("gui", kLogNotice, "Out : ", "JucedBaseView::attached");
@@ -225,6 +249,7 @@ tresult PLUGIN_API JucedBaseView::removed()
         setVisible(false);
         mParentWindow = 0;
         EditorView::removed(); // clears the window, tells the controller
+        ReturnFreedMemory();
     });
     // The host's loop no longer dispatches JUCE's events once its window is gone.
     mRunLoopAttachment.reset();
@@ -700,9 +725,39 @@ void JucedBaseView::OnGuiRebuilt()
         return;
     SyncHostWindowToContent(true);
     if (isOnDesktop())
+    {
         root->AttachToParentContext();
+        ShowFirstFrame();
+    }
     if (auto* viewComp = GetViewComp())
         viewComp->SetAudioSettingsEnabled(mAudioSettingsEnabled ? 1 : 0);
+}
+
+void JucedBaseView::ShowFirstFrame()
+{
+    auto* viewComp = GetViewComp();
+    if (viewComp == nullptr)
+        return;
+    // The frame also stays as the OpenGL window's background until the next swap: a host that
+    // shows its own window only after the view is in it still finds the frame there.
+    std::vector<uint32_t> frame;
+    int width = 0, height = 0;
+    const bool kept = viewComp->ShowFirstFrame(std::chrono::milliseconds(kFirstFrameWaitMs), &frame, &width, &height)
+        && getPeer() != nullptr
+        && Platform::DisplayConnection::KeepFrameOnCoveringWindows(reinterpret_cast<unsigned long>(getPeer()->getNativeHandle()),
+                                                                   width, height, frame.data());
+    // By then the toolkit's frames have long taken over: the first frame no longer stands in for
+    // them (a part uncovered later shows the next frame, not the first). The trim runs on a
+    // thread of its own: the message thread goes on meanwhile (large arenas take a while on a
+    // loaded machine).
+    juce::Timer::callAfterDelay(kReturnMemoryAfterOpenMs, [self = juce::Component::SafePointer<JucedBaseView>(this), kept, width, height] {
+        if (self == nullptr)
+            return;
+        if (kept && self->getPeer() != nullptr)
+            Platform::DisplayConnection::KeepFrameOnCoveringWindows(
+                reinterpret_cast<unsigned long>(self->getPeer()->getNativeHandle()), width, height, nullptr);
+        std::thread(ReturnFreedMemory).detach();
+    });
 }
 
 bool JucedBaseView::DispatchKey(const juce::KeyPress& key)

@@ -118,6 +118,10 @@ public:
     /// the root takes the view's OpenGL context while in a window, and learns again whether the
     /// audio settings can be opened.
     void OnGuiRebuilt();
+    /// Puts the view's first frame of a new OpenGL context on the screen before returning, and
+    /// keeps it as the OpenGL window's background until the toolkit's own frames take over; the
+    /// memory those first frames free goes back to the system a little later. Message thread.
+    void ShowFirstFrame();
 
     /// A text that the view shows over the GUI in an error box (a plug-in that does not match
     /// its resources); empty shows nothing.

@@ -11,7 +11,9 @@
 #include <CLog.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 
 namespace Korvane::JuceKorvaneLib::DeclarativeUI
 {
@@ -110,6 +112,18 @@ int ViewComp::FrameIntervalMs(int framesPerSecond)
     return 1000 / rate;
 }
 
+void ViewComp::LimitSoftwareRendererThreads()
+{
+    // Without a graphics processor, Mesa's software rasteriser starts, once for the process, a
+    // rasteriser thread and a compute thread per processor, each with a memory arena of its own
+    // that keeps what a frame used: tens of MiB for a panel that four threads draw in time (fewer
+    // make frames late on a loaded machine). Four each are asked for; a setting the user made
+    // stands.
+    // Read when the driver starts, that is before the first context; other drivers ignore it.
+    static const bool applied = [] { return setenv("LP_NUM_THREADS", "4", 0) == 0; }();
+    (void)applied;
+}
+
 bool ViewComp::IsUsableOpenGLVersion(const std::string& version)
 {
     return !version.empty() && version[0] > '1' && version[0] <= '9';
@@ -153,6 +167,7 @@ void ViewComp::AttachToParentContext()
     if (mContentView == nullptr)
         return;
     DestroyOpenGLContext();
+    LimitSoftwareRendererThreads();
     mOpenGLContext = std::make_unique<juce::OpenGLContext>();
     mOpenGLContext->setPixelFormat(juce::OpenGLPixelFormat(8, 8, 16, 0));
     mOpenGLContext->setContinuousRepainting(false);
@@ -168,6 +183,141 @@ void ViewComp::AttachToParentContext()
     // The version is read where the context is current: on the render thread, as soon as the
     // native context exists (newOpenGLContextCreated). Making it current here instead would take
     // it from the render thread, which owns it from the moment it is attached.
+}
+
+bool ViewComp::ShowFirstFrame(std::chrono::milliseconds bound, std::vector<uint32_t>* frame, int* width, int* height)
+{
+    if (!mOpenGLContext || !mOpenGLContext->isAttached() || mContentView == nullptr || !mRenderingAllowed
+        || mContentView->getWidth() <= 0 || mContentView->getHeight() <= 0)
+        return false;
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(mContentView->getScreenBounds());
+    const float scale = display != nullptr && display->scale > 0.0 ? static_cast<float>(display->scale) : 1.0f;
+    // What the render thread reads: the painted view, handed over whole before it starts.
+    struct Handover
+    {
+        juce::Image panel;
+        std::mutex mutex;
+        std::condition_variable shown;
+        bool done = false;
+        bool abandoned = false;
+        bool readBack = false;
+        std::vector<uint32_t> frame;
+    };
+    auto handover = std::make_shared<Handover>();
+    handover->readBack = frame != nullptr;
+    handover->panel = juce::Image(juce::Image::ARGB, juce::roundToInt(static_cast<float>(mContentView->getWidth()) * scale),
+                                  juce::roundToInt(static_cast<float>(mContentView->getHeight()) * scale), true,
+                                  juce::SoftwareImageType());
+    {
+        juce::Graphics g(handover->panel);
+        g.addTransform(juce::AffineTransform::scale(scale));
+        mContentView->paintEntireComponent(g, true);
+    }
+    // A worker runs on the render thread even while the toolkit's frame waits for the message
+    // thread, which this one is: it takes no lock of the message thread.
+    mOpenGLContext->executeOnGLThread(
+        [this, handover](juce::OpenGLContext& context) {
+            {
+                const std::lock_guard<std::mutex> lock(handover->mutex);
+                if (handover->abandoned)
+                    return;
+            }
+            DrawFrameWithPanel(handover->panel);
+            if (handover->readBack)
+            {
+                const int w = handover->panel.getWidth();
+                const int h = handover->panel.getHeight();
+                handover->frame.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+                juce::gl::glPixelStorei(juce::gl::GL_PACK_ALIGNMENT, 4);
+                juce::gl::glReadPixels(0, 0, w, h, juce::gl::GL_BGRA, juce::gl::GL_UNSIGNED_BYTE, handover->frame.data());
+            }
+            context.swapBuffers();
+            const std::lock_guard<std::mutex> lock(handover->mutex);
+            handover->done = true;
+            handover->shown.notify_all();
+        },
+        false);
+    std::unique_lock<std::mutex> lock(handover->mutex);
+    const bool shown = handover->shown.wait_for(lock, bound, [&] { return handover->done; });
+    if (!shown)
+    {
+        handover->abandoned = true;
+        KLOG("gui", kLogWarning, "The first OpenGL frame took longer than ", bound.count(), " ms; the toolkit's frames follow.");
+        return false;
+    }
+    if (frame != nullptr)
+    {
+        *frame = std::move(handover->frame);
+        if (width != nullptr)
+            *width = handover->panel.getWidth();
+        if (height != nullptr)
+            *height = handover->panel.getHeight();
+    }
+    lock.unlock();
+    // A round trip on the display connection that the frame went through: the server holds the
+    // swapped frame before the caller (a host) looks at the window.
+    juce::ModifierKeys::getCurrentModifiersRealtime();
+    return true;
+}
+
+void ViewComp::DrawFrameWithPanel(const juce::Image& panel)
+{
+    using namespace juce::gl;
+    const int width = panel.getWidth();
+    const int height = panel.getHeight();
+    glViewport(0, 0, width, height);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // The painted components first (premultiplied colours), the OpenGL widgets over them: the
+    // panel's OpenGL-rendered parts show their software-painted look until their own textures
+    // are in, and the screens draw over their painted backgrounds.
+    const juce::Image::BitmapData pixels(panel, juce::Image::BitmapData::readOnly);
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glUseProgram(0);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_CULL_FACE);
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, width, height, 0.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, pixels.lineStride / pixels.pixelStride);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(0.0f, 0.0f);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(static_cast<float>(width), 0.0f);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(static_cast<float>(width), static_cast<float>(height));
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(0.0f, static_cast<float>(height));
+    glEnd();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &texture);
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glPopAttrib();
+    RenderFrame();
 }
 
 void ViewComp::ApplyOpenGLVersion(const std::string& version, const juce::OpenGLContext* context)

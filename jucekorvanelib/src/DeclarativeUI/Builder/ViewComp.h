@@ -12,6 +12,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Korvane::JuceKorvaneLib::Performance
 {
@@ -49,6 +50,15 @@ public:
     void SetMultisampling(bool on) { mMultisampling = on; }
     /// Detaches and destroys the OpenGL context; the render context forgets it.
     void ReleaseOpenGLContext();
+    /// Puts the view's first complete frame on the screen before it returns, so that the window
+    /// never shows the OpenGL surface empty: the components painted in software here, handed to
+    /// the render thread, which draws the OpenGL widgets, lays the painted components over them
+    /// and swaps. Message thread, context attached; the render thread needs nothing of the
+    /// message thread meanwhile. Waits at most `bound`; false when no frame was shown in that time
+    /// (the toolkit's own frames follow either way). With `frame`, it receives the frame as the
+    /// render thread read it back (ARGB, bottom row first) and `width`, `height` its size.
+    bool ShowFirstFrame(std::chrono::milliseconds bound, std::vector<uint32_t>* frame = nullptr, int* width = nullptr,
+                        int* height = nullptr);
     /// Opens the product's page of the maker's web site.
     virtual void OpenProductWebPage();
     void SetOpenGLBackground(IOpenGLBackground* background) { mOpenGLBackground = background; }
@@ -97,6 +107,10 @@ public:
 
     /// The interval between frames for a frame rate (0 counts as 100000 frames per second).
     static int FrameIntervalMs(int framesPerSecond);
+    /// Keeps a software OpenGL driver (Mesa's llvmpipe) from starting two threads per processor
+    /// for the process: four of each, unless the user's environment says otherwise. Before the
+    /// process's first OpenGL context.
+    static void LimitSoftwareRendererThreads();
     /// Whether a version text of glGetString(GL_VERSION) allows drawing through OpenGL (2 or later).
     static bool IsUsableOpenGLVersion(const std::string& version);
 
@@ -111,6 +125,9 @@ private:
     /// context is released and the GUI is drawn without OpenGL.
     void ApplyOpenGLVersion(const std::string& version, const juce::OpenGLContext* context);
     void DestroyOpenGLContext();
+    /// Render thread, context current: one whole frame of `panel` (the view painted in software,
+    /// at the viewport's size) over the OpenGL widgets.
+    void DrawFrameWithPanel(const juce::Image& panel);
 
     std::unique_ptr<juce::OpenGLContext> mOpenGLContext;
     bool mRenderingAllowed = true;
