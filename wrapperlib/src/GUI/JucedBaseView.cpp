@@ -747,16 +747,16 @@ void JucedBaseView::ShowFirstFrame()
         && Platform::DisplayConnection::KeepFrameOnCoveringWindows(reinterpret_cast<unsigned long>(getPeer()->getNativeHandle()),
                                                                    width, height, frame.data());
     // By then the toolkit's frames have long taken over: the first frame no longer stands in for
-    // them (a part uncovered later shows the next frame, not the first). The trim runs on a
-    // thread of its own: the message thread goes on meanwhile (large arenas take a while on a
-    // loaded machine).
+    // them (a part uncovered later shows the next frame, not the first). The trim runs here, on
+    // the message thread: a thread of its own could still be inside this library when the host
+    // unloads it.
     juce::Timer::callAfterDelay(kReturnMemoryAfterOpenMs, [self = juce::Component::SafePointer<JucedBaseView>(this), kept, width, height] {
         if (self == nullptr)
             return;
         if (kept && self->getPeer() != nullptr)
             Platform::DisplayConnection::KeepFrameOnCoveringWindows(
                 reinterpret_cast<unsigned long>(self->getPeer()->getNativeHandle()), width, height, nullptr);
-        std::thread(ReturnFreedMemory).detach();
+        ReturnFreedMemory();
     });
 }
 
