@@ -22,7 +22,6 @@
 
 #include <filesystem>
 #include <mutex>
-#include <thread>
 
 #include <cstring>
 
