@@ -89,6 +89,39 @@ TEST(OscilloscopeTest, TheStreamComesFromTheRegistryAndAHiddenScopeOnlyConsumes)
     scope->Process(3.0);
 }
 
+// The ring filled before the scope first read it (0.2 s, as an engine ring holds), then the audio
+// side pushes in blocks that do not fall on the ticks. Each tick drains the stream: a scope that
+// took only its tick's share of the clock would keep the ring full for good, so that the engine's
+// ring cut every block that no longer fits and the picture showed a signal with pieces missing.
+TEST(OscilloscopeTest, EachTickDrainsTheStreamSoAScopeThatFellBehindCatchesUp)
+{
+    ActionWindow window;
+    auto& stream = window.Model().Add(1, "Stream");
+    stream.isData = true;
+    stream.data.assign(8, 0);
+    auto& frequencies = window.Model().Add(2, "Frequencies");
+    frequencies.isData = true;
+    const float hertz = 1000.0f;
+    frequencies.data.resize(sizeof(float));
+    std::memcpy(frequencies.data.data(), &hertz, sizeof(float));
+    OneStream source;
+    source.stream = std::make_shared<DisplayTest::TestStream>(48000.0f);
+    window.Builder().streams = &source;
+    ASSERT_EQ(window.Build(R"(<oscilloscope title="S" x="0" y="0" w="96" h="100"><multiple_params param="Stream"/>
+                              <multiple_params param="Frequencies"/></oscilloscope>)", ""), 1)
+        << window.Error();
+    auto* scope = dynamic_cast<Oscilloscope*>(window.Find("S"));
+    ASSERT_NE(scope, nullptr);
+    source.stream->PushSine(hertz, 0.2f);
+    const float blocks[] = {0.0107f, 0.0213f, 0.0f, 0.032f, 0.0107f, 0.0427f, 0.0213f};
+    for (int tick = 0; tick < 35; ++tick)
+    {
+        scope->Process(0.02);
+        EXPECT_EQ(source.stream->GetAvailable(), 0u) << "after tick " << tick;
+        source.stream->PushSine(hertz, blocks[tick % 7]);
+    }
+}
+
 TEST(OscilloscopeTest, TheOpenGLPictureFollowsTheWaveformAndNarrowWidthsDrawOnlyTheGlow)
 {
     using Korvane::JuceKorvaneLib::BuildOscilloscopeBands;

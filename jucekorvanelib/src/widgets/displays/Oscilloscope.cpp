@@ -258,7 +258,12 @@ void Oscilloscope::Process(double elapsedSeconds)
         const std::size_t available = mStream->GetAvailable();
         if (available > 0)
         {
-            const auto n = std::min<std::size_t>(available, static_cast<std::size_t>(mSamplesThisTick));
+            // Everything the ring holds, not the tick's share of the clock: a reader paced by the
+            // clock never takes back what it fell behind (a ring filled before the editor opened,
+            // a late tick), so the ring would stay full, the picture late, and the audio side would
+            // cut a piece out of the signal with every block that no longer fits.
+            const auto n = std::min<std::size_t>(
+                available, static_cast<std::size_t>(kLongestTickSeconds * static_cast<double>(mSampleRate)));
             mScratch.resize(n);
             const std::size_t taken = mStream->Pop(mScratch.data(), n);
             mBuffer.insert(mBuffer.end(), mScratch.begin(), mScratch.begin() + static_cast<std::ptrdiff_t>(taken));
