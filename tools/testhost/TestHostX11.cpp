@@ -3,7 +3,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace Korvane::Tools
@@ -28,6 +34,35 @@ int LogXError(Display* display, XErrorEvent* event)
     return 0;
 }
 } // namespace
+
+bool X11DisplayAnswers(int seconds, std::string& why)
+{
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0')
+        return true;
+    // The probe runs on a thread of its own, left behind when it does not come back: the host
+    // then ends with the reason rather than waiting.
+    struct Probe
+    {
+        std::mutex lock;
+        std::condition_variable done;
+        bool answered = false;
+    };
+    auto probe = std::make_shared<Probe>();
+    std::thread([probe] {
+        if (Display* display = XOpenDisplay(nullptr))
+            XCloseDisplay(display);
+        std::lock_guard<std::mutex> hold(probe->lock);
+        probe->answered = true;
+        probe->done.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> hold(probe->lock);
+    if (probe->done.wait_for(hold, std::chrono::seconds(seconds), [&] { return probe->answered; }))
+        return true;
+    why = "the X display " + std::string(name) + " gave no answer to a connection within " + std::to_string(seconds) +
+          " s";
+    return false;
+}
 
 bool PrepareX11ErrorHandler()
 {

@@ -1,8 +1,23 @@
 // qnx-testhost: loads a VST3 bundle and runs test commands against it (see --help).
 
 #include "TestHost.h"
+#include "TestHostX11.h"
 
+#include <cstdlib>
 #include <iostream>
+#include <string>
+
+namespace
+{
+/// A fresh virtual display answers in well under a second, a loaded machine's in a few;
+/// QNX_TESTHOST_DISPLAY_SECONDS sets another bound (1 to 3600 s).
+int DisplayAnswerSeconds()
+{
+    const char* text = std::getenv("QNX_TESTHOST_DISPLAY_SECONDS");
+    const long seconds = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
+    return seconds >= 1 && seconds <= 3600 ? static_cast<int>(seconds) : 60;
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -10,6 +25,15 @@ int main(int argc, char** argv)
     {
         std::cout << Korvane::Tools::TestHost::Usage();
         return argc < 2 ? 2 : 0;
+    }
+    // JUCE opens the display as it starts, and would wait there for as long as the server keeps
+    // a connection without answering it.
+    std::string why;
+    if (!Korvane::Tools::X11DisplayAnswers(DisplayAnswerSeconds(), why))
+    {
+        std::cerr << "qnx-testhost: " << why << "\n";
+        std::cerr.flush();
+        std::_Exit(1);
     }
     juce::ScopedJuceInitialiser_GUI juce;
     int failures = 0;
