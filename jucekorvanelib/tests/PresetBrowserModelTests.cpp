@@ -154,6 +154,18 @@ TEST_F(PresetBrowserModelTest, SteppingWrapsAroundAndCountsFractions)
     EXPECT_EQ(model.mSelectedRow, 2);
     EXPECT_FALSE(mBrowser->LoadResultRow(4));
     EXPECT_FALSE(mBrowser->LoadPresetFromPath(0, false, "/elsewhere/preset", 0)) << "not in the library";
+
+    // A load by path makes its row current before the load reports: a step asked for meanwhile
+    // goes on from it. A part's load leaves the main row alone.
+    model.mResultRows[1].mId.mInstrumentId = model.mResultRows[0].mId.mInstrumentId;
+    model.mSelectedRow = -1;
+    requested.clear();
+    ASSERT_TRUE(mBrowser->LoadPresetFromPath(0, false, model.mResultRows[1].mFilePath, 3));
+    ASSERT_EQ(requested.size(), 1u);
+    EXPECT_EQ(model.mSelectedRow, 1);
+    EXPECT_EQ(model.mSelectedPath, model.mResultRows[1].mFilePath);
+    ASSERT_TRUE(mBrowser->LoadPresetFromPath(1, false, model.mResultRows[3].mFilePath, 3));
+    EXPECT_EQ(model.mSelectedRow, 1);
 }
 
 TEST_F(PresetBrowserModelTest, LikingAUserPresetKeepsItsValuesAndMarksItsFile)

@@ -229,6 +229,18 @@ bool PresetBrowserController::LoadPresetFromPath(int32_t slot, bool fromPlaylist
     std::error_code error;
     if (!file.empty() && !fs::exists(file, error))
         file = (fs::path(GetLibraryFolder()) / path).string();
+    // A load of the main slot makes its row current at once, not only once the background load
+    // reports: a step (next, previous, the keyboard's encoder) asked for meanwhile goes on from
+    // it rather than from the row before.
+    if (slot == 0 && !fromPlaylist)
+    {
+        const auto& rows = mModel.mResultRows;
+        const auto found = std::find_if(rows.begin(), rows.end(), [&](const PresetResultRow& row) {
+            return !row.mFilePath.empty() && (row.mFilePath == path || row.mFilePath == file);
+        });
+        if (found != rows.end() && found->mId.mInstrumentId != 0)
+            SelectRow(static_cast<int32_t>(found - rows.begin()));
+    }
     if (mHooks.mRequestPresetLoad)
         mHooks.mRequestPresetLoad({file, fromPlaylist, 1, mInstrumentId, flags & ~2, slot});
     return true;
