@@ -28,8 +28,8 @@ constexpr int kInputSettleMs = 400;
 constexpr int kPixelTolerance = 8;
 /// How long expect-pixel and expect-between wait for what they expect: the editor draws on its
 /// own (OpenGL render) thread and takes input through the window system, which a loaded machine
-/// may hold back for a while.
-constexpr int kPixelWaitMs = 5000;
+/// (two busy cores) may hold back for many seconds; a check that passes ends as soon as it sees it.
+constexpr int kPixelWaitMs = 20000;
 constexpr int kPixelPollMs = 50;
 /// How often the wait for a person to close the editor looks at the window and plays audio.
 constexpr int kPollMs = 20;
