@@ -1,4 +1,5 @@
 #include "TestHostEditorX11.h"
+#include "TestHostX11.h"
 
 #include <X11/Xlib.h>
 #include <X11/XKBlib.h>
@@ -21,7 +22,7 @@ void Pause()
 /// The display with the test extension, or null.
 Display* OpenTestDisplay()
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenX11Display();
     if (display == nullptr)
         return nullptr;
     int event = 0, error = 0, major = 0, minor = 0;
@@ -243,7 +244,7 @@ bool HoldModifierInX11(const std::string& name, bool down)
 
 bool DragInX11Window(unsigned long window, int x, int y, int dx, int dy, unsigned button, bool ctrl)
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenX11Display();
     if (display == nullptr)
         return false;
     int event = 0, error = 0, major = 0, minor = 0;

@@ -7,18 +7,6 @@
 #include <iostream>
 #include <string>
 
-namespace
-{
-/// A fresh virtual display answers in well under a second, a loaded machine's in a few;
-/// QNX_TESTHOST_DISPLAY_SECONDS sets another bound (1 to 3600 s).
-int DisplayAnswerSeconds()
-{
-    const char* text = std::getenv("QNX_TESTHOST_DISPLAY_SECONDS");
-    const long seconds = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
-    return seconds >= 1 && seconds <= 3600 ? static_cast<int>(seconds) : 60;
-}
-} // namespace
-
 int main(int argc, char** argv)
 {
     if (argc < 2 || std::string(argv[1]) == "--help")
@@ -29,7 +17,7 @@ int main(int argc, char** argv)
     // JUCE opens the display as it starts, and would wait there for as long as the server keeps
     // a connection without answering it.
     std::string why;
-    if (!Korvane::Tools::X11DisplayAnswers(DisplayAnswerSeconds(), why))
+    if (!Korvane::Tools::X11DisplayAnswers(Korvane::Tools::X11DisplayAnswerSeconds(), why))
     {
         std::cerr << "qnx-testhost: " << why << "\n";
         std::cerr.flush();
