@@ -46,7 +46,9 @@ rows() { # the last row that must be there, then the first that must not
 }
 norows() { echo "expect-pixel 500,397=262A31"; }
 # The settings menu (567, 20), answered by the host with its entry "Include Legacy Banks".
-legacy_toggle=(menu-item "Include Legacy Banks" click 567,20)
+# The list shows the change only with its next query: the setting's own effect (the database,
+# the preferences) has no picture to wait for, and is looked at once the host has ended.
+legacy_toggle=(menu-item "Include Legacy Banks" click 567,20 wait 1000)
 # The legacy bank's rows and the setting, as the preset database and the preferences keep them.
 legacy_state() {
   local setting
@@ -61,7 +63,7 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" \
   click 200,68 type Deep $(rows 1 2) editor library-search.png \
   key backspace key backspace key backspace key backspace expect-pixel 500,$((397 + 24 * 18))=393E44 \
   click 100,411 expect-pixel 700,411=4A505C key ctrl+l wait 800 key ctrl+1 wait 800 \
-  click 200,68 key ctrl+a type Old $(norows) "${legacy_toggle[@]}" $(rows 0 1) \
+  click 200,68 key ctrl+a type Old $(norows) "${legacy_toggle[@]}" \
   close-editor
 
 db="$presets/db.db3"
@@ -96,7 +98,7 @@ tagged=$(sqlite3 "$db" "SELECT p.name FROM Preset_Tags_V2 pt JOIN Preset_Id p ON
 # shellcheck disable=SC2046
 XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" expect-pixel 905,79=4A505C \
   click 644,20 expect-pixel 905,79=262A31 expect-pixel 500,$((397 + 24 * 18))=393E44 \
-  click 200,68 type Old $(rows 0 1) editor library-legacy.png "${legacy_toggle[@]}" $(norows) \
+  click 200,68 type Old $(rows 0 1) editor library-legacy.png "${legacy_toggle[@]}" \
   click 200,68 key ctrl+a key backspace expect-pixel 500,$((397 + 24 * 18))=393E44 \
   click 569,68 $(rows 0 1) editor library-liked.png \
   close-editor
