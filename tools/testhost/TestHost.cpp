@@ -104,6 +104,7 @@ const char* TestHost::Usage()
            "  expect-same <a.png> <b.png> <x>,<y>,<w>,<h>[,<dx>,<dy>]  fail unless two screenshots are alike in\n"
            "                          every pixel of the area (in b.png shifted by dx, dy)\n"
            "  expect-different <a.png> <b.png> <x>,<y>,<w>,<h>  fail unless they differ there somewhere\n"
+           "  expect-as <a.png> <x>,<y>,<w>,<h>  the editor shows the area as in that screenshot, within 20 s\n"
            "  expect-not-pixel <x>,<y>=<RRGGBB>  the editor shows another colour there, within 20 s\n"
            "  window <title>          input, pixels and screenshots go to the plug-in's window of that title\n"
            "                          ('_' for a blank; \"editor\": the editor again); keys typed for such\n"

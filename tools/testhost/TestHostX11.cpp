@@ -91,7 +91,14 @@ bool X11DisplayAnswers(int seconds, std::string& why)
     if (name == nullptr || *name == '\0')
         return true;
     bool timedOut = false;
-    if (Display* display = OpenDisplayWithin(seconds, timedOut))
+    // The connection stays open for the host's life: an X server that starts over once its last
+    // client has gone (Xvfb without -noreset) would otherwise do so between this look and JUCE's
+    // own connection, and a connection that comes while it does so is never answered.
+    static Display* kept = nullptr;
+    Display* display = OpenDisplayWithin(seconds, timedOut);
+    if (kept == nullptr)
+        kept = display;
+    else if (display != nullptr)
         XCloseDisplay(display);
     if (!timedOut)
         return true;

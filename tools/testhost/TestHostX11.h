@@ -17,9 +17,9 @@ int X11DisplayAnswerSeconds();
 /// than waiting for good. Every connection of the test host's own is opened through it.
 ::_XDisplay* OpenX11Display();
 /// Whether the display named by DISPLAY answers within `seconds`: true without DISPLAY, or when
-/// a connection is set up (or refused: JUCE then runs without a display); false, with `why`
-/// filled, when no answer comes in that time (a server that listens but never got going would
-/// otherwise hold the host in XOpenDisplay for good).
+/// a connection is set up (kept open from then on) or refused (JUCE then runs without a
+/// display); false, with `why` filled, when no answer comes in that time (a server that listens
+/// but never got going would otherwise hold the host in XOpenDisplay for good).
 bool X11DisplayAnswers(int seconds, std::string& why);
 /// Installs an X error handler that logs instead of exiting (JUCE installs one only for
 /// stand-alone applications); false without a display.

@@ -132,8 +132,8 @@ cd "$work"
 # scale in both again.
 "$host" "$copy" editor rulers-start.png drag 10,910 0,100 editor rulers-zoomed.png \
   expect-different rulers-start.png rulers-zoomed.png 0,960,600,40 \
-  double-click 300,910 wait 300 editor rulers-reset.png expect-same rulers-start.png rulers-reset.png 0,900,600,100 \
-  drag 300,980 0,-100 wait 300 editor rulers-widened.png expect-same rulers-start.png rulers-widened.png 0,900,600,100 \
+  double-click 300,910 expect-as rulers-start.png 0,900,600,100 editor rulers-reset.png \
+  drag 300,980 0,-100 expect-as rulers-start.png 0,900,600,100 editor rulers-widened.png \
   drag 300,980 0,60 editor rulers-zoom-drag.png expect-different rulers-start.png rulers-zoom-drag.png 0,900,20,60 \
   close-editor
 # The feedback tracer (x 600 to 800, y 0 to 100, bipolar, 4 pixels thick): the fixture sends 0.75

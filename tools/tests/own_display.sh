@@ -7,7 +7,10 @@
 set -euo pipefail
 command -v Xvfb > /dev/null || exec "$@"
 numberfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$numberfile" > /dev/null 2>&1 &
+# -noreset: by default the server starts over whenever its last client has gone (each test host
+# that ends, the probe below), and a connection that came while it did so was seen taken and never
+# answered: under load the next test host then waited in XOpenDisplay for good.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3> "$numberfile" > /dev/null 2>&1 &
 server=$!
 trap 'kill "$server" 2> /dev/null || true; wait "$server" 2> /dev/null || true; rm -f "$numberfile"' EXIT
 # The server writes its display number (a line) once it listens; a loaded machine may take a
