@@ -51,16 +51,6 @@ void MovePointerTo(Display* display, unsigned long window, int x, int y)
     Pause();
 }
 
-void ClickButton(Display* display)
-{
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XFlush(display);
-    Pause();
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XFlush(display);
-    Pause();
-}
-
 /// Presses and releases the key of a keysym (with Shift when the keysym needs it); false when
 /// the keyboard has no such key.
 bool StrikeKey(Display* display, KeySym symbol)
@@ -113,8 +103,16 @@ bool DoubleClickInX11Window(unsigned long window, int x, int y)
     if (display == nullptr)
         return false;
     MovePointerTo(display, window, x, y);
-    ClickButton(display);
-    ClickButton(display);
+    // The four button events go out at once, spaced by the server (XTest's delay): spaced by
+    // this process's sleeps, a loaded machine could pull the two clicks further apart than a
+    // double click's interval, and the editor saw two single clicks.
+    constexpr unsigned long kSpacingMs = 40;
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, kSpacingMs);
+    XTestFakeButtonEvent(display, 1, True, kSpacingMs);
+    XTestFakeButtonEvent(display, 1, False, kSpacingMs);
+    XFlush(display);
+    Pause();
     CloseTestDisplay(display);
     return true;
 }
