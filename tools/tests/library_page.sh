@@ -37,7 +37,10 @@ fail() { echo "library_page: $*" >&2; exit 1; }
 cd "$work"
 # Each host waits for what it looks for (a row's separator, the selection's colour, a popup's
 # field), not for a time: the first scan reaches the page at the watch timer's second look, about
-# 6 s after the start, and a loaded machine takes longer. Window pixels: the header's Library button at (644, 20). On the page: the search bar at
+# 6 s after the start, and a loaded machine takes longer. Two settle times stay: after the search
+# is emptied the list is built again once more after its rows are back, and that takes a selection
+# made before it away (no picture tells when it has come); and after the legacy setting (below).
+# Window pixels: the header's Library button at (644, 20). On the page: the search bar at
 # (200, 68), the Liked button at (569, 68); row k is centred at y = 387 + 24k with its separator
 # line (393E44) at y = 397 + 24k over the browser's background (262A31). (905, 79) is a knob's
 # track on the panel and the browser's background on the page.
@@ -61,7 +64,7 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" \
   expect-pixel 905,79=4A505C editor before.png \
   click 644,20 expect-pixel 905,79=262A31 expect-pixel 500,$((397 + 24 * 18))=393E44 editor library-page.png \
   click 200,68 type Deep $(rows 1 2) editor library-search.png \
-  key backspace key backspace key backspace key backspace expect-pixel 500,$((397 + 24 * 18))=393E44 \
+  key backspace key backspace key backspace key backspace expect-pixel 500,$((397 + 24 * 18))=393E44 wait 1500 \
   click 100,411 expect-pixel 700,411=4A505C key ctrl+l wait 800 key ctrl+1 wait 800 \
   click 200,68 key ctrl+a type Old $(norows) "${legacy_toggle[@]}" \
   close-editor
