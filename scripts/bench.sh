@@ -23,7 +23,7 @@ for program in $(find "$build/bench" -mindepth 2 -maxdepth 2 -type f -executable
   [[ $name =~ $filter ]] || continue
   text=$out/$name.txt
   start=$(date +%s)
-  if ! bash "$here/tools/tests/own_home.sh" xvfb-run -a -s '-screen 0 1280x1024x24' \
+  if ! bash "$here/tools/tests/own_home.sh" xvfb-run -a -s '-screen 0 1280x1024x24 -noreset' \
       "$program" --benchmark_color=false > "$text" 2> "$out/$name.log"; then
     echo "| $name | (the program failed: see $out/$name.log) | | | | exit |" >> "$table"
     status=1

@@ -52,7 +52,7 @@ awk -F'\t' 'NR > 1 { t[$4] = ($2 - $1) / 1000 } END { for (o in t) printf "%7.1f
 if [ "$run_tests" = 1 ]; then
   start=$(date +%s)
   status=0
-  (cd "$QNX_BUILD_DIR" && "${pin[@]}" xvfb-run -a -s '-screen 0 1280x1024x24' \
+  (cd "$QNX_BUILD_DIR" && "${pin[@]}" xvfb-run -a -s '-screen 0 1280x1024x24 -noreset' \
      ctest -j "$jobs" --timeout 600 --output-on-failure > "$work/test.log" 2>&1) || status=$?
   tested=$(( $(date +%s) - start ))
   [ "$status" = 0 ] || { grep -B2 -A12 "Failure$" "$work/test.log" | head -60; grep -A20 "The following tests FAILED" "$work/test.log"; }

@@ -25,7 +25,7 @@ fi
 start=$(date +%s)
 status=0
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/qnx-tests.XXXXXX")
-MESA_SHADER_CACHE_DIR="$scratch/mesa_shader_cache" xvfb-run -a -s '-screen 0 1280x1024x24' \
+MESA_SHADER_CACHE_DIR="$scratch/mesa_shader_cache" xvfb-run -a -s '-screen 0 1280x1024x24 -noreset' \
   ctest --output-on-failure -j "${QNX_JOBS:-$(nproc)}" --timeout 600 "$@" || status=$?
 rm -rf "$scratch"
 echo "tests: $(( $(date +%s) - start )) s"

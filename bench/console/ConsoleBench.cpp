@@ -100,9 +100,14 @@ void RoundTrips(benchmark::State& state, int idle)
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         for (int i = 0; i < 1000; ++i)
-            if (client->Request("get Steiner_Cutoff", reply) != IPC::IPCErrorCode::Success)
+            if (const IPC::IPCErrorCode code = client->Request("get Steiner_Cutoff", reply);
+                code != IPC::IPCErrorCode::Success)
             {
-                state.SkipWithError("a request failed");
+                // Kept for the report: SkipWithError keeps the pointer it is given.
+                static std::string why;
+                why = "request " + std::to_string(i) + " failed (code " + std::to_string(code.code) +
+                      (code.message.empty() ? "" : ": " + code.message) + ")";
+                state.SkipWithError(why.c_str());
                 return;
             }
     const double micros =

@@ -1,5 +1,13 @@
 // Speed of the real FFT plan against FFTW's own plan (its peer: the same library called directly, on
 // its own aligned arrays) and JUCE's real-only transform of the same length.
+//
+// The peer runs the very plan ours runs: it is made from the wisdom our set-up leaves in the
+// process (FFTW_WISDOM_ONLY; without that wisdom the peer reports an error), so that the two
+// figures differ by what our wrapper adds and not by which plan FFTW's measured planning happened
+// to pick. The three measures of one length are registered side by side, so that they run one
+// after another on the machine as it is then. For a ratio, run it pinned to one core with
+// repetitions, and compare the medians of the CPU time:
+//   taskset -c N fft_bench --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 
 #include "math/fft/RealFft.h"
 
@@ -42,9 +50,19 @@ void BM_RealFftForward(benchmark::State& state)
 void BM_FftwR2cForward(benchmark::State& state)
 {
     const auto size = static_cast<std::size_t>(state.range(0));
+    // Our plan of the length first: its set-up measures (or finds) the plan and keeps it as wisdom.
+    Korvane::RealFft ours(size);
+    ours.Init();
     float* in = fftwf_alloc_real(size);
     fftwf_complex* out = fftwf_alloc_complex(size / 2 + 1);
-    const fftwf_plan plan = fftwf_plan_dft_r2c_1d(static_cast<int>(size), in, out, FFTW_MEASURE);
+    const fftwf_plan plan = fftwf_plan_dft_r2c_1d(static_cast<int>(size), in, out, FFTW_MEASURE | FFTW_WISDOM_ONLY);
+    if (plan == nullptr)
+    {
+        state.SkipWithError("FFTW has no wisdom of our plan of this length: the two would not run the same plan");
+        fftwf_free(out);
+        fftwf_free(in);
+        return;
+    }
     const std::vector<float> input = Noise(size);
     std::copy(input.begin(), input.end(), in);
     for (auto _ : state)
@@ -76,7 +94,14 @@ void BM_JuceRealOnlyForward(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 
-BENCHMARK(BM_RealFftForward)->RangeMultiplier(4)->Range(256, 65536);
-BENCHMARK(BM_FftwR2cForward)->RangeMultiplier(4)->Range(256, 65536);
-BENCHMARK(BM_JuceRealOnlyForward)->RangeMultiplier(4)->Range(256, 65536);
+// Ours, the peer and JUCE's of one length side by side, 256 to 65,536 points.
+[[maybe_unused]] const bool registered = [] {
+    for (int64_t size = 256; size <= 65536; size *= 4)
+    {
+        benchmark::RegisterBenchmark("BM_RealFftForward", BM_RealFftForward)->Arg(size);
+        benchmark::RegisterBenchmark("BM_FftwR2cForward", BM_FftwR2cForward)->Arg(size);
+        benchmark::RegisterBenchmark("BM_JuceRealOnlyForward", BM_JuceRealOnlyForward)->Arg(size);
+    }
+    return true;
+}();
 } // namespace

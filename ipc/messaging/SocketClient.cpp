@@ -19,6 +19,8 @@ namespace Korvane::IPC
 namespace
 {
 constexpr int kWaitMs = 50;
+/// The pause between two tries of a connection that the server's full queue refused.
+constexpr int kConnectRetryMs = 5;
 
 void Sleep10()
 {
@@ -111,7 +113,17 @@ IPCErrorCode SocketClient::Open()
         return failed(std::string("no socket: ") + std::strerror(errno));
     sockaddr_un address {};
     const socklen_t length = SocketFrame::FillAddress(path, address);
-    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), length) != 0)
+    // A server's queue of connections it has not taken yet may be full (others connecting at the
+    // same moment, a server thread held up): that answers EAGAIN, and the connection is tried
+    // again until the client's time is up rather than reported as failed at once.
+    const Clock::time_point start = Clock::now();
+    int connected = ::connect(socket, reinterpret_cast<const sockaddr*>(&address), length);
+    while (connected != 0 && (errno == EAGAIN || errno == EINTR) && !Expired(start))
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kConnectRetryMs));
+        connected = ::connect(socket, reinterpret_cast<const sockaddr*>(&address), length);
+    }
+    if (connected != 0)
     {
         const int error = errno;
         ::close(socket);
@@ -119,6 +131,8 @@ IPCErrorCode SocketClient::Open()
             return failed("no server is running (" + path + (error == ENOENT ? " does not exist)" : " is not served)"));
         if (error == EACCES || error == EPERM)
             return failed("the endpoint " + path + " belongs to another user");
+        if (error == EAGAIN)
+            return failed("the server at " + path + " took no new connection within " + std::to_string(mTimeoutMs) + " ms");
         return failed("cannot connect to " + path + ": " + std::strerror(error));
     }
     // Only a server of our own user is spoken to, wherever its socket is.

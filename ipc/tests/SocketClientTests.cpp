@@ -379,6 +379,61 @@ TEST_F(SocketClientTest, AClientWithoutAnswerSaysWhy)
     }
 }
 
+// A server whose queue of connections not yet taken is full (others connecting at the same
+// moment, its thread held up): a client waits for room within its time instead of failing at
+// once, and says why when the time runs out.
+TEST_F(SocketClientTest, AFullQueueOfConnectionsMakesAClientWaitForRoomNotFail)
+{
+    const std::string path = SocketFrame::SocketPath(mEndpoint);
+    ::unlink(path.c_str());
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address {};
+    const socklen_t length = SocketFrame::FillAddress(path, address);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    // Fill the queue with connections nobody takes.
+    std::vector<int> waiting;
+    for (int i = 0; i < 8; ++i)
+    {
+        const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (::connect(s, reinterpret_cast<const sockaddr*>(&address), length) != 0)
+        {
+            ::close(s);
+            break;
+        }
+        waiting.push_back(s);
+    }
+    ASSERT_FALSE(waiting.empty());
+
+    SocketClient late("late", mEndpoint, {}, 300, false);
+    const IPCErrorCode full = late.EnsureConnected().first;
+    EXPECT_EQ(full, IPCErrorCode::ConnectionError);
+    EXPECT_NE(full.message.find("took no new connection within 300 ms"), std::string::npos) << full.message;
+
+    // Room comes once the server takes what waits: the client that is waiting then gets in.
+    std::thread server([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        const std::size_t queued = waiting.size();
+        for (std::size_t i = 0; i <= queued; ++i)
+        {
+            pollfd fd {listener, POLLIN, 0};
+            if (::poll(&fd, 1, 3000) != 1)
+                break;
+            const int peer = ::accept(listener, nullptr, nullptr);
+            if (peer >= 0)
+                waiting.push_back(peer);
+        }
+    });
+    SocketClient patient("patient", mEndpoint, {}, 3000, false);
+    EXPECT_EQ(patient.EnsureConnected().first, IPCErrorCode::Success);
+    server.join();
+    for (const int s : waiting)
+        ::close(s);
+    ::close(listener);
+    ::unlink(path.c_str());
+}
+
 TEST(IPCClientTest, TheXpcKindAnswersConnectionErrorToEverything)
 {
     IPCClient client("tool", "helper", TransportKind::XPC, {}, 100, true, true);

@@ -9,6 +9,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace DisplayTest
 {
@@ -31,6 +32,8 @@ public:
     }
     /// `count` copies of a value.
     void Push(std::size_t count, float value) { mValues.insert(mValues.end(), count, value); }
+    /// These values, in order.
+    void Push(const std::vector<float>& values) { mValues.insert(mValues.end(), values.begin(), values.end()); }
     /// `seconds` of a full-scale sine of `hertz` (0 Hz: silence), continuing the phase.
     void PushSine(float hertz, float seconds)
     {

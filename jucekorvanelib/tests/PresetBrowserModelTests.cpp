@@ -154,6 +154,33 @@ TEST_F(PresetBrowserModelTest, SteppingWrapsAroundAndCountsFractions)
     EXPECT_EQ(model.mSelectedRow, 2);
     EXPECT_FALSE(mBrowser->LoadResultRow(4));
     EXPECT_FALSE(mBrowser->LoadPresetFromPath(0, false, "/elsewhere/preset", 0)) << "not in the library";
+
+    // A load by path makes its row current before the load reports: a step asked for meanwhile
+    // goes on from it. A part's load leaves the main row alone.
+    model.mResultRows[1].mId.mInstrumentId = model.mResultRows[0].mId.mInstrumentId;
+    model.mSelectedRow = -1;
+    requested.clear();
+    ASSERT_TRUE(mBrowser->LoadPresetFromPath(0, false, model.mResultRows[1].mFilePath, 3));
+    ASSERT_EQ(requested.size(), 1u);
+    EXPECT_EQ(model.mSelectedRow, 1);
+    EXPECT_EQ(model.mSelectedPath, model.mResultRows[1].mFilePath);
+    ASSERT_TRUE(mBrowser->LoadPresetFromPath(1, false, model.mResultRows[3].mFilePath, 3));
+    EXPECT_EQ(model.mSelectedRow, 1);
+
+    // A next right after that load: the load of row 1, already under way, reports before the
+    // one of row 2; the current row stays 2, and its own report keeps it there. A load the
+    // browser did not ask for (a state, the host) moves the current row to its preset.
+    PresetDataId current = model.mResultRows[1].mId;
+    mBrowser->GetHooks().mGetCurrentPresetId = [&] { return current; };
+    ASSERT_TRUE(mBrowser->LoadPresetAtIndex(2));
+    mBrowser->NotifyPresetLoaded(false);
+    EXPECT_EQ(model.mSelectedRow, 2) << "an older load's report";
+    current = model.mResultRows[2].mId;
+    mBrowser->NotifyPresetLoaded(false);
+    EXPECT_EQ(model.mSelectedRow, 2);
+    current = model.mResultRows[1].mId;
+    mBrowser->NotifyPresetLoaded(false);
+    EXPECT_EQ(model.mSelectedRow, 1) << "a load from elsewhere";
 }
 
 TEST_F(PresetBrowserModelTest, LikingAUserPresetKeepsItsValuesAndMarksItsFile)

@@ -2,6 +2,7 @@
 // stream read from the controller's registry (the drawn period is checked in the gallery).
 
 #include "DisplayTestStreams.h"
+#include "DeclarativeUITestSupport.h"
 #include "UIActionTestSupport.h"
 
 #include "widgets/displays/Oscilloscope.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -87,6 +89,85 @@ TEST(OscilloscopeTest, TheStreamComesFromTheRegistryAndAHiddenScopeOnlyConsumes)
     // A stall of seconds takes a bounded stretch, never a count that wrapped.
     source.stream->PushSine(hertz, 1.0f);
     scope->Process(3.0);
+}
+
+// The ring filled before the scope first read it (0.2 s, as an engine ring holds), then the audio
+// side pushes in blocks that do not fall on the ticks. Each tick drains the stream: a scope that
+// took only its tick's share of the clock would keep the ring full for good, so that the engine's
+// ring cut every block that no longer fits and the picture showed a signal with pieces missing.
+TEST(OscilloscopeTest, EachTickDrainsTheStreamSoAScopeThatFellBehindCatchesUp)
+{
+    ActionWindow window;
+    auto& stream = window.Model().Add(1, "Stream");
+    stream.isData = true;
+    stream.data.assign(8, 0);
+    auto& frequencies = window.Model().Add(2, "Frequencies");
+    frequencies.isData = true;
+    const float hertz = 1000.0f;
+    frequencies.data.resize(sizeof(float));
+    std::memcpy(frequencies.data.data(), &hertz, sizeof(float));
+    OneStream source;
+    source.stream = std::make_shared<DisplayTest::TestStream>(48000.0f);
+    window.Builder().streams = &source;
+    ASSERT_EQ(window.Build(R"(<oscilloscope title="S" x="0" y="0" w="96" h="100"><multiple_params param="Stream"/>
+                              <multiple_params param="Frequencies"/></oscilloscope>)", ""), 1)
+        << window.Error();
+    auto* scope = dynamic_cast<Oscilloscope*>(window.Find("S"));
+    ASSERT_NE(scope, nullptr);
+    source.stream->PushSine(hertz, 0.2f);
+    const float blocks[] = {0.0107f, 0.0213f, 0.0f, 0.032f, 0.0107f, 0.0427f, 0.0213f};
+    for (int tick = 0; tick < 35; ++tick)
+    {
+        scope->Process(0.02);
+        EXPECT_EQ(source.stream->GetAvailable(), 0u) << "after tick " << tick;
+        source.stream->PushSine(hertz, blocks[tick % 7]);
+    }
+}
+
+// The same 1 kHz sine (48 samples a period at 48 kHz, rising through zero half-way between two
+// samples) reaches a showing scope once with its rising crossing on the buffer's first sample and
+// once half a period in: the picture is the same one, its first columns included.
+TEST(OscilloscopeTest, APeriodicSignalGivesOnePictureWhereverItsCrossingFallsInTheBuffer)
+{
+    Korvane::JuceKorvaneLib::Tests::IgnoreXErrors();
+    const auto pictureOf = [](std::size_t samplesBefore) {
+        ActionWindow window;
+        auto& stream = window.Model().Add(1, "Stream");
+        stream.isData = true;
+        stream.data.assign(8, 0);
+        auto& frequencies = window.Model().Add(2, "Frequencies");
+        frequencies.isData = true;
+        const float hertz = 1000.0f;
+        frequencies.data.resize(sizeof(float));
+        std::memcpy(frequencies.data.data(), &hertz, sizeof(float));
+        OneStream source;
+        source.stream = std::make_shared<DisplayTest::TestStream>(48000.0f);
+        window.Builder().streams = &source;
+        window.Root().addToDesktop(0);
+        window.Root().setVisible(true);
+        std::vector<float> points;
+        if (window.Build(R"(<oscilloscope title="S" x="0" y="0" w="200" h="100"><multiple_params param="Stream"/>
+                              <multiple_params param="Frequencies"/></oscilloscope>)", "") != 1)
+            return points;
+        auto* scope = dynamic_cast<Oscilloscope*>(window.Find("S"));
+        if (scope == nullptr || !scope->isShowing())
+            return points;
+        std::vector<float> sine;
+        for (std::size_t n = 48 - samplesBefore; n < 48 * 11; ++n)
+            sine.push_back(static_cast<float>(std::sin(2.0 * M_PI * (static_cast<double>(n) - 0.5) / 48.0)));
+        source.stream->Push(sine);
+        scope->Process(0.01);
+        points = scope->GetDisplayPoints();
+        window.Root().removeFromDesktop();
+        return points;
+    };
+    const std::vector<float> atFirstSample = pictureOf(0);
+    const std::vector<float> halfAPeriodIn = pictureOf(24);
+    ASSERT_EQ(atFirstSample.size(), 200u);
+    ASSERT_EQ(halfAPeriodIn.size(), 200u);
+    EXPECT_NEAR(halfAPeriodIn[50], 1.0f, 0.01f); // the crest a quarter across: the period was drawn
+    for (std::size_t k = 0; k < 200; ++k)
+        EXPECT_NEAR(atFirstSample[k], halfAPeriodIn[k], 1e-4f) << "column " << k;
 }
 
 TEST(OscilloscopeTest, TheOpenGLPictureFollowsTheWaveformAndNarrowWidthsDrawOnlyTheGlow)

@@ -30,8 +30,8 @@ constexpr int kInputSettleMs = 400;
 constexpr int kPixelTolerance = 8;
 /// How long expect-pixel and expect-between wait for what they expect: the editor draws on its
 /// own (OpenGL render) thread and takes input through the window system, which a loaded machine
-/// may hold back for a while.
-constexpr int kPixelWaitMs = 5000;
+/// (two busy cores) may hold back for many seconds; a check that passes ends as soon as it sees it.
+constexpr int kPixelWaitMs = 20000;
 constexpr int kPixelPollMs = 50;
 /// How often the wait for a person to close the editor looks at the window and plays audio.
 constexpr int kPollMs = 20;
@@ -54,6 +54,8 @@ int TestHost::EditorCommandArgCount(const std::string& command)
         return 2;
     if (command == "expect-same" || command == "expect-different")
         return 3;
+    if (command == "expect-as")
+        return 2;
     if (command == "editor-now" || command == "click" || command == "ctrl-click" || command == "double-click" || command == "expect-pixel"
         || command == "expect-pixel-now" || command == "expect-between" || command == "type" || command == "key"
         || command == "window" || command == "menu-item" || command == "hold" || command == "release" || command == "expect-not-pixel"
@@ -176,6 +178,45 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
             return false;
         }
         mOut << "ok\t" << differing << " pixels differ\n";
+        return true;
+    }
+    if (command == "expect-as")
+    {
+        // The editor as it is, looked at again until the area shows as in the screenshot: what a
+        // click or a drag brings back is drawn on the editor's own time.
+        const juce::Image wanted = juce::ImageFileFormat::loadFrom(AbsoluteFile(args[1]));
+        int ax = 0, ay = 0, aw = 0, ah = 0;
+        char tail = 0;
+        if (!wanted.isValid() || std::sscanf(args[2].c_str(), "%d,%d,%d,%d%c", &ax, &ay, &aw, &ah, &tail) != 4)
+        {
+            mErr << "expect-as: expected a screenshot and an area <x>,<y>,<w>,<h>, got " << args[1] << " " << args[2] << "\n";
+            return false;
+        }
+        const juce::Rectangle<int> area = juce::Rectangle<int>(ax, ay, aw, ah).getIntersection(wanted.getBounds());
+        const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(kPixelWaitMs);
+        int differing = 0;
+        for (;;)
+        {
+            juce::Image image;
+            if (!GrabEditor(image))
+                return false;
+            differing = 0;
+            if (image.getBounds() != wanted.getBounds())
+                differing = area.getWidth() * area.getHeight();
+            else
+                for (int y = area.getY(); y < area.getBottom(); ++y)
+                    for (int x = area.getX(); x < area.getRight(); ++x)
+                        differing += image.getPixelAt(x, y) != wanted.getPixelAt(x, y) ? 1 : 0;
+            if (differing == 0 || juce::Time::getMillisecondCounter() >= deadline)
+                break;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(kPixelPollMs);
+        }
+        if (differing != 0)
+        {
+            mErr << "expect-as: " << differing << " pixels of the editor differ from " << args[1] << "\n";
+            return false;
+        }
+        mOut << "ok\tas " << args[1] << "\n";
         return true;
     }
     if (command == "window")

@@ -1,4 +1,5 @@
 #include "TestHostEditorX11.h"
+#include "TestHostX11.h"
 
 #include <X11/Xlib.h>
 #include <X11/XKBlib.h>
@@ -21,7 +22,7 @@ void Pause()
 /// The display with the test extension, or null.
 Display* OpenTestDisplay()
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenX11Display();
     if (display == nullptr)
         return nullptr;
     int event = 0, error = 0, major = 0, minor = 0;
@@ -46,16 +47,6 @@ void MovePointerTo(Display* display, unsigned long window, int x, int y)
     XTranslateCoordinates(display, static_cast<Window>(window), DefaultRootWindow(display), x, y, &screenX, &screenY,
                           &child);
     XTestFakeMotionEvent(display, DefaultScreen(display), screenX, screenY, CurrentTime);
-    XFlush(display);
-    Pause();
-}
-
-void ClickButton(Display* display)
-{
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XFlush(display);
-    Pause();
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XFlush(display);
     Pause();
 }
@@ -112,8 +103,16 @@ bool DoubleClickInX11Window(unsigned long window, int x, int y)
     if (display == nullptr)
         return false;
     MovePointerTo(display, window, x, y);
-    ClickButton(display);
-    ClickButton(display);
+    // The four button events go out at once, spaced by the server (XTest's delay): spaced by
+    // this process's sleeps, a loaded machine could pull the two clicks further apart than a
+    // double click's interval, and the editor saw two single clicks.
+    constexpr unsigned long kSpacingMs = 40;
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, kSpacingMs);
+    XTestFakeButtonEvent(display, 1, True, kSpacingMs);
+    XTestFakeButtonEvent(display, 1, False, kSpacingMs);
+    XFlush(display);
+    Pause();
     CloseTestDisplay(display);
     return true;
 }
@@ -243,7 +242,7 @@ bool HoldModifierInX11(const std::string& name, bool down)
 
 bool DragInX11Window(unsigned long window, int x, int y, int dx, int dy, unsigned button, bool ctrl)
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenX11Display();
     if (display == nullptr)
         return false;
     int event = 0, error = 0, major = 0, minor = 0;

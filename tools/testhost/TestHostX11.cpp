@@ -3,7 +3,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace Korvane::Tools
@@ -29,11 +35,96 @@ int LogXError(Display* display, XErrorEvent* event)
 }
 } // namespace
 
+namespace
+{
+/// XOpenDisplay on a thread of its own, waited for at most `seconds`; `timedOut` tells whether the
+/// thread was left behind (its connection, should it ever come, is then closed by it).
+Display* OpenDisplayWithin(int seconds, bool& timedOut)
+{
+    struct Probe
+    {
+        std::mutex lock;
+        std::condition_variable done;
+        bool answered = false;
+        bool abandoned = false;
+        Display* display = nullptr;
+    };
+    auto probe = std::make_shared<Probe>();
+    std::thread([probe] {
+        Display* display = XOpenDisplay(nullptr);
+        std::lock_guard<std::mutex> hold(probe->lock);
+        if (probe->abandoned)
+        {
+            if (display != nullptr)
+                XCloseDisplay(display);
+            return;
+        }
+        probe->display = display;
+        probe->answered = true;
+        probe->done.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> hold(probe->lock);
+    timedOut = !probe->done.wait_for(hold, std::chrono::seconds(seconds), [&] { return probe->answered; });
+    if (timedOut)
+        probe->abandoned = true;
+    return probe->display;
+}
+
+std::string NoAnswer(int seconds)
+{
+    const char* name = std::getenv("DISPLAY");
+    return "the X display " + std::string(name != nullptr ? name : "") + " gave no answer to a connection within " +
+           std::to_string(seconds) + " s";
+}
+} // namespace
+
+int X11DisplayAnswerSeconds()
+{
+    const char* text = std::getenv("QNX_TESTHOST_DISPLAY_SECONDS");
+    const long seconds = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
+    return seconds >= 1 && seconds <= 3600 ? static_cast<int>(seconds) : 60;
+}
+
+bool X11DisplayAnswers(int seconds, std::string& why)
+{
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0')
+        return true;
+    bool timedOut = false;
+    // The connection stays open for the host's life: an X server that starts over once its last
+    // client has gone (Xvfb without -noreset) would otherwise do so between this look and JUCE's
+    // own connection, and a connection that comes while it does so is never answered.
+    static Display* kept = nullptr;
+    Display* display = OpenDisplayWithin(seconds, timedOut);
+    if (kept == nullptr)
+        kept = display;
+    else if (display != nullptr)
+        XCloseDisplay(display);
+    if (!timedOut)
+        return true;
+    why = NoAnswer(seconds);
+    return false;
+}
+
+::_XDisplay* OpenX11Display()
+{
+    const int seconds = X11DisplayAnswerSeconds();
+    bool timedOut = false;
+    Display* display = OpenDisplayWithin(seconds, timedOut);
+    if (timedOut)
+    {
+        std::fprintf(stderr, "qnx-testhost: %s\n", NoAnswer(seconds).c_str());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    return display;
+}
+
 bool PrepareX11ErrorHandler()
 {
     // The handler is the process's; the connection only tells whether there is a display (kept
     // open, it would be one more connection whose loss ends the process).
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenX11Display();
     if (display == nullptr)
         return false;
     XCloseDisplay(display);
@@ -43,7 +134,7 @@ bool PrepareX11ErrorHandler()
 
 bool GrabX11Window(unsigned long window, int width, int height, std::vector<uint32_t>& pixels)
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenX11Display();
     if (display == nullptr || width <= 0 || height <= 0)
     {
         if (display != nullptr)
@@ -70,7 +161,7 @@ bool GrabX11Window(unsigned long window, int width, int height, std::vector<uint
 
 unsigned long FindX11WindowByTitle(const std::string& title)
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenX11Display();
     if (display == nullptr)
         return 0;
     // The window's name as its text property holds it (JUCE writes UTF-8; the titles looked for
@@ -114,7 +205,7 @@ unsigned long FindX11WindowByTitle(const std::string& title)
 
 bool X11WindowSize(unsigned long window, int& width, int& height)
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenX11Display();
     if (display == nullptr)
         return false;
     XWindowAttributes attributes {};

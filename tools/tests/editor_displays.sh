@@ -129,11 +129,13 @@ cd "$work"
 # The rulers (y 900 to 1000): the time ruler publishes its view as "ZoomChanged", the zoom ruler
 # follows it through "NewZoom" and the other way round. A vertical drag in the time ruler's band
 # zooms both in: the zoom ruler's labels change; a double click on the time ruler shows the whole
-# scale in both again.
-"$host" "$copy" editor rulers-start.png drag 10,910 0,100 editor rulers-zoomed.png \
+# scale in both again. The first picture waits until both rulers are drawn (the band of the time
+# ruler, the view's background under it): each later one is compared with it.
+"$host" "$copy" expect-pixel 300,905=000080 expect-pixel 300,930=202020 editor rulers-start.png \
+  drag 10,910 0,100 editor rulers-zoomed.png \
   expect-different rulers-start.png rulers-zoomed.png 0,960,600,40 \
-  double-click 300,910 wait 300 editor rulers-reset.png expect-same rulers-start.png rulers-reset.png 0,900,600,100 \
-  drag 300,980 0,-100 wait 300 editor rulers-widened.png expect-same rulers-start.png rulers-widened.png 0,900,600,100 \
+  double-click 300,910 expect-as rulers-start.png 0,900,600,100 editor rulers-reset.png \
+  drag 300,980 0,-100 expect-as rulers-start.png 0,900,600,100 editor rulers-widened.png \
   drag 300,980 0,60 editor rulers-zoom-drag.png expect-different rulers-start.png rulers-zoom-drag.png 0,900,20,60 \
   close-editor
 # The feedback tracer (x 600 to 800, y 0 to 100, bipolar, 4 pixels thick): the fixture sends 0.75

@@ -35,8 +35,12 @@ cp "$(dirname "$0")/../../resources/images/morph_button_on.png" "$images/Pads.pn
 
 fail() { echo "library_page: $*" >&2; exit 1; }
 cd "$work"
-# The first host starts once the first scan reached the page (the watch timer's second look,
-# about 6 s after the start). Window pixels: the header's Library button at (644, 20). On the page: the search bar at
+# Each host waits for what it looks for (a row's separator, the selection's colour, a popup's
+# field), not for a time: the first scan reaches the page at the watch timer's second look, about
+# 6 s after the start, and a loaded machine takes longer. Two settle times stay: after the search
+# is emptied the list is built again once more after its rows are back, and that takes a selection
+# made before it away (no picture tells when it has come); and after the legacy setting (below).
+# Window pixels: the header's Library button at (644, 20). On the page: the search bar at
 # (200, 68), the Liked button at (569, 68); row k is centred at y = 387 + 24k with its separator
 # line (393E44) at y = 397 + 24k over the browser's background (262A31). (905, 79) is a knob's
 # track on the panel and the browser's background on the page.
@@ -45,6 +49,8 @@ rows() { # the last row that must be there, then the first that must not
 }
 norows() { echo "expect-pixel 500,397=262A31"; }
 # The settings menu (567, 20), answered by the host with its entry "Include Legacy Banks".
+# The list shows the change only with its next query: the setting's own effect (the database,
+# the preferences) has no picture to wait for, and is looked at once the host has ended.
 legacy_toggle=(menu-item "Include Legacy Banks" click 567,20 wait 1000)
 # The legacy bank's rows and the setting, as the preset database and the preferences keep them.
 legacy_state() {
@@ -54,14 +60,13 @@ legacy_state() {
     WHERE p.factory = 1 AND p.name = 'Factory'") ${setting:-none}"
 }
 # shellcheck disable=SC2046
-XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 7000 \
-  editor before.png expect-pixel 905,79=4A505C \
-  click 644,20 wait 500 expect-pixel 905,79=262A31 editor library-page.png \
-  expect-pixel 500,$((397 + 24 * 18))=393E44 \
-  click 200,68 type Deep wait 1500 $(rows 1 2) editor library-search.png \
-  key backspace key backspace key backspace key backspace wait 1500 expect-pixel 500,$((397 + 24 * 18))=393E44 \
-  click 100,411 wait 800 key ctrl+l wait 800 key ctrl+1 wait 800 \
-  click 200,68 key ctrl+a type Old wait 1500 $(norows) "${legacy_toggle[@]}" \
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" \
+  expect-pixel 905,79=4A505C editor before.png \
+  click 644,20 expect-pixel 905,79=262A31 expect-pixel 500,$((397 + 24 * 18))=393E44 editor library-page.png \
+  click 200,68 type Deep $(rows 1 2) editor library-search.png \
+  key backspace key backspace key backspace key backspace expect-pixel 500,$((397 + 24 * 18))=393E44 wait 1500 \
+  click 100,411 expect-pixel 700,411=4A505C key ctrl+l wait 800 key ctrl+1 wait 800 \
+  click 200,68 key ctrl+a type Old $(norows) "${legacy_toggle[@]}" \
   close-editor
 
 db="$presets/db.db3"
@@ -94,10 +99,11 @@ tagged=$(sqlite3 "$db" "SELECT p.name FROM Preset_Tags_V2 pt JOIN Preset_Id p ON
 # A new host: the legacy bank is listed at once (the setting outlived the host) until the entry is
 # unticked; the Liked list holds the liked preset alone.
 # shellcheck disable=SC2046
-XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
-  click 644,20 wait 500 click 200,68 type Old wait 1500 $(rows 0 1) editor library-legacy.png "${legacy_toggle[@]}" \
-  click 200,68 key ctrl+a key backspace wait 1500 \
-  click 569,68 wait 800 $(rows 0 1) editor library-liked.png \
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" expect-pixel 905,79=4A505C \
+  click 644,20 expect-pixel 905,79=262A31 expect-pixel 500,$((397 + 24 * 18))=393E44 \
+  click 200,68 type Old $(rows 0 1) editor library-legacy.png "${legacy_toggle[@]}" \
+  click 200,68 key ctrl+a key backspace expect-pixel 500,$((397 + 24 * 18))=393E44 \
+  click 569,68 $(rows 0 1) editor library-liked.png \
   close-editor
 [ "$(legacy_state)" = "1 0.000000" ] || fail "legacy bank and setting after unticking: '$(legacy_state)'"
 # Every shipped preset shown all along.
@@ -111,22 +117,24 @@ shown=$(sqlite3 "$db" "SELECT p.name, COUNT(*) FROM Preset_Id pi JOIN Packs p ON
 #   not there; its chip (57, 325, the first of the active filters) brings every row back: row 18
 #   takes a click.
 # - A double click on row 2 loads it (the toolbar shows the loaded preset's name, screenshot).
-# - The bank's menu (a right click; its second entry renames) opens the name popup with the bank's
-#   name (its text box at (700, 463) takes a click first: it becomes editable a moment after the
-#   popup opens), which gets " Choir" and "Ok" (731, 505).
+# - The bank's menu (a right click; the host answers it with its entry "Rename bank Pads") opens
+#   the name popup with the bank's name (its text box at (700, 463), drawn on 2D323B, takes a
+#   click first: it becomes editable a moment after the popup opens), which gets " Choir" and
+#   "Ok" (731, 505); the popup goes.
 pick() { # row: click where row k is, then that row must show as selected
   echo "click 700,$((387 + 24 * $1)) wait 400 expect-pixel 700,$((387 + 24 * $1))=4A505C"
 }
 # shellcheck disable=SC2046
-XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 6500 \
-  click 644,20 wait 500 click 410,156 wait 800 editor library-pack.png $(pick 3) \
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" expect-pixel 905,79=4A505C \
+  click 644,20 expect-pixel 905,79=262A31 expect-pixel 500,$((397 + 24 * 18))=393E44 \
+  click 410,156 $(rows 3 4) editor library-pack.png $(pick 3) \
   click 700,$((387 + 24 * 4)) wait 400 expect-pixel 700,$((387 + 24 * 4))=262A31 \
-  click 57,325 wait 800 $(pick 18) \
-  click 410,156 wait 800 double-click 100,435 wait 1500 expect-pixel 700,435=4A505C editor library-loaded.png \
-  process 4 wait 300 expect Ladder_Cutoff=0.375 expect Ladder_Resonance=0.80000001 \
-  right-drag 410,156 0,0 wait 1000 key down wait 300 key down wait 300 key return wait 1500 \
-  click 700,463 wait 500 key End type " Choir" wait 300 editor library-renaming.png click 731,505 wait 1500 \
-  editor library-renamed.png \
+  click 57,325 expect-pixel 500,$((397 + 24 * 18))=393E44 $(pick 18) \
+  click 410,156 $(rows 3 4) double-click 100,435 expect-pixel 700,435=4A505C editor library-loaded.png \
+  process 4 expect-between Ladder_Cutoff=0.3749:0.3751 expect-between Ladder_Resonance=0.7999:0.8001 \
+  menu-item "Rename bank Pads" right-drag 410,156 0,0 expect-pixel 700,463=2D323B \
+  wait 500 click 700,463 wait 500 key End type " Choir" wait 300 editor library-renaming.png \
+  click 731,505 expect-pixel 700,463=262A31 editor library-renamed.png \
   close-editor
 [ -d "$user/Pads Choir" ] || fail "no renamed bank folder"
 [ ! -e "$user/Pads" ] || fail "the old bank folder is still there"

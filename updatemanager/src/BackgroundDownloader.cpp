@@ -255,6 +255,10 @@ void BackgroundDownloader::HttpDownload(const Data& data)
 {
     const std::string shownUrl = RedactUrl(data.url, true);
     int fd = -1;
+    // How the transfer ended, told once the file holds every byte that arrived: a status of
+    // Interrupted or Paused seen before the buffer reached the file would have its owner find a
+    // shorter file than the transfer left (and resume from there).
+    int32_t outcome = Downloading;
     try
     {
         if (!IsHttpsUrl(data.url))
@@ -323,43 +327,45 @@ void BackgroundDownloader::HttpDownload(const Data& data)
                     if (webClient.ReadChunk(output) == 0)
                     {
                         if (webClient.CanRead())
-                            status.store(Interrupted);
+                            outcome = Interrupted;
                         break;
                     }
                     progress.store(webClient.GetProgress());
                     currentSize = webClient.GetPosition();
                     if (!running.exchange(true))
                     {
-                        status.store(Paused);
+                        outcome = Paused;
                         break;
                     }
                 }
-                if (status.load() == Downloading)
+                if (outcome == Downloading)
                 {
                     const int32_t web = webClient.GetStatus();
                     if (web != kWebStatusComplete)
                         SetFailure(webClient.GetFailure().empty() ? "the transfer broke off" : webClient.GetFailure());
                     if (web == kWebStatusInterrupted)
-                        status.store(Interrupted);
+                        outcome = Interrupted;
                     else if (web != kWebStatusComplete)
-                        status.store(currentSize <= kResumeOverlap ? Failed : Interrupted);
+                        outcome = currentSize <= kResumeOverlap ? Failed : Interrupted;
                 }
-                else if (status.load() == Interrupted)
+                else if (outcome == Interrupted)
                     SetFailure("the transfer broke off");
             }
             else
             {
                 SetFailure(webClient.GetFailure().empty() ? "the server refused the download" : webClient.GetFailure());
                 if (webClient.GetStatus() == kWebStatusConnectionFailed)
-                    status.store(Interrupted);
+                    outcome = Interrupted;
                 else
-                    status.store(currentSize <= kResumeOverlap ? Failed : Interrupted);
+                    outcome = currentSize <= kResumeOverlap ? Failed : Interrupted;
             }
         }
         if (!buffer.Flush())
             throw SystemError("cannot write " + data.path);
-        if (status.load() == Downloading)
+        if (outcome == Downloading)
             Verify(data, fd, digest.Hex());
+        else
+            status.store(outcome);
     }
     catch (const std::exception& exception)
     {

@@ -52,6 +52,39 @@ TEST(ControllerStreamFifo, RatesChangeWhileTheAudioSidePushesWithoutLosingTheRin
     EXPECT_EQ(fifo.GetCapacity(), 600u);
 }
 
+// A reader is popping all the time; before each block the pusher lets it empty the ring, so every
+// block has room. Each one must land whole: a reader at the ring never costs the audio side a
+// block (the displays would draw a signal with a piece cut out).
+TEST(ControllerStreamFifo, AReaderAtTheRingNeverMakesTheAudioSideDropABlock)
+{
+    StreamFifo fifo;
+    fifo.SetSampleRate(48000.0f);
+    constexpr std::size_t kBlock = 64;
+    constexpr int kBlocks = 3000;
+    std::atomic<bool> run {true};
+    std::atomic<std::size_t> popped {0};
+    std::thread reader([&] {
+        std::vector<float> out(kBlock);
+        while (run)
+            if (fifo.GetAvailable() > 0)
+                popped += fifo.Pop(out.data(), out.size());
+    });
+    std::vector<float> block(kBlock, 0.5f);
+    std::size_t pushed = 0;
+    int shortBlocks = 0;
+    for (int i = 0; i < kBlocks; ++i)
+    {
+        while (popped.load() != pushed)
+            std::this_thread::yield();
+        const std::size_t n = fifo.Push(block.data(), block.size());
+        shortBlocks += n != kBlock ? 1 : 0;
+        pushed += n;
+    }
+    run = false;
+    reader.join();
+    EXPECT_EQ(shortBlocks, 0) << "of " << kBlocks << " blocks";
+}
+
 #include <VST3/HostType.h>
 
 TEST(ControllerHostType, ExecutableNamesGiveTheFirstMatchingRule)

@@ -96,6 +96,8 @@ void RealFft::Init()
             mWorkBuffer.reset();
             return;
         }
+        mInputAlignment = fftwf_alignment_of(block);
+        mOutputAlignment = fftwf_alignment_of(reinterpret_cast<float*>(bins));
     }
     // One or two samples are transformed directly.
     mSpecification = std::move(specification);
@@ -124,7 +126,7 @@ bool RealFft::Forward(const float* input, float* output)
     float* samples = mWorkBuffer.get();
     float* bins = samples + InputFloats(size);
     auto* in = const_cast<float*>(input); // a real-to-complex plan keeps its input as it was
-    if (fftwf_alignment_of(in) == fftwf_alignment_of(samples) && fftwf_alignment_of(output) == fftwf_alignment_of(bins))
+    if (fftwf_alignment_of(in) == mInputAlignment && fftwf_alignment_of(output) == mOutputAlignment)
         // Aligned as the plan's own arrays (any allocator's memory is): run on the caller's.
         fftwf_execute_dft_r2c(mSpecification->plan, in, reinterpret_cast<fftwf_complex*>(output));
     else

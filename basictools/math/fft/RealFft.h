@@ -59,6 +59,10 @@ private:
 
     uint64_t mLength;
     int mOrder = -1;
+    /// FFTW's alignment class of the plan's input and output arrays: a caller's arrays of the
+    /// same classes are transformed in place of them.
+    int mInputAlignment = 0;
+    int mOutputAlignment = 0;
     std::unique_ptr<Specification> mSpecification;
     std::unique_ptr<float[], AlignedFree> mWorkBuffer; ///< 64-byte aligned input and output of the transform
 };

@@ -260,6 +260,9 @@ struct PresetBrowserModel
     PresetDataId mSelectedPresetId;
     int32_t mSelectedRow = -1;
     int32_t mPendingRow = -1;
+    /// The row file whose load the browser asked for last, until a load reports: the report of
+    /// an older load that was already under way leaves the current row to the newer one.
+    std::string mRequestedPath;
     std::vector<PresetResultRow> mResultRows;
     std::vector<std::string> mInstrumentKeys;
     std::string mSelectedPath;

@@ -86,6 +86,7 @@ bool PresetBrowserController::LoadResultRow(int32_t row)
         mModel.mResultRows[static_cast<std::size_t>(row)].mFilePath.empty())
         return false;
     SelectRow(row);
+    mModel.mRequestedPath = mModel.mSelectedPath;
     if (mHooks.mStopPreview)
         mHooks.mStopPreview();
     if (mHooks.mRequestPresetLoad)
@@ -229,6 +230,22 @@ bool PresetBrowserController::LoadPresetFromPath(int32_t slot, bool fromPlaylist
     std::error_code error;
     if (!file.empty() && !fs::exists(file, error))
         file = (fs::path(GetLibraryFolder()) / path).string();
+    // A load of the main slot makes its row current at once, not only once the background load
+    // reports: a step (next, previous, the keyboard's encoder) asked for meanwhile goes on from
+    // it rather than from the row before.
+    if (slot == 0 && !fromPlaylist)
+    {
+        const auto& rows = mModel.mResultRows;
+        const auto found = std::find_if(rows.begin(), rows.end(), [&](const PresetResultRow& row) {
+            return !row.mFilePath.empty() && (row.mFilePath == path || row.mFilePath == file);
+        });
+        mModel.mRequestedPath.clear();
+        if (found != rows.end() && found->mId.mInstrumentId != 0)
+        {
+            SelectRow(static_cast<int32_t>(found - rows.begin()));
+            mModel.mRequestedPath = found->mFilePath;
+        }
+    }
     if (mHooks.mRequestPresetLoad)
         mHooks.mRequestPresetLoad({file, fromPlaylist, 1, mInstrumentId, flags & ~2, slot});
     return true;
@@ -249,9 +266,13 @@ void PresetBrowserController::NotifyPresetLoaded(bool toolbarOnly)
         const auto& rows = mModel.mResultRows;
         const auto found =
             std::find_if(rows.begin(), rows.end(), [&](const PresetResultRow& row) { return row.mFilePath == path; });
-        if (path.empty())
+        // An older load that was already under way when a newer row was asked for (a next right
+        // after a load) reports first: the current row stays the newer one.
+        const bool superseded = !mModel.mRequestedPath.empty() && !path.empty() && path != mModel.mRequestedPath;
+        mModel.mRequestedPath.clear();
+        if (!superseded && path.empty())
             ResetSelection();
-        else if (id.mInstrumentId != 0)
+        else if (!superseded && id.mInstrumentId != 0)
         {
             mModel.mSelectedPresetId = id;
             mModel.mSelectedPath = path;

@@ -9,6 +9,7 @@
 #include "PresetBrowser/PresetInfoModel.h"
 #include "Resources.h"
 #include "images/SafeImageLoader.h"
+#include "widgets/MenuRunner.h"
 #include "dialogs/MessagePopupBase.h"
 #include "dialogs/TextInputPopup.h"
 
@@ -125,8 +126,10 @@ void ISmartFilledBank<Base>::onSmartComponentClicked(SmartComponent* component, 
         return;
     }
     // The list may be rebuilt while the menu is open: the choice then finds nothing to act on.
+    // Shown as every menu of the library is, so that its seams (an installed runner, the
+    // environment's answer) reach it too.
     juce::Component::SafePointer<juce::Component> alive(this);
-    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(item).withMinimumWidth(item->getWidth()),
+    ShowPopupMenuAsync(menu, juce::PopupMenu::Options().withTargetComponent(item).withMinimumWidth(item->getWidth()),
                        [alive, bank, clickedName](int chosen) {
                            if (auto* list = dynamic_cast<ISmartFilledBank*>(alive.getComponent()))
                                list->ApplyBankMenuChoice(chosen, bank, clickedName);

@@ -46,9 +46,9 @@ std::size_t StreamFifo::Ring::GetSize() const
     return (mWrite.load() + slots - mRead.load()) % slots;
 }
 
-void StreamFifo::Acquire()
+void StreamFifo::Acquire(std::atomic<uint8_t>& flag)
 {
-    while (mBusy.exchange(1, std::memory_order_acquire) == 1)
+    while (flag.exchange(1, std::memory_order_acquire) == 1)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
@@ -58,11 +58,14 @@ void StreamFifo::SetSampleRate(float rate)
         return;
     const float samples = rate * 0.2f;
     auto ring = std::make_unique<Ring>(samples > 0.0f ? static_cast<std::size_t>(samples) : 0u);
-    Acquire();
+    // Readers first, then the pusher (who holds its flag only for the length of one push).
+    Acquire(mBusy);
+    Acquire(mPushBusy);
     std::unique_ptr<Ring> old = std::move(mRing);
     mRing = std::move(ring);
     mSampleRate.store(rate, std::memory_order_release);
-    Release();
+    Release(mPushBusy);
+    Release(mBusy);
     if (old != nullptr)
         old->Pop(nullptr, old->GetSize());
 }
@@ -74,26 +77,27 @@ std::size_t StreamFifo::GetCapacity() const
 
 std::size_t StreamFifo::Push(const float* values, std::size_t count)
 {
-    // The audio side never waits: a ring being replaced (or read) just misses this block.
-    if (mBusy.exchange(1, std::memory_order_acquire) == 1)
+    // The audio side never waits: a ring being replaced just misses this block. Readers hold the
+    // other flag: the ring itself keeps a pop and a push apart.
+    if (mPushBusy.exchange(1, std::memory_order_acquire) == 1)
         return 0;
     const std::size_t pushed = mRing != nullptr ? mRing->Push(values, count) : 0;
-    Release();
+    Release(mPushBusy);
     return pushed;
 }
 
 std::size_t StreamFifo::Pop(float* values, std::size_t count)
 {
-    Acquire();
+    Acquire(mBusy);
     const std::size_t popped = mRing != nullptr ? mRing->Pop(values, count) : 0;
-    Release();
+    Release(mBusy);
     return popped;
 }
 std::size_t StreamFifo::GetAvailable()
 {
-    Acquire();
+    Acquire(mBusy);
     const std::size_t available = mRing != nullptr ? mRing->GetSize() : 0;
-    Release();
+    Release(mBusy);
     return available;
 }
 } // namespace Korvane::WrapperLib

@@ -12,9 +12,10 @@
 namespace Korvane::WrapperLib
 {
 /// A single-producer single-consumer float ring behind a one-byte busy flag. The ring is
-/// replaced whole when the rate changes; the flag keeps readers and the pusher off a ring that is
-/// being replaced. The pusher (audio thread) never waits: when the flag is held it drops the
-/// block. The GUI reads it as a value stream, through Pop only.
+/// replaced whole when the rate changes; the flag keeps readers off a ring that is being
+/// replaced. The pusher (audio thread) has a flag of its own that only the replacement takes, so
+/// a reader in the middle of a pop never costs it a block; it never waits: while the ring is
+/// being replaced it drops the block. The GUI reads it as a value stream, through Pop only.
 class StreamFifo : public JuceKorvaneLib::DeclarativeUI::IValueStream
 {
 public:
@@ -40,7 +41,8 @@ public:
     StreamFifo(const StreamFifo&) = delete;
     StreamFifo& operator=(const StreamFifo&) = delete;
 
-    /// Sizes the ring for 0.2 s at `rate`; waits (1 ms steps) while a reader holds the flag.
+    /// Sizes the ring for 0.2 s at `rate`; waits (1 ms steps) while a reader or the pusher is at
+    /// the ring.
     /// Message thread or the host's set-up thread.
     void SetSampleRate(float rate);
     float GetSampleRate() const override { return mSampleRate.load(std::memory_order_acquire); }
@@ -53,10 +55,13 @@ public:
     std::size_t GetAvailable() override;
 
 private:
-    void Acquire();
-    void Release() { mBusy.store(0, std::memory_order_release); }
+    static void Acquire(std::atomic<uint8_t>& flag);
+    static void Release(std::atomic<uint8_t>& flag) { flag.store(0, std::memory_order_release); }
 
+    /// Held by a reader or the replacement.
     std::atomic<uint8_t> mBusy {0};
+    /// Held by the pusher or the replacement.
+    std::atomic<uint8_t> mPushBusy {0};
     std::unique_ptr<Ring> mRing;
     std::atomic<float> mSampleRate {0.0f};
 };

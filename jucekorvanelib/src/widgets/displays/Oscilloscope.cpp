@@ -258,7 +258,12 @@ void Oscilloscope::Process(double elapsedSeconds)
         const std::size_t available = mStream->GetAvailable();
         if (available > 0)
         {
-            const auto n = std::min<std::size_t>(available, static_cast<std::size_t>(mSamplesThisTick));
+            // Everything the ring holds, not the tick's share of the clock: a reader paced by the
+            // clock never takes back what it fell behind (a ring filled before the editor opened,
+            // a late tick), so the ring would stay full, the picture late, and the audio side would
+            // cut a piece out of the signal with every block that no longer fits.
+            const auto n = std::min<std::size_t>(
+                available, static_cast<std::size_t>(kLongestTickSeconds * static_cast<double>(mSampleRate)));
             mScratch.resize(n);
             const std::size_t taken = mStream->Pop(mScratch.data(), n);
             mBuffer.insert(mBuffer.end(), mScratch.begin(), mScratch.begin() + static_cast<std::ptrdiff_t>(taken));
@@ -284,10 +289,15 @@ void Oscilloscope::Process(double elapsedSeconds)
         return level >= 0.0f ? mBuffer[i] < level && level <= mBuffer[i + 1]
                              : mBuffer[i] > level && level >= mBuffer[i + 1];
     };
+    // The search starts at the second sample at the earliest: the interpolation of the first
+    // column reads the sample before the crossing, and a crossing at the buffer's first sample
+    // would draw that column's neighbourhood against a zero, so that one and the same periodic
+    // signal gave two pictures, depending on where its crossing fell in the buffer.
+    const uint64_t searchStart = std::max<uint64_t>(mSearchStart, 1);
     std::size_t i = 0;
-    if (mSearchStart < length - 1)
+    if (searchStart < length - 1)
     {
-        i = static_cast<std::size_t>(mSearchStart);
+        i = static_cast<std::size_t>(searchStart);
         while (i < length - 1 && !crossing(i))
             ++i;
         if (i >= length - 1)

@@ -23,8 +23,9 @@ float OscilloscopePeriod(const std::vector<float>& frequencies, float fallback);
 
 /// "oscilloscope": parameter 0 names the stream (reached through the controller's stream
 /// registry), parameter 1 is a data parameter of frequencies (floats in Hz). Every 20 ms the
-/// widget drains the stream into its buffer, finds a trigger crossing and resamples one period
-/// onto the columns; the paint draws the rate, the period and the waveform. Message thread.
+/// widget drains the stream into its buffer (all it holds, at most 0.5 s), finds a trigger
+/// crossing and resamples one period onto the columns; the paint draws the rate, the period and
+/// the waveform. Message thread.
 class Oscilloscope : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled, public juce::Timer
 {
 public:
@@ -44,8 +45,8 @@ public:
     void timerCallback() override;
     void PaintContent(juce::Graphics& g) override;
 
-    /// One tick with `elapsedSeconds` of the stream to take (the timer passes the time since the
-    /// last read).
+    /// One tick, `elapsedSeconds` after the last (the timer passes the time since the last read):
+    /// takes what the stream holds; with nothing there, that time's worth of samples is consumed.
     void Process(double elapsedSeconds);
 
     void SetZoom(float zoom) { mZoom = zoom; }
