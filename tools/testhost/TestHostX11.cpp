@@ -85,27 +85,6 @@ int X11DisplayAnswerSeconds()
     return seconds >= 1 && seconds <= 3600 ? static_cast<int>(seconds) : 60;
 }
 
-bool X11DisplayAnswers(int seconds, std::string& why)
-{
-    const char* name = std::getenv("DISPLAY");
-    if (name == nullptr || *name == '\0')
-        return true;
-    bool timedOut = false;
-    // The connection stays open for the host's life: an X server that starts over once its last
-    // client has gone (Xvfb without -noreset) would otherwise do so between this look and JUCE's
-    // own connection, and a connection that comes while it does so is never answered.
-    static Display* kept = nullptr;
-    Display* display = OpenDisplayWithin(seconds, timedOut);
-    if (kept == nullptr)
-        kept = display;
-    else if (display != nullptr)
-        XCloseDisplay(display);
-    if (!timedOut)
-        return true;
-    why = NoAnswer(seconds);
-    return false;
-}
-
 ::_XDisplay* OpenX11Display()
 {
     const int seconds = X11DisplayAnswerSeconds();

@@ -16,11 +16,6 @@ int X11DisplayAnswerSeconds();
 /// no answer in that time the host ends (exit status 1) with the reason on standard error, rather
 /// than waiting for good. Every connection of the test host's own is opened through it.
 ::_XDisplay* OpenX11Display();
-/// Whether the display named by DISPLAY answers within `seconds`: true without DISPLAY, or when
-/// a connection is set up (kept open from then on) or refused (JUCE then runs without a
-/// display); false, with `why` filled, when no answer comes in that time (a server that listens
-/// but never got going would otherwise hold the host in XOpenDisplay for good).
-bool X11DisplayAnswers(int seconds, std::string& why);
 /// Installs an X error handler that logs instead of exiting (JUCE installs one only for
 /// stand-alone applications); false without a display.
 bool PrepareX11ErrorHandler();

@@ -1,11 +1,8 @@
 // qnx-testhost: loads a VST3 bundle and runs test commands against it (see --help).
 
 #include "TestHost.h"
-#include "TestHostX11.h"
 
-#include <cstdlib>
 #include <iostream>
-#include <string>
 
 int main(int argc, char** argv)
 {
@@ -13,15 +10,6 @@ int main(int argc, char** argv)
     {
         std::cout << Korvane::Tools::TestHost::Usage();
         return argc < 2 ? 2 : 0;
-    }
-    // JUCE opens the display as it starts, and would wait there for as long as the server keeps
-    // a connection without answering it.
-    std::string why;
-    if (!Korvane::Tools::X11DisplayAnswers(Korvane::Tools::X11DisplayAnswerSeconds(), why))
-    {
-        std::cerr << "qnx-testhost: " << why << "\n";
-        std::cerr.flush();
-        std::_Exit(1);
     }
     juce::ScopedJuceInitialiser_GUI juce;
     int failures = 0;

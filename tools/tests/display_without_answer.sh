@@ -3,9 +3,11 @@
 # listens but never got going) ends within its bound and says why, instead of waiting in
 # XOpenDisplay for good. The display is a listener on a free display number's socket, claimed
 # with its lock file as an X server claims it.
-# Usage: display_without_answer.sh <test host>
+# The host opens the display only for an editor, so the check opens the test instrument's.
+# Usage: display_without_answer.sh <test host> <bundle>
 set -euo pipefail
 host="$1"
+bundle="$2"
 mkdir -p /tmp/.X11-unix
 number=""
 for n in $(seq 600 699); do
@@ -34,7 +36,7 @@ for _ in $(seq 100); do
 done
 grep -q ready listener.out || { echo "display_without_answer: the listener did not start" >&2; exit 1; }
 status=0
-QNX_TESTHOST_DISPLAY_SECONDS=2 DISPLAY=":$number" timeout 60 "$host" NoSuch.vst3 > host.out 2>&1 || status=$?
+QNX_TESTHOST_DISPLAY_SECONDS=2 DISPLAY=":$number" timeout 60 "$host" "$bundle" editor editor.png > host.out 2>&1 || status=$?
 cat host.out
 [ "$status" -ne 124 ] || { echo "display_without_answer: the host still waited after 60 s" >&2; exit 1; }
 [ "$status" -ne 0 ] || { echo "display_without_answer: the host ended well on a display that never answered" >&2; exit 1; }
