@@ -8,6 +8,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "../HostEnvironment.h"
+
 #include <benchmark/benchmark.h>
 
 #include <X11/Xlib.h>
@@ -37,28 +39,6 @@ constexpr int kStartUpMs = 3000;
 /// The editor's first frames before playing.
 constexpr int kEditorSettleMs = 1500;
 
-/// JUCE's message thread, the VST3 format and a private, empty virtual MIDI port folder, for one
-/// row.
-struct HostEnvironment
-{
-    HostEnvironment()
-    {
-        char pattern[] = "/tmp/qnx-audio-block-bench-XXXXXX";
-        if (::mkdtemp(pattern) != nullptr)
-        {
-            folder = pattern;
-            ::setenv("QUARTONYX_VIRTUAL_MIDI_DIR", folder.c_str(), 1);
-        }
-    }
-    ~HostEnvironment()
-    {
-        if (!folder.empty())
-            ::rmdir(folder.c_str());
-    }
-    std::string folder;
-    juce::ScopedJuceInitialiser_GUI juce;
-    juce::VST3PluginFormat format;
-};
 
 /// JUCE looks up the window manager's atoms without creating them and uses them all the same: on
 /// a display without a window manager (Xvfb) they are None, and the server refuses each request
@@ -137,7 +117,8 @@ std::vector<double> PlayBlocks(juce::AudioPluginInstance& instance)
 /// One row: the bundle's instance, its editor open or not, its blocks' median, p99 and maximum.
 void BM_AudioBlock(benchmark::State& state, const std::string& bundle, bool editorOpen)
 {
-    HostEnvironment host; // the toolkit's shutdown at the end of the row unloads the module
+    // The toolkit's shutdown at the end of the row unloads the module.
+    QnxBench::HostEnvironment host("qnx-audio-block-bench");
     juce::OwnedArray<juce::PluginDescription> types;
     host.format.findAllTypesForFile(types, bundle);
     if (types.isEmpty())

@@ -5,6 +5,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "../HostEnvironment.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,31 +19,8 @@
 
 namespace
 {
-/// JUCE's message thread, the VST3 format and a private, empty virtual MIDI port folder, for one
-/// benchmark (the module is unloaded when the toolkit shuts down).
-struct HostEnvironment
-{
-    HostEnvironment()
-    {
-        char pattern[] = "/tmp/qnx-host-load-bench-XXXXXX";
-        if (::mkdtemp(pattern) != nullptr)
-        {
-            folder = pattern;
-            ::setenv("QUARTONYX_VIRTUAL_MIDI_DIR", folder.c_str(), 1);
-        }
-    }
-    ~HostEnvironment()
-    {
-        if (!folder.empty())
-            ::rmdir(folder.c_str());
-    }
-    std::string folder;
-    juce::ScopedJuceInitialiser_GUI juce;
-    juce::VST3PluginFormat format;
-};
-
 /// The plug-in descriptions that a scan of the bundle finds.
-int Scan(HostEnvironment& host)
+int Scan(QnxBench::HostEnvironment& host)
 {
     juce::OwnedArray<juce::PluginDescription> types;
     host.format.findAllTypesForFile(types, QNX_PRODUCT_BUNDLE);
@@ -60,7 +39,7 @@ void BM_ScanBundleFirst(benchmark::State& state)
 {
     for (auto _ : state)
     {
-        auto host = std::make_unique<HostEnvironment>();
+        auto host = std::make_unique<QnxBench::HostEnvironment>("qnx-host-load-bench");
         if (Scan(*host) == 0)
         {
             state.SkipWithError("the scan found no plug-in in the bundle");
@@ -76,7 +55,7 @@ BENCHMARK(BM_ScanBundleFirst)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 /// A scan of the loaded module: one initialisation and termination of the audio class.
 void BM_ScanBundle(benchmark::State& state)
 {
-    HostEnvironment host;
+    QnxBench::HostEnvironment host("qnx-host-load-bench");
     if (Scan(host) == 0)
     {
         state.SkipWithError("the scan found no plug-in in the bundle");
@@ -91,7 +70,7 @@ BENCHMARK(BM_ScanBundle)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(
 /// as a host does when it opens a project; the release is not timed.
 void BM_InstantiateAndInitialise(benchmark::State& state)
 {
-    HostEnvironment host;
+    QnxBench::HostEnvironment host("qnx-host-load-bench");
     juce::OwnedArray<juce::PluginDescription> types;
     host.format.findAllTypesForFile(types, QNX_PRODUCT_BUNDLE);
     if (types.isEmpty())
