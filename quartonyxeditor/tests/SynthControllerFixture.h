@@ -72,6 +72,25 @@ protected:
         mControllers.push_back(controller);
         return controller->initialize(nullptr) == Steinberg::kResultOk ? controller : nullptr;
     }
+    /// A controller made the active instance beside the connected synthesizer, its start-up
+    /// exchange done; null (with the failure reported) when it gets there.
+    QuartonyxController* OpenActiveConnected()
+    {
+        QuartonyxController* controller = Open();
+        if (controller == nullptr || !mSynth.Connect())
+        {
+            ADD_FAILURE() << "no controller beside a connected synthesizer";
+            return nullptr;
+        }
+        Set(controller, "Activate Instance", 1.0f, 11);
+        if (controller->GetInstanceState() != Utils::InstanceState::ActiveConnected
+            || !WaitFor([&] { return controller->IsStartupExchangeDone(); }, 4000))
+        {
+            ADD_FAILURE() << "the instance did not become the active connected one";
+            return nullptr;
+        }
+        return controller;
+    }
     void OnMessageThread(const std::function<void()>& call) { ASSERT_TRUE(mMessageThread->CallSync(call)); }
     uint32_t Id(QuartonyxController* c, const std::string& name) { return c->GetFunParamNameToId(0)(name); }
     float Value(QuartonyxController* c, const std::string& name)

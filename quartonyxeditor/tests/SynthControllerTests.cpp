@@ -131,12 +131,8 @@ TEST_F(SynthControllerTest, TheConnectedInstanceExchangesPingsAndFollowsTheSynth
 // to exactly 1. An instance that is not the active connected one takes nothing.
 TEST_F(SynthControllerTest, TheSynthesizersKnobsReachTheirParametersScaledOverFourteenBits)
 {
-    QuartonyxController* a = Open();
+    QuartonyxController* a = OpenActiveConnected();
     ASSERT_NE(a, nullptr);
-    ASSERT_TRUE(mSynth.Connect());
-    Set(a, "Activate Instance", 1.0f, 11);
-    ASSERT_EQ(a->GetInstanceState(), InstanceState::ActiveConnected);
-    ASSERT_TRUE(WaitFor([&] { return a->IsStartupExchangeDone(); }, 4000));
     const uint32_t cutoff = Id(a, "Steiner_Cutoff_A");
     const std::pair<int, float> cases[] = {{16383, 1.0f}, {0, 0.0f}, {4096, 0.2500153f}, {12288, 0.7500458f}};
     for (const auto& knob : cases)
@@ -159,12 +155,8 @@ TEST_F(SynthControllerTest, TheSynthesizersKnobsReachTheirParametersScaledOverFo
 // aftertouch or pitch bend. A real NRPN to a second parameter marks each drain.
 TEST_F(SynthControllerTest, OnlyTheSynthesizersControlChangesReachParameters)
 {
-    QuartonyxController* a = Open();
+    QuartonyxController* a = OpenActiveConnected();
     ASSERT_NE(a, nullptr);
-    ASSERT_TRUE(mSynth.Connect());
-    Set(a, "Activate Instance", 1.0f, 11);
-    ASSERT_EQ(a->GetInstanceState(), InstanceState::ActiveConnected);
-    ASSERT_TRUE(WaitFor([&] { return a->IsStartupExchangeDone(); }, 4000));
     const uint32_t marker = Id(a, "Vco1_SquareMix_A"); // NRPN 2
     const auto nrpn = [&](uint8_t status, uint8_t number, uint8_t msb, uint8_t lsb) {
         for (const auto& pair : {std::pair<uint8_t, uint8_t>{99, 0}, {98, number}, {6, msb}, {38, lsb}})
