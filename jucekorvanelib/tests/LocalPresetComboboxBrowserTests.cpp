@@ -288,7 +288,10 @@ TEST_F(LocalBrowserTest, ABrowserThatGoesWhileItsPopupIsOpenIsNotCalledBack)
     mRootComponent.addToDesktop(0);
     mRootComponent.setVisible(true);
     mBrowser->mouseDown(Tests::MouseEventOn(*mBrowser));
-    Pump(50);
+    // The menu opens asynchronously and enters the modal state once shown.
+    for (int waited = 0; waited < 10000 && juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; waited += 10)
+        Pump(10);
+    ASSERT_GT(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0) << "the popup never opened";
     mBuilder.reset();
     mRootComponent.RemoveAllChildComponents();
     EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus()) << "the popup was open when its browser went";
