@@ -28,6 +28,21 @@ struct OneStream : IValueStreamSource
     std::shared_ptr<IValueStream> GetValueStream(uint32_t id) override { return id == 1 ? stream : nullptr; }
     std::shared_ptr<DisplayTest::TestStream> stream;
 };
+
+/// The frequency the scope's model gives and its test signals have.
+constexpr float kHertz = 1000.0f;
+
+/// The scope's model: its stream parameter (data of 8 bytes, `fill`) and the frequency kHertz.
+void AddStreamAndFrequency(ActionWindow& window, uint8_t fill)
+{
+    auto& stream = window.Model().Add(1, "Stream");
+    stream.isData = true;
+    stream.data.assign(8, fill);
+    auto& frequencies = window.Model().Add(2, "Frequencies");
+    frequencies.isData = true;
+    frequencies.data.resize(sizeof(float));
+    std::memcpy(frequencies.data.data(), &kHertz, sizeof(float));
+}
 } // namespace
 
 TEST(OscilloscopeTest, ThePeriodFollowsTheFrequencies)
@@ -54,14 +69,7 @@ TEST(OscilloscopeTest, ThePeriodFollowsTheFrequencies)
 TEST(OscilloscopeTest, TheStreamComesFromTheRegistryAndAHiddenScopeOnlyConsumes)
 {
     ActionWindow window;
-    auto& stream = window.Model().Add(1, "Stream");
-    stream.isData = true;
-    stream.data.assign(8, 0xAB); // not an address: never read as one
-    auto& frequencies = window.Model().Add(2, "Frequencies");
-    frequencies.isData = true;
-    const float hertz = 1000.0f;
-    frequencies.data.resize(sizeof(float));
-    std::memcpy(frequencies.data.data(), &hertz, sizeof(float));
+    AddStreamAndFrequency(window, 0xAB); // not an address: never read as one
     window.Model().Add(3, "Level");
     OneStream source;
     source.stream = std::make_shared<DisplayTest::TestStream>(48000.0f);
@@ -82,12 +90,12 @@ TEST(OscilloscopeTest, TheStreamComesFromTheRegistryAndAHiddenScopeOnlyConsumes)
     EXPECT_EQ(scope->GetSampleRate(), 48000.0f);
     EXPECT_EQ(scope->GetSamplesPerPeriod(), 48);
     // Not showing: the samples are consumed without drawing.
-    source.stream->PushSine(hertz, 0.01f);
+    source.stream->PushSine(kHertz, 0.01f);
     scope->Process(0.01);
     EXPECT_EQ(scope->GetDisplayPoints().size(), 96u);
     EXPECT_FLOAT_EQ(scope->GetDisplayPoints()[24], 0.0f);
     // A stall of seconds takes a bounded stretch, never a count that wrapped.
-    source.stream->PushSine(hertz, 1.0f);
+    source.stream->PushSine(kHertz, 1.0f);
     scope->Process(3.0);
 }
 
@@ -98,14 +106,7 @@ TEST(OscilloscopeTest, TheStreamComesFromTheRegistryAndAHiddenScopeOnlyConsumes)
 TEST(OscilloscopeTest, EachTickDrainsTheStreamSoAScopeThatFellBehindCatchesUp)
 {
     ActionWindow window;
-    auto& stream = window.Model().Add(1, "Stream");
-    stream.isData = true;
-    stream.data.assign(8, 0);
-    auto& frequencies = window.Model().Add(2, "Frequencies");
-    frequencies.isData = true;
-    const float hertz = 1000.0f;
-    frequencies.data.resize(sizeof(float));
-    std::memcpy(frequencies.data.data(), &hertz, sizeof(float));
+    AddStreamAndFrequency(window, 0);
     OneStream source;
     source.stream = std::make_shared<DisplayTest::TestStream>(48000.0f);
     window.Builder().streams = &source;
@@ -114,13 +115,13 @@ TEST(OscilloscopeTest, EachTickDrainsTheStreamSoAScopeThatFellBehindCatchesUp)
         << window.Error();
     auto* scope = dynamic_cast<Oscilloscope*>(window.Find("S"));
     ASSERT_NE(scope, nullptr);
-    source.stream->PushSine(hertz, 0.2f);
+    source.stream->PushSine(kHertz, 0.2f);
     const float blocks[] = {0.0107f, 0.0213f, 0.0f, 0.032f, 0.0107f, 0.0427f, 0.0213f};
     for (int tick = 0; tick < 35; ++tick)
     {
         scope->Process(0.02);
         EXPECT_EQ(source.stream->GetAvailable(), 0u) << "after tick " << tick;
-        source.stream->PushSine(hertz, blocks[tick % 7]);
+        source.stream->PushSine(kHertz, blocks[tick % 7]);
     }
 }
 
@@ -132,14 +133,7 @@ TEST(OscilloscopeTest, APeriodicSignalGivesOnePictureWhereverItsCrossingFallsInT
     Korvane::JuceKorvaneLib::Tests::IgnoreXErrors();
     const auto pictureOf = [](std::size_t samplesBefore) {
         ActionWindow window;
-        auto& stream = window.Model().Add(1, "Stream");
-        stream.isData = true;
-        stream.data.assign(8, 0);
-        auto& frequencies = window.Model().Add(2, "Frequencies");
-        frequencies.isData = true;
-        const float hertz = 1000.0f;
-        frequencies.data.resize(sizeof(float));
-        std::memcpy(frequencies.data.data(), &hertz, sizeof(float));
+        AddStreamAndFrequency(window, 0);
         OneStream source;
         source.stream = std::make_shared<DisplayTest::TestStream>(48000.0f);
         window.Builder().streams = &source;
