@@ -136,41 +136,63 @@ bool ShowsFirstFrame(juce::Component& window)
     return near(shot.getPixelAt(492, 420), 0x1B1D22u) && near(shot.getPixelAt(1000, 293), 0xE8A33Du);
 }
 
+/// An editor view in a host window of its own, made and attached on the session's message thread.
+struct HostedEditor
+{
+    Steinberg::IPlugView* view = nullptr;
+    std::unique_ptr<HostWindow> window;
+    bool attached = false;
+
+    /// The window and the view; false when the controller gives no view.
+    bool Create(Session& session)
+    {
+        session.messageThread->CallSync([&] {
+            window = std::make_unique<HostWindow>();
+            view = session.controller->createView("editor");
+        });
+        return view != nullptr;
+    }
+    bool Attach(Session& session)
+    {
+        session.messageThread->CallSync([&] {
+            attached = view->attached(window->getPeer()->getNativeHandle(), Steinberg::kPlatformTypeX11EmbedWindowID)
+                == Steinberg::kResultOk;
+        });
+        return attached;
+    }
+    /// Removes the view (when attached), releases it and closes the window.
+    void Close(Session& session)
+    {
+        session.messageThread->CallSync([&] {
+            if (attached)
+                view->removed();
+            view->release();
+            window.reset();
+        });
+    }
+};
+
 /// Attaches a new editor view to a host window and waits (at most 20 s) until the window shows
 /// the painted panel; the time from the attach to that frame is the iteration's time.
 bool TimeFirstFrame(benchmark::State& state, Session& session)
 {
-    Steinberg::IPlugView* view = nullptr;
-    std::unique_ptr<HostWindow> window;
-    session.messageThread->CallSync([&] {
-        window = std::make_unique<HostWindow>();
-        view = session.controller->createView("editor");
-    });
-    if (view == nullptr)
+    HostedEditor editor;
+    if (!editor.Create(session))
     {
         state.SkipWithError("no editor view");
         return false;
     }
     const auto start = std::chrono::steady_clock::now();
-    bool attached = false;
-    session.messageThread->CallSync([&] {
-        attached = view->attached(window->getPeer()->getNativeHandle(), Steinberg::kPlatformTypeX11EmbedWindowID)
-            == Steinberg::kResultOk;
-    });
+    const bool attached = editor.Attach(session);
     bool shown = false;
     while (attached && !shown && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
     {
-        session.messageThread->CallSync([&] { shown = ShowsFirstFrame(*window); });
+        session.messageThread->CallSync([&] { shown = ShowsFirstFrame(*editor.window); });
         if (!shown)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    session.messageThread->CallSync([&] {
-        if (attached)
-            view->removed();
-        view->release();
-        window.reset();
-    });
+    editor.Close(session);
     if (!shown)
     {
         state.SkipWithError(attached ? "the window never showed the painted panel" : "the view could not be attached");
@@ -248,34 +270,20 @@ void BM_EditorOpenCloseMemory(benchmark::State& state)
         ReadProcess(before, threadsBefore);
         for (int round = 0; round < 10; ++round)
         {
-            Steinberg::IPlugView* view = nullptr;
-            std::unique_ptr<HostWindow> window;
-            session.messageThread->CallSync([&] {
-                window = std::make_unique<HostWindow>();
-                view = session.controller->createView("editor");
-            });
-            if (view == nullptr)
+            HostedEditor editor;
+            if (!editor.Create(session))
             {
                 state.SkipWithError("no editor view");
                 return;
             }
-            bool attached = false;
-            session.messageThread->CallSync([&] {
-                attached = view->attached(window->getPeer()->getNativeHandle(), Steinberg::kPlatformTypeX11EmbedWindowID)
-                    == Steinberg::kResultOk;
-            });
+            const bool attached = editor.Attach(session);
             // The first frames, then an idle editor (5 s after opening the memory its first
             // frames freed goes back).
             std::this_thread::sleep_for(std::chrono::milliseconds(6000));
             ReadProcess(resident, threads);
             open = std::max(open, resident);
             threadsOpen = std::max(threadsOpen, threads);
-            session.messageThread->CallSync([&] {
-                if (attached)
-                    view->removed();
-                view->release();
-                window.reset();
-            });
+            editor.Close(session);
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             ReadProcess(closed, threadsClosed);
             if (!attached)
