@@ -140,29 +140,35 @@ TEST_F(SynthControllerTest, TheFactoryPacksShownFollowTheModelAndTheTwoSettings)
         {Utils::HardwareType::TwelveVoice, PresetsToShow::IncludeOtherModel, false, true, true},
     };
     JuceKorvaneLib::IPresetManager presets;
-    for (const Case& c : cases)
-    {
-        auto browser = MakeBrowser(presets, mFolder);
-        browser->SetCurrentHwType(c.type);
-        browser->SetPresetsToShow(c.presets);
-        browser->SetLegacyBanksShown(c.legacy);
-        const std::string label = std::to_string(static_cast<int>(c.type)) + "/" +
-                                  std::to_string(static_cast<int>(c.presets)) + "/" + std::to_string(c.legacy);
-        EXPECT_EQ(browser->IsFactoryPackShown(kTwelve), c.twelveShown) << label;
-        EXPECT_EQ(browser->IsFactoryPackShown(kSix), c.sixShown) << label;
-        EXPECT_EQ(browser->IsFactoryPackShown("Factory"), c.legacy) << label;
-        EXPECT_EQ(browser->IsFactoryPackShown("Factory 2.0"), c.legacy) << label;
-        EXPECT_TRUE(browser->IsFactoryPackShown("My Sounds")) << "user packs are never filtered";
-    }
+    // The browser belongs to the message thread: the refreshes a change posts run there, and
+    // one made and dropped on another thread would be freed under them.
+    OnMessageThread([&] {
+        for (const Case& c : cases)
+        {
+            auto browser = MakeBrowser(presets, mFolder);
+            browser->SetCurrentHwType(c.type);
+            browser->SetPresetsToShow(c.presets);
+            browser->SetLegacyBanksShown(c.legacy);
+            const std::string label = std::to_string(static_cast<int>(c.type)) + "/" +
+                                      std::to_string(static_cast<int>(c.presets)) + "/" + std::to_string(c.legacy);
+            EXPECT_EQ(browser->IsFactoryPackShown(kTwelve), c.twelveShown) << label;
+            EXPECT_EQ(browser->IsFactoryPackShown(kSix), c.sixShown) << label;
+            EXPECT_EQ(browser->IsFactoryPackShown("Factory"), c.legacy) << label;
+            EXPECT_EQ(browser->IsFactoryPackShown("Factory 2.0"), c.legacy) << label;
+            EXPECT_TRUE(browser->IsFactoryPackShown("My Sounds")) << "user packs are never filtered";
+        }
+    });
 
     // The statements for the preset database, in order: the legacy packs, then shown, then hidden.
-    auto browser = MakeBrowser(presets, mFolder);
     std::vector<std::string> statements;
-    browser->SetStatementRunner([&](const std::string& statement) {
-        statements.push_back(statement);
-        return true;
+    OnMessageThread([&] {
+        auto browser = MakeBrowser(presets, mFolder);
+        browser->SetStatementRunner([&](const std::string& statement) {
+            statements.push_back(statement);
+            return true;
+        });
+        browser->SetCurrentHwType(Utils::HardwareType::SixVoice);
     });
-    browser->SetCurrentHwType(Utils::HardwareType::SixVoice);
     const std::string head = "UPDATE Preset_Id SET hide_in_browser = ";
     const std::string tail = " AND Packs.factory = 1) AND instrument_key = 48;";
     const std::vector<std::string> expected = {
@@ -256,28 +262,32 @@ struct NamedValuePresets : JuceKorvaneLib::IPresetManager
 TEST_F(SynthControllerTest, TheBrowserSettingsAndWarningsAreTheManagersNamedValues)
 {
     NamedValuePresets presets;
-    auto browser = MakeBrowser(presets, mFolder);
-    // Nothing stored, a six-voice synthesizer: no legacy packs, only the six-voice factory pack.
-    browser->LoadBrowserSettings();
-    EXPECT_FALSE(browser->AreLegacyBanksShown());
-    EXPECT_EQ(browser->GetPresetsToShow(), PresetsToShow::CurrentModelOnly);
-    EXPECT_FALSE(browser->IsFactoryPackShown("Factory"));
-    EXPECT_TRUE(browser->IsFactoryPackShown(kSix));
-    EXPECT_FALSE(browser->IsFactoryPackShown(kTwelve));
-    EXPECT_TRUE(presets.values.empty()) << "what was read is not written back";
+    std::unique_ptr<QuartonyxPresetBrowserController> browser;
+    // Made, read and changed on the message thread, where the refreshes it posts run.
+    OnMessageThread([&] {
+        browser = MakeBrowser(presets, mFolder);
+        // Nothing stored, a six-voice synthesizer: no legacy packs, only the six-voice factory pack.
+        browser->LoadBrowserSettings();
+        EXPECT_FALSE(browser->AreLegacyBanksShown());
+        EXPECT_EQ(browser->GetPresetsToShow(), PresetsToShow::CurrentModelOnly);
+        EXPECT_FALSE(browser->IsFactoryPackShown("Factory"));
+        EXPECT_TRUE(browser->IsFactoryPackShown(kSix));
+        EXPECT_FALSE(browser->IsFactoryPackShown(kTwelve));
+        EXPECT_TRUE(presets.values.empty()) << "what was read is not written back";
 
-    presets.values[{0, "ShowLegacyFactoryBanks"}] = 1.0f;
-    presets.values[{0, "ShowOtherSynthBanksQX6"}] = 1.0f;
-    browser->LoadBrowserSettings();
-    EXPECT_TRUE(browser->AreLegacyBanksShown());
-    EXPECT_EQ(browser->GetPresetsToShow(), PresetsToShow::IncludeOtherModel);
-    EXPECT_TRUE(browser->IsFactoryPackShown("Factory 2.0"));
-    EXPECT_TRUE(browser->IsFactoryPackShown(kTwelve));
-    // The twelve-voice model has a setting of its own.
-    browser->SetCurrentHwType(Utils::HardwareType::TwelveVoice);
-    browser->LoadBrowserSettings();
-    EXPECT_EQ(browser->GetPresetsToShow(), PresetsToShow::CurrentModelOnly);
-    EXPECT_FALSE(browser->IsFactoryPackShown(kSix));
+        presets.values[{0, "ShowLegacyFactoryBanks"}] = 1.0f;
+        presets.values[{0, "ShowOtherSynthBanksQX6"}] = 1.0f;
+        browser->LoadBrowserSettings();
+        EXPECT_TRUE(browser->AreLegacyBanksShown());
+        EXPECT_EQ(browser->GetPresetsToShow(), PresetsToShow::IncludeOtherModel);
+        EXPECT_TRUE(browser->IsFactoryPackShown("Factory 2.0"));
+        EXPECT_TRUE(browser->IsFactoryPackShown(kTwelve));
+        // The twelve-voice model has a setting of its own.
+        browser->SetCurrentHwType(Utils::HardwareType::TwelveVoice);
+        browser->LoadBrowserSettings();
+        EXPECT_EQ(browser->GetPresetsToShow(), PresetsToShow::CurrentModelOnly);
+        EXPECT_FALSE(browser->IsFactoryPackShown(kSix));
+    });
 
     // Changes are stored later, on the message thread, under the attached model's name.
     OnMessageThread([&] {
