@@ -31,6 +31,11 @@ target_compile_definitions(qnx_juce PUBLIC ${QNX_JUCE_COMMON_DEFS})
 target_include_directories(qnx_juce SYSTEM PUBLIC
   $<TARGET_PROPERTY:juce::juce_core,INTERFACE_INCLUDE_DIRECTORIES>)
 set_target_properties(qnx_juce PROPERTIES POSITION_INDEPENDENT_CODE ON UNITY_BUILD OFF)
+# JUCE's ChildProcess closes the descriptor of its output stream twice (fclose, then close), which
+# closes whatever another thread opened in between: its fdopen goes through a wrapper that gives
+# the stream a duplicate (juce/ChildProcessStream.cpp). The option reaches every link of JUCE.
+target_sources(qnx_juce PRIVATE ${CMAKE_CURRENT_LIST_DIR}/juce/ChildProcessStream.cpp)
+target_link_options(qnx_juce INTERFACE LINKER:--wrap=fdopen)
 
 # The hosting modules' own sources, without the module targets' dependencies (which would compile
 # every shared module a second time).
