@@ -5,6 +5,7 @@
 #include "AtomicFile.h"
 #include "CException.h"
 #include "CLog.h"
+#include "FileContents.h"
 #include "SharedConstants.h"
 #include "StringFunctions.h"
 #include "XmlParse.h"
@@ -13,12 +14,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 #include <cmath>
-#include <cstdio>
-#include <sys/stat.h>
 
 namespace Korvane
 {
@@ -131,32 +128,10 @@ bool ReadVersionAttribute(const Node* element, int& major, int& minor, int& bugf
 
 std::string ReadWholeFile(const std::string& path)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return {};
-    // A folder opens too on Linux, and then reports a nonsense size.
-    struct stat info {};
-    if (::fstat(::fileno(file), &info) != 0 || !S_ISREG(info.st_mode))
-    {
-        std::fclose(file);
-        return {};
-    }
-    std::string text;
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0 && (size = std::ftell(file)) >= 0 && std::fseek(file, 0, SEEK_SET) == 0)
-    {
-        text.resize(static_cast<std::size_t>(size));
-        const std::size_t count = text.empty() ? 0 : std::fread(text.data(), 1, text.size(), file);
-        if (count < text.size())
-        {
-            if (std::feof(file))
-                KLOG("description", kLogError, "Unexpected end of file while reading: ", path);
-            else
-                KLOG("description", kLogError, "Error reading: ", path);
-        }
-    }
-    std::fclose(file);
-    return text;
+    FileContents contents = ReadFileContents(path);
+    if (contents.status == FileContents::Status::ReadFailed)
+        KLOG("description", kLogError, contents.error);
+    return std::move(contents.bytes);
 }
 
 bool ParseFile(const std::string& path, std::unique_ptr<Document>& document, std::string& buffer, bool full)
@@ -510,13 +485,13 @@ bool ReplaceElementInSection(const std::string& path, std::string_view section, 
         return false;
     }
     const std::string name(ValueOf(*title));
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream)
+    const FileContents contents = ReadFileContents(path);
+    if (!contents.Ok())
     {
-        error = "Cannot read " + path;
+        error = contents.error;
         return false;
     }
-    const std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    const std::string& text = contents.bytes;
     // Parsed in place of a copy without changing it: the names point at their offsets in the text.
     std::vector<char> buffer(text.begin(), text.end());
     buffer.push_back('\0');

@@ -50,7 +50,8 @@ std::string GetRequiredStringAttribute(const Node* element, std::string_view nam
 /// that is not a number. Answers true.
 bool ReadVersionAttribute(const Node* element, int& major, int& minor, int& bugfix);
 
-/// The whole file as bytes, read with one call; empty when it cannot be opened or measured.
+/// The whole file as bytes; empty when it is missing, not a file or does not read to its end (a
+/// read error is logged).
 std::string ReadWholeFile(const std::string& path);
 
 /// Replaces `buffer` by the file's text and, when it is not empty, parses it in place into

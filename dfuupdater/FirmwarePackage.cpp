@@ -4,6 +4,8 @@
 #include <installhelper/ArchiveExtractor.h>
 
 #include <CLog.h>
+#include <FileContents.h>
+#include <JsonTreeFile.h>
 
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
@@ -64,11 +66,11 @@ bool IsRegularFile(const std::string& path)
 
 bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    const FileContents contents = ReadFileContents(path);
+    if (contents.status == FileContents::Status::ReadFailed)
+        KLOG("usb", kLogError, contents.error);
+    bytes.assign(contents.bytes.begin(), contents.bytes.end());
+    return contents.Ok();
 }
 
 /// One element of "images" as info.json gives it.
@@ -172,8 +174,7 @@ UpdateResult ReadFirmwarePackage(const std::string& path, int32_t deviceProductI
         Tree root;
         try
         {
-            std::ifstream in(infoPath, std::ios::binary);
-            boost::property_tree::read_json(in, root);
+            ReadJsonFile(infoPath, root);
         }
         catch (const boost::property_tree::json_parser_error& e)
         {

@@ -1,5 +1,6 @@
 #include "NrpnMap.h"
 
+#include <FileContents.h>
 #include <nlohmann/json.hpp>
 #include <xml_tools.h>
 
@@ -32,13 +33,13 @@ NrpnMap NrpnMap::Default()
 
 bool NrpnMap::Load(const std::string& path, std::string& error)
 {
-    std::ifstream in(path);
-    if (!in)
+    const FileContents contents = ReadFileContents(path);
+    if (!contents.Ok())
     {
-        error = "cannot read " + path;
+        error = contents.error;
         return false;
     }
-    auto json = nlohmann::json::parse(in, nullptr, false);
+    auto json = nlohmann::json::parse(contents.bytes, nullptr, false);
     if (json.is_discarded() || !json.is_object())
     {
         error = path + " is not a JSON object";

@@ -1,5 +1,7 @@
 #include "PresetMemory.h"
 
+#include <FileContents.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -101,11 +103,15 @@ PresetSlot* PresetMemory::Slot(int bank, int program)
 
 bool PresetMemory::Load(const std::string& path, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    FileContents contents = ReadFileContents(path);
+    if (contents.status == FileContents::Status::CannotOpen)
         return true;
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
+    if (!contents.Ok())
+    {
+        error = contents.error;
+        return false;
+    }
+    const std::string bytes = std::move(contents.bytes);
     FirmwareState firmware;
     const bool hasFirmware =
         bytes.size() > kFileBytes &&

@@ -12,23 +12,11 @@
 #include <vector>
 
 using namespace Korvane;
+using XmlTestSupport::ErrorText;
 using XmlTestSupport::MessageOf;
 
 namespace
 {
-template <typename Function>
-std::string ErrorText(Function&& function)
-{
-    try
-    {
-        function();
-    }
-    catch (const std::exception& error)
-    {
-        return MessageOf(error);
-    }
-    return "<no error>";
-}
 
 class XMLUtilsReaders : public ::testing::Test
 {

@@ -51,4 +51,19 @@ inline std::string MessageOf(const std::exception& error)
     return what.substr(0, what.rfind('('));
 }
 
+/// The message of what `function` throws (as MessageOf gives it), or "<no error>".
+template <typename Function>
+std::string ErrorText(Function&& function)
+{
+    try
+    {
+        function();
+    }
+    catch (const std::exception& error)
+    {
+        return MessageOf(error);
+    }
+    return "<no error>";
+}
+
 } // namespace XmlTestSupport

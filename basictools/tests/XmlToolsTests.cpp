@@ -15,6 +15,7 @@
 #include <utf8.h>
 
 using namespace Korvane;
+using XmlTestSupport::ErrorText;
 using XmlTestSupport::MessageOf;
 using XmlTestSupport::ReadText;
 using XmlTestSupport::TemporaryFolder;
@@ -27,19 +28,6 @@ std::unique_ptr<XmlDocument> Parse(const std::string& text, bool full = false)
     return XmlTools::ParseStringToNewDocument(text, full);
 }
 
-template <typename Function>
-std::string ErrorText(Function&& function)
-{
-    try
-    {
-        function();
-    }
-    catch (const std::exception& error)
-    {
-        return MessageOf(error);
-    }
-    return "<no error>";
-}
 } // namespace
 
 TEST(XmlTools, ParseBoolAcceptsExactlyFourWords)

@@ -7,7 +7,9 @@
 
 #include "AtomicFile.h"
 #include "CLog.h"
+#include "FileContents.h"
 
+#include "JsonTreeFile.h"
 #include "PropertyTreeJson.h"
 #include <boost/property_tree/ptree.hpp>
 
@@ -42,15 +44,22 @@ bool ReadConfirmTree(const std::string& confirmFile, boost::property_tree::ptree
 {
     std::error_code ec;
     const std::uintmax_t bytes = std::filesystem::file_size(confirmFile, ec);
-    std::ifstream file(confirmFile, std::ios::binary);
-    if (ec || !file || bytes > kMaxConfirmFileBytes)
+    if (ec || bytes > kMaxConfirmFileBytes)
     {
         error.clear();
         return false;
     }
+    const FileContents contents = ReadFileContents(confirmFile);
+    if (!contents.Ok())
+    {
+        // Gone meanwhile: as if it had never been there; a read error is said.
+        error = contents.status == FileContents::Status::ReadFailed ? contents.error : std::string();
+        return false;
+    }
     try
     {
-        boost::property_tree::read_json(file, tree);
+        std::istringstream text(contents.bytes);
+        boost::property_tree::read_json(text, tree);
     }
     catch (const boost::property_tree::json_parser_error& exception)
     {

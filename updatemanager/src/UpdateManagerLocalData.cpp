@@ -7,6 +7,7 @@
 #include "CLog.h"
 #include "PathFunctions.h"
 
+#include "JsonTreeFile.h"
 #include "PropertyTreeJson.h"
 #include <boost/property_tree/ptree.hpp>
 
@@ -49,7 +50,7 @@ bool ReadBundleVersion(const std::filesystem::path& bundle, std::string& version
     try
     {
         boost::property_tree::ptree tree;
-        boost::property_tree::read_json(file.string(), tree);
+        ReadJsonFile(file.string(), tree);
         version = tree.get<std::string>("version", "");
         sku = tree.get<std::string>("sku", "");
         return !version.empty();

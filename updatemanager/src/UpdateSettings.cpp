@@ -1,9 +1,11 @@
 #include "UpdateSettings.h"
 
 #include "CLog.h"
+#include "FileContents.h"
 #include "PathFunctions.h"
 #include "Resources.h"
 
+#include "JsonTreeFile.h"
 #include "PropertyTreeJson.h"
 #include <boost/property_tree/ptree.hpp>
 
@@ -96,7 +98,7 @@ UpdateSettings ReadUpdateSettings(const std::string& path, const UpdateSettings&
     try
     {
         boost::property_tree::ptree tree;
-        boost::property_tree::read_json(path, tree);
+        ReadJsonFile(path, tree);
         settings.serverUrl = tree.get<std::string>("server", settings.serverUrl);
         settings.affinityHeader = tree.get<std::string>("affinity_header", settings.affinityHeader);
         const std::filesystem::path folder = std::filesystem::path(path).parent_path();
@@ -131,15 +133,14 @@ std::string ReadTrustedCertificates(const UpdateSettings& settings)
     std::string pem;
     for (const std::string& path : settings.certificateFiles)
     {
-        std::ifstream file(path, std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        if (!file.is_open() || text.str().size() > kMaxCertificateFile)
+        const FileContents contents = ReadFileContents(path);
+        if (!contents.Ok() || contents.bytes.size() > kMaxCertificateFile)
         {
-            KLOG("init", kLogError, "Cannot read the trusted certificates ", path);
+            KLOG("init", kLogError, "Cannot read the trusted certificates ", path,
+                 contents.Ok() ? std::string(" (too large)") : ": " + contents.error);
             continue;
         }
-        pem += text.str();
+        pem += contents.bytes;
         pem += "\n";
     }
     return pem;

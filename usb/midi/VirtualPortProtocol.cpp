@@ -1,5 +1,7 @@
 #include "midi/VirtualPortProtocol.h"
 
+#include <FileContents.h>
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -82,8 +84,11 @@ std::vector<DeviceInfo> ListDevices(const std::string& folder)
     std::sort(files.begin(), files.end());
     for (const auto& file : files)
     {
-        std::ifstream in(folder + "/" + file);
-        auto json = nlohmann::json::parse(in, nullptr, false);
+        // Gone since the listing, or unreadable: no device now (the folder is looked at again soon).
+        const FileContents contents = ReadFileContents(folder + "/" + file);
+        if (!contents.Ok())
+            continue;
+        auto json = nlohmann::json::parse(contents.bytes, nullptr, false);
         if (json.is_discarded() || !json.is_object())
             continue;
         DeviceInfo info;

@@ -5,6 +5,7 @@
 
 #include <AtomicFile.h>
 #include <CLog.h>
+#include <FileContents.h>
 #include <PathFunctions.h>
 
 #include <nlohmann/json.hpp>
@@ -285,12 +286,10 @@ bool JsonFile<T>::ParseJsonFile()
         return false;
     try
     {
-        std::ifstream file(mPath, std::ios::binary);
-        if (!file)
-            throw std::runtime_error("cannot open the file");
-        std::ostringstream text;
-        text << file.rdbuf();
-        const json document = json::parse(text.str(), nullptr, true, false);
+        const FileContents contents = ReadFileContents(mPath);
+        if (!contents.Ok())
+            throw std::runtime_error(contents.error);
+        const json document = json::parse(contents.bytes, nullptr, true, false);
         mHasDocument = true;
         T data {};
         RecordOfJson(document, data);

@@ -10,6 +10,7 @@
 
 #include <CException.h>
 #include <CLog.h>
+#include <FileContents.h>
 #include <PathFunctions.h>
 #include <StringFunctions.h>
 
@@ -764,9 +765,9 @@ bool PlaylistFile::Save(bool updateDatabase)
         std::string written;
         try
         {
-            std::ifstream in(mPath, std::ios::binary);
-            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            written = ToText(FromText(text));
+            const FileContents contents = ReadFileContents(mPath);
+            if (contents.Ok())
+                written = ToText(FromText(contents.bytes));
         }
         catch (const std::exception&)
         {

@@ -9,6 +9,7 @@
 #include <AtomicFile.h>
 #include <CException.h>
 #include <CLog.h>
+#include <FileContents.h>
 #include <GuiSharedConstants.h>
 #include <Resources.h>
 #include <ZipFile.h>
@@ -27,29 +28,6 @@ namespace fs = std::filesystem;
 namespace
 {
 constexpr std::size_t kReadChunk = 8192;
-
-std::string ReadWholeFile(std::ifstream& in)
-{
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size < 0)
-        throw std::runtime_error("Failed to read file.");
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(size));
-    char chunk[kReadChunk];
-    std::streamoff left = size;
-    while (left > 0)
-    {
-        const auto want = static_cast<std::streamsize>(std::min<std::streamoff>(left, kReadChunk));
-        in.read(chunk, want);
-        if (in.gcount() != want)
-            throw std::runtime_error("Failed to read file.");
-        bytes.append(chunk, static_cast<std::size_t>(want));
-        left -= want;
-    }
-    return bytes;
-}
 
 std::string Trim(const std::string& text)
 {
@@ -134,17 +112,15 @@ void AddFilesToStream(std::ostream& stream, const std::vector<FileToExport>& fil
         std::error_code ec;
         if (!fs::is_regular_file(file.mSourcePath, ec))
             KLOG("preset", kLogError, "Couldn't find file to export: ", file.mSourcePath.string());
-        std::ifstream in(file.mSourcePath, std::ios::binary);
-        if (!in)
+        FileContents contents = ReadFileContents(file.mSourcePath.string());
+        if (contents.status == FileContents::Status::CannotOpen)
             continue;
-        try
+        if (!contents.Ok())
         {
-            read.push_back(FileToImport {file.mBundlePath, ReadWholeFile(in)});
+            KLOG("preset", kLogError, "Failed to read file for export: ", contents.error);
+            continue;
         }
-        catch (const std::exception&)
-        {
-            KLOG("preset", kLogError, "Failed to read file for export: ", file.mSourcePath.string());
-        }
+        read.push_back(FileToImport {file.mBundlePath, std::move(contents.bytes)});
     }
     if (!read.empty())
         stream << WriteFilesToImportToString(read);

@@ -6,6 +6,7 @@
 
 #include <AtomicFile.h>
 #include <CLog.h>
+#include <FileContents.h>
 
 #include <fstream>
 #include <iterator>
@@ -20,26 +21,14 @@ namespace
 #define PF_LOG(level, operation, ...) KLOG("preset", level, "PresetData:", __LINE__, " [", operation, "] ", __VA_ARGS__)
 
 /// The bytes of a regular file; `opened` false (nothing thrown) for anything else: a missing
-/// file, a folder, a device, a read error.
+/// file, a folder, a device, a read error (logged).
 std::string ReadWholeFile(const fs::path& path, bool& opened)
 {
-    opened = false;
-    std::error_code error;
-    if (!fs::is_regular_file(path, error))
-        return {};
-    try
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            return {};
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        opened = !in.bad();
-        return opened ? bytes : std::string();
-    }
-    catch (const std::exception&)
-    {
-        return {};
-    }
+    FileContents contents = ReadFileContents(path.string());
+    opened = contents.Ok();
+    if (contents.status == FileContents::Status::ReadFailed)
+        PF_LOG(kLogError, "ReadPresetFile", contents.error);
+    return std::move(contents.bytes);
 }
 
 void LogReadError(const std::string& path, const char* what)

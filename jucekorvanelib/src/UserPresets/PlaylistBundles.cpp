@@ -14,6 +14,7 @@
 
 #include <CException.h>
 #include <CLog.h>
+#include <FileContents.h>
 #include <PathFunctions.h>
 #include <ZipFile.h>
 #include <xml_tools.h>
@@ -104,12 +105,10 @@ bool PlaylistController::Export(const std::string& playlist, const std::string& 
             std::string content;
             if (name.back() != '/')
             {
-                std::ifstream in(folder / name, std::ios::binary);
-                std::ostringstream text;
-                text << in.rdbuf();
-                if (!in)
-                    throw std::runtime_error("cannot read " + (folder / name).string());
-                content = text.str();
+                FileContents contents = ReadFileContents((folder / name).string());
+                if (!contents.Ok())
+                    throw std::runtime_error(contents.error);
+                content = std::move(contents.bytes);
             }
             if (!zip.AddFileContent(entryName + "/" + name, std::move(content), true))
                 throw std::runtime_error("cannot add " + name);
@@ -324,10 +323,10 @@ bool PlaylistController::ImportInNewThread(std::string bundlePath)
     nlohmann::json document;
     try
     {
-        std::ifstream in(newJson, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        document = nlohmann::json::parse(text.str(), nullptr, true, false);
+        const FileContents contents = ReadFileContents(newJson);
+        if (!contents.Ok())
+            throw std::runtime_error(contents.error);
+        document = nlohmann::json::parse(contents.bytes, nullptr, true, false);
     }
     catch (const std::exception& e)
     {

@@ -1,6 +1,7 @@
 #include "firmware/FirmwareUpdateSettings.h"
 
 #include <CLog.h>
+#include <FileContents.h>
 #include <Resources.h>
 
 #include "UpdateSettings.h"
@@ -21,10 +22,15 @@ FirmwareUpdateSettings ReadFirmwareUpdateSettings(const std::string& path)
     settings.markerHeader = update.affinityHeader;
     if (path.empty())
         return settings;
-    std::ifstream in(path);
-    if (!in)
+    const FileContents contents = ReadFileContents(path);
+    if (contents.status == FileContents::Status::CannotOpen)
         return settings;
-    const nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
+    if (!contents.Ok())
+    {
+        KLOG("update", kLogWarning, contents.error, ": the firmware update settings are the defaults");
+        return settings;
+    }
+    const nlohmann::json json = nlohmann::json::parse(contents.bytes, nullptr, false);
     if (json.is_discarded() || !json.is_object())
     {
         KLOG("update", kLogWarning, "The firmware update settings ", path, " do not read as JSON: defaults used");

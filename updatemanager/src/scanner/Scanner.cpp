@@ -3,6 +3,7 @@
 #include "CLog.h"
 #include "StringFunctions.h"
 
+#include "JsonTreeFile.h"
 #include "PropertyTreeJson.h"
 #include <boost/property_tree/ptree.hpp>
 
@@ -107,7 +108,7 @@ bool Scanner::ParseDefinitionFile(const std::string& path)
     {
         if (std::filesystem::file_size(path, ec) > kMaxDefinitionBytes)
             throw boost::property_tree::json_parser_error("file too large", path, 0);
-        boost::property_tree::read_json(path, tree);
+        ReadJsonFile(path, tree);
     }
     catch (const boost::property_tree::json_parser_error& error)
     {

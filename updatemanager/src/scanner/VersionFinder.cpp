@@ -8,6 +8,7 @@
 #include "PathFunctions.h"
 #include "PlistReader.h"
 
+#include "JsonTreeFile.h"
 #include "PropertyTreeJson.h"
 #include <boost/property_tree/ptree.hpp>
 
@@ -52,7 +53,7 @@ bool JsonVersionFinder::FindVersion(std::string& version, bool& itemFound)
         if (std::filesystem::file_size(path, ec) > (1u << 20))
             throw boost::property_tree::ptree_error("file too large");
         boost::property_tree::ptree tree;
-        boost::property_tree::read_json(path, tree);
+        ReadJsonFile(path, tree);
         found = tree.get<std::string>("version");
     }
     catch (const boost::property_tree::ptree_error& error)

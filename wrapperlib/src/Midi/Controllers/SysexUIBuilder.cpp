@@ -8,6 +8,7 @@
 #include "lookandfeel/AColour.h"
 #include <CException.h>
 #include <CLog.h>
+#include <FileContents.h>
 #include <DeclarativeUI/SignalConnector.h>
 #include <StringFunctions.h>
 #include <Utils/XMLUtils.h>
@@ -344,25 +345,13 @@ bool BuildSysexBrowserFromXML(SysexShared& shared, std::string text, std::string
 
 bool BuildSysexBrowserFromFile(SysexShared& shared, const std::string& path)
 {
-    std::string text;
-    try
+    FileContents contents = ReadFileContents(path);
+    if (contents.status == FileContents::Status::ReadFailed || contents.status == FileContents::Status::NotAFile)
     {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream buffer;
-        buffer << in.rdbuf();
-        text = buffer.str();
-    }
-    catch (const std::exception& e)
-    {
-        KLOG(kSyxCategory, kLogError, ": [SYXML] File error: ", e.what());
+        KLOG(kSyxCategory, kLogError, ": [SYXML] File error: ", contents.error);
         return false;
     }
-    catch (...)
-    {
-        KLOG(kSyxCategory, kLogError, ": [SYXML] Unknown error");
-        return false;
-    }
-    return BuildSysexBrowserFromXML(shared, std::move(text), path);
+    return BuildSysexBrowserFromXML(shared, std::move(contents.bytes), path);
 }
 } // namespace SysexUIBuilder
 } // namespace Korvane::WrapperLib

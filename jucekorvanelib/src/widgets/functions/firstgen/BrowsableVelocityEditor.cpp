@@ -13,6 +13,7 @@
 
 #include <AtomicFile.h>
 #include <CLog.h>
+#include <FileContents.h>
 #include <OutsideXml.h>
 #include <xml_tools.h>
 #include <PathFunctions.h>
@@ -286,16 +287,14 @@ void BrowsableVelocityEditor::LoadProfile(int index)
     std::error_code error;
     if (folder.empty() || !fs::is_regular_file(file, error))
         return;
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in.good() && !in.eof())
+    const FileContents contents = ReadFileContents(file);
+    if (!contents.Ok())
     {
-        LogCurve("description", "LoadProfile", "[XML] Error on parse midi config file " + file + " : unreadable file");
+        LogCurve("description", "LoadProfile", "[XML] Error on parse midi config file " + file + " : " + contents.error);
         return;
     }
     std::string problem;
-    const auto points = VelocityCurveFile::Parse(text.str(), static_cast<std::size_t>(editor->GetMaxPoints()), problem);
+    const auto points = VelocityCurveFile::Parse(contents.bytes, static_cast<std::size_t>(editor->GetMaxPoints()), problem);
     if (points.empty())
     {
         if (problem == "no rootnode")
