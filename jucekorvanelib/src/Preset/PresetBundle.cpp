@@ -27,8 +27,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-constexpr std::size_t kReadChunk = 8192;
-
 std::string Trim(const std::string& text)
 {
     const auto first = text.find_first_not_of(" \t\r\n\f\v");
