@@ -18,6 +18,7 @@
 
 #include <CException.h>
 #include <CLog.h>
+#include <FileContents.h>
 #include <xml_tools.h>
 
 #include <nlohmann/json.hpp>
@@ -563,8 +564,10 @@ PopulationResult PresetBrowserController::populateDatabase()
                 continue;
             try
             {
-                std::ifstream in(it->path());
-                const nlohmann::json tag = nlohmann::json::parse(in);
+                const FileContents contents = ReadFileContents(it->path().string());
+                if (!contents.Ok())
+                    throw std::runtime_error(contents.error);
+                const nlohmann::json tag = nlohmann::json::parse(contents.bytes);
                 const std::string name = tag.value("name", it->path().stem().string());
                 const std::string displayName = tag.value("display_name", name);
                 const std::string color = tag.value("color", std::string("FFFFFF"));

@@ -11,6 +11,7 @@
 
 #include <AtomicFile.h>
 #include <CLog.h>
+#include <FileContents.h>
 #include <PathFunctions.h>
 #include <StringFunctions.h>
 
@@ -630,8 +631,10 @@ bool IPlaylistController::ReadPlaylistFile(const std::string& name, std::vector<
     const std::string path = GetPlaylistFilePath(name);
     try
     {
-        std::ifstream file(path, std::ios::binary);
-        const nlohmann::json document = nlohmann::json::parse(file);
+        const FileContents contents = ReadFileContents(path);
+        if (!contents.Ok())
+            throw std::runtime_error(contents.error);
+        const nlohmann::json document = nlohmann::json::parse(contents.bytes);
         std::vector<SSongInfo> read;
         for (const nlohmann::json& entry : document.at("songs"))
         {
