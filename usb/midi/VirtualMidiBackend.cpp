@@ -5,6 +5,7 @@
 #include <CLog.h>
 
 #include <atomic>
+#include <memory>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <thread>
@@ -18,66 +19,80 @@ class VirtualInputPort : public MidiInputPort
 {
 public:
     VirtualInputPort(std::string name, int fd, MidiPortCallback* callback)
-        : mName(std::move(name)), mFd(fd), mWake(::eventfd(0, EFD_CLOEXEC)), mCallback(callback)
+        : mName(std::move(name)), mLine(std::make_shared<Line>(fd)), mCallback(callback)
     {
     }
-    ~VirtualInputPort() override
-    {
-        Stop();
-        ::close(mFd);
-        ::close(mWake);
-    }
+    ~VirtualInputPort() override { Stop(); }
     std::string GetName() const override { return mName; }
     void Start() override
     {
         if (mThread.joinable())
             return;
-        mStopping = false;
-        mThread = std::thread([this] { Run(); });
+        mLine->stopping = false;
+        mThread = std::thread([this, line = mLine] { Run(*line); });
     }
     void Stop() override
     {
         if (!mThread.joinable())
             return;
-        mStopping = true;
+        mLine->stopping = true;
         const uint64_t one = 1;
-        [[maybe_unused]] auto n = ::write(mWake, &one, sizeof(one));
+        [[maybe_unused]] auto n = ::write(mLine->wake, &one, sizeof(one));
         if (mThread.get_id() == std::this_thread::get_id())
         {
+            // Stopped (or deleted) from its own callback: the thread ends by itself once the
+            // callback returns, reading only the line it holds.
             mThread.detach();
             return;
         }
         mThread.join();
         uint64_t drained = 0;
-        [[maybe_unused]] auto m = ::read(mWake, &drained, sizeof(drained));
+        [[maybe_unused]] auto m = ::read(mLine->wake, &drained, sizeof(drained));
     }
 
 private:
-    void Run()
+    /// The socket, the wake-up and the stop flag: shared with the reading thread, which may
+    /// outlive the port when the port is deleted from its own callback; the last owner closes.
+    struct Line
+    {
+        explicit Line(int socket) : fd(socket), wake(::eventfd(0, EFD_CLOEXEC)) {}
+        ~Line()
+        {
+            ::close(fd);
+            if (wake >= 0)
+                ::close(wake);
+        }
+        Line(const Line&) = delete;
+        Line& operator=(const Line&) = delete;
+        const int fd;
+        const int wake;
+        std::atomic<bool> stopping {false};
+    };
+
+    /// The reading thread; `this` is touched only while `line.stopping` is false.
+    void Run(Line& line)
     {
         VirtualMidi::FrameReader reader;
         uint8_t type = 0;
         std::vector<uint8_t> payload;
-        while (!mStopping)
+        while (!line.stopping)
         {
-            pollfd fds[2] = {{mFd, POLLIN, 0}, {mWake, POLLIN, 0}};
+            pollfd fds[2] = {{line.fd, POLLIN, 0}, {line.wake, POLLIN, 0}};
             if (::poll(fds, 2, -1) < 0)
                 continue;
-            if (mStopping || (fds[1].revents & POLLIN))
+            if (line.stopping || (fds[1].revents & POLLIN))
                 break;
-            if (!VirtualMidi::ReadInto(mFd, reader))
+            if (!VirtualMidi::ReadInto(line.fd, reader))
                 break;  // the device went away
-            while (!mStopping && reader.Next(type, payload))
+            while (!line.stopping && reader.Next(type, payload))
                 if (type == VirtualMidi::kMidi && !payload.empty() && mCallback != nullptr)
                     mCallback->handleIncomingMidiMessage(this, MakeMidiMessage(payload.data(), payload.size()));
         }
     }
 
     std::string mName;
-    int mFd;
-    int mWake;
+    std::shared_ptr<Line> mLine;
     MidiPortCallback* mCallback;
-    std::atomic<bool> mStopping {false};
     std::thread mThread;
 };
 

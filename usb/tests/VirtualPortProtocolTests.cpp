@@ -2,13 +2,20 @@
 // thread list them every tenth of a second.
 #include "DeviceLinkTestSupport.h"
 
+#include <midi/VirtualMidiBackend.h>
 #include <midi/VirtualPortProtocol.h>
+
+#include <poll.h>
 
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <memory>
+#include <thread>
 
 using namespace Korvane;
 
@@ -28,6 +35,12 @@ public:
     }
     ~ListeningSocket() { ::close(mFd); }
     bool Bound() const { return mBound; }
+    /// The next connection, or -1 after `ms`.
+    int Accept(int ms) const
+    {
+        pollfd wait {mFd, POLLIN, 0};
+        return ::poll(&wait, 1, ms) == 1 ? ::accept4(mFd, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+    }
 
 private:
     int mFd;
@@ -58,5 +71,54 @@ TEST(VirtualPortFolderTest, ADescriptionThatDoesNotReadIsLeftOutAndTheOthersAreL
     EXPECT_EQ(devices[0].id, "good");
     EXPECT_EQ(devices[0].inputName, "Good In");
     EXPECT_EQ(devices[0].socketPath, folder + "/good.sock");
+}
+
+/// Deletes the port that calls it, from the port's own reading thread.
+struct DeletingCallback : MidiPortCallback
+{
+    void handleIncomingMidiMessage(MidiInputPort*, const juce::MidiMessage&) override
+    {
+        port.reset();
+        ++calls;
+    }
+    std::unique_ptr<MidiInputPort> port;
+    std::atomic<int> calls {0};
+};
+
+TEST(VirtualPortFolderTest, AnInputPortDeletedFromItsOwnCallbackEndsItsThreadAndClosesItsSocket)
+{
+    DeviceLinkTest::TempDir dir;
+    const std::string folder = dir.Path() + "/ports";
+    std::string error;
+    ASSERT_TRUE(VirtualMidi::EnsurePrivateFolder(folder, error)) << error;
+    ListeningSocket socket(folder + "/synth.sock");
+    ASSERT_TRUE(socket.Bound());
+
+    DeletingCallback callback;
+    VirtualMidiBackend backend(folder);
+    callback.port = backend.OpenInput({"Synth In", folder + "/synth.sock"}, &callback);
+    ASSERT_NE(callback.port, nullptr);
+    const int peer = socket.Accept(2000);
+    ASSERT_GE(peer, 0);
+    callback.port->Start();
+    // Two messages in one read: the second must not reach the deleted port.
+    const uint8_t notes[] = {0x90, 60, 100};
+    ASSERT_TRUE(VirtualMidi::WriteFrame(peer, VirtualMidi::kMidi, notes, sizeof(notes)));
+    ASSERT_TRUE(VirtualMidi::WriteFrame(peer, VirtualMidi::kMidi, notes, sizeof(notes)));
+
+    // The port's socket closes once its thread has ended: the peer reads to the end.
+    bool closed = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    uint8_t byte = 0;
+    while (!closed && std::chrono::steady_clock::now() < until)
+    {
+        pollfd wait {peer, POLLIN, 0};
+        if (::poll(&wait, 1, 50) == 1)
+            closed = ::read(peer, &byte, 1) <= 0;
+    }
+    ::close(peer);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(callback.calls.load(), 1);
+    EXPECT_EQ(callback.port, nullptr);
 }
 } // namespace
