@@ -215,6 +215,11 @@ protected:
         slider.mouseDoubleClick(Event(slider, centre, centre, mods, false, 2));
     }
 
+    /// The toolkit, up before the first component and down after the last: a test program
+    /// without a toolkit of its own for the whole run (the product's) would otherwise make the
+    /// widgets and start their timers with no message loop, and the timers of the tests after
+    /// it would never run.
+    juce::ScopedJuceInitialiser_GUI mJuce;
     BuilderTest::TempFolder mFolder;
     BuilderTest::FakePresets mPresets;
     DUI::SmartComponent mRoot;

@@ -6,6 +6,7 @@
 #include <controller/QuartonyxContentLoader.h>
 
 #include <cmath>
+#include <deque>
 #include <map>
 #include <set>
 
@@ -21,15 +22,23 @@ protected:
     void SetUp() override
     {
         LoaderTest::SetUp();
-        // The product file is read once per process: every test of this fixture shares it.
+        // The product file is read once per process: every test of this fixture shares it, and
+        // the processors it registered (each test starts with none).
         static const uint32_t productId = NextInstrumentId();
         mInstrumentId = productId;
         static int32_t result = [] {
             ProcessorDescriptors::DestroyInstance();
             Korvane::QuartonyxEditor::QuartonyxContentLoader loader(productId, true, {"Clavix 61"});
-            return loader.Load(kProductXml, "");
+            const int32_t loaded = loader.Load(kProductXml, "");
+            ProductProcessors() = ProcessorDescriptors::GetInstance()->GetDescriptors();
+            return loaded;
         }();
         ASSERT_EQ(result, 1);
+    }
+    static std::deque<ProcessorDescriptor>& ProductProcessors()
+    {
+        static std::deque<ProcessorDescriptor> processors;
+        return processors;
     }
     void TearDown() override
     {
@@ -79,7 +88,7 @@ TEST_F(ContentLoaderProduct, BindsEveryProcessorParameterExactlyOnce)
     for (const std::string& name : expected)
         EXPECT_EQ(bound[name], 1) << name;
 
-    const auto& records = ProcessorDescriptors::GetInstance()->GetDescriptors();
+    const auto& records = ProductProcessors();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].mLibPath, "./libquartonyxeditorProcessor.so");
     EXPECT_TRUE(records[0].mIsMainProcessor);

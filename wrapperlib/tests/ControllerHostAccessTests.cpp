@@ -287,18 +287,21 @@ TEST_F(ControllerHostAccessTest, HardwareLedFlagFollowsTheTwoOperations)
 {
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
-    c->SetHardwareLedEnabled(); // the plain keyboard output shows nothing
-    auto owned = std::make_unique<RecordingHWManager>();
-    RecordingHWManager* hw = owned.get();
-    c->SetOutputHWManager(std::move(owned));
-    c->EnableHardwareLed();
-    EXPECT_TRUE(hw->IsLedEnabled());
-    c->SetHardwareLedEnabled();
-    EXPECT_FALSE(hw->IsLedEnabled());
-    c->ForwardHardwareLedEnabled();
-    EXPECT_FALSE(hw->IsLedEnabled());
-    EXPECT_EQ(hw->mLedRefreshes, (std::vector<int32_t> {0, 0, 0}));
-    EXPECT_EQ(c->ForwardToPresetManager(1, 0, 2, 0.5f, "x"), 0);
+    // The keyboard outputs belong to the message thread: the one replaced is freed there.
+    OnMessageThread([&] {
+        c->SetHardwareLedEnabled(); // the plain keyboard output shows nothing
+        auto owned = std::make_unique<RecordingHWManager>();
+        RecordingHWManager* hw = owned.get();
+        c->SetOutputHWManager(std::move(owned));
+        c->EnableHardwareLed();
+        EXPECT_TRUE(hw->IsLedEnabled());
+        c->SetHardwareLedEnabled();
+        EXPECT_FALSE(hw->IsLedEnabled());
+        c->ForwardHardwareLedEnabled();
+        EXPECT_FALSE(hw->IsLedEnabled());
+        EXPECT_EQ(hw->mLedRefreshes, (std::vector<int32_t> {0, 0, 0}));
+        EXPECT_EQ(c->ForwardToPresetManager(1, 0, 2, 0.5f, "x"), 0);
+    });
 }
 
 TEST_F(ControllerHostAccessTest, KeyboardOutputShowsTheUndoHistoryOnlyWhileItIsTheControllers)

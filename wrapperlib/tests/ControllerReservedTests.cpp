@@ -147,17 +147,22 @@ public:
     uint64_t GetControllerCapabilities() const override { return mCapabilities; }
     SettingsOutput* mOutput = nullptr;
     OutputMidiManager* GetOutputMidiManagerForProcessing() override { return mOutput; }
-    /// The keyboard's output manager becomes one whose settings the test chooses.
+    /// The keyboard's output manager becomes one whose settings the test chooses; it is set and
+    /// dropped on the message thread, which uses it.
     void UseOutput()
     {
-        auto output = std::make_unique<SettingsOutput>();
-        mOutput = output.get();
-        SetKeyboardOutputMidiManager(std::move(output));
+        Korvane::Platform::MessageThread::Acquire()->CallSync([this] {
+            auto output = std::make_unique<SettingsOutput>();
+            mOutput = output.get();
+            SetKeyboardOutputMidiManager(std::move(output));
+        });
     }
     void DropOutput()
     {
-        mOutput = nullptr;
-        SetKeyboardOutputMidiManager(nullptr);
+        Korvane::Platform::MessageThread::Acquire()->CallSync([this] {
+            mOutput = nullptr;
+            SetKeyboardOutputMidiManager(nullptr);
+        });
     }
     /// Whether the model name is the controller's own (the current definition's) or the test's.
     bool mOwnModelName = false;
@@ -623,7 +628,9 @@ TEST_F(ControllerReservedTest, AKeyboardLightOfOneItemIsOnAtMostWhateverItIsAske
 {
     ReservedController* c = OpenReserved();
     ASSERT_NE(c, nullptr);
-    auto keyboard = std::make_unique<OutputHWManager>(c);
+    // Made on the message thread: it reads the controller's current preset.
+    std::unique_ptr<OutputHWManager> keyboard;
+    OnMessageThread([&] { keyboard = std::make_unique<OutputHWManager>(c); });
     OutputHWManager* lights = keyboard.get();
     const uint32_t morph = Id("Morph");
     const uint32_t undo = Id("HardwareUndoLEDControl");
@@ -648,7 +655,9 @@ TEST_F(ControllerReservedTest, APartShortcutLightOfNoItemsIsLeftAloneAndTheOther
     ReservedController* c = OpenReserved();
     ASSERT_NE(c, nullptr);
     c->mModel = "Clavix mk3";
-    auto keyboard = std::make_unique<OutputHWManager>(c);
+    // Made on the message thread: it reads the controller's current preset.
+    std::unique_ptr<OutputHWManager> keyboard;
+    OnMessageThread([&] { keyboard = std::make_unique<OutputHWManager>(c); });
     OutputHWManager* lights = keyboard.get();
     const uint32_t none = Id("HWOctaveMinusLEDColor");
     const uint32_t plus = Id("HWOctavePlusLEDColor");
@@ -709,7 +718,9 @@ TEST_F(ControllerReservedTest, TheCompactKeyboardsFilterStateValidatesOnLeavingA
     c->mModel = "Clavix Solo mk3";
     c->UseOutput();
     // The keyboard's reactions follow its owner's model.
-    auto keyboard = std::make_unique<RecordingKeyboard>(c);
+    // Made on the message thread: it reads the controller's current preset.
+    std::unique_ptr<RecordingKeyboard> keyboard;
+    OnMessageThread([&] { keyboard = std::make_unique<RecordingKeyboard>(c); });
     RecordingKeyboard* screen = keyboard.get();
     ValidatingBrowser* browser = nullptr;
     OnMessageThread([&] {
@@ -775,7 +786,9 @@ TEST_F(ControllerReservedTest, TheCompactKeyboardsDialogueKeepsItsPagesSelection
     ASSERT_NE(c, nullptr);
     c->mModel = "Clavix Solo mk3";
     c->UseOutput();
-    auto keyboard = std::make_unique<PagingKeyboard>(c);
+    // Made on the message thread: it reads the controller's current preset.
+    std::unique_ptr<PagingKeyboard> keyboard;
+    OnMessageThread([&] { keyboard = std::make_unique<PagingKeyboard>(c); });
     PagingKeyboard* screen = keyboard.get();
     OnMessageThread([&] {
         auto removing = std::make_unique<RemovingBrowser>();

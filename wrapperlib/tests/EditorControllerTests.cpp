@@ -96,7 +96,8 @@ protected:
     {
         auto browser = std::make_unique<MarkNotingBrowser>(c);
         MarkNotingBrowser& installed = *browser;
-        c.GetPresetManager()->SetPresetBrowserController(std::move(browser));
+        // On the message thread, where the browser it replaces is freed.
+        OnMessageThread([&] { c.GetPresetManager()->SetPresetBrowserController(std::move(browser)); });
         return installed;
     }
     static std::string ReadFile(const std::filesystem::path& path)
@@ -191,8 +192,11 @@ TEST_F(EditorControllerTest, LoadingTheGuiAgainMovesTheOpenViewToTheNewRoot)
     ViewRect size;
     EXPECT_EQ(view->getSize(&size), kResultOk);
 
-    c->GetPresetManager()->SetPresetBrowserController(
-        std::make_unique<Korvane::JuceKorvaneLib::PresetBrowserController>());
+    // The browser belongs to the message thread: the one replaced is freed there.
+    OnMessageThread([&] {
+        c->GetPresetManager()->SetPresetBrowserController(
+            std::make_unique<Korvane::JuceKorvaneLib::PresetBrowserController>());
+    });
     EXPECT_EQ(c->RebuildEditor(), 0u) << "this fixture has no layout file";
     EXPECT_FALSE(c->GetGuiError().empty());
     EXPECT_EQ(c->GetPlugView()->GetRootComponent(), c->GetViewComp());
@@ -364,8 +368,9 @@ TEST_F(EditorControllerTest, RebuildingTheEditorGoesThroughTheViewAndGivesTheMar
     EXPECT_FALSE(c->IsSlotGuiReloading(0));
     EXPECT_FALSE(c->GetParamMappingMgr().IsGuiReloading());
 
-    // Without a preset browser the rebuild stops before anything is torn down.
-    c->GetPresetManager()->SetPresetBrowserController(nullptr);
+    // Without a preset browser the rebuild stops before anything is torn down. The browser goes
+    // on the message thread, where the GUI that shows it runs.
+    OnMessageThread([&] { c->GetPresetManager()->SetPresetBrowserController(nullptr); });
     Korvane::WrapperLib::JucedViewComp* root = c->GetViewComp();
     try
     {

@@ -106,15 +106,26 @@ TEST_F(EditorPresetBundleTest, APresetWithItsSampleAndPackImageComesBackIntoAnEm
     lead.mId.mIsFactory = true;
     lead.mTextValues["Osc1_Sample"] = ISamplesManager::SaveAudioSample(ISamplesManager::AudioSample("Drums/kick.wav", 0, -1));
     const fs::path bundle = mFolder / "Basics.bundle";
-    const auto exported = manager->Export(bundle, {lead});
-    ASSERT_TRUE(exported.first) << exported.second;
+    // The preset manager and its browser belong to the message thread (the browser replaced
+    // there is freed there, under its own timer).
+    bool exported = false;
+    OnMessageThread([&] {
+        const auto answer = manager->Export(bundle, {lead});
+        exported = answer.first;
+        EXPECT_TRUE(answer.first) << answer.second;
+    });
+    ASSERT_TRUE(exported);
 
     MoveToAnEmptyLibrary();
-    manager->SetPresetBrowserController(std::make_unique<Korvane::JuceKorvaneLib::PresetBrowserController>(
-        (mFolder / "db.db3").string(), std::vector<std::string> {}));
     std::vector<PresetData> presets;
     std::vector<PresetDataId> refused;
-    ASSERT_TRUE(manager->Import(bundle, presets, refused));
+    bool imported = false;
+    OnMessageThread([&] {
+        manager->SetPresetBrowserController(std::make_unique<Korvane::JuceKorvaneLib::PresetBrowserController>(
+            (mFolder / "db.db3").string(), std::vector<std::string> {}));
+        imported = manager->Import(bundle, presets, refused);
+    });
+    ASSERT_TRUE(imported);
     ASSERT_EQ(presets.size(), 1u);
     EXPECT_TRUE(refused.empty());
 
@@ -138,7 +149,8 @@ TEST_F(EditorPresetBundleTest, APresetWithItsSampleAndPackImageComesBackIntoAnEm
 
     // The same bundle again: the library keeps its preset and the import goes to a free pack.
     presets.clear();
-    ASSERT_TRUE(manager->Import(bundle, presets, refused));
+    OnMessageThread([&] { imported = manager->Import(bundle, presets, refused); });
+    ASSERT_TRUE(imported);
     ASSERT_EQ(presets.size(), 1u);
     EXPECT_EQ(presets[0].mId.mPackName, "Basics_1");
     EXPECT_TRUE(fs::is_regular_file(fs::path(GetPresetsRootFolder()) / mInstrument / "User" / "Basics_1" / "Lead"));
@@ -153,7 +165,7 @@ TEST_F(EditorPresetBundleTest, APresetWithItsSampleAndPackImageComesBackIntoAnEm
     const auto library = Snapshot(GetPresetsRootFolder());
     const auto data = Snapshot(mData);
     presets.clear();
-    EXPECT_THROW(manager->Import(damaged, presets, refused), Korvane::CException);
+    OnMessageThread([&] { EXPECT_THROW(manager->Import(damaged, presets, refused), Korvane::CException); });
     EXPECT_TRUE(presets.empty());
     EXPECT_EQ(Snapshot(GetPresetsRootFolder()), library);
     EXPECT_EQ(Snapshot(mData), data);
@@ -192,11 +204,13 @@ TEST_F(EditorPresetBundleTest, AnExportedUserPresetImportsIntoAnEmptyLibraryWith
     TestController* other = Open();
     ASSERT_NE(other, nullptr);
     auto* otherManager = dynamic_cast<Korvane::WrapperLib::PresetManager*>(other->GetPresetManager());
-    otherManager->SetPresetBrowserController(std::make_unique<Korvane::JuceKorvaneLib::PresetBrowserController>(
-        (mFolder / "elsewhere.db3").string(), std::vector<std::string> {}));
     std::vector<PresetData> presets;
     std::vector<PresetDataId> refused;
-    OnMessageThread([&] { ASSERT_TRUE(otherManager->Import(bundle, presets, refused)); });
+    OnMessageThread([&] {
+        otherManager->SetPresetBrowserController(std::make_unique<Korvane::JuceKorvaneLib::PresetBrowserController>(
+            (mFolder / "elsewhere.db3").string(), std::vector<std::string> {}));
+        ASSERT_TRUE(otherManager->Import(bundle, presets, refused));
+    });
     ASSERT_EQ(presets.size(), 1u);
     EXPECT_TRUE(refused.empty());
     const fs::path file = fs::path(GetPresetsRootFolder()) / GetInstrumentName(saved.mInstrumentId, true) / "User" / "Basics" / "Mine";

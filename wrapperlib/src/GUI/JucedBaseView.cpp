@@ -894,6 +894,15 @@ bool JucedBaseView::keyStateChanged(bool isKeyDown)
     return false;
 }
 
+void JucedBaseView::focusGained(FocusChangeType)
+{
+    // The toolkit focuses the window's own component when the window's focus event arrives,
+    // which can be after the editor's focus requests have seen the root focused and stopped.
+    juce::Component* root = GetRootComponent();
+    if (root != nullptr && root->isShowing() && root->getWantsKeyboardFocus())
+        root->grabKeyboardFocus();
+}
+
 void JucedBaseView::focusLost(FocusChangeType)
 {
     if (mKeyboard.IsActive())
