@@ -40,8 +40,10 @@ cd "$work"
 # 6 s after the start, and a loaded machine takes longer.
 # Window pixels: the header's Library button at (644, 20). On the page: the search bar at
 # (200, 68), the Liked button at (569, 68); row k is centred at y = 387 + 24k with its separator
-# line (393E44) at y = 397 + 24k over the browser's background (262A31). (905, 79) is a knob's
-# track on the panel and the browser's background on the page.
+# line (393E44) at y = 397 + 24k over the browser's background (262A31), its heart at
+# (52, 384 + 24k) filled with E8A33D once liked. (905, 79) is a knob's track on the panel and the
+# browser's background on the page. A key's action is done before the next input is taken: the
+# tag Ctrl+1 gives has no picture, and is looked at once the host has ended.
 rows() { # the last row that must be there, then the first that must not
   echo "expect-pixel 500,$((397 + 24 * $1))=393E44 expect-pixel 500,$((397 + 24 * $2))=262A31"
 }
@@ -64,7 +66,7 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" \
   click 644,20 expect-pixel 905,79=262A31 expect-pixel 500,$((397 + 24 * 18))=393E44 editor library-page.png \
   click 200,68 type Deep $(rows 1 2) editor library-search.png \
   key backspace key backspace key backspace key backspace expect-pixel 500,$((397 + 24 * 18))=393E44 \
-  click 100,411 expect-pixel 700,411=4A505C key ctrl+l wait 800 key ctrl+1 wait 800 \
+  click 100,411 expect-pixel 700,411=4A505C key ctrl+l expect-pixel 52,408=E8A33D key ctrl+1 \
   click 200,68 key ctrl+a type Old $(norows) "${legacy_toggle[@]}" expect-pixel 506,156=2D323B \
   close-editor
 
