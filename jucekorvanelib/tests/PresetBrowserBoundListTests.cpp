@@ -128,6 +128,21 @@ TEST_F(SearchBarTest, TheSearchIsAnnouncedOnceTypingPauses)
     EXPECT_TRUE(bar.isTimerRunning(SmartSearchBar::kSearchTimer));
 }
 
+TEST_F(SearchBarTest, AChangeTheEditorTellsAfterThePauseIsAnnouncedOnce)
+{
+    Type("d");
+    // The last character deleted just before the pause ends; the editor's notice comes after it.
+    bar.GetEditor().setText("", false);
+    told.clear();
+    bar.timerCallback(SmartSearchBar::kSearchTimer);
+    EXPECT_EQ(told, (std::vector<std::string> {"IsEmpty 1", "SearchChanged", "SearchChangedString "}))
+        << "the search is the text the editor holds";
+    told.clear();
+    bar.textEditorTextChanged(bar.GetEditor());
+    EXPECT_TRUE(told.empty());
+    EXPECT_FALSE(bar.isTimerRunning(SmartSearchBar::kSearchTimer)) << "no second announcement of the same search";
+}
+
 TEST_F(SearchBarTest, TypedSearchesKeepTwentyFileNameCharacters)
 {
     bar.GetEditor().insertTextAtCaret("bass/lead*pad");

@@ -553,6 +553,24 @@ TEST_F(VoiceRow, AListLightsAVoiceAtFullValueByItsPlaceWhateverTheIds)
     EXPECT_FALSE(voices->IsHolding());
 }
 
+TEST_F(VoiceRow, AFlashPaintedLateIsShownForItsWholeHold)
+{
+    KJ::VoiceModulator* voices = Build(false);
+    ASSERT_NE(voices, nullptr) << window.Error();
+    window.Model().Set(1, 0.5f);
+    // The message thread is held up past the hold before it paints the lit voice (a busy host).
+    juce::Thread::sleep(KJ::VoiceModulator::kHoldMs + 200);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    EXPECT_TRUE(voices->IsLit(4)) << "the 300 ms count from the first frame that shows the voice";
+    EXPECT_TRUE(voices->IsHolding());
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    while (voices->IsLit(4) && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_FALSE(voices->IsLit(4)) << "then the voice returns to its colour";
+    EXPECT_EQ(Fg(4), juce::Colour(0xFF202020u));
+    EXPECT_FALSE(voices->IsHolding());
+}
+
 TEST_F(VoiceRow, WithoutVoicesOrWhileHiddenNothingChanges)
 {
     KJ::VoiceModulator* none = Build(false, 0);

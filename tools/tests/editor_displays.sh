@@ -95,11 +95,10 @@ XML
 cd "$work"
 # The spectrum runs from 1 Hz to 22.05 kHz on a logarithmic axis over 600 pixels and from -100 dB
 # to +6 dB over 300: the sine's column is x 413, 0 dB is y 17. After a second of the sine its peak
-# reaches there; 100 Hz (x 276) shows the background. Two seconds after the sine fell silent its
-# curve is gone.
+# reaches there; 100 Hz (x 276) shows the background. Once the sine fell silent its curve goes.
 "$host" "$copy" start-audio editor spectrum-start.png wait 1000 \
   expect-pixel 413,40=FF8000 expect-pixel-now 276,100=000040 editor spectrum-sine.png \
-  set Silence=1 wait 2000 expect-pixel-now 413,40=000040 expect-pixel-now 413,150=000040 editor spectrum-silent.png \
+  set Silence=1 expect-pixel 413,40=000040 expect-pixel 413,150=000040 editor spectrum-silent.png \
   stop-audio close-editor
 # The tracer (y 300 to 500, 3 s over 600 pixels, bipolar): the sine fills a plain green band from
 # -1 to 1 around the middle (y 400); the ramp of once a second draws a white line that rises over

@@ -237,11 +237,11 @@ cd "$work"
 "$host" "$copy" editor multiband-start.png count-edits right-drag 848,464 0,60 expect-between Mb_Q=0.39:0.41 \
   expect-edits 2 - 2 set Mb_Gain=0.7 right-drag 848,405 0,60 expect-between Mb_Q=0.49:0.51 \
   editor multiband-boost.png close-editor
-# The voice indicators (x 620 to 810, y 520 to 550): the full value lights voice 3 red, 300 ms.
-# The lit voice is read once, right after the editor had time to paint it: a read of the screen
-# takes long enough under load for the 300 ms to pass while the host polls.
-"$host" "$copy" editor voices-start.png set Vm_Voice=1 wait 100 expect-pixel-now 790,535=FF0000 \
-  expect-pixel 790,535=404040 close-editor
+# The voice indicators (x 620 to 810, y 520 to 550): the full value lights voice 3 red, 300 ms
+# from the first frame that shows it, then it goes grey again. The value 0 lights voice 0 (x 640)
+# though the message thread is held up past the 300 ms before it paints (a busy host).
+"$host" "$copy" editor voices-start.png set Vm_Voice=1 expect-pixel 790,535=FF0000 expect-pixel 790,535=404040 \
+  set Vm_Voice=0 stall 500 expect-pixel 640,535=FF0000 expect-pixel 640,535=404040 close-editor
 # The dispersion panel (x 0 to 700, y 710 to 910; four voices from x 320): "IMP" reads a file of
 # one good line (Pitch: voice 1 at 0.8, its bar up to y 720) and one of two values, reported in
 # the message popup (centred, about x 425 to 825, y 380 to 530, its Ok at 765,507); "EXP" to a

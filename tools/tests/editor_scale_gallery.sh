@@ -94,7 +94,7 @@ on=E8A33D
   expect-pixel 14,14=$on expect-pixel 44,14=$off expect-pixel 74,14=$on expect-pixel 104,14=$off \
   expect Gal_Weight0=1 expect Gal_Weight1=0 expect Gal_Weight2=0.4 \
   editor scales-major.png \
-  count-edits click 53,23 wait 200 expect Gal_ScaleData=0.6698413 expect Gal_ScalePreset=1 \
+  count-edits click 53,23 expect-between Gal_ScaleData=0.6697413:0.6699413 expect Gal_ScalePreset=1 \
   expect-pixel 44,14=$on expect-edits 2 2 2 \
   set Gal_ScalePreset=0.3333333 wait 200 \
   expect-pixel 44,14=$off expect-pixel 104,14=$on expect-pixel 134,14=$off \
@@ -103,6 +103,6 @@ on=E8A33D
   expect-pixel 44,14=$on expect-pixel 104,14=$off expect-pixel 134,14=$on \
   editor scales-custom.png \
   expect-pixel 95,226=303030 \
-  click 98,235 wait 200 expect Gal_PartialActive=0.75 expect Gal_PartialSel3=1 expect-pixel 95,226=$on \
-  click 18,235 wait 200 expect Gal_PartialActive=0.25 expect Gal_PartialSel1=1 expect Gal_PartialSel3=0 \
+  click 98,235 expect-between Gal_PartialActive=0.7499:0.7501 expect Gal_PartialSel3=1 expect-pixel 95,226=$on \
+  click 18,235 expect-between Gal_PartialActive=0.2499:0.2501 expect Gal_PartialSel1=1 expect Gal_PartialSel3=0 \
   expect-pixel 15,226=$on expect-not-pixel 95,226=$on editor partials.png close-editor

@@ -37,21 +37,22 @@ fail() { echo "library_page: $*" >&2; exit 1; }
 cd "$work"
 # Each host waits for what it looks for (a row's separator, the selection's colour, a popup's
 # field), not for a time: the first scan reaches the page at the watch timer's second look, about
-# 6 s after the start, and a loaded machine takes longer. Two settle times stay: after the search
-# is emptied the list is built again once more after its rows are back, and that takes a selection
-# made before it away (no picture tells when it has come); and after the legacy setting (below).
+# 6 s after the start, and a loaded machine takes longer.
 # Window pixels: the header's Library button at (644, 20). On the page: the search bar at
 # (200, 68), the Liked button at (569, 68); row k is centred at y = 387 + 24k with its separator
-# line (393E44) at y = 397 + 24k over the browser's background (262A31). (905, 79) is a knob's
-# track on the panel and the browser's background on the page.
+# line (393E44) at y = 397 + 24k over the browser's background (262A31), its heart at
+# (52, 384 + 24k) filled with E8A33D once liked. (905, 79) is a knob's track on the panel and the
+# browser's background on the page. A key's action is done before the next input is taken: the
+# tag Ctrl+1 gives has no picture, and is looked at once the host has ended.
 rows() { # the last row that must be there, then the first that must not
   echo "expect-pixel 500,$((397 + 24 * $1))=393E44 expect-pixel 500,$((397 + 24 * $2))=262A31"
 }
 norows() { echo "expect-pixel 500,397=262A31"; }
 # The settings menu (567, 20), answered by the host with its entry "Include Legacy Banks".
-# The list shows the change only with its next query: the setting's own effect (the database,
-# the preferences) has no picture to wait for, and is looked at once the host has ended.
-legacy_toggle=(menu-item "Include Legacy Banks" click 567,20 wait 1000)
+# Once the setting is stored the banks list shows the legacy bank "Factory" last (its chip at
+# (506, 156), 2D323B) or no longer does; the list shows the change only with its next query, and
+# the setting's own effect (the database, the preferences) is looked at once the host has ended.
+legacy_toggle=(menu-item "Include Legacy Banks" click 567,20)
 # The legacy bank's rows and the setting, as the preset database and the preferences keep them.
 legacy_state() {
   local setting
@@ -64,9 +65,9 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" \
   expect-pixel 905,79=4A505C editor before.png \
   click 644,20 expect-pixel 905,79=262A31 expect-pixel 500,$((397 + 24 * 18))=393E44 editor library-page.png \
   click 200,68 type Deep $(rows 1 2) editor library-search.png \
-  key backspace key backspace key backspace key backspace expect-pixel 500,$((397 + 24 * 18))=393E44 wait 1500 \
-  click 100,411 expect-pixel 700,411=4A505C key ctrl+l wait 800 key ctrl+1 wait 800 \
-  click 200,68 key ctrl+a type Old $(norows) "${legacy_toggle[@]}" \
+  key backspace key backspace key backspace key backspace expect-pixel 500,$((397 + 24 * 18))=393E44 \
+  click 100,411 expect-pixel 700,411=4A505C key ctrl+l expect-pixel 52,408=E8A33D key ctrl+1 \
+  click 200,68 key ctrl+a type Old $(norows) "${legacy_toggle[@]}" expect-pixel 506,156=2D323B \
   close-editor
 
 db="$presets/db.db3"
@@ -101,7 +102,7 @@ tagged=$(sqlite3 "$db" "SELECT p.name FROM Preset_Tags_V2 pt JOIN Preset_Id p ON
 # shellcheck disable=SC2046
 XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" expect-pixel 905,79=4A505C \
   click 644,20 expect-pixel 905,79=262A31 expect-pixel 500,$((397 + 24 * 18))=393E44 \
-  click 200,68 type Old $(rows 0 1) editor library-legacy.png "${legacy_toggle[@]}" \
+  click 200,68 type Old $(rows 0 1) editor library-legacy.png "${legacy_toggle[@]}" expect-pixel 506,156=262A31 \
   click 200,68 key ctrl+a key backspace expect-pixel 500,$((397 + 24 * 18))=393E44 \
   click 569,68 $(rows 0 1) editor library-liked.png \
   close-editor

@@ -88,7 +88,7 @@ XDG_DATA_HOME="$work/data" "$standalone" "$bundle" wait 5000 \
   click 644,20 wait 500 click 200,68 type Pad wait 800 $(rows 3 4) \
   double-click 100,435 wait 2500 "${close_page[@]}" expect Ladder_Cutoff=0.25 \
   clicks 279,20 3 wait 2500 editor stepped.png expect Ladder_Cutoff=0.125 \
-  click 505,58 key ctrl+z wait 1500 expect Ladder_Cutoff=0.25 key ctrl+y wait 1500 expect Ladder_Cutoff=0.125 \
+  click 505,58 key ctrl+z expect-between Ladder_Cutoff=0.2499:0.2501 key ctrl+y expect-between Ladder_Cutoff=0.1249:0.1251 \
   "${save_into[@]}" Steps click 782,602 "${saved_form[@]}" \
   click 644,20 wait 500 click 100,358 wait 2500 editor sorted.png \
   double-click 100,387 wait 2500 "${close_page[@]}" \

@@ -73,6 +73,10 @@ void SmartSearchBar::timerCallback(int timerId)
 {
     if (timerId != kSearchTimer)
         return;
+    // The editor tells of a change through a posted message, which may come after the pause: the
+    // text it holds now is announced, and its late notice then changes nothing (it would start the
+    // pause again and announce the same search twice).
+    ApplyEditorText();
     stopTimer(kSearchTimer);
     OnSearchTimer();
     mSearchChanged();

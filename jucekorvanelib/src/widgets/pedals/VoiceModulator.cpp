@@ -88,6 +88,7 @@ void VoiceModulator::Light(int voice)
     repaint();
     mLit[static_cast<std::size_t>(voice)] = true;
     mActive = voice;
+    mAwaitingFrame = true;
     startTimer(kHoldMs);
 }
 
@@ -101,22 +102,57 @@ void VoiceModulator::Darken(int voice)
     v->repaint();
 }
 
+void VoiceModulator::paint(juce::Graphics& g)
+{
+    SmartComponent::paint(g);
+    if (!mAwaitingFrame)
+        return;
+    mAwaitingFrame = false;
+    mShownAtMs = juce::Time::getMillisecondCounter();
+    startTimer(kHoldMs);
+}
+
+void VoiceModulator::timerCallback()
+{
+    // A message thread held up past the 300 ms has not painted the lit voice yet, or painted it
+    // just now (and a timer restarted late may run short): the voice stays lit until its first
+    // frame, and 300 ms from there. A widget no longer on screen shows nothing.
+    if (OnScreen())
+    {
+        if (mAwaitingFrame)
+            return;
+        const juce::uint32 shown = juce::Time::getMillisecondCounter() - mShownAtMs;
+        if (shown < static_cast<juce::uint32>(kHoldMs))
+        {
+            startTimer(kHoldMs - static_cast<int>(shown));
+            return;
+        }
+    }
+    EndHold();
+}
+
 void VoiceModulator::EndHold()
 {
     stopTimer();
+    mAwaitingFrame = false;
     for (std::size_t i = 0; i < mLit.size(); ++i)
         if (mLit[i])
             Darken(static_cast<int>(i));
 }
 
-void VoiceModulator::UpdateViewFromModel(uint32_t paramId)
+bool VoiceModulator::OnScreen() const
 {
-    // On screen: visible with every parent, in a window. A window the system reports minimised
-    // (a virtual display without a window manager does) still counts.
+    // A window the system reports minimised (a virtual display without a window manager does)
+    // still counts.
     for (const juce::Component* c = this; c != nullptr; c = c->getParentComponent())
         if (!c->isVisible())
-            return;
-    if (getPeer() == nullptr)
+            return false;
+    return getPeer() != nullptr;
+}
+
+void VoiceModulator::UpdateViewFromModel(uint32_t paramId)
+{
+    if (!OnScreen())
         return;
     const float x = PedalSupport::Value(*this, paramId);
     const int v = VoiceOf(paramId, x);

@@ -17,8 +17,9 @@ namespace Korvane::JuceKorvaneLib
 /// "voicemodulator": its children are the voices. With one parameter its value chooses the voice
 /// (0 … 1 over the voices); with a list, parameter i belongs to voice i (modulo the voice count)
 /// and lights it at full value. A lit voice shows "active-color" as its foreground colour until
-/// 300 ms after the last activity. Nothing changes while the widget is not showing. Message
-/// thread.
+/// 300 ms after the last activity, and at least 300 ms from the first frame that shows it: a
+/// message thread held up past the 300 ms still paints the flash. Nothing changes while the
+/// widget is not showing. Message thread.
 class VoiceModulator : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled, private juce::Timer
 {
 public:
@@ -33,6 +34,8 @@ public:
 
     void UpdateAfterChildrenLoading() override;
     void UpdateViewFromModel(uint32_t paramId) override;
+    /// Paints the voices; the first frame after a lighting starts the 300 ms.
+    void paint(juce::Graphics& g) override;
 
     /// The voice a parameter addresses (list mode: its place in the list modulo the voices;
     /// single mode: its value over the voices); −1 without voices or for an id not bound.
@@ -44,7 +47,9 @@ public:
     void EndHold();
 
 private:
-    void timerCallback() override { EndHold(); }
+    void timerCallback() override;
+    /// Visible with every parent, in a window.
+    bool OnScreen() const;
     void Light(int voice);
     void Darken(int voice);
     DeclarativeUI::SmartComponent* Voice(int voice) const;
@@ -55,6 +60,10 @@ private:
     bool mListMode;
     int mActive = -1;
     std::vector<bool> mLit;
+    /// A voice was lit and no frame has shown it yet.
+    bool mAwaitingFrame = false;
+    /// When the first frame of the last lighting was painted (millisecond counter).
+    juce::uint32 mShownAtMs = 0;
 };
 
 } // namespace Korvane::JuceKorvaneLib
