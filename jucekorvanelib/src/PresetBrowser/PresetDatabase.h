@@ -52,7 +52,14 @@ struct ScanVocabulary
 
     /// Adds the names of a preset's identity (its part instruments too).
     void Add(const PresetDataId& id);
+    /// Adds every name of `other`.
+    void Merge(const ScanVocabulary& other);
+    /// The names of this vocabulary that `known` does not hold (a subtype or characteristic
+    /// keeps its type's entry, so that it is written under it).
+    ScanVocabulary Without(const ScanVocabulary& known) const;
     bool empty() const { return mInstruments.empty() && mPacks.empty() && mTypesV2.empty(); }
+    /// True when the vocabulary holds no name at all.
+    bool HoldsNoName() const;
 };
 
 /// The keys of the lookup tables by name, read once before preset rows are written.
