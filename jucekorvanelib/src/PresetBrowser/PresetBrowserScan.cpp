@@ -476,6 +476,9 @@ bool PresetBrowserController::processPresetsFiles(const std::string& root, Prese
     LookupKeys keys;
     database.LoadLookupKeys(keys);
     ScopedTransaction presets(database);
+    // Each transaction starts with no link above the last row: a new row's links are written
+    // without looking for old ones.
+    database.ClearLinksAboveLastPreset();
     int counter = 0;
     std::size_t read = 0;
     std::size_t end = 0;
@@ -514,7 +517,10 @@ bool PresetBrowserController::processPresetsFiles(const std::string& root, Prese
         {
             counter = 0;
             if (presets.Began())
+            {
                 database.CommitAndBegin();
+                database.ClearLinksAboveLastPreset();
+            }
             reader.Written(end + 1);
         }
         else

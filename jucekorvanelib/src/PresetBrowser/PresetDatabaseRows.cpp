@@ -479,9 +479,10 @@ int64_t PresetDatabase::GetVariationKey(int32_t variationIdx, int32_t instrument
 }
 
 void PresetDatabase::LinkPresetToCharacteristics(const std::map<std::string, std::vector<std::string>>& characteristics,
-                                                 int64_t presetKey, const LookupKeys& keys)
+                                                 int64_t presetKey, const LookupKeys& keys, bool unlinked)
 {
-    execute("DELETE FROM Preset_Characteristics WHERE preset_key = ?", {presetKey});
+    if (!unlinked)
+        execute("DELETE FROM Preset_Characteristics WHERE preset_key = ?", {presetKey});
     for (const auto& entry : characteristics)
         for (const std::string& name : entry.second)
             if (const int64_t key = KeyIn(keys.mCharacteristics, name); key != 0)
@@ -501,9 +502,10 @@ int64_t PresetDatabase::InsertPresetRow(const PresetDataId& id, const std::strin
     const int64_t before = LastInsertRowId();
     execute(insert, values);
     int64_t key = LastInsertRowId();
-    if (key == before)
+    const bool inserted = key != before;
+    if (!inserted)
         key = GetPresetKeyByFilePath(path);
-    LinkPresetToCharacteristics(id.mCharacteristics, key, keys);
+    LinkPresetToCharacteristics(id.mCharacteristics, key, keys, inserted && key > UnlinkedAbove());
     return key;
 }
 
