@@ -34,6 +34,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -130,10 +131,11 @@ std::vector<DescriptionItem> ReadDescriptions(const std::string& file)
 /// One file of a scan to write: its identity, its path, its key (0 for a new file), its time.
 struct ScannedPresetFile
 {
-    PresetDataId mId;
+    /// Made and released on the reading thread (a playlist's while its folder is walked).
+    std::unique_ptr<PresetDataId> mId;
     std::string mPath;
     int64_t mKey = 0;
-    int64_t mLastWrite = 0;
+    int64_t mLastWrite = -1; ///< -1 until asked
     bool mInPlaylist = false;
     bool mNew = false; ///< listed by no row yet
     /// Its identity was read (a playlist's file is read while its folder is walked, the others
@@ -154,6 +156,16 @@ struct PresetScanContext
 
 namespace
 {
+/// Takes the file's save time; false when it is no regular file (links followed).
+bool ReadFileTime(ScannedPresetFile& file)
+{
+    struct stat status {};
+    if (::stat(file.mPath.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    file.mLastWrite = static_cast<int64_t>(status.st_mtime);
+    return true;
+}
+
 /// The files of a scan read on a thread of their own, in their order, while the scan's thread
 /// writes the rows of those read before: the thread reading the next files while SQLite writes
 /// the last ones. Each run of `kGroup` files comes with the names its presets use, for the
@@ -227,9 +239,12 @@ private:
             {
                 ScannedPresetFile& file = mFiles[i];
                 if (file.mRead)
-                    vocabulary.Add(file.mId);
+                    vocabulary.Add(*file.mId);
                 else
+                {
+                    file.mId = std::make_unique<PresetDataId>();
                     file.mRead = mReadFile(file, vocabulary);
+                }
                 const bool groupEnds = (i + 1) % kGroup == 0 || i + 1 == mFiles.size();
                 std::lock_guard<std::mutex> lock(mLock);
                 if (groupEnds)
@@ -251,7 +266,7 @@ private:
                 const std::size_t end = mWriterDone ? mRead : mWritten;
                 lock.unlock();
                 for (; released < end; ++released)
-                    mFiles[released].mId = PresetDataId();
+                    mFiles[released].mId.reset();
                 lock.lock();
                 if (mWriterDone)
                     return;
@@ -349,17 +364,20 @@ bool PresetBrowserController::ScanPresetFile(PresetScanContext& context, const s
     const std::string name = path.filename().string();
     if (name.size() >= 2 && name.front() == '.')
         return false;
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
     ScannedPresetFile file;
     file.mPath = path.string();
-    file.mLastWrite = static_cast<int64_t>(status.st_mtime);
     file.mInPlaylist = context.mInPlaylist;
     const auto known = context.mFileTimes.find(file.mPath);
-    if (known == context.mFileTimes.end())
-        file.mNew = true;
-    else
+    file.mNew = known == context.mFileTimes.end();
+    if (file.mNew && !file.mInPlaylist)
+    {
+        // Whether it is a regular file, and its time, are asked where it is read.
+        context.mAdded.push_back(std::move(file));
+        return true;
+    }
+    if (!ReadFileTime(file))
+        return false;
+    if (!file.mNew)
     {
         const std::string& stored = known->second.first;
         char* end = nullptr;
@@ -375,7 +393,8 @@ bool PresetBrowserController::ScanPresetFile(PresetScanContext& context, const s
         // A playlist takes the first preset of each item folder: whether this file is one is
         // known now.
         ScanVocabulary names;
-        file.mRead = ReadPresetIdForScan(names, file.mPath, file.mId, name, file.mNew, true);
+        file.mId = std::make_unique<PresetDataId>();
+        file.mRead = ReadPresetIdForScan(names, file.mPath, *file.mId, name, file.mNew, true);
         if (!file.mRead)
         {
             if (!file.mNew)
@@ -465,7 +484,9 @@ bool PresetBrowserController::processPresetsFiles(const std::string& root, Prese
     ScanReader reader(
         files,
         [this](ScannedPresetFile& file, ScanVocabulary& names) {
-            return ReadPresetIdForScan(names, file.mPath, file.mId, fs::path(file.mPath).filename().string(), file.mNew,
+            if (file.mLastWrite < 0 && !ReadFileTime(file))
+                return false;
+            return ReadPresetIdForScan(names, file.mPath, *file.mId, fs::path(file.mPath).filename().string(), file.mNew,
                                        file.mInPlaylist);
         },
         mStopRequested);
@@ -509,10 +530,10 @@ bool PresetBrowserController::processPresetsFiles(const std::string& root, Prese
             continue;
         }
         if (end < changedCount)
-            updatePresetFromFile(record.mId, record.mKey, record.mPath, keys, record.mLastWrite,
+            updatePresetFromFile(*record.mId, record.mKey, record.mPath, keys, record.mLastWrite,
                                  record.mInPlaylist || hideAll);
         else
-            addPresetFromFile(record.mId, record.mPath, keys, record.mLastWrite, false, record.mInPlaylist || hideAll);
+            addPresetFromFile(*record.mId, record.mPath, keys, record.mLastWrite, false, record.mInPlaylist || hideAll);
         if (counter == kRecordsPerCommit - 1)
         {
             counter = 0;
