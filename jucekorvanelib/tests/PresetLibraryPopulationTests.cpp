@@ -190,6 +190,94 @@ TEST_F(PresetLibraryPopulationTest, AFileThatDoesNotReadWhollyIsLeftOutToldOnceA
     EXPECT_TRUE(UserNotices::Get().Take().empty()) << "told once";
 }
 
+TEST_F(PresetLibraryPopulationTest, ALargeScanWritesEachPresetWithItsOwnNamesAndLinksThoseMetLastToo)
+{
+    // Every preset brings names no other one uses, so that each batch of the scan meets new ones;
+    // a damaged file and a changed preset that no longer reads lie among them.
+    constexpr int kCount = 150;
+    const auto idOf = [](int i) {
+        PresetDataId id = MakeId("Pack " + std::to_string(i % 3), "Preset " + std::to_string(i), "Bass", "Sub",
+                                 "Designer " + std::to_string(i));
+        id.mCharacteristics["Mood"] = {"Mood " + std::to_string(i)};
+        if (i % 2 == 0)
+            id.mCharacteristics["Timbre"] = {"Shared", "Timbre " + std::to_string(i)};
+        return id;
+    };
+    for (int i = 0; i < kCount; ++i)
+        WriteLibraryPreset("User", idOf(i));
+    auto browser = MakeBrowser();
+    const stdfs::path root = mRoot / browser->GetOwnInstrumentFolderName();
+    PresetFileTimes times;
+    ASSERT_TRUE(browser->processPresetsFiles(root.string(), times, "", false));
+
+    const stdfs::path damaged = root / "User" / "Pack 1" / "Damaged";
+    WriteText(damaged, "not a preset");
+    const stdfs::path changed = root / "User" / "Pack 2" / "Preset 2";
+    times = browser->GetDatabase().GetPresetFileTimes(102);
+    WriteText(changed, "no longer a preset");
+    stdfs::last_write_time(changed, stdfs::last_write_time(changed) + std::chrono::seconds(5));
+    ASSERT_TRUE(stdfs::exists(changed));
+    const stdfs::path touched = root / "User" / "Pack 1" / "Preset 4";
+    PresetDataId renamed = idOf(4);
+    renamed.mSoundDesigner = "Designer 4 Again";
+    renamed.mCharacteristics = {{"Mood", {"Mood 4 Again"}}};
+    WritePreset(touched, renamed);
+    stdfs::last_write_time(touched, stdfs::last_write_time(touched) + std::chrono::seconds(5));
+    EXPECT_TRUE(browser->processPresetsFiles(root.string(), times, "", false));
+    EXPECT_EQ(times.count(changed.string()), 0u) << "the changed file that does not read is read again next time";
+
+    std::vector<std::string> expected;
+    for (int i = 0; i < kCount; ++i)
+    {
+        const std::string name = "Preset " + std::to_string(i);
+        std::string designer = "Designer " + std::to_string(i);
+        std::string characteristics = "Mood " + std::to_string(i);
+        if (i == 4)
+        {
+            designer = "Designer 4 Again";
+            characteristics = "Mood 4 Again";
+        }
+        else if (i % 2 == 0)
+            characteristics = "Mood " + std::to_string(i) + ",Shared,Timbre " + std::to_string(i);
+        expected.push_back(name + "|Pack " + std::to_string(i % 3) + "|" + designer + "|" + characteristics);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Column(*browser, "SELECT pi.name || '|' || p.name || '|' || sd.name || '|' || "
+                               "IFNULL((SELECT GROUP_CONCAT(name, ',') FROM (SELECT c.name FROM Preset_Characteristics "
+                               "pc JOIN Characteristics c ON c.key_id = pc.characteristic_key WHERE pc.preset_key = "
+                               "pi.key_id ORDER BY c.name)), '') FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack "
+                               "JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer ORDER BY 1"),
+              expected)
+        << "the changed file that no longer reads keeps its row as it was";
+    EXPECT_EQ(Column(*browser, "SELECT COUNT(*) FROM Preset_Characteristics pc WHERE NOT EXISTS (SELECT 1 FROM "
+                               "Preset_Id pi WHERE pi.key_id = pc.preset_key) OR NOT EXISTS (SELECT 1 FROM "
+                               "Characteristics c WHERE c.key_id = pc.characteristic_key)"),
+              std::vector<std::string> {"0"});
+}
+
+TEST_F(PresetLibraryPopulationTest, LinksLeftByNoPresetRowAreNotTakenOverByTheNewRows)
+{
+    // A database whose characteristic links outlived their presets (their keys free again).
+    auto browser = MakeBrowser();
+    PresetDatabase& database = browser->GetDatabase();
+    database.execute("INSERT INTO Characteristics (name) VALUES ('Stale')");
+    for (int key = 1; key <= 40; ++key)
+        database.execute("INSERT INTO Preset_Characteristics (preset_key, characteristic_key) "
+                         "SELECT ?, key_id FROM Characteristics WHERE name = 'Stale'",
+                         {int64_t {key}});
+    for (int i = 0; i < 40; ++i)
+    {
+        PresetDataId id = MakeId("Pack", "Preset " + std::to_string(i));
+        id.mCharacteristics["Mood"] = {"Bright"};
+        WriteLibraryPreset("User", id);
+    }
+    PresetFileTimes times;
+    ASSERT_TRUE(browser->processPresetsFiles((mRoot / browser->GetOwnInstrumentFolderName()).string(), times, "", false));
+    EXPECT_EQ(Column(*browser, "SELECT c.name || ':' || COUNT(*) FROM Preset_Characteristics pc JOIN Characteristics c "
+                               "ON c.key_id = pc.characteristic_key GROUP BY c.name ORDER BY c.name"),
+              std::vector<std::string> {"Bright:40"});
+}
+
 /// Asks to stop after a number of files read, as a destructor would while the pass runs.
 class StoppingBrowser : public PresetBrowserController
 {

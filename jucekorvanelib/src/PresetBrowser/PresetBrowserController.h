@@ -737,10 +737,12 @@ public:
     bool processPresetsFiles(const std::string& root, std::unordered_map<std::string, std::pair<std::string, std::string>>& fileTimes,
                              const std::string& packFilter, bool hideAll);
     /// One entry of a scanned folder: skipped (false) unless it is a regular file (links
-    /// followed) whose name is not a dot file; a file the times do not list is read and queued as
-    /// new, one whose stored time differs is read and queued as changed (its time entry dropped
-    /// when it cannot be read), one whose time is unchanged is not opened. True for a preset of
-    /// the library.
+    /// followed) whose name is not a dot file; a file the times do not list is queued as new, one
+    /// whose stored time differs is queued as changed, one whose time is unchanged is not opened.
+    /// The queued files are read while the rows are written (a new one's type and time asked
+    /// there too), except a playlist's, read here (its time entry dropped when a changed one
+    /// cannot be read). True for a preset of the library (for a queued file outside the
+    /// playlists, one that may be).
     bool ScanPresetFile(PresetScanContext& context, const std::filesystem::directory_entry& entry);
     /// The playlist file of a folder found by a scan, bound to the folder; null (logged) for a
     /// folder whose name cannot be a playlist's.

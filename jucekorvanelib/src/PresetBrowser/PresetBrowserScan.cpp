@@ -26,12 +26,22 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <condition_variable>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -122,24 +132,170 @@ std::vector<DescriptionItem> ReadDescriptions(const std::string& file)
 /// One file of a scan to write: its identity, its path, its key (0 for a new file), its time.
 struct ScannedPresetFile
 {
-    PresetDataId mId;
+    /// Made and released on the reading thread (a playlist's while its folder is walked).
+    std::unique_ptr<PresetDataId> mId;
     std::string mPath;
     int64_t mKey = 0;
-    int64_t mLastWrite = 0;
+    int64_t mLastWrite = -1; ///< -1 until asked
     bool mInPlaylist = false;
+    bool mNew = false; ///< listed by no row yet
+    /// Its identity was read (a playlist's file is read while its folder is walked, the others
+    /// on the scan's reading thread); false for a file that turned out to be no preset.
+    bool mRead = false;
 };
 
 /// What one scan collects: the stored save times (the entries of changed files that cannot be
-/// read are removed), the names the files use, the changed and the new files in visit order, and
-/// whether the files visited now lie in a playlist.
+/// read are removed), the changed and the new files in visit order, and whether the files
+/// visited now lie in a playlist.
 struct PresetScanContext
 {
     PresetFileTimes& mFileTimes;
-    ScanVocabulary mVocabulary;
-    std::deque<ScannedPresetFile> mChanged;
+    std::vector<ScannedPresetFile> mChanged;
     bool mInPlaylist = false;
-    std::deque<ScannedPresetFile> mAdded;
+    std::vector<ScannedPresetFile> mAdded;
 };
+
+namespace
+{
+/// Takes the file's save time; false when it is no regular file (links followed).
+bool ReadFileTime(ScannedPresetFile& file)
+{
+    struct stat status {};
+    if (::stat(file.mPath.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    file.mLastWrite = static_cast<int64_t>(status.st_mtime);
+    return true;
+}
+
+/// The files of a scan read on a thread of their own, in their order, while the scan's thread
+/// writes the rows of those read before: the thread reading the next files while SQLite writes
+/// the last ones. Each run of `kGroup` files comes with the names its presets use, for the
+/// writer to add to the lookup tables before it writes the first of them. Once every file is
+/// read, the thread releases the identities already written, off the writer's way. The reading
+/// ends early when a stop is requested; the destructor ends it and waits for the thread.
+class ScanReader
+{
+public:
+    /// Files per vocabulary group.
+    static constexpr std::size_t kGroup = 33;
+    /// Reads one file's identity into the file, its names into the vocabulary; false for no preset.
+    using ReadFile = std::function<bool(ScannedPresetFile&, ScanVocabulary&)>;
+
+    ScanReader(std::vector<ScannedPresetFile>& files, ReadFile read, const std::atomic<bool>& stop)
+        : mFiles(files), mReadFile(std::move(read)), mStop(stop),
+          mGroups((files.size() + kGroup - 1) / kGroup), mThread([this] { Run(); })
+    {
+    }
+
+    ~ScanReader()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mLock);
+            mWriterDone = true;
+        }
+        mChanged.notify_all();
+        mThread.join();
+    }
+
+    ScanReader(const ScanReader&) = delete;
+    ScanReader& operator=(const ScanReader&) = delete;
+
+    /// Waits until the files before `end` were read, or the reading ended; answers how many of
+    /// the files are read. Rethrows a failure of the reading thread.
+    std::size_t WaitForRead(std::size_t end)
+    {
+        std::unique_lock<std::mutex> lock(mLock);
+        mChanged.wait(lock, [&] { return mRead >= end || mReadingEnded; });
+        if (mFailure)
+            std::rethrow_exception(mFailure);
+        return mRead;
+    }
+
+    /// The names of the presets of group `group` (its files all read, or the reading ended).
+    ScanVocabulary TakeGroupVocabulary(std::size_t group)
+    {
+        WaitForRead(std::min(mFiles.size(), (group + 1) * kGroup));
+        std::lock_guard<std::mutex> lock(mLock);
+        return std::move(mGroups[group]);
+    }
+
+    /// The files before `end` are written: the reading thread may release their identities.
+    void Written(std::size_t end)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mLock);
+            mWritten = end;
+        }
+        mChanged.notify_all();
+    }
+
+private:
+    void Run()
+    {
+        try
+        {
+            ScanVocabulary vocabulary;
+            std::size_t i = 0;
+            for (; i < mFiles.size() && !mStop && !mWriterDone; ++i)
+            {
+                ScannedPresetFile& file = mFiles[i];
+                if (file.mRead)
+                    vocabulary.Add(*file.mId);
+                else
+                {
+                    file.mId = std::make_unique<PresetDataId>();
+                    file.mRead = mReadFile(file, vocabulary);
+                }
+                const bool groupEnds = (i + 1) % kGroup == 0 || i + 1 == mFiles.size();
+                std::lock_guard<std::mutex> lock(mLock);
+                if (groupEnds)
+                    mGroups[i / kGroup] = std::exchange(vocabulary, ScanVocabulary());
+                mRead = i + 1;
+                if (groupEnds)
+                    mChanged.notify_all();
+            }
+            std::unique_lock<std::mutex> lock(mLock);
+            if (i < mFiles.size() && i % kGroup != 0)
+                mGroups[i / kGroup] = std::move(vocabulary); // the group the reading ended in
+            mReadingEnded = true;
+            mChanged.notify_all();
+            // The identities written are released here, beside the writer.
+            std::size_t released = 0;
+            for (;;)
+            {
+                mChanged.wait(lock, [&] { return mWritten > released || mWriterDone; });
+                const std::size_t end = mWriterDone ? mRead : mWritten;
+                lock.unlock();
+                for (; released < end; ++released)
+                    mFiles[released].mId.reset();
+                lock.lock();
+                if (mWriterDone)
+                    return;
+            }
+        }
+        catch (...)
+        {
+            std::lock_guard<std::mutex> lock(mLock);
+            mFailure = std::current_exception();
+            mReadingEnded = true;
+            mChanged.notify_all();
+        }
+    }
+
+    std::vector<ScannedPresetFile>& mFiles;
+    ReadFile mReadFile;
+    const std::atomic<bool>& mStop;
+    std::mutex mLock;
+    std::condition_variable mChanged;
+    std::vector<ScanVocabulary> mGroups;
+    std::size_t mRead = 0;
+    std::size_t mWritten = 0;
+    bool mReadingEnded = false;
+    std::atomic<bool> mWriterDone {false}; ///< set under the lock; read without it by the reading loop
+    std::exception_ptr mFailure;
+    std::thread mThread; ///< last: started once the members above are made
+};
+} // namespace
 
 std::string PresetBrowserController::GetOwnInstrumentFolderName() const
 {
@@ -209,34 +365,45 @@ bool PresetBrowserController::ScanPresetFile(PresetScanContext& context, const s
     const std::string name = path.filename().string();
     if (name.size() >= 2 && name.front() == '.')
         return false;
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
-    const int64_t lastWrite = static_cast<int64_t>(status.st_mtime);
-    const std::string key = path.string();
-    const auto known = context.mFileTimes.find(key);
-    PresetDataId id;
-    if (known == context.mFileTimes.end())
+    ScannedPresetFile file;
+    file.mPath = path.string();
+    file.mInPlaylist = context.mInPlaylist;
+    const auto known = context.mFileTimes.find(file.mPath);
+    file.mNew = known == context.mFileTimes.end();
+    if (file.mNew && !file.mInPlaylist)
     {
-        if (!ReadPresetIdForScan(context.mVocabulary, key, id, name, true, context.mInPlaylist))
+        // Whether it is a regular file, and its time, are asked where it is read.
+        context.mAdded.push_back(std::move(file));
+        return true;
+    }
+    if (!ReadFileTime(file))
+        return false;
+    if (!file.mNew)
+    {
+        const std::string& stored = known->second.first;
+        char* end = nullptr;
+        const unsigned long long storedTime = std::strtoull(stored.c_str(), &end, 10);
+        if (stored.empty() || end == nullptr || *end != '\0')
             return false;
-        context.mAdded.push_back({std::move(id), key, 0, lastWrite, context.mInPlaylist});
-        return true;
+        if (static_cast<int64_t>(storedTime) == file.mLastWrite)
+            return true;
+        file.mKey = std::strtoll(known->second.second.c_str(), nullptr, 10);
     }
-    const std::string& stored = known->second.first;
-    char* end = nullptr;
-    const unsigned long long storedTime = std::strtoull(stored.c_str(), &end, 10);
-    if (stored.empty() || end == nullptr || *end != '\0')
-        return false;
-    if (static_cast<int64_t>(storedTime) == lastWrite)
-        return true;
-    if (!ReadPresetIdForScan(context.mVocabulary, key, id, name, false, context.mInPlaylist))
+    if (context.mInPlaylist)
     {
-        context.mFileTimes.erase(known);
-        return false;
+        // A playlist takes the first preset of each item folder: whether this file is one is
+        // known now.
+        ScanVocabulary names;
+        file.mId = std::make_unique<PresetDataId>();
+        file.mRead = ReadPresetIdForScan(names, file.mPath, *file.mId, name, file.mNew, true);
+        if (!file.mRead)
+        {
+            if (!file.mNew)
+                context.mFileTimes.erase(known);
+            return false;
+        }
     }
-    context.mChanged.push_back(
-        {std::move(id), key, std::strtoll(known->second.second.c_str(), nullptr, 10), lastWrite, context.mInPlaylist});
+    (file.mNew ? context.mAdded : context.mChanged).push_back(std::move(file));
     return true;
 }
 
@@ -252,7 +419,7 @@ bool PresetBrowserController::processPresetsFiles(const std::string& root, Prese
     if (mStopRequested)
         return false;
 
-    PresetScanContext context {fileTimes, {}, {}, false, {}};
+    PresetScanContext context {fileTimes, {}, false, {}};
     const std::string instrument = fs::path(root).filename().string();
     std::vector<std::unique_ptr<PlaylistFile>> playlists;
 
@@ -305,48 +472,81 @@ bool PresetBrowserController::processPresetsFiles(const std::string& root, Prese
                 scanFolderFiles(pack);
     }
 
-    const ScanVocabulary& vocabulary = context.mVocabulary;
-    const std::deque<ScannedPresetFile>& changed = context.mChanged;
-    const std::deque<ScannedPresetFile>& added = context.mAdded;
-    if (added.empty() && changed.empty())
+    // The changed files are written first, then the new ones, each in visit order.
+    std::vector<ScannedPresetFile> files = std::move(context.mChanged);
+    const std::size_t changedCount = files.size();
+    files.insert(files.end(), std::make_move_iterator(context.mAdded.begin()),
+                 std::make_move_iterator(context.mAdded.end()));
+    context.mAdded.clear();
+    if (files.empty())
         return false;
 
     PresetDatabase& database = GetDatabase();
-    {
-        ScopedTransaction lookups(database);
-        database.InsertVocabulary(vocabulary);
-        if (!lookups.Commit())
-            throw DatabaseError(5, "The library's names could not be written");
-    }
+    ScanReader reader(
+        files,
+        [this](ScannedPresetFile& file, ScanVocabulary& names) {
+            if (file.mLastWrite < 0 && !ReadFileTime(file))
+                return false;
+            return ReadPresetIdForScan(names, file.mPath, *file.mId, fs::path(file.mPath).filename().string(), file.mNew,
+                                       file.mInPlaylist);
+        },
+        mStopRequested);
+
+    // The lookup rows of a group's names are written (in the transaction of its first preset)
+    // just before its first preset: every row written refers to keys that exist.
+    ScanVocabulary written;
     LookupKeys keys;
     database.LoadLookupKeys(keys);
-
     ScopedTransaction presets(database);
+    // Each transaction starts with no link above the last row: a new row's links are written
+    // without looking for old ones.
+    database.ClearLinksAboveLastPreset();
     int counter = 0;
-    const auto afterRecord = [&] {
+    std::size_t read = 0;
+    std::size_t end = 0;
+    for (; end < files.size() && !mStopRequested; ++end)
+    {
+        if (end % ScanReader::kGroup == 0)
+        {
+            const ScanVocabulary missing = reader.TakeGroupVocabulary(end / ScanReader::kGroup).Without(written);
+            if (!missing.HoldsNoName())
+            {
+                database.InsertVocabulary(missing);
+                database.LoadLookupKeys(keys);
+                written.Merge(missing);
+            }
+        }
+        if (end >= read)
+        {
+            read = reader.WaitForRead(end + 1);
+            if (end >= read)
+                break; // the reading stopped
+        }
+        const ScannedPresetFile& record = files[end];
+        if (!record.mRead)
+        {
+            // A changed file that no longer reads loses its time entry (it is read again).
+            if (!record.mNew)
+                fileTimes.erase(record.mPath);
+            continue;
+        }
+        if (end < changedCount)
+            updatePresetFromFile(*record.mId, record.mKey, record.mPath, keys, record.mLastWrite,
+                                 record.mInPlaylist || hideAll);
+        else
+            addPresetFromFile(*record.mId, record.mPath, keys, record.mLastWrite, false, record.mInPlaylist || hideAll);
         if (counter == kRecordsPerCommit - 1)
         {
             counter = 0;
             if (presets.Began())
+            {
                 database.CommitAndBegin();
+                database.ClearLinksAboveLastPreset();
+            }
+            reader.Written(end + 1);
         }
         else
             ++counter;
-    };
-    for (const ScannedPresetFile& record : changed)
-    {
-        if (mStopRequested)
-            break;
-        updatePresetFromFile(record.mId, record.mKey, record.mPath, keys, record.mLastWrite,
-                             record.mInPlaylist || hideAll);
-        afterRecord();
-    }
-    for (const ScannedPresetFile& record : added)
-    {
-        if (mStopRequested)
-            break;
-        addPresetFromFile(record.mId, record.mPath, keys, record.mLastWrite, false, record.mInPlaylist || hideAll);
-        afterRecord();
     }
     if (!presets.Commit())
         throw DatabaseError(5, "The scanned presets could not be written");

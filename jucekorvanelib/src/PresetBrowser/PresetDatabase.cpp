@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <system_error>
 
 namespace Korvane::JuceKorvaneLib
@@ -251,6 +252,9 @@ struct PresetDatabase::ConnectionState
 
     sqlite3* connection = nullptr;
     std::unordered_map<std::string, Kept> statements;
+    /// Preset keys above it have no characteristic link in the open write transaction (see
+    /// ClearLinksAboveLastPreset); the largest key when unknown, and again at its end.
+    int64_t unlinkedAbove = std::numeric_limits<int64_t>::max();
 
     ConnectionState() = default;
     ConnectionState(const ConnectionState&) = delete;
@@ -487,9 +491,27 @@ bool PresetDatabase::InTransaction()
     return sqlite3_get_autocommit(Connection()) == 0;
 }
 
+int64_t PresetDatabase::ClearLinksAboveLastPreset()
+{
+    if (!InTransaction())
+        throw DatabaseError(SQLITE_MISUSE, "The links above the last preset are cleared inside a transaction only");
+    const int64_t last = QueryInteger(SqlText("SELECT IFNULL(MAX(key_id), 0) FROM Preset_Id"));
+    execute("DELETE FROM Preset_Characteristics WHERE preset_key > ?", {last});
+    State().unlinkedAbove = last;
+    return last;
+}
+
+int64_t PresetDatabase::UnlinkedAbove()
+{
+    ConnectionState& state = State();
+    return sqlite3_get_autocommit(state.connection) == 0 ? state.unlinkedAbove : std::numeric_limits<int64_t>::max();
+}
+
 void PresetDatabase::BeginImmediate()
 {
-    sqlite3* connection = Connection();
+    ConnectionState& state = State();
+    sqlite3* connection = state.connection;
+    state.unlinkedAbove = std::numeric_limits<int64_t>::max();
     for (int attempt = 0;; ++attempt)
     {
         const int code = sqlite3_exec(connection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -503,7 +525,9 @@ void PresetDatabase::BeginImmediate()
 
 bool PresetDatabase::CommitTransaction()
 {
-    sqlite3* connection = Connection();
+    ConnectionState& state = State();
+    sqlite3* connection = state.connection;
+    state.unlinkedAbove = std::numeric_limits<int64_t>::max();
     for (int attempt = 0;; ++attempt)
     {
         // A COMMIT refused because the database is busy leaves the transaction open: it may be
@@ -522,7 +546,9 @@ bool PresetDatabase::CommitTransaction()
 
 void PresetDatabase::RollbackTransaction()
 {
-    sqlite3* connection = Connection();
+    ConnectionState& state = State();
+    sqlite3* connection = state.connection;
+    state.unlinkedAbove = std::numeric_limits<int64_t>::max();
     if (sqlite3_get_autocommit(connection) != 0)
         return;
     if (sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK)

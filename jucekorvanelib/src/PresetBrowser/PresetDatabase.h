@@ -52,7 +52,14 @@ struct ScanVocabulary
 
     /// Adds the names of a preset's identity (its part instruments too).
     void Add(const PresetDataId& id);
+    /// Adds every name of `other`.
+    void Merge(const ScanVocabulary& other);
+    /// The names of this vocabulary that `known` does not hold (a subtype or characteristic
+    /// keeps its type's entry, so that it is written under it).
+    ScanVocabulary Without(const ScanVocabulary& known) const;
     bool empty() const { return mInstruments.empty() && mPacks.empty() && mTypesV2.empty(); }
+    /// True when the vocabulary holds no name at all.
+    bool HoldsNoName() const;
 };
 
 /// The keys of the lookup tables by name, read once before preset rows are written.
@@ -271,10 +278,17 @@ public:
     /// The Variations key of an instrument's variation (its index in the instrument's variation
     /// names), the row added or renamed when needed; 1 (the plain instrument) for no variation.
     int64_t GetVariationKey(int32_t variationIdx, int32_t instrumentId);
-    /// Replaces the characteristics of a preset by those of the identity.
+    /// Replaces the characteristics of a preset by those of the identity (`unlinked`: the preset
+    /// is known to have none yet, so none is removed first).
     void LinkPresetToCharacteristics(const std::map<std::string, std::vector<std::string>>& characteristics,
-                                     int64_t presetKey, const LookupKeys& keys);
-    /// Adds the row of a scanned preset and its characteristics; answers its key.
+                                     int64_t presetKey, const LookupKeys& keys, bool unlinked = false);
+    /// Inside a write transaction: removes the characteristic links of keys above the last
+    /// preset row (links of no row, which a new row would take over) and answers that row's key
+    /// (0 for none). Until the transaction ends, a row this connection inserts under a key above
+    /// it is known to have no link yet.
+    int64_t ClearLinksAboveLastPreset();
+    /// Adds the row of a scanned preset and its characteristics; answers its key. The old links
+    /// of the row are replaced, unless it is known to have none (see ClearLinksAboveLastPreset).
     int64_t InsertPresetRow(const PresetDataId& id, const std::string& path, const LookupKeys& keys,
                             int64_t lastWrite, bool hidden);
     /// Rewrites the row of a scanned preset and its characteristics.
@@ -332,6 +346,9 @@ private:
             void* context);
     /// BEGIN IMMEDIATE, retried while busy; throws when it never got the lock.
     void BeginImmediate();
+    /// The key above which a preset row of the open transaction has no link yet (the largest key
+    /// outside a transaction, or when ClearLinksAboveLastPreset did not run in it).
+    int64_t UnlinkedAbove();
     friend class ScopedTransaction;
 
     std::string mPath;

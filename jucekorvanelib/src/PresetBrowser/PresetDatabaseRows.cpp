@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -146,6 +147,71 @@ void ScanVocabulary::Add(const PresetDataId& id)
         mArtists.insert(id.mArtist);
     for (const auto& [type, names] : id.mCharacteristics)
         mCharacteristics[type].insert(names.begin(), names.end());
+}
+
+namespace
+{
+template<class Set>
+Set Missing(const Set& names, const Set& known)
+{
+    Set missing;
+    std::set_difference(names.begin(), names.end(), known.begin(), known.end(),
+                        std::inserter(missing, missing.end()));
+    return missing;
+}
+
+using NamesByType = std::map<std::string, std::set<std::string>>;
+
+NamesByType MissingByType(const NamesByType& names, const NamesByType& known)
+{
+    NamesByType missing;
+    for (const auto& [type, list] : names)
+    {
+        const auto found = known.find(type);
+        std::set<std::string> rest = found != known.end() ? Missing(list, found->second) : list;
+        if (!rest.empty() || found == known.end())
+            missing.emplace(type, std::move(rest));
+    }
+    return missing;
+}
+
+void MergeByType(NamesByType& into, const NamesByType& names)
+{
+    for (const auto& [type, list] : names)
+        into[type].insert(list.begin(), list.end());
+}
+} // namespace
+
+void ScanVocabulary::Merge(const ScanVocabulary& other)
+{
+    mInstruments.insert(other.mInstruments.begin(), other.mInstruments.end());
+    mPacks.insert(other.mPacks.begin(), other.mPacks.end());
+    mTypesV2.insert(other.mTypesV2.begin(), other.mTypesV2.end());
+    mLegacyTypes.insert(other.mLegacyTypes.begin(), other.mLegacyTypes.end());
+    mSoundDesigners.insert(other.mSoundDesigners.begin(), other.mSoundDesigners.end());
+    mArtists.insert(other.mArtists.begin(), other.mArtists.end());
+    MergeByType(mSubtypes, other.mSubtypes);
+    MergeByType(mCharacteristics, other.mCharacteristics);
+}
+
+ScanVocabulary ScanVocabulary::Without(const ScanVocabulary& known) const
+{
+    ScanVocabulary missing;
+    missing.mInstruments = Missing(mInstruments, known.mInstruments);
+    missing.mPacks = Missing(mPacks, known.mPacks);
+    missing.mTypesV2 = Missing(mTypesV2, known.mTypesV2);
+    missing.mLegacyTypes = Missing(mLegacyTypes, known.mLegacyTypes);
+    missing.mSoundDesigners = Missing(mSoundDesigners, known.mSoundDesigners);
+    missing.mArtists = Missing(mArtists, known.mArtists);
+    missing.mSubtypes = MissingByType(mSubtypes, known.mSubtypes);
+    missing.mCharacteristics = MissingByType(mCharacteristics, known.mCharacteristics);
+    return missing;
+}
+
+bool ScanVocabulary::HoldsNoName() const
+{
+    return mInstruments.empty() && mPacks.empty() && mTypesV2.empty() && mLegacyTypes.empty() &&
+           mSoundDesigners.empty() && mArtists.empty() && mSubtypes.empty() && mCharacteristics.empty();
 }
 
 bool PresetDatabase::RegisterPresetFile(const PresetDataId& id, const std::string& path)
@@ -413,9 +479,10 @@ int64_t PresetDatabase::GetVariationKey(int32_t variationIdx, int32_t instrument
 }
 
 void PresetDatabase::LinkPresetToCharacteristics(const std::map<std::string, std::vector<std::string>>& characteristics,
-                                                 int64_t presetKey, const LookupKeys& keys)
+                                                 int64_t presetKey, const LookupKeys& keys, bool unlinked)
 {
-    execute("DELETE FROM Preset_Characteristics WHERE preset_key = ?", {presetKey});
+    if (!unlinked)
+        execute("DELETE FROM Preset_Characteristics WHERE preset_key = ?", {presetKey});
     for (const auto& entry : characteristics)
         for (const std::string& name : entry.second)
             if (const int64_t key = KeyIn(keys.mCharacteristics, name); key != 0)
@@ -435,9 +502,10 @@ int64_t PresetDatabase::InsertPresetRow(const PresetDataId& id, const std::strin
     const int64_t before = LastInsertRowId();
     execute(insert, values);
     int64_t key = LastInsertRowId();
-    if (key == before)
+    const bool inserted = key != before;
+    if (!inserted)
         key = GetPresetKeyByFilePath(path);
-    LinkPresetToCharacteristics(id.mCharacteristics, key, keys);
+    LinkPresetToCharacteristics(id.mCharacteristics, key, keys, inserted && key > UnlinkedAbove());
     return key;
 }
 
