@@ -66,7 +66,9 @@ function(qnx_add_library name)
   target_link_libraries(${name} PUBLIC ${A_LINK} PRIVATE ${A_PRIVATE_LINK})
   qnx_warnings(${name})
   qnx_use_pch(${name} REUSE_FROM ${A_PCH_FROM})
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # Sixteen sources to a unit: a unit of the GUI libraries spends a third of its time on the
+  # project's own headers, which a unit then reads once for sixteen files.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
@@ -77,7 +79,7 @@ endfunction()
 function(qnx_test_paths name data_dir out)
   set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_paths.cpp)
   string(CONCAT text
-    "// The declarations come in with the precompiled header (basictools/testing/TestPaths.h).\n#include <cstring>\n\nnamespace qnx::testing {\n"
+    "#include <cstring>\n\n#include \"${PROJECT_SOURCE_DIR}/basictools/testing/TestPaths.h\"\n\nnamespace qnx::testing {\n"
     "const char* SourceDir() { return \"${PROJECT_SOURCE_DIR}\"; }\n"
     "const char* BinaryDir() { return \"${PROJECT_BINARY_DIR}\"; }\n"
     "const char* TestDataDir() { return \"${data_dir}\"; }\n"
@@ -87,6 +89,9 @@ function(qnx_test_paths name data_dir out)
     "    if (entry[0] != nullptr && std::strcmp(entry[0], name) == 0) return entry[1];\n"
     "  return \"\";\n}\n}  // namespace qnx::testing\n")
   file(GENERATE OUTPUT ${file} CONTENT "${text}")
+  # A program whose sources are not in unity units (the benchmarks) compiles this one alone: the
+  # shared header of some 250 MB would take a second and a half to load for a few lines.
+  set_source_files_properties(${file} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   set(${out} ${file} PARENT_SCOPE)
 endfunction()
 
@@ -134,11 +139,12 @@ function(qnx_add_tests name)
   qnx_use_test_paths(${name})
   qnx_test_optimisation(${name})
   qnx_use_pch(${name} TESTS REUSE_FROM ${A_PCH_FROM})
-  # Test sources are compiled eight to a unit: GoogleTest's and the libraries' templates are then
-  # instantiated once for eight files. A source that cannot share a unit (its file-local names
+  # Test sources are compiled sixteen to a unit: the libraries' headers, some 40 % of a test unit's
+  # time, are then read once, and GoogleTest's and the libraries' templates instantiated once, for
+  # sixteen files. A source that cannot share a unit (its file-local names
   # clash with another's) sets SKIP_UNITY_BUILD_INCLUSION. Fixtures in anonymous namespaces are
   # fine here: the warning about them assumes a header.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   qnx_warnings(${name})
   if(NOT A_WORKING_DIRECTORY)
