@@ -66,9 +66,7 @@ function(qnx_add_library name)
   target_link_libraries(${name} PUBLIC ${A_LINK} PRIVATE ${A_PRIVATE_LINK})
   qnx_warnings(${name})
   qnx_use_pch(${name} REUSE_FROM ${A_PCH_FROM})
-  # Sixteen sources to a unit: a unit of the GUI libraries spends a third of its time on the
-  # project's own headers, which a unit then reads once for sixteen files.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
@@ -139,12 +137,11 @@ function(qnx_add_tests name)
   qnx_use_test_paths(${name})
   qnx_test_optimisation(${name})
   qnx_use_pch(${name} TESTS REUSE_FROM ${A_PCH_FROM})
-  # Test sources are compiled sixteen to a unit: the libraries' headers, some 40 % of a test unit's
-  # time, are then read once, and GoogleTest's and the libraries' templates instantiated once, for
-  # sixteen files. A source that cannot share a unit (its file-local names
+  # Test sources are compiled eight to a unit: GoogleTest's and the libraries' templates are then
+  # instantiated once for eight files. A source that cannot share a unit (its file-local names
   # clash with another's) sets SKIP_UNITY_BUILD_INCLUSION. Fixtures in anonymous namespaces are
   # fine here: the warning about them assumes a header.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   qnx_warnings(${name})
   if(NOT A_WORKING_DIRECTORY)
@@ -172,4 +169,15 @@ function(qnx_add_tests name)
       "endforeach()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${own_display_file})
   endif()
+endfunction()
+
+# qnx_large_units(<target>...): sixteen sources to a unit instead of eight, for the GUI libraries
+# and their tests, whose units spend a third to a half of their time on the project's own headers
+# (the declarative UI's, boost's signals): a unit reads them once for sixteen files.
+function(qnx_large_units)
+  foreach(target ${ARGN})
+    if(TARGET ${target})
+      set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE 16)
+    endif()
+  endforeach()
 endfunction()
