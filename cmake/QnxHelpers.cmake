@@ -77,7 +77,7 @@ endfunction()
 function(qnx_test_paths name data_dir out)
   set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_paths.cpp)
   string(CONCAT text
-    "// The declarations come in with the precompiled header (basictools/testing/TestPaths.h).\n#include <cstring>\n\nnamespace qnx::testing {\n"
+    "#include <cstring>\n\n#include \"${PROJECT_SOURCE_DIR}/basictools/testing/TestPaths.h\"\n\nnamespace qnx::testing {\n"
     "const char* SourceDir() { return \"${PROJECT_SOURCE_DIR}\"; }\n"
     "const char* BinaryDir() { return \"${PROJECT_BINARY_DIR}\"; }\n"
     "const char* TestDataDir() { return \"${data_dir}\"; }\n"
@@ -87,6 +87,9 @@ function(qnx_test_paths name data_dir out)
     "    if (entry[0] != nullptr && std::strcmp(entry[0], name) == 0) return entry[1];\n"
     "  return \"\";\n}\n}  // namespace qnx::testing\n")
   file(GENERATE OUTPUT ${file} CONTENT "${text}")
+  # A program whose sources are not in unity units (the benchmarks) compiles this one alone: the
+  # shared header of some 250 MB would take a second and a half to load for a few lines.
+  set_source_files_properties(${file} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   set(${out} ${file} PARENT_SCOPE)
 endfunction()
 
@@ -166,4 +169,15 @@ function(qnx_add_tests name)
       "endforeach()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${own_display_file})
   endif()
+endfunction()
+
+# qnx_large_units(<target>...): sixteen sources to a unit instead of eight, for the GUI libraries
+# and their tests, whose units spend a third to a half of their time on the project's own headers
+# (the declarative UI's, boost's signals): a unit reads them once for sixteen files.
+function(qnx_large_units)
+  foreach(target ${ARGN})
+    if(TARGET ${target})
+      set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE 16)
+    endif()
+  endforeach()
 endfunction()

@@ -213,7 +213,7 @@ TEST_F(ConverterTest, ParameterConverterFollowsTheCurrentItem)
 
 TEST_F(ConverterTest, BuilderConnectsConvertersBetweenComponents)
 {
-    const std::string layout = Layout(R"(
+    const std::string layout = BuilderTest::Layout(R"(
       <components x="0" y="0">
         <smartcomponent title="A" x="0" y="0" w="10" h="10"/>
         <smartcomponent title="B" x="0" y="0" w="10" h="10"/>
@@ -236,7 +236,7 @@ TEST_F(ConverterTest, BuilderConnectsConvertersBetweenComponents)
     a->setVisible(true);
     EXPECT_EQ(b->getHeight(), 22);
 
-    const std::string broken = Layout(R"(
+    const std::string broken = BuilderTest::Layout(R"(
       <components x="0" y="0"><smartcomponent title="A" x="0" y="0" w="10" h="10"/></components>
       <actions><discrete_signal_converter title="Conv" type="int" slot="NoSuchSlot" dest="A"/></actions>)");
     EXPECT_EQ(mBuilder->BuildUI(folder.Write("broken.xml", broken)), 0);

@@ -32,7 +32,7 @@ protected:
     int Build(const std::string& components)
     {
         return mBuilder->BuildUI(
-            mFolder.Write("gui.xml", Layout(R"(<components x="0" y="0">)" + components + "</components>")));
+            mFolder.Write("gui.xml", BuilderTest::Layout(R"(<components x="0" y="0">)" + components + "</components>")));
     }
     SmartComponent* Find(const std::string& name) { return mBuilder->GetShared().FindComponent(name); }
     template <typename T>

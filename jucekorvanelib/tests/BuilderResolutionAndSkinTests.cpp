@@ -25,7 +25,7 @@ protected:
     }
     int Build(const std::string& resolutions, const std::string& constants = {})
     {
-        return mBuilder->BuildUI(mFolder.Write("gui.xml", Layout("<constants>" + constants + "</constants>" +
+        return mBuilder->BuildUI(mFolder.Write("gui.xml", BuilderTest::Layout("<constants>" + constants + "</constants>" +
                                                                  "<resolutions>" + resolutions + "</resolutions>" +
                                                                  kComponents)));
     }
@@ -183,7 +183,7 @@ TEST_F(ResolutionTest, BadSizesAreErrors)
 TEST_F(ResolutionTest, XmlFileReplacesTheListAndEndsTheSection)
 {
     Make(0);
-    mFolder.Write("res.xml", Layout(R"(<resolutions><r name="50%" w="5" h="5"/></resolutions>)"));
+    mFolder.Write("res.xml", BuilderTest::Layout(R"(<resolutions><r name="50%" w="5" h="5"/></resolutions>)"));
     ASSERT_EQ(Build(R"(<r name="90%" w="9" h="9"/><xmlfile filename="res.xml"/><r name="70%" w="7" h="7"/>)"), 1)
         << mBuilder->GetLastError();
     ASSERT_EQ(mBuilder->GetShared().mResolutions.size(), 1u);
@@ -198,8 +198,8 @@ protected:
     void WriteSkins()
     {
         mFolder.Write("gui_xml/skins/a.xml",
-                      Layout(R"(<skin display-name="Dark"><subskin filename="b"/></skin>)"));
-        mFolder.Write("gui_xml/skins/b.xml", Layout(R"(<skin/>)"));
+                      BuilderTest::Layout(R"(<skin display-name="Dark"><subskin filename="b"/></skin>)"));
+        mFolder.Write("gui_xml/skins/b.xml", BuilderTest::Layout(R"(<skin/>)"));
         mFolder.Write("gui_xml/skins/notes.txt", "not a skin");
     }
     int BuildWithDefault() { return Build("", R"(<string name="__SKIN__" value="a"/>)"); }
@@ -241,7 +241,7 @@ TEST_F(SkinTest, OtherSlotTakesTheOnlySkin)
 
 TEST_F(SkinTest, SubSkinWithoutFileNameIsAnError)
 {
-    mFolder.Write("gui_xml/skins/c.xml", Layout(R"(<skin><subskin/></skin>)"));
+    mFolder.Write("gui_xml/skins/c.xml", BuilderTest::Layout(R"(<skin><subskin/></skin>)"));
     Make(0);
     EXPECT_EQ(Build(""), 0);
     EXPECT_EQ(mBuilder->GetLastError().rfind("Missing attribut filename which is mandatory for subskin", 0), 0u);
@@ -249,8 +249,8 @@ TEST_F(SkinTest, SubSkinWithoutFileNameIsAnError)
 
 TEST_F(SkinTest, ChangeSkinStoresOnlyAnotherKnownSkin)
 {
-    mFolder.Write("gui_xml/skins/a.xml", Layout("<skin/>"));
-    mFolder.Write("gui_xml/skins/b.xml", Layout("<skin/>"));
+    mFolder.Write("gui_xml/skins/a.xml", BuilderTest::Layout("<skin/>"));
+    mFolder.Write("gui_xml/skins/b.xml", BuilderTest::Layout("<skin/>"));
     Make(0);
     ASSERT_EQ(BuildWithDefault(), 1) << mBuilder->GetLastError();
     mBuilder->ChangeSkin("a", false);

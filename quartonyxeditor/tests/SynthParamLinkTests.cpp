@@ -106,9 +106,9 @@ public:
     std::vector<std::string> edits;
 };
 
-struct ParsedNode
+struct LinkParsedNode
 {
-    explicit ParsedNode(std::string xml) : text(std::move(xml)) { document.parse<0>(text.data()); }
+    explicit LinkParsedNode(std::string xml) : text(std::move(xml)) { document.parse<0>(text.data()); }
     const rapidxml::xml_node<char>& Node() const { return *document.first_node(); }
     std::string text;
     rapidxml::xml_document<char> document;
@@ -129,7 +129,7 @@ protected:
     }
     std::unique_ptr<MorphParamLink> Morph(const std::string& children)
     {
-        ParsedNode node("<morph_param_link>" + children + "</morph_param_link>");
+        LinkParsedNode node("<morph_param_link>" + children + "</morph_param_link>");
         return MorphParamLink::Create(node.Node(), host.NameToId(), host, constants,
                                       [this](uint32_t id, float value) {
                                           queued.emplace_back(id, value);
@@ -138,7 +138,7 @@ protected:
     }
     std::unique_ptr<SimpleABMLink> Switching(const std::string& children)
     {
-        ParsedNode node("<simple_abm_link>" + children + "</simple_abm_link>");
+        LinkParsedNode node("<simple_abm_link>" + children + "</simple_abm_link>");
         return SimpleABMLink::Create(node.Node(), host.NameToId(), host, constants);
     }
     std::string FullSwitching() const
@@ -148,7 +148,7 @@ protected:
     }
     std::unique_ptr<AutoParamLink> Auto(const std::string& children)
     {
-        ParsedNode node("<auto_param_link>" + children + "</auto_param_link>");
+        LinkParsedNode node("<auto_param_link>" + children + "</auto_param_link>");
         return AutoParamLink::Create(node.Node(), host.NameToId(), host, constants);
     }
     static std::string Param(const std::string& title, const std::string& name)
@@ -470,7 +470,7 @@ protected:
     }
     std::unique_ptr<SingleToMultiParamLink> Link(const std::string& attributes, const std::string& children)
     {
-        ParsedNode node("<singletomultiparamlink param=\"Shape\" " + attributes + ">" + children + "</singletomultiparamlink>");
+        LinkParsedNode node("<singletomultiparamlink param=\"Shape\" " + attributes + ">" + children + "</singletomultiparamlink>");
         return SingleToMultiParamLink::Create(node.Node(), "singletomultiparamlink", host.NameToId(), host, constants);
     }
     static std::string Table()
@@ -546,10 +546,10 @@ TEST_F(SingleToMultiTest, TablesAreCheckedWhenRead)
                 << error.what();
         }
     }
-    ParsedNode continuous("<singletomultiparamlink param=\"Level\"/>");
+    LinkParsedNode continuous("<singletomultiparamlink param=\"Level\"/>");
     EXPECT_THROW(SingleToMultiParamLink::Create(continuous.Node(), "singletomultiparamlink", host.NameToId(), host, constants),
                  CException)
         << "the main parameter must be a list";
-    ParsedNode unknown("<singletomultiparamlink param=\"Nowhere\"/>");
+    LinkParsedNode unknown("<singletomultiparamlink param=\"Nowhere\"/>");
     EXPECT_THROW(SingleToMultiParamLink::Create(unknown.Node(), "singletomultiparamlink", host.NameToId(), host, constants), CException);
 }

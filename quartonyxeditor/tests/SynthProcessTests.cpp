@@ -48,7 +48,7 @@ const WrapperLib::ParamDescriptor& Descriptor(uint32_t id)
 }
 
 /// The product's parameters for the global settings; records the values the replies set.
-class SettingsHost : public WrapperLib::IParamActionHost
+class ProcessSettingsHost : public WrapperLib::IParamActionHost
 {
 public:
     const WrapperLib::ParamDescriptor& GetParamDescriptor(uint32_t id) const override { return Descriptor(id); }
@@ -164,7 +164,7 @@ TEST_F(SynthProcessTest, GlobalSettingsAreWrittenThenReadBackAndRepliesStayInRan
     const rapidxml::xml_node<char>* node = xml.first_node("rootnode")->first_node("global_settings_link");
     ASSERT_NE(node, nullptr);
 
-    SettingsHost host;
+    ProcessSettingsHost host;
     const std::unique_ptr<GlobalSettings> settings = GlobalSettings::Create(*node, &Id, host, {});
     mDevices->SubscribeMidiCallback(settings.get(), "Quartonyx VST");
 

@@ -21,7 +21,7 @@ using Processor::ProcessBlock;
 
 namespace
 {
-constexpr const char kFileName[] = "PlugInHandler.cpp";
+constexpr const char kSourceFileName[] = "PlugInHandler.cpp";
 
 /// The floating-point environment of a thread as a processor block can change it: the SSE control
 /// and status register and, on x86, the x87 control and status words.
@@ -84,7 +84,7 @@ private:
 
 std::string TracePrefix(int line, const char* function)
 {
-    return std::string(kFileName) + ":" + std::to_string(line) + " [" + function + "] ";
+    return std::string(kSourceFileName) + ":" + std::to_string(line) + " [" + function + "] ";
 }
 } // namespace
 
@@ -220,7 +220,7 @@ bool PlugInHandler::Init(IProcessor& processor, Rebufferizer& rebufferizer, uint
     if (count == 0)
     {
         KLOG("process", kLogError, "assert fail  => ", "inProcessor.GetInfo().mParameterNumber != 0", "\n",
-             "at file : ", kFileName, " +", __LINE__, "\n", "ERROR : inProcessor.GetInfo().mParameterNumber empty !");
+             "at file : ", kSourceFileName, " +", __LINE__, "\n", "ERROR : inProcessor.GetInfo().mParameterNumber empty !");
     }
 
     mInfo = Processor::Info_V5 {};

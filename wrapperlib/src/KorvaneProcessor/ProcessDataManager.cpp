@@ -33,14 +33,14 @@ namespace
 constexpr uint32_t kNoteCount = 128;
 constexpr const char kMainInstrumentDescriptorName[] = "VST3_CtrlAllSoundsOff";
 
-uint32_t SlotOf(uint32_t paramId)
+uint32_t SlotOfParam(uint32_t paramId)
 {
     return (paramId & ~ProcessDataManager::kInternalBit) / ProcessDataManager::kSlotIdStride;
 }
 /// The slot-0 id of a parameter (index with the internal bit).
 uint32_t IndexOf(uint32_t paramId)
 {
-    const uint32_t slot = SlotOf(paramId);
+    const uint32_t slot = SlotOfParam(paramId);
     return paramId - slot * ProcessDataManager::kSlotIdStride;
 }
 } // namespace
@@ -230,7 +230,7 @@ const ParamDescriptor* ProcessDataManager::FindDescriptor(uint32_t paramId, cons
 {
     if (mHost == nullptr)
         return nullptr;
-    const uint32_t slot = SlotOf(paramId);
+    const uint32_t slot = SlotOfParam(paramId);
     const uint32_t instrument = mHost->GetPlayingSlotInstrument(slot);
     const ParameterDescriptors* descriptors = InstrumentParamDescArray::FindDescriptors(instrument);
     if (descriptors == nullptr)
@@ -252,7 +252,7 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, cons
         KLOG("message", kLogError, "you need to call setup first to use the base processor ptr");
         return false;
     }
-    const uint32_t slot = SlotOf(paramId);
+    const uint32_t slot = SlotOfParam(paramId);
     if (slot >= mHost->GetSlotCount())
     {
         KLOG("internal", kLogError, "out of range slot id \n[LOG] ## outSlotId = ", slot, "\n[LOG] ## mSlotNb = ",
@@ -781,7 +781,7 @@ void ProcessDataManager::ComputeSlotTargets(uint32_t sourceId, float value, uint
 {
     ComputeMappedTargets(sourceId, value);
     auto keep = [this, slot](const ParamMappingMgr::TargetValue& target) {
-        if (SlotOf(target.mParamId) != slot)
+        if (SlotOfParam(target.mParamId) != slot)
             return false;
         const ParamDescriptor* d = FindDescriptor(target.mParamId, nullptr);
         return d != nullptr && (d->mProcessorTarget != kNotSentToEngine || d->mLinkedParamId >= 0);
@@ -803,7 +803,7 @@ void ProcessDataManager::WriteMappedPackets(ProcessBlock& block, uint32_t slot, 
         const ParamDescriptor* d = FindDescriptor(target, &owner);
         if (d != nullptr && d->mProcessorTarget == kNotSentToEngine)
         {
-            target = SlotOf(target) * kSlotIdStride + static_cast<uint32_t>(d->mLinkedParamId);
+            target = SlotOfParam(target) * kSlotIdStride + static_cast<uint32_t>(d->mLinkedParamId);
             value = 1.0f - value;
             d = FindDescriptor(target, &owner);
         }
@@ -830,7 +830,7 @@ bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(ProcessBlock& bloc
     {
         if (d->mLinkedParamId < 0)
             return false;
-        paramId = SlotOf(paramId) * kSlotIdStride + static_cast<uint32_t>(d->mLinkedParamId);
+        paramId = SlotOfParam(paramId) * kSlotIdStride + static_cast<uint32_t>(d->mLinkedParamId);
         value = 1.0f - value;
         d = FindDescriptor(paramId, &owner);
     }
@@ -842,7 +842,7 @@ bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(ProcessBlock& bloc
              " ignored ProcessDataManager.cpp:247 [AddParameterPacketOnAudioEngineQueue] ");
         return false;
     }
-    const uint32_t slot = SlotOf(paramId);
+    const uint32_t slot = SlotOfParam(paramId);
     if (slot >= mHost->GetSlotCount() || mManager == nullptr || slot >= mManager->GetSlotCount())
     {
         KLOG("internal", kLogError, "out of range slot id ");
@@ -880,7 +880,7 @@ bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(ProcessBlock& bloc
 
 float ProcessDataManager::GetMirror(uint32_t paramId) const
 {
-    const uint32_t slot = SlotOf(paramId);
+    const uint32_t slot = SlotOfParam(paramId);
     if (slot >= 3)
         return 0.0f;
     const uint32_t index = IndexOf(paramId);
@@ -891,7 +891,7 @@ float ProcessDataManager::GetMirror(uint32_t paramId) const
 
 void ProcessDataManager::SetMirror(uint32_t paramId, float value)
 {
-    const uint32_t slot = SlotOf(paramId);
+    const uint32_t slot = SlotOfParam(paramId);
     if (slot >= 3)
         return;
     const uint32_t index = IndexOf(paramId);
@@ -904,7 +904,7 @@ void ProcessDataManager::SetMirror(uint32_t paramId, float value)
 void ProcessDataManager::PropagateParamValue(uint32_t paramId, float value)
 {
     SetMirror(paramId, value);
-    if (mMapping == nullptr || SlotOf(paramId) >= 3)
+    if (mMapping == nullptr || SlotOfParam(paramId) >= 3)
         return;
     const ParamDescriptor* d = FindDescriptor(paramId, nullptr);
     if (d == nullptr || (d->mMappingFlags & kMappable) == 0)
@@ -913,7 +913,7 @@ void ProcessDataManager::PropagateParamValue(uint32_t paramId, float value)
     {
         // The one target: every mapping onto it contributes, the source's value on top.
         uint32_t target = 0;
-        if (!mMapping->GetMappedParam(paramId, 0, target) || SlotOf(target) >= 3)
+        if (!mMapping->GetMappedParam(paramId, 0, target) || SlotOfParam(target) >= 3)
             return;
         if (mMapping->TakeMappingChanged())
             ClearMappingCaches();
@@ -927,11 +927,11 @@ void ProcessDataManager::PropagateParamValue(uint32_t paramId, float value)
         return;
     }
     // A macro of slot 0 driving the parts: the parts' targets follow in their mirrors.
-    if (SlotOf(paramId) != 0 || d->mNbMapping < 5 || mHost == nullptr || mHost->GetPlayingSlotInstrument(0) != 60)
+    if (SlotOfParam(paramId) != 0 || d->mNbMapping < 5 || mHost == nullptr || mHost->GetPlayingSlotInstrument(0) != 60)
         return;
     ComputeMappedTargets(paramId, value);
     for (const ParamMappingMgr::TargetValue& target : mMappedTargets)
-        if (SlotOf(target.mParamId) >= 1)
+        if (SlotOfParam(target.mParamId) >= 1)
             if (const ParamDescriptor* t = FindDescriptor(target.mParamId, nullptr); t != nullptr && t->mNbMapping >= 2)
                 SetMirror(target.mParamId, target.mValue);
 }

@@ -23,7 +23,7 @@
 namespace Korvane::JuceKorvaneLib
 {
 using DeclarativeUI::SmartComponent;
-namespace Names = MidiWidgetNames;
+namespace MidiNames = MidiWidgetNames;
 
 namespace
 {
@@ -64,8 +64,8 @@ KorvaneToolbarMidiConfig::KorvaneToolbarMidiConfig(const std::string& name, IMid
       mExtension(std::move(extension)),
       mManager(manager)
 {
-    RegisterSignal(Names::kShowHideFader, DeclarativeUI::e_void_int, &mShowHideFader);
-    RegisterSignal(Names::kShowHideMidiAssign, DeclarativeUI::e_void_int, &mShowHideMidiAssign);
+    RegisterSignal(MidiNames::kShowHideFader, DeclarativeUI::e_void_int, &mShowHideFader);
+    RegisterSignal(MidiNames::kShowHideMidiAssign, DeclarativeUI::e_void_int, &mShowHideMidiAssign);
     mManager.AddListener(this);
 }
 
@@ -89,7 +89,7 @@ std::unique_ptr<KorvaneToolbarMidiConfig> KorvaneToolbarMidiConfig::Create(const
 {
     if (manager == nullptr)
         manager = BasicMidiAssignmentManager::GetInstance();
-    const auto* attribute = node.first_attribute(Names::kExtension.data(), Names::kExtension.size());
+    const auto* attribute = node.first_attribute(MidiNames::kExtension.data(), MidiNames::kExtension.size());
     const std::string extension =
         attribute != nullptr ? LookupOrSubstitute(XMLUtils::AttributeText(attribute), shared.mStringConstants) : "";
     return std::make_unique<KorvaneToolbarMidiConfig>(name, *manager, shared.mGenerator, extension);
@@ -98,35 +98,35 @@ std::unique_ptr<KorvaneToolbarMidiConfig> KorvaneToolbarMidiConfig::Create(const
 void KorvaneToolbarMidiConfig::UpdateAfterChildrenLoading()
 {
     SmartComponent::UpdateAfterChildrenLoading();
-    mMenuButton = FindChild<Button>(*this, Names::kMenuButton);
+    mMenuButton = FindChild<Button>(*this, MidiNames::kMenuButton);
     if (mMenuButton != nullptr)
         mMenuButton->AddListener(this);
-    mConfigNameLabel = GetChildComponent(std::string(Names::kConfigNameLabel), true);
+    mConfigNameLabel = GetChildComponent(std::string(MidiNames::kConfigNameLabel), true);
 }
 
 void KorvaneToolbarMidiConfig::InitAfterAllGUILoaded()
 {
     SmartComponent* root = FindGuiRoot(*this);
-    mSavePopup = root->GetChildComponent(std::string(Names::kSavePopup), true);
+    mSavePopup = root->GetChildComponent(std::string(MidiNames::kSavePopup), true);
     if (mSavePopup == nullptr)
         throw std::runtime_error("Mandatory component midiconfig save popup not found");
-    mSaveNameEditor = FindChild<TextBox>(*mSavePopup, Names::kSaveNameEditor);
+    mSaveNameEditor = FindChild<TextBox>(*mSavePopup, MidiNames::kSaveNameEditor);
     if (mSaveNameEditor != nullptr)
         mSaveNameEditor->AddListener(static_cast<juce::TextEditor::Listener*>(this));
-    mOkButton = FindChild<Button>(*mSavePopup, Names::kSaveOk);
-    mCancelButton = FindChild<Button>(*mSavePopup, Names::kSaveCancel);
-    mDiscardButton = FindChild<Button>(*mSavePopup, Names::kSaveDiscard);
+    mOkButton = FindChild<Button>(*mSavePopup, MidiNames::kSaveOk);
+    mCancelButton = FindChild<Button>(*mSavePopup, MidiNames::kSaveCancel);
+    mDiscardButton = FindChild<Button>(*mSavePopup, MidiNames::kSaveDiscard);
     for (Button* button : {mOkButton.getComponent(), mCancelButton.getComponent(), mDiscardButton.getComponent()})
         if (button != nullptr)
             button->AddListener(this);
-    mSaveNameLabel = mSavePopup->GetChildComponent(std::string(Names::kSaveNameLabel), false);
-    mSaveTitleLabel = mSavePopup->GetChildComponent(std::string(Names::kSaveTitle), false);
+    mSaveNameLabel = mSavePopup->GetChildComponent(std::string(MidiNames::kSaveNameLabel), false);
+    mSaveTitleLabel = mSavePopup->GetChildComponent(std::string(MidiNames::kSaveTitle), false);
     if (mSaveNameLabel != nullptr)
         mSaveNameDefault = mSaveNameLabel->GetText();
     if (mSaveTitleLabel != nullptr)
         mSaveTitleDefault = mSaveTitleLabel->GetText();
 
-    mControllerCombobox = FindChild<Combobox>(*root, Names::kControllerCombobox);
+    mControllerCombobox = FindChild<Combobox>(*root, MidiNames::kControllerCombobox);
     if (mControllerCombobox != nullptr)
     {
         mControllerCombobox->AddListener(this);
@@ -159,7 +159,7 @@ void KorvaneToolbarMidiConfig::InitAfterAllGUILoaded()
             mControllerCombobox->SetDisplayOrder(order);
         }
     }
-    mMessagePopup = FindChild<MessagePopup>(*root, Names::kMessagePopup);
+    mMessagePopup = FindChild<MessagePopup>(*root, MidiNames::kMessagePopup);
     if (mMessagePopup == nullptr)
     {
         const std::string text = "Mandatory component MessagePopup not found in KorvaneToolbarMidiConfig";

@@ -27,7 +27,7 @@ namespace Korvane::JuceKorvaneLib
 {
 using DeclarativeUI::IParameterController;
 using DeclarativeUI::SmartComponent;
-namespace Names = MidiWidgetNames;
+namespace MidiNames = MidiWidgetNames;
 
 namespace
 {
@@ -62,21 +62,21 @@ MidiAssignmentListStyle ReadMidiAssignmentListStyle(const rapidxml::xml_node<cha
 {
     const std::string component(node.name(), node.name_size());
     const auto* style = DeclarativeUI::UIBuilderUtils::GetPredefinedStyle(
-        node.first_attribute(Names::kPredefinedStyle.data(), Names::kPredefinedStyle.size()), shared);
+        node.first_attribute(MidiNames::kPredefinedStyle.data(), MidiNames::kPredefinedStyle.size()), shared);
     MidiAssignmentListStyle result;
     result.sliderMargin = XMLUtils::ReadRequiredBoundedIntAttribute<int32_t>(
-        Names::kSliderMargin, &node, style, shared.mNumericConstants, std::numeric_limits<int32_t>::max(), component);
-    result.sliderEmptyColour = RequiredColour(Names::kSliderEmptyColor, node, style, shared, component);
-    result.sliderFillColour = RequiredColour(Names::kSliderFillColor, node, style, shared, component);
-    result.sliderBorderColour = RequiredColour(Names::kSliderBorderColor, node, style, shared, component);
+        MidiNames::kSliderMargin, &node, style, shared.mNumericConstants, std::numeric_limits<int32_t>::max(), component);
+    result.sliderEmptyColour = RequiredColour(MidiNames::kSliderEmptyColor, node, style, shared, component);
+    result.sliderFillColour = RequiredColour(MidiNames::kSliderFillColor, node, style, shared, component);
+    result.sliderBorderColour = RequiredColour(MidiNames::kSliderBorderColor, node, style, shared, component);
     result.sliderBorderThickness = XMLUtils::ReadRequiredFloatAttribute(
-        Names::kSliderBorderThickness, &node, style, shared.mNumericConstants, std::numeric_limits<float>::max(),
+        MidiNames::kSliderBorderThickness, &node, style, shared.mNumericConstants, std::numeric_limits<float>::max(),
         component);
-    result.sliderTextColour = RequiredColour(Names::kSliderTextColor, node, style, shared, component);
+    result.sliderTextColour = RequiredColour(MidiNames::kSliderTextColor, node, style, shared, component);
     result.sliderBackgroundTransparency = XMLUtils::ReadRequiredFloatAttribute(
-        Names::kSliderBackgroundTransparency, &node, style, shared.mNumericConstants,
+        MidiNames::kSliderBackgroundTransparency, &node, style, shared.mNumericConstants,
         std::numeric_limits<float>::max(), component);
-    if (const auto* edit = XMLUtils::FindAttributeWithFallback(Names::kControllerEditMode, &node, style))
+    if (const auto* edit = XMLUtils::FindAttributeWithFallback(MidiNames::kControllerEditMode, &node, style))
         result.layoutFlag = XmlTools::GetBoolAttribute(edit, component, shared.mNumericConstants);
     return result;
 }
@@ -923,7 +923,7 @@ void MidiAssignmentResultList::InitAfterAllGUILoaded()
 {
     ResultList::InitAfterAllGUILoaded();
     SmartComponent* root = FindGuiRoot(*this);
-    auto* button = dynamic_cast<Button*>(root->GetChildComponent(std::string(Names::kAssignFromListButton), true));
+    auto* button = dynamic_cast<Button*>(root->GetChildComponent(std::string(MidiNames::kAssignFromListButton), true));
     if (button == nullptr)
         throw std::runtime_error("Mandatory component Midi Assign From List not found");
     mAssignFromListButton = button;
