@@ -141,13 +141,18 @@ BaseController::~BaseController()
     KLOG("exit", kLogDebug, Trace(__LINE__, "~BaseController"), static_cast<const void*>(this));
     // No console command may reach a controller that is going.
     mRemoteController.reset();
-    // A host that releases the instance without terminate: it leaves the registry here.
+    // A host that releases the instance without terminate: it leaves the registry here, and its
+    // program lists stop naming it to the process-wide update handler (which would call it, once
+    // the lists are gone, for whatever comes to lie where they lay).
     auto& registry = InitializedControllers();
     if (std::find(registry.begin(), registry.end(), this) != registry.end())
     {
         try
         {
-            CallOnMessageThread([this] { ShutdownJuceIfLastInstance(this); });
+            CallOnMessageThread([this] {
+                ShutdownJuceIfLastInstance(this);
+                ClearUnitsAndProgramLists();
+            });
         }
         catch (...)
         {
