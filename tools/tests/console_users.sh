@@ -36,8 +36,9 @@ export QNX_CONSOLE_ENDPOINT="$endpoint"
 export QUARTONYX_NO_WELCOME=1
 # Root's session names its runtime folder; the plain user's names none (as a login without a
 # session manager): its folder is then /tmp/Korvane-<uid>.
-export XDG_RUNTIME_DIR="$work/run-root"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+# A short path of its own: a local socket's path is limited to 107 bytes, which a deep build
+# folder would pass.
+export XDG_RUNTIME_DIR="$(mktemp -d /tmp/qnx-cu.XXXXXX)"
 other="$work/other"
 mkdir -m 700 "$other"
 chown "$user" "$other"
@@ -65,7 +66,7 @@ XDG_DATA_HOME="$work/root-data" XDG_CONFIG_HOME="$work/root-config" "$host" "$bu
 rootpid=$!
 as_other "$host" "$bundle" wait 1500 console-event play-until "$work/other-done" > other.out 2>&1 &
 otherpid=$!
-trap 'touch root-done other-done; kill "$rootpid" "$otherpid" 2> /dev/null; rm -f "$planted"' EXIT
+trap 'touch root-done other-done; kill "$rootpid" "$otherpid" 2> /dev/null; rm -f "$planted"; rm -rf "$XDG_RUNTIME_DIR"' EXIT
 
 # ask_root / ask_other <line...>: the reply on stdout, the tool's message on stderr, status in $asked.
 ask_root() {
