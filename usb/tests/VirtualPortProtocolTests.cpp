@@ -47,19 +47,30 @@ private:
     bool mBound = false;
 };
 
-TEST(VirtualPortFolderTest, ADescriptionThatDoesNotReadIsLeftOutAndTheOthersAreListed)
+/// A private port folder with one device socket listening in it.
+class VirtualPortFolderTest : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(VirtualMidi::EnsurePrivateFolder(folder, error)) << error;
+        socket = std::make_unique<ListeningSocket>(socketPath);
+        ASSERT_TRUE(socket->Bound());
+    }
     DeviceLinkTest::TempDir dir;
     const std::string folder = dir.Path() + "/ports";
-    std::string error;
-    ASSERT_TRUE(VirtualMidi::EnsurePrivateFolder(folder, error)) << error;
-    ListeningSocket socket(folder + "/good.sock");
-    ASSERT_TRUE(socket.Bound());
+    const std::string socketPath = folder + "/synth.sock";
+    std::unique_ptr<ListeningSocket> socket;
+};
+
+TEST_F(VirtualPortFolderTest, ADescriptionThatDoesNotReadIsLeftOutAndTheOthersAreListed)
+{
     VirtualMidi::DeviceInfo good;
     good.id = "good";
     good.inputName = "Good In";
     good.outputName = "Good Out";
-    good.socketPath = folder + "/good.sock";
+    good.socketPath = socketPath;
     ASSERT_TRUE(VirtualMidi::WriteDeviceInfo(folder, good));
     // Sorted before the good one; every read of it fails (EIO), as a read on a descriptor that
     // another thread closed meanwhile does (EBADF).
@@ -70,7 +81,7 @@ TEST(VirtualPortFolderTest, ADescriptionThatDoesNotReadIsLeftOutAndTheOthersAreL
     ASSERT_EQ(devices.size(), 1u);
     EXPECT_EQ(devices[0].id, "good");
     EXPECT_EQ(devices[0].inputName, "Good In");
-    EXPECT_EQ(devices[0].socketPath, folder + "/good.sock");
+    EXPECT_EQ(devices[0].socketPath, socketPath);
 }
 
 /// Deletes the port that calls it, from the port's own reading thread.
@@ -85,20 +96,13 @@ struct DeletingCallback : MidiPortCallback
     std::atomic<int> calls {0};
 };
 
-TEST(VirtualPortFolderTest, AnInputPortDeletedFromItsOwnCallbackEndsItsThreadAndClosesItsSocket)
+TEST_F(VirtualPortFolderTest, AnInputPortDeletedFromItsOwnCallbackEndsItsThreadAndClosesItsSocket)
 {
-    DeviceLinkTest::TempDir dir;
-    const std::string folder = dir.Path() + "/ports";
-    std::string error;
-    ASSERT_TRUE(VirtualMidi::EnsurePrivateFolder(folder, error)) << error;
-    ListeningSocket socket(folder + "/synth.sock");
-    ASSERT_TRUE(socket.Bound());
-
     DeletingCallback callback;
     VirtualMidiBackend backend(folder);
-    callback.port = backend.OpenInput({"Synth In", folder + "/synth.sock"}, &callback);
+    callback.port = backend.OpenInput({"Synth In", socketPath}, &callback);
     ASSERT_NE(callback.port, nullptr);
-    const int peer = socket.Accept(2000);
+    const int peer = socket->Accept(2000);
     ASSERT_GE(peer, 0);
     callback.port->Start();
     // Two messages in one read: the second must not reach the deleted port.
