@@ -94,17 +94,12 @@ protected:
     /// allowed, with the panel built; null (after a failure) when any step fails.
     QuartonyxController* OpenConnectedPanel()
     {
-        QuartonyxController* c = Open();
-        if (c == nullptr || !mSynth.Connect())
-        {
-            ADD_FAILURE() << "no plug-in or no synthesizer";
+        QuartonyxController* c = OpenActiveConnected();
+        if (c == nullptr)
             return nullptr;
-        }
-        Set(c, "Activate Instance", 1.0f, 11);
-        if (!WaitFor([&] { return c->IsStartupExchangeDone(); }, 4000)
-            || !WaitFor([&] { return c->GetOutputMidiManager()->IsNrpnSendingAllowed(); }, 3000))
+        if (!WaitFor([&] { return c->GetOutputMidiManager()->IsNrpnSendingAllowed(); }, 3000))
         {
-            ADD_FAILURE() << "the start-up exchange did not end";
+            ADD_FAILURE() << "the synthesizer takes no NRPN edits";
             return nullptr;
         }
         bool built = false;

@@ -33,6 +33,20 @@ int LogXError(Display* display, XErrorEvent* event)
     std::fprintf(stderr, "X error: %s (request %d)\n", text, static_cast<int>(event->request_code));
     return 0;
 }
+
+/// The children of `parent`, bottom to top; none when the server cannot tell.
+std::vector<Window> ChildWindows(Display* display, Window parent)
+{
+    Window root = 0, up = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, parent, &root, &up, &children, &count))
+        return {};
+    std::vector<Window> windows(children, children + count);
+    if (children != nullptr)
+        XFree(children);
+    return windows;
+}
 } // namespace
 
 namespace
@@ -161,21 +175,14 @@ unsigned long FindX11WindowByTitle(const std::string& title)
     {
         std::vector<Window> next;
         for (const Window parent : level)
-        {
-            Window root = 0, up = 0;
-            Window* children = nullptr;
-            unsigned int count = 0;
-            if (!XQueryTree(display, parent, &root, &up, &children, &count))
-                continue;
-            for (unsigned int i = 0; i < count && found == 0; ++i)
+            for (const Window child : ChildWindows(display, parent))
             {
-                if (nameOf(children[i]) == title)
-                    found = children[i];
-                next.push_back(children[i]);
+                if (found != 0)
+                    break;
+                if (nameOf(child) == title)
+                    found = child;
+                next.push_back(child);
             }
-            if (children != nullptr)
-                XFree(children);
-        }
         level.swap(next);
     }
     XCloseDisplay(display);
@@ -197,7 +204,7 @@ bool X11WindowSize(unsigned long window, int& width, int& height)
 
 bool HasViewableX11Descendant(unsigned long window, int depth)
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenX11Display();
     if (display == nullptr)
         return false;
     std::vector<Window> level {static_cast<Window>(window)};
@@ -206,21 +213,12 @@ bool HasViewableX11Descendant(unsigned long window, int depth)
     {
         std::vector<Window> next;
         for (const Window parent : level)
-        {
-            Window root = 0, up = 0;
-            Window* children = nullptr;
-            unsigned int count = 0;
-            if (!XQueryTree(display, parent, &root, &up, &children, &count))
-                continue;
-            for (unsigned int i = 0; i < count; ++i)
+            for (const Window child : ChildWindows(display, parent))
             {
                 XWindowAttributes attributes {};
-                if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
-                    next.push_back(children[i]);
+                if (XGetWindowAttributes(display, child, &attributes) && attributes.map_state == IsViewable)
+                    next.push_back(child);
             }
-            if (children != nullptr)
-                XFree(children);
-        }
         level.swap(next);
         found = d == depth && !level.empty();
     }
