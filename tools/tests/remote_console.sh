@@ -104,15 +104,22 @@ wait_console() {
 wait_console
 # The editor's opening exchanges the preset with the synthesizer; an edit made meanwhile would
 # be replaced by what the exchange brings. The connection made its own exchange before, followed
-# by pings: the plug-in is idle once the editor's read has begun (the second edit-buffer read) and
-# a keep-alive ping comes a second after the last edit-buffer read or write. The second matters:
-# the processor leaves a layer alone when its panel value changes within 50 ms of blocks after
-# the exchange wrote that layer, so an edit sooner would reach the synthesizer without its layer.
-for _ in $(seq 200); do
-  awk '/ 03 19 7F 7F 00 /{r++} / 03 (19|52) 7F 7F /{x = $1} /IN  B0 63 7D/{p = $1} END{exit !(r >= 2 && p > x + 1000)}' \
-    "$QNX_SIM_LOG" && break
+# by pings. Each exchange reads the edit buffer and writes back what it loaded; the plug-in is
+# idle once the editor's exchange (the second read) has written its last part and a keep-alive
+# ping comes a second after that. The second matters: the processor leaves a layer alone when
+# its panel value changes within 50 ms of blocks after the exchange wrote that layer, so an edit
+# sooner would reach the synthesizer without its layer.
+exchanges() {
+  awk '/ 03 19 7F 7F /{print $1 " read " $(NF-1)} / 03 52 7F 7F /{print $1 " write " $(NF-1)} /IN  B0 63 7D/{print $1 " ping"}' \
+    "$QNX_SIM_LOG"
+}
+idle=0
+for _ in $(seq 600); do
+  awk '/ 03 19 7F 7F 00 /{r++; w = 0} / 03 52 7F 7F 02 /{if (r >= 2) w = 1} / 03 (19|52) 7F 7F /{x = $1}
+       /IN  B0 63 7D/{p = $1} END{exit !(r >= 2 && w && p > x + 1000)}' "$QNX_SIM_LOG" && idle=1 && break
   sleep 0.1
 done
+[ "$idle" -eq 1 ] || fail "the editor's exchange did not end within 60 s: $(exchanges | tr '\n' ';')"
 
 # Help, and a parameter set as one host edit, read back.
 expect_match "help" $'^Available commands: \\(type .help <command>. for more info\\)\n    cc channel'
@@ -132,7 +139,7 @@ for _ in $(seq 20); do
   layer=$(sed -n 's/^Steiner_Cutoff_A: .*(\([0-9.]*\))$/\1/p' layer.out)
   [ -n "$layer" ] && nrpn_sent 18 "$layer" 5 && sent=1 && break
 done
-[ "$sent" -eq 1 ] || fail "the simulator received no NRPN 24 of the layer ($(cat layer.out))"
+[ "$sent" -eq 1 ] || fail "the simulator received no NRPN 24 of the layer ($(cat layer.out)); exchanges and pings: $(exchanges | tr '\n' ';')"
 step step1
 
 # A factory preset loaded by name reaches the synthesizer; next and prev step through the
