@@ -1,6 +1,8 @@
 // The time of one 512-frame block at 44.1 kHz on a host's audio thread, as JUCE's VST3 hosting
 // meets the bundle: the product beside the test instrument bundle in the same run, each with its
-// editor closed and open. The blocks run at the pace of the sample rate on a thread of their own
+// editor closed and open. The test instrument comes twice: with its five parameters, and with the
+// 2,080 hidden MIDI controller helpers the product has too, which the host looks over in every
+// block (its own cost, the same for any plug-in with that many parameters). The blocks run at the pace of the sample rate on a thread of their own
 // while the message thread runs its loop, as in a playing host; each row reports the median, 99th
 // percentile and maximum of the blocks' times in microseconds. The product finds no synthesizer:
 // its virtual MIDI port folder is private and empty.
@@ -172,11 +174,17 @@ void RegisterRows()
     const char* other = std::getenv("QNX_AUDIO_BENCH_BUNDLE");
     const std::string product = other != nullptr && *other != '\0' ? other : QNX_PRODUCT_BUNDLE;
     const std::string testSynth = QNX_TEST_SYNTH_BUNDLE;
+    const std::string helpers = QNX_TEST_SYNTH_HELPERS_BUNDLE;
     for (const bool editorOpen : {false, true})
     {
         const std::string suffix = editorOpen ? "/editor_open" : "/editor_closed";
         // The peer first and the product after it, so that each pair is measured side by side.
         benchmark::RegisterBenchmark(("BM_AudioBlock/QnxTestSynth" + suffix).c_str(), BM_AudioBlock, testSynth, editorOpen)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1);
+        benchmark::RegisterBenchmark(("BM_AudioBlock/QnxTestSynthHelpers" + suffix).c_str(), BM_AudioBlock, helpers,
+                                     editorOpen)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Iterations(1);

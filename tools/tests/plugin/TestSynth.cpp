@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <string>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -66,6 +67,20 @@ tresult PLUGIN_API TestSynth::initialize(FUnknown* context)
         programs->addProgram(name);
     addProgramList(programs);
     parameters.addParameter(programs->getParameter());
+#ifdef QNX_TEST_SYNTH_CONTROLLER_HELPERS
+    // The benchmarks' second peer: a parameter list as long as that of an instrument that takes
+    // MIDI controllers the VST3 way, with 130 hidden helpers (controllers 0-127, channel pressure
+    // and pitch bend) on each of 16 channels. A host looks over every parameter in every block.
+    for (int32 channel = 0; channel < 16; ++channel)
+        for (int32 controller = 0; controller < 130; ++controller)
+        {
+            const std::string name =
+                "MIDI CC helper " + std::to_string(controller) + " [" + std::to_string(channel + 1) + "]";
+            UString128 title(name.c_str());
+            parameters.addParameter(title, nullptr, 0, 0.0, ParameterInfo::kIsHidden,
+                                    kFirstControllerHelperId + static_cast<ParamID>(channel * 130 + controller));
+        }
+#endif
     return kResultOk;
 }
 

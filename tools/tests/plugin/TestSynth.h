@@ -19,6 +19,7 @@ enum ParamIds : Steinberg::Vst::ParamID
     kModeId = 2,
     kNotesId = 3, // read-only: note-ons received / 128
     kProgramId = 4,
+    kFirstControllerHelperId = 1000, // the controller helpers of the benchmarks' variant
 };
 
 class TestSynth : public Steinberg::Vst::SingleComponentEffect, public Korvane::Vst2::IVst2HostLink
