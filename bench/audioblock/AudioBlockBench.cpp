@@ -2,10 +2,11 @@
 // meets the bundle: the product beside the test instrument bundle in the same run, each with its
 // editor closed and open. The test instrument comes twice: with its five parameters, and with the
 // 2,080 hidden MIDI controller helpers the product has too, which the host looks over in every
-// block (its own cost, the same for any plug-in with that many parameters). The blocks run at the pace of the sample rate on a thread of their own
-// while the message thread runs its loop, as in a playing host; each row reports the median, 99th
-// percentile and maximum of the blocks' times in microseconds. The product finds no synthesizer:
-// its virtual MIDI port folder is private and empty.
+// block (its own cost, the same for any plug-in with that many parameters). The blocks run at the
+// pace of the sample rate on a thread of their own while the message thread runs its loop, as in
+// a playing host; each row reports the median, 99th percentile and maximum of the blocks' times
+// in microseconds. The product finds no synthesizer: its virtual MIDI port folder is private and
+// empty.
 // Pin the program to two processors for figures that compare (taskset -c 12,13).
 
 #include <juce_audio_processors/juce_audio_processors.h>
