@@ -27,7 +27,8 @@ rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
 trap '[ -n "${QNX_SIM_LOG:-}" ] && cp "$QNX_SIM_LOG" "$work/simulator.log"' EXIT
-fail() { echo "firmware_update ($mode): $*" >&2; [ -f plugin.log ] && tail -n 40 plugin.log >&2; exit 1; }
+# The log's last lines but the preset converter's (one line per parameter of each exchange).
+fail() { echo "firmware_update ($mode): $*" >&2; [ -f plugin.log ] && grep -v PresetConverter plugin.log | tail -n 40 >&2; exit 1; }
 
 # A copy of the bundle with a log of the update and shorter waits after the synthesizer is back.
 copy="$work/$(basename "$bundle")"
@@ -39,6 +40,7 @@ update info
 usb info
 gui notice
 internal warning
+midi notice
 CONF
 cat > "$copy/Contents/Resources/firmware_update.json" <<JSON
 { "restart_wait_ms": 20000, "restart_poll_ms": 50, "detection_delay_ms": 500 }
@@ -66,10 +68,12 @@ if [ "$mode" = closing ]; then
   # on to its end without the view, and the host lives on with the synthesizer at 3.2.0.
   "$fwpack" good.qxf --version 3.2.0 --size 60000
   export QNX_FILE_CHOOSER_ANSWER="$work/good.qxf"
+  # The log says whether the edit's NRPN was sent, withheld or never asked for.
   XDG_DATA_HOME="$work/data" "$host" "$copy" wait 3000 editor closing.png expect-pixel $popup=262A31 \
     sim "fault dfu-busy 1" sim "fault dfu-poll-ms 40" sim-mark click $fromfile sim-log "USB select image 0" \
     wait 300 close-editor sim-log "USB image 0 programmed" wait 3000 sim-status deviceRelease 12800 12800 \
-    sim-mark process 10 set Steiner_Cutoff=0.77 process 4 wait 1000 sim-log "IN  B0 62 18"
+    sim-mark process 10 set Steiner_Cutoff=0.77 process 4 wait 1000 sim-log "IN  B0 62 18" \
+    || fail "the host's commands failed"
   grep -q "answered by the environment: $work/good.qxf" plugin.log || fail "the package was not chosen"
   echo "firmware_update: the editor closed mid-flash, the flash finished and the host lives on"
   exit 0
