@@ -139,7 +139,11 @@ for _ in $(seq 20); do
   layer=$(sed -n 's/^Steiner_Cutoff_A: .*(\([0-9.]*\))$/\1/p' layer.out)
   [ -n "$layer" ] && nrpn_sent 18 "$layer" 5 && sent=1 && break
 done
-[ "$sent" -eq 1 ] || fail "the simulator received no NRPN 24 of the layer ($(cat layer.out)); exchanges and pings: $(exchanges | tr '\n' ';')"
+if [ "$sent" -ne 1 ]; then
+  values=$(for p in Steiner_Cutoff Steiner_Cutoff_B Steiner_Cutoff_M Morph '"Instance State"' PresetLoading; do
+    ask "get $p"; done 2>&1 | tr '\n' ';')
+  fail "the simulator received no NRPN 24 of the layer ($(cat layer.out)); values: $values exchanges and pings: $(exchanges | tr '\n' ';')"
+fi
 step step1
 
 # A factory preset loaded by name reaches the synthesizer; next and prev step through the
