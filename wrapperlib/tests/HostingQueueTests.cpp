@@ -237,8 +237,9 @@ TEST_F(HostingProcessDataTest, PushesBeforeSetUpAndOutOfRangeSlotsAreRefused)
     EXPECT_TRUE(mLog.Contains("out of range param id 5000000"));
 }
 
-// What the processors report goes back with the edit stamp of the block that produced it; a
-// value whose parameter the controller edited after that block is dropped, anything later passes.
+// What the processors report goes back with the edit stamp of the block before the one that
+// produced it (the host gathers a block's changes before the block begins); a value whose
+// parameter the controller edited after that stamp is dropped, anything later passes.
 TEST(HostingReadBackStamps, ValuesProducedBeforeTheControllersLatestEditAreDropped)
 {
     HostingTest::TestHost host;
@@ -273,13 +274,23 @@ TEST(HostingReadBackStamps, ValuesProducedBeforeTheControllersLatestEditAreDropp
     EXPECT_EQ(host.mDeliveries, 1);
     EXPECT_EQ(slot.mMessageOutputQueue.GetReadPosition(), slot.mMessageOutputQueue.GetWritePosition());
 
-    // A block that starts after the edits reports values that win.
+    // The block that begins right after the edits may have been handed its changes before them:
+    // what it reads back of the edited parameters is still dropped.
+    data.BeginBlock();
+    queueFloat(7, 0.1f);
+    queueFloat(9, 0.35f);
+    data.OnTimer();
+    EXPECT_FLOAT_EQ(host.mValues[7], 0.5f);
+    EXPECT_FLOAT_EQ(host.mValues[9], 0.35f);
+    EXPECT_EQ(host.mDeliveries, 2);
+
+    // The block after it has seen the edits: its values win.
     data.BeginBlock();
     queueFloat(7, 0.6f);
     queueData(8);
     data.OnTimer();
     EXPECT_FLOAT_EQ(host.mValues[7], 0.6f);
-    EXPECT_EQ(host.mDeliveries, 3);
+    EXPECT_EQ(host.mDeliveries, 4);
 
     // An edit of another parameter leaves the stamps of the rest alone.
     queueFloat(9, 0.4f);

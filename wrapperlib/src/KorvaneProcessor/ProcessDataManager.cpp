@@ -223,7 +223,15 @@ void ProcessDataManager::NoteControllerEdit(uint32_t paramId)
 
 void ProcessDataManager::BeginBlock()
 {
-    mBlockStamp.store(mManager != nullptr ? mManager->GetEditStamps().Current() : 0, std::memory_order_relaxed);
+    // The host gathers a block's parameter changes before it calls the block, so an edit noted
+    // just before this block began may still be on its way to the processor. The controller notes
+    // an edit again once it has handed the value over; an edit noted before the previous block
+    // began was therefore gathered by this one at the latest. What this block produces carries
+    // that older stamp: a value read back under an edit still on its way is dropped, not applied
+    // over the edit.
+    const uint64_t now = mManager != nullptr ? mManager->GetEditStamps().Current() : 0;
+    mBlockStamp.store(mPreviousBlockStart, std::memory_order_relaxed);
+    mPreviousBlockStart = now;
 }
 
 const ParamDescriptor* ProcessDataManager::FindDescriptor(uint32_t paramId, const ParameterDescriptors** owner) const

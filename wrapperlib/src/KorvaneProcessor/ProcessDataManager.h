@@ -89,7 +89,8 @@ public:
 
     // Audio side.
     /// At the start of each host block (or parameters-only call), before any slot is set up:
-    /// takes the controller's edit stamp that the block's read-back values carry.
+    /// takes the controller's edit stamp that the block's read-back values carry, the one of the
+    /// block before (see the definition).
     void BeginBlock();
     uint64_t GetBlockStamp() const { return mBlockStamp.load(std::memory_order_relaxed); }
     /// Fills the block's message and parameter input lists from the queues and the host's changes.
@@ -185,6 +186,8 @@ private:
     /// The edit stamp of the block being processed: written at the block's start by the audio
     /// thread, read by the slot worker too.
     std::atomic<uint64_t> mBlockStamp {0};
+    /// The controller's edit stamp when the previous block began (audio thread only).
+    uint64_t mPreviousBlockStart = 0;
     // Macro and mapping propagation on the audio side: scratch lists and caches reserved up
     // front, so only a parameter met for the first time after a reset allocates.
     std::vector<ParamMappingMgr::TargetValue> mBaseValues;

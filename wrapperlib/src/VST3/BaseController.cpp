@@ -1038,6 +1038,10 @@ bool BaseController::ApplyParamValue(uint32_t origin, uint32_t id, const ParamVa
             SendParamDataToProcessor(id, GetValueForProcessor(id, parameter->GetValue()));
         else
             PerformHostEdit(id, parameter->GetValue());
+        // Noted again now that the processor's queue or the host holds the value: the blocks
+        // count an edit as seen from the stamp this takes.
+        if (origin != kOriginProcessor && origin != kOriginNotify && mProcessDataManager != nullptr)
+            mProcessDataManager->NoteControllerEdit(id);
     }
     if (singleEdit)
     {
