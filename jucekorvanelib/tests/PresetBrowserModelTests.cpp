@@ -168,13 +168,16 @@ TEST_F(PresetBrowserModelTest, SteppingWrapsAroundAndCountsFractions)
     EXPECT_EQ(model.mSelectedRow, 1);
 
     // A next right after that load: the load of row 1, already under way, reports before the
-    // one of row 2; the current row stays 2, and its own report keeps it there. A load the
-    // browser did not ask for (a state, the host) moves the current row to its preset.
+    // one of row 2, twice (its load, then the synthesizer's answer); the current row stays 2,
+    // and its own report keeps it there. A load the browser did not ask for (a state, the host)
+    // moves the current row to its preset.
     PresetDataId current = model.mResultRows[1].mId;
     mBrowser->GetHooks().mGetCurrentPresetId = [&] { return current; };
     ASSERT_TRUE(mBrowser->LoadPresetAtIndex(2));
     mBrowser->NotifyPresetLoaded(false);
     EXPECT_EQ(model.mSelectedRow, 2) << "an older load's report";
+    mBrowser->NotifyPresetLoaded(false);
+    EXPECT_EQ(model.mSelectedRow, 2) << "the older load's second report";
     current = model.mResultRows[2].mId;
     mBrowser->NotifyPresetLoaded(false);
     EXPECT_EQ(model.mSelectedRow, 2);

@@ -260,9 +260,12 @@ struct PresetBrowserModel
     PresetDataId mSelectedPresetId;
     int32_t mSelectedRow = -1;
     int32_t mPendingRow = -1;
-    /// The row file whose load the browser asked for last, until a load reports: the report of
-    /// an older load that was already under way leaves the current row to the newer one.
+    /// The row file whose load the browser asked for last, until its load reports or another
+    /// preset's does: the reports of older loads already under way (those of `mOlderPaths`, the
+    /// presets current or asked for before it, a load may report more than once) leave the
+    /// current row to the newer one.
     std::string mRequestedPath;
+    std::vector<std::string> mOlderPaths;
     std::vector<PresetResultRow> mResultRows;
     std::vector<std::string> mInstrumentKeys;
     std::string mSelectedPath;
@@ -824,6 +827,9 @@ public:
     /// The file path of a preset of the library by its identity (instrument, group, pack, name).
     std::string GetPresetFilePath(const PresetDataId& id) const;
     bool LoadResultRow(int32_t row);
+    /// Notes the row file of a load the browser asks for, and the presets current or asked for
+    /// before it, whose reports may still come.
+    void NoteRequestedLoad(const std::string& path);
     /// Loads the preset of a row of the current result list, which becomes the current row and
     /// preset; false for an index outside the list and a row without file or instrument.
     virtual bool LoadPresetAtIndex(int32_t index);

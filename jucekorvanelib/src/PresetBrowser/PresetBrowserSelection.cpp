@@ -86,7 +86,7 @@ bool PresetBrowserController::LoadResultRow(int32_t row)
         mModel.mResultRows[static_cast<std::size_t>(row)].mFilePath.empty())
         return false;
     SelectRow(row);
-    mModel.mRequestedPath = mModel.mSelectedPath;
+    NoteRequestedLoad(mModel.mSelectedPath);
     if (mHooks.mStopPreview)
         mHooks.mStopPreview();
     if (mHooks.mRequestPresetLoad)
@@ -239,16 +239,35 @@ bool PresetBrowserController::LoadPresetFromPath(int32_t slot, bool fromPlaylist
         const auto found = std::find_if(rows.begin(), rows.end(), [&](const PresetResultRow& row) {
             return !row.mFilePath.empty() && (row.mFilePath == path || row.mFilePath == file);
         });
-        mModel.mRequestedPath.clear();
         if (found != rows.end() && found->mId.mInstrumentId != 0)
         {
             SelectRow(static_cast<int32_t>(found - rows.begin()));
-            mModel.mRequestedPath = found->mFilePath;
+            NoteRequestedLoad(found->mFilePath);
+        }
+        else
+        {
+            mModel.mRequestedPath.clear();
+            mModel.mOlderPaths.clear();
         }
     }
     if (mHooks.mRequestPresetLoad)
         mHooks.mRequestPresetLoad({file, fromPlaylist, 1, mInstrumentId, flags & ~2, slot});
     return true;
+}
+
+void PresetBrowserController::NoteRequestedLoad(const std::string& path)
+{
+    // A few are enough: each request's own report ends the list.
+    constexpr std::size_t kOlderPathsKept = 16;
+    std::vector<std::string>& older = mModel.mOlderPaths;
+    if (!mModel.mRequestedPath.empty())
+        older.push_back(mModel.mRequestedPath);
+    if (mHooks.mGetCurrentPresetId)
+        if (std::string current = GetPresetFilePath(mHooks.mGetCurrentPresetId()); !current.empty())
+            older.push_back(std::move(current));
+    if (older.size() > kOlderPathsKept)
+        older.erase(older.begin(), older.end() - static_cast<std::ptrdiff_t>(kOlderPathsKept));
+    mModel.mRequestedPath = path;
 }
 
 void PresetBrowserController::NotifyPresetLoaded(bool toolbarOnly)
@@ -267,9 +286,16 @@ void PresetBrowserController::NotifyPresetLoaded(bool toolbarOnly)
         const auto found =
             std::find_if(rows.begin(), rows.end(), [&](const PresetResultRow& row) { return row.mFilePath == path; });
         // An older load that was already under way when a newer row was asked for (a next right
-        // after a load) reports first: the current row stays the newer one.
-        const bool superseded = !mModel.mRequestedPath.empty() && !path.empty() && path != mModel.mRequestedPath;
-        mModel.mRequestedPath.clear();
+        // after a load) reports first, perhaps twice (its own load, then the synthesizer's
+        // answer): the current row stays the newer one until that one or another preset reports.
+        const std::vector<std::string>& older = mModel.mOlderPaths;
+        const bool superseded = !mModel.mRequestedPath.empty() && !path.empty() && path != mModel.mRequestedPath
+            && std::find(older.begin(), older.end(), path) != older.end();
+        if (!superseded)
+        {
+            mModel.mRequestedPath.clear();
+            mModel.mOlderPaths.clear();
+        }
         if (!superseded && path.empty())
             ResetSelection();
         else if (!superseded && id.mInstrumentId != 0)
