@@ -27,6 +27,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -174,26 +175,19 @@ void RegisterRows()
     // QNX_AUDIO_BENCH_BUNDLE names another build of the product's bundle to measure in its place.
     const char* other = std::getenv("QNX_AUDIO_BENCH_BUNDLE");
     const std::string product = other != nullptr && *other != '\0' ? other : QNX_PRODUCT_BUNDLE;
-    const std::string testSynth = QNX_TEST_SYNTH_BUNDLE;
-    const std::string helpers = QNX_TEST_SYNTH_HELPERS_BUNDLE;
+    // The peers first and the product after them, so that each row is measured beside its peers.
+    const std::pair<const char*, std::string> bundles[] = {{"QnxTestSynth", QNX_TEST_SYNTH_BUNDLE},
+                                                           {"QnxTestSynthHelpers", QNX_TEST_SYNTH_HELPERS_BUNDLE},
+                                                           {"QuartonyxConnect", product}};
     for (const bool editorOpen : {false, true})
-    {
-        const std::string suffix = editorOpen ? "/editor_open" : "/editor_closed";
-        // The peer first and the product after it, so that each pair is measured side by side.
-        benchmark::RegisterBenchmark(("BM_AudioBlock/QnxTestSynth" + suffix).c_str(), BM_AudioBlock, testSynth, editorOpen)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Iterations(1);
-        benchmark::RegisterBenchmark(("BM_AudioBlock/QnxTestSynthHelpers" + suffix).c_str(), BM_AudioBlock, helpers,
-                                     editorOpen)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Iterations(1);
-        benchmark::RegisterBenchmark(("BM_AudioBlock/QuartonyxConnect" + suffix).c_str(), BM_AudioBlock, product, editorOpen)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Iterations(1);
-    }
+        for (const auto& [name, bundle] : bundles)
+        {
+            const std::string row = std::string("BM_AudioBlock/") + name + (editorOpen ? "/editor_open" : "/editor_closed");
+            benchmark::RegisterBenchmark(row.c_str(), BM_AudioBlock, bundle, editorOpen)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(1);
+        }
 }
 
 const bool kRegistered = (RegisterRows(), true);

@@ -115,8 +115,8 @@ exchanges() {
 }
 idle=0
 for _ in $(seq 600); do
-  awk '/ 03 19 7F 7F 00 /{r++; w = 0} / 03 52 7F 7F 02 /{if (r >= 2) w = 1} / 03 (19|52) 7F 7F /{x = $1}
-       /IN  B0 63 7D/{p = $1} END{exit !(r >= 2 && w && p > x + 1000)}' "$QNX_SIM_LOG" && idle=1 && break
+  exchanges | awk '$2 == "read" && $3 == "00" {r++; w = 0} $2 == "write" && $3 == "02" {if (r >= 2) w = 1}
+    $2 != "ping" {x = $1} $2 == "ping" {p = $1} END{exit !(r >= 2 && w && p > x + 1000)}' && idle=1 && break
   sleep 0.1
 done
 [ "$idle" -eq 1 ] || fail "the editor's exchange did not end within 60 s: $(exchanges | tr '\n' ';')"

@@ -830,6 +830,8 @@ public:
     /// Notes the row file of a load the browser asks for, and the presets current or asked for
     /// before it, whose reports may still come.
     void NoteRequestedLoad(const std::string& path);
+    /// No load asked for is awaited any more: every report moves the current row.
+    void ForgetRequestedLoad();
     /// Loads the preset of a row of the current result list, which becomes the current row and
     /// preset; false for an index outside the list and a row without file or instrument.
     virtual bool LoadPresetAtIndex(int32_t index);

@@ -245,10 +245,7 @@ bool PresetBrowserController::LoadPresetFromPath(int32_t slot, bool fromPlaylist
             NoteRequestedLoad(found->mFilePath);
         }
         else
-        {
-            mModel.mRequestedPath.clear();
-            mModel.mOlderPaths.clear();
-        }
+            ForgetRequestedLoad();
     }
     if (mHooks.mRequestPresetLoad)
         mHooks.mRequestPresetLoad({file, fromPlaylist, 1, mInstrumentId, flags & ~2, slot});
@@ -268,6 +265,12 @@ void PresetBrowserController::NoteRequestedLoad(const std::string& path)
     if (older.size() > kOlderPathsKept)
         older.erase(older.begin(), older.end() - static_cast<std::ptrdiff_t>(kOlderPathsKept));
     mModel.mRequestedPath = path;
+}
+
+void PresetBrowserController::ForgetRequestedLoad()
+{
+    mModel.mRequestedPath.clear();
+    mModel.mOlderPaths.clear();
 }
 
 void PresetBrowserController::NotifyPresetLoaded(bool toolbarOnly)
@@ -292,10 +295,7 @@ void PresetBrowserController::NotifyPresetLoaded(bool toolbarOnly)
         const bool superseded = !mModel.mRequestedPath.empty() && !path.empty() && path != mModel.mRequestedPath
             && std::find(older.begin(), older.end(), path) != older.end();
         if (!superseded)
-        {
-            mModel.mRequestedPath.clear();
-            mModel.mOlderPaths.clear();
-        }
+            ForgetRequestedLoad();
         if (!superseded && path.empty())
             ResetSelection();
         else if (!superseded && id.mInstrumentId != 0)

@@ -955,7 +955,8 @@ bool BaseController::ApplyParamValue(uint32_t origin, uint32_t id, const ParamVa
     }
 
     // Values the processors produced before they see this edit must not undo it.
-    if (origin != kOriginProcessor && origin != kOriginNotify && mProcessDataManager != nullptr)
+    const bool notesEdit = origin != kOriginProcessor && origin != kOriginNotify && mProcessDataManager != nullptr;
+    if (notesEdit)
         mProcessDataManager->NoteControllerEdit(id);
 
     const bool automation = origin == kOriginHostAutomation && !IsInternalParam(id);
@@ -1040,7 +1041,7 @@ bool BaseController::ApplyParamValue(uint32_t origin, uint32_t id, const ParamVa
             PerformHostEdit(id, parameter->GetValue());
         // Noted again now that the processor's queue or the host holds the value: the blocks
         // count an edit as seen from the stamp this takes.
-        if (origin != kOriginProcessor && origin != kOriginNotify && mProcessDataManager != nullptr)
+        if (notesEdit)
             mProcessDataManager->NoteControllerEdit(id);
     }
     if (singleEdit)
