@@ -124,13 +124,18 @@ TEST_F(SynthOutputManagerTest, NrpnHeldBackDuringTheStartupExchangeIsLoggedThenF
     EXPECT_EQ(SentNrpns(), std::vector<int>({300}));
 }
 
-TEST_F(SynthOutputManagerTest, HostOriginsPassOnlyForTheSynthesizerAndNeverDuringAutomation)
+TEST_F(SynthOutputManagerTest, HostOriginsPassOnlyForTheSynthesizerAndAutomationHoldsBackOnlyItsOwnEcho)
 {
     EXPECT_FALSE(mManager.IgnoreChange(0));
     EXPECT_FALSE(mManager.IgnoreChange(6));
     EXPECT_FALSE(mManager.IgnoreChange(12));
     mOwner.mAutomationId = static_cast<int32_t>(mPanel);
     EXPECT_TRUE(mManager.IgnoreChange(12));
+    // A layer waiting in the send queue goes out while the message thread applies a host edit:
+    // the processors derive it from that very edit.
+    ASSERT_TRUE(mManager.QueueForSynth(mLayer, 0.25f));
+    ASSERT_TRUE(mPort->WaitFor(4));
+    EXPECT_EQ(SentNrpns(), std::vector<int>({24}));
 }
 
 TEST_F(SynthOutputManagerTest, PitchBendGoesOutAsAChannelMessageCentredOn8192)

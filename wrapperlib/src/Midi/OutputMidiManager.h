@@ -215,6 +215,8 @@ protected:
     void DropOutputPort();
     /// Takes the oldest entry of the audio queue (send thread only); false when it is empty.
     bool PopAudioEntry(OutputParameterEntry& entry) { return mAudioQueue.pop(entry); }
+    /// True on the thread that drains the send queues.
+    bool IsSendThread() const { return std::this_thread::get_id() == mSendThread.get_id(); }
 
     IOutputMidiOwner* mOwner = nullptr;
     std::vector<SMidiController> mControllers;
