@@ -80,11 +80,7 @@ void QuartonyxOutputMidiManager::BindOutput()
 
 bool QuartonyxOutputMidiManager::IgnoreChange(int origin)
 {
-    // While the message thread applies a host edit, what its listeners report is not echoed.
-    // The send queues are another road: they hold values meant for the synthesizer (the layers
-    // the processors derive from that very edit, the pings), drained on the send thread whatever
-    // the message thread does meanwhile.
-    if (!IsSendThread() && mOwner != nullptr && mOwner->GetAutomationParamId() != -1)
+    if (IsApplyingHostEdit())
         return true;
     if (origin != 0 && origin != 6)
         return false;

@@ -148,7 +148,7 @@ bool OutputMidiManager::IgnoreChange(int origin)
 {
     if (origin == 0 || origin == 6)
         return true;
-    return mOwner != nullptr && mOwner->GetAutomationParamId() != -1;
+    return IsApplyingHostEdit();
 }
 
 bool OutputMidiManager::IsActionDue(const SMidiController&, const SMidiControllerAction& action, uint32_t, int)

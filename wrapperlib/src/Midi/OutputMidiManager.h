@@ -215,8 +215,14 @@ protected:
     void DropOutputPort();
     /// Takes the oldest entry of the audio queue (send thread only); false when it is empty.
     bool PopAudioEntry(OutputParameterEntry& entry) { return mAudioQueue.pop(entry); }
-    /// True on the thread that drains the send queues.
-    bool IsSendThread() const { return std::this_thread::get_id() == mSendThread.get_id(); }
+    /// The message thread is applying a host edit: what its listeners report now is not echoed.
+    /// Never on the send thread, whose queues hold values meant for the device (the layers
+    /// derived from that very edit among them), whatever the message thread does meanwhile.
+    bool IsApplyingHostEdit() const
+    {
+        return std::this_thread::get_id() != mSendThread.get_id() && mOwner != nullptr
+            && mOwner->GetAutomationParamId() != -1;
+    }
 
     IOutputMidiOwner* mOwner = nullptr;
     std::vector<SMidiController> mControllers;
