@@ -11,6 +11,13 @@
 # the session's state are kept in <build-dir>/main-job. On a desktop ($DISPLAY set) the editor then
 # opens there with that session, connected, and stays open until its window is closed.
 #
+# A first start asks whether to take the tour (the "Welcome" question over the panel). Run for a
+# person (a desktop), the shown part leaves the question for the person's editor; run without one
+# (QNX_INTERACTIVE=0), it answers "No" as a user would before pressing Connect.
+#
+# Everything this script starts (the simulator, a private X server) and its work folder end with
+# it, on every path out, an interrupt included.
+#
 # Environment: QNX_MAIN_JOB_DIR replaces <build-dir>/main-job; QNX_INTERACTIVE=0 never opens the
 # editor for a person (the shown part then uses $DISPLAY itself when it is set).
 set -euo pipefail
@@ -26,11 +33,33 @@ mkdir -p "$target"
 staging=$(mktemp -d "$target/.QuartonyxConnect.XXXXXX")
 work=
 sim_pid=
+x_pid=
+stop() { # a process this script started, and its end awaited
+  if [ -n "$1" ]; then kill "$1" 2> /dev/null || true; wait "$1" 2> /dev/null || true; fi
+}
+host_pid=
 cleanup() {
-  if [ -n "$sim_pid" ]; then kill "$sim_pid" 2> /dev/null || true; wait "$sim_pid" 2> /dev/null || true; fi
+  stop "$host_pid"
+  host_pid=
+  stop "$sim_pid"
+  sim_pid=
+  stop "$x_pid"
+  x_pid=
   rm -rf "$staging" ${work:+"$work"}
 }
 trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
+# The test host runs in the work folder, waited for in the background so that a signal reaches
+# cleanup at once (which ends the host too).
+in_host() {
+  (cd "$work" && exec "$@") &
+  host_pid=$!
+  local rc=0
+  wait "$host_pid" || rc=$?
+  host_pid=
+  return $rc
+}
 cp -R "$bundle" "$staging/"
 rm -rf "$installed"
 mv "$staging/Quartonyx Connect.vst3" "$target/"
@@ -79,33 +108,75 @@ echo "simulator: a simulated Quartonyx on the MIDI ports \"Quartonyx VST\" (memo
 
 interactive=0
 if [ -n "${DISPLAY:-}" ] && [ "${QNX_INTERACTIVE:-1}" != 0 ]; then interactive=1; fi
-shown=("$host")
+# A private X server for the shown part, owned by this script (stopped by cleanup): only clients
+# with its cookie get in. The first free display number from 90 on is taken (another server
+# starting at the same time makes this one fail: the next number is tried); the server says on a
+# pipe when it takes clients, within a bound.
+private_display() {
+  local number ready="$work/x-ready" answer
+  private_auth="$work/Xauthority"
+  mkfifo "$ready"
+  for number in $(seq 90 189); do
+    if [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; then continue; fi
+    rm -f "$private_auth"
+    : > "$private_auth"
+    xauth -q -f "$private_auth" add ":$number" . "$(mcookie)"
+    Xvfb ":$number" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -auth "$private_auth" \
+      3> "$ready" > "$work/xvfb.log" 2>&1 &
+    x_pid=$!
+    answer=
+    read -r -t 20 answer < "$ready" || true
+    if [ "$answer" = "$number" ]; then
+      private=":$number"
+      return 0
+    fi
+    stop "$x_pid"
+    x_pid=
+    if ! grep -q 'already active\|Server is already' "$work/xvfb.log"; then break; fi
+  done
+  echo "install.sh: no private X server could be started:" >&2
+  cat "$work/xvfb.log" >&2
+  return 1
+}
+private=
+private_auth=
 if [ -z "${DISPLAY:-}" ] || [ "$interactive" = 1 ]; then
-  if command -v xvfb-run > /dev/null; then
-    shown=(xvfb-run -a -s '-screen 0 1280x1024x24' "$host")
+  if command -v Xvfb > /dev/null; then
+    private_display || exit 1
   elif [ -z "${DISPLAY:-}" ]; then
-    echo "install.sh: no X display and no xvfb-run: the plug-in's editor cannot be shown" >&2
+    echo "install.sh: no X display and no Xvfb: the plug-in's editor cannot be shown" >&2
     exit 1
   fi
 fi
+shown=(env)
+if [ -n "$private" ]; then shown+=(DISPLAY="$private" XAUTHORITY="$private_auth"); fi
+# For a person the question is theirs to answer, in their editor (asked once per user): the
+# shown part leaves it unasked.
+if [ "$interactive" = 1 ]; then shown+=(QUARTONYX_NO_WELCOME=1); fi
+shown+=("$host")
 
 # What the simulator logs of the plug-in's messages (IN): reads of the edit buffer (0x19, one per
-# block), transfer acknowledgements (0x18), global settings asked (0x43), NRPN numbers (CC 99 and
-# 98: the keep-alive ping is 16000, MSB 7D; the Steiner cutoff 24, LSB 18).
+# block), transfer acknowledgements (0x18), global settings asked (0x43; the start-up exchange
+# ends with the last of them, number 5), NRPN numbers (CC 99 and 98: the keep-alive ping is
+# 16000, MSB 7D; the Steiner cutoff 24, LSB 18).
 fetch='IN  F0 00 20 6B 07 01 .. 03 19 7F 7F'
+exchanged='IN  F0 00 20 6B 07 01 .. 02 43 05'
 cutoff='IN  B0 62 18'
 # A user's steps in the host: the instance of an ordinary host starts inactive and leaves the
-# synthesizer alone until Connect is pressed; then it reads the synthesizer's preset. The Steiner
-# cutoff's knob is centred on (847, 98) of the editor, Connect at (1128, 20).
-steps=(
-  info sim-silent "$fetch"
+# synthesizer alone until Connect is pressed; then it reads the synthesizer's preset. Window
+# pixels: the Steiner cutoff's knob is centred on (847, 98), Connect at (1128, 20). On a first
+# start the "Welcome" question lies over the panel: (492, 470) is its face (262A31) over the gap
+# between two sections (1B1D22), its "No" at (636, 502).
+steps=(info sim-silent "$fetch")
+if [ "$interactive" = 0 ]; then steps+=(click-if-pixel 492,470=262A31/1B1D22 636,502); fi
+steps+=(
   click 1128,20 sim-log "$fetch"
-  process 10 wait 1000 sim-mark
+  process 10 sim-log "$exchanged"
   drag 847,98 0,-60 process 4 sim-log "$cutoff"
   editor "$out/editor.png" save "$out/session.bin" close-editor
 )
 status=0
-(cd "$work" && "${shown[@]}" "$installed" "${steps[@]}") > "$out/host.log" 2>&1 || status=$?
+in_host "${shown[@]}" "$installed" "${steps[@]}" > "$out/host.log" 2>&1 || status=$?
 
 count() { grep -cE "^ *[0-9]+ IN  $1" "$QNX_SIM_LOG" || true; }
 messages=$(count '')
@@ -117,6 +188,9 @@ if [ "$status" != 0 ]; then
   exit 1
 fi
 echo "the plug-in in an ordinary VST3 host (the test host) beside the simulated synthesizer:"
+if grep -q $'^click-if-pixel\t.*\tclicked' "$out/host.log"; then
+  echo "  a first start: the editor asked whether to take the tour (\"Welcome\"), answered \"No\""
+fi
 echo "  it found the synthesizer and left it alone until Connect was pressed in its editor"
 echo "  Connect: the instance took the synthesizer and read its preset ($(count 'F0 00 20 6B 07 01 .. 03 19') blocks of" \
   "the edit buffer, $(count 'F0 00 20 6B 07 01 .. 01 18') acknowledgements) and asked $(count 'F0 00 20 6B 07 01 .. 02 43')" \
@@ -129,7 +203,7 @@ echo "  the editor's screenshot: $out/editor.png"
 if [ "$interactive" = 1 ]; then
   before=$(count '')
   echo "editor: open on your display with this session, connected to the simulator; close its window to end"
-  (cd "$work" && "$host" "$installed" editor-window load "$out/session.bin" wait-editor-closed) >> "$out/host.log" 2>&1 \
+  in_host "$host" "$installed" editor-window load "$out/session.bin" wait-editor-closed >> "$out/host.log" 2>&1 \
     || echo "install.sh: the test host ended with an error (see $out/host.log)" >&2
   echo "the simulator saw $(($(count '') - before)) messages from the plug-in while the editor was open"
 fi

@@ -6,12 +6,11 @@ bash "$here/scripts/setup-as-root.sh"
 bash "$here/scripts/build.sh"
 build=${QNX_BUILD_DIR:-$here/build}
 cd "$build"
-# Every test runs with a home of its own (tools/tests/own_home.sh): the real home is compared
-# before and after the run (all but the compiler cache, which the build fills).
-home_state() {
-  find "$HOME" -xdev -path "${CCACHE_DIR:-$HOME/.cache/ccache}" -prune -o -printf '%P %y %s %T@\n' 2> /dev/null | sort
-}
-home_before=$(home_state)
+# Every test runs with a home of its own (tools/tests/own_home.sh): the places of the real home
+# that the product and its tests could write are compared before and after the run.
+guard="$here/scripts/home_guard.sh"
+home_before=$(mktemp "${TMPDIR:-/tmp}/qnx-home-before.XXXXXX")
+bash "$guard" snapshot > "$home_before"
 if [ "${QNX_BUILD_TYPE:-Test}" = Sanitize ]; then
   # Stop at the first finding with its stack. Leaks are not checked: the toolkit's and the
   # singletons' process-wide objects are released by the process's end, on purpose. The
@@ -29,9 +28,6 @@ MESA_SHADER_CACHE_DIR="$scratch/mesa_shader_cache" xvfb-run -a -s '-screen 0 128
   ctest --output-on-failure -j "${QNX_JOBS:-$(nproc)}" --timeout 600 "$@" || status=$?
 rm -rf "$scratch"
 echo "tests: $(( $(date +%s) - start )) s"
-if [ "$home_before" != "$(home_state)" ]; then
-  echo "tests: the run changed the real home ($HOME):" >&2
-  diff <(echo "$home_before") <(home_state) | head -n 20 >&2
-  status=1
-fi
+bash "$guard" compare "$home_before" "$build/Testing/Temporary/LastTest.log" || status=1
+rm -f "$home_before"
 exit $status

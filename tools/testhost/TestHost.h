@@ -108,6 +108,12 @@ private:
     /// Runs an editor command; false when it is not one (`handled` false) or when it fails.
     bool RunEditorCommand(const std::vector<std::string>& args, bool& handled);
     bool GrabEditor(juce::Image& image);
+    /// Looks at the editor's pixel until `done` holds for it or `waitMs` pass; false when the
+    /// editor cannot be grabbed or the point lies outside it. `actual` is the last colour seen.
+    bool WaitForPixel(int x, int y, int waitMs, juce::Colour& actual, const std::function<bool(juce::Colour)>& done);
+    /// click-if-pixel: once the editor shows either colour at (x, y), clicks `target` when it is
+    /// the first (a question shown there) and waits until the second shows.
+    bool ClickIfPixel(int x, int y, const std::string& colours, const std::string& target);
     /// The X window that pointer input and screenshots go to: the one chosen by "window", else
     /// the editor's (0 when there is none).
     unsigned long InputWindow() const;

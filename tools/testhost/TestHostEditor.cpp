@@ -38,6 +38,20 @@ constexpr int kPollMs = 20;
 /// At most this many blocks are played at once after the message loop was held up.
 constexpr long long kMaxCatchUpBlocks = 16;
 
+/// "RRGGBB" as an opaque colour.
+juce::Colour ParseColour(const std::string& text)
+{
+    return juce::Colour(0xff000000u | static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 16)));
+}
+
+/// Within the pixel checks' tolerance of `wanted` in every channel.
+bool NearColour(juce::Colour actual, juce::Colour wanted)
+{
+    return std::abs(actual.getRed() - wanted.getRed()) <= kPixelTolerance
+        && std::abs(actual.getGreen() - wanted.getGreen()) <= kPixelTolerance
+        && std::abs(actual.getBlue() - wanted.getBlue()) <= kPixelTolerance;
+}
+
 /// "x,y" as two integers.
 bool ParsePoint(const std::string& text, int& x, int& y)
 {
@@ -50,7 +64,8 @@ int TestHost::EditorCommandArgCount(const std::string& command)
 {
     if (command == "editor-window" || command == "wait-editor-closed")
         return 0;
-    if (command == "drag" || command == "right-drag" || command == "ctrl-drag" || command == "wheel" || command == "clicks")
+    if (command == "drag" || command == "right-drag" || command == "ctrl-drag" || command == "wheel" || command == "clicks"
+        || command == "click-if-pixel")
         return 2;
     if (command == "expect-same" || command == "expect-different")
         return 3;
@@ -384,40 +399,22 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
         mOut << command << "\t" << x << "," << y << "\t" << dx << "," << dy << "\n";
         return true;
     }
-    // expect-pixel x,y=RRGGBB, or expect-not-pixel: anything but that colour.
-    const bool unlike = command == "expect-not-pixel";
     const auto equals = args[1].find('=');
     if (equals == std::string::npos)
     {
-        mErr << "expect-pixel: expected <x>,<y>=<RRGGBB>, got " << args[1] << "\n";
+        mErr << command << ": expected <x>,<y>=<RRGGBB>, got " << args[1] << "\n";
         return false;
     }
-    const juce::Colour wanted(0xff000000u | static_cast<uint32_t>(std::strtoul(args[1].substr(equals + 1).c_str(), nullptr, 16)));
-    const auto near = [&wanted](juce::Colour actual) {
-        return std::abs(actual.getRed() - wanted.getRed()) <= kPixelTolerance
-            && std::abs(actual.getGreen() - wanted.getGreen()) <= kPixelTolerance
-            && std::abs(actual.getBlue() - wanted.getBlue()) <= kPixelTolerance;
-    };
+    if (command == "click-if-pixel")
+        return ClickIfPixel(x, y, args[1].substr(equals + 1), args[2]);
+    // expect-pixel x,y=RRGGBB, or expect-not-pixel: anything but that colour.
+    const bool unlike = command == "expect-not-pixel";
+    const juce::Colour wanted = ParseColour(args[1].substr(equals + 1));
     juce::Colour actual;
     const int waitMs = command == "expect-pixel-now" ? 0 : kPixelWaitMs;
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(waitMs);
-    for (;;)
-    {
-        juce::Image image;
-        if (!GrabEditor(image))
-            return false;
-        if (x < 0 || y < 0 || x >= image.getWidth() || y >= image.getHeight())
-        {
-            mErr << "expect-pixel: " << x << "," << y << " is outside the editor\n";
-            return false;
-        }
-        actual = image.getPixelAt(x, y);
-        if (near(actual) != unlike || juce::Time::getMillisecondCounter() >= deadline)
-            break;
-        // Not drawn yet: let the editor's frames catch up and look again.
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(kPixelPollMs);
-    }
-    if (near(actual) == unlike)
+    if (!WaitForPixel(x, y, waitMs, actual, [&](juce::Colour seen) { return NearColour(seen, wanted) != unlike; }))
+        return false;
+    if (NearColour(actual, wanted) == unlike)
     {
         mErr << command << ": " << x << "," << y << " is " << actual.toDisplayString(false) << ", expected "
              << (unlike ? "anything but " : "") << wanted.toDisplayString(false) << "\n";
@@ -549,4 +546,72 @@ bool TestHost::WriteEditorScreenshot(const std::string& path)
     mOut << "screenshot\t" << path << "\t" << width << "x" << height << "\tvaried " << distinct << "\n";
     return true;
 }
+
+bool TestHost::WaitForPixel(int x, int y, int waitMs, juce::Colour& actual, const std::function<bool(juce::Colour)>& done)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(waitMs);
+    for (;;)
+    {
+        juce::Image image;
+        if (!GrabEditor(image))
+            return false;
+        if (x < 0 || y < 0 || x >= image.getWidth() || y >= image.getHeight())
+        {
+            mErr << "pixel: " << x << "," << y << " is outside the editor\n";
+            return false;
+        }
+        actual = image.getPixelAt(x, y);
+        if (done(actual) || juce::Time::getMillisecondCounter() >= deadline)
+            return true;
+        // Not drawn yet: let the editor's frames catch up and look again.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(kPixelPollMs);
+    }
+}
+
+bool TestHost::ClickIfPixel(int x, int y, const std::string& colours, const std::string& target)
+{
+    // "shown/absent": the colour of what may show there (a question) and of what is there without it.
+    const auto slash = colours.find('/');
+    int cx = 0, cy = 0;
+    if (slash == std::string::npos || !ParsePoint(target, cx, cy))
+    {
+        mErr << "click-if-pixel: expected <x>,<y>=<RRGGBB>/<RRGGBB> <x>,<y>, got " << colours << " " << target << "\n";
+        return false;
+    }
+    const juce::Colour shown = ParseColour(colours.substr(0, slash));
+    const juce::Colour absent = ParseColour(colours.substr(slash + 1));
+    juce::Colour actual;
+    // The editor is drawn when the place shows either colour; until then nothing is decided.
+    if (!WaitForPixel(x, y, kPixelWaitMs, actual,
+                      [&](juce::Colour seen) { return NearColour(seen, shown) || NearColour(seen, absent); }))
+        return false;
+    if (NearColour(actual, absent))
+    {
+        mOut << "click-if-pixel\t" << x << "," << y << "\tnot shown\n";
+        return true;
+    }
+    if (!NearColour(actual, shown))
+    {
+        mErr << "click-if-pixel: " << x << "," << y << " is " << actual.toDisplayString(false) << ", neither "
+             << shown.toDisplayString(false) << " nor " << absent.toDisplayString(false) << "\n";
+        return false;
+    }
+    if (InputWindow() == 0 || !DragInX11Window(InputWindow(), cx, cy, 0, 0, 1u, false))
+    {
+        mErr << "click-if-pixel: no pointer input on this display\n";
+        return false;
+    }
+    // Answered when what it covered shows again.
+    if (!WaitForPixel(x, y, kPixelWaitMs, actual, [&](juce::Colour seen) { return NearColour(seen, absent); }))
+        return false;
+    if (!NearColour(actual, absent))
+    {
+        mErr << "click-if-pixel: still " << actual.toDisplayString(false) << " at " << x << "," << y << " after the click at "
+             << cx << "," << cy << "\n";
+        return false;
+    }
+    mOut << "click-if-pixel\t" << x << "," << y << "\tclicked " << cx << "," << cy << "\n";
+    return true;
+}
+
 } // namespace Korvane::Tools
