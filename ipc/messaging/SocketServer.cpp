@@ -3,6 +3,7 @@
 #include "messaging/SocketFrame.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -10,7 +11,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/select.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -217,6 +218,10 @@ void SocketServer::ServerThread()
         mNotifications.clear();
     }
     CloseListener();
+    if (mEpoll >= 0)
+        ::close(mEpoll);
+    mEpoll = -1;
+    mWatched.clear();
 }
 
 void SocketServer::ServePass()
@@ -240,56 +245,90 @@ void SocketServer::ServePass()
         Sleep50();
         return;
     }
-    fd_set readSet;
-    fd_set writeSet;
-    FD_ZERO(&readSet);
-    FD_ZERO(&writeSet);
-    FD_SET(listener, &readSet);
-    int highest = listener;
+    if (mEpoll < 0)
+        mEpoll = ::epoll_create1(EPOLL_CLOEXEC);
+    if (mEpoll < 0)
     {
-        std::lock_guard<std::mutex> lock(mSessionsLock);
-        for (const auto& session : mSessions)
-        {
-            if (session == nullptr || session->GetState() == SocketSession::State::Closed || session->GetSocket() < 0)
-                continue;
-            // select cannot watch descriptors past FD_SETSIZE: such a connection is dropped.
-            if (session->GetSocket() >= FD_SETSIZE)
-            {
-                session->Close();
-                continue;
-            }
-            FD_SET(session->GetSocket(), session->GetState() == SocketSession::State::Sending ? &writeSet : &readSet);
-            highest = std::max(highest, session->GetSocket());
-        }
+        Sleep50();
+        return;
     }
-    timeval timeout {0, 50000};
-    if (::select(highest + 1, &readSet, &writeSet, nullptr, &timeout) < 0)
+    // The listener is the same descriptor from pass to pass, or a new one after a take-over:
+    // registering it again only answers EEXIST.
+    epoll_event listen {};
+    listen.events = EPOLLIN;
+    listen.data.fd = listener;
+    (void)::epoll_ctl(mEpoll, EPOLL_CTL_ADD, listener, &listen);
+    WatchSessions();
+    std::array<epoll_event, 64> ready {};
+    const int count = ::epoll_wait(mEpoll, ready.data(), static_cast<int>(ready.size()), 50);
+    if (count <= 0)
         return;
     std::lock_guard<std::mutex> lock(mSessionsLock);
-    if (FD_ISSET(listener, &readSet))
+    for (int e = 0; e < count; ++e)
     {
-        auto slot = std::find_if(mSessions.begin(), mSessions.end(), [](const auto& s) {
-            return s == nullptr || s->GetState() == SocketSession::State::Closed;
+        const int fd = ready[static_cast<std::size_t>(e)].data.fd;
+        if (fd == listener)
+        {
+            auto slot = std::find_if(mSessions.begin(), mSessions.end(), [](const auto& s) {
+                return s == nullptr || s->GetState() == SocketSession::State::Closed;
+            });
+            auto session = std::make_shared<SocketSession>(++mSessionCounter, name, mHandler, listener);
+            if (slot != mSessions.end())
+                *slot = std::move(session);
+            else
+                mSessions.push_back(std::move(session));
+            continue;
+        }
+        const auto found = std::find_if(mSessions.begin(), mSessions.end(), [fd](const auto& s) {
+            return s != nullptr && s->GetState() != SocketSession::State::Closed && s->GetSocket() == fd;
         });
-        auto session = std::make_shared<SocketSession>(++mSessionCounter, name, mHandler, listener);
-        if (slot != mSessions.end())
-            *slot = std::move(session);
-        else
-            mSessions.push_back(std::move(session));
-    }
-    // Index loop: a handler may not add sessions, but keep the walk independent of iterators.
-    for (std::size_t i = 0; i < mSessions.size(); ++i)
-    {
-        const std::shared_ptr<SocketSession> session = mSessions[i];
-        if (session == nullptr || session->GetState() == SocketSession::State::Closed)
+        if (found == mSessions.end())
             continue;
-        const int socket = session->GetSocket();
-        if (socket < 0 || socket >= FD_SETSIZE)
-            continue;
-        if (FD_ISSET(socket, &readSet))
-            session->ReadFrame();
-        else if (FD_ISSET(socket, &writeSet))
+        // A copy: the handler a frame runs must not pull the session from under the call.
+        const std::shared_ptr<SocketSession> session = *found;
+        if (session->GetState() == SocketSession::State::Sending)
             session->ContinueSend(false);
+        else
+            session->ReadFrame();
+    }
+}
+
+void SocketServer::WatchSessions()
+{
+    // What each open connection waits for: a frame to read, or room to send the rest of one.
+    // Only a change reaches the kernel, so idle connections cost no system call.
+    std::lock_guard<std::mutex> lock(mSessionsLock);
+    ++mWatchPass;
+    for (const auto& session : mSessions)
+    {
+        if (session == nullptr || session->GetState() == SocketSession::State::Closed || session->GetSocket() < 0)
+            continue;
+        const int fd = session->GetSocket();
+        const uint32_t events = session->GetState() == SocketSession::State::Sending ? EPOLLOUT : EPOLLIN;
+        Watched& watched = mWatched[fd];
+        watched.pass = mWatchPass;
+        if (watched.session == session->GetId() && watched.events == events)
+            continue;
+        epoll_event interest {};
+        interest.events = events;
+        interest.data.fd = fd;
+        // A descriptor of a new connection (a closed one's number may come back) is added; one
+        // already watched changes what it waits for.
+        if (::epoll_ctl(mEpoll, EPOLL_CTL_ADD, fd, &interest) != 0 && errno == EEXIST)
+            (void)::epoll_ctl(mEpoll, EPOLL_CTL_MOD, fd, &interest);
+        watched.session = session->GetId();
+        watched.events = events;
+    }
+    // Connections that closed: their descriptors left the set when they were closed; forget them.
+    for (auto it = mWatched.begin(); it != mWatched.end();)
+    {
+        if (it->second.pass == mWatchPass)
+            ++it;
+        else
+        {
+            (void)::epoll_ctl(mEpoll, EPOLL_CTL_DEL, it->first, nullptr);
+            it = mWatched.erase(it);
+        }
     }
 }
 

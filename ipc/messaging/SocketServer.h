@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -45,8 +46,22 @@ private:
     bool TakeLock(const std::string& lockPath);
     void CloseListener();
     void FlushNotifications(bool wait);
+    /// Brings the wait set up to date with the open connections (the server thread only).
+    void WatchSessions();
 
     std::atomic<int> mListener {-1};
+    /// The server thread's wait set (epoll): the listener and every open connection, each for
+    /// what it waits for; with it, what each descriptor was registered for, by the connection that
+    /// held it, so that a pass reaches the kernel only for what changed. Server thread only.
+    struct Watched
+    {
+        int64_t session = 0;
+        uint32_t events = 0;
+        uint64_t pass = 0;
+    };
+    int mEpoll = -1;
+    std::unordered_map<int, Watched> mWatched;
+    uint64_t mWatchPass = 0;
     int mLockFile = -1;
     std::string mLockPath;
     /// The endpoint's socket path in the user's runtime folder, as last looked up.
