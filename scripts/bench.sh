@@ -18,7 +18,11 @@ table=$build/bench-results.md
   echo "|---|---|---:|---:|---:|---|"
 } > "$table"
 status=0
-for program in $(find "$build/bench" -mindepth 2 -maxdepth 2 -type f -executable \( -name '*_bench' -o -name 'bench_*' \) | sort); do
+# Every program of bench/ (one a folder; a name may hold blanks: "Standalone Korvane").
+programs=()
+while IFS= read -r -d '' program; do programs+=("$program"); done \
+  < <(find "$build/bench" -mindepth 2 -maxdepth 2 -type f -executable -print0 | sort -z)
+for program in "${programs[@]}"; do
   name=$(basename "$program")
   [[ $name =~ $filter ]] || continue
   text=$out/$name.txt
