@@ -19,6 +19,7 @@ set -euo pipefail
 host="$1"
 bundle="$2"
 work="$3/function-gallery"
+tests=$(cd "$(dirname "$0")" && pwd)
 name=$(basename "$bundle" .vst3)
 copy="$work/$(basename "$bundle")"
 rm -rf "$work"
@@ -131,24 +132,11 @@ cd "$work"
 
 # block <state file>: the function block's count and points as "count x0 y0 x1 y1 ...".
 block() {
-  python3 - "$1" <<'PY'
-import re, struct, sys
-state = open(sys.argv[1], "rb").read()
-# The host's state: the component's part in the toolkit's base-64 form ("size.digits", six bits a
-# digit, lowest first); in it the parameter's name, its size and then the block's raw bytes.
-found = re.search(rb"<IComponent>(\d+)\.([^<]*)</IComponent>", state)
-if not found:
-    sys.exit("no component state")
-size = int(found.group(1))
-digits = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
-data = bytearray(size)
-bit = 0
-for ch in found.group(2).decode():
-    value = digits.index(ch)
-    for b in range(6):
-        if value >> b & 1 and (bit + b) // 8 < size:
-            data[(bit + b) // 8] |= 1 << ((bit + b) % 8)
-    bit += 6
+  PYTHONPATH="$tests" python3 - "$1" <<'PY'
+import struct, sys
+from readback import state_data
+# In the component's state the parameter's name, its size and then the block's raw bytes.
+data = state_data(sys.argv[1])
 at = data.find(b" Fn_Data 868 ")
 if at < 0:
     sys.exit("no Fn_Data block in the state")

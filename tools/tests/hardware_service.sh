@@ -22,6 +22,7 @@ host=$1
 bundle=$2
 frozen=$3
 work=$4
+tests=$(cd "$(dirname "$0")" && pwd)
 # A host built with AddressSanitizer needs the sanitizer's runtime first among the preloaded
 # libraries, ahead of the frozen clock.
 asan=$(ldd "$host" | awk '/libasan/ && !found {print $3; found = 1}')
@@ -96,47 +97,16 @@ for name in "QuartonyxScreen_$stamp" "QuartonyxScreen_$stamp-2" "QuartonyxScreen
   [ -f "home/Desktop/$name.png" ] || fail "no $name.png: three captures of one second keep three files"
 done
 
-python3 - "$work/home/Desktop" "$written" <<'PY' || fail "the captures are not the screens sent"
-import os, struct, sys, zlib
-
-def read_png(path):
-    data = open(path, 'rb').read()
-    assert data[:8] == b'\x89PNG\r\n\x1a\n', 'not a PNG'
-    pos, idat, header = 8, b'', None
-    while pos < len(data):
-        length, kind = struct.unpack('>I4s', data[pos:pos + 8])
-        chunk = data[pos + 8:pos + 8 + length]
-        if kind == b'IHDR':
-            header = struct.unpack('>IIBBBBB', chunk)
-        elif kind == b'IDAT':
-            idat += chunk
-        pos += 12 + length
-    width, height, depth, colour = header[:4]
-    assert depth == 8 and colour in (2, 6), 'unexpected PNG format %d/%d' % (depth, colour)
-    channels = 4 if colour == 6 else 3
-    raw, stride, rows, prev = zlib.decompress(idat), width * channels, [], bytearray(width * channels)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - channels] if i >= channels else 0
-            b, c = prev[i], prev[i - channels] if i >= channels else 0
-            if kind == 1: line[i] = (line[i] + a) & 255
-            elif kind == 2: line[i] = (line[i] + b) & 255
-            elif kind == 3: line[i] = (line[i] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
-        prev = line
-    return width, height, rows
+PYTHONPATH="$tests" python3 - "$work/home/Desktop" "$written" <<'PY' || fail "the captures are not the screens sent"
+import os, sys
+from png_area import read_png
 
 folder = sys.argv[1]
 files = sorted(f for f in os.listdir(folder) if f.startswith('QuartonyxScreen_') and f.endswith('.png'))
 assert len(files) == int(sys.argv[2]), files
 pattern = black = 0
 for name in files:
-    width, height, rows = read_png(os.path.join(folder, name))
+    width, height, rows = read_png(os.path.join(folder, name), 63)
     assert (width, height) == (256, 64), (name, width, height)
     grey = lambda level: (17 * level,) * 3
     if all(rows[y][x] == grey(((x >> 4) + (y >> 2)) & 15) for y in range(64) for x in range(256)):
