@@ -66,7 +66,7 @@ function(qnx_add_library name)
   target_link_libraries(${name} PUBLIC ${A_LINK} PRIVATE ${A_PRIVATE_LINK})
   qnx_warnings(${name})
   qnx_use_pch(${name} REUSE_FROM ${A_PCH_FROM})
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${QNX_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
   target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
@@ -141,7 +141,7 @@ function(qnx_add_tests name)
   # instantiated once for eight files. A source that cannot share a unit (its file-local names
   # clash with another's) sets SKIP_UNITY_BUILD_INCLUSION. Fixtures in anonymous namespaces are
   # fine here: the warning about them assumes a header.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${QNX_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
   target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   qnx_warnings(${name})
   if(NOT A_WORKING_DIRECTORY)

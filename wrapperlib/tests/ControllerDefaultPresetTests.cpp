@@ -2,6 +2,7 @@
 // factory folder, and opening a relative path under the presets root.
 
 #include <VST3/DefaultPresetPath.h>
+#include "testing/UniqueFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,6 @@ TEST_F(DefaultPresetTest, ARelativePathOpensUnderThePresetsRoot)
 }
 
 #include "ControllerTestSupport.h"
-#include "testing/UniqueFolder.h"
 
 #include <Preset/PresetArchive.h>
 

@@ -135,7 +135,7 @@ TEST_F(ControllerInitialiseTest, MissingResourcesAreNamedWithTheFoldersSearched)
     mControllers.push_back(controller);
     controller->SetResourceFileNames("No Such Instrument");
     ::testing::internal::CaptureStderr();
-    EXPECT_NE(controller->initialize(nullptr), kResultOk);
+    EXPECT_NE(controller->initialize(nullptr), Steinberg::kResultOk);
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("No Such Instrument: its resources were not found (No Such Instrument.xml, looked in: "),
               std::string::npos)

@@ -5,6 +5,7 @@
 #include "Midi/OutputHWManager.h"
 
 #include "Midi/ScreenText.h"
+#include "Params/ParamDescriptor.h"
 #include "VST3/BaseController.h"
 
 #include <Preset/IPresetManager.h>

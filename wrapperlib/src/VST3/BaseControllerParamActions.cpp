@@ -18,6 +18,9 @@
 
 namespace Korvane::WrapperLib
 {
+
+using InternalParamIds::GetSlot;
+using InternalParamIds::IsInternalParam;
 namespace
 {
 /// The slots that a load into `slot` touches: slot 0 stands for every slot.

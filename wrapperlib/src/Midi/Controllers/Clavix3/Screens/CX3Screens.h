@@ -7,6 +7,11 @@
 
 #include <array>
 
+namespace Korvane::JuceKorvaneLib
+{
+struct BrowserDisplayRecord;
+}
+
 namespace Korvane::WrapperLib
 {
 /// Shows the highlighted preset: its name, its subtype or type, the icons of its instruments.
@@ -40,7 +45,7 @@ public:
     void RefreshContents() override;
     bool SelectElement(uint64_t) override { return true; }
     bool HandleEvent(const SysexEvent& event) override;
-    void OnFilterInfo(const JuceKorvaneLib::FilterInfo& info);
+    void OnFilterInfo(const JuceKorvaneLib::BrowserDisplayRecord& info);
     void SetFilteringModeFromString(const std::string& name);
     void SetSelected(const std::string& name);
     int32_t GetFilteringMode() const { return mFilteringMode; }
