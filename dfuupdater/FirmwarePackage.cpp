@@ -6,6 +6,7 @@
 #include <CLog.h>
 #include <FileContents.h>
 #include <JsonTreeFile.h>
+#include <device/UsbTypes.h>
 
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>

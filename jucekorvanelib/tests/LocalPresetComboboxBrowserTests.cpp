@@ -9,6 +9,7 @@
 #include "actions/LocalPresetManager.h"
 #include "dialogs/MessagePopup.h"
 #include "dialogs/TextInputPopup.h"
+#include "widgets/buttons/Button.h"
 #include "widgets/presets/LocalPresetComboboxBrowser.h"
 #include "widgets/MenuRunner.h"
 

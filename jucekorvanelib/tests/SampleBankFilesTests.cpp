@@ -6,6 +6,7 @@
 #include "testing/LogCapture.h"
 
 #include "widgets/samplebrowser/SampleBankFiles.h"
+#include "xml_tools.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <fstream>
 
 using namespace Korvane::JuceKorvaneLib;
+namespace XmlTools = Korvane::XmlTools;
 namespace Banks = SampleBankFiles;
 namespace fs = std::filesystem;
 

@@ -6,6 +6,7 @@
 #include "SynthControllerFixture.h"
 
 #include "controller/QuartonyxController.h"
+#include "controller/QuartonyxOutputMidiManager.h"
 #include "gui/MorphedWidgets.h"
 #include "gui/PanelMenus.h"
 #include "gui/QtnxMatrix.h"

@@ -4,6 +4,8 @@
 
 #include "UpdateManagerTestSupport.h"
 
+#include <boost/property_tree/ptree.hpp>
+
 #include <gtest/gtest.h>
 
 namespace um = Korvane::UpdateManager;
