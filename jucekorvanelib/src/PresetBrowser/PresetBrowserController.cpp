@@ -145,7 +145,15 @@ PresetBrowserController::~PresetBrowserController()
     StopWatchTimer();
     if (mInitFuture.valid())
     {
+        // The pass stops at its next file or step, and none of its reads waits on a peer (a named
+        // pipe in the library is refused, not opened for reading): it ends well within the bound.
+        // Past the bound it is still waited for, since it reads and writes this browser's state;
+        // the log tells what the host waits on.
         mStopRequested = true;
+        if (mInitFuture.wait_for(kStopPassWait) != std::future_status::ready)
+            KLOG("database", kLogError, "The preset library update has not stopped ",
+                 std::chrono::duration_cast<std::chrono::seconds>(kStopPassWait).count(),
+                 " s after it was asked to; closing waits for it");
         try
         {
             mInitFuture.get();

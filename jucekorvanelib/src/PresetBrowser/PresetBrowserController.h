@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -1058,6 +1059,8 @@ protected:
     bool mVariationFilterActive = false;
     std::atomic<bool> mUpdateRunning {false};
     std::future<PopulationResult> mInitFuture;
+    /// How long closing waits for a start-up pass asked to stop before it says so.
+    static constexpr std::chrono::milliseconds kStopPassWait {5000};
     std::atomic<bool> mLibraryChanged {false};
     std::atomic<bool> mStopRequested {false};
     std::string mLastUpdateCounter = "0";
