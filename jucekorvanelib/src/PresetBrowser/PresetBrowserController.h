@@ -1126,6 +1126,8 @@ private:
     std::string mDatabaseNotice;
     /// The database found at start-up was set aside: the library exists, only its database is new.
     bool mDatabaseSetAside = false;
+    /// The file at the database path can neither be used nor set aside: no database this run.
+    bool mDatabaseRefused = false;
     std::unique_ptr<KeyboardBrowsingState> mKeyboardBrowsing;
     struct WatchTimer;
     std::unique_ptr<WatchTimer> mWatchTimer;
