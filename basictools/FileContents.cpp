@@ -61,6 +61,9 @@ FileContents ReadFileContents(const std::string& path, std::size_t maxBytes)
         return Refused(FileContents::Status::ReadFailed, "Error reading " + path + ": " + std::strerror(errno));
     if (!S_ISREG(info.st_mode))
         return NotAFile(path, info.st_mode);
+    // A regular file: its reads wait for the disk as any read does (and never answer "try again").
+    if (const int flags = ::fcntl(file.fd, F_GETFL); flags != -1)
+        ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK);
     const std::size_t size = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
     if (size > maxBytes)
         return TooLarge(path, maxBytes);
