@@ -39,6 +39,22 @@ bool WriteAll(int fd, std::string_view data)
     }
     return true;
 }
+bool SyncFolderOf(const std::string& file)
+{
+    const std::size_t slash = file.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int result = ::fsync(fd);
+    // Some file systems do not flush folders: nothing more can be done there.
+    if (result != 0 && (errno == EINVAL || errno == ENOTSUP))
+        result = 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return result == 0;
+}
 } // namespace
 
 bool WriteFileAtomically(const std::string& path, std::string_view data)
@@ -75,8 +91,17 @@ bool WriteFileAtomically(const std::string& path, std::string_view data)
         const int error = errno;
         ::unlink(temporary.c_str());
         KLOG("file", Korvane::kLogError, "Error writing ", path, ": ", std::strerror(error));
+        return false;
     }
-    return ok;
+    // The rename is an entry of the folder: until the folder is on the disk, a crash can bring the
+    // old file back, or leave none.
+    if (!SyncFolderOf(target))
+    {
+        KLOG("file", Korvane::kLogError, "Error writing ", path, ": its folder could not be flushed to the disk: ",
+             std::strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 } // namespace Korvane

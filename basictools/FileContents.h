@@ -2,6 +2,8 @@
 // Reading a whole file into memory. Plain reads, no stream: a read that fails (a disk error, a
 // descriptor gone under the reader) is an answer with its reason, never an exception.
 
+#include <cstddef>
+#include <limits>
 #include <string>
 
 namespace Korvane
@@ -14,7 +16,8 @@ struct FileContents
     {
         Read,       ///< `bytes` holds the whole file
         CannotOpen, ///< missing, or not readable by this user
-        NotAFile,   ///< a folder, a device, a socket...
+        NotAFile,   ///< a folder, a named pipe, a device, a socket...
+        TooLarge,   ///< larger than the reader's limit (said by its size, or found while reading)
         ReadFailed  ///< opened, but a read failed before its end
     };
 
@@ -27,8 +30,16 @@ struct FileContents
     bool Ok() const { return status == Status::Read; }
 };
 
-/// Reads the whole file at `path` (a file that grows while it is read is read to its end). Throws
-/// nothing but std::bad_alloc; logs nothing (the caller says what the file was for). Any thread.
-FileContents ReadFileContents(const std::string& path);
+/// No limit on the size of a file read.
+constexpr std::size_t kAnyFileSize = std::numeric_limits<std::size_t>::max();
+
+/// Reads the whole file at `path` (a file that grows while it is read is read to its end) when it
+/// holds at most `maxBytes` bytes. Only a regular file is read: anything else (a named pipe, a
+/// device) is refused before it is opened for reading and opening never waits for a peer, so the
+/// call never blocks beyond the disk's reads. A file whose size is beyond `maxBytes` is refused
+/// before a byte is read; one that grows beyond it while it is read is refused as soon as it does.
+/// Throws nothing but std::bad_alloc; logs nothing (the caller says what the file was for). Any
+/// thread.
+FileContents ReadFileContents(const std::string& path, std::size_t maxBytes = kAnyFileSize);
 
 } // namespace Korvane

@@ -129,7 +129,8 @@ bool ReadVersionAttribute(const Node* element, int& major, int& minor, int& bugf
 std::string ReadWholeFile(const std::string& path)
 {
     FileContents contents = ReadFileContents(path);
-    if (contents.status == FileContents::Status::ReadFailed)
+    // A missing file is an answer (empty); what is there but cannot be read is said.
+    if (contents.status == FileContents::Status::ReadFailed || contents.status == FileContents::Status::NotAFile)
         KLOG("description", kLogError, contents.error);
     return std::move(contents.bytes);
 }

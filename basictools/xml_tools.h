@@ -51,7 +51,9 @@ std::string GetRequiredStringAttribute(const Node* element, std::string_view nam
 bool ReadVersionAttribute(const Node* element, int& major, int& minor, int& bugfix);
 
 /// The whole file as bytes; empty when it is missing, not a file or does not read to its end (a
-/// read error is logged).
+/// read error and a path that is not a file are logged). Never waits for a named pipe's writer.
+/// A reader of outside files, which needs a size limit and the reason of a failure, calls
+/// ReadFileContents.
 std::string ReadWholeFile(const std::string& path);
 
 /// Replaces `buffer` by the file's text and, when it is not empty, parses it in place into

@@ -4,11 +4,14 @@
 #include "CoreTestSupport.h"
 #include "FileContents.h"
 #include "JsonTreeFile.h"
+#include "testing/NamedPipe.h"
 #include "xml_tools.h"
 
 #include <boost/property_tree/ptree.hpp>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -40,7 +43,7 @@ TEST(FileContentsTest, AnswersEveryByteOrAReasonNamingThePath)
         {temp.Write("empty.txt", ""), FileContents::Status::Read, "", ""},
         {temp.Write("large.txt", large), FileContents::Status::Read, large, ""},
         {temp / "missing.txt", FileContents::Status::CannotOpen, "", "No such file or directory"},
-        {temp.Path(), FileContents::Status::NotAFile, "", "is not a file"},
+        {temp.Path(), FileContents::Status::NotAFile, "", "is not a file (a folder)"},
         {kUnreadableFile, FileContents::Status::ReadFailed, "", "Error reading"},
     };
     for (const Case& c : cases)
@@ -57,6 +60,73 @@ TEST(FileContentsTest, AnswersEveryByteOrAReasonNamingThePath)
             EXPECT_NE(contents.error.find(c.path), std::string::npos) << contents.error;
         }
     }
+}
+
+TEST(FileContentsTest, WhatIsNotARegularFileIsRefusedWithoutWaitingOnIt)
+{
+    // A named pipe opened for reading waits for a writer: the reader must neither open it so
+    // nor wait on it, here and through the readers built on it.
+    CoreTest::TempFolder temp;
+    const std::string pipe = temp / "pipe.json";
+    QnxTest::MakeNamedPipe(pipe);
+    struct Case
+    {
+        std::string path;
+        const char* kind;
+    };
+    const Case cases[] = {{pipe, "(a named pipe)"}, {"/dev/null", "(a device)"}, {temp.Path(), "(a folder)"}};
+    for (const Case& c : cases)
+    {
+        FileContents contents;
+        {
+            QnxTest::NamedPipeWatch watch(pipe);
+            contents = ReadFileContents(c.path);
+            watch.Done();
+            EXPECT_FALSE(watch.Waited()) << c.path << ": the reader waited on it";
+        }
+        EXPECT_EQ(contents.status, FileContents::Status::NotAFile) << c.path;
+        EXPECT_EQ(contents.error, c.path + " is not a file " + c.kind);
+        EXPECT_EQ(contents.bytes, "");
+    }
+    QnxTest::NamedPipeWatch watch(pipe);
+    EXPECT_EQ(Korvane::XmlTools::ReadWholeFile(pipe), "");
+    watch.Done();
+    EXPECT_FALSE(watch.Waited()) << "the whole-file reader waited on the pipe";
+}
+
+TEST(FileContentsTest, AFileBeyondTheLimitIsRefusedByItsSizeOrAsSoonAsItGrowsPastIt)
+{
+    CoreTest::TempFolder temp;
+    const std::string thousand = temp.Write("thousand.txt", std::string(1000, 't'));
+    // 100 MB that the disk does not hold: refused by its size, without a read.
+    const std::string huge = temp / "huge.svg";
+    std::ofstream(huge).close();
+    ASSERT_EQ(::truncate(huge.c_str(), 100 << 20), 0);
+    struct Case
+    {
+        std::string path;
+        std::size_t limit;
+        FileContents::Status status;
+    };
+    const Case cases[] = {
+        {thousand, 1000, FileContents::Status::Read},
+        {thousand, 999, FileContents::Status::TooLarge},
+        {huge, 16u << 20, FileContents::Status::TooLarge},
+        // Files of /proc say the size 0: the limit is met while reading.
+        {"/proc/self/status", 16, FileContents::Status::TooLarge},
+        {temp.Write("empty.txt", ""), 0, FileContents::Status::Read},
+    };
+    for (const Case& c : cases)
+    {
+        const FileContents contents = ReadFileContents(c.path, c.limit);
+        EXPECT_EQ(contents.status, c.status) << c.path << " " << c.limit;
+        if (c.status == FileContents::Status::TooLarge)
+        {
+            EXPECT_EQ(contents.bytes, "") << c.path;
+            EXPECT_EQ(contents.error, c.path + " is too large (more than " + std::to_string(c.limit) + " bytes)");
+        }
+    }
+    EXPECT_EQ(ReadFileContents(thousand, 1000).bytes, std::string(1000, 't'));
 }
 
 TEST(FileContentsTest, AFileLargerThanItsSizeSaysIsReadToItsEnd)

@@ -15,6 +15,8 @@
 #include "UserPresets/PlaylistsMenu.h"
 #include "dialogs/MessagePopup.h"
 
+#include <testing/LogCapture.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -174,6 +176,25 @@ TEST_F(PlaylistsMenuTest, EntriesFollowThePlaylistsAndAClickOpensOne)
     MenuPump();
     EXPECT_FALSE(mPlaylists->PlaylistExists("Gig"));
     EXPECT_EQ(EntryOf("Gig"), -1);
+}
+
+TEST_F(PlaylistsMenuTest, AFailingDatabaseEndsInsideAClickOnAnEntry)
+{
+    // Another program (or a damaged page met later) leaves the playlists' rows unreadable.
+    {
+        PresetDatabase other(DatabasePath());
+        other.execute("DROP TABLE Playlist_Presets");
+        other.execute("DROP TABLE Playlist_Songs");
+    }
+    QnxTest::LogCapture log({"database"});
+    const int set = EntryOf("Set");
+    ASSERT_GE(set, 0);
+    Button& entry = *mMenu->GetItems()[static_cast<std::size_t>(set)];
+    EXPECT_NO_THROW(mMenu->onSmartComponentClicked(&entry, Tests::MouseEventOn(entry)))
+        << "an exception out of a mouse callback ends the host";
+    MenuPump();
+    EXPECT_EQ(log.Count("PlaylistsMenu::onSmartComponentClicked: the preset library's database failed"), 1)
+        << log.All();
 }
 
 TEST_F(PlaylistsMenuTest, PresetsDroppedOnAnEntryGoIntoThatPlaylist)

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -260,4 +262,48 @@ TEST_F(PresetDatabaseRepairTest, DatabaseFailuresAfterOpeningStayInsideTheBrowse
     std::unique_ptr<PlaylistController> playlists;
     EXPECT_NO_THROW(playlists = std::make_unique<PlaylistController>(nullptr, &browser, true));
     EXPECT_GE(log.Count("[execute] query failed"), 5) << log.All();
+}
+
+TEST_F(PresetDatabaseRepairTest, ADamagedDatabaseIsSetAsideWhenEveryNameIsTakenAndOnlyTheNewestCopiesStay)
+{
+    // The copies of earlier start-ups, oldest first, under every name the set-aside tries.
+    const auto copy = [&](int k) { return Database() + ".damaged" + (k == 0 ? "" : "." + std::to_string(k)); };
+    const auto start = fs::file_time_type::clock::now() - std::chrono::hours(24 * 30);
+    for (int k = 0; k < PresetDatabase::kSetAsideNames; ++k)
+    {
+        std::ofstream(copy(k)) << "copy " << k;
+        fs::last_write_time(copy(k), start + std::chrono::minutes(k));
+    }
+    std::ofstream(copy(5) + "-wal") << "its log";
+    const std::string damaged = QnxTest::ReadHostileInput("presetdb_damaged_playlist_page.db3");
+    ASSERT_FALSE(damaged.empty());
+    std::ofstream(Database(), std::ios::binary) << damaged;
+    WriteLibraryPreset("User", MakeId("Pads", "Warm Glass", "Pad"));
+
+    QnxTest::LogCapture log({"database"});
+    PresetBrowserController browser(Database(), {"Quartonyx Connect"});
+    browser.Initialize(true, false, false);
+    browser.CompleteInitialization();
+    ASSERT_TRUE(browser.HasDatabase());
+    std::string detail;
+    EXPECT_EQ(browser.GetDatabase().CheckSchema(detail), PresetDatabase::SchemaState::Current)
+        << "the damaged file is no longer in use: " << detail;
+    browser.RunFilterQuery(1, true);
+    ASSERT_EQ(browser.GetResultRows().size(), 1u);
+    PlaylistController playlists(nullptr, &browser, true);
+    std::string name = "Gig";
+    std::string error;
+    EXPECT_NO_THROW(EXPECT_TRUE(playlists.SavePlaylist(name, error, false, {})) << error);
+    EXPECT_NO_THROW(EXPECT_TRUE(playlists.SetPlaylist("Gig")));
+
+    // The newest copies stay, the user's damaged file among them, byte for byte.
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(mRoot))
+        if (entry.path().filename().string().rfind("db.db3.damaged", 0) == 0)
+            kept.push_back(entry.path().filename().string());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string> {"db.db3.damaged", "db.db3.damaged.998", "db.db3.damaged.999"}));
+    EXPECT_EQ(Bytes(copy(0)), damaged);
+    EXPECT_EQ(Bytes(copy(999)), "copy 999");
+    EXPECT_EQ(log.Count("it is kept as " + copy(0)), 1) << log.All();
 }

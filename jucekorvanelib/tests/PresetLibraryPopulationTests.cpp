@@ -8,11 +8,14 @@
 
 #include "PresetLibraryTestSupport.h"
 
+#include <testing/HostileInputs.h>
 #include <testing/LogCapture.h>
+#include <testing/NamedPipe.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -335,6 +338,34 @@ TEST_F(PresetLibraryPopulationTest, RemovingAnInstanceDuringItsFirstScanReturnsO
     int64_t time = 0;
     database.GetStatus("DBUpdate", value, time);
     EXPECT_EQ(value, "0");
+}
+
+TEST_F(PresetLibraryPopulationTest, ANamedPipeAmongTheTagFilesEndsThePassAndTheBrowserCloses)
+{
+    WriteLibraryPreset("User", MakeId("Pads", "One"));
+    WriteText(mRoot / "Shared" / "Tags" / "live.json", R"({"name": "live", "display_name": "Live Set"})");
+    const std::string make = "bash '" + QnxTest::HostileInputPath("make_fifo_tag.sh") + "' '" + mRoot.string() +
+                             "' > /dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    const stdfs::path pipe = mRoot / "Shared" / "Tags" / "fifo.json";
+    ASSERT_TRUE(stdfs::is_fifo(pipe));
+    QnxTest::LogCapture log({"database"});
+    // The watch lets a reader that waits on the pipe go after a second, so that the test ends
+    // and tells it (the host waited for good).
+    QnxTest::NamedPipeWatch watch(pipe);
+    {
+        auto browser = MakeBrowser();
+        browser->Initialize(true, true, false);
+        for (int i = 0; i < 1000 && browser->IsUpdateRunning(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(browser->IsUpdateRunning()) << "the start-up pass ends";
+        browser->timerCallback(0);
+        EXPECT_EQ(browser->GetDatabase().GetTagNameByDisplayName("Live Set"), "live") << "the other tags are read";
+        EXPECT_EQ(Column(*browser, "SELECT name FROM Preset_Id"), std::vector<std::string> {"One"});
+    } // the plug-in closes
+    watch.Done();
+    EXPECT_FALSE(watch.Waited()) << "the start-up pass waited on the named pipe";
+    EXPECT_EQ(log.Count(pipe.string() + " : " + pipe.string() + " is not a file (a named pipe)"), 1) << log.All();
 }
 
 TEST_F(PresetLibraryPopulationTest, APassThatFailsStillMarksItsEndForTheOtherInstances)

@@ -8,6 +8,8 @@
 #include "widgets/samplebrowser/SampleBankFiles.h"
 #include "xml_tools.h"
 
+#include <xml_tools.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -84,7 +86,7 @@ TEST_F(SampleBankFilesTest, TheExplorerFileListsFoldersOnceAndIsReplacedWholeOrL
     EXPECT_TRUE(Banks::ReadExplorerFolders(Root()).empty());
     EXPECT_FALSE(Banks::AddExplorerFolder(Root(), "/c"));
     EXPECT_EQ(log.Count("File is corupted."), 2);
-    EXPECT_EQ(XmlTools::ReadWholeFile(Path(Banks::kExplorerFile)), broken);
+    EXPECT_EQ(Korvane::XmlTools::ReadWholeFile(Path(Banks::kExplorerFile)), broken);
     for (const auto& entry : fs::directory_iterator(Root()))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
@@ -95,7 +97,7 @@ TEST_F(SampleBankFilesTest, AProcessingInstructionRunningIntoItsTextSurvivesAnAd
     // written back no longer read: every explorer folder was lost.
     mFolder.Write(Banks::kExplorerFile, QnxTest::ReadHostileInput("samples_explorer_pi_no_space.xml"));
     ASSERT_TRUE(Banks::AddExplorerFolder(Root(), "/ext/One"));
-    const std::string written = XmlTools::ReadWholeFile(Path(Banks::kExplorerFile));
+    const std::string written = Korvane::XmlTools::ReadWholeFile(Path(Banks::kExplorerFile));
     EXPECT_EQ(written.find('\0'), std::string::npos);
     EXPECT_NE(written.find("<?a /?>"), std::string::npos) << written;
     EXPECT_TRUE(Banks::AddExplorerFolder(Root(), "/ext/Two"));

@@ -9,6 +9,8 @@
 #include "EnvelopeTestSupport.h"
 #include "ExceptionText.h"
 #include "testing/HostileInputs.h"
+#include "testing/LogCapture.h"
+#include "testing/NamedPipe.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "dialogs/OkCancelDialog.h"
@@ -25,9 +27,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 using namespace Korvane::JuceKorvaneLib;
@@ -484,6 +490,52 @@ TEST_F(BrowsableVelocityTest, TheMenuListsFactoryThenUserCurvesAndAChosenCurveIs
         ChooseFromMenu(bad);
         EXPECT_EQ(editor.GetPointCount(), 3) << bad;
         EXPECT_EQ(Browser().GetCurrentCurveName(), "soft") << bad;
+    }
+}
+
+TEST_F(BrowsableVelocityTest, ANamedPipeOrAHugeFileUnderACurvesNameIsRefusedAtOnceWithItsReason)
+{
+    ASSERT_EQ(BuildBrowser(), 1) << mWindow.Error();
+    ChooseFromMenu("soft");
+    ASSERT_EQ(CurveEditor().GetPointCount(), 3);
+    // Listed as a file, then replaced between the menu's listing and the choice (the menu
+    // lists regular files only): by a named pipe, by 100 MB.
+    const fs::path mine = UserFolder() / "mine.vel";
+    const auto& names = Browser().GetCurveNames();
+    const int index = static_cast<int>(std::find(names.begin(), names.end(), "mine") - names.begin());
+    ASSERT_LT(index, static_cast<int>(names.size()));
+    struct Case
+    {
+        const char* what;
+        std::function<void()> make;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a named pipe", [&] { QnxTest::MakeNamedPipe(mine); }, mine.string() + " is not a file (a named pipe)"},
+        {"100 MB",
+         [&] {
+             std::ofstream(mine) << "<rootnode>";
+             ASSERT_EQ(::truncate(mine.c_str(), 100 << 20), 0);
+         },
+         mine.string() + " is too large (more than " + std::to_string(VelocityCurveFile::kMaxFileBytes) + " bytes)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        fs::remove(mine);
+        c.make();
+        QnxTest::LogCapture log({"description"});
+        {
+            // The watch lets a reader that waits on the pipe go after a second, so that the test
+            // ends and tells it (the message thread waited for good).
+            QnxTest::NamedPipeWatch watch(mine);
+            Browser().LoadProfile(index);
+            watch.Done();
+            EXPECT_FALSE(watch.Waited()) << "the message thread waited on the named pipe";
+        }
+        EXPECT_EQ(CurveEditor().GetPointCount(), 3) << "the curve is kept";
+        EXPECT_EQ(Browser().GetCurrentCurveName(), "soft");
+        EXPECT_EQ(log.Count("Error on parse midi config file " + mine.string() + " : " + c.reason), 1) << log.All();
     }
 }
 

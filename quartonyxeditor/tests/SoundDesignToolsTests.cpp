@@ -16,6 +16,7 @@
 #include "Preset/PresetFiles.h"
 #include "PresetBrowser/PresetDatabase.h"
 #include "widgets/FileChooserRunner.h"
+#include "testing/FullFileSystem.h"
 #include "testing/UniqueFolder.h"
 
 #include <juce_events/juce_events.h>
@@ -392,6 +393,45 @@ TEST_F(SoundDesignToolsTest, ProjectToolsCopyIntoAFactoryBankAndRewriteThePreset
     const std::string song = mBrowser->GetProjectController()->GetSongs().front().name;
     EXPECT_NE(lines[1].find("," + song + ",0,Lead,Classic Lead,"), std::string::npos) << lines[1];
     EXPECT_NE(lines[1].find(files[0]), std::string::npos) << lines[1];
+}
+
+TEST_F(SoundDesignToolsTest, ExportsOntoAFullDiskLeaveTheEarlierExportWhole)
+{
+    Add("Chorus", {{"Chorus_Preset", 0.5f}});
+    MakeProject("Set", {mPresets.begin(), mPresets.end()});
+    const fs::path desktop = mRoot / "desktop";
+    QnxTest::FullFileSystem exportDisk(mRoot / "export", 256);
+    QnxTest::FullFileSystem desktopDisk(desktop, 256);
+    if (!exportDisk.Mounted() || !desktopDisk.Mounted())
+        GTEST_SKIP() << exportDisk.Error() << desktopDisk.Error();
+    const fs::path parameterExport = mRoot / "export" / "Chorus_Preset.csv";
+    const fs::path projectExport = desktop / "qxc_project_to_csv_export.csv";
+    for (const fs::path& earlier : {parameterExport, projectExport})
+        std::ofstream(earlier, std::ios::binary) << "the earlier export\n";
+    exportDisk.Fill();
+    desktopDisk.Fill();
+
+    // The parameter filter's list, then the project's listing (the desktop as the user's folder
+    // settings name it).
+    mController->FilterByParameterValue(1, "Chorus_Preset", SoundDesign::Equal, 0.5f);
+    fs::create_directories(mRoot / "config");
+    std::ofstream(mRoot / "config" / "user-dirs.dirs") << "XDG_DESKTOP_DIR=\"" << desktop.string() << "\"\n";
+    const char* previous = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = previous != nullptr ? previous : "";
+    ::setenv("XDG_CONFIG_HOME", (mRoot / "config").c_str(), 1);
+    QuartonyxSoundDesignTools(*mHost).ExportCurrentProjectToCsv();
+    if (previous != nullptr)
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+    for (const fs::path& earlier : {parameterExport, projectExport})
+        EXPECT_EQ(Lines(earlier), std::vector<std::string> {"the earlier export"}) << earlier;
+
+    // With room, both are written whole.
+    exportDisk.Free();
+    desktopDisk.Free();
+    mController->FilterByParameterValue(1, "Chorus_Preset", SoundDesign::Equal, 0.5f);
+    EXPECT_EQ(Lines(parameterExport).size(), 2u);
 }
 
 TEST_F(SoundDesignToolsTest, TheTabStartsEachToolWithTheInputOfTheClickAndACancelledChooserStartsNothing)

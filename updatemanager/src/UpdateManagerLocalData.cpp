@@ -5,6 +5,7 @@
 #include "UpdatePaths.h"
 
 #include "CLog.h"
+#include "FileContents.h"
 #include "PathFunctions.h"
 
 #include "JsonTreeFile.h"
@@ -13,21 +14,47 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 namespace Korvane::UpdateManager
 {
 namespace
 {
+/// Largest install record read: a folder, a version and one line per installed entry.
+constexpr std::size_t kMaxRecordBytes = 1u << 20;
+/// Most lines of an install record used.
+constexpr std::size_t kMaxRecordLines = 1000;
+
+/// The lines of an install record (carriage returns dropped); nothing when it is missing. A
+/// record that is there but cannot be used (not a file, too large, a read error) is logged.
+std::optional<std::vector<std::string>> ReadRecordLines(const std::string& path)
+{
+    const FileContents contents = ReadFileContents(path, kMaxRecordBytes);
+    if (!contents.Ok())
+    {
+        if (contents.status != FileContents::Status::CannotOpen)
+            KLOG("update_manager", kLogWarning, "Cannot read the install record: ", contents.error);
+        return std::nullopt;
+    }
+    std::vector<std::string> lines;
+    std::istringstream text(contents.bytes);
+    std::string line;
+    while (lines.size() < kMaxRecordLines && std::getline(text, line))
+    {
+        line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 std::string ReadRecordVersion(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    std::string line;
-    std::getline(file, line);
-    line.clear();
-    std::getline(file, line);
-    line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+    const auto lines = ReadRecordLines(path);
+    if (!lines || lines->size() < 2)
+        return std::string();
+    const std::string& line = (*lines)[1];
     return line.size() > 256 ? std::string() : line;
 }
 
@@ -92,17 +119,10 @@ std::string UpdateManager::ReadInstalledVersion(const std::string& productFolder
     std::string record = (parent.empty() ? std::string() : parent + "/") + "Install/" + file;
     if (!ExistsAtAll(record))
         record = SharedFolder() + "/Install/" + file;
-    std::ifstream in(record, std::ios::binary);
-    if (in)
+    if (const auto read = ReadRecordLines(record))
     {
         // Line 1 the install folder, line 2 the version, then one installed entry a line.
-        std::vector<std::string> lines;
-        std::string line;
-        while (lines.size() < 1000 && std::getline(in, line))
-        {
-            line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
-            lines.push_back(line);
-        }
+        const std::vector<std::string>& lines = *read;
         const fs::path folder = lines.empty() ? fs::path() : fs::path(lines[0]);
         for (std::size_t i = 2; i < lines.size() && folder.is_absolute(); ++i)
         {

@@ -8,6 +8,8 @@
 
 #include "pluginterfaces/base/ustring.h"
 
+#include <testing/FullFileSystem.h>
+
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -408,6 +410,18 @@ TEST_F(ControllerQueryTest, TheAccessibilityFlagIsWrittenAsOneCharacter)
     controller->StoreAccessibilityFlag(false);
     EXPECT_FALSE(BaseController::IsAccessibilityEnabled());
     EXPECT_EQ(content(), "0");
+
+    // On a full disk the file keeps what it said (written in place, it was left empty).
+    QnxTest::FullFileSystem disk(mFolder / "full", 64);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Error();
+    const std::string full = (disk.Folder() / "AccessibilityState.txt").string();
+    std::ofstream(full) << "1";
+    disk.Fill();
+    controller->SetAccessibilityStateFile(full);
+    controller->StoreAccessibilityFlag(false);
+    std::ifstream in(full);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "1");
 }
 
 TEST_F(ControllerQueryTest, SlotStateOfAnEmptySlotWritesNoFile)

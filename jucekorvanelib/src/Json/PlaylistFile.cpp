@@ -677,6 +677,12 @@ bool PlaylistFile::CheckPresets(const JsonData::PlaylistPreset& preset, std::map
 bool PlaylistFile::SyncDatabase()
 {
     std::map<std::string, std::string> keys;
+    DropMissingEntries(keys);
+    return WritePlaylistRows(keys);
+}
+
+void PlaylistFile::DropMissingEntries(std::map<std::string, std::string>& keys)
+{
     for (JsonData::Song& song : mData.songs)
     {
         const std::size_t before = song.presets.size();
@@ -688,6 +694,10 @@ bool PlaylistFile::SyncDatabase()
         if (song.presets.size() != before && !mKeepIndices)
             RenumberSong(song);
     }
+}
+
+bool PlaylistFile::WritePlaylistRows(std::map<std::string, std::string>& keys)
+{
     if (mDatabaseModel == nullptr || mPlaylistKey.empty())
         return false;
     PresetDatabase& database = *mDatabaseModel;
@@ -755,34 +765,60 @@ bool PlaylistFile::SyncDatabase()
 bool PlaylistFile::Save(bool updateDatabase)
 {
     KLOG("playlists", kLogInfo, "Saving playlist ", mData.name);
-    if (updateDatabase && !SyncDatabase())
-        return false;
-    if (!SerializeJsonFile(mPath, mData, true))
-        return false;
-    if (!mStaleFile.empty() && NormalizePath(mStaleFile, true) != mPath)
+    std::map<std::string, std::string> keys;
+    if (updateDatabase)
     {
-        // The file under the former name goes only once the new one reads back as written.
-        std::string written;
-        try
-        {
-            const FileContents contents = ReadFileContents(mPath);
-            if (contents.Ok())
-                written = ToText(FromText(contents.bytes));
-        }
-        catch (const std::exception&)
-        {
-            written.clear();
-        }
-        if (written != ToText(mData))
-        {
-            KLOG("playlists", kLogError, "[PlaylistFile::Save] ", mPath, " does not read back as written; ",
-                 mStaleFile, " is kept");
+        DropMissingEntries(keys);
+        if (mDatabaseModel == nullptr || mPlaylistKey.empty())
             return false;
-        }
+    }
+    // The file is the truth: the rows follow what it holds only once it reads back as written (a
+    // full disk or a refused write leaves file and rows as they were), and the file under the
+    // former name goes last.
+    if (!SerializeJsonFile(mPath, mData, true) || !ReadsBackAsWritten())
+        return false;
+    if (updateDatabase && !WritePlaylistRows(keys))
+        return false;
+    RemoveStaleFile();
+    return true;
+}
+
+bool PlaylistFile::ReadsBackAsWritten() const
+{
+    std::string written;
+    try
+    {
+        const FileContents contents = ReadFileContents(mPath);
+        if (contents.Ok())
+            written = ToText(FromText(contents.bytes));
+    }
+    catch (const std::exception&)
+    {
+        written.clear();
+    }
+    if (written == ToText(mData))
+        return true;
+    KLOG("playlists", kLogError, "[PlaylistFile::Save] ", mPath, " does not read back as written",
+         mStaleFile.empty() ? "" : "; " + mStaleFile + " is kept");
+    return false;
+}
+
+void PlaylistFile::RemoveStaleFile()
+{
+    if (mStaleFile.empty())
+        return;
+    if (NormalizePath(mStaleFile, true) != mPath)
+    {
         std::error_code error;
         fs::remove(mStaleFile, error);
+        if (error)
+        {
+            // Remembered: the next save tries again.
+            KLOG("playlists", kLogError, "[PlaylistFile::Save] The file under the former name ", mStaleFile,
+                 " could not be removed: ", error.message());
+            return;
+        }
     }
     mStaleFile.clear();
-    return true;
 }
 } // namespace Korvane::JuceKorvaneLib

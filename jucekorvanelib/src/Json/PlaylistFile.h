@@ -40,8 +40,11 @@ public:
     PlaylistFile(const std::string& name, const std::string& instrument, PresetBrowserController* browser,
                  bool checkFiles, bool keepIndices);
 
-    /// Logs "Saving playlist <name>" and writes the file (with `updateDatabase`, only when
-    /// SyncDatabase succeeded). True when written.
+    /// Logs "Saving playlist <name>" and writes the file; with `updateDatabase`, drops the entries
+    /// whose copies are gone first and rewrites the rows only once the file reads back as written.
+    /// Then removes the file under a former name (one that cannot be removed is logged and tried
+    /// again at the next save). True when the file and (with `updateDatabase`) the rows are
+    /// written.
     bool Save(bool updateDatabase) override;
     /// Drops the entries whose copies are gone (renumbering the rest unless indices are kept) and
     /// rewrites the playlist's Playlist_Presets rows in one transaction. An entry whose copy
@@ -144,6 +147,13 @@ public:
     bool IsEntryPath(const std::string& storedPath, const std::string& song, const std::string& uuid) const;
 
 private:
+    /// SyncDatabase's two halves: the entries whose copies are gone leave the playlist (`keys`
+    /// gets the kept entries' keys), then the rows are rewritten from the playlist.
+    void DropMissingEntries(std::map<std::string, std::string>& keys);
+    bool WritePlaylistRows(std::map<std::string, std::string>& keys);
+    /// Whether the file reads back as the playlist (logged when not).
+    bool ReadsBackAsWritten() const;
+    void RemoveStaleFile();
     /// Refuses songs and entries whose names or paths would leave the playlist's folder.
     void DropUnsafeEntries();
     void RegisterSongs();

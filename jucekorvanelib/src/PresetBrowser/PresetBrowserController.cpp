@@ -93,7 +93,10 @@ void PresetBrowserController::OpenExistingDatabase()
         const std::string aside = database.SetAside(newer ? "newer" : "damaged");
         if (aside.empty())
         {
+            // Neither used nor replaced: the browser goes without a database rather than read and
+            // write a file it cannot trust, or lose the user's file.
             KLOG("database", kLogError, "The preset database ", mDatabasePath, " cannot be used (", detail, ")");
+            mDatabaseRefused = true;
             return;
         }
         // The library's files are what the database lists: the next start-up pass rebuilds it
@@ -145,7 +148,15 @@ PresetBrowserController::~PresetBrowserController()
     StopWatchTimer();
     if (mInitFuture.valid())
     {
+        // The pass stops at its next file or step, and none of its reads waits on a peer (a named
+        // pipe in the library is refused, not opened for reading): it ends well within the bound.
+        // Past the bound it is still waited for, since it reads and writes this browser's state;
+        // the log tells what the host waits on.
         mStopRequested = true;
+        if (mInitFuture.wait_for(kStopPassWait) != std::future_status::ready)
+            KLOG("database", kLogError, "The preset library update has not stopped ",
+                 std::chrono::duration_cast<std::chrono::seconds>(kStopPassWait).count(),
+                 " s after it was asked to; closing waits for it");
         try
         {
             mInitFuture.get();
@@ -228,7 +239,7 @@ void PresetBrowserController::InitFilterCategories()
 void PresetBrowserController::Initialize(bool updateDatabase, bool runAsynchronously, bool exportFavorites)
 {
     mUpdateRunning = runAsynchronously;
-    if (updateDatabase && mModel.mDatabase != nullptr && !mDatabaseReady)
+    if (updateDatabase && mModel.mDatabase != nullptr && !mDatabaseReady && !mDatabaseRefused)
     {
         // A new library starts with the factory presets (files the user has are kept); a
         // database rebuilt for a library that exists brings none back that the user removed.

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -1058,6 +1059,8 @@ protected:
     bool mVariationFilterActive = false;
     std::atomic<bool> mUpdateRunning {false};
     std::future<PopulationResult> mInitFuture;
+    /// How long closing waits for a start-up pass asked to stop before it says so.
+    static constexpr std::chrono::milliseconds kStopPassWait {5000};
     std::atomic<bool> mLibraryChanged {false};
     std::atomic<bool> mStopRequested {false};
     std::string mLastUpdateCounter = "0";
@@ -1123,6 +1126,8 @@ private:
     std::string mDatabaseNotice;
     /// The database found at start-up was set aside: the library exists, only its database is new.
     bool mDatabaseSetAside = false;
+    /// The file at the database path can neither be used nor set aside: no database this run.
+    bool mDatabaseRefused = false;
     std::unique_ptr<KeyboardBrowsingState> mKeyboardBrowsing;
     struct WatchTimer;
     std::unique_ptr<WatchTimer> mWatchTimer;

@@ -32,7 +32,6 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -317,21 +316,22 @@ bool PresetBrowserController::ReadPresetIdForScan(ScanVocabulary& vocabulary, co
                                                   PresetDataId& id, const std::string& fileName, bool newFile,
                                                   bool inPlaylist)
 {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
+    // The whole preset must read, not only its identity at the beginning, or the list would show
+    // a preset (under the name its first bytes hold) that does not load. One read of the file
+    // gives both; what is gone or is not a file (a named pipe is never waited on) is no preset.
+    const FileContents contents = ReadFileContents(path);
+    if (contents.status == FileContents::Status::CannotOpen || contents.status == FileContents::Status::NotAFile)
+    {
+        if (contents.status == FileContents::Status::NotAFile)
+            KLOG("preset", kLogWarning, "Not scanned: ", contents.error);
         return false;
+    }
     try
     {
-        // The whole preset must read, not only its identity at the beginning, or the list would
-        // show a preset (under the name its first bytes hold) that does not load. One read of the
-        // file gives both.
-        const std::streamoff size = in.tellg();
-        std::string bytes(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
-        in.seekg(0);
-        if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
-            throw std::runtime_error("the file could not be read");
+        if (!contents.Ok())
+            throw std::runtime_error(contents.error);
         PresetData whole;
-        ReadPresetDataFromString(whole, bytes);
+        ReadPresetDataFromString(whole, contents.bytes);
         id = std::move(whole.mId);
     }
     catch (const std::exception& e)
@@ -676,6 +676,12 @@ PopulationResult PresetBrowserController::populateDatabase()
     }
 
     const auto step = [&](const char* name, const std::function<void()>& work) {
+        // A pass asked to stop (the browser closes) ends at the next step.
+        if (mStopRequested)
+        {
+            result.mStopped = true;
+            return;
+        }
         try
         {
             work();
@@ -760,6 +766,12 @@ PopulationResult PresetBrowserController::populateDatabase()
         std::vector<std::string> names;
         for (fs::directory_iterator it(folder, error), endIt; !error && it != endIt; it.increment(error))
         {
+            if (mStopRequested)
+            {
+                // Rows of tags not read yet are not removed.
+                result.mStopped = true;
+                return;
+            }
             if (it->path().extension() != ".json")
                 continue;
             try

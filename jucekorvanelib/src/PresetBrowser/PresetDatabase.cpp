@@ -739,10 +739,45 @@ std::string PresetDatabase::SetAside(const std::string& suffix)
                 return true;
         return false;
     };
-    std::string aside;
-    for (int attempt = 0; attempt < 1000 && aside.empty(); ++attempt)
+    const auto nameOf = [&](int attempt) {
+        return mPath + "." + suffix + (attempt == 0 ? "" : "." + std::to_string(attempt));
+    };
+    // Each copy is a whole database: the newest few are kept, the older ones go (with their
+    // companions) before this one is set aside, so a name is always free.
+    struct Copy
     {
-        std::string candidate = mPath + "." + suffix + (attempt == 0 ? "" : "." + std::to_string(attempt));
+        std::string path;
+        fs::file_time_type time;
+    };
+    std::vector<Copy> copies;
+    for (int attempt = 0; attempt < kSetAsideNames; ++attempt)
+    {
+        std::string candidate = nameOf(attempt);
+        std::error_code error;
+        if (!taken(candidate))
+            continue;
+        const fs::file_time_type time = fs::last_write_time(candidate, error);
+        copies.push_back({std::move(candidate), error ? fs::file_time_type::min() : time});
+    }
+    if (copies.size() >= kKeptSetAsideCopies)
+    {
+        // Newest first; of copies of one time, the later name is the newer.
+        std::reverse(copies.begin(), copies.end());
+        std::stable_sort(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) { return a.time > b.time; });
+        for (std::size_t k = kKeptSetAsideCopies - 1; k < copies.size(); ++k)
+        {
+            std::error_code error;
+            fs::remove(copies[k].path, error);
+            if (error)
+                KLOG("database", kLogWarning, "The old copy ", copies[k].path, " cannot be removed: ", error.message());
+            for (const char* companion : kCompanions)
+                fs::remove(copies[k].path + companion, error);
+        }
+    }
+    std::string aside;
+    for (int attempt = 0; attempt < kSetAsideNames && aside.empty(); ++attempt)
+    {
+        std::string candidate = nameOf(attempt);
         if (!taken(candidate))
             aside = std::move(candidate);
     }

@@ -180,10 +180,17 @@ public:
     /// completed: Damaged. `detail` tells what was found. Never throws.
     SchemaState CheckSchema(std::string& detail);
     /// Closes every connection and renames the file, with its write-ahead log, shared-memory and
-    /// journal files, to "<file>.<suffix>" (".<suffix>.1", ".2"... when taken); nothing is
-    /// deleted. The next statement opens a new file at the path. Answers the new name; empty
-    /// (logged) when the file could not be renamed. Only while no other thread uses this object.
+    /// journal files, to "<file>.<suffix>" (".<suffix>.1", ".2"... up to ".<suffix>.999", the
+    /// first free name). Of the copies set aside before under the suffix, the newest
+    /// kKeptSetAsideCopies - 1 stay and older ones are removed first, so the newest
+    /// kKeptSetAsideCopies remain. The next statement opens a new file at the path. Answers the
+    /// new name; empty (logged) when the file could not be renamed. Only while no other thread
+    /// uses this object.
     std::string SetAside(const std::string& suffix);
+    /// How many copies SetAside keeps under one suffix (the one it makes included).
+    static constexpr std::size_t kKeptSetAsideCopies = 3;
+    /// How many names SetAside tries under one suffix.
+    static constexpr int kSetAsideNames = 1000;
     /// The file's PRAGMA user_version (0 for a new database).
     int GetSchemaVersion();
     /// When the schema is older than kSchemaVersion: creates the missing tables and indexes and

@@ -187,13 +187,15 @@ void PlaylistsMenu::onSmartComponentClicked(SmartComponent* component, const juc
     if (entry == nullptr || index < 0)
         return;
     openedIndex = -1;
-    if (event.mods.isPopupMenu())
-        ShowEntryMenu(*entry);
-    else if (!event.mouseWasDraggedSinceMouseDown())
-        OpenPlaylist(index);
-    ShowSelection();
-    if (mController != nullptr)
-        mController->OnPlaylistsMenuClicked();
+    RunGuardingDatabase("PlaylistsMenu::onSmartComponentClicked", DatabaseCaller::kUser, [&] {
+        if (event.mods.isPopupMenu())
+            ShowEntryMenu(*entry);
+        else if (!event.mouseWasDraggedSinceMouseDown())
+            OpenPlaylist(index);
+        ShowSelection();
+        if (mController != nullptr)
+            mController->OnPlaylistsMenuClicked();
+    });
 }
 
 void PlaylistsMenu::ShowEntryMenu(Button& entry)
@@ -211,14 +213,16 @@ void PlaylistsMenu::ShowEntryMenu(Button& entry)
     menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&entry), [self, name](int result) {
         if (self == nullptr)
             return;
-        if (result == 1)
-            self->OpenPopupRenamePlaylist(name);
-        else if (result == 2)
-            self->OpenPopupDuplicatePlaylist(name);
-        else if (result == 3)
-            self->OpenPopupDeletePlaylist(name);
-        else if (result == 4)
-            self->ExportPlaylist(name);
+        RunGuardingDatabase("PlaylistsMenu::ShowEntryMenu", DatabaseCaller::kUser, [&] {
+            if (result == 1)
+                self->OpenPopupRenamePlaylist(name);
+            else if (result == 2)
+                self->OpenPopupDuplicatePlaylist(name);
+            else if (result == 3)
+                self->OpenPopupDeletePlaylist(name);
+            else if (result == 4)
+                self->ExportPlaylist(name);
+        });
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "CLog.h"
 #include "images/ImageStripFile.h"
+#include "FileContents.h"
 #include "images/SafeImageLoader.h"
 #include "PathFunctions.h"
 #include "Resources.h"
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -351,7 +353,10 @@ juce::Drawable* KorvaneImageManager::GetDrawable(const std::string& name)
         std::unique_ptr<juce::Drawable> drawable;
         // The SVG is read through the checked reader (valid UTF-8, bounded nesting and size),
         // then handed to the toolkit as elements.
-        const std::unique_ptr<XmlDocument> document = ParseOutsideXml(XmlTools::ReadWholeFile(path), false, path);
+        FileContents contents = ReadFileContents(path, kMaxOutsideXmlBytes);
+        if (!contents.Ok())
+            throw std::runtime_error(contents.error);
+        const std::unique_ptr<XmlDocument> document = ParseOutsideXml(std::move(contents.bytes), false, path);
         const XmlTools::Node* root = document->root;
         if (root != nullptr && root->type() == rapidxml::node_element && std::string_view(root->name()) == "svg")
         {

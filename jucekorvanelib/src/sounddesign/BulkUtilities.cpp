@@ -17,11 +17,12 @@
 
 #include <StringFunctions.h>
 
+#include <AtomicFile.h>
 #include <CLog.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 namespace Korvane::JuceKorvaneLib::SoundDesignManager
 {
@@ -575,13 +576,14 @@ void SoundDesignerModeController::FilterByParameterValue(int slot, const std::st
         return;
     }
     {
-        std::ofstream out(fs::path(GetExportFolder()) / (SafeFileName(name) + ".csv"), std::ios::binary | std::ios::trunc);
-        if (out.is_open())
-        {
-            WriteCsvLine(out, {"Preset", "Value"});
-            for (std::size_t i = 0; i < rows.size(); ++i)
-                WriteCsvLine(out, {rows[i].mFilePath, CsvNumber(values[i])});
-        }
+        // Written whole or not at all: an earlier export of the parameter stays when the disk is full.
+        std::ostringstream out;
+        WriteCsvLine(out, {"Preset", "Value"});
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            WriteCsvLine(out, {rows[i].mFilePath, CsvNumber(values[i])});
+        const std::string path = (fs::path(GetExportFolder()) / (SafeFileName(name) + ".csv")).string();
+        if (!WriteFileAtomically(path, out.str()))
+            SetStatus(Error, "Cannot write " + path);
     }
     ShowInBrowser(rows);
 }

@@ -11,6 +11,7 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "UserPresets/PlaylistController.h"
 
+#include "AtomicFile.h"
 #include "CLog.h"
 #include "PathFunctions.h"
 #include "StlUtils.h"
@@ -365,9 +366,7 @@ void QuartonyxSoundDesignTools::ExportCurrentProjectToCsv()
 {
     std::string desktop;
     GetSpecialFolder(kFolderDesktop, desktop);
-    std::ofstream out(desktop + "qxc_project_to_csv_export.csv", std::ios::binary | std::ios::trunc);
-    if (!out.is_open())
-        return;
+    std::ostringstream out;
     out << "Index,Name,Instrument,SongName,SongIndex,Type,Subtype,Path\n";
     for (const SSongInfo& song : Playlists().GetSongs())
         for (const SSongPresetInfo& preset : song.presets)
@@ -376,5 +375,9 @@ void QuartonyxSoundDesignTools::ExportCurrentProjectToCsv()
                                                        preset.songName.empty() ? song.name : preset.songName,
                                                        std::to_string(preset.songIdx), preset.type, preset.subtype,
                                                        preset.filePath});
+    // Written whole or not at all: an earlier export stays as it was when the disk is full.
+    const std::string path = desktop + "qxc_project_to_csv_export.csv";
+    if (!WriteFileAtomically(path, out.str()))
+        KLOG("preset", kLogError, "The project could not be exported to ", path);
 }
 } // namespace Korvane::QuartonyxEditor

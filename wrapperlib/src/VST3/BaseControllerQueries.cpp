@@ -9,6 +9,7 @@
 #include "VST3/ParameterGroups.h"
 #include "actions/ParamActionBuilder.h"
 
+#include <AtomicFile.h>
 #include <CLog.h>
 #include <Resources.h>
 
@@ -392,10 +393,7 @@ void BaseController::StoreAccessibilityFlag(bool enabled)
     {
         std::error_code made;
         std::filesystem::create_directories(std::filesystem::path(mAccessibilityStateFile).parent_path(), made);
-        std::ofstream out(mAccessibilityStateFile, std::ios::binary | std::ios::trunc);
-        if (out)
-            out << (enabled ? '1' : '0');
-        else
+        if (!WriteFileAtomically(mAccessibilityStateFile, enabled ? "1" : "0"))
             KLOG("gui", kLogError, "cannot write the accessibility state file ", mAccessibilityStateFile);
     }
     gAccessibilityEnabled = enabled;

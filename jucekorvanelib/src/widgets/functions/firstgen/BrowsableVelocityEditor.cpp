@@ -284,10 +284,11 @@ void BrowsableVelocityEditor::LoadProfile(int index)
     const auto i = static_cast<std::size_t>(index);
     const std::string folder = mUserFlags[i] ? mUserFolder : mFactoryFolder;
     const std::string file = folder + "/" + mCurveNames[i] + "." + mExtension;
-    std::error_code error;
-    if (folder.empty() || !fs::is_regular_file(file, error))
+    if (folder.empty())
         return;
-    const FileContents contents = ReadFileContents(file);
+    // The shared reader refuses a named pipe or a device at the name without waiting on it, and a
+    // file too large to be a curve before reading it.
+    const FileContents contents = ReadFileContents(file, VelocityCurveFile::kMaxFileBytes);
     if (!contents.Ok())
     {
         LogCurve("description", "LoadProfile", "[XML] Error on parse midi config file " + file + " : " + contents.error);

@@ -28,6 +28,8 @@ class OkCancelDialog;
 /// y from the bottom) per point, left to right.
 namespace VelocityCurveFile
 {
+/// Largest curve file read (a curve of the most points an editor takes is a few kilobytes).
+constexpr std::size_t kMaxFileBytes = 1u << 20;
 /// The points of a file's text; empty, with `error` set, when the text is not a curve: no
 /// "rootnode", a point without "x" or "y" (error left empty: the file is skipped silently), a
 /// value that is no number or not finite, fewer than 2 or more than `maxPoints` points.
