@@ -227,6 +227,28 @@ TEST_F(Images, DamagedImagesAreRefusedWithAReasonWhereverTheyAreRead)
     EXPECT_EQ(log.Count("not valid UTF-8"), 1) << log.All();
 }
 
+TEST_F(Images, DrawingsTheToolkitsReaderWouldNotSurviveAreRefusedOnce)
+{
+    // A "use" naming itself overflowed the stack; a long dashed line took gigabytes; coordinates
+    // beyond the int range overflowed the toolkit's rectangles.
+    QnxTest::LogCapture log({"gui"});
+    const std::pair<const char*, const char*> cases[] = {
+        {"svg_use_refers_to_itself.svg", "the reference to \"#u\" leads back to itself"},
+        {"svg_long_dashed_line_memory.svg", "of \"x1\" in <line> is beyond"},
+        {"svg_text_x_1e10.svg", "of \"x\" in <text> is beyond"},
+        {"svg_rect_width_1e12.svg", "of \"width\" in <rect> is beyond"},
+    };
+    for (const auto& [name, why] : cases)
+    {
+        const std::string path = QnxTest::HostileInputPath(name);
+        ASSERT_FALSE(QnxTest::ReadHostileInput(name).empty()) << name;
+        EXPECT_EQ(manager->GetDrawable(path), nullptr) << name;
+        EXPECT_EQ(manager->GetDrawable(path), nullptr) << name;
+        EXPECT_EQ(log.Count("drawable image was not found : " + path + " (the drawing is refused: "), 1) << log.All();
+        EXPECT_EQ(log.Count(why), 1) << name << ": " << log.All();
+    }
+}
+
 TEST_F(Images, GoodImagesDecodeAsTheToolkitDecodesThem)
 {
     juce::Image translucent(juce::Image::ARGB, 3, 2, true);

@@ -3,6 +3,7 @@
 #include "CLog.h"
 #include "images/ImageStripFile.h"
 #include "images/SafeImageLoader.h"
+#include "images/SvgDrawingCheck.h"
 #include "PathFunctions.h"
 #include "Resources.h"
 #include "StringFunctions.h"
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -350,13 +352,17 @@ juce::Drawable* KorvaneImageManager::GetDrawable(const std::string& name)
             return nullptr;
         std::unique_ptr<juce::Drawable> drawable;
         // The SVG is read through the checked reader (valid UTF-8, bounded nesting and size),
-        // then handed to the toolkit as elements.
+        // then handed to the toolkit as elements once the drawing is checked too (references,
+        // numbers, dashes: what the toolkit's SVG reader does not bound).
         const std::unique_ptr<XmlDocument> document = ParseOutsideXml(XmlTools::ReadWholeFile(path), false, path);
         const XmlTools::Node* root = document->root;
         if (root != nullptr && root->type() == rapidxml::node_element && std::string_view(root->name()) == "svg")
         {
             const std::unique_ptr<juce::XmlElement> xml = ToJuceElement(*root);
             RemoveUndecodableSvgImages(*xml, path);
+            const std::string hazard = FindSvgDrawingHazard(*xml);
+            if (!hazard.empty())
+                throw std::runtime_error("the drawing is refused: " + hazard);
             drawable = juce::Drawable::createFromSVG(*xml);
         }
         juce::Drawable* result = drawable.get();
