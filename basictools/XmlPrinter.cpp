@@ -94,6 +94,22 @@ void AppendAttributes(std::string& out, const Node& node)
     }
 }
 
+/// Whether a processing instruction is written with a blank between its name and its value.
+/// "<?xml" (in any case) followed by a blank opens a declaration: an instruction named so is
+/// written without one, and reads back the same, as a parsed one always has a value that is empty
+/// or starts with a character that ends the name. Any other name keeps the blank.
+bool NeedsBlankAfterName(const Node& node)
+{
+    const std::string_view name = NameOf(node);
+    const std::string_view value = ValueOf(node);
+    const auto isLetter = [&](std::size_t i, char lower) { return name[i] == lower || name[i] == lower - 'a' + 'A'; };
+    const bool xml = name.size() == 3 && isLetter(0, 'x') && isLetter(1, 'm') && isLetter(2, 'l');
+    if (!xml)
+        return true;
+    using Tables = rapidxml::internal::lookup_tables<0>;
+    return !value.empty() && Tables::lookup_node_name[static_cast<unsigned char>(value.front())] != 0;
+}
+
 void Indent(std::string& out, int indent)
 {
     out.append(static_cast<std::size_t>(indent), '\t');
@@ -176,7 +192,8 @@ void PrintXmlNode(std::string& out, const rapidxml::xml_node<char>& node, int in
             Indent(out, indent);
             out += "<?";
             out += NameOf(node);
-            out += ' ';
+            if (NeedsBlankAfterName(node))
+                out += ' ';
             out += ValueOf(node);
             out += "?>";
             break;

@@ -15,6 +15,8 @@ pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
 find_file(QNX_HUNSPELL_EN_AFF en_US.aff PATHS /usr/share/hunspell NO_DEFAULT_PATH REQUIRED)
 find_file(QNX_HUNSPELL_EN_DIC en_US.dic PATHS /usr/share/hunspell NO_DEFAULT_PATH REQUIRED)
 pkg_check_modules(SYSIMG REQUIRED IMPORTED_TARGET libpng libjpeg zlib)
+# giflib has no pkg-config file: CMake's own module finds it (libgif-dev).
+find_package(GIF 5 REQUIRED)
 
 # rapidxml and utfcpp are header-only; Debian puts rapidxml in /usr/include/rapidxml.
 find_path(RAPIDXML_INCLUDE_DIR rapidxml.hpp PATH_SUFFIXES rapidxml REQUIRED)

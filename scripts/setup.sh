@@ -18,7 +18,7 @@ PACKAGES=(
   libsndfile1-dev
   libfftw3-dev
   libssl-dev openssl zlib1g-dev libexpat1-dev libpcre3-dev libpcre2-dev
-  libpng-dev libjpeg-dev libfreetype-dev libfontconfig1-dev
+  libpng-dev libjpeg-dev libgif-dev libfreetype-dev libfontconfig1-dev
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev
   libgl-dev libgl1-mesa-dri mesa-utils libasound2-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev

@@ -4,6 +4,7 @@
 #include "XmlParse.h"
 #include "XmlTestSupport.h"
 #include "xml_tools.h"
+#include "testing/HostileInputs.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +239,41 @@ TEST(XmlTools, ProcessingInstructionsKeepTheirValueThroughAFullRoundTrip)
             pi = pi->first_node();
         ASSERT_NE(pi, nullptr);
         EXPECT_EQ(std::string(pi->name()), std::string(pi->name(), pi->name_size())) << c.text;
+    }
+}
+
+namespace
+{
+/// The nodes of a full-mode document in their order: kind, name and value of each.
+std::string Outline(const rapidxml::xml_node<char>& node)
+{
+    std::string outline;
+    for (const auto* child = node.first_node(); child != nullptr; child = child->next_sibling())
+        outline += std::to_string(child->type()) + "[" + std::string(child->name(), child->name_size()) + "|" +
+                   std::string(child->value(), child->value_size()) + "]{" + Outline(*child) + "}";
+    return outline;
+}
+} // namespace
+
+TEST(XmlTools, WhatThePrinterWritesReadsBackTheSame)
+{
+    // "<?xml/a?>" is an instruction named "xml"; written back as "<?xml /a?>" it opened a
+    // declaration, which the next full-mode read refused.
+    for (const std::string text :
+         {QnxTest::ReadHostileInput("xml_pi_named_xml_glued.xml"),
+          std::string("<?XmL/a?><r/>"), std::string("<?xml?><r/>"), std::string("<?xml?x?><r/>"),
+          std::string("<?xml version=\"1.0\"?>\n<?xml/b?><r><?xml/c?><?XML?></r>"),
+          std::string("<?xml-stylesheet href='s'?><r/>"), std::string("<?xmlx/y?><r/>"), std::string("<?xm/y?><r/>"),
+          std::string("<?a/?><r/>"), std::string("<?a?b?><r/>"), std::string("<?a b?><r/>"),
+          std::string("<?a?><r/>"), std::string("<?a b??><r/>"), std::string("<r><?p/x?></r>")})
+    {
+        ASSERT_FALSE(text.empty());
+        const auto first = XmlTools::ParseStringToNewDocument(text, true);
+        const std::string printed = XmlTools::PrintToString(first->document);
+        std::unique_ptr<XmlDocument> second;
+        ASSERT_NO_THROW(second = XmlTools::ParseStringToNewDocument(printed, true)) << text << " -> " << printed;
+        EXPECT_EQ(Outline(second->document), Outline(first->document)) << text << " -> " << printed;
+        EXPECT_EQ(XmlTools::PrintToString(second->document), printed) << text;
     }
 }
 

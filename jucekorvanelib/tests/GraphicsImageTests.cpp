@@ -183,7 +183,8 @@ TEST_F(Images, DamagedStripsGiveNoFrameAndNeverReadOutside)
 TEST_F(Images, DamagedImagesAreRefusedWithAReasonWhereverTheyAreRead)
 {
     QnxTest::LogCapture log({"gui"});
-    for (const char* damaged : {"png_refused.png", "png_bad_zlib_check.png", "jpeg_refused.jpg"})
+    // A GIF whose LZW code size is 13 wrote past the toolkit's 4,096-entry table: the host crashed.
+    for (const char* damaged : {"png_refused.png", "png_bad_zlib_check.png", "jpeg_refused.jpg", "gif_lzw_code_size_13.gif"})
     {
         const std::string bytes = QnxTest::ReadHostileInput(damaged);
         ASSERT_FALSE(bytes.empty()) << damaged;
@@ -195,7 +196,8 @@ TEST_F(Images, DamagedImagesAreRefusedWithAReasonWhereverTheyAreRead)
         EXPECT_EQ(log.Count("The image " + QnxTest::HostileInputPath(damaged) + " is refused: damaged"), 1)
             << log.All();
     }
-    for (const char* strip : {"imagestrip_truncated_png.astr", "imagestrip_damaged_jpeg.astr"})
+    for (const char* strip :
+         {"imagestrip_truncated_png.astr", "imagestrip_damaged_jpeg.astr", "imagestrip_gif_lzw_code_size_13.astr"})
     {
         EXPECT_FALSE(ReadImageStripFrame(QnxTest::HostileInputPath(strip), 0).isValid()) << strip;
         EXPECT_EQ(log.Count("Failed to read image strip file '" + QnxTest::HostileInputPath(strip) +
@@ -223,6 +225,28 @@ TEST_F(Images, DamagedImagesAreRefusedWithAReasonWhereverTheyAreRead)
         EXPECT_EQ(log.Count("drawable image was not found : " + Path(refused)), 1) << log.All();
     }
     EXPECT_EQ(log.Count("not valid UTF-8"), 1) << log.All();
+}
+
+TEST_F(Images, DrawingsTheToolkitsReaderWouldNotSurviveAreRefusedOnce)
+{
+    // A "use" naming itself overflowed the stack; a long dashed line took gigabytes; coordinates
+    // beyond the int range overflowed the toolkit's rectangles.
+    QnxTest::LogCapture log({"gui"});
+    const std::pair<const char*, const char*> cases[] = {
+        {"svg_use_refers_to_itself.svg", "the reference to \"#u\" leads back to itself"},
+        {"svg_long_dashed_line_memory.svg", "of \"x1\" in <line> is beyond"},
+        {"svg_text_x_1e10.svg", "of \"x\" in <text> is beyond"},
+        {"svg_rect_width_1e12.svg", "of \"width\" in <rect> is beyond"},
+    };
+    for (const auto& [name, why] : cases)
+    {
+        const std::string path = QnxTest::HostileInputPath(name);
+        ASSERT_FALSE(QnxTest::ReadHostileInput(name).empty()) << name;
+        EXPECT_EQ(manager->GetDrawable(path), nullptr) << name;
+        EXPECT_EQ(manager->GetDrawable(path), nullptr) << name;
+        EXPECT_EQ(log.Count("drawable image was not found : " + path + " (the drawing is refused: "), 1) << log.All();
+        EXPECT_EQ(log.Count(why), 1) << name << ": " << log.All();
+    }
 }
 
 TEST_F(Images, GoodImagesDecodeAsTheToolkitDecodesThem)
@@ -258,14 +282,76 @@ TEST_F(Images, GoodImagesDecodeAsTheToolkitDecodesThem)
                 EXPECT_EQ(ours.getPixelAt(x, y).getARGB(), toolkit.getPixelAt(x, y).getARGB())
                     << c.name << " at " << x << "," << y;
     }
-    // GIF stays with the toolkit's own reader; what is no image is refused.
-    juce::MemoryBlock gif;
-    juce::MemoryOutputStream gifStream(gif, false);
-    ASSERT_TRUE(juce::Base64::convertFromBase64(gifStream, "R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7"));
+    // GIFs (opaque, with a transparent colour, interlaced) decode as the toolkit's reader decodes
+    // the files it survives.
+    for (const char* base64 :
+         {"R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7",
+          "R0lGODlhBQADAPEAAP9AIDNmzBDgoAAAACH5BAAAAAAALAAAAAAFAAMAAAIEjA+nUgA7",
+          "R0lGODlhBAAEAPEAAP8AAAD/AAAA/wAAACH5BAEAAAMALAAAAAAEAAQAAAIFxH6CO1EAOw==",
+          "R0lGODlhCQARAPMAAPcACNcAKLcASJcAaGgAl0gAtygA1wgA94AAgAAAAAAAAAAAAAAAAAAAAAAAAAAAACH5BAAAAAAALAAAAAAJABEA"
+          "QAQ0EMg5ybD4ns25CEIIhkZhmqURrCw7vDBMzDRt3DhO7W0vDKFfMEasGQknZGGWa24MnYMhAgA7"})
+    {
+        juce::MemoryBlock gif;
+        juce::MemoryOutputStream gifStream(gif, false);
+        ASSERT_TRUE(juce::Base64::convertFromBase64(gifStream, base64));
+        gifStream.flush();
+        std::string error;
+        const juce::Image ours = DecodeImageSafely(gif.getData(), gif.getSize(), error);
+        const juce::Image toolkit = juce::ImageFileFormat::loadFrom(gif.getData(), gif.getSize());
+        ASSERT_TRUE(ours.isValid()) << base64 << ": " << error;
+        ASSERT_TRUE(toolkit.isValid()) << base64;
+        EXPECT_EQ(ours.getFormat(), toolkit.getFormat()) << base64;
+        ASSERT_EQ(ours.getBounds(), toolkit.getBounds()) << base64;
+        for (int y = 0; y < ours.getHeight(); ++y)
+            for (int x = 0; x < ours.getWidth(); ++x)
+                EXPECT_EQ(ours.getPixelAt(x, y).getARGB(), toolkit.getPixelAt(x, y).getARGB())
+                    << base64 << " at " << x << "," << y;
+    }
+    // What is no image is refused.
     std::string error;
-    EXPECT_TRUE(DecodeImageSafely(gif.getData(), gif.getSize(), error).isValid()) << error;
     EXPECT_FALSE(DecodeImageSafely("BM\x01\x02", 4, error).isValid());
     EXPECT_EQ(error, "not a PNG, JPEG or GIF image");
+}
+
+TEST_F(Images, AGifWithAnyCodeSizeOrAnyDamagedByteIsDecodedOrRefusedNeverOverrun)
+{
+    juce::MemoryBlock good;
+    juce::MemoryOutputStream goodStream(good, false);
+    ASSERT_TRUE(juce::Base64::convertFromBase64(
+        goodStream, "R0lGODlhCQARAPMAAPcACNcAKLcASJcAaGgAl0gAtygA1wgA94AAgAAAAAAAAAAAAAAAAAAAAAAAAAAAACH5BAAAAAAALAAAAAAJ"
+                    "ABEAQAQ0EMg5ybD4ns25CEIIhkZhmqURrCw7vDBMzDRt3DhO7W0vDKFfMEasGQknZGGWa24MnYMhAgA7"));
+    goodStream.flush();
+    const auto* begin = static_cast<const uint8_t*>(good.getData());
+    const std::vector<uint8_t> bytes(begin, begin + good.getSize());
+    // The LZW code size stands right behind the 10 bytes of the image descriptor (',' ...).
+    const std::size_t descriptor = 0x45;
+    ASSERT_EQ(bytes[descriptor], ',');
+    ASSERT_EQ(bytes[descriptor + 10], 4);
+    std::string error;
+    for (const uint8_t codeSize : {9, 11, 12, 13, 14, 16, 20, 30, 255})
+    {
+        std::vector<uint8_t> damaged = bytes;
+        damaged[descriptor + 10] = codeSize;
+        EXPECT_FALSE(DecodeImageSafely(damaged.data(), damaged.size(), error).isValid()) << int(codeSize);
+        EXPECT_EQ(error.rfind("damaged GIF: ", 0), 0u) << int(codeSize) << ": " << error;
+    }
+    // Every byte changed and every length cut: a damaged file is refused or decodes, whole.
+    for (std::size_t at = 0; at < bytes.size(); ++at)
+    {
+        for (const uint8_t value : {0x00, 0x01, 0x0C, 0x7F, 0x80, 0xFF})
+        {
+            std::vector<uint8_t> damaged = bytes;
+            damaged[at] = value;
+            const juce::Image image = DecodeImageSafely(damaged.data(), damaged.size(), error);
+            if (image.isValid())
+                EXPECT_TRUE(image.getWidth() > 0 && image.getHeight() > 0);
+            else
+                EXPECT_FALSE(error.empty());
+        }
+        // Only the trailer after the image may be missing.
+        if (at + 1 < bytes.size())
+            EXPECT_FALSE(DecodeImageSafely(bytes.data(), at, error).isValid()) << at;
+    }
 }
 
 TEST_F(Images, HeaderSizes)

@@ -275,7 +275,9 @@ TEST_F(BankListTest, ADamagedImageIsRefusedWithAMessageAndTheBanksImageStays)
     ASSERT_NE(popup, nullptr);
     WritePng(mImages + "/Pads.png", 4, 4);
     const std::string before = juce::File(mImages + "/Pads.png").loadFileAsString().toStdString();
-    for (const char* damaged : {"png_refused.png", "png_bad_zlib_check.png", "jpeg_refused.jpg"})
+    // The chooser asks for PNG files, but the bytes decide: a GIF that overran the toolkit's
+    // decoder is refused as well.
+    for (const char* damaged : {"png_refused.png", "png_bad_zlib_check.png", "jpeg_refused.jpg", "gif_lzw_code_size_13.gif"})
     {
         std::string source = QnxTest::HostileInputPath(damaged);
         GetBankListServices().mChooseImageFile = [source] { return source; };

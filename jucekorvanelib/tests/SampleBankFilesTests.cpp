@@ -104,6 +104,23 @@ TEST_F(SampleBankFilesTest, AProcessingInstructionRunningIntoItsTextSurvivesAnAd
     EXPECT_EQ(Banks::ReadExplorerFolders(Root()), (std::vector<std::string>{"/ext/One", "/ext/Two"}));
 }
 
+TEST_F(SampleBankFilesTest, AnInstructionNamedXmlRunningIntoItsTextSurvivesEveryEdit)
+{
+    // "<?xml/a?>" is an instruction named "xml"; written back as "<?xml /a?>" it became a
+    // declaration that the next edit's read refused: the second folder was never added.
+    std::string text = QnxTest::ReadHostileInput("xml_pi_named_xml_glued.xml");
+    const std::size_t root = text.find("<r/>");
+    ASSERT_NE(root, std::string::npos);
+    mFolder.Write(Banks::kExplorerFile, text.replace(root, 4, "<rootnode/>"));
+    QnxTest::LogCapture log({"internal"});
+    ASSERT_TRUE(Banks::AddExplorerFolder(Root(), "/ext/One"));
+    EXPECT_NE(XmlTools::ReadWholeFile(Path(Banks::kExplorerFile)).find("<?xml/a?>"), std::string::npos);
+    EXPECT_TRUE(Banks::AddExplorerFolder(Root(), "/ext/Two"));
+    EXPECT_TRUE(Banks::RemoveExplorerFolder(Root(), "/ext/One"));
+    EXPECT_EQ(Banks::ReadExplorerFolders(Root()), (std::vector<std::string>{"/ext/Two"}));
+    EXPECT_EQ(log.Count("File is corupted."), 0);
+}
+
 TEST_F(SampleBankFilesTest, ImportedFoldersBecomeNewUserBanksWithOnlyTheirSampleFiles)
 {
     for (const char* f : {"src/Drums/A.WAV", "src/Drums/b.wav", "src/Drums/c.txt", "src/Drums/d/deep.wav"})

@@ -13,6 +13,7 @@
 
 #include <Resources.h>
 #include <ZipFile.h>
+#include <testing/HostileInputs.h>
 #include <xml_tools.h>
 
 #include <gtest/gtest.h>
@@ -332,6 +333,25 @@ TEST_F(TutoEditorControllerTest, SavingChecksItsWriteAndNeverTruncatesTheFile)
     EXPECT_FALSE(controller.SaveTuto());
     EXPECT_FALSE(mShown.empty());
     EXPECT_TRUE(fs::is_directory(path));
+}
+
+TEST_F(TutoEditorControllerTest, AnInstructionNamedXmlRunningIntoItsTextSurvivesEverySave)
+{
+    // "<?xml/a?>" was saved as "<?xml /a?>", a declaration that the next load refused.
+    std::string instruction = QnxTest::ReadHostileInput("xml_pi_named_xml_glued.xml");
+    instruction = instruction.substr(0, instruction.find("?>") + 2);
+    ASSERT_EQ(instruction, "<?xml/a?>");
+    const std::string path = mFolder.Write("data/Korvane/Tutorials/01_Intro.xml",
+                                           instruction + R"(<rootnode><screen cond="next" title="A"/></rootnode>)");
+    TutoEditorController& controller = Build();
+    ASSERT_TRUE(controller.LoadTutoFromName("01_Intro")) << controller.GetLastMessage();
+    controller.SetStepTitle("Edited");
+    ASSERT_TRUE(controller.SaveTuto()) << controller.GetLastMessage();
+    EXPECT_NE(XmlTools::ReadWholeFile(path).find(instruction), std::string::npos) << XmlTools::ReadWholeFile(path);
+    ASSERT_TRUE(controller.LoadTutoFromName("01_Intro")) << controller.GetLastMessage();
+    controller.SetStepTitle("Again");
+    ASSERT_TRUE(controller.SaveTuto()) << controller.GetLastMessage();
+    EXPECT_NE(XmlTools::ReadWholeFile(path).find("Again"), std::string::npos);
 }
 
 TEST_F(TutoEditorControllerTest, NewTutorialsAreMadeOnlyUnderAFreePlainName)

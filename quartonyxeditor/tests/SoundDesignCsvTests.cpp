@@ -5,6 +5,7 @@
 
 #include "sounddesign/CsvWriter.h"
 
+#include "testing/HostileInputs.h"
 #include "testing/LogCapture.h"
 #include "testing/UniqueFolder.h"
 
@@ -99,6 +100,18 @@ TEST_F(SoundDesignCsvFileTest, AMissingFileOrAFolderIsRefusedAndTheValuesStayUnc
     EXPECT_EQ(ReadCsvFirstColumn(values, mFolder.string()), 1);
     EXPECT_EQ(values, std::vector<std::string> {"x"});
     EXPECT_EQ(log.Count("Cannot open CSV file: "), 2);
+}
+
+TEST_F(SoundDesignCsvFileTest, AHeaderThatIsOnlyAnOpenQuoteReadsNothing)
+{
+    // Every line is only an open quote: the header and each line split into no value at all.
+    QnxTest::LogCapture log({"internal"});
+    std::vector<std::string> values {"kept"};
+    const std::string path = Write(QnxTest::ReadHostileInput("csv_unclosed_quote_lines.csv"));
+    ASSERT_EQ(fs::file_size(path), 4u);
+    EXPECT_EQ(ReadCsvFirstColumn(values, path), 0);
+    EXPECT_EQ(values, std::vector<std::string> {"kept"});
+    EXPECT_EQ(log.Count("The CSV file " + path + " has no header. Nothing is read."), 1);
 }
 
 TEST(SoundDesignCsvQuoteTest, TheCellsTheToolsWriteQuotedReadBackAsTheyWere)

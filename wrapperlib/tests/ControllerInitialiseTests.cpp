@@ -7,6 +7,7 @@
 #include <Midi/OutputMidiManager.h>
 #include <Preset/PresetManager.h>
 #include <PresetBrowser/PresetBrowserController.h>
+#include <testing/HostileInputs.h>
 #include <testing/LogCapture.h>
 #include "lookandfeel/ALookAndFeel.h"
 #include <PathFunctions.h>
@@ -528,6 +529,25 @@ TEST(HostTypeName, NamesOfHostCodes)
         {9, "Quartonyx Connect"}, {21, "reaper"}, {4, "Live"}, {3, "Live 8."}, {0, ""}, {5, ""}, {1000, ""}};
     for (const auto& [code, name] : cases)
         EXPECT_EQ(GetHostTypeName(code), name) << code;
+}
+
+TEST_F(ControllerInitialiseTest, ADefinitionsFileThatDoesNotReadLeavesNoDefinitionsAndThePlugInOpens)
+{
+    // An integer attribute that is no number: the load failed and so did initialise.
+    std::filesystem::create_directories(mFolder / "controllers");
+    std::ofstream(mFolder / "controllers" / "controllers.prefmidi.xml") << QnxTest::ReadHostileInput("midictrl_integer_attribute_not_a_number.xml");
+    std::filesystem::create_directories(mFolder / "presets");
+    auto* controller = new OutputController();
+    mControllers.push_back(controller);
+    controller->SetResourceFileNames("Quartonyx Connect");
+    controller->SetGuiXml(WriteGui("<rootnode/>"));
+    controller->mPresetsRoot = (mFolder / "presets").string();
+    QnxTest::LogCapture log({"midi", "controllers"});
+    ASSERT_EQ(controller->initialize(nullptr), Steinberg::kResultOk) << log.All();
+    EXPECT_EQ(log.Count("The MIDI controller definitions cannot be read: "), 1) << log.All();
+    EXPECT_GE(log.Count("controllers.prefmidi.xml:1: controller: patchid_setvalues: expected an integer, got ''"), 1)
+        << log.All();
+    EXPECT_TRUE(controller->mOutput.GetControllers().empty());
 }
 
 TEST_F(ControllerInitialiseTest, TheOutputDefinitionsTakeTheCurrentLayoutAndListenToWhatTheyActOn)

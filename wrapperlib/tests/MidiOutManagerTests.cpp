@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include <gtest/gtest.h>
+#include <testing/HostileInputs.h>
 
 #include <thread>
 
@@ -153,6 +154,58 @@ TEST_F(MidiOutManagerTest, ConfigurationErrorsNameTheController)
     };
     for (const auto& [controller, fragment] : cases)
         ExpectLoadError(File(controller, "", "C"), fragment);
+}
+
+// An integer attribute that is empty, not a number, not all a number or beyond its range is a
+// configuration error naming the file and the line, as every other one: no conversion error
+// leaves the loader.
+TEST_F(MidiOutManagerTest, IntegerAttributesThatAreNoIntegerNameTheFileAndLine)
+{
+    try
+    {
+        mManager.LoadControllersFile(QnxTest::HostileInputPath("midictrl_integer_attribute_not_a_number.xml"),
+                                     mOwner.Resolver());
+        ADD_FAILURE() << "no error";
+    }
+    catch (const Korvane::CException& e)
+    {
+        EXPECT_NE(std::string(e.what()).find(QnxTest::HostileInputPath("midictrl_integer_attribute_not_a_number.xml") +
+                                             ":1: controller: patchid_setvalues: expected an integer, got ''"),
+                  std::string::npos)
+            << e.what();
+    }
+
+    const std::string action = "<action type=\"set_value\" init=\"1\" ";
+    const std::pair<std::string, std::string> cases[] = {
+        {"patchid_setvalues=\"x\"/>", "controller: patchid_setvalues: expected an integer, got 'x'"},
+        {"patchid_global=\"99999999999\"/>", "controller: patchid_global: expected an integer, got '99999999999'"},
+        {"patchid_global=\"12abc\"/>", "controller: patchid_global: expected an integer, got '12abc'"},
+        {">\n" + action + "version=\"1\" itemid=\"1\" subcommandid=\"0x\"/></controller>",
+         "action: subcommandid: expected an integer, got '0x'"},
+        {">\n" + action + "version=\"99999999999999999999\" itemid=\"1\"/></controller>",
+         "C: Bad version for action node: '99999999999999999999'"},
+        {">\n" + action + "version=\"1\" itemid=\"1\" onvalue=\"\"/></controller>", "C: Bad onvalue: "},
+        {">\n" + action + "version=\"1\" itemid=\"2147483648\"/></controller>", "C: Bad itemid: 2147483648"},
+        {">\n" + action + "version=\"1\"><item itemid=\"one\"/></action></controller>", "C: Bad itemid: one"},
+        {">\n<actions type=\"set_property\" version=\"3\" index=\"-\"><param param=\"Ping\" itemid=\"3\"/>"
+         "</actions></controller>",
+         "C: Bad index: '-'"},
+        {">\n<actions type=\"set_property\" version=\"3\"><param param=\"Ping\" itemid=\"3\" index=\"\"/>"
+         "</actions></controller>",
+         "C: Bad index: ''"},
+    };
+    for (const auto& [rest, refusal] : cases)
+    {
+        // The controller starts on line 4 of the file; its actions on line 5.
+        const std::string line = rest[0] == '>' ? "5" : "4";
+        ExpectLoadError(File("<controller name=\"C\" midiname=\"a\" " + rest + "\n", "", "C"),
+                        mFolder.Path() + "/c.prefmidi.xml:" + line + ": " + refusal);
+    }
+
+    // An included file names itself and its own line.
+    const std::string included = mFolder.Write("more.prefmidi.xml", File("\n<controller name=\"K\" midiname=\"k\" patchid_global=\"\"/>"));
+    ExpectLoadError(File(kSynth, "<include controllers=\"more.prefmidi.xml\"/>\n"),
+                    included + ":5: controller: patchid_global: expected an integer, got ''");
 }
 
 // Internal parameters have the top bit set: their ids read as negative numbers, yet they carry

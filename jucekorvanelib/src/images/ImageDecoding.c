@@ -1,6 +1,7 @@
-/* PNG and JPEG decoding with the libraries' own error protocols. Each decoder keeps all it
- * changes after its setjmp in a job structure of its caller, so those values are defined when
- * an error jumps back (only objects local to the function that called setjmp are not). */
+/* PNG, JPEG and GIF decoding with the libraries' own error protocols. Each of the PNG and JPEG
+ * decoders keeps all it changes after its setjmp in a job structure of its caller, so those values
+ * are defined when an error jumps back (only objects local to the function that called setjmp are
+ * not); giflib answers its errors by return values. */
 
 #include "ImageDecoding.h"
 
@@ -9,6 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <gif_lib.h>
 #include <jpeglib.h>
 #include <jerror.h>
 #include <png.h>
@@ -303,5 +305,162 @@ int QnxDecodeJpeg(const unsigned char* data, size_t size, QnxDecodedImage* out)
     free(job.pixels);
     out->width = out->height = 0;
     SetMessage(out, "damaged JPEG: ", job.errors.text);
+    return 0;
+}
+
+/* ----- GIF ------------------------------------------------------------------------------------ */
+
+/* giflib refuses an LZW code size beyond 8 bits and any code past its 4,096-entry table. The
+ * first image of the file is decoded, with the transparent colour of the graphic control
+ * extension before it, as the toolkit's own reader did. */
+
+typedef struct GifSource
+{
+    const unsigned char* data;
+    size_t size;
+    size_t offset;
+} GifSource;
+
+static int GifRead(GifFileType* gif, GifByteType* target, int length)
+{
+    GifSource* source = (GifSource*)gif->UserData;
+    size_t count = length > 0 ? (size_t)length : 0;
+    if (count > source->size - source->offset)
+        count = source->size - source->offset;
+    memcpy(target, source->data + source->offset, count);
+    source->offset += count;
+    return (int)count;
+}
+
+static const char* GifError(const GifFileType* gif)
+{
+    const char* text = GifErrorString(gif->Error);
+    return text != NULL ? text : "unknown error";
+}
+
+/* The pixels of the image whose descriptor comes next; 0 with the message set on refusal. */
+static int ReadGifImage(GifFileType* gif, int transparent, QnxDecodedImage* out)
+{
+    static const int passStart[4] = {0, 4, 2, 1};
+    static const int passStep[4] = {8, 8, 4, 2};
+    const ColorMapObject* map = NULL;
+    GifPixelType* indices = NULL;
+    size_t width = 0;
+    size_t height = 0;
+    size_t i = 0;
+    int pass = 0;
+    int row = 0;
+    if (DGifGetImageDesc(gif) == GIF_ERROR)
+    {
+        SetMessage(out, "damaged GIF: ", GifError(gif));
+        return 0;
+    }
+    width = (size_t)gif->Image.Width;
+    height = (size_t)gif->Image.Height;
+    if (gif->Image.Width <= 0 || gif->Image.Height <= 0 || !SizeIsAccepted(width, height))
+    {
+        SetMessage(out, "damaged GIF: ", width == 0 || height == 0 ? "the image is empty" : "the image is too large");
+        return 0;
+    }
+    map = gif->Image.ColorMap != NULL ? gif->Image.ColorMap : gif->SColorMap;
+    indices = (GifPixelType*)malloc(width * height);
+    out->pixels = (unsigned char*)malloc(width * height * 4);
+    if (indices == NULL || out->pixels == NULL)
+    {
+        free(indices);
+        SetMessage(out, "out of memory", NULL);
+        return 0;
+    }
+    /* An interlaced image comes in four passes over the rows. */
+    for (pass = gif->Image.Interlace ? 0 : 3; pass < 4; ++pass)
+        for (row = gif->Image.Interlace ? passStart[pass] : 0; row < (int)height;
+             row += gif->Image.Interlace ? passStep[pass] : 1)
+            if (DGifGetLine(gif, indices + (size_t)row * width, (int)width) == GIF_ERROR)
+            {
+                free(indices);
+                SetMessage(out, "damaged GIF: ", GifError(gif));
+                return 0;
+            }
+    for (i = 0; i < width * height; ++i)
+    {
+        unsigned char* pixel = out->pixels + i * 4;
+        const int index = indices[i];
+        if (map != NULL && index < map->ColorCount)
+        {
+            pixel[0] = map->Colors[index].Red;
+            pixel[1] = map->Colors[index].Green;
+            pixel[2] = map->Colors[index].Blue;
+        }
+        else
+            pixel[0] = pixel[1] = pixel[2] = 0;
+        pixel[3] = index == transparent ? 0 : 0xFF;
+    }
+    free(indices);
+    out->width = (int)width;
+    out->height = (int)height;
+    out->hasAlpha = transparent >= 0;
+    return 1;
+}
+
+int QnxDecodeGif(const unsigned char* data, size_t size, QnxDecodedImage* out)
+{
+    GifSource source;
+    GifFileType* gif = NULL;
+    int error = 0;
+    int transparent = -1;
+    int decoded = 0;
+    memset(out, 0, sizeof(*out));
+    source.data = data;
+    source.size = data != NULL ? size : 0;
+    source.offset = 0;
+    gif = DGifOpen(&source, GifRead, &error);
+    if (gif == NULL)
+    {
+        const char* text = GifErrorString(error);
+        SetMessage(out, "damaged GIF: ", text != NULL ? text : "unknown error");
+        return 0;
+    }
+    for (;;)
+    {
+        GifRecordType record = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif, &record) == GIF_ERROR)
+        {
+            SetMessage(out, "damaged GIF: ", GifError(gif));
+            break;
+        }
+        if (record == IMAGE_DESC_RECORD_TYPE)
+        {
+            decoded = ReadGifImage(gif, transparent, out);
+            break;
+        }
+        if (record == EXTENSION_RECORD_TYPE)
+        {
+            int code = 0;
+            GifByteType* block = NULL;
+            int failed = DGifGetExtension(gif, &code, &block) == GIF_ERROR;
+            /* A graphic control block: its length (4), flags, delay (2 bytes), transparent index. */
+            if (!failed && code == GRAPHICS_EXT_FUNC_CODE && block != NULL && block[0] >= 4)
+                transparent = (block[1] & 1) != 0 ? block[4] : -1;
+            while (!failed && block != NULL)
+                failed = DGifGetExtensionNext(gif, &block) == GIF_ERROR;
+            if (failed)
+            {
+                SetMessage(out, "damaged GIF: ", GifError(gif));
+                break;
+            }
+            continue;
+        }
+        SetMessage(out, "damaged GIF: ", "the file holds no image");
+        break;
+    }
+    DGifCloseFile(gif, &error);
+    if (decoded)
+    {
+        out->message[0] = '\0';
+        return 1;
+    }
+    free(out->pixels);
+    out->pixels = NULL;
+    out->width = out->height = out->hasAlpha = 0;
     return 0;
 }

@@ -1,9 +1,9 @@
 #ifndef QNX_IMAGE_DECODING_H
 #define QNX_IMAGE_DECODING_H
-/* PNG and JPEG decoding that survives damaged files: libpng and libjpeg driven with their own
- * error protocols (an error handler that jumps back out of the library, never one that returns
- * into it), for images that do not come with the bundle. C, so that nothing between the jump and
- * its target has a destructor to skip. */
+/* PNG, JPEG and GIF decoding that survives damaged files: libpng and libjpeg driven with their
+ * own error protocols (an error handler that jumps back out of the library, never one that returns
+ * into it), giflib with its checked decoder, for images that do not come with the bundle. C, so
+ * that nothing between the jump and its target has a destructor to skip. */
 
 #include <stddef.h>
 
@@ -45,6 +45,8 @@ enum QnxImageKind QnxImageKindOf(const unsigned char* data, size_t size);
  * memory). Thread-safe; never ends the process, never leaves by a jump. */
 int QnxDecodePng(const unsigned char* data, size_t size, QnxDecodedImage* out);
 int QnxDecodeJpeg(const unsigned char* data, size_t size, QnxDecodedImage* out);
+/** The first image of a GIF file. */
+int QnxDecodeGif(const unsigned char* data, size_t size, QnxDecodedImage* out);
 
 void QnxFreeDecodedImage(QnxDecodedImage* image);
 

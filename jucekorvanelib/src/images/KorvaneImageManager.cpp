@@ -4,6 +4,7 @@
 #include "images/ImageStripFile.h"
 #include "FileContents.h"
 #include "images/SafeImageLoader.h"
+#include "images/SvgDrawingCheck.h"
 #include "PathFunctions.h"
 #include "Resources.h"
 #include "StringFunctions.h"
@@ -352,7 +353,8 @@ juce::Drawable* KorvaneImageManager::GetDrawable(const std::string& name)
             return nullptr;
         std::unique_ptr<juce::Drawable> drawable;
         // The SVG is read through the checked reader (valid UTF-8, bounded nesting and size),
-        // then handed to the toolkit as elements.
+        // then handed to the toolkit as elements once the drawing is checked too (references,
+        // numbers, dashes: what the toolkit's SVG reader does not bound).
         FileContents contents = ReadFileContents(path, kMaxOutsideXmlBytes);
         if (!contents.Ok())
             throw std::runtime_error(contents.error);
@@ -362,6 +364,9 @@ juce::Drawable* KorvaneImageManager::GetDrawable(const std::string& name)
         {
             const std::unique_ptr<juce::XmlElement> xml = ToJuceElement(*root);
             RemoveUndecodableSvgImages(*xml, path);
+            const std::string hazard = FindSvgDrawingHazard(*xml);
+            if (!hazard.empty())
+                throw std::runtime_error("the drawing is refused: " + hazard);
             drawable = juce::Drawable::createFromSVG(*xml);
         }
         juce::Drawable* result = drawable.get();

@@ -57,13 +57,8 @@ juce::Image DecodeOrCheck(const void* data, std::size_t size, std::string& error
         decoded = QnxDecodeJpeg(bytes, size, &holder.image);
         break;
     case kQnxImageGif:
-    {
-        juce::MemoryInputStream stream(data, size, false);
-        juce::Image image = juce::GIFImageFormat().decodeImage(stream);
-        if (!image.isValid())
-            error = "damaged GIF";
-        return image;
-    }
+        decoded = QnxDecodeGif(bytes, size, &holder.image);
+        break;
     case kQnxImageUnknown:
         error = "not a PNG, JPEG or GIF image";
         return {};

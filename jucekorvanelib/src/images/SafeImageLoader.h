@@ -1,8 +1,9 @@
 #pragma once
-// Images read from files: the toolkit's own PNG and JPEG readers (built on the system libraries)
-// cannot survive a damaged file, so every image file the GUI reads is decoded here instead, with
-// the libraries' own error protocols (ImageDecoding.c); only GIF goes to the toolkit's reader, which
-// is its own code. A damaged file is refused with a reason, never decoded half-way.
+// Images read from files: the toolkit's own PNG, JPEG and GIF readers cannot survive a damaged
+// file (its GIF reader takes the LZW code size from the file unbounded and writes past its table),
+// so every image file the GUI reads is decoded here instead, by the system libraries with their
+// own error protocols and checks (ImageDecoding.c). A damaged file is refused with a reason, never
+// decoded half-way.
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -89,8 +89,12 @@ int ReadCsvFirstColumn(std::vector<std::string>& values, const std::string& path
     if (std::getline(in, line))
     {
         const std::size_t columns = SplitCsvText(line).size();
+        // A header without a column (a value still open at its end is dropped) names nothing to
+        // read: its lines, as empty as it, hold no first value either.
+        if (columns == 0)
+            KLOG("internal", kLogError, "The CSV file ", path, " has no header. Nothing is read.");
         // Reads while a line comes: a read error ends the loop as the end of the file does.
-        while (std::getline(in, line))
+        while (columns > 0 && std::getline(in, line))
         {
             std::vector<std::string> cells = SplitCsvText(line);
             if (cells.size() == columns)

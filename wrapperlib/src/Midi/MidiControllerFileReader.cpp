@@ -8,9 +8,15 @@
 #include <math/ArithmeticExpression.h>
 #include <xml_tools.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <map>
+#include <optional>
 
 namespace Korvane::WrapperLib
 {
@@ -43,13 +49,25 @@ bool ReadBool(const Node* element, const char* name, bool defaultValue)
     return XmlTools::ParseBool(Value(attribute), ElementName(element), name);
 }
 
-/// The standard integer conversion: decimal, "0x" hexadecimal, leading-0 octal.
-int32_t ReadInteger(const Node* element, const char* name, int32_t defaultValue)
+/// The integer that the whole text writes in `base` (0: decimal, "0x" hexadecimal, leading-0 octal;
+/// blanks around it allowed), when it lies in [min, max].
+std::optional<long long> ParseInteger(const std::string& text, int base, long long min, long long max)
 {
-    const Attribute* attribute = Attr(element, name);
-    if (attribute == nullptr)
-        return defaultValue;
-    return std::stoi(Value(attribute), nullptr, 0);
+    const char* first = text.c_str();
+    while (std::isspace(static_cast<unsigned char>(*first)))
+        ++first;
+    if (*first == '\0')
+        return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(first, &end, base);
+    if (errno == ERANGE || end == first)
+        return std::nullopt;
+    while (std::isspace(static_cast<unsigned char>(*end)))
+        ++end;
+    if (*end != '\0' || value < min || value > max)
+        return std::nullopt;
+    return value;
 }
 
 bool IsTextKind(uint64_t kind)
@@ -65,10 +83,49 @@ void ForEachChild(const Node* element, const char* name, Function function)
 }
 } // namespace
 
-MidiControllerFileReader::MidiControllerFileReader(std::string path, ParamNameResolver resolver,
-                                                   IOutputMidiOwner* owner)
-    : mPath(std::move(path)), mResolver(std::move(resolver)), mOwner(owner)
+MidiControllerFileReader::MidiControllerFileReader(std::string path, std::string_view text,
+                                                   ParamNameResolver resolver, IOutputMidiOwner* owner)
+    : mPath(std::move(path)), mText(text), mResolver(std::move(resolver)), mOwner(owner)
 {
+}
+
+std::string MidiControllerFileReader::Where(const Attribute* attribute) const
+{
+    const std::less<const char*> before;
+    const char* position = attribute->value();
+    const char* begin = mText.data();
+    const char* end = begin + mText.size();
+    if (begin == nullptr || before(position, begin) || before(end, position))
+        return mPath + ": ";
+    return mPath + ":" + std::to_string(1 + std::count(begin, position, '\n')) + ": ";
+}
+
+long long MidiControllerFileReader::ReadInteger(const Attribute* attribute, int base, long long min, long long max,
+                                                const std::string& refusal) const
+{
+    const std::optional<long long> value = ParseInteger(Value(attribute), base, min, max);
+    if (!value)
+        Fail(Where(attribute) + refusal);
+    return *value;
+}
+
+int32_t MidiControllerFileReader::ReadInteger(const Node* element, const char* name, int32_t defaultValue) const
+{
+    const Attribute* attribute = Attr(element, name);
+    if (attribute == nullptr)
+        return defaultValue;
+    return static_cast<int32_t>(ReadInteger(attribute, 0, std::numeric_limits<int32_t>::min(),
+                                            std::numeric_limits<int32_t>::max(),
+                                            ElementName(element) + ": " + name + ": expected an integer, got '" +
+                                                Value(attribute) + "'"));
+}
+
+uint8_t MidiControllerFileReader::ReadIndex(const Attribute* attribute, const std::string& controllerName) const
+{
+    // The low byte of any unsigned 32-bit value, as the definitions have always been read.
+    return static_cast<uint8_t>(ReadInteger(attribute, 10, 0, std::numeric_limits<uint32_t>::max(),
+                                            controllerName + ": Bad index: '" + Value(attribute) + "'") &
+                                0xFF);
 }
 
 void MidiControllerFileReader::Fail(const std::string& message) const
@@ -174,19 +231,15 @@ void MidiControllerFileReader::ReadActionType(const Node* element, const SMidiCo
         action.mProtocolVersion = 1;
         return;
     }
-    RequireAttribute(Attr(element, X::kVersion), KORVANE_FILE, __LINE__, X::kVersion, controller.mName);
-    const std::string versionText = Value(Attr(element, X::kVersion));
-    unsigned long version = 0;
-    try
-    {
-        version = std::stoul(versionText, nullptr, 10);
-    }
-    catch (const std::exception&)
-    {
-        Fail(controller.mName + ": Bad version for action node: '" + versionText + "'");
-    }
+    const Attribute* versionAttribute = Attr(element, X::kVersion);
+    RequireAttribute(versionAttribute, KORVANE_FILE, __LINE__, X::kVersion, controller.mName);
+    const std::string versionText = Value(versionAttribute);
+    const auto version = static_cast<unsigned long>(
+        ReadInteger(versionAttribute, 10, 0, std::numeric_limits<uint32_t>::max(),
+                    controller.mName + ": Bad version for action node: '" + versionText + "'"));
     if (version < 1 || version > 3)
-        Fail(controller.mName + ": Bad version for action node: '" + versionText + "'. Max version is 3");
+        Fail(Where(versionAttribute) + controller.mName + ": Bad version for action node: '" + versionText +
+             "'. Max version is 3");
     action.mProtocolVersion = version;
     if (GetMidiActionHandler(action.mKind, version) == nullptr)
         Fail(controller.mName + ": Action '" + typeName + "' not supported by protocol version " +
@@ -248,7 +301,7 @@ void MidiControllerFileReader::ReadActionGroup(const Node* element, SMidiControl
              "you mean \"action\" instead of \"actions\" ?\n");
     uint8_t groupIndex = 255;
     if (const Attribute* index = Attr(element, X::kIndex))
-        groupIndex = static_cast<uint8_t>(std::stoul(Value(index), nullptr, 10) & 0xFF);
+        groupIndex = ReadIndex(index, controller.mName);
 
     ForEachChild(element, X::kParam, [&](const Node* child) {
         RequireAttribute(Attr(child, X::kParam), KORVANE_FILE, __LINE__, X::kParam, controller.mName);
@@ -303,16 +356,11 @@ void MidiControllerFileReader::ReadActionAttributes(const Node* element, const S
     {
         if (IsTextKind(action.mKind))
             Fail(name + ": " + type + ": can't have 'onvalue' attribute.");
-        try
-        {
-            action.mOnValue = std::stoi(Value(onValue), nullptr, 0);
-        }
-        catch (const std::exception&)
-        {
-            Fail(name + ": Bad onvalue: " + Value(onValue));
-        }
+        action.mOnValue = static_cast<int32_t>(ReadInteger(onValue, 0, std::numeric_limits<int32_t>::min(),
+                                                           std::numeric_limits<int32_t>::max(),
+                                                           name + ": Bad onvalue: " + Value(onValue)));
         if (action.mOnValue < 0 || action.mOnValue > 127)
-            Fail(name + ": onvalue must be between 0 and 127.");
+            Fail(Where(onValue) + name + ": onvalue must be between 0 and 127.");
     }
     if (ReadBool(element, X::kSendDiscreteVal, false))
     {
@@ -333,19 +381,13 @@ void MidiControllerFileReader::ReadActionAttributes(const Node* element, const S
         Fail(name + ": can't have both transmitfromcc and onlyfromcc.");
     action.mCcMode = transmit ? kCcModeTransmitFromCc : (only ? kCcModeOnlyFromCc : kCcModeNormal);
 
-    auto readItemId = [&](const std::string& text) {
-        try
-        {
-            return std::stoi(text, nullptr, 10);
-        }
-        catch (const std::exception&)
-        {
-            Fail(name + ": Bad itemid: " + text);
-        }
+    auto readItemId = [&](const Attribute* id) {
+        return static_cast<int32_t>(ReadInteger(id, 10, std::numeric_limits<int32_t>::min(),
+                                                std::numeric_limits<int32_t>::max(), name + ": Bad itemid: " + Value(id)));
     };
     const Attribute* itemId = Attr(element, X::kItemId);
     if (itemId != nullptr)
-        action.mItemId = static_cast<uint32_t>(readItemId(Value(itemId)));
+        action.mItemId = static_cast<uint32_t>(readItemId(itemId));
     auto readItems = [&](const char* childName) {
         ForEachChild(element, childName, [&](const Node* item) {
             const Attribute* id = Attr(item, X::kItemId);
@@ -359,7 +401,7 @@ void MidiControllerFileReader::ReadActionAttributes(const Node* element, const S
                 action.mItemIds.push_back(0);
                 return;
             }
-            const int32_t value = readItemId(Value(id));
+            const int32_t value = readItemId(id);
             if (value == 0)
                 Fail(name + ": cannot have itemid=0. You must use all_items_off='1' (all others items are off)");
             action.mItemIds.push_back(value);
@@ -397,7 +439,7 @@ void MidiControllerFileReader::ReadActionAttributes(const Node* element, const S
     {
         if (action.mKind != kMidiActionSetProperty)
             Fail(name + ": action " + type + " does not support 'index' attribute");
-        action.mIndex = static_cast<uint8_t>(std::stoul(Value(index), nullptr, 10) & 0xFF);
+        action.mIndex = ReadIndex(index, name);
     }
 
     if (element->first_node(X::kValue) != nullptr)

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Korvane::WrapperLib
@@ -20,8 +21,10 @@ public:
     using Node = rapidxml::xml_node<char>;
     using ParamNameResolver = std::function<int32_t(const std::string&)>;
 
-    /// `owner` (may be null) answers descriptors for discrete-value checks.
-    MidiControllerFileReader(std::string path, ParamNameResolver resolver, IOutputMidiOwner* owner);
+    /// `text` is the file's text that the elements were parsed from in place (the line numbers
+    /// of errors; may be empty); `owner` (may be null) answers descriptors for discrete-value checks.
+    MidiControllerFileReader(std::string path, std::string_view text, ParamNameResolver resolver,
+                             IOutputMidiOwner* owner);
 
     /// Appends one definition for a "controller" element and reads its actions and flags.
     void ReadController(const Node* element, std::vector<SMidiController>& controllers) const;
@@ -50,8 +53,20 @@ private:
                               const ActionContext& context) const;
     int32_t ResolveParam(const SMidiController& controller, const std::string& name) const;
     [[noreturn]] void Fail(const std::string& message) const;
+    /// "<path>:<line>: " of the attribute's value ("<path>: " when it is not in the text).
+    std::string Where(const rapidxml::xml_attribute<char>* attribute) const;
+    /// The integer the whole value writes in `base`, within [min, max]; otherwise fails with
+    /// Where and `refusal`.
+    long long ReadInteger(const rapidxml::xml_attribute<char>* attribute, int base, long long min, long long max,
+                          const std::string& refusal) const;
+    /// The attribute's 32-bit integer (decimal, "0x" hexadecimal, leading-0 octal), or the default
+    /// when the element has no such attribute.
+    int32_t ReadInteger(const Node* element, const char* name, int32_t defaultValue) const;
+    /// An "index" attribute: the low byte of its unsigned decimal value.
+    uint8_t ReadIndex(const rapidxml::xml_attribute<char>* attribute, const std::string& controllerName) const;
 
     std::string mPath;
+    std::string_view mText;
     ParamNameResolver mResolver;
     IOutputMidiOwner* mOwner = nullptr;
 };

@@ -651,6 +651,10 @@ bool OutputMidiManager::LoadControllersFile(const std::string& path, const Param
     try
     {
         const Node* root = XmlTools::LoadRootNode(path, document, buffer, false);
+        // The text is forgotten however the reading ends: it dies with this call.
+        const std::unique_ptr<std::string_view, void (*)(std::string_view*)> forget(
+            &mLoadingText, [](std::string_view* text) { *text = {}; });
+        mLoadingText = buffer;
         return LoadMIDIControllers(root, path, resolver);
     }
     catch (const CException& e)
@@ -700,7 +704,7 @@ bool OutputMidiManager::LoadMIDIControllers(const Node* root, const std::string&
         mExcludedMidiInputs = SplitNames(AttributeText(standalone, X::kExcludedMidiInputs));
     }
 
-    const MidiControllerFileReader reader(path, resolver, mOwner);
+    const MidiControllerFileReader reader(path, mLoadingText, resolver, mOwner);
     for (const Node* element = root->first_node(X::kController); element != nullptr;
          element = element->next_sibling(X::kController))
         reader.ReadController(element, mControllers);
@@ -719,7 +723,7 @@ bool OutputMidiManager::LoadMIDIControllers(const Node* root, const std::string&
             KLOG("midi", kLogError, " Error on opening XML file : ", includedPath);
             continue;
         }
-        const MidiControllerFileReader includedReader(includedPath, resolver, mOwner);
+        const MidiControllerFileReader includedReader(includedPath, includedBuffer, resolver, mOwner);
         for (const Node* element = includedRoot->first_node(X::kController); element != nullptr;
              element = element->next_sibling(X::kController))
             includedReader.ReadController(element, mControllers);

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -250,6 +251,10 @@ private:
                         const ParamNameResolver& resolver);
     void LockPort();
     void UnlockPort();
+
+    /// The text of the file LoadControllersFile is reading (the line numbers of its errors);
+    /// empty outside that call. Message thread.
+    std::string_view mLoadingText;
 
     boost::lockfree::spsc_queue<OutputParameterEntry, boost::lockfree::capacity<kQueueCapacity>> mAudioQueue;
     boost::lockfree::spsc_queue<GuiParameterPacket, boost::lockfree::capacity<kQueueCapacity>> mGuiQueue;

@@ -61,7 +61,16 @@ void BaseController::SetUpMidiControllers()
     OutputMidiManager* output = GetOutputMidiManagerForProcessing();
     if (output != nullptr)
     {
-        output->LoadControllersFile(mControllersXML, resolver);
+        // A definitions file that does not read leaves the manager without definitions (the
+        // loader logged why): the plug-in opens without them.
+        try
+        {
+            output->LoadControllersFile(mControllersXML, resolver);
+        }
+        catch (const std::exception& e)
+        {
+            KLOG("controllers", kLogError, "The MIDI controller definitions cannot be read: ", e.what());
+        }
         output->MatchAssignmentConfig(*this);
         output->RebuildParamLookup();
     }
