@@ -412,6 +412,16 @@ void CLog::ParseConfFile(const std::string& path, const std::string& overrideOut
 {
     bool readFile = false;
     Configuration fresh;
+    // The settings read are echoed at once in verbose mode; otherwise they go into the log file
+    // after its first line, and to the standard error only when no log file opens. A host's
+    // streams are its own (a plug-in scanner's standard error reaches the host's output).
+    std::vector<std::string> settings;
+    const auto echoSetting = [&](const std::string& text) {
+        if (verbose)
+            Print(text);
+        else
+            settings.push_back(text);
+    };
     if (path.empty())
     {
         Print("#### Log conf file empty.");
@@ -474,35 +484,35 @@ void CLog::ParseConfFile(const std::string& path, const std::string& overrideOut
                 const std::string& value = tokens[1];
                 if (key == "LogRotate")
                 {
-                    Print("## LogRotate : " + value);
+                    echoSetting("## LogRotate : " + value);
                     fresh.logRotate = DecimalPrefix(value);
                     if (fresh.logRotate > 0)
                         fresh.extendedFileName = false;
                 }
                 else if (key == "OutputFile")
                 {
-                    Print("## OutputFile : " + value);
+                    echoSetting("## OutputFile : " + value);
                     fresh.outputFile = value;
                 }
                 else if (key == "LogInRelease")
                 {
-                    Print("## LogInRelease : " + value);
+                    echoSetting("## LogInRelease : " + value);
                     fresh.logInRelease = DecimalPrefix(value) > 0;
                 }
                 else if (key == "ExtendedFilename")
                 {
-                    Print("## ExtendedFilename : " + value);
+                    echoSetting("## ExtendedFilename : " + value);
                     if (fresh.logRotate == 0)
                         fresh.extendedFileName = DecimalPrefix(value) > 0;
                 }
                 else if (key == "LogOutputColors")
                 {
-                    Print("## LogOutputColors : " + value);
+                    echoSetting("## LogOutputColors : " + value);
                     fresh.outputColours = DecimalPrefix(value) > 0;
                 }
                 else if (key == "DebugAllFlag")
                 {
-                    Print("## DebugAllFlag : " + value);
+                    echoSetting("## DebugAllFlag : " + value);
                     debugAll = StrictDecimal(value);
                 }
                 else
@@ -594,8 +604,15 @@ void CLog::ParseConfFile(const std::string& path, const std::string& overrideOut
         std::lock_guard<std::mutex> lock(mImpl->stateMutex);
         mImpl->conf.outputFile = name;
     }
+    const auto printSettings = [&settings] {
+        for (const std::string& line : settings)
+            Print(line);
+    };
     if (name.empty())
+    {
+        printSettings();
         return;
+    }
 
     if (verbose)
         Print("## Final Output File : " + name);
@@ -606,13 +623,18 @@ void CLog::ParseConfFile(const std::string& path, const std::string& overrideOut
         {
             // A log file that cannot be made is always reported, not only in verbose mode.
             Print("#### Output file not open (" + name + ")");
+            printSettings();
             return;
         }
         if (mImpl->redirectStdout.load())
             RedirectStdoutLocked(name);
         else
             mImpl->WriteToFile("#### Log file " + name + '\n');
+        for (const std::string& line : settings)
+            mImpl->WriteToFile(line + '\n');
     }
+    else
+        printSettings();
 }
 
 void CLog::RedirectStdoutLocked(const std::string& name)

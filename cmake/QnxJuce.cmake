@@ -32,10 +32,17 @@ target_include_directories(qnx_juce SYSTEM PUBLIC
   $<TARGET_PROPERTY:juce::juce_core,INTERFACE_INCLUDE_DIRECTORIES>)
 set_target_properties(qnx_juce PROPERTIES POSITION_INDEPENDENT_CODE ON UNITY_BUILD OFF)
 # JUCE's ChildProcess closes the descriptor of its output stream twice (fclose, then close), which
-# closes whatever another thread opened in between: its fdopen goes through a wrapper that gives
-# the stream a duplicate (juce/ChildProcessStream.cpp). The option reaches every link of JUCE.
+# closes whatever another thread opened in between: its fdopen goes through a function that gives
+# the stream a duplicate (juce/ChildProcessStream.cpp). Only JUCE's core object is renamed to call
+# it, in the archive: every other caller of fdopen in a link of JUCE (GoogleTest, libcurl, our own
+# code) keeps the C library's, whose stream owns the descriptor it is given.
 target_sources(qnx_juce PRIVATE ${CMAKE_CURRENT_LIST_DIR}/juce/ChildProcessStream.cpp)
-target_link_options(qnx_juce INTERFACE LINKER:--wrap=fdopen)
+add_custom_command(TARGET qnx_juce POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DAR=${CMAKE_AR} -DOBJCOPY=${CMAKE_OBJCOPY} -DNM=${CMAKE_NM}
+    -DARCHIVE=$<TARGET_FILE:qnx_juce> -DWORK=${CMAKE_CURRENT_BINARY_DIR}/qnx_juce_fdopen
+    -P ${CMAKE_CURRENT_LIST_DIR}/juce/RedirectFdopen.cmake
+  COMMENT "JUCE's core calls the child process stream's fdopen"
+  VERBATIM)
 
 # The hosting modules' own sources, without the module targets' dependencies (which would compile
 # every shared module a second time).

@@ -370,6 +370,24 @@ TEST_F(LogConfFixture, LogFileLeavesTheHostsStandardOutputAlone)
     EXPECT_EQ(content.find('\x1b'), std::string::npos);
 }
 
+TEST_F(LogConfFixture, WithALogFileTheSettingsReadGoIntoItAndNothingToTheHostsStreams)
+{
+    const std::string file = temp / "settings.log";
+    const std::string printed = Load("OutputFile " + file + "\nExtendedFilename 0\nLogRotate 0\nnet debug\n");
+    EXPECT_EQ(printed, "") << "a plug-in scanner's standard error reaches the host's output";
+    ASSERT_TRUE(log->IsFileOpen());
+    CLog::DestroyInstance();
+    const std::string content = CoreTest::ReadFile(file);
+    EXPECT_EQ(content.find("#### Log file " + file + "\n## OutputFile : " + file
+                           + "\n## ExtendedFilename : 0\n## LogRotate : 0\n"),
+              0u)
+        << content;
+    // Without a log file they stay where the user sees them, as a problem of the file does.
+    const std::string unopened = Load("OutputFile " + (temp / "no/such/folder/x.log") + "\nExtendedFilename 0\n");
+    EXPECT_NE(unopened.find("## ExtendedFilename : 0\n"), std::string::npos) << unopened;
+    EXPECT_NE(unopened.find("#### Output file not open"), std::string::npos) << unopened;
+}
+
 TEST_F(LogConfFixture, StandaloneHostsStandardOutputGoesToTheLogFileUntilTheLoggerGoes)
 {
     // Asked for before the file opens, or while it is open.

@@ -277,8 +277,7 @@ void BM_EditorOpenCloseMemory(benchmark::State& state)
                 return;
             }
             const bool attached = editor.Attach(session);
-            // The first frames, then an idle editor (5 s after opening the memory its first
-            // frames freed goes back).
+            // The first frames, then an idle editor.
             std::this_thread::sleep_for(std::chrono::milliseconds(6000));
             ReadProcess(resident, threads);
             open = std::max(open, resident);

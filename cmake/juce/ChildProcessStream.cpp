@@ -9,10 +9,10 @@
 // manager. The plug-in and the host beside it do that in their first half second, while the
 // plug-in's threads open files and sockets.
 //
-// Every program and library that links JUCE here calls fdopen through this function (the
-// linker's --wrap=fdopen, set on qnx_juce): the stream gets a duplicate of the descriptor, so the
-// stream's fclose and the owner's close each end their own. JUCE is the only caller of fdopen in
-// the code linked this way.
+// JUCE's core object calls this function where its source calls fdopen (its undefined symbol is
+// renamed in the qnx_juce archive, RedirectFdopen.cmake): the stream gets a duplicate of the
+// descriptor, so the stream's fclose and the owner's close each end their own. Nothing else is
+// renamed: any other caller of fdopen gets the C library's, whose stream owns its descriptor.
 
 #include <cerrno>
 #include <cstdio>
@@ -20,14 +20,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-extern "C" std::FILE* __real_fdopen(int fd, const char* mode);
-
-extern "C" std::FILE* __wrap_fdopen(int fd, const char* mode)
+extern "C" std::FILE* qnx_juce_fdopen(int fd, const char* mode)
 {
     const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (own < 0)
         return nullptr;
-    std::FILE* stream = __real_fdopen(own, mode);
+    std::FILE* stream = ::fdopen(own, mode);
     if (stream == nullptr)
     {
         const int error = errno;

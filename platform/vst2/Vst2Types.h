@@ -207,6 +207,7 @@ enum ParameterFlags : int32_t
 {
     kParameterIsSwitch = 1 << 0,
     kParameterUsesIntegerMinMax = 1 << 1,
+    kParameterUsesFloatStep = 1 << 2,
     kParameterUsesIntStep = 1 << 3,
 };
 

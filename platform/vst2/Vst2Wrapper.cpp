@@ -8,6 +8,7 @@
 #include "public.sdk/source/common/memorystream.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <set>
 
@@ -64,6 +65,17 @@ public:
     uint32 PLUGIN_API addRef() SMTG_OVERRIDE { return 1; }
     uint32 PLUGIN_API release() SMTG_OVERRIDE { return 1; }
 };
+
+/// The normalised width of one step of a parameter of `stepCount` steps (2 or more), rounded so
+/// that a host counting the steps as 1 / width finds `stepCount`, not one more.
+float StepWidth(int32 stepCount)
+{
+    const auto count = static_cast<float>(stepCount);
+    float width = 1.0f / count;
+    if (1.0f / width > count)
+        width = std::nextafter(width, 1.0f);
+    return width;
+}
 
 HostContext& SharedHostContext()
 {
@@ -215,6 +227,9 @@ bool Vst2Wrapper::init()
                 continue;
             parameterIds.push_back(info.id);
             parameterInfoIndices.push_back(i);
+            parameterInputs.push_back((info.flags & ParameterInfo::kIsReadOnly) == 0);
+            parameterAutomatable.push_back((info.flags & ParameterInfo::kCanAutomate) != 0
+                                           && (info.flags & ParameterInfo::kIsReadOnly) == 0);
         }
         // Programs: the controller's first program list, selected through its program-change parameter.
         if (FUnknownPtr<IUnitInfo> units(controller); units && units->getProgramListCount() > 0)
@@ -364,12 +379,16 @@ void Vst2Wrapper::setActive(bool on)
 
 void Vst2Wrapper::setParameter(int32 index, float value)
 {
-    if (!controller || index < 0 || index >= static_cast<int32>(parameterIds.size()))
+    // A VST2 value is normalised: the controller and the processor take the same value, within
+    // 0..1; NaN and writes to read-only parameters change nothing.
+    if (!controller || index < 0 || index >= static_cast<int32>(parameterIds.size()) || std::isnan(value)
+        || !parameterInputs[static_cast<std::size_t>(index)])
         return;
+    const ParamValue normalised = std::clamp(static_cast<ParamValue>(value), 0.0, 1.0);
     const ParamID id = parameterId(index);
-    controller->setParamNormalized(id, value);
+    controller->setParamNormalized(id, normalised);
     std::lock_guard<std::mutex> lock(pendingMutex);
-    pendingChanges.Add(id, 0, value);
+    pendingChanges.Add(id, 0, normalised);
 }
 
 float Vst2Wrapper::getParameter(int32 index)
@@ -514,14 +533,17 @@ intptr_t Vst2Wrapper::dispatch(int32 opcode, int32 index, intptr_t value, void* 
         ToAscii(info.title, properties->label, kMaxParamLabelLength);
         ToAscii(info.shortTitle[0] != 0 ? info.shortTitle : info.title, properties->shortLabel,
                 kMaxParamShortLabelLength);
+        // The value stays normalised: the steps are given as fractions of 0..1. Hosts read the
+        // integer minimum and maximum as the control's range (and hand its values to
+        // setParameter as they are) and an integer step as a step of the value itself.
         if (info.stepCount == 1)
             properties->flags |= kParameterIsSwitch;
         else if (info.stepCount > 1)
         {
-            properties->flags |= kParameterUsesIntegerMinMax | kParameterUsesIntStep;
-            properties->maxInteger = info.stepCount;
-            properties->stepInteger = 1;
-            properties->largeStepInteger = 1;
+            properties->flags |= kParameterUsesFloatStep;
+            properties->stepFloat = StepWidth(info.stepCount);
+            properties->smallStepFloat = properties->stepFloat;
+            properties->largeStepFloat = properties->stepFloat;
         }
         return 1;
     }
@@ -592,7 +614,7 @@ intptr_t Vst2Wrapper::dispatch(int32 opcode, int32 index, intptr_t value, void* 
         return 1;
     }
     case effCanBeAutomated:
-        return index >= 0 && index < effect.numParams ? 1 : 0;
+        return index >= 0 && index < effect.numParams && parameterAutomatable[static_cast<std::size_t>(index)] ? 1 : 0;
     case effGetPlugCategory:
         return (effect.flags & kFlagIsSynth) != 0 ? kCategorySynth : kCategoryEffect;
     case effGetEffectName:

@@ -88,6 +88,8 @@ private:
     int32 blockSize = 1024;
     std::vector<ParamID> parameterIds;      ///< by VST2 index: the parameters a VST3 host shows
     std::vector<int32> parameterInfoIndices; ///< by VST2 index: the controller's own index
+    std::vector<bool> parameterInputs;       ///< by VST2 index: the host may write it (not read-only)
+    std::vector<bool> parameterAutomatable;  ///< by VST2 index: an input that the host may automate
     int32 programListId = -1;           // the first program list of the controller, -1 none
     int32 programCount = 0;
     ParamID programParameterId = kNoParamId;

@@ -102,22 +102,22 @@ PresetsResultList::~PresetsResultList() = default;
 void PresetsResultList::SetColumns(ColumnsToDisplay columns)
 {
     mColumnsToDisplay = columns;
-    struct Spec
+    struct ColumnLayout
     {
         float width, margin;
         int justification;
     };
-    static constexpr Spec kAll[] = {{0.36f, 0.07f, 33}, {0.30f, 0.02f, 33}, {0.30f, 0.02f, 33}};
-    static constexpr Spec kTwo[] = {{0.64f, 0.11f, 33}, {0.50f, 0.04f, 33}};
-    static constexpr Spec kName[] = {{1.0f, 0.0f, 36}};
-    const auto fill = [this](const auto& specs) {
+    static constexpr ColumnLayout kAll[] = {{0.36f, 0.07f, 33}, {0.30f, 0.02f, 33}, {0.30f, 0.02f, 33}};
+    static constexpr ColumnLayout kTwo[] = {{0.64f, 0.11f, 33}, {0.50f, 0.04f, 33}};
+    static constexpr ColumnLayout kName[] = {{1.0f, 0.0f, 36}};
+    const auto fill = [this](const auto& layouts) {
         mColumns.clear();
-        for (const Spec& spec : specs)
+        for (const ColumnLayout& layout : layouts)
         {
             SResultListColumn column;
-            column.widthFraction = spec.width;
-            column.textInsetFraction = spec.margin;
-            column.justification = spec.justification;
+            column.widthFraction = layout.width;
+            column.textInsetFraction = layout.margin;
+            column.justification = layout.justification;
             mColumns.push_back(column);
         }
     };

@@ -19,27 +19,27 @@ PresetsResultListHeader::PresetsResultListHeader(const std::string& name, const 
     RegisterSignal("NumSelectedText", e_void_string, &mNumSelectedText);
     RegisterSignal("NumSelectedShowResultsText", e_void_string, &mNumSelectedShowResultsText);
     mDisplayTitle = false;
-    struct Spec
+    struct ColumnLayout
     {
         std::vector<std::string> titles;
         float width, margin;
         int justification;
     };
-    const std::vector<Spec> specs =
-        twoColumns ? std::vector<Spec> {{{"NAME"}, 0.61f, 0.07f, 33}, {{"TYPE"}, 0.42f, 0.08f, 34}}
-                   : std::vector<Spec> {{{"NAME"}, 0.36f, 0.067f, 33},
-                                        {{"TYPE"}, 0.30f, 0.021f, 33},
-                                        {{"DESIGNER", "BANK"}, 0.30f, 0.046f, 33}};
+    const std::vector<ColumnLayout> layouts =
+        twoColumns ? std::vector<ColumnLayout> {{{"NAME"}, 0.61f, 0.07f, 33}, {{"TYPE"}, 0.42f, 0.08f, 34}}
+                   : std::vector<ColumnLayout> {{{"NAME"}, 0.36f, 0.067f, 33},
+                                                {{"TYPE"}, 0.30f, 0.021f, 33},
+                                                {{"DESIGNER", "BANK"}, 0.30f, 0.046f, 33}};
     auto& columns = GetColumns();
     columns.clear();
-    for (const Spec& spec : specs)
+    for (const ColumnLayout& layout : layouts)
     {
         SResultListColumn column;
-        column.values = spec.titles;
-        column.title = spec.titles.front();
-        column.widthFraction = spec.width;
-        column.textInsetFraction = spec.margin;
-        column.justification = spec.justification;
+        column.values = layout.titles;
+        column.title = layout.titles.front();
+        column.widthFraction = layout.width;
+        column.textInsetFraction = layout.margin;
+        column.justification = layout.justification;
         columns.push_back(column);
     }
 }

@@ -126,24 +126,30 @@ TEST_F(Vst2Entry, PresentsTheInstrument)
     EXPECT_EQ(Text(effGetEffectName), "Qnx Test Synth");
     EXPECT_EQ(Text(effGetVendorString), "Korvane");
     EXPECT_EQ(Text(effGetParamName, 0), "Gain");
-    // The whole name and the steps, as hosts read them beside the name's opcode.
+    // The whole name and the steps, as hosts read them beside the name's opcode: the steps as
+    // fractions of the normalised value, never an integer range (which hosts take for the range
+    // of the values they hand to setParameter).
     struct PropertiesCase
     {
         int32_t index;
         intptr_t answer;
         std::string label;
         int32_t flags;
-        int32_t maxInteger;
+        float step;
     };
-    for (const PropertiesCase& c : {PropertiesCase {0, 1, "Gain", 0, 0},
-                                    PropertiesCase {2, 1, "Mode", kParameterUsesIntegerMinMax | kParameterUsesIntStep, 3},
-                                    PropertiesCase {99, 0, "", 0, 0}})
+    for (const PropertiesCase& c : {PropertiesCase {0, 1, "Gain", 0, 0.0f},
+                                    PropertiesCase {2, 1, "Mode", kParameterUsesFloatStep, 1.0f / 3.0f},
+                                    PropertiesCase {99, 0, "", 0, 0.0f}})
     {
         ParameterProperties properties {};
         EXPECT_EQ(Dispatch(effGetParameterProperties, c.index, 0, &properties), c.answer) << c.index;
         EXPECT_EQ(std::string(properties.label), c.label) << c.index;
         EXPECT_EQ(properties.flags, c.flags) << c.index;
-        EXPECT_EQ(properties.maxInteger, c.maxInteger) << c.index;
+        EXPECT_FLOAT_EQ(properties.stepFloat, c.step) << c.index;
+        EXPECT_FLOAT_EQ(properties.smallStepFloat, c.step) << c.index;
+        EXPECT_FLOAT_EQ(properties.largeStepFloat, c.step) << c.index;
+        EXPECT_EQ(properties.minInteger, 0) << c.index;
+        EXPECT_EQ(properties.maxInteger, 0) << c.index;
     }
     EXPECT_EQ(Dispatch(effGetParameterProperties, 0, 0, nullptr), 0);
     EXPECT_EQ(Text(effGetParamLabel, 1), "semitone") << "8 characters of the unit";
@@ -187,6 +193,48 @@ TEST_F(Vst2Entry, ParametersProcessingAndMidi)
     EXPECT_NEAR(mEffect->getParameter(mEffect, 3), 1.0f / 128.0f, 1e-6) << "the note reached the processor";
     EXPECT_GT(gHost.automations, 0);
     Dispatch(effMainsChanged, 0, 0);
+}
+
+TEST_F(Vst2Entry, TheControllerAndTheProcessorTakeTheSameValueWithinTheRangeAndNaNChangesNothing)
+{
+    ASSERT_NE(Open(), nullptr);
+    Dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    Dispatch(effSetBlockSize, 0, 64);
+    Dispatch(effMainsChanged, 0, 1);
+    struct ValueCase
+    {
+        float value;
+        float taken;
+    };
+    // In order: each case starts from the value the one before left.
+    for (const ValueCase& c : {ValueCase {0.25f, 0.25f}, ValueCase {std::nanf(""), 0.25f}, ValueCase {1.5f, 1.0f},
+                               ValueCase {-0.5f, 0.0f}, ValueCase {HUGE_VALF, 1.0f}, ValueCase {-HUGE_VALF, 0.0f}})
+    {
+        mEffect->setParameter(mEffect, 0, c.value);
+        EXPECT_FLOAT_EQ(mEffect->getParameter(mEffect, 0), c.taken) << c.value;
+        const std::vector<float> samples = Process();
+        EXPECT_FLOAT_EQ(samples.front(), c.taken) << "the processor's gain after " << c.value;
+    }
+    // Each step of a stepped parameter, as the host's control of its steps hands it over.
+    for (int step = 0; step <= 3; ++step)
+    {
+        mEffect->setParameter(mEffect, 2, static_cast<float>(step) / 3.0f);
+        EXPECT_NEAR(mEffect->getParameter(mEffect, 2) * 3.0f, static_cast<float>(step), 1e-5f);
+    }
+    Dispatch(effMainsChanged, 0, 0);
+}
+
+TEST_F(Vst2Entry, AReadOnlyParameterIsNeitherAutomatableNorWritten)
+{
+    ASSERT_NE(Open(), nullptr);
+    // Gain takes automation; the read-only Notes does not; nor does an index past the last.
+    EXPECT_EQ(Dispatch(effCanBeAutomated, 0), 1);
+    EXPECT_EQ(Dispatch(effCanBeAutomated, 3), 0);
+    EXPECT_EQ(Dispatch(effCanBeAutomated, 99), 0);
+    mEffect->setParameter(mEffect, 3, 0.5f);
+    EXPECT_FLOAT_EQ(mEffect->getParameter(mEffect, 3), 0.0f) << "a host's write to a read-only parameter changed it";
+    Process();
+    EXPECT_FLOAT_EQ(mEffect->getParameter(mEffect, 3), 0.0f);
 }
 
 TEST_F(Vst2Entry, ProgramsFollowTheProgramList)

@@ -1,5 +1,6 @@
 // JUCE's child processes (which JUCE starts by itself for the theme and the display scale) close
-// only their own descriptors when they end.
+// only their own descriptors when they end; any other caller of fdopen in the same program gets
+// the C library's stream, which owns the descriptor it is given.
 
 #include <juce_core/juce_core.h>
 
@@ -58,5 +59,24 @@ TEST(ChildProcessStreamTest, AChildProcessThatEndsLeavesAFileOpenedAsItsStreamCl
     gBystander = -1;
     std::remove(gBystanderPath.c_str());
     ::rmdir(folder);
+}
+
+TEST(ChildProcessStreamTest, AnotherCallerOfFdopenGetsAStreamThatOwnsAndClosesTheDescriptor)
+{
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(::pipe(ends), 0);
+    std::FILE* stream = ::fdopen(ends[0], "r");
+    ASSERT_NE(stream, nullptr) << std::strerror(errno);
+    EXPECT_EQ(::fileno(stream), ends[0]) << "the stream reads a duplicate, which its fclose leaves the original beside";
+    EXPECT_EQ(::fcntl(ends[0], F_GETFD) & FD_CLOEXEC, 0) << "the descriptor's flags changed";
+    std::fclose(stream);
+    errno = 0;
+    const int flags = ::fcntl(ends[0], F_GETFD);
+    const int error = errno;
+    EXPECT_EQ(flags, -1) << "the descriptor stays open after the stream's fclose";
+    EXPECT_EQ(error, EBADF);
+    if (flags != -1)
+        ::close(ends[0]);
+    ::close(ends[1]);
 }
 } // namespace

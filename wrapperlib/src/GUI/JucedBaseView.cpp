@@ -25,10 +25,6 @@
 
 #include <cstring>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 using namespace Steinberg;
 
 namespace Korvane::WrapperLib
@@ -57,17 +53,8 @@ bool IsCubaseHost(uint32_t hostType)
 {
     return hostType >= 22 && hostType <= 27;
 }
-/// How long after opening the memory that the first frames used and freed goes back.
-constexpr int kReturnMemoryAfterOpenMs = 5000;
-
-/// Gives the memory the allocator holds free back to the system (every thread's arena): the
-/// OpenGL driver's frames leave much of it behind.
-void ReturnFreedMemory()
-{
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
+/// How long after opening the first frame stays on the windows that cover the view.
+constexpr int kFirstFrameKeptMs = 5000;
 } // namespace
 
 JucedBaseView::JucedBaseView(Vst::EditController* controller, IEditorViewOwner* owner)
@@ -248,7 +235,6 @@ tresult PLUGIN_API JucedBaseView::removed()
         setVisible(false);
         mParentWindow = 0;
         EditorView::removed(); // clears the window, tells the controller
-        ReturnFreedMemory();
     });
     // The host's loop no longer dispatches JUCE's events once its window is gone.
     mRunLoopAttachment.reset();
@@ -746,16 +732,13 @@ void JucedBaseView::ShowFirstFrame()
         && Platform::DisplayConnection::KeepFrameOnCoveringWindows(reinterpret_cast<unsigned long>(getPeer()->getNativeHandle()),
                                                                    width, height, frame.data());
     // By then the toolkit's frames have long taken over: the first frame no longer stands in for
-    // them (a part uncovered later shows the next frame, not the first). The trim runs here, on
-    // the message thread: a thread of its own could still be inside this library when the host
-    // unloads it.
-    juce::Timer::callAfterDelay(kReturnMemoryAfterOpenMs, [self = juce::Component::SafePointer<JucedBaseView>(this), kept, width, height] {
-        if (self == nullptr)
-            return;
-        if (kept && self->getPeer() != nullptr)
+    // them (a part uncovered later shows the next frame, not the first).
+    if (!kept)
+        return;
+    juce::Timer::callAfterDelay(kFirstFrameKeptMs, [self = juce::Component::SafePointer<JucedBaseView>(this), width, height] {
+        if (self != nullptr && self->getPeer() != nullptr)
             Platform::DisplayConnection::KeepFrameOnCoveringWindows(
                 reinterpret_cast<unsigned long>(self->getPeer()->getNativeHandle()), width, height, nullptr);
-        ReturnFreedMemory();
     });
 }
 

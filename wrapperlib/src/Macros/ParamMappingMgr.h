@@ -173,7 +173,8 @@ public:
                                       EntryListCache& entryCache, MacroTargetCache& targetCache) const;
 
     // ----- Look-ups (message thread; they only read) -----
-    /// The index-th target of a source (spec order of arguments); -1 written when unassigned.
+    /// The index-th target of a source, arguments in the order source, target, index (the virtual
+    /// overload above takes the index before the target); -1 written when unassigned.
     bool GetMappedParam(uint32_t source, int32_t& target, uint64_t index) const;
     /// The index-th target of a source described by `info`.
     bool ResolveMappingTarget(uint32_t source, const MappableParamInfo& info, int32_t& target, uint64_t index) const;

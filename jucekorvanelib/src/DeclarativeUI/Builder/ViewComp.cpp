@@ -112,18 +112,6 @@ int ViewComp::FrameIntervalMs(int framesPerSecond)
     return 1000 / rate;
 }
 
-void ViewComp::LimitSoftwareRendererThreads()
-{
-    // Without a graphics processor, Mesa's software rasteriser starts, once for the process, a
-    // rasteriser thread and a compute thread per processor, each with a memory arena of its own
-    // that keeps what a frame used: tens of MiB for a panel that four threads draw in time (fewer
-    // make frames late on a loaded machine). Four each are asked for; a setting the user made
-    // stands.
-    // Read when the driver starts, that is before the first context; other drivers ignore it.
-    static const bool applied = [] { return setenv("LP_NUM_THREADS", "4", 0) == 0; }();
-    (void)applied;
-}
-
 bool ViewComp::IsUsableOpenGLVersion(const std::string& version)
 {
     return !version.empty() && version[0] > '1' && version[0] <= '9';
@@ -167,7 +155,6 @@ void ViewComp::AttachToParentContext()
     if (mContentView == nullptr)
         return;
     DestroyOpenGLContext();
-    LimitSoftwareRendererThreads();
     mOpenGLContext = std::make_unique<juce::OpenGLContext>();
     mOpenGLContext->setPixelFormat(juce::OpenGLPixelFormat(8, 8, 16, 0));
     mOpenGLContext->setContinuousRepainting(false);

@@ -107,10 +107,6 @@ public:
 
     /// The interval between frames for a frame rate (0 counts as 100000 frames per second).
     static int FrameIntervalMs(int framesPerSecond);
-    /// Keeps a software OpenGL driver (Mesa's llvmpipe) from starting two threads per processor
-    /// for the process: four of each, unless the user's environment says otherwise. Before the
-    /// process's first OpenGL context.
-    static void LimitSoftwareRendererThreads();
     /// Whether a version text of glGetString(GL_VERSION) allows drawing through OpenGL (2 or later).
     static bool IsUsableOpenGLVersion(const std::string& version);
 
