@@ -44,7 +44,7 @@ CONF
 #   point (the sustain level at 100 %) on (186, 273);
 # - VCO 1 Pulse Width's knob centred on (219, 98); the readout line at (16, 818), 252 x 18;
 # - the matrix cell of source C and destination 2.4 centred on (591, 700); slot 0's amount box
-#   opens centred on it (516, 688, 150 x 24), its amount's text at x 566 to 602;
+#   opens on its right (605, 688, 192 x 24), its amount's text at x 655 to 697;
 # - the filter screens (992, 264) and (992, 340), 176 x 68: each name at their top left, the
 #   1 kHz mark 88 px in, the 0 dB mark at the right end above the 0 dB row;
 # - the capture's status in the morph section at (16, 880), 252 x 18.
@@ -66,7 +66,7 @@ HOME="$work/home" "$here/with_simulator.sh" "$simulator" "$controllers" -- "$hos
   click 591,700 process 10 wait 800 process 10 sim-log "OUT B0 63 7D" wait 500 process 10 \
   expect-between Matrix_Amount_0=0.59:0.61 editor amount-a.png \
   set Morph=1 process 10 wait 500 process 10 expect-between Matrix_Amount_0=0.39:0.41 editor amount-b.png \
-  expect-different amount-a.png amount-b.png 566,692,36,16 \
+  expect-different amount-a.png amount-b.png 655,692,42,16 \
   sim "fault screen-ms 1000" sim "screen" sim-log "SCREEN sent 8192 values" wait 1500 editor captured.png \
   close-editor
 
@@ -94,7 +94,7 @@ answers knob-hover.png "16,818,252,18 bright 150"
 [ "${got[0]}" -ge 60 ] || fail "a hovered knob shows no value"
 answers cell-hover.png "16,818,252,18 bright 150"
 [ "${got[0]}" -ge 60 ] || fail "a hovered matrix cell names nothing"
-answers amount-a.png "566,692,36,16 bright 150"
+answers amount-a.png "655,692,42,16 bright 150"
 [ "${got[0]}" -ge 15 ] || fail "the amount box shows no amount"
 # The capture.
 answers captured.png "16,880,252,18 bright 150"
