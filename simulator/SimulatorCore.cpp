@@ -666,6 +666,12 @@ void SimulatorCore::ApplyNrpn(int nrpn, int value14)
     auto* edit = mMemory.Slot(PresetMemory::kEditBank, PresetMemory::kEditProgram);
     edit->data[static_cast<size_t>(offset)] = static_cast<uint8_t>(word & 0xFF);
     edit->data[static_cast<size_t>(offset) + 1] = static_cast<uint8_t>(word >> 8);
+    // A matrix amount is named, as its answer is: a check reads which slot and layer it set.
+    for (int layer = 0; layer < 2; ++layer)
+        for (int slot = 0; slot < NrpnMap::kMatrixSlots; ++slot)
+            if (mOptions.nrpnMap.amountNrpn[layer][slot] == nrpn)
+                Log("MATRIX amount " + std::string(layer == 0 ? "A" : "B") + " of slot " + std::to_string(slot) +
+                    " set to " + std::to_string(value14));
 }
 
 void SimulatorCore::AnswerAmountRequest(int value14)

@@ -115,9 +115,11 @@ TEST_F(SliderBaseTest, ADragMovesByTheSensitivityAsOneGesture)
     EXPECT_EQ(P(1).edits, 1);
     EXPECT_EQ(P(1).openEdits, 0);
     EXPECT_EQ(P(1).writesOutsideGestures, 0);
-    // The popup-menu click drags finely.
+    // The popup-menu click (the right button, or Ctrl with the left one) drags finely.
     Drag(slider, 0.0f, -100.0f, juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier));
     EXPECT_NEAR(P(1).value, 0.725f, 1e-5f) << "100 px × 0.00025";
+    Drag(slider, 0.0f, -100.0f, juce::ModifierKeys(juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::leftButtonModifier));
+    EXPECT_NEAR(P(1).value, 0.75f, 1e-5f) << "Ctrl: 100 px × 0.00025";
     // Lists step by at least a fiftieth of their range per pixel.
     auto& steps = BuildOne("param=\"Steps\" unbounded-drag=\"0\"");
     EXPECT_FLOAT_EQ(steps.ComputeDragSensitivity(SliderFixture::Event(steps, {}, {}), 3), 0.005f);

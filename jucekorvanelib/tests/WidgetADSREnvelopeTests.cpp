@@ -73,10 +73,11 @@ TEST_F(ADSRTest, ThePointsFollowTheTimesAndLevelsOfTheParameters)
     EXPECT_EQ(env.GetSectionCount(), 3) << "no delay: three time sections";
     EXPECT_FALSE(env.GetPointComponent(1)->isVisible()) << "no delay: point 1 hidden";
     EXPECT_FALSE(env.GetPointComponent(0)->isVisible());
-    // Sections of 100 px: attack 0.25 -> 25, decay 0.5 -> 50, release 0.5 -> 50.
-    EXPECT_EQ(Centre(2).x, 25);
-    EXPECT_EQ(Centre(3).x, 75);
-    EXPECT_EQ(Centre(4).x, 125);
+    // Sections of 100 px, each 12.5 px (half a point) at its shortest, so that short times keep
+    // their points apart: attack 0.25 -> 12.5 + 87.5 x 0.25 = 34, decay 0.5 -> 56, release 0.5 -> 56.
+    EXPECT_EQ(Centre(2).x, 34);
+    EXPECT_EQ(Centre(3).x, 90);
+    EXPECT_EQ(Centre(4).x, 146);
     const int side = env.GetPointComponent(3)->getHeight();
     EXPECT_EQ(side, 25) << "64 x 0.4 at the reference height";
     EXPECT_EQ(Centre(3).y, 100 - static_cast<int>((100.0f - side / 2.0f) * 1.0f)) << "sustain 1 at the top";
@@ -84,7 +85,7 @@ TEST_F(ADSRTest, ThePointsFollowTheTimesAndLevelsOfTheParameters)
     // A host change moves its point and every later one.
     mWindow.Model().Set(1, 1.0f);
     EXPECT_EQ(Centre(2).x, 100);
-    EXPECT_EQ(Centre(4).x, 200);
+    EXPECT_EQ(Centre(4).x, 212);
     mWindow.Model().Set(3, 0.5f);
     EXPECT_EQ(Centre(3).y, 100 - static_cast<int>((100.0f - side / 2.0f) * 0.5f));
 }
@@ -96,12 +97,12 @@ TEST_F(ADSRTest, LinearTimeReadsTheShownValuesOfTheMappingsAndWritesThemBack)
     ASSERT_EQ(Build("widgets-scale=\"0.4\""), 1) << mWindow.Error();
     const auto& mapping = *P(1).mapping;
     const float shown = mapping.MapPosition(0.25f);
-    EXPECT_EQ(Centre(2).x, static_cast<int>(300.0f * shown / (3.0f * mapping.MapPosition(1.0f))));
+    EXPECT_EQ(Centre(2).x, static_cast<int>(12.5f + 262.5f * shown / (3.0f * mapping.MapPosition(1.0f))));
     mWindow.Model().Set(1, 1.0f);
     EXPECT_EQ(Centre(2).x, 100) << "the attack at its maximum ends its section";
-    // Dragging the attack's point back to a quarter of its section writes the position whose
-    // shown value is a quarter of the maximum.
-    DragPoint(2, -75, 0);
+    // Dragging the attack's point back to a quarter of its section's travel (12.5 + 87.5 / 4 px
+    // in) writes the position whose shown value is a quarter of the maximum.
+    DragPoint(2, -66, 0);
     EXPECT_NEAR(mapping.MapPosition(P(1).value), 0.25f * mapping.MapPosition(1.0f), 0.02f * mapping.MapPosition(1.0f));
 }
 
@@ -162,8 +163,8 @@ TEST_F(ADSRTest, TheShiftLinkedDragMovesTheBoundaryAndShortensTheNextSection)
     ASSERT_EQ(Build("widgets-scale=\"0.4\" linear-time=\"0\" shift-drag-enable=\"1\""), 1) << mWindow.Error();
     const int decayEnd = Centre(3).x;
     DragPoint(2, 10, 0, kShiftLeft);
-    EXPECT_NEAR(P(1).value, 0.35f, 0.011f) << "the attack longer";
-    EXPECT_NEAR(P(2).value, 0.4f, 0.011f) << "the decay shorter by as much";
+    EXPECT_NEAR(P(1).value, 0.25f + 10.0f / 87.5f, 0.011f) << "the attack longer";
+    EXPECT_NEAR(P(2).value, 0.5f - 10.0f / 87.5f, 0.011f) << "the decay shorter by as much";
     EXPECT_NEAR(Centre(3).x, decayEnd, 1) << "the following point keeps its place";
     EXPECT_EQ(P(2).begins, 1) << "the decay joined the gesture";
     EXPECT_EQ(P(2).writesOutsideGesture, 0);
@@ -248,7 +249,7 @@ TEST_F(ADSRTest, TheDelayAndTheEditableStartAddTheirPoints)
     EXPECT_TRUE(env.GetPointComponent(0)->isVisible());
     EXPECT_TRUE(env.GetPointComponent(1)->isVisible());
     DragPoint(1, 30, 0);
-    EXPECT_NEAR(P(5).value, 30.0f * 4.0f / 300.0f, 0.01f) << "the delay section: 75 px";
+    EXPECT_NEAR(P(5).value, 30.0f / 62.5f, 0.01f) << "the delay section: 12.5 px at its shortest, then 62.5 px";
     DragPoint(0, 0, -40);
     EXPECT_GT(P(7).value, 0.3f) << "the start level raised";
     EXPECT_EQ(P(7).writesOutsideGesture, 0);

@@ -189,7 +189,8 @@ protected:
             const std::string n = std::to_string(slot);
             displays += "<softbar title=\"Amount Nb_" + n + "\" param=\"Matrix_ConnectionAmt_" + n + "_A\" x=\"0\" y=\"0\" w=\"10\" h=\"4\" hide=\"1\"/>";
             panels += "<smartcomponent title=\"Panel Nb_" + n + "\" x=\"0\" y=\"0\" w=\"60\" h=\"40\" hide=\"1\"><button title=\"M_Matrix_Amounts_Nb_" + n
-                      + "_Mute\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"/></smartcomponent>";
+                      + "_Mute\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"/><button title=\"M_Matrix_Amounts_Nb_" + n
+                      + "_Remove\" x=\"20\" y=\"0\" w=\"10\" h=\"10\"/></smartcomponent>";
         }
         if (Build("<qtnx_matrix title=\"Matrix\" x=\"0\" y=\"0\" w=\"400\" h=\"300\" param=\"CnxCounter\" " + attributes + ">" + params
                   + "<smartcomponent title=\"M_Matrix_Amounts_Display\" x=\"0\" y=\"0\" w=\"400\" h=\"300\">" + cells + displays
@@ -248,7 +249,7 @@ TEST_F(MatrixTest, ACellClickConnectsTheFirstFreeSlotAndAsksForItsAmounts)
     EXPECT_EQ(display->getPosition(), juce::Point<int>(100, 100)) << "over its cell";
     auto* panel = Child("Panel Nb_0");
     EXPECT_TRUE(panel->isVisible());
-    EXPECT_EQ(panel->getPosition(), juce::Point<int>(105 - 30, 105 - 20)) << "centred on the cell";
+    EXPECT_EQ(panel->getPosition(), juce::Point<int>(110 + 2, 105 - 20)) << "beside the cell, which stays in view";
 
     // The first answer is amount A and asks for B; the second is amount B and ends the request.
     P(41).value = 0.3f;
@@ -267,17 +268,20 @@ TEST_F(MatrixTest, ACellClickConnectsTheFirstFreeSlotAndAsksForItsAmounts)
     // A click on the used cell shows its panel and makes no second connection.
     matrix->ClickCell(2, 11);
     EXPECT_EQ(matrix->GetConnection(1), std::make_pair(-1, -1));
-    // Edge cells: the panel stays inside the matrix.
+    // Edge cells: the panel stays inside the matrix, on the cell's left where the right is short.
     matrix->ClickCell(11, 31);
-    EXPECT_EQ(Child("Panel Nb_1")->getPosition(), juce::Point<int>(400 - 60, 300 - 40));
+    EXPECT_EQ(Child("Panel Nb_1")->getPosition(), juce::Point<int>(390 - 2 - 60, 300 - 40));
     matrix->ClickCell(0, 0);
-    EXPECT_EQ(Child("Panel Nb_2")->getPosition(), juce::Point<int>(0, 0));
+    EXPECT_EQ(Child("Panel Nb_2")->getPosition(), juce::Point<int>(12, 0));
+    // The pointer leaving the matrix closes the panels.
+    matrix->ClosePanels();
+    EXPECT_FALSE(Child("Panel Nb_2")->isVisible());
     for (const uint32_t id : {Map(0), Map(1), Map(2), 40u, 42u})
         EXPECT_EQ(P(id).writesOutsideGestures, 0) << id;
     matrix->RemoveMatrixListener(&listener);
 }
 
-TEST_F(MatrixTest, MutesFreeSlotsForReuseAndTheMapParametersLeadTheView)
+TEST_F(MatrixTest, MuteKeepsTheConnectionAndRemoveFreesTheSlotForReuse)
 {
     auto* matrix = BuildMatrix();
     ASSERT_NE(matrix, nullptr) << mBuilder->GetLastError();
@@ -286,10 +290,39 @@ TEST_F(MatrixTest, MutesFreeSlotsForReuseAndTheMapParametersLeadTheView)
     matrix->ClickCell(2, 11);
     matrix->ClickCell(5, 5);
     EXPECT_EQ(matrix->GetConnection(1), std::make_pair(5, 5));
+    const auto click = [](SmartComponent* button) {
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, button, button,
+                                juce::Time(), {}, juce::Time(), 1, false);
+    };
+
+    // Mute: both layers at 0 %, the connection stays; again: the amounts come back.
+    P(AmountA(0)).value = 0.8f;
+    P(AmountB(0)).value = 0.1f;
     auto* mute = Child("M_Matrix_Amounts_Nb_0_Mute");
     ASSERT_NE(mute, nullptr);
-    matrix->onSmartComponentClicked(mute, juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f,
-                                                           0.0f, 0.0f, 0.0f, mute, mute, juce::Time(), {}, juce::Time(), 1, false));
+    matrix->onSmartComponentClicked(mute, click(mute));
+    EXPECT_TRUE(matrix->IsMuted(0));
+    EXPECT_FLOAT_EQ(P(AmountA(0)).value, 0.5f);
+    EXPECT_FLOAT_EQ(P(AmountB(0)).value, 0.5f);
+    EXPECT_EQ(matrix->GetConnection(0), std::make_pair(2, 11));
+    EXPECT_FLOAT_EQ(P(Map(0)).value, QtnxMatrix::EncodeConnection(2, 11)) << "muting sends no free slot";
+    matrix->onSmartComponentClicked(mute, click(mute));
+    EXPECT_FALSE(matrix->IsMuted(0));
+    EXPECT_FLOAT_EQ(P(AmountA(0)).value, 0.8f);
+    EXPECT_FLOAT_EQ(P(AmountB(0)).value, 0.1f);
+    // An amount changed while muted (dragged, loaded) ends the mute: unmuting would undo it.
+    matrix->ClickMute(0);
+    P(AmountA(0)).value = 0.7f;
+    matrix->UpdateViewFromModel(AmountA(0));
+    EXPECT_FALSE(matrix->IsMuted(0));
+    matrix->ClickMute(0);
+    matrix->UpdateViewFromModel(AmountA(0));
+    EXPECT_TRUE(matrix->IsMuted(0)) << "the mute's own 0 % keeps it";
+
+    auto* remove = Child("M_Matrix_Amounts_Nb_0_Remove");
+    ASSERT_NE(remove, nullptr);
+    matrix->onSmartComponentClicked(remove, click(remove));
+    EXPECT_FALSE(matrix->IsMuted(0));
     EXPECT_FLOAT_EQ(P(Map(0)).value, QtnxMatrix::kFreeValue);
     EXPECT_FLOAT_EQ(P(40).value, 1.0f / 64.0f);
     EXPECT_FALSE(Child("Amount Nb_0")->isVisible());
@@ -485,7 +518,7 @@ TEST_F(DestChooserTest, ItemsShowDisplayNamesAndAmountsFollowTheMatrixWithoutIts
     matrix->SetConnection(3, 4, 13, true);
     EXPECT_EQ(Shown(*chooser, 5), "Amount 2.E6");
     EXPECT_TRUE(chooser->IsItemDisabled(5));
-    matrix->ClickMute(3);
+    matrix->ClickRemove(3);
     EXPECT_EQ(Shown(*chooser, 5), "No Connection");
     EXPECT_FALSE(chooser->IsItemDisabled(5));
     // Slot 2 has no item in this list: skipped, nothing else renamed.

@@ -133,6 +133,9 @@ TEST_F(SynthPanelTest, EveryParameterTheHostSeesHasExactlyOneControlAndLayeredOn
     OnMessageThread([&] { built = c->LoadGui(false); });
     ASSERT_TRUE(built) << c->GetGuiError();
 
+    const std::string links =
+        juce::File(std::string(QNX_SOURCE_DIR) + "/resources/Quartonyx Connect_actions.xml").loadFileAsString().toStdString();
+    ASSERT_FALSE(links.empty());
     std::map<std::string, int> controls;
     std::map<std::string, std::vector<std::string>> paramsOf;
     std::set<std::string> onCurves;
@@ -145,9 +148,17 @@ TEST_F(SynthPanelTest, EveryParameterTheHostSeesHasExactlyOneControlAndLayeredOn
             // drag writes the parameter the host sees, whose morph link moves the layers.
             if (dynamic_cast<JuceKorvaneLib::IFilterScreen*>(component) != nullptr)
                 continue;
-            // A parameter's label (the matrix amount box's amount) only shows its value.
+            // A parameter's label only shows its value.
             if (dynamic_cast<JuceKorvaneLib::ParamLabel*>(component) != nullptr)
                 continue;
+            // The matrix amount box's amount is a second view of its slot's amount: like the
+            // response screens it writes the parameter the host sees, whose morph link moves the layers.
+            if (auto* smart = dynamic_cast<JuceKorvaneLib::DeclarativeUI::SmartComponent*>(component);
+                smart != nullptr && smart->GetComponentName().rfind("M_Amount_Panel_Value_", 0) == 0)
+            {
+                EXPECT_NE(links.find("<param title=\"param_automation\" name=\"Matrix_ConnectionAmt_SLOT\"/>"), std::string::npos);
+                continue;
+            }
             // The morph pad's pin moves two parameters at once, an envelope curve its times and levels.
             const bool curve = dynamic_cast<JuceKorvaneLib::ADSREnvelope*>(component) != nullptr;
             if (curve || dynamic_cast<JuceKorvaneLib::XYParameterPin*>(component) != nullptr)
@@ -186,9 +197,6 @@ TEST_F(SynthPanelTest, EveryParameterTheHostSeesHasExactlyOneControlAndLayeredOn
         hostVisible.push_back(name);
     }
     ASSERT_GT(hostVisible.size(), 160u);
-    const std::string links =
-        juce::File(std::string(QNX_SOURCE_DIR) + "/resources/Quartonyx Connect_actions.xml").loadFileAsString().toStdString();
-    ASSERT_FALSE(links.empty());
 
     for (const std::string& name : hostVisible)
     {
@@ -243,8 +251,14 @@ TEST_F(SynthPanelTest, ThePanelsWidgetsAreTheProductsOwnAndTheMatrixFindsAllItsP
         auto* panel = root->GetChildComponent("M_Amount_Panel_Nb_0", true);
         ASSERT_NE(panel, nullptr);
         EXPECT_TRUE(panel->isVisible());
-        // Mute frees the slot again.
+        EXPECT_FALSE(panel->getBounds().intersects(cell->getBounds())) << "the amount box leaves its cell in view";
+        // Its amount is a slider of the slot's amount; Mute keeps the connection, Remove frees it.
+        EXPECT_NE(dynamic_cast<JuceKorvaneLib::ISlider*>(root->GetChildComponent("M_Amount_Panel_Value_0", true)), nullptr);
         matrix->ClickMute(0);
+        EXPECT_EQ(matrix->GetConnection(0), std::make_pair(2, 11));
+        EXPECT_TRUE(matrix->IsMuted(0));
+        EXPECT_NEAR(c->GetParamFloatValue(Id(c, "Matrix_ConnectionAmt_0_A")), 0.5f, 1e-6f);
+        matrix->ClickRemove(0);
         EXPECT_EQ(matrix->GetConnection(0), std::make_pair(-1, -1));
         EXPECT_FALSE(amount->isVisible());
         EXPECT_NEAR(c->GetParamFloatValue(Id(c, "Matrix_ConnectionMap_0")), 8191.0f / 16384.0f, 1e-6f);

@@ -5,7 +5,7 @@
 # synthesizer, A's NRPN 3 stays silent), a drag in the A zone only A, and the morph position
 # chooses which layer the current value shows. A click on a matrix cell connects slot 0 (NRPN
 # 4096 reaches the synthesizer), asks for the new connection's amounts, which the simulator
-# answers from its edit buffer, and the amount reaches the host; the slot's Mute frees it again.
+# answers from its edit buffer, and the amount reaches the host; the slot's Remove frees it again.
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
 host="$1"
@@ -22,7 +22,7 @@ cd "$work/panel"
 # the knob's value ring passes 18 px above the centre at half its range, drawn in the accent colour
 # (E8A33D) once the value is past the middle, in the track colour (4A505C) below it; the matrix cell
 # of source C (2) and destination 2.4 (11) is centred on (591,700); slot 0's
-# amount panel opens centred on it, its Mute at (628,700). The simulator starts with every layer
+# amount panel opens on its right, its Remove at (769,700). The simulator starts with every layer
 # at 0; a move of the morph makes the current value the processor's morph of the layers,
 # A + (B - A) m (A itself at morph 0, B at morph 1), as the answers' amounts show too.
 # The simulator's edit buffer then gets amounts A 0.6 and B 0.4 for slot 0 (NRPN 86 and 1110)
@@ -45,5 +45,5 @@ cd "$work/panel"
   wait 500 process 10 expect-between Matrix_Amount_0=0.59:0.61 \
   set Morph=1 process 10 wait 500 process 10 expect-between Matrix_Amount_0=0.39:0.41 \
   editor panel-connected.png \
-  sim-mark click 628,700 process 10 wait 500 sim-log "IN  B0 63 20" \
-  editor panel-muted.png close-editor
+  sim-mark click 769,700 process 10 sim-log "IN  B0 63 20" \
+  editor panel-removed.png close-editor

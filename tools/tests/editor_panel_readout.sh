@@ -40,11 +40,11 @@ CONF
 # - header: the title's letters (accent E8A33D) end before x 227, the previous button starts at
 #   236; previous and next are 26 px buttons at x 236 and 266, their glyphs inside (238..260 and
 #   268..290, y 9..31); the status fills x 852 to 1078, its second line y 28 to 35;
-# - Env 2's editor at (173, 262): at Init its attack point is centred on (174, 273), its decay
-#   point (the sustain level at 100 %) on (186, 273);
+# - Env 2's editor at (173, 262): at Init its attack point is centred on (181, 273), its decay
+#   point (the sustain level at 100 %) on (199, 273);
 # - VCO 1 Pulse Width's knob centred on (219, 98); the readout line at (16, 818), 252 x 18;
 # - the matrix cell of source C and destination 2.4 centred on (591, 700); slot 0's amount box
-#   opens centred on it (516, 688, 150 x 24), its amount's text at x 566 to 602;
+#   opens on its right (605, 688, 192 x 24), its amount's text at x 655 to 697;
 # - the filter screens (992, 264) and (992, 340), 176 x 68: each name at their top left, the
 #   1 kHz mark 88 px in, the 0 dB mark at the right end above the 0 dB row;
 # - the capture's status in the morph section at (16, 880), 252 x 18.
@@ -53,9 +53,9 @@ CONF
 # (492, 420) in the panel's colour and the Steiner curve at (1000, 293).
 HOME="$work/home" "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$copy" \
   editor open.png expect-pixel 492,420=1B1D22 expect-pixel 1000,293=E8A33D wait 300 editor header.png \
-  count-edits drag 186,273 20,0 process 4 wait 300 expect-between Env_2_Decay=0.5:1 expect-between Env_2_Attack=0:0.01 \
+  count-edits drag 199,273 20,0 process 4 wait 300 expect-between Env_2_Decay=0.5:1 expect-between Env_2_Attack=0:0.01 \
   expect-edits 1 - 1 \
-  drag 174,273 20,0 process 4 wait 300 expect-between Env_2_Attack=0.3:1 expect-edits 1 - 1 \
+  drag 181,273 20,0 process 4 wait 300 expect-between Env_2_Attack=0.3:1 expect-edits 1 - 1 \
   pointer-move 219,98 wait 800 editor knob-hover.png \
   pointer-down 219,98 pointer-move 219,70 wait 500 editor knob-drag.png pointer-up 219,70 wait 300 \
   expect-different knob-hover.png knob-drag.png 16,818,252,18 \
@@ -66,7 +66,7 @@ HOME="$work/home" "$here/with_simulator.sh" "$simulator" "$controllers" -- "$hos
   click 591,700 process 10 wait 800 process 10 sim-log "OUT B0 63 7D" wait 500 process 10 \
   expect-between Matrix_Amount_0=0.59:0.61 editor amount-a.png \
   set Morph=1 process 10 wait 500 process 10 expect-between Matrix_Amount_0=0.39:0.41 editor amount-b.png \
-  expect-different amount-a.png amount-b.png 566,692,36,16 \
+  expect-different amount-a.png amount-b.png 655,692,42,16 \
   sim "fault screen-ms 1000" sim "screen" sim-log "SCREEN sent 8192 values" wait 1500 editor captured.png \
   close-editor
 
@@ -94,7 +94,7 @@ answers knob-hover.png "16,818,252,18 bright 150"
 [ "${got[0]}" -ge 60 ] || fail "a hovered knob shows no value"
 answers cell-hover.png "16,818,252,18 bright 150"
 [ "${got[0]}" -ge 60 ] || fail "a hovered matrix cell names nothing"
-answers amount-a.png "566,692,36,16 bright 150"
+answers amount-a.png "655,692,42,16 bright 150"
 [ "${got[0]}" -ge 15 ] || fail "the amount box shows no amount"
 # The capture.
 answers captured.png "16,880,252,18 bright 150"

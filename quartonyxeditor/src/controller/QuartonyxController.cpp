@@ -305,6 +305,14 @@ void QuartonyxController::LookUpMpeParameters()
             AddParamListener(base + i, this);
 }
 
+void QuartonyxController::LookUpPerformanceControls()
+{
+    const WrapperLib::ParamNameToIdFunction resolve = GetFunParamNameToId(0);
+    for (const char* name : {"Aft_Para", "PitchBend", "Modwheel", "Exp_Pedal_1", "Exp_Pedal_2"})
+        if (const uint32_t id = resolve(name); id != WrapperLib::kNoParamId && mPerformanceControlIds.insert(id).second)
+            AddParamListener(id, this);
+}
+
 void QuartonyxController::SetUpOutput()
 {
     const std::string& file = GetControllersXML();
@@ -368,6 +376,7 @@ void QuartonyxController::OnInitialized()
         WrapperLib::InstrumentParamDescArray::GetDescriptors(GetSlotInstrument(0))
             .BindMidiController("PolyphonicAfterTouch", 131);
     LookUpMpeParameters();
+    LookUpPerformanceControls();
 
     CRefCountedSingleton<MidiDevices>::Ref devices;
     devices->GetConnectionCallback().addChangeListener(this);
@@ -802,6 +811,9 @@ void QuartonyxController::HandleParamChange(uint32_t id, const ParamValue& value
         mOutput->onParamChanged(id, value, origin);
         return;
     }
+    // The user's moves (the panel, a learned controller) are played on the synthesizer.
+    if (mPerformanceControlIds.count(id) != 0 && value.IsFloat() && origin >= static_cast<int>(WrapperLib::kOriginUser))
+        mOutput->SendPerformanceControl(id, v);
     BaseController::HandleParamChange(id, value, origin);
 }
 

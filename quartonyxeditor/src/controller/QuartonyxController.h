@@ -171,6 +171,8 @@ private:
     QuartonyxPresetBrowserController& RequireBrowser() const;
     void LookUpParameters();
     void LookUpMpeParameters();
+    /// Listens to the performance controls that reach the synthesizer as channel messages.
+    void LookUpPerformanceControls();
     void SetUpOutput();
     void DrainIncomingMidi();
     void ApplyIncomingControlChange(int channel, int number, int value);
@@ -209,6 +211,8 @@ private:
     uint32_t mMpeAftertouchId = kNoId;
     uint32_t mMpePitchBendId = kNoId;
     uint32_t mMpeBrightnessId = kNoId;
+    /// The wheel, bend, aftertouch and pedals of the performance section.
+    std::set<uint32_t> mPerformanceControlIds;
 
     bool mStartupExchangeDone = false;
     std::atomic<int32_t> mStartupMode {0};

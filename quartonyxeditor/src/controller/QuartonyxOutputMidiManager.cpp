@@ -136,6 +136,20 @@ void QuartonyxOutputMidiManager::onParamChanged(uint32_t id, const ParamValue& v
     output->Send(bytes.data(), bytes.size());
 }
 
+bool QuartonyxOutputMidiManager::SendPerformanceControl(uint32_t id, float value)
+{
+    if (!IsInstanceConnected() || mOwner == nullptr)
+        return false;
+    const std::string& name = mOwner->GetParamDescriptor(id).mName;
+    if (!SynthDirectMessages::IsPerformanceControl(name))
+        return false;
+    const std::shared_ptr<MidiOutputPort> output = GetOutputPort().lock();
+    if (!output)
+        return false;
+    const std::vector<uint8_t> bytes = SynthDirectMessages::Build(name, value, mLastNote.load(std::memory_order_relaxed));
+    return !bytes.empty() && output->Send(bytes.data(), bytes.size());
+}
+
 void QuartonyxOutputMidiManager::ProcessAudioOutputQueue()
 {
     WrapperLib::OutputParameterEntry entry;

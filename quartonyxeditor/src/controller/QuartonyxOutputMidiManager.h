@@ -75,6 +75,12 @@ public:
     /// False when the queue is full (logged) or the instance is not connected.
     bool QueueForSynth(uint32_t id, float value);
 
+    /// Sends a performance control's channel message (the wheel, bend, aftertouch, the pedals:
+    /// SynthDirectMessages) at once when this instance holds the synthesizer; these are played
+    /// controls, not forwarded notes, so they go whatever the definition's note forwarding.
+    /// False when nothing was sent. Any thread (the port serialises its sends).
+    bool SendPerformanceControl(uint32_t id, float value);
+
     /// Takes the registry's output of the current synthesizer definition, or drops the output when
     /// the synthesizer has none (message thread).
     void BindOutput();

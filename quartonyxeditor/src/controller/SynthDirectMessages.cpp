@@ -53,6 +53,12 @@ std::vector<uint8_t> Build(const std::string& name, float value, uint8_t lastNot
         return {0xD0, To7Bit(value)};
     if (name == "PitchBend")
         return Bend(0xE0, value);
+    if (name == "Modwheel")
+        return {0xB0, 0x01, To7Bit(value)};
+    if (name == "Exp_Pedal_1")
+        return {0xB0, 0x0B, To7Bit(value)};
+    if (name == "Exp_Pedal_2")
+        return {0xB0, 0x04, To7Bit(value)};
     if (name == "PolyphonicAfterTouch")
         return {0xA0, static_cast<uint8_t>(lastNote & 0x7F), To7Bit(value)};
     if (const int channel = ChannelAfter(name, "MPE_Aftertouch_"); channel >= 0)
@@ -62,6 +68,11 @@ std::vector<uint8_t> Build(const std::string& name, float value, uint8_t lastNot
     if (const int channel = ChannelAfter(name, "MPE_Brightness_"); channel >= 0)
         return {static_cast<uint8_t>(0xB0 + channel), 0x4A, To7Bit(value)};
     return {};
+}
+
+bool IsPerformanceControl(const std::string& name)
+{
+    return name == "Aft_Para" || name == "PitchBend" || name == "Modwheel" || name == "Exp_Pedal_1" || name == "Exp_Pedal_2";
 }
 
 } // namespace Korvane::QuartonyxEditor::SynthDirectMessages

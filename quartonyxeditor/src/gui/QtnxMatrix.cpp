@@ -37,6 +37,15 @@ constexpr const char* kDisplayLayer = "Matrix_Amounts_Display";
 constexpr const char* kPanelLayer = "Matrix_Amounts_Storage";
 constexpr const char* kMutePrefix = "Matrix_Amounts_Nb_";
 constexpr const char* kMuteSuffix = "_Mute";
+constexpr const char* kRemoveSuffix = "_Remove";
+constexpr const char* kMuteText = "Mute";
+constexpr const char* kUnmuteText = "Unmute";
+/// A muted amount: 0 % of the bipolar range.
+constexpr float kSilentAmount = 0.5f;
+/// The amounts come back from the synthesizer in 14-bit steps.
+constexpr float kSilentTolerance = 1.0f / 8192.0f;
+/// Pixels between a cell and its amount panel.
+constexpr int kPanelGap = 2;
 
 bool EndsWith(const std::string& text, const std::string& end)
 {
@@ -70,12 +79,15 @@ QtnxMatrix::QtnxMatrix(const std::string& title, SShared& shared, const std::vec
     mAmountDisplays.fill(nullptr);
     mAmountPanels.fill(nullptr);
     mMuteButtons.fill(nullptr);
+    mRemoveButtons.fill(nullptr);
     ClassifyParameters();
+    addMouseListener(&mLeaveWatch, true);
 }
 
 QtnxMatrix::~QtnxMatrix()
 {
     stopTimer();
+    removeMouseListener(&mLeaveWatch);
     // A chooser that outlives the matrix must not reach it any more.
     const auto listeners = mListeners;
     mListeners.clear();
@@ -195,7 +207,10 @@ void QtnxMatrix::UpdateAfterChildrenLoading()
                 {
                     const int slot = ParseIndexAfterMarker(name, kSlotMarker);
                     if (IsSlotInRange(slot))
+                    {
                         mAmountDisplays[static_cast<std::size_t>(slot)] = display;
+                        display->AddListener(this);
+                    }
                     else
                         KLOG("gui", kLogError, "qtnx_matrix ", GetComponentName(), ": no slot for display ", name);
                 }
@@ -216,12 +231,18 @@ void QtnxMatrix::UpdateAfterChildrenLoading()
                 for (const auto& inner : panel->GetChildEntries())
                 {
                     const std::string& name = inner.child->GetComponentName();
-                    if (name.rfind(mPrefix + kMutePrefix, 0) == 0 && EndsWith(name, kMuteSuffix))
-                    {
-                        mMuteButtons[static_cast<std::size_t>(slot)] = inner.child.get();
-                        inner.child->AddListener(this);
-                        break;
-                    }
+                    if (name.rfind(mPrefix + kMutePrefix, 0) != 0)
+                        continue;
+                    // The first of each kind in the panel.
+                    SmartComponent** button = nullptr;
+                    if (EndsWith(name, kMuteSuffix))
+                        button = &mMuteButtons[static_cast<std::size_t>(slot)];
+                    else if (EndsWith(name, kRemoveSuffix))
+                        button = &mRemoveButtons[static_cast<std::size_t>(slot)];
+                    if (button == nullptr || *button != nullptr)
+                        continue;
+                    *button = inner.child.get();
+                    inner.child->AddListener(this);
                 }
             }
         }
@@ -272,6 +293,11 @@ void QtnxMatrix::SetConnection(int slot, int source, int destination, bool send)
 {
     if (!IsSlotInRange(slot) || !IsCellInRange(source, destination))
         return;
+    if (mConnections[static_cast<std::size_t>(slot)] != std::make_pair(source, destination))
+    {
+        mMuted[static_cast<std::size_t>(slot)] = {};
+        ShowMuteState(slot);
+    }
     mConnections[static_cast<std::size_t>(slot)] = {source, destination};
     Count();
     auto* display = mAmountDisplays[static_cast<std::size_t>(slot)];
@@ -292,6 +318,8 @@ void QtnxMatrix::SetConnection(int slot, int source, int destination, bool send)
 void QtnxMatrix::FreeSlot(int slot, bool send)
 {
     mConnections[static_cast<std::size_t>(slot)] = {-1, -1};
+    mMuted[static_cast<std::size_t>(slot)] = {};
+    ShowMuteState(slot);
     Count();
     if (auto* display = mAmountDisplays[static_cast<std::size_t>(slot)])
         display->Close();
@@ -330,7 +358,24 @@ void QtnxMatrix::UpdateViewFromModel(uint32_t paramId)
     }
     const auto found = std::find(mConnectionMapIds.begin(), mConnectionMapIds.end(), paramId);
     if (found != mConnectionMapIds.end())
+    {
         OnMapChanged(static_cast<int>(found - mConnectionMapIds.begin()));
+        return;
+    }
+    // An amount set to anything but 0 % (a drag, an answer, a preset) ends its slot's mute.
+    for (const auto* ids : {&mConnectionAmtAIds, &mConnectionAmtBIds})
+    {
+        const auto amount = std::find(ids->begin(), ids->end(), paramId);
+        if (amount == ids->end())
+            continue;
+        const auto slot = static_cast<std::size_t>(amount - ids->begin());
+        if (mMuted[slot].muted && std::fabs(ValueOf(paramId) - kSilentAmount) > kSilentTolerance)
+        {
+            mMuted[slot].muted = false;
+            ShowMuteState(static_cast<int>(slot));
+        }
+        return;
+    }
 }
 
 void QtnxMatrix::Request(int code)
@@ -413,17 +458,41 @@ void QtnxMatrix::ShowPanel(int slot, SmartComponent& cell)
     auto* panel = mAmountPanels[static_cast<std::size_t>(slot)];
     if (panel != nullptr)
     {
+        // Beside the cell (right of it, else left of it), so that the cell's own amount display
+        // stays in view and can be dragged.
         const auto bounds = cell.getBounds();
         const int pw = panel->getWidth();
         const int ph = panel->getHeight();
-        const int left = bounds.getX() + bounds.getWidth() / 2 - pw / 2;
+        int left = bounds.getRight() + kPanelGap;
+        if (left + pw > getWidth())
+            left = bounds.getX() - kPanelGap - pw;
         const int top = bounds.getY() + bounds.getHeight() / 2 - ph / 2;
-        panel->setTopLeftPosition(left < 0 ? 0 : std::min(left, getWidth() - pw), top < 0 ? 0 : std::min(top, getHeight() - ph));
+        panel->setTopLeftPosition(left < 0 ? 0 : left, top < 0 ? 0 : std::min(top, getHeight() - ph));
         panel->UpdateRelativeBounds();
         panel->Open();
+        panel->toFront(false);
     }
     if (auto* button = dynamic_cast<Button*>(&cell))
         button->SetToggleState(false);
+}
+
+void QtnxMatrix::ClosePanels()
+{
+    for (auto* panel : mAmountPanels)
+        if (panel != nullptr && panel->isVisible())
+            panel->Close();
+}
+
+void QtnxMatrix::LeaveWatch::mouseExit(const juce::MouseEvent&)
+{
+    if (!mMatrix.getLocalBounds().contains(mMatrix.getMouseXYRelative()))
+        mMatrix.ClosePanels();
+}
+
+void QtnxMatrix::ShowMuteState(int slot)
+{
+    if (auto* mute = mMuteButtons[static_cast<std::size_t>(slot)])
+        mute->SetText(mMuted[static_cast<std::size_t>(slot)].muted ? kUnmuteText : kMuteText);
 }
 
 void QtnxMatrix::ClickCell(int source, int destination)
@@ -456,11 +525,35 @@ void QtnxMatrix::ClickCell(int source, int destination)
 
 void QtnxMatrix::ClickMute(int slot)
 {
+    if (!IsSlotInRange(slot) || mConnections[static_cast<std::size_t>(slot)].first == -1)
+        return;
+    const auto k = static_cast<std::size_t>(slot);
+    Muted& muted = mMuted[k];
+    if (muted.muted)
+    {
+        // Given back as they were; the flag goes first, so that the writes do not end it again.
+        muted.muted = false;
+        Write(mConnectionAmtAIds[k], muted.a);
+        Write(mConnectionAmtBIds[k], muted.b);
+    }
+    else
+    {
+        muted.a = ValueOf(mConnectionAmtAIds[k]);
+        muted.b = ValueOf(mConnectionAmtBIds[k]);
+        muted.muted = true;
+        Write(mConnectionAmtAIds[k], kSilentAmount);
+        Write(mConnectionAmtBIds[k], kSilentAmount);
+    }
+    ShowMuteState(slot);
+}
+
+void QtnxMatrix::ClickRemove(int slot)
+{
     if (IsSlotInRange(slot))
         FreeSlot(slot, true);
 }
 
-void QtnxMatrix::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
+void QtnxMatrix::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& event)
 {
     if (component == nullptr)
         return;
@@ -470,9 +563,25 @@ void QtnxMatrix::onSmartComponentClicked(SmartComponent* component, const juce::
         ClickCell(ParseIndexAfterMarker(name, kSourceMarker), ParseIndexAfterMarker(name, kDestinationMarker));
         return;
     }
+    const auto display = std::find(mAmountDisplays.begin(), mAmountDisplays.end(), component);
+    if (display != mAmountDisplays.end())
+    {
+        // A click (not the end of a drag) on a connection's display shows its panel.
+        const auto [source, destination] = mConnections[static_cast<std::size_t>(display - mAmountDisplays.begin())];
+        if (!event.mouseWasDraggedSinceMouseDown() && IsCellInRange(source, destination))
+            if (auto* cell = mCellButtons[static_cast<std::size_t>(source)][static_cast<std::size_t>(destination)])
+                ShowPanel(static_cast<int>(display - mAmountDisplays.begin()), *cell);
+        return;
+    }
     const auto mute = std::find(mMuteButtons.begin(), mMuteButtons.end(), component);
     if (mute != mMuteButtons.end())
+    {
         ClickMute(static_cast<int>(mute - mMuteButtons.begin()));
+        return;
+    }
+    const auto remove = std::find(mRemoveButtons.begin(), mRemoveButtons.end(), component);
+    if (remove != mRemoveButtons.end())
+        ClickRemove(static_cast<int>(remove - mRemoveButtons.begin()));
 }
 
 } // namespace Korvane::QuartonyxEditor

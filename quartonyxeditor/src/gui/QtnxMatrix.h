@@ -31,11 +31,15 @@ namespace Korvane::QuartonyxEditor
 /// "qtnx_matrix". The layout supplies its pieces as children: under P + "Matrix_Amounts_Display"
 /// a button per cell (names with "Src_<s>" and "Dest_<d>") and an amount display per slot
 /// ("Nb_<k>"), under P + "Matrix_Amounts_Storage" an amount panel per slot ("Nb_<k>") holding
-/// a mute button (P + "Matrix_Amounts_Nb_..._Mute"); P is "children-name-prefix". A click on an
-/// empty cell takes the first free slot, writes its connection map, counts the slots in use and
-/// asks the synthesizer for the new connection's amounts (A, then B); a click on a used cell shows
-/// its panel; a mute frees the slot. The slots follow their map parameters whatever changes them.
-/// Names whose numbers lie outside the tables are skipped (logged). Message thread.
+/// a mute button (P + "Matrix_Amounts_Nb_..._Mute") and a remove button (P +
+/// "Matrix_Amounts_Nb_..._Remove"); P is "children-name-prefix". A click on an empty cell takes
+/// the first free slot, writes its connection map, counts the slots in use and asks the
+/// synthesizer for the new connection's amounts (A, then B); a click on a used cell (or on its
+/// amount display) shows its panel beside the cell, which stays free to be dragged; the panels
+/// close when the pointer leaves the matrix. Mute sets both layers' amounts to 0 % and keeps the
+/// connection (a second click gives the amounts back); Remove frees the slot. The slots follow
+/// their map parameters whatever changes them. Names whose numbers lie outside the tables are
+/// skipped (logged). Message thread.
 class QtnxMatrix : public JuceKorvaneLib::DeclarativeUI::SmartComponent,
                    public JuceKorvaneLib::DeclarativeUI::ISmartComponentListener,
                    public JuceKorvaneLib::DeclarativeUI::IViewControlled,
@@ -102,7 +106,13 @@ public:
     int GetRequestedConnection() const { return mRequestedConnection; }
     /// Clicks a cell or a mute button as the user would.
     void ClickCell(int source, int destination);
+    /// Mutes a slot (both layers' amounts to 0 %, the earlier ones kept), or gives a muted
+    /// slot its amounts back.
     void ClickMute(int slot);
+    void ClickRemove(int slot);
+    bool IsMuted(int slot) const { return IsSlotInRange(slot) && mMuted[static_cast<std::size_t>(slot)].muted; }
+    /// Closes every open amount panel.
+    void ClosePanels();
     /// Gives up a pending amount request (its answer did not come in time).
     void ExpireRequest();
 
@@ -112,6 +122,7 @@ private:
     void Count();
     void FreeSlot(int slot, bool send);
     void ShowPanel(int slot, JuceKorvaneLib::DeclarativeUI::SmartComponent& cell);
+    void ShowMuteState(int slot);
     /// Writes a value to one of the matrix's parameters inside a gesture of its own.
     void Write(uint32_t id, float value);
     float ValueOf(uint32_t id);
@@ -139,6 +150,26 @@ private:
     std::array<JuceKorvaneLib::ISlider*, kSlots> mAmountDisplays {};
     std::array<JuceKorvaneLib::DeclarativeUI::SmartComponent*, kSlots> mAmountPanels {};
     std::array<JuceKorvaneLib::DeclarativeUI::SmartComponent*, kSlots> mMuteButtons {};
+    std::array<JuceKorvaneLib::DeclarativeUI::SmartComponent*, kSlots> mRemoveButtons {};
+    /// A muted slot's layer amounts from before the mute (normalised).
+    struct Muted
+    {
+        bool muted = false;
+        float a = 0.5f;
+        float b = 0.5f;
+    };
+    std::array<Muted, kSlots> mMuted {};
+    /// Closes the panels once the pointer has left the matrix and everything in it.
+    class LeaveWatch : public juce::MouseListener
+    {
+    public:
+        explicit LeaveWatch(QtnxMatrix& matrix) : mMatrix(matrix) {}
+        void mouseExit(const juce::MouseEvent& e) override;
+
+    private:
+        QtnxMatrix& mMatrix;
+    };
+    LeaveWatch mLeaveWatch {*this};
     std::set<IListener*> mListeners;
     bool mSyncing = false;
     bool mResettingAnswer = false;

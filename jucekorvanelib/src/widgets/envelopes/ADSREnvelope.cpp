@@ -274,7 +274,8 @@ bool ADSREnvelope::UpdateCoordinate(int role)
             const float shown = Shown(role, v);
             ratio = end != 0.0f ? (mUsingRates ? (end - shown) / end : shown / end) : 0.0f;
         }
-        value = span * ratio / n;
+        const float gap = MinimumSectionWidth(span);
+        value = gap + (span - n * gap) * ratio / n;
     }
     else if (role == kAttackCurve || role == kDecayCurve || role == kReleaseCurve)
     {
@@ -295,6 +296,14 @@ bool ADSREnvelope::UpdateCoordinate(int role)
     const bool changed = cached != value;
     cached = value;
     return changed;
+}
+
+float ADSREnvelope::MinimumSectionWidth(float span) const
+{
+    // Half a point's side: two neighbours then overlap by half at most, and each shows a half
+    // to grab; at most a quarter of a section, so that a section's time keeps room to move.
+    const float half = static_cast<float>(mPoints[0]->getWidth()) / 2.0f;
+    return std::max(0.0f, std::min(half, span / (4.0f * static_cast<float>(GetSectionCount()))));
 }
 
 int ADSREnvelope::CentreX(int k) const
@@ -527,7 +536,9 @@ void ADSREnvelope::OnPointDragged(DraggablePoint* point, int k, juce::Point<int>
             x = x < upper ? std::max(x, lower) : upper;
         }
         const float offset = k == 4 && mSustainStyle == kSustainLine ? mSustainWidth : 0.0f;
-        auto ratioOf = [&](float distance) { return span > 0.0f ? std::clamp(distance * n / span, 0.0f, 1.0f) : 0.0f; };
+        const float gap = MinimumSectionWidth(span);
+        const float travel = span - n * gap;
+        auto ratioOf = [&](float distance) { return travel > 0.0f ? std::clamp((distance - gap) * n / travel, 0.0f, 1.0f) : 0.0f; };
         float primary = ratioOf(static_cast<float>(x) - (offset + mPreviousCentre));
         float secondary = 0.0f;
         if (linked && k < 4)

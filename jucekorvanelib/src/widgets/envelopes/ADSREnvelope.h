@@ -87,6 +87,9 @@ public:
     int GetStatus() const { return mStatus; }
     int GetIndex() const { return mIndex; }
     int GetSectionCount() const { return mHasDelay ? 4 : 3; }
+    /// The width a time section keeps at its shortest: half a point's side (at most a quarter of
+    /// a section), so that the points of short times lie apart and each can be grabbed.
+    float MinimumSectionWidth(float span) const;
     float GetCoordinate(int role) const { return mCache[static_cast<std::size_t>(role)]; }
     float GetSustainWidth() const { return mSustainWidth; }
     DraggablePoint* GetPointComponent(int k) const;

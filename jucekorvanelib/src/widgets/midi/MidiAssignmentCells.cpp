@@ -19,6 +19,8 @@ TextBox::STextBoxAttribute PlainTextBox()
 {
     TextBox::STextBoxAttribute attributes;
     attributes.mEditable = true;
+    // Typed where it is shown, under the column's centred header.
+    attributes.mJustifyTextEditor = true;
     return attributes;
 }
 } // namespace
@@ -61,6 +63,8 @@ MidiAssignementCC::MidiAssignementCC(const std::string& name, MidiAssignmentResu
     : MidiAssignementWidgetBase(manager, cc, channel, layout), TextBox(name, PlainTextBox()), mList(&list)
 {
     mCommittedText = std::to_string(cc);
+    // Centred under the "CC" header, as the other columns' values are under theirs.
+    mJustification = juce::Justification::centred;
     SetTextBoxText(mCommittedText);
 }
 

@@ -205,7 +205,9 @@ float ISlider::ComputeDragSensitivity(const juce::MouseEvent& e, uint32_t paramI
         const int length = mDragDirection == kHorizontal ? getWidth() : getHeight();
         s = 1.0f / static_cast<float>(std::max(1, length));
     }
-    else if (mFineTune && e.mods.isPopupMenu())
+    // Ctrl or the right button asks for fine steps: the toolkit's own popup-menu test takes
+    // only the right button off the Mac, which left Ctrl without fine steps there.
+    else if (mFineTune && (e.mods.getRawFlags() & kPopupMenuMask) != 0)
     {
         s = mFineSensitivity;
         if (autoDiscrete)

@@ -1,0 +1,33 @@
+#!/bin/bash
+# Texts a user reads on the shipped panel, from the screenshots' pixels:
+#   - the firmware popup (the settings menu's "Firmware Update") names its two versions' lines
+#     "Synthesizer firmware" and "Latest firmware" readably (contrast 4.5 at least against it);
+#   - the MIDI page's list draws each row's CC number under the "CC" header, centred as it is.
+# Arguments: test host, product bundle, work folder.
+set -euo pipefail
+host="$1"
+bundle="$2"
+work="$3/panel_texts"
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+fail() { echo "editor_panel_texts: $*" >&2; exit 1; }
+. "$here/contrast.sh"
+# Places in the shipped layout at 100 %: the settings button at (567,20), whose menu the host
+# answers with "Firmware Update"; the popup at (372,360), its background (262A31) at (492,395); its
+# labels at (388,400) and (388,420), 150 x 18. The header's MIDI button at (816,20) shows the MIDI
+# page, whose list's "CC" column lies between x 390 and 510: its header on the row from y 658, the
+# first assignment (the shipped configuration's CC 1) on the row from y 688, 18 px each.
+"$host" "$bundle" editor open.png expect-pixel 492,420=1B1D22 \
+  menu-item "Firmware Update" click 567,20 expect-pixel 492,395=262A31 editor firmware.png \
+  click 100,860 expect-pixel 492,395=1B1D22 click 816,20 expect-not-pixel 456,697=1B1D22 editor midi.png close-editor
+readable firmware.png '"Synthesizer firmware"' 388 400 150 18
+readable firmware.png '"Latest firmware"' 388 420 150 18
+mapfile -t got < <(python3 "$here/png_area.py" midi.png "390,658,120,18 columns bright 150" "390,688,120,18 columns bright 150")
+read -r header hl hr <<< "${got[0]}"
+read -r row rl rr <<< "${got[1]}"
+[ "$header" -gt 0 ] && [ "$row" -gt 0 ] || fail "the MIDI list shows no CC header or number"
+off=$(( (rl + rr) - (hl + hr) ))
+[ "${off#-}" -le 6 ] || fail "the CC number (x $rl..$rr) is not under its header (x $hl..$hr)"
+echo "editor_panel_texts: the firmware popup's labels read, the CC numbers sit under their header"
