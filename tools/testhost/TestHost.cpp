@@ -113,6 +113,8 @@ const char* TestHost::Usage()
            "  click-if-pixel <x>,<y>=<shown>/<absent> <cx>,<cy>  once the editor shows either colour there\n"
            "                          (within 20 s): on <shown> (a question over the panel) click at cx,cy\n"
            "                          and wait until <absent> shows again; on <absent> do nothing\n"
+           "  expect-window <w>x<h>   the host's window around the editor has that size (the plug-in asks\n"
+           "                          for its size through IPlugFrame::resizeView), within 20 s\n"
            "  window <title>          input, pixels and screenshots go to the plug-in's window of that title\n"
            "                          ('_' for a blank; \"editor\": the editor again); keys typed for such\n"
            "                          a window first move the pointer into its corner\n"

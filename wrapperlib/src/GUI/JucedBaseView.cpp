@@ -9,6 +9,7 @@
 #include "widgets/tooltips/MessageManager.h"
 #include "widgets/tooltips/ParamTooltipManager.h"
 #include "widgets/tooltips/TextTooltipManager.h"
+#include "widgets/windows/ATopLevelComponent.h"
 
 #include "vst3/DisplayConnection.h"
 #include "vst3/HostRunLoopAttachment.h"
@@ -607,6 +608,22 @@ int FilterDigit(const juce::KeyPress& key)
 }
 } // namespace
 
+namespace
+{
+/// The open popup drawn in front of every other one below `component` (front children first,
+/// and a component's children in front of it), or null.
+JuceKorvaneLib::ATopLevelComponent* FindFrontPopup(juce::Component* component)
+{
+    if (component == nullptr || !component->isVisible())
+        return nullptr;
+    for (int i = component->getNumChildComponents() - 1; i >= 0; --i)
+        if (auto* popup = FindFrontPopup(component->getChildComponent(i)))
+            return popup;
+    auto* popup = dynamic_cast<JuceKorvaneLib::ATopLevelComponent*>(component);
+    return popup != nullptr && popup->isShowing() ? popup : nullptr;
+}
+} // namespace
+
 std::string JucedBaseView::UndoMessageText(const std::string& description, bool redo)
 {
     std::string text = "\"" + description;
@@ -812,6 +829,10 @@ bool JucedBaseView::DispatchKey(const juce::KeyPress& key)
     const auto text = key.getTextCharacter();
     if (key.getKeyCode() == juce::KeyPress::escapeKey && flags == 0 && (text == 0 || text == 27))
     {
+        // The popup in front takes the key as if it had the focus (one opened before the window
+        // showed never got it): it closes when it closes on Escape.
+        if (auto* popup = FindFrontPopup(mRoot.getComponent()))
+            return popup->keyPressed(key);
         if (auto* viewComp = GetViewComp())
             viewComp->KeyPressedEchap();
         return true;

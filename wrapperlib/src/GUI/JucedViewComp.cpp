@@ -1,5 +1,6 @@
 #include "GUI/JucedViewComp.h"
 
+#include "GUI/FocusOutline.h"
 #include "GUI/JucedBaseView.h"
 #include "GUI/JucedUIBuilder.h"
 
@@ -63,6 +64,7 @@ JucedViewComp::JucedViewComp() : ViewComp(kComponentName)
 JucedViewComp::~JucedViewComp()
 {
     mSizeUpdater.reset();
+    mFocusOutline.reset();
 }
 
 void JucedViewComp::RegisterSignalsAndSlots()
@@ -137,10 +139,15 @@ void JucedViewComp::SetBaseView(JucedBaseView* view)
     {
         mSizeUpdater = std::make_unique<SizeUpdaterTimer>(*this);
         mSizeUpdater->startTimer(kSizeUpdaterMs);
+        if (mFocusOutline == nullptr)
+            mFocusOutline = std::make_unique<FocusOutline>(*this);
         BaseViewLoaded();
     }
     else
+    {
         mSizeUpdater.reset();
+        mFocusOutline.reset();
+    }
 }
 
 void JucedViewComp::ShowLoadErrorAlert()
@@ -269,6 +276,9 @@ void JucedViewComp::SetSize(int width, int height)
     mLimiting = true;
     ViewComp::SetSize(width, height);
     mLimiting = false;
+    // A size chosen for the root (a resolution, a resizer) is the window's: the host is asked
+    // for it at once, also while the builder holds back the pushes of the layout passes.
+    ResizeEditorView();
 }
 
 void JucedViewComp::UpdateLayout()
