@@ -265,6 +265,7 @@ TEST(ResultList, KeysMoveTheSelectionToEveryRowAndKeepItInView)
 {
     // A view of five rows of 20 pixels over 100 rows: a page is four rows.
     juce::Viewport viewport;
+    viewport.setScrollBarsShown(true, false);
     viewport.setBounds(0, 0, 200, 100);
     RecordingList list(100);
     viewport.setViewedComponent(&list, false);
