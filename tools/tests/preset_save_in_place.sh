@@ -9,7 +9,9 @@
 # - a factory preset (Acid Line) loaded and edited: "Save Preset" is not offered (the menu's answer
 #   finds no enabled entry) and the factory file keeps its bytes; saved as "My Acid" in Pads and
 #   edited again, "Save Preset" writes My Acid in place;
-# - a new host loads My Pad and My Lead with the values saved.
+# - a new host loads My Pad and My Lead with the values saved;
+# - a factory file copied by hand into the bank (Copy Pad, its factory mark kept) is the user's:
+#   edited, "Save Preset" writes it in place.
 # Usage: preset_save_in_place.sh <test host> <bundle> <work folder>
 set -euo pipefail
 host=$1
@@ -20,8 +22,17 @@ factory=$(cd "$factory" && pwd)
 seed "My Pad" Pads 0.125
 # A preset the user saved: the copy of a factory file loses its factory mark.
 sed -i 's/ 1 0 34 Squelchy/ 0 0 34 Squelchy/' "$user/Pads/My Pad"
+# A factory file the user copied into a bank of theirs by hand, its factory mark and all.
+seed "Copy Pad" Pads 0.25
 
-fail() { echo "preset_save_in_place: $*" >&2; exit 1; }
+fail() { # The hand-made copy is the user's: edited, "Save Preset" writes it in place.
+find_and_load "Copy Pad" 0.2499:0.2501
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" \
+  expect-pixel 505,58=E8A33D "${load[@]}" drag 219,98 0,-30 expect-between VCO_1_Pulse_Width=0.55:1 \
+  "${save_in_place[@]}" editor copy-saved.png close-editor
+copy_value=$(value "$user/Pads/Copy Pad")
+awk -v v="${copy_value:-0}" 'BEGIN { exit !(v >= 0.55) }' || fail "Copy Pad's file holds Pulse Width '$copy_value', not the edit saved in place"
+echo "preset_save_in_place: $*" >&2; exit 1; }
 cd "$work"
 pad="$user/Pads/My Pad"
 lead="$user/Pads/My Lead"
@@ -77,4 +88,11 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" \
   expect-pixel 505,58=E8A33D "${first[@]}" expect-between VCO_1_Pulse_Width=0.55:1 \
   "${load[@]}" expect-between VCO_1_Pulse_Width=0:0.45 \
   close-editor
-echo "preset_save_in_place: My Pad and its copy My Lead saved in place; the factory preset stayed read-only"
+# The hand-made copy is the user's: edited, "Save Preset" writes it in place.
+find_and_load "Copy Pad" 0.2499:0.2501
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" \
+  expect-pixel 505,58=E8A33D "${load[@]}" drag 219,98 0,-30 expect-between VCO_1_Pulse_Width=0.55:1 \
+  "${save_in_place[@]}" editor copy-saved.png close-editor
+copy_value=$(value "$user/Pads/Copy Pad")
+awk -v v="${copy_value:-0}" 'BEGIN { exit !(v >= 0.55) }' || fail "Copy Pad's file holds Pulse Width '$copy_value', not the edit saved in place"
+echo "preset_save_in_place: My Pad, its copies and a hand-made copy saved in place; the factory preset stayed read-only"
