@@ -260,3 +260,58 @@ TEST(ResultList, InAViewportOnlyTheRowsInViewAndOneAboveArePainted)
     EXPECT_GT(viewport.getViewPositionY(), 0);
     viewport.setViewedComponent(nullptr, false);
 }
+
+TEST(ResultList, KeysMoveTheSelectionToEveryRowAndKeepItInView)
+{
+    // A view of five rows of 20 pixels over 100 rows: a page is four rows.
+    juce::Viewport viewport;
+    viewport.setScrollBarsShown(true, false);
+    viewport.setBounds(0, 0, 200, 100);
+    RecordingList list(100);
+    viewport.setViewedComponent(&list, false);
+    list.InitAfterAllGUILoaded();
+    const auto shown = [&](int row) {
+        const auto area = viewport.getViewArea();
+        return row * 20 >= area.getY() && (row + 1) * 20 <= area.getBottom();
+    };
+    const struct
+    {
+        int key;
+        int row;
+    } steps[] = {{juce::KeyPress::endKey, 99},     {juce::KeyPress::pageUpKey, 95}, {juce::KeyPress::homeKey, 0},
+                 {juce::KeyPress::pageDownKey, 4}, {juce::KeyPress::pageDownKey, 8}, {juce::KeyPress::upKey, 7}};
+    for (const auto& step : steps)
+    {
+        EXPECT_TRUE(list.keyPressed(juce::KeyPress(step.key)));
+        EXPECT_EQ(list.GetSelection(), std::vector<int>({step.row})) << "key " << step.key;
+        EXPECT_TRUE(shown(step.row)) << "row " << step.row << " is out of view";
+    }
+    // Scrolled away from the selection (the wheel, the scroll bar), the next step brings it back.
+    viewport.setViewPosition(0, 1500);
+    list.keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+    EXPECT_EQ(list.GetSelection(), std::vector<int>({8}));
+    EXPECT_TRUE(shown(8));
+    // Paging stops at the ends; each move is reported as a click on its row.
+    list.keyPressed(juce::KeyPress(juce::KeyPress::endKey));
+    list.keyPressed(juce::KeyPress(juce::KeyPress::pageDownKey));
+    EXPECT_EQ(list.GetSelection(), std::vector<int>({99}));
+    EXPECT_EQ(list.clicks.back(), std::make_pair(99, 1));
+    viewport.setViewedComponent(nullptr, false);
+}
+
+TEST(ResultList, ReturnOpensTheSelectedRowAsADoubleClickDoes)
+{
+    RecordingList list(40);
+    ReleaseOnRow(list, 2, 1000);
+    for (int i = 0; i < 30; ++i)
+        list.keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+    list.clicks.clear();
+    EXPECT_TRUE(list.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+    const std::vector<std::pair<int, int>> opened {{32, 0}};
+    EXPECT_EQ(list.clicks, opened) << "Return opens the selected row, not the one clicked first nor row 0";
+    EXPECT_EQ(list.GetSelection(), std::vector<int>({32}));
+
+    RecordingList none(3);
+    EXPECT_TRUE(none.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+    EXPECT_TRUE(none.clicks.empty() && none.GetSelection().empty()) << "Return without a selection opens nothing";
+}

@@ -200,12 +200,17 @@ void CheckPresetDataAgainstFileSystem(const std::string& path, PresetDataId& id)
     const fs::path file(path);
     const std::string name = file.filename().string();
     const std::string pack = file.parent_path().filename().string();
-    if (id.mName == name && (id.mPlaylistPreset != 0 || id.mPackName == pack))
+    // A file in the user's library is the user's, also when it was copied there from a factory
+    // file (which carries the factory mark and would refuse every edit).
+    const bool userFile = id.mPlaylistPreset == 0 && file.parent_path().parent_path().filename() == "User";
+    if (id.mName == name && (id.mPlaylistPreset != 0 || id.mPackName == pack) && !(userFile && id.mIsFactory))
         return;
     // The identity is corrected in memory first: a file that cannot be rewritten still reads.
     id.mName = name;
     if (id.mPlaylistPreset == 0)
         id.mPackName = pack;
+    if (userFile)
+        id.mIsFactory = false;
     try
     {
         bool opened = false;
@@ -213,6 +218,7 @@ void CheckPresetDataAgainstFileSystem(const std::string& path, PresetDataId& id)
         ReadPresetDataFromString(stored, ReadWholeFile(file, opened));
         stored.mId.mName = id.mName;
         stored.mId.mPackName = id.mPackName;
+        stored.mId.mIsFactory = id.mIsFactory;
         if (WriteFileAtomically(path, WritePresetDataToString(stored)))
             PF_LOG(kLogNotice, "CheckPresetDataAgainstFileSystem", "save preset to file : ", path);
         else

@@ -5,6 +5,8 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetDatabase.h"
 
+#include <StringFunctions.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -52,6 +54,14 @@ int ReadSubtypeRow(void* context, int columns, char** texts, char**)
     return 0;
 }
 
+int ReadBankRow(void* context, int columns, char** texts, char**)
+{
+    if (columns >= 2 && texts[0] != nullptr)
+        static_cast<std::vector<std::pair<int, std::string>>*>(context)->emplace_back(
+            texts[1] != nullptr ? std::atoi(texts[1]) : 1, texts[0]);
+    return 0;
+}
+
 std::vector<std::string> SetToList(const std::set<std::string>& names)
 {
     return {names.begin(), names.end()};
@@ -73,11 +83,34 @@ const std::vector<int32_t>& GetVariationExcludedInstruments()
 SqlText PacksController::BuildItemsQuery(const std::string& joins, const SqlText& where, const std::string& alias,
                                          const std::string& extraColumns, const std::string& prefix)
 {
-    SqlText query(prefix + "SELECT DISTINCT p.name AS packname " + extraColumns + " FROM Preset_Id pi " + joins);
+    // The second column is the bank's group: 0 a factory bank, 1 the user's, 2 the legacy bank.
+    SqlText query(prefix + "SELECT DISTINCT p.name AS packname, CASE WHEN p.name = '" + kFactoryPackName
+                  + "' THEN 2 WHEN " + alias + ".factory = 1 THEN 0 ELSE 1 END AS packgroup " + extraColumns
+                  + " FROM Preset_Id pi " + joins);
     query += where;
-    query += SqlText(std::string(" ORDER BY packname = '") + kFactoryPackName + "' ASC, LOWER(" + alias +
-                     ".factory) DESC, LOWER(p.name) ASC");
+    query += SqlText(" ORDER BY packgroup ASC, LOWER(p.name) ASC");
     return query;
+}
+
+void PacksController::ReadItems(const SqlText& query, std::vector<std::string>& items)
+{
+    std::vector<std::pair<int, std::string>> banks;
+    mOwner->GetDatabase().execute(query, ReadBankRow, &banks);
+    const auto lower = [](std::string text) {
+        for (char& c : text)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return text;
+    };
+    std::stable_sort(banks.begin(), banks.end(), [&lower](const auto& a, const auto& b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        return NaturalLess(lower(a.second), lower(b.second));
+    });
+    // A user bank named like a factory bank is one name of the list, as the filter is.
+    for (auto& bank : banks)
+        if (std::find(items.begin(), items.end(), bank.second) == items.end())
+            items.push_back(std::move(bank.second));
 }
 
 std::vector<std::string> PacksController::SecondaryItems() const

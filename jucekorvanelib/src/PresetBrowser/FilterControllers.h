@@ -13,6 +13,9 @@ class PacksController : public SmartFilledController
 public:
     SqlText BuildItemsQuery(const std::string& joins, const SqlText& where, const std::string& alias,
                             const std::string& extraColumns, const std::string& prefix) override;
+    /// The factory banks, then the user's, then the legacy "Factory" bank, each group in the
+    /// order a person reads the names (case aside, numbers by value: Bank 2 before Bank 10).
+    void ReadItems(const SqlText& query, std::vector<std::string>& items) override;
     void UpdateViews() override;
     void SetSecondaryView(ISmartFilledView* view);
 

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 
@@ -47,6 +48,25 @@ template <typename T>
 T* FindFormChild(SmartComponent& root, const char* name)
 {
     return dynamic_cast<T*>(root.GetChildComponent(name, true));
+}
+
+/// The name of the entry of `folder` that differs from `name` only in case, or `name` itself when
+/// the folder holds it as it is or holds no such entry.
+std::string ExistingSpelling(const std::filesystem::path& folder, const std::string& name, bool directory)
+{
+    std::error_code error;
+    if (std::filesystem::exists(folder / name, error))
+        return name;
+    const juce::String wanted = juce::String::fromUTF8(name.c_str());
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    {
+        std::error_code kindError;
+        const bool kind = directory ? it->is_directory(kindError) : it->is_regular_file(kindError);
+        const std::string entry = it->path().filename().string();
+        if (kind && wanted.equalsIgnoreCase(juce::String::fromUTF8(entry.c_str())))
+            return entry;
+    }
+    return name;
 }
 } // namespace
 
@@ -260,6 +280,12 @@ PresetDataId PresetSavePopup::BuildPresetDataId()
             id.mOriginalPackName = mSourceId.mPackName;
             id.mOriginalPresetName = mSourceId.mName;
         }
+        // Names that differ only in case are one name (a file system that ignores case would
+        // merge the two files): a bank or preset of the user's so named keeps its spelling, and
+        // saving onto it asks before overwriting.
+        const std::filesystem::path file(mPresetManager.GetPresetFilePathOf(id));
+        id.mPackName = ExistingSpelling(file.parent_path().parent_path(), id.mPackName, true);
+        id.mName = ExistingSpelling(file.parent_path().parent_path() / id.mPackName, id.mName, false);
     }
     return id;
 }

@@ -83,11 +83,16 @@ void SmartFilledController::Refresh(const SqlText& query)
     if (mHasAllItem)
         mItems.emplace_back(kAllItemName);
     if (mOwner != nullptr)
-        mOwner->GetDatabase().execute(query, ReadItemRow, &mItems);
+        ReadItems(query, mItems);
     SortItems(mItems);
     RebuildAvailableItems(mItems);
     for (auto it = mSelectedItems.begin(); it != mSelectedItems.end();)
         it = std::find(mItems.begin(), mItems.end(), *it) == mItems.end() ? mSelectedItems.erase(it) : std::next(it);
+}
+
+void SmartFilledController::ReadItems(const SqlText& query, std::vector<std::string>& items)
+{
+    mOwner->GetDatabase().execute(query, ReadItemRow, &items);
 }
 
 void SmartFilledController::SortItems(std::vector<std::string>& items)

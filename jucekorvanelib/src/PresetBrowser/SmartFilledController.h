@@ -90,6 +90,8 @@ public:
     /// Reloads the names with the statement, sorts them, makes them all available and drops
     /// selected names that are gone.
     virtual void Refresh(const SqlText& query);
+    /// Appends the names the statement lists, in the order the category shows them.
+    virtual void ReadItems(const SqlText& query, std::vector<std::string>& items);
     /// Case-insensitive stable sort when the category is sorted.
     virtual void SortItems(std::vector<std::string>& items);
     virtual std::string GetItemImagePath(const std::string& name);

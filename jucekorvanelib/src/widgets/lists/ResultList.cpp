@@ -687,35 +687,56 @@ bool ResultList::keyPressed(const juce::KeyPress& key)
         NotifyDeleteRequested(mSelection);
         return true;
     }
-    const bool down = key.getKeyCode() == juce::KeyPress::downKey;
-    const bool up = key.getKeyCode() == juce::KeyPress::upKey;
+    const int code = key.getKeyCode();
     const int count = mRowSource.GetNbRows();
-    if ((down || up) && count != 0)
+    if ((code == juce::KeyPress::downKey || code == juce::KeyPress::upKey) && count != 0)
     {
         int target = 0;
         if (!mSelection.empty())
         {
-            const int anchor = mSelection.back();
-            target = anchor + (down ? 1 : -1);
+            target = mSelection.back() + (code == juce::KeyPress::downKey ? 1 : -1);
             if (target < 0)
                 target = count - 1;
             else if (target >= count)
                 target = 0;
-            if (GetScrollViewport() != nullptr)
-            {
-                const int jumped = std::abs(target - anchor) > 1 ? std::abs(target - anchor) : 0;
-                const double factor = jumped >= 2 ? jumped : 1.5;
-                ScrollToRow(target, static_cast<int>(factor * GetRowHeight()));
-            }
         }
-        ClearSelectionForClick();
-        ToggleSelection(target);
-        NotifySelectionChanged(mSelection);
-        OnRowEvent(kClick, target, 0, juce::ModifierKeys());
-        repaint();
+        MoveSelectionTo(target);
+        return true;
+    }
+    const bool page = code == juce::KeyPress::pageDownKey || code == juce::KeyPress::pageUpKey;
+    if ((page || code == juce::KeyPress::homeKey || code == juce::KeyPress::endKey) && count != 0)
+    {
+        // A page is the rows the view shows whole, less one kept in view from the last page.
+        const auto* viewport = GetScrollViewport();
+        const int pageRows = viewport != nullptr ? std::max(1, viewport->getViewHeight() / GetRowHeight() - 1) : count;
+        const int anchor = mSelection.empty() ? 0 : mSelection.back();
+        int target = code == juce::KeyPress::homeKey ? 0 : count - 1;
+        if (page)
+            target = juce::jlimit(0, count - 1, anchor + (code == juce::KeyPress::pageDownKey ? pageRows : -pageRows));
+        MoveSelectionTo(target);
+        return true;
+    }
+    if (code == juce::KeyPress::returnKey && !key.getModifiers().isAnyModifierKeyDown())
+    {
+        // Return opens the selected row as a double click on it does; the click on the list's
+        // first pixel that other components make of Return would open row 0 instead.
+        if (mSelection.size() == 1)
+            OnRowEvent(kDoubleClick, mSelection.back(), -1, juce::ModifierKeys());
         return true;
     }
     return SmartComponent::keyPressed(key);
+}
+
+void ResultList::MoveSelectionTo(int row)
+{
+    // The selection stays in view however far it moved and wherever the view was scrolled.
+    if (GetScrollViewport() != nullptr)
+        ScrollToRow(row);
+    ClearSelectionForClick();
+    ToggleSelection(row);
+    NotifySelectionChanged(mSelection);
+    OnRowEvent(kClick, row, 0, juce::ModifierKeys());
+    repaint();
 }
 
 void ResultList::focusGained(FocusChangeType cause)

@@ -256,6 +256,8 @@ protected:
 
 private:
     void FindScrollViewport();
+    /// Selects the row alone as a click does and scrolls it into view (the keys' moves).
+    void MoveSelectionTo(int row);
     int DeclaredWidth() const;
     void RepaintRow(int row);
     void ClearSelectionForClick();
