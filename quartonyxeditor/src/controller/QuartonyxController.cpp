@@ -2,6 +2,7 @@
 
 #include "controller/QuartonyxContentLoader.h"
 #include "controller/QuartonyxOutputMidiManager.h"
+#include "Midi/MidiRpnOutput.h"
 #include "firmware/FirmwareUpdaterComponent.h"
 #include "gui/QuartonyxUIBuilder.h"
 #include "hardware/QuartonyxHardwareComponentList.h"
@@ -866,7 +867,7 @@ void QuartonyxController::ApplyIncomingControlChange(int channel, int number, in
         // -1 is "no parameter"; internal parameters have the top bit set.
         if (!found || assigned == -1)
             return;
-        const float x = std::min(1.0f, static_cast<float>(message.mValue) / 16383.0f);
+        const float x = WrapperLib::NormalisedFrom14Bit(message.mValue);
         // A layer value reaches the processors like an edit (they derive the panel from it);
         // the synthesizer's announcements and settings come as incoming MIDI, so that nothing
         // (a global setting, say) is echoed back to it.
