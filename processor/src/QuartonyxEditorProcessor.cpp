@@ -17,27 +17,6 @@ bool Same(float stored, float value)
     return std::isnan(value) || std::isnan(stored) || stored == value;
 }
 
-struct PanelRecord
-{
-    std::string mName;
-    float mA = 0.0f;
-    float mB = 0.0f;
-    float mMorphed = 0.0f;
-    float mCurrent = 0.0f;
-    float mPrevious = 0.0f;
-    uint64_t mTickA = 0;
-    uint64_t mTickB = 0;
-};
-
-struct ControlRecord
-{
-    std::string mControlName;
-    std::string mAutomationName;
-    float mControl = 0.0f;
-    float mAutomation = 0.0f;
-    uint64_t mTick = 0;
-};
-
 /// Tables shared by every instance of the process, built when the library is loaded.
 struct SharedTables
 {
@@ -192,17 +171,17 @@ bool QuartonyxEditorProcessor::GetParameterValue(uint32_t index, float* value)
     if (!mActive && index < kMorphIndex)
         return false;
     if (index < kFirstB)
-        *value = gTables.mPanel[index].mA;
+        *value = Panel(index).mA;
     else if (index < kFirstMorphed)
-        *value = gTables.mPanel[index - kFirstB].mB;
+        *value = Panel(index - kFirstB).mB;
     else if (index < kFirstCurrent)
-        *value = gTables.mPanel[index - kFirstMorphed].mMorphed;
+        *value = Panel(index - kFirstMorphed).mMorphed;
     else if (index < kFirstControl)
-        *value = gTables.mPanel[index - kFirstCurrent].mCurrent;
+        *value = Panel(index - kFirstCurrent).mCurrent;
     else if (index < kFirstAutomation)
-        *value = gTables.mControls[index - kFirstControl].mControl;
+        *value = Control(index - kFirstControl).mControl;
     else if (index < kMorphIndex)
-        *value = gTables.mControls[index - kFirstAutomation].mAutomation;
+        *value = Control(index - kFirstAutomation).mAutomation;
     else
         *value = mNamed[index - kMorphIndex].mValue;
     return true;
@@ -210,7 +189,7 @@ bool QuartonyxEditorProcessor::GetParameterValue(uint32_t index, float* value)
 
 void QuartonyxEditorProcessor::DeriveRecord(uint32_t k)
 {
-    PanelRecord& r = gTables.mPanel[k];
+    PanelRecord& r = Panel(k);
     r.mPrevious = r.mMorphed;
     // The morphed value may have been set directly while the current one kept an older value:
     // a change of either is reported.
@@ -224,23 +203,14 @@ void QuartonyxEditorProcessor::DeriveRecord(uint32_t k)
     }
 }
 
-void QuartonyxEditorProcessor::KeepWhileInactive(uint32_t index, float value)
+PanelRecord& QuartonyxEditorProcessor::Panel(uint32_t k)
 {
-    if (std::isnan(value))
-        return;
-    if (index < kFirstB)
-        mOwnA[index] = value;
-    else if (index < kFirstMorphed)
-        mOwnB[index - kFirstB] = value;
-    else if (index >= kFirstControl && index < kFirstAutomation)
-        mOwnControl[index - kFirstControl] = mOwnAutomation[index - kFirstControl] = value;
-    else if (index >= kFirstAutomation && index < kMorphIndex)
-        mOwnAutomation[index - kFirstAutomation] = mOwnControl[index - kFirstAutomation] = value;
-    else if (index == kMorphIndex)
-        mNamed[0].mValue = mNamed[0].mCopy = value;
-    else if (index == kPresetLoadingIndex || index == kPanicIndex)
-        mNamed[index - kMorphIndex].mValue = value;
-    // Morphed and current values follow from A, B and the morph position: nothing to keep.
+    return mActive ? gTables.mPanel[k] : mOwnPanel[k];
+}
+
+ControlRecord& QuartonyxEditorProcessor::Control(uint32_t j)
+{
+    return mActive ? gTables.mControls[j] : mOwnControls[j];
 }
 
 void QuartonyxEditorProcessor::Activate()
@@ -248,29 +218,38 @@ void QuartonyxEditorProcessor::Activate()
     mActive = true;
     for (uint32_t k = 0; k < kPanelCount; ++k)
     {
-        gTables.mPanel[k].mA = mOwnA[k];
-        gTables.mPanel[k].mB = mOwnB[k];
+        gTables.mPanel[k].mA = mOwnPanel[k].mA;
+        gTables.mPanel[k].mB = mOwnPanel[k].mB;
         DeriveRecord(k);
     }
     for (uint32_t j = 0; j < kControlCount; ++j)
     {
-        gTables.mControls[j].mControl = mOwnControl[j];
-        gTables.mControls[j].mAutomation = mOwnAutomation[j];
+        gTables.mControls[j].mControl = mOwnControls[j].mControl;
+        gTables.mControls[j].mAutomation = mOwnControls[j].mAutomation;
     }
 }
 
 void QuartonyxEditorProcessor::Deactivate()
 {
     mActive = false;
+    // Field by field: the names stay in the shared tables (no copy, no allocation).
     for (uint32_t k = 0; k < kPanelCount; ++k)
     {
-        mOwnA[k] = gTables.mPanel[k].mA;
-        mOwnB[k] = gTables.mPanel[k].mB;
+        const PanelRecord& shared = gTables.mPanel[k];
+        PanelRecord& own = mOwnPanel[k];
+        own.mA = shared.mA;
+        own.mB = shared.mB;
+        own.mMorphed = shared.mMorphed;
+        own.mCurrent = shared.mCurrent;
+        own.mPrevious = shared.mPrevious;
+        own.mTickA = shared.mTickA;
+        own.mTickB = shared.mTickB;
     }
     for (uint32_t j = 0; j < kControlCount; ++j)
     {
-        mOwnControl[j] = gTables.mControls[j].mControl;
-        mOwnAutomation[j] = gTables.mControls[j].mAutomation;
+        mOwnControls[j].mControl = gTables.mControls[j].mControl;
+        mOwnControls[j].mAutomation = gTables.mControls[j].mAutomation;
+        mOwnControls[j].mTick = gTables.mControls[j].mTick;
     }
 }
 
@@ -288,18 +267,14 @@ bool QuartonyxEditorProcessor::SetParameterValue(uint32_t index, float value)
             Deactivate();
         return true;
     }
-    if (!mActive)
-    {
-        KeepWhileInactive(index, value);
+    if (!mActive && index >= kParameterCount)
         return true;
-    }
-
     const float morph = mNamed[0].mValue;
     if (index < kFirstB || (index >= kFirstB && index < kFirstMorphed))
     {
         const bool isA = index < kFirstB;
         const uint32_t k = isA ? index : index - kFirstB;
-        PanelRecord& r = gTables.mPanel[k];
+        PanelRecord& r = Panel(k);
         (isA ? r.mTickA : r.mTickB) = CurrentTick();
         float& stored = isA ? r.mA : r.mB;
         if (Same(stored, value))
@@ -310,7 +285,7 @@ bool QuartonyxEditorProcessor::SetParameterValue(uint32_t index, float value)
     }
     if (index < kFirstCurrent)
     {
-        PanelRecord& r = gTables.mPanel[index - kFirstMorphed];
+        PanelRecord& r = Panel(index - kFirstMorphed);
         if (!Same(r.mMorphed, value))
             r.mMorphed = value;
         return true;
@@ -318,7 +293,7 @@ bool QuartonyxEditorProcessor::SetParameterValue(uint32_t index, float value)
     if (index < kFirstControl)
     {
         const uint32_t k = index - kFirstCurrent;
-        PanelRecord& r = gTables.mPanel[k];
+        PanelRecord& r = Panel(k);
         r.mPrevious = r.mCurrent;
         if (Same(r.mCurrent, value))
             return true;
@@ -349,7 +324,7 @@ bool QuartonyxEditorProcessor::SetParameterValue(uint32_t index, float value)
     if (index < kFirstAutomation)
     {
         const uint32_t j = index - kFirstControl;
-        ControlRecord& c = gTables.mControls[j];
+        ControlRecord& c = Control(j);
         if (Same(c.mControl, value))
             return true;
         c.mControl = value;
@@ -361,7 +336,7 @@ bool QuartonyxEditorProcessor::SetParameterValue(uint32_t index, float value)
     if (index < kMorphIndex)
     {
         const uint32_t j = index - kFirstAutomation;
-        ControlRecord& c = gTables.mControls[j];
+        ControlRecord& c = Control(j);
         if (Same(c.mAutomation, value))
             return true;
         c.mAutomation = value;

@@ -12,6 +12,30 @@
 
 namespace Korvane::Processor
 {
+/// One panel parameter: its layers, the morph of them, the current value and the ticks of the
+/// last layer sets.
+struct PanelRecord
+{
+    std::string mName;
+    float mA = 0.0f;
+    float mB = 0.0f;
+    float mMorphed = 0.0f;
+    float mCurrent = 0.0f;
+    float mPrevious = 0.0f;
+    uint64_t mTickA = 0;
+    uint64_t mTickB = 0;
+};
+
+/// One performance control and its automation counterpart.
+struct ControlRecord
+{
+    std::string mControlName;
+    std::string mAutomationName;
+    float mControl = 0.0f;
+    float mAutomation = 0.0f;
+    uint64_t mTick = 0;
+};
+
 /// One processor instance. All calls into one instance come from one thread at a time; it takes
 /// no locks and allocates nothing after construction. The panel and control tables and the tick
 /// time base are process-wide: only an active instance writes them.
@@ -49,8 +73,10 @@ private:
 
     void Emit(uint32_t index, float value);
     void DeriveRecord(uint32_t k);
-    /// Inactive: keeps a value of this instance for the moment it becomes active.
-    void KeepWhileInactive(uint32_t index, float value);
+    /// The records this instance works on: the shared tables while it is active, its own while
+    /// it is inactive.
+    PanelRecord& Panel(uint32_t k);
+    ControlRecord& Control(uint32_t j);
     /// Inactive to active: the instance's own values go into the shared tables and every record
     /// is derived again; active to inactive: the instance takes its values out of the tables.
     void Activate();
@@ -66,13 +92,12 @@ private:
     std::array<NamedValue, 4> mNamed;
     bool mActive = false;
 
-    // The instance's own A, B, control and automation values while it is inactive: the shared
-    // tables belong to the active instance, yet the values the host sends meanwhile (the whole
-    // state at start-up, before the instance is activated) must not be lost.
-    std::array<float, QuartonyxEditor::kPanelCount> mOwnA {};
-    std::array<float, QuartonyxEditor::kPanelCount> mOwnB {};
-    std::array<float, QuartonyxEditor::kControlCount> mOwnControl {};
-    std::array<float, QuartonyxEditor::kControlCount> mOwnAutomation {};
+    // The instance's own records while it is inactive: the shared tables belong to the active
+    // instance, yet the values the host sends meanwhile (the whole state at start-up, before the
+    // instance is activated, or a session opened without the synthesizer) are kept, and morphed
+    // into current values, as an active instance does.
+    std::array<PanelRecord, QuartonyxEditor::kPanelCount> mOwnPanel {};
+    std::array<ControlRecord, QuartonyxEditor::kControlCount> mOwnControls {};
 
     // Pending output: each index at most once, in the order of its first emission, with its latest
     // value, so no derived value is ever dropped (640 indices fit).

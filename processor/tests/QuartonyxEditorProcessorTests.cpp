@@ -180,27 +180,54 @@ TEST_F(EditorProcessorTest, DescribesItselfAsVersionSevenWith640Parameters)
     EXPECT_EQ(ParameterName(639), "Panic");
 }
 
-TEST_F(EditorProcessorTest, InactiveInstanceKeepsItsValuesUntilItIsActivated)
+TEST_F(EditorProcessorTest, InactiveInstanceMorphsItsOwnValuesAndBringsThemIntoTheTables)
 {
     mProcessor.reset(); // no other instance active: the tables start at zero
+    auto other = MakeProcessor(true);
+    other->SetParameterValue(3, 0.6f);
+    const float sharedA = Value(*other, 5);
+    Fetch(*other);
     auto p = MakeProcessor(false);
+    // A session opened without the synthesizer: the instance stays inactive, yet its layers
+    // morph into its current values as the morph moves (A 0.3, B 0.5: 0.1, 0.3, 0.5).
     EXPECT_TRUE(p->SetParameterValue(0, 0.8f));
-    EXPECT_TRUE(p->SetParameterValue(456, 0.1f)); // a current value moves nothing while inactive
+    EXPECT_EQ(AsPairs(Fetch(*p)), (Events {{304, 1.0f}, {456, 1.0f}}));
+    EXPECT_TRUE(p->SetParameterValue(5, 0.3f));
+    EXPECT_TRUE(p->SetParameterValue(152 + 5, 0.5f));
+    Fetch(*p);
+    for (const auto& [morph, current] : {std::pair {0.5f, 0.3f}, std::pair {1.0f, 0.5f}, std::pair {0.0f, 0.1f}})
+    {
+        ASSERT_TRUE(p->SetParameterValue(kMorphIndex, morph));
+        std::map<int32_t, float> events;
+        for (const auto& [index, value] : AsPairs(Fetch(*p)))
+            events[index] = value;
+        ASSERT_EQ(events.count(456 + 5), 1u) << morph;
+        EXPECT_NEAR(events[456 + 5], current, 1e-6) << morph;
+    }
     EXPECT_TRUE(p->SetParameterValue(640, 0.8f)); // inactive: true even out of range
-    EXPECT_TRUE(Fetch(*p).empty());
+    // The shared tables stay the active instance's: nothing of this one reads back or lands there.
     float v = -1.0f;
     EXPECT_FALSE(p->GetParameterValue(0, &v));
+    EXPECT_FLOAT_EQ(Value(*other, 5), sharedA);
+    EXPECT_FLOAT_EQ(Value(*other, 3), 0.6f);
+    EXPECT_TRUE(Fetch(*other).empty());
+    other->SetParameterValue(kInstanceStateIndex, 0.5f);
 
-    // Activation brings the kept A into the tables and reports what derives from it.
+    // Activation brings the kept layers into the tables and reports what derives from them.
     ASSERT_TRUE(p->SetParameterValue(kInstanceStateIndex, 1.0f));
     EXPECT_FLOAT_EQ(Value(*p, 0), 0.8f);
-    EXPECT_EQ(AsPairs(Fetch(*p)), (Events {{304, 1.0f}, {456, 1.0f}}));
+    EXPECT_FLOAT_EQ(Value(*p, 152 + 5), 0.5f);
+    EXPECT_NEAR(Value(*p, kFirstCurrent + 5), 0.1f, 1e-6);
 
-    // Deactivated, the instance reports the state it was given and emits nothing.
+    // Deactivated, the instance reports the state it was given and goes on with its own values.
     ASSERT_TRUE(p->SetParameterValue(kInstanceStateIndex, 0.0f));
     EXPECT_FLOAT_EQ(Value(*p, kInstanceStateIndex), 0.0f);
-    EXPECT_TRUE(p->SetParameterValue(0, 0.3f));
-    EXPECT_TRUE(Fetch(*p).empty());
+    Fetch(*p);
+    EXPECT_TRUE(p->SetParameterValue(5, 0.7f));
+    const Events own = AsPairs(Fetch(*p));
+    ASSERT_EQ(own.size(), 2u);
+    EXPECT_EQ(own[1].first, 456 + 5);
+    EXPECT_NEAR(own[1].second, 0.9f, 1e-6);
 }
 
 TEST_F(EditorProcessorTest, InstanceStateReadsBackTheValueLastGiven)

@@ -177,6 +177,20 @@ protected:
             juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
         return *answer;
     }
+    /// "New Project From Memory" as the editor runs it: the call returns at once while the copy
+    /// runs, the answer comes later on the message thread. Empty when the copy did not start.
+    std::optional<bool> CopyMemory(std::string& name)
+    {
+        auto answer = std::make_shared<std::optional<bool>>();
+        if (!memory->TransferAllPresetsToPlaylists(name, [answer](bool copied) { *answer = copied; }))
+            return std::nullopt;
+        EXPECT_TRUE(memory->IsTransferRunning()) << "the call returns while the copy runs";
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+        while (!answer->has_value() && std::chrono::steady_clock::now() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        EXPECT_FALSE(memory->IsTransferRunning());
+        return *answer;
+    }
     SSongPresetInfo Record(int page, int program) const
     {
         return memory->GetItemPreset(QuartonyxHardwareController::ItemOfProgram(page, program));
@@ -961,7 +975,7 @@ TEST_F(HardwareMemoryTest, TheWholeMemoryBecomesAProjectThatWritesItBackUnchange
     ASSERT_NE(project, nullptr);
 
     std::string name = "Backup";
-    ASSERT_TRUE(memory->TransferAllPresetsToPlaylists(name)) << memory->GetLastError();
+    ASSERT_EQ(CopyMemory(name), std::optional<bool>(true)) << memory->GetLastError();
     EXPECT_EQ(name, "Backup");
     EXPECT_TRUE(project->PlaylistExists("Backup"));
     EXPECT_EQ(project->GetCurrentPlaylistName(), "Backup") << "the new project is announced";
@@ -1003,7 +1017,7 @@ TEST_F(HardwareMemoryTest, TheWholeMemoryBecomesAProjectThatWritesItBackUnchange
     // A second copy under the same name gets a name of its own, handed back to the caller
     // (here a silent synthesizer ends that copy at once).
     ASSERT_EQ(synth.Command("fault stall on"), "ok");
-    EXPECT_FALSE(memory->TransferAllPresetsToPlaylists(name));
+    EXPECT_EQ(CopyMemory(name), std::optional<bool>(false));
     ASSERT_EQ(synth.Command("fault stall off"), "ok");
     EXPECT_EQ(name, "Backup (1)");
     EXPECT_TRUE(project->PlaylistExists("Backup"));
@@ -1025,7 +1039,7 @@ TEST_F(HardwareMemoryTest, ACopyIntoAProjectStopsAtTheFirstProgramThatCannotBeRe
         }
     };
     std::string name = "Partial";
-    EXPECT_FALSE(memory->TransferAllPresetsToPlaylists(name));
+    EXPECT_EQ(CopyMemory(name), std::optional<bool>(false));
     bar.onText = nullptr;
     synth.Command("fault stall off");
     EXPECT_TRUE(stalled);

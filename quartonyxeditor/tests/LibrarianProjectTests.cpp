@@ -1936,3 +1936,70 @@ TEST_F(LibrarianTest, NextAndPreviousStepThroughTheSecondProject)
     EXPECT_TRUE(browser->SelectPreviousPreset());
     EXPECT_EQ(second->GetCurrentItem(), Item(0, 95));
 }
+
+namespace LibrarianProjectTests
+{
+/// Items of a project or of the memory view: 8 pages of 96 slots, every slot as `fill` makes it.
+std::vector<Korvane::JuceKorvaneLib::SPlaylistItem> Layout(
+    const std::function<void(int32_t slot, Korvane::JuceKorvaneLib::SSongPresetInfo&)>& fill)
+{
+    std::vector<Korvane::JuceKorvaneLib::SPlaylistItem> items;
+    for (int32_t p = 0; p < QuartonyxHardwareController::kPages; ++p)
+    {
+        items.emplace_back();
+        items.back().isSong = true;
+        for (int32_t n = 0; n < QuartonyxHardwareController::kProgramsPerPage; ++n)
+        {
+            items.emplace_back();
+            items.back().preset.idx = n;
+            items.back().preset.songIdx = p;
+            fill(QuartonyxHardwareController::SlotNumber(p, n), items.back().preset);
+        }
+    }
+    return items;
+}
+} // namespace LibrarianProjectTests
+
+TEST(LibrarianSendQuestion, NamesEveryProgramTheEmptySlotsErase)
+{
+    using LibrarianProjectTests::Layout;
+    using Korvane::JuceKorvaneLib::SSongPresetInfo;
+    const auto empty = [](int32_t, SSongPresetInfo& s) {
+        s.placeholder = true;
+        s.name = "Init";
+    };
+    // A new project with one preset in A1; the memory holds programs in A1-A8 of bank 1, B3 of
+    // bank 2, and one slot it never read (bank 8 L8).
+    const auto project = Layout([&](int32_t slot, SSongPresetInfo& s) {
+        empty(slot, s);
+        if (slot == 0)
+        {
+            s.placeholder = false;
+            s.name = "Sent";
+        }
+    });
+    const auto memory = Layout([&](int32_t slot, SSongPresetInfo& s) {
+        empty(slot, s);
+        if (slot < 8 || slot == 96 + 18)
+        {
+            s.placeholder = false;
+            s.name = "Kept";
+        }
+        if (slot == 767)
+            s.name.clear();
+    });
+    const std::vector<int32_t> erased = ProgramsErasedBySend(project, memory);
+    EXPECT_EQ(erased, (std::vector<int32_t> {1, 2, 3, 4, 5, 6, 7, 96 + 18, 767}));
+    const std::string question = SendProjectQuestion(erased);
+    EXPECT_NE(question.find("9 programs of the Quartonyx will be erased"), std::string::npos) << question;
+    EXPECT_NE(question.find("Bank 1 A2-A8, Bank 2 C3, Bank 8 L8."), std::string::npos) << question;
+    EXPECT_EQ(question.rfind("Do you want to continue ?"), question.size() - 25) << question;
+
+    // Nothing erased: the general warning alone; many runs: six named, the rest counted.
+    EXPECT_EQ(SendProjectQuestion({}), LibrarianTexts::kSendMessage);
+    const std::string many = SendProjectQuestion({0, 2, 4, 6, 8, 10, 12, 14});
+    EXPECT_NE(many.find("8 programs"), std::string::npos);
+    EXPECT_NE(many.find(": Bank 1 A1, Bank 1 A3, Bank 1 A5, Bank 1 A7, Bank 1 B1, Bank 1 B3 and 2 more."),
+              std::string::npos)
+        << many;
+}

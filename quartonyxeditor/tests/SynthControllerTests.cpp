@@ -352,12 +352,12 @@ TEST_F(SynthControllerTest, ALibraryLoadRunsInTheBackgroundAndOneUndoGivesTheSou
     EXPECT_FLOAT_EQ(Value(a, "Ladder_Cutoff"), before);
 }
 
-TEST_F(SynthControllerTest, AStoredPresetReloadsTheOpenMemoryViewAndSingleEditsKeepNoUndoHistory)
+TEST_F(SynthControllerTest, AStoredPresetReloadsTheOpenMemoryViewAndEditsKeepAnUndoHistory)
 {
     QuartonyxController* a = Open();
     ASSERT_NE(a, nullptr);
-    EXPECT_FALSE(a->GetUndoSystem()->IsEnabled()) << "edits also live on the synthesizer";
-    EXPECT_TRUE(a->IsUndoEnabled()) << "a preset change is still one undo step";
+    EXPECT_TRUE(a->GetUndoSystem()->IsEnabled()) << "each edit is an undo step";
+    EXPECT_TRUE(a->IsUndoEnabled()) << "a preset change is one undo step";
 
     QuartonyxHardwareController* memory = a->GetQuartonyxBrowser()->GetHardwareController();
     ASSERT_NE(memory, nullptr);

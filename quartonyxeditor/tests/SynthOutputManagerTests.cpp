@@ -92,8 +92,9 @@ TEST_F(SynthOutputManagerTest, UserEditsLeaveOnceAndOnlyByTheirOwnPath)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const std::vector<Bytes> sent = mPort->Take();
     ASSERT_EQ(sent.size(), 4u) << "one NRPN";
-    EXPECT_EQ(sent[2], Bytes({0xB0, 0x26, 4095 & 0x7F}));
-    EXPECT_EQ(sent[3], Bytes({0xB0, 0x06, 4095 >> 7}));
+    // 0.25 of 16383 steps is 4095.75: the nearest step.
+    EXPECT_EQ(sent[2], Bytes({0xB0, 0x26, 4096 & 0x7F}));
+    EXPECT_EQ(sent[3], Bytes({0xB0, 0x06, 4096 >> 7}));
     // A real-time parameter is not echoed from the editor; busy (a preset loads) sends nothing.
     mManager.onParamChanged(mLive, ParamValue(0.5f), 12);
     mBusy = true;

@@ -4,6 +4,10 @@
 #include "SyntheticNrpnParameters.h"
 
 #include "controller/PresetConverter.h"
+#include "KorvaneProcessor/PlugInHandler.h"
+#include "Midi/MidiRpnOutput.h"
+
+#include <Processor/QuartonyxEditorMorph.h>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +98,29 @@ TEST_F(SynthPresetConverterTest, ValuesTextsAndFullScaleSurviveTheRoundTrip)
     EXPECT_EQ(back.mValues.count("W4100"), 0u);
     EXPECT_EQ(back.mTextValues.at("Motion Rec Data"), motion);
     EXPECT_EQ(back.mTextValues.at("Sequence Data"), sequence);
+}
+
+TEST(SynthPresetConverterWords, AValueReadFromTheSynthesizerGoesBackUnchanged)
+{
+    // Every 14-bit value of a layer: read from a preset word or an NRPN, then back into a word,
+    // out as NRPN data, and out as NRPN data after the editor processor's encoding of a layer
+    // and back (what the processor reports of the layers that Connect brought in).
+    WrapperLib::ProcessorParamView layer;
+    layer.mProcessorScale = Processor::QuartonyxEditor::kLayerScale;
+    layer.mProcessorOffset = Processor::QuartonyxEditor::kLayerOffset;
+    int changed = 0;
+    for (uint16_t data = 0; data < 16384; ++data)
+    {
+        const auto word = static_cast<uint16_t>(data << 2);
+        const float x = PresetConverter::NormalisedFromWord(word);
+        changed += PresetConverter::NormalisedWord(x) != word ? 1 : 0;
+        changed += WrapperLib::NormalisedTo14Bit(x) != data ? 1 : 0;
+        changed += WrapperLib::NormalisedTo14Bit(WrapperLib::NormalisedFrom14Bit(data)) != data ? 1 : 0;
+        const float reported = WrapperLib::PlugInHandler::ScaleIProcessorValueToParam(
+            layer, 0, Processor::QuartonyxEditor::LayerToProcessor(x));
+        changed += WrapperLib::NormalisedTo14Bit(reported) != data ? 1 : 0;
+    }
+    EXPECT_EQ(changed, 0);
 }
 
 TEST_F(SynthPresetConverterTest, AValueThatCannotBeConvertedFailsTheWholePreset)

@@ -17,8 +17,9 @@ mkdir -p "$work"
 cd "$work"
 # "Send Project To Quartonyx" at (722, 761); the transfer's progress display (392, 240, 400 x 72)
 # with its accent border at (392, 276) while it shows; the message popup's left border at
-# (392, 460) while it is open.
-send=(click 722,761 wait 600 click 731,502)
+# (392, 460) while it is open, its "Ok" at (731, 502), or at (731, 526) under the question that
+# names the programs the send erases (two lines more).
+send=(click 722,761 wait 600 click 731,526)
 XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 3000 "${bank1_filled[@]}" \
   "${librarian_open[@]}" click 1036,63 wait 800 key return wait 1500 \
   expect-pixel $(memory_pin 0 0)=3A404B expect-pixel $(memory_pin 0 7)=3A404B \

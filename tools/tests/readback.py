@@ -7,6 +7,8 @@
                                              else 0
   readback.py nrpn <simulator log> <number>  the last value (0..16383) the simulator received
                                              for that NRPN number, or nothing
+  readback.py nrpns <simulator log> <number> every value the simulator received for that NRPN
+                                             number, in order, one a line
 """
 import re
 import sys
@@ -47,11 +49,11 @@ def modified(path):
     print(match.group(1).decode())
 
 
-def last_nrpn(path, number):
+def nrpn_values(path, number):
     # Log lines as "<ms> IN  B0 63 08": numbers 63/62 (MSB/LSB), data 06/26 (MSB/LSB).
     msb = lsb = -1
     data_lsb = 0
-    last = None
+    values = []
     for line in open(path, encoding="utf-8", errors="replace"):
         fields = line.split()
         if len(fields) != 5 or fields[1] != "IN" or not fields[2].upper().startswith("B"):
@@ -64,9 +66,14 @@ def last_nrpn(path, number):
         elif controller == 0x26:
             data_lsb = value
         elif controller == 0x06 and msb >= 0 and lsb >= 0 and (msb << 7 | lsb) == number:
-            last = value << 7 | data_lsb
-    if last is not None:
-        print(last)
+            values.append(value << 7 | data_lsb)
+    return values
+
+
+def last_nrpn(path, number):
+    values = nrpn_values(path, number)
+    if values:
+        print(values[-1])
 
 
 if __name__ == "__main__":
@@ -76,5 +83,8 @@ if __name__ == "__main__":
         modified(sys.argv[2])
     elif len(sys.argv) == 4 and sys.argv[1] == "nrpn":
         last_nrpn(sys.argv[2], int(sys.argv[3]))
+    elif len(sys.argv) == 4 and sys.argv[1] == "nrpns":
+        for value in nrpn_values(sys.argv[2], int(sys.argv[3])):
+            print(value)
     else:
         sys.exit(__doc__)

@@ -174,6 +174,26 @@ TEST_F(MidiOutActionTest, NrpnBytesAndNrpnPermission)
     EXPECT_TRUE(Perform(nrpn, 0.5f).empty());
 }
 
+TEST_F(MidiOutActionTest, NrpnDataReadFromTheSynthesizerGoesBackUnchanged)
+{
+    // Every 14-bit value: read as the synthesizer sends it, then sent as an NRPN again.
+    Open();
+    const auto nrpn = MakeAction(kMidiActionNrpn, 1, 3);
+    int changed = 0;
+    for (uint16_t data = 0; data < 16384; ++data)
+    {
+        const std::vector<Bytes> sent = Perform(nrpn, NormalisedFrom14Bit(data));
+        ASSERT_EQ(sent.size(), 4u);
+        const int back = sent[3][2] * 128 + sent[2][2];
+        changed += back != data ? 1 : 0;
+        EXPECT_EQ(NormalisedTo14Bit(NormalisedFrom14Bit(data)), data);
+    }
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(NormalisedTo14Bit(0.5f), 8191); // half-way keeps the lower step
+    EXPECT_EQ(NormalisedTo14Bit(NAN), 0);
+    EXPECT_EQ(NormalisedTo14Bit(2.0f), 16383);
+}
+
 struct RpnCase
 {
     float min, max, scale;

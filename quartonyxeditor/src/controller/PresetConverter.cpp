@@ -215,13 +215,12 @@ bool PresetConverter::UsesNormalisedWord(const ParamDescriptor& descriptor)
 
 uint16_t PresetConverter::NormalisedWord(float value)
 {
-    const float x = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
-    return static_cast<uint16_t>(static_cast<uint16_t>(std::trunc(x * 16383.0f)) << 2);
+    return static_cast<uint16_t>(WrapperLib::NormalisedTo14Bit(value) << 2);
 }
 
 float PresetConverter::NormalisedFromWord(uint16_t word)
 {
-    return std::min(1.0f, static_cast<float>(word >> 2) / 16383.0f);
+    return WrapperLib::NormalisedFrom14Bit(static_cast<uint16_t>(word >> 2));
 }
 
 double PresetConverter::DecodeWord(uint16_t word)

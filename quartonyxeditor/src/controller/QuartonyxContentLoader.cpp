@@ -26,6 +26,12 @@ public:
     void OnParamRead(WrapperLib::ParamDescriptor& descriptor, const WrapperLib::ContentLoader::Node* element) override
     {
         ParametersParsingHelper::OnParamRead(descriptor, element);
+        // What the editor processor reports (layers, morphed and current values) follows from an
+        // edit the history already holds, or from an undo or redo of one: no step of its own.
+        const bool explicitHistory =
+            element != nullptr && element->first_attribute("historyignorefromprocessor") != nullptr;
+        if (QuartonyxContentLoader::IsProcessorParamName(descriptor.mProcessorParamName) && !explicitHistory)
+            descriptor.mFlags |= WrapperLib::kHistoryIgnoreFromProcessor;
         if (!QuartonyxContentLoader::IsProcessorLayerName(descriptor.mProcessorParamName))
             return;
         descriptor.mProcessorScale = Editor::kLayerScale;
@@ -64,6 +70,17 @@ std::unique_ptr<WrapperLib::ContentLoader::ParametersParsingHelper> QuartonyxCon
 {
     return std::make_unique<LayerEncodingParsingHelper>(descriptors, isVstSection, isMainContent,
                                                         allowAssignableInternalParam, midiAssignableByDefault);
+}
+
+bool QuartonyxContentLoader::IsProcessorParamName(const std::string& processorParamName)
+{
+    static const std::unordered_set<std::string> known = [] {
+        std::unordered_set<std::string> names;
+        for (uint32_t index = 0; index < Editor::kParameterCount; ++index)
+            names.insert(Editor::ParameterName(index));
+        return names;
+    }();
+    return known.count(processorParamName) != 0;
 }
 
 bool QuartonyxContentLoader::IsProcessorLayerName(const std::string& processorParamName)

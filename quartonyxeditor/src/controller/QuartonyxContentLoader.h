@@ -8,7 +8,8 @@ namespace Korvane::QuartonyxEditor
 {
 /// Registers the custom curves ("QnxLfoFreq") and resolves mapping tags to them. Parameters bound
 /// to the A or B layer of an editor-processor panel parameter get the processor's layer encoding
-/// (value / 2 + 1 / 4): a layer's value in the plug-in is the current value it stands for.
+/// (value / 2 + 1 / 4): a layer's value in the plug-in is the current value it stands for. What the
+/// editor processor reports makes no undo step (unless a parameter's XML says otherwise).
 class QuartonyxContentLoader : public WrapperLib::ContentLoader
 {
 public:
@@ -21,6 +22,8 @@ public:
                                                                            bool allowAssignableInternalParam,
                                                                            bool midiAssignableByDefault) override;
 
+    /// True for every parameter name of the editor processor.
+    static bool IsProcessorParamName(const std::string& processorParamName);
     /// True for the processor parameter names of the A and B layers ("Vco1_Coarse_A", ...).
     static bool IsProcessorLayerName(const std::string& processorParamName);
 };

@@ -2,6 +2,7 @@
 
 #include "controller/QuartonyxContentLoader.h"
 #include "controller/QuartonyxOutputMidiManager.h"
+#include "Midi/MidiRpnOutput.h"
 #include "firmware/FirmwareUpdaterComponent.h"
 #include "gui/QuartonyxUIBuilder.h"
 #include "hardware/QuartonyxHardwareComponentList.h"
@@ -359,11 +360,8 @@ void QuartonyxController::OnInitialized()
     // values were loaded: it reads them again now that they are in.
     if (browser.HasDatabase())
         browser.LoadBrowserSettings();
-    // Every edit is also sent to the synthesizer, which an undo of a single edit here would leave
-    // behind: single edits are not recorded. A preset change is one step all the same: its undo
-    // loads the earlier preset, which reaches the synthesizer as any load does.
-    GetUndoSystem()->SetRecordingEnabled(false);
-    SetPresetChangesAlwaysRecorded(true);
+    // Each edit is a step of the history, and so is each preset load: an undo or redo sets the
+    // parameters as any edit does, and so reaches the synthesizer.
     SetUndoEnabled(true, false);
 
     const WrapperLib::ParamNameToIdFunction resolve = GetFunParamNameToId(0);
@@ -881,7 +879,7 @@ void QuartonyxController::ApplyIncomingControlChange(int channel, int number, in
         // -1 is "no parameter"; internal parameters have the top bit set.
         if (!found || assigned == -1)
             return;
-        const float x = std::min(1.0f, static_cast<float>(message.mValue) / 16383.0f);
+        const float x = WrapperLib::NormalisedFrom14Bit(message.mValue);
         // A layer value reaches the processors like an edit (they derive the panel from it);
         // the synthesizer's announcements and settings come as incoming MIDI, so that nothing
         // (a global setting, say) is echoed back to it.
@@ -984,7 +982,12 @@ void QuartonyxController::RunStartupExchange()
                 JuceKorvaneLib::PresetToLoadInfo info;
                 info.mInstrument = 48;
                 presets->GetPresetLoader().ResetKeptRequest();
+                // The synthesizer's sound is where the user's history starts: an undo never
+                // takes it back to the plug-in's own values, which the user never heard.
+                const bool undoEnabled = IsUndoEnabled();
+                SetUndoEnabled(false, false);
                 presets->Load(received, info);
+                SetUndoEnabled(undoEnabled, false);
             }
             mStartupMode = 1;
             if (QuartonyxHardwareController* memory = browser->GetHardwareController())

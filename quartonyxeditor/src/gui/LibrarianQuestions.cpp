@@ -1,5 +1,6 @@
 #include "gui/LibrarianQuestions.h"
 
+#include "gui/QuartonyxProjectComponentList.h"
 #include "hardware/QuartonyxHardwareComponentList.h"
 #include "hardware/QuartonyxHardwareController.h"
 #include "hardware/QuartonyxPresetBrowserController.h"
@@ -53,6 +54,71 @@ void ConfirmOverwrite(JuceKorvaneLib::MessagePopup* popup, ILibrarianPreferences
     popup->Open();
 }
 
+std::vector<int32_t> ProgramsErasedBySend(const std::vector<JuceKorvaneLib::SPlaylistItem>& project,
+                                          const std::vector<JuceKorvaneLib::SPlaylistItem>& memory)
+{
+    using Memory = QuartonyxHardwareController;
+    std::vector<int32_t> erased;
+    for (int32_t p = 0; p < Memory::kPages; ++p)
+        for (int32_t n = 0; n < Memory::kProgramsPerPage; ++n)
+        {
+            const auto at = static_cast<std::size_t>(Memory::ItemOfProgram(p, n));
+            const bool emptyInProject = at >= project.size() || project[at].preset.placeholder;
+            if (!emptyInProject)
+                continue;
+            // An unread slot may hold a program: it counts as one.
+            const bool emptyInMemory = at < memory.size() && !memory[at].isSong && memory[at].preset.placeholder
+                && !memory[at].preset.name.empty();
+            if (!emptyInMemory)
+                erased.push_back(Memory::SlotNumber(p, n));
+        }
+    return erased;
+}
+
+std::string SendProjectQuestion(const std::vector<int32_t>& erased)
+{
+    std::string text = LibrarianTexts::kSendMessage;
+    if (erased.empty())
+        return text;
+    const auto slotName = [](int32_t slot) {
+        return QuartonyxPresetsDetailComponent::NumberOf(slot % QuartonyxHardwareController::kProgramsPerPage);
+    };
+    std::vector<std::string> runs;
+    std::size_t shown = 0;
+    for (std::size_t i = 0; i < erased.size();)
+    {
+        std::size_t last = i;
+        const int32_t page = erased[i] / QuartonyxHardwareController::kProgramsPerPage;
+        while (last + 1 < erased.size() && erased[last + 1] == erased[last] + 1
+               && erased[last + 1] / QuartonyxHardwareController::kProgramsPerPage == page)
+            ++last;
+        if (runs.size() < 6)
+        {
+            std::string run = "Bank " + std::to_string(page + 1) + " " + slotName(erased[i]);
+            if (last > i)
+                run += "-" + slotName(erased[last]);
+            runs.push_back(run);
+            shown = last + 1;
+        }
+        i = last + 1;
+    }
+    const std::size_t count = erased.size();
+    std::string list;
+    for (std::size_t r = 0; r < runs.size(); ++r)
+        list += (r > 0 ? ", " : "") + runs[r];
+    if (shown < count)
+        list += " and " + std::to_string(count - shown) + " more";
+    // The general warning ends with its question: the count goes before it.
+    const std::string question = "Do you want to continue ?";
+    const std::size_t at = text.rfind(question);
+    const std::string erasedText = std::to_string(count) + (count == 1 ? " program" : " programs")
+        + " of the Quartonyx will be erased, as the project leaves " + (count == 1 ? "its slot" : "their slots")
+        + " empty: " + list + ".\n";
+    if (at == std::string::npos)
+        return text + "\n" + erasedText;
+    return text.substr(0, at) + "\n" + erasedText + question;
+}
+
 namespace
 {
 /// The send's answer on the message popup (gone with the editor: nothing is shown then).
@@ -82,9 +148,15 @@ void ConfirmSendProject(JuceKorvaneLib::MessagePopup* popup, QuartonyxPresetBrow
     juce::Component::SafePointer<juce::Component> alive(&owner);
     juce::Component::SafePointer<JuceKorvaneLib::MessagePopup> shown(popup);
     const std::string name = project->GetCurrentPlaylistName();
+    // What the memory view shows now names the programs the send will erase.
+    const QuartonyxHardwareController* memoryView = browser->GetHardwareController();
+    const std::vector<JuceKorvaneLib::SPlaylistItem> none;
+    const auto& memoryItems = memoryView != nullptr ? memoryView->GetItems() : none;
+    const std::string question = SendProjectQuestion(ProgramsErasedBySend(project->GetItems(), memoryItems));
+    KLOG("gui", kLogNotice, "The editor asks the user: ", question);
     popup->Reset();
     popup->SetTitle(LibrarianTexts::kSendTitle);
-    popup->SetMessage(LibrarianTexts::kSendMessage);
+    popup->SetMessage(question);
     popup->FitToText();
     popup->SetButton(1, "Cancel", [] { return true; }, true, true);
     popup->SetButton(0, "Ok", [alive, shown, browser, project, name] {

@@ -26,6 +26,16 @@ class QuartonyxProjectController;
 /// header or an index outside the items is not free. No items (count 0) are free.
 bool AreSlotsFree(const std::vector<JuceKorvaneLib::SPlaylistItem>& items, int32_t first, int count);
 
+/// The programs of the memory that sending `project` erases, as slot numbers (page × 96 +
+/// program) in order: the slots the project leaves empty where `memory` shows a program or has
+/// not read the slot. Items of both are laid out as the memory's (97 per page, headers first).
+std::vector<int32_t> ProgramsErasedBySend(const std::vector<JuceKorvaneLib::SPlaylistItem>& project,
+                                          const std::vector<JuceKorvaneLib::SPlaylistItem>& memory);
+
+/// The question before a send: the general warning, then how many programs the send erases and
+/// which ("Bank 1 A1-A8", runs of neighbouring slots joined, at most six runs named).
+std::string SendProjectQuestion(const std::vector<int32_t>& erased);
+
 /// Runs `write` at once when `free` or when the user asked not to be warned
 /// ("Pref_WarnAboutPresetOverwrite" 0.0); else asks "Overwriting Preset(s)" on `popup` and runs it
 /// on "Ok" ("Don't show this again" ticked then stores 0.0). `write` must capture what it needs

@@ -1,5 +1,7 @@
 #include "gui/PanelMenus.h"
 
+#include "widgets/MenuRunner.h"
+
 namespace Korvane::QuartonyxEditor
 {
 namespace
@@ -20,12 +22,14 @@ void ShowPanelMenu(juce::Component& target, juce::PopupMenu menu, std::function<
         apply(InstalledRunner()(menu));
         return;
     }
-    // The widget may go while the menu is open: the choice then finds nothing to apply to.
+    // The widget may go while the menu is open: the choice then finds nothing to apply to. The
+    // library's runner shows it (and lets an end-to-end check answer it as a user would).
     juce::Component::SafePointer<juce::Component> alive(&target);
-    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&target), [alive, apply = std::move(apply)](int chosen) {
-        if (alive != nullptr)
-            apply(chosen);
-    });
+    JuceKorvaneLib::ShowPopupMenuAsync(menu, juce::PopupMenu::Options().withTargetComponent(&target),
+                                       [alive, apply = std::move(apply)](int chosen) {
+                                           if (alive != nullptr)
+                                               apply(chosen);
+                                       });
 }
 
 void AddLayerMenuItem(juce::PopupMenu& main, juce::PopupMenu& editA, juce::PopupMenu& editB, int mainId, int editAId,

@@ -484,13 +484,20 @@ bool QuartonyxNewPlaylistButton::MakeProjectFromHardware(std::string name)
 {
     if (mMemory == nullptr || mController == nullptr)
         return false;
-    if (!mMemory->TransferAllPresetsToPlaylists(name))
-    {
+    // The copy runs on the transfer's worker: the editor stays live with its bar, and the new
+    // project becomes current once the whole memory is in.
+    juce::Component::SafePointer<QuartonyxNewPlaylistButton> self(this);
+    // The name made unique is written back before the copy starts.
+    auto made = std::make_shared<std::string>(std::move(name));
+    const bool started = mMemory->TransferAllPresetsToPlaylists(*made, [self, made](bool copied) {
+        if (!copied)
+            KLOG("playlists", kLogError, "Transferring presets from hardware to playlist failed.");
+        else if (self != nullptr && self->mController != nullptr)
+            self->mController->SetPlaylist(*made);
+    });
+    if (!started)
         KLOG("playlists", kLogError, "Transferring presets from hardware to playlist failed.");
-        return false;
-    }
-    mController->SetPlaylist(name);
-    return true;
+    return started;
 }
 
 bool QuartonyxNewPlaylistButton::MakeProject(std::string name, const std::vector<PresetData>& presets)

@@ -193,7 +193,8 @@ public:
     /// The slot "NewPlaylistFromHardware": the same question, then a new project filled with the
     /// synthesizer's whole memory (a name in use is made unique), made current.
     void NewPlaylistFromHardware();
-    /// The answer of that question; false (logged) when the transfer failed.
+    /// The answer of that question: starts the copy and returns at once; false (logged) when it
+    /// could not start. A copy that stops is logged when it ends.
     bool MakeProjectFromHardware(std::string name);
 
     void InitAfterAllGUILoaded() override;

@@ -369,10 +369,14 @@ void QuartonyxPlaylistsMenu::NewPlaylistFromHardware()
             if (self->mTextInputPopup != nullptr)
                 self->mTextInputPopup->Close();
             std::string name = entered;
-            const bool made = browser->GetHardwareController()->TransferAllPresetsToPlaylists(name);
-            if (!made)
+            // The copy runs on the transfer's worker with its bar; a stop is logged at its end.
+            const bool started = browser->GetHardwareController()->TransferAllPresetsToPlaylists(name, [](bool copied) {
+                if (!copied)
+                    KLOG("playlists", kLogError, "Transferring presets from hardware to playlist failed.");
+            });
+            if (!started)
                 KLOG("playlists", kLogError, "Transferring presets from hardware to playlist failed.");
-            return made;
+            return started;
         },
         title, title, kProjectsMenuNewGlyph, kProjectsMenuNameLength);
     mTextInputPopup->Open();

@@ -709,21 +709,18 @@ bool QuartonyxHardwareController::TransferAllPresetsFromPlaylists(const JuceKorv
         ShowMemoryProtectError();
         return false;
     }
-    if (mTransferRunning.exchange(true))
+    if (mTransferRunning)
     {
         SetLastError("Another transfer with the synthesizer is running");
         return false;
     }
-    if (mSendWorker.joinable())
-        mSendWorker.join();
     SetLastError("");
     // The worker works on copies: the project's list and the memory view may change meanwhile.
     std::vector<SPlaylistItem> items = source->GetItems();
     const std::string memory = mCurrentPlaylist;
     const int generation = mProgressGeneration->load();
-    mCancel = false;
-    mSendWorker = std::thread([this, items = std::move(items), memory, generation,
-                               finished = std::move(finished)]() mutable {
+    return StartOnSendWorker([this, items = std::move(items), memory, generation,
+                              finished = std::move(finished)]() mutable {
         const std::string prefix = "Sending Project to Quartonyx : ";
         Progress progress {*this, prefix, generation};
         const float amount = 1.0f / static_cast<float>(kPages * kProgramsPerPage);
@@ -798,15 +795,21 @@ bool QuartonyxHardwareController::TransferAllPresetsFromPlaylists(const JuceKorv
                 finished(sent);
         });
     });
-    return true;
 }
 
-bool QuartonyxHardwareController::TransferAllPresetsToPlaylists(std::string& project)
+bool QuartonyxHardwareController::TransferAllPresetsToPlaylists(std::string& project,
+                                                                std::function<void(bool)> finished)
 {
     QuartonyxProjectController* projects =
         mPresetBrowserOwner != nullptr ? mPresetBrowserOwner->GetProjectController() : nullptr;
     if (projects == nullptr)
         return false;
+    // No project is made while another transfer holds the synthesizer.
+    if (mTransferRunning)
+    {
+        SetLastError("Another transfer with the synthesizer is running");
+        return false;
+    }
     std::string error;
     // Nothing is read from the synthesizer for a project that could not be created.
     if (!projects->SavePlaylist(project, error, true, {}))
@@ -819,32 +822,38 @@ bool QuartonyxHardwareController::TransferAllPresetsToPlaylists(std::string& pro
     projects->NotifyPlaylistSet(project);
     SetLastError("");
     const std::string name = project;
-    const bool saved = RunTransfer("Saving Project from Quartonyx : ", [&](Progress& progress) {
+    const int generation = mProgressGeneration->load();
+    return StartOnSendWorker([this, projects, name, generation, finished = std::move(finished)]() mutable {
+        const std::string prefix = "Saving Project from Quartonyx : ";
+        Progress progress {*this, prefix, generation};
         const float amount = 1.0f / static_cast<float>(kPages * kProgramsPerPage);
         // Consecutive programs go into the project together, so that the project file is not
         // rewritten for every program; an empty program ends a run and keeps the project's
-        // "Init" slot.
+        // "Init" slot. The project and its views change on the message thread, in the order
+        // the runs were read.
         std::vector<PresetData> run;
         int32_t runPage = 0;
         int32_t runStart = 0;
         const auto store = [&] {
             if (run.empty())
                 return;
-            // The project and its views change only while the message thread is held.
-            const juce::MessageManagerLock lock;
-            projects->InsertPresets(std::move(run), name, ItemOfProgram(runPage, runStart));
+            auto presets = std::make_shared<std::vector<PresetData>>(std::move(run));
             run.clear();
+            PostWhileAlive([projects, presets, name, target = ItemOfProgram(runPage, runStart)] {
+                projects->InsertPresets(std::move(*presets), name, target);
+            });
         };
-        for (int32_t p = 0; p < kPages; ++p)
+        bool saved = true;
+        for (int32_t p = 0; p < kPages && saved; ++p)
         {
             for (int32_t n = 0; n < kProgramsPerPage; ++n)
             {
                 progress.Step(amount);
                 PresetData preset;
-                if (!ReceiveProgram(p, n, preset))
+                if (mCancel || !ReceiveProgram(p, n, preset))
                 {
-                    store();
-                    return false;
+                    saved = false;
+                    break;
                 }
                 if (preset.mId.mIsInitPreset == 1)
                 {
@@ -860,9 +869,29 @@ bool QuartonyxHardwareController::TransferAllPresetsToPlaylists(std::string& pro
             }
             store();
         }
-        return true;
+        if (saved)
+            progress.Post(true, prefix + "100%", 1.0f);
+        PostWhileAlive([this, saved, finished = std::move(finished)] {
+            HideProgress();
+            mTransferRunning = false;
+            if (finished)
+                finished(saved);
+        });
     });
-    return saved;
+}
+
+bool QuartonyxHardwareController::StartOnSendWorker(std::function<void()> work)
+{
+    if (mTransferRunning.exchange(true))
+    {
+        SetLastError("Another transfer with the synthesizer is running");
+        return false;
+    }
+    if (mSendWorker.joinable())
+        mSendWorker.join();
+    mCancel = false;
+    mSendWorker = std::thread(std::move(work));
+    return true;
 }
 
 void QuartonyxHardwareController::MoveDroppedPresets(const std::vector<SSongPresetInfo>& presets,

@@ -80,13 +80,15 @@ public:
     /// another transfer running.
     bool TransferAllPresetsFromPlaylists(const JuceKorvaneLib::PlaylistController* source,
                                          std::function<void(bool)> finished = {});
-    /// Copies the whole memory into a new project of the project controller: a name in use is
-    /// made unique (written back into `project`). Each of the 768 programs is received on a
-    /// worker with progress and stored into its slot of the project; empty programs keep the
+    /// Creates a new project of the project controller and starts copying the whole memory into
+    /// it, returning at once: a name in use is made unique (written back into `project`). Each of
+    /// the 768 programs is received on the transfer's worker with the progress bar following and
+    /// stored into its slot of the project on the message thread; empty programs keep the
     /// project's "Init" slot. Stops at the first program that cannot be received (what was
-    /// received before it is stored). False also
-    /// when there is no project controller or the project cannot be created.
-    bool TransferAllPresetsToPlaylists(std::string& project);
+    /// received before it is stored), then calls `finished` (whether every program came) on the
+    /// message thread. False, with nothing started and `finished` never called: no project
+    /// controller, another transfer running, or the project cannot be created.
+    bool TransferAllPresetsToPlaylists(std::string& project, std::function<void(bool)> finished = {});
     /// Receives the programs of the items (of `page`) for a drag out of the memory view.
     std::vector<JuceKorvaneLib::PresetData> GetPresetsFromHardware(unsigned long page,
                                                                    const std::set<int32_t>& items) const;
@@ -120,6 +122,9 @@ private:
     struct Progress;
     /// Runs `steps` on a worker with the progress texts of `prefix` (see the .cpp).
     bool RunTransfer(const std::string& prefix, const std::function<bool(Progress&)>& steps) const;
+    /// Runs `work` on the transfer's worker (joined first when an earlier one has ended); false
+    /// when a transfer runs. `work` ends by posting the message that clears the running flag.
+    bool StartOnSendWorker(std::function<void()> work);
     void HideProgress() const;
     bool IsMemoryProtected() const;
     void ShowMemoryProtectError() const;

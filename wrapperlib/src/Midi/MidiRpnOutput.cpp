@@ -28,6 +28,20 @@ bool UsesRawPolarity(const std::string& version)
 }
 } // namespace
 
+uint16_t NormalisedTo14Bit(float value)
+{
+    // To the nearest step, a half step down: the value of data read back (data / 16383 in single
+    // precision) lies within a tiny fraction of its step, and a value half-way between two steps
+    // (0.5) keeps the lower one.
+    const double x = std::isnan(value) ? 0.0 : std::clamp(static_cast<double>(value), 0.0, 1.0);
+    return static_cast<uint16_t>(std::max(0.0, std::ceil(x * 16383.0 - 0.5)));
+}
+
+float NormalisedFrom14Bit(uint16_t data)
+{
+    return std::min(1.0f, static_cast<float>(data & 0x3FFF) / 16383.0f);
+}
+
 bool ConvertParamValueToRpn(const ParamDescriptor& descriptor, uint16_t& data, const std::string& firmwareVersion,
                             uint32_t range, float value)
 {
@@ -88,7 +102,7 @@ void SendRPNOrNRPN(bool nrpn, const MidiOutputRef& port, const SMidiControllerAc
     switch (manager.GetRpnValueConversion())
     {
         case 1:
-            data = static_cast<uint16_t>(std::trunc(std::clamp(std::isnan(x) ? 0.0f : x, 0.0f, 1.0f) * 16383.0f));
+            data = NormalisedTo14Bit(x);
             break;
         case 0:
         {

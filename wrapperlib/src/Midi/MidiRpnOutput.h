@@ -15,6 +15,12 @@ namespace Korvane::WrapperLib
 bool ConvertParamValueToRpn(const ParamDescriptor& descriptor, uint16_t& data, const std::string& firmwareVersion,
                             uint32_t range, float value);
 
+/// A normalised value (0 .. 1; NaN counts as 0) as 14-bit data, to the nearest step (half-way:
+/// the lower), so that the value NormalisedFrom14Bit reads goes out as the same data. Any thread.
+uint16_t NormalisedTo14Bit(float value);
+/// 14-bit data (the low 14 bits) as a normalised value: 0 .. 16383 over 0 .. 1. Any thread.
+float NormalisedFrom14Bit(uint16_t data);
+
 /// The rpn and nrpn action handler: CC 100/101 (or 98/99) with the action's item id, then CC 38
 /// and CC 6 with the data, on channel 1.
 void SendRPNOrNRPN(bool nrpn, const MidiOutputRef& port, const SMidiControllerAction& action,
