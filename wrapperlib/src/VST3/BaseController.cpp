@@ -954,11 +954,6 @@ bool BaseController::ApplyParamValue(uint32_t origin, uint32_t id, const ParamVa
         return false;
     }
 
-    // Values the processors produced before they see this edit must not undo it.
-    const bool notesEdit = origin != kOriginProcessor && origin != kOriginNotify && mProcessDataManager != nullptr;
-    if (notesEdit)
-        mProcessDataManager->NoteControllerEdit(id);
-
     const bool automation = origin == kOriginHostAutomation && !IsInternalParam(id);
     if (automation && mParamIdAutomation == -1)
     {
@@ -1039,10 +1034,6 @@ bool BaseController::ApplyParamValue(uint32_t origin, uint32_t id, const ParamVa
             SendParamDataToProcessor(id, GetValueForProcessor(id, parameter->GetValue()));
         else
             PerformHostEdit(id, parameter->GetValue());
-        // Noted again now that the processor's queue or the host holds the value: the blocks
-        // count an edit as seen from the stamp this takes.
-        if (notesEdit)
-            mProcessDataManager->NoteControllerEdit(id);
     }
     if (singleEdit)
     {
@@ -1093,7 +1084,13 @@ void BaseController::PerformHostEdit(uint32_t id, const ParamValue& value)
         const bool wrap = mHostEditsOpen.count(id) == 0;
         if (wrap)
             componentHandler->beginEdit(id);
+        // Numbered before the host holds it: the processor acknowledges it when the host hands
+        // it the value, however many blocks later.
+        if (mProcessDataManager != nullptr)
+            mProcessDataManager->ExpectHostEdit(id, v);
         result = componentHandler->performEdit(id, v);
+        if (result != kResultOk && mProcessDataManager != nullptr)
+            mProcessDataManager->CancelHostEdit(id);
         if (wrap)
             componentHandler->endEdit(id);
     }
