@@ -227,6 +227,7 @@ void QuartonyxController::CreatePresetBrowserController(const std::string& datab
         info.mSlot = request.mSlot;
         info.mInstrument = request.mInstrumentId;
         info.mAsync = request.mKind;
+        info.mRequestId = request.mRequestId;
         presets->LoadPresetFromInfo(info);
     };
     // The map from the synthesizer's NRPN layout to parameters is built once that layout is read
