@@ -919,6 +919,47 @@ bool BaseController::SetParamValue(uint32_t origin, uint32_t id, ParamValue& val
     return ApplyParamValue(origin, id, value, FindParamInterface(id), slot);
 }
 
+namespace
+{
+/// Marks the host's edit of one parameter as being applied for its life, on the message thread;
+/// an edit applied inside another one (a linked value) leaves the outer mark.
+class HostEditScope
+{
+public:
+    HostEditScope(int32_t& mark, uint32_t id, bool active) : mMark(mark), mOwned(active && mark == -1)
+    {
+        if (!mOwned)
+            return;
+        mMark = static_cast<int32_t>(id);
+        KLOG("parameters", kLogNotice, "Set mParamIdAutomation to ", id);
+    }
+    ~HostEditScope()
+    {
+        if (!mOwned)
+            return;
+        mMark = -1;
+        KLOG("parameters", kLogNotice, "Reset mParamIdAutomation to -1");
+    }
+    HostEditScope(const HostEditScope&) = delete;
+    HostEditScope& operator=(const HostEditScope&) = delete;
+
+private:
+    int32_t& mMark;
+    const bool mOwned;
+};
+} // namespace
+
+bool BaseController::IsApplyingHostEdit(uint32_t id) const
+{
+    if (!BaseControllerMessageListener::IsMessageThread())
+    {
+        KLOG("internal", kLogError, "whether a host edit is being applied is asked off the message thread (param ", id,
+             ")");
+        return false;
+    }
+    return mParamIdAutomation == static_cast<int32_t>(id);
+}
+
 bool BaseController::ApplyParamValue(uint32_t origin, uint32_t id, const ParamValue& value, BaseParameter* parameter,
                                      uint32_t slot)
 {
@@ -954,12 +995,7 @@ bool BaseController::ApplyParamValue(uint32_t origin, uint32_t id, const ParamVa
         return false;
     }
 
-    const bool automation = origin == kOriginHostAutomation && !IsInternalParam(id);
-    if (automation && mParamIdAutomation == -1)
-    {
-        mParamIdAutomation = static_cast<int32_t>(id);
-        KLOG("parameters", kLogNotice, "Set mParamIdAutomation to ", id);
-    }
+    const HostEditScope hostEdit(mParamIdAutomation, id, origin == kOriginHostAutomation && !IsInternalParam(id));
     const bool viewBuilding = std::any_of(mSlots.begin(), mSlots.end(),
                                           [](const SlotRecord& record) { return record.mViewRebuilding; });
 
@@ -1039,11 +1075,6 @@ bool BaseController::ApplyParamValue(uint32_t origin, uint32_t id, const ParamVa
     {
         mHostEditsOpen.erase(id);
         endEdit(id);
-    }
-    if (automation && mParamIdAutomation == static_cast<int32_t>(id))
-    {
-        mParamIdAutomation = -1;
-        KLOG("parameters", kLogNotice, "Reset mParamIdAutomation to -1");
     }
     return answer;
 }
