@@ -69,11 +69,25 @@ using namespace InternalParamIds;
 
 namespace
 {
-/// The registry of initialised controllers (message thread only).
-std::vector<BaseController*>& InitializedControllers()
+/// The registry of initialised controllers. The message thread changes it; a controller's
+/// destructor searches it on whatever thread the host releases the instance: every access holds
+/// the lock.
+struct ControllerRegistry
 {
-    static std::vector<BaseController*> controllers;
-    return controllers;
+    std::mutex mMutex;
+    std::vector<BaseController*> mControllers;
+
+    bool Contains(const BaseController* controller)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return std::find(mControllers.begin(), mControllers.end(), controller) != mControllers.end();
+    }
+};
+
+ControllerRegistry& InitializedControllers()
+{
+    static ControllerRegistry registry;
+    return registry;
 }
 
 std::atomic<int32_t> gLiveControllers {0};
@@ -144,8 +158,7 @@ BaseController::~BaseController()
     // A host that releases the instance without terminate: it leaves the registry here, and its
     // program lists stop naming it to the process-wide update handler (which would call it, once
     // the lists are gone, for whatever comes to lie where they lay).
-    auto& registry = InitializedControllers();
-    if (std::find(registry.begin(), registry.end(), this) != registry.end())
+    if (InitializedControllers().Contains(this))
     {
         try
         {
@@ -346,13 +359,17 @@ bool BaseController::InitializeBody(FUnknown* context)
     // The shared look and feel becomes the toolkit's default with the first editor, not here:
     // the toolkit's desktop opens the X display, and a headless or render-only host has none
     // to give (nor should it lose its process when a display it never used goes away).
-    auto& registry = InitializedControllers();
-    if (!registry.empty())
-        KLOG("gui", kLogError, "JUCE already initialized, ", registry.size(), " running.");
-    else
-        KLOG("gui", kLogNotice, "JUCE INITIALIZE GUI");
-    if (std::find(registry.begin(), registry.end(), this) == registry.end())
-        registry.push_back(this);
+    {
+        ControllerRegistry& registry = InitializedControllers();
+        std::lock_guard<std::mutex> lock(registry.mMutex);
+        std::vector<BaseController*>& controllers = registry.mControllers;
+        if (!controllers.empty())
+            KLOG("gui", kLogError, "JUCE already initialized, ", controllers.size(), " running.");
+        else
+            KLOG("gui", kLogNotice, "JUCE INITIALIZE GUI");
+        if (std::find(controllers.begin(), controllers.end(), this) == controllers.end())
+            controllers.push_back(this);
+    }
     mListeners->mIsCleared = false;
     AttachNksHost(context);
     // The product's resources are the parameter XML's folder: layouts, controller definitions,
@@ -686,22 +703,30 @@ tresult PLUGIN_API BaseController::terminate()
 
 void BaseController::ShutdownJuceIfLastInstance(BaseController* controller)
 {
-    auto& registry = InitializedControllers();
-    registry.erase(std::remove(registry.begin(), registry.end(), controller), registry.end());
-    if (registry.capacity() > 2 * registry.size() + 4)
-        registry.shrink_to_fit();
-    if (!registry.empty())
+    std::size_t left = 0;
     {
-        KLOG("gui", kLogError, "JUCE shutdowned asked, still ", registry.size(), " running.");
+        ControllerRegistry& registry = InitializedControllers();
+        std::lock_guard<std::mutex> lock(registry.mMutex);
+        std::vector<BaseController*>& controllers = registry.mControllers;
+        controllers.erase(std::remove(controllers.begin(), controllers.end(), controller), controllers.end());
+        if (controllers.capacity() > 2 * controllers.size() + 4)
+            controllers.shrink_to_fit();
+        left = controllers.size();
+    }
+    if (left != 0)
+    {
+        KLOG("gui", kLogError, "JUCE shutdowned asked, still ", left, " running.");
         return;
     }
-    KLOG("gui", kLogNotice, "JUCE SHUTDOWN GUI ", registry.size(), " instance");
+    KLOG("gui", kLogNotice, "JUCE SHUTDOWN GUI ", left, " instance");
     ReleaseSharedLookAndFeelDefault();
 }
 
 std::size_t BaseController::GetInitializedControllerCount()
 {
-    return InitializedControllers().size();
+    ControllerRegistry& registry = InitializedControllers();
+    std::lock_guard<std::mutex> lock(registry.mMutex);
+    return registry.mControllers.size();
 }
 
 // ----- Parameters -----
