@@ -17,11 +17,14 @@ namespace Korvane::WrapperLib
 /// The edit model between the controller and the processors of one instance.
 ///
 /// - Each edit the controller sends to a processor takes the next number of one sequence
-///   (NoteEdit) and carries it to the processor: a value through the slot's queue carries it in
-///   the queued entry and is acknowledged when the audio side hands it to the processor (or at
-///   once, when the controller hands it over directly); a value the host passes on (a performed
-///   edit of a host parameter) is announced with its number (ExpectHostValue) and acknowledged
-///   when the host hands the processor that value.
+///   (NoteEdit) and carries it to the processor through the slot's queue, in the queued entry:
+///   it is acknowledged when the audio side hands it to the processor (or at once, when the
+///   controller hands it over directly). An edit the controller performs on a host parameter
+///   goes that way too, whatever the host does with its own copy. The host's own edit of one
+///   of its parameters, which only the host hands to the processor, is announced with its
+///   number (ExpectHostValue) and acknowledged when the host hands the processor that value, or
+///   at once when the host's latest hand-over of the parameter was that value already (a host
+///   may hand the processor its change before it tells the controller).
 /// - The processor side keeps, per parameter, the number of the last edit it has applied
 ///   (Applied), and every value it reads back (output events, output data, engine values)
 ///   carries the number its parameter had when the value was produced.
@@ -61,12 +64,19 @@ public:
         return found != mLastEdits.end() && found->second > applied;
     }
 
-    /// Controller threads, before the host is handed edit `edit` of `paramId` with `value`: the
-    /// processor acknowledges the edit when the host hands it that value.
+    /// Controller threads: edit `edit` of `paramId` reaches the processor through the host, with
+    /// `value`; it is acknowledged when the host hands the processor that value, or now when the
+    /// host's latest hand-over was that value. The announcement and the hand-over each store
+    /// their side, then read the other's (sequentially consistent): one of them sees both.
     void ExpectHostValue(uint32_t paramId, uint32_t edit, float value)
     {
-        if (Entry* entry = Find(paramId))
-            entry->mExpected.store(Pack(edit, value), std::memory_order_release);
+        Entry* entry = Find(paramId);
+        if (entry == nullptr)
+            return;
+        entry->mExpected.store(Pack(edit, value));
+        const uint64_t handed = entry->mHandedByHost.load();
+        if (handed != 0 && static_cast<uint32_t>(handed) == Bits(value))
+            Acknowledge(paramId, edit);
     }
 
     /// Any thread: the processor has applied edit `edit` of `paramId` (an older number changes nothing).
@@ -89,7 +99,8 @@ public:
         Entry* entry = Find(paramId);
         if (entry == nullptr)
             return;
-        const uint64_t expected = entry->mExpected.load(std::memory_order_acquire);
+        entry->mHandedByHost.store(kHanded | Bits(value));
+        const uint64_t expected = entry->mExpected.load();
         if (expected != 0 && static_cast<uint32_t>(expected) == Bits(value))
             Acknowledge(paramId, static_cast<uint32_t>(expected >> 32));
     }
@@ -106,8 +117,10 @@ private:
     struct Entry
     {
         std::atomic<uint32_t> mApplied {0};
-        std::atomic<uint64_t> mExpected {0}; ///< edit number << 32 | the value's bits
+        std::atomic<uint64_t> mExpected {0};     ///< edit number << 32 | the value's bits
+        std::atomic<uint64_t> mHandedByHost {0}; ///< kHanded | the bits of the host's latest value
     };
+    static constexpr uint64_t kHanded = uint64_t {1} << 32;
 
     Entry* Find(uint32_t paramId)
     {

@@ -225,15 +225,6 @@ void ProcessDataManager::ExpectHostEdit(uint32_t paramId, float value)
     stamps.ExpectHostValue(paramId, stamps.NoteEdit(paramId), value);
 }
 
-void ProcessDataManager::CancelHostEdit(uint32_t paramId)
-{
-    if (mManager == nullptr)
-        return;
-    ParamEditStamps& stamps = mManager->GetEditStamps();
-    // A fresh number acknowledged at once: what the processor reads back is again its truth.
-    stamps.Acknowledge(paramId, stamps.NoteEdit(paramId));
-}
-
 uint32_t ProcessDataManager::AppliedEdit(uint32_t paramId) const
 {
     return mManager != nullptr ? mManager->GetEditStamps().Applied(paramId) : 0;

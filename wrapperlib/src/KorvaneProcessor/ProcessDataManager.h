@@ -78,13 +78,11 @@ public:
     /// otherwise (under the slot's lock word, the processor's output collected for the timer).
     bool PushParamDataFromProcessorNotify(uint32_t paramId, const void* data, std::size_t size);
     PlugInHandler* GetProcessorHandler(uint32_t slot) const;
-    /// Controller threads, just before the host is handed an edit of one of its parameters: the
-    /// edit takes its number, which the processor acknowledges when the host hands it `value`
-    /// (see ParamEditStamps; values sent through the queues above take theirs as they are queued).
+    /// Controller threads, for the host's own edit of one of its parameters, which reaches the
+    /// processor through the host: the edit takes its number, which the processor acknowledges
+    /// when the host hands it `value` (see ParamEditStamps; the controller's own edits go through
+    /// the queues above and take theirs as they are queued).
     void ExpectHostEdit(uint32_t paramId, float value);
-    /// Controller threads: the host refused the edit announced last for the parameter; the
-    /// processor's values of it are taken again.
-    void CancelHostEdit(uint32_t paramId);
 
     void timerCallback() override { OnTimer(); }
     /// Message thread: frees consumed payloads and delivers output messages and values.

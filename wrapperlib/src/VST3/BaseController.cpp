@@ -967,6 +967,8 @@ public:
     }
     HostEditScope(const HostEditScope&) = delete;
     HostEditScope& operator=(const HostEditScope&) = delete;
+    /// True for the host's edit itself, false for a value set within it.
+    bool Owns() const { return mOwned; }
 
 private:
     int32_t& mMark;
@@ -1021,6 +1023,11 @@ bool BaseController::ApplyParamValue(uint32_t origin, uint32_t id, const ParamVa
     }
 
     const HostEditScope hostEdit(mParamIdAutomation, id, origin == kOriginHostAutomation && !IsInternalParam(id));
+    // The host's own edit reaches the processor through the host: the processor's values of the
+    // parameter are taken again once it has the edit. Values linked to it and set within it are
+    // derived by the processor itself.
+    if (hostEdit.Owns() && slot == 0 && value.IsFloat() && mProcessDataManager != nullptr)
+        mProcessDataManager->ExpectHostEdit(id, value.GetFloat());
     const bool viewBuilding = std::any_of(mSlots.begin(), mSlots.end(),
                                           [](const SlotRecord& record) { return record.mViewRebuilding; });
 
@@ -1140,13 +1147,11 @@ void BaseController::PerformHostEdit(uint32_t id, const ParamValue& value)
         const bool wrap = mHostEditsOpen.count(id) == 0;
         if (wrap)
             componentHandler->beginEdit(id);
-        // Numbered before the host holds it: the processor acknowledges it when the host hands
-        // it the value, however many blocks later.
-        if (mProcessDataManager != nullptr)
-            mProcessDataManager->ExpectHostEdit(id, v);
+        // The processor takes the edit through its queue, numbered, whenever and whether the host
+        // hands it on: a host's copy, late or not, is the same value.
+        if (mProcessDataManager != nullptr && mPlugInsManager != nullptr && mPlugInsManager->IsLoaded())
+            mProcessDataManager->PushParamDataFromProcessorNotify(id, value.GetData(), value.GetSize());
         result = componentHandler->performEdit(id, v);
-        if (result != kResultOk && mProcessDataManager != nullptr)
-            mProcessDataManager->CancelHostEdit(id);
         if (wrap)
             componentHandler->endEdit(id);
     }
