@@ -304,6 +304,14 @@ TEST(HostingReadBackStamps, ValuesProducedBeforeTheProcessorAppliedTheLatestEdit
     data.OnTimer();
     EXPECT_FLOAT_EQ(host.mValues[7], 0.3f);
 
+    // The host may hand the processor its own change before the controller applies it: the
+    // edit is acknowledged as it is announced.
+    stamps.AcknowledgeHostValue(7, 0.8f);
+    data.ExpectHostEdit(7, 0.8f);
+    produceFloat(7, 0.8f);
+    data.OnTimer();
+    EXPECT_FLOAT_EQ(host.mValues[7], 0.8f);
+
     // An edit of another parameter leaves the rest alone.
     produceFloat(9, 0.4f);
     stamps.NoteEdit(10);
