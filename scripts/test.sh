@@ -18,6 +18,11 @@ if [ "${QNX_BUILD_TYPE:-Test}" = Sanitize ]; then
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=0:suppressions=$here/scripts/sanitize-asan.supp}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 fi
+if [ "${QNX_BUILD_TYPE:-Test}" = Thread ]; then
+  # Every race is reported and fails its program (exit code 66); the suppressions name faults
+  # inside JUCE and the system libraries only, each with its reason.
+  export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=0:exitcode=66:second_deadlock_stack=1:suppressions=$here/scripts/sanitize-tsan.supp}
+fi
 # GUI tests need a display; run them all under one virtual X server. Mesa keeps its shader cache
 # below the password database's home whatever HOME says, so the server's and the tests' go to a
 # folder of the run, shared by the tests and gone at its end.

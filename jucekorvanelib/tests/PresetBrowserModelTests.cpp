@@ -145,8 +145,10 @@ TEST_F(PresetBrowserModelTest, SteppingWrapsAroundAndCountsFractions)
     EXPECT_EQ(mBrowser->GetPresetIdAtStep(1, 0.0f).mName, "It's 50% Off") << "rows without an instrument are skipped";
 
     std::vector<std::string> requested;
+    std::vector<uint64_t> requestIds;
     mBrowser->GetHooks().mRequestPresetLoad = [&](const BrowserLoadRequest& request) {
         requested.push_back(request.mFilePath);
+        requestIds.push_back(request.mRequestId);
     };
     mBrowser->LoadPendingRow();
     ASSERT_EQ(requested.size(), 1u);
@@ -167,20 +169,30 @@ TEST_F(PresetBrowserModelTest, SteppingWrapsAroundAndCountsFractions)
     ASSERT_TRUE(mBrowser->LoadPresetFromPath(1, false, model.mResultRows[3].mFilePath, 3));
     EXPECT_EQ(model.mSelectedRow, 1);
 
-    // A next right after that load: the load of row 1, already under way, reports before the
-    // one of row 2, twice (its load, then the synthesizer's answer); the current row stays 2,
-    // and its own report keeps it there. A load the browser did not ask for (a state, the host)
-    // moves the current row to its preset.
-    PresetDataId current = model.mResultRows[1].mId;
+    // Two loads asked for in quick succession (row 1, then a next to row 2): their reports
+    // come late, an older one twice (its load, then the synthesizer's answer), in any order,
+    // each while its own preset is current. The row ends on the newest request, and a load the
+    // browser did not ask for (a state, the host) moves the row to its preset.
+    PresetDataId current;
     mBrowser->GetHooks().mGetCurrentPresetId = [&] { return current; };
-    ASSERT_TRUE(mBrowser->LoadPresetAtIndex(2));
-    mBrowser->NotifyPresetLoaded(false);
-    EXPECT_EQ(model.mSelectedRow, 2) << "an older load's report";
-    mBrowser->NotifyPresetLoaded(false);
-    EXPECT_EQ(model.mSelectedRow, 2) << "the older load's second report";
-    current = model.mResultRows[2].mId;
-    mBrowser->NotifyPresetLoaded(false);
-    EXPECT_EQ(model.mSelectedRow, 2);
+    enum Report { kOlder, kNewer };
+    const std::vector<std::vector<Report>> orders {
+        {kOlder, kOlder, kNewer}, {kNewer, kOlder, kOlder}, {kOlder, kNewer, kOlder}, {kNewer, kOlder}};
+    for (const std::vector<Report>& order : orders)
+    {
+        requestIds.clear();
+        ASSERT_TRUE(mBrowser->LoadPresetAtIndex(1));
+        ASSERT_TRUE(mBrowser->LoadPresetAtIndex(2));
+        ASSERT_EQ(requestIds.size(), 2u);
+        ASSERT_LT(requestIds[0], requestIds[1]);
+        for (std::size_t n = 0; n < order.size(); ++n)
+        {
+            const int32_t row = order[n] == kOlder ? 1 : 2;
+            current = model.mResultRows[static_cast<std::size_t>(row)].mId;
+            mBrowser->NotifyPresetLoaded(false, requestIds[order[n] == kOlder ? 0 : 1]);
+            EXPECT_EQ(model.mSelectedRow, 2) << "report " << n << " of order " << (&order - orders.data());
+        }
+    }
     current = model.mResultRows[1].mId;
     mBrowser->NotifyPresetLoaded(false);
     EXPECT_EQ(model.mSelectedRow, 1) << "a load from elsewhere";

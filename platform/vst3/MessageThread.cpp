@@ -5,6 +5,8 @@
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <chrono>
+
 namespace juce
 {
 // JUCE's Linux dispatch step: waits for and dispatches the next event of its run loop.
@@ -113,7 +115,7 @@ void MessageThread::Stop()
     mThreadId = {};
 }
 
-bool MessageThread::CallSync(const std::function<void()>& fn)
+bool MessageThread::CallSync(const std::function<void()>& fn, std::chrono::milliseconds bound)
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
     if (mm == nullptr || mm->isThisTheMessageThread())
@@ -128,15 +130,30 @@ bool MessageThread::CallSync(const std::function<void()>& fn)
             return false;
         }
     }
+    // `fn` (and what it refers to) lives on the caller's stack: a call the message thread has
+    // not started when the wait ends is abandoned and never runs; one it has started is waited for.
+    enum class Stage
+    {
+        kQueued,
+        kRunning,
+        kFinished,
+        kAbandoned
+    };
     struct Call
     {
         std::mutex mutex;
         std::condition_variable done;
-        bool finished = false;
+        Stage stage = Stage::kQueued;
         bool ok = false;
     };
     auto call = std::make_shared<Call>();
     const bool posted = juce::MessageManager::callAsync([call, &fn] {
+        {
+            std::lock_guard<std::mutex> lock(call->mutex);
+            if (call->stage == Stage::kAbandoned)
+                return;
+            call->stage = Stage::kRunning;
+        }
         bool ok = false;
         try
         {
@@ -148,13 +165,21 @@ bool MessageThread::CallSync(const std::function<void()>& fn)
         }
         std::lock_guard<std::mutex> lock(call->mutex);
         call->ok = ok;
-        call->finished = true;
+        call->stage = Stage::kFinished;
         call->done.notify_all();
     });
     if (!posted)
         return false;
     std::unique_lock<std::mutex> lock(call->mutex);
-    call->done.wait(lock, [&] { return call->finished; });
+    if (!call->done.wait_for(lock, bound,
+                             [&] { return call->stage != Stage::kQueued; }))
+    {
+        call->stage = Stage::kAbandoned;
+        juce::Logger::writeToLog("[MessageThread] CallSync: the message thread did not take the call within "
+                                 + juce::String(static_cast<int64_t>(bound.count())) + " ms; the call is dropped");
+        return false;
+    }
+    call->done.wait(lock, [&] { return call->stage == Stage::kFinished; });
     return call->ok;
 }
 

@@ -22,6 +22,7 @@
 //    then driven by it too.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -52,9 +53,12 @@ public:
     /// Id of the own thread while it runs.
     std::thread::id GetThreadId() const;
 
+    /// How long CallSync waits for the message thread to take a call, by default.
+    static constexpr std::chrono::milliseconds kCallSyncBound {10000};
     /// Runs `fn` on the message thread and waits for it; runs it at once when called there (or
-    /// when the toolkit is not up). Exceptions of `fn` are caught and answered false.
-    bool CallSync(const std::function<void()>& fn);
+    /// when the toolkit is not up). Exceptions of `fn` are caught and answered false. A call the
+    /// message thread has not taken within `bound` never runs: false, logged.
+    bool CallSync(const std::function<void()>& fn, std::chrono::milliseconds bound = kCallSyncBound);
     /// Queues `fn` for the message thread; false when there is no message queue.
     bool Post(std::function<void()> fn);
 

@@ -68,6 +68,7 @@ public:
             retry();
     }
     void ShowMemoryProtectError() const override { ++memoryProtectErrors; }
+    void ShowTransferRunningError() const override { ++transferRunningErrors; }
     void ShowQX12Warning(bool, std::function<void(bool)> answer) override
     {
         ++qx12Warnings;
@@ -88,6 +89,7 @@ public:
     int retries = 0;
     std::function<void()> onLoadingFailed;
     mutable int memoryProtectErrors = 0;
+    mutable int transferRunningErrors = 0;
     int qx12Warnings = 0;
     bool acceptQX12 = false;
 
@@ -919,6 +921,54 @@ TEST_F(HardwareMemoryTest, AProjectIsWrittenIntoTheWholeMemoryAndReadBack)
     EXPECT_FALSE(memory->TransferAllPresetsFromPlaylists(&project));
     EXPECT_EQ(list.memoryProtectErrors, 1);
     EXPECT_EQ(synth.core->GetStats().commits, commits);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+// While a project is sent, a drop on the Quartonyx button, a delete in the memory view and the
+// synthesizer's "stored a preset" report change neither the memory nor its view: the delete is
+// refused and said so, the reloads wait, and the send reads the whole memory back.
+TEST_F(HardwareMemoryTest, ChangesOfTheMemoryDuringASendAreRefusedOrWaitAndTheViewStaysWhole)
+{
+    const std::filesystem::path folder = QnxTest::UniqueTempFolder("qnx_project_");
+    std::filesystem::create_directories(folder);
+    auto write = [&](const std::string& name, int seed) {
+        PresetData preset = SyntheticParameters::MakePreset(name, seed);
+        const std::string path = (folder / (name + ".preset")).string();
+        std::ofstream file(path, std::ios::binary);
+        Korvane::JuceKorvaneLib::WritePresetDataToStream(file, preset);
+        return path;
+    };
+    const std::string common = write("Common", 1);
+    ProjectSource project(&presetManager, browser.get());
+    for (int page = 0; page < 8; ++page)
+        for (int program = 0; program < 96; ++program)
+            project.Slot(page, program).filePath = common;
+    Store(5, 5, "Kept");
+    Open();
+    ASSERT_EQ(Record(5, 5).name, "Kept");
+
+    auto answer = std::make_shared<std::optional<bool>>();
+    ASSERT_TRUE(memory->TransferAllPresetsFromPlaylists(&project, [answer](bool sent) { *answer = sent; }));
+    // A drop on the Quartonyx button: no target, then the memory view is asked to read again.
+    ASSERT_TRUE(memory->IsTransferRunning());
+    memory->InsertPresets({SyntheticParameters::MakePreset("Dropped", 7)}, "", -1);
+    memory->IsCurrentPlaylist(memory->GetCurrentPlaylistName());
+    EXPECT_EQ(Record(5, 5).name, "Kept") << "the view is not read again during the send";
+    // A delete in the memory view, then the synthesizer's report of a stored preset.
+    ASSERT_TRUE(memory->IsTransferRunning());
+    memory->DeleteItems({QuartonyxHardwareController::ItemOfProgram(5, 5)});
+    EXPECT_EQ(list.transferRunningErrors, 1) << "the refusal is said";
+    memory->IsCurrentPlaylist(memory->GetCurrentPlaylistName());
+    EXPECT_EQ(Record(5, 5).name, "Kept");
+
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (!answer->has_value() && std::chrono::steady_clock::now() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    ASSERT_EQ(*answer, std::optional<bool>(true)) << memory->GetLastError();
+    EXPECT_EQ(NameAt(5, 5), "Common") << "the refused delete erased nothing";
+    for (const auto& [page, program] : {std::pair {0, 0}, std::pair {5, 5}, std::pair {7, 95}})
+        EXPECT_EQ(Record(page, program).name, "Common") << "the memory view is read back whole";
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
 }

@@ -33,6 +33,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -456,4 +458,58 @@ TEST_F(SynthControllerTest, AStateWhoseMidiConfigurationNameIsNotUtf8IsRestoredA
         const std::string text(saved.getData(), static_cast<std::size_t>(size));
         EXPECT_NE(text.find("midiconfig name=\""), std::string::npos) << save;
     }
+}
+
+namespace
+{
+/// A listener whose every call fails.
+class ThrowingListener : public WrapperLib::IParamListener
+{
+public:
+    void onParamChanged(uint32_t, const WrapperLib::ParamValue&, int) override
+    {
+        throw std::runtime_error("listener failed");
+    }
+};
+} // namespace
+
+// A listener that throws while the host's edit of one parameter is applied leaves no host edit
+// behind it: the next edits of other parameters still reach the synthesizer.
+TEST_F(SynthControllerTest, AListenerThatThrowsDuringAHostEditHoldsBackNoLaterEdit)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return a->GetOutputMidiManager()->IsNrpnSendingAllowed(); }, 3000));
+    std::mutex lock;
+    int controlChanges = 0;
+    mSynth.core->SetLogger([&](const std::string& line) {
+        std::lock_guard<std::mutex> guard(lock);
+        controlChanges += line.rfind("IN  B", 0) == 0 ? 1 : 0;
+    });
+    const auto received = [&] {
+        std::lock_guard<std::mutex> guard(lock);
+        return controlChanges;
+    };
+
+    ThrowingListener thrower;
+    const uint32_t automated = Id(a, "Steiner_Cutoff");
+    OnMessageThread([&] {
+        a->AddParamListener(automated, &thrower);
+        try
+        {
+            a->SetParamValue(WrapperLib::kOriginHostAutomation, automated, 0.3f);
+        }
+        catch (const std::exception&)
+        {
+        }
+        thrower.StopListeningToParam(automated);
+        EXPECT_FALSE(a->IsApplyingHostEdit(automated)) << "the host edit ended with the call";
+    });
+    for (const char* other : {"Vco1_Pw", "Steiner_Resonance"})
+    {
+        const int before = received();
+        Set(a, other, 0.7f, 12);
+        EXPECT_TRUE(WaitFor([&] { return received() > before; }, 2000)) << other << " did not reach the synthesizer";
+    }
+    mSynth.core->SetLogger(nullptr);
 }

@@ -127,11 +127,12 @@ TEST_F(SynthOutputManagerTest, NrpnHeldBackDuringTheStartupExchangeIsLoggedThenF
 
 TEST_F(SynthOutputManagerTest, HostOriginsPassOnlyForTheSynthesizerAndAutomationHoldsBackOnlyItsOwnEcho)
 {
-    EXPECT_FALSE(mManager.IgnoreChange(0));
-    EXPECT_FALSE(mManager.IgnoreChange(6));
-    EXPECT_FALSE(mManager.IgnoreChange(12));
+    EXPECT_FALSE(mManager.IgnoreChange(mPanel, 0));
+    EXPECT_FALSE(mManager.IgnoreChange(mPanel, 6));
+    EXPECT_FALSE(mManager.IgnoreChange(mPanel, 12));
     mOwner.mAutomationId = static_cast<int32_t>(mPanel);
-    EXPECT_TRUE(mManager.IgnoreChange(12));
+    EXPECT_TRUE(mManager.IgnoreChange(mPanel, 12));
+    EXPECT_FALSE(mManager.IgnoreChange(mLive, 12)) << "only the edited parameter's own echo is held back";
     // A layer waiting in the send queue goes out while the message thread applies a host edit:
     // the processors derive it from that very edit.
     ASSERT_TRUE(mManager.QueueForSynth(mLayer, 0.25f));
@@ -208,4 +209,30 @@ TEST(SynthControllerDecodingTest, LoadedPresetSlotsAndSplitPoints)
     EXPECT_FLOAT_EQ(QuartonyxController::SplitPointToInternal(0.0f, 128, 128), 0.0f);
     EXPECT_FLOAT_EQ(QuartonyxController::SplitPointToInternal(64.0f / 128.0f, 128, 128), 28.0f / 128.0f);
     EXPECT_FLOAT_EQ(QuartonyxController::InternalToSplitPoint(1.0f, 128, 128), 1.0f);
+}
+
+// An instance that closes with layers still queued (the send thread not woken for them) sends
+// each through its own checks while its members live, or says how many it drops.
+TEST_F(SynthOutputManagerTest, AManagerDestroyedWithLayersQueuedSendsOrLogsEachOfThem)
+{
+    for (const bool connected : {true, false})
+    {
+        SCOPED_TRACE(connected ? "connected" : "not connected");
+        SynthLogCapture log;
+        auto manager = std::make_unique<TestableManager>(&mOwner, nullptr, [] { return false; });
+        manager->LoadControllersFile(mFolder.Write("closing.prefmidi.xml", kFile), mOwner.Resolver());
+        manager->SetQueuedParamIds({mLayer});
+        manager->SetOutputPort(mPort);
+        manager->SetInstanceConnected(connected);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(manager->AddParameterPacketOnGUIMidiOutputQueue(mLayer, 0.25f * static_cast<float>(i + 1)));
+        manager.reset();
+        if (connected)
+            EXPECT_EQ(SentNrpns(), std::vector<int>({24, 24, 24}));
+        else
+        {
+            EXPECT_TRUE(SentNrpns().empty());
+            EXPECT_EQ(log.Count("closes with 3 queued value(s) it cannot send"), 1);
+        }
+    }
 }

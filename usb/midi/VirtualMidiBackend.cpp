@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <vector>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <thread>
@@ -15,6 +17,63 @@ namespace Korvane
 {
 namespace
 {
+/// The reading threads of ports stopped from their own callback. Each ends by itself once its
+/// callback returns; they are joined here, at the next hand-over or at the latest when the
+/// module's static objects are destroyed (before its code goes): no thread outlives the module.
+class EndingThreads
+{
+public:
+    static EndingThreads& Get()
+    {
+        static EndingThreads threads;
+        return threads;
+    }
+    ~EndingThreads() { JoinAll(); }
+
+    /// Called on `thread` itself: the earlier ones are joined, this one waits for the next call.
+    void HandOver(std::thread thread)
+    {
+        std::vector<std::thread> ended;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            ended.swap(mThreads);
+            mThreads.push_back(std::move(thread));
+        }
+        for (std::thread& t : ended)
+            if (t.joinable())
+                t.join();
+    }
+    /// Joins every thread handed over but the caller's own; answers how many it joined.
+    std::size_t JoinAll()
+    {
+        std::vector<std::thread> ended;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            ended.swap(mThreads);
+        }
+        std::size_t joined = 0;
+        for (std::thread& t : ended)
+        {
+            if (t.get_id() == std::this_thread::get_id())
+            {
+                // Asked from a callback of its own: it stays for the next call.
+                std::lock_guard<std::mutex> lock(mMutex);
+                mThreads.push_back(std::move(t));
+                continue;
+            }
+            if (t.joinable())
+                t.join();
+            ++joined;
+        }
+        return joined;
+    }
+
+private:
+    EndingThreads() = default;
+    std::mutex mMutex;
+    std::vector<std::thread> mThreads;
+};
+
 class VirtualInputPort : public MidiInputPort
 {
 public:
@@ -41,8 +100,8 @@ public:
         if (mThread.get_id() == std::this_thread::get_id())
         {
             // Stopped (or deleted) from its own callback: the thread ends by itself once the
-            // callback returns, reading only the line it holds.
-            mThread.detach();
+            // callback returns, reading only the line it holds; it is joined later.
+            EndingThreads::Get().HandOver(std::move(mThread));
             return;
         }
         mThread.join();
@@ -117,6 +176,8 @@ private:
 } // namespace
 
 VirtualMidiBackend::VirtualMidiBackend(std::string folder) : mFolder(std::move(folder)) {}
+
+std::size_t VirtualMidiBackend::JoinEndedPortThreads() { return EndingThreads::Get().JoinAll(); }
 
 std::string VirtualMidiBackend::Folder() const { return mFolder.empty() ? VirtualMidi::DefaultFolder() : mFolder; }
 

@@ -5,6 +5,7 @@
 
 #include "midi/MidiPort.h"
 
+#include <cstddef>
 #include <string>
 
 namespace Korvane
@@ -19,6 +20,11 @@ public:
     std::vector<MidiPortInfo> ListOutputs() override;
     std::unique_ptr<MidiInputPort> OpenInput(const MidiPortInfo& info, MidiPortCallback* callback) override;
     std::unique_ptr<MidiOutputPort> OpenOutput(const MidiPortInfo& info) override;
+
+    /// Joins the reading threads of ports stopped from their own callback (each ends once its
+    /// callback returns; the module joins them when it goes in any case). Answers their count.
+    /// Never from such a callback.
+    static std::size_t JoinEndedPortThreads();
 
 private:
     std::string Folder() const;

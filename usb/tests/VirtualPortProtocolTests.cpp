@@ -124,5 +124,8 @@ TEST_F(VirtualPortFolderTest, AnInputPortDeletedFromItsOwnCallbackEndsItsThreadA
     EXPECT_TRUE(closed);
     EXPECT_EQ(callback.calls.load(), 1);
     EXPECT_EQ(callback.port, nullptr);
+    // The thread was not left to itself: it is joined here (and would be when the module goes).
+    EXPECT_EQ(VirtualMidiBackend::JoinEndedPortThreads(), 1u);
+    EXPECT_EQ(VirtualMidiBackend::JoinEndedPortThreads(), 0u);
 }
 } // namespace

@@ -5,7 +5,6 @@
 #include "ControllerTestSupport.h"
 #include "ParamsLogCapture.h"
 
-#include <KorvaneProcessor/PlugInsManager.h>
 #include <Midi/OutputHWManager.h>
 #include <Params/GuiParamController.h>
 #include <Params/InstrumentParamDescArray.h>
@@ -250,32 +249,6 @@ TEST_F(ControllerHostAccessTest, EachEditIsOneHostGesture)
     });
     EXPECT_EQ(handler.mCalls,
               (std::vector<std::string> {"begin " + n, "perform " + n, "perform " + n, "end " + n}));
-    c->setComponentHandler(nullptr);
-}
-
-// An edit is noted again once the host holds its value: a block whose changes the host gathered
-// before then cannot count the edit as seen, so what that block reads back cannot undo it.
-TEST_F(ControllerHostAccessTest, AnEditIsNotedAgainOnceTheHostHoldsItsValue)
-{
-    TestController* c = Open();
-    ASSERT_NE(c, nullptr);
-    struct StampingHandler : RecordingHandler
-    {
-        const Korvane::WrapperLib::ParamEditStamps* mStamps = nullptr;
-        uint64_t mAtPerform = 0;
-        Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override
-        {
-            mAtPerform = mStamps->Current();
-            return RecordingHandler::performEdit(id, value);
-        }
-    } handler;
-    handler.mStamps = &c->GetPlugInsManager()->GetEditStamps();
-    c->setComponentHandler(&handler);
-    const uint32_t morph = Id("Morph");
-    OnMessageThread([&] { c->SetParamValue(kOriginSingleHostEdit, morph, 0.6f); });
-    ASSERT_EQ(handler.mCalls.size(), 3u);
-    EXPECT_TRUE(handler.mStamps->IsSuperseded(morph, handler.mAtPerform))
-        << "the edit's last note comes after the host was handed the value";
     c->setComponentHandler(nullptr);
 }
 

@@ -62,7 +62,7 @@ private:
         return BaseController::AddParamListener(id, listener);
     }
     Korvane::WrapperLib::ParamInterface* GetParamInterface(uint32_t id) override { return FindParamInterface(id); }
-    int32_t GetAutomationParamId() const override { return GetParamIdAutomation(); }
+    bool IsApplyingHostEdit(uint32_t id) const override { return BaseController::IsApplyingHostEdit(id); }
     std::string GetMidiControllerPreference() const override { return {}; }
     void MidiControllerChanged(const std::string&) override {}
 

@@ -114,6 +114,63 @@ TEST_F(EditorProcessorOutputTest, ADriftedValueIsRestoredOnceAndAnUnchangedOneIs
     c->setActive(false);
 }
 
+// A host hands the processor a performed edit some blocks after the controller made it, and may
+// call the processor without frames in between: what the processor reads back meanwhile (its
+// value before the edit) never undoes the edit on the controller's side.
+TEST_F(EditorProcessorOutputTest, AnEditHandedOnLateByTheHostIsNeverUndone)
+{
+    TestController* c = Start();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    c->setParamNormalized(morph, 0.4);
+    HostingTest::TestParameterChanges initial;
+    initial.Add(morph, 0.4f);
+    StereoBlock first(64);
+    first.mData.inputParameterChanges = &initial;
+    ASSERT_EQ(c->process(first.mData), kResultOk);
+    RunAndApply(c);
+    ASSERT_NEAR(c->GetParamFloatValue(morph), 0.4f, 1e-6f);
+
+    RecordingHandler host; // keeps each performed value until the test hands it on
+    c->setComponentHandler(&host);
+    // Each block is longer than the read-back period: every one reads the processor's values back.
+    auto block = [&](HostingTest::TestParameterChanges* changes, bool zeroFrameCalls) {
+        if (zeroFrameCalls)
+            for (int i = 0; i < 3; ++i)
+            {
+                StereoBlock empty(0);
+                ASSERT_EQ(c->process(empty.mData), kResultOk);
+            }
+        StereoBlock audio(2048);
+        audio.mData.inputParameterChanges = changes;
+        ASSERT_EQ(c->process(audio.mData), kResultOk);
+        OnMessageThread([&] { c->ApplyProcessorOutputs(); });
+    };
+    float value = 0.4f;
+    for (const bool zeroFrameCalls : {false, true})
+        for (int late = 1; late <= 3; ++late)
+        {
+            SCOPED_TRACE(std::string(zeroFrameCalls ? "calls without frames, " : "") + std::to_string(late)
+                         + " block(s) late");
+            value += 0.05f;
+            OnMessageThread([&] { c->SetParamValue(kOriginUser, morph, value); });
+            ASSERT_NEAR(host.mLastValue, value, 1e-6);
+            for (int b = 0; b < late; ++b)
+            {
+                block(nullptr, zeroFrameCalls);
+                EXPECT_NEAR(c->GetParamFloatValue(morph), value, 1e-6f) << "undone after block " << b + 1;
+            }
+            HostingTest::TestParameterChanges handedOn;
+            handedOn.Add(morph, static_cast<float>(host.mLastValue));
+            block(&handedOn, zeroFrameCalls);
+            for (int b = 0; b < 2; ++b)
+                block(nullptr, zeroFrameCalls);
+            EXPECT_NEAR(c->GetParamFloatValue(morph), value, 1e-6f);
+        }
+    c->setComponentHandler(nullptr);
+    c->setActive(false);
+}
+
 TEST_F(EditorProcessorOutputTest, NothingIsAppliedWithoutProcessorsAndTheSlotFlagsFollowTheInstruments)
 {
     auto* bare = new TestController(); // never initialised: no processors

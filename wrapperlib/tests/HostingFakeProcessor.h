@@ -16,7 +16,8 @@ class FakeProcessor : public IProcessor_V7
 public:
     struct BlockRecord
     {
-        std::vector<ParameterPacket> changes;
+        std::vector<ParameterPacket> changes; ///< values set, in order (offsets not kept)
+        std::vector<ParameterPacket> packets; ///< the block's change list as handed, with offsets
         std::vector<EngineMidiEvent> midi;
         float position = 0.0f;
     };
@@ -87,6 +88,8 @@ public:
     {
         BlockRecord& record = mBlocks.back();
         record.changes.assign(mSets.begin() + static_cast<long>(mSetsBefore), mSets.end());
+        if (block->mChanges != nullptr)
+            record.packets.assign(block->mChanges, block->mChanges + block->mChangeCount);
         record.position = block->mTransport.mPositionInBeats;
         for (uint32_t c = 0; c < block->mOutputCount; ++c)
             for (uint32_t i = 0; i < block->mFrameCount; ++i)

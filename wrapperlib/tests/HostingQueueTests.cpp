@@ -171,10 +171,10 @@ TEST_F(HostingProcessDataTest, BlocksTakeNoMoreMessagesThanTheFreeQueueCanTakeBa
         slot.mFreeQueue.Push(placeholder);
     for (int i = 0; i < 10; ++i)
     {
-        DataMessage m;
-        m.mId = static_cast<uint32_t>(i);
-        m.mSize = 8;
-        m.mData = std::malloc(8);
+        QueuedDataEdit m {};
+        m.mMessage.mId = static_cast<uint32_t>(i);
+        m.mMessage.mSize = 8;
+        m.mMessage.mData = std::malloc(8);
         ASSERT_TRUE(slot.mMessageInputQueue.Push(m));
     }
     Korvane::Processor::ProcessBlock block;
@@ -237,64 +237,84 @@ TEST_F(HostingProcessDataTest, PushesBeforeSetUpAndOutOfRangeSlotsAreRefused)
     EXPECT_TRUE(mLog.Contains("out of range param id 5000000"));
 }
 
-// What the processors report goes back with the edit stamp of the block before the one that
-// produced it (the host gathers a block's changes before the block begins); a value whose
-// parameter the controller edited after that stamp is dropped, anything later passes.
-TEST(HostingReadBackStamps, ValuesProducedBeforeTheControllersLatestEditAreDropped)
+// What the processors report carries the number of the last edit of its parameter that the
+// processor had applied when it produced it; the message thread drops a value whose parameter
+// the controller edited later, whenever it is delivered, and takes it once the processor has
+// acknowledged the edit, however many blocks that took.
+TEST(HostingReadBackStamps, ValuesProducedBeforeTheProcessorAppliedTheLatestEditAreDropped)
 {
     HostingTest::TestHost host;
     PlugInsManager manager;
     ProcessDataManager data(ProcessDataManager::TimerMode::kManual);
     data.SetUp(&host, &manager);
+    ParamEditStamps& stamps = manager.GetEditStamps();
     SlotProcessData& slot = data.GetSlotData(0);
-    auto queueFloat = [&](uint32_t id, float value) {
-        ASSERT_TRUE(slot.mParamOutputQueue.Push(StampedPacket {ParameterPacket {static_cast<int32_t>(id), 0, value},
-                                                              data.GetBlockStamp()}));
+    // The audio side stamps each value as it produces it.
+    auto produceFloat = [&](uint32_t id, float value) {
+        ASSERT_TRUE(slot.mParamOutputQueue.Push(
+            StampedPacket {ParameterPacket {static_cast<int32_t>(id), 0, value}, data.AppliedEdit(id)}));
     };
-    auto queueData = [&](uint32_t id) {
+    auto produceData = [&](uint32_t id) {
         DataMessage message;
         message.mId = id;
         message.mSize = 4;
         message.mData = slot.mMessageOutputQueue.Allocate(4);
         message.mArena = 1;
         ASSERT_NE(message.mData, nullptr);
-        ASSERT_TRUE(slot.mMessageOutputQueue.Push(message, data.GetBlockStamp()));
+        ASSERT_TRUE(slot.mMessageOutputQueue.Push(message, data.AppliedEdit(id)));
     };
 
-    data.BeginBlock();
-    queueFloat(7, 0.9f);  // edited below: dropped
-    queueFloat(9, 0.3f);  // never edited: delivered
-    queueData(8);         // edited below: dropped, its payload still released
-    data.NoteControllerEdit(7);
-    data.NoteControllerEdit(8);
+    const uint32_t queued = stamps.NoteEdit(7); // an edit on its way through the slot's queue
+    const uint32_t dataEdit = stamps.NoteEdit(8);
     host.mValues[7] = 0.5f;
-    data.OnTimer();
-    EXPECT_FLOAT_EQ(host.mValues[7], 0.5f);
-    EXPECT_FLOAT_EQ(host.mValues[9], 0.3f);
-    EXPECT_EQ(host.mDeliveries, 1);
+    for (int block = 0; block < 3; ++block) // however many blocks before the processor takes it
+    {
+        produceFloat(7, 0.9f); // dropped
+        produceFloat(9, 0.3f + 0.01f * block); // never edited: delivered
+        produceData(8);        // dropped, its payload still released
+        data.OnTimer();
+        EXPECT_FLOAT_EQ(host.mValues[7], 0.5f);
+        EXPECT_FLOAT_EQ(host.mValues[9], 0.3f + 0.01f * block);
+    }
+    EXPECT_EQ(host.mDeliveries, 3);
     EXPECT_EQ(slot.mMessageOutputQueue.GetReadPosition(), slot.mMessageOutputQueue.GetWritePosition());
 
-    // The block that begins right after the edits may have been handed its changes before them:
-    // what it reads back of the edited parameters is still dropped.
-    data.BeginBlock();
-    queueFloat(7, 0.1f);
-    queueFloat(9, 0.35f);
+    // A value produced before the acknowledgement is still dropped when delivered after it.
+    produceFloat(7, 0.1f);
+    stamps.Acknowledge(7, queued);
+    stamps.Acknowledge(8, dataEdit);
     data.OnTimer();
     EXPECT_FLOAT_EQ(host.mValues[7], 0.5f);
-    EXPECT_FLOAT_EQ(host.mValues[9], 0.35f);
-    EXPECT_EQ(host.mDeliveries, 2);
-
-    // The block after it has seen the edits: its values win.
-    data.BeginBlock();
-    queueFloat(7, 0.6f);
-    queueData(8);
+    produceFloat(7, 0.6f);
+    produceData(8);
     data.OnTimer();
     EXPECT_FLOAT_EQ(host.mValues[7], 0.6f);
-    EXPECT_EQ(host.mDeliveries, 4);
+    EXPECT_EQ(host.mDeliveries, 5);
 
-    // An edit of another parameter leaves the stamps of the rest alone.
-    queueFloat(9, 0.4f);
-    data.NoteControllerEdit(10);
+    // A host parameter's edit is acknowledged when the host hands the processor its value, not
+    // an older one.
+    data.ExpectHostEdit(7, 0.25f);
+    stamps.AcknowledgeHostValue(7, 0.6f);
+    produceFloat(7, 0.6f);
+    data.OnTimer();
+    EXPECT_FLOAT_EQ(host.mValues[7], 0.6f);
+    EXPECT_EQ(host.mDeliveries, 5) << "the host has not yet handed the edit on";
+    stamps.AcknowledgeHostValue(7, 0.25f);
+    produceFloat(7, 0.3f);
+    data.OnTimer();
+    EXPECT_FLOAT_EQ(host.mValues[7], 0.3f);
+
+    // The host may hand the processor its own change before the controller applies it: the
+    // edit is acknowledged as it is announced.
+    stamps.AcknowledgeHostValue(7, 0.8f);
+    data.ExpectHostEdit(7, 0.8f);
+    produceFloat(7, 0.8f);
+    data.OnTimer();
+    EXPECT_FLOAT_EQ(host.mValues[7], 0.8f);
+
+    // An edit of another parameter leaves the rest alone.
+    produceFloat(9, 0.4f);
+    stamps.NoteEdit(10);
     data.OnTimer();
     EXPECT_FLOAT_EQ(host.mValues[9], 0.4f);
 }

@@ -7,6 +7,9 @@
 #include <CException.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
 #include <cmath>
 #include <dlfcn.h>
 #include <filesystem>
@@ -125,20 +128,81 @@ TEST_F(HostingHandlerTest, TooManyInputChannelsAreRefused)
     EXPECT_TRUE(mFake->mBlocks.empty());
 }
 
-TEST_F(HostingHandlerTest, ParameterRampIsResampledToBlockStarts)
+// Every change point reaches the internal block that holds its sample, at its own offset there:
+// a table of host offsets against block positions (block size 32).
+TEST_F(HostingHandlerTest, EachChangePointReachesItsBlockAtItsOwnOffset)
+{
+    struct Point
+    {
+        uint32_t block;
+        int32_t offset;
+        float value;
+    };
+    const struct
+    {
+        const char* what;
+        uint32_t lead;  ///< frames of an earlier call without changes: the block position
+        uint32_t frames;
+        std::vector<ParameterPacket> changes;
+        std::vector<Point> expected;
+    } cases[] = {
+        {"a momentary value", 0, 32, {{0, 10, 1.0f}, {0, 20, 0.0f}}, {{0, 10, 1.0f}, {0, 20, 0.0f}}},
+        {"a ramp over blocks", 0, 128, {{0, 0, 0.0f}, {0, 100, 1.0f}}, {{0, 0, 0.0f}, {3, 4, 1.0f}}},
+        {"a call that starts inside a block", 16, 64, {{0, 0, 0.5f}, {0, 20, 0.7f}, {0, 47, 0.9f}},
+         {{0, 16, 0.5f}, {1, 4, 0.7f}, {1, 31, 0.9f}}},
+        {"past the call's end, before its start", 0, 32, {{0, -5, 0.3f}, {0, 40, 0.9f}}, {{0, 0, 0.3f}, {0, 31, 0.9f}}},
+        {"a call without frames", 8, 0, {{0, 0, 0.2f}, {0, 3, 0.4f}}, {{0, 8, 0.2f}, {0, 8, 0.4f}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Make(32);
+        InitAndSetUp();
+        if (c.lead != 0)
+        {
+            Call lead(c.lead);
+            mHandler->Process(lead.Ready());
+        }
+        Call call(std::max(c.frames, 1u)); // buffers for a call without frames too
+        call.block.mFrameCount = c.frames;
+        call.changes = c.changes;
+        mHandler->Process(call.Ready());
+        Call rest(64); // completes the block still being filled
+        mHandler->Process(rest.Ready());
+        std::vector<std::tuple<uint32_t, int32_t, float>> got;
+        for (uint32_t b = 0; b < mFake->mBlocks.size(); ++b)
+            for (const ParameterPacket& packet : mFake->mBlocks[b].packets)
+                got.emplace_back(b, packet.mSampleOffset, packet.mValue);
+        std::vector<std::tuple<uint32_t, int32_t, float>> want;
+        for (const Point& p : c.expected)
+            want.emplace_back(p.block, p.offset, p.value);
+        EXPECT_EQ(got, want);
+    }
+    // The processor takes a momentary value as 1, then 0.
+    Make(32);
+    InitAndSetUp();
+    Call momentary(32);
+    momentary.changes = {{0, 10, 1.0f}, {0, 20, 0.0f}};
+    mHandler->Process(momentary.Ready());
+    ASSERT_EQ(mFake->mBlocks.size(), 1u);
+    ASSERT_EQ(mFake->mBlocks[0].changes.size(), 2u);
+    EXPECT_FLOAT_EQ(mFake->mBlocks[0].changes[0].mValue, 1.0f);
+    EXPECT_FLOAT_EQ(mFake->mBlocks[0].changes[1].mValue, 0.0f);
+}
+
+// A block's list holds a fixed number of changes: what does not fit is counted and logged.
+TEST_F(HostingHandlerTest, ChangesBeyondAFullListAreCountedAndLogged)
 {
     Make(32);
     InitAndSetUp();
-    Call c(128);
-    c.changes = {{0, 0, 0.0f}, {0, 100, 1.0f}};
+    Call c(32);
+    for (uint32_t i = 0; i < Rebufferizer::kListCapacity + 5; ++i)
+        c.changes.push_back({0, static_cast<int32_t>(i % 32), 0.5f});
     mHandler->Process(c.Ready());
-    ASSERT_EQ(mFake->mBlocks.size(), 4u);
-    const float expected[] = {0.0f, 0.32f, 0.64f, 0.96f};
-    for (int b = 0; b < 4; ++b)
-    {
-        ASSERT_EQ(mFake->mBlocks[b].changes.size(), 1u) << b;
-        EXPECT_NEAR(mFake->mBlocks[b].changes[0].mValue, expected[b], 1e-5) << b;
-    }
+    ASSERT_EQ(mFake->mBlocks.size(), 1u);
+    EXPECT_EQ(mFake->mBlocks[0].packets.size(), Rebufferizer::kListCapacity);
+    EXPECT_EQ(mHandler->GetRebufferizer().GetDroppedChangeCount(), 5u);
+    EXPECT_TRUE(mLog.Contains("5 parameter change(s) did not fit"));
 }
 
 TEST_F(HostingHandlerTest, ChangesAtCallStartAllArriveAndBadIdsAreSkipped)

@@ -5,6 +5,8 @@
 #include "Midi/MidiControllerFileReader.h"
 #include "Midi/MidiConfigManager.h"
 
+#include "testing/LogCapture.h"
+
 #include <CException.h>
 #include <Processor/QuartonyxEditorParameterNames.h>
 
@@ -298,7 +300,8 @@ TEST_F(MidiOutManagerTest, OriginRulesOfParameterChanges)
     EXPECT_EQ(sent[2], (Bytes {0xB0, 0x26, 0x7F}));
     EXPECT_EQ(sent[3], (Bytes {0xB0, 0x06, 0x1F}));
 
-    mOwner.mAutomationId = 1;
+    // The echo of the host's edit being applied goes nowhere.
+    mOwner.mAutomationId = static_cast<int32_t>(mCutoff);
     mManager.onParamChanged(mCutoff, 0.5f, 1);
     EXPECT_TRUE(mBackend->mCapture->Take().empty());
     mOwner.mAutomationId = -1;
@@ -338,21 +341,64 @@ TEST_F(MidiOutManagerTest, SendThreadDrainsTheQueues)
     EXPECT_FALSE(mManager.SendAllNotesOffOnAudioMidiOutputQueue(3));
 }
 
-TEST(MidiOutManagerLifetime, AManagerDestroyedRightAfterConstructionLeavesNoThreadBehind)
+namespace
 {
-    const auto threads = [] {
-        std::size_t count = 0;
-        for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-            ++count;
-        return count;
-    };
-    const std::size_t before = threads();
-    for (int i = 0; i < 20; ++i)
+/// A manager whose work uses a member of its own, gone with it: a send thread that outlived it
+/// would hand its queued values to the base's checks or to freed memory.
+class RecordingManager : public OutputMidiManager
+{
+public:
+    explicit RecordingManager(std::vector<uint32_t>& seen) : mSeen(std::make_unique<Seen>(seen)) {}
+    ~RecordingManager() override
     {
-        OutputMidiManager manager;
-        EXPECT_TRUE(manager.AddParameterPacketOnGUIMidiOutputQueue(1, 0.5f)) << "the queue takes packets at once";
+        Close();
+        mSeen.reset();
     }
-    EXPECT_LE(threads(), before) << "each send thread ends with its manager";
+    using OutputMidiManager::SetOutputPort;
+    void onParamChanged(uint32_t id, const ParamValue&, int) override
+    {
+        std::lock_guard<std::mutex> lock(mSeen->mLock);
+        mSeen->mIds.push_back(id);
+    }
+
+private:
+    struct Seen
+    {
+        explicit Seen(std::vector<uint32_t>& ids) : mIds(ids) {}
+        std::mutex mLock;
+        std::vector<uint32_t>& mIds;
+    };
+    std::unique_ptr<Seen> mSeen;
+};
+} // namespace
+
+// A manager closed with values queued (the send thread woken or not) hands each to its own
+// override before its members go; without an output it says how many it drops.
+TEST(MidiOutManagerLifetime, AManagerClosedWithValuesQueuedSendsOrLogsEachOfThem)
+{
+    auto port = std::make_shared<MidiOutTest::CapturePort>("out");
+    for (int round = 0; round < 20; ++round)
+    {
+        std::vector<uint32_t> seen;
+        {
+            RecordingManager manager(seen);
+            manager.SetOutputPort(port);
+            for (uint32_t id = 1; id <= 3; ++id)
+                ASSERT_TRUE(manager.AddParameterPacketOnGUIMidiOutputQueue(id, 0.5f));
+            if (round % 2 != 0)
+                manager.NotifySendThread();
+        }
+        EXPECT_EQ(seen, (std::vector<uint32_t> {1, 2, 3})) << "round " << round;
+    }
+    QnxTest::LogCapture log({"midi"});
+    std::vector<uint32_t> seen;
+    {
+        RecordingManager manager(seen);
+        ASSERT_TRUE(manager.AddParameterPacketOnGUIMidiOutputQueue(1, 0.5f));
+        ASSERT_TRUE(manager.AddParameterPacketOnGUIMidiOutputQueue(2, 0.5f));
+    }
+    EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(log.Contains("closes with 2 queued value(s) it cannot send")) << "no output: the drop is said";
 }
 
 TEST(MidiOutValueStrings, HexDecoding)

@@ -165,7 +165,7 @@ public:
     {
         return id < mParams.size() ? mParams[id].get() : nullptr;
     }
-    int32_t GetAutomationParamId() const override { return mAutomationId; }
+    bool IsApplyingHostEdit(uint32_t id) const override { return mAutomationId == static_cast<int32_t>(id); }
     std::string GetMidiControllerPreference() const override { return mPreference; }
     void MidiControllerChanged(const std::string& name) override { mChangedNames.push_back(name); }
 

@@ -355,11 +355,11 @@ bool IPresetManager::Load(PresetData& preset, const PresetToLoadInfo& info)
     SetCurrentPreset(preset, static_cast<unsigned>(info.mSlot));
     if (info.mSlot == 0)
         mCurrentPresetFilePath = info.mPath;
-    AnnouncePresetLoaded(preset, static_cast<unsigned>(info.mSlot));
+    AnnouncePresetLoaded(preset, static_cast<unsigned>(info.mSlot), info.mRequestId);
     return true;
 }
 
-void IPresetManager::AnnouncePresetLoaded(const PresetData& preset, unsigned slot)
+void IPresetManager::AnnouncePresetLoaded(const PresetData& preset, unsigned slot, uint64_t loadRequest)
 {
     PresetBrowserController* browser = FindPresetBrowserController();
     if (browser == nullptr)
@@ -371,10 +371,10 @@ void IPresetManager::AnnouncePresetLoaded(const PresetData& preset, unsigned slo
     if (slot != 0)
         return;
     // The browser may be replaced before a posted call runs: it is looked up again then.
-    CallOnMessageThread([this] {
-        RunGuardingDatabase("IPresetManager::AnnouncePresetLoaded", DatabaseCaller::kUser, [this] {
+    CallOnMessageThread([this, loadRequest] {
+        RunGuardingDatabase("IPresetManager::AnnouncePresetLoaded", DatabaseCaller::kUser, [this, loadRequest] {
             if (PresetBrowserController* current = FindPresetBrowserController())
-                current->NotifyPresetLoaded(false);
+                current->NotifyPresetLoaded(false, loadRequest);
         });
     });
 }

@@ -130,8 +130,9 @@ public:
     void NotifyLoadEnded();
     /// A preset became current in `slot`, whatever started its load (the list, a step, the
     /// keyboard, the console, a host state): the browser controller hears of it at once, and on
-    /// the message thread its list and info panel follow the current preset. Any thread.
-    void AnnouncePresetLoaded(const PresetData& preset, unsigned slot);
+    /// the message thread its list and info panel follow the current preset. `loadRequest` is the
+    /// browser's id of the request that started the load (0 for none). Any thread.
+    void AnnouncePresetLoaded(const PresetData& preset, unsigned slot, uint64_t loadRequest = 0);
     /// Posts `call` to the message thread; it runs only while this manager still exists. Runs it
     /// at once on the message thread or where there is none. Any thread.
     void CallOnMessageThread(std::function<void()> call);

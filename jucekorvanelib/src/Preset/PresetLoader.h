@@ -35,6 +35,9 @@ public:
         bool mNotifyListeners = false;
         /// 0 synchronous, any other value: carried out by the asynchronous loader's worker.
         int32_t mAsync = 0;
+        /// The browser's id of the request (0 when the browser did not ask for it); the load's
+        /// reports carry it back.
+        uint64_t mRequestId = 0;
     };
 
     /// Result codes of `InitPresetToLoad`.

@@ -233,6 +233,8 @@ struct BrowserLoadRequest
     int32_t mInstrumentId = 0;
     int32_t mFlags = 0;
     int32_t mSlot = 0;
+    /// The request's id, which the load's reports carry back (PresetBrowserModel::mLatestLoadRequest).
+    uint64_t mRequestId = 0;
 };
 
 /// What a population pass found, handed to the message thread when it ends.
@@ -261,12 +263,11 @@ struct PresetBrowserModel
     PresetDataId mSelectedPresetId;
     int32_t mSelectedRow = -1;
     int32_t mPendingRow = -1;
-    /// The row file whose load the browser asked for last, until its load reports or another
-    /// preset's does: the reports of older loads already under way (those of `mOlderPaths`, the
-    /// presets current or asked for before it, a load may report more than once) leave the
-    /// current row to the newer one.
-    std::string mRequestedPath;
-    std::vector<std::string> mOlderPaths;
+    /// The id of the load the browser asked for last (0 before any). Each load request carries
+    /// its id to the loader and the load's reports carry it back; a report with an older id (a
+    /// load already under way when a newer one was asked for, reporting once or more, in any
+    /// order) leaves the current row to the newer request.
+    uint64_t mLatestLoadRequest = 0;
     std::vector<PresetResultRow> mResultRows;
     std::vector<std::string> mInstrumentKeys;
     std::string mSelectedPath;
@@ -828,16 +829,16 @@ public:
     /// The file path of a preset of the library by its identity (instrument, group, pack, name).
     std::string GetPresetFilePath(const PresetDataId& id) const;
     bool LoadResultRow(int32_t row);
-    /// Notes the row file of a load the browser asks for, and the presets current or asked for
-    /// before it, whose reports may still come.
-    void NoteRequestedLoad(const std::string& path);
-    /// No load asked for is awaited any more: every report moves the current row.
-    void ForgetRequestedLoad();
+    /// The id of a new load request, which becomes the latest one (ids are unique in the process).
+    uint64_t NewLoadRequest();
     /// Loads the preset of a row of the current result list, which becomes the current row and
     /// preset; false for an index outside the list and a row without file or instrument.
     virtual bool LoadPresetAtIndex(int32_t index);
     virtual bool LoadPresetFromPath(int32_t slot, bool fromPlaylist, const std::string& path, int32_t flags);
-    void NotifyPresetLoaded(bool toolbarOnly);
+    /// Message thread: a load reported (`loadRequest` the id of the browser's request that
+    /// started it, 0 for a load the browser did not ask for); the current row follows the current
+    /// preset unless the report is of a request older than the latest.
+    void NotifyPresetLoaded(bool toolbarOnly, uint64_t loadRequest = 0);
     /// The id of the row `step` (plus a fraction) rows from the pending or selected row, wrapping
     /// around and skipping rows without an instrument; it becomes the pending row.
     PresetDataId GetPresetIdAtStep(int32_t step, float fraction);

@@ -20,6 +20,7 @@ void PresetBrowserController::SetPresetManager(IPresetManager* presetManager)
             info.mPath = request.mFilePath;
             info.mSlot = request.mSlot;
             info.mInstrument = request.mInstrumentId;
+            info.mRequestId = request.mRequestId;
             manager.LoadPresetFromInfo(info);
         };
     if (!mHooks.mAddUsageEvent)

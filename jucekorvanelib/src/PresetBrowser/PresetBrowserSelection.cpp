@@ -13,6 +13,8 @@
 #include "UserPresets/PlaylistController.h"
 
 #include <CLog.h>
+
+#include <atomic>
 #include <Resources.h>
 
 #include <sys/stat.h>
@@ -86,11 +88,11 @@ bool PresetBrowserController::LoadResultRow(int32_t row)
         mModel.mResultRows[static_cast<std::size_t>(row)].mFilePath.empty())
         return false;
     SelectRow(row);
-    NoteRequestedLoad(mModel.mSelectedPath);
+    const uint64_t request = NewLoadRequest();
     if (mHooks.mStopPreview)
         mHooks.mStopPreview();
     if (mHooks.mRequestPresetLoad)
-        mHooks.mRequestPresetLoad({mModel.mSelectedPath, false, 1, mInstrumentId, 0, 0});
+        mHooks.mRequestPresetLoad({mModel.mSelectedPath, false, 1, mInstrumentId, 0, 0, request});
     ClearPlaylistPosition();
     return true;
 }
@@ -240,40 +242,24 @@ bool PresetBrowserController::LoadPresetFromPath(int32_t slot, bool fromPlaylist
             return !row.mFilePath.empty() && (row.mFilePath == path || row.mFilePath == file);
         });
         if (found != rows.end() && found->mId.mInstrumentId != 0)
-        {
             SelectRow(static_cast<int32_t>(found - rows.begin()));
-            NoteRequestedLoad(found->mFilePath);
-        }
-        else
-            ForgetRequestedLoad();
     }
+    // Every load of the main slot is the latest request: the reports of older ones no longer
+    // move the row.
+    const uint64_t request = slot == 0 ? NewLoadRequest() : 0;
     if (mHooks.mRequestPresetLoad)
-        mHooks.mRequestPresetLoad({file, fromPlaylist, 1, mInstrumentId, flags & ~2, slot});
+        mHooks.mRequestPresetLoad({file, fromPlaylist, 1, mInstrumentId, flags & ~2, slot, request});
     return true;
 }
 
-void PresetBrowserController::NoteRequestedLoad(const std::string& path)
+uint64_t PresetBrowserController::NewLoadRequest()
 {
-    // A few are enough: each request's own report ends the list.
-    constexpr std::size_t kOlderPathsKept = 16;
-    std::vector<std::string>& older = mModel.mOlderPaths;
-    if (!mModel.mRequestedPath.empty())
-        older.push_back(mModel.mRequestedPath);
-    if (mHooks.mGetCurrentPresetId)
-        if (std::string current = GetPresetFilePath(mHooks.mGetCurrentPresetId()); !current.empty())
-            older.push_back(std::move(current));
-    if (older.size() > kOlderPathsKept)
-        older.erase(older.begin(), older.end() - static_cast<std::ptrdiff_t>(kOlderPathsKept));
-    mModel.mRequestedPath = path;
+    static std::atomic<uint64_t> lastRequest {0};
+    mModel.mLatestLoadRequest = ++lastRequest;
+    return mModel.mLatestLoadRequest;
 }
 
-void PresetBrowserController::ForgetRequestedLoad()
-{
-    mModel.mRequestedPath.clear();
-    mModel.mOlderPaths.clear();
-}
-
-void PresetBrowserController::NotifyPresetLoaded(bool toolbarOnly)
+void PresetBrowserController::NotifyPresetLoaded(bool toolbarOnly, uint64_t loadRequest)
 {
     if (toolbarOnly)
     {
@@ -288,14 +274,9 @@ void PresetBrowserController::NotifyPresetLoaded(bool toolbarOnly)
         const auto& rows = mModel.mResultRows;
         const auto found =
             std::find_if(rows.begin(), rows.end(), [&](const PresetResultRow& row) { return row.mFilePath == path; });
-        // An older load that was already under way when a newer row was asked for (a next right
-        // after a load) reports first, perhaps twice (its own load, then the synthesizer's
-        // answer): the current row stays the newer one until that one or another preset reports.
-        const std::vector<std::string>& older = mModel.mOlderPaths;
-        const bool superseded = !mModel.mRequestedPath.empty() && !path.empty() && path != mModel.mRequestedPath
-            && std::find(older.begin(), older.end(), path) != older.end();
-        if (!superseded)
-            ForgetRequestedLoad();
+        // A load that was already under way when a newer one was asked for (a next right after
+        // a load) may report after it was superseded, more than once: the row stays the newer one's.
+        const bool superseded = loadRequest != 0 && loadRequest < mModel.mLatestLoadRequest;
         if (!superseded && path.empty())
             ResetSelection();
         else if (!superseded && id.mInstrumentId != 0)

@@ -366,7 +366,7 @@ void IPlaylistController::IsCurrentPlaylist(const std::string& name)
     if (HasLibrary())
         if (const int64_t key = mPresetBrowser->GetDatabase().GetPlaylistKey(name, InstrumentId()); key != 0)
             mPresetBrowser->GetDatabase().TouchPlaylist(key);
-    if (name != mCurrentPlaylist || mBusy || mSelectionInProgress)
+    if (name != mCurrentPlaylist || mBusy || mSelectionInProgress || !MayReloadItems())
         return;
     ReloadItems();
 }

@@ -290,6 +290,9 @@ protected:
     /// Rebuilds the current playlist's songs and items and tells the views; false when the songs
     /// could not be read.
     bool ReloadItems();
+    /// Whether the current playlist may be read again now (IsCurrentPlaylist); a controller whose
+    /// list is being transferred says no and reads it again once the transfer has ended.
+    virtual bool MayReloadItems() { return true; }
     /// Tells the views of the current item (scroll, cue = current, current) as SetCurrentItem does.
     void NotifyCurrentItem();
     /// Cues an item: the views are told (and scroll to it when it is one).

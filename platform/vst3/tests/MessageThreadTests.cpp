@@ -55,6 +55,23 @@ TEST(MessageThread, CallsFromHostThreadsRunOnTheOwnThread)
     EXPECT_EQ(MessageThread::Acquire(), thread) << "one per process";
 }
 
+// A call the message thread does not take in time (it is busy elsewhere) is answered false
+// within the bound and never runs afterwards: what it refers to is gone by then.
+TEST(MessageThread, ACallTheMessageThreadDoesNotTakeInTimeEndsUnmetAndNeverRuns)
+{
+    auto thread = MessageThread::Acquire();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    ASSERT_TRUE(thread->Post([released] { released.wait(); }));
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(thread->CallSync([ran] { *ran = true; }, std::chrono::milliseconds(100)));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    release.set_value();
+    EXPECT_TRUE(thread->CallSync([] {})) << "the message thread goes on";
+    EXPECT_FALSE(ran->load()) << "the abandoned call never ran";
+}
+
 TEST(MessageThread, PostedCallsKeepTheirOrderAndTimersRun)
 {
     auto thread = MessageThread::Acquire();

@@ -76,7 +76,7 @@ public:
         return mController.AddParamListener(id, listener);
     }
     WrapperLib::ParamInterface* GetParamInterface(uint32_t id) override { return mController.FindParamInterface(id); }
-    int32_t GetAutomationParamId() const override { return mController.GetParamIdAutomation(); }
+    bool IsApplyingHostEdit(uint32_t id) const override { return mController.IsApplyingHostEdit(id); }
     std::string GetMidiControllerPreference() const override { return {}; }
     void MidiControllerChanged(const std::string&) override {}
 
@@ -228,6 +228,7 @@ void QuartonyxController::CreatePresetBrowserController(const std::string& datab
         info.mSlot = request.mSlot;
         info.mInstrument = request.mInstrumentId;
         info.mAsync = request.mKind;
+        info.mRequestId = request.mRequestId;
         presets->LoadPresetFromInfo(info);
     };
     // The map from the synthesizer's NRPN layout to parameters is built once that layout is read

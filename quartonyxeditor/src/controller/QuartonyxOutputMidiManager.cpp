@@ -20,6 +20,8 @@ QuartonyxOutputMidiManager::QuartonyxOutputMidiManager(WrapperLib::IOutputMidiOw
 
 QuartonyxOutputMidiManager::~QuartonyxOutputMidiManager()
 {
+    // The send thread runs this class's overrides: it ends while the members they use live.
+    Close();
     try
     {
         UnsubscribeInput();
@@ -27,6 +29,11 @@ QuartonyxOutputMidiManager::~QuartonyxOutputMidiManager()
     catch (...)
     {
     }
+}
+
+bool QuartonyxOutputMidiManager::CanSendAtClose() const
+{
+    return IsInstanceConnected() && !GetOutputPort().expired() && !(mBusy && mBusy());
 }
 
 bool QuartonyxOutputMidiManager::LoadControllersFile(const std::string& path, const ParamNameResolver& resolver)
@@ -78,9 +85,9 @@ void QuartonyxOutputMidiManager::BindOutput()
         DropOutputPort();
 }
 
-bool QuartonyxOutputMidiManager::IgnoreChange(int origin)
+bool QuartonyxOutputMidiManager::IgnoreChange(uint32_t id, int origin)
 {
-    if (IsApplyingHostEdit())
+    if (IsApplyingHostEdit(id))
         return true;
     if (origin != 0 && origin != 6)
         return false;

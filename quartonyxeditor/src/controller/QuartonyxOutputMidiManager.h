@@ -51,10 +51,12 @@ public:
                        const std::string& outputName, int deviceIndex) override;
     bool IsActionDue(const WrapperLib::SMidiController& definition, const WrapperLib::SMidiControllerAction& action,
                      uint32_t id, int origin) override;
-    bool IgnoreChange(int origin) override;
+    bool IgnoreChange(uint32_t id, int origin) override;
     /// Drains the audio queue like the base, remembering each entry's note for the per-key
     /// aftertouch that follows it (send thread).
     void ProcessAudioOutputQueue() override;
+    /// Only the connected instance, not busy, sends what it had queued when it closes.
+    bool CanSendAtClose() const override;
 
     /// Listens to the synthesizer's input and its connection changes (message thread).
     void SubscribeInput() override;

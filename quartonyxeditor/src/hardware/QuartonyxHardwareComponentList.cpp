@@ -236,6 +236,19 @@ void QuartonyxHardwareComponentList::ShowMemoryProtectError() const
     mMessagePopup->Open();
 }
 
+void QuartonyxHardwareComponentList::ShowTransferRunningError() const
+{
+    KLOG("Preset Transfer", kLogWarning, kTransferRunningMessage);
+    if (mMessagePopup == nullptr)
+        return;
+    mMessagePopup->Reset();
+    mMessagePopup->SetTitle(kTransferRunningTitle);
+    mMessagePopup->SetMessage(kTransferRunningMessage);
+    mMessagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
+    mMessagePopup->FitToText();
+    mMessagePopup->Open();
+}
+
 void QuartonyxHardwareComponentList::ShowQX12Warning(bool withCancel, std::function<void(bool)> answer)
 {
     auto reply = Once<bool>(std::move(answer));

@@ -58,6 +58,9 @@ public:
     static constexpr const char* kMemoryProtectTitle = "Preset transfert failed.";
     static constexpr const char* kMemoryProtectMessage =
         "The Quartonyx Memory Protect switch is On. Presets could not be written in memory.";
+    static constexpr const char* kTransferRunningTitle = "Transfer running";
+    static constexpr const char* kTransferRunningMessage =
+        "A transfer with the Quartonyx is running. The memory was not changed: try again once the transfer has ended.";
     static constexpr const char* kLoadFailedTitle = "Loading failed";
 
     explicit QuartonyxHardwareComponentList(const std::string& name = kComponentName,
@@ -105,6 +108,9 @@ public:
     virtual void ShowPresetLoadFailedPopup(bool readFailed, Utils::InstanceState state, std::function<void()> retry);
     /// Tells the user that Memory Protect refused the write (logged as well).
     virtual void ShowMemoryProtectError() const;
+    /// Tells the user that a change of the memory waits for nothing: a transfer with the
+    /// synthesizer is running, so the change was refused (logged as well).
+    virtual void ShowTransferRunningError() const;
     /// Before a 12-voice preset goes to a 6-voice synthesizer. `answer(true)`: the transfer may go
     /// on ("Ok", or no warning due: "Do not warn me again" was ticked before, or there is no
     /// popup to ask on); `answer(false)`: "Cancel". Without cancel the warning only informs:

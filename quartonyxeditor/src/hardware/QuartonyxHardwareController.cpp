@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <future>
 #include <thread>
+#include <utility>
 
 namespace Korvane::QuartonyxEditor
 {
@@ -272,10 +273,38 @@ void QuartonyxHardwareController::HideProgress() const
         mProgressBar->SetProgress(false, "", 0.0f);
 }
 
+bool QuartonyxHardwareController::RefuseDuringTransfer() const
+{
+    if (!mTransferRunning)
+        return false;
+    SetLastError("Another transfer with the synthesizer is running");
+    if (OnMessageThread() && mHardwareList != nullptr)
+        mHardwareList->ShowTransferRunningError();
+    else
+        KLOG("Preset Transfer", kLogWarning, "A change of the memory was refused: a transfer is running");
+    return true;
+}
+
+bool QuartonyxHardwareController::MayReloadItems()
+{
+    if (!mTransferRunning)
+        return true;
+    KLOG("playlists", kLogInfo, "[QuartonyxHardwareController] The memory view is read again once the transfer ends");
+    mReloadQueued = true;
+    return false;
+}
+
+void QuartonyxHardwareController::ReloadIfQueued()
+{
+    if (!std::exchange(mReloadQueued, false) || mTransferRunning)
+        return;
+    IsCurrentPlaylist(mCurrentPlaylist);
+}
+
 bool QuartonyxHardwareController::RunTransfer(const std::string& prefix,
                                               const std::function<bool(Progress&)>& steps) const
 {
-    if (mTransferRunning.exchange(true))
+    if (RefuseDuringTransfer() || mTransferRunning.exchange(true))
     {
         SetLastError("Another transfer with the synthesizer is running");
         return false;
@@ -486,6 +515,9 @@ void QuartonyxHardwareController::DeleteItems(const std::set<int32_t>& items)
         ShowMemoryProtectError();
         return;
     }
+    // Refused before anything changes: the clipboard keeps what it holds.
+    if (RefuseDuringTransfer())
+        return;
     const std::vector<SSongPresetInfo> records = GetItemsAt(items);
     for (const SSongPresetInfo& record : records)
         if (record.idx >= 0)
@@ -709,7 +741,8 @@ bool QuartonyxHardwareController::TransferAllPresetsFromPlaylists(const JuceKorv
         ShowMemoryProtectError();
         return false;
     }
-    if (mTransferRunning)
+    // The worker takes the transfer's flag when it starts (StartOnSendWorker).
+    if (RefuseDuringTransfer())
     {
         SetLastError("Another transfer with the synthesizer is running");
         return false;
@@ -772,9 +805,8 @@ bool QuartonyxHardwareController::TransferAllPresetsFromPlaylists(const JuceKorv
             }
         if (sent)
             progress.Post(true, prefix + "100%", 1.0f);
-        // The synthesizer has stored the last program before the memory is read back.
-        for (int k = 0; k < 20 && !mCancel; ++k)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Each program was acknowledged once the synthesizer had stored it: the read-back below
+        // finds them all.
         std::vector<SSongInfo> songs;
         bool readFailed = false;
         if (!memory.empty() && !mCancel)
@@ -787,10 +819,12 @@ bool QuartonyxHardwareController::TransferAllPresetsFromPlaylists(const JuceKorv
             mTransferRunning = false;
             if (!memory.empty() && memory == mCurrentPlaylist)
             {
+                mReloadQueued = false;
                 mPrepared = PreparedMemory {std::move(songs), readFailed};
                 IsCurrentPlaylist(mCurrentPlaylist);
                 mPrepared.reset();
             }
+            ReloadIfQueued();
             if (finished)
                 finished(sent);
         });

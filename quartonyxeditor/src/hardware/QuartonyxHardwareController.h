@@ -110,6 +110,9 @@ public:
     void SetSelectionTimeout(std::chrono::milliseconds timeout) { mSelectionTimeout = timeout; }
     /// True while a transfer of many presets runs; a second one is refused meanwhile.
     bool IsTransferRunning() const { return mTransferRunning; }
+    /// While a transfer runs, the memory view is not read again (the worker's read-back, or the
+    /// one queued here, follows the transfer).
+    bool MayReloadItems() override;
 
     /// Runs `task` later on the message thread, unless this controller is gone by then.
     void PostWhileAlive(std::function<void()> task) const;
@@ -126,6 +129,11 @@ private:
     /// when a transfer runs. `work` ends by posting the message that clears the running flag.
     bool StartOnSendWorker(std::function<void()> work);
     void HideProgress() const;
+    /// True (said to the user and logged, the last error set) when a transfer runs: the memory
+    /// and its view are not changed meanwhile.
+    bool RefuseDuringTransfer() const;
+    /// Message thread: the transfer has ended; a read of the memory view refused meanwhile runs now.
+    void ReloadIfQueued();
     bool IsMemoryProtected() const;
     void ShowMemoryProtectError() const;
     /// The write of InsertPresets once the presets may go (target -1: nothing).
@@ -156,6 +164,7 @@ private:
     std::chrono::milliseconds mSelectionTimeout {5000};
     std::chrono::steady_clock::time_point mSelectionStart {};
     mutable std::atomic<bool> mTransferRunning {false};
+    bool mReloadQueued = false; ///< message thread only
     /// Progress messages of a transfer that ended are dropped.
     std::shared_ptr<std::atomic<int>> mProgressGeneration = std::make_shared<std::atomic<int>>(0);
     /// Cleared on destruction: posted work and late answers find out that the controller is gone.

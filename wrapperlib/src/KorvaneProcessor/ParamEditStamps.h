@@ -1,49 +1,147 @@
 #pragma once
-// The controller's own edits of parameter values, numbered, so that a value read back from a
-// processor can tell whether the controller changed the parameter after the processor produced it.
+// The controller's edits of parameter values, numbered, and the processors' acknowledgement of
+// each: a value read back from a processor is taken only once the processor has applied the
+// controller's latest edit of its parameter.
+
+#include "Params/InternalParamIds.h"
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
 namespace Korvane::WrapperLib
 {
-/// A sequence number bumped by each edit the controller makes to a parameter (any change that
-/// does not come from the processors), and the number of each parameter's last edit.
+/// The edit model between the controller and the processors of one instance.
 ///
-/// The audio side stamps what it reads back from the processors (output events, output data,
-/// engine values) with the sequence number at the start of the block; the message thread drops a
-/// read-back value whose parameter was edited after that stamp: the processor had not yet seen
-/// the edit when it produced the value, so the value would undo the edit on the controller's side
-/// while the processor goes on to take the edit.
+/// - Each edit the controller sends to a processor takes the next number of one sequence
+///   (NoteEdit) and carries it to the processor through the slot's queue, in the queued entry:
+///   it is acknowledged when the audio side hands it to the processor (or at once, when the
+///   controller hands it over directly). An edit the controller performs on a host parameter
+///   goes that way too, whatever the host does with its own copy. The host's own edit of one
+///   of its parameters, which only the host hands to the processor, is announced with its
+///   number (ExpectHostValue) and acknowledged when the host hands the processor that value, or
+///   at once when the host's latest hand-over of the parameter was that value already (a host
+///   may hand the processor its change before it tells the controller).
+/// - The processor side keeps, per parameter, the number of the last edit it has applied
+///   (Applied), and every value it reads back (output events, output data, engine values)
+///   carries the number its parameter had when the value was produced.
+/// - The message thread drops a read-back value whose number is older than the parameter's latest
+///   edit (IsSuperseded): the processor produced it before it had that edit, so it would undo the
+///   edit. This holds whatever the number of blocks between the edit and its application, and
+///   whatever the host does between blocks (late hand-over, calls without frames).
+///
+/// Edits not sent to a processor take no number and hold nothing back. Threads: NoteEdit and
+/// IsSuperseded on controller threads (the lock below, never taken on the audio side); the
+/// acknowledgement table is lock-free and read and written from any thread.
 class ParamEditStamps
 {
 public:
-    /// Controller threads (the message thread, a preset loader's worker): the controller changed
-    /// the parameter's value itself.
-    void NoteEdit(uint32_t paramId)
+    /// Parameters tracked per slot and kind (host, internal); an id beyond it is never held back.
+    static constexpr uint32_t kIndexCapacity = 8192;
+
+    ParamEditStamps() : mAcks(std::make_unique<Entry[]>(kSlotCount * 2 * kIndexCapacity)) {}
+
+    /// Controller threads: the controller sends a new value of the parameter to a processor.
+    /// Returns the edit's number (never 0).
+    uint32_t NoteEdit(uint32_t paramId)
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        const uint64_t stamp = mSequence.load(std::memory_order_relaxed) + 1;
-        mLastEdits[paramId] = stamp;
-        mSequence.store(stamp, std::memory_order_release);
+        const uint32_t edit = ++mSequence;
+        if (Find(paramId) != nullptr)
+            mLastEdits[paramId] = edit;
+        return edit;
     }
 
-    /// Any thread: the sequence number of the latest edit (0 before the first one). Lock-free.
-    uint64_t Current() const { return mSequence.load(std::memory_order_acquire); }
-
-    /// Message thread: true when the parameter was edited after a value stamped `stamp` was produced.
-    bool IsSuperseded(uint32_t paramId, uint64_t stamp) const
+    /// Message thread: true when the value of `paramId` read back with number `applied` was
+    /// produced before the processor applied the controller's latest edit of the parameter.
+    bool IsSuperseded(uint32_t paramId, uint32_t applied) const
     {
         std::lock_guard<std::mutex> lock(mMutex);
         auto found = mLastEdits.find(paramId);
-        return found != mLastEdits.end() && found->second > stamp;
+        return found != mLastEdits.end() && found->second > applied;
+    }
+
+    /// Controller threads: edit `edit` of `paramId` reaches the processor through the host, with
+    /// `value`; it is acknowledged when the host hands the processor that value, or now when the
+    /// host's latest hand-over was that value. The announcement and the hand-over each store
+    /// their side, then read the other's (sequentially consistent): one of them sees both.
+    void ExpectHostValue(uint32_t paramId, uint32_t edit, float value)
+    {
+        Entry* entry = Find(paramId);
+        if (entry == nullptr)
+            return;
+        entry->mExpected.store(Pack(edit, value));
+        const uint64_t handed = entry->mHandedByHost.load();
+        if (handed != 0 && static_cast<uint32_t>(handed) == Bits(value))
+            Acknowledge(paramId, edit);
+    }
+
+    /// Any thread: the processor has applied edit `edit` of `paramId` (an older number changes nothing).
+    void Acknowledge(uint32_t paramId, uint32_t edit)
+    {
+        Entry* entry = Find(paramId);
+        if (entry == nullptr)
+            return;
+        uint32_t current = entry->mApplied.load(std::memory_order_relaxed);
+        while (current < edit && !entry->mApplied.compare_exchange_weak(current, edit, std::memory_order_release,
+                                                                         std::memory_order_relaxed))
+        {
+        }
+    }
+
+    /// Audio side: the host handed the processor `value` for `paramId`; when it is the value of
+    /// the edit announced last, that edit is applied. Lock-free.
+    void AcknowledgeHostValue(uint32_t paramId, float value)
+    {
+        Entry* entry = Find(paramId);
+        if (entry == nullptr)
+            return;
+        entry->mHandedByHost.store(kHanded | Bits(value));
+        const uint64_t expected = entry->mExpected.load();
+        if (expected != 0 && static_cast<uint32_t>(expected) == Bits(value))
+            Acknowledge(paramId, static_cast<uint32_t>(expected >> 32));
+    }
+
+    /// Any thread: the number of the last edit of `paramId` the processor has applied (0 before
+    /// any). Lock-free: what the audio side stamps its read-back values with.
+    uint32_t Applied(uint32_t paramId) const
+    {
+        const Entry* entry = const_cast<ParamEditStamps*>(this)->Find(paramId);
+        return entry != nullptr ? entry->mApplied.load(std::memory_order_acquire) : 0;
     }
 
 private:
-    std::atomic<uint64_t> mSequence {0};
-    mutable std::mutex mMutex; ///< guards mLastEdits; never taken on the audio side
-    std::unordered_map<uint32_t, uint64_t> mLastEdits;
+    struct Entry
+    {
+        std::atomic<uint32_t> mApplied {0};
+        std::atomic<uint64_t> mExpected {0};     ///< edit number << 32 | the value's bits
+        std::atomic<uint64_t> mHandedByHost {0}; ///< kHanded | the bits of the host's latest value
+    };
+    static constexpr uint64_t kHanded = uint64_t {1} << 32;
+
+    Entry* Find(uint32_t paramId)
+    {
+        const uint32_t slot = InternalParamIds::GetSlot(paramId);
+        const uint32_t index = InternalParamIds::GetIndexInSlot(paramId);
+        if (slot >= kSlotCount || index >= kIndexCapacity)
+            return nullptr;
+        const uint32_t kind = InternalParamIds::IsInternalParam(paramId) ? 1 : 0;
+        return &mAcks[(slot * 2 + kind) * kIndexCapacity + index];
+    }
+    static uint32_t Bits(float value)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof(bits));
+        return bits;
+    }
+    static uint64_t Pack(uint32_t edit, float value) { return (static_cast<uint64_t>(edit) << 32) | Bits(value); }
+
+    mutable std::mutex mMutex; ///< guards mSequence and mLastEdits
+    uint32_t mSequence = 0;
+    std::unordered_map<uint32_t, uint32_t> mLastEdits;
+    std::unique_ptr<Entry[]> mAcks;
 };
 } // namespace Korvane::WrapperLib

@@ -421,7 +421,7 @@ uint32_t PlugInHandler::ProcessWith(IProcessor& processor, ProcessBlock& block)
     mCallEnvironment = &callEnvironment;
     Rebufferizer::BlockFunction callback = Version() == 3 ? &ProcessBlockV3
                                                           : (Version() <= 5 ? &ProcessBlockV4 : &ProcessBlockV6);
-    const bool result = mRebufferizer.Process(block, &ReadValue, this, callback, this);
+    const bool result = mRebufferizer.Process(block, callback, this);
     mCallEnvironment = nullptr;
 
     Processor::ParameterPacket* events = nullptr;
@@ -455,16 +455,6 @@ uint32_t PlugInHandler::ProcessWith(IProcessor& processor, ProcessBlock& block)
         }
     }
     return result ? 1u : 0u;
-}
-
-float PlugInHandler::ReadValue(void* context, int32_t id)
-{
-    auto* self = static_cast<PlugInHandler*>(context);
-    float value = 0.0f;
-    const int32_t offset = static_cast<int32_t>(self->mRebufferizer.GetIdOffset());
-    if (self->mProcessor && id >= offset && self->mProcessor->GetParameterValue(static_cast<uint32_t>(id - offset), &value))
-        return value;
-    return 0.0f;
 }
 
 uint32_t PlugInHandler::ProcessBlockV3(void* context, ProcessBlock& block)

@@ -137,7 +137,6 @@ private:
     static bool ScaleItemToIProcessor(const ProcessorParamView& descriptor, uint32_t processorValueCount, float* out,
                                       float value);
     static bool IsReadableFile(const std::string& path);
-    static float ReadValue(void* context, int32_t id);
     static uint32_t ProcessBlockV3(void* context, Processor::ProcessBlock& block);
     static uint32_t ProcessBlockV4(void* context, Processor::ProcessBlock& block);
     static uint32_t ProcessBlockV6(void* context, Processor::ProcessBlock& block);

@@ -810,7 +810,7 @@ bool PlugInsManager::SendSlotParametersToEngine(uint32_t slotIndex, uint32_t ins
     return result;
 }
 
-bool PlugInsManager::ReadBackSlotValues(uint32_t slotIndex, uint64_t stamp)
+bool PlugInsManager::ReadBackSlotValues(uint32_t slotIndex)
 {
     if (slotIndex >= mMain.size() || !mMain[slotIndex].mHandler)
         return false;
@@ -822,9 +822,10 @@ bool PlugInsManager::ReadBackSlotValues(uint32_t slotIndex, uint64_t stamp)
     int32_t expected = 0;
     if (!mReadBackLocks[slotIndex].compare_exchange_strong(expected, 1))
         return false;
-    auto read = [&handler](std::vector<EngineValueEntry>& list) {
+    auto read = [&](std::vector<EngineValueEntry>& list) {
         for (EngineValueEntry& entry : list)
         {
+            entry.mApplied = mEditStamps.Applied(slotIndex * kSlotIdStride + entry.mParamIndex);
             if (entry.mValue.IsFloat())
             {
                 float v = 0.0f;
@@ -840,7 +841,6 @@ bool PlugInsManager::ReadBackSlotValues(uint32_t slotIndex, uint64_t stamp)
         }
     };
     SlotEngineValues& front = mFrontValues[slotIndex];
-    front.mStamp = stamp;
     read(front.mFirst);
     if (mHost != nullptr && mHost->ReadsSecondEngineValueList(slotIndex))
         read(front.mSecond);
@@ -870,8 +870,8 @@ std::vector<SlotEngineValues>& PlugInsManager::GetEngineValues()
         for (uint32_t slot = 0; slot < mBackValues.size(); ++slot)
             for (auto* list : {&mBackValues[slot].mFirst, &mBackValues[slot].mSecond})
                 for (EngineValueEntry& entry : *list)
-                    if (entry.mRead && mEditStamps.IsSuperseded(slot * kSlotIdStride + entry.mParamIndex,
-                                                                mBackValues[slot].mStamp))
+                    if (entry.mRead
+                        && mEditStamps.IsSuperseded(slot * kSlotIdStride + entry.mParamIndex, entry.mApplied))
                         entry.mRead = false;
         return mBackValues;
     }

@@ -35,6 +35,7 @@ struct EngineValueEntry
     ParamValue mValue;              ///< the parameter's value when built, then the processor's
     int32_t mDiscreteCount = 0;     ///< discrete values of the processor parameter, 0 continuous
     bool mRead = false;             ///< the processor answered for it in the last read-back
+    uint32_t mApplied = 0;          ///< the parameter's last edit the processor had applied then
 };
 
 /// The read-back lists of one slot.
@@ -43,7 +44,6 @@ struct SlotEngineValues
     std::vector<EngineValueEntry> mFirst;  ///< always read back
     std::vector<EngineValueEntry> mSecond; ///< read back when the controller asks
     int32_t mProcessorId = -1;
-    uint64_t mStamp = 0; ///< edit stamp of the block that read the values (ParamEditStamps)
 };
 
 /// Called by the slot's parameter transfer after the read-back lists are built, and just
@@ -119,9 +119,9 @@ public:
     {
         return BindSlotParams(slot, slotIndex, instrumentId);
     }
-    /// Audio thread: reads the slot's bound values into the front lists, stamped with the
-    /// block's edit stamp; one lock attempt.
-    bool ReadBackSlotValues(uint32_t slotIndex, uint64_t stamp = 0);
+    /// Audio thread: reads the slot's bound values into the front lists, each with the number of
+    /// the last edit of its parameter the processor had applied; one lock attempt.
+    bool ReadBackSlotValues(uint32_t slotIndex);
     /// Message thread: the values last read back (swapped in when new ones are ready). A value
     /// of a parameter that the controller edited after it was read is marked unread.
     std::vector<SlotEngineValues>& GetEngineValues();

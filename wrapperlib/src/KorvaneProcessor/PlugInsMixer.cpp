@@ -320,7 +320,6 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         KLOG("process", kLogError, "PlugInsMixer : the requested buffer period is too high : ", frames);
         return false;
     }
-    mData.BeginBlock();
     // Takeover of MIDI controllers starts afresh when playback starts or processing goes offline.
     if (data.processContext != nullptr && mData.GetHost() != nullptr)
         if (JuceKorvaneLib::IMidiAssignmentManager* midi = mData.GetHost()->GetMidiAssignmentManager())
@@ -460,7 +459,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         }
         for (Record* r : {&r0, &r1, &r2, &r3})
             if (r->mActive && !r->mFromSecond && r->mSlot < 3 && mReadBackDue[r->mSlot] &&
-                mManager.ReadBackSlotValues(r->mSlot, mData.GetBlockStamp()))
+                mManager.ReadBackSlotValues(r->mSlot))
                 mReadBackDue[r->mSlot] = false;
         if (state.mPromote)
         {
@@ -509,7 +508,6 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
 
 void PlugInsMixer::ProcessParametersOnly(Steinberg::Vst::IParameterChanges* changes)
 {
-    mData.BeginBlock();
     for (uint32_t s = 0; s < mManager.GetSlotCount(); ++s)
     {
         SlotLockWord& word = mManager.GetLockWord(SlotList::kMain, s);

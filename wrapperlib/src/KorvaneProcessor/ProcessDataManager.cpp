@@ -137,14 +137,16 @@ void ProcessDataManager::ClearSlotQueues(uint32_t slot, bool includeMidi)
     if (slot >= ProcessDataStore::kSlotCount || !mStore)
         return;
     SlotProcessData& data = mStore->mSlots[slot];
+    QueuedDataEdit queued;
+    while (data.mMessageInputQueue.Pop(queued))
+        std::free(queued.mMessage.mData);
     DataMessage message;
-    while (data.mMessageInputQueue.Pop(message))
-        std::free(message.mData);
     DrainFreeQueue(data);
-    ParameterPacket packet;
-    while (data.mParamInputQueue.Pop(packet))
+    QueuedParamEdit edit;
+    while (data.mParamInputQueue.Pop(edit))
     {
     }
+    ParameterPacket packet;
     while (data.mCrossSlotParamQueue.Pop(packet))
     {
     }
@@ -215,23 +217,28 @@ PlugInHandler* ProcessDataManager::GetProcessorHandler(uint32_t slot) const
     return mManager->GetHandler(slot);
 }
 
-void ProcessDataManager::NoteControllerEdit(uint32_t paramId)
+void ProcessDataManager::ExpectHostEdit(uint32_t paramId, float value)
 {
-    if (mManager != nullptr)
-        mManager->GetEditStamps().NoteEdit(paramId);
+    if (mManager == nullptr)
+        return;
+    ParamEditStamps& stamps = mManager->GetEditStamps();
+    stamps.ExpectHostValue(paramId, stamps.NoteEdit(paramId), value);
 }
 
-void ProcessDataManager::BeginBlock()
+uint32_t ProcessDataManager::AppliedEdit(uint32_t paramId) const
 {
-    // The host gathers a block's parameter changes before it calls the block, so an edit noted
-    // just before this block began may still be on its way to the processor. The controller notes
-    // an edit again once it has handed the value over; an edit noted before the previous block
-    // began was therefore gathered by this one at the latest. What this block produces carries
-    // that older stamp: a value read back under an edit still on its way is dropped, not applied
-    // over the edit.
-    const uint64_t now = mManager != nullptr ? mManager->GetEditStamps().Current() : 0;
-    mBlockStamp.store(mPreviousBlockStart, std::memory_order_relaxed);
-    mPreviousBlockStart = now;
+    return mManager != nullptr ? mManager->GetEditStamps().Applied(paramId) : 0;
+}
+
+uint32_t ProcessDataManager::NoteEdit(uint32_t paramId)
+{
+    return mManager != nullptr ? mManager->GetEditStamps().NoteEdit(paramId) : 0;
+}
+
+void ProcessDataManager::AcknowledgeEdit(uint32_t paramId, uint32_t edit)
+{
+    if (mManager != nullptr)
+        mManager->GetEditStamps().Acknowledge(paramId, edit);
 }
 
 const ParamDescriptor* ProcessDataManager::FindDescriptor(uint32_t paramId, const ParameterDescriptors** owner) const
@@ -323,15 +330,19 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, cons
             if (copy == nullptr)
                 return false;
             std::memcpy(copy, data, size);
-            DataMessage message;
+            QueuedDataEdit queued {};
+            DataMessage& message = queued.mMessage;
             message.mId = d->mProcessorParamId;
             message.mArena = 0;
             message.mSize = size;
             message.mData = copy;
+            queued.mParamId = paramId;
+            queued.mEdit = NoteEdit(paramId);
             KLOG("message", kLogDebug, " Push on message queue ", d->mName, " : data ");
-            if (!queues.mMessageInputQueue.Push(message))
+            if (!queues.mMessageInputQueue.Push(queued))
             {
                 std::free(copy);
+                AcknowledgeEdit(paramId, queued.mEdit); // never reaches the processor
                 KLOG("message", kLogError, "PushParamDataFromProcessorNotify Push failed in mMessageInputQueue for param ",
                      d->mName);
                 return false;
@@ -346,6 +357,7 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, cons
             return false;
         uint32_t size32 = static_cast<uint32_t>(size);
         const bool ok = handler->SetParameterData(d->mProcessorParamId, data, &size32);
+        AcknowledgeEdit(paramId, NoteEdit(paramId));
         CollectDirectOutput(slot, *handler);
         return ok;
     }
@@ -363,7 +375,10 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, cons
     if (processing)
     {
         KLOG("message", kLogDebug, " Push on param queue ", d->mName, " = ", value);
-        bool pushed = queues.mParamInputQueue.Push(packet);
+        const uint32_t edit = NoteEdit(paramId);
+        bool pushed = queues.mParamInputQueue.Push(QueuedParamEdit {packet, paramId, edit});
+        if (!pushed)
+            AcknowledgeEdit(paramId, edit); // never reaches the processor
         if (!pushed)
             KLOG("message", kLogError, "PushParamDataFromProcessorNotify Push failed in mParamInputQueue for param ",
                  d->mName);
@@ -371,7 +386,7 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, cons
         {
             ParameterPacket second = packet;
             second.mId = static_cast<int32_t>(*d->mPreProcessorParamId);
-            pushed = queues.mParamInputQueue.Push(second);
+            pushed = queues.mParamInputQueue.Push(QueuedParamEdit {second, paramId, edit});
             if (!pushed)
             {
                 KLOG("message", kLogError,
@@ -391,6 +406,7 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, cons
     const bool ok = handler->SetParameterFromPacket(packet);
     if (d->mPreProcessorParamId && handler->HasPreProcessor())
         handler->SetParameterValue(scaled, value);
+    AcknowledgeEdit(paramId, NoteEdit(paramId));
     CollectDirectOutput(slot, *handler);
     return ok;
 }
@@ -421,8 +437,6 @@ void ProcessDataManager::QueueProcessorOutput(uint32_t slot, PlugInHandler& hand
     const ParameterDescriptors* descriptors = InstrumentParamDescArray::FindDescriptors(instrument);
     if (descriptors == nullptr)
         return;
-    // A direct hand-over runs on the message thread right after the edit that caused it.
-    const uint64_t stamp = direct && mManager != nullptr ? mManager->GetEditStamps().Current() : GetBlockStamp();
     for (uint32_t i = 0; i < count; ++i)
     {
         const ParameterPacket& event = events[i];
@@ -445,9 +459,8 @@ void ProcessDataManager::QueueProcessorOutput(uint32_t slot, PlugInHandler& hand
             valueCount = found != map.end() ? found->second.mValueCount : 0;
         }
         const float value = PlugInHandler::ScaleIProcessorValueToParam(view, valueCount, event.mValue);
-        const StampedPacket out {
-            ParameterPacket {static_cast<int32_t>(slot * kSlotIdStride + bound->second), event.mSampleOffset, value},
-            stamp};
+        const uint32_t id = slot * kSlotIdStride + bound->second;
+        const StampedPacket out {ParameterPacket {static_cast<int32_t>(id), event.mSampleOffset, value}, AppliedEdit(id)};
         if (direct)
         {
             if (!data.mDirectOutputQueue.Push(out))
@@ -467,7 +480,8 @@ bool ProcessDataManager::PushParameterOutput(uint32_t slot, const ParameterPacke
 {
     if (slot >= ProcessDataStore::kSlotCount)
         return false;
-    if (mStore->mSlots[slot].mParamOutputQueue.Push(StampedPacket {packet, GetBlockStamp()}))
+    if (mStore->mSlots[slot].mParamOutputQueue.Push(
+            StampedPacket {packet, AppliedEdit(static_cast<uint32_t>(packet.mId))}))
         return true;
     KLOG("parameters", kLogError, "No more space available in the parameter output queue");
     return false;
@@ -478,10 +492,12 @@ void ProcessDataManager::DeliverSlot(uint32_t slot)
     SlotProcessData& data = mStore->mSlots[slot];
     DrainFreeQueue(data);
 
-    // A value that the processor produced before it saw the controller's latest edit of the
+    // A value that the processor produced before it applied the controller's latest edit of the
     // parameter is dropped: it would undo the edit here while the processor takes the edit.
     const ParamEditStamps* stamps = mManager != nullptr ? &mManager->GetEditStamps() : nullptr;
-    auto superseded = [stamps](uint32_t id, uint64_t stamp) { return stamps != nullptr && stamps->IsSuperseded(id, stamp); };
+    auto superseded = [stamps](uint32_t id, uint64_t stamp) {
+        return stamps != nullptr && stamps->IsSuperseded(id, static_cast<uint32_t>(stamp));
+    };
 
     DataMessage message;
     uint64_t stamp = 0;
@@ -580,12 +596,20 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
     {
         // Take only as many messages as the free queue can take back afterwards: a payload that
         // could not be handed back would leak.
+        // Each edit is acknowledged as it is handed to the processor.
         const std::size_t room = std::min(data.mFreeQueue.FreeSpace(), SlotProcessData::kMessageInputListSize);
-        while (block.mDataCount < room && data.mMessageInputQueue.Pop(data.mMessageInputList[block.mDataCount]))
-            ++block.mDataCount;
-        while (block.mChangeCount < SlotProcessData::kParamInputListSize &&
-               data.mParamInputQueue.Pop(data.mParamInputList[block.mChangeCount]))
-            ++block.mChangeCount;
+        QueuedDataEdit queued;
+        while (block.mDataCount < room && data.mMessageInputQueue.Pop(queued))
+        {
+            data.mMessageInputList[block.mDataCount++] = queued.mMessage;
+            AcknowledgeEdit(queued.mParamId, queued.mEdit);
+        }
+        QueuedParamEdit edit;
+        while (block.mChangeCount < SlotProcessData::kParamInputListSize && data.mParamInputQueue.Pop(edit))
+        {
+            data.mParamInputList[block.mChangeCount++] = edit.mPacket;
+            AcknowledgeEdit(edit.mParamId, edit.mEdit);
+        }
         while (block.mChangeCount < SlotProcessData::kParamInputListSize &&
                data.mCrossSlotParamQueue.Pop(data.mParamInputList[block.mChangeCount]))
             ++block.mChangeCount;
@@ -692,6 +716,8 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
                 continue;
             }
             float v = static_cast<float>(raw);
+            if (!assignedController && mManager != nullptr)
+                mManager->GetEditStamps().AcknowledgeHostValue(p, v);
             if (assignedController && !ResolveControllerValue(*midi, p, controller, channel, ccMin, ccMax, relative,
                                                              takeover, v))
                 continue;
@@ -1232,7 +1258,7 @@ void ProcessDataManager::TearDownKorvaneProcessData(ProcessBlock& block, uint32_
                 continue;
             std::memcpy(place, in.mData, in.mSize);
             out.mData = place;
-            if (!data.mMessageOutputQueue.Push(out, GetBlockStamp()) && out.mArena == 0)
+            if (!data.mMessageOutputQueue.Push(out, AppliedEdit(out.mId)) && out.mArena == 0)
                 std::free(place);
         }
         block.mOutputDataCount = 0;
@@ -1320,12 +1346,14 @@ void ProcessDataManager::TearDownKorvaneProcessData(ProcessBlock& block, uint32_
             const NoteEntry& entry = mNoteTable[note];
             if (entry.mPacket.mId < 0)
                 continue;
-            const uint64_t stamp = GetBlockStamp();
-            if (!data.mParamOutputQueue.Push(StampedPacket {ParameterPacket {entry.mPacket.mId, 0, entry.mPacket.mValue}, stamp}))
+            const uint32_t id = static_cast<uint32_t>(entry.mPacket.mId);
+            if (!data.mParamOutputQueue.Push(
+                    StampedPacket {ParameterPacket {entry.mPacket.mId, 0, entry.mPacket.mValue}, AppliedEdit(id)}))
                 KLOG("parameters", kLogError, "No more space available in the parameter output queue");
+            const uint32_t globalId = slot != 0 ? *mGlobalNoteBase + note : 0;
             if (slot != 0 &&
                 !data.mParamOutputQueue.Push(StampedPacket {
-                    ParameterPacket {static_cast<int32_t>(*mGlobalNoteBase + note), 0, entry.mPacket.mValue}, stamp}))
+                    ParameterPacket {static_cast<int32_t>(globalId), 0, entry.mPacket.mValue}, AppliedEdit(globalId)}))
                 KLOG("parameters", kLogError, "No more space available in the parameter output queue");
         }
         if (mMidiOutput != nullptr && mMidiOutput->HasQueuedAudioOutput())

@@ -78,21 +78,20 @@ public:
     /// otherwise (under the slot's lock word, the processor's output collected for the timer).
     bool PushParamDataFromProcessorNotify(uint32_t paramId, const void* data, std::size_t size);
     PlugInHandler* GetProcessorHandler(uint32_t slot) const;
-    /// Controller threads: the controller changed a parameter's value itself (any change but one
-    /// reported by the processors). Values read back from the processors before the edit reached
-    /// them are then dropped instead of undoing the edit.
-    void NoteControllerEdit(uint32_t paramId);
+    /// Controller threads, for the host's own edit of one of its parameters, which reaches the
+    /// processor through the host: the edit takes its number, which the processor acknowledges
+    /// when the host hands it `value` (see ParamEditStamps; the controller's own edits go through
+    /// the queues above and take theirs as they are queued).
+    void ExpectHostEdit(uint32_t paramId, float value);
 
     void timerCallback() override { OnTimer(); }
     /// Message thread: frees consumed payloads and delivers output messages and values.
     void OnTimer();
 
     // Audio side.
-    /// At the start of each host block (or parameters-only call), before any slot is set up:
-    /// takes the controller's edit stamp that the block's read-back values carry, the one of the
-    /// block before (see the definition).
-    void BeginBlock();
-    uint64_t GetBlockStamp() const { return mBlockStamp.load(std::memory_order_relaxed); }
+    /// Any thread: the number of the last edit of the parameter that its processor has applied,
+    /// which every value read back of it carries.
+    uint32_t AppliedEdit(uint32_t paramId) const;
     /// Fills the block's message and parameter input lists from the queues and the host's changes.
     void SetUpParams(Steinberg::Vst::IParameterChanges* changes, Processor::ProcessBlock& block, uint32_t slot);
     /// Fills the block's MIDI input list from the queued notes, the deferred events and the
@@ -161,6 +160,8 @@ private:
     /// parameter (range, relative stepping, takeover); false when the takeover refuses it.
     bool ResolveControllerValue(JuceKorvaneLib::IMidiAssignmentManager& midi, uint32_t paramId, int32_t controller,
                                 int32_t channel, float min, float max, bool relative, int32_t takeover, float& value);
+    uint32_t NoteEdit(uint32_t paramId);
+    void AcknowledgeEdit(uint32_t paramId, uint32_t edit);
     ParamMappingMgr::ValueMirrors Mirrors() const { return {&mVstMirrors, &mInternalMirrors}; }
     /// Audio side: the targets that a mapping source moves for `value`, kept in mMappedTargets
     /// without the targets outside `slot` and the unlinked targets not sent to processors.
@@ -183,11 +184,6 @@ private:
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> mGuiInitialiser;
     std::unique_ptr<ProcessDataStore> mStore;
     std::array<std::atomic<uint8_t>, ProcessDataStore::kSlotCount> mOutputOverflow {};
-    /// The edit stamp of the block being processed: written at the block's start by the audio
-    /// thread, read by the slot worker too.
-    std::atomic<uint64_t> mBlockStamp {0};
-    /// The controller's edit stamp when the previous block began (audio thread only).
-    uint64_t mPreviousBlockStart = 0;
     // Macro and mapping propagation on the audio side: scratch lists and caches reserved up
     // front, so only a parameter met for the first time after a reset allocates.
     std::vector<ParamMappingMgr::TargetValue> mBaseValues;

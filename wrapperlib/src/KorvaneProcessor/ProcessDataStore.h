@@ -15,12 +15,29 @@
 
 namespace Korvane::WrapperLib
 {
-/// A value read back from a processor, with the edit stamp of the block (or the direct
-/// hand-over) that produced it (see ParamEditStamps).
+/// A value read back from a processor, with the number of the last edit of its parameter that
+/// the processor had applied when it produced the value (see ParamEditStamps).
 struct StampedPacket
 {
     Processor::ParameterPacket mPacket;
     uint64_t mStamp;
+};
+
+/// A value the controller sends to a processor, with the controller's parameter id and the
+/// edit's number, which the audio side acknowledges when it hands the value to the processor.
+struct QueuedParamEdit
+{
+    Processor::ParameterPacket mPacket;
+    uint32_t mParamId;
+    uint32_t mEdit;
+};
+
+/// The same for a data value.
+struct QueuedDataEdit
+{
+    Processor::DataMessage mMessage;
+    uint32_t mParamId;
+    uint32_t mEdit;
 };
 
 /// The queues and lists of one processor slot. Each queue has one producer and one consumer
@@ -48,8 +65,8 @@ struct SlotProcessData
     /// The same for the MIDI input queue.
     std::atomic<bool> mMidiPending {false};
 
-    FlaggedSpscQueue<Processor::DataMessage, 4096> mMessageInputQueue {mParamsPending};      ///< message thread → audio side
-    FlaggedSpscQueue<Processor::ParameterPacket, 16384> mParamInputQueue {mParamsPending};   ///< message thread → audio side
+    FlaggedSpscQueue<QueuedDataEdit, 4096> mMessageInputQueue {mParamsPending};              ///< message thread → audio side
+    FlaggedSpscQueue<QueuedParamEdit, 16384> mParamInputQueue {mParamsPending};              ///< message thread → audio side
     FlaggedSpscQueue<Processor::ParameterPacket, 1792> mCrossSlotParamQueue {mParamsPending}; ///< another slot's audio side → audio side
     FlaggedSpscQueue<Processor::EngineMidiEvent, 1024> mMidiInputQueue {mMidiPending};       ///< message thread → audio side
     SpscQueue<Processor::EngineMidiEvent, 1024> mDeferredMidiQueue;  ///< audio side → later block

@@ -1,5 +1,7 @@
 #include "KorvaneProcessor/Rebufferizer.h"
 
+#include <CLog.h>
+
 #include <algorithm>
 #include <cstring>
 #include <iostream>
@@ -64,9 +66,7 @@ bool Rebufferizer::Init(const Processor::Info_V5& info, uint32_t idOffset)
     mMidi.reset(new EngineMidiEvent[kListCapacity]);
     std::memset(static_cast<void*>(mMidi.get()), 0, sizeof(EngineMidiEvent) * kListCapacity);
     mData.reset(new DataMessage[kListCapacity]);
-    mLastValues.reset(new ParameterPacket[kListCapacity]);
-    mScratchValues.reset(new ParameterPacket[kListCapacity]);
-    mLastValueCount = 0;
+    mDroppedChanges = 0;
     mEventLists.assign(mInfo.mEventListNumber, EventList {});
     mEventListPointers.clear();
     for (EventList& list : mEventLists)
@@ -89,9 +89,6 @@ bool Rebufferizer::Terminate()
     mPackets.reset();
     mMidi.reset();
     mData.reset();
-    mLastValues.reset();
-    mScratchValues.reset();
-    mLastValueCount = 0;
     mEventLists.clear();
     mEventListPointers.clear();
     mSecond.mChanges = nullptr;
@@ -110,82 +107,38 @@ void Rebufferizer::ResetBuffers()
     mBlockPosition = 0;
 }
 
-float Rebufferizer::LastValue(int32_t id, ReadValueFunction readValue, void* readContext)
+void Rebufferizer::MoveChanges(const ProcessBlock& call, uint32_t hostOffset, uint32_t stretch)
 {
-    for (uint32_t i = 0; i < mLastValueCount; ++i)
-        if (mLastValues[i].mId == id)
-            return mLastValues[i].mValue;
-    const float value = readValue != nullptr ? readValue(readContext, id) : 0.0f;
-    if (mLastValueCount < kListCapacity)
-        mLastValues[mLastValueCount++] = ParameterPacket {id, 0, value};
-    return value;
-}
-
-void Rebufferizer::DistributeChanges(const ProcessBlock& call, uint32_t hostOffset, uint32_t blockPosition,
-                                     uint32_t room, ReadValueFunction readValue, void* readContext,
-                                     ParameterPacket* target, uint32_t& targetCount, bool toLastValues)
-{
-    const ParameterPacket* changes = call.mChanges;
-    const uint32_t count = changes != nullptr ? call.mChangeCount : 0;
-    const int32_t offset = toLastValues ? -1 : static_cast<int32_t>(blockPosition);
-    const int64_t d = hostOffset;
-    uint32_t begin = 0;
-    while (begin < count)
+    if (call.mChanges == nullptr)
+        return;
+    const int64_t from = hostOffset;
+    const int64_t to = hostOffset + stretch;
+    const bool atStart = hostOffset == 0;
+    const bool reachesEnd = to >= static_cast<int64_t>(call.mFrameCount);
+    for (uint32_t i = 0; i < call.mChangeCount; ++i)
     {
-        uint32_t end = begin + 1;
-        while (end < count && changes[end].mId == changes[begin].mId)
-            ++end;
-        const ParameterPacket* run = changes + begin;
-        const uint32_t points = end - begin;
-        const int32_t id = run[0].mId;
-        begin = end;
-
-        bool allAtZero = points > 1;
-        for (uint32_t i = 0; allAtZero && i < points; ++i)
-            allAtZero = run[i].mSampleOffset == 0;
-        if (allAtZero)
+        const ParameterPacket& change = call.mChanges[i];
+        int64_t offset = change.mSampleOffset;
+        if (offset < from)
         {
-            // Several values at the call's start: all of them, in order, once, in the first
-            // stretch that takes the call's changes (wherever the call starts in a block).
-            if (!toLastValues && mCallStartRunsDue)
-                for (uint32_t i = 0; i < points && targetCount < kListCapacity; ++i)
-                    target[targetCount++] = ParameterPacket {id, offset, run[i].mValue};
-            else if (toLastValues && targetCount < kListCapacity)
-                target[targetCount++] = ParameterPacket {id, offset, run[points - 1].mValue};
+            if (!atStart)
+                continue;
+            offset = from;
+        }
+        else if (offset >= to)
+        {
+            if (!reachesEnd)
+                continue;
+            offset = to > from ? to - 1 : from;
+        }
+        if (mSecond.mChangeCount >= kListCapacity)
+        {
+            ++mCallDroppedChanges;
             continue;
         }
-        // No change when the last point lies before this stretch.
-        if (static_cast<int64_t>(run[points - 1].mSampleOffset) <= d - static_cast<int64_t>(room))
-            continue;
-
-        float value;
-        int64_t last = -1;
-        for (uint32_t i = 0; i < points; ++i)
-            if (run[i].mSampleOffset <= d)
-                last = i;
-        if (last < 0)
-        {
-            const float start = LastValue(id, readValue, readContext);
-            const float u2 = static_cast<float>(run[0].mSampleOffset);
-            value = (static_cast<float>(d) + 1.0f) * (run[0].mValue - start) / (u2 + 1.0f) + start;
-        }
-        else if (last == points - 1 || run[last].mSampleOffset == d)
-        {
-            value = run[last].mValue;
-        }
-        else
-        {
-            const ParameterPacket& p1 = run[last];
-            const ParameterPacket& p2 = run[last + 1];
-            value = static_cast<float>(d - p1.mSampleOffset) * (p2.mValue - p1.mValue) /
-                        static_cast<float>(p2.mSampleOffset - p1.mSampleOffset) +
-                    p1.mValue;
-        }
-        if (targetCount < kListCapacity)
-            target[targetCount++] = ParameterPacket {id, offset, value};
+        mPackets[mSecond.mChangeCount++] =
+            ParameterPacket {change.mId, static_cast<int32_t>(mBlockPosition + (offset - from)), change.mValue};
     }
-    if (!toLastValues)
-        mCallStartRunsDue = false;
 }
 
 void Rebufferizer::MoveMidi(const ProcessBlock& call, uint32_t hostOffset, uint32_t stretch)
@@ -211,8 +164,7 @@ void Rebufferizer::MoveMidi(const ProcessBlock& call, uint32_t hostOffset, uint3
     }
 }
 
-bool Rebufferizer::Process(ProcessBlock& call, ReadValueFunction readValue, void* readContext,
-                           BlockFunction processBlock, void* blockContext)
+bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void* blockContext)
 {
     if (call.mInputCount > mInfo.mInputNumber)
     {
@@ -271,7 +223,10 @@ bool Rebufferizer::Process(ProcessBlock& call, ReadValueFunction readValue, void
         valid = false;
     }
     mBlockCounter = 0;
-    mCallStartRunsDue = true;
+    mCallDroppedChanges = 0;
+    // A call without frames: its points go with the block being filled.
+    if (call.mFrameCount == 0)
+        MoveChanges(call, 0, 0);
 
     uint32_t m = 0;
     uint32_t left = call.mFrameCount;
@@ -295,8 +250,7 @@ bool Rebufferizer::Process(ProcessBlock& call, ReadValueFunction readValue, void
         if (left < room)
         {
             // After the changes an earlier call left for this block: the later values win.
-            DistributeChanges(call, m, mBlockPosition, room, readValue, readContext, mPackets.get(),
-                              mSecond.mChangeCount, false);
+            MoveChanges(call, m, stretch);
             MoveMidi(call, m, stretch);
             for (uint32_t c = 0; c < call.mOutputCount; ++c)
                 std::memcpy(call.mOutputs[c] + m, mOutputBuffers[c].get() + mBlockPosition, sizeof(float) * stretch);
@@ -308,9 +262,7 @@ bool Rebufferizer::Process(ProcessBlock& call, ReadValueFunction readValue, void
             break;
         }
 
-        if (mBlockPosition == 0 || call.mFrameCount < n)
-            DistributeChanges(call, m, mBlockPosition, room, readValue, readContext, mPackets.get(),
-                              mSecond.mChangeCount, false);
+        MoveChanges(call, m, stretch);
         MoveMidi(call, m, stretch);
         if (!aligned)
         {
@@ -375,13 +327,12 @@ bool Rebufferizer::Process(ProcessBlock& call, ReadValueFunction readValue, void
         left -= room;
     }
 
-    // The list of last values: each parameter's value at the call's last sample.
-    mScratchCount = 0;
-    if (call.mFrameCount > 0)
-        DistributeChanges(call, call.mFrameCount - 1, 0, n - 1, readValue, readContext, mScratchValues.get(),
-                          mScratchCount, true);
-    std::memcpy(static_cast<void*>(mLastValues.get()), mScratchValues.get(), sizeof(ParameterPacket) * mScratchCount);
-    mLastValueCount = mScratchCount;
+    if (mCallDroppedChanges != 0)
+    {
+        mDroppedChanges += mCallDroppedChanges;
+        KLOG("process", kLogError, "Rebufferizer: ", mCallDroppedChanges, " parameter change(s) did not fit the ",
+             kListCapacity, " of an internal block and were dropped (", mDroppedChanges, " in all)");
+    }
     return true;
 }
 } // namespace Korvane::WrapperLib

@@ -12,17 +12,18 @@ namespace Korvane::WrapperLib
 /// Turns each host call (a ProcessBlock of any length) into internal blocks of exactly the
 /// processor's block size N: gathers input, hands each full block to the block callback, and gives
 /// back the previous block's output (one block of latency, none when the host's fixed block size
-/// is a multiple of N). Parameter changes are resampled to the internal blocks, MIDI moved with
-/// its offsets, the transport advanced per block, and output events gathered back.
-/// Process runs on the thread that processes the slot and allocates nothing.
+/// is a multiple of N). Every parameter change point and every MIDI event goes into the internal
+/// block that holds its sample, at its own offset there (a point past the call's end at the
+/// call's last sample, one before its start at its first; a call without frames hands its points
+/// to the block being filled), in the call's order; the transport advances per block, and output
+/// events are gathered back. A change that does not fit a block's list is dropped, counted and
+/// logged. Process runs on the thread that processes the slot and allocates nothing.
 class Rebufferizer
 {
 public:
     static constexpr uint32_t kMaxBlockSize = 4096;
     static constexpr uint32_t kListCapacity = 16384;
 
-    /// Current float of a processor parameter id (value-read callback).
-    using ReadValueFunction = float (*)(void* context, int32_t id);
     /// Processes one internal block; answers the processor's result.
     using BlockFunction = uint32_t (*)(void* context, Processor::ProcessBlock& block);
 
@@ -37,8 +38,7 @@ public:
     bool Terminate();
     /// One host call. False (with a line on the standard output) when the call's channel counts
     /// do not fit the description.
-    bool Process(Processor::ProcessBlock& call, ReadValueFunction readValue, void* readContext,
-                 BlockFunction processBlock, void* blockContext);
+    bool Process(Processor::ProcessBlock& call, BlockFunction processBlock, void* blockContext);
 
     /// Zeroes the output and feedback buffers and resets the block position.
     void ResetBuffers();
@@ -69,6 +69,8 @@ public:
     bool HasPendingChanges() const { return mSecond.mChangeCount != 0; }
     /// Internal blocks completed during the last call.
     uint32_t GetBlockCounter() const { return mBlockCounter; }
+    /// Parameter changes dropped because a block's list was full, since Init.
+    uint64_t GetDroppedChangeCount() const { return mDroppedChanges; }
     /// Room of the host's third output list (events appended per call).
     void SetCallOutputMidiCapacity(uint32_t capacity) { mCallOutputMidiCapacity = capacity; }
     void SetCallEventListCapacity(uint32_t capacity) { mCallEventListCapacity = capacity; }
@@ -81,11 +83,10 @@ private:
         uint32_t mEnd;
     };
 
-    void DistributeChanges(const Processor::ProcessBlock& call, uint32_t hostOffset, uint32_t blockPosition,
-                           uint32_t room, ReadValueFunction readValue, void* readContext,
-                           Processor::ParameterPacket* target, uint32_t& targetCount, bool toLastValues);
+    /// Moves the change points of the call's samples [hostOffset, hostOffset + stretch) into the
+    /// block being filled, from its current position.
+    void MoveChanges(const Processor::ProcessBlock& call, uint32_t hostOffset, uint32_t stretch);
     void MoveMidi(const Processor::ProcessBlock& call, uint32_t hostOffset, uint32_t stretch);
-    float LastValue(int32_t id, ReadValueFunction readValue, void* readContext);
     static void MakeBuffers(std::vector<Buffer>& buffers, std::vector<float*>& pointers, uint32_t count);
 
     Processor::Info_V5 mInfo;
@@ -103,17 +104,13 @@ private:
     std::unique_ptr<Processor::ParameterPacket[]> mPackets;
     std::unique_ptr<Processor::EngineMidiEvent[]> mMidi;
     std::unique_ptr<Processor::DataMessage[]> mData;
-    std::unique_ptr<Processor::ParameterPacket[]> mLastValues;
-    uint32_t mLastValueCount = 0;
-    std::unique_ptr<Processor::ParameterPacket[]> mScratchValues;
-    uint32_t mScratchCount = 0;
     std::vector<Processor::EventList> mEventLists;
     std::vector<Processor::EventList*> mEventListPointers;
 
     uint32_t mBlockPosition = 0;
     uint32_t mIdOffset = 0;
-    /// The call's runs of changes at its start are still to be handed to a block (once per call).
-    bool mCallStartRunsDue = false;
+    uint64_t mDroppedChanges = 0;
+    uint32_t mCallDroppedChanges = 0; ///< of the call being processed
     float mTransportTempo = 0.0f;
     float mTransportPosition = 0.0f;
     bool mTransportValid = false;

@@ -24,8 +24,9 @@ public:
     virtual ParamInterface* AddParamListener(uint32_t id, IParamListener* listener) = 0;
     /// The parameter object of an id, or null.
     virtual ParamInterface* GetParamInterface(uint32_t id) = 0;
-    /// The id of the parameter the host is automating right now, -1 when none. Any thread.
-    virtual int32_t GetAutomationParamId() const = 0;
+    /// Message thread only: the owner is applying the host's edit of `id`; what its listeners
+    /// report of `id` now is the echo of that edit.
+    virtual bool IsApplyingHostEdit(uint32_t id) const = 0;
     /// The controller name stored by the last selection ("MidiController" preference), or empty.
     virtual std::string GetMidiControllerPreference() const = 0;
     /// The current controller definition changed (stores the preference, informs the keyboard

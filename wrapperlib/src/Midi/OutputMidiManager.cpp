@@ -66,6 +66,15 @@ OutputMidiManager::OutputMidiManager(IOutputMidiOwner* owner, int32_t rpnValueCo
 
 OutputMidiManager::~OutputMidiManager()
 {
+    Close();
+    DropOutputPort();
+}
+
+void OutputMidiManager::Close()
+{
+    if (mClosed)
+        return;
+    mClosed = true;
     mStop.store(true);
     {
         std::lock_guard<std::mutex> lock(mSendMutex);
@@ -74,7 +83,30 @@ OutputMidiManager::~OutputMidiManager()
     }
     if (mSendThread.joinable())
         mSendThread.join();
-    DropOutputPort();
+    // The thread is gone: the queues have one consumer left, this thread.
+    const std::size_t queued = mGuiQueue.read_available() + mAudioQueue.read_available() + mNotesQueue.read_available();
+    if (queued == 0)
+        return;
+    if (!CanSendAtClose())
+    {
+        const auto drop = [](const auto&) {};
+        mGuiQueue.consume_all(drop);
+        mAudioQueue.consume_all(drop);
+        mNotesQueue.consume_all(drop);
+        KLOG("midi", kLogWarning, "The MIDI output closes with ", queued,
+             " queued value(s) it cannot send (no output or no connected instance): dropped");
+        return;
+    }
+    try
+    {
+        ProcessGUIOutputQueue();
+        ProcessAudioOutputQueue();
+        ProcessNotesOutputQueue();
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("midi", kLogError, "The MIDI output could not send what it had queued when it closed: ", e.what());
+    }
 }
 
 void OutputMidiManager::WaitAndSendQueueDataToOutput()
@@ -84,6 +116,9 @@ void OutputMidiManager::WaitAndSendQueueDataToOutput()
     {
         mSendCondition.wait(lock, [this] { return mDataReady.load(); });
         mDataReady.store(false);
+        // What is still queued at a stop is the closing thread's to send or drop (Close).
+        if (mStop.load())
+            break;
         try
         {
             ProcessGUIOutputQueue();
@@ -144,11 +179,11 @@ std::vector<std::string> OutputMidiManager::ListOutputDeviceNames()
 
 // Parameter changes ---------------------------------------------------------------------------
 
-bool OutputMidiManager::IgnoreChange(int origin)
+bool OutputMidiManager::IgnoreChange(uint32_t id, int origin)
 {
     if (origin == 0 || origin == 6)
         return true;
-    return IsApplyingHostEdit();
+    return IsApplyingHostEdit(id);
 }
 
 bool OutputMidiManager::IsActionDue(const SMidiController&, const SMidiControllerAction& action, uint32_t, int)
@@ -175,7 +210,7 @@ void OutputMidiManager::HandleAction(const SMidiController& definition, SMidiCon
 
 void OutputMidiManager::onParamChanged(uint32_t id, const ParamValue& value, int origin)
 {
-    if (IgnoreChange(origin))
+    if (IgnoreChange(id, origin))
         return;
     if (GetOutputPort().expired())
         return;

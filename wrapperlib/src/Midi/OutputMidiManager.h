@@ -67,9 +67,21 @@ public:
 
     /// Starts the send thread. `rpnValueConversion` 1 sends normalised values scaled to 14 bits,
     /// 0 converts them through the parameter's mapping.
+    ///
+    /// The send thread runs this object's most derived overrides (the queue work, the checks of
+    /// each action); it takes no work until the object is built and handed work. Its owner is the
+    /// most derived class that gives it work: that class calls Close() first in its destructor, so
+    /// the thread is joined while everything it uses still lives. The base's destructor closes an
+    /// object that nothing closed before.
     explicit OutputMidiManager(IOutputMidiOwner* owner = nullptr, int32_t rpnValueConversion = 1);
-    /// Stops and joins the send thread (it drains the queues once more).
+    /// Closes the manager if nothing did (see the constructor).
     ~OutputMidiManager() override;
+
+    /// Stops and joins the send thread, then sends what is still queued through the most derived
+    /// class's checks, on the calling thread; what cannot be sent (no output, CanSendAtClose
+    /// false) is dropped with a log line giving the count. Later wakes do nothing. Idempotent;
+    /// never on the send thread.
+    void Close();
 
     // Parameter changes --------------------------------------------------------------------
     /// Performs the current definition's action for the parameter. Message or send thread.
@@ -100,7 +112,9 @@ public:
     virtual void SendOnCloseActions(const SMidiController& definition);
     virtual bool IsActionDue(const SMidiController& definition, const SMidiControllerAction& action,
                              uint32_t id, int origin);
-    virtual bool IgnoreChange(int origin);
+    /// True for a report of `id` that goes nowhere: an origin the base sends nothing for, or the
+    /// echo of the host's edit of `id` being applied.
+    virtual bool IgnoreChange(uint32_t id, int origin);
 
     // The same operations under their other names.
     bool LoadMIDIControllersFromFile(const std::string& path, const ParamNameResolver& resolver)
@@ -116,7 +130,7 @@ public:
     {
         return IsActionDue(definition, action, id, origin);
     }
-    bool IgnoreChangeOrigin(int origin) { return IgnoreChange(origin); }
+    bool IgnoreChangeOrigin(uint32_t id, int origin) { return IgnoreChange(id, origin); }
     void OpenControllerInput() { SubscribeInput(); }
     void CloseControllerInput() { UnsubscribeInput(); }
 
@@ -216,13 +230,17 @@ protected:
     void DropOutputPort();
     /// Takes the oldest entry of the audio queue (send thread only); false when it is empty.
     bool PopAudioEntry(OutputParameterEntry& entry) { return mAudioQueue.pop(entry); }
-    /// The message thread is applying a host edit: what its listeners report now is not echoed.
-    /// Never on the send thread, whose queues hold values meant for the device (the layers
-    /// derived from that very edit among them), whatever the message thread does meanwhile.
-    bool IsApplyingHostEdit() const
+    /// Whether what is still queued when the manager closes can be sent: the output is there.
+    virtual bool CanSendAtClose() const { return !GetOutputPort().expired(); }
+    /// The message thread is applying the host's edit of `id`: what its listeners report of `id`
+    /// now is not echoed (other parameters' reports, linked values among them, go out). Never
+    /// asked on the send thread, whose queues hold values meant for the device (the layers
+    /// derived from that very edit among them), whatever the message thread does meanwhile; the
+    /// owner answers on the message thread only.
+    bool IsApplyingHostEdit(uint32_t id) const
     {
         return std::this_thread::get_id() != mSendThread.get_id() && mOwner != nullptr
-            && mOwner->GetAutomationParamId() != -1;
+            && mOwner->IsApplyingHostEdit(id);
     }
 
     IOutputMidiOwner* mOwner = nullptr;
@@ -264,6 +282,7 @@ private:
     std::atomic_flag mPortLock = ATOMIC_FLAG_INIT;
     std::atomic<bool> mStop {false};
     std::atomic<bool> mDataReady {false};
+    bool mClosed = false; ///< Close() ran (the closing thread only)
     mutable std::mutex mPortRefMutex; ///< guards the reference object itself, not the sends
     MidiOutputRef mOutputPort;
     std::shared_ptr<MidiOutputPort> mOwnedOutput;

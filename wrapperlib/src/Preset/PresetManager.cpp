@@ -289,7 +289,7 @@ bool PresetManager::RunStepTwo(StepTwoRecord& record, bool posted)
             SetCurrentPreset(p, slot);
             if (slot == 0)
                 SetCurrentPresetFilePath(record.info.mPath);
-            AnnouncePresetLoaded(p, slot);
+            AnnouncePresetLoaded(p, slot, record.info.mRequestId);
         }
         else
         {

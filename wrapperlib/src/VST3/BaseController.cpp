@@ -69,11 +69,25 @@ using namespace InternalParamIds;
 
 namespace
 {
-/// The registry of initialised controllers (message thread only).
-std::vector<BaseController*>& InitializedControllers()
+/// The registry of initialised controllers. The message thread changes it; a controller's
+/// destructor searches it on whatever thread the host releases the instance: every access holds
+/// the lock.
+struct ControllerRegistry
 {
-    static std::vector<BaseController*> controllers;
-    return controllers;
+    std::mutex mMutex;
+    std::vector<BaseController*> mControllers;
+
+    bool Contains(const BaseController* controller)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return std::find(mControllers.begin(), mControllers.end(), controller) != mControllers.end();
+    }
+};
+
+ControllerRegistry& InitializedControllers()
+{
+    static ControllerRegistry registry;
+    return registry;
 }
 
 std::atomic<int32_t> gLiveControllers {0};
@@ -144,8 +158,7 @@ BaseController::~BaseController()
     // A host that releases the instance without terminate: it leaves the registry here, and its
     // program lists stop naming it to the process-wide update handler (which would call it, once
     // the lists are gone, for whatever comes to lie where they lay).
-    auto& registry = InitializedControllers();
-    if (std::find(registry.begin(), registry.end(), this) != registry.end())
+    if (InitializedControllers().Contains(this))
     {
         try
         {
@@ -346,13 +359,17 @@ bool BaseController::InitializeBody(FUnknown* context)
     // The shared look and feel becomes the toolkit's default with the first editor, not here:
     // the toolkit's desktop opens the X display, and a headless or render-only host has none
     // to give (nor should it lose its process when a display it never used goes away).
-    auto& registry = InitializedControllers();
-    if (!registry.empty())
-        KLOG("gui", kLogError, "JUCE already initialized, ", registry.size(), " running.");
-    else
-        KLOG("gui", kLogNotice, "JUCE INITIALIZE GUI");
-    if (std::find(registry.begin(), registry.end(), this) == registry.end())
-        registry.push_back(this);
+    {
+        ControllerRegistry& registry = InitializedControllers();
+        std::lock_guard<std::mutex> lock(registry.mMutex);
+        std::vector<BaseController*>& controllers = registry.mControllers;
+        if (!controllers.empty())
+            KLOG("gui", kLogError, "JUCE already initialized, ", controllers.size(), " running.");
+        else
+            KLOG("gui", kLogNotice, "JUCE INITIALIZE GUI");
+        if (std::find(controllers.begin(), controllers.end(), this) == controllers.end())
+            controllers.push_back(this);
+    }
     mListeners->mIsCleared = false;
     AttachNksHost(context);
     // The product's resources are the parameter XML's folder: layouts, controller definitions,
@@ -686,22 +703,30 @@ tresult PLUGIN_API BaseController::terminate()
 
 void BaseController::ShutdownJuceIfLastInstance(BaseController* controller)
 {
-    auto& registry = InitializedControllers();
-    registry.erase(std::remove(registry.begin(), registry.end(), controller), registry.end());
-    if (registry.capacity() > 2 * registry.size() + 4)
-        registry.shrink_to_fit();
-    if (!registry.empty())
+    std::size_t left = 0;
     {
-        KLOG("gui", kLogError, "JUCE shutdowned asked, still ", registry.size(), " running.");
+        ControllerRegistry& registry = InitializedControllers();
+        std::lock_guard<std::mutex> lock(registry.mMutex);
+        std::vector<BaseController*>& controllers = registry.mControllers;
+        controllers.erase(std::remove(controllers.begin(), controllers.end(), controller), controllers.end());
+        if (controllers.capacity() > 2 * controllers.size() + 4)
+            controllers.shrink_to_fit();
+        left = controllers.size();
+    }
+    if (left != 0)
+    {
+        KLOG("gui", kLogError, "JUCE shutdowned asked, still ", left, " running.");
         return;
     }
-    KLOG("gui", kLogNotice, "JUCE SHUTDOWN GUI ", registry.size(), " instance");
+    KLOG("gui", kLogNotice, "JUCE SHUTDOWN GUI ", left, " instance");
     ReleaseSharedLookAndFeelDefault();
 }
 
 std::size_t BaseController::GetInitializedControllerCount()
 {
-    return InitializedControllers().size();
+    ControllerRegistry& registry = InitializedControllers();
+    std::lock_guard<std::mutex> lock(registry.mMutex);
+    return registry.mControllers.size();
 }
 
 // ----- Parameters -----
@@ -919,6 +944,49 @@ bool BaseController::SetParamValue(uint32_t origin, uint32_t id, ParamValue& val
     return ApplyParamValue(origin, id, value, FindParamInterface(id), slot);
 }
 
+namespace
+{
+/// Marks the host's edit of one parameter as being applied for its life, on the message thread;
+/// an edit applied inside another one (a linked value) leaves the outer mark.
+class HostEditScope
+{
+public:
+    HostEditScope(int32_t& mark, uint32_t id, bool active) : mMark(mark), mOwned(active && mark == -1)
+    {
+        if (!mOwned)
+            return;
+        mMark = static_cast<int32_t>(id);
+        KLOG("parameters", kLogNotice, "Set mParamIdAutomation to ", id);
+    }
+    ~HostEditScope()
+    {
+        if (!mOwned)
+            return;
+        mMark = -1;
+        KLOG("parameters", kLogNotice, "Reset mParamIdAutomation to -1");
+    }
+    HostEditScope(const HostEditScope&) = delete;
+    HostEditScope& operator=(const HostEditScope&) = delete;
+    /// True for the host's edit itself, false for a value set within it.
+    bool Owns() const { return mOwned; }
+
+private:
+    int32_t& mMark;
+    const bool mOwned;
+};
+} // namespace
+
+bool BaseController::IsApplyingHostEdit(uint32_t id) const
+{
+    if (!BaseControllerMessageListener::IsMessageThread())
+    {
+        KLOG("internal", kLogError, "whether a host edit is being applied is asked off the message thread (param ", id,
+             ")");
+        return false;
+    }
+    return mParamIdAutomation == static_cast<int32_t>(id);
+}
+
 bool BaseController::ApplyParamValue(uint32_t origin, uint32_t id, const ParamValue& value, BaseParameter* parameter,
                                      uint32_t slot)
 {
@@ -954,17 +1022,12 @@ bool BaseController::ApplyParamValue(uint32_t origin, uint32_t id, const ParamVa
         return false;
     }
 
-    // Values the processors produced before they see this edit must not undo it.
-    const bool notesEdit = origin != kOriginProcessor && origin != kOriginNotify && mProcessDataManager != nullptr;
-    if (notesEdit)
-        mProcessDataManager->NoteControllerEdit(id);
-
-    const bool automation = origin == kOriginHostAutomation && !IsInternalParam(id);
-    if (automation && mParamIdAutomation == -1)
-    {
-        mParamIdAutomation = static_cast<int32_t>(id);
-        KLOG("parameters", kLogNotice, "Set mParamIdAutomation to ", id);
-    }
+    const HostEditScope hostEdit(mParamIdAutomation, id, origin == kOriginHostAutomation && !IsInternalParam(id));
+    // The host's own edit reaches the processor through the host: the processor's values of the
+    // parameter are taken again once it has the edit. Values linked to it and set within it are
+    // derived by the processor itself.
+    if (hostEdit.Owns() && slot == 0 && value.IsFloat() && mProcessDataManager != nullptr)
+        mProcessDataManager->ExpectHostEdit(id, value.GetFloat());
     const bool viewBuilding = std::any_of(mSlots.begin(), mSlots.end(),
                                           [](const SlotRecord& record) { return record.mViewRebuilding; });
 
@@ -1039,20 +1102,11 @@ bool BaseController::ApplyParamValue(uint32_t origin, uint32_t id, const ParamVa
             SendParamDataToProcessor(id, GetValueForProcessor(id, parameter->GetValue()));
         else
             PerformHostEdit(id, parameter->GetValue());
-        // Noted again now that the processor's queue or the host holds the value: the blocks
-        // count an edit as seen from the stamp this takes.
-        if (notesEdit)
-            mProcessDataManager->NoteControllerEdit(id);
     }
     if (singleEdit)
     {
         mHostEditsOpen.erase(id);
         endEdit(id);
-    }
-    if (automation && mParamIdAutomation == static_cast<int32_t>(id))
-    {
-        mParamIdAutomation = -1;
-        KLOG("parameters", kLogNotice, "Reset mParamIdAutomation to -1");
     }
     return answer;
 }
@@ -1093,6 +1147,10 @@ void BaseController::PerformHostEdit(uint32_t id, const ParamValue& value)
         const bool wrap = mHostEditsOpen.count(id) == 0;
         if (wrap)
             componentHandler->beginEdit(id);
+        // The processor takes the edit through its queue, numbered, whenever and whether the host
+        // hands it on: a host's copy, late or not, is the same value.
+        if (mProcessDataManager != nullptr && mPlugInsManager != nullptr && mPlugInsManager->IsLoaded())
+            mProcessDataManager->PushParamDataFromProcessorNotify(id, value.GetData(), value.GetSize());
         result = componentHandler->performEdit(id, v);
         if (wrap)
             componentHandler->endEdit(id);

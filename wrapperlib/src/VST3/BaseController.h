@@ -476,8 +476,13 @@ public:
     virtual void SetParamUnitText(uint32_t id, const std::string& text);
 
     //--- Controller queries
-    /// The id of the parameter the host is automating right now, -1 when none.
+    /// The id of the parameter whose host edit the controller is applying, -1 when none. Message
+    /// thread only.
     int32_t GetParamIdAutomation() const { return mParamIdAutomation; }
+    /// Message thread only (checked: logged and false elsewhere): the controller is applying the host's
+    /// edit of `id`, so what its listeners report of `id` now is that edit's echo. Set for the
+    /// application of the edit alone, whatever ends it (a listener's exception included).
+    bool IsApplyingHostEdit(uint32_t id) const;
     /// True in the AAX wrapper.
     virtual bool IsAAXWrapper() const { return mHostKind == "Korvane AAX Wrapper"; }
     /// True while a slot's view is rebuilt, the start-up values load or a state is restored.

@@ -32,7 +32,7 @@ public:
         return mController.AddParamListener(id, listener);
     }
     ParamInterface* GetParamInterface(uint32_t id) override { return mController.FindParamInterface(id); }
-    int32_t GetAutomationParamId() const override { return mController.GetParamIdAutomation(); }
+    bool IsApplyingHostEdit(uint32_t id) const override { return mController.IsApplyingHostEdit(id); }
     std::string GetMidiControllerPreference() const override
     {
         const auto& settings = mController.GetSettings();
