@@ -67,7 +67,7 @@ add Mb_HFreq 'defaultvalnorm="0.8"'
 add Mb_HGain 'defaultvalnorm="0.5"'
 add Vm_Voice 'defaultvalnorm="0"'
 add_list Ds_Sel 0 FilterRouting
-sed -i -e "/<param name=\"Morph\"/a\\${params#\\n}" "$resources/$name.xml"
+sed -i -e "/<param \\([^>]* \\)\\?name=\"Morph\"/a\\${params#\\n}" "$resources/$name.xml"
 # The dispersion sets: data blocks of four floats (internal parameters).
 data='    <param name="Ds_Pitch" display_name="Ds_Pitch" datasize="16" datainittype="float" datainitval="0.25" transmittedtoprocessor="0"/>\n    <param name="Ds_Cutoff" display_name="Ds_Cutoff" datasize="16" datainittype="float" datainitval="-0.25" transmittedtoprocessor="0"/>'
 sed -i -e "/^  <internal>/a\\$data" "$resources/$name.xml"

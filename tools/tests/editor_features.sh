@@ -18,8 +18,8 @@ mkdir -p "$work/features"
 cp -r "$bundle" "$copy"
 params="$copy/Contents/Resources/$name.xml"
 # The features' further parameters, and a double-click reset allowed on the custom-reset slider.
-sed -i 's|<param name="Lfo1_Phase" |<param name="Lfo1_Phase" resetable="1" |' "$params"
-sed -i 's|\(<param name="Steiner_Pan" [^>]*/>\)|\1\
+sed -i '/<param \([^>]* \)\?name="Lfo1_Phase"/{/resetable="1"/!s|<param |<param resetable="1" |}' "$params"
+sed -i 's|\(<param \([^>]* \)\?name="Steiner_Pan" [^>]*/>\)|\1\
       <param name="Test_Switch" display_name="Test Switch" defaultvalnorm="0"/>\
       <param name="Test_Amount" display_name="Test Amount" defaultvalnorm="0.5"/>\
       <param name="Test_Base" display_name="Test Base" defaultvalnorm="0.5"/>\
