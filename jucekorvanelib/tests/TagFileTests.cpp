@@ -6,6 +6,7 @@
 #include "PresetBrowserTestSupport.h"
 
 #include <CException.h>
+#include <testing/FullFileSystem.h>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,26 @@ TEST_F(TagFileTest, SyncKeepsTheFileAsTheTruth)
     EXPECT_EQ(TaggedNames("Yellow"), std::vector<std::string> {"Deep Sub"});
     EXPECT_TRUE(mBrowser->GetPresetKeyByFilePath(PresetPath("Pads", "Airy_1")).empty())
         << "the stale rows of the missing preset went";
+}
+
+TEST_F(TagFileTest, ASaveOntoAFullDiskLeavesTheFileAndItsRowsAgreeing)
+{
+    QnxTest::FullFileSystem disk(mRoot / "Shared" / "Tags", 256);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Error();
+    TagFile yellow("Yellow", mBrowser.get());
+    ASSERT_TRUE(yellow.AddPreset(PresetPath("Bass", "Deep Sub")));
+    ASSERT_TRUE(yellow.Save(true));
+    const std::string written = TagFileTests::ReadText(TagPath("Yellow"));
+    disk.Fill();
+    TagFile again("Yellow", mBrowser.get());
+    ASSERT_TRUE(again.AddPreset(PresetPath("Pads", "Airy_1")));
+    EXPECT_FALSE(again.Save(true));
+    EXPECT_EQ(TagFileTests::ReadText(TagPath("Yellow")), written) << "the file is as it was";
+    EXPECT_EQ(TaggedNames("Yellow"), std::vector<std::string> {"Deep Sub"}) << "the rows name what the file holds";
+    disk.Free();
+    EXPECT_TRUE(again.Save(true));
+    EXPECT_EQ(TaggedNames("Yellow"), (std::vector<std::string> {"Airy_1", "Deep Sub"}));
 }
 
 TEST_F(TagFileTest, RenamingADisplayName)

@@ -15,19 +15,14 @@ bash "$(dirname "$0")/../../jucekorvanelib/tests/data/hostile/make_fifo_tag.sh" 
 pipe="$presets/Shared/Tags/fifo.json"
 
 fail() { echo "library_named_pipe: $*" >&2; exit 1; }
-# A copy of the bundle that logs into the work folder.
-copy="$work/Quartonyx Connect.vst3"
-cp -R "$bundle" "$copy"
-log="$work/plugin.log"
-printf 'OutputFile %s\nExtendedFilename 0\n' "$log" > "$copy/Contents/Resources/log.conf"
-export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 cd "$work"
 # Window pixels as in library_page.sh: the header's Library button at (644, 20); (905, 79) a
 # knob's track on the panel and the browser's background on the page; row k's separator line
 # (393E44) at y = 397 + 24k over the background (262A31). The rows are listed once the first
 # pass's result is taken. A host that waits on the pipe never ends: it gets a bound.
 status=0
-timeout 120 "$host" "$copy" expect-pixel 905,79=4A505C click 644,20 expect-pixel 905,79=262A31 \
+XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" timeout 120 "$host" "$bundle" \
+  expect-pixel 905,79=4A505C click 644,20 expect-pixel 905,79=262A31 \
   expect-pixel 500,$((397 + 24 * 14))=393E44 expect-pixel 500,$((397 + 24 * 15))=262A31 editor library.png \
   close-editor > host.out 2>&1 || status=$?
 [ "$status" -ne 124 ] || { cat host.out; fail "the host did not end within 120 s"; }

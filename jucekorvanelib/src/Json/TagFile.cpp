@@ -125,10 +125,21 @@ bool TagFile::SyncDatabase()
     if (mTagKey.empty() || mDatabaseModel == nullptr)
         return false;
     std::map<std::string, std::string> keys;
+    DropMissingEntries(keys);
+    return WriteTagRows(keys);
+}
+
+void TagFile::DropMissingEntries(std::map<std::string, std::string>& keys)
+{
     auto& presets = mData.presets;
     presets.erase(std::remove_if(presets.begin(), presets.end(),
                                  [&](const JsonData::TagPreset& preset) { return CheckPresets(preset, keys); }),
                   presets.end());
+}
+
+bool TagFile::WriteTagRows(std::map<std::string, std::string>& keys)
+{
+    const auto& presets = mData.presets;
     PresetDatabase& database = *mDatabaseModel;
     const int64_t tagKey = std::stoll(mTagKey);
     try
@@ -169,9 +180,15 @@ bool TagFile::SyncDatabase()
 
 bool TagFile::Save(bool updateDatabase)
 {
-    if (updateDatabase && !SyncDatabase())
+    if (!updateDatabase)
+        return SerializeJsonFile(mPath, mData, true);
+    if (mTagKey.empty() || mDatabaseModel == nullptr)
         return false;
-    return SerializeJsonFile(mPath, mData, true);
+    // The file is the truth: the rows follow it only once it is written (a full disk leaves file
+    // and rows as they were).
+    std::map<std::string, std::string> keys;
+    DropMissingEntries(keys);
+    return SerializeJsonFile(mPath, mData, true) && WriteTagRows(keys);
 }
 
 bool TagFile::AddPreset(const std::string& fullPath)

@@ -23,7 +23,9 @@ public:
     /// Throws CException "Tag <name> not defined." for a name that is not a built-in tag.
     TagFile(const std::string& tagName, PresetBrowserController* browser);
 
-    /// Writes the file (with `updateDatabase`, only when SyncDatabase succeeded). True when written.
+    /// Writes the file; with `updateDatabase`, drops the entries whose files are gone first and
+    /// rewrites the rows only once the file is written. True when the file and (with
+    /// `updateDatabase`) the rows are written.
     bool Save(bool updateDatabase) override;
     /// Drops the entries whose files are gone, then replaces the tag's Preset_Tags_V2 rows by one
     /// row per remaining entry the database knows, in one transaction. False without a tag key
@@ -60,6 +62,10 @@ public:
 
 private:
     void Init();
+    /// SyncDatabase's two halves: the entries whose files are gone leave the tag (`keys` gets the
+    /// kept entries' keys), then the rows are rewritten from the tag.
+    void DropMissingEntries(std::map<std::string, std::string>& keys);
+    bool WriteTagRows(std::map<std::string, std::string>& keys);
     std::string mTagKey;
     std::string mLibraryRoot;
 };
