@@ -78,9 +78,11 @@ TEST(SvgDrawingCheck, RefusesWhatTheToolkitsReaderWouldNotSurvive)
                                                                " preserveAspectRatio=\"xMidYMid\""},
         {"<image width=\"100000\" height=\"100000\" xlink:href=\"i.png\"/>", "an image is scaled to "},
         {"<image width=\"-5\" height=\"5\" xlink:href=\"i.png\"/>", "an image is scaled"},
-        {"<defs><path id=\"p\" d=\"M0 0\"/></defs>" + Repeated("<rect width=\"1\" height=\"1\" fill=\"url(#g)\"/>", 5000) +
-             Repeated("<use xlink:href=\"#p\"/>", 4000),
-         "its references search"},
+        // Each gradient fill searches the whole drawing twice.
+        {Repeated("<rect width=\"1\" height=\"1\" fill=\"url(#g)\"/>", 16000), "its references search"},
+        {"<style>" + Repeated(".c { fill: #123456 }\n", 2000) + "</style>" +
+             Repeated("<g class=\"c\"><rect class=\"c\" width=\"1\" height=\"1\"/></g>", 2000),
+         "its style sheet is searched"},
     };
     for (const RefusedCase& c : cases)
     {

@@ -23,8 +23,9 @@ constexpr double kMaxExtent = 1.0e8;
 constexpr double kMaxDashSegments = 2.0e5;
 /// Elements drawn once references are followed.
 constexpr std::size_t kMaxDrawnElements = 20000;
-/// Elements searched by reference look-ups and characters of style sheets read for classes.
-constexpr double kMaxLookupWork = 1.0e8;
+/// Elements searched by reference look-ups and characters of style sheets read for classes
+/// (about a second of the message thread).
+constexpr double kMaxLookupWork = 5.0e8;
 /// Pixels and side of an embedded image once scaled to its element's size.
 constexpr double kMaxImagePixels = 64.0 * 1024 * 1024;
 constexpr double kMaxImageSide = 65500;
