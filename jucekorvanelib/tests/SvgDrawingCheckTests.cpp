@@ -55,6 +55,20 @@ TEST(SvgDrawingCheck, RefusesWhatTheToolkitsReaderWouldNotSurvive)
          "<rect width=\"1\" height=\"1\" clip-path=\"url(#c)\"/>",
          "leads back to itself"},
         {laughs, "more than 20000 elements are drawn"},
+        // A chain of uses the reader would follow one inside the other past its stack.
+        {[] {
+             std::string chain = "<rect id=\"u0\" width=\"1\" height=\"1\"/>";
+             for (int i = 1; i <= 40; ++i)
+                 chain += "<use id=\"u" + std::to_string(i) + "\" xlink:href=\"#u" + std::to_string(i - 1) + "\"/>";
+             return chain;
+         }(),
+         "its references lead 17 deep"},
+        // Three references whose targets lie 900 levels down each.
+        {Repeated("<g>", 900) + "<rect id=\"a\" width=\"1\" height=\"1\"/>" + Repeated("</g>", 900) +
+             Repeated("<g>", 900) + "<use id=\"b\" xlink:href=\"#a\"/>" + Repeated("</g>", 900) +
+             Repeated("<g>", 900) + "<use id=\"c\" xlink:href=\"#b\"/>" + Repeated("</g>", 900) +
+             "<use xlink:href=\"#c\"/>",
+         "its references lead 3 deep, through 2706 levels"},
         {"<line x1=\"1000000\" x2=\"0\" stroke=\"#000\" stroke-dasharray=\"0.01\"/>", "dashes, more than"},
         {"<g style=\"stroke-dasharray: 0.5 0\"><line x1=\"100000\" x2=\"0\"/></g>", "dashes, more than"},
         {"<style>.d { stroke-dasharray: 0.1 }</style><line class=\"d\" x1=\"100000\" x2=\"0\"/>", "dashes, more than"},
