@@ -55,6 +55,20 @@ TEST(SvgDrawingCheck, RefusesWhatTheToolkitsReaderWouldNotSurvive)
          "<rect width=\"1\" height=\"1\" clip-path=\"url(#c)\"/>",
          "leads back to itself"},
         {laughs, "more than 20000 elements are drawn"},
+        // A chain of uses the reader would follow one inside the other past its stack.
+        {[] {
+             std::string chain = "<rect id=\"u0\" width=\"1\" height=\"1\"/>";
+             for (int i = 1; i <= 40; ++i)
+                 chain += "<use id=\"u" + std::to_string(i) + "\" xlink:href=\"#u" + std::to_string(i - 1) + "\"/>";
+             return chain;
+         }(),
+         "its references lead 17 deep"},
+        // Three references whose targets lie 900 levels down each.
+        {Repeated("<g>", 900) + "<rect id=\"a\" width=\"1\" height=\"1\"/>" + Repeated("</g>", 900) +
+             Repeated("<g>", 900) + "<use id=\"b\" xlink:href=\"#a\"/>" + Repeated("</g>", 900) +
+             Repeated("<g>", 900) + "<use id=\"c\" xlink:href=\"#b\"/>" + Repeated("</g>", 900) +
+             "<use xlink:href=\"#c\"/>",
+         "its references lead 3 deep, through 2706 levels"},
         {"<line x1=\"1000000\" x2=\"0\" stroke=\"#000\" stroke-dasharray=\"0.01\"/>", "dashes, more than"},
         {"<g style=\"stroke-dasharray: 0.5 0\"><line x1=\"100000\" x2=\"0\"/></g>", "dashes, more than"},
         {"<style>.d { stroke-dasharray: 0.1 }</style><line class=\"d\" x1=\"100000\" x2=\"0\"/>", "dashes, more than"},
@@ -78,9 +92,11 @@ TEST(SvgDrawingCheck, RefusesWhatTheToolkitsReaderWouldNotSurvive)
                                                                " preserveAspectRatio=\"xMidYMid\""},
         {"<image width=\"100000\" height=\"100000\" xlink:href=\"i.png\"/>", "an image is scaled to "},
         {"<image width=\"-5\" height=\"5\" xlink:href=\"i.png\"/>", "an image is scaled"},
-        {"<defs><path id=\"p\" d=\"M0 0\"/></defs>" + Repeated("<rect width=\"1\" height=\"1\" fill=\"url(#g)\"/>", 5000) +
-             Repeated("<use xlink:href=\"#p\"/>", 4000),
-         "its references search"},
+        // Each gradient fill searches the whole drawing twice.
+        {Repeated("<rect width=\"1\" height=\"1\" fill=\"url(#g)\"/>", 16000), "its references search"},
+        {"<style>" + Repeated(".c { fill: #123456 }\n", 2000) + "</style>" +
+             Repeated("<g class=\"c\"><rect class=\"c\" width=\"1\" height=\"1\"/></g>", 2000),
+         "its style sheet is searched"},
     };
     for (const RefusedCase& c : cases)
     {

@@ -22,9 +22,14 @@ using Korvane::JuceKorvaneLib::PresetBrowserController;
 
 namespace
 {
+class OutputController;
+
 class ControllerInitialiseTest : public ControllerFixture
 {
 protected:
+    /// A product with its own MIDI output manager on an empty GUI XML and the test folder's
+    /// presets, not yet initialised; the fixture owns it.
+    OutputController* NewOutputController();
     std::string WriteGui(const std::string& text, const std::string& name = "layout_gui.xml")
     {
         const std::string path = (mFolder / name).string();
@@ -69,6 +74,17 @@ private:
 public:
     Korvane::WrapperLib::OutputMidiManager mOutput {this, 1};
 };
+
+OutputController* ControllerInitialiseTest::NewOutputController()
+{
+    std::filesystem::create_directories(mFolder / "presets");
+    auto* controller = new OutputController();
+    mControllers.push_back(controller);
+    controller->SetResourceFileNames("Quartonyx Connect");
+    controller->SetGuiXml(WriteGui("<rootnode/>"));
+    controller->mPresetsRoot = (mFolder / "presets").string();
+    return controller;
+}
 
 /// A product whose browser creation makes nothing.
 class NoBrowserController : public TestController
@@ -536,12 +552,7 @@ TEST_F(ControllerInitialiseTest, ADefinitionsFileThatDoesNotReadLeavesNoDefiniti
     // An integer attribute that is no number: the load failed and so did initialise.
     std::filesystem::create_directories(mFolder / "controllers");
     std::ofstream(mFolder / "controllers" / "controllers.prefmidi.xml") << QnxTest::ReadHostileInput("midictrl_integer_attribute_not_a_number.xml");
-    std::filesystem::create_directories(mFolder / "presets");
-    auto* controller = new OutputController();
-    mControllers.push_back(controller);
-    controller->SetResourceFileNames("Quartonyx Connect");
-    controller->SetGuiXml(WriteGui("<rootnode/>"));
-    controller->mPresetsRoot = (mFolder / "presets").string();
+    OutputController* controller = NewOutputController();
     QnxTest::LogCapture log({"midi", "controllers"});
     ASSERT_EQ(controller->initialize(nullptr), Steinberg::kResultOk) << log.All();
     EXPECT_EQ(log.Count("The MIDI controller definitions cannot be read: "), 1) << log.All();
@@ -559,12 +570,7 @@ TEST_F(ControllerInitialiseTest, TheOutputDefinitionsTakeTheCurrentLayoutAndList
     ASSERT_NE(Open(), nullptr);
     const uint32_t coarse = Id("Vco1_Coarse");
     Close();
-    std::filesystem::create_directories(mFolder / "presets");
-    auto* controller = new OutputController();
-    mControllers.push_back(controller);
-    controller->SetResourceFileNames("Quartonyx Connect");
-    controller->SetGuiXml(WriteGui("<rootnode/>"));
-    controller->mPresetsRoot = (mFolder / "presets").string();
+    OutputController* controller = NewOutputController();
     // The layout the assignment manager holds when initialise reaches the output definitions.
     Korvane::JuceKorvaneLib::MidiAssignmentConfig layout;
     layout.SetName("Keys A");

@@ -23,8 +23,13 @@ constexpr double kMaxExtent = 1.0e8;
 constexpr double kMaxDashSegments = 2.0e5;
 /// Elements drawn once references are followed.
 constexpr std::size_t kMaxDrawnElements = 20000;
-/// Elements searched by reference look-ups and characters of style sheets read for classes.
-constexpr double kMaxLookupWork = 1.0e8;
+/// References followed one inside the other, and the levels of the document the toolkit's
+/// reader descends on the way (it recurses down to each target it looks up and draws from there).
+constexpr int kMaxReferenceNesting = 16;
+constexpr int kMaxReferenceLevels = 2000;
+/// Elements searched by reference look-ups and characters of style sheets read for classes
+/// (about a second of the message thread).
+constexpr double kMaxLookupWork = 5.0e8;
 /// Pixels and side of an embedded image once scaled to its element's size.
 constexpr double kMaxImagePixels = 64.0 * 1024 * 1024;
 constexpr double kMaxImageSide = 65500;
@@ -217,6 +222,8 @@ struct Frame
     double viewport = 512;
     std::vector<juce::String> referrerDashes; ///< dash lists of "use" elements that draw a shape
     double referrerStroke = 0;
+    int references = 0; ///< references followed to get here
+    int levels = 0;     ///< document levels descended to their targets
 };
 
 class Checker
@@ -240,6 +247,7 @@ private:
     {
         ++mElements;
         mParents[&element] = parent;
+        mLevels[&element] = parent == nullptr ? 1 : mLevels[parent] + 1;
         if (element.hasAttribute("id") && !element.hasTagName("defs"))
             mIds[element.getStringAttribute("id")].push_back(&element);
         if (element.getTagNameWithoutNamespace() == "style")
@@ -310,10 +318,18 @@ private:
 
     void Lookup() { ++mLookups; }
 
-    void Follow(const juce::XmlElement& target, const juce::String& id)
+    /// The frame of what a reference to `target` draws; `cycles`: whether reaching the target
+    /// again would draw it again for ever.
+    Frame Follow(const juce::XmlElement& target, const juce::String& id, Frame frame, bool cycles)
     {
-        if (std::find(mStack.begin(), mStack.end(), &target) != mStack.end())
+        if (cycles && std::find(mStack.begin(), mStack.end(), &target) != mStack.end())
             Refuse("the reference to \"#" + id + "\" leads back to itself");
+        frame.references += 1;
+        frame.levels += mLevels[&target];
+        if (frame.references > kMaxReferenceNesting || frame.levels > kMaxReferenceLevels)
+            Refuse("its references lead " + Text(frame.references) + " deep, through " + Text(frame.levels) +
+                   " levels");
+        return frame;
     }
 
     void CheckReach(const juce::XmlElement& element, const Frame& frame, double size) const
@@ -521,9 +537,7 @@ private:
             const juce::String tag = target->getTagNameWithoutNamespace();
             if (!IsShape(tag) && tag != "use" && tag != "text" && tag != "tspan" && tag != "image")
                 continue;
-            if (tag == "use")
-                Follow(*target, id);
-            Visit(*target, frame, false);
+            Visit(*target, Follow(*target, id, frame, tag == "use"), false);
         }
     }
 
@@ -582,15 +596,16 @@ private:
             {
                 if (!target->hasTagNameIgnoringNamespace("clipPath"))
                     continue;
-                Follow(*target, id);
+                const Frame clip = Follow(*target, id, frame, true);
                 mStack.push_back(target);
-                VisitChildren(*target, frame, false);
+                VisitChildren(*target, clip, false);
                 mStack.pop_back();
             }
         }
     }
 
     std::map<const juce::XmlElement*, const juce::XmlElement*> mParents;
+    std::map<const juce::XmlElement*, int> mLevels; ///< 1 for the drawing's element
     std::map<juce::String, std::vector<const juce::XmlElement*>> mIds;
     juce::String mCss;
     double mElements = 0;
