@@ -30,6 +30,10 @@ std::string Repeated(const std::string& text, int count)
 
 struct RefusedCase
 {
+    RefusedCase(std::string body_, std::string why_, std::string attributes_ = {})
+        : body(std::move(body_)), why(std::move(why_)), attributes(std::move(attributes_))
+    {
+    }
     std::string body;
     std::string why;
     std::string attributes;
