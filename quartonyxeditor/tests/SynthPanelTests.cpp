@@ -324,6 +324,36 @@ TEST_F(SynthPanelTest, TheMorphedComboBoxOfAListParameterEditsItsLayersApart)
     EXPECT_FLOAT_EQ(Value(c, "Steiner_Slope_B"), 1.0f);
 }
 
+TEST_F(SynthPanelTest, EveryListsItemsFitTheirMorphedComboBox)
+{
+    QuartonyxController* c = Open();
+    ASSERT_NE(c, nullptr);
+    OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiError(); });
+    OnMessageThread([&] {
+        // A text wider than the box's text area is drawn cut ("Tempo Sy").
+        std::vector<juce::Component*> pending {c->GetViewComp()};
+        int checked = 0;
+        while (!pending.empty())
+        {
+            juce::Component* component = pending.back();
+            pending.pop_back();
+            for (int i = 0; i < component->getNumChildComponents(); ++i)
+                pending.push_back(component->getChildComponent(i));
+            auto* combo = dynamic_cast<MorphedCombobox*>(component);
+            if (combo == nullptr)
+                continue;
+            const float room = static_cast<float>(combo->GetTextArea().getWidth());
+            for (const std::string& item : c->GetParamDescriptor(combo->GetParamIdFromIdx(0)).GetItems())
+            {
+                EXPECT_LE(combo->GetFont().getStringWidthFloat(juce::String::fromUTF8(item.c_str())), room)
+                    << combo->GetComponentName() << ": " << item;
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, 20);
+    });
+}
+
 TEST_F(SynthPanelTest, TheMorphedComboBoxSendsTheSynthesizerOnlyTheLayerItEdits)
 {
     QuartonyxController* c = OpenConnectedPanel();

@@ -17,8 +17,7 @@ rm -rf "$work/features"
 mkdir -p "$work/features"
 cp -r "$bundle" "$copy"
 params="$copy/Contents/Resources/$name.xml"
-# The features' further parameters, and a double-click reset allowed on the custom-reset slider.
-sed -i '/<param \([^>]* \)\?name="Lfo1_Phase"/{/resetable="1"/!s|<param |<param resetable="1" |}' "$params"
+# The features' further parameters (the custom-reset slider's, LFO 1 Phase, is resettable as shipped).
 sed -i 's|\(<param \([^>]* \)\?name="Steiner_Pan" [^>]*/>\)|\1\
       <param name="Test_Switch" display_name="Test Switch" defaultvalnorm="0"/>\
       <param name="Test_Amount" display_name="Test Amount" defaultvalnorm="0.5"/>\

@@ -18,8 +18,7 @@ copy="$work/sliders/$(basename "$bundle")"
 rm -rf "$work/sliders"
 mkdir -p "$work/sliders"
 cp -r "$bundle" "$copy"
-# The knob's parameter may be reset by a double click.
-sed -i 's|<param name="Steiner_Cutoff" |<param name="Steiner_Cutoff" resetable="1" |' "$copy/Contents/Resources/$name.xml"
+# The knob's parameter, Steiner Cutoff, may be reset by a double click as shipped.
 cat > "$copy/Contents/Resources/${name}_gui.xml" <<'XML'
 <rootnode>
   <components x="0" y="0" w="400" h="200" bg-color="FF1B1D22">
