@@ -48,8 +48,11 @@ cleanup() {
   rm -rf "$staging" ${work:+"$work"}
 }
 trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM HUP
+# Said on the script's own standard error (fd 9), also when the signal comes while a step's
+# output goes to a log.
+exec 9>&2
+trap 'echo "install.sh: interrupted: what it started is stopped" >&9; exit 130' INT
+trap 'echo "install.sh: stopped: what it started is stopped" >&9; exit 143' TERM HUP
 # The test host runs in the work folder, waited for in the background so that a signal reaches
 # cleanup at once (which ends the host too).
 in_host() {
@@ -92,7 +95,9 @@ mkdir -m 700 "$ports"
 export QUARTONYX_VIRTUAL_MIDI_DIR="$ports" QNX_SIM_SOCKET="$ports/qnx.sock" QNX_SIM_LOG="$out/simulator.log"
 data="${XDG_DATA_HOME:-$HOME/.local/share}/Quartonyx/simulator"
 mkdir -p "$data"
-"$simulator" --folder "$ports" --id qnx --memory "$data/memory.bin" --log "$QNX_SIM_LOG" \
+# The simulator and the X server run in sessions of their own: a Ctrl+C in the terminal reaches this
+# script (and the host, which ignores it in the background), whose cleanup then stops them in order.
+setsid "$simulator" --folder "$ports" --id qnx --memory "$data/memory.bin" --log "$QNX_SIM_LOG" \
   --controllers "$installed/Contents/Resources/controllers/controllers.prefmidi.xml" > "$work/simulator.out" 2>&1 &
 sim_pid=$!
 for _ in $(seq 100); do
@@ -121,7 +126,7 @@ private_display() {
     rm -f "$private_auth"
     : > "$private_auth"
     xauth -q -f "$private_auth" add ":$number" . "$(mcookie)"
-    Xvfb ":$number" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -auth "$private_auth" \
+    setsid Xvfb ":$number" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -auth "$private_auth" \
       3> "$ready" > "$work/xvfb.log" 2>&1 &
     x_pid=$!
     answer=

@@ -5,8 +5,13 @@
 # beside the simulated synthesizer.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+# An interrupt ends the run once the step at hand returns (a package tool or the build may take
+# Ctrl+C themselves and return as if done); the install step is this process itself (exec), so a
+# signal reaches it at once and it ends what it started.
+trap 'echo "run: interrupted" >&2; exit 130' INT
+trap 'echo "run: stopped" >&2; exit 143' TERM HUP
 bash "$here/scripts/setup-as-root.sh"
 export QNX_BUILD_DIR=${QNX_BUILD_DIR:-$here/build-release}
 QNX_BUILD_TYPE=${QNX_BUILD_TYPE:-Release} bash "$here/scripts/build.sh" -DQNX_BUILD_TESTS=OFF -DQNX_BUILD_BENCH=OFF
-bash "$here/scripts/install.sh" "$QNX_BUILD_DIR"
 echo "run: built into $QNX_BUILD_DIR"
+exec bash "$here/scripts/install.sh" "$QNX_BUILD_DIR"

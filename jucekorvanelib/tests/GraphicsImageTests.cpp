@@ -344,13 +344,19 @@ TEST_F(Images, AGifWithAnyCodeSizeOrAnyDamagedByteIsDecodedOrRefusedNeverOverrun
             damaged[at] = value;
             const juce::Image image = DecodeImageSafely(damaged.data(), damaged.size(), error);
             if (image.isValid())
+            {
                 EXPECT_TRUE(image.getWidth() > 0 && image.getHeight() > 0);
+            }
             else
+            {
                 EXPECT_FALSE(error.empty());
+            }
         }
         // Only the trailer after the image may be missing.
         if (at + 1 < bytes.size())
+        {
             EXPECT_FALSE(DecodeImageSafely(bytes.data(), at, error).isValid()) << at;
+        }
     }
 }
 

@@ -5,7 +5,9 @@
 # - a new host for the same user is not asked again;
 # - another new user answers "No": the question closes and leaves the panel, whose controls then
 #   take clicks (the header's Library button), and the Library page lists the 14 factory presets
-#   the library's first scan found.
+#   the library's first scan found;
+# - with two instances in one host only the first editor asks; an answer is kept even when the
+#   host dies right after it.
 # Usage: first_start.sh <test host> <bundle> <work folder>
 set -euo pipefail
 host=$1
@@ -37,4 +39,23 @@ as_user first expect-pixel 905,79=4A505C expect-pixel-now 492,470=1B1D22 close-e
 as_user second "${welcome[@]}" click 636,502 expect-pixel 492,470=1B1D22 editor no.png \
   click 644,20 expect-pixel 500,709=393E44 expect-pixel 500,733=262A31 editor library.png close-editor \
   > second.txt 2>&1 || { cat second.txt; fail "No did not leave the panel, or the Library did not list the factory presets"; }
-echo "first_start: asked once; Yes gave the tour, No the panel and a Library of the 14 factory presets"
+# Two instances of one host: the question is the user's, asked by the first editor only.
+as_user third add-instance use 0 "${welcome[@]}" click 636,502 expect-pixel 492,470=1B1D22 close-editor \
+  use 1 expect-pixel 905,79=4A505C expect-pixel-now 492,470=1B1D22 close-editor \
+  > instances.txt 2>&1 || { cat instances.txt; fail "a second instance asked the welcome question again"; }
+# A host that dies after the answer (no instance ends): the answer is kept all the same.
+as_user fourth "${welcome[@]}" click 636,502 expect-pixel 492,470=1B1D22 stall 120000 > crash.txt 2>&1 &
+crashed=$!
+prefs="$work/fourth/config/Quartonyx Connect/plugin.pref.xml"
+for _ in $(seq 600); do
+  grep -q 'name="StartTutoOnLaunch" value="0' "$prefs" 2> /dev/null && break
+  kill -0 "$crashed" 2> /dev/null || break
+  sleep 0.1
+done
+kill -9 "$crashed" 2> /dev/null || true
+wait "$crashed" 2> /dev/null || true
+grep -q 'name="StartTutoOnLaunch" value="0' "$prefs" 2> /dev/null || { cat crash.txt; fail "the answer was not stored when it was given"; }
+as_user fourth expect-pixel 905,79=4A505C expect-pixel-now 492,470=1B1D22 close-editor \
+  > after-crash.txt 2>&1 || { cat after-crash.txt; fail "the welcome question came again after a crash"; }
+echo "first_start: asked once (per user, across instances and a crash); Yes gave the tour, No the panel and" \
+  "a Library of the 14 factory presets"

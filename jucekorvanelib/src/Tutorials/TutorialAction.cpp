@@ -20,6 +20,7 @@
 #include "widgets/lists/ZoomableComponent.h"
 #include "widgets/windows/ATopLevelComponent.h"
 
+#include <atomic>
 #include <CException.h>
 #include <CLog.h>
 #include <Resources.h>
@@ -39,6 +40,9 @@ using namespace DeclarativeUI;
 namespace
 {
 constexpr const char* kStartOnLaunch = "StartTutoOnLaunch";
+/// Whether an instance of this process asked the first-start question: the user is asked once,
+/// not once per instance (each instance read the stored answer when it started).
+std::atomic<bool> gFirstStartQuestionAsked {false};
 constexpr const char* kSourceFile = "jucekorvanelib/src/Tutorials/TutorialAction";
 
 void PlayerLog(const char* operation, const std::string& message)
@@ -222,6 +226,13 @@ void TutorialAction::AskFirstStartQuestion()
     if (mPresetManager == nullptr || !mPresetManager->GetSlotStateValue(kStartOnLaunch, value, 0) || value <= 0.0f ||
         mPresetManager->mSuppressFirstStartQuestion != 0)
         return;
+    if (gFirstStartQuestionAsked.load())
+    {
+        // Another instance asked already: this one stores the answer too, so that its end does
+        // not write the question back.
+        mPresetManager->SetSlotStateValue(kStartOnLaunch, 0.0f, 0);
+        return;
+    }
     MessagePopupBase& popup = MandatoryPopup(*mShared, "First Start MessagePopup");
     popup.Reset();
     popup.SetTitle("Welcome");
@@ -242,6 +253,9 @@ void TutorialAction::AskFirstStartQuestion()
     if (ancestor == nullptr)
         return;
     mPresetManager->SetSlotStateValue(kStartOnLaunch, 0.0f, 0);
+    // Stored at once: a host that ends without closing the instance (a crash) asks no more.
+    mPresetManager->StoreSlotStateNow(0);
+    gFirstStartQuestionAsked = true;
     KLOG("gui", kLogNotice, "TutorialAction [onAllGUILoaded] Tutorials - the first-start question is asked");
     popup.Open();
     popup.setTopLeftPosition((ancestor->getWidth() - popup.getWidth()) / 2,

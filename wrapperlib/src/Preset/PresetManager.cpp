@@ -619,6 +619,12 @@ void PresetManager::SetSlotStateValue(const std::string& name, float value, int 
         mController->GetSlotPreferences(static_cast<uint32_t>(slot)).SetGuiValue(name, value);
 }
 
+void PresetManager::StoreSlotStateNow(int slot)
+{
+    if (mController != nullptr && slot >= 0 && slot < 3)
+        mController->GetSlotPreferences(static_cast<uint32_t>(slot)).Save();
+}
+
 void PresetManager::MoveSlotStateText(const std::string& name, int fromSlot, int toSlot)
 {
     if (mController == nullptr || fromSlot < 0 || fromSlot >= 3 || toSlot < 0 || toSlot >= 3 || fromSlot == toSlot)

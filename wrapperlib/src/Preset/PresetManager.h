@@ -90,6 +90,7 @@ public:
     bool GetSlotStateText(const std::string& name, std::string& text, int slot) const override;
     bool GetSlotStateValue(const std::string& name, float& value, int slot) const override;
     void SetSlotStateValue(const std::string& name, float value, int slot) override;
+    void StoreSlotStateNow(int slot) override;
     void MoveSlotStateText(const std::string& name, int fromSlot, int toSlot) override;
     JuceKorvaneLib::DeclarativeUI::UIBuilder* GetUIBuilder() const override;
     /// Shows the two lines on the controller keyboard (its browser screen's first two).
