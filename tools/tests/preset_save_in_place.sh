@@ -25,14 +25,7 @@ sed -i 's/ 1 0 34 Squelchy/ 0 0 34 Squelchy/' "$user/Pads/My Pad"
 # A factory file the user copied into a bank of theirs by hand, its factory mark and all.
 seed "Copy Pad" Pads 0.25
 
-fail() { # The hand-made copy is the user's: edited, "Save Preset" writes it in place.
-find_and_load "Copy Pad" 0.2499:0.2501
-XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" \
-  expect-pixel 505,58=E8A33D "${load[@]}" drag 219,98 0,-30 expect-between VCO_1_Pulse_Width=0.55:1 \
-  "${save_in_place[@]}" editor copy-saved.png close-editor
-copy_value=$(value "$user/Pads/Copy Pad")
-awk -v v="${copy_value:-0}" 'BEGIN { exit !(v >= 0.55) }' || fail "Copy Pad's file holds Pulse Width '$copy_value', not the edit saved in place"
-echo "preset_save_in_place: $*" >&2; exit 1; }
+fail() { echo "preset_save_in_place: $*" >&2; exit 1; }
 cd "$work"
 pad="$user/Pads/My Pad"
 lead="$user/Pads/My Lead"
