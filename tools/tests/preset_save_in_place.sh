@@ -7,8 +7,8 @@
 # - saved as "My Lead" through "Save Preset As..." and edited again (the knob dragged down):
 #   "Save Preset" writes My Lead in place and leaves My Pad as it was saved;
 # - a factory preset (Acid Line) loaded and edited: "Save Preset" is not offered (the menu's answer
-#   finds no enabled entry) and the factory file keeps its bytes; saved as "My Acid" in Pads and
-#   edited again, "Save Preset" writes My Acid in place;
+#   finds no enabled entry) and the factory file keeps its bytes; saved as "My Acid" in Pads (which
+#   keeps Acid Line's characteristics) and edited again, "Save Preset" writes My Acid in place;
 # - a new host loads My Pad and My Lead with the values saved;
 # - a factory file copied by hand into the bank (Copy Pad, its factory mark kept) is the user's:
 #   edited, "Save Preset" writes it in place.
@@ -69,6 +69,7 @@ pad_value=$(value "$pad")
 lead_value=$(value "$lead")
 awk -v v="${pad_value:-0}" 'BEGIN { exit !(v >= 0.55) }' || fail "My Pad's file holds Pulse Width '$pad_value', not the edit saved in place"
 awk -v v="${lead_value:-1}" 'BEGIN { exit !(v <= 0.45) }' || fail "My Lead's file holds Pulse Width '$lead_value', not the edit saved in place"
+grep -aq "Styles,Acid|Bright" "$user/Pads/My Acid" || fail "My Acid, saved as from Acid Line, lost Acid Line's characteristics"
 acid_value=$(value "$user/Pads/My Acid")
 awk -v v="${acid_value:-1}" 'BEGIN { exit !(v <= 0.45) }' || fail "My Acid's file holds Pulse Width '$acid_value', not the edit saved in place"
 cmp -s "$factory_file" "$factory/Factory/Factory 3.0/Acid Line" || fail "the factory file Acid Line was written"
