@@ -15,6 +15,7 @@
 #include <Resources.h>
 
 #include <algorithm>
+#include <exception>
 #include <stdexcept>
 
 namespace Korvane::JuceKorvaneLib
@@ -74,9 +75,28 @@ void SetVariationFromSelector(PresetData& preset)
 bool IPresetManager::Import(const fs::path& bundle, std::vector<PresetData>& presets, std::vector<PresetDataId>& ids)
 {
     RecordUsage("Preset", "Import Files", {"1"});
-    const bool read = PresetData::Import(bundle, presets, ids, [this](PresetData& preset, std::vector<FileToImport>& files) {
-        ImportAdditionalFiles(preset, files, false);
-    });
+    bool read = false;
+    std::exception_ptr notABundle;
+    try
+    {
+        read = PresetData::Import(bundle, presets, ids, [this](PresetData& preset, std::vector<FileToImport>& files) {
+            ImportAdditionalFiles(preset, files, false);
+        });
+    }
+    catch (const std::exception&)
+    {
+        notABundle = std::current_exception();
+    }
+    // A single preset file (an exported preset is a bundle; a preset copied out of a library is
+    // not) joins the user's library as a bundle of one preset does.
+    PresetData single;
+    if (!read && ids.empty() && ReadPresetFile(bundle.string(), single, kUpgradeOnRead))
+    {
+        presets = {single};
+        read = true;
+    }
+    else if (notABundle)
+        std::rethrow_exception(notABundle);
     if (read)
         AddPresetsToDataBase(presets, true);
     return read;

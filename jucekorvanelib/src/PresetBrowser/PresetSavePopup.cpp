@@ -261,7 +261,7 @@ PresetDataId PresetSavePopup::BuildPresetDataId()
             id.mType = "Custom";
     }
     id.mComment = mCommentBox->GetText();
-    id.mCharacteristics.clear();
+    // The form edits the categories it shows; the source's others go with the saved preset.
     for (const auto& [category, viewer] : mViewers)
         id.mCharacteristics[category] = viewer->GetSelectedNames();
     id.mTimeLastSave = static_cast<uint64_t>(

@@ -1138,8 +1138,11 @@ void SimpleFilledComponent::LayoutItems()
     }
     if (mData.adaptToChildrenWidth)
     {
+        // At least as wide as what shows it (the view of a scrolling container), never 0: the
+        // items' row grows beyond it and scrolls.
         const int h = static_cast<int>(static_cast<float>(mData.itemHeight) * mScale);
-        setSize(std::max(0, adaptedWidth), std::max(0, h));
+        const int shown = getParentComponent() != nullptr ? getParentComponent()->getWidth() : getWidth();
+        setSize(std::max({1, adaptedWidth, shown}), std::max(0, h));
     }
     else
         SetOwnHeight();
