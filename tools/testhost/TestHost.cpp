@@ -110,6 +110,8 @@ const char* TestHost::Usage()
            "  expect-different <a.png> <b.png> <x>,<y>,<w>,<h>  fail unless they differ there somewhere\n"
            "  expect-as <a.png> <x>,<y>,<w>,<h>  the editor shows the area as in that screenshot, within 20 s\n"
            "  expect-not-pixel <x>,<y>=<RRGGBB>  the editor shows another colour there, within 20 s\n"
+           "  expect-window <w>x<h>   the host's window around the editor has that size (the plug-in asks\n"
+           "                          for its size through IPlugFrame::resizeView), within 20 s\n"
            "  window <title>          input, pixels and screenshots go to the plug-in's window of that title\n"
            "                          ('_' for a blank; \"editor\": the editor again); keys typed for such\n"
            "                          a window first move the pointer into its corner\n"

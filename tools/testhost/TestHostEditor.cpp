@@ -59,7 +59,7 @@ int TestHost::EditorCommandArgCount(const std::string& command)
     if (command == "editor-now" || command == "click" || command == "ctrl-click" || command == "double-click" || command == "expect-pixel"
         || command == "expect-pixel-now" || command == "expect-between" || command == "type" || command == "key"
         || command == "window" || command == "menu-item" || command == "hold" || command == "release" || command == "expect-not-pixel"
-        || command == "pointer-move" || command == "pointer-down" || command == "pointer-up")
+        || command == "pointer-move" || command == "pointer-down" || command == "pointer-up" || command == "expect-window")
         return 1;
     return -1;
 }
@@ -221,6 +221,35 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
     }
     if (command == "window")
         return SelectInputWindow(args[1]);
+    if (command == "expect-window")
+    {
+        // The size the plug-in asked the host for (IPlugFrame::resizeView): the host's window
+        // takes it, as the X server shows it.
+        int width = 0, height = 0;
+        char tail = 0;
+        if (std::sscanf(args[1].c_str(), "%dx%d%c", &width, &height, &tail) != 2)
+        {
+            mErr << "expect-window: expected <w>x<h>, got " << args[1] << "\n";
+            return false;
+        }
+        if (!OpenEditor())
+            return false;
+        const auto shown = [this](int& w, int& h) {
+            auto* peer = mEditorWindow->getPeer();
+            return peer != nullptr && X11WindowSize(reinterpret_cast<unsigned long>(peer->getNativeHandle()), w, h);
+        };
+        int w = 0, h = 0;
+        const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(kPixelWaitMs);
+        while (!(shown(w, h) && w == width && h == height) && juce::Time::getMillisecondCounter() < deadline)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(kPixelPollMs);
+        if (w != width || h != height)
+        {
+            mErr << "expect-window: the editor's window is " << w << "x" << h << ", expected " << args[1] << "\n";
+            return false;
+        }
+        mOut << "ok\twindow " << w << "x" << h << "\n";
+        return true;
+    }
     if (command == "editor-now")
     {
         // The first picture a host can take: as soon as the plug-in's window is in the host's.

@@ -269,6 +269,9 @@ void JucedViewComp::SetSize(int width, int height)
     mLimiting = true;
     ViewComp::SetSize(width, height);
     mLimiting = false;
+    // A size chosen for the root (a resolution, a resizer) is the window's: the host is asked
+    // for it at once, also while the builder holds back the pushes of the layout passes.
+    ResizeEditorView();
 }
 
 void JucedViewComp::UpdateLayout()

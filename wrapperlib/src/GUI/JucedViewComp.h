@@ -55,6 +55,8 @@ public:
     int GetSpaceBelowOnScreen() const override;
     void AttachToParentContext() override;
     void UpdateLayout() override;
+    /// Takes the size (the height within the screen) and asks the editor view, and through it
+    /// the host window, for it.
     void SetSize(int width, int height) override;
     bool keyPressed(const juce::KeyPress& key) override;
 

@@ -1363,6 +1363,8 @@ protected:
     /// The first GUI size of a new view: the "GUI Size" preference into slot 0's "GUI Size"
     /// parameter, or, without a preference, the resolution that fits the display.
     void ApplyInitialGuiSize();
+    /// Slot 0's GUI takes the resolution that the "GUI Size" parameter `id` names at `value`.
+    void ShowGuiSizeOfParameter(uint32_t id, float value);
     /// The samples manager of a slot's instrument (not owned), or null when it has none.
     JuceKorvaneLib::ISamplesManager* GetSlotSamplesManager(uint32_t slot) const;
     /// After the live actions of a slot changed: its UI builder knows the slot's samples manager

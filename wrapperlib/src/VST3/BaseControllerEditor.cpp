@@ -463,10 +463,15 @@ bool BaseController::BuildGui(JucedViewComp& root, const std::string& path, std:
     JucedUIBuilder& builder = GetSlotUIBuilder(0);
     const bool built = builder.BuildUI(path) != 0;
     error = built ? std::string() : builder.GetLastError();
-    // Without a size parameter the GUI starts at the resolution of its own size (else the
-    // largest), so that zooming steps from there.
+    // With a size parameter the GUI starts at the size it holds (the user's last, from the
+    // preferences); without one at the resolution of its own size (else the largest), so that
+    // zooming steps from there.
     auto& shared = builder.GetShared();
-    if (built && shared.mCurrentResolution.empty() && !shared.mResolutions.empty())
+    const uint32_t sizeId = GetProductParamId(kProductGuiSize, 0);
+    if (built && shared.mCurrentResolution.empty() && !shared.mResolutions.empty() && shared.mSizeParamId != -1
+        && sizeId != kNoParamId)
+        ShowGuiSizeOfParameter(sizeId, GetParamFloatValue(sizeId));
+    else if (built && shared.mCurrentResolution.empty() && !shared.mResolutions.empty())
     {
         std::string chosen = shared.mResolutions.back().name;
         for (const auto& resolution : shared.mResolutions)

@@ -341,9 +341,7 @@ void BaseController::HandleParamChange(uint32_t id, const ParamValue& value, int
     {
         if (origin == kOriginController && HasSlotUIBuilder(0))
         {
-            const auto& items = GetParamDescriptor(id).GetItems();
-            if (!items.empty())
-                GetSlotUIBuilder(0).SetResolution(items[static_cast<std::size_t>(EntryIndex(v, items.size()))]);
+            ShowGuiSizeOfParameter(id, v);
             if (mPlugView != nullptr)
                 mPlugView->SyncHostWindowToContent(true);
         }
@@ -683,4 +681,11 @@ void BaseController::SendKeyLightColours(const ReservedNameIds& ids, const std::
     else
         send(36, 84, kZone2);
 }
+void BaseController::ShowGuiSizeOfParameter(uint32_t id, float value)
+{
+    const auto& items = GetParamDescriptor(id).GetItems();
+    if (!items.empty() && HasSlotUIBuilder(0))
+        GetSlotUIBuilder(0).SetResolution(items[static_cast<std::size_t>(EntryIndex(value, items.size()))]);
+}
+
 } // namespace Korvane::WrapperLib
