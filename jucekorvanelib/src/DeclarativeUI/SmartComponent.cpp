@@ -3,10 +3,12 @@
 #include "lookandfeel/AColour.h"
 #include "lookandfeel/BaseLookAndFeel.h"
 #include "CLog.h"
+#include "DeclarativeUI/IViewControlled.h"
 #include "actions/AccessibilityLayer.h"
 #include "graphics/DrawableImage.h"
 #include "graphics/DrawableLine.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -676,8 +678,10 @@ bool SmartComponent::keyPressed(const juce::KeyPress& key)
         bool handled = false;
         const bool up = code == juce::KeyPress::upKey;
         ForEachListener([&](ISmartComponentListener* l) { handled = l->onSmartComponentArrowKeyPressed(this, up) || handled; });
-        return handled;
+        return handled || StepWithArrowKey(up);
     }
+    if (code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey)
+        return StepWithArrowKey(code == juce::KeyPress::rightKey);
     if (code == juce::KeyPress::escapeKey)
     {
         bool handled = false;
@@ -685,6 +689,26 @@ bool SmartComponent::keyPressed(const juce::KeyPress& key)
         return handled;
     }
     return false;
+}
+
+bool SmartComponent::StepWithArrowKey(bool up)
+{
+    auto* controlled = dynamic_cast<IViewControlled*>(this);
+    if (controlled == nullptr || !hasKeyboardFocus(false) || !IsEnabledWithAncestors())
+        return false;
+    const int index = controlled->GetCurrentIndex();
+    IParameterController* controller = controlled->GetParamControllerAt(index >= 0 ? index : 0);
+    if (controller == nullptr)
+        return false;
+    // A list or a switch steps by one entry, any other parameter by a hundredth of its range;
+    // each step is one gesture for the host.
+    const int entries = controller->GetNbDiscreteValues();
+    const float step = controller->IsDiscrete() && entries > 1 ? 1.0f / static_cast<float>(entries - 1) : 0.01f;
+    const float value = std::clamp(controller->GetValue() + (up ? step : -step), 0.0f, 1.0f);
+    controller->BeginEdit();
+    controller->SetValue(true, value);
+    controller->EndEdit();
+    return true;
 }
 
 void SmartComponent::focusGained(FocusChangeType)

@@ -157,7 +157,14 @@ public:
     void enablementChanged() override;
     void paint(juce::Graphics& g) override;
     void paintOverChildren(juce::Graphics& g) override;
+    /// Tab and Shift+Tab through the navigation layers, declared shortcuts, Return as a click
+    /// (when set), the listeners' arrow and Escape keys; the arrows the listeners leave step a
+    /// focused control of a parameter (up and right up, down and left down).
     bool keyPressed(const juce::KeyPress& key) override;
+    /// A control of a parameter that has the keyboard focus takes an arrow key as a step of its
+    /// current parameter (a list or a switch one entry, a knob a hundredth of its range), one
+    /// gesture for the host; false for other components.
+    bool StepWithArrowKey(bool up);
     void focusGained(FocusChangeType cause) override;
     void focusLost(FocusChangeType cause) override;
     void resized() override;

@@ -190,6 +190,9 @@ void FirmwareUpdaterComponent::SetCloseOnClick(bool closes)
 {
     mShown.closesOnClick = closes;
     if (ATopLevelComponent* popup = GetPopup())
+    {
         popup->SetFlag(ATopLevelComponent::kCloseOnClick, closes);
+        popup->SetFlag(ATopLevelComponent::kCloseOnEscape, closes);
+    }
 }
 } // namespace Korvane::QuartonyxEditor

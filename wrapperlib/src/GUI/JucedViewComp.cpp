@@ -1,5 +1,6 @@
 #include "GUI/JucedViewComp.h"
 
+#include "GUI/FocusOutline.h"
 #include "GUI/JucedBaseView.h"
 #include "GUI/JucedUIBuilder.h"
 
@@ -63,6 +64,7 @@ JucedViewComp::JucedViewComp() : ViewComp(kComponentName)
 JucedViewComp::~JucedViewComp()
 {
     mSizeUpdater.reset();
+    mFocusOutline.reset();
 }
 
 void JucedViewComp::RegisterSignalsAndSlots()
@@ -137,10 +139,15 @@ void JucedViewComp::SetBaseView(JucedBaseView* view)
     {
         mSizeUpdater = std::make_unique<SizeUpdaterTimer>(*this);
         mSizeUpdater->startTimer(kSizeUpdaterMs);
+        if (mFocusOutline == nullptr)
+            mFocusOutline = std::make_unique<FocusOutline>(*this);
         BaseViewLoaded();
     }
     else
+    {
         mSizeUpdater.reset();
+        mFocusOutline.reset();
+    }
 }
 
 void JucedViewComp::ShowLoadErrorAlert()

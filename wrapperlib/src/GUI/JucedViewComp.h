@@ -10,6 +10,7 @@
 
 namespace Korvane::WrapperLib
 {
+class FocusOutline;
 class JucedBaseView;
 
 /// Parent of the whole widget tree. Carries the named signals through which the controller and
@@ -29,8 +30,8 @@ public:
     JucedViewComp();
     ~JucedViewComp() override;
 
-    /// The editor view the root sits in (null: none). Starts the 100 ms size updater while in a
-    /// view and emits "BaseViewLoaded" when given one.
+    /// The editor view the root sits in (null: none). Starts the 100 ms size updater and shows
+    /// the focused control's ring while in a view, and emits "BaseViewLoaded" when given one.
     void SetBaseView(JucedBaseView* view);
     JucedBaseView* GetBaseView() const { return mBaseView; }
 
@@ -95,6 +96,8 @@ private:
 
     JucedBaseView* mBaseView = nullptr;
     std::unique_ptr<SizeUpdaterTimer> mSizeUpdater;
+    /// The ring around the focused control while the root is in a view.
+    std::unique_ptr<FocusOutline> mFocusOutline;
     std::function<void()> mAutomap;
     int mRequestedHeight = 0;
     float mDisplayScale = 0.0f;
