@@ -377,3 +377,46 @@ TEST_F(UpdaterControllerTest, AFailedLookUpIsSaidInTheStatusLineUntilALookUpSucc
     EXPECT_EQ(mComponent->GetShown().latestVersion, "3.2.0");
     EXPECT_TRUE(mComponent->GetShown().updateAvailable);
 }
+
+TEST_F(UpdaterControllerTest, HowAnUpdateEndedStaysInTheStatusLineUntilTheUserActs)
+{
+    // A server that knows no firmware: every look-up fails, also the one that the new version
+    // makes due right after the update.
+    QnxTest::LoopbackServer server;
+    StartSimulator("3.0.9");
+    mOptions.useServer = true;
+    mOptions.settings.serverUrl = server.BaseUrl();
+    mOptions.settings.checkPeriodMs = 300;
+    Open();
+    mController->InstanceStateChanged(Utils::InstanceState::ActiveConnected);
+    const std::string failure = "The server answered 404 Not Found.";
+    const auto shownSoon = [&](const std::string& text) {
+        DeviceLinkTest::WaitUntil([&] {
+            Drain();
+            return mComponent->GetShown().statusText == text;
+        }, 5000);
+        return mComponent->GetShown().statusText;
+    };
+    ASSERT_EQ(shownSoon(failure), failure);
+
+    mChosen = WritePackage(2);
+    ASSERT_TRUE(mController->UpdateFromFile());
+    ASSERT_EQ(RunToIdle().back(), "Firmware update success.");
+    const auto lookUps = server.RequestsOf("/api/resources/firmware/quartonyx/latest").size();
+    // The look-ups that follow come back as posted calls: two of them shown change nothing.
+    for (int answers = 0; answers < 2; ++answers)
+    {
+        ASSERT_TRUE(DeviceLinkTest::WaitUntil([&] {
+            std::lock_guard<std::mutex> lock(mPostLock);
+            return !mPosted.empty();
+        }, 5000));
+        Drain();
+    }
+    EXPECT_GT(server.RequestsOf("/api/resources/firmware/quartonyx/latest").size(), lookUps);
+    EXPECT_EQ(mComponent->GetShown().statusText, "Firmware update success.");
+    EXPECT_FLOAT_EQ(mComponent->GetShown().progress, 1.0f);
+
+    // The view's reset ("ResetMessage"): the look-ups say again why they fail.
+    mComponent->ResetToIdle();
+    EXPECT_EQ(shownSoon(failure), failure);
+}

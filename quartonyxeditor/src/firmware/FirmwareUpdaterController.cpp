@@ -239,8 +239,10 @@ void FirmwareUpdaterController::OnLatest(const std::string& latest, const std::s
     const FirmwareVersion newest = parsed.value_or(FirmwareVersion());
     mView->EmitSignal("LatestFWVersionChanged", latest.empty() ? std::string() : newest.ToString());
     mView->EmitSignal("UpdateAvailable", !latest.empty() && GetCurrentVersion() < newest ? 1 : 0);
-    // A failed look-up is said in the status line until a look-up succeeds again; what an update
-    // said there stays.
+    // A failed look-up is said in the status line until a look-up succeeds again; how an update
+    // ended stays there until the user acts.
+    if (mShownUpdateResult)
+        return;
     if (!failure.empty())
     {
         std::string line = failure + ".";
@@ -253,6 +255,12 @@ void FirmwareUpdaterController::OnLatest(const std::string& latest, const std::s
         mView->SetProgress(std::string(), 0.0f);
         mShownLookUpFailure = false;
     }
+}
+
+void FirmwareUpdaterController::RestartVersionCheck()
+{
+    mShownUpdateResult = false;
+    UpdateChecking();
 }
 
 bool FirmwareUpdaterController::UpdateFromFile()
@@ -285,6 +293,7 @@ bool FirmwareUpdaterController::UpdateToLatest()
             mView->SetProgress(std::string(), 0.0f);
     }
     mShownLookUpFailure = false;
+    mShownUpdateResult = false;
     SetPhase(kDownloading);
     mSession->StartDownload();
     return true;
@@ -305,6 +314,7 @@ void FirmwareUpdaterController::OnDownloaded(const FirmwareServerSession::Downlo
         {
             mView->EmitSignal("UpdateInProgress", 0);
             mView->SetProgress(result.message, 0.0f);
+            mShownUpdateResult = true;
         }
         return;
     }
@@ -327,6 +337,7 @@ bool FirmwareUpdaterController::FirmwareUpgradeOrUpload(const std::string& packa
     }
     KLOG("update", kLogInfo, "Firmware update started");
     mShownLookUpFailure = false;
+    mShownUpdateResult = false;
     if (mView != nullptr)
     {
         mView->EmitSignal("UpdateInProgress", 1);
@@ -363,6 +374,7 @@ void FirmwareUpdaterController::EndUpdate(bool success, const std::string& text)
         mView->EmitSignal("CloseAllowed", 1);
         mView->EmitSignal("UpdateInProgress", 0);
         mView->SetProgress(text, success ? 1.0f : 0.0f);
+        mShownUpdateResult = true;
     }
     // The synthesizer is looked for again: back in its application, or still in DFU mode.
     FindDevice();

@@ -39,7 +39,8 @@ public:
     virtual void ShowFirmwareVersions(const FirmwareVersion& current, const FirmwareVersion& expected,
                                       bool bypassed) = 0;
     virtual void ResetToIdle() = 0;
-    /// The popup around the view closes on a click outside it (off while flashing).
+    /// The popup around the view closes on a click outside it and on Escape (off while flashing
+    /// and while the firmware is not the expected one).
     virtual void SetCloseOnClick(bool closes) = 0;
 };
 
@@ -108,8 +109,9 @@ public:
 
     /// The timer's step (every 100 ms while an update runs).
     void Tick();
-    /// Asks the resources server again with what is known now (the view's reset). Message thread.
-    void RestartVersionCheck() { UpdateChecking(); }
+    /// Asks the resources server again with what is known now (the view's reset, which also
+    /// lets the look-ups use the status line again). Message thread.
+    void RestartVersionCheck();
 
     /// USB MIDI device manager's thread: posted to the message thread.
     void OnDeviceArrived(uint16_t vendorId, uint16_t productId, bool synchronous) override;
@@ -134,6 +136,9 @@ private:
     bool mShownInstall = false;
     /// The status line says why the last look-up failed.
     bool mShownLookUpFailure = false;
+    /// The status line says how the last update ended: it stays there, whatever the look-ups
+    /// find meanwhile, until the user acts (another update, the view's reset).
+    bool mShownUpdateResult = false;
 
     mutable std::mutex mLock;  // the fields below
     USB::UniqueDeviceIdentifier mDevice;
