@@ -61,7 +61,10 @@ std::shared_ptr<FirmwareServerSession> FirmwareServerSession::Start(Config confi
 }
 
 FirmwareServerSession::FirmwareServerSession(Config config, CheckSink checked, DownloadSink downloaded)
-    : mConfig(std::move(config)), mChecked(std::move(checked)), mDownloaded(std::move(downloaded))
+    : mConfig(std::move(config))
+    , mChecked(std::move(checked))
+    , mDownloaded(std::move(downloaded))
+    , mSchedule(std::chrono::milliseconds(mConfig.checkPeriodMs))
 {
 }
 
@@ -149,12 +152,12 @@ void FirmwareServerSession::Run()
         if (checking && (mCheckDue || now >= mNextCheck))
         {
             mCheckDue = false;
-            mNextCheck = now + std::chrono::milliseconds(mConfig.checkPeriodMs);
             const std::string version = mVersion;
             lock.unlock();
             std::string failure;
             const std::string latest = um::LookUpLatestVersion(manager, um::FirmwareProductKey(), version, &failure);
             lock.lock();
+            mNextCheck = std::chrono::steady_clock::now() + mSchedule.After(failure);
             CheckSink sink = mChecked;
             if (sink != nullptr && !mStopping)
             {

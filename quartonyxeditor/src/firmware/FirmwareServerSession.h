@@ -1,8 +1,11 @@
 #pragma once
 // The firmware update's conversation with the maker's resources server, on a thread of its own
 // that owns the update manager: the look-up of the latest firmware, about every ten seconds while
-// this instance holds a synthesizer, and the download of the firmware package, checked against
+// this instance holds a synthesizer (less and less often while the server cannot be reached,
+// LookUpSchedule), and the download of the firmware package, checked against
 // the size and checksum the server describes before anything is flashed.
+
+#include "firmware/LookUpSchedule.h"
 
 #include <atomic>
 #include <chrono>
@@ -52,7 +55,8 @@ public:
     ~FirmwareServerSession();
 
     /// While `active` and the version is known (not "" nor "0.0.0"), the latest version is looked
-    /// up at once when activity or version changed, then once per period. While `updating` (a
+    /// up at once when activity or version changed, then once per period (after failed look-ups
+    /// the schedule's longer pauses). While `updating` (a
     /// download or flash runs) nothing is looked up; its end makes no look-up due by itself, so
     /// the period goes on. Returns at once.
     void SetChecking(bool active, const std::string& currentVersion, bool updating = false);
@@ -85,6 +89,8 @@ private:
     bool mCheckDue = false;
     bool mDownloadWanted = false;
     std::chrono::steady_clock::time_point mNextCheck;
+    /// The pause after each look-up (the session's thread).
+    LookUpSchedule mSchedule;
     std::atomic<bool> mCancel {false};
     std::atomic<bool> mStopping {false};
 };

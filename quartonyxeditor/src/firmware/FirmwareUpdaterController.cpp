@@ -228,8 +228,6 @@ void FirmwareUpdaterController::OnLatest(const std::string& latest, const std::s
     const auto parsed = latest.empty() ? std::nullopt : FirmwareVersion::Parse(latest, error);
     if (!latest.empty() && !parsed)
         KLOG("update", kLogWarning, error);
-    if (!failure.empty())
-        KLOG("update", kLogWarning, "The latest firmware cannot be looked up: ", failure);
     {
         std::lock_guard<std::mutex> lock(mLock);
         mLatestVersion = latest;
