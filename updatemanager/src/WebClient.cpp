@@ -12,6 +12,7 @@
 #include <Poco/Net/HTTPSClientSession.h>
 #include <Poco/Net/IPAddress.h>
 #include <Poco/Net/SSLException.h>
+#include <Poco/Net/SecureStreamSocket.h>
 #include <Poco/Net/X509Certificate.h>
 #include <Poco/NumberParser.h>
 #include <Poco/Timespan.h>
@@ -69,6 +70,17 @@ bool ContentRangeStart(const std::string& value, int64_t& start)
     return true;
 }
 
+/// The time a server has to take a connection and finish the TLS handshake, and to answer each
+/// read and write after that.
+constexpr int kConnectSeconds = 10;
+constexpr int kTransferSeconds = 30;
+
+/// What the user reads of a server that took the connection and did not answer in time.
+std::string SilentServerText(int seconds)
+{
+    return "the server did not answer within " + std::to_string(seconds) + " s";
+}
+
 /// An HTTPS session that also checks, right after each handshake and before any request goes out,
 /// that the server's certificate was issued for the host (a name or an IP address) it was asked
 /// for: the TLS layer alone does not check an address against the certificate's names.
@@ -81,6 +93,13 @@ protected:
     void connect(const Poco::Net::SocketAddress& address) override
     {
         HTTPSClientSession::connect(address);
+        // The handshake runs within the connection's time: a server that took the connection and
+        // sent nothing back within it leaves the handshake unfinished, without a certificate.
+        if (!Poco::Net::SecureStreamSocket(socket()).havePeerCertificate())
+        {
+            abort();
+            throw Poco::TimeoutException(SilentServerText(kConnectSeconds));
+        }
         const Poco::Net::X509Certificate certificate = serverCertificate();
         X509* x509 = const_cast<X509*>(certificate.certificate());
         const std::string& host = getHost();
@@ -234,7 +253,8 @@ bool WebClient::SendOne(const std::string& url, const std::map<std::string, std:
                 return false;
             }
             session = std::make_unique<HostCheckedHttpsSession>(uri.getHost(), port, context);
-            session->setTimeout(Poco::Timespan(10, 0), Poco::Timespan(30, 0), Poco::Timespan(30, 0));
+            session->setTimeout(Poco::Timespan(kConnectSeconds, 0), Poco::Timespan(kTransferSeconds, 0),
+                                Poco::Timespan(kTransferSeconds, 0));
             session->setKeepAlive(true);
             sessionIsSecure = true;
             sessionDirty = false;
@@ -389,6 +409,14 @@ bool WebClient::SendOne(const std::string& url, const std::map<std::string, std:
         const int64_t length = contentLength.load();
         if (length != -1 && rangeStart.load() + length > 0)
             progress.exchange(static_cast<double>(position.load()) / static_cast<double>(rangeStart.load() + length));
+    }
+    catch (const Poco::TimeoutException& exception)
+    {
+        // The handshake's own text, else a read or write that the server left unanswered.
+        const std::string text = exception.message().empty() ? SilentServerText(kTransferSeconds) : exception.message();
+        KLOG(kWebCategory, kLogError, "Error connecting to ", RedactUrl(url), ": ", text);
+        CloseSession();
+        Fail(kWebStatusConnectionFailed, text);
     }
     catch (const Poco::Exception& exception)
     {

@@ -11,6 +11,11 @@
 
 #include <sstream>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace um = Korvane::UpdateManager;
 using QnxTest::LoopbackServer;
 
@@ -231,6 +236,25 @@ TEST_F(TlsContextTest, RefusesACertificateOfAnotherHost)
     std::string body;
     EXPECT_EQ(Fetch(other.BaseUrl() + "/file", body), um::kWebStatusConnectionFailed);
     EXPECT_TRUE(other.RequestsOf("/file").empty());
+}
+
+TEST_F(TlsContextTest, AServerThatTakesTheConnectionAndNeverAnswersIsSaidToBeSilent)
+{
+    // A listening socket that the kernel completes connections for and nobody ever reads.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::string body;
+    EXPECT_EQ(Fetch("https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/file", body),
+              um::kWebStatusConnectionFailed);
+    ::close(listener);
+    EXPECT_EQ(client.GetFailure(), "the server did not answer within 10 s");
 }
 
 TEST_F(TlsContextTest, IsSetUpOnceWithTls12AtLeast)
