@@ -1,8 +1,8 @@
 #!/bin/bash
-# The editor from the computer keyboard, end to end in the test host: Tab goes through the
-# header's buttons to the panel's first control (VCO 1 Coarse), which shows a ring; its arrows step
-# its value (up a hundredth, down and left back), as host edits; the next Tab moves the ring on to
-# VCO 1 Saw/Tri; a click on a knob takes the focus and the ring there. Escape closes the popup in
+# The editor from the computer keyboard, end to end in the test host: a click on the panel's first
+# control (VCO 1 Coarse) gives it the focus, which shows a ring; its arrows step its value (up a
+# hundredth, down and left back), as host edits; Tab moves the ring on to VCO 1 Saw/Tri, the
+# next control; a click on another knob takes the focus and the ring there. Escape closes the popup in
 # front: the calibration question, and the firmware update's popup (opened from the settings
 # menu), also after Tab took the focus out of it.
 # Arguments: test host, product bundle, work folder.
@@ -14,7 +14,7 @@ rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
 
-# Window pixels at 100 %: the welcome question's "No" (635,502); the ring's left edge beside VCO 1
+# Window pixels at 100 %: VCO 1 Coarse's centre (45,98); the ring's left edge beside VCO 1
 # Coarse (20,98) and VCO 1 Saw/Tri (78,98), white over the section (262A31); the ring's top edge
 # over the Steiner filter's cutoff knob (846,73); the settings button (567,20); the calibration
 # popup's background (QNX_SECTION 262A31) at (492,470) and the firmware popup's at (492,395), both
@@ -22,9 +22,8 @@ cd "$work"
 ring=FFFFFF
 section=262A31
 gap=1B1D22
-"$host" "$bundle" editor open.png click 635,502 pointer-move 600,600 expect-pixel 492,470=$gap \
-  expect-pixel-now 20,98=$section \
-  key tab key tab key tab key tab key tab expect-pixel 20,98=$ring editor focused.png \
+"$host" "$bundle" editor open.png pointer-move 600,600 expect-pixel 492,470=$gap expect-pixel-now 20,98=$section \
+  click 45,98 pointer-move 600,600 expect-pixel 20,98=$ring editor focused.png \
   key up expect-between VCO_1_Coarse=0.505:0.515 key down key left expect-between VCO_1_Coarse=0.485:0.495 \
   key tab expect-pixel 78,98=$ring expect-pixel 20,98=$section expect-edited VCO_1_Coarse \
   click 846,98 expect-pixel 846,73=$ring expect-pixel 78,98=$section \

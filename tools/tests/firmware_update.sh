@@ -11,7 +11,8 @@
 #             shows "Firmware update failed. Please reboot your device." with the synthesizer back
 #             in DFU mode and the popup open; a second update of 3.2.0 through "Update From File"
 #             goes to 100 %, "Firmware update success.", the simulator and the view at 3.2.0, and
-#             an edit reaches the synthesizer again.
+#             an edit reaches the synthesizer again; the look-up of a server out of reach that
+#             the new version makes due leaves the success in the popup.
 # The chooser answers through QNX_FILE_CHOOSER_ANSWER, in turn.
 #   closing   (--firmware 3.0.9): the editor is closed while a package flashes; the flash ends
 #             without it (the simulator at 3.2.0) and the host goes on.
@@ -38,6 +39,7 @@ OutputFile $work/plugin.log
 ExtendedFilename 0
 update info
 usb info
+web info
 gui notice
 internal warning
 midi notice
@@ -90,8 +92,11 @@ grep -q '^usage: qnx-fwpack <out.qxf>' help.txt || fail "qnx-fwpack --help does 
 "$fwpack" good.qxf --version 3.2.0 --size 60000
 head -c $(( $(stat -c %s good.qxf) / 2 )) good.qxf > cut.qxf
 export QNX_FILE_CHOOSER_ANSWER="$work/cut.qxf:$work/digest.qxf:$work/target.qxf:$work/traversal.qxf:$work/good.qxf"
+# The resources server of the user's update settings is out of reach (nothing listens there).
+mkdir -p "$work/config/Korvane"
+echo '{ "server": "https://127.0.0.1:1" }' > "$work/config/Korvane/UpdateManager.json"
 # shellcheck disable=SC2046
-XDG_DATA_HOME="$work/data" "$host" "$copy" wait 3000 editor mismatch.png expect-pixel $popup=262A31 \
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$copy" wait 3000 editor mismatch.png expect-pixel $popup=262A31 \
   click 100,860 wait 800 expect-pixel $popup=262A31 sim-mark \
   click $fromfile wait 2000 editor damaged.png \
   click $fromfile wait 2000 click $fromfile wait 2000 click $fromfile wait 2000 \
@@ -114,5 +119,12 @@ pixels=$(python3 "$here/png_area.py" damaged.png "388,464,408,18 near E6E8EC 60"
 [ "$(grep -c 'Firmware updater shows "Firmware update failed. Please reboot your device."' plugin.log)" -eq 1 ] \
   || fail "not exactly one failure asking for a reboot (the power cut's)"
 grep -q 'Firmware updater shows "Firmware update success."' plugin.log || fail "no success shown"
+# The new version makes a look-up due at once (the server is out of reach); the success stays in
+# the popup all the same, until the user acts.
+after=$(sed -n '/Firmware updater shows "Firmware update success."/,$p' plugin.log)
+grep -q 'Error connecting to https://127.0.0.1:1/' <<< "$after" || fail "no look-up after the update"
+if grep 'Firmware updater shows "' <<< "$after" | grep -qv 'Firmware update success.'; then
+  fail "the success was replaced: $(grep 'Firmware updater shows "' <<< "$after" | tail -n 1)"
+fi
 grep -q "Firmware updater: synthesizer firmware 3.2.0" plugin.log || fail "the view did not show 3.2.0"
 echo "firmware_update: spoiled packages refused, a power cut survived, 3.2.0 flashed from a file"

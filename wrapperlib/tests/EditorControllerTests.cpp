@@ -80,16 +80,15 @@ protected:
                "<resolution name=\"90%\" w=\"1144\" h=\"768\"/><resolution name=\"100%\" w=\"1272\" h=\"854\"/>"
                "</resolutions><components x=\"0\" y=\"0\" w=\"954\" h=\"640\"/></rootnode>";
     }
-    /// Adds the "GUI Size" parameter (one entry per resolution) to slot 0's instrument.
-    void AddGuiSizeParameter()
+    /// Takes the "GUI Size" parameter (one entry per resolution) out of slot 0's instrument.
+    void RemoveGuiSizeParameter()
     {
         const auto file = mFolder / "Quartonyx Connect.xml";
         std::string xml = ReadFile(file);
-        const std::string tag = "<internal>";
-        const std::size_t at = xml.find(tag);
+        const std::size_t at = xml.find("<param name=\"GUI Size\"");
         ASSERT_NE(at, std::string::npos);
-        xml.insert(at + tag.size(), "<param name=\"GUI Size\" default_item=\"0\"><item text=\"75%\"/>"
-                                    "<item text=\"90%\"/><item text=\"100%\"/></param>");
+        const std::string end = "</param>";
+        xml.erase(at, xml.find(end, at) + end.size() - at);
         std::ofstream(file, std::ios::trunc) << xml;
     }
     MarkNotingBrowser& InstallBrowser(TestController& c)
@@ -408,8 +407,8 @@ TEST_P(EditorGuiSizeTest, TheFirstGuiSizeComesFromThePreferenceOrElseFromTheDisp
     const GuiSizeCase& row = GetParam();
     SCOPED_TRACE(row.what);
     WriteSmallLayout();
-    if (row.parameter)
-        AddGuiSizeParameter();
+    if (!row.parameter)
+        RemoveGuiSizeParameter();
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
     if (row.preference)

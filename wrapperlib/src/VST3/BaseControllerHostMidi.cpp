@@ -242,9 +242,13 @@ Steinberg::tresult BaseController::HandleMidiHelperChange(uint32_t id, double va
         return kResultOk;
     }
     const auto targetId = static_cast<uint32_t>(target);
-    if ((GetReservedParamId(0, "Browse Preset") == targetId || GetReservedParamId(0, "Browse Filter") == targetId)
-        && id < mSlots[0].mVstParameters.size())
+    const bool browse = GetReservedParamId(0, "Browse Preset") == targetId || GetReservedParamId(0, "Browse Filter") == targetId;
+    if (browse && id < mSlots[0].mVstParameters.size())
         mSlots[0].mVstParameters[id]->setNormalized(0.5);
+    // A browse encoder sends steps around its centre, no position: there is nothing to pick up
+    // (under a pick-up mode, the one the editor's MIDI settings choose, its steps were dropped).
+    if (browse)
+        takeover = JuceKorvaneLib::kTakeoverNone;
     float scaled = (max - min) * v + min;
     if (takeover == JuceKorvaneLib::kTakeoverLegacyRelative)
     {
