@@ -245,9 +245,15 @@ Steinberg::tresult BaseController::HandleMidiHelperChange(uint32_t id, double va
     const bool browse = GetReservedParamId(0, "Browse Preset") == targetId || GetReservedParamId(0, "Browse Filter") == targetId;
     if (browse && id < mSlots[0].mVstParameters.size())
         mSlots[0].mVstParameters[id]->setNormalized(0.5);
-    // A browse encoder sends steps around its centre, no position: there is nothing to pick up
-    // (under a pick-up mode, the one the editor's MIDI settings choose, its steps were dropped).
-    if (browse)
+    // The keyboard's own controls (the browse encoders' steps around their centre, the presses of
+    // validate, undo, save, back and the display's buttons: parameters a host may not write) carry
+    // no position: there is nothing to pick up, and under a pick-up mode (the one the editor's MIDI
+    // settings choose) their steps and presses were dropped.
+    const VstParam* hostParameter = FindHostParam(targetId);
+    const bool control = browse
+        || (hostParameter != nullptr
+            && (hostParameter->getInfo().flags & Steinberg::Vst::ParameterInfo::kIsReadOnly) != 0);
+    if (control)
         takeover = JuceKorvaneLib::kTakeoverNone;
     float scaled = (max - min) * v + min;
     if (takeover == JuceKorvaneLib::kTakeoverLegacyRelative)
