@@ -378,10 +378,11 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, cons
         const uint32_t edit = NoteEdit(paramId);
         bool pushed = queues.mParamInputQueue.Push(QueuedParamEdit {packet, paramId, edit});
         if (!pushed)
+        {
             AcknowledgeEdit(paramId, edit); // never reaches the processor
-        if (!pushed)
             KLOG("message", kLogError, "PushParamDataFromProcessorNotify Push failed in mParamInputQueue for param ",
                  d->mName);
+        }
         if (d->mPreProcessorParamId)
         {
             ParameterPacket second = packet;
