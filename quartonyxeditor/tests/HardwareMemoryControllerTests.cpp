@@ -861,25 +861,32 @@ public:
         return mItems[static_cast<size_t>(QuartonyxHardwareController::ItemOfProgram(page, program))].preset;
     }
     void SetName(const std::string& name) { mCurrentPlaylist = name; }
+    /// Every slot holds the preset of that file.
+    void FillWith(const std::string& path)
+    {
+        for (int page = 0; page < QuartonyxHardwareController::kPages; ++page)
+            for (int program = 0; program < QuartonyxHardwareController::kProgramsPerPage; ++program)
+                Slot(page, program).filePath = path;
+    }
 };
+/// A preset file of a project, in `folder`; answers its path.
+std::string WritePresetFile(const std::filesystem::path& folder, const std::string& name, int seed)
+{
+    PresetData preset = SyntheticParameters::MakePreset(name, seed);
+    const std::string path = (folder / (name + ".preset")).string();
+    std::ofstream file(path, std::ios::binary);
+    Korvane::JuceKorvaneLib::WritePresetDataToStream(file, preset);
+    return path;
+}
 } // namespace
 
 TEST_F(HardwareMemoryTest, AProjectIsWrittenIntoTheWholeMemoryAndReadBack)
 {
     const std::filesystem::path folder = QnxTest::UniqueTempFolder("qnx_project_");
     std::filesystem::create_directories(folder);
-    auto write = [&](const std::string& name, int seed) {
-        PresetData preset = SyntheticParameters::MakePreset(name, seed);
-        const std::string path = (folder / (name + ".preset")).string();
-        std::ofstream file(path, std::ios::binary);
-        Korvane::JuceKorvaneLib::WritePresetDataToStream(file, preset);
-        return path;
-    };
-    const std::string common = write("Common", 1);
+    auto write = [&](const std::string& name, int seed) { return WritePresetFile(folder, name, seed); };
     ProjectSource project(&presetManager, browser.get());
-    for (int page = 0; page < 8; ++page)
-        for (int program = 0; program < 96; ++program)
-            project.Slot(page, program).filePath = common;
+    project.FillWith(write("Common", 1));
     project.Slot(0, 0).filePath = write("First", 2);
     project.Slot(7, 95).filePath = write("Last", 3);
     project.Slot(4, 4).placeholder = true;  // an empty slot of the project erases the program
@@ -932,18 +939,8 @@ TEST_F(HardwareMemoryTest, ChangesOfTheMemoryDuringASendAreRefusedOrWaitAndTheVi
 {
     const std::filesystem::path folder = QnxTest::UniqueTempFolder("qnx_project_");
     std::filesystem::create_directories(folder);
-    auto write = [&](const std::string& name, int seed) {
-        PresetData preset = SyntheticParameters::MakePreset(name, seed);
-        const std::string path = (folder / (name + ".preset")).string();
-        std::ofstream file(path, std::ios::binary);
-        Korvane::JuceKorvaneLib::WritePresetDataToStream(file, preset);
-        return path;
-    };
-    const std::string common = write("Common", 1);
     ProjectSource project(&presetManager, browser.get());
-    for (int page = 0; page < 8; ++page)
-        for (int program = 0; program < 96; ++program)
-            project.Slot(page, program).filePath = common;
+    project.FillWith(WritePresetFile(folder, "Common", 1));
     Store(5, 5, "Kept");
     Open();
     ASSERT_EQ(Record(5, 5).name, "Kept");

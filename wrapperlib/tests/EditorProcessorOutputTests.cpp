@@ -73,6 +73,19 @@ protected:
         }
         OnMessageThread([&] { c->ApplyProcessorOutputs(); });
     }
+    /// The host's change: the controller's value, then the processor's in the next block, both
+    /// settled.
+    void HostSets(TestController* c, uint32_t id, float value)
+    {
+        c->setParamNormalized(id, value);
+        HostingTest::TestParameterChanges list;
+        list.Add(id, value);
+        StereoBlock first(64);
+        first.mData.inputParameterChanges = &list;
+        ASSERT_EQ(c->process(first.mData), kResultOk);
+        RunAndApply(c);
+        ASSERT_NEAR(c->GetParamFloatValue(id), value, 1e-6f);
+    }
     /// Changes the controller's value without telling anyone, as if it had drifted.
     void Drift(TestController* c, uint32_t id, float value)
     {
@@ -87,14 +100,7 @@ TEST_F(EditorProcessorOutputTest, ADriftedValueIsRestoredOnceAndAnUnchangedOneIs
     ASSERT_NE(c, nullptr);
     const uint32_t morph = Id("Morph");
     // The host's change reaches both the controller and the processor.
-    c->setParamNormalized(morph, 0.4);
-    HostingTest::TestParameterChanges list;
-    list.Add(morph, 0.4);
-    StereoBlock first(64);
-    first.mData.inputParameterChanges = &list;
-    ASSERT_EQ(c->process(first.mData), kResultOk);
-    RunAndApply(c);
-    ASSERT_NEAR(c->GetParamFloatValue(morph), 0.4f, 1e-6f);
+    HostSets(c, morph, 0.4f);
     OriginRecorder recorder;
     OnMessageThread([&] { c->AddParamListener(morph, &recorder); });
 
@@ -122,14 +128,7 @@ TEST_F(EditorProcessorOutputTest, AnEditHandedOnLateByTheHostIsNeverUndone)
     TestController* c = Start();
     ASSERT_NE(c, nullptr);
     const uint32_t morph = Id("Morph");
-    c->setParamNormalized(morph, 0.4);
-    HostingTest::TestParameterChanges initial;
-    initial.Add(morph, 0.4f);
-    StereoBlock first(64);
-    first.mData.inputParameterChanges = &initial;
-    ASSERT_EQ(c->process(first.mData), kResultOk);
-    RunAndApply(c);
-    ASSERT_NEAR(c->GetParamFloatValue(morph), 0.4f, 1e-6f);
+    HostSets(c, morph, 0.4f);
 
     RecordingHandler host; // keeps each performed value until the test hands it on
     c->setComponentHandler(&host);

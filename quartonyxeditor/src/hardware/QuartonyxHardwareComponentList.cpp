@@ -223,30 +223,28 @@ void QuartonyxHardwareComponentList::ShowPresetLoadFailedPopup(bool readFailed, 
     mMessagePopup->Open();
 }
 
-void QuartonyxHardwareComponentList::ShowMemoryProtectError() const
+void QuartonyxHardwareComponentList::ShowRefusal(const char* title, const char* message) const
 {
-    KLOG("Preset Transfer", kLogError, kMemoryProtectMessage);
     if (mMessagePopup == nullptr)
         return;
     mMessagePopup->Reset();
-    mMessagePopup->SetTitle(kMemoryProtectTitle);
-    mMessagePopup->SetMessage(kMemoryProtectMessage);
+    mMessagePopup->SetTitle(title);
+    mMessagePopup->SetMessage(message);
     mMessagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
     mMessagePopup->FitToText();
     mMessagePopup->Open();
 }
 
+void QuartonyxHardwareComponentList::ShowMemoryProtectError() const
+{
+    KLOG("Preset Transfer", kLogError, kMemoryProtectMessage);
+    ShowRefusal(kMemoryProtectTitle, kMemoryProtectMessage);
+}
+
 void QuartonyxHardwareComponentList::ShowTransferRunningError() const
 {
     KLOG("Preset Transfer", kLogWarning, kTransferRunningMessage);
-    if (mMessagePopup == nullptr)
-        return;
-    mMessagePopup->Reset();
-    mMessagePopup->SetTitle(kTransferRunningTitle);
-    mMessagePopup->SetMessage(kTransferRunningMessage);
-    mMessagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
-    mMessagePopup->FitToText();
-    mMessagePopup->Open();
+    ShowRefusal(kTransferRunningTitle, kTransferRunningMessage);
 }
 
 void QuartonyxHardwareComponentList::ShowQX12Warning(bool withCancel, std::function<void(bool)> answer)

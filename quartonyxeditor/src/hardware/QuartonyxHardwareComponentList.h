@@ -131,6 +131,8 @@ public:
     void itemDragMove(const SourceDetails& details) override;
 
 private:
+    /// The message popup with one "Ok" button telling why a change was refused.
+    void ShowRefusal(const char* title, const char* message) const;
     std::map<std::string, IntSignal> mSignals;
 };
 } // namespace Korvane::QuartonyxEditor

@@ -18,8 +18,9 @@ namespace Korvane::WrapperLib
 ///
 /// - Each edit the controller sends to a processor takes the next number of one sequence
 ///   (NoteEdit) and carries it to the processor through the slot's queue, in the queued entry:
-///   it is acknowledged when the audio side hands it to the processor (or at once, when the
-///   controller hands it over directly). An edit the controller performs on a host parameter
+///   it is acknowledged once the processor has been handed it, after the output of the block
+///   that took it and only when no rebufferizer still holds it for a later block (or at once,
+///   when the controller hands it over directly). An edit the controller performs on a host parameter
 ///   goes that way too, whatever the host does with its own copy. The host's own edit of one
 ///   of its parameters, which only the host hands to the processor, is announced with its
 ///   number (ExpectHostValue) and acknowledged when the host hands the processor that value, or

@@ -378,10 +378,11 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, cons
         const uint32_t edit = NoteEdit(paramId);
         bool pushed = queues.mParamInputQueue.Push(QueuedParamEdit {packet, paramId, edit});
         if (!pushed)
+        {
             AcknowledgeEdit(paramId, edit); // never reaches the processor
-        if (!pushed)
             KLOG("message", kLogError, "PushParamDataFromProcessorNotify Push failed in mParamInputQueue for param ",
                  d->mName);
+        }
         if (d->mPreProcessorParamId)
         {
             ParameterPacket second = packet;
@@ -602,13 +603,13 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
         while (block.mDataCount < room && data.mMessageInputQueue.Pop(queued))
         {
             data.mMessageInputList[block.mDataCount++] = queued.mMessage;
-            AcknowledgeEdit(queued.mParamId, queued.mEdit);
+            HoldAck(data, PendingAck {queued.mParamId, queued.mEdit, false});
         }
         QueuedParamEdit edit;
         while (block.mChangeCount < SlotProcessData::kParamInputListSize && data.mParamInputQueue.Pop(edit))
         {
             data.mParamInputList[block.mChangeCount++] = edit.mPacket;
-            AcknowledgeEdit(edit.mParamId, edit.mEdit);
+            HoldAck(data, PendingAck {edit.mParamId, edit.mEdit, false});
         }
         while (block.mChangeCount < SlotProcessData::kParamInputListSize &&
                data.mCrossSlotParamQueue.Pop(data.mParamInputList[block.mChangeCount]))
@@ -716,8 +717,12 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
                 continue;
             }
             float v = static_cast<float>(raw);
-            if (!assignedController && mManager != nullptr)
-                mManager->GetEditStamps().AcknowledgeHostValue(p, v);
+            if (!assignedController)
+            {
+                uint32_t bits = 0;
+                std::memcpy(&bits, &v, sizeof(bits));
+                HoldAck(data, PendingAck {p, bits, true});
+            }
             if (assignedController && !ResolveControllerValue(*midi, p, controller, channel, ccMin, ccMax, relative,
                                                              takeover, v))
                 continue;
@@ -1358,6 +1363,48 @@ void ProcessDataManager::TearDownKorvaneProcessData(ProcessBlock& block, uint32_
         }
         if (mMidiOutput != nullptr && mMidiOutput->HasQueuedAudioOutput())
             mMidiOutput->Wake();
+    }
+    // After this block's output went out with the numbers from before: what the block took is
+    // acknowledged once the processor has it (a rebufferizer may still hold it for a later call).
+    if (!fromSecondList && slot < ProcessDataStore::kSlotCount
+        && (handler == nullptr || !handler->GetRebufferizer().HasPendingChanges()))
+        ReleaseAcks(data);
+}
+
+void ProcessDataManager::HoldAck(SlotProcessData& data, const PendingAck& ack)
+{
+    if (data.mPendingAckCount < data.mPendingAcks.size())
+    {
+        data.mPendingAcks[data.mPendingAckCount++] = ack;
+        return;
+    }
+    // No room to wait: acknowledged now rather than never (the read-back may then come early).
+    KLOG("process", kLogError, "The edits taken by a block overflow their acknowledgement list");
+    const PendingAck one[] = {ack};
+    AcknowledgeAll(one, 1);
+}
+
+void ProcessDataManager::ReleaseAcks(SlotProcessData& data)
+{
+    AcknowledgeAll(data.mPendingAcks.data(), data.mPendingAckCount);
+    data.mPendingAckCount = 0;
+}
+
+void ProcessDataManager::AcknowledgeAll(const PendingAck* acks, uint32_t count)
+{
+    if (mManager == nullptr)
+        return;
+    ParamEditStamps& stamps = mManager->GetEditStamps();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (!acks[i].mHostValue)
+        {
+            stamps.Acknowledge(acks[i].mParamId, acks[i].mEditOrValue);
+            continue;
+        }
+        float value = 0.0f;
+        std::memcpy(&value, &acks[i].mEditOrValue, sizeof(value));
+        stamps.AcknowledgeHostValue(acks[i].mParamId, value);
     }
 }
 } // namespace Korvane::WrapperLib

@@ -162,6 +162,11 @@ private:
                                 int32_t channel, float min, float max, bool relative, int32_t takeover, float& value);
     uint32_t NoteEdit(uint32_t paramId);
     void AcknowledgeEdit(uint32_t paramId, uint32_t edit);
+    /// Audio side: keeps what a block took until the processor has it (ReleaseAcks).
+    void HoldAck(SlotProcessData& data, const PendingAck& ack);
+    /// Audio side: the processor has been handed what the slot's blocks took: acknowledged.
+    void ReleaseAcks(SlotProcessData& data);
+    void AcknowledgeAll(const PendingAck* acks, uint32_t count);
     ParamMappingMgr::ValueMirrors Mirrors() const { return {&mVstMirrors, &mInternalMirrors}; }
     /// Audio side: the targets that a mapping source moves for `value`, kept in mMappedTargets
     /// without the targets outside `slot` and the unlinked targets not sent to processors.

@@ -40,6 +40,15 @@ struct QueuedDataEdit
     uint32_t mEdit;
 };
 
+/// An acknowledgement waiting for the processor to be handed what the block took: an edit's
+/// number, or a value the host handed on (its bits).
+struct PendingAck
+{
+    uint32_t mParamId;
+    uint32_t mEditOrValue;
+    bool mHostValue;
+};
+
 /// The queues and lists of one processor slot. Each queue has one producer and one consumer
 /// thread (see the members); the lists are the storage behind the slot's ProcessBlock.
 struct SlotProcessData
@@ -75,6 +84,10 @@ struct SlotProcessData
     SpscQueue<Processor::DataMessage, 4096> mFreeQueue;              ///< audio side → message thread
     /// Output of direct hand-overs while the host is not processing: message thread only.
     SpscQueue<StampedPacket, 4096> mDirectOutputQueue;
+    /// What the block set-up took from the queues and the host, acknowledged once the processor
+    /// has been handed it (audio side only; see ProcessDataManager::ReleaseAcks).
+    std::array<PendingAck, kParamInputListSize + kMessageInputListSize> mPendingAcks {};
+    uint32_t mPendingAckCount = 0;
     /// One per feedback channel of the slot's processor: audio side → GUI readers, which share
     /// their ownership (a stream taken out of the slot lives on until its last reader lets it
     /// go). Resized only while no block is processed.
