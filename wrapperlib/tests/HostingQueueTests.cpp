@@ -1,3 +1,4 @@
+#include "ParamsLogCapture.h"
 #include "HostingLogCapture.h"
 #include "HostingTestHost.h"
 
@@ -241,6 +242,22 @@ TEST_F(HostingProcessDataTest, PushesBeforeSetUpAndOutOfRangeSlotsAreRefused)
 // processor had applied when it produced it; the message thread drops a value whose parameter
 // the controller edited later, whenever it is delivered, and takes it once the processor has
 // acknowledged the edit, however many blocks that took.
+TEST(HostingReadBackStamps, AnEditNeverAcknowledgedHoldsItsReadBacksForItsBoundOnlyAndSaysSo)
+{
+    ParamsLogCapture log;
+    ParamEditStamps waiting;
+    const uint32_t held = waiting.NoteEdit(7);
+    EXPECT_TRUE(waiting.IsSuperseded(7, held - 1));
+    EXPECT_FALSE(log.Contains("was not acknowledged"));
+
+    // A host that never hands the edit on: past the bound the read-backs are taken again, once said.
+    ParamEditStamps lapsed(std::chrono::milliseconds(0));
+    const uint32_t lost = lapsed.NoteEdit(7);
+    EXPECT_FALSE(lapsed.IsSuperseded(7, lost - 1));
+    EXPECT_FALSE(lapsed.IsSuperseded(7, lost - 1));
+    EXPECT_EQ(log.Count("edit " + std::to_string(lost) + " of parameter 7 was not acknowledged"), 1);
+}
+
 TEST(HostingReadBackStamps, ValuesProducedBeforeTheProcessorAppliedTheLatestEditAreDropped)
 {
     HostingTest::TestHost host;

@@ -3,9 +3,11 @@
 // each: a value read back from a processor is taken only once the processor has applied the
 // controller's latest edit of its parameter.
 
+#include "CLog.h"
 #include "Params/InternalParamIds.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -42,8 +44,17 @@ class ParamEditStamps
 public:
     /// Parameters tracked per slot and kind (host, internal); an id beyond it is never held back.
     static constexpr uint32_t kIndexCapacity = 8192;
+    using Clock = std::chrono::steady_clock;
+    /// How long read-backs of a parameter wait, by default, for the processor's acknowledgement
+    /// of its latest edit.
+    static constexpr std::chrono::milliseconds kAcknowledgementWait {2000};
 
-    ParamEditStamps() : mAcks(std::make_unique<Entry[]>(kSlotCount * 2 * kIndexCapacity)) {}
+    /// `acknowledgementWait`: how long read-backs of a parameter wait for the processor's
+    /// acknowledgement of its latest edit before they are taken again.
+    explicit ParamEditStamps(std::chrono::milliseconds acknowledgementWait = kAcknowledgementWait)
+        : mAcknowledgementWait(acknowledgementWait), mAcks(std::make_unique<Entry[]>(kSlotCount * 2 * kIndexCapacity))
+    {
+    }
 
     /// Controller threads: the controller sends a new value of the parameter to a processor.
     /// Returns the edit's number (never 0).
@@ -52,17 +63,32 @@ public:
         std::lock_guard<std::mutex> lock(mMutex);
         const uint32_t edit = ++mSequence;
         if (Find(paramId) != nullptr)
-            mLastEdits[paramId] = edit;
+            mLastEdits[paramId] = LastEdit {edit, Clock::now(), false};
         return edit;
     }
 
     /// Message thread: true when the value of `paramId` read back with number `applied` was
-    /// produced before the processor applied the controller's latest edit of the parameter.
+    /// produced before the processor applied the controller's latest edit of the parameter. The
+    /// wait for an acknowledgement is bounded (2 s unless told otherwise): an edit the processor never
+    /// acknowledges (a host that never hands it on) holds the parameter's read-backs back no
+    /// longer than that, and says so once.
     bool IsSuperseded(uint32_t paramId, uint32_t applied) const
     {
         std::lock_guard<std::mutex> lock(mMutex);
         auto found = mLastEdits.find(paramId);
-        return found != mLastEdits.end() && found->second > applied;
+        if (found == mLastEdits.end() || found->second.edit <= applied)
+            return false;
+        if (Clock::now() - found->second.noted < mAcknowledgementWait)
+            return true;
+        if (!found->second.reported)
+        {
+            found->second.reported = true;
+            KLOG("parameters", kLogWarning, "[ParamEditStamps] edit ", found->second.edit, " of parameter ", paramId,
+                 " was not acknowledged by the processor within ",
+                 mAcknowledgementWait.count(),
+                 " ms: its read-back values are taken again");
+        }
+        return false;
     }
 
     /// Controller threads: edit `edit` of `paramId` reaches the processor through the host, with
@@ -140,9 +166,17 @@ private:
     }
     static uint64_t Pack(uint32_t edit, float value) { return (static_cast<uint64_t>(edit) << 32) | Bits(value); }
 
+    struct LastEdit
+    {
+        uint32_t edit = 0;
+        Clock::time_point noted;
+        bool reported = false; ///< the unmet wait was logged
+    };
+
+    const std::chrono::milliseconds mAcknowledgementWait;
     mutable std::mutex mMutex; ///< guards mSequence and mLastEdits
     uint32_t mSequence = 0;
-    std::unordered_map<uint32_t, uint32_t> mLastEdits;
+    mutable std::unordered_map<uint32_t, LastEdit> mLastEdits;
     std::unique_ptr<Entry[]> mAcks;
 };
 } // namespace Korvane::WrapperLib
