@@ -259,13 +259,13 @@ TEST(XmlTools, WhatThePrinterWritesReadsBackTheSame)
 {
     // "<?xml/a?>" is an instruction named "xml"; written back as "<?xml /a?>" it opened a
     // declaration, which the next full-mode read refused.
-    for (const std::string text :
+    for (const std::string& text :
          {QnxTest::ReadHostileInput("xml_pi_named_xml_glued.xml"),
           std::string("<?XmL/a?><r/>"), std::string("<?xml?><r/>"), std::string("<?xml?x?><r/>"),
           std::string("<?xml version=\"1.0\"?>\n<?xml/b?><r><?xml/c?><?XML?></r>"),
           std::string("<?xml-stylesheet href='s'?><r/>"), std::string("<?xmlx/y?><r/>"), std::string("<?xm/y?><r/>"),
           std::string("<?a/?><r/>"), std::string("<?a?b?><r/>"), std::string("<?a b?><r/>"),
-          std::string("<?a?><r/>"), std::string("<?a b??><r/>"), std::string("<r><?p/x?></r>")})
+          std::string("<?a?><r/>"), std::string("<?a b?\?><r/>"), std::string("<r><?p/x?></r>")})
     {
         ASSERT_FALSE(text.empty());
         const auto first = XmlTools::ParseStringToNewDocument(text, true);
