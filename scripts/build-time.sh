@@ -52,10 +52,14 @@ awk -F'\t' 'NR > 1 { t[$4] = ($2 - $1) / 1000 } END { for (o in t) printf "%7.1f
 if [ "$run_tests" = 1 ]; then
   start=$(date +%s)
   status=0
-  (cd "$QNX_BUILD_DIR" && "${pin[@]}" xvfb-run -a -s '-screen 0 1280x1024x24 -noreset' \
+  # Mesa keeps its shader cache below the password database's home whatever HOME says: the
+  # server's and the tests' go to the run's folder, as in scripts/test.sh.
+  (cd "$QNX_BUILD_DIR" && MESA_SHADER_CACHE_DIR="$work/mesa_shader_cache" "${pin[@]}" \
+     xvfb-run -a -s '-screen 0 1280x1024x24 -noreset' \
      ctest -j "$jobs" --timeout 600 --output-on-failure > "$work/test.log" 2>&1) || status=$?
   tested=$(( $(date +%s) - start ))
-  [ "$status" = 0 ] || { grep -B2 -A12 "Failure$" "$work/test.log" | head -60; grep -A20 "The following tests FAILED" "$work/test.log"; }
+  # (head ends its pipe early: the script goes on to its own report, whatever grep says of it.)
+  [ "$status" = 0 ] || { grep -B2 -A12 "Failure$" "$work/test.log" | head -60 || true; grep -A20 "The following tests FAILED" "$work/test.log" || true; }
   echo "tests: $(( tested / 60 )) min $(( tested % 60 )) s ($(grep -E 'tests passed|tests failed' "$work/test.log"))"
   echo "slowest tests (s):"
   sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/p' "$work/test.log" | sort -rn | sed -n 1,10p
