@@ -4,14 +4,8 @@
 # list's menu "Delete Project" and "Ok" leave the header as it was before any project was open.
 # Usage: librarian_delete_header.sh <test host> <bundle> <work folder>
 set -euo pipefail
-host=$1
-bundle=$2
-work=$3
 . "$(dirname "$0")/librarian_helpers.sh"
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
-fail() { echo "librarian_delete_header: $*" >&2; exit 1; }
+librarian_start "$@"
 # The header's project name at (696, 52), 200 x 22; the project list's info line at (846, 748).
 name=696,52,200,22
 XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 3000 "${librarian_open[@]}" click 936,62 wait 1500 editor none.png \

@@ -6,14 +6,8 @@
 # project on disk holds the eight presets.
 # Usage: librarian_memory_project.sh <test host> <bundle> <work folder>
 set -euo pipefail
-host=$1
-bundle=$2
-work=$3
 . "$(dirname "$0")/librarian_helpers.sh"
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
-fail() { echo "librarian_memory_project: $*" >&2; exit 1; }
+librarian_start "$@"
 # The welcome question's "No" (636, 502), its box over (600, 420) until it goes; "New Project From
 # Memory" at (134, 761); the message popup's left border at (392, 460) while it is open, its text
 # field at (592, 464); the transfer's progress display with its accent border at (392, 276) while

@@ -5,14 +5,8 @@
 # the eight pages, the old folder is gone, and a new host on the same home shows page 2 filled.
 # Usage: librarian_rename.sh <test host> <bundle> <work folder>
 set -euo pipefail
-host=$1
-bundle=$2
-work=$3
 . "$(dirname "$0")/librarian_helpers.sh"
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
-fail() { echo "librarian_rename: $*" >&2; exit 1; }
+librarian_start "$@"
 # The simulator's bank 1 holds presets in its first eight slots.
 XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 3000 "${bank1_filled[@]}" \
   "${librarian_open[@]}" "${new_project_with_bank1_on_page2[@]}" \

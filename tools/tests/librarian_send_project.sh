@@ -8,13 +8,8 @@
 # then shows bank 1 empty and the bar is gone, all within seconds.
 # Usage: librarian_send_project.sh <test host> <bundle> <work folder>
 set -euo pipefail
-host=$1
-bundle=$2
-work=$3
 . "$(dirname "$0")/librarian_helpers.sh"
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
+librarian_start "$@"
 # "Send Project To Quartonyx" at (722, 761); the transfer's progress display (392, 240, 400 x 72)
 # with its accent border at (392, 276) while it shows; the message popup's left border at
 # (392, 460) while it is open, its "Ok" at (731, 502), or at (731, 526) under the question that

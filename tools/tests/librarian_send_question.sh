@@ -7,14 +7,8 @@
 # emptied) and no other program.
 # Usage: librarian_send_question.sh <test host> <bundle> <work folder>
 set -euo pipefail
-host=$1
-bundle=$2
-work=$3
 . "$(dirname "$0")/librarian_helpers.sh"
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
-fail() { echo "librarian_send_question: $*" >&2; exit 1; }
+librarian_start "$@"
 # A copy of the bundle that logs into the work folder, the questions it asks among the rest.
 copy="$work/$(basename "$bundle")"
 cp -R "$bundle" "$copy"

@@ -6,14 +6,8 @@
 # before each look (a hovered slot shows the hover colour); the moved slot stays selected.
 # Usage: librarian_slot_drags.sh <test host> <bundle> <work folder>
 set -euo pipefail
-host=$1
-bundle=$2
-work=$3
 . "$(dirname "$0")/librarian_helpers.sh"
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
-fail() { echo "librarian_slot_drags: $*" >&2; exit 1; }
+librarian_start "$@"
 # A drag from pin (r1, c1) to pin (r2, c2): the start and the offset, for the host's "drag".
 offset() { echo "$(($3 - $1)),$(($4 - $2))"; }
 from=$(memory_pin_centre 0 1)
