@@ -94,7 +94,7 @@ TEST_F(MidiOutManagerTest, LoadsDefinitionsAndOpensThePortOfTheDefault)
     // the init action went out on opening
     EXPECT_EQ(mBackend->mCapture->Take(), (std::vector<Bytes> {{0xF0, 0x00, 0x20, 0x6B, 0x02, 0x02, 0x03, 0x09, 0x01, 0xF7}}));
 
-    mManager.RegisterParamListeners();
+    mManager.RebuildParamLookup();
     EXPECT_EQ(mOwner.mListened.size(), 3u);
 }
 
@@ -579,7 +579,7 @@ TEST_F(MidiOutManagerTest, TheParamLookupListensOnceToEveryActedOnParameterAfter
     mManager.RebuildParamLookup();
     // Cutoff, Resonance, Ping of Synth and Mode of Other: all definitions, not only the current one.
     EXPECT_EQ(sorted(), (std::vector<uint32_t> {mCutoff, mResonance, mPing, 3}));
-    mManager.RegisterParamListeners();
+    mManager.RebuildParamLookup();
     EXPECT_EQ(mOwner.mListened.size(), 4u) << "a second rebuild registers nothing twice";
 
     // A control bound by the MIDI assignment and a parameter without action yet.

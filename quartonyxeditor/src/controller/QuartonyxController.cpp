@@ -340,7 +340,7 @@ void QuartonyxController::SetUpOutput()
     for (uint32_t id : layers)
         AddParamListener(id, mLayerForwarder.get());
     mOutput->SetQueuedParamIds(layers);
-    mOutput->RegisterParamListeners();
+    mOutput->RebuildParamLookup();
 }
 
 void QuartonyxController::OnInitialized()

@@ -98,7 +98,7 @@ void ProcessDataManager::SetUp(IProcessingHost* host, PlugInsManager* manager, O
 
 void ProcessDataManager::ResetSlot(uint32_t slot)
 {
-    if (slot > 0 && mMidiOutput != nullptr && mMidiOutput->IsEnabled() && mMidiOutput->GetNoteOutputMode() == 2)
+    if (slot > 0 && mMidiOutput != nullptr && mMidiOutput->IsForwardingActive() && mMidiOutput->GetMidiForwardMode() == 2)
         mMidiOutput->SendAllNotesOffOnAudioMidiOutputQueue(slot);
     if (mHost == nullptr || slot >= 3)
         return;
@@ -1192,15 +1192,15 @@ void ProcessDataManager::UpdateNoteTable(uint32_t instrumentId, uint32_t slot, c
             const uint8_t note = e.Data1() & 0x7F;
             const float value = status == 0x90 ? static_cast<float>(e.Data2()) / 127.0f : 0.0f;
             mNoteTable[note] = NoteEntry {ParameterPacket {static_cast<int32_t>(base + note), 0, value}, channel};
-            if (mMidiOutput != nullptr && mMidiOutput->IsEnabled())
+            if (mMidiOutput != nullptr && mMidiOutput->IsForwardingActive())
             {
                 mMidiOutput->AddParameterPacketOnAudioMidiOutputQueue(
                     OutputParameterEntry {mNoteTable[note].mPacket, channel, {0, 0, 0}});
-                if (mMidiOutput->GetNoteOutputMode() == 1)
+                if (mMidiOutput->GetMidiForwardMode() == 1)
                     mMidiOutput->SendNote(note, e.Data2(), status == 0x90 && e.Data2() > 0, slot, channel);
             }
         }
-        else if (status == 0xA0 && mNoteOutputReady && mMidiOutput != nullptr && mMidiOutput->IsEnabled())
+        else if (status == 0xA0 && mNoteOutputReady && mMidiOutput != nullptr && mMidiOutput->IsForwardingActive())
         {
             mMidiOutput->AddParameterPacketOnAudioMidiOutputQueue(OutputParameterEntry {
                 ParameterPacket {static_cast<int32_t>(mKeyPressureId), 0, static_cast<float>(e.Data2()) / 127.0f},
@@ -1362,7 +1362,7 @@ void ProcessDataManager::TearDownKorvaneProcessData(ProcessBlock& block, uint32_
                 KLOG("parameters", kLogError, "No more space available in the parameter output queue");
         }
         if (mMidiOutput != nullptr && mMidiOutput->HasQueuedAudioOutput())
-            mMidiOutput->Wake();
+            mMidiOutput->NotifySendThread();
     }
     // After this block's output went out with the numbers from before: what the block took is
     // acknowledged once the processor has it (a rebufferizer may still hold it for a later call).

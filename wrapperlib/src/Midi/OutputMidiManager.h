@@ -116,24 +116,6 @@ public:
     /// echo of the host's edit of `id` being applied.
     virtual bool IgnoreChange(uint32_t id, int origin);
 
-    // The same operations under their other names.
-    bool LoadMIDIControllersFromFile(const std::string& path, const ParamNameResolver& resolver)
-    {
-        return LoadControllersFile(path, resolver);
-    }
-    void FlushGUIMidiOutputQueue() { ProcessGUIOutputQueue(); }
-    void FlushAudioMidiOutputQueue() { ProcessAudioOutputQueue(); }
-    void FlushMidiNotesOutputQueue() { ProcessNotesOutputQueue(); }
-    void SendCloseActions(const SMidiController& definition) { SendOnCloseActions(definition); }
-    bool ShouldSendAction(const SMidiController& definition, const SMidiControllerAction& action, uint32_t id,
-                          int origin)
-    {
-        return IsActionDue(definition, action, id, origin);
-    }
-    bool IgnoreChangeOrigin(uint32_t id, int origin) { return IgnoreChange(id, origin); }
-    void OpenControllerInput() { SubscribeInput(); }
-    void CloseControllerInput() { UnsubscribeInput(); }
-
     /// Lists the controller names of a file and its includes (default controller first).
     static std::vector<std::string> ParseControllerNames(const std::string& path);
 
@@ -164,8 +146,6 @@ public:
     /// Parameters no longer acted on are left, each parameter is listened to once however often
     /// this runs.
     void RebuildParamLookup();
-    /// The same as RebuildParamLookup.
-    void RegisterParamListeners() { RebuildParamLookup(); }
     /// Applies the MIDI assignment manager's current layout to the definition of the same name:
     /// its RPN/NRPN entries sent by action become output actions (AddMidiAssignmentRpnActions).
     void MatchAssignmentConfig(JuceKorvaneLib::MidiConfigManager& assignment);
@@ -184,9 +164,6 @@ public:
     void SetForwardingActive(bool active) { mForwardingActive.store(active, std::memory_order_release); }
     bool IsForwardingActive() const { return mForwardingActive.load(std::memory_order_acquire); }
     int32_t GetMidiForwardMode() const { return mMidiForwardMode.load(std::memory_order_acquire); }
-    /// Processor-side names of the same two states.
-    bool IsEnabled() const { return IsForwardingActive(); }
-    int32_t GetNoteOutputMode() const { return GetMidiForwardMode(); }
 
     bool GetOpenAllPorts() const { return mOpenAllPorts; }
     bool GetEnableMidiOutput() const { return mEnableMidiOutput; }
@@ -218,8 +195,6 @@ public:
     virtual void SendNote(uint8_t note, uint8_t velocity, bool on, uint32_t part, uint8_t channel);
     /// True while the audio or the notes queue holds entries (audio side: then wake the thread).
     bool HasQueuedAudioOutput() const { return mAudioQueue.read_available() > 0 || mNotesQueue.read_available() > 0; }
-    /// The processor-side name of NotifySendThread.
-    void Wake() { NotifySendThread(); }
 
 protected:
     /// Names of the system's MIDI output devices, in list order.
