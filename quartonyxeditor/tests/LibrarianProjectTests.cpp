@@ -1355,7 +1355,7 @@ TEST_F(LibrarianMatrixTest, TheProjectListShowsOnePageOfNumberedRows)
     // The grid's row letter and the column 1 to 8; the name twice as wide as the type.
     for (const auto& [slot, number] :
          std::vector<std::pair<int, std::string>> {{0, "A1"}, {7, "A8"}, {8, "B1"}, {15, "B8"}, {21, "C6"}, {95, "L8"}})
-        EXPECT_EQ(Row::NumberOf(slot), number) << slot;
+        EXPECT_EQ(Row::SlotLabel(slot), number) << slot;
     const Row::Columns columns = Row::LayOut(400, 20, 5);
     EXPECT_EQ(columns.number, juce::Rectangle<int>(5, 0, 25, 20));
     EXPECT_EQ(columns.name, juce::Rectangle<int>(30, 0, 242, 20));

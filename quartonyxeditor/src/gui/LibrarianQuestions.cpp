@@ -81,7 +81,7 @@ std::string SendProjectQuestion(const std::vector<int32_t>& erased)
     if (erased.empty())
         return text;
     const auto slotName = [](int32_t slot) {
-        return QuartonyxPresetsDetailComponent::NumberOf(slot % QuartonyxHardwareController::kProgramsPerPage);
+        return QuartonyxPresetsDetailComponent::SlotLabel(slot % QuartonyxHardwareController::kProgramsPerPage);
     };
     std::vector<std::string> runs;
     std::size_t shown = 0;

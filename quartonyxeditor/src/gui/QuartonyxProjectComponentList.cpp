@@ -73,7 +73,7 @@ void QuartonyxPresetsDetailComponent::PaintContent(juce::Graphics& g)
     const juce::Justification justification(mJustification);
     g.setFont(mFont);
     g.setColour(state);
-    g.drawText(NumberOf(mPreset.idx), columns.number, justification, true);
+    g.drawText(SlotLabel(mPreset.idx), columns.number, justification, true);
     // An empty slot's texts are italic and in the state colour; a preset's upright.
     juce::Font font = mFont;
     font.setBold(mFont.getTypefaceStyle().contains("Bold"));

@@ -36,9 +36,9 @@ public:
                                     juce::Colour text, juce::Colour odd, juce::Colour even, juce::Colour hoverText);
     void PaintContent(juce::Graphics& g) override;
 
-    /// The name a slot shows, as the grid names it: the row letter ("A" to "L", one row of eight
+    /// The label a slot shows, as the grid names it: the row letter ("A" to "L", one row of eight
     /// slots each) and the column, 1 to 8 ("A1" for slot 0, "B1" for slot 8, "L8" for slot 95).
-    static std::string NumberOf(int slot)
+    static std::string SlotLabel(int slot)
     {
         const int inPage = ((slot % 96) + 96) % 96;
         return std::string(1, static_cast<char>('A' + inPage / 8)) + std::to_string(inPage % 8 + 1);
