@@ -1,7 +1,7 @@
 #include "PlistReader.h"
 
-#include "XmlNodeRange.h"
-#include "xml_tools.h"
+#include "xml/XmlNodeRange.h"
+#include "xml/xml_tools.h"
 
 #include <stdexcept>
 #include <string_view>

@@ -2,7 +2,7 @@
 
 #include <FileContents.h>
 #include <nlohmann/json.hpp>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <algorithm>
 #include <cmath>

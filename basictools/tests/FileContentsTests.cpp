@@ -5,7 +5,7 @@
 #include "FileContents.h"
 #include "JsonTreeFile.h"
 #include "testing/NamedPipe.h"
-#include "xml_tools.h"
+#include "xml/xml_tools.h"
 
 #include <boost/property_tree/ptree.hpp>
 

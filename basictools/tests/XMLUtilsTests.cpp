@@ -1,9 +1,9 @@
 #include "CException.h"
-#include "XMLUtils.h"
-#include "XmlAttributeRange.h"
-#include "XmlNodeRange.h"
+#include "xml/XMLUtils.h"
+#include "xml/XmlAttributeRange.h"
+#include "xml/XmlNodeRange.h"
 #include "XmlTestSupport.h"
-#include "xml_tools.h"
+#include "xml/xml_tools.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // parser nests, however the text plays with quotes, names and special nodes.
 
 #include "CException.h"
-#include "XmlParse.h"
+#include "xml/XmlParse.h"
 #include "XmlTestSupport.h"
-#include "xml_tools.h"
+#include "xml/xml_tools.h"
 
 #include <gtest/gtest.h>
 

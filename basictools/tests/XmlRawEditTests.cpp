@@ -1,5 +1,5 @@
 #include "XmlTestSupport.h"
-#include "xml_tools.h"
+#include "xml/xml_tools.h"
 
 #include <gtest/gtest.h>
 

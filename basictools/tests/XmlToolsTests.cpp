@@ -1,9 +1,9 @@
 #include "CException.h"
-#include "OutsideXml.h"
-#include "XMLReader.h"
-#include "XmlParse.h"
+#include "xml/OutsideXml.h"
+#include "xml/XMLReader.h"
+#include "xml/XmlParse.h"
 #include "XmlTestSupport.h"
-#include "xml_tools.h"
+#include "xml/xml_tools.h"
 #include "testing/HostileInputs.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "Midi/BasicMidiAssignmentManager.h"
 
 #include <StringFunctions.h>
-#include <XmlDocument.h>
+#include <xml/XmlDocument.h>
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // layout-sized XML file.
 
 #include "math/ArithmeticExpression.h"
-#include "xml_tools.h"
+#include "xml/xml_tools.h"
 
 #include <benchmark/benchmark.h>
 
@@ -124,7 +124,7 @@ void BM_ReadParseWriteFile(benchmark::State& state)
 BENCHMARK(BM_ReadParseWriteFile)->Arg(10000)->Unit(benchmark::kMillisecond);
 } // namespace
 
-#include "XmlParse.h"
+#include "xml/XmlParse.h"
 
 namespace
 {

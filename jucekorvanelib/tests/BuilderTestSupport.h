@@ -4,7 +4,7 @@
 #include "DeclarativeUI/Builder/SShared.h"
 
 #include <CException.h>
-#include <XmlDocument.h>
+#include <xml/XmlDocument.h>
 
 #include <functional>
 #include <memory>

@@ -3,7 +3,7 @@
 
 #include "images/KorvaneImageManager.h"
 #include "LookTestMain.h"
-#include "OutsideXml.h"
+#include "xml/OutsideXml.h"
 #include "testing/LogCapture.h"
 #include "testing/NamedPipe.h"
 #include "testing/UniqueFolder.h"

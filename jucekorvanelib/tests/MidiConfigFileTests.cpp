@@ -3,8 +3,8 @@
 #include "DeclarativeUITestSupport.h"
 #include "Midi/MidiConfigFile.h"
 
-#include <XmlDocument.h>
-#include <xml_tools.h>
+#include <xml/XmlDocument.h>
+#include <xml/xml_tools.h>
 
 #include <gtest/gtest.h>
 

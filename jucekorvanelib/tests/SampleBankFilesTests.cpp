@@ -6,9 +6,9 @@
 #include "testing/LogCapture.h"
 
 #include "widgets/samplebrowser/SampleBankFiles.h"
-#include "xml_tools.h"
+#include "xml/xml_tools.h"
 
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <gtest/gtest.h>
 

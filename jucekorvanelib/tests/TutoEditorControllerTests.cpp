@@ -14,7 +14,7 @@
 #include <Resources.h>
 #include <ZipFile.h>
 #include <testing/HostileInputs.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <gtest/gtest.h>
 

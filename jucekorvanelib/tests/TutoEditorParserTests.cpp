@@ -13,7 +13,7 @@
 
 #include <PathFunctions.h>
 #include <Resources.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <gtest/gtest.h>
 

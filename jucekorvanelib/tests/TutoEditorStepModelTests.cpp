@@ -8,7 +8,7 @@
 #include "Tutorials/TutoEditor/TutoEditorController.h"
 #include "Tutorials/TutoZoneSelection.h"
 
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <gtest/gtest.h>
 

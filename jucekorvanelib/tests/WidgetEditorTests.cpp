@@ -16,7 +16,7 @@
 
 #include <CException.h>
 #include <Resources.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 
 #include "CException.h"
 #include "StringFunctions.h"
-#include "xml_tools.h"
+#include "xml/xml_tools.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
 

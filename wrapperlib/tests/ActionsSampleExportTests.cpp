@@ -12,7 +12,7 @@
 
 #include "CException.h"
 #include "Resources.h"
-#include "xml_tools.h"
+#include "xml/xml_tools.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
 #include "testing/UniqueFolder.h"

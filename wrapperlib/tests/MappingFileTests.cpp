@@ -9,7 +9,7 @@
 #include <Preset/InstrumentNames.h>
 #include <Preset/InstrumentTable.h>
 #include <Resources.h>
-#include <XmlDocument.h>
+#include <xml/XmlDocument.h>
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "StringFunctions.h"
 #include <math/mapping/PotardMappingHolder.h>
-#include "XMLUtils.h"
+#include "xml/XMLUtils.h"
 #include "widgets/tooltips/ParamTooltipManager.h"
 
 #include <algorithm>

@@ -4,9 +4,9 @@
 #include "CLog.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "StringFunctions.h"
-#include "XMLUtils.h"
+#include "xml/XMLUtils.h"
 #include "math/ArithmeticExpression.h"
-#include "xml_tools.h"
+#include "xml/xml_tools.h"
 
 #include <climits>
 #include <cmath>

@@ -10,9 +10,9 @@
 #include "images/KorvaneImageManager.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "StringFunctions.h"
-#include "XMLUtils.h"
+#include "xml/XMLUtils.h"
 #include "math/ArithmeticExpression.h"
-#include "xml_tools.h"
+#include "xml/xml_tools.h"
 
 #include <algorithm>
 #include <cctype>

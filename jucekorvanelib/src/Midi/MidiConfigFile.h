@@ -3,7 +3,7 @@
 
 #include "Midi/MidiAssignmentConfig.h"
 
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <functional>
 #include <string>

@@ -7,7 +7,7 @@
 #include <PathFunctions.h>
 #include <Resources.h>
 #include <StringFunctions.h>
-#include <XmlDocument.h>
+#include <xml/XmlDocument.h>
 
 #include <algorithm>
 #include <cstring>

@@ -15,8 +15,8 @@
 #include "widgets/text/TextBox.h"
 
 #include <CException.h>
-#include <XMLUtils.h>
-#include <xml_tools.h>
+#include <xml/XMLUtils.h>
+#include <xml/xml_tools.h>
 
 #include <algorithm>
 #include <cctype>

@@ -9,7 +9,7 @@
 #include "PresetBrowser/IPresetDragSource.h"
 
 #include <CLog.h>
-#include <XMLUtils.h>
+#include <xml/XMLUtils.h>
 
 #include <cmath>
 

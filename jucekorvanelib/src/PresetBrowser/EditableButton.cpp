@@ -7,8 +7,8 @@
 #include "PresetBrowser/PresetBrowserNames.h"
 #include "widgets/text/TextBox.h"
 
-#include <xml_tools.h>
-#include <XMLUtils.h>
+#include <xml/xml_tools.h>
+#include <xml/XMLUtils.h>
 #include "Utils/XMLUtils.h"
 
 #include <algorithm>

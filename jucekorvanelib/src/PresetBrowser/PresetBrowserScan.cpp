@@ -19,7 +19,7 @@
 #include <CException.h>
 #include <CLog.h>
 #include <FileContents.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <nlohmann/json.hpp>
 

@@ -6,8 +6,8 @@
 #include "widgets/buttons/Button.h"
 
 #include <CException.h>
-#include <XMLUtils.h>
-#include <xml_tools.h>
+#include <xml/XMLUtils.h>
+#include <xml/xml_tools.h>
 
 namespace Korvane::JuceKorvaneLib
 {

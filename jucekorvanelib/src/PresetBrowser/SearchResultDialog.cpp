@@ -11,7 +11,7 @@
 #include "PresetBrowser/PresetDatabase.h"
 #include "PresetBrowser/SmartSearchBarPresetBrowser.h"
 
-#include <XMLUtils.h>
+#include <xml/XMLUtils.h>
 
 #include <algorithm>
 #include <climits>

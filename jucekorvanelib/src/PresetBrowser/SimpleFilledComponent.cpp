@@ -22,9 +22,9 @@
 #include <CException.h>
 #include <CLog.h>
 #include <StringFunctions.h>
-#include <XMLUtils.h>
+#include <xml/XMLUtils.h>
 #include <math/ArithmeticExpression.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <algorithm>
 #include <cfloat>

@@ -13,7 +13,7 @@
 #include "images/SafeImageLoader.h"
 #include "Utils/XMLUtils.h"
 
-#include <XMLUtils.h>
+#include <xml/XMLUtils.h>
 
 #include <algorithm>
 #include <climits>

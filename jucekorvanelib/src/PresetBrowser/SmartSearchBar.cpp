@@ -4,7 +4,7 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "PresetBrowser/PresetBrowserNames.h"
 
-#include <XMLUtils.h>
+#include <xml/XMLUtils.h>
 
 #include <climits>
 

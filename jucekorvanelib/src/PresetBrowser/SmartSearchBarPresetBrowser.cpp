@@ -13,7 +13,7 @@
 #include "widgets/lists/ResultList.h"
 
 #include <CLog.h>
-#include <XMLUtils.h>
+#include <xml/XMLUtils.h>
 
 #include <climits>
 #include <stdexcept>

@@ -5,7 +5,7 @@
 #include "CException.h"
 #include "CLog.h"
 #include "PathFunctions.h"
-#include "xml_tools.h"
+#include "xml/xml_tools.h"
 
 #include <cstdlib>
 #include <filesystem>

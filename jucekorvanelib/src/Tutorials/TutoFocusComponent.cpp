@@ -11,7 +11,7 @@
 
 #include <CException.h>
 #include <CLog.h>
-#include <XMLUtils.h>
+#include <xml/XMLUtils.h>
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "Utils/XMLUtils.h"
 
 #include <GuiSharedConstants.h>
-#include <XMLUtils.h>
+#include <xml/XMLUtils.h>
 
 #include <climits>
 #include <string>

@@ -13,9 +13,9 @@
 #include <GuiSharedConstants.h>
 #include <PathFunctions.h>
 #include <StringFunctions.h>
-#include <XMLUtils.h>
-#include <XmlDocument.h>
-#include <xml_tools.h>
+#include <xml/XMLUtils.h>
+#include <xml/XmlDocument.h>
+#include <xml/xml_tools.h>
 
 #include <algorithm>
 #include <cerrno>

@@ -17,7 +17,7 @@
 #include <FileContents.h>
 #include <PathFunctions.h>
 #include <ZipFile.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <juce_events/juce_events.h>
 

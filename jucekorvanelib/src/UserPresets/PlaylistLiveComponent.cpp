@@ -8,7 +8,7 @@
 #include "widgets/lists/ZoomableComponent.h"
 
 #include <CException.h>
-#include <XMLUtils.h>
+#include <xml/XMLUtils.h>
 
 #include <algorithm>
 #include <climits>

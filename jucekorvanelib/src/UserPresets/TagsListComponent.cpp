@@ -13,7 +13,7 @@
 #include "lookandfeel/AColour.h"
 
 #include <CLog.h>
-#include <XMLUtils.h>
+#include <xml/XMLUtils.h>
 
 #include <algorithm>
 #include <climits>

@@ -5,7 +5,7 @@
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "Utils/XMLUtils.h"
 
-#include <XMLUtils.h>
+#include <xml/XMLUtils.h>
 
 #include <algorithm>
 #include <cfloat>

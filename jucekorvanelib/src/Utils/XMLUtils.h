@@ -3,12 +3,12 @@
 // (arrays, replacements, loops and with-blocks). The bounded integer readers and the attribute
 // lookup with fallback live in the basic tools' XMLUtils.h, included here.
 
-#include <XMLUtils.h>
+#include <xml/XMLUtils.h>
 #include <math/ConstantsMap.h>
 
 #include <rapidxml.hpp>
 
-#include <XmlDocument.h>
+#include <xml/XmlDocument.h>
 
 #include <cstdint>
 #include <memory>

@@ -8,7 +8,7 @@
 #include <CLog.h>
 #include <StringFunctions.h>
 #include <math/ArithmeticExpression.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <cctype>
 #include <cmath>

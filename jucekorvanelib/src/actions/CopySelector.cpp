@@ -10,7 +10,7 @@
 #include "widgets/buttons/CopyIcon.h"
 
 #include <CException.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <algorithm>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 #include "Utils/XMLUtils.h"
 
 #include <CException.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <limits>
 

@@ -10,7 +10,7 @@
 #include "graphics/Easing.h"
 
 #include <CException.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <algorithm>
 #include <chrono>

@@ -5,7 +5,7 @@
 #include "DeclarativeUI/Builder/SShared.h"
 
 #include <CException.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <algorithm>
 #include <cmath>

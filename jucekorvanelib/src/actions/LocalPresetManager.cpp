@@ -19,7 +19,7 @@
 #include <Resources.h>
 #include <StringFunctions.h>
 #include <math/mapping/PotardMappingHolder.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <juce_core/juce_core.h>
 

@@ -16,7 +16,7 @@
 #include <CLog.h>
 #include <StringFunctions.h>
 #include <math/mapping/PotardMappingHolder.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <juce_core/juce_core.h>
 

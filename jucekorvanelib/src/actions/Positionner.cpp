@@ -10,7 +10,7 @@
 #include <CException.h>
 #include <CLog.h>
 #include <math/ArithmeticExpression.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <cmath>
 

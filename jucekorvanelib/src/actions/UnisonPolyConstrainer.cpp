@@ -7,7 +7,7 @@
 #include "actions/ActionHelpers.h"
 
 #include <CException.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <algorithm>
 #include <cstdlib>

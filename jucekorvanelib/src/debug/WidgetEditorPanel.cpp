@@ -16,7 +16,7 @@
 #include <PathFunctions.h>
 #include <Resources.h>
 #include <StringFunctions.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <algorithm>
 #include <exception>

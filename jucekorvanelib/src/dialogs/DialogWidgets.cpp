@@ -17,7 +17,7 @@
 #include "dialogs/TextInputPopup.h"
 
 #include <CException.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 namespace Korvane::JuceKorvaneLib
 {

@@ -3,7 +3,7 @@
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "dialogs/NameInput.h"
 
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 namespace Korvane::JuceKorvaneLib
 {

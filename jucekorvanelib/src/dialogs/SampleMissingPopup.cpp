@@ -11,8 +11,8 @@
 
 #include <CException.h>
 #include <CLog.h>
-#include <XMLUtils.h>
-#include <xml_tools.h>
+#include <xml/XMLUtils.h>
+#include <xml/xml_tools.h>
 
 #include <algorithm>
 #include <limits>

@@ -3,10 +3,10 @@
 
 #include "CException.h"
 #include "StringFunctions.h"
-#include "XMLUtils.h"
+#include "xml/XMLUtils.h"
 #include "graphics/ADrawable.h"
 #include "graphics/SoftwareShadow.h"
-#include "xml_tools.h"
+#include "xml/xml_tools.h"
 
 #include <cmath>
 

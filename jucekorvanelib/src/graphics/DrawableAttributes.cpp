@@ -7,10 +7,10 @@
 #include "DeclarativeUI/AFont.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "StringFunctions.h"
-#include "XMLUtils.h"
+#include "xml/XMLUtils.h"
 #include "graphics/ADrawable.h"
 #include "graphics/DrawableParsers.h"
-#include "xml_tools.h"
+#include "xml/xml_tools.h"
 
 #include <cmath>
 #include <cstdlib>

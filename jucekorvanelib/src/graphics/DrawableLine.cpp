@@ -6,10 +6,10 @@
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "images/KorvaneImageManager.h"
 #include "StringFunctions.h"
-#include "XMLUtils.h"
+#include "xml/XMLUtils.h"
 #include "graphics/DrawableAttributes.h"
 #include "graphics/DrawableParsers.h"
-#include "xml_tools.h"
+#include "xml/xml_tools.h"
 
 #include <cmath>
 #include <cstdlib>

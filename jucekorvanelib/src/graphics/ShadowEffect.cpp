@@ -3,9 +3,9 @@
 #include "lookandfeel/AColour.h"
 #include "CException.h"
 #include "StringFunctions.h"
-#include "XMLUtils.h"
+#include "xml/XMLUtils.h"
 #include "math/ArithmeticExpression.h"
-#include "xml_tools.h"
+#include "xml/xml_tools.h"
 
 #include <cmath>
 #include <limits>

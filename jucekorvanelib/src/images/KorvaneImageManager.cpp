@@ -8,8 +8,8 @@
 #include "PathFunctions.h"
 #include "Resources.h"
 #include "StringFunctions.h"
-#include "OutsideXml.h"
-#include "xml_tools.h"
+#include "xml/OutsideXml.h"
+#include "xml/xml_tools.h"
 
 #include <boost/filesystem.hpp>
 

@@ -6,7 +6,7 @@
 #include "DeclarativeUI/AFont.h"
 #include "Resources.h"
 #include "StringFunctions.h"
-#include "xml_tools.h"
+#include "xml/xml_tools.h"
 
 #include <algorithm>
 #include <cmath>

@@ -20,7 +20,7 @@
 #include "dialogs/TextInputPopup.h"
 
 #include <CLog.h>
-#include <XMLUtils.h>
+#include <xml/XMLUtils.h>
 
 #include <climits>
 #include <cmath>

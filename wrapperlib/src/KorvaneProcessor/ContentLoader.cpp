@@ -13,13 +13,13 @@
 #include <CException.h>
 #include <CLog.h>
 #include <PathFunctions.h>
-#include <XMLUtils.h>
-#include <XmlAttributeRange.h>
+#include <xml/XMLUtils.h>
+#include <xml/XmlAttributeRange.h>
 #include <StringFunctions.h>
 #include <math/ArithmeticExpression.h>
 #include <math/mapping/PotardMappingUtils.h>
 #include <math/mapping/TablePotardMapping.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <boost/filesystem.hpp>
 

@@ -3,7 +3,7 @@
 
 #include "KorvaneProcessor/MultiThreadLoader.h"
 
-#include <XmlDocument.h>
+#include <xml/XmlDocument.h>
 #include <math/ConstantsMap.h>
 #include <math/mapping/PotardMappingHolder.h>
 

@@ -5,7 +5,7 @@
 #include "Params/InternalParamIds.h"
 #include "Params/ParamDescriptor.h"
 
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <cstdint>
 #include <string>

@@ -14,7 +14,7 @@
 #include "CException.h"
 #include "CLog.h"
 #include "Resources.h"
-#include "xml_tools.h"
+#include "xml/xml_tools.h"
 
 #include <cstring>
 #include <fstream>

@@ -12,9 +12,9 @@
 #include "Macros/MappingWidgetParams.h"
 #include "Params/IParamManager.h"
 #include "Params/ParamDescriptor.h"
-#include "XMLUtils.h"
+#include "xml/XMLUtils.h"
 #include "math/ArithmeticExpression.h"
-#include "xml_tools.h"
+#include "xml/xml_tools.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include <CLog.h>
 #include <StringFunctions.h>
 #include <midi/MidiPorts.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <juce_events/juce_events.h>
 

@@ -3,7 +3,7 @@
 
 #include "CException.h"
 #include "CLog.h"
-#include "xml_tools.h"
+#include "xml/xml_tools.h"
 
 #include <algorithm>
 #include <juce_core/juce_core.h>

@@ -1,7 +1,7 @@
 #pragma once
 // The small state a plug-in instance keeps from one use to the next, outside any preset.
 
-#include "xml_tools.h"
+#include "xml/xml_tools.h"
 
 #include <cstdint>
 #include <map>

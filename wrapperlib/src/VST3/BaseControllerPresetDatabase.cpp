@@ -12,7 +12,7 @@
 #include <CException.h>
 #include <CLog.h>
 #include <StringFunctions.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <filesystem>
 #include <memory>

@@ -12,7 +12,7 @@
 
 #include <CLog.h>
 #include <Resources.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 namespace Korvane::WrapperLib
 {

@@ -1,7 +1,7 @@
 #include "VST3/DefaultPresetPath.h"
 
-#include "XMLReader.h"
-#include "xml_tools.h"
+#include "xml/XMLReader.h"
+#include "xml/xml_tools.h"
 
 #include <filesystem>
 #include <fstream>

@@ -4,9 +4,9 @@
 
 #include "CException.h"
 #include "CLog.h"
-#include "XMLUtils.h"
+#include "xml/XMLUtils.h"
 #include "math/ArithmeticExpression.h"
-#include "xml_tools.h"
+#include "xml/xml_tools.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
 

@@ -5,7 +5,7 @@
 #include "actions/ParamActionRegistry.h"
 
 #include "CException.h"
-#include "XMLUtils.h"
+#include "xml/XMLUtils.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
 #include "KorvaneProcessor/PlugInsManager.h"

@@ -5,8 +5,8 @@
 #include "actions/ParamActionRegistry.h"
 
 #include "CException.h"
-#include "XMLUtils.h"
-#include "xml_tools.h"
+#include "xml/XMLUtils.h"
+#include "xml/xml_tools.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
 

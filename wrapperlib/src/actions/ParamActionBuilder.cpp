@@ -8,7 +8,7 @@
 #include "CException.h"
 #include "CLog.h"
 #include "Resources.h"
-#include "xml_tools.h"
+#include "xml/xml_tools.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"

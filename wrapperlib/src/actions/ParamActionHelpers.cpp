@@ -5,7 +5,7 @@
 #include "CException.h"
 #include "StringFunctions.h"
 #include "math/ArithmeticExpression.h"
-#include "xml_tools.h"
+#include "xml/xml_tools.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"

@@ -5,7 +5,7 @@
 #include "actions/ParamActionRegistry.h"
 
 #include "CException.h"
-#include "xml_tools.h"
+#include "xml/xml_tools.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
 

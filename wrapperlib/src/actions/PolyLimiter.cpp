@@ -7,7 +7,7 @@
 
 #include "CException.h"
 #include "CLog.h"
-#include "XMLUtils.h"
+#include "xml/XMLUtils.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
 #include "Params/InstrumentParamDescArray.h"

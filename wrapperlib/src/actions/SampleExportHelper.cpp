@@ -13,8 +13,8 @@
 #include <CLog.h>
 #include <Resources.h>
 #include <StringFunctions.h>
-#include <XmlAttributeRange.h>
-#include <xml_tools.h>
+#include <xml/XmlAttributeRange.h>
+#include <xml/xml_tools.h>
 
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The parsed layout documents whose nodes stay referenced during a build (styles, templates).
 
-#include <XmlDocument.h>
+#include <xml/XmlDocument.h>
 
 #include <rapidxml.hpp>
 

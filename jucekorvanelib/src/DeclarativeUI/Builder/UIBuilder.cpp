@@ -32,8 +32,8 @@
 #include <PathFunctions.h>
 #include <Resources.h>
 #include <StringFunctions.h>
-#include <XmlDocument.h>
-#include <xml_tools.h>
+#include <xml/XmlDocument.h>
+#include <xml/xml_tools.h>
 
 #include <algorithm>
 #include <limits>

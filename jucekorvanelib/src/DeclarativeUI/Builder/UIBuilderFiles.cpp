@@ -20,8 +20,8 @@
 #include <CLog.h>
 #include <Resources.h>
 #include <StringFunctions.h>
-#include <XmlDocument.h>
-#include <xml_tools.h>
+#include <xml/XmlDocument.h>
+#include <xml/xml_tools.h>
 
 #include <algorithm>
 #include <filesystem>

@@ -12,7 +12,7 @@
 #include <CLog.h>
 #include <StringFunctions.h>
 #include <math/ArithmeticExpression.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <algorithm>
 #include <cctype>

@@ -5,7 +5,7 @@
 
 #include <CLog.h>
 #include <GuiSharedConstants.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <cmath>
 #include <string_view>

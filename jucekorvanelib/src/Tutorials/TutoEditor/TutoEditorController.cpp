@@ -13,7 +13,7 @@
 
 #include <CLog.h>
 #include <spelling/HunspellSpeller.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <algorithm>
 #include <ctime>

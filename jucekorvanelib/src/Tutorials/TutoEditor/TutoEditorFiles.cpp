@@ -12,7 +12,7 @@
 #include <CLog.h>
 #include <PathFunctions.h>
 #include <ZipFile.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <juce_events/juce_events.h>
 

@@ -6,7 +6,7 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "Tutorials/TutoZoneSelection.h"
 
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <algorithm>
 #include <cmath>

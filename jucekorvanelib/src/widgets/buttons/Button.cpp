@@ -14,8 +14,8 @@
 #include <CLog.h>
 #include <PathFunctions.h>
 #include <StringFunctions.h>
-#include <XMLUtils.h>
-#include <xml_tools.h>
+#include <xml/XMLUtils.h>
+#include <xml/xml_tools.h>
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,7 @@
 #include <CException.h>
 #include <CLog.h>
 #include <StringFunctions.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <algorithm>
 #include <climits>

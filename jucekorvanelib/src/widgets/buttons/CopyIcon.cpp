@@ -6,7 +6,7 @@
 #include "Utils/XMLUtils.h"
 #include "widgets/buttons/ButtonNames.h"
 
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <cmath>
 #include <cstdlib>

@@ -9,7 +9,7 @@
 
 #include <CException.h>
 #include <StringFunctions.h>
-#include <XMLUtils.h>
+#include <xml/XMLUtils.h>
 
 #include <algorithm>
 #include <cmath>

@@ -15,8 +15,8 @@
 #include <math/ArithmeticExpression.h>
 #include <CLog.h>
 #include <StringFunctions.h>
-#include <XMLUtils.h>
-#include <xml_tools.h>
+#include <xml/XMLUtils.h>
+#include <xml/xml_tools.h>
 
 #include <algorithm>
 #include <climits>

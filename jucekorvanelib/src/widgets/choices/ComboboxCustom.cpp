@@ -13,7 +13,7 @@
 #include <CLog.h>
 #include <StringFunctions.h>
 #include <math/ArithmeticExpression.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 namespace Korvane::JuceKorvaneLib
 {

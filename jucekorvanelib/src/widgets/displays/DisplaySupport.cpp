@@ -5,7 +5,7 @@
 #include "DeclarativeUI/IParameterControllerGenerator.h"
 #include "Utils/XMLUtils.h"
 
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 namespace Korvane::JuceKorvaneLib::Displays
 {

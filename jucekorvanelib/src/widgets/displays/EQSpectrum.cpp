@@ -7,7 +7,7 @@
 #include "widgets/displays/DisplayNames.h"
 
 #include <math/mapping/PotardMappingHolder.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <CException.h>
 #include <CLog.h>

@@ -9,7 +9,7 @@
 #include "widgets/displays/ZoomRuler.h"
 
 #include <CException.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <algorithm>
 #include <cfloat>

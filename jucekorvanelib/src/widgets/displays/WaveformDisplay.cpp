@@ -9,7 +9,7 @@
 #include "widgets/envelopes/EnvelopeDrawing.h"
 
 #include <CException.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <algorithm>
 #include <cmath>

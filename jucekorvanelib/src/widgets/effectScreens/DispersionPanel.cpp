@@ -13,7 +13,7 @@
 #include <AtomicFile.h>
 #include <CException.h>
 #include <CLog.h>
-#include <XMLUtils.h>
+#include <xml/XMLUtils.h>
 
 #include <charconv>
 #include <cmath>

@@ -13,7 +13,7 @@
 #include "widgets/effectScreens/EffectScreenNames.h"
 
 #include <CException.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <algorithm>
 #include <cmath>

@@ -15,7 +15,7 @@
 
 #include <CException.h>
 #include <CLog.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <algorithm>
 #include <cfloat>

@@ -12,8 +12,8 @@
 
 #include <CException.h>
 #include <StringFunctions.h>
-#include <XMLUtils.h>
-#include <xml_tools.h>
+#include <xml/XMLUtils.h>
+#include <xml/xml_tools.h>
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "widgets/tooltips/ParamTooltipManager.h"
 
 #include <CException.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <cfloat>
 #include <climits>

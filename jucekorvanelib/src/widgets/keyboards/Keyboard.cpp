@@ -12,7 +12,7 @@
 #include <CLog.h>
 #include <Resources.h>
 #include <StringFunctions.h>
-#include <XMLUtils.h>
+#include <xml/XMLUtils.h>
 
 #include <algorithm>
 #include <cmath>

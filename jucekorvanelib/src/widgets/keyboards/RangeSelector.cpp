@@ -13,7 +13,7 @@
 #include <CException.h>
 #include <CLog.h>
 #include <StringFunctions.h>
-#include <XMLUtils.h>
+#include <xml/XMLUtils.h>
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 
 #include <CException.h>
 #include <math/mapping/PotardMappingHolder.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <algorithm>
 #include <cmath>

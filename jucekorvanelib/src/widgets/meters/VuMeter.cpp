@@ -12,7 +12,7 @@
 #include <PathFunctions.h>
 #include <StringFunctions.h>
 #include <math/mapping/PotardMappingHolder.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <algorithm>
 #include <cmath>

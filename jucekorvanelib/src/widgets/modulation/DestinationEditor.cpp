@@ -12,7 +12,7 @@
 #include "widgets/lists/ZoomableComponent.h"
 #include "widgets/sliders/ISlider.h"
 
-#include <XMLUtils.h>
+#include <xml/XMLUtils.h>
 #include <math/ArithmeticExpression.h>
 
 #include <climits>

@@ -11,7 +11,7 @@
 #include "widgets/sliders/ISlider.h"
 #include "widgets/sliders/features/WithFeedback.h"
 
-#include <XMLUtils.h>
+#include <xml/XMLUtils.h>
 
 #include <climits>
 

@@ -9,7 +9,7 @@
 #include "Utils/XMLUtils.h"
 #include "widgets/modulation/ModulationDragDest.h"
 
-#include <XMLUtils.h>
+#include <xml/XMLUtils.h>
 
 #include <climits>
 

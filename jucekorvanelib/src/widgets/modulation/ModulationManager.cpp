@@ -19,10 +19,10 @@
 #include "widgets/modulation/ModulationManagerDest.h"
 
 #include <StringFunctions.h>
-#include <XMLUtils.h>
+#include <xml/XMLUtils.h>
 #include <math/ArithmeticExpression.h>
 #include <math/mapping/IPotardMapping.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <boost/signals2/connection.hpp>
 

@@ -14,7 +14,7 @@
 #include "widgets/modulation/ModulationDragDest.h"
 #include "widgets/sliders/ISlider.h"
 
-#include <XMLUtils.h>
+#include <xml/XMLUtils.h>
 #include <math/ArithmeticExpression.h>
 
 #include <algorithm>

@@ -8,8 +8,8 @@
 #include "Utils/XMLUtils.h"
 
 #include <CException.h>
-#include <XMLUtils.h>
-#include <xml_tools.h>
+#include <xml/XMLUtils.h>
+#include <xml/xml_tools.h>
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include <CLog.h>
 #include "widgets/columnbrowser/FileBrowserTree.h"
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <algorithm>
 #include <exception>

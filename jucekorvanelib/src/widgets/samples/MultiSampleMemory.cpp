@@ -8,7 +8,7 @@
 
 #include <CException.h>
 #include <CLog.h>
-#include <XMLUtils.h>
+#include <xml/XMLUtils.h>
 
 #include <algorithm>
 #include <limits>

@@ -12,7 +12,7 @@
 
 #include <CException.h>
 #include <CLog.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <cstdio>
 #include <cstdlib>

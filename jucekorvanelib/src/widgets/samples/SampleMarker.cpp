@@ -10,8 +10,8 @@
 #include "widgets/samples/SampleWidgetNames.h"
 
 #include <CException.h>
-#include <XMLUtils.h>
-#include <xml_tools.h>
+#include <xml/XMLUtils.h>
+#include <xml/xml_tools.h>
 
 #include <algorithm>
 #include <cmath>

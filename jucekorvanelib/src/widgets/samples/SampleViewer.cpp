@@ -9,7 +9,7 @@
 #include "widgets/samples/SampleGLState.h"
 #include "widgets/samples/SampleWidgetNames.h"
 
-#include <XMLUtils.h>
+#include <xml/XMLUtils.h>
 
 #include <algorithm>
 #include <cmath>

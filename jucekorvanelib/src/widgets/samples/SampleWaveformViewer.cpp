@@ -9,7 +9,7 @@
 #include "widgets/samples/SampleWidgetNames.h"
 
 #include <CLog.h>
-#include <XMLUtils.h>
+#include <xml/XMLUtils.h>
 
 #include <algorithm>
 #include <cmath>

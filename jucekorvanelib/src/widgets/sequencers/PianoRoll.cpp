@@ -12,7 +12,7 @@
 #include "lookandfeel/AColour.h"
 
 #include <CException.h>
-#include <XMLUtils.h>
+#include <xml/XMLUtils.h>
 #include <math/mapping/PotardMappingHolder.h>
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 #include "widgets/sliders/ISlider.h"
 
 #include <CException.h>
-#include <XMLUtils.h>
+#include <xml/XMLUtils.h>
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 
 #include <CException.h>
 #include <StringFunctions.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <algorithm>
 #include <cmath>

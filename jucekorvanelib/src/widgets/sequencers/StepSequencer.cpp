@@ -12,7 +12,7 @@
 #include "widgets/sliders/plain/Slider.h"
 
 #include <CException.h>
-#include <XMLUtils.h>
+#include <xml/XMLUtils.h>
 
 #include <algorithm>
 #include <cmath>

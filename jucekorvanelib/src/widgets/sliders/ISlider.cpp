@@ -14,7 +14,7 @@
 #include <CLog.h>
 #include <StringFunctions.h>
 #include <math/mapping/PotardMappingUtils.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <cmath>
 #include <cstdlib>

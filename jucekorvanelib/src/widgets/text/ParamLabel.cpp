@@ -8,7 +8,7 @@
 #include "widgets/tooltips/ParamTooltipManager.h"
 
 #include <StringFunctions.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <algorithm>
 #include <cmath>

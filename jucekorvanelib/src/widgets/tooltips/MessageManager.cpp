@@ -9,7 +9,7 @@
 #include "widgets/tooltips/TooltipNames.h"
 
 #include <CException.h>
-#include <XMLUtils.h>
+#include <xml/XMLUtils.h>
 
 #include <algorithm>
 #include <climits>

@@ -8,7 +8,7 @@
 #include "widgets/buttons/Button.h"
 #include "widgets/undo/UndoNames.h"
 
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <algorithm>
 #include <climits>

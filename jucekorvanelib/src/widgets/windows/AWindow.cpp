@@ -8,7 +8,7 @@
 #include "widgets/buttons/Button.h"
 
 #include <StringFunctions.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <cfloat>
 #include <climits>

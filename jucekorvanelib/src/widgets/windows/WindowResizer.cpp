@@ -6,7 +6,7 @@
 #include "Utils/XMLUtils.h"
 #include "widgets/windows/WindowNames.h"
 
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <algorithm>
 #include <climits>

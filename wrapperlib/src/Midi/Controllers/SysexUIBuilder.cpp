@@ -12,9 +12,9 @@
 #include <DeclarativeUI/SignalConnector.h>
 #include <StringFunctions.h>
 #include <Utils/XMLUtils.h>
-#include <XmlParse.h>
+#include <xml/XmlParse.h>
 #include <math/ArithmeticExpression.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <cmath>
 #include <fstream>

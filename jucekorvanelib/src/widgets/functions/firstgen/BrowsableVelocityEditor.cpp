@@ -14,8 +14,8 @@
 #include <AtomicFile.h>
 #include <CLog.h>
 #include <FileContents.h>
-#include <OutsideXml.h>
-#include <xml_tools.h>
+#include <xml/OutsideXml.h>
+#include <xml/xml_tools.h>
 #include <PathFunctions.h>
 
 #include <algorithm>

@@ -17,7 +17,7 @@
 #include <PathFunctions.h>
 #include <StringFunctions.h>
 #include <math/mapping/PotardMappingUtils.h>
-#include <xml_tools.h>
+#include <xml/xml_tools.h>
 
 #include <algorithm>
 #include <cerrno>
