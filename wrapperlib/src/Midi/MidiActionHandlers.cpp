@@ -89,29 +89,36 @@ void SendSelection(const MidiOutputRef& port, const SMidiControllerAction& actio
     }
 }
 
-void SetValue(const MidiOutputRef& port, const SMidiControllerAction& action, const ParamValue& value,
-              OutputMidiManager& manager)
+/// A value action: a single item takes its on value, else x in `steps` steps; an item list sends
+/// its selection with `listOnValue`. `who` names the handler in the log.
+template <typename Frame>
+void SendValue(const MidiOutputRef& port, const SMidiControllerAction& action, float x, const char* who,
+               int32_t steps, int32_t listOnValue, Frame frame)
 {
-    const float x = value.GetFloat();
     if (!action.HasItemList())
     {
-        const int32_t v = action.mOnValue >= 0 ? action.mOnValue
-                                               : MidiActionStepValue(x, action.mDiscreteValueCount > 0
-                                                                             ? action.mDiscreteValueCount
-                                                                             : 128);
-        KLOG("midi", kLogDebug, "SetValue: itemid ", action.mItemId, ", value ", v, " (float val: ", x, ")");
-        Send(port, ValueFrame(action, manager, static_cast<int32_t>(action.mItemId), v));
+        const int32_t v = action.mOnValue >= 0
+                              ? action.mOnValue
+                              : MidiActionStepValue(x, action.mDiscreteValueCount > 0 ? action.mDiscreteValueCount : steps);
+        KLOG("midi", kLogDebug, who, ": itemid ", action.mItemId, ", value ", v, " (float val: ", x, ")");
+        Send(port, frame(static_cast<int32_t>(action.mItemId), v));
         return;
     }
     if (action.mItemIds.empty())
         return;
     if (action.mMultipleItems)
     {
-        KLOG("midi", kLogError, "SetValue: mUseMultipleItems support not implemented.");
+        KLOG("midi", kLogError, who, ": mUseMultipleItems support not implemented.");
         return;
     }
-    SendSelection(port, action, x, "SetValue", "value", OnValueOr127(action),
-                  [&](int32_t item, int32_t v) { return ValueFrame(action, manager, item, v); });
+    SendSelection(port, action, x, who, "value", listOnValue, frame);
+}
+
+void SetValue(const MidiOutputRef& port, const SMidiControllerAction& action, const ParamValue& value,
+              OutputMidiManager& manager)
+{
+    SendValue(port, action, value.GetFloat(), "SetValue", 128, OnValueOr127(action),
+              [&](int32_t item, int32_t v) { return ValueFrame(action, manager, item, v); });
 }
 
 void SetLed(const MidiOutputRef& port, const SMidiControllerAction& action, const ParamValue& value,
@@ -158,26 +165,8 @@ void SetLedColor(const MidiOutputRef& port, const SMidiControllerAction& action,
 void SetValueWide(const MidiOutputRef& port, const SMidiControllerAction& action, const ParamValue& value,
                   OutputMidiManager& manager)
 {
-    const float x = value.GetFloat();
-    if (!action.HasItemList())
-    {
-        const int32_t v = action.mOnValue >= 0 ? action.mOnValue
-                                               : MidiActionStepValue(x, action.mDiscreteValueCount > 0
-                                                                             ? action.mDiscreteValueCount
-                                                                             : 16384);
-        KLOG("midi", kLogDebug, "SetValueWide: itemid ", action.mItemId, ", value ", v, " (float val: ", x, ")");
-        Send(port, WideFrame(action, manager, static_cast<int32_t>(action.mItemId), v));
-        return;
-    }
-    if (action.mItemIds.empty())
-        return;
-    if (action.mMultipleItems)
-    {
-        KLOG("midi", kLogError, "SetValueWide: mUseMultipleItems support not implemented.");
-        return;
-    }
-    SendSelection(port, action, x, "SetValueWide", "value", action.mOnValue,
-                  [&](int32_t item, int32_t v) { return WideFrame(action, manager, item, v); });
+    SendValue(port, action, value.GetFloat(), "SetValueWide", 16384, action.mOnValue,
+              [&](int32_t item, int32_t v) { return WideFrame(action, manager, item, v); });
 }
 
 void DisplayString(const MidiOutputRef& port, const SMidiControllerAction& action, const ParamValue& value,
