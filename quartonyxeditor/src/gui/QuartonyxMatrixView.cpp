@@ -548,6 +548,34 @@ void QuartonyxMatrixViewBase::StoreSavedPresetHere(const PresetData& chosen, int
 
 // ----- the project matrix -----
 
+std::optional<int> QuartonyxMatrixViewBase::GetCurrentSlotInPage(uint32_t page) const
+{
+    const JuceKorvaneLib::PlaylistController* controller = GetItemsController();
+    if (controller == nullptr)
+        return std::nullopt;
+    const int32_t current = controller->GetCurrentItem();
+    if (current <= 0 || current % kItemsPerPage == 0 || (current - 1) / kItemsPerPage != static_cast<int32_t>(page))
+        return std::nullopt;
+    return PinOfKey(current);
+}
+
+std::string QuartonyxMatrixViewBase::GetSlotName(uint32_t page, int pin) const
+{
+    const JuceKorvaneLib::PlaylistController* controller = GetItemsController();
+    return controller != nullptr ? controller->GetItemPreset(Key(page, pin)).name : std::string();
+}
+
+bool QuartonyxMatrixViewBase::IsInitSlot(uint32_t page, int pin) const
+{
+    const JuceKorvaneLib::PlaylistController* controller = GetItemsController();
+    return controller == nullptr || controller->GetItemPreset(Key(page, pin)).placeholder;
+}
+
+void QuartonyxMatrixViewBase::ShowContextMenu(uint32_t page, int pin)
+{
+    ShowSlotMenu(page, pin);
+}
+
 QuartonyxProjectComponentMatrix::QuartonyxProjectComponentMatrix(const std::string& name,
                                                                  QuartonyxProjectController* controller)
     : QuartonyxMatrixViewBase(name), mController(controller)
@@ -591,26 +619,6 @@ void QuartonyxProjectComponentMatrix::RequestItemSelection(uint32_t page, int pi
 {
     if (mController != nullptr && !mController->GetCurrentPlaylistName().empty())
         mController->SelectItem(Key(page, pin), false);
-}
-
-std::optional<int> QuartonyxProjectComponentMatrix::GetCurrentSlotInPage(uint32_t page) const
-{
-    if (mController == nullptr)
-        return std::nullopt;
-    const int32_t current = mController->GetCurrentItem();
-    if (current <= 0 || current % kItemsPerPage == 0 || (current - 1) / kItemsPerPage != static_cast<int32_t>(page))
-        return std::nullopt;
-    return PinOfKey(current);
-}
-
-std::string QuartonyxProjectComponentMatrix::GetSlotName(uint32_t page, int pin) const
-{
-    return mController != nullptr ? mController->GetItemPreset(Key(page, pin)).name : std::string();
-}
-
-bool QuartonyxProjectComponentMatrix::IsInitSlot(uint32_t page, int pin) const
-{
-    return mController == nullptr || mController->GetItemPreset(Key(page, pin)).placeholder;
 }
 
 std::vector<PresetData> QuartonyxProjectComponentMatrix::GetDraggedPresets()
@@ -666,11 +674,6 @@ void QuartonyxProjectComponentMatrix::PresetsFromInternalSourceDropped(uint32_t 
         }
         self->UpdateView();
     });
-}
-
-void QuartonyxProjectComponentMatrix::ShowContextMenu(uint32_t page, int pin)
-{
-    ShowSlotMenu(page, pin);
 }
 
 JuceKorvaneLib::PlaylistController* QuartonyxProjectComponentMatrix::GetItemsController() const
@@ -733,26 +736,6 @@ void QuartonyxHardwareComponentMatrix::RequestItemSelection(uint32_t page, int p
         mController->SelectItem(Key(page, pin), false);
 }
 
-std::optional<int> QuartonyxHardwareComponentMatrix::GetCurrentSlotInPage(uint32_t page) const
-{
-    if (mController == nullptr)
-        return std::nullopt;
-    const int32_t current = mController->GetCurrentItem();
-    if (current <= 0 || current % kItemsPerPage == 0 || (current - 1) / kItemsPerPage != static_cast<int32_t>(page))
-        return std::nullopt;
-    return PinOfKey(current);
-}
-
-std::string QuartonyxHardwareComponentMatrix::GetSlotName(uint32_t page, int pin) const
-{
-    return mController != nullptr ? mController->GetItemPreset(Key(page, pin)).name : std::string();
-}
-
-bool QuartonyxHardwareComponentMatrix::IsInitSlot(uint32_t page, int pin) const
-{
-    return mController == nullptr || mController->GetItemPreset(Key(page, pin)).placeholder;
-}
-
 std::vector<PresetData> QuartonyxHardwareComponentMatrix::GetDraggedPresets()
 {
     if (mCachedPresetsValid)
@@ -797,11 +780,6 @@ void QuartonyxHardwareComponentMatrix::PresetsFromInternalSourceDropped(uint32_t
         self->mController->MoveDroppedPresets(moved, self->mController->GetCurrentPlaylistName(), Key(page, pin));
         self->UpdateView();
     });
-}
-
-void QuartonyxHardwareComponentMatrix::ShowContextMenu(uint32_t page, int pin)
-{
-    ShowSlotMenu(page, pin);
 }
 
 JuceKorvaneLib::PlaylistController* QuartonyxHardwareComponentMatrix::GetItemsController() const

@@ -138,12 +138,16 @@ public:
 
 protected:
     virtual void RequestItemSelection(uint32_t page, int pin) = 0;
-    virtual void ShowContextMenu(uint32_t page, int pin) = 0;
+    /// The slot menu (ShowSlotMenu).
+    virtual void ShowContextMenu(uint32_t page, int pin);
     virtual std::string GetDragDescription() const = 0;
-    virtual std::optional<int> GetCurrentSlotInPage(uint32_t page) const = 0;
-    virtual std::string GetSlotName(uint32_t page, int pin) const = 0;
+    /// The pin of the items controller's current item when it lies on `page`.
+    virtual std::optional<int> GetCurrentSlotInPage(uint32_t page) const;
+    /// The name of the item at (page, pin); empty without a controller.
+    virtual std::string GetSlotName(uint32_t page, int pin) const;
     virtual float GetSlotAlpha(uint32_t, int) const { return 1.0f; }
-    virtual bool IsInitSlot(uint32_t, int) const { return false; }
+    /// Whether (page, pin) holds no preset (a placeholder, or no controller).
+    virtual bool IsInitSlot(uint32_t page, int pin) const;
     /// The controller whose items the matrix shows (null: none).
     virtual JuceKorvaneLib::PlaylistController* GetItemsController() const = 0;
     void EmitSelectionChanged();
@@ -227,11 +231,7 @@ public:
 
 protected:
     void RequestItemSelection(uint32_t page, int pin) override;
-    void ShowContextMenu(uint32_t page, int pin) override;
     std::string GetDragDescription() const override { return "QuartonyxProjectMatrix"; }
-    std::optional<int> GetCurrentSlotInPage(uint32_t page) const override;
-    std::string GetSlotName(uint32_t page, int pin) const override;
-    bool IsInitSlot(uint32_t page, int pin) const override;
     JuceKorvaneLib::PlaylistController* GetItemsController() const override;
     std::optional<JuceKorvaneLib::PresetData> ReadSlotPreset(int32_t key) override;
     QuartonyxBrowserPopupMenuHelper::CopiedPresetsReader MakeCopiedPresetsReader(
@@ -263,11 +263,7 @@ public:
 
 protected:
     void RequestItemSelection(uint32_t page, int pin) override;
-    void ShowContextMenu(uint32_t page, int pin) override;
     std::string GetDragDescription() const override { return "QuartonyxHardwareMatrix"; }
-    std::optional<int> GetCurrentSlotInPage(uint32_t page) const override;
-    std::string GetSlotName(uint32_t page, int pin) const override;
-    bool IsInitSlot(uint32_t page, int pin) const override;
     JuceKorvaneLib::PlaylistController* GetItemsController() const override;
     std::optional<JuceKorvaneLib::PresetData> ReadSlotPreset(int32_t key) override;
     QuartonyxBrowserPopupMenuHelper::CopiedPresetsReader MakeCopiedPresetsReader(
