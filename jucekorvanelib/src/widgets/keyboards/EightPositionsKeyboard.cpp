@@ -112,22 +112,16 @@ void EightPositionsKeyboardKey::PaintContent(juce::Graphics& g)
 
 std::unique_ptr<EightPositionsKeyboard> EightPositionsKeyboard::Create(const Node& node, const std::string& name, SShared& shared)
 {
-    const SParameterAttribute parameters = ParametersAttributes::GetParametersAttributes(node, name, shared, "param");
     const std::string context = "eight-positions-keyboard " + name;
-    uint32_t firstParam = parameters.id;
-    if (firstParam == SParameterAttribute::kNoParameter && !parameters.ids.empty())
-        firstParam = parameters.ids.front();
-    const std::string imgPath = Keys::OwnAttribute(node, "img-path", context, true);
-    const int midiFirst = Keys::ParseWholeNumber(Keys::OwnAttribute(node, "midi-first", context, true), context, "midi-first");
-    const int nbKeys = Keys::ParseWholeNumber(Keys::OwnAttribute(node, "nb-keys", context, true), context, "nb-keys");
-    const std::string scale = Keys::OwnAttribute(node, "scale-keys-pos-x", context, false);
-    const std::string transparency = Keys::OwnAttribute(node, "transparency", context, false);
+    const PictureKeyboardAttributes read = ReadPictureKeyboardAttributes(node, name, shared, context);
+    const std::string& imgPath = read.imgPath;
+    const int nbKeys = read.nbKeys;
 
     auto keyboard = std::make_unique<EightPositionsKeyboard>(name, shared.mGenerator);
-    keyboard->mFirstParamId = firstParam;
-    keyboard->mMidiFirst = midiFirst;
-    keyboard->mScaleKeysPosX = scale.empty() ? 1.0f : Keys::ParseDecimalNumber(scale, context, "scale-keys-pos-x");
-    keyboard->mTransparency = !transparency.empty() && Keys::ParseWholeNumber(transparency, context, "transparency") > 0;
+    keyboard->mFirstParamId = read.firstParamId;
+    keyboard->mMidiFirst = read.midiFirst;
+    keyboard->mScaleKeysPosX = read.scaleKeysPosX;
+    keyboard->mTransparency = read.transparency;
     const std::string size = KorvaneImageManager::GetInstance()->GetCurrentSize();
     const std::string path2 = Keys::ReplaceAll(LookupOrSubstitute(imgPath, shared.mStringConstants), kEpSize, size);
     std::string found;
@@ -210,20 +204,7 @@ void EightPositionsKeyboard::FillMapKeysInfos(const std::string& folder, const s
             info.x[static_cast<std::size_t>(n - 1)] = x;
         }
     }
-    if (static_cast<int>(mKeys.size()) != nbKeys)
-        throw CException("Nb keys in xml (" + std::to_string(nbKeys) + ") is different of nb resources files (" +
-                             std::to_string(mKeys.size()) + ")",
-                         "EightPositionsKeyboard", __LINE__);
-    if (!mKeys.empty() && static_cast<int>(mKeys.begin()->first) != mMidiFirst)
-        throw CException("Midi Note found in xml (" + std::to_string(mMidiFirst) + ") is not in the file (" +
-                             std::to_string(mKeys.begin()->first) + ")",
-                         "EightPositionsKeyboard", __LINE__);
-}
-
-EightPositionsKeyboard::KeyInfo* EightPositionsKeyboard::Find(uint32_t note)
-{
-    const auto found = mKeys.find(note);
-    return found != mKeys.end() ? &found->second : nullptr;
+    Keys::CheckKeyTable(mKeys, nbKeys, mMidiFirst, "EightPositionsKeyboard");
 }
 
 void EightPositionsKeyboard::UpdateAfterChildrenLoading()
@@ -504,10 +485,7 @@ void EightPositionsKeyboard::NoteOffMouse(int inParentKey)
 
 void EightPositionsKeyboard::ReleaseAllPresses()
 {
-    const auto presses = mPressedNotes;
-    for (const auto& press : presses)
-        NoteOffMouse(press.first);
-    mPressedNotes.clear();
+    Keys::ReleaseEachPress(mPressedNotes, [this](int parent) { NoteOffMouse(parent); });
 }
 
 } // namespace Korvane::JuceKorvaneLib

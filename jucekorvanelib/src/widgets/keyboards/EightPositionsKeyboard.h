@@ -72,12 +72,7 @@ public:
         EightPositionsKeyboardKey* lowerKey = nullptr;
         EightPositionsKeyboardKey* upperKey = nullptr;
     };
-    struct PressedNote
-    {
-        int note = 0;
-        int lastX = -1;
-        int lastY = -1;
-    };
+    using PressedNote = Keys::PressedNote;
 
     /// Throws CException for a missing or malformed attribute, a folder without "info.txt", a badly
     /// named picture, a key count other than "nb-keys" or a lowest note other than "midi-first".
@@ -123,7 +118,7 @@ public:
 
 private:
     void EndPresses() override { ReleaseAllPresses(); }
-    KeyInfo* Find(uint32_t note);
+    KeyInfo* Find(uint32_t note) { return Keys::FindKey(mKeys, note); }
     void SetLeftFlag(uint32_t note, bool black, bool down);
     void ToFront(int note, bool lower);
 

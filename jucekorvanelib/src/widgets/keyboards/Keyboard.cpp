@@ -51,23 +51,17 @@ void KeyboardKey::mouseUp(const juce::MouseEvent& e) { SmartComponent::mouseUp(e
 std::unique_ptr<Keyboard> Keyboard::Create(const Node& node, const std::string& name, SShared& shared)
 {
     const Node* style = UIBuilderUtils::GetPredefinedStyleOf(node, shared);
-    const SParameterAttribute parameters = ParametersAttributes::GetParametersAttributes(node, name, shared, "param");
     const std::string context = "keyboard " + name;
-    uint32_t firstParam = parameters.id;
-    if (firstParam == SParameterAttribute::kNoParameter && !parameters.ids.empty())
-        firstParam = parameters.ids.front();
-    const std::string imgPath = Keys::OwnAttribute(node, "img-path", context, true);
-    const int midiFirst = Keys::ParseWholeNumber(Keys::OwnAttribute(node, "midi-first", context, true), context, "midi-first");
-    const int nbKeys = Keys::ParseWholeNumber(Keys::OwnAttribute(node, "nb-keys", context, true), context, "nb-keys");
-    const std::string scale = Keys::OwnAttribute(node, "scale-keys-pos-x", context, false);
-    const std::string transparency = Keys::OwnAttribute(node, "transparency", context, false);
+    const PictureKeyboardAttributes read = ReadPictureKeyboardAttributes(node, name, shared, context);
+    const std::string& imgPath = read.imgPath;
+    const int nbKeys = read.nbKeys;
     const std::string adjust = Keys::OwnAttribute(node, "adjust-spacing", context, false);
 
     auto keyboard = std::make_unique<Keyboard>(name, shared.mGenerator);
-    keyboard->mFirstParamId = firstParam;
-    keyboard->mMidiFirst = midiFirst;
-    keyboard->mScaleKeysPosX = scale.empty() ? 1.0f : Keys::ParseDecimalNumber(scale, context, "scale-keys-pos-x");
-    keyboard->mTransparency = !transparency.empty() && Keys::ParseWholeNumber(transparency, context, "transparency") > 0;
+    keyboard->mFirstParamId = read.firstParamId;
+    keyboard->mMidiFirst = read.midiFirst;
+    keyboard->mScaleKeysPosX = read.scaleKeysPosX;
+    keyboard->mTransparency = read.transparency;
     keyboard->mAdjustSpacing = !adjust.empty() && Keys::ParseWholeNumber(adjust, context, "adjust-spacing") > 0;
     keyboard->mMinimalSpacing = XMLUtils::ReadIntAttribute("minimal-spacing", &node, nullptr, 0, shared.mNumericConstants, 2147483647);
     const double margin = XMLUtils::ReadDoubleAttribute("drag-margin", &node, style, shared.mNumericConstants, 10.0, 2147483647.0);
@@ -84,6 +78,24 @@ std::unique_ptr<Keyboard> Keyboard::Create(const Node& node, const std::string& 
     const std::string imageFolder = only200p || at == std::string::npos ? found : root + path1;
     keyboard->ScanFolder(found, imageFolder, nbKeys);
     return keyboard;
+}
+
+PictureKeyboardAttributes ReadPictureKeyboardAttributes(const Node& node, const std::string& name, SShared& shared,
+                                                        const std::string& context)
+{
+    const SParameterAttribute parameters = ParametersAttributes::GetParametersAttributes(node, name, shared, "param");
+    PictureKeyboardAttributes read;
+    read.firstParamId = parameters.id;
+    if (read.firstParamId == SParameterAttribute::kNoParameter && !parameters.ids.empty())
+        read.firstParamId = parameters.ids.front();
+    read.imgPath = Keys::OwnAttribute(node, "img-path", context, true);
+    read.midiFirst = Keys::ParseWholeNumber(Keys::OwnAttribute(node, "midi-first", context, true), context, "midi-first");
+    read.nbKeys = Keys::ParseWholeNumber(Keys::OwnAttribute(node, "nb-keys", context, true), context, "nb-keys");
+    const std::string scale = Keys::OwnAttribute(node, "scale-keys-pos-x", context, false);
+    const std::string transparency = Keys::OwnAttribute(node, "transparency", context, false);
+    read.scaleKeysPosX = scale.empty() ? 1.0f : Keys::ParseDecimalNumber(scale, context, "scale-keys-pos-x");
+    read.transparency = !transparency.empty() && Keys::ParseWholeNumber(transparency, context, "transparency") > 0;
+    return read;
 }
 
 Keyboard::Keyboard(const std::string& name, IParameterControllerGenerator* generator)
@@ -152,20 +164,7 @@ void Keyboard::ScanFolder(const std::string& folder, const std::string& imageFol
             topImage = path;
         (up ? info.upX : info.downX) = x;
     }
-    if (static_cast<int>(mKeys.size()) != nbKeys)
-        throw CException("Nb keys in xml (" + std::to_string(nbKeys) + ") is different of nb resources files (" +
-                             std::to_string(mKeys.size()) + ")",
-                         "Keyboard", __LINE__);
-    if (!mKeys.empty() && static_cast<int>(mKeys.begin()->first) != mMidiFirst)
-        throw CException("Midi Note found in xml (" + std::to_string(mMidiFirst) + ") is not in the file (" +
-                             std::to_string(mKeys.begin()->first) + ")",
-                         "Keyboard", __LINE__);
-}
-
-Keyboard::KeyInfo* Keyboard::Find(uint32_t note)
-{
-    const auto found = mKeys.find(note);
-    return found != mKeys.end() ? &found->second : nullptr;
+    Keys::CheckKeyTable(mKeys, nbKeys, mMidiFirst, "Keyboard");
 }
 
 void Keyboard::InitAsynchronouslyAtTheEnd()
@@ -422,10 +421,7 @@ void Keyboard::NoteOffMouse(int inParentKey)
 
 void Keyboard::ReleaseAllPresses()
 {
-    const auto presses = mPressedNotes;
-    for (const auto& press : presses)
-        NoteOffMouse(press.first);
-    mPressedNotes.clear();
+    Keys::ReleaseEachPress(mPressedNotes, [this](int parent) { NoteOffMouse(parent); });
 }
 
 } // namespace Korvane::JuceKorvaneLib

@@ -37,6 +37,22 @@ public:
 /// Writes a key's parameter as one host gesture, with the keyboards' log line.
 void SendKeyValue(ButtonControlled& key, float value, const char* keyboardKind);
 
+/// What both picture keyboards read from their element.
+struct PictureKeyboardAttributes
+{
+    uint32_t firstParamId = 0;
+    std::string imgPath;
+    int midiFirst = 0;
+    int nbKeys = 0;
+    float scaleKeysPosX = 1.0f;
+    bool transparency = false;
+};
+/// Reads the first key's parameter, then "img-path", "midi-first" and "nb-keys" (required),
+/// "scale-keys-pos-x" and "transparency". Throws CException naming `context` for a missing or
+/// malformed one.
+PictureKeyboardAttributes ReadPictureKeyboardAttributes(const rapidxml::xml_node<char>& node, const std::string& name,
+                                                        DeclarativeUI::SShared& shared, const std::string& context);
+
 /// "keyboard": the keys come from the picture folder "img-path" (key_<up|down>_<note>_bounds_<x>_<end>
 /// [_top|_bottom]), are built once the whole layout is loaded and stand where their file names put
 /// them. A press sets the key's parameter to velocity / 127 and its release to 0, each one host
@@ -56,12 +72,7 @@ public:
         KeyboardKey* bottom = nullptr;
         int downLayoutX = 0, upLayoutX = 0, downWidth = 0, downHeight = 0, upWidth = 0, upHeight = 0;
     };
-    struct PressedNote
-    {
-        int note = 0;
-        int lastX = -1;
-        int lastY = -1;
-    };
+    using PressedNote = Keys::PressedNote;
 
     /// Throws CException for a missing or malformed attribute, a badly named picture, a picture
     /// count that differs from "nb-keys" or a lowest note other than "midi-first".
@@ -108,7 +119,7 @@ public:
 private:
     void EndPresses() override { ReleaseAllPresses(); }
     void ApplyBounds(KeyInfo& info, bool pressed);
-    KeyInfo* Find(uint32_t note);
+    KeyInfo* Find(uint32_t note) { return Keys::FindKey(mKeys, note); }
     /// Brings the top (or bottom) part of a note to the front, when it exists.
     void ToFront(int note, bool bottom);
 

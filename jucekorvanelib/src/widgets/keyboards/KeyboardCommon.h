@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -120,6 +121,47 @@ inline std::string ReplaceAll(std::string text, const std::string& what, const s
     for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
         text.replace(at, what.size(), with);
     return text;
+}
+/// A press of an on-screen keyboard, by the note it began on: the note it sounds now and where
+/// the pointer was when it last moved to another key.
+struct PressedNote
+{
+    int note = 0;
+    int lastX = -1;
+    int lastY = -1;
+};
+
+/// The key table read from a picture folder must hold `nbKeys` notes from `midiFirst` on;
+/// otherwise the build stops with an error naming the `widget`.
+template <typename KeyTable>
+void CheckKeyTable(const KeyTable& keys, int nbKeys, int midiFirst, const char* widget)
+{
+    if (static_cast<int>(keys.size()) != nbKeys)
+        throw CException("Nb keys in xml (" + std::to_string(nbKeys) + ") is different of nb resources files (" +
+                             std::to_string(keys.size()) + ")",
+                         widget, __LINE__);
+    if (!keys.empty() && static_cast<int>(keys.begin()->first) != midiFirst)
+        throw CException("Midi Note found in xml (" + std::to_string(midiFirst) + ") is not in the file (" +
+                             std::to_string(keys.begin()->first) + ")",
+                         widget, __LINE__);
+}
+
+/// The entry of `note` in a key table, or null.
+template <typename KeyTable>
+typename KeyTable::mapped_type* FindKey(KeyTable& keys, uint32_t note)
+{
+    const auto found = keys.find(note);
+    return found != keys.end() ? &found->second : nullptr;
+}
+
+/// Releases every press (`noteOff` with the note each began on), then forgets them all.
+template <typename Presses, typename NoteOff>
+void ReleaseEachPress(Presses& presses, NoteOff&& noteOff)
+{
+    const auto held = presses;
+    for (const auto& press : held)
+        noteOff(press.first);
+    presses.clear();
 }
 } // namespace Keys
 
