@@ -4,7 +4,6 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/IParameterController.h"
 #include "Preset/IPresetManager.h"
-#include "Utils/XMLUtils.h"
 #include "dialogs/MessagePopup.h"
 #include "widgets/WidgetGuard.h"
 #include "widgets/samplebrowser/SampleBankFiles.h"
@@ -14,7 +13,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <stdexcept>
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -50,9 +48,7 @@ NewSampleBrowser::NewSampleBrowser(const std::string& name, DeclarativeUI::SShar
 
 NewSampleBrowser::~NewSampleBrowser()
 {
-    for (SmartComponent* button : {mCloseButton, mImportFolderButton, mImportSampleButton})
-        if (button != nullptr)
-            button->RemoveListener(this);
+    mButtons.StopListening(this);
 }
 
 std::unique_ptr<NewSampleBrowser> NewSampleBrowser::Create(const rapidxml::xml_node<char>& node, const std::string& name,
@@ -74,11 +70,11 @@ std::unique_ptr<NewSampleBrowser> NewSampleBrowser::Create(const rapidxml::xml_n
         }
     std::sort(setup.samplePathIds.begin(), setup.samplePathIds.end());
     setup.root = root;
-    const auto& strings = shared.mStringConstants;
-    setup.defaultBank = XMLUtils::GetRequiredAttributeString("default-bank", &node, nullptr, strings);
-    setup.defaultSample = XMLUtils::GetRequiredAttributeString("default-sample", &node, nullptr, strings);
-    setup.defaultUserBank = XMLUtils::GetRequiredAttributeString("default-user-bank", &node, nullptr, strings);
-    setup.bankSubfolder = XMLUtils::GetAttributeString("bank-subfolder", &node, nullptr, strings);
+    SampleBrowserCommon::BankDefaults defaults = SampleBrowserCommon::ReadBankDefaults(node, shared);
+    setup.defaultBank = std::move(defaults.defaultBank);
+    setup.defaultSample = std::move(defaults.defaultSample);
+    setup.defaultUserBank = std::move(defaults.defaultUserBank);
+    setup.bankSubfolder = std::move(defaults.bankSubfolder);
     // A browser without a sample slot would have nowhere to write its choice.
     if (setup.samplePathIds.empty())
         KORVANE_THROW("SampleBrowser : no sample path parameter.");
@@ -100,18 +96,9 @@ std::unique_ptr<NewSampleBrowser> NewSampleBrowser::Create(const rapidxml::xml_n
     return browser;
 }
 
-std::string NewSampleBrowser::Sub() const
-{
-    return mBankSubfolder.empty() ? std::string() : "/" + mBankSubfolder;
-}
-
 std::string NewSampleBrowser::ParamText(uint32_t id)
 {
-    auto* controller = GetParamController(id);
-    if (controller == nullptr)
-        return {};
-    const std::string text = controller->GetDataAsString();
-    return text.substr(0, text.find('\0'));
+    return SampleBrowserCommon::PathText(GetParamController(id));
 }
 
 bool NewSampleBrowser::IsSoundDesignMode() const
@@ -136,80 +123,27 @@ void NewSampleBrowser::SetMessagePopup(MessagePopup* popup)
 bool NewSampleBrowser::RegisterSignalImpl(const std::string& name)
 {
     using namespace DeclarativeUI;
-    auto make = [&](auto& signal, ESignalType type) {
-        if (!signal)
-            signal = std::make_unique<typename std::decay_t<decltype(signal)>::element_type>();
-        RegisterSignal(name, type, signal.get());
+    if (mSignals.Register(*this, name))
         return true;
-    };
-    if (name == "FileNameChanged")
-        return make(mFileNameChanged, e_void_string);
     if (name == "SamplePathChanged")
-        return make(mSamplePathChanged, e_void_string);
-    if (name == "OpenFolderNavigator")
-        return make(mOpenFolderNavigator, e_void_void);
-    if (name == "OpenFileNavigator")
-        return make(mOpenFileNavigator, e_void_void);
-    if (name == "RemovedSample")
-        return make(mRemovedSample, e_void_string);
-    if (name == "RemovedFolder")
-        return make(mRemovedFolder, e_void_string);
-    if (name == "SwitchedToFactoryBankList")
-        return make(mSwitchedToFactoryBankList, e_void_int);
+        return SampleBrowserCommon::RegisterSignalOnce(*this, name, e_void_string, mSamplePathChanged);
     if (name == "SampleDoubleClicked")
-        return make(mSampleDoubleClicked, e_void_void);
+        return SampleBrowserCommon::RegisterSignalOnce(*this, name, e_void_void, mSampleDoubleClicked);
     return SmartComponent::RegisterSignalImpl(name);
 }
 
 bool NewSampleBrowser::RegisterSlotImpl(const std::string& name)
 {
-    using namespace DeclarativeUI;
     auto guarded = [this, name](auto&& body) { RunWidgetGuarded(kSampleBrowserGuard, GetComponentName(), name, body); };
-    auto plain = [&](auto body) {
-        RegisterSlot<void()>(name, e_void_void, [guarded, body] { guarded(body); });
+    SampleBrowserCommon::SlotRegistrar slot(*this, name, guarded);
+    if (SampleBrowserCommon::RegisterSharedSlot(slot, name, *this, true))
         return true;
-    };
-    auto text = [&](auto body) {
-        RegisterSlot<void(const std::string&)>(name, e_void_string,
-                                                [guarded, body](const std::string& s) { guarded([&] { body(s); }); });
-        return true;
-    };
-    if (name == "AddFolder")
-        return text([this](const std::string& path) { ImportFolder(path, true); });
-    if (name == "AddSample")
-        return text([this](const std::string& path) { ImportSampleFile(path, true, true); });
-    if (name == "AddSamples")
-        return text([this](const std::string& paths) {
-            const std::vector<std::string> pieces = SampleBankFiles::SplitPieces(paths, ';', true);
-            for (const std::string& piece : pieces)
-                ImportSampleFile(piece, pieces.size() == 1, pieces.size() == 1);
-            RefreshLists(false, true, true, false);
-        });
-    if (name == "AddMultipleSamples")
-        return text([this](const std::string& paths) {
-            SampleBankFiles::ForEachImportable(
-                paths, mSampleList != nullptr ? mSampleList->GetExtensions() : std::vector<std::string>(),
-                [this](const std::string& folder) { ImportFolder(folder, false); },
-                [this](const std::string& file, bool last) { ImportSampleFile(file, false, last); });
-            RefreshLists(true, true, true, false);
-        });
-    if (name == "LoadPrevious")
-        return plain([this] { StepSample(-1, true); });
-    if (name == "LoadNext")
-        return plain([this] { StepSample(1, true); });
-    if (name == "LoadingFailed")
-        return plain([this] { ShowLoadingFailed({}); });
-    if (name == "LoadInSampleRoot")
-        return text([this](const std::string& s) { LoadInSampleRoot(s); });
     if (name == "ViewFactoryBankList")
-    {
-        RegisterSlot<void(int)>(name, e_void_int, [guarded, this](int v) { guarded([&] { ViewFactoryBankList(v); }); });
-        return true;
-    }
+        return slot.Number([this](int v) { ViewFactoryBankList(v); });
     if (name == "CloseBrowser")
-        return plain([this] { Close(); });
+        return slot.Plain([this] { Close(); });
     if (name == "ClearSelection")
-        return plain([this] {
+        return slot.Plain([this] {
             mCurrentSample.clear();
             RefreshLists(true, true, true, false);
         });
@@ -244,22 +178,17 @@ void NewSampleBrowser::UpdateAfterChildrenLoading()
         found->AddListener(this);
         return found;
     };
-    mCloseButton = button("_Close", "SampleBrowser : couldn't find close button.");
-    mImportFolderButton = button("_ImportFolder", "SampleBrowser : couldn't find import folder button.");
-    mImportSampleButton = button("_ImportSample", "SampleBrowser : couldn't find import sample button.");
+    mButtons.close = button("_Close", "SampleBrowser : couldn't find close button.");
+    mButtons.importFolder = button("_ImportFolder", "SampleBrowser : couldn't find import folder button.");
+    mButtons.importSample = button("_ImportSample", "SampleBrowser : couldn't find import sample button.");
     mBankList = mFactoryBankList;
 }
 
 void NewSampleBrowser::InitAfterAllGUILoaded()
 {
     UpdateViewFromModel(GetCurrentSamplePathParamId());
-    SmartComponent* popup = mShared.FindComponent("MessagePopup");
-    if (dynamic_cast<MessagePopup*>(popup) == nullptr)
-    {
-        mMessagePopup = nullptr;
-        throw std::runtime_error("Mandatory component MessagePopup not found");
-    }
-    mMessagePopup = popup;
+    mMessagePopup = nullptr;
+    mMessagePopup = SampleBrowserCommon::RequireMessagePopup(mShared);
 }
 
 void NewSampleBrowser::UpdateViewFromModel(uint32_t p)
@@ -289,14 +218,8 @@ void NewSampleBrowser::UpdateViewFromModel(uint32_t p)
         (cue ? mCueSample : mCurrentSample) = value;
         std::vector<std::string> rel;
         if (!mExplorerMode && SampleBankFiles::ComponentsBelow(mRootFolder, value, rel))
-        {
             // Inside the root: group[/sub]/bank/file, anything else is not a bank of the root.
-            const std::size_t groupParts = mBankSubfolder.empty() ? 1 : 2;
-            const bool fits = rel.size() == groupParts + 2 && (rel[0] == "Factory" || rel[0] == "User") &&
-                              (groupParts == 1 || rel[1] == mBankSubfolder);
-            mCurrentGroup = fits ? rel[0] + Sub() : FactoryGroup();
-            mCurrentBank = fits ? rel[groupParts] : mDefaultBank;
-        }
+            SampleBrowserCommon::PlaceBelowRoot(rel, mBankSubfolder, mDefaultBank, mCurrentGroup, mCurrentBank);
         else
         {
             fs::path bankPath = fs::path(value).parent_path();
@@ -322,7 +245,7 @@ void NewSampleBrowser::UpdateViewFromModel(uint32_t p)
         return;
     }
     RefreshLists(false, false, false, false);
-    EmitString(mFileNameChanged.get(), mCurrentSample.empty() ? std::string("Empty") : SampleBankFiles::StemOf(mCurrentSample));
+    EmitString(mSignals.fileNameChanged.get(), mCurrentSample.empty() ? std::string("Empty") : SampleBankFiles::StemOf(mCurrentSample));
     if (!mCurrentSample.empty())
         EmitString(mSamplePathChanged.get(), mCurrentSample);
 }
@@ -408,55 +331,36 @@ void NewSampleBrowser::OnSampleCued(const std::string& path, std::size_t depth)
         return;
     if (mCueParamExists)
         WritePath(static_cast<uint32_t>(mCueSampleParamId), path);
-    if (!hasKeyboardFocus(false))
-    {
-        setWantsKeyboardFocus(true);
-        if (isShowing())
-            grabKeyboardFocus();
-    }
+    SampleBrowserCommon::TakeKeyboardFocus(*this);
 }
 
 void NewSampleBrowser::ClearSlotsUsing(const std::string& path, bool folder)
 {
-    std::vector<std::string> rel;
     for (const uint32_t id : mSamplePathParamIds)
     {
         const std::string value = ParamText(id);
-        if (value.empty())
-            continue;
-        const bool uses = folder ? SampleBankFiles::ComponentsBelow(path, value, rel) && !rel.empty()
-                                 : fs::path(value).lexically_normal() == fs::path(path).lexically_normal();
-        if (uses)
+        if (!value.empty() && SampleBrowserCommon::SlotUses(value, path, folder))
             WritePath(id, std::string());
     }
 }
 
 void NewSampleBrowser::OnSampleRemoved(const std::string& path)
 {
-    std::string error;
-    if (path.empty() || !SampleBankFiles::RemoveUserSample(mRootFolder, mBankSubfolder, path, error))
-    {
-        if (!path.empty())
-            KLOG("sample", kLogError, "Cannot delete ", SampleBankFiles::QuotePath(path), ": ", error);
+    if (!SampleBrowserCommon::DeleteUserSample(mRootFolder, mBankSubfolder, path))
         return;
-    }
     // The question promised it: the slots that played the file lose it.
     ClearSlotsUsing(path, false);
     postMessage(new NewSampleBrowserMessage(1));
-    EmitString(mRemovedSample.get(), path);
+    EmitString(mSignals.removedSample.get(), path);
 }
 
 void NewSampleBrowser::OnBankRemoved(const std::string& name)
 {
     if (!mExplorerMode)
     {
-        const std::string folder = SampleBankFiles::GroupFolder(mRootFolder, false, mBankSubfolder) + "/" + name;
-        std::string error;
-        if (!SampleBankFiles::RemoveUserBank(mRootFolder, mBankSubfolder, name, error))
-        {
-            KLOG("sample", kLogError, "Cannot delete the bank ", SampleBankFiles::QuotePath(folder), ": ", error);
+        std::string folder;
+        if (!SampleBrowserCommon::DeleteUserBank(mRootFolder, mBankSubfolder, name, folder))
             return;
-        }
         ClearSlotsUsing(folder, true);
         if (name == mShownBank && mShownGroup == UserGroup())
             SwitchBankGroup(true, mDefaultBank);
@@ -467,12 +371,12 @@ void NewSampleBrowser::OnBankRemoved(const std::string& name)
             mCurrentSample.clear();
         }
         postMessage(new NewSampleBrowserMessage(0));
-        EmitString(mRemovedFolder.get(), folder);
+        EmitString(mSignals.removedFolder.get(), folder);
         return;
     }
     // An external folder only leaves the list; the folder itself stays on disk.
     if (SampleBankFiles::RemoveExplorerFolder(mRootFolder, name))
-        EmitString(mRemovedFolder.get(), name);
+        EmitString(mSignals.removedFolder.get(), name);
     std::vector<std::string> rel;
     if (name.empty() || SampleBankFiles::ComponentsBelow(name, mShownBank, rel))
         mShownBank.clear();
@@ -487,8 +391,8 @@ void NewSampleBrowser::SwitchBankGroup(bool factory, const std::string& bank)
     mBankList = mExplorerMode ? mUserBankList : mFactoryBankList;
     mShownBank = bank;
     mSuppressViewSwitch = true;
-    if (mSwitchedToFactoryBankList)
-        (*mSwitchedToFactoryBankList)(factory ? 1 : 0);
+    if (mSignals.switchedToFactoryBankList)
+        (*mSignals.switchedToFactoryBankList)(factory ? 1 : 0);
     mSuppressViewSwitch = false;
 }
 
@@ -521,11 +425,8 @@ void NewSampleBrowser::OnEnterSampleList()
 
 void NewSampleBrowser::OnFocusBankList()
 {
-    if (mBankList == nullptr || mBankList->hasKeyboardFocus(false))
-        return;
-    mBankList->setWantsKeyboardFocus(true);
-    if (mBankList->isShowing())
-        mBankList->grabKeyboardFocus();
+    if (mBankList != nullptr)
+        SampleBrowserCommon::TakeKeyboardFocus(*mBankList);
 }
 
 void NewSampleBrowser::OnSampleDoubleClicked(const std::string&)
@@ -537,23 +438,13 @@ void NewSampleBrowser::OnSampleDoubleClicked(const std::string&)
 
 void NewSampleBrowser::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
 {
-    RunWidgetGuarded(kSampleBrowserGuard, GetComponentName(), "click", [&] {
-        if (component == nullptr)
-            return;
-        if (component == mCloseButton)
-            Close();
-        else if (component == mImportFolderButton && mOpenFolderNavigator)
-            (*mOpenFolderNavigator)();
-        else if (component == mImportSampleButton && mOpenFileNavigator)
-            (*mOpenFileNavigator)();
-    });
+    RunWidgetGuarded(kSampleBrowserGuard, GetComponentName(), "click",
+                     [&] { mSignals.Clicked(mButtons, component, [this] { Close(); }); });
 }
 
 void NewSampleBrowser::onSmartComponentDeleted(SmartComponent* component)
 {
-    for (SmartComponent** button : {&mCloseButton, &mImportFolderButton, &mImportSampleButton})
-        if (*button == component)
-            *button = nullptr;
+    mButtons.Forget(component);
 }
 
 void NewSampleBrowser::Open()
@@ -563,12 +454,7 @@ void NewSampleBrowser::Open()
     RefreshLists(true, true, true, false);
     OnFocusBankList();
     SmartComponent::setVisible(true);
-    if (!hasKeyboardFocus(false))
-    {
-        setWantsKeyboardFocus(true);
-        if (isShowing())
-            grabKeyboardFocus();
-    }
+    SampleBrowserCommon::TakeKeyboardFocus(*this);
 }
 
 void NewSampleBrowser::Close()
@@ -750,8 +636,7 @@ void NewSampleBrowser::ImportFolder(const std::string& folder, bool refresh)
         RefreshLists(true, true, false, false);
         return;
     }
-    const std::vector<std::string> extensions =
-        mSampleList != nullptr ? mSampleList->GetExtensions() : std::vector<std::string>();
+    const std::vector<std::string> extensions = SampleExtensions();
     const std::string bankName = SampleBankFiles::ImportFolder(folder, mRootFolder, mBankSubfolder, extensions);
     if (bankName.empty())
         return;
@@ -782,8 +667,7 @@ void NewSampleBrowser::ImportSampleFile(const std::string& path, bool refresh, b
     const std::string destFolder = intoShown ? mRootFolder + "/" + mShownGroup + "/" + mShownBank
                                              : SampleBankFiles::GroupFolder(mRootFolder, false, mBankSubfolder) + "/" +
                                                    mDefaultUserBank;
-    const std::vector<std::string> extensions =
-        mSampleList != nullptr ? mSampleList->GetExtensions() : std::vector<std::string>();
+    const std::vector<std::string> extensions = SampleExtensions();
     const std::string target = SampleBankFiles::ImportFile(path, destFolder, extensions);
     if (!target.empty() && select)
         OnSampleSelected(target, false, 0);

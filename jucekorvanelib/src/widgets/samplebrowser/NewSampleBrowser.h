@@ -14,6 +14,7 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "widgets/samplebrowser/NewSampleBankList.h"
 #include "widgets/samplebrowser/NewSampleList.h"
+#include "widgets/samplebrowser/SampleBrowserCommon.h"
 
 #include <juce_events/juce_events.h>
 #include <rapidxml.hpp>
@@ -50,7 +51,6 @@ class NewSampleBrowser : public DeclarativeUI::SmartComponent,
                          public juce::MessageListener
 {
 public:
-    /// The longest path a sample slot holds, in bytes.
 
     struct Setup
     {
@@ -113,6 +113,15 @@ public:
     /// Steps the loaded (`load`) or the cued position by `delta`, across banks at either end.
     void StepSample(int delta, bool load);
     void RefreshLists(bool reloadBanks, bool reloadSamples, bool showSamples, bool selectCue);
+    /// After an import of several pieces: re-reads the banks and/or the samples and shows them.
+    void RefreshAfterImport(bool banks, bool samples) { RefreshLists(banks, samples, true, false); }
+    /// "LoadPrevious" (-1) and "LoadNext" (+1) load the neighbouring sample.
+    void LoadStep(int step) { StepSample(step, true); }
+    /// The sample list's file extensions (none without a list).
+    std::vector<std::string> SampleExtensions() const
+    {
+        return mSampleList != nullptr ? mSampleList->GetExtensions() : std::vector<std::string>();
+    }
     void SwitchBankGroup(bool factory, const std::string& bank);
     void ShowLoadingFailed(const std::string& details);
     /// The view switch of the slot "ViewFactoryBankList" (0: explorer view, else bank view).
@@ -136,7 +145,7 @@ public:
     void SetMessagePopup(MessagePopup* popup);
 
 private:
-    std::string Sub() const;
+    std::string Sub() const { return SampleBrowserCommon::SubfolderSuffix(mBankSubfolder); }
     std::string FactoryGroup() const { return std::string("Factory") + Sub(); }
     std::string UserGroup() const { return std::string("User") + Sub(); }
     std::string ParamText(uint32_t id);
@@ -157,9 +166,9 @@ private:
     std::string mCurrentBank;
     std::string mCurrentSample;
     std::string mCueSample;
-    std::unique_ptr<DeclarativeUI::StringSignal> mFileNameChanged, mSamplePathChanged, mRemovedSample, mRemovedFolder;
-    std::unique_ptr<DeclarativeUI::VoidSignal> mOpenFolderNavigator, mOpenFileNavigator, mSampleDoubleClicked;
-    std::unique_ptr<DeclarativeUI::IntSignal> mSwitchedToFactoryBankList;
+    SampleBrowserCommon::SharedSignals mSignals;
+    std::unique_ptr<DeclarativeUI::StringSignal> mSamplePathChanged;
+    std::unique_ptr<DeclarativeUI::VoidSignal> mSampleDoubleClicked;
     std::string mShownGroup;
     std::string mShownBank;
     bool mShownBankIsFactory = false;
@@ -171,9 +180,7 @@ private:
     NewSampleList* mSampleList = nullptr;
     NewSampleBankList* mFactoryBankList = nullptr;
     NewSampleBankList* mUserBankList = nullptr;
-    DeclarativeUI::SmartComponent* mCloseButton = nullptr;
-    DeclarativeUI::SmartComponent* mImportFolderButton = nullptr;
-    DeclarativeUI::SmartComponent* mImportSampleButton = nullptr;
+    SampleBrowserCommon::Buttons mButtons;
     juce::Component::SafePointer<DeclarativeUI::SmartComponent> mMessagePopup;
     bool mSuppressViewSwitch = false;
     int64_t mCurrentSampleParamId;

@@ -16,11 +16,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <stdexcept>
 
 namespace Korvane::JuceKorvaneLib
 {
-namespace fs = std::filesystem;
 using DeclarativeUI::SmartComponent;
 
 namespace
@@ -52,9 +50,7 @@ SampleBrowser::SampleBrowser(const std::string& name, DeclarativeUI::SShared& sh
 
 SampleBrowser::~SampleBrowser()
 {
-    for (SmartComponent* button : {mCloseButton, mImportFolderButton, mImportSampleButton})
-        if (button != nullptr)
-            button->RemoveListener(this);
+    mButtons.StopListening(this);
 }
 
 std::unique_ptr<SampleBrowser> SampleBrowser::Create(const rapidxml::xml_node<char>& node, const std::string& name,
@@ -63,11 +59,12 @@ std::unique_ptr<SampleBrowser> SampleBrowser::Create(const rapidxml::xml_node<ch
     Setup setup;
     setup.ids = DeclarativeUI::ParametersAttributes::GetParametersAttributes(node, name, shared, "param").ids;
     setup.root = root;
+    SampleBrowserCommon::BankDefaults defaults = SampleBrowserCommon::ReadBankDefaults(node, shared);
+    setup.defaultBank = std::move(defaults.defaultBank);
+    setup.defaultSample = std::move(defaults.defaultSample);
+    setup.defaultUserBank = std::move(defaults.defaultUserBank);
+    setup.bankSubfolder = std::move(defaults.bankSubfolder);
     const auto& strings = shared.mStringConstants;
-    setup.defaultBank = XMLUtils::GetRequiredAttributeString("default-bank", &node, nullptr, strings);
-    setup.defaultSample = XMLUtils::GetRequiredAttributeString("default-sample", &node, nullptr, strings);
-    setup.defaultUserBank = XMLUtils::GetRequiredAttributeString("default-user-bank", &node, nullptr, strings);
-    setup.bankSubfolder = XMLUtils::GetAttributeString("bank-subfolder", &node, nullptr, strings);
     if (node.first_attribute("additional-parameters") != nullptr)
     {
         const std::string flag = XMLUtils::GetAttributeString("additional-parameters", &node, nullptr, strings);
@@ -106,11 +103,7 @@ int64_t SampleBrowser::IdAt(std::size_t index) const
 
 std::string SampleBrowser::ParamText(int64_t id)
 {
-    auto* controller = id >= 0 ? GetParamController(static_cast<uint32_t>(id)) : nullptr;
-    if (controller == nullptr)
-        return {};
-    const std::string text = controller->GetDataAsString();
-    return text.substr(0, text.find('\0'));
+    return SampleBrowserCommon::PathText(id >= 0 ? GetParamController(static_cast<uint32_t>(id)) : nullptr);
 }
 
 int SampleBrowser::GetCurrentSlot()
@@ -160,84 +153,30 @@ void SampleBrowser::Emit(DeclarativeUI::StringSignal* signal, const std::string&
 bool SampleBrowser::RegisterSignalImpl(const std::string& name)
 {
     using namespace DeclarativeUI;
-    auto make = [&](auto& signal, ESignalType type) {
-        if (!signal)
-            signal = std::make_unique<typename std::decay_t<decltype(signal)>::element_type>();
-        RegisterSignal(name, type, signal.get());
+    if (mSignals.Register(*this, name))
         return true;
-    };
-    if (name == "FileNameChanged")
-        return make(mFileNameChanged, e_void_string);
     if (name == "FileNameChangedOnIdx")
-        return make(mFileNameChangedOnIdx, e_void_string_int);
-    if (name == "OpenFolderNavigator")
-        return make(mOpenFolderNavigator, e_void_void);
-    if (name == "OpenFileNavigator")
-        return make(mOpenFileNavigator, e_void_void);
-    if (name == "RemovedSample")
-        return make(mRemovedSample, e_void_string);
-    if (name == "RemovedFolder")
-        return make(mRemovedFolder, e_void_string);
-    if (name == "SwitchedToFactoryBankList")
-        return make(mSwitchedToFactoryBankList, e_void_int);
+        return SampleBrowserCommon::RegisterSignalOnce(*this, name, e_void_string_int, mFileNameChangedOnIdx);
     if (name == "AdditionalDisplaySelected")
-        return make(mAdditionalDisplaySelected, e_void_int);
+        return SampleBrowserCommon::RegisterSignalOnce(*this, name, e_void_int, mAdditionalDisplaySelected);
     return SmartComponent::RegisterSignalImpl(name);
 }
 
 bool SampleBrowser::RegisterSlotImpl(const std::string& name)
 {
-    using namespace DeclarativeUI;
     auto guarded = [this, name](auto&& body) { RunWidgetGuarded(kPopupBrowserGuard, GetComponentName(), name, body); };
-    auto plain = [&](auto body) {
-        RegisterSlot<void()>(name, e_void_void, [guarded, body] { guarded(body); });
+    SampleBrowserCommon::SlotRegistrar slot(*this, name, guarded);
+    if (SampleBrowserCommon::RegisterSharedSlot(slot, name, *this, false))
         return true;
-    };
-    auto text = [&](auto body) {
-        RegisterSlot<void(const std::string&)>(name, e_void_string,
-                                                [guarded, body](const std::string& s) { guarded([&] { body(s); }); });
-        return true;
-    };
-    auto number = [&](auto body) {
-        RegisterSlot<void(int)>(name, e_void_int, [guarded, body](int v) { guarded([&] { body(v); }); });
-        return true;
-    };
-    if (name == "AddFolder")
-        return text([this](const std::string& path) { ImportFolder(path, true); });
-    if (name == "AddSample")
-        return text([this](const std::string& path) { ImportSample(path, true, true); });
-    if (name == "AddSamples")
-        return text([this](const std::string& paths) {
-            const std::vector<std::string> pieces = SampleBankFiles::SplitPieces(paths, ';', false);
-            for (const std::string& piece : pieces)
-                ImportSample(piece, pieces.size() == 1, pieces.size() == 1);
-            RefreshLists(false, true);
-        });
-    if (name == "AddMultipleSamples")
-        return text([this](const std::string& paths) {
-            SampleBankFiles::ForEachImportable(
-                paths, mSampleList != nullptr ? mSampleList->GetExtensions() : std::vector<std::string>(),
-                [this](const std::string& folder) { ImportFolder(folder, false); },
-                [this](const std::string& file, bool last) { ImportSample(file, false, last); });
-            RefreshLists(true, true);
-        });
-    if (name == "LoadPrevious")
-        return plain([this] { MoveSelection(-1); });
-    if (name == "LoadNext")
-        return plain([this] { MoveSelection(1); });
-    if (name == "LoadingFailed")
-        return plain([this] { ShowLoadingFailed({}); });
-    if (name == "LoadInSampleRoot")
-        return text([this](const std::string& s) { LoadInSampleRoot(s); });
     if (name == "ViewFactoryBankList")
-        return number([this](int v) { ViewBankList(v > 0); });
+        return slot.Number([this](int v) { ViewBankList(v > 0); });
     if (name == "AdditionalParamTrigger")
-        return number([this](int v) {
+        return slot.Number([this](int v) {
             if (mAdditionalParameters)
                 SetCurrentAdditional(v != 0 && mShownBankIsFactory ? 0.0f : 1.0f);
         });
     if (name == "FactoryButtonClicked")
-        return plain([this] {
+        return slot.Plain([this] {
             if (mAdditionalParameters && mFactoryBankList != nullptr)
                 SetCurrentAdditional(mFactoryBankList->GetSelectedName() == mDefaultBank ? 0.0f : 1.0f);
         });
@@ -268,17 +207,17 @@ void SampleBrowser::UpdateAfterChildrenLoading()
         KORVANE_THROW("SampleBrowser : couldn't find sample list component.");
     mSampleList->SetOwner(this);
     mSampleList->SetDefaultSampleName(mDefaultSample);
-    mCloseButton = GetChildComponent(own + "_Close", true);
-    if (mCloseButton == nullptr)
+    mButtons.close = GetChildComponent(own + "_Close", true);
+    if (mButtons.close == nullptr)
         KORVANE_THROW("SampleBrowser : couldn't find close button.");
-    mCloseButton->AddListener(this);
-    mImportFolderButton = GetChildComponent(own + "_ImportFolder", true);
-    mImportSampleButton = GetChildComponent(own + "_ImportSample", true);
-    for (SmartComponent* button : {mImportFolderButton, mImportSampleButton})
+    mButtons.close->AddListener(this);
+    mButtons.importFolder = GetChildComponent(own + "_ImportFolder", true);
+    mButtons.importSample = GetChildComponent(own + "_ImportSample", true);
+    for (SmartComponent* button : {mButtons.importFolder, mButtons.importSample})
         if (button != nullptr)
             button->AddListener(this);
     const bool user = mUserBankList != nullptr;
-    if (user != (mImportFolderButton != nullptr) || user != (mImportSampleButton != nullptr))
+    if (user != (mButtons.importFolder != nullptr) || user != (mButtons.importSample != nullptr))
         KORVANE_THROW("SampleBrowser : To support user sample, define all children " + own + "_UserBankList, " + own +
                       "_ImportFolder, " + own + "_ImportSample. Define none of them to support only Factory samples");
     mBankList = mFactoryBankList;
@@ -287,13 +226,8 @@ void SampleBrowser::UpdateAfterChildrenLoading()
 void SampleBrowser::InitAfterAllGUILoaded()
 {
     UpdateViewFromModel(GetCurrentSamplePathParamId());
-    SmartComponent* popup = mShared.FindComponent("MessagePopup");
-    if (dynamic_cast<MessagePopup*>(popup) == nullptr)
-    {
-        mMessagePopup = nullptr;
-        throw std::runtime_error("Mandatory component MessagePopup not found");
-    }
-    mMessagePopup = popup;
+    mMessagePopup = nullptr;
+    mMessagePopup = SampleBrowserCommon::RequireMessagePopup(mShared);
 }
 
 void SampleBrowser::UpdateLayout()
@@ -329,7 +263,7 @@ void SampleBrowser::UpdateViewFromModel(uint32_t p)
             ShowCurrentBank(mCurrentGroup, mCurrentBank);
         RefreshLists(false, false);
         const std::string text = mCurrentSampleName.empty() ? std::string("Empty") : mCurrentSampleName;
-        Emit(mFileNameChanged.get(), text);
+        Emit(mSignals.fileNameChanged.get(), text);
         if (mFileNameChangedOnIdx)
             (*mFileNameChangedOnIdx)(text, GetCurrentSlot());
         return;
@@ -365,11 +299,9 @@ void SampleBrowser::ReadSamplePath(const std::string& value)
     mCurrentSampleName = SampleBankFiles::StemOf(value);
     // Inside the root only as root/group[/sub]/bank/file, compared component by component.
     std::vector<std::string> rel;
-    const std::size_t groupParts = mBankSubfolder.empty() ? 1 : 2;
-    const bool fits = SampleBankFiles::ComponentsBelow(mRootFolder, value, rel) && rel.size() == groupParts + 2 &&
-                      (rel[0] == "Factory" || rel[0] == "User") && (groupParts == 1 || rel[1] == mBankSubfolder);
-    mCurrentGroup = fits ? rel[0] + Sub() : FactoryGroup();
-    mCurrentBank = fits ? rel[groupParts] : mDefaultBank;
+    if (!SampleBankFiles::ComponentsBelow(mRootFolder, value, rel))
+        rel.clear();
+    SampleBrowserCommon::PlaceBelowRoot(rel, mBankSubfolder, mDefaultBank, mCurrentGroup, mCurrentBank);
 }
 
 void SampleBrowser::ShowCurrentBank(const std::string& group, const std::string& bank)
@@ -386,8 +318,8 @@ void SampleBrowser::SwitchBankGroup(bool factory, const std::string& bank)
     mBankList = factory || mUserBankList == nullptr ? mFactoryBankList : mUserBankList;
     mShownBank = bank;
     mSuppressViewSwitch = true;
-    if (mSwitchedToFactoryBankList)
-        (*mSwitchedToFactoryBankList)(factory ? 1 : 0);
+    if (mSignals.switchedToFactoryBankList)
+        (*mSignals.switchedToFactoryBankList)(factory ? 1 : 0);
     mSuppressViewSwitch = false;
 }
 
@@ -448,20 +380,8 @@ void SampleBrowser::onRightKeyPressed()
 
 void SampleBrowser::onLeftKeyPressed()
 {
-    if (mBankList == nullptr || mBankList->hasKeyboardFocus(false))
-        return;
-    mBankList->setWantsKeyboardFocus(true);
-    if (mBankList->isShowing())
-        mBankList->grabKeyboardFocus();
-}
-
-void SampleBrowser::TakeFocus()
-{
-    if (hasKeyboardFocus(false))
-        return;
-    setWantsKeyboardFocus(true);
-    if (isShowing())
-        grabKeyboardFocus();
+    if (mBankList != nullptr)
+        SampleBrowserCommon::TakeKeyboardFocus(*mBankList);
 }
 
 void SampleBrowser::onSampleSelected(const std::string& path, bool isAdditionalElement)
@@ -472,21 +392,18 @@ void SampleBrowser::onSampleSelected(const std::string& path, bool isAdditionalE
     const uint32_t id = GetCurrentSamplePathParamId();
     if (id != kPopupNoParamId)
         SetParamData(id, value.data(), value.size(), true);
-    TakeFocus();
+    SampleBrowserCommon::TakeKeyboardFocus(*this);
 }
 
 void SampleBrowser::ClearSlotsUsing(const std::string& path, bool folder)
 {
-    std::vector<std::string> rel;
     for (int32_t slot = 0; slot < mSampleSlotCount; ++slot)
     {
         const int64_t id = IdAt(mSingleSample ? 0 : static_cast<std::size_t>(slot) + 1);
         const std::string value = ParamText(id);
         if (value.empty() || id < 0)
             continue;
-        const bool uses = folder ? SampleBankFiles::ComponentsBelow(path, value, rel) && !rel.empty()
-                                 : fs::path(value).lexically_normal() == fs::path(path).lexically_normal();
-        if (uses)
+        if (SampleBrowserCommon::SlotUses(value, path, folder))
         {
             static const char kNothing = 0;
             SetParamData(static_cast<uint32_t>(id), &kNothing, 0, true);
@@ -496,30 +413,21 @@ void SampleBrowser::ClearSlotsUsing(const std::string& path, bool folder)
 
 void SampleBrowser::onSampleRemoved(const std::string& path)
 {
-    std::string error;
-    if (path.empty() || !SampleBankFiles::RemoveUserSample(mRootFolder, mBankSubfolder, path, error))
-    {
-        if (!path.empty())
-            KLOG("sample", kLogError, "Cannot delete ", SampleBankFiles::QuotePath(path), ": ", error);
+    if (!SampleBrowserCommon::DeleteUserSample(mRootFolder, mBankSubfolder, path))
         return;
-    }
     // The question promised it: the slots that played the file lose it.
     ClearSlotsUsing(path, false);
     postMessage(new SampleBrowserMessage(1));
-    Emit(mRemovedSample.get(), path);
+    Emit(mSignals.removedSample.get(), path);
 }
 
 void SampleBrowser::onBankRemoved(const std::string& name)
 {
     if (mBankList == nullptr || mBankList != mUserBankList)
         return; // factory banks are never deleted
-    const std::string folder = SampleBankFiles::GroupFolder(mRootFolder, false, mBankSubfolder) + "/" + name;
-    std::string error;
-    if (!SampleBankFiles::RemoveUserBank(mRootFolder, mBankSubfolder, name, error))
-    {
-        KLOG("sample", kLogError, "Cannot delete the bank ", SampleBankFiles::QuotePath(folder), ": ", error);
+    std::string folder;
+    if (!SampleBrowserCommon::DeleteUserBank(mRootFolder, mBankSubfolder, name, folder))
         return;
-    }
     if (name == mShownBank && mShownGroup == UserGroup())
         SwitchBankGroup(false, mDefaultUserBank);
     // The gone bank cannot stay the user list's choice (the list is shown again from it).
@@ -535,7 +443,7 @@ void SampleBrowser::onBankRemoved(const std::string& name)
     // The question promised it: the slots that played a sample of the bank lose it.
     ClearSlotsUsing(folder, true);
     postMessage(new SampleBrowserMessage(0));
-    Emit(mRemovedFolder.get(), folder);
+    Emit(mSignals.removedFolder.get(), folder);
 }
 
 void SampleBrowser::handleMessage(const juce::Message& message)
@@ -558,23 +466,13 @@ void SampleBrowser::onSampleConfirmed(const std::string&)
 
 void SampleBrowser::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
 {
-    RunWidgetGuarded(kPopupBrowserGuard, GetComponentName(), "click", [&] {
-        if (component == nullptr)
-            return;
-        if (component == mCloseButton)
-            Close();
-        else if (component == mImportFolderButton && mOpenFolderNavigator)
-            (*mOpenFolderNavigator)();
-        else if (component == mImportSampleButton && mOpenFileNavigator)
-            (*mOpenFileNavigator)();
-    });
+    RunWidgetGuarded(kPopupBrowserGuard, GetComponentName(), "click",
+                     [&] { mSignals.Clicked(mButtons, component, [this] { Close(); }); });
 }
 
 void SampleBrowser::onSmartComponentDeleted(SmartComponent* component)
 {
-    for (SmartComponent** button : {&mCloseButton, &mImportFolderButton, &mImportSampleButton})
-        if (*button == component)
-            *button = nullptr;
+    mButtons.Forget(component);
 }
 
 void SampleBrowser::Open()
@@ -656,7 +554,7 @@ void SampleBrowser::MoveSelection(int step)
     mSampleList->SetSelectedIndex(pick);
 }
 
-void SampleBrowser::ImportSample(const std::string& source, bool refresh, bool select)
+void SampleBrowser::ImportSampleFile(const std::string& source, bool refresh, bool select)
 {
     const bool soundDesign = mShared.mPresetManager != nullptr && mShared.mPresetManager->IsSoundDesignMode();
     if (!soundDesign && mShownGroup == FactoryGroup())
@@ -672,8 +570,7 @@ void SampleBrowser::ImportSample(const std::string& source, bool refresh, bool s
     const std::string folder = intoShown ? mRootFolder + "/" + mShownGroup + "/" + mShownBank
                                          : SampleBankFiles::GroupFolder(mRootFolder, false, mBankSubfolder) + "/" +
                                                mDefaultUserBank;
-    const std::vector<std::string> extensions =
-        mSampleList != nullptr ? mSampleList->GetExtensions() : std::vector<std::string>();
+    const std::vector<std::string> extensions = SampleExtensions();
     const std::string target = SampleBankFiles::ImportFile(source, folder, extensions);
     if (!target.empty() && select)
         onSampleSelected(target, false);
@@ -683,8 +580,7 @@ void SampleBrowser::ImportSample(const std::string& source, bool refresh, bool s
 
 void SampleBrowser::ImportFolder(const std::string& source, bool refresh)
 {
-    const std::vector<std::string> extensions =
-        mSampleList != nullptr ? mSampleList->GetExtensions() : std::vector<std::string>();
+    const std::vector<std::string> extensions = SampleExtensions();
     const std::string bank = SampleBankFiles::ImportFolder(source, mRootFolder, mBankSubfolder, extensions);
     if (bank.empty())
         return;

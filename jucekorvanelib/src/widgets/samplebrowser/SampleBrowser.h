@@ -9,6 +9,7 @@
 
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SignalTypes.h"
+#include "widgets/samplebrowser/SampleBrowserCommon.h"
 #include "widgets/samplebrowser/SampleBrowserList.h"
 #include "widgets/windows/ATopLevelComponent.h"
 
@@ -95,8 +96,17 @@ public:
     void ShowLoadingFailed(const std::string& details);
     /// Steps to the previous (-1) or next (+1) sample across the banks of the shown bank list.
     void MoveSelection(int step);
-    void ImportSample(const std::string& source, bool refresh, bool select);
+    void ImportSampleFile(const std::string& source, bool refresh, bool select);
     void ImportFolder(const std::string& source, bool refresh);
+    /// After an import of several pieces: re-reads the banks and/or the samples.
+    void RefreshAfterImport(bool banks, bool samples) { RefreshLists(banks, samples); }
+    /// "LoadPrevious" (-1) and "LoadNext" (+1).
+    void LoadStep(int step) { MoveSelection(step); }
+    /// The sample list's file extensions (none without a list).
+    std::vector<std::string> SampleExtensions() const
+    {
+        return mSampleList != nullptr ? mSampleList->GetExtensions() : std::vector<std::string>();
+    }
     void LoadInSampleRoot(const std::string& text);
 
     int32_t GetSampleSlotCount() const { return mSampleSlotCount; }
@@ -116,7 +126,7 @@ public:
     void SetMessagePopup(MessagePopup* popup);
 
 private:
-    std::string Sub() const { return mBankSubfolder.empty() ? std::string() : "/" + mBankSubfolder; }
+    std::string Sub() const { return SampleBrowserCommon::SubfolderSuffix(mBankSubfolder); }
     std::string FactoryGroup() const { return "Factory" + Sub(); }
     std::string UserGroup() const { return "User" + Sub(); }
     int64_t IdAt(std::size_t index) const;
@@ -127,7 +137,6 @@ private:
     void ClearSlotsUsing(const std::string& path, bool folder);
     void SelectBankStep(bool back);
     void Emit(DeclarativeUI::StringSignal* signal, const std::string& text);
-    void TakeFocus();
 
     DeclarativeUI::SShared& mShared;
     std::vector<uint32_t> mIds;
@@ -137,10 +146,9 @@ private:
     std::string mCurrentGroup;
     std::string mCurrentBank;
     std::string mCurrentSampleName;
-    std::unique_ptr<DeclarativeUI::StringSignal> mFileNameChanged, mRemovedSample, mRemovedFolder;
+    SampleBrowserCommon::SharedSignals mSignals;
     std::unique_ptr<DeclarativeUI::SignalOf<DeclarativeUI::e_void_string_int>> mFileNameChangedOnIdx;
-    std::unique_ptr<DeclarativeUI::VoidSignal> mOpenFolderNavigator, mOpenFileNavigator;
-    std::unique_ptr<DeclarativeUI::IntSignal> mSwitchedToFactoryBankList, mAdditionalDisplaySelected;
+    std::unique_ptr<DeclarativeUI::IntSignal> mAdditionalDisplaySelected;
     std::string mShownGroup;
     std::string mShownBank;
     bool mShownBankIsFactory = false;
@@ -152,9 +160,7 @@ private:
     SampleList* mSampleList = nullptr;
     SampleBankList* mFactoryBankList = nullptr;
     SampleBankList* mUserBankList = nullptr;
-    DeclarativeUI::SmartComponent* mCloseButton = nullptr;
-    DeclarativeUI::SmartComponent* mImportFolderButton = nullptr;
-    DeclarativeUI::SmartComponent* mImportSampleButton = nullptr;
+    SampleBrowserCommon::Buttons mButtons;
     juce::Component::SafePointer<DeclarativeUI::SmartComponent> mMessagePopup;
     bool mSlotSwitchInProgress = false;
     bool mSuppressViewSwitch = false;
