@@ -87,6 +87,23 @@ public:
     uint32_t mTarget;
 };
 
+/// Installs a handler on the stack for one scope: the controller forgets it whichever way the
+/// scope ends (a failed assertion returns early), before the handler goes.
+class InstalledHandler
+{
+public:
+    InstalledHandler(BaseController& controller, Steinberg::Vst::IComponentHandler& handler) : mController(controller)
+    {
+        mController.setComponentHandler(&handler);
+    }
+    ~InstalledHandler() { mController.setComponentHandler(nullptr); }
+    InstalledHandler(const InstalledHandler&) = delete;
+    InstalledHandler& operator=(const InstalledHandler&) = delete;
+
+private:
+    BaseController& mController;
+};
+
 class ThrowingTerminateController : public TestController
 {
 protected:
@@ -231,7 +248,7 @@ TEST_F(ControllerHostAccessTest, EachEditIsOneHostGesture)
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
     RecordingHandler handler;
-    c->setComponentHandler(&handler);
+    InstalledHandler installed(*c, handler);
     const uint32_t morph = Id("Morph");
     const std::string n = std::to_string(morph);
     OnMessageThread([&] { c->SetParamValue(kOriginSingleHostEdit, morph, 0.2f); });
@@ -249,7 +266,6 @@ TEST_F(ControllerHostAccessTest, EachEditIsOneHostGesture)
     });
     EXPECT_EQ(handler.mCalls,
               (std::vector<std::string> {"begin " + n, "perform " + n, "perform " + n, "end " + n}));
-    c->setComponentHandler(nullptr);
 }
 
 TEST_F(ControllerHostAccessTest, HostCategoriesDecideWhatReachesTheHost)
@@ -257,7 +273,7 @@ TEST_F(ControllerHostAccessTest, HostCategoriesDecideWhatReachesTheHost)
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
     RecordingHandler handler;
-    c->setComponentHandler(&handler);
+    InstalledHandler installed(*c, handler);
     const uint32_t automated = Id("Morph");
     const uint32_t other = Id("Vco1_Pw");
     ChainingListener chain(*c, other);
@@ -280,7 +296,6 @@ TEST_F(ControllerHostAccessTest, HostCategoriesDecideWhatReachesTheHost)
     OnMessageThread([&] { c->SetParamValue(kOriginHostAutomation, automated, 0.6f); });
     EXPECT_NE(std::find(handler.mCalls.begin(), handler.mCalls.end(), "perform " + std::to_string(other)),
               handler.mCalls.end());
-    c->setComponentHandler(nullptr);
 }
 
 TEST_F(ControllerHostAccessTest, HardwareLedFlagFollowsTheTwoOperations)
@@ -614,7 +629,7 @@ TEST_F(ControllerHostAccessTest, UnsupportedSampleRatesWarnOnceUntilASupportedRa
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
     RecordingHandler handler;
-    c->setComponentHandler(&handler);
+    InstalledHandler installed(*c, handler);
     auto setUp = [&](double rate) {
         Vst::ProcessSetup setup {Vst::kRealtime, Vst::kSample32, 256, rate};
         EXPECT_EQ(c->setupProcessing(setup), kResultOk);
@@ -637,7 +652,6 @@ TEST_F(ControllerHostAccessTest, UnsupportedSampleRatesWarnOnceUntilASupportedRa
     StereoBlock block(256);
     c->setProcessing(true);
     EXPECT_EQ(c->process(block.mData), kResultOk);
-    c->setComponentHandler(nullptr);
 }
 
 TEST_F(ControllerHostAccessTest, SlotParametersAreBuiltOncePerInstrumentAndDroppedWithoutOne)
