@@ -1,6 +1,6 @@
 #pragma once
-// The small files that once crashed the plug-in or lost data, kept in the test data of the
-// library whose code reads them ("<library>/tests/data/hostile/").
+// Small malformed files that a reader must refuse or survive without a crash or lost data, kept
+// in the test data of the library whose code reads them ("<library>/tests/data/hostile/").
 
 #include "testing/TestPaths.h"
 

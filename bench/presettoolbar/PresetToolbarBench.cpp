@@ -123,8 +123,8 @@ BENCHMARK(BM_PresetPopupMenuPacks)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond
 /// Painting the result list of 10,000 rows seen through a viewport of 40 rows.
 void BM_PaintResultList(benchmark::State& state)
 {
-    // Kept to the end of the process: static destruction would shut JUCE down in an unknown order
-    // (the process crashed at exit).
+    // Kept to the end of the process: static destruction would shut JUCE down in an unknown order,
+    // after objects its shutdown still uses.
     static auto* gui = new juce::ScopedJuceInitialiser_GUI();
     juce::ignoreUnused(gui);
     static const std::string path = MakeDatabase("paint", 100, 4, 4);

@@ -93,8 +93,8 @@ TEST_F(SampleBankFilesTest, TheExplorerFileListsFoldersOnceAndIsReplacedWholeOrL
 
 TEST_F(SampleBankFilesTest, AProcessingInstructionRunningIntoItsTextSurvivesAnAddedFolder)
 {
-    // "<?a/?>": the parser ended the name "a" with a zero byte over the value's "/", and the file
-    // written back no longer read: every explorer folder was lost.
+    // "<?a/?>": the instruction's name runs into its text; the file written back must read again,
+    // with every explorer folder it held.
     mFolder.Write(Banks::kExplorerFile, QnxTest::ReadHostileInput("samples_explorer_pi_no_space.xml"));
     ASSERT_TRUE(Banks::AddExplorerFolder(Root(), "/ext/One"));
     const std::string written = Korvane::XmlTools::ReadWholeFile(Path(Banks::kExplorerFile));

@@ -115,8 +115,8 @@ TEST(EQSpectrumTest, ADragPastTheTopWritesTheGainWithinItsRange)
     EXPECT_FLOAT_EQ(highest, 1.0f) << "the dragged point's gain, clamped at the top";
 }
 
-// The colour slots take their text as the layout's text signals pass it: a connection to any of
-// them used to fail with a bad cast.
+// The colour slots take their text as the layout's text signals pass it, so a layout can connect
+// any text signal to them.
 TEST(EQSpectrumTest, TheColourSlotsTakeTheTextSignalsSignature)
 {
     ActionWindow window;

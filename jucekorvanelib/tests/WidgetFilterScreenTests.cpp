@@ -1,7 +1,7 @@
 // The filter response screens: the models' curves at their landmarks, the mode table, the dB
 // axis and the drag, each built from layouts over the action tests' parameter model. The drag must be
-// one host gesture and must leave alone an axis whose parameter is absent (it used to reach the
-// screen's first parameter); the render reads only the frame handed over.
+// one host gesture and must leave alone an axis whose parameter is absent (never the screen's
+// first parameter in its place); the render reads only the frame handed over.
 
 #include "DeclarativeUITestSupport.h"
 #include "EnvelopeTestSupport.h"
@@ -238,7 +238,7 @@ TEST(FilterScreenTest, ADragIsOneGestureAndLeavesAnAbsentAxisAlone)
             << "the pointer comes back where the press began";
     }
     // A screen whose first parameter is a model role and which has no cutoff: the horizontal
-    // drag writes nothing (it used to write the first parameter).
+    // drag writes nothing, the first parameter included.
     {
         ActionWindow window;
         AddFilterParams(window, 0.5f, 0.5f);

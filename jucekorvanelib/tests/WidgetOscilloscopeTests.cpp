@@ -100,9 +100,8 @@ TEST(OscilloscopeTest, TheStreamComesFromTheRegistryAndAHiddenScopeOnlyConsumes)
 }
 
 // The ring filled before the scope first read it (0.2 s, as an engine ring holds), then the audio
-// side pushes in blocks that do not fall on the ticks. Each tick drains the stream: a scope that
-// took only its tick's share of the clock would keep the ring full for good, so that the engine's
-// ring cut every block that no longer fits and the picture showed a signal with pieces missing.
+// side pushes in blocks that do not fall on the ticks. Each tick drains the stream, so the ring
+// empties again and no block the audio side pushes is cut for want of room.
 TEST(OscilloscopeTest, EachTickDrainsTheStreamSoAScopeThatFellBehindCatchesUp)
 {
     ActionWindow window;

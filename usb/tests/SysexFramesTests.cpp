@@ -47,7 +47,7 @@ TEST(SysexFrames, PackedAcknowledgementsParseAndPlainOnesAreRefused)
     EXPECT_EQ(sequence, 42);
     EXPECT_EQ(status, 0xFE);
 
-    // The plain form (11 bytes) used to read as "accepted": it must be refused.
+    // The plain form (11 bytes) is not a packed acknowledgement: it is refused, never "accepted".
     const auto plain = BuildPlainAck(7, 1, 42, 0x00);
     EXPECT_FALSE(ParsePackedAck(plain.data(), plain.size(), sequence, status, reason));
     auto truncated = packed;

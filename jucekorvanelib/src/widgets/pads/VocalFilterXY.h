@@ -30,9 +30,9 @@ public:
                            DeclarativeUI::IParameterControllerGenerator* generator);
     ~VocalFilterComponentXY() override;
 
-    /// The slot "initcurrentxy" of older layouts: it used to move a dot found exactly at the centre
-    /// to (0.6, 0.4) whenever it fired, which rewrote any preset or state that stores the centre
-    /// each time the editor opened. Values are never moved from the view: it only logs.
+    /// The slot "initcurrentxy" of older layouts. It only logs: the view never moves a value, since
+    /// moving a dot at the centre would rewrite every preset or state that stores the centre each
+    /// time the editor opens.
     void InitCurrentXY();
 
     void mouseDown(const juce::MouseEvent& event) override;
