@@ -70,11 +70,7 @@ std::unique_ptr<NewSampleBrowser> NewSampleBrowser::Create(const rapidxml::xml_n
         }
     std::sort(setup.samplePathIds.begin(), setup.samplePathIds.end());
     setup.root = root;
-    SampleBrowserCommon::BankDefaults defaults = SampleBrowserCommon::ReadBankDefaults(node, shared);
-    setup.defaultBank = std::move(defaults.defaultBank);
-    setup.defaultSample = std::move(defaults.defaultSample);
-    setup.defaultUserBank = std::move(defaults.defaultUserBank);
-    setup.bankSubfolder = std::move(defaults.bankSubfolder);
+    static_cast<SampleBrowserCommon::BankDefaults&>(setup) = SampleBrowserCommon::ReadBankDefaults(node, shared);
     // A browser without a sample slot would have nowhere to write its choice.
     if (setup.samplePathIds.empty())
         KORVANE_THROW("SampleBrowser : no sample path parameter.");

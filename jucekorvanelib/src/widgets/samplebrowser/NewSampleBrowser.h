@@ -52,17 +52,13 @@ class NewSampleBrowser : public DeclarativeUI::SmartComponent,
 {
 public:
 
-    struct Setup
+    struct Setup : SampleBrowserCommon::BankDefaults
     {
         std::vector<uint32_t> allIds;
         std::vector<uint32_t> samplePathIds; // increasing
         int64_t cueId = -1;
         int64_t currentSampleId = -1;
         std::string root;
-        std::string defaultBank;
-        std::string defaultSample;
-        std::string defaultUserBank;
-        std::string bankSubfolder;
     };
 
     NewSampleBrowser(const std::string& name, DeclarativeUI::SShared& shared, Setup setup);

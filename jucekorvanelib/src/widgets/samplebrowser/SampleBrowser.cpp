@@ -59,11 +59,7 @@ std::unique_ptr<SampleBrowser> SampleBrowser::Create(const rapidxml::xml_node<ch
     Setup setup;
     setup.ids = DeclarativeUI::ParametersAttributes::GetParametersAttributes(node, name, shared, "param").ids;
     setup.root = root;
-    SampleBrowserCommon::BankDefaults defaults = SampleBrowserCommon::ReadBankDefaults(node, shared);
-    setup.defaultBank = std::move(defaults.defaultBank);
-    setup.defaultSample = std::move(defaults.defaultSample);
-    setup.defaultUserBank = std::move(defaults.defaultUserBank);
-    setup.bankSubfolder = std::move(defaults.bankSubfolder);
+    static_cast<SampleBrowserCommon::BankDefaults&>(setup) = SampleBrowserCommon::ReadBankDefaults(node, shared);
     const auto& strings = shared.mStringConstants;
     if (node.first_attribute("additional-parameters") != nullptr)
     {

@@ -42,14 +42,10 @@ class SampleBrowser : public ATopLevelComponent,
 {
 public:
 
-    struct Setup
+    struct Setup : SampleBrowserCommon::BankDefaults
     {
         std::vector<uint32_t> ids;
         std::string root;
-        std::string defaultBank;
-        std::string defaultSample;
-        std::string defaultUserBank;
-        std::string bankSubfolder;
         bool additionalParameters = false;
     };
 
