@@ -6,6 +6,7 @@
 #include <CException.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cfenv>
 #include <cmath>
 #include <cstring>
@@ -256,8 +257,23 @@ bool PlugInHandler::Init(IProcessor& processor, Rebufferizer& rebufferizer, uint
         KLOG("process", kLogError, "Rebufferizer init failed");
         return false;
     }
+    static std::atomic<uint64_t> initSerials {0};
+    mInitSerial = ++initSerials;
     mInitialised = true;
     return true;
+}
+
+uint32_t PlugInHandler::GetMarkedParameterCount() const
+{
+    if (!mInitialised || dynamic_cast<Processor::IProcessor_V8*>(mProcessor.get()) == nullptr)
+        return 0;
+    return mProcessor->GetNumParameters();
+}
+
+bool PlugInHandler::TakeChangedParameters(uint64_t* words, uint32_t wordCount)
+{
+    auto* marking = mInitialised ? dynamic_cast<Processor::IProcessor_V8*>(mProcessor.get()) : nullptr;
+    return marking != nullptr && marking->TakeChangedParameters(words, wordCount);
 }
 
 bool PlugInHandler::SetUpProcessing(const Processor::ProcessSetup* setup)
