@@ -80,7 +80,7 @@ public:
 private:
     const fenv_t* mCallEnvironment;
     FloatState mSaved;
-    fenv_t mOwnEnvironment {};
+    fenv_t mOwnEnvironment; ///< filled (by fegetenv) only without the call's environment
 };
 
 std::string TracePrefix(int line, const char* function)
@@ -259,21 +259,24 @@ bool PlugInHandler::Init(IProcessor& processor, Rebufferizer& rebufferizer, uint
     }
     static std::atomic<uint64_t> initSerials {0};
     mInitSerial = ++initSerials;
+    // Looked up once: the read-back asks for the marks from the audio thread.
+    if (&processor == mProcessor.get())
+    {
+        mMarking = dynamic_cast<Processor::IProcessor_V8*>(&processor);
+        mMarkedCount = mMarking != nullptr ? processor.GetNumParameters() : 0;
+    }
     mInitialised = true;
     return true;
 }
 
 uint32_t PlugInHandler::GetMarkedParameterCount() const
 {
-    if (!mInitialised || dynamic_cast<Processor::IProcessor_V8*>(mProcessor.get()) == nullptr)
-        return 0;
-    return mProcessor->GetNumParameters();
+    return mInitialised && mMarking != nullptr ? mMarkedCount : 0;
 }
 
 bool PlugInHandler::TakeChangedParameters(uint64_t* words, uint32_t wordCount)
 {
-    auto* marking = mInitialised ? dynamic_cast<Processor::IProcessor_V8*>(mProcessor.get()) : nullptr;
-    return marking != nullptr && marking->TakeChangedParameters(words, wordCount);
+    return mInitialised && mMarking != nullptr && mMarking->TakeChangedParameters(words, wordCount);
 }
 
 bool PlugInHandler::SetUpProcessing(const Processor::ProcessSetup* setup)

@@ -141,6 +141,8 @@ protected:
     LinkMap mLinkMap;
     std::optional<uint32_t> mFixedBlockSize;
     uint64_t mInitSerial = 0;
+    Processor::IProcessor_V8* mMarking = nullptr; ///< the processor, when it marks its changes
+    uint32_t mMarkedCount = 0;
 
 private:
     /// The item list's part of ScaleParamValueToIProcessor: *out stays the value for a
