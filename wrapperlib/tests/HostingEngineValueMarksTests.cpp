@@ -117,7 +117,7 @@ TEST(HostingEngineValueMarksTest, ReadsWhatTheProcessorMarkedAndWhatWasAskedForA
     auto* processor = new MarkingProcessor(kCount);
     auto handler = MakeHandler(processor);
     EngineValueMarks marks;
-    marks.Reset(0, kCount);
+    marks.Reset(0, kCount, kCount);
     processor->mMarked.clear();
     EXPECT_EQ(Count(Due(marks, *handler, true)), kCount) << "the first read-back reads every value";
     EXPECT_EQ(Count(Due(marks, *handler, true)), 0u) << "nothing changed since";
@@ -149,7 +149,7 @@ TEST(HostingEngineValueMarksTest, AnotherInstanceOrAProcessorWithoutMarksIsReadW
     auto firstHandler = MakeHandler(new MarkingProcessor(kCount));
     auto secondHandler = MakeHandler(new MarkingProcessor(kCount));
     EngineValueMarks marks;
-    marks.Reset(0, kCount);
+    marks.Reset(0, kCount, kCount);
     Due(marks, *firstHandler, true);
     EXPECT_EQ(Count(Due(marks, *firstHandler, true)), 0u);
     // The slot's instance was exchanged (a switch swaps the lists' instances): none of the new

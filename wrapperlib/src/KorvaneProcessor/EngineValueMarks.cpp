@@ -22,15 +22,17 @@ EngineValueMarks::EngineValueMarks()
 {
 }
 
-void EngineValueMarks::Reset(uint32_t slot, uint32_t idCount)
+void EngineValueMarks::Reset(uint32_t slot, uint32_t idCount, uint32_t markedCount)
 {
     if (slot >= kSlotCount)
         return;
     Slot& s = mSlots[slot];
     s.mIdCount = idCount;
     s.mHandlerSerial = 0; // no instance's marks: the next read-back reads everything
+    // Bits for the ids the processor marks and the lists name; the others are read every time.
+    const uint32_t bits = std::min(idCount, markedCount);
     for (auto& words : s.mChanged)
-        words.assign((idCount + 63) / 64, 0);
+        words.assign((bits + 63) / 64, 0);
 }
 
 std::atomic<uint64_t>& EngineValueMarks::RequestWord(uint32_t slot, uint32_t paramIndex, uint64_t& bit) const

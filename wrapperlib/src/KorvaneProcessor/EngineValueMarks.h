@@ -26,8 +26,9 @@ public:
     EngineValueMarks();
 
     /// Controller thread, the slot's read-back lock word held: the slot's lists were rebuilt for
-    /// processor ids below `idCount`; the next read-back reads every value.
-    void Reset(uint32_t slot, uint32_t idCount);
+    /// processor ids below `idCount`, of which the instance marks those below `markedCount`;
+    /// the next read-back reads every value.
+    void Reset(uint32_t slot, uint32_t idCount, uint32_t markedCount);
     /// Any thread: the value of `paramId` (slot x stride + index, bit 31 for an internal one)
     /// is read at its slot's next read-back that reads its list.
     void Request(uint32_t paramId);

@@ -672,7 +672,7 @@ void PlugInsManager::RebuildReadBackLists(uint32_t slotIndex, uint32_t instrumen
             collect(i | InternalParamIds::kInternalFlag, &descriptors->mInternalParamDescriptors[i]);
     }
     mBackValues[slotIndex] = front;
-    mReadBackMarks.Reset(slotIndex, idCount);
+    mReadBackMarks.Reset(slotIndex, idCount, slot.mHandler ? slot.mHandler->GetMarkedParameterCount() : 0);
     for (auto& word : mReadBackLocks)
         word.store(0);
 }
