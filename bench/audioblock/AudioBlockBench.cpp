@@ -36,8 +36,15 @@ constexpr double kSampleRate = 44100.0;
 constexpr int kBlockSize = 512;
 /// Blocks played before the timed ones: the first touch of the instance's buffers and code.
 constexpr int kWarmUpBlocks = 50;
-/// Timed blocks of a row (about 11.6 s of playing).
+/// Timed blocks of a row by default (about 11.6 s of playing); QNX_AUDIO_BENCH_BLOCKS sets another count.
 constexpr int kTimedBlocks = 1000;
+
+int TimedBlocks()
+{
+    const char* text = std::getenv("QNX_AUDIO_BENCH_BLOCKS");
+    const int count = text != nullptr ? std::atoi(text) : 0;
+    return count > 0 ? count : kTimedBlocks;
+}
 /// The instance's start-up (the product's first fetch of its state, its timers) before playing.
 constexpr int kStartUpMs = 3000;
 /// The editor's first frames before playing.
@@ -88,7 +95,8 @@ double Quantile(const std::vector<double>& sorted, double share)
 /// microseconds.
 std::vector<double> PlayBlocks(juce::AudioPluginInstance& instance)
 {
-    std::vector<double> times(kTimedBlocks, 0.0);
+    const int timedBlocks = TimedBlocks();
+    std::vector<double> times(static_cast<std::size_t>(timedBlocks), 0.0);
     std::atomic<bool> done {false};
     std::thread audio([&] {
         pthread_setname_np(pthread_self(), "Host Audio");
@@ -98,7 +106,7 @@ std::vector<double> PlayBlocks(juce::AudioPluginInstance& instance)
         const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
             std::chrono::duration<double>(kBlockSize / kSampleRate));
         auto next = std::chrono::steady_clock::now();
-        for (int b = -kWarmUpBlocks; b < kTimedBlocks; ++b)
+        for (int b = -kWarmUpBlocks; b < timedBlocks; ++b)
         {
             buffer.clear();
             midi.clear();
@@ -172,13 +180,17 @@ void BM_AudioBlock(benchmark::State& state, const std::string& bundle, bool edit
 
 void RegisterRows()
 {
-    // QNX_AUDIO_BENCH_BUNDLE names another build of the product's bundle to measure in its place.
+    // QNX_AUDIO_BENCH_BUNDLE names another build of the product's bundle to measure in its place;
+    // QNX_AUDIO_BENCH_BASELINE one to measure beside it (an earlier build: before and after a change).
     const char* other = std::getenv("QNX_AUDIO_BENCH_BUNDLE");
     const std::string product = other != nullptr && *other != '\0' ? other : QNX_PRODUCT_BUNDLE;
+    const char* baseline = std::getenv("QNX_AUDIO_BENCH_BASELINE");
     // The peers first and the product after them, so that each row is measured beside its peers.
-    const std::pair<const char*, std::string> bundles[] = {{"QnxTestSynth", QNX_TEST_SYNTH_BUNDLE},
-                                                           {"QnxTestSynthHelpers", QNX_TEST_SYNTH_HELPERS_BUNDLE},
-                                                           {"QuartonyxConnect", product}};
+    std::vector<std::pair<const char*, std::string>> bundles = {{"QnxTestSynth", QNX_TEST_SYNTH_BUNDLE},
+                                                                {"QnxTestSynthHelpers", QNX_TEST_SYNTH_HELPERS_BUNDLE}};
+    if (baseline != nullptr && *baseline != '\0')
+        bundles.emplace_back("QuartonyxConnectBaseline", baseline);
+    bundles.emplace_back("QuartonyxConnect", product);
     for (const bool editorOpen : {false, true})
         for (const auto& [name, bundle] : bundles)
         {

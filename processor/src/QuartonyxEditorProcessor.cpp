@@ -38,6 +38,8 @@ struct SharedTables
     // block has come for a while (the host is not processing).
     std::atomic<uint64_t> mTick {0};
     std::atomic<int64_t> mLastBlockNanos {0};
+    /// Value changes written into the tables by active instances, all together.
+    std::atomic<uint64_t> mWrites {0};
 };
 
 SharedTables gTables;
@@ -78,6 +80,8 @@ QuartonyxEditorProcessor::QuartonyxEditorProcessor()
     for (ParameterPacket& packet : mOutput)
         packet = ParameterPacket {-1, 0, 0.0f};
     mPendingPosition.fill(-1);
+    MarkAll(); // nobody has read this instance's values yet
+    mSharedWritesSeen = gTables.mWrites.load(std::memory_order_relaxed);
     if (gTables.mLastBlockNanos.load(std::memory_order_relaxed) == 0)
         gTables.mLastBlockNanos.store(NowNanos(), std::memory_order_relaxed);
 }
@@ -139,6 +143,40 @@ void QuartonyxEditorProcessor::Emit(uint32_t index, float value)
     mOutput[mPendingCount++] = ParameterPacket {static_cast<int32_t>(index), 0, value};
 }
 
+void QuartonyxEditorProcessor::Mark(uint32_t index)
+{
+    mChanged[index / 64] |= uint64_t {1} << (index % 64);
+    if (mActive && index < kMorphIndex)
+    {
+        gTables.mWrites.fetch_add(1, std::memory_order_relaxed);
+        ++mOwnSharedWrites;
+    }
+}
+
+void QuartonyxEditorProcessor::MarkAll()
+{
+    mChanged.fill(~uint64_t {0});
+    mChanged.back() = kParameterCount % 64 == 0 ? ~uint64_t {0} : (uint64_t {1} << (kParameterCount % 64)) - 1;
+}
+
+bool QuartonyxEditorProcessor::TakeChangedParameters(uint64_t* words, uint32_t wordCount)
+{
+    if (words == nullptr)
+        return true;
+    const uint64_t writes = gTables.mWrites.load(std::memory_order_relaxed);
+    if (mActive && writes - mSharedWritesSeen != mOwnSharedWrites)
+        for (uint32_t index = 0; index < kMorphIndex; ++index)
+            mChanged[index / 64] |= uint64_t {1} << (index % 64);
+    mSharedWritesSeen = writes;
+    mOwnSharedWrites = 0;
+    for (uint32_t w = 0; w < kChangeWords && w < wordCount; ++w)
+    {
+        words[w] |= mChanged[w];
+        mChanged[w] = 0;
+    }
+    return true;
+}
+
 bool QuartonyxEditorProcessor::GetOutputParamEvents(ParameterPacket** events, uint32_t* count)
 {
     if (events == nullptr || count == nullptr)
@@ -196,6 +234,10 @@ void QuartonyxEditorProcessor::DeriveRecord(uint32_t k)
     const float previousCurrent = r.mCurrent;
     r.mMorphed = Morph(r.mA, r.mB, mNamed[0].mValue);
     r.mCurrent = r.mMorphed;
+    if (r.mMorphed != r.mPrevious)
+        Mark(kFirstMorphed + k);
+    if (r.mCurrent != previousCurrent)
+        Mark(kFirstCurrent + k);
     if ((!Same(r.mPrevious, r.mMorphed) || !Same(previousCurrent, r.mCurrent)) && !PresetLoading())
     {
         Emit(kFirstMorphed + k, r.mMorphed);
@@ -216,6 +258,7 @@ ControlRecord& QuartonyxEditorProcessor::Control(uint32_t j)
 void QuartonyxEditorProcessor::Activate()
 {
     mActive = true;
+    MarkAll(); // the shared tables' values are this instance's now
     for (uint32_t k = 0; k < kPanelCount; ++k)
     {
         gTables.mPanel[k].mA = mOwnPanel[k].mA;
@@ -232,6 +275,7 @@ void QuartonyxEditorProcessor::Activate()
 void QuartonyxEditorProcessor::Deactivate()
 {
     mActive = false;
+    MarkAll(); // an inactive instance answers none of the shared tables' values
     // Field by field: the names stay in the shared tables (no copy, no allocation).
     for (uint32_t k = 0; k < kPanelCount; ++k)
     {
@@ -259,6 +303,8 @@ bool QuartonyxEditorProcessor::SetParameterValue(uint32_t index, float value)
     {
         // The stored value is the one last given, so that reading it back tells the host the
         // state it set, not an activation long gone.
+        if (mNamed[2].mValue != value)
+            Mark(kInstanceStateIndex);
         mNamed[2].mValue = value;
         const bool active = (value == 1.0f);
         if (active && !mActive)
@@ -280,6 +326,7 @@ bool QuartonyxEditorProcessor::SetParameterValue(uint32_t index, float value)
         if (Same(stored, value))
             return true;
         stored = value;
+        Mark(index);
         DeriveRecord(k);
         return true;
     }
@@ -287,7 +334,10 @@ bool QuartonyxEditorProcessor::SetParameterValue(uint32_t index, float value)
     {
         PanelRecord& r = Panel(index - kFirstMorphed);
         if (!Same(r.mMorphed, value))
+        {
             r.mMorphed = value;
+            Mark(index);
+        }
         return true;
     }
     if (index < kFirstControl)
@@ -299,6 +349,8 @@ bool QuartonyxEditorProcessor::SetParameterValue(uint32_t index, float value)
             return true;
         r.mCurrent = value;
         r.mMorphed = value;
+        Mark(index);
+        Mark(kFirstMorphed + k);
         if (!PresetLoading())
             Emit(kFirstMorphed + k, value);
         const uint64_t tick = CurrentTick();
@@ -311,6 +363,8 @@ bool QuartonyxEditorProcessor::SetParameterValue(uint32_t index, float value)
             const float newB = (((r.mB + r.mB) - 0.5f) + (d * morph) * inverse) * 0.5f + 0.25f;
             r.mA = newA;
             r.mB = newB;
+            Mark(kFirstA + k);
+            Mark(kFirstB + k);
             if (!PresetLoading())
             {
                 if (morph != 1.0f)
@@ -329,6 +383,8 @@ bool QuartonyxEditorProcessor::SetParameterValue(uint32_t index, float value)
             return true;
         c.mControl = value;
         c.mAutomation = value;
+        Mark(index);
+        Mark(kFirstAutomation + j);
         c.mTick = CurrentTick();
         Emit(kFirstAutomation + j, value);
         return true;
@@ -341,6 +397,8 @@ bool QuartonyxEditorProcessor::SetParameterValue(uint32_t index, float value)
             return true;
         c.mAutomation = value;
         c.mControl = value;
+        Mark(index);
+        Mark(kFirstControl + j);
         if (Elapsed(CurrentTick(), c.mTick) > mHoldOff && !PresetLoading())
             Emit(kFirstControl + j, value);
         return true;
@@ -352,6 +410,7 @@ bool QuartonyxEditorProcessor::SetParameterValue(uint32_t index, float value)
         {
             m.mValue = value;
             m.mCopy = value;
+            Mark(kMorphIndex);
             m.mTick = CurrentTick();
             Emit(kMorphIndex, value);
         }
@@ -361,6 +420,8 @@ bool QuartonyxEditorProcessor::SetParameterValue(uint32_t index, float value)
     }
     if (index == kPresetLoadingIndex || index == kPanicIndex)
     {
+        if (mNamed[index - kMorphIndex].mValue != value)
+            Mark(index);
         mNamed[index - kMorphIndex].mValue = value;
         return true;
     }

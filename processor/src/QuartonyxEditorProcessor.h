@@ -39,7 +39,7 @@ struct ControlRecord
 /// One processor instance. All calls into one instance come from one thread at a time; it takes
 /// no locks and allocates nothing after construction. The panel and control tables and the tick
 /// time base are process-wide: only an active instance writes them.
-class QuartonyxEditorProcessor : public IProcessor_V7
+class QuartonyxEditorProcessor : public IProcessor_V8
 {
 public:
     QuartonyxEditorProcessor();
@@ -55,6 +55,7 @@ public:
     uint32_t GetLatencySamples() override { return 0; }
     bool ReservedQueryC() override { return false; }
     void ReservedHookC() override {}
+    bool TakeChangedParameters(uint64_t* words, uint32_t wordCount) override;
 
     /// Ticks that must pass after an A or B set before a current change moves A and B.
     uint64_t GetHoldOff() const { return mHoldOff; }
@@ -72,6 +73,9 @@ private:
     };
 
     void Emit(uint32_t index, float value);
+    /// The value of `index` changed; a change of the shared tables is counted for every instance.
+    void Mark(uint32_t index);
+    void MarkAll();
     void DeriveRecord(uint32_t k);
     /// The records this instance works on: the shared tables while it is active, its own while
     /// it is inactive.
@@ -104,5 +108,13 @@ private:
     std::array<ParameterPacket, QuartonyxEditor::kParameterCount> mOutput {};
     std::array<int16_t, QuartonyxEditor::kParameterCount> mPendingPosition {};
     uint32_t mPendingCount = 0;
+
+    // The parameters whose values changed since the last TakeChangedParameters, one bit each.
+    // The shared tables' writes are counted: when another active instance wrote them since the
+    // last take, every value this instance reads from them may have changed.
+    static constexpr uint32_t kChangeWords = (QuartonyxEditor::kParameterCount + 63) / 64;
+    std::array<uint64_t, kChangeWords> mChanged {};
+    uint64_t mSharedWritesSeen = 0;
+    uint64_t mOwnSharedWrites = 0;
 };
 } // namespace Korvane::Processor

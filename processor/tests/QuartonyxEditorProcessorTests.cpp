@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -541,4 +543,102 @@ TEST_F(EditorProcessorTest, HoldOffPassesWithTimeWhileNoBlocksCome)
     const Events events = AsPairs(Fetch(p));
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[1].first, 40);
+}
+
+namespace
+{
+/// What a host that reads back only marked values sees of one instance: the values it last read,
+/// and whether every value that changed since was marked.
+class MarkedReader
+{
+public:
+    explicit MarkedReader(IProcessor& p) : mProcessor(dynamic_cast<IProcessor_V8&>(p)) {}
+    /// Takes the marks; answers the indices marked, and records every value as read.
+    std::set<uint32_t> Take()
+    {
+        std::array<uint64_t, (kParameterCount + 63) / 64> words {};
+        EXPECT_TRUE(mProcessor.TakeChangedParameters(words.data(), static_cast<uint32_t>(words.size())));
+        std::set<uint32_t> marked;
+        for (uint32_t i = 0; i < kParameterCount; ++i)
+            if ((words[i / 64] >> (i % 64) & 1u) != 0)
+                marked.insert(i);
+        for (uint32_t i = 0; i < kParameterCount; ++i)
+            mLast[i] = Read(i);
+        return marked;
+    }
+    /// The indices whose answer differs from the one last read.
+    std::set<uint32_t> Changed()
+    {
+        std::set<uint32_t> changed;
+        for (uint32_t i = 0; i < kParameterCount; ++i)
+            if (Read(i) != mLast[i])
+                changed.insert(i);
+        return changed;
+    }
+
+private:
+    /// The answer to a read: its value, or NaN-free "no answer".
+    std::pair<bool, float> Read(uint32_t index)
+    {
+        float v = 0.0f;
+        const bool answered = mProcessor.GetParameterValue(index, &v);
+        return {answered, answered ? v : 0.0f};
+    }
+    IProcessor_V8& mProcessor;
+    std::array<std::pair<bool, float>, kParameterCount> mLast {};
+};
+
+bool Includes(const std::set<uint32_t>& outer, const std::set<uint32_t>& inner)
+{
+    return std::includes(outer.begin(), outer.end(), inner.begin(), inner.end());
+}
+} // namespace
+
+TEST_F(EditorProcessorTest, MarksEveryValueItChangesAndNothingElse)
+{
+    IProcessor& p = *mProcessor;
+    MarkedReader reader(p);
+    EXPECT_EQ(reader.Take().size(), kParameterCount); // a new instance: nothing was read yet
+    EXPECT_TRUE(reader.Take().empty());
+
+    // Exact marks of single changes.
+    p.SetParameterValue(kFirstA + 7, 0.8f);
+    EXPECT_EQ(reader.Take(), (std::set<uint32_t> {kFirstA + 7, kFirstMorphed + 7, kFirstCurrent + 7}));
+    p.SetParameterValue(kFirstA + 7, 0.8f); // the same value: nothing changes
+    EXPECT_TRUE(reader.Take().empty());
+    p.SetParameterValue(kFirstControl + 2, 0.3f);
+    EXPECT_EQ(reader.Take(), (std::set<uint32_t> {kFirstControl + 2, kFirstAutomation + 2}));
+    Blocks(p, 10);
+    EXPECT_TRUE(reader.Take().empty()); // blocks change no value
+
+    // Every change of a sequence is marked (marks may be more than the changes, never fewer).
+    const std::vector<std::pair<uint32_t, float>> steps = {
+        {kFirstB + 7, 0.9f},     {kMorphIndex, 0.5f},        {kFirstCurrent + 7, 0.2f}, {kFirstMorphed + 9, 0.4f},
+        {kFirstAutomation + 3, 0.6f}, {kPresetLoadingIndex, 1.0f}, {kFirstA + 11, 0.1f}, {kPresetLoadingIndex, 0.0f},
+        {kPanicIndex, 1.0f},     {kMorphIndex, 1.0f},        {kInstanceStateIndex, 0.0f}, {kFirstA + 12, 0.7f},
+        {kInstanceStateIndex, 1.0f}};
+    std::size_t changes = 0;
+    for (const auto& [index, value] : steps)
+    {
+        Blocks(p, 60); // beyond the hold-off: a current change moves A and B too
+        p.SetParameterValue(index, value);
+        const std::set<uint32_t> changed = reader.Changed();
+        changes += changed.size();
+        EXPECT_TRUE(Includes(reader.Take(), changed)) << "a change of " << index << " left a value unmarked";
+    }
+    EXPECT_GT(changes, steps.size()); // the steps changed values (derived ones too)
+}
+
+TEST_F(EditorProcessorTest, ChangesAnotherActiveInstanceWritesIntoTheTablesAreMarked)
+{
+    IProcessor& first = *mProcessor;
+    MarkedReader reader(first);
+    reader.Take();
+    auto second = MakeProcessor(true); // both active: both work on the shared tables
+    reader.Take();
+    second->SetParameterValue(kFirstA + 4, 0.6f);
+    const std::set<uint32_t> changed = reader.Changed();
+    ASSERT_FALSE(changed.empty());
+    EXPECT_TRUE(Includes(reader.Take(), changed));
+    EXPECT_TRUE(reader.Take().empty());
 }

@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 using namespace Korvane::WrapperLib;
@@ -293,6 +294,54 @@ TEST_F(HostingEndToEndTest, ReadBackRestoresDivergedValuesIncludingProcessorIdZe
     Blocks(4); // beyond the 30 ms read-back period
     Ticks();
     EXPECT_FLOAT_EQ(Host(0), 0.4f);
+}
+
+TEST_F(HostingEndToEndTest, ReadBackReadsTheValuesTheProcessorChangedAndNoOther)
+{
+    ASSERT_TRUE(Start());
+    Blocks(4);
+    Ticks(2);
+    // Every parameter's latest edit is one the processor has: a value read from now on carries
+    // a number at or above `probe`, one left unread its older number.
+    ParamEditStamps& stamps = mManager->GetEditStamps();
+    const uint32_t probe = stamps.NoteEdit(kParameterCount) + 1;
+    for (uint32_t index = 0; index < kParameterCount; ++index)
+        stamps.Acknowledge(index, stamps.NoteEdit(index));
+    const uint32_t k = 9;
+    ASSERT_TRUE(Push(kFirstA + k, 0.7f));
+    Blocks(4); // beyond the read-back period
+    std::set<uint32_t> read;
+    SlotEngineValues& values = mManager->GetEngineValues()[0];
+    for (auto* list : {&values.mFirst, &values.mSecond})
+        for (const EngineValueEntry& entry : *list)
+            if (entry.mApplied >= probe)
+            {
+                read.insert(entry.mParamIndex);
+                EXPECT_TRUE(entry.mRead);
+                EXPECT_FLOAT_EQ(entry.mValue.GetFloat(), Processor(entry.mParamIndex)) << entry.mParamIndex;
+            }
+    EXPECT_EQ(read, (std::set<uint32_t> {kFirstA + k, kFirstMorphed + k, kFirstCurrent + k}));
+}
+
+TEST_F(HostingEndToEndTest, AValueReadBeforeTheProcessorHadTheHostEditIsReadAgainOnceItHasIt)
+{
+    ASSERT_TRUE(Start());
+    const uint32_t id = kFirstA + 5;
+    Push(id, 0.2f);
+    Blocks(4);
+    Ticks(2);
+    ASSERT_FLOAT_EQ(Host(id), 0.2f);
+    // The host's edit: the controller has its value, the processor not yet.
+    mHost.mValues[id] = 0.5f;
+    mData->ExpectHostEdit(id, 0.5f);
+    Blocks(4);
+    Ticks(2);
+    EXPECT_FLOAT_EQ(Host(id), 0.5f) << "a value read before the processor had the edit would undo it";
+    // The processor has the host's value now, the edit is acknowledged: its value counts again.
+    mManager->GetEditStamps().AcknowledgeHostValue(id, 0.5f);
+    Blocks(4);
+    Ticks(2);
+    EXPECT_FLOAT_EQ(Host(id), 0.2f) << "the processor's value, read again after the acknowledgement";
 }
 
 TEST_F(HostingEndToEndTest, InactiveProcessorReadBackDoesNotOverwriteParameters)

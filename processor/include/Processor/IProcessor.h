@@ -366,6 +366,19 @@ public:
     virtual void ReservedHookC() = 0;
 };
 
+/// A processor that marks the parameters whose values it changed, so that a host reading its
+/// values back reads only those. Known by its run-time type; its info keeps version 7.
+class IProcessor_V8 : public IProcessor_V7
+{
+public:
+    // slot 38: sets bit i of words[i / 64] for every parameter i whose value (as
+    // GetParameterValue or GetParameterData answers it) may have changed since the previous
+    // call, and forgets those marks. Parameters beyond wordCount x 64 keep their marks. A new
+    // instance marks every parameter. Answers false when the processor does not mark its
+    // changes (every value must then be read).
+    virtual bool TakeChangedParameters(uint64_t* words, uint32_t wordCount) = 0;
+};
+
 /// The factory that a library's export answers; owned by the caller.
 class IProcessorFactory
 {

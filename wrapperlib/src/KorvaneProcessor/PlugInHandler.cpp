@@ -6,6 +6,7 @@
 #include <CException.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cfenv>
 #include <cmath>
 #include <cstring>
@@ -79,7 +80,7 @@ public:
 private:
     const fenv_t* mCallEnvironment;
     FloatState mSaved;
-    fenv_t mOwnEnvironment {};
+    fenv_t mOwnEnvironment; ///< filled (by fegetenv) only without the call's environment
 };
 
 std::string TracePrefix(int line, const char* function)
@@ -256,8 +257,26 @@ bool PlugInHandler::Init(IProcessor& processor, Rebufferizer& rebufferizer, uint
         KLOG("process", kLogError, "Rebufferizer init failed");
         return false;
     }
+    static std::atomic<uint64_t> initSerials {0};
+    mInitSerial = ++initSerials;
+    // Looked up once: the read-back asks for the marks from the audio thread.
+    if (&processor == mProcessor.get())
+    {
+        mMarking = dynamic_cast<Processor::IProcessor_V8*>(&processor);
+        mMarkedCount = mMarking != nullptr ? processor.GetNumParameters() : 0;
+    }
     mInitialised = true;
     return true;
+}
+
+uint32_t PlugInHandler::GetMarkedParameterCount() const
+{
+    return mInitialised && mMarking != nullptr ? mMarkedCount : 0;
+}
+
+bool PlugInHandler::TakeChangedParameters(uint64_t* words, uint32_t wordCount)
+{
+    return mInitialised && mMarking != nullptr && mMarking->TakeChangedParameters(words, wordCount);
 }
 
 bool PlugInHandler::SetUpProcessing(const Processor::ProcessSetup* setup)

@@ -112,6 +112,16 @@ public:
     /// Processor blocks run during the last Process call.
     uint32_t GetLastBlockCount() const { return mRebufferizer.GetBlockCounter(); }
     Rebufferizer& GetRebufferizer() { return mRebufferizer; }
+    /// Ids 0 to n - 1 (the processor's own parameters) whose value changes the processor marks;
+    /// 0 when it marks none, and every value must be read to know it.
+    uint32_t GetMarkedParameterCount() const;
+    /// Sets bit id of `words` for every id below GetMarkedParameterCount whose value may have
+    /// changed since the previous call; false (nothing set) when the processor marks nothing.
+    /// Called where the processor may be called (its slot's lock word held).
+    bool TakeChangedParameters(uint64_t* words, uint32_t wordCount);
+    /// A number no other initialisation of a handler had: the values a processor marked
+    /// belong to one initialisation.
+    uint64_t GetInitSerial() const { return mInitSerial; }
 
 protected:
     uint32_t Version() const { return mInfo.mInterfaceVersion; }
@@ -130,6 +140,9 @@ protected:
     std::vector<float*> mFeedbackPointers;
     LinkMap mLinkMap;
     std::optional<uint32_t> mFixedBlockSize;
+    uint64_t mInitSerial = 0;
+    Processor::IProcessor_V8* mMarking = nullptr; ///< the processor, when it marks its changes
+    uint32_t mMarkedCount = 0;
 
 private:
     /// The item list's part of ScaleParamValueToIProcessor: *out stays the value for a

@@ -640,6 +640,7 @@ void PlugInsManager::RebuildReadBackLists(uint32_t slotIndex, uint32_t instrumen
     front = SlotEngineValues {};
     front.mProcessorId = slot.mProcessorId;
     ParameterDescriptors* descriptors = DescriptorsOf(instrumentId);
+    uint32_t idCount = 0;
     if (descriptors != nullptr && slot.mHandler)
     {
         const auto& params = slot.mHandler->GetParameterMap(0);
@@ -661,6 +662,7 @@ void PlugInsManager::RebuildReadBackLists(uint32_t slotIndex, uint32_t instrumen
                 auto found = params.find(static_cast<int32_t>(d->mProcessorParamId));
                 entry.mDiscreteCount = found != params.end() ? static_cast<int32_t>(found->second.mValueCount) : 0;
             }
+            idCount = std::max(idCount, entry.mProcessorParamId + 1);
             const bool first = (d->mFlags & (kSavedInState | kSavedInPreset | kSavedInPrefFile)) != 0;
             (first ? front.mFirst : front.mSecond).push_back(std::move(entry));
         };
@@ -670,6 +672,7 @@ void PlugInsManager::RebuildReadBackLists(uint32_t slotIndex, uint32_t instrumen
             collect(i | InternalParamIds::kInternalFlag, &descriptors->mInternalParamDescriptors[i]);
     }
     mBackValues[slotIndex] = front;
+    mReadBackMarks.Reset(slotIndex, idCount, slot.mHandler ? slot.mHandler->GetMarkedParameterCount() : 0);
     for (auto& word : mReadBackLocks)
         word.store(0);
 }
@@ -822,28 +825,36 @@ bool PlugInsManager::ReadBackSlotValues(uint32_t slotIndex)
     int32_t expected = 0;
     if (!mReadBackLocks[slotIndex].compare_exchange_strong(expected, 1))
         return false;
-    auto read = [&](std::vector<EngineValueEntry>& list) {
+    // Only values that may differ from those read before: the others hold the last read's.
+    const bool readSecond = mHost != nullptr && mHost->ReadsSecondEngineValueList(slotIndex);
+    EngineValueMarks::Pass marks(mReadBackMarks, slotIndex, handler, readSecond);
+    auto read = [&](std::vector<EngineValueEntry>& list, bool second) {
+        if (!marks.AnyDue(second))
+            return;
         for (EngineValueEntry& entry : list)
         {
+            if (!marks.IsDue(second, entry.mProcessorParamId, entry.mParamIndex))
+                continue;
+            entry.mFresh = true;
             entry.mApplied = mEditStamps.Applied(slotIndex * kSlotIdStride + entry.mParamIndex);
             if (entry.mValue.IsFloat())
             {
                 float v = 0.0f;
-                entry.mRead = handler.GetParameterValue(entry.mProcessorParamId, &v);
-                if (entry.mRead)
+                entry.mAnswered = handler.GetParameterValue(entry.mProcessorParamId, &v);
+                if (entry.mAnswered)
                     entry.mValue = v;
             }
             else
             {
                 uint32_t size = static_cast<uint32_t>(entry.mValue.GetSize());
-                entry.mRead = handler.GetParameterData(entry.mProcessorParamId, entry.mValue.GetData(), &size);
+                entry.mAnswered = handler.GetParameterData(entry.mProcessorParamId, entry.mValue.GetData(), &size);
             }
         }
     };
     SlotEngineValues& front = mFrontValues[slotIndex];
-    read(front.mFirst);
-    if (mHost != nullptr && mHost->ReadsSecondEngineValueList(slotIndex))
-        read(front.mSecond);
+    read(front.mFirst, false);
+    if (readSecond)
+        read(front.mSecond, true);
     mValuesReady.store(1, std::memory_order_release);
     mReadBackLocks[slotIndex].store(0, std::memory_order_release);
     return true;
@@ -863,16 +874,35 @@ std::vector<SlotEngineValues>& PlugInsManager::GetEngineValues()
             }
         }
         std::swap(mFrontValues, mBackValues);
+        // The lists the read-backs fill next start from the latest values: those read since
+        // the last swap, and before them the values handed out then.
+        for (uint32_t slot = 0; slot < mBackValues.size() && slot < mFrontValues.size(); ++slot)
+            for (auto [back, front] : {std::pair {&mBackValues[slot].mFirst, &mFrontValues[slot].mFirst},
+                                       std::pair {&mBackValues[slot].mSecond, &mFrontValues[slot].mSecond}})
+                for (std::size_t i = 0; i < back->size() && i < front->size(); ++i)
+                    if ((*back)[i].mFresh)
+                    {
+                        (*back)[i].mFresh = false;
+                        (*front)[i] = (*back)[i];
+                    }
         mValuesReady.store(0, std::memory_order_release);
         for (auto& word : mReadBackLocks)
             word.store(0, std::memory_order_release);
-        // A value read before the controller's latest edit of its parameter would undo the edit.
+        // Every value the processor answered, but one read before the controller's latest edit
+        // of its parameter: that would undo the edit.
         for (uint32_t slot = 0; slot < mBackValues.size(); ++slot)
             for (auto* list : {&mBackValues[slot].mFirst, &mBackValues[slot].mSecond})
                 for (EngineValueEntry& entry : *list)
+                {
+                    entry.mRead = entry.mAnswered;
                     if (entry.mRead
                         && mEditStamps.IsSuperseded(slot * kSlotIdStride + entry.mParamIndex, entry.mApplied))
+                    {
                         entry.mRead = false;
+                        // Read again until the processor has the edit (or the wait for it ends).
+                        mReadBackMarks.Request(slot * kSlotIdStride + entry.mParamIndex);
+                    }
+                }
         return mBackValues;
     }
     // Nothing new was read back: values already handed out must not be delivered again, or a

@@ -2,6 +2,7 @@
 // The plug-in instance's host of processors: libraries, factories, slot instances, the engine
 // cache of spare instances, parameter binding and the read-back of engine values.
 
+#include "KorvaneProcessor/EngineValueMarks.h"
 #include "KorvaneProcessor/ParamEditStamps.h"
 #include "KorvaneProcessor/PlugInHandler.h"
 #include "KorvaneProcessor/PrePlugInHandler.h"
@@ -34,8 +35,10 @@ struct EngineValueEntry
     uint32_t mProcessorParamId = 0; ///< id in the processor
     ParamValue mValue;              ///< the parameter's value when built, then the processor's
     int32_t mDiscreteCount = 0;     ///< discrete values of the processor parameter, 0 continuous
-    bool mRead = false;             ///< the processor answered for it in the last read-back
+    bool mRead = false;             ///< handed to the controller: the value is to be applied
     uint32_t mApplied = 0;          ///< the parameter's last edit the processor had applied then
+    bool mAnswered = false;         ///< the processor answered for it in its last read
+    bool mFresh = false;            ///< read since the lists were last handed to the controller
 };
 
 /// The read-back lists of one slot.
@@ -119,8 +122,11 @@ public:
     {
         return BindSlotParams(slot, slotIndex, instrumentId);
     }
-    /// Audio thread: reads the slot's bound values into the front lists, each with the number of
-    /// the last edit of its parameter the processor had applied; one lock attempt.
+    /// Audio thread: brings the front lists up to the slot's bound values, each with the number
+    /// of the last edit of its parameter the processor had applied; one lock attempt. Only the
+    /// values that may have changed since the last read-back are read (those the processor
+    /// marked, those read too early for the controller's latest edit); the others hold what the
+    /// last read gave.
     bool ReadBackSlotValues(uint32_t slotIndex);
     /// Message thread: the values last read back (swapped in when new ones are ready). A value
     /// of a parameter that the controller edited after it was read is marked unread.
@@ -191,6 +197,7 @@ private:
     std::vector<SlotEngineValues> mBackValues;
     std::array<std::atomic<int32_t>, kMaxSlots> mReadBackLocks {};
     std::atomic<uint8_t> mValuesReady {0};
+    EngineValueMarks mReadBackMarks;
 
     std::array<SlotLockWord, kMaxSlots> mMainLocks;
     std::array<SlotLockWord, kMaxSlots> mSecondLocks;

@@ -44,10 +44,8 @@ void AddInto(float* target, const float* source, uint32_t frames)
         target[i] += source[i];
 }
 
-void ApplyFade(Processor::ProcessBlock& block, uint32_t slot, SlotRunState& state)
+void ApplyFadeRamp(Processor::ProcessBlock& block, uint32_t slot, SlotRunState& state)
 {
-    if (slot >= 3 || state.mFadeState[slot] == 0)
-        return;
     const float e = state.mFadeGain[slot];
     const float o = state.mFadeStep[state.mFadeState[slot] == 1 ? 0 : 1];
     for (uint32_t c = 0; c < block.mOutputCount; ++c)
@@ -66,6 +64,13 @@ void ApplyFade(Processor::ProcessBlock& block, uint32_t slot, SlotRunState& stat
             gain -= o;
         }
     }
+}
+
+/// Most blocks have no fade: they do not reach the ramp's code.
+inline void ApplyFade(Processor::ProcessBlock& block, uint32_t slot, SlotRunState& state)
+{
+    if (slot < 3 && state.mFadeState[slot] != 0)
+        ApplyFadeRamp(block, slot, state);
 }
 } // namespace
 
