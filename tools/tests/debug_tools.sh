@@ -14,6 +14,7 @@
 # back into the bundle copy's layout, every other line as it was.
 # Arguments: test host, product bundle, work folder.
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host="$1"
 bundle="$2"
 work="$3"
@@ -43,7 +44,6 @@ ExtendedFilename 0
 gui notice
 CONF
 cd "$dir"
-fail() { echo "debug_tools: $*" >&2; exit 1; }
 # Window pixels of the editor (400 x 300 at the origin): the button's face at (60,40), its left
 # edge at x 20 (the selection outline covers 3 px inward from it); the knobs' corners (outside their
 # circles) at (152,22) and (252,22). The debug window (500 x 500 at (100,100), above the editor's

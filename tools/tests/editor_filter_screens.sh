@@ -7,15 +7,14 @@
 # NRPNs (Steiner Cutoff A is NRPN 24).
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host="$1"
 bundle="$2"
 work="$3"
 simulator="$4"
 controllers="$5"
 here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$work/filter_screens"
-mkdir -p "$work/filter_screens"
-cd "$work/filter_screens"
+fresh_folder "$work/filter_screens"
 # Places at 100 %: the Steiner screen spans x 992 to 1168, y 264 to 332, the Ladder's the same
 # columns at y 340 to 408; both run from 20 Hz to 20 kHz over their width and from -80 to +60 dB
 # over their height, so 0 dB lies 29 px below their top (y 293 and 369) and 634 Hz (a cutoff at

@@ -7,15 +7,14 @@
 # three fresh hosts: where the drag falls in the host's audio blocks changes from run to run.
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host="$1"
 bundle="$2"
 work="$3/layer-edit"
 simulator="$4"
 controllers="$5"
 here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
+fresh_folder "$work"
 fail() {
   echo "editor_layer_edit: $*" >&2
   exit 1

@@ -15,6 +15,7 @@
 #     and the log line names the written file, which exists.
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host="$1"
 bundle="$2"
 work="$3/panel_readout"
@@ -25,7 +26,6 @@ area="python3 $here/png_area.py"
 rm -rf "$work"
 mkdir -p "$work/home"
 cd "$work"
-fail() { echo "editor_panel_readout: $*" >&2; exit 1; }
 
 copy="$work/$(basename "$bundle")"
 cp -r "$bundle" "$copy"

@@ -16,6 +16,7 @@
 # frame the selected sample).
 # Arguments: test host, product bundle, work folder.
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host="$1"
 bundle="$2"
 work="$3"
@@ -109,7 +110,6 @@ export QNX_FILE_CHOOSER_ANSWER="$dir/src/Drums:$dir/src/Drums:$dir/src/one.wav:$
   click 250,12 wait 300 click 250,250 wait 300 editor explorer-away.png \
   click 250,12 wait 300 editor explorer-hover.png expect-same explorer-away.png explorer-hover.png 376,0,24,24 \
   close-editor
-fail() { echo "editor_sample_browser: $*" >&2; exit 1; }
 test -f "$root/User/Drums/kick.wav" -a -f "$root/User/Drums(1)/kick.wav" || fail "the folder was not imported twice"
 test ! -e "$root/User/Drums/notes.txt" || fail "a file of another kind was imported"
 test -f "$root/User/Drums(1)/one.wav" || fail "the file was not imported into the shown user bank"

@@ -9,13 +9,13 @@
 # (260, 837).
 # Usage: factory_validation.sh <test host> <bundle> <work folder>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host=$1
 bundle=$2
 work=$3
 . "$(dirname "$0")/library_seed.sh"
 mkdir -p "$work/data/Korvane"
 : > "$work/data/Korvane/sounddesignmode.txt"
-fail() { echo "factory_validation: $*" >&2; exit 1; }
 cd "$work"
 
 banks=("Factory 3.0" "Quartonyx 12 Factory 2.0")

@@ -23,6 +23,7 @@
 # Usage: firmware_latest.sh latest|tampered|untrusted|unreachable|period <test host> <bundle> <qnx-fwpack> <qnx-loopback-server>
 #        <work folder>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 here=$(cd "$(dirname "$0")" && pwd)
 mode=$1
 host=$2
@@ -30,13 +31,11 @@ bundle=$3
 fwpack=$4
 serverexe=$5
 work=$6
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
+fresh_folder "$work"
 server_pid=
 finish() {
   [ -n "$server_pid" ] && kill "$server_pid" 2> /dev/null && wait "$server_pid" 2> /dev/null
-  [ -n "${QNX_SIM_LOG:-}" ] && cp "$QNX_SIM_LOG" "$work/simulator.log"
+  keep_simulator_log
   rm -f "$work"/ca/*.key
 }
 trap finish EXIT

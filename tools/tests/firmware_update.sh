@@ -18,16 +18,15 @@
 #             without it (the simulator at 3.2.0) and the host goes on.
 # Usage: firmware_update.sh matching|mismatch|closing <test host> <bundle> <qnx-fwpack> <work folder>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 here=$(cd "$(dirname "$0")" && pwd)
 mode=$1
 host=$2
 bundle=$3
 fwpack=$4
 work=$5
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
-trap '[ -n "${QNX_SIM_LOG:-}" ] && cp "$QNX_SIM_LOG" "$work/simulator.log"' EXIT
+fresh_folder "$work"
+trap keep_simulator_log EXIT
 # The log's last lines but the preset converter's (one line per parameter of each exchange).
 fail() { echo "firmware_update ($mode): $*" >&2; [ -f plugin.log ] && grep -v PresetConverter plugin.log | tail -n 40 >&2; exit 1; }
 

@@ -18,6 +18,7 @@
 #     the machine's timing; every picture saved is a screen as it was sent.
 # Usage: hardware_service.sh <test host> <bundle> <frozen time library> <work folder>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host=$1
 bundle=$2
 frozen=$3
@@ -30,7 +31,7 @@ preload="${asan:+$asan }$frozen"
 rm -rf "$work"
 mkdir -p "$work/home"
 cd "$work"
-trap '[ -n "${QNX_SIM_LOG:-}" ] && cp "$QNX_SIM_LOG" "$work/simulator.log"' EXIT
+trap keep_simulator_log EXIT
 fail() { echo "hardware_service: $*" >&2; [ -f plugin.log ] && tail -n 40 plugin.log >&2; exit 1; }
 
 copy="$work/$(basename "$bundle")"

@@ -9,13 +9,8 @@
 # beside the project, over the memory, until the split view is closed.
 # Usage: librarian_page.sh <test host> <bundle> <work folder>
 set -euo pipefail
-host=$1
-bundle=$2
-work=$3
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
-fail() { echo "librarian_page: $*" >&2; exit 1; }
+. "$(dirname "$0")/e2e_start.sh"
+e2e_start "$@"
 # Window pixels: the header's Librarian button at (735, 20). Memory pin (row, column) covers
 # x = 104 + 58 column, y = 120 + 51 row, 50 x 42; its colour is probed near its lower right corner,
 # away from the name: an empty slot in the init colour (2D323B), the current one in 3D8BE8.

@@ -9,7 +9,7 @@
 # Usage: librarian_send_project.sh <test host> <bundle> <work folder>
 set -euo pipefail
 . "$(dirname "$0")/librarian_helpers.sh"
-librarian_start "$@"
+e2e_start "$@"
 # "Send Project To Quartonyx" at (722, 761); the transfer's progress display (392, 240, 400 x 72)
 # with its accent border at (392, 276) while it shows; the message popup's left border at
 # (392, 460) while it is open, its "Ok" at (731, 502), or at (731, 526) under the question that

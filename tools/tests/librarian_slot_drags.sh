@@ -7,7 +7,7 @@
 # Usage: librarian_slot_drags.sh <test host> <bundle> <work folder>
 set -euo pipefail
 . "$(dirname "$0")/librarian_helpers.sh"
-librarian_start "$@"
+e2e_start "$@"
 # A drag from pin (r1, c1) to pin (r2, c2): the start and the offset, for the host's "drag".
 offset() { echo "$(($3 - $1)),$(($4 - $2))"; }
 from=$(memory_pin_centre 0 1)

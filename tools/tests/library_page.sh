@@ -17,6 +17,7 @@
 # Rows are counted by the separator line the list draws under every row.
 # Usage: library_page.sh <test host> <bundle> <work folder>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host=$1
 bundle=$2
 work=$3
@@ -33,7 +34,6 @@ images="$work/data/Korvane/Shared/images/cd8_images/packs"
 mkdir -p "$images"
 cp "$(dirname "$0")/../../resources/images/morph_button_on.png" "$images/Pads.png"
 
-fail() { echo "library_page: $*" >&2; exit 1; }
 cd "$work"
 # Each host waits for what it looks for (a row's separator, the selection's colour, a popup's
 # field), not for a time: the first scan reaches the page at the watch timer's second look, about

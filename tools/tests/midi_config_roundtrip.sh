@@ -9,13 +9,8 @@
 # checked here: the X test extension drags no files.
 # Usage: midi_config_roundtrip.sh <test host> <bundle> <work folder>
 set -euo pipefail
-host=$1
-bundle=$2
-work=$3
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
-fail() { echo "midi_config_roundtrip: $*" >&2; exit 1; }
+. "$(dirname "$0")/e2e_start.sh"
+e2e_start "$@"
 # Window pixels as in midi_page.sh: the header's MIDI button (816, 20), "Configs" (563, 631),
 # "Assign From List" (1093, 631), the list's rows from y 683, 24 high (Hold's is the fourth, at 767,
 # below the blanked row of the controller's former parameter), the save

@@ -13,13 +13,8 @@
 # configurations chosen from the toolbar's menu (below).
 # Usage: midi_page.sh <test host> <bundle> <work folder>
 set -euo pipefail
-host=$1
-bundle=$2
-work=$3
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
-fail() { echo "midi_page: $*" >&2; exit 1; }
+. "$(dirname "$0")/e2e_start.sh"
+e2e_start "$@"
 # Window pixels: the header's MIDI button at (816, 20); on the page (over the modulation matrix)
 # "Configs" at (563, 631) and "Assign From List" at (1093, 631); the list's first row from y 683
 # (its background 4A505C while selected, the page's 262A31 without a row), 24 high: the fourth's

@@ -9,6 +9,7 @@
 # host without the synthesizer loads the preset from the library page: the same values.
 # Usage: preset_morph.sh <test host> <bundle> <work folder> <simulator> <controllers file>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host=$1
 bundle=$2
 work=$3
@@ -18,7 +19,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/library_seed.sh"
 mkdir -p "$work"
 
-fail() { echo "preset_morph: $*" >&2; exit 1; }
 cd "$work"
 saved="$user/MyBank/Morph Trip"
 # Window pixels as in preset_roundtrip.sh, the save form's author (650, 453; the synthesizer's preset

@@ -9,13 +9,13 @@
 # brings Glow Pad's sound and name back in one step.
 # Usage: preset_roundtrip.sh <test host> <bundle> <work folder>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host=$1
 bundle=$2
 work=$3
 . "$(dirname "$0")/library_seed.sh"
 seed "Glow Pad" Pads 0.125
 
-fail() { echo "preset_roundtrip: $*" >&2; exit 1; }
 cd "$work"
 saved="$user/MyBank/Round Trip"
 # Window pixels as in preset_save.sh: the header's Library button at (644, 20), (505, 58) on the

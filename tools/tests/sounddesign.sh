@@ -23,6 +23,7 @@
 # the value field at (300, 316), "GET" at (365, 316), the reset of macro 3 at (222, 191).
 # Usage: sounddesign.sh <test host> <bundle> <work folder>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host=$1
 bundle=$2
 work=$3
@@ -35,7 +36,6 @@ seed "deep_bass" "Test Pack" 0.375
 sed -i 's/ 33 Genres,Techno;Styles,Acid|Bright; / 32 Genre,Techno;Styles,Acid|Bright; /' "$user/Test Pack/"*
 mkdir -p "$work/data/Korvane" "$work/export"
 : > "$work/data/Korvane/sounddesignmode.txt"
-fail() { echo "sounddesign: $*" >&2; exit 1; }
 cd "$work"
 db="$presets/db.db3"
 rows_named() { sqlite3 "$db" "SELECT COUNT(*) FROM Preset_Id WHERE name = '$1'"; }

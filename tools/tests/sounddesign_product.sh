@@ -10,6 +10,7 @@
 # (258, 97), "Create reference table" at (258, 419) and "Mod. Sources Usage" at (258, 511).
 # Usage: sounddesign_product.sh <test host> <bundle> <work folder>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host=$1
 bundle=$2
 work=$3
@@ -18,7 +19,6 @@ seed "Glow Pad" "Test Pack" 0.125
 seed "Deep Bass" "Test Pack" 0.25
 mkdir -p "$work/data/Korvane" "$work/export"
 : > "$work/data/Korvane/sounddesignmode.txt"
-fail() { echo "sounddesign_product: $*" >&2; exit 1; }
 cd "$work"
 before=$(md5sum "$user/Test Pack/Glow Pad")
 

@@ -12,6 +12,7 @@
 # time-out.
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host="$1"
 bundle="$2"
 work="$3"
@@ -52,7 +53,6 @@ STUB
 chmod +x "$parser"
 echo '{}' > "$dir/data/Korvane/parse_tuto/token.json"
 cd "$dir"
-fail() { echo "tuto_editor: $*" >&2; exit 1; }
 
 # While zones are drawn the panel is veiled outside them and each zone is outlined in red (its left
 # edge at x 100). While Intro runs, the mixer's background (600, 200) is dimmed (262A31 under the veil: 171A1E)

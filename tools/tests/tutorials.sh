@@ -11,6 +11,7 @@
 # - the last step's button reads "Close"; closing leaves the panel as it was.
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host="$1"
 bundle="$2"
 work="$3"
@@ -32,7 +33,6 @@ ExtendedFilename 0
 gui notice
 CONF
 cd "$dir"
-fail() { echo "tutorials: $*" >&2; exit 1; }
 run() { # a host with this user's folders, asked the welcome question unless told otherwise
   env -u QUARTONYX_NO_WELCOME XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" \
     "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$copy" "$@"
