@@ -22,11 +22,11 @@ fresh_folder "$work/filter_screens"
 # Both cutoffs start at 20 kHz: the low-pass curves run flat along their 0 dB rows, filled below.
 # A high-pass leaves the low columns empty (the cell's colour under the curve's row).
 "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$bundle" \
-  editor filters-open.png wait 500 \
+  editor filters-open.png \
   expect-pixel 1000,293=E8A33D expect-pixel 1000,369=E8A33D expect-not-pixel 1000,300=2D323B editor filters-both.png \
   set Steiner_Mode=0.6 expect-pixel 1000,300=2D323B expect-not-pixel 1000,293=E8A33D editor filters-steiner-hp.png \
   set Steiner_Mode=0 expect-pixel 1000,293=E8A33D \
-  set Ladder_Cutoff=0.5 wait 300 expect-pixel 1080,355=2D323B \
+  set Ladder_Cutoff=0.5 expect-pixel 1080,355=2D323B \
   set Ladder_Resonance=1 expect-not-pixel 1080,355=2D323B editor filters-ladder-peak.png \
   click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" process 10 wait 1000 \
   set Steiner_Cutoff=0.5 process 10 wait 300 \

@@ -30,7 +30,7 @@ for run in 1 2 3; do
       set Morph=0 wait 300 \
       sim-mark right-drag 200,98 0,-90 sim-log "IN  B0 63 08" wait 2000 \
       save "$QNX_LAYER_RUN/state.bin" \
-      set Morph=1 wait 500 expect-between VCO_1_Pulse_Width=0.2:0.5 close-editor
+      set Morph=1 expect-between VCO_1_Pulse_Width=0.2:0.5 close-editor
     status=$?
     cp "$QNX_SIM_LOG" "$QNX_LAYER_RUN/simulator.log"
     exit $status' "$host" "$bundle" > "$QNX_LAYER_RUN/host.out" 2>&1 \

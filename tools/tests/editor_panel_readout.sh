@@ -53,9 +53,9 @@ CONF
 # (492, 420) in the panel's colour and the Steiner curve at (1000, 293).
 HOME="$work/home" "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$copy" \
   editor open.png expect-pixel 492,420=1B1D22 expect-pixel 1000,293=E8A33D wait 300 editor header.png \
-  count-edits drag 199,273 20,0 process 4 wait 300 expect-between Env_2_Decay=0.5:1 expect-between Env_2_Attack=0:0.01 \
+  count-edits drag 199,273 20,0 process 4 expect-between Env_2_Decay=0.5:1 expect-between Env_2_Attack=0:0.01 \
   expect-edits 1 - 1 \
-  drag 181,273 20,0 process 4 wait 300 expect-between Env_2_Attack=0.3:1 expect-edits 1 - 1 \
+  drag 181,273 20,0 process 4 expect-between Env_2_Attack=0.3:1 expect-edits 1 - 1 \
   pointer-move 219,98 wait 800 editor knob-hover.png \
   pointer-down 219,98 pointer-move 219,70 wait 500 editor knob-drag.png pointer-up 219,70 wait 300 \
   expect-different knob-hover.png knob-drag.png 16,818,252,18 \

@@ -19,9 +19,9 @@ fresh_folder "$work/ribbon"
 # drag of 20 px gives (49 + 57 − 29) / 114 = 0.675. The marker (22 px, white in its columns 10
 # and 11) stands at 17 px in while the strip returns, its white at x 449.
 "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$bundle" \
-  editor ribbon-open.png click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" process 10 wait 1500 \
+  editor ribbon-open.png click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" process 10 \
   expect-pixel 449,547=4A505C count-edits \
   drag 451,547 20,0 expect-pixel-now 449,547=FFFFFF editor ribbon-released.png \
   process 10 wait 200 process 10 \
   expect-peak-edit Ribbon=0.6:0.75 expect-between Ribbon=0.499:0.501 expect-edits 1 - 1 \
-  wait 1200 expect-pixel 449,547=4A505C editor ribbon-rest.png close-editor
+  expect-pixel 449,547=4A505C editor ribbon-rest.png close-editor

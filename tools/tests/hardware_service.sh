@@ -58,7 +58,7 @@ confirm=732,518
 cancel=636,518
 ok=732,497
 icon=756,410,20,22
-menu=(menu-item Calibration click $settings wait 600 expect-pixel 492,420=262A31)
+menu=(menu-item Calibration click $settings expect-pixel 492,420=262A31)
 
 # shellcheck disable=SC2046
 second=$(date +%s)
@@ -67,7 +67,7 @@ LD_PRELOAD="$preload" QNX_FROZEN_TIME=$second HOME="$work/home" XDG_DATA_HOME="$
   "$host" "$copy" wait 3000 editor start.png \
   "${menu[@]}" sim-mark click $vcf wait 600 click $cancel wait 800 sim-silent "CALIBRATION" \
   sim "fault calibration-hold-at 50" \
-  "${menu[@]}" click $vcf wait 600 editor confirm.png click $confirm wait 300 sim-log "CALIBRATION VCF started" \
+  "${menu[@]}" click $vcf wait 600 editor confirm.png click $confirm sim-log "CALIBRATION VCF started" \
   sim-log "CALIBRATION held at 50" wait 500 editor half.png expect-pixel 560,290=E8A33D expect-pixel 660,290=2D323B \
   sim "calibrate resume" sim-log "CALIBRATION VCF done" wait 800 editor success.png click $ok wait 500 \
   sim "faults clear" sim "fault calibration-fail on" \

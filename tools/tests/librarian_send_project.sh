@@ -16,7 +16,7 @@ e2e_start "$@"
 # names the programs the send erases (two lines more).
 send=(click 722,761 wait 600 click 731,526)
 XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 3000 "${bank1_filled[@]}" \
-  "${librarian_open[@]}" click 1036,63 wait 800 key return wait 1500 \
+  "${librarian_open[@]}" click 1036,63 wait 800 key return \
   expect-pixel $(memory_pin 0 0)=3A404B expect-pixel $(memory_pin 0 7)=3A404B \
   sim "fault delay 3" sim-mark "${send[@]}" expect-pixel 392,276=E8A33D editor sending.png \
   "${send[@]}" wait 300 editor refused.png expect-pixel 392,460=E8A33D click 731,502 sim faults \

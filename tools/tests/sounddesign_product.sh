@@ -23,8 +23,8 @@ cd "$work"
 before=$(md5sum "$user/Test Pack/Glow Pad")
 
 # The settings menu's entry is chosen by its text (the test host answers the menu).
-open_window=(menu-item "Open Sound Design Window " click 567,20 wait 1500 window Sound_Design_Manager)
-choose_pack=(click 120,14 wait 600 key up key up key up key return wait 3000)
+open_window=(menu-item "Open Sound Design Window " click 567,20 window Sound_Design_Manager)
+choose_pack=(click 120,14 expect-popup key up key up key up key return expect-no-popup wait 3000)
 
 QUARTONYX_DATA_ROOT="$work/data" XDG_DATA_HOME="$work/data" QNX_FILE_CHOOSER_ANSWER="$work/export" \
   "$host" "$bundle" wait 5000 "${open_window[@]}" "${choose_pack[@]}" \
