@@ -52,6 +52,18 @@ bool NearColour(juce::Colour actual, juce::Colour wanted)
         && std::abs(actual.getBlue() - wanted.getBlue()) <= kPixelTolerance;
 }
 
+/// The pixels of the area that differ between two pictures; all of the area's when their sizes differ.
+int DifferingPixels(const juce::Image& seen, const juce::Image& wanted, const juce::Rectangle<int>& area)
+{
+    if (seen.getBounds() != wanted.getBounds())
+        return area.getWidth() * area.getHeight();
+    int differing = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            differing += seen.getPixelAt(x, y) != wanted.getPixelAt(x, y) ? 1 : 0;
+    return differing;
+}
+
 /// "x,y" as two integers.
 bool ParsePoint(const std::string& text, int& x, int& y)
 {
@@ -228,13 +240,7 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
             juce::Image image;
             if (!GrabEditor(image))
                 return false;
-            differing = 0;
-            if (image.getBounds() != wanted.getBounds())
-                differing = area.getWidth() * area.getHeight();
-            else
-                for (int y = area.getY(); y < area.getBottom(); ++y)
-                    for (int x = area.getX(); x < area.getRight(); ++x)
-                        differing += image.getPixelAt(x, y) != wanted.getPixelAt(x, y) ? 1 : 0;
+            differing = DifferingPixels(image, wanted, area);
             if (differing == 0 || juce::Time::getMillisecondCounter() >= deadline)
                 break;
             juce::MessageManager::getInstance()->runDispatchLoopUntil(kPixelPollMs);
@@ -701,13 +707,7 @@ bool TestHost::WaitForChange(const std::string& text)
         juce::Image image;
         if (!GrabEditor(image))
             return false;
-        int differing = 0;
-        if (image.getBounds() != mMarkedScreen.getBounds())
-            differing = area.getWidth() * area.getHeight();
-        else
-            for (int y = area.getY(); y < area.getBottom(); ++y)
-                for (int x = area.getX(); x < area.getRight(); ++x)
-                    differing += image.getPixelAt(x, y) != mMarkedScreen.getPixelAt(x, y) ? 1 : 0;
+        const int differing = DifferingPixels(image, mMarkedScreen, area);
         if (differing > 0)
         {
             mOut << "ok\t" << differing << " pixels changed\n";
