@@ -147,8 +147,21 @@ TEST_F(SynthControllerTest, TheSynthesizersKnobsReachTheirParametersScaledOverFo
     }
     Set(a, "Deactivate Instance", 1.0f, 11);
     ASSERT_EQ(a->GetInstanceState(), InstanceState::Inactive);
+    // Another instance takes the synthesizer; once it has the marker (NRPN 2) sent after the knob,
+    // every listener of the port had the knob, and a drain of the first instance after that has
+    // handed on whatever of it reached that instance.
+    QuartonyxController* b = Open();
+    ASSERT_NE(b, nullptr);
+    Set(b, "Activate Instance", 1.0f, 11);
+    ASSERT_EQ(b->GetInstanceState(), InstanceState::ActiveConnected);
+    ASSERT_TRUE(WaitFor([&] { return b->IsStartupExchangeDone(); }, 4000));
     ASSERT_EQ(mSynth.Command("knob 24 4096"), "ok");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // fifteen drains of the input
+    ASSERT_EQ(mSynth.Command("knob 2 8192"), "ok");
+    const uint32_t marker = Id(b, "Vco1_SquareMix_A");
+    ASSERT_TRUE(WaitFor([&] { return std::abs(b->GetParamFloatValue(marker) - 8192.0f / 16383.0f) < 1e-6f; }, 2000));
+    EXPECT_NEAR(Value(b, "Steiner_Cutoff_A"), 0.2500153f, 1e-6f);
+    const uint64_t drains = a->GetIncomingMidiDrains();
+    ASSERT_TRUE(WaitFor([&] { return a->GetIncomingMidiDrains() > drains; }, 2000));
     EXPECT_NEAR(Value(a, "Steiner_Cutoff_A"), 0.7500458f, 1e-6f);
 }
 

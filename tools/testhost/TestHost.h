@@ -114,6 +114,11 @@ private:
     /// click-if-pixel: once the editor shows either colour at (x, y), clicks `target` when it is
     /// the first (a question shown there) and waits until the second shows.
     bool ClickIfPixel(int x, int y, const std::string& colours, const std::string& target);
+    /// expect-popup / expect-no-popup: waits until a pop-up window (a menu) shows over the
+    /// editor, or until none does.
+    bool WaitForPopup(bool shown);
+    /// expect-changed: waits until the area of the editor differs from the picture mark-screen kept.
+    bool WaitForChange(const std::string& area);
     /// The X window that pointer input and screenshots go to: the one chosen by "window", else
     /// the editor's (0 when there is none).
     unsigned long InputWindow() const;
@@ -173,6 +178,8 @@ private:
     bool mOrdinaryWindow = false;
     /// The window chosen by "window", 0 for the editor's.
     unsigned long mInputWindow = 0;
+    /// The editor's picture that mark-screen kept.
+    juce::Image mMarkedScreen;
     /// The instances not in use (the place of the one in `mInstance` is empty), and what each
     /// reported; they go before the format.
     std::vector<std::unique_ptr<juce::AudioPluginInstance>> mInstances;

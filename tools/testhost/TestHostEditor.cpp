@@ -52,6 +52,18 @@ bool NearColour(juce::Colour actual, juce::Colour wanted)
         && std::abs(actual.getBlue() - wanted.getBlue()) <= kPixelTolerance;
 }
 
+/// The pixels of the area that differ between two pictures; all of the area's when their sizes differ.
+int DifferingPixels(const juce::Image& seen, const juce::Image& wanted, const juce::Rectangle<int>& area)
+{
+    if (seen.getBounds() != wanted.getBounds())
+        return area.getWidth() * area.getHeight();
+    int differing = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            differing += seen.getPixelAt(x, y) != wanted.getPixelAt(x, y) ? 1 : 0;
+    return differing;
+}
+
 /// "x,y" as two integers.
 bool ParsePoint(const std::string& text, int& x, int& y)
 {
@@ -62,7 +74,8 @@ bool ParsePoint(const std::string& text, int& x, int& y)
 
 int TestHost::EditorCommandArgCount(const std::string& command)
 {
-    if (command == "editor-window" || command == "wait-editor-closed")
+    if (command == "editor-window" || command == "wait-editor-closed" || command == "expect-popup" || command == "expect-no-popup"
+        || command == "mark-screen")
         return 0;
     if (command == "drag" || command == "right-drag" || command == "ctrl-drag" || command == "wheel" || command == "clicks"
         || command == "click-if-pixel")
@@ -74,7 +87,8 @@ int TestHost::EditorCommandArgCount(const std::string& command)
     if (command == "editor-now" || command == "click" || command == "ctrl-click" || command == "double-click" || command == "expect-pixel"
         || command == "expect-pixel-now" || command == "expect-between" || command == "type" || command == "key"
         || command == "window" || command == "menu-item" || command == "hold" || command == "release" || command == "expect-not-pixel"
-        || command == "pointer-move" || command == "pointer-down" || command == "pointer-up" || command == "expect-window")
+        || command == "pointer-move" || command == "pointer-down" || command == "pointer-up" || command == "expect-window"
+        || command == "expect-changed")
         return 1;
     return -1;
 }
@@ -161,6 +175,17 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
     }
     if (command == "wait-editor-closed")
         return WaitForEditorClosed();
+    if (command == "expect-popup" || command == "expect-no-popup")
+        return WaitForPopup(command == "expect-popup");
+    if (command == "mark-screen")
+    {
+        if (!GrabEditor(mMarkedScreen))
+            return false;
+        mOut << "mark-screen\t" << mMarkedScreen.getWidth() << "x" << mMarkedScreen.getHeight() << "\n";
+        return true;
+    }
+    if (command == "expect-changed")
+        return WaitForChange(args[1]);
     if (command == "expect-same" || command == "expect-different")
     {
         // Two screenshots written before: the pixels that differ between them within the area.
@@ -215,13 +240,7 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
             juce::Image image;
             if (!GrabEditor(image))
                 return false;
-            differing = 0;
-            if (image.getBounds() != wanted.getBounds())
-                differing = area.getWidth() * area.getHeight();
-            else
-                for (int y = area.getY(); y < area.getBottom(); ++y)
-                    for (int x = area.getX(); x < area.getRight(); ++x)
-                        differing += image.getPixelAt(x, y) != wanted.getPixelAt(x, y) ? 1 : 0;
+            differing = DifferingPixels(image, wanted, area);
             if (differing == 0 || juce::Time::getMillisecondCounter() >= deadline)
                 break;
             juce::MessageManager::getInstance()->runDispatchLoopUntil(kPixelPollMs);
@@ -641,6 +660,65 @@ bool TestHost::ClickIfPixel(int x, int y, const std::string& colours, const std:
     }
     mOut << "click-if-pixel\t" << x << "," << y << "\tclicked " << cx << "," << cy << "\n";
     return true;
+}
+
+bool TestHost::WaitForPopup(bool shown)
+{
+    if (!OpenEditor())
+        return false;
+    const char* command = shown ? "expect-popup" : "expect-no-popup";
+    auto* peer = mEditorWindow->getPeer();
+    const std::vector<unsigned long> own {peer != nullptr ? reinterpret_cast<unsigned long>(peer->getNativeHandle()) : 0ul, mInputWindow};
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(kPixelWaitMs);
+    int popups = CountX11Popups(own);
+    while (popups >= 0 && (popups > 0) != shown && juce::Time::getMillisecondCounter() < deadline)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(kPixelPollMs);
+        popups = CountX11Popups(own);
+    }
+    if (popups < 0 || (popups > 0) != shown)
+    {
+        mErr << command << ": " << (popups < 0 ? "no X display" : shown ? "no pop-up window showed" : "a pop-up window still shows")
+             << " after " << kPixelWaitMs << " ms\n";
+        return false;
+    }
+    mOut << "ok\t" << popups << " pop-up windows\n";
+    return true;
+}
+
+bool TestHost::WaitForChange(const std::string& text)
+{
+    int ax = 0, ay = 0, aw = 0, ah = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%d,%d,%d,%d%c", &ax, &ay, &aw, &ah, &tail) != 4 || aw <= 0 || ah <= 0)
+    {
+        mErr << "expect-changed: expected an area <x>,<y>,<w>,<h>, got " << text << "\n";
+        return false;
+    }
+    if (!mMarkedScreen.isValid())
+    {
+        mErr << "expect-changed: no picture kept (give mark-screen before the input)\n";
+        return false;
+    }
+    const juce::Rectangle<int> area = juce::Rectangle<int>(ax, ay, aw, ah).getIntersection(mMarkedScreen.getBounds());
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(kPixelWaitMs);
+    for (;;)
+    {
+        juce::Image image;
+        if (!GrabEditor(image))
+            return false;
+        const int differing = DifferingPixels(image, mMarkedScreen, area);
+        if (differing > 0)
+        {
+            mOut << "ok\t" << differing << " pixels changed\n";
+            return true;
+        }
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            break;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(kPixelPollMs);
+    }
+    mErr << "expect-changed: " << text << " still shows as when marked, after " << kPixelWaitMs << " ms\n";
+    return false;
 }
 
 } // namespace Korvane::Tools

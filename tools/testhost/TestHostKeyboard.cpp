@@ -123,8 +123,8 @@ const char* TestHost::KeyboardUsage()
     return "  kbd <command>           send a command to the simulated keyboard (QNX_KBD_SOCKET): turn <n>,\n"
            "                          press|release|click <1-8|validate|back|shift|save|undo|redo>,\n"
            "                          knob <1-8> <0-127>, field <name>, fields, mark\n"
-           "  kbd-screen <field>=<text>  wait up to 5 s until the keyboard's screen field shows the text\n"
-           "  kbd-led <name>=<value>  wait up to 5 s until the keyboard's LED (led.<name>) has the value\n";
+           "  kbd-screen <field>=<text>  wait up to 20 s until the keyboard's screen field shows the text\n"
+           "  kbd-led <name>=<value>  wait up to 20 s until the keyboard's LED (led.<name>) has the value\n";
 }
 
 int TestHost::RunKeyboardCommand(const std::vector<std::string>& args)
@@ -153,7 +153,8 @@ int TestHost::RunKeyboardCommand(const std::vector<std::string>& args)
     }
     const std::string field = (command == "kbd-led" ? "led." : "") + args[1].substr(0, eq);
     const std::string wanted = args[1].substr(eq + 1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(5000);
+    // The bound is for a loaded machine: a field that shows the text ends the wait at once.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(20000);
     std::string shown;
     for (;;)
     {

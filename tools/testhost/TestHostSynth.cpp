@@ -47,6 +47,9 @@ std::vector<std::pair<std::string, std::size_t>> LogLinesAfter(std::size_t offse
     return lines;
 }
 
+/// How long sim-log waits for its line.
+constexpr int kLogWaitMs = 20000;
+
 std::size_t LogSize()
 {
     std::ifstream in(Env("QNX_SIM_LOG"), std::ios::binary | std::ios::ate);
@@ -79,7 +82,7 @@ const char* TestHost::SynthUsage()
     return "  sim <command>           send a control command to the simulator (QNX_SIM_SOCKET)\n"
            "  sim-status <key> <min> <max>  fail unless the simulator's status number is in range\n"
            "  sim-mark                later sim-log / sim-silent look only at newer log lines\n"
-           "  sim-log <regex>         wait up to 5 s for a new simulator log line (QNX_SIM_LOG); later\n"
+           "  sim-log <regex>         wait up to 20 s for a new simulator log line (QNX_SIM_LOG); later\n"
            "                          checks look past it\n"
            "  sim-silent <regex>      fail when a new log line matches, after waiting 1.5 s\n";
 }
@@ -126,7 +129,9 @@ int TestHost::RunSynthCommand(const std::vector<std::string>& args)
     {
         const std::regex pattern(args[1]);
         const bool wanted = command == "sim-log";
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wanted ? 5000 : 1500);
+        // A line that comes ends the wait at once; the bound is for a loaded machine (two busy
+        // cores), where the plug-in's start-up exchange alone may take seconds.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wanted ? kLogWaitMs : 1500);
         for (;;)
         {
             for (const auto& [line, end] : LogLinesAfter(mLogMark))
@@ -146,7 +151,7 @@ int TestHost::RunSynthCommand(const std::vector<std::string>& args)
             juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
         }
         if (wanted)
-            mErr << "sim-log: no line matching " << args[1] << "\n";
+            mErr << "sim-log: no line matching " << args[1] << " within " << kLogWaitMs << " ms\n";
         return wanted ? 0 : 1;
     }
     return -1;

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -224,5 +225,23 @@ bool HasViewableX11Descendant(unsigned long window, int depth)
     }
     XCloseDisplay(display);
     return found;
+}
+
+int CountX11Popups(const std::vector<unsigned long>& except)
+{
+    Display* display = OpenX11Display();
+    if (display == nullptr)
+        return -1;
+    int popups = 0;
+    for (const Window child : ChildWindows(display, DefaultRootWindow(display)))
+    {
+        XWindowAttributes attributes {};
+        if (std::find(except.begin(), except.end(), static_cast<unsigned long>(child)) == except.end()
+            && XGetWindowAttributes(display, child, &attributes)
+            && attributes.map_state == IsViewable && attributes.override_redirect)
+            ++popups;
+    }
+    XCloseDisplay(display);
+    return popups;
 }
 } // namespace Korvane::Tools

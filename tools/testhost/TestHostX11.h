@@ -30,4 +30,8 @@ bool X11WindowSize(unsigned long window, int& width, int& height);
 /// Whether a window at least `depth` levels below `window` is viewable (a plug-in's window inside
 /// the host's embedding window is two levels down).
 bool HasViewableX11Descendant(unsigned long window, int depth);
+/// How many viewable windows that no window manager handles (pop-up menus, call-outs) lie
+/// directly below the root, leaving out those in `except` (the editor's own window); -1 without a
+/// display.
+int CountX11Popups(const std::vector<unsigned long>& except);
 } // namespace Korvane::Tools

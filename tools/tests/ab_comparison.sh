@@ -34,7 +34,7 @@ cd "$work/ab-comparison"
 # editor closed and opened again, the next switch shows B.
 "$host" "$copy" set Steiner_Cutoff=0.1 editor ab-before.png \
   set Steiner_Cutoff=0.3 wait 300 \
-  click 45,15 wait 300 expect-between Steiner_Cutoff=0.099:0.101 \
+  click 45,15 expect-between Steiner_Cutoff=0.099:0.101 \
   close-editor editor ab-reopened.png \
-  click 45,15 wait 300 expect-between Steiner_Cutoff=0.299:0.301 \
+  click 45,15 expect-between Steiner_Cutoff=0.299:0.301 \
   close-editor

@@ -14,6 +14,7 @@
 # Exits 77 (skipped) when Ardour is not installed.
 # Usage: ardour_host.sh <bundle> <work folder>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 bundle=$1
 work=$2
 ardour_lib=/usr/lib/ardour7
@@ -24,7 +25,6 @@ fi
 rm -rf "$work"
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
-fail() { echo "ardour_host: $*" >&2; exit 1; }
 
 # A home of its own, installed into as scripts/install.sh does, with a plug-in that logs.
 export HOME="$work/home"

@@ -14,6 +14,7 @@
 # back into the bundle copy's layout, every other line as it was.
 # Arguments: test host, product bundle, work folder.
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host="$1"
 bundle="$2"
 work="$3"
@@ -43,7 +44,6 @@ ExtendedFilename 0
 gui notice
 CONF
 cd "$dir"
-fail() { echo "debug_tools: $*" >&2; exit 1; }
 # Window pixels of the editor (400 x 300 at the origin): the button's face at (60,40), its left
 # edge at x 20 (the selection outline covers 3 px inward from it); the knobs' corners (outside their
 # circles) at (152,22) and (252,22). The debug window (500 x 500 at (100,100), above the editor's
@@ -52,23 +52,23 @@ fail() { echo "debug_tools: $*" >&2; exit 1; }
 # (param, val, display_name) and the buttons Rebuild (100,454), Show Repaint Zones (250,454) and
 # Widget Editor (400,454). The selection's translucent fill over the button's on face is 33CC00.
 QUARTONYX_DATA_ROOT="$dir/data" XDG_DATA_HOME="$dir/user" "$host" "$copy" editor before.png expect-pixel 60,40=404040 \
-  click 350,80 key shift+d wait 500 window Debug_Tool_Window editor debug-window.png window editor \
+  click 350,80 key shift+d window Debug_Tool_Window editor debug-window.png window editor \
   click 60,40 expect-pixel 60,40=00FF00 expect-pixel 21,30=00FF00 \
-  hold alt click 60,40 release alt wait 200 expect-pixel 21,30=FF0000 expect-pixel 60,40=33CC00 \
+  hold alt click 60,40 release alt expect-pixel 21,30=FF0000 expect-pixel 60,40=33CC00 \
   editor selected.png \
-  hold shift drag 60,40 30,0 release shift wait 200 expect-pixel 50,30=FF0000 expect-pixel 30,30=101010 \
-  window Debug_Tool_Window key right window editor wait 200 expect-pixel 50,30=101010 expect-pixel 53,30=FF0000 \
+  hold shift drag 60,40 30,0 release shift expect-pixel 50,30=FF0000 expect-pixel 30,30=101010 \
+  window Debug_Tool_Window key right window editor expect-pixel 50,30=101010 expect-pixel 53,30=FF0000 \
   window Debug_Tool_Window click 200,60 key ctrl+a type 5+5 key return wait 200 \
   window editor expect-pixel 11,30=FF0000 expect-pixel 15,30=33CC00 \
   window Debug_Tool_Window click 200,60 key ctrl+a type abc key return wait 200 editor mover-error.png \
   window editor expect-pixel 11,30=FF0000 \
-  hold alt click 180,50 release alt wait 200 expect-pixel 152,22=FF0000 \
+  hold alt click 180,50 release alt expect-pixel 152,22=FF0000 \
   window Debug_Tool_Window click 200,350 key ctrl+a type CutOff key return wait 200 \
-  window editor hold alt click 280,50 release alt wait 200 expect-pixel 252,22=FF0000 \
+  window editor hold alt click 280,50 release alt expect-pixel 252,22=FF0000 \
   window Debug_Tool_Window click 250,454 wait 200 window editor click 60,40 wait 300 \
   expect-not-pixel 60,40=404040 editor repaint-zones.png \
   window Debug_Tool_Window click 250,454 wait 300 window editor expect-pixel 60,40=404040 \
-  hold alt click 280,50 release alt wait 300 expect-pixel 252,22=101010 \
+  hold alt click 280,50 release alt expect-pixel 252,22=101010 \
   expect-pixel 15,30=404040 window Debug_Tool_Window click 100,454 wait 1500 \
   window editor expect-pixel 15,30=101010 expect-pixel 21,30=404040 \
   window Debug_Tool_Window editor debug-window-after-rebuild.png window editor \
@@ -89,7 +89,7 @@ grep -q "Component Param Editor: param=Steiner.Cutoff val=.* display_name=CutOff
 cp "$layout" "$dir/layout-before.xml"
 : > plugin.log
 QUARTONYX_DATA_ROOT="$dir/data" XDG_DATA_HOME="$dir/user" "$host" "$copy" editor before-widget-editor.png \
-  click 350,80 key shift+d wait 500 window Debug_Tool_Window click 400,454 wait 1500 \
+  click 350,80 key shift+d window Debug_Tool_Window click 400,454 \
   window Widget_Editor editor widget-editor-catalog.png \
   expect-not-pixel 40,310=1B1B20 expect-pixel 740,662=1B1B20 expect-pixel 870,662=1B1B20 \
   click 140,410 wait 500 editor widget-editor-category.png \
@@ -97,7 +97,7 @@ QUARTONYX_DATA_ROOT="$dir/data" XDG_DATA_HOME="$dir/user" "$host" "$copy" editor
   click 920,671 wait 500 expect-not-pixel 40,70=1B1B20 expect-pixel 290,70=1B1B20 \
   expect-pixel 740,662=2E2E36 expect-pixel 870,662=1B1B20 \
   click 790,671 wait 500 click 140,170 wait 800 editor widget-editor-template.png \
-  window editor hold alt click 180,50 release alt wait 800 \
+  window editor hold alt click 180,50 release alt \
   window Widget_Editor editor widget-editor-inspect.png click 740,300 wait 300 click 740,207 key ctrl+a \
   type '<softknob title="KnobA" param="Steiner_Cutoff" predefined-style="PanelKnob" x="150" y="20" w="90"/>' \
   key return wait 800 editor widget-editor-edited.png click 930,56 wait 500 \

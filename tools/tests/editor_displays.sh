@@ -96,7 +96,7 @@ cd "$work"
 # The spectrum runs from 1 Hz to 22.05 kHz on a logarithmic axis over 600 pixels and from -100 dB
 # to +6 dB over 300: the sine's column is x 413, 0 dB is y 17. After a second of the sine its peak
 # reaches there; 100 Hz (x 276) shows the background. Once the sine fell silent its curve goes.
-"$host" "$copy" start-audio editor spectrum-start.png wait 1000 \
+"$host" "$copy" start-audio editor spectrum-start.png \
   expect-pixel 413,40=FF8000 expect-pixel-now 276,100=000040 editor spectrum-sine.png \
   set Silence=1 expect-pixel 413,40=000040 expect-pixel 413,150=000040 editor spectrum-silent.png \
   stop-audio close-editor
@@ -104,7 +104,7 @@ cd "$work"
 # -1 to 1 around the middle (y 400); the ramp of once a second draws a white line that rises over
 # 200 pixels and falls back. While the host plays the trace scrolls: two screenshots 300 ms apart
 # differ; once it stops they are alike.
-"$host" "$copy" start-audio editor tracer-start.png wait 3500 \
+"$host" "$copy" start-audio editor tracer-start.png \
   expect-pixel 590,310=00FF00 expect-pixel 590,490=00FF00 editor tracer-a.png wait 300 editor tracer-b.png \
   expect-different tracer-a.png tracer-b.png 0,300,600,200 \
   stop-audio wait 300 editor tracer-c.png wait 300 editor tracer-d.png expect-same tracer-c.png tracer-d.png 0,300,600,200 close-editor
@@ -117,7 +117,7 @@ cd "$work"
 # pixels (48 samples at 48 kHz), triggered on its rising zero crossing: the crest at x 450, the falling crossing at x 500
 # on the middle line, the trough at x 550. The picture stands still: two screenshots 200 ms apart
 # are alike.
-"$host" "$copy" sample-rate 48000 start-audio editor scope-start.png wait 1000 \
+"$host" "$copy" sample-rate 48000 start-audio editor scope-start.png \
   expect-pixel 450,500=21DD98 expect-pixel 500,550=21DD98 expect-pixel 550,599=21DD98 expect-pixel-now 450,560=000000 \
   editor scope-a.png wait 200 editor scope-b.png expect-same scope-a.png scope-b.png 400,500,200,100 \
   stop-audio close-editor

@@ -177,7 +177,7 @@ sed -i -e "s|EQ_PARAMS|$eq_params|" "$resources/${name}_gui.xml"
 cd "$work"
 # The two-type screen (x 0 to 300, y 300 to 450, 20 Hz to 20 kHz, -80 to +60 dB): its low-pass
 # runs flat along the 0 dB row (y 364) at 25 Hz (x 10), filled below; type 2 draws nothing.
-"$host" "$copy" editor gallery-open.png wait 500 expect-pixel 10,364=00FF00 expect-not-pixel 10,380=101010 \
+"$host" "$copy" editor gallery-open.png expect-pixel 10,364=00FF00 expect-not-pixel 10,380=101010 \
   set Fx_MS20Type=0.6 expect-pixel 10,380=101010 expect-not-pixel 10,364=00FF00 editor gallery-ms20-off.png close-editor
 # The surgical band-reject (x 300 to 600, y 150 to 300): a vertical drag widens it, one gesture on
 # its width (the horizontal axis has no cutoff control: the cutoff itself).

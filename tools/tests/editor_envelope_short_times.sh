@@ -5,15 +5,14 @@
 # gesture each); the decay's drag leaves the attack alone.
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host="$1"
 bundle="$2"
 work="$3/envelope_short_times"
 simulator="$4"
 controllers="$5"
 here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
+fresh_folder "$work"
 # Places in the shipped layout at 100 %: Connect at (1128,20); Env 2's editor at (173,262),
 # 150 x 90. Each time section keeps at least half a point's width: at times 0 the attack point is
 # centred on (181,274) and the decay point, at sustain 0, on (189,351) on the bottom edge (its upper

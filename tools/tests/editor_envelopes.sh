@@ -8,15 +8,14 @@
 # section.
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host="$1"
 bundle="$2"
 work="$3"
 simulator="$4"
 controllers="$5"
 here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$work/envelopes"
-mkdir -p "$work/envelopes"
-cd "$work/envelopes"
+fresh_folder "$work/envelopes"
 # Places in the shipped layout at 100 %: the envelopes section at (8, 236); the editors, 150 x 90,
 # at (8, 26), (165, 26) and (322, 26) in it. Their points are 22 px (widgets-scale 0.35 of 64) with
 # white centres; a level of 1 puts a point's centre 11 px below the editor's top (window y 273).
@@ -30,10 +29,10 @@ cd "$work/envelopes"
   expect-pixel 36,273=E8A33D expect-pixel 193,273=E8A33D expect-pixel 350,273=E8A33D \
   expect-pixel 300,410=262A31 \
   click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" process 10 wait 1000 \
-  set Morph=0 process 4 wait 300 set Env_2_Sustain=1 process 4 wait 500 expect-pixel 215,273=E8A33D \
+  set Morph=0 process 4 wait 300 set Env_2_Sustain=1 process 4 expect-pixel 215,273=E8A33D \
   count-edits sim-mark drag 189,273 0,40 process 10 wait 500 process 10 \
   expect-between Env_2_Sustain=0.35:0.65 expect-edits 1 - 1 \
   sim-log "IN  B0 62 34" sim-log "IN  B0 63 00" \
   expect-pixel 206,273=2D323B \
-  set Env_2_Attack=1 process 4 wait 300 expect-pixel 206,273=FFFFFF \
+  set Env_2_Attack=1 process 4 expect-pixel 206,273=FFFFFF \
   editor envelopes-edited.png close-editor

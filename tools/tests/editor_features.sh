@@ -87,7 +87,7 @@ cd "$work/features"
   expect-pixel 285,83=E88723 \
   double-click 335,95 expect-between LFO_1_Phase=0.79:0.81 \
   drag 385,95 0,-25 expect-between VCO_1_Coarse=0.59:0.61 expect-between Test_Offset=0.54:0.56 \
-  set Steiner_Env_1_Amount=0.8 wait 300 expect-pixel 435,50=00FF00 \
+  set Steiner_Env_1_Amount=0.8 expect-pixel 435,50=00FF00 \
   drag 485,95 0,-50 expect-between VCO_2_Sub_Oscillator=0.39:0.41 expect-between Test_Second=0.39:0.41 \
   expect-pixel 535,70=0000FF \
   set VCO_2_Square=0.5 right-drag 585,95 0,-25 expect-between Test_Third=0.09:0.11 expect-between VCO_2_Square=0.49:0.51 \

@@ -7,15 +7,14 @@
 # NRPNs (Steiner Cutoff A is NRPN 24).
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host="$1"
 bundle="$2"
 work="$3"
 simulator="$4"
 controllers="$5"
 here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$work/filter_screens"
-mkdir -p "$work/filter_screens"
-cd "$work/filter_screens"
+fresh_folder "$work/filter_screens"
 # Places at 100 %: the Steiner screen spans x 992 to 1168, y 264 to 332, the Ladder's the same
 # columns at y 340 to 408; both run from 20 Hz to 20 kHz over their width and from -80 to +60 dB
 # over their height, so 0 dB lies 29 px below their top (y 293 and 369) and 634 Hz (a cutoff at
@@ -23,11 +22,11 @@ cd "$work/filter_screens"
 # Both cutoffs start at 20 kHz: the low-pass curves run flat along their 0 dB rows, filled below.
 # A high-pass leaves the low columns empty (the cell's colour under the curve's row).
 "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$bundle" \
-  editor filters-open.png wait 500 \
+  editor filters-open.png \
   expect-pixel 1000,293=E8A33D expect-pixel 1000,369=E8A33D expect-not-pixel 1000,300=2D323B editor filters-both.png \
   set Steiner_Mode=0.6 expect-pixel 1000,300=2D323B expect-not-pixel 1000,293=E8A33D editor filters-steiner-hp.png \
   set Steiner_Mode=0 expect-pixel 1000,293=E8A33D \
-  set Ladder_Cutoff=0.5 wait 300 expect-pixel 1080,355=2D323B \
+  set Ladder_Cutoff=0.5 expect-pixel 1080,355=2D323B \
   set Ladder_Resonance=1 expect-not-pixel 1080,355=2D323B editor filters-ladder-peak.png \
   click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" process 10 wait 1000 \
   set Steiner_Cutoff=0.5 process 10 wait 300 \

@@ -10,15 +10,14 @@
 # as a host on a machine without a graphics processor would. Three rounds, each a new host.
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host="$1"
 bundle="$2"
 work="$3/editor-first-frame"
 simulator="$4"
 controllers="$5"
 here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
+fresh_folder "$work"
 
 # The load: one busy loop per processor this test may use, ended with the test.
 load=()

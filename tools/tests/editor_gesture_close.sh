@@ -5,12 +5,8 @@
 # gets the gesture's end: as many ends as begins, none left open for its automation.
 # Arguments: test host, product bundle, work folder.
 set -euo pipefail
-host="$1"
-bundle="$2"
-work="$3/gesture-close"
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
+. "$(dirname "$0")/e2e_start.sh"
+e2e_start "$1" "$2" "$3/gesture-close"
 # VCO 1 Pulse Width's knob is centred on (219,98) at 100 %; its centre disc drags the current value.
 "$host" "$bundle" editor open.png wait 500 count-edits \
   pointer-down 219,98 pointer-move 219,90 pointer-move 219,80 wait 300 \

@@ -7,12 +7,8 @@
 # menu), also after Tab took the focus out of it.
 # Arguments: test host, product bundle, work folder.
 set -euo pipefail
-host="$1"
-bundle="$2"
-work="$3/keyboard"
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
+. "$(dirname "$0")/e2e_start.sh"
+e2e_start "$1" "$2" "$3/keyboard"
 
 # Window pixels at 100 %: VCO 1 Coarse's centre (45,98); the ring's left edge beside VCO 1
 # Coarse (20,98) and VCO 1 Saw/Tri (78,98), white over the section (262A31); the ring's top edge

@@ -5,12 +5,8 @@
 # plain drag would go 0.48 further); a double-click gives the default back.
 # Arguments: test host, product bundle, work folder.
 set -euo pipefail
-host="$1"
-bundle="$2"
-work="$3/knob_fine_reset"
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
+. "$(dirname "$0")/e2e_start.sh"
+e2e_start "$1" "$2" "$3/knob_fine_reset"
 # VCO 1 Pulse Width's knob is centred on (219,98) in the shipped layout at 100 %; its value moves in
 # steps of 1 % of its 90 % range (0.0111). The panel is painted once the gap between two sections
 # at (492,420) shows the panel's colour.

@@ -7,15 +7,14 @@
 # three fresh hosts: where the drag falls in the host's audio blocks changes from run to run.
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host="$1"
 bundle="$2"
 work="$3/layer-edit"
 simulator="$4"
 controllers="$5"
 here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
+fresh_folder "$work"
 fail() {
   echo "editor_layer_edit: $*" >&2
   exit 1
@@ -31,7 +30,7 @@ for run in 1 2 3; do
       set Morph=0 wait 300 \
       sim-mark right-drag 200,98 0,-90 sim-log "IN  B0 63 08" wait 2000 \
       save "$QNX_LAYER_RUN/state.bin" \
-      set Morph=1 wait 500 expect-between VCO_1_Pulse_Width=0.2:0.5 close-editor
+      set Morph=1 expect-between VCO_1_Pulse_Width=0.2:0.5 close-editor
     status=$?
     cp "$QNX_SIM_LOG" "$QNX_LAYER_RUN/simulator.log"
     exit $status' "$host" "$bundle" > "$QNX_LAYER_RUN/host.out" 2>&1 \

@@ -70,8 +70,8 @@ cd "$work/layout-actions"
   click 345,15 wait 200 expect-pixel 200,85=0000FF \
   expect-pixel 30,160=FFFF00 expect-pixel 90,160=FF00FF expect-pixel 150,160=00FFFF \
   click 45,205 expect-pixel 90,160=00FFFF expect-pixel 150,160=101010 editor row-after.png \
-  set Morph=0.2 set Steiner_Resonance=0.6 wait 300 expect-between VCO_1_Square=0.39:0.41 \
-  set Morph=0.8 wait 300 expect-between VCO_1_Square=0.69:0.71 \
+  set Morph=0.2 set Steiner_Resonance=0.6 expect-between VCO_1_Square=0.39:0.41 \
+  set Morph=0.8 expect-between VCO_1_Square=0.69:0.71 \
   click 45,15 expect-pixel 200,85=FF0000 wait 300 \
   key ctrl+shift+b wait 300 key return expect-pixel 200,85=00FF00 editor shortcut-b.png \
   key shift+ctrl+c wait 300 key return expect-pixel 200,85=0000FF \

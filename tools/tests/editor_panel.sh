@@ -8,15 +8,14 @@
 # answers from its edit buffer, and the amount reaches the host; the slot's Remove frees it again.
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host="$1"
 bundle="$2"
 work="$3"
 simulator="$4"
 controllers="$5"
 here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$work/panel"
-mkdir -p "$work/panel"
-cd "$work/panel"
+fresh_folder "$work/panel"
 # Places in the shipped layout at 100 %: Connect in the header; VCO 1 Pulse Width's knob is
 # centred on (219,98), its ring 15 to 22 px out (the second zone: left button A, right button B);
 # the knob's value ring passes 18 px above the centre at half its range, drawn in the accent colour

@@ -15,6 +15,7 @@
 #     and the log line names the written file, which exists.
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host="$1"
 bundle="$2"
 work="$3/panel_readout"
@@ -25,7 +26,6 @@ area="python3 $here/png_area.py"
 rm -rf "$work"
 mkdir -p "$work/home"
 cd "$work"
-fail() { echo "editor_panel_readout: $*" >&2; exit 1; }
 
 copy="$work/$(basename "$bundle")"
 cp -r "$bundle" "$copy"
@@ -50,16 +50,17 @@ CONF
 # - the capture's status in the morph section at (16, 880), 252 x 18.
 # Text is drawn in E6E8EC: a pixel brighter than 150 on every channel belongs to a text or mark.
 # The pictures are read once the window shows the painted panel: the gap between two sections at
-# (492, 420) in the panel's colour and the Steiner curve at (1000, 293).
+# (492, 420) in the panel's colour and the Steiner curve at (1000, 293); a hover's or a drag's
+# once the readout line has changed, the capture's once its status has.
 HOME="$work/home" "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$copy" \
   editor open.png expect-pixel 492,420=1B1D22 expect-pixel 1000,293=E8A33D wait 300 editor header.png \
-  count-edits drag 199,273 20,0 process 4 wait 300 expect-between Env_2_Decay=0.5:1 expect-between Env_2_Attack=0:0.01 \
+  count-edits drag 199,273 20,0 process 4 expect-between Env_2_Decay=0.5:1 expect-between Env_2_Attack=0:0.01 \
   expect-edits 1 - 1 \
-  drag 181,273 20,0 process 4 wait 300 expect-between Env_2_Attack=0.3:1 expect-edits 1 - 1 \
-  pointer-move 219,98 wait 800 editor knob-hover.png \
-  pointer-down 219,98 pointer-move 219,70 wait 500 editor knob-drag.png pointer-up 219,70 wait 300 \
+  drag 181,273 20,0 process 4 expect-between Env_2_Attack=0.3:1 expect-edits 1 - 1 \
+  mark-screen pointer-move 219,98 expect-changed 16,818,252,18 editor knob-hover.png \
+  pointer-down 219,98 mark-screen pointer-move 219,70 expect-changed 16,818,252,18 editor knob-drag.png pointer-up 219,70 wait 300 \
   expect-different knob-hover.png knob-drag.png 16,818,252,18 \
-  pointer-move 591,700 wait 800 editor cell-hover.png \
+  mark-screen pointer-move 591,700 expect-changed 16,818,252,18 editor cell-hover.png \
   expect-different knob-hover.png cell-hover.png 16,818,252,18 \
   click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" process 10 wait 1000 \
   set Morph=0 process 4 wait 300 sim "poke 86 9830" sim "poke 1110 6553" \
@@ -67,7 +68,8 @@ HOME="$work/home" "$here/with_simulator.sh" "$simulator" "$controllers" -- "$hos
   expect-between Matrix_Amount_0=0.59:0.61 editor amount-a.png \
   set Morph=1 process 10 wait 500 process 10 expect-between Matrix_Amount_0=0.39:0.41 editor amount-b.png \
   expect-different amount-a.png amount-b.png 655,692,42,16 \
-  sim "fault screen-ms 1000" sim "screen" sim-log "SCREEN sent 8192 values" wait 1500 editor captured.png \
+  mark-screen sim "fault screen-ms 1000" sim "screen" sim-log "SCREEN sent 8192 values" \
+  expect-changed 16,880,252,18 editor captured.png \
   close-editor
 
 # Each screenshot is read once: one line per area asked.

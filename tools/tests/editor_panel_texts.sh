@@ -5,14 +5,12 @@
 #   - the MIDI page's list draws each row's CC number under the "CC" header, centred as it is.
 # Arguments: test host, product bundle, work folder.
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host="$1"
 bundle="$2"
 work="$3/panel_texts"
 here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
-fail() { echo "editor_panel_texts: $*" >&2; exit 1; }
+fresh_folder "$work"
 . "$here/contrast.sh"
 # Places in the shipped layout at 100 %: the settings button at (567,20), whose menu the host
 # answers with "Firmware Update"; the popup at (372,360), its background (262A31) at (492,395); its

@@ -5,15 +5,14 @@
 # pressure, pitch bend, control change 11, control change 4).
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host="$1"
 bundle="$2"
 work="$3/performance_controls"
 simulator="$4"
 controllers="$5"
 here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
+fresh_folder "$work"
 # Places in the shipped layout at 100 %: Connect at (1128,20); in the master section the knobs
 # Mod Wheel, Aftertouch, Pitch Bend, Pedal 1 and Pedal 2 are centred on (161,548), (219,548),
 # (277,548), (335,548) and (393,548). The start-up exchange ends with the keep-alive's first

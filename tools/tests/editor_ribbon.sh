@@ -6,23 +6,22 @@
 # and goes a second later.
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host="$1"
 bundle="$2"
 work="$3"
 simulator="$4"
 controllers="$5"
 here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$work/ribbon"
-mkdir -p "$work/ribbon"
-cd "$work/ribbon"
+fresh_folder "$work/ribbon"
 # Places in the shipped layout at 100 %: Connect in the header; the ribbon spans (422,536) to
 # (480,558), its track drawn in 4A505C. A press at x 451 is the point of touch (29 px in); a
 # drag of 20 px gives (49 + 57 − 29) / 114 = 0.675. The marker (22 px, white in its columns 10
 # and 11) stands at 17 px in while the strip returns, its white at x 449.
 "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$bundle" \
-  editor ribbon-open.png click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" process 10 wait 1500 \
+  editor ribbon-open.png click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" process 10 \
   expect-pixel 449,547=4A505C count-edits \
   drag 451,547 20,0 expect-pixel-now 449,547=FFFFFF editor ribbon-released.png \
   process 10 wait 200 process 10 \
   expect-peak-edit Ribbon=0.6:0.75 expect-between Ribbon=0.499:0.501 expect-edits 1 - 1 \
-  wait 1200 expect-pixel 449,547=4A505C editor ribbon-rest.png close-editor
+  expect-pixel 449,547=4A505C editor ribbon-rest.png close-editor

@@ -16,6 +16,7 @@
 # frame the selected sample).
 # Arguments: test host, product bundle, work folder.
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host="$1"
 bundle="$2"
 work="$3"
@@ -94,22 +95,21 @@ export QNX_FILE_CHOOSER_ANSWER="$dir/src/Drums:$dir/src/Drums:$dir/src/one.wav:$
 # its glyph (the colour checks stay right of the texts); a row's remove
 # button is its rightmost 24 pixels (the sample list's x 376..400).
 "$host" "$copy" editor start.png expect-pixel 75,12=00A000 \
-  click 75,38 click 75,12 wait 200 click 250,38 wait 300 expect-pixel 200,38=A00000 \
+  click 75,38 click 75,12 wait 200 click 250,38 expect-pixel 200,38=A00000 \
   editor picked.png save picked.state expect-different start.png picked.png 220,360,200,30 \
-  click 30,375 wait 300 expect-pixel 75,64=00A000 expect-pixel 200,12=A00000 editor next.png \
-  click 30,325 wait 800 click 30,325 wait 800 expect-pixel 110,142=00A000 editor imported.png \
+  click 30,375 expect-pixel 75,64=00A000 expect-pixel 200,12=A00000 editor next.png \
+  click 30,325 wait 800 click 30,325 expect-pixel 110,142=00A000 editor imported.png \
   click 100,325 wait 800 expect-pixel 200,38=A00000 \
   click 250,64 wait 300 click 250,250 wait 300 editor user-away.png click 250,64 wait 300 editor user-hover.png \
   expect-different user-away.png user-hover.png 376,52,24,24 \
-  click 388,64 wait 500 expect-pixel 150,110=404040 editor remove-question.png click 410,268 wait 800 expect-pixel 200,12=000030 expect-pixel 200,38=000030 expect-pixel 200,64=000000 \
+  click 388,64 expect-pixel 150,110=404040 editor remove-question.png click 410,268 expect-pixel 200,12=000030 expect-pixel 200,38=000030 expect-pixel 200,64=000000 \
   editor removed.png \
   click 75,12 wait 300 click 250,12 wait 300 click 250,250 wait 300 editor factory-away.png \
   click 250,12 wait 300 editor factory-hover.png expect-same factory-away.png factory-hover.png 376,0,24,24 \
-  click 170,375 wait 300 click 170,375 wait 300 click 30,325 wait 800 expect-pixel 500,12=0000A0 \
+  click 170,375 wait 300 click 170,375 wait 300 click 30,325 expect-pixel 500,12=0000A0 \
   click 250,12 wait 300 click 250,250 wait 300 editor explorer-away.png \
   click 250,12 wait 300 editor explorer-hover.png expect-same explorer-away.png explorer-hover.png 376,0,24,24 \
   close-editor
-fail() { echo "editor_sample_browser: $*" >&2; exit 1; }
 test -f "$root/User/Drums/kick.wav" -a -f "$root/User/Drums(1)/kick.wav" || fail "the folder was not imported twice"
 test ! -e "$root/User/Drums/notes.txt" || fail "a file of another kind was imported"
 test -f "$root/User/Drums(1)/one.wav" || fail "the file was not imported into the shown user bank"
@@ -173,7 +173,7 @@ export QNX_FILE_CHOOSER_ANSWER="$dir/src/one.wav:$dir/src/Drums"
 # x 150; the lines of 2 pixels along the rows' tops frame the selected sample in its green.
 "$host" "$copy" editor popup-start.png \
   expect-pixel 1,42=8080FF expect-pixel 0,30=000000 expect-pixel 130,42=202020 expect-not-pixel 300,25=00FF00 \
-  pointer-move 130,42 wait 300 expect-pixel 130,42=303000 \
+  pointer-move 130,42 expect-pixel 130,42=303000 \
   click 250,36 wait 300 expect-pixel 300,25=00FF00 expect-pixel 300,49=00FF00 expect-not-pixel 300,1=00FF00 \
   editor popup-picked.png save popup-picked.state expect-different popup-start.png popup-picked.png 220,360,200,30 \
   click 30,375 wait 300 expect-pixel 300,1=00FF00 expect-pixel 300,25=00FF00 expect-not-pixel 300,49=00FF00 \

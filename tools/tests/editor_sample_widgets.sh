@@ -41,5 +41,5 @@ XDG_DATA_HOME="$work/sample-widgets/data" "$host" "$copy" editor widgets.png \
   expect-pixel 5,5=405060 expect-pixel 395,5=300000 expect-pixel 395,155=003000 \
   click 200,165 wait 500 editor browser-menu.png key escape wait 300 \
   expect-pixel 395,155=003000 editor widgets-after.png \
-  click 200,165 wait 500 key down key return wait 1500 editor chooser-open.png \
+  click 200,165 expect-popup key down key return expect-no-popup wait 1500 editor chooser-open.png \
   close-editor

@@ -96,10 +96,10 @@ on=E8A33D
   editor scales-major.png \
   count-edits click 53,23 expect-between Gal_ScaleData=0.6697413:0.6699413 expect Gal_ScalePreset=1 \
   expect-pixel 44,14=$on expect-edits 2 2 2 \
-  set Gal_ScalePreset=0.3333333 wait 200 \
+  set Gal_ScalePreset=0.3333333 \
   expect-pixel 44,14=$off expect-pixel 104,14=$on expect-pixel 134,14=$off \
   editor scales-dorian.png \
-  set Gal_ScalePreset=1 wait 200 \
+  set Gal_ScalePreset=1 \
   expect-pixel 44,14=$on expect-pixel 104,14=$off expect-pixel 134,14=$on \
   editor scales-custom.png \
   expect-pixel 95,226=303030 \

@@ -140,7 +140,7 @@ cd "$work/sequence-gallery"
   click 70,40 expect-pixel 70,40=E8A33D expect-pixel 150,40=303030 \
   drag 85,40 80,0 expect-pixel 150,40=E8A33D editor sequence-stretched.png save roll.state \
   key Delete expect-pixel 70,40=303030 expect-pixel 150,40=303030 \
-  load roll.state wait 300 expect-pixel 70,40=E8A33D expect-pixel 150,40=E8A33D \
+  load roll.state expect-pixel 70,40=E8A33D expect-pixel 150,40=E8A33D \
   editor sequence-restored.png close-editor
 
 # The float form at (10, 110): steps 40 px, rows 10 px. Cell (row 5, step 1) is centred on
@@ -158,12 +158,12 @@ cd "$work/sequence-gallery"
   count-edits key Delete expect-between F_StepState_S1=0:0.0001 expect F_Pitch_S1_I0=1 expect-edits 2 - 2 \
   expect-pixel 70,165=303030 expect-pixel 150,165=303030 \
   load float.state wait 300 expect F_Length_S1_I0=0.015748 expect F_StepState_S1=1 expect-not-pixel 150,165=303030 \
-  count-edits drag 70,240 0,-20 wait 200 expect-between F_Velocity_S1_I0=0.85:0.95 expect-edits 1 - 1 \
+  count-edits drag 70,240 0,-20 expect-between F_Velocity_S1_I0=0.85:0.95 expect-edits 1 - 1 \
   editor sequence-float-velocity.png \
-  click 230,232 count-edits drag 300,185 160,-50 wait 200 \
+  click 230,232 count-edits drag 300,185 160,-50 \
   expect-between Sq_Step2=0.245:0.255 expect-between Sq_Step3=0.37:0.38 expect-between Sq_Step4=0.495:0.505 \
   expect-between Sq_Step5=0.62:0.63 expect-between Sq_Step6=0.745:0.755 expect-edits 5 - 5 editor sequence-line.png \
-  count-edits click 300,232 wait 200 expect-between Sq_Step1=0.245:0.255 expect-between Sq_Step5=0.745:0.755 \
+  count-edits click 300,232 expect-between Sq_Step1=0.245:0.255 expect-between Sq_Step5=0.745:0.755 \
   expect-between Sq_Step6=0:0.005 expect-between Sq_Step7=0.495:0.505 expect-edits 8 - 8 editor sequence-shifted.png \
   close-editor
 expect_different() { "$host" "$copy" expect-different "$@"; }

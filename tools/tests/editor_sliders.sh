@@ -46,7 +46,7 @@ XML
 cd "$work/sliders"
 "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$copy" \
   editor sliders-before.png click 344,173 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" process 10 wait 1000 \
-  set Steiner_Cutoff=0 set Steiner_Resonance=0 set Steiner_Mode=0 process 4 wait 300 expect-pixel 23,81=4A505C \
+  set Steiner_Cutoff=0 set Steiner_Resonance=0 set Steiner_Mode=0 process 4 expect-pixel 23,81=4A505C \
   sim-mark drag 60,60 0,-50 expect-between Steiner_Cutoff=0.19:0.21 process 10 wait 500 process 10 \
   sim-log "IN  B0 62 18" \
   expect-pixel 23,81=E8A33D \

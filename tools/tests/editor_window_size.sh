@@ -7,13 +7,12 @@
 # plugin.pref.xml and comes back when the editor opens again and in a new instance.
 # Arguments: test host, standalone host, product bundle, work folder.
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 testhost="$1"
 standalone="$2"
 bundle="$3"
 work="$4/window-size"
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
+fresh_folder "$work"
 
 # At 100 % (1184 x 920): the settings button's centre (567,20), the welcome question's "No"
 # (635,502) and the morph pad's point (90,782, QNX_ACCENT E8A33D); the same places scaled to 75 %

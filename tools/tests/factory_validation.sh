@@ -9,23 +9,23 @@
 # (260, 837).
 # Usage: factory_validation.sh <test host> <bundle> <work folder>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host=$1
 bundle=$2
 work=$3
 . "$(dirname "$0")/library_seed.sh"
 mkdir -p "$work/data/Korvane"
 : > "$work/data/Korvane/sounddesignmode.txt"
-fail() { echo "factory_validation: $*" >&2; exit 1; }
 cd "$work"
 
 banks=("Factory 3.0" "Quartonyx 12 Factory 2.0")
-open_window=(menu-item "Open Sound Design Window " click 567,20 wait 1500 window Sound_Design_Manager)
+open_window=(menu-item "Open Sound Design Window " click 567,20 window Sound_Design_Manager)
 steps=()
 answers=""
 for i in "${!banks[@]}"; do
   downs=()
   for _ in $(seq 0 "$i"); do downs+=(key down); done
-  steps+=(click 120,14 wait 600 "${downs[@]}" key return wait 3000 editor "bank$i.png" click 260,837 wait 1000)
+  steps+=(click 120,14 expect-popup "${downs[@]}" key return expect-no-popup wait 3000 editor "bank$i.png" click 260,837 wait 1000)
   answers+="${answers:+:}$work/report$i.csv"
 done
 

@@ -23,6 +23,7 @@
 # Usage: firmware_latest.sh latest|tampered|untrusted|unreachable|period <test host> <bundle> <qnx-fwpack> <qnx-loopback-server>
 #        <work folder>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 here=$(cd "$(dirname "$0")" && pwd)
 mode=$1
 host=$2
@@ -30,13 +31,11 @@ bundle=$3
 fwpack=$4
 serverexe=$5
 work=$6
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
+fresh_folder "$work"
 server_pid=
 finish() {
   [ -n "$server_pid" ] && kill "$server_pid" 2> /dev/null && wait "$server_pid" 2> /dev/null
-  [ -n "${QNX_SIM_LOG:-}" ] && cp "$QNX_SIM_LOG" "$work/simulator.log"
+  keep_simulator_log
   rm -f "$work"/ca/*.key
 }
 trap finish EXIT
@@ -141,7 +140,7 @@ latest)
   run wait 3000 editor offered.png expect-pixel 492,395=262A31 expect-pixel $offer=2D323B sim-mark \
     click $tolatest sim-log "USB enter DFU" sim-log "USB image 0 programmed" wait 3000 editor success.png \
     expect-pixel 740,501=E8A33D sim-status deviceRelease 12800 12800 expect-pixel $offer=262A31 \
-    sim-mark process 10 set Steiner_Cutoff=0.77 process 4 wait 1000 sim-log "IN  B0 62 18" close-editor
+    sim-mark process 10 set Steiner_Cutoff=0.77 process 4 sim-log "IN  B0 62 18" close-editor
   grep -q "Firmware download started" plugin.log || fail "no download started"
   grep -q 'Firmware updater shows "Firmware update success."' plugin.log || fail "no success shown"
   grep -q "Firmware updater: synthesizer firmware 3.2.0" plugin.log || fail "the view did not show 3.2.0"
@@ -165,7 +164,7 @@ tampered)
   ;;
 untrusted)
   # The status line keeps the refusal: it is looked at once the editor has long been up.
-  run wait 4000 expect-pixel 492,395=262A31 expect-pixel $offer=262A31 wait 4000 editor untrusted.png close-editor
+  run expect-pixel 492,395=262A31 expect-pixel $offer=262A31 wait 4000 editor untrusted.png close-editor
   grep -q "Certificate rejected: .*(error [0-9]*, depth 0), issuer .*Somebody Else CA" plugin.log \
     || fail "the foreign certificate was not refused with its verification error"
   [ ! -s requests.log ] || fail "a request went through the foreign server"
@@ -175,7 +174,7 @@ untrusted)
   echo "firmware_latest: a server of another authority is refused with its verification error, said in the popup"
   ;;
 unreachable)
-  run wait 4000 expect-pixel 492,395=262A31 expect-pixel $offer=262A31 wait 4000 editor unreachable.png close-editor
+  run expect-pixel 492,395=262A31 expect-pixel $offer=262A31 wait 4000 editor unreachable.png close-editor
   grep -q 'Firmware updater shows "Server out of reach: Connection refused."' plugin.log \
     || fail "the popup does not say that the server cannot be reached"
   status_shown unreachable.png

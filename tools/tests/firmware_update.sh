@@ -18,16 +18,15 @@
 #             without it (the simulator at 3.2.0) and the host goes on.
 # Usage: firmware_update.sh matching|mismatch|closing <test host> <bundle> <qnx-fwpack> <work folder>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 here=$(cd "$(dirname "$0")" && pwd)
 mode=$1
 host=$2
 bundle=$3
 fwpack=$4
 work=$5
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
-trap '[ -n "${QNX_SIM_LOG:-}" ] && cp "$QNX_SIM_LOG" "$work/simulator.log"' EXIT
+fresh_folder "$work"
+trap keep_simulator_log EXIT
 # The log's last lines but the preset converter's (one line per parameter of each exchange).
 fail() { echo "firmware_update ($mode): $*" >&2; [ -f plugin.log ] && grep -v PresetConverter plugin.log | tail -n 40 >&2; exit 1; }
 
@@ -58,7 +57,7 @@ fromfile=453,543
 if [ "$mode" = matching ]; then
   XDG_DATA_HOME="$work/data" "$host" "$copy" wait 3000 editor closed.png expect-pixel $popup=1B1D22 \
     menu-item "Firmware Update" click 567,20 wait 1000 editor opened.png expect-pixel $popup=262A31 \
-    click 100,860 wait 800 expect-pixel $popup=1B1D22 close-editor
+    click 100,860 expect-pixel $popup=1B1D22 close-editor
   grep -q "Firmware updater: synthesizer firmware 3.1.1" plugin.log || fail "the view did not show 3.1.1"
   if grep -q "Firmware updater popup opened" plugin.log; then fail "the popup opened by itself for 3.1.1"; fi
   echo "firmware_update: 3.1.1 leaves the popup closed; the settings menu opens it"
@@ -74,7 +73,7 @@ if [ "$mode" = closing ]; then
   XDG_DATA_HOME="$work/data" "$host" "$copy" wait 3000 editor closing.png expect-pixel $popup=262A31 \
     sim "fault dfu-busy 1" sim "fault dfu-poll-ms 40" sim-mark click $fromfile sim-log "USB select image 0" \
     wait 300 close-editor sim-log "USB image 0 programmed" wait 3000 sim-status deviceRelease 12800 12800 \
-    sim-mark process 10 set Steiner_Cutoff=0.77 process 4 wait 1000 sim-log "IN  B0 62 18" \
+    sim-mark process 10 set Steiner_Cutoff=0.77 process 4 sim-log "IN  B0 62 18" \
     || fail "the host's commands failed"
   grep -q "answered by the environment: $work/good.qxf" plugin.log || fail "the package was not chosen"
   echo "firmware_update: the editor closed mid-flash, the flash finished and the host lives on"
@@ -103,9 +102,9 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$copy" wait 3
   sim-silent "USB enter DFU" \
   sim "fault dfu-unplug-at 3" click $fromfile wait 6000 editor power-cut.png expect-pixel $popup=262A31 \
   sim-log "USB fault: power cut at block 3" \
-  sim "faults clear" sim-mark click $fromfile wait 8000 sim-log "USB image 0 programmed" editor success.png \
+  sim "faults clear" sim-mark click $fromfile sim-log "USB image 0 programmed" editor success.png \
   expect-pixel 740,501=E8A33D sim-status deviceRelease 12800 12800 \
-  wait 2000 sim-mark process 10 set Steiner_Cutoff=0.77 process 4 wait 1000 sim-log "IN  B0 62 18" \
+  wait 2000 sim-mark process 10 set Steiner_Cutoff=0.77 process 4 sim-log "IN  B0 62 18" \
   close-editor
 for spoiled in cut digest target traversal; do
   grep -q "answered by the environment: $work/$spoiled.qxf" plugin.log || fail "the $spoiled package was not chosen"

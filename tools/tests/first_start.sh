@@ -10,13 +10,8 @@
 #   host dies right after it.
 # Usage: first_start.sh <test host> <bundle> <work folder>
 set -euo pipefail
-host=$1
-bundle=$2
-work=$3
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
-fail() { echo "first_start: $*" >&2; exit 1; }
+. "$(dirname "$0")/e2e_start.sh"
+e2e_start "$@"
 as_user() { # a host for the user named first: that user's own configuration and data folders
   local user=$1
   shift

@@ -18,6 +18,7 @@
 #     the machine's timing; every picture saved is a screen as it was sent.
 # Usage: hardware_service.sh <test host> <bundle> <frozen time library> <work folder>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host=$1
 bundle=$2
 frozen=$3
@@ -30,7 +31,7 @@ preload="${asan:+$asan }$frozen"
 rm -rf "$work"
 mkdir -p "$work/home"
 cd "$work"
-trap '[ -n "${QNX_SIM_LOG:-}" ] && cp "$QNX_SIM_LOG" "$work/simulator.log"' EXIT
+trap keep_simulator_log EXIT
 fail() { echo "hardware_service: $*" >&2; [ -f plugin.log ] && tail -n 40 plugin.log >&2; exit 1; }
 
 copy="$work/$(basename "$bundle")"
@@ -57,7 +58,7 @@ confirm=732,518
 cancel=636,518
 ok=732,497
 icon=756,410,20,22
-menu=(menu-item Calibration click $settings wait 600 expect-pixel 492,420=262A31)
+menu=(menu-item Calibration click $settings expect-pixel 492,420=262A31)
 
 # shellcheck disable=SC2046
 second=$(date +%s)
@@ -66,7 +67,7 @@ LD_PRELOAD="$preload" QNX_FROZEN_TIME=$second HOME="$work/home" XDG_DATA_HOME="$
   "$host" "$copy" wait 3000 editor start.png \
   "${menu[@]}" sim-mark click $vcf wait 600 click $cancel wait 800 sim-silent "CALIBRATION" \
   sim "fault calibration-hold-at 50" \
-  "${menu[@]}" click $vcf wait 600 editor confirm.png click $confirm wait 300 sim-log "CALIBRATION VCF started" \
+  "${menu[@]}" click $vcf wait 600 editor confirm.png click $confirm sim-log "CALIBRATION VCF started" \
   sim-log "CALIBRATION held at 50" wait 500 editor half.png expect-pixel 560,290=E8A33D expect-pixel 660,290=2D323B \
   sim "calibrate resume" sim-log "CALIBRATION VCF done" wait 800 editor success.png click $ok wait 500 \
   sim "faults clear" sim "fault calibration-fail on" \

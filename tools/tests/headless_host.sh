@@ -9,13 +9,13 @@
 #    log, its editor goes dead, and processing, saving and restoring go on.
 # Usage: headless_host.sh <test host> <bundle> <work folder>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host=$1
 bundle=$2
 work=$3
 rm -rf "$work"
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
-fail() { echo "headless_host: $*" >&2; exit 1; }
 
 # A copy of the bundle that logs into the work folder.
 copy="$work/Quartonyx Connect.vst3"

@@ -4,13 +4,13 @@
 # test writes in the product's folders fails the run, named with the test that ran then.
 # Usage: home_guard.sh <guard script> <work folder>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 guard=$1
 work=$2
 rm -rf "$work"
 mkdir -p "$work/home/.config/Quartonyx Connect" "$work/home/.cache/dconf" "$work/home/.vst3"
 export HOME="$work/home"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME
-fail() { echo "home_guard: $*" >&2; exit 1; }
 echo '<rootnode/>' > "$HOME/.config/Quartonyx Connect/plugin.pref.xml"
 bash "$guard" snapshot > "$work/before"
 grep -q 'plugin.pref.xml' "$work/before" || fail "the product's configuration is not watched"

@@ -5,7 +5,7 @@
 # Usage: librarian_delete_header.sh <test host> <bundle> <work folder>
 set -euo pipefail
 . "$(dirname "$0")/librarian_helpers.sh"
-librarian_start "$@"
+e2e_start "$@"
 # The header's project name at (696, 52), 200 x 22; the project list's info line at (846, 748).
 name=696,52,200,22
 XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 3000 "${librarian_open[@]}" click 936,62 wait 1500 editor none.png \

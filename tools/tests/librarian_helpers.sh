@@ -1,3 +1,4 @@
+. "$(dirname "$0")/e2e_start.sh"
 # Shared by the librarian's end-to-end scripts (sourced): window pixels of the librarian page and
 # the steps a user takes to reach it, for the test host's command line.
 # The header's Librarian button at (735, 20); "New Project" at (1036, 63); the page buttons Bank n
@@ -22,16 +23,3 @@ new_project_with_bank1_on_page2=(click 1036,63 wait 800 key return wait 1000
 project_file() { echo "$1/Korvane/Presets/Quartonyx Connect/Playlists/$2/$2.json"; }
 # How many slot entries a project file holds.
 project_entries() { grep -o '"uuid"' "$1" | wc -l; }
-
-# librarian_start "$@" (a script's own arguments: test host, bundle, work folder): sets host,
-# bundle and work, starts in a fresh work folder, and gives the script a fail() named after it.
-librarian_start() {
-  host=$1
-  bundle=$2
-  work=$3
-  rm -rf "$work"
-  mkdir -p "$work"
-  cd "$work"
-  librarian_script=$(basename "$0" .sh)
-  fail() { echo "$librarian_script: $*" >&2; exit 1; }
-}

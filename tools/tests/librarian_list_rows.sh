@@ -6,7 +6,7 @@
 # Usage: librarian_list_rows.sh <test host> <bundle> <work folder>
 set -euo pipefail
 . "$(dirname "$0")/librarian_helpers.sh"
-librarian_start "$@"
+e2e_start "$@"
 # The list's rows from (604, 116), 22 high, a gap of 6 after every eight: the number cell of slot 0
 # at (604, 118), 28 x 18, that of slot 8 182 pixels below it.
 XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 3000 "${librarian_open[@]}" \

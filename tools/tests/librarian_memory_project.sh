@@ -7,7 +7,7 @@
 # Usage: librarian_memory_project.sh <test host> <bundle> <work folder>
 set -euo pipefail
 . "$(dirname "$0")/librarian_helpers.sh"
-librarian_start "$@"
+e2e_start "$@"
 # The welcome question's "No" (636, 502), its box over (600, 420) until it goes; "New Project From
 # Memory" at (134, 761); the message popup's left border at (392, 460) while it is open, its text
 # field at (592, 464); the transfer's progress display with its accent border at (392, 276) while

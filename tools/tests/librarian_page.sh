@@ -9,13 +9,8 @@
 # beside the project, over the memory, until the split view is closed.
 # Usage: librarian_page.sh <test host> <bundle> <work folder>
 set -euo pipefail
-host=$1
-bundle=$2
-work=$3
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
-fail() { echo "librarian_page: $*" >&2; exit 1; }
+. "$(dirname "$0")/e2e_start.sh"
+e2e_start "$@"
 # Window pixels: the header's Librarian button at (735, 20). Memory pin (row, column) covers
 # x = 104 + 58 column, y = 120 + 51 row, 50 x 42; its colour is probed near its lower right corner,
 # away from the name: an empty slot in the init colour (2D323B), the current one in 3D8BE8.
@@ -32,9 +27,9 @@ XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 3000 \
   editor before.png click 735,20 wait 3000 editor librarian.png \
   expect-pixel $(pin 0 5)=2D323B expect-pixel $(pin 11 7)=2D323B \
   sim "load 0 5" wait 2000 editor librarian-loaded.png expect-pixel $(pin 0 5)=3D8BE8 \
-  sim "load 0 9" wait 2000 expect-pixel $(pin 1 1)=3D8BE8 expect-pixel $(pin 0 5)=2D323B \
+  sim "load 0 9" expect-pixel $(pin 1 1)=3D8BE8 expect-pixel $(pin 0 5)=2D323B \
   click 1036,63 wait 800 key return wait 1000 \
-  drag 56,94 656,0 wait 1000 editor page-copy.png expect-pixel 392,460=E8A33D click 731,502 wait 3000 expect-pixel 392,460=262A31 \
+  drag 56,94 656,0 wait 1000 editor page-copy.png expect-pixel 392,460=E8A33D click 731,502 expect-pixel 392,460=262A31 \
   sim "protect on" wait 500 sim-mark \
   drag 712,94 -656,0 wait 1000 click 731,502 wait 1500 editor memory-protect.png expect-pixel 392,460=E8A33D \
   sim-silent "IN  F0 00 20 6B 07 01 .. 03 52 00" \
@@ -42,7 +37,7 @@ XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 3000 \
   expect-pixel 1050,127=323841 expect-pixel 1050,149=1C1F24 \
   expect-pixel 206,207=3D8BE8 \
   click 1087,819 wait 1500 editor split-view.png expect-pixel 206,207=1C1F24 \
-  click 554,63 wait 1000 expect-pixel 206,207=3D8BE8 \
+  click 554,63 expect-pixel 206,207=3D8BE8 \
   close-editor
 [ -s librarian.png ] || fail "no screenshot of the librarian page"
 project="$work/data/Korvane/Presets/Quartonyx Connect/Playlists/New Project/New Project.json"

@@ -6,7 +6,7 @@
 # Usage: librarian_rename.sh <test host> <bundle> <work folder>
 set -euo pipefail
 . "$(dirname "$0")/librarian_helpers.sh"
-librarian_start "$@"
+e2e_start "$@"
 # The simulator's bank 1 holds presets in its first eight slots.
 XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 3000 "${bank1_filled[@]}" \
   "${librarian_open[@]}" "${new_project_with_bank1_on_page2[@]}" \

@@ -9,14 +9,14 @@
 # Usage: librarian_send_project.sh <test host> <bundle> <work folder>
 set -euo pipefail
 . "$(dirname "$0")/librarian_helpers.sh"
-librarian_start "$@"
+e2e_start "$@"
 # "Send Project To Quartonyx" at (722, 761); the transfer's progress display (392, 240, 400 x 72)
 # with its accent border at (392, 276) while it shows; the message popup's left border at
 # (392, 460) while it is open, its "Ok" at (731, 502), or at (731, 526) under the question that
 # names the programs the send erases (two lines more).
 send=(click 722,761 wait 600 click 731,526)
 XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 3000 "${bank1_filled[@]}" \
-  "${librarian_open[@]}" click 1036,63 wait 800 key return wait 1500 \
+  "${librarian_open[@]}" click 1036,63 wait 800 key return \
   expect-pixel $(memory_pin 0 0)=3A404B expect-pixel $(memory_pin 0 7)=3A404B \
   sim "fault delay 3" sim-mark "${send[@]}" expect-pixel 392,276=E8A33D editor sending.png \
   "${send[@]}" wait 300 editor refused.png expect-pixel 392,460=E8A33D click 731,502 sim faults \

@@ -8,7 +8,7 @@
 # Usage: librarian_send_question.sh <test host> <bundle> <work folder>
 set -euo pipefail
 . "$(dirname "$0")/librarian_helpers.sh"
-librarian_start "$@"
+e2e_start "$@"
 # A copy of the bundle that logs into the work folder, the questions it asks among the rest.
 copy="$work/$(basename "$bundle")"
 cp -R "$bundle" "$copy"

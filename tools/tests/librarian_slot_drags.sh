@@ -7,14 +7,14 @@
 # Usage: librarian_slot_drags.sh <test host> <bundle> <work folder>
 set -euo pipefail
 . "$(dirname "$0")/librarian_helpers.sh"
-librarian_start "$@"
+e2e_start "$@"
 # A drag from pin (r1, c1) to pin (r2, c2): the start and the offset, for the host's "drag".
 offset() { echo "$(($3 - $1)),$(($4 - $2))"; }
 from=$(memory_pin_centre 0 1)
 to=$(project_pin_centre 0 3)
 moved=$(project_pin_centre 2 5)
 XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 3000 "${bank1_filled[@]}" \
-  "${librarian_open[@]}" click 1036,63 wait 800 key return wait 1500 \
+  "${librarian_open[@]}" click 1036,63 wait 800 key return \
   expect-pixel $(project_pin 0 3)=2D323B \
   drag "$from" "$(offset ${from/,/ } ${to/,/ })" wait 3000 pointer-move 300,880 editor memory-to-project.png \
   expect-pixel $(project_pin 0 3)=3A404B \

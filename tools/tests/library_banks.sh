@@ -9,6 +9,7 @@
 #   other preset is listed again (15 rows), and its presets are neither listed nor on disk.
 # Usage: library_banks.sh <test host> <bundle> <work folder>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host=$1
 bundle=$2
 work=$3
@@ -17,7 +18,6 @@ seed "Glow Pad" Pads 0.125
 seed "Haze Pad" Pads 0.25
 seed "Deep Bass" Bass 0.875
 
-fail() { echo "library_banks: $*" >&2; exit 1; }
 cd "$work"
 db="$presets/db.db3"
 # Window pixels: the header's Library button at (644, 20); on the page the search bar at

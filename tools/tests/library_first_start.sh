@@ -4,6 +4,7 @@
 # the user's preset by name, and the population's Status rows end at "0" (the pass got through).
 # Usage: library_first_start.sh <test host> <bundle> <work folder>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host=$1
 bundle=$2
 work=$3
@@ -18,7 +19,6 @@ echo '<rootnode/>' > "$presets/Quartonyx Connect/presets.featured.xml"
 cd "$work"
 XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 3000 set Next_Preset=1 wait 300
 
-fail() { echo "library_first_start: $*" >&2; exit 1; }
 db="$presets/db.db3"
 [ -f "$db" ] || fail "no database at $db"
 installed=$(find "$presets/Quartonyx Connect/Factory" -type f | wc -l)

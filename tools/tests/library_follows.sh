@@ -10,13 +10,12 @@
 # Usage: library_follows.sh <standalone host> <bundle> <console tool> <work folder>
 # (run by with_keyboard.sh inside with_simulator.sh)
 set -uo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host="$(realpath "$1")"
 bundle="$(realpath "$2")"
 console="$(realpath "$3")"
 work="$(realpath -m "$4")"
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
+fresh_folder "$work"
 export QNX_CONSOLE_ENDPOINT="qnx-library-follows-$$"
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 

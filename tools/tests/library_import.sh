@@ -4,6 +4,7 @@
 # joins the user's bank Pads (its file and its database row) and is loaded (its cutoff).
 # Usage: library_import.sh <test host> <bundle> <work folder>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host=$1
 bundle=$2
 work=$3
@@ -11,7 +12,6 @@ work=$3
 seed "Glow Pad" Pads 0.125
 mkdir -p "$work/elsewhere"
 mv "$user/Pads/Glow Pad" "$work/elsewhere/Glow Pad"
-fail() { echo "library_import: $*" >&2; exit 1; }
 cd "$work"
 # The library is ready once the library page (the header's Library button at (644, 20)) lists
 # its first row (its separator, 393E44, at (500, 397)); (505, 58) is on the panel's MIXER title

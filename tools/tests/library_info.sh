@@ -10,6 +10,7 @@
 # shows: the loaded preset's own fields, not those of the preset loaded before.
 # Usage: library_info.sh <test host> <bundle> <work folder>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host=$1
 bundle=$2
 work=$3
@@ -21,7 +22,6 @@ sed -i -e "s|7 Korvane|9 Pad Maker|" -e "s|34 Squelchy line; turn the resonance.
 # Saved by the user, as Save As writes them: not factory presets.
 sed -i "s|7 Unknown 0 0 0 0 1 0 |7 Unknown 0 0 0 0 0 0 |" "$user/Pads/Glow Pad" "$user/Mine/My Lead1"
 
-fail() { echo "library_info: $*" >&2; exit 1; }
 cd "$work"
 # Window pixels: the header's Library button at (644, 20), the toolbar's Next button at (279, 20);
 # on the page the User button at (665, 68); row k of the list is centred at y = 387 + 24k, drawn

@@ -6,6 +6,7 @@
 # - the pass's Status rows end at "0" (it got through) and the pipe is left as it is.
 # Usage: library_named_pipe.sh <test host> <bundle> <work folder>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host=$1
 bundle=$2
 work=$3
@@ -14,7 +15,6 @@ seed "Glow Pad" Pads 0.125
 bash "$(dirname "$0")/../../jucekorvanelib/tests/data/hostile/make_fifo_tag.sh" "$presets" > /dev/null
 pipe="$presets/Shared/Tags/fifo.json"
 
-fail() { echo "library_named_pipe: $*" >&2; exit 1; }
 cd "$work"
 # Window pixels as in library_page.sh: the header's Library button at (644, 20); (905, 79) a
 # knob's track on the panel and the browser's background on the page; row k's separator line

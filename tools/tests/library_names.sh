@@ -7,13 +7,13 @@
 #   overwriting My Pad and, confirmed, writes My Pad itself: no second file, no second bank.
 # Usage: library_names.sh <test host> <bundle> <work folder>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host=$1
 bundle=$2
 work=$3
 . "$(dirname "$0")/library_seed.sh"
 seed "My Pad" Pads 0.125
 
-fail() { echo "library_names: $*" >&2; exit 1; }
 cd "$work"
 # Window pixels as in preset_save.sh: the header's Library button at (644, 20), (905, 79) on the
 # page's background (262A31) once it shows, (505, 58) on the panel's MIXER title (E8A33D) once it

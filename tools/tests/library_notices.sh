@@ -15,6 +15,7 @@
 #   configuration again.
 # Usage: library_notices.sh <test host> <bundle> <work folder>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host=$1
 bundle=$2
 work=$3
@@ -29,7 +30,6 @@ midi="$work/data/Korvane/MIDI"
 mkdir -p "$midi"
 printf '<not xml' > "$midi/plugin.prefmidi.xml"
 
-fail() { echo "library_notices: $*" >&2; exit 1; }
 # A copy of the bundle that logs into the work folder.
 copy="$work/Quartonyx Connect.vst3"
 cp -R "$bundle" "$copy"

@@ -17,6 +17,7 @@
 # Rows are counted by the separator line the list draws under every row.
 # Usage: library_page.sh <test host> <bundle> <work folder>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host=$1
 bundle=$2
 work=$3
@@ -33,7 +34,6 @@ images="$work/data/Korvane/Shared/images/cd8_images/packs"
 mkdir -p "$images"
 cp "$(dirname "$0")/../../resources/images/morph_button_on.png" "$images/Pads.png"
 
-fail() { echo "library_page: $*" >&2; exit 1; }
 cd "$work"
 # Each host waits for what it looks for (a row's separator, the selection's colour, a popup's
 # field), not for a time: the first scan reaches the page at the watch timer's second look, about
@@ -123,13 +123,13 @@ shown=$(sqlite3 "$db" "SELECT p.name, COUNT(*) FROM Preset_Id pi JOIN Packs p ON
 #   click first: it becomes editable a moment after the popup opens), which gets " Choir" and
 #   "Ok" (731, 505); the popup goes.
 pick() { # row: click where row k is, then that row must show as selected
-  echo "click 700,$((387 + 24 * $1)) wait 400 expect-pixel 700,$((387 + 24 * $1))=4A505C"
+  echo "click 700,$((387 + 24 * $1)) expect-pixel 700,$((387 + 24 * $1))=4A505C"
 }
 # shellcheck disable=SC2046
 XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" expect-pixel 905,79=4A505C \
   click 644,20 expect-pixel 905,79=262A31 expect-pixel 500,$((397 + 24 * 18))=393E44 \
   click 410,156 $(rows 3 4) editor library-pack.png $(pick 3) \
-  click 700,$((387 + 24 * 4)) wait 400 expect-pixel 700,$((387 + 24 * 4))=262A31 \
+  click 700,$((387 + 24 * 4)) expect-pixel 700,$((387 + 24 * 4))=262A31 \
   click 57,325 expect-pixel 500,$((397 + 24 * 18))=393E44 $(pick 18) \
   click 410,156 $(rows 3 4) double-click 100,435 expect-pixel 700,435=4A505C editor library-loaded.png \
   process 4 expect-between Ladder_Cutoff=0.3749:0.3751 expect-between Ladder_Resonance=0.7999:0.8001 \

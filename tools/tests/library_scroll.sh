@@ -13,6 +13,7 @@
 #   the bottom shows the last row, which a double click loads.
 # Usage: library_scroll.sh <test host> <bundle> <work folder>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host=$1
 bundle=$2
 work=$3
@@ -33,7 +34,6 @@ for i in $(seq -w 1 2000); do
     | sed "s/\(Ladder_Cutoff_[AB]\) 0.40000001/\1 $cutoff/g" > "$user/$bank/$name"
 done
 
-fail() { echo "library_scroll: $*" >&2; exit 1; }
 cd "$work"
 # Window pixels: the header's Library button at (644, 20). The list's view covers y 374 to 904
 # (22 rows of 24 and 2 pixels) with its scroll bar at x 810 to 816; row k of the view's top

@@ -9,13 +9,8 @@
 # checked here: the X test extension drags no files.
 # Usage: midi_config_roundtrip.sh <test host> <bundle> <work folder>
 set -euo pipefail
-host=$1
-bundle=$2
-work=$3
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
-fail() { echo "midi_config_roundtrip: $*" >&2; exit 1; }
+. "$(dirname "$0")/e2e_start.sh"
+e2e_start "$@"
 # Window pixels as in midi_page.sh: the header's MIDI button (816, 20), "Configs" (563, 631),
 # "Assign From List" (1093, 631), the list's rows from y 683, 24 high (Hold's is the fourth, at 767,
 # below the blanked row of the controller's former parameter), the save
@@ -27,20 +22,21 @@ fail() { echo "midi_config_roundtrip: $*" >&2; exit 1; }
 # has unsaved changes "Save Current Config" comes second.
 exported="$work/Mine.qxmidi"
 config="$work/data/Korvane/MIDI/plugin.prefmidi.xml"
-menu="click 563,631 wait 800"
-XDG_DATA_HOME="$work/data" QNX_FILE_CHOOSER_ANSWER="$exported" "$host" "$bundle" wait 2000 \
-  editor before.png expect-pixel 380,474=2D323B \
-  click 816,20 wait 1500 expect-pixel 380,474=5B2E8E \
-  click 1093,631 wait 1000 key down key return wait 800 \
-  cc 1,74,100 wait 800 expect-pixel 380,474=95191D \
-  $menu key down key return wait 1000 click 734,762 key ctrl+a type Mine click 874,811 wait 1000 \
-  editor saved.png \
-  $menu key down key down key down key down key down key return wait 1500 \
-  click 650,767 key Delete wait 800 expect-pixel 380,474=5B2E8E \
-  $menu key down key down key return wait 1000 editor changed.png \
-  $menu key down key down key down key down key return wait 1500 editor imported.png \
+# Each menu shows (expect-popup) before its keys and has gone (expect-no-popup) after them.
+menu="click 563,631 expect-popup"
+XDG_DATA_HOME="$work/data" QNX_FILE_CHOOSER_ANSWER="$exported" "$host" "$bundle" \
+  expect-pixel 380,474=2D323B editor before.png \
+  click 816,20 expect-pixel 380,474=5B2E8E \
+  click 1093,631 expect-popup key down key return expect-no-popup expect-pixel 700,767=4A505C \
+  cc 1,74,100 expect-pixel 380,474=95191D \
+  $menu key down key return expect-no-popup expect-pixel 640,760=2D323B \
+  click 734,762 key ctrl+a type Mine click 874,811 expect-not-pixel 640,760=2D323B editor saved.png \
+  $menu key down key down key down key down key down key return expect-no-popup play-until "$exported" \
+  click 650,767 key Delete expect-pixel 380,474=5B2E8E \
+  $menu key down key down key return expect-no-popup editor changed.png \
+  $menu key down key down key down key down key return expect-no-popup editor imported.png \
   expect-pixel 380,474=5B2E8E \
-  $menu key up key return wait 1500 editor chosen.png \
+  mark-screen $menu key up key return expect-no-popup expect-changed 304,731,864,22 editor chosen.png \
   expect-different imported.png chosen.png 304,731,864,22 \
   save state.bin raw-state state.bin state.raw \
   close-editor > run.txt 2>&1 || { cat run.txt >&2; fail "the host's commands failed"; }

@@ -13,13 +13,8 @@
 # configurations chosen from the toolbar's menu (below).
 # Usage: midi_page.sh <test host> <bundle> <work folder>
 set -euo pipefail
-host=$1
-bundle=$2
-work=$3
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
-fail() { echo "midi_page: $*" >&2; exit 1; }
+. "$(dirname "$0")/e2e_start.sh"
+e2e_start "$@"
 # Window pixels: the header's MIDI button at (816, 20); on the page (over the modulation matrix)
 # "Configs" at (563, 631) and "Assign From List" at (1093, 631); the list's first row from y 683
 # (its background 4A505C while selected, the page's 262A31 without a row), 24 high: the fourth's
@@ -27,19 +22,23 @@ fail() { echo "midi_page: $*" >&2; exit 1; }
 # Hold control (366, 464) shows 2D323B, in learn mode 5B2E8E, assigned 95191D. The chooser's first
 # item is Hold, its second another parameter.
 config="$work/data/Korvane/MIDI/plugin.prefmidi.xml"
-XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 2000 \
-  editor before.png expect-pixel 380,474=2D323B \
-  click 816,20 wait 1500 editor page.png expect-pixel 380,474=5B2E8E expect-pixel 700,767=262A31 \
-  click 1093,631 wait 1000 key down key return wait 800 editor waiting.png expect-pixel 700,767=4A505C \
-  cc 1,74,100 wait 800 editor learned.png expect-pixel 380,474=95191D \
-  drag 1000,767 0,50 wait 500 \
-  click 563,631 wait 800 key down key return wait 1000 editor save-form.png \
-  click 734,762 key ctrl+a type Mine click 874,811 wait 1000 editor saved.png \
-  click 563,631 wait 800 key down key return wait 1000 click 734,762 key ctrl+a type Half click 874,811 wait 1000 \
-  close-editor wait 300 editor reopened.png click 816,20 wait 1500 \
-  click 1093,631 wait 1000 key down key down key return wait 800 cc 1,75,100 wait 800 editor two-rows.png \
-  click 650,695 key ctrl+a key Delete wait 800 editor deleted.png expect-pixel 700,695=262A31 expect-pixel 700,719=262A31 \
-  click 563,631 wait 800 key down key down key return wait 1000 \
+# "Configs", its first item ("Save Current Config As...") from the keys, and the form's name field
+# (2D323B) showing over the list.
+save_as=(click 563,631 expect-popup key down key return expect-no-popup expect-pixel 640,760=2D323B)
+XDG_DATA_HOME="$work/data" "$host" "$bundle" expect-pixel 380,474=2D323B editor before.png \
+  click 816,20 expect-pixel 380,474=5B2E8E expect-pixel 700,767=262A31 expect-pixel 350,695=CDCFD3 editor page.png \
+  click 1093,631 expect-popup key down key return expect-no-popup expect-pixel 700,767=4A505C editor waiting.png \
+  cc 1,74,100 expect-pixel 380,474=95191D editor learned.png \
+  mark-screen drag 1000,767 0,50 expect-changed 980,757,150,20 \
+  "${save_as[@]}" editor save-form.png \
+  click 734,762 key ctrl+a type Mine click 874,811 expect-not-pixel 640,760=2D323B editor saved.png \
+  "${save_as[@]}" click 734,762 key ctrl+a type Half click 874,811 expect-not-pixel 640,760=2D323B \
+  close-editor expect-pixel 380,474=2D323B editor reopened.png click 816,20 expect-pixel 380,474=95191D \
+  click 1093,631 expect-popup key down key down key return expect-no-popup expect-pixel 700,767=4A505C \
+  cc 1,75,100 expect-pixel 334,470=96181D editor two-rows.png \
+  click 650,695 key ctrl+a expect-pixel 700,695=4A505C expect-pixel 700,719=4A505C \
+  key Delete expect-pixel 700,695=262A31 expect-pixel 700,719=262A31 expect-pixel 380,474=5B2E8E editor deleted.png \
+  click 563,631 expect-popup key down key down key return expect-no-popup \
   close-editor > run.txt 2>&1 || { cat run.txt >&2; fail "the host's commands failed"; }
 grep -q 'editor: no X display' run.txt && { echo "editor: no X display"; exit 0; }
 [ -s learned.png ] || fail "no screenshot of the learned assignment"
@@ -63,19 +62,25 @@ grep -q '<midiconfig name="Half" factory="0"/>' "$config" || fail "deleted rows 
 clicked="$work/clicked"
 mkdir -p "$clicked"
 cconfig="$clicked/data/Korvane/MIDI/plugin.prefmidi.xml"
-XDG_DATA_HOME="$clicked/data" "$host" "$bundle" wait 2000 \
-  click 816,20 wait 1500 expect-pixel 219,98=5B2E8F expect-pixel 380,474=5B2E8E expect-pixel 45,98=5B2E8F \
-  click 219,98 wait 500 cc 1,20,100 wait 800 expect-pixel 219,98=96181D \
-  click 380,474 wait 500 cc 1,21,100 wait 800 expect-pixel 380,474=95191D expect-pixel 219,98=96181D \
-  click 45,98 wait 500 cc 1,22,100 wait 800 expect-pixel 45,98=96181D expect-pixel 380,474=95191D \
-  click 847,98 wait 500 cc 1,23,100 wait 800 expect-pixel 847,98=96181D editor clicked.png \
-  click 563,631 wait 800 key down key return wait 1000 click 734,762 key ctrl+a type Clicked click 874,811 wait 1000 \
-  click 816,20 wait 1000 expect-pixel 380,474=2D323B expect-not-pixel 847,98=96181D \
-  click 816,20 wait 1500 expect-pixel 700,880=262A31 expect-pixel 380,474=95191D \
-  click 563,631 wait 800 key up key up key up key return wait 1000 editor generic.png \
-  expect-pixel 380,474=5B2E8E expect-pixel 219,98=5B2E8F \
-  click 563,631 wait 800 key up key return wait 1000 editor clicked-again.png \
-  expect-pixel 380,474=95191D expect-pixel 219,98=96181D expect-pixel 847,98=96181D \
+# A control clicked in learn mode gets a row of its own at the end of the list, selected (4A505C),
+# which waits for its controller: the n-th such row lies at y 767 + 24 (n - 1).
+learn() { # <control> <controller> <row y>
+  echo "click $1 expect-pixel 700,$3=4A505C cc 1,$2,100"
+}
+# shellcheck disable=SC2046
+XDG_DATA_HOME="$clicked/data" "$host" "$bundle" \
+  click 816,20 expect-pixel 219,98=5B2E8F expect-pixel 380,474=5B2E8E expect-pixel 45,98=5B2E8F \
+  $(learn 219,98 20 767) expect-pixel 219,98=96181D \
+  $(learn 380,474 21 791) expect-pixel 380,474=95191D expect-pixel 219,98=96181D \
+  $(learn 45,98 22 815) expect-pixel 45,98=96181D expect-pixel 380,474=95191D \
+  $(learn 847,98 23 839) expect-pixel 847,98=96181D editor clicked.png \
+  "${save_as[@]}" click 734,762 key ctrl+a type Clicked click 874,811 expect-not-pixel 640,760=2D323B \
+  click 816,20 expect-pixel 380,474=2D323B expect-not-pixel 847,98=96181D \
+  click 816,20 expect-pixel 700,880=262A31 expect-pixel 380,474=95191D \
+  click 563,631 expect-popup key up key up key up key return expect-no-popup \
+  expect-pixel 380,474=5B2E8E expect-pixel 219,98=5B2E8F editor generic.png \
+  click 563,631 expect-popup key up key return expect-no-popup \
+  expect-pixel 380,474=95191D expect-pixel 219,98=96181D expect-pixel 847,98=96181D editor clicked-again.png \
   close-editor > "$clicked/run.txt" 2>&1 || { cat "$clicked/run.txt" >&2; fail "the click path failed"; }
 [ -s "$cconfig" ] || fail "no user configuration file after the click path"
 mine=$(sed -n '/<midiconfig name="Clicked" factory="0">/,/<\/midiconfig>/p' "$cconfig")

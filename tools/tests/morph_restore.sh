@@ -8,6 +8,7 @@
 # Arguments: test host, test host named as the standalone program, product bundle, work folder,
 # simulator, controllers file.
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host="$1"
 standalone="$2"
 bundle="$3"
@@ -15,9 +16,7 @@ work="$4/morph-restore"
 simulator="$5"
 controllers="$6"
 here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
+fresh_folder "$work"
 fail() {
   echo "morph_restore: $*" >&2
   exit 1

@@ -9,10 +9,10 @@
 # run by anybody else it is skipped (exit 77).
 # Usage: plain_user.sh <source folder> <build folder>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 source=$(cd "$1" && pwd)
 build=$(cd "$2" && pwd)
 user=qnxplain
-fail() { echo "plain_user: $*" >&2; exit 1; }
 
 if [ "${QNX_PLAIN_USER_RUN:-}" != 1 ]; then
   if [ "$(id -u)" != 0 ]; then

@@ -10,13 +10,13 @@
 # library page the search bar at (200, 68) and the first row centred at (100, 387).
 # Usage: preset_exchange.sh <test host> <bundle> <work folder>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host=$1
 bundle=$2
 work=$3
 . "$(dirname "$0")/library_seed.sh"
 seed "Glow Pad" Pads 0.125
 mkdir -p "$work/export"
-fail() { echo "preset_exchange: $*" >&2; exit 1; }
 cd "$work"
 
 XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" QNX_FILE_CHOOSER_ANSWER="$work/export/Glow Export" \

@@ -31,20 +31,20 @@ fetch="IN  F0 00 20 6B 07 01 .. 03 19 7F 7F"
 cd "$work/preset-lock"
 "$host" "$copy" \
   wait 2500 sim "knob 24 10240" wait 300 process 4 wait 300 expect Steiner_Cutoff=0.62504 \
-  sim-mark sim "load 0 0" wait 1500 sim-log "$fetch" process 4 wait 300 expect Steiner_Cutoff=0 \
+  sim-mark sim "load 0 0" sim-log "$fetch" process 4 wait 300 expect Steiner_Cutoff=0 \
   save plain.bin raw-state plain.bin plain.raw \
   sim "knob 24 10240" wait 300 process 4 wait 300 set Hold=1 process 4 wait 300 \
-  sim-mark sim "load 0 0" wait 1500 sim-log "$fetch" process 4 wait 300 \
+  sim-mark sim "load 0 0" sim-log "$fetch" process 4 wait 300 \
   expect Steiner_Cutoff=0.62504 \
   save locked.bin raw-state locked.bin locked.raw
 "$plain" "$copy" \
   load locked.bin wait 2500 process 4 wait 300 \
   expect Hold=1 expect Steiner_Cutoff=0.62504 \
-  sim-mark sim "load 0 0" wait 1500 sim-log "$fetch" process 4 wait 300 \
+  sim-mark sim "load 0 0" sim-log "$fetch" process 4 wait 300 \
   expect Steiner_Cutoff=0.62504 \
   save reopened.bin raw-state reopened.bin reopened.raw \
   set Hold=0 process 4 wait 300 \
-  sim-mark sim "load 0 0" wait 1500 sim-log "$fetch" process 4 wait 300 expect Steiner_Cutoff=0
+  sim-mark sim "load 0 0" sim-log "$fetch" process 4 wait 300 expect Steiner_Cutoff=0
 # The preset shows edited exactly when the lock kept a value: the instance's state says so.
 marker=__STATE__RESERVED__MODIFIED
 grep -aq "$marker 1 0" plain.raw || { echo "a plain preset load left the preset edited" >&2; exit 1; }

@@ -9,6 +9,7 @@
 # host without the synthesizer loads the preset from the library page: the same values.
 # Usage: preset_morph.sh <test host> <bundle> <work folder> <simulator> <controllers file>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host=$1
 bundle=$2
 work=$3
@@ -18,7 +19,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/library_seed.sh"
 mkdir -p "$work"
 
-fail() { echo "preset_morph: $*" >&2; exit 1; }
 cd "$work"
 saved="$user/MyBank/Morph Trip"
 # Window pixels as in preset_roundtrip.sh, the save form's author (650, 453; the synthesizer's preset
@@ -34,7 +34,7 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$here/with_simulator.
   click 567,20 expect-pixel 650,66=000000 click 650,66 expect-pixel 800,595=E8A33D wait 800 \
   click 650,345 key ctrl+a type "Morph Trip" click 600,381 key ctrl+a type MyBank wait 200 \
   click 650,453 key ctrl+a type Tester wait 200 \
-  click 782,602 wait 600 expect-pixel 800,595=262A31 \
+  click 782,602 expect-pixel 800,595=262A31 \
   editor connected.png close-editor
 [ -f "$saved" ] || fail "no file at $saved"
 

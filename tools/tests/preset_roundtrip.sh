@@ -9,13 +9,13 @@
 # brings Glow Pad's sound and name back in one step.
 # Usage: preset_roundtrip.sh <test host> <bundle> <work folder>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host=$1
 bundle=$2
 work=$3
 . "$(dirname "$0")/library_seed.sh"
 seed "Glow Pad" Pads 0.125
 
-fail() { echo "preset_roundtrip: $*" >&2; exit 1; }
 cd "$work"
 saved="$user/MyBank/Round Trip"
 # Window pixels as in preset_save.sh: the header's Library button at (644, 20), (505, 58) on the
@@ -34,7 +34,7 @@ XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
   save edited.state raw-state edited.state edited.raw \
   click 567,20 expect-pixel 650,66=000000 click 650,66 expect-pixel 800,595=E8A33D wait 800 \
   click 650,345 key ctrl+a type "Round Trip" click 600,381 key ctrl+a type MyBank wait 200 \
-  click 782,602 wait 600 expect-pixel 800,595=262A31 \
+  click 782,602 expect-pixel 800,595=262A31 \
   close-editor
 [ -f "$saved" ] || fail "no file at $saved"
 grep -aq "10 Round Trip 6 MyBank" "$saved" || fail "the saved file is not named Round Trip in MyBank"

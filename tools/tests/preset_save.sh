@@ -14,6 +14,7 @@
 # menu, the form, the message popup and their closing are waited for by their pixels.
 # Usage: preset_save.sh <test host> <bundle> <work folder>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host=$1
 bundle=$2
 work=$3
@@ -22,7 +23,6 @@ seed "Glow Pad" Pads 0.125
 seed "Haze Pad" Pads 0.25
 seed "Mist Pad" Pads 0.375
 
-fail() { echo "preset_save: $*" >&2; exit 1; }
 cd "$work"
 saved="$user/MyBank/E2E Pad"
 db="$presets/db.db3"

@@ -14,6 +14,7 @@
 #   edited, "Save Preset" writes it in place.
 # Usage: preset_save_in_place.sh <test host> <bundle> <work folder>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host=$1
 bundle=$2
 work=$3
@@ -25,7 +26,6 @@ sed -i 's/ 1 0 34 Squelchy/ 0 0 34 Squelchy/' "$user/Pads/My Pad"
 # A factory file the user copied into a bank of theirs by hand, its factory mark and all.
 seed "Copy Pad" Pads 0.25
 
-fail() { echo "preset_save_in_place: $*" >&2; exit 1; }
 cd "$work"
 pad="$user/Pads/My Pad"
 lead="$user/Pads/My Lead"

@@ -5,8 +5,8 @@
 # (396, 11) of the half-size picture, left of its label) with its label standing out.
 # Usage: readme_screenshots.sh <screenshots folder>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 folder=$1
-fail() { echo "readme_screenshots: $*" >&2; exit 1; }
 . "$(dirname "$0")/contrast.sh"
 near_cell() { # RRGGBB: within 3 of 2D323B in every channel
   local r=$((16#${1:0:2})) g=$((16#${1:2:2})) b=$((16#${1:4:2}))

@@ -7,13 +7,12 @@
 # Arguments: test host (as "Standalone Korvane"), product bundle, console tool, work folder.
 # Runs under tests/with_simulator.sh. The host and the tool meet at step files in the work folder.
 set -uo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host="$(realpath "$1")"
 bundle="$(realpath "$2")"
 console="$(realpath "$3")"
 work="$(realpath -m "$4")"
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
+fresh_folder "$work"
 # An endpoint of this run's own: other checks on the machine may run a console too.
 export QNX_CONSOLE_ENDPOINT="qnx-console-check-$$"
 # A user of its own: the first start fills the library with the factory presets.
@@ -29,7 +28,7 @@ send="IN  F0 00 20 6B 07 01 .. 03 52 7F 7F"
   write holding done hold-until step6 close-editor play-until step7 > host.out 2>&1 &
 hostpid=$!
 
-trap '[ -n "${QNX_SIM_LOG:-}" ] && cp "$QNX_SIM_LOG" "$work/simulator.log"; kill "$hostpid" 2> /dev/null' EXIT
+trap 'keep_simulator_log; kill "$hostpid" 2> /dev/null' EXIT
 failures=0
 fail() {
   echo "FAIL: $*" >&2

@@ -23,6 +23,7 @@
 # the value field at (300, 316), "GET" at (365, 316), the reset of macro 3 at (222, 191).
 # Usage: sounddesign.sh <test host> <bundle> <work folder>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host=$1
 bundle=$2
 work=$3
@@ -35,14 +36,13 @@ seed "deep_bass" "Test Pack" 0.375
 sed -i 's/ 33 Genres,Techno;Styles,Acid|Bright; / 32 Genre,Techno;Styles,Acid|Bright; /' "$user/Test Pack/"*
 mkdir -p "$work/data/Korvane" "$work/export"
 : > "$work/data/Korvane/sounddesignmode.txt"
-fail() { echo "sounddesign: $*" >&2; exit 1; }
 cd "$work"
 db="$presets/db.db3"
 rows_named() { sqlite3 "$db" "SELECT COUNT(*) FROM Preset_Id WHERE name = '$1'"; }
 
 # The settings menu's entry is chosen by its text (the test host answers the menu).
-open_window=(menu-item "Open Sound Design Window " click 567,20 wait 1500 window Sound_Design_Manager)
-choose_pack=(click 120,14 wait 600 key up key up key up key return wait 3000)
+open_window=(menu-item "Open Sound Design Window " click 567,20 window Sound_Design_Manager)
+choose_pack=(click 120,14 expect-popup key up key up key up key return expect-no-popup wait 3000)
 
 QUARTONYX_DATA_ROOT="$work/data" XDG_DATA_HOME="$work/data" QNX_FILE_CHOOSER_ANSWER="$work/report.csv:$work/export" \
   "$host" "$bundle" wait 5000 "${open_window[@]}" editor window.png \
@@ -50,7 +50,7 @@ QUARTONYX_DATA_ROOT="$work/data" XDG_DATA_HOME="$work/data" QNX_FILE_CHOOSER_ANS
   click 445,52 wait 1500 editor fixed.png \
   "${choose_pack[@]}" editor revalidated.png \
   click 20,250 wait 500 click 370,41 wait 800 click 260,107 wait 2000 editor exported.png \
-  click 20,160 wait 800 click 235,91 wait 500 click 83,316 wait 800 type ladder_cutoff wait 800 \
+  click 20,160 wait 800 click 235,91 wait 500 click 83,316 wait 800 type ladder_cutoff \
   window Parameters editor list.png window Sound_Design_Manager click 60,339 wait 800 click 300,316 wait 300 type 0.125 wait 300 click 365,316 wait 2500 editor filtered.png \
   click 222,191 wait 3000 editor reset.png \
   close-editor > host.out 2>&1 || { cat host.out >&2; fail "the host failed"; }

@@ -10,6 +10,7 @@
 # (258, 97), "Create reference table" at (258, 419) and "Mod. Sources Usage" at (258, 511).
 # Usage: sounddesign_product.sh <test host> <bundle> <work folder>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host=$1
 bundle=$2
 work=$3
@@ -18,13 +19,12 @@ seed "Glow Pad" "Test Pack" 0.125
 seed "Deep Bass" "Test Pack" 0.25
 mkdir -p "$work/data/Korvane" "$work/export"
 : > "$work/data/Korvane/sounddesignmode.txt"
-fail() { echo "sounddesign_product: $*" >&2; exit 1; }
 cd "$work"
 before=$(md5sum "$user/Test Pack/Glow Pad")
 
 # The settings menu's entry is chosen by its text (the test host answers the menu).
-open_window=(menu-item "Open Sound Design Window " click 567,20 wait 1500 window Sound_Design_Manager)
-choose_pack=(click 120,14 wait 600 key up key up key up key return wait 3000)
+open_window=(menu-item "Open Sound Design Window " click 567,20 window Sound_Design_Manager)
+choose_pack=(click 120,14 expect-popup key up key up key up key return expect-no-popup wait 3000)
 
 QUARTONYX_DATA_ROOT="$work/data" XDG_DATA_HOME="$work/data" QNX_FILE_CHOOSER_ANSWER="$work/export" \
   "$host" "$bundle" wait 5000 "${open_window[@]}" "${choose_pack[@]}" \

@@ -52,7 +52,7 @@ cd "$work/textwidgets"
 # the host hears the switch on whenever it comes, and the still state is waited for.
 "$host" "$copy" editor textwidgets.png \
   expect Oscillator_Sync=0 click 40,25 expect Oscillator_Sync=1 expect-pixel 15,15=E8A33D \
-  set Oscillator_Sync=0 wait 300 expect-pixel 15,15=202020 \
+  set Oscillator_Sync=0 expect-pixel 15,15=202020 \
   set Steiner_Mode=0 click 160,25 wait 300 click 160,"${QNX_MENU_THIRD_Y:-118}" expect Steiner_Mode=0.6667 \
   set Steiner_Mode=1 click 280,25 expect Steiner_Mode=0 \
   click 380,25 type 17 key Return expect Time_Division=1 \

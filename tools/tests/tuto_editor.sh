@@ -12,6 +12,7 @@
 # time-out.
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host="$1"
 bundle="$2"
 work="$3"
@@ -52,7 +53,6 @@ STUB
 chmod +x "$parser"
 echo '{}' > "$dir/data/Korvane/parse_tuto/token.json"
 cd "$dir"
-fail() { echo "tuto_editor: $*" >&2; exit 1; }
 
 # While zones are drawn the panel is veiled outside them and each zone is outlined in red (its left
 # edge at x 100). While Intro runs, the mixer's background (600, 200) is dimmed (262A31 under the veil: 171A1E)
@@ -64,11 +64,11 @@ fail() { echo "tuto_editor: $*" >&2; exit 1; }
 # The settings menu is answered by the host with "Open Tuto Editor Window ". The editor's menu:
 # "New" first, "Parse Google Docs" fourth, "Export" sixth, "Run Tuto" last. The folder chooser of
 # "Export" is answered by QNX_FILE_CHOOSER_ANSWER.
-open_window=(menu-item "Open Tuto Editor Window " click 567,20 wait 1500 window Tutorial_Editor)
-menu_new=(click 28,15 wait 600 key down key return wait 600)
-menu_run=(click 28,15 wait 600 key up key return wait 1500)
-menu_parse=(click 28,15 wait 600 key down key down key down key down key return wait 1200)
-menu_export=(click 28,15 wait 600 key down key down key down key down key down key down key return wait 1200)
+open_window=(menu-item "Open Tuto Editor Window " click 567,20 window Tutorial_Editor)
+menu_new=(click 28,15 expect-popup key down key return expect-no-popup wait 600)
+menu_run=(click 28,15 expect-popup key up key return expect-no-popup wait 1500)
+menu_parse=(click 28,15 expect-popup key down key down key down key down key return expect-no-popup wait 1200)
+menu_export=(click 28,15 expect-popup key down key down key down key down key down key down key return expect-no-popup wait 1200)
 
 QUARTONYX_NO_WELCOME=1 QUARTONYX_DATA_ROOT="$dir/data" XDG_CONFIG_HOME="$dir/config" \
   XDG_DATA_HOME="$dir/data" QNX_TUTO_PARSER_TIMEOUT_MS=3000 QNX_FILE_CHOOSER_ANSWER="$dir/export" \

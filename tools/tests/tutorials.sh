@@ -11,6 +11,7 @@
 # - the last step's button reads "Close"; closing leaves the panel as it was.
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host="$1"
 bundle="$2"
 work="$3"
@@ -32,7 +33,6 @@ ExtendedFilename 0
 gui notice
 CONF
 cd "$dir"
-fail() { echo "tutorials: $*" >&2; exit 1; }
 run() { # a host with this user's folders, asked the welcome question unless told otherwise
   env -u QUARTONYX_NO_WELCOME XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" \
     "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$copy" "$@"
@@ -51,9 +51,9 @@ run() { # a host with this user's folders, asked the welcome question unless tol
 # shows the morph picture from bitmap/tutorials: its A at (903, 672), its B at (1140, 672).
 run wait 4000 editor welcome.png expect-pixel 492,470=262A31 click 636,502 wait 500 close-editor
 mv plugin.log first-start.log
-run wait 4000 expect-pixel 492,470=1B1D22 drag 200,98 0,-20 process 10 wait 500 editor edited.png \
-  menu-item Tutorial click 567,20 wait 800 expect-pixel 600,232=262A31 editor list.png \
-  click 447,191 wait 800 expect-pixel 700,500=2D323B editor warning.png \
+run expect-pixel 492,470=1B1D22 drag 200,98 0,-20 process 10 wait 500 editor edited.png \
+  menu-item Tutorial click 567,20 expect-pixel 600,232=262A31 editor list.png \
+  click 447,191 expect-pixel 700,500=2D323B editor warning.png \
   click 732,510 wait 1000 editor step1.png \
   expect-pixel 470,215=262A31 expect-pixel 600,200=171A1E expect-pixel 191,71=E8A33D \
   expect-not-pixel 184,154=E8A33D click 219,130 wait 800 expect-pixel 184,154=E8A33D editor tooltip.png \

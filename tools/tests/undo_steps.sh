@@ -13,15 +13,14 @@
 # Arguments: test host named as the standalone program, product bundle, work folder, simulator,
 # controllers file.
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host="$1"
 bundle="$2"
 work="$3/undo-steps"
 simulator="$4"
 controllers="$5"
 here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
+fresh_folder "$work"
 fail() {
   echo "undo_steps: $*" >&2
   exit 1

@@ -22,9 +22,9 @@ XML
 cd "$work/voice-limiter"
 # 8 of 24 is 0.333333; 2 of 24 is 0.083333; display items: 3 voices 0.666667, 2 voices 0.333333.
 "$host" "$copy" wait 2500 \
-  set Bend_Range=0.333333 process 4 wait 300 \
+  set Bend_Range=0.333333 process 4 \
   expect-between Bend_Range=0.3333:0.3334 expect-between Steiner_Mode=0.6666:0.6667 \
   process 10 wait 300 expect-between Bend_Range=0.3333:0.3334 \
-  set Bend_Range=0.083333 process 4 wait 300 expect-between Steiner_Mode=0.3333:0.3334 \
+  set Bend_Range=0.083333 process 4 expect-between Steiner_Mode=0.3333:0.3334 \
   set Bend_Range=0.333333 process 4 wait 300 \
   expect-between Bend_Range=0.3333:0.3334 expect-between Steiner_Mode=0.6666:0.6667

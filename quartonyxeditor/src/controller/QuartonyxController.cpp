@@ -864,6 +864,7 @@ void QuartonyxController::DrainIncomingMidi()
     if (lost != mIncomingMidiLoss)
         KLOG("parameters", kLogError, "Incoming MIDI lost: ", lost - mIncomingMidiLoss, " messages");
     mIncomingMidiLoss = lost;
+    mIncomingMidiDrains.fetch_add(1, std::memory_order_release);
 }
 
 void QuartonyxController::ApplyIncomingControlChange(int channel, int number, int value)

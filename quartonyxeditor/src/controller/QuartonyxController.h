@@ -100,6 +100,9 @@ public:
     QuartonyxPresetBrowserController* GetQuartonyxBrowser() const;
     GlobalSettings* GetGlobalSettings() const { return mGlobalSettings; }
     bool IsKeepAliveRunning() const { return mKeepAlive.IsRunning(); }
+    /// How many times the synthesizer's input was drained (message thread, read from any): a drain
+    /// counted after a message reached the input has handed it on.
+    uint64_t GetIncomingMidiDrains() const { return mIncomingMidiDrains.load(std::memory_order_acquire); }
     int32_t GetStartupMode() const { return mStartupMode.load(); }
     bool IsStartupExchangeDone() const { return mStartupExchangeDone; }
     void AddInstanceStateListener(Utils::IInstanceStateListener* listener) { mInstanceListeners.insert(listener); }
@@ -220,6 +223,7 @@ private:
 
     MidiInputRing mInputRing;
     uint64_t mIncomingMidiLoss = 0;
+    std::atomic<uint64_t> mIncomingMidiDrains {0};
     WrapperLib::MidiRPN mIncomingRpn;
     KeepAliveThread mKeepAlive;
     std::unique_ptr<OutputOwner> mOutputOwner;
