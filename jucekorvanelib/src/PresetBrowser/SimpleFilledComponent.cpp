@@ -724,21 +724,27 @@ const std::vector<std::string>& SimpleFilledComponent::CollectSelectedNames() co
 {
     if (mSelectedNamesKnown)
         return mSelectedNames;
-    mSelectedNames.clear();
+    std::vector<std::string> names;
     const std::string additional = GetAdditionalElementText();
     for (std::size_t i = 0; i < std::min(mCount, mItems.size()); ++i)
-    {
-        if (!mItems[i]->GetToggleState())
-            continue;
-        const std::string& name = mItems[i]->GetFullText();
-        if (name == additional || (mData.lastElement && name == mData.lastElementName))
-            continue;
-        mSelectedNames.push_back(name);
-    }
-    std::sort(mSelectedNames.begin(), mSelectedNames.end());
-    mSelectedNames.erase(std::unique(mSelectedNames.begin(), mSelectedNames.end()), mSelectedNames.end());
-    mSelectedNamesKnown = true;
+        if (mItems[i]->GetToggleState())
+            if (const std::string& name = mItems[i]->GetFullText(); IsSelectableName(name, additional))
+                names.push_back(name);
+    KeepSelectedNames(std::move(names));
     return mSelectedNames;
+}
+
+bool SimpleFilledComponent::IsSelectableName(const std::string& name, const std::string& additional) const
+{
+    return name != additional && !(mData.lastElement && name == mData.lastElementName);
+}
+
+void SimpleFilledComponent::KeepSelectedNames(std::vector<std::string> names) const
+{
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    mSelectedNames = std::move(names);
+    mSelectedNamesKnown = true;
 }
 
 void SimpleFilledComponent::onSmartComponentToggled(SmartComponent* component)
@@ -788,11 +794,23 @@ void SimpleFilledComponent::SetSelectedNames(const std::vector<std::string>& nam
     std::unordered_set<std::string_view> wanted;
     wanted.reserve(names.size());
     wanted.insert(names.begin(), names.end());
+    // The items toggled on in use are the new selection, kept as they are met: a list of many
+    // items is walked once.
+    std::vector<std::string> selected;
     {
         const juce::ScopedValueSetter<bool> selecting(mSelectingNames, true);
-        for (auto& item : mItems)
-            item->SetToggleState(wanted.count(item->GetFullText()) != 0);
+        const std::string additional = GetAdditionalElementText();
+        const std::size_t inUse = std::min(mCount, mItems.size());
+        for (std::size_t i = 0; i < mItems.size(); ++i)
+        {
+            EditableButton& item = *mItems[i];
+            item.SetToggleState(wanted.count(item.GetFullText()) != 0);
+            if (i < inUse && item.GetToggleState())
+                if (const std::string& name = item.GetFullText(); IsSelectableName(name, additional))
+                    selected.push_back(name);
+        }
     }
+    KeepSelectedNames(std::move(selected));
     // Once for the whole change: a repaint per item, or a signal per item with the whole list,
     // grows with the square of the list.
     repaint();

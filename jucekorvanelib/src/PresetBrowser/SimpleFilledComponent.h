@@ -304,6 +304,11 @@ protected:
     /// question after a change and kept until the next: a toggle of an item (the list hears
     /// every item), a new count or new texts forget them.
     const std::vector<std::string>& CollectSelectedNames() const;
+    /// Keeps `names` (sorted, each once) as the selected names.
+    void KeepSelectedNames(std::vector<std::string> names) const;
+    /// Whether a toggled-on item of this text counts as selected: neither the additional nor the
+    /// last element.
+    bool IsSelectableName(const std::string& name, const std::string& additional) const;
     void ForgetSelectedNames() { mSelectedNamesKnown = false; }
     mutable std::vector<std::string> mSelectedNames;
     mutable bool mSelectedNamesKnown = false;
