@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,50 +35,79 @@ constexpr int kPresets = 10000;
 const std::vector<std::string> kTypes {"Bass", "Keys", "Lead", "Pad"};
 const std::vector<std::string> kSubtypes {"Sub Bass", "Electric Piano", "Classic Lead", "Ambient Pad"};
 
-/// The generated library, written once per process: 10,000 presets in 40 user packs, each with
-/// three characteristics of the product's vocabulary (of three types, as its presets have them).
-const fs::path& Library()
+/// Writes the generated library into a new folder named after the process and `tag`: 10,000
+/// presets in 40 user packs, each with three characteristics of the product's vocabulary (of
+/// three types, as its presets have them).
+fs::path WriteLibrary(const std::string& tag)
 {
-    static const fs::path root = [] {
-        std::vector<std::pair<std::string, std::string>> characteristics; // (type, name)
-        for (const auto& [type, names] : GetPresetVocabulary(false).mCharacteristics)
-            for (const std::string& name : names)
-                characteristics.emplace_back(type, name);
-        uint32_t random = 12345;
-        const auto next = [&random] {
-            random = random * 1664525u + 1013904223u;
-            return random >> 8;
-        };
-        const fs::path folder = fs::temp_directory_path() / ("qnx-presetdb-bench-" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        for (int i = 0; i < kPresets; ++i)
+    std::vector<std::pair<std::string, std::string>> characteristics; // (type, name)
+    for (const auto& [type, names] : GetPresetVocabulary(false).mCharacteristics)
+        for (const std::string& name : names)
+            characteristics.emplace_back(type, name);
+    uint32_t random = 12345;
+    const auto next = [&random] {
+        random = random * 1664525u + 1013904223u;
+        return random >> 8;
+    };
+    const fs::path folder = fs::temp_directory_path() / ("qnx-presetdb-bench-" + std::to_string(::getpid()) + tag);
+    fs::remove_all(folder);
+    for (int i = 0; i < kPresets; ++i)
+    {
+        PresetData preset;
+        PresetDataId& id = preset.mId;
+        id.mName = "Preset " + std::to_string(i);
+        id.mPackName = "Pack " + std::to_string(i % 40);
+        id.mInstrumentId = 48;
+        id.mType = kTypes[static_cast<std::size_t>(i) % kTypes.size()];
+        id.mSubtype = kSubtypes[static_cast<std::size_t>(i) % kSubtypes.size()];
+        id.mSoundDesigner = "Designer " + std::to_string(i % 25);
+        for (int c = 0; c < 3; ++c)
         {
-            PresetData preset;
-            PresetDataId& id = preset.mId;
-            id.mName = "Preset " + std::to_string(i);
-            id.mPackName = "Pack " + std::to_string(i % 40);
-            id.mInstrumentId = 48;
-            id.mType = kTypes[static_cast<std::size_t>(i) % kTypes.size()];
-            id.mSubtype = kSubtypes[static_cast<std::size_t>(i) % kSubtypes.size()];
-            id.mSoundDesigner = "Designer " + std::to_string(i % 25);
-            for (int c = 0; c < 3; ++c)
-            {
-                const auto& [type, name] = characteristics[next() % characteristics.size()];
-                std::vector<std::string>& list = id.mCharacteristics[type];
-                if (std::find(list.begin(), list.end(), name) == list.end())
-                    list.push_back(name);
-            }
-            preset.mValues["Mixer_Vco1_Level"] = static_cast<float>(i % 100) / 100.0f;
-            WritePresetFile(folder / "Quartonyx Connect" / "User" / id.mPackName / id.mName, preset);
+            const auto& [type, name] = characteristics[next() % characteristics.size()];
+            std::vector<std::string>& list = id.mCharacteristics[type];
+            if (std::find(list.begin(), list.end(), name) == list.end())
+                list.push_back(name);
         }
-        return folder;
-    }();
-    return root;
+        preset.mValues["Mixer_Vco1_Level"] = static_cast<float>(i % 100) / 100.0f;
+        WritePresetFile(folder / "Quartonyx Connect" / "User" / id.mPackName / id.mName, preset);
+    }
+    return folder;
 }
 
-std::string InstrumentFolder()
+/// Puts the library's files on the disk and out of memory, as after a restart of the machine
+/// (only these files: the system's other cached files stay).
+void LeaveOnlyOnDisk(const fs::path& library)
 {
-    return fs::canonical(Library() / "Quartonyx Connect").string();
+    for (const auto& entry : fs::recursive_directory_iterator(library))
+        if (entry.is_regular_file())
+            if (const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC); fd >= 0)
+            {
+                ::fdatasync(fd);
+                ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+                ::close(fd);
+            }
+}
+
+/// The generated library shared by the benchmarks, written once per process and removed at its
+/// end.
+const fs::path& Library()
+{
+    struct Written
+    {
+        fs::path root = WriteLibrary("");
+        ~Written()
+        {
+            std::error_code ignored;
+            fs::remove_all(root, ignored);
+        }
+    };
+    static const Written library;
+    return library.root;
+}
+
+std::string InstrumentFolder(const fs::path& library = Library())
+{
+    return fs::canonical(library / "Quartonyx Connect").string();
 }
 
 std::unique_ptr<PresetBrowserController> NewBrowser(const fs::path& database)
@@ -280,24 +310,30 @@ void BM_ImportBoundSqlite3(benchmark::State& state)
 }
 BENCHMARK(BM_ImportBoundSqlite3)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-/// The first scan and its bound one after the other, five times, on a shared machine: the
-/// fastest of each and their ratio (the goal is at most 1.5).
+/// The first scan and its bound one after the other, five times, on a library of its own: the
+/// first scan is the first of that library, its files on the disk and not in memory (a user's
+/// first start after a restart); the later ones find them in memory. Reports the first pair's
+/// ratio, the worst pair's, and the fastest scan over the fastest import (the goal is at most
+/// 1.5 for every pair, the first included).
 void BM_FirstScanOverImportBound(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
     const std::vector<ImportRow>& rows = ScannedRows();
-    const fs::path scanned = Library() / "pair-scan.db3";
-    const fs::path imported = Library() / "pair-import.db3";
-    double scan = 1e9;
-    double bound = 1e9;
+    const fs::path library = WriteLibrary("-pair");
+    LeaveOnlyOnDisk(library);
+    const std::string instrument = InstrumentFolder(library);
+    const fs::path scanned = library / "pair-scan.db3";
+    const fs::path imported = library / "pair-import.db3";
+    double scan = 1e9, bound = 1e9, firstScan = 0.0, firstBound = 0.0, worst = 0.0;
+    bool first = true;
     for (auto _ : state)
     {
         RemoveDatabase(scanned);
         auto browser = NewBrowser(scanned);
         PresetFileTimes times;
         const Clock::time_point scanStart = Clock::now();
-        benchmark::DoNotOptimize(browser->processPresetsFiles(InstrumentFolder(), times, "", false));
-        scan = std::min(scan, std::chrono::duration<double, std::milli>(Clock::now() - scanStart).count());
+        benchmark::DoNotOptimize(browser->processPresetsFiles(instrument, times, "", false));
+        const double scanned_ms = std::chrono::duration<double, std::milli>(Clock::now() - scanStart).count();
         browser.reset();
 
         RemoveDatabase(imported);
@@ -305,9 +341,24 @@ void BM_FirstScanOverImportBound(benchmark::State& state)
         sqlite3* connection = OpenLikeTheProduct(imported);
         const Clock::time_point importStart = Clock::now();
         benchmark::DoNotOptimize(ImportRows(connection, rows));
-        bound = std::min(bound, std::chrono::duration<double, std::milli>(Clock::now() - importStart).count());
+        const double imported_ms = std::chrono::duration<double, std::milli>(Clock::now() - importStart).count();
         sqlite3_close_v2(connection);
+
+        if (first)
+        {
+            firstScan = scanned_ms;
+            firstBound = imported_ms;
+            first = false;
+        }
+        scan = std::min(scan, scanned_ms);
+        bound = std::min(bound, imported_ms);
+        worst = std::max(worst, scanned_ms / imported_ms);
     }
+    fs::remove_all(library);
+    state.counters["first_scan_ms"] = firstScan;
+    state.counters["first_bound_ms"] = firstBound;
+    state.counters["first_ratio"] = firstScan / firstBound;
+    state.counters["worst_ratio"] = worst;
     state.counters["scan_ms"] = scan;
     state.counters["bound_ms"] = bound;
     state.counters["ratio"] = scan / bound;

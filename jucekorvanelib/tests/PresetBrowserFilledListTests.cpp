@@ -348,6 +348,98 @@ TEST_F(FilledListParts, ARefillKeepsTheSelectedNamesWhereverTheyMoveAndSelectsNo
     EXPECT_TRUE(list->GetSelectedNames().empty());
 }
 
+/// Counts the repaints that reach the list (its own and its items'): the list's cached image hears
+/// each one first, and keeps it from going further.
+struct RepaintCounter : juce::CachedComponentImage
+{
+    int count = 0;
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        ++count;
+        return false;
+    }
+    bool invalidate(const juce::Rectangle<int>&) override
+    {
+        ++count;
+        return false;
+    }
+    void releaseResources() override {}
+};
+
+/// A list whose filter the test changes.
+class FilteredList : public SimpleFilledComponent
+{
+public:
+    using SimpleFilledComponent::SimpleFilledComponent;
+    bool IsNameAvailable(const std::string& name) const override { return name != mFilteredOut; }
+    std::string mFilteredOut;
+};
+
+TEST_F(FilledListParts, TheKeptSelectionFollowsEveryChangeAndAChangeOfManyRepaintsOnce)
+{
+    // The selected names are collected once and kept until a change: each change below must
+    // reach them, and they must always equal the toggled-on items in use.
+    auto data = GridData(3);
+    data.notMatching = 2; // hidden when not matching: a refresh turns such an item off
+    FilteredList list("Filtered", data);
+    list.setSize(300, 20);
+    list.setVisible(true);
+    const auto toggledOn = [&list] {
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < list.GetCount(); ++i)
+            if (list.GetItem(i)->GetToggleState())
+                names.push_back(list.GetItem(i)->GetFullText());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> all {"Bass", "Keys", "Lead", "Pad"};
+    auto* repaints = new RepaintCounter; // the list owns it
+    list.setCachedComponentImage(repaints);
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> selected;
+        int fewestRepaints;
+        int mostRepaints;
+    };
+    const int any = 1000;
+    const std::vector<Step> steps {
+        {"filled", [&] { list.FillWithNames(all); }, {}, 0, any},
+        {"select all", [&] { list.SetSelectedNames(all, true); }, all, 1, 1},
+        {"a press turns one off", [&] { list.GetItem(1)->mouseDown(Tests::MouseEventOn(*list.GetItem(1))); },
+         {"Bass", "Lead", "Pad"}, 1, any},
+        {"a toggle from elsewhere", [&] { list.GetItem(0)->SetToggleState(false); }, {"Lead", "Pad"}, 1, any},
+        {"select none", [&] { list.SetSelectedNames({}, true); }, {}, 1, 1},
+        {"select all again", [&] { list.SetSelectedNames(all); }, all, 1, 1},
+        {"the filter hides a selected name",
+         [&] {
+             list.mFilteredOut = "Keys";
+             list.RefreshItemsInUse();
+         },
+         {"Bass", "Lead", "Pad"}, 0, any},
+        {"refilled in another order", [&] { list.FillWithNames({"Pad", "Lead", "Bass", "Keys"}); },
+         {"Bass", "Lead", "Pad"}, 0, any},
+        {"a name more comes in off", [&] { list.FillWithNames({"Pad", "Lead", "Bass", "Keys", "Organ"}); },
+         {"Bass", "Lead", "Pad"}, 0, any},
+        {"cleared", [&] { list.ClearSelection(); }, {}, 0, any},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        repaints->count = 0;
+        step.change();
+        EXPECT_EQ(list.GetSelectedNames(), toggledOn());
+        EXPECT_EQ(list.GetSelectedNames(), step.selected);
+        for (const std::string& name : all)
+            EXPECT_EQ(list.IsNameSelected(name), std::count(step.selected.begin(), step.selected.end(), name) == 1)
+                << name;
+        EXPECT_GE(repaints->count, step.fewestRepaints);
+        EXPECT_LE(repaints->count, step.mostRepaints);
+    }
+}
+
 TEST_F(FilledListParts, AddingATypedNameKeepsOneAdditionalElementLast)
 {
     struct Case

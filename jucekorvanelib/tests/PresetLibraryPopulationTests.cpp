@@ -19,6 +19,8 @@
 #include <fstream>
 #include <thread>
 
+#include <sys/stat.h>
+
 using namespace Korvane::JuceKorvaneLib;
 using QnxTest::PresetLibraryTest;
 namespace stdfs = std::filesystem;
@@ -150,6 +152,29 @@ TEST_F(PresetLibraryPopulationTest, TheScanSkipsWhatIsNoPresetNeverDeletesAndHid
               std::vector<std::string> {"Lowercase"})
         << "a folder named playlists in lower case is an ordinary group";
     EXPECT_FALSE(browser->processPresetsFiles((root / "missing").string(), times, "", false));
+}
+
+TEST_F(PresetLibraryPopulationTest, ANamedPipeAmongManyPresetsIsNeverWaitedOnAndTheOthersAreAllListed)
+{
+    // More presets than one group of the reading: the disk is asked for files ahead of the
+    // reading, and neither that nor the reading opens the pipe for longer than a look.
+    auto browser = MakeBrowser();
+    const stdfs::path root = mRoot / browser->GetOwnInstrumentFolderName();
+    std::vector<std::string> expected;
+    for (int i = 0; i < 80; ++i)
+    {
+        const std::string name = "Preset " + std::to_string(100 + i);
+        WriteLibraryPreset("User", MakeId("Many", name));
+        expected.push_back(name);
+    }
+    const stdfs::path pipe = root / "User" / "Many" / "Preset 150 pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    QnxTest::NamedPipeWatch watch(pipe);
+    PresetFileTimes times;
+    EXPECT_TRUE(browser->processPresetsFiles(root.string(), times, "", false));
+    watch.Done();
+    EXPECT_FALSE(watch.Waited()) << "the scan waited on the named pipe";
+    EXPECT_EQ(Column(*browser, "SELECT name FROM Preset_Id ORDER BY name"), expected);
 }
 
 TEST_F(PresetLibraryPopulationTest, AFileThatDoesNotReadWhollyIsLeftOutToldOnceAndLeftAsItIs)

@@ -104,10 +104,12 @@ void EditableButton::SetEditable(bool editable)
     mEditable = editable;
 }
 
-std::string EditableButton::GetFullText() const
+const std::string& EditableButton::GetFullText() const
 {
+    // The shown text is the drawable's own (no button of the lists draws another): a reference,
+    // not a copy per item of a list of thousands.
     if (mSettingText || mMaxDisplayChars <= 0)
-        return GetText();
+        return mText;
     return mFullText;
 }
 

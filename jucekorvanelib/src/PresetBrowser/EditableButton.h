@@ -45,7 +45,7 @@ public:
     void SetEditable(bool editable);
     bool IsEditable() const { return mEditable; }
     /// The whole text: what `SetText` was given while a display limit is set, else what shows.
-    std::string GetFullText() const;
+    const std::string& GetFullText() const;
     void SetText(std::string_view text) override;
     /// Closes the editor (its text is dropped) and shows the button's text again.
     void EndEditing();

@@ -23,7 +23,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -166,23 +169,51 @@ bool ReadFileTime(ScannedPresetFile& file)
     return true;
 }
 
+/// Opens a regular file as the scan reads it (never waiting on a pipe or a device) and asks the
+/// disk for its whole contents without waiting for them, unless `probe` is set and its first
+/// bytes are in memory already (or the system cannot tell). Answers whether it asked: files not
+/// in memory (a library not read since the machine started) then arrive many at a time instead
+/// of one after the other, and files in memory cost one look.
+bool AskDiskForFile(const std::string& path, bool probe)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status {};
+    bool ask = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
+    if (ask && probe)
+    {
+        char byte = 0;
+        iovec first {&byte, 1};
+        ask = ::preadv2(fd, &first, 1, 0, RWF_NOWAIT) < 0 && errno == EAGAIN;
+    }
+    if (ask)
+        ::posix_fadvise(fd, 0, status.st_size, POSIX_FADV_WILLNEED);
+    ::close(fd);
+    return ask;
+}
+
 /// The files of a scan read on a thread of their own, in their order, while the scan's thread
 /// writes the rows of those read before: the thread reading the next files while SQLite writes
 /// the last ones. Each run of `kGroup` files comes with the names its presets use, for the
 /// writer to add to the lookup tables before it writes the first of them. Once every file is
-/// read, the thread releases the identities already written, off the writer's way. The reading
-/// ends early when a stop is requested; the destructor ends it and waits for the thread.
+/// read, the thread releases the identities already written, off the writer's way. A second
+/// thread looks whether each group's first file is in memory and, when it is not, asks the disk
+/// for the group's files, at most `kAhead` files ahead of the reading. The reading
+/// ends early when a stop is requested; the destructor ends it and waits for both threads.
 class ScanReader
 {
 public:
     /// Files per vocabulary group.
     static constexpr std::size_t kGroup = 33;
+    /// Files asked for ahead of the reading.
+    static constexpr std::size_t kAhead = 64;
     /// Reads one file's identity into the file, its names into the vocabulary; false for no preset.
     using ReadFile = std::function<bool(ScannedPresetFile&, ScanVocabulary&)>;
 
     ScanReader(std::vector<ScannedPresetFile>& files, ReadFile read, const std::atomic<bool>& stop)
         : mFiles(files), mReadFile(std::move(read)), mStop(stop),
-          mGroups((files.size() + kGroup - 1) / kGroup), mThread([this] { Run(); })
+          mGroups((files.size() + kGroup - 1) / kGroup), mThread([this] { Run(); }), mAsker([this] { AskAhead(); })
     {
     }
 
@@ -193,6 +224,7 @@ public:
             mWriterDone = true;
         }
         mChanged.notify_all();
+        mAsker.join();
         mThread.join();
     }
 
@@ -229,6 +261,36 @@ public:
     }
 
 private:
+    /// The asking thread: a group whose first file is in memory is passed over; the files of
+    /// the others are asked for, at most `kAhead` files ahead of the reading, until it ends.
+    void AskAhead()
+    {
+        std::size_t next = 0;
+        bool onDisk = false; // the current group's first file was not in memory
+        while (next < mFiles.size() && !mStop)
+        {
+            std::size_t limit = 0;
+            {
+                std::unique_lock<std::mutex> lock(mLock);
+                mChanged.wait(lock, [&] { return next < mRead + kAhead || mReadingEnded || mWriterDone; });
+                if (mReadingEnded || mWriterDone)
+                    return;
+                limit = std::min(mFiles.size(), mRead + kAhead);
+            }
+            for (; next < limit && !mStop; ++next)
+            {
+                if (next % kGroup == 0)
+                {
+                    onDisk = AskDiskForFile(mFiles[next].mPath, true);
+                    if (!onDisk)
+                        next += kGroup - 1; // the group is in memory
+                }
+                else if (onDisk)
+                    AskDiskForFile(mFiles[next].mPath, false);
+            }
+        }
+    }
+
     void Run()
     {
         try
@@ -292,7 +354,8 @@ private:
     bool mReadingEnded = false;
     std::atomic<bool> mWriterDone {false}; ///< set under the lock; read without it by the reading loop
     std::exception_ptr mFailure;
-    std::thread mThread; ///< last: started once the members above are made
+    std::thread mThread; ///< started once the members above are made
+    std::thread mAsker;  ///< asks ahead of mThread; reads only the files' paths and the counters
 };
 } // namespace
 

@@ -31,6 +31,7 @@
 #include <climits>
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_set>
 
 namespace Korvane::JuceKorvaneLib
@@ -63,9 +64,17 @@ std::vector<std::string> SplitNames(const std::string& text)
 
 std::string JoinNames(const std::vector<std::string>& names)
 {
-    std::string out;
+    std::size_t length = names.size();
     for (const auto& name : names)
-        out += (out.empty() ? "" : ",") + name;
+        length += name.size();
+    std::string out;
+    out.reserve(length);
+    for (const auto& name : names)
+    {
+        if (!out.empty())
+            out += ',';
+        out += name;
+    }
     return out;
 }
 
@@ -373,6 +382,7 @@ void SimpleFilledComponent::SetItemCount(std::size_t n)
             item->GetAttributesMap().GetAttribute("monostable").mSetter(*item, AttributeValue(true));
         item->UpdateAfterChildrenLoading();
         ApplyItemStyle(*item);
+        item->mRepaintOnToggle = false;
         item->mMaxEditLength = mItemEditMaxLength;
         item->mAllowedChars = mItemEditCharacters;
         item->mMaxDisplayChars = mData.charactersBeforeEllipsis;
@@ -416,6 +426,8 @@ void SimpleFilledComponent::SetItemCount(std::size_t n)
             for (auto* child : item.getChildren())
                 child->setVisible(false);
         }
+    if (mCount != n)
+        ForgetSelectedNames();
     mCount = n;
     if (mIsEmpty)
         (*mIsEmpty)(mCount == static_cast<std::size_t>(mEmptyCount) ? 1 : 0);
@@ -442,6 +454,8 @@ void SimpleFilledComponent::FillWithNames(const std::vector<std::string>& given,
             if (i >= mItems.size())
                 KORVANE_THROW("SmartFilledComponent: index out of range");
             EditableButton& item = *mItems[i];
+            if (item.GetFullText() != names[i])
+                ForgetSelectedNames();
             item.SetText(names[i]);
             item.SetAccessibilityTexts(names[i] + mItemAccessibilitySuffix, "", "", false);
             const bool isAdditional = names[i] == additional;
@@ -704,22 +718,41 @@ std::vector<std::string> SimpleFilledComponent::GetNames() const
     return names;
 }
 
-std::vector<std::string> SimpleFilledComponent::GetSelectedNames() const
+std::vector<std::string> SimpleFilledComponent::GetSelectedNames() const { return CollectSelectedNames(); }
+
+const std::vector<std::string>& SimpleFilledComponent::CollectSelectedNames() const
 {
+    if (mSelectedNamesKnown)
+        return mSelectedNames;
     std::vector<std::string> names;
     const std::string additional = GetAdditionalElementText();
     for (std::size_t i = 0; i < std::min(mCount, mItems.size()); ++i)
-    {
-        if (!mItems[i]->GetToggleState())
-            continue;
-        const std::string name = mItems[i]->GetFullText();
-        if (name == additional || (mData.lastElement && name == mData.lastElementName))
-            continue;
-        names.push_back(name);
-    }
+        if (mItems[i]->GetToggleState())
+            if (const std::string& name = mItems[i]->GetFullText(); IsSelectableName(name, additional))
+                names.push_back(name);
+    KeepSelectedNames(std::move(names));
+    return mSelectedNames;
+}
+
+bool SimpleFilledComponent::IsSelectableName(const std::string& name, const std::string& additional) const
+{
+    return name != additional && !(mData.lastElement && name == mData.lastElementName);
+}
+
+void SimpleFilledComponent::KeepSelectedNames(std::vector<std::string> names) const
+{
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
-    return names;
+    mSelectedNames = std::move(names);
+    mSelectedNamesKnown = true;
+}
+
+void SimpleFilledComponent::onSmartComponentToggled(SmartComponent* component)
+{
+    ForgetSelectedNames();
+    if (!mSelectingNames && component != nullptr)
+        component->repaint();
+    ISmartComponentListener::onSmartComponentToggled(component);
 }
 
 bool SimpleFilledComponent::IsNameAvailable(const std::string&) const { return true; }
@@ -758,14 +791,29 @@ std::set<std::string> SimpleFilledComponent::GetVisibleNames() const
 
 void SimpleFilledComponent::SetSelectedNames(const std::vector<std::string>& names, bool emit)
 {
-    const std::unordered_set<std::string> wanted(names.begin(), names.end());
-    for (auto& item : mItems)
+    std::unordered_set<std::string_view> wanted;
+    wanted.reserve(names.size());
+    wanted.insert(names.begin(), names.end());
+    // The items toggled on in use are the new selection, kept as they are met: a list of many
+    // items is walked once.
+    std::vector<std::string> selected;
     {
-        item->SetToggleState(wanted.count(item->GetFullText()) != 0);
-        item->repaint();
+        const juce::ScopedValueSetter<bool> selecting(mSelectingNames, true);
+        const std::string additional = GetAdditionalElementText();
+        const std::size_t inUse = std::min(mCount, mItems.size());
+        for (std::size_t i = 0; i < mItems.size(); ++i)
+        {
+            EditableButton& item = *mItems[i];
+            item.SetToggleState(wanted.count(item.GetFullText()) != 0);
+            if (i < inUse && item.GetToggleState())
+                if (const std::string& name = item.GetFullText(); IsSelectableName(name, additional))
+                    selected.push_back(name);
+        }
     }
-    // Once for the whole change: a signal per item, each with the whole list, grows with the
-    // square of the list.
+    KeepSelectedNames(std::move(selected));
+    // Once for the whole change: a repaint per item, or a signal per item with the whole list,
+    // grows with the square of the list.
+    repaint();
     if (emit && mSelectedNamesSignal)
         (*mSelectedNamesSignal)(JoinNames(GetSelectedNames()));
 }

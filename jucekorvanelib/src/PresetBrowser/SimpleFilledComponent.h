@@ -225,6 +225,9 @@ public:
 
     void onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& event) override;
     void onSmartComponentDoubleClicked(SmartComponent* component, const juce::MouseEvent& event) override;
+    /// An item's state changed: the selection is collected again at the next question, and the
+    /// item repaints (the items leave their repaint to the list).
+    void onSmartComponentToggled(SmartComponent* component) override;
     void onSmartComponentTextEditStarted(SmartComponent* component) override { OnItemFocusGained(component); }
     void onSmartComponentFocusLost(SmartComponent* component) override { OnItemFocusLost(component); }
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
@@ -297,6 +300,20 @@ protected:
     /// The selected names (sorted) taken once before every item is refreshed: a name is looked
     /// up there instead of collecting the selection again for each item.
     const std::vector<std::string>* mSelectionBeforeRefresh = nullptr;
+    /// The names of the toggled-on items in use (sorted, each once), collected at the first
+    /// question after a change and kept until the next: a toggle of an item (the list hears
+    /// every item), a new count or new texts forget them.
+    const std::vector<std::string>& CollectSelectedNames() const;
+    /// Keeps `names` (sorted, each once) as the selected names.
+    void KeepSelectedNames(std::vector<std::string> names) const;
+    /// Whether a toggled-on item of this text counts as selected: neither the additional nor the
+    /// last element.
+    bool IsSelectableName(const std::string& name, const std::string& additional) const;
+    void ForgetSelectedNames() { mSelectedNamesKnown = false; }
+    mutable std::vector<std::string> mSelectedNames;
+    mutable bool mSelectedNamesKnown = false;
+    /// Set while `SetSelectedNames` toggles the items: the list repaints once after them all.
+    bool mSelectingNames = false;
     std::shared_ptr<DeclarativeUI::StringSignal> mSelectedNamesSignal;
     std::shared_ptr<DeclarativeUI::IntSignal> mIsEmpty;
     std::shared_ptr<DeclarativeUI::VoidSignal> mLastAdditionalElementClicked;

@@ -305,6 +305,7 @@ std::unique_ptr<EditableSmartFilledComponent> EditableSmartFilledComponent::Crea
 
 void EditableSmartFilledComponent::onSmartComponentToggled(SmartComponent* component)
 {
+    SmartFilledComponent::onSmartComponentToggled(component);
     auto* item = dynamic_cast<EditableButton*>(component);
     if (mRefreshingItem || item == nullptr || mCount == 0 || mCount > mItems.size() || item != mItems[mCount - 1].get())
         return;

@@ -478,7 +478,8 @@ void Button::SetToggleState(bool state)
         if (!state && mOff)
             (*mOff)();
         ForEachListener([this](ISmartComponentListener* l) { l->onSmartComponentToggled(this); });
-        repaint();
+        if (mRepaintOnToggle)
+            repaint();
     }
     EmitStatus();
 }

@@ -127,6 +127,9 @@ public:
     bool GetToggleState() const { return mToggleState; }
     /// Applies the state (texts, colours) and emits the state signals; see the class comment.
     virtual void SetToggleState(bool state);
+    /// Whether a change of state repaints the button itself; false when its owner repaints it
+    /// (a list repaints once for a change of many items).
+    bool mRepaintOnToggle = true;
     /// The image registered for the state and the hover situation ("img-disable" while disabled
     /// when there is one); an invalid image when none is registered.
     virtual juce::Image GetStateImage(bool state) const;
