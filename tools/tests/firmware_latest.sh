@@ -20,7 +20,13 @@
 #              cannot connect, no update is offered.
 #   period     with a look-up period of 1 s: one look-up a period while the synthesizer is there,
 #              none while it is unplugged (5 s), one at once when it is back.
-# Usage: firmware_latest.sh latest|tampered|untrusted|unreachable|period <test host> <bundle> <qnx-fwpack> <qnx-loopback-server>
+#   backoff    with a look-up period of 1 s, the settings name a port where nothing listens yet:
+#              the pause after each failed look-up at least doubles (five of them), one log line
+#              says that the look-up fails; once the server answers on that port (a relay to it),
+#              one line says so and the server sees the look-up.
+#   silent     the settings name a server that takes the connection and never answers: the popup
+#              says that it did not answer within its time.
+# Usage: firmware_latest.sh latest|tampered|untrusted|unreachable|period|backoff|silent <test host> <bundle> <qnx-fwpack> <qnx-loopback-server>
 #        <work folder>
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
@@ -33,7 +39,13 @@ serverexe=$5
 work=$6
 fresh_folder "$work"
 server_pid=
+helper_pids=
 finish() {
+  [ -f relay.pid ] && helper_pids="$helper_pids $(cat relay.pid)"
+  for pid in $helper_pids; do
+    kill "$pid" 2> /dev/null || true
+    wait "$pid" 2> /dev/null || true
+  done
   [ -n "$server_pid" ] && kill "$server_pid" 2> /dev/null && wait "$server_pid" 2> /dev/null
   keep_simulator_log
   rm -f "$work"/ca/*.key
@@ -92,6 +104,32 @@ grep -q '^ready ' server.out || fail "the server did not start: $(cat server.out
 address=$(sed -n 's/^ready //p' server.out)
 # Nothing listens on port 1 of the loopback.
 [ "$mode" = unreachable ] && address=https://127.0.0.1:1
+# A free port of the loopback (nothing listens there until the backoff run starts a relay on it),
+# and a server that takes connections and never answers.
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+if [ "$mode" = backoff ]; then
+  relay_port=$(free_port)
+  address=https://127.0.0.1:$relay_port
+fi
+if [ "$mode" = silent ]; then
+  python3 -c '
+import socket, sys
+listener = socket.socket()
+listener.bind(("127.0.0.1", 0))
+listener.listen(16)
+print("ready https://127.0.0.1:%d" % listener.getsockname()[1], flush=True)
+held = []
+while True:
+    held.append(listener.accept()[0])
+' > silent.out 2>&1 &
+  helper_pids="$helper_pids $!"
+  for _ in $(seq 200); do
+    grep -q '^ready ' silent.out 2> /dev/null && break
+    sleep 0.05
+  done
+  address=$(sed -n 's/^ready //p' silent.out)
+  [ -n "$address" ] || fail "the silent server did not start"
+fi
 
 # The user's settings: the server and the authority trusted besides the system's.
 mkdir -p config/Korvane
@@ -102,7 +140,7 @@ JSON
 # A copy of the bundle with a log and the server; one look-up per ten minutes (but for the period
 # run), so that every request beyond the first has a cause.
 period=600000
-[ "$mode" = period ] && period=1000
+case $mode in period | backoff) period=1000 ;; esac
 copy="$work/$(basename "$bundle")"
 cp -r "$bundle" "$copy"
 cat > "$copy/Contents/Resources/log.conf" <<CONF
@@ -122,6 +160,20 @@ cat > "$copy/Contents/Resources/firmware_update.json" <<JSON
 { "check_period_ms": $period, "restart_wait_ms": 20000, "restart_poll_ms": 50, "detection_delay_ms": 500 }
 JSON
 count() { grep -c "^[0-9]* GET $1\$" requests.log || true; }
+# Runs the command in the background once the plug-in's log matches the pattern, then makes the
+# file (play-until waits for it, 60 s at most); the file is made after 60 s in any case.
+when_logged() {
+  local pattern=$1 file=$2 action=$3
+  (
+    for _ in $(seq 600); do
+      grep -Eq "$pattern" plugin.log 2> /dev/null && { eval "$action"; break; }
+      sleep 0.1
+    done
+    touch "$file"
+  ) &
+  helper_pids="$helper_pids $!"
+}
+failed_look_ups() { cat plugin.log 2> /dev/null | grep -c "Request URI: $listing" || true; }
 # The popup's status line (16, 104, 408 x 18 in it) shows a line of text (QNX_TEXT E6E8EC).
 status_shown() {
   local pixels
@@ -196,6 +248,72 @@ assert all(0.8 <= gap <= 2.5 for i, gap in enumerate(gaps) if i != away[0]), 'no
 print('look-ups: %d while there, none for %.1f s while unplugged, %d after' % (before, gaps[away[0]], after))
 PY
   echo "firmware_latest: one look-up a period while the synthesizer is there, none while it is away"
+  ;;
+backoff)
+  # Five failed look-ups, then a relay to the server on the port the settings name.
+  server_port=$(sed -n 's/^ready https:\/\/127.0.0.1://p' server.out)
+  cat > relay.py <<PY
+import socket, threading
+listener = socket.socket()
+listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+listener.bind(("127.0.0.1", $relay_port))
+listener.listen(16)
+def pipe(a, b):
+    try:
+        while True:
+            data = a.recv(65536)
+            if not data:
+                break
+            b.sendall(data)
+    except OSError:
+        pass
+    for s in (a, b):
+        try:
+            s.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+while True:
+    client = listener.accept()[0]
+    upstream = socket.create_connection(("127.0.0.1", $server_port))
+    threading.Thread(target=pipe, args=(client, upstream), daemon=True).start()
+    threading.Thread(target=pipe, args=(upstream, client), daemon=True).start()
+PY
+  (
+    for _ in $(seq 600); do
+      [ "$(failed_look_ups)" -ge 5 ] && break
+      sleep 0.1
+    done
+    python3 relay.py &
+    echo $! > relay.pid
+    touch relayed
+  ) &
+  helper_pids="$helper_pids $!"
+  when_logged "answered again after" answered true
+  run editor backoff.png play-until relayed play-until answered close-editor
+  [ "$(grep -c 'The latest firmware cannot be looked up: server out of reach: Connection refused' plugin.log)" = 1 ] \
+    || fail "not one log line that the look-up fails"
+  [ "$(grep -c 'The resources server answered again after [0-9]* failed look-ups of the latest firmware' plugin.log)" = 1 ] \
+    || fail "not one log line that the server answers again"
+  [ "$(count $listing)" -ge 1 ] || fail "the server saw no look-up once it answered"
+  python3 - plugin.log "$listing" <<'PY' || fail "the look-ups without the server do not back off"
+import sys
+times = [int(line.split('|')[1]) / 1000.0 for line in open(sys.argv[1]) if 'Request URI: ' + sys.argv[2] in line]
+gaps = [b - a for a, b in zip(times, times[1:])][:4]
+assert len(gaps) == 4, times
+assert gaps[0] >= 0.8, gaps
+assert all(b >= 1.6 * a for a, b in zip(gaps, gaps[1:])), 'the pauses do not double: %s' % gaps
+print('pauses between failed look-ups: %s s' % ', '.join('%.1f' % g for g in gaps))
+PY
+  echo "firmware_latest: the look-up backs off while the server cannot be reached, one log line each way"
+  ;;
+silent)
+  when_logged 'Firmware updater shows ".*did not answer within' said true
+  run editor silent-start.png play-until said editor silent.png close-editor
+  grep -q 'Firmware updater shows "The server did not answer within 10 s."' plugin.log \
+    || fail "the popup does not say that the server did not answer: $(grep 'Firmware updater shows' plugin.log)"
+  if grep -q 'No certificate available' plugin.log; then fail "a silent server is reported as a certificate fault"; fi
+  status_shown silent.png
+  echo "firmware_latest: a server that never answers is said in the popup to be silent"
   ;;
 *)
   fail "unknown mode"

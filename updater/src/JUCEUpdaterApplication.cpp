@@ -5,6 +5,7 @@
 
 #include "CLog.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <unistd.h>
 
@@ -43,13 +44,21 @@ void JUCEUpdaterApplication::initialise(const juce::String&)
         return;
     }
     GetRelaunchState().command = line.relaunch;
+    if (!UpdaterWindow::HasDisplay())
+    {
+        const char* display = std::getenv("DISPLAY");
+        std::cerr << "updater: cannot open the display \"" << (display != nullptr ? display : "")
+                  << "\"; the update goes on without a window" << std::endl;
+    }
     lookAndFeel = std::make_unique<UpdaterLookAndFeel>();
     juce::LookAndFeel::setDefaultLookAndFeel(lookAndFeel.get());
     window = std::make_unique<UpdaterWindow>(line.sku, line.server, line.affinity);
     if (!window->Start())
     {
+        // Shown, the reason stays until the user quits; else it is on standard error already.
         setApplicationReturnValue(1);
-        quit();
+        if (!window->isVisible())
+            quit();
     }
 }
 

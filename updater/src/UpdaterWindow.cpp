@@ -39,6 +39,11 @@ UpdaterWindow::~UpdaterWindow()
     clearContentComponent();
 }
 
+bool UpdaterWindow::HasDisplay()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
 bool UpdaterWindow::Start()
 {
     try
@@ -56,32 +61,47 @@ bool UpdaterWindow::Start()
         if (state == um::kStateUnknown || state == um::kStateError)
         {
             const std::string& cause = updateManager.GetLastRequestFailure();
-            KLOG("updater", kLogError, "No update of ", productKey.identifier, ": ",
-                 cause.empty() ? "the server gives no version of it" : cause);
-            return false;
+            return Refuse(cause.empty() ? "the server gives no version of it" : cause);
         }
         if (!updateManager.LaunchDownload(productKey, um::kLaunchRestart, "", ""))
-        {
-            KLOG("updater", kLogError, "No update of ", productKey.identifier, ": its download cannot start");
-            return false;
-        }
+            return Refuse("its download cannot start");
         panel.SetMessage("Downloading latest version...");
-        setUsingNativeTitleBar(false);
-        setTitleBarHeight(46);
-        setTitleBarTextCentred(true);
-        setContentNonOwned(&panel, true);
-        centreWithSize(getWidth(), getHeight());
-        setVisible(true);
-        toFront(true);
-        setAlwaysOnTop(true);
+        Show();
         startTimer(50);
         return true;
     }
     catch (const std::exception& exception)
     {
-        KLOG("updater", kLogError, "The update cannot start: ", exception.what());
-        return false;
+        return Refuse(exception.what());
     }
+}
+
+void UpdaterWindow::Show()
+{
+    // Without a display the update runs all the same: only its log and standard error tell.
+    if (!HasDisplay())
+        return;
+    setUsingNativeTitleBar(false);
+    setTitleBarHeight(46);
+    setTitleBarTextCentred(true);
+    setContentNonOwned(&panel, true);
+    centreWithSize(getWidth(), getHeight());
+    setVisible(true);
+    toFront(true);
+    setAlwaysOnTop(true);
+}
+
+bool UpdaterWindow::Refuse(const std::string& cause)
+{
+    const std::string text = "No update of " + productKey.identifier + ": " + cause;
+    KLOG("updater", kLogError, text);
+    std::cerr << "updater: " << text << std::endl;
+    // The user who sees the window reads why nothing happens; it ends with "Quit" or its close button.
+    panel.SetMessage(text + ".");
+    panel.ShowButtons(true);
+    panel.GetLaunchInstallerButton().setVisible(false);
+    Show();
+    return false;
 }
 
 void UpdaterWindow::Stop()

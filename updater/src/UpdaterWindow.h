@@ -23,8 +23,9 @@ public:
     UpdaterWindow(const std::string& sku, const std::string& server, const std::string& affinity);
     ~UpdaterWindow() override;
 
-    /// Registers the product, starts its download and shows the window; false (nothing shown)
-    /// when the product is unknown, in state "unknown" or "error", or its download cannot start.
+    /// Registers the product, starts its download and shows the window (on a display); false when
+    /// the product is unknown, in state "unknown" or "error", or its download cannot start: the
+    /// reason then goes to standard error and, on a display, the window shows it with "Quit".
     virtual bool Start();
     /// Stops the timer and the product-change events.
     virtual void Stop();
@@ -33,6 +34,9 @@ public:
     void timerCallback() override;
     /// Asks the application to quit.
     void closeButtonPressed() override;
+
+    /// Whether the toolkit has a screen to show windows on (false when the X display cannot be opened).
+    static bool HasDisplay();
 
     bool IsRelaunchRequested() const { return relaunchRequested; }
     bool IsInstallCompleted() const { return installCompleted; }
@@ -50,6 +54,10 @@ private:
         void closeButtonPressed() override { setVisible(false); }
     };
 
+    /// Shows the window when there is a display to show it on.
+    void Show();
+    /// Says why the update cannot begin (log, standard error, the window); answers false.
+    bool Refuse(const std::string& cause);
     void HandleProductState();
     void HandleFailure(bool fromTimer);
     void FailUpdate();

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -169,10 +170,12 @@ protected:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, (home / "output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, (home / "errors.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ASSERT_EQ(posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, argvPointers.data(), environmentPointers.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
     }
     std::string Output() const { return ReadWholeFile(home / "output.txt"); }
+    std::string Errors() const { return ReadWholeFile(home / "errors.txt"); }
     bool WaitForOutput(const std::string& text, double seconds = 30)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -201,10 +204,19 @@ protected:
         }
         return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
     }
-    int Run(const std::vector<std::string>& arguments)
+    int Run(const std::vector<std::string>& arguments, const std::string& display = "")
     {
-        Start(arguments);
+        Start(arguments, display);
         return Wait();
+    }
+    /// A display no server answers on: the updater then runs without a window (a refusal shown
+    /// in a window would wait for the user's "Quit").
+    static std::string WindowlessDisplay()
+    {
+        for (int number = 4900; number < 5000; ++number)
+            if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
+                return ":" + std::to_string(number);
+        return {};
     }
     std::vector<std::string> Arguments(const QnxTest::LoopbackServer& on) const
     {
@@ -302,7 +314,7 @@ TEST_F(UpdaterEndToEndTest, RefusesAServerWithACertificateOfAnotherAuthority)
     QnxTest::LoopbackServer foreign(QnxTest::LoopbackServer::Identity::Foreign);
     const std::string archive = BundleArchive("2.0.0", 1000);
     Describe(foreign, archive, QnxTest::Md5Hex(archive));
-    EXPECT_EQ(Run(Arguments(foreign)), 1) << Output();
+    EXPECT_EQ(Run(Arguments(foreign), WindowlessDisplay()), 1) << Output();
     EXPECT_NE(Output().find("Certificate rejected: "), std::string::npos) << Output();
     // The cause is named: the certificate's verification error.
     EXPECT_NE(Output().find(" Could not connect to resources server: certificate refused: unable to get local "
@@ -329,7 +341,7 @@ TEST_F(UpdaterEndToEndTest, EndsWithStatus1OnBadInput)
     QnxTest::LoopbackServer server;
     server.SetJson("/api/resources/soft/TEST/linux/latest",
                    "{\"resources\": [{\"product_id\": \"TEST\", \"version\": \"2.0.0\", \"permalink\": \"x\"}]}");
-    EXPECT_EQ(Run(Arguments(server)), 1);
+    EXPECT_EQ(Run(Arguments(server), WindowlessDisplay()), 1);
     EXPECT_NE(Output().find("Parse error: No such node (product_sku)"), std::string::npos) << Output();
     EXPECT_FALSE(fs::exists(home / "argv.txt"));
 }
@@ -350,12 +362,98 @@ TEST_F(UpdaterEndToEndTest, NamesTheCauseOfEachRefusal)
          {Case {{"--product-sku", "TEST", "--server", plain}, "only https is allowed"},
           Case {{"--product-sku", "OTHER", "--server", server.BaseUrl()}, "the server answered 404 Not Found"}})
     {
-        EXPECT_EQ(Run(refused.arguments), 1) << Output();
+        EXPECT_EQ(Run(refused.arguments, WindowlessDisplay()), 1) << Output();
         const std::string named =
             " Could not get product information for " + refused.arguments[1] + ": " + refused.cause;
         EXPECT_NE(Output().find(named), std::string::npos) << Output();
         EXPECT_EQ(Output().find("(no response or invalid json format"), std::string::npos) << Output();
     }
+    EXPECT_FALSE(fs::exists(home / "argv.txt"));
+}
+/// A left click at (x, y) of `display`, as the user's pointer gives it (Xlib and its test
+/// extension, reached as the toolkit reaches Xlib: loaded, not linked).
+bool ClickOn(const std::string& display, int x, int y)
+{
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL);
+    void* xtst = dlopen("libXtst.so.6", RTLD_LAZY | RTLD_GLOBAL);
+    if (x11 == nullptr || xtst == nullptr)
+        return false;
+    using Open = void* (*)(const char*);
+    using Close = int (*)(void*);
+    using Sync = int (*)(void*, int);
+    using Motion = int (*)(void*, int, int, int, unsigned long);
+    using Button = int (*)(void*, unsigned int, int, unsigned long);
+    auto open = reinterpret_cast<Open>(dlsym(x11, "XOpenDisplay"));
+    auto close = reinterpret_cast<Close>(dlsym(x11, "XCloseDisplay"));
+    auto sync = reinterpret_cast<Sync>(dlsym(x11, "XSync"));
+    auto motion = reinterpret_cast<Motion>(dlsym(xtst, "XTestFakeMotionEvent"));
+    auto button = reinterpret_cast<Button>(dlsym(xtst, "XTestFakeButtonEvent"));
+    void* connection = open != nullptr ? open(display.c_str()) : nullptr;
+    if (connection == nullptr || close == nullptr || sync == nullptr || motion == nullptr || button == nullptr)
+        return false;
+    motion(connection, -1, x, y, 0);
+    button(connection, 1, 1, 0);
+    button(connection, 1, 0, 50);
+    sync(connection, 0);
+    close(connection);
+    return true;
+}
+
+TEST_F(UpdaterEndToEndTest, GoesOnWithoutAWindowOnADisplayItCannotOpen)
+{
+    // A display number no server answers on: the update runs to its end as without DISPLAY.
+    const std::string display = WindowlessDisplay();
+    ASSERT_FALSE(display.empty());
+    QnxTest::LoopbackServer server;
+    const std::string archive = BundleArchive("2.0.0", 1000);
+    Describe(server, archive, QnxTest::Md5Hex(archive));
+    Start(Arguments(server), display);
+    EXPECT_EQ(Wait(), 0) << Output() << Errors();
+    EXPECT_NE(Errors().find("updater: cannot open the display \"" + display + "\"; the update goes on without a window"),
+              std::string::npos)
+        << Errors();
+    EXPECT_EQ(ReadWholeFile(Installed() / kModule).substr(0, 5), "2.0.0");
+    EXPECT_EQ(ReadWholeFile(home / "argv.txt"), "a\nb c\n");
+}
+
+TEST_F(UpdaterEndToEndTest, ShowsWhyTheUpdateCannotStartUntilTheUserQuits)
+{
+    // Nothing listens on port 1 of the loopback: the network as good as gone.
+    const OwnDisplay display;
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+    Start({"--product-sku", "TEST", "--server", "https://127.0.0.1:1", "--", QNX_ARGV_RECORDER}, display.Name());
+    const std::string reason = "No update of TEST: server out of reach: Connection refused";
+    ASSERT_TRUE(WaitForOutput("Message: " + reason + ".")) << Output();
+    // The window shows the reason (its background's bounds; dark text in the panel's upper half,
+    // below the 46-pixel title bar) and waits: the screen is looked at until it shows, 15 s at most.
+    const fs::path screenshot = fs::path(QNX_BINARY_DIR) / "updater/updater-cannot-start.png";
+    const std::string command = "DISPLAY=" + display.Name() + " import -window root '" + screenshot.string() + "'";
+    juce::ScopedJuceInitialiser_GUI gui;
+    juce::Rectangle<int> window;
+    int textPixels = 0;
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+         textPixels <= 300 && std::chrono::steady_clock::now() < end;)
+    {
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        const juce::Image shot = juce::ImageFileFormat::loadFrom(juce::File(screenshot.string()));
+        ASSERT_TRUE(shot.isValid());
+        window = {};
+        for (int y = 0; y < shot.getHeight(); ++y)
+            for (int x = 0; x < shot.getWidth(); ++x)
+                if (shot.getPixelAt(x, y).getARGB() == 0xFFF7F7F7u)
+                    window = window.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1)
+                                              : window.getUnion(juce::Rectangle<int>(x, y, 1, 1));
+        textPixels = 0;
+        if (window.getWidth() >= 480)
+            for (int y = window.getY() + 46; y < window.getY() + 46 + 60; ++y)
+                for (int x = window.getX(); x < window.getRight(); ++x)
+                    textPixels += shot.getPixelAt(x, y).getBrightness() < 0.5f ? 1 : 0;
+    }
+    EXPECT_GT(textPixels, 300) << screenshot << " " << window.toString();
+    EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the updater ended before the user read why: " << Output();
+    ASSERT_TRUE(ClickOn(display.Name(), window.getX() + 320 + 55, window.getY() + 46 + 65 + 15));
+    EXPECT_EQ(Wait(10), 1) << Output();
+    EXPECT_NE(Errors().find("updater: " + reason), std::string::npos) << Errors();
     EXPECT_FALSE(fs::exists(home / "argv.txt"));
 }
 } // namespace

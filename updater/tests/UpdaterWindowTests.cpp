@@ -107,11 +107,17 @@ TEST_F(UpdaterWindowTest, ShowsTheButtonsWhenTheInstallFails)
     EXPECT_EQ(server.RequestsOf("/api/resources/soft/TEST/linux/latest").at(0).headers.at("Qnx-Affinity"), "staging");
 }
 
-TEST_F(UpdaterWindowTest, RefusesToStartWithoutTheProduct)
+TEST_F(UpdaterWindowTest, SaysWhyItCannotStartWithoutTheProduct)
 {
     server.SetJson("/api/resources/soft/TEST/linux/latest", "{\"resources\": []}");
     up::UpdaterWindow window("TEST", server.BaseUrl(), "");
     EXPECT_FALSE(window.Start());
-    EXPECT_FALSE(window.isVisible());
+    // The window says why and waits for "Quit".
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.GetPanel().GetMessageLabel().getText(),
+              "No update of TEST: the server does not describe TEST.");
+    EXPECT_TRUE(window.GetPanel().GetQuitButton().isVisible());
+    EXPECT_FALSE(window.GetPanel().GetLaunchInstallerButton().isVisible());
+    EXPECT_FALSE(window.GetPanel().GetProgressBar().isVisible());
 }
 } // namespace

@@ -80,11 +80,12 @@ TEST_F(ControllerParamTest, OriginsDecideStoringAndNotifying)
     ASSERT_NE(c, nullptr);
     const uint32_t cutoffA = Id("Steiner_Cutoff_A");
     OnMessageThread([&] {
+        c->GetPresetManager()->SetModified(false);
         EXPECT_FALSE(c->SetParamValue(kOriginNotify, cutoffA, 0.4f)); // notify only
         float v = -1.0f;
         c->FindParamFloatValue(cutoffA, v);
         EXPECT_NE(v, 0.4f);
-        c->GetPresetManager()->SetModified(false);
+        EXPECT_FALSE(c->GetPresetManager()->IsModified()); // a value shown is no edit
         EXPECT_TRUE(c->SetParamValue(kOriginSilent, cutoffA, 0.6f));
         c->FindParamFloatValue(cutoffA, v);
         EXPECT_FLOAT_EQ(v, 0.6f);

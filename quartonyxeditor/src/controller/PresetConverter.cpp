@@ -347,7 +347,10 @@ void PresetConverter::ReadHardwareMetadata(const HardwareMetadata& metadata, Pre
     for (uint32_t k = 0; k < std::size(kCharacteristics); ++k)
         if ((bits & (1u << k)) != 0)
             id.mCharacteristics[kCharacteristicsKey].push_back(kCharacteristics[k]);
-    id.mType = metadata[6] < kNoCategory ? kCategories[metadata[6]] : "";
+    // An init preset (an empty program among them) carries category byte 0 as every byte it was
+    // never given: that is no type, not "Bass".
+    const bool init = id.mIsInitPreset == 1;
+    id.mType = !init && metadata[6] < kNoCategory ? kCategories[metadata[6]] : "";
     if (id.mPackName.empty())
         id.mPackName = "User";
     out.mValues[kRevision] = static_cast<float>(metadata[8]) * (1.0f / 255.0f);

@@ -1031,8 +1031,10 @@ bool BaseController::ApplyParamValue(uint32_t origin, uint32_t id, const ParamVa
     const bool viewBuilding = std::any_of(mSlots.begin(), mSlots.end(),
                                           [](const SlotRecord& record) { return record.mViewRebuilding; });
 
+    // A notification only shows a value (a controller's position before it picks the parameter
+    // up): nothing of the sound changes, so the preset is not marked modified.
     const bool marksModified = origin != kOriginSilent && origin != kOriginSilentInternal && origin != kOriginRefresh
-        && (origin != kOriginProcessor || descriptor.mUpdatePresetChangeFromEngine);
+        && origin != kOriginNotify && (origin != kOriginProcessor || descriptor.mUpdatePresetChangeFromEngine);
     if (mPresetManager != nullptr && marksModified && (descriptor.mFlags & kNotSetModified) == 0
         && (descriptor.mFlags & (kSavedInState | kSavedInPreset | kSavedInPrefFile)) != 0
         && !mPresetManager->IsLoadingPreset() && !mInitializing && !viewBuilding)
