@@ -96,6 +96,11 @@ QuartonyxHardwareController::QuartonyxHardwareController(JuceKorvaneLib::IPreset
 QuartonyxHardwareController::~QuartonyxHardwareController()
 {
     *mAlive = false;
+    StopTransfers();
+}
+
+void QuartonyxHardwareController::StopTransfers()
+{
     mCancel = true;
     if (mSendWorker.joinable())
         mSendWorker.join();
@@ -373,13 +378,18 @@ bool QuartonyxHardwareController::StartTransfer(const std::string& prefix, std::
         }
         if (result)
             progress.Post(true, prefix + "100%", 1.0f);
-        PostWhileAlive([this, result, done = std::move(done)] {
-            HideProgress();
-            mTransferRunning = false;
-            if (done)
-                done(result);
-            ReloadIfQueued();
-        });
+        PostTransferEnd(result, std::move(done));
+    });
+}
+
+void QuartonyxHardwareController::PostTransferEnd(bool result, std::function<void(bool)> done)
+{
+    PostWhileAlive([this, result, done = std::move(done)] {
+        HideProgress();
+        mTransferRunning = false;
+        if (done)
+            done(result);
+        ReloadIfQueued();
     });
 }
 
@@ -403,7 +413,8 @@ std::vector<SSongPresetInfo> QuartonyxHardwareController::ReadPage(int32_t page,
         record.songName = songName;
         record.placeholder = true;
         HardwareMetadata metadata {};
-        if (!failed && io->ReceiveMetadata(page, n, metadata))
+        // A cancelled read (the instance closes) reads nothing more.
+        if (!failed && !mCancel && io->ReceiveMetadata(page, n, metadata))
         {
             PresetData preset;
             PresetConverter::ReadHardwareMetadata(metadata, preset, false);
@@ -416,7 +427,7 @@ std::vector<SSongPresetInfo> QuartonyxHardwareController::ReadPage(int32_t page,
             record.filePath = JuceKorvaneLib::GetPresetFolderPath(id);
             record.uuid = RandomHexFromPattern("%%%%-%%%%-%%%%-%%%%");
         }
-        else if (!failed)
+        else if (!failed && !mCancel)
         {
             failed = true;
             SetLastError("Could not read the memory from program " + std::to_string(n + 1) + " of page " +
@@ -990,12 +1001,7 @@ bool QuartonyxHardwareController::TransferAllPresetsToPlaylists(std::string& pro
         }
         if (saved)
             progress.Post(true, prefix + "100%", 1.0f);
-        PostWhileAlive([this, saved, finished = std::move(finished)] {
-            HideProgress();
-            mTransferRunning = false;
-            if (finished)
-                finished(saved);
-        });
+        PostTransferEnd(saved, std::move(finished));
     });
 }
 

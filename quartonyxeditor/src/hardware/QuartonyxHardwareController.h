@@ -118,6 +118,9 @@ public:
     /// view, unchanged meanwhile, is rebuilt from that read when it comes back.
     bool MayReloadItems() override;
 
+    /// Message thread, before the synthesizer's link goes (the instance closes): a running
+    /// transfer is cancelled and its worker joined (it ends within the program it is at).
+    void StopTransfers();
     /// Runs `task` later on the message thread, unless this controller is gone by then.
     void PostWhileAlive(std::function<void()> task) const;
     /// A preset of the run is made for the 12-voice model and goes to a connected 6-voice one.
@@ -139,6 +142,9 @@ private:
     /// when a transfer runs. `work` ends by posting the message that clears the running flag.
     bool StartOnSendWorker(std::function<void()> work);
     void HideProgress() const;
+    /// A worker's last step: posts the end of its transfer (the bar hidden, the flag cleared,
+    /// `done` called, a refused read of the view run) to the message thread.
+    void PostTransferEnd(bool result, std::function<void(bool)> done);
     /// Starts reading the memory on the worker; once read, the view `name` is rebuilt from it.
     bool StartRead(const std::string& name);
     /// True (said to the user and logged, the last error set) when a transfer runs: the memory
