@@ -15,17 +15,78 @@ bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 
 namespace Korvane::Platform
 {
+/// The own thread of a MessageThread released last on that thread, which cannot join itself:
+/// the module owns it from then on and joins it before a new own thread starts, or when the
+/// module's static objects go (unloading), so that it never outlives the module.
+struct RetiredThread
+{
+    std::thread thread;
+    std::shared_future<void> ended;
+
+    RetiredThread() = default;
+    RetiredThread(RetiredThread&&) = default;
+    RetiredThread& operator=(RetiredThread&&) = default; // onto an empty one only
+    ~RetiredThread()
+    {
+        if (thread.joinable() && thread.get_id() != std::this_thread::get_id())
+            MessageThread::JoinLogged(thread, ended);
+        else if (thread.joinable())
+            thread.detach(); // the process ends on the thread itself: nothing is left to unload
+    }
+};
+
 namespace
 {
 std::mutex gInstanceMutex;
 std::weak_ptr<MessageThread> gInstance;
+RetiredThread gRetired; // guarded by gInstanceMutex
+/// MessageThread objects not yet destroyed to their end (guarded by gInstanceMutex): the toolkit's
+/// run loop takes one dispatching thread only, so a new own thread starts once the last one has
+/// been joined or handed to gRetired.
+int gLiveInstances = 0;
+std::condition_variable gInstanceGone;
+
+/// Takes the retired thread out of the module's hands, to be joined outside gInstanceMutex: the
+/// thread may still need the mutex on its way out.
+RetiredThread TakeRetired()
+{
+    RetiredThread taken;
+    taken.thread = std::move(gRetired.thread);
+    taken.ended = std::move(gRetired.ended);
+    return taken;
+}
 } // namespace
+
+void MessageThread::JoinLogged(std::thread& thread, const std::shared_future<void>& ended)
+{
+    if (ended.valid() && ended.wait_for(kJoinBound) != std::future_status::ready)
+        juce::Logger::writeToLog("[MessageThread] The message thread has not ended within "
+                                 + juce::String(static_cast<int64_t>(kJoinBound.count()))
+                                 + " ms of its stop; still waiting for it");
+    thread.join();
+}
 
 std::shared_ptr<MessageThread> MessageThread::Acquire()
 {
-    std::lock_guard<std::mutex> lock(gInstanceMutex);
+    std::unique_lock<std::mutex> lock(gInstanceMutex);
     if (auto existing = gInstance.lock())
         return existing;
+    // The last instance may still be on its way out: its thread is joined, or handed to the
+    // module, then. The thread of an instance released on its own thread ends after that
+    // release; it is joined before a new one starts dispatching.
+    if (!gInstanceGone.wait_for(lock, kJoinBound, [] { return gLiveInstances == 0; }))
+        juce::Logger::writeToLog("[MessageThread] The last message thread object has not gone within "
+                                 + juce::String(static_cast<int64_t>(kJoinBound.count())) + " ms");
+    if (gRetired.thread.joinable())
+    {
+        {
+            const RetiredThread previous = TakeRetired();
+            lock.unlock();
+        } // joined here, outside the lock the thread may still need
+        lock.lock();
+        if (auto existing = gInstance.lock())
+            return existing;
+    }
     std::shared_ptr<MessageThread> created(new MessageThread());
     gInstance = created;
     created->Start();
@@ -35,6 +96,14 @@ std::shared_ptr<MessageThread> MessageThread::Acquire()
 MessageThread::MessageThread()
     : mJuce(std::make_unique<juce::ScopedJuceInitialiser_GUI>())
 {
+    ++gLiveInstances; // made under gInstanceMutex (Acquire)
+}
+
+void MessageThread::Gone()
+{
+    std::lock_guard<std::mutex> lock(gInstanceMutex);
+    --gLiveInstances;
+    gInstanceGone.notify_all();
 }
 
 MessageThread::~MessageThread()
@@ -42,9 +111,19 @@ MessageThread::~MessageThread()
     if (std::this_thread::get_id() == GetThreadId())
     {
         // Released last on its own thread: the thread cannot join itself, and the toolkit
-        // cannot be shut down under its own dispatch. Both are left to the process's end.
+        // cannot be shut down under its own dispatch. The thread ends once this call returns to
+        // its loop and is joined by the module (RetiredThread); the toolkit is left to the
+        // process's end.
         mState->stopRequested = true;
-        mThread.detach();
+        RetiredThread previous;
+        {
+            std::lock_guard<std::mutex> lock(gInstanceMutex);
+            previous = TakeRetired();
+            gRetired.thread = std::move(mThread);
+            gRetired.ended = mEnded;
+            --gLiveInstances;
+            gInstanceGone.notify_all();
+        }
         (void)mJuce.release();
         // The toolkit stays, but this code may be unloaded: Xlib keeps no handler of ours.
         DisplayConnection::Unwatch();
@@ -57,6 +136,7 @@ MessageThread::~MessageThread()
     mJuce.reset();
     // The toolkit's display is closed now (a broken one too, through the handlers).
     DisplayConnection::Unwatch();
+    Gone();
 }
 
 std::thread::id MessageThread::GetThreadId() const
@@ -72,14 +152,16 @@ void MessageThread::Start()
         return;
     auto state = mState;
     state->stopRequested = false;
-    mThread = std::thread([state] { Run(state); });
+    auto ended = std::make_shared<std::promise<void>>();
+    mEnded = ended->get_future().share();
+    mThread = std::thread([state, ended] { Run(state, ended); });
     mThreadId = mThread.get_id();
     // The thread raises the flag once it is JUCE's message thread.
     while (!state->running.load())
         mStarted.wait_for(lock, std::chrono::milliseconds(1));
 }
 
-void MessageThread::Run(std::shared_ptr<State> state)
+void MessageThread::Run(std::shared_ptr<State> state, std::shared_ptr<std::promise<void>> ended)
 {
     juce::Thread::setCurrentThreadName("Message thread");
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
@@ -96,21 +178,24 @@ void MessageThread::Run(std::shared_ptr<State> state)
         }
     }
     state->running = false;
+    ended->set_value();
 }
 
 void MessageThread::Stop()
 {
     std::thread thread;
+    std::shared_future<void> ended;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         if (!mThread.joinable())
             return;
         mState->stopRequested = true;
         thread = std::move(mThread);
+        ended = mEnded;
     }
     // Wake the dispatcher, which waits for the next event.
     juce::MessageManager::callAsync([] {});
-    thread.join();
+    JoinLogged(thread, ended);
     std::lock_guard<std::mutex> lock(mMutex);
     mThreadId = {};
 }

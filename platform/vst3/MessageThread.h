@@ -25,6 +25,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -70,6 +71,8 @@ public:
 
 private:
     MessageThread();
+    /// The end of the destructor: a waiting Acquire may start the next own thread.
+    static void Gone();
     void Start();
     void Stop();
     /// Flags shared with the thread, which may outlive this object (see the destructor).
@@ -78,10 +81,17 @@ private:
         std::atomic<bool> running {false};
         std::atomic<bool> stopRequested {false};
     };
-    static void Run(std::shared_ptr<State> state);
+    /// How long an owner waits for the thread to end before it logs (and goes on waiting).
+    static constexpr std::chrono::milliseconds kJoinBound {5000};
+    /// Joins `thread`, logging when it has not ended within kJoinBound.
+    static void JoinLogged(std::thread& thread, const std::shared_future<void>& ended);
+    friend struct RetiredThread;
+    /// The loop of the own thread; `ended` is set as its last step.
+    static void Run(std::shared_ptr<State> state, std::shared_ptr<std::promise<void>> ended);
 
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> mJuce;
     std::thread mThread;
+    std::shared_future<void> mEnded; ///< of mThread, guarded by mMutex
     std::shared_ptr<State> mState = std::make_shared<State>();
     mutable std::mutex mMutex;
     std::condition_variable mStarted;

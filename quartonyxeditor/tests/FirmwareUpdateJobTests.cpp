@@ -15,8 +15,10 @@
 
 #include <digest/FileDescriptorMd5.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 
 using namespace Korvane;
@@ -97,6 +99,27 @@ TEST(FirmwareVersionTest, VersionsReadFromTheServerAndTheDevice)
     EXPECT_EQ(FirmwareVersion::FromDeviceRelease(0x0A05).major, 0);
     EXPECT_TRUE(FirmwareVersion({3, 0, 9}) < ExpectedFirmwareVersion);
     EXPECT_TRUE(FirmwareVersion({3, 2, 0}) > ExpectedFirmwareVersion);
+}
+
+TEST(FirmwareBackgroundThreads, AThreadThatWaitsForAllStaysRegisteredAndIsJoinedByTheNextWait)
+{
+    std::promise<void> waited;
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    std::atomic<bool> finished {false};
+    BackgroundThreads::Start("qnx-self-join", [&] {
+        // A thread of the update waits for all of them, itself among them.
+        BackgroundThreads::JoinAll();
+        waited.set_value();
+        released.wait_for(std::chrono::seconds(1));
+        finished = true;
+    });
+    ASSERT_EQ(waited.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(BackgroundThreads::Running(), 1u) << "still registered, not detached";
+    BackgroundThreads::JoinAll();
+    EXPECT_TRUE(finished) << "the wait returned while the thread still ran";
+    EXPECT_EQ(BackgroundThreads::Running(), 0u);
+    release.set_value();
 }
 
 TEST_F(FirmwareFlashJobTest, AJobNobodyHoldsFlashesWaitsForTheReturnAndRemovesItsPackage)

@@ -163,6 +163,7 @@ protected:
     void Open()
     {
         ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
+        ASSERT_TRUE(SettleTransfers(*memory));
         list.signals.clear();
         bar.texts.clear();
     }
@@ -296,6 +297,7 @@ TEST_F(HardwareMemoryTest, ReadingTheWholeMemoryShowsEveryProgramWithProgress)
     Store(3, 5, "Middle");
     Store(7, 95, "Last");
     ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
+    ASSERT_TRUE(SettleTransfers(*memory));
 
     ASSERT_EQ(memory->GetSongs().size(), 8u);
     ASSERT_EQ(memory->GetItems().size(), 776u);
@@ -337,6 +339,7 @@ TEST_F(HardwareMemoryTest, AReadThatStopsLeavesTheRestUnreadAndAsksOnce)
     // Each metadata read is three chunks: the first chunk of program 10 of page 2 is lost.
     ASSERT_EQ(synth.Command("fault unplug-after " + std::to_string(3 * (2 * 96 + 10) + 1)), "ok");
     ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
+    ASSERT_TRUE(SettleTransfers(*memory));
     ASSERT_EQ(memory->GetItems().size(), 776u);
     EXPECT_EQ(Record(2, 9).name, "Init");
     for (const auto& [page, program] : std::vector<std::pair<int, int>> {{2, 10}, {2, 95}, {3, 0}, {7, 95}})
@@ -580,9 +583,57 @@ TEST_F(HardwareMemoryTest, RenameWritesTheProgramUnderItsNewName)
     const std::string uuid = Record(1, 7).uuid;
     std::string error;
     EXPECT_TRUE(memory->RenamePreset("", "Old", uuid, "New", error)) << error;
+    ASSERT_TRUE(SettleTransfers(*memory));
     EXPECT_EQ(NameAt(1, 7), "New");
     // The memory was read back.
     EXPECT_EQ(Record(1, 7).name, "New");
+}
+
+TEST_F(HardwareMemoryTest, ReadsAndWritesOfTheMemoryRunOnTheWorkerAndNoMessageLoopRunsInTheCall)
+{
+    Store(1, 7, "Old");
+    Store(1, 8, "Moved");
+    Open();
+    memory->CopyItems({QuartonyxHardwareController::ItemOfProgram(1, 7)});
+    const std::string uuid = Record(1, 7).uuid;
+    const struct
+    {
+        const char* what;
+        std::function<void()> call;
+    } cases[] = {
+        {"a rename",
+         [&] {
+             std::string error;
+             EXPECT_TRUE(memory->RenamePreset("", "Old", uuid, "New", error)) << error;
+         }},
+        {"a move", [&] { memory->MoveDroppedPresets({Record(1, 8)}, "", QuartonyxHardwareController::ItemOfProgram(1, 20)); }},
+        {"a paste", [&] { EXPECT_TRUE(memory->PasteCopiedElements(QuartonyxHardwareController::ItemOfProgram(2, 0), "")); }},
+        {"a drop", [&] { memory->InsertPresets({SyntheticParameters::MakePreset("Dropped", 3)}, "", QuartonyxHardwareController::ItemOfProgram(3, 3)); }},
+        {"a delete", [&] { memory->DeleteItems({QuartonyxHardwareController::ItemOfProgram(2, 0)}); }},
+        {"a read of the view", [&] { memory->IsCurrentPlaylist(memory->GetCurrentPlaylistName()); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // A message posted before the call runs only once the call has returned to the loop.
+        auto dispatched = std::make_shared<bool>(false);
+        juce::MessageManager::callAsync([dispatched] { *dispatched = true; });
+        c.call();
+        EXPECT_FALSE(*dispatched) << "a message loop ran inside the call";
+        EXPECT_TRUE(memory->IsTransferRunning()) << "the call returns while the transfer runs";
+        ASSERT_TRUE(SettleTransfers(*memory));
+        EXPECT_TRUE(*dispatched);
+        EXPECT_EQ(memory->GetLastError(), "");
+    }
+    EXPECT_EQ(NameAt(1, 7), "New");
+    EXPECT_EQ(NameAt(1, 8), "");
+    EXPECT_EQ(NameAt(1, 20), "Moved");
+    EXPECT_EQ(NameAt(2, 0), "");
+    EXPECT_EQ(NameAt(3, 3), "Dropped");
+    // The view was read back after each, from the worker's copies.
+    EXPECT_EQ(Record(1, 7).name, "New");
+    EXPECT_EQ(Record(1, 20).name, "Moved");
+    EXPECT_EQ(Record(2, 0).name, "Init");
 }
 
 TEST_F(HardwareMemoryTest, RenameRefusals)
@@ -615,8 +666,10 @@ TEST_F(HardwareMemoryTest, ARenameWhoseReadFailsWritesNothing)
     const auto commits = synth.core->GetStats().commits;
     ASSERT_EQ(synth.Command("fault stall on"), "ok");
     std::string error;
-    EXPECT_FALSE(memory->RenamePreset("", "Old", uuid, "New", error));
-    EXPECT_FALSE(error.empty());
+    // The rename starts; its read fails on the worker, which writes nothing and says why.
+    EXPECT_TRUE(memory->RenamePreset("", "Old", uuid, "New", error));
+    ASSERT_TRUE(SettleTransfers(*memory));
+    EXPECT_FALSE(memory->GetLastError().empty());
     ASSERT_EQ(synth.Command("fault stall off"), "ok");
     EXPECT_EQ(synth.core->GetStats().commits, commits);
     EXPECT_EQ(NameAt(1, 7), "Old");
@@ -630,6 +683,7 @@ TEST_F(HardwareMemoryTest, EraseEmptiesTheSlotsAndTheClipboard)
     memory->CopyItems({2, 3});
     ASSERT_EQ(memory->GetClipboard().size(), 2u);
     memory->DeleteItems({2, 97});
+    ASSERT_TRUE(SettleTransfers(*memory));
     EXPECT_EQ(list.Signals("erase-preset-requested"),
               (std::vector<std::pair<std::string, int>> {{"erase-preset-requested", 1}}));
     EXPECT_EQ(NameAt(0, 1), "");
@@ -675,6 +729,7 @@ TEST_F(HardwareMemoryTest, MovesWriteTheTargetsAndEmptyTheSources)
         for (const int p : c.sources)
             records.push_back(Record(0, p));
         memory->MoveDroppedPresets(records, "", QuartonyxHardwareController::ItemOfProgram(0, c.target));
+        ASSERT_TRUE(SettleTransfers(*memory));
         for (const auto& [program, name] : c.after)
             EXPECT_EQ(NameAt(0, program), name) << program;
         EXPECT_EQ(memory->GetLastError(), "");
@@ -701,7 +756,9 @@ TEST_F(HardwareMemoryTest, MovesThatCannotBeDoneWriteNothing)
     // A source that cannot be read now.
     ASSERT_EQ(synth.Command("fault stall on"), "ok");
     memory->MoveDroppedPresets({Record(0, 0), Record(0, 1)}, "", QuartonyxHardwareController::ItemOfProgram(0, 40));
+    ASSERT_TRUE(SettleTransfers(*memory));
     ASSERT_EQ(synth.Command("fault stall off"), "ok");
+    Open();
 
     // Memory protect.
     browser->GetHardwarePresetIO()->SetMemoryProtected(true);
@@ -722,6 +779,7 @@ TEST_F(HardwareMemoryTest, PasteWritesTheCopiedProgramsFromTheTarget)
     memory->CopyItems({QuartonyxHardwareController::ItemOfProgram(1, 0), QuartonyxHardwareController::ItemOfProgram(1, 1)});
     // A paste onto the header of page 6 starts at its program 0.
     EXPECT_TRUE(memory->PasteCopiedElements(97 * 5, ""));
+    ASSERT_TRUE(SettleTransfers(*memory));
     EXPECT_EQ(NameAt(5, 0), "C0");
     EXPECT_EQ(NameAt(5, 1), "C1");
     EXPECT_EQ(NameAt(1, 0), "C0");
@@ -730,6 +788,7 @@ TEST_F(HardwareMemoryTest, PasteWritesTheCopiedProgramsFromTheTarget)
 
     // Overlapping: 1/0..1 pasted onto 1/1 keeps what program 1 held before.
     EXPECT_TRUE(memory->PasteCopiedElements(QuartonyxHardwareController::ItemOfProgram(1, 1), ""));
+    ASSERT_TRUE(SettleTransfers(*memory));
     EXPECT_EQ(NameAt(1, 1), "C0");
     EXPECT_EQ(NameAt(1, 2), "C1");
 }
@@ -746,7 +805,10 @@ TEST_F(HardwareMemoryTest, PasteRefusals)
     EXPECT_FALSE(memory->PasteCopiedElements(QuartonyxHardwareController::ItemOfProgram(2, 95), ""))
         << "the second program would land past program 95";
     ASSERT_EQ(synth.Command("fault stall on"), "ok");
-    EXPECT_FALSE(memory->PasteCopiedElements(QuartonyxHardwareController::ItemOfProgram(2, 3), ""));
+    // The paste starts; its read fails on the worker, which writes nothing.
+    EXPECT_TRUE(memory->PasteCopiedElements(QuartonyxHardwareController::ItemOfProgram(2, 3), ""));
+    ASSERT_TRUE(SettleTransfers(*memory));
+    EXPECT_FALSE(memory->GetLastError().empty());
     ASSERT_EQ(synth.Command("fault stall off"), "ok");
     EXPECT_EQ(NameAt(2, 3), "") << "a program that was not read is not pasted";
 
@@ -764,6 +826,7 @@ TEST_F(HardwareMemoryTest, DroppedPresetsAreSentOrErased)
     Store(3, 1, "Before");
     memory->InsertPresets({SyntheticParameters::MakePreset("D0", 1), empty, SyntheticParameters::MakePreset("D2", 2)},
                               "", 97 * 3);
+    ASSERT_TRUE(SettleTransfers(*memory));
     EXPECT_EQ(NameAt(3, 0), "D0");
     EXPECT_EQ(NameAt(3, 1), "");
     EXPECT_EQ(NameAt(3, 2), "D2");
@@ -782,6 +845,7 @@ TEST_F(HardwareMemoryTest, DroppedPresetsAreSentOrErased)
     EXPECT_EQ(synth.core->GetStats().commits, commits);
     list.acceptQX12 = true;
     memory->InsertPresets({twelve}, "", QuartonyxHardwareController::ItemOfProgram(3, 10));
+    ASSERT_TRUE(SettleTransfers(*memory));
     EXPECT_EQ(NameAt(3, 10), "Twelve");
 }
 
@@ -790,6 +854,7 @@ TEST_F(HardwareMemoryTest, AFailedSendIsReported)
     Open();
     ASSERT_EQ(synth.Command("protect on"), "ok");  // the synthesizer refuses although the flag was not seen
     memory->InsertPresets({SyntheticParameters::MakePreset("D0", 1)}, "", QuartonyxHardwareController::ItemOfProgram(4, 0));
+    ASSERT_TRUE(SettleTransfers(*memory));
     EXPECT_FALSE(memory->GetLastError().empty());
     EXPECT_EQ(NameAt(4, 0), "");
 }
@@ -827,7 +892,7 @@ TEST_F(HardwareMemoryTest, PresetsAreReceivedForADrag)
     ASSERT_EQ(presets.size(), 2u);
     EXPECT_EQ(presets[0].mId.mName, "G0");
     EXPECT_EQ(presets[1].mId.mName, "G1");
-    EXPECT_EQ(bar.texts.end()[-2], "Receiving presets from Quartonyx : 100%");
+    EXPECT_TRUE(bar.texts.empty()) << "received on the calling thread, without a message loop";
     EXPECT_TRUE(memory->GetPresetsFromHardware(2, {}).empty());
 }
 

@@ -6,6 +6,7 @@
 #include "SyntheticNrpnParameters.h"
 #include "controller/PresetConverter.h"
 #include "hardware/HardwarePresetIO.h"
+#include "hardware/QuartonyxHardwareController.h"
 
 #include "Preset/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
@@ -19,6 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <juce_events/juce_events.h>
+
+#include <chrono>
+
 #include <map>
 #include <memory>
 #include <set>
@@ -30,6 +35,16 @@ using Korvane::JuceKorvaneLib::PresetData;
 using Korvane::QuartonyxEditor::HardwarePresetIO;
 using Korvane::QuartonyxEditor::PresetConverter;
 using Korvane::WrapperLib::ParamDescriptor;
+
+/// Runs the message loop until the memory librarian's transfers have ended (a write, then the
+/// read of the memory view that follows it), three minutes at most; false when they had not.
+inline bool SettleTransfers(const Korvane::QuartonyxEditor::QuartonyxHardwareController& memory)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (memory.IsTransferRunning() && std::chrono::steady_clock::now() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    return !memory.IsTransferRunning();
+}
 
 /// The synthetic parameters with the converter's map built.
 class SyntheticParameters : public SyntheticNrpnParameters

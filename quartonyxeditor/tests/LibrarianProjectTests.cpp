@@ -484,6 +484,7 @@ TEST_F(LibrarianTest, AHardwarePageDroppedOnAProjectPageEqualsTheBankAndGoesBack
         Store(0, slot, "Bank " + std::to_string(slot));
     OpenLibrary();
     ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
+    ASSERT_TRUE(SettleTransfers(*memory));
     EXPECT_EQ(memory->GetItemPreset(Item(0, 7)).name, "Bank 7") << "the memory view shows the simulator's names";
     MakeProject("Copy");
 
@@ -515,6 +516,7 @@ TEST_F(LibrarianTest, AHardwarePageDroppedOnAProjectPageEqualsTheBankAndGoesBack
     std::vector<PresetData> back;
     ASSERT_TRUE(project->ReadItemPresets(page2, back));
     memory->InsertPresets(back, "Quartonyx", Item(0, 0));
+    ASSERT_TRUE(SettleTransfers(*memory));
     for (int slot = 0; slot < 96; ++slot)
     {
         ASSERT_EQ(synth.Slot(0, slot).data, before[static_cast<size_t>(slot)].data) << slot;
@@ -524,6 +526,7 @@ TEST_F(LibrarianTest, AHardwarePageDroppedOnAProjectPageEqualsTheBankAndGoesBack
     // With Memory Protect on, a drop on the memory is refused and the memory stays.
     browser->GetHardwarePresetIO()->SetMemoryProtected(true);
     memory->InsertPresets({Preset("Intruder")}, "Quartonyx", Item(0, 3));
+    ASSERT_TRUE(SettleTransfers(*memory));
     EXPECT_EQ(list.memoryProtectErrors, 1);
     EXPECT_EQ(synth.Slot(0, 3).data, before[3].data);
 }
@@ -533,6 +536,7 @@ TEST_F(LibrarianTest, AProgramLoadedOnTheSynthesizerIsSelectedOnTheMessageThread
     Store(1, 5, "Chosen");
     OpenLibrary();
     ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
+    ASSERT_TRUE(SettleTransfers(*memory));
     ASSERT_EQ(synth.Command("load 1 5"), "ok");
     // The report arrives on another thread (the MIDI input's).
     std::atomic<bool> answered {false};
@@ -562,6 +566,7 @@ TEST_F(LibrarianTest, ASavedPresetReachesItsSlotOnlyWhenItWasSent)
     Store(2, 4, "Slot");
     OpenLibrary();
     ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
+    ASSERT_TRUE(SettleTransfers(*memory));
     ASSERT_TRUE(memory->SelectItem(Item(2, 4), true));
     Korvane::JuceKorvaneLib::PresetDataId request;
     request.mName = "Saved";
@@ -664,12 +669,17 @@ protected:
         return child != nullptr ? child->GetText() : std::string("<none>");
     }
     /// Clicks a button of the popup (0: "Ok"/"Retry", 1: "Cancel").
-    void Answer(int button)
+    /// Clicks button `button` of the open question; with `settle`, waits for what it started on
+    /// the memory to end.
+    void Answer(int button, bool settle = true)
     {
         auto* popup = ThePopup();
         ASSERT_NE(popup, nullptr);
         ASSERT_TRUE(popup->isVisible()) << "no question is open";
         popup->OnButtonClicked(popup->GetButton(button));
+        // What the answer started on the memory has ended (a write, then the read of the view).
+        if (settle && memory != nullptr)
+            ASSERT_TRUE(SettleTransfers(*memory));
     }
     int BuildGrids(const std::string& elements, const std::string& actions = {})
     {
@@ -712,6 +722,7 @@ TEST_F(LibrarianMatrixTest, TheMemoryGridShowsTheSimulatorsBankAndFollowsItsSele
     Store(1, 95, "Omega");
     OpenLibrary();
     ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
+    ASSERT_TRUE(SettleTransfers(*memory));
     ASSERT_NE(BuildGrids(Matrix(QuartonyxHardwareComponentMatrix::kElement, "Memory", 0)), 0) << mMatrixBuilder->GetLastError();
     auto* grid = Grid<QuartonyxHardwareComponentMatrix>("Memory");
     ASSERT_NE(grid, nullptr);
@@ -813,6 +824,7 @@ TEST_F(LibrarianMatrixTest, AMemoryBankDroppedOnAProjectGridAndMemoryProtect)
         Store(0, slot, "Bank " + std::to_string(slot));
     OpenLibrary();
     ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
+    ASSERT_TRUE(SettleTransfers(*memory));
     MakeProject("Set");
     ASSERT_NE(BuildGrids(Matrix(QuartonyxHardwareComponentMatrix::kElement, "Memory", 0) +
                          Matrix(QuartonyxProjectComponentMatrix::kElement, "Grid", 240)),
@@ -848,6 +860,7 @@ TEST_F(LibrarianMatrixTest, AMemoryPageCopiedOntoAProjectPageByItsButtonsAndBack
         Store(0, slot, "Bank " + std::to_string(slot));
     OpenLibrary();
     ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
+    ASSERT_TRUE(SettleTransfers(*memory));
     MakeProject("Copy");
     ASSERT_NE(BuildGrids(Matrix(QuartonyxHardwareComponentMatrix::kElement, "Memory", 0) +
                          Matrix(QuartonyxProjectComponentMatrix::kElement, "Grid", 240) +
@@ -881,6 +894,7 @@ TEST_F(LibrarianMatrixTest, AMemoryPageCopiedOntoAProjectPageByItsButtonsAndBack
     std::string progressSeen;
     const auto waitUntilSent = [&] {
         PumpUntil([&] { return !memorySender->IsSendingPage(); });
+        ASSERT_TRUE(SettleTransfers(*memory));
         juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     };
     drop(projectPage2, memoryPage1);
@@ -911,7 +925,7 @@ TEST_F(LibrarianMatrixTest, AMemoryPageCopiedOntoAProjectPageByItsButtonsAndBack
     Answer(1);
     EXPECT_NE(synth.Slot(0, 7).metadata, before[7].metadata) << "Cancel copies nothing";
     drop(memoryPage1, projectPage2);
-    Answer(0);
+    Answer(0, false);
     EXPECT_TRUE(memorySender->IsSendingPage()) << "the answer returns while the page is being sent";
     PumpUntil([&] {
         if (progress.isVisible())
@@ -960,6 +974,7 @@ TEST_F(LibrarianMatrixTest, TheMemoryAsksItsQuestionsOnTheMessagePopup)
     Store(3, 10, "Kept");
     OpenLibrary();
     ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
+    ASSERT_TRUE(SettleTransfers(*memory));
     ASSERT_NE(BuildGrids(Matrix(QuartonyxHardwareComponentMatrix::kElement, "Memory", 0)), 0) << mMatrixBuilder->GetLastError();
     QuartonyxHardwareComponentList shown;
     shown.FindPopups(mRootView.get());
@@ -972,22 +987,26 @@ TEST_F(LibrarianMatrixTest, TheMemoryAsksItsQuestionsOnTheMessagePopup)
 
     // "Cancel", and a popup closed without an answer, write nothing.
     memory->InsertPresets({twelve}, "Quartonyx", Item(3, 10));
+    ASSERT_TRUE(SettleTransfers(*memory));
     EXPECT_EQ(PopupText("Title"), QuartonyxHardwareComponentList::kQX12Title);
     EXPECT_EQ(PopupText("Message"), QuartonyxHardwareComponentList::kQX12Message);
     Answer(1);
     EXPECT_EQ(synth.Slot(3, 10).data, kept);
     memory->InsertPresets({twelve}, "Quartonyx", Item(3, 10));
+    ASSERT_TRUE(SettleTransfers(*memory));
     ThePopup()->Close();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_EQ(synth.Slot(3, 10).data, kept) << "closing is no confirmation";
     // "Ok" with "Do not warn me again": written, and the next one goes without a question.
     memory->InsertPresets({twelve}, "Quartonyx", Item(3, 10));
+    ASSERT_TRUE(SettleTransfers(*memory));
     ASSERT_NE(ThePopup()->GetCheckbox(), nullptr);
     ThePopup()->GetCheckbox()->SetToggleState(true);
     Answer(0);
     EXPECT_NE(synth.Slot(3, 10).data, kept);
     EXPECT_EQ(browser->GetPreference(QuartonyxHardwareComponentList::kWarnAboutQX12Preset), std::optional<float>(0.0f));
     memory->InsertPresets({Preset("Again", 5)}, "Quartonyx", Item(3, 11));
+    ASSERT_TRUE(SettleTransfers(*memory));
     EXPECT_FALSE(ThePopup()->isVisible());
 
     // The list's slots show the memory (read once while shown) and nothing.
@@ -1005,6 +1024,7 @@ TEST_F(LibrarianMatrixTest, TheMemoryAsksItsQuestionsOnTheMessagePopup)
     const auto slot12 = synth.Slot(3, 12).data;
     browser->GetHardwarePresetIO()->SetMemoryProtected(true);
     memory->InsertPresets({Preset("Refused", 6)}, "Quartonyx", Item(3, 12));
+    ASSERT_TRUE(SettleTransfers(*memory));
     EXPECT_TRUE(ThePopup()->isVisible());
     EXPECT_EQ(PopupText("Title"), QuartonyxHardwareComponentList::kMemoryProtectTitle);
     EXPECT_EQ(synth.Slot(3, 12).data, slot12);
@@ -1093,6 +1113,7 @@ TEST_F(LibrarianMatrixTest, NewProjectsAndTheProjectSentToTheMemoryAfterItsQuest
     Store(0, 0, "Kept");
     OpenLibrary();
     ASSERT_TRUE(memory->SetPlaylist("My Quartonyx"));
+    ASSERT_TRUE(SettleTransfers(*memory));
     ASSERT_NE(BuildGrids(Matrix(QuartonyxProjectComponentMatrix::kElement, "Grid", 0) +
                          "<quartonyx-new-playlist-button title=\"New\" x=\"300\" y=\"300\" w=\"80\" h=\"20\"/>"),
               0)
@@ -1161,6 +1182,7 @@ TEST_F(LibrarianTest, SaveCurrentPresetHereKeepsTheSlotUntilTheSavedPresetIsIn)
     Store(1, 4, "Kept");
     OpenLibrary();
     ASSERT_TRUE(memory->SetPlaylist("My Quartonyx"));
+    ASSERT_TRUE(SettleTransfers(*memory));
     const auto current = Preset("Current", 9);
     LibrarianProjectTests::SavingGrid<QuartonyxHardwareComponentMatrix> grid("Memory", memory);
     const auto kept = synth.Slot(1, 4);
@@ -1171,7 +1193,9 @@ TEST_F(LibrarianTest, SaveCurrentPresetHereKeepsTheSlotUntilTheSavedPresetIsIn)
     EXPECT_EQ(synth.Slot(1, 4).data, kept.data);
     browser->GetHardwarePresetIO()->SetMemoryProtected(false);
     grid.SaveCurrentPresetHere(Item(1, 4), "My Quartonyx", current);
+    ASSERT_TRUE(SettleTransfers(*memory));
     memory->IsCurrentPlaylist("My Quartonyx");
+    ASSERT_TRUE(SettleTransfers(*memory));
     EXPECT_EQ(memory->GetItemPreset(Item(1, 4)).name, "Here");
 
     MakeProject("Set");
@@ -1189,6 +1213,7 @@ TEST_F(LibrarianTest, OneClipboardForTheMemoryAndTheProjects)
     Store(0, 2, "Gamma");
     OpenLibrary();
     ASSERT_TRUE(memory->SetPlaylist("My Quartonyx"));
+    ASSERT_TRUE(SettleTransfers(*memory));
     MakeProject("Set");
     LibrarianProjectTests::MenuGrid<QuartonyxHardwareComponentMatrix> memoryGrid("Memory", memory);
     LibrarianProjectTests::MenuGrid<QuartonyxProjectComponentMatrix> projectGrid("Grid", project);
@@ -1217,7 +1242,9 @@ TEST_F(LibrarianTest, OneClipboardForTheMemoryAndTheProjects)
     projectGrid.Run(QuartonyxBrowserPopupMenuHelper::kCopy, Item(1, 4));
     ASSERT_EQ(helper.GetCopySource(), project);
     memoryGrid.Run(QuartonyxBrowserPopupMenuHelper::kPaste, Item(2, 10));
+    ASSERT_TRUE(SettleTransfers(*memory));
     memory->IsCurrentPlaylist("My Quartonyx");
+    ASSERT_TRUE(SettleTransfers(*memory));
     EXPECT_EQ(memory->GetItemPreset(Item(2, 10)).name, "Alpha");
     EXPECT_EQ(memory->GetItemPreset(Item(2, 11)).name, "Beta");
     EXPECT_EQ(memory->GetItemPreset(Item(2, 12)).name, "Gamma");
@@ -1227,7 +1254,9 @@ TEST_F(LibrarianTest, OneClipboardForTheMemoryAndTheProjects)
     memoryGrid.Select({Item(0, 0)});
     memoryGrid.Run(QuartonyxBrowserPopupMenuHelper::kCopy, Item(0, 0));
     memoryGrid.Run(QuartonyxBrowserPopupMenuHelper::kPaste, Item(0, 50));
+    ASSERT_TRUE(SettleTransfers(*memory));
     memory->IsCurrentPlaylist("My Quartonyx");
+    ASSERT_TRUE(SettleTransfers(*memory));
     EXPECT_EQ(memory->GetItemPreset(Item(0, 50)).name, "Alpha");
 }
 
@@ -1536,6 +1565,7 @@ TEST_F(LibrarianMatrixTest, TheMemoryListMovesThreePresetsByOneSlotLosingNothing
     Store(0, 2, "Three");
     OpenLibrary();
     ASSERT_TRUE(memory->SetPlaylist(QuartonyxHardwareComponentList::kMemoryName));
+    ASSERT_TRUE(SettleTransfers(*memory));
     ASSERT_NE(BuildGrids(ProjectList("Unused", kRowColours)), 0) << mMatrixBuilder->GetLastError();
     QuartonyxHardwareComponentList view("Memory List", memory, juce::Colour(0xFF202020), juce::Colour(0xFF303030), 0);
     view.FindPopups(mRootView.get());
@@ -1557,12 +1587,14 @@ TEST_F(LibrarianMatrixTest, TheMemoryListMovesThreePresetsByOneSlotLosingNothing
     // Two slots moved onto two empty slots: no question.
     view.mSelection = {Item(0, 1), Item(0, 2)};
     view.MoveItems(Item(0, 40));
+    ASSERT_TRUE(SettleTransfers(*memory));
     EXPECT_FALSE(ThePopup()->isVisible());
     EXPECT_EQ(nameOf(0, 40), "One");
     EXPECT_EQ(nameOf(0, 41), "Two");
     // A run past the page's end moves nothing.
     view.mSelection = {Item(0, 40), Item(0, 41)};
     view.MoveItems(Item(0, 95));
+    ASSERT_TRUE(SettleTransfers(*memory));
     EXPECT_FALSE(ThePopup()->isVisible());
     EXPECT_EQ(nameOf(0, 40), "One");
     // Dragged slots are read from the synthesizer.
@@ -1742,6 +1774,7 @@ TEST_F(LibrarianMatrixTest, TheSlotMenusSaveFormsAnswerLaterAndOutliveTheGui)
     Korvane::JuceKorvaneLib::PresetSavePopup::Register();
     OpenLibrary();
     ASSERT_TRUE(memory->SetPlaylist("My Quartonyx"));
+    ASSERT_TRUE(SettleTransfers(*memory));
     const std::string saveForm = BuilderTest::PresetSaveForm();
     mLayoutBrowser = true;
     ASSERT_NE(BuildGrids(Matrix(QuartonyxHardwareComponentMatrix::kElement, "Memory", 0) + saveForm), 0)

@@ -381,10 +381,21 @@ TEST_F(SynthControllerTest, AStoredPresetReloadsTheOpenMemoryViewAndEditsKeepAnU
     Set(a, "SavingPreset", 0.25f, 11);
     EXPECT_EQ(view.reloads, 0) << "no memory list open: nothing to read";
 
+    // The memory is read on the librarian's worker; the view is rebuilt when the read is back.
+    // Until the view has been rebuilt `count` times and no read runs, a minute at most.
+    const auto settled = [&](int count) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool done = false;
+        while (!done && std::chrono::steady_clock::now() < end)
+            OnMessageThread([&] { done = view.reloads >= count && !memory->IsTransferRunning(); });
+        return done;
+    };
     OnMessageThread([&] { memory->SetPlaylist("Quartonyx"); });
+    ASSERT_TRUE(settled(2)) << "shown unread, then as read";
     const int opened = view.reloads;
     Set(a, "SavingPreset", 0.5f, 11);
-    EXPECT_EQ(view.reloads, opened + 1) << "the open list is read again";
+    ASSERT_TRUE(settled(opened + 1));
+    EXPECT_EQ(view.reloads, opened + 1) << "the open list is read again, once";
     OnMessageThread([&] { memory->RemoveView(&view); });
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -107,6 +108,35 @@ TEST(SynthKeepAliveTest, PingsWhileAskedAndCanBeStartedAgainAfterItEndedOnItsOwn
     const auto slow = std::chrono::steady_clock::now();
     thread.Join();
     EXPECT_LT(std::chrono::steady_clock::now() - slow, std::chrono::seconds(2));
+}
+
+TEST(SynthKeepAliveTest, AStopAskedFromItsOwnPingLeavesTheThreadToItsOwnerWhichJoinsIt)
+{
+    KeepAliveThread thread;
+    std::promise<void> stopped;
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    std::atomic<bool> finished {false};
+    std::atomic<int> pings {0};
+    thread.Start([] { return true; },
+                 [&] {
+                     if (++pings != 1)
+                         return;
+                     // The connection ends inside a ping: the loop asks its own thread to stop.
+                     thread.Join();
+                     stopped.set_value();
+                     // The ping goes on until released (or for a second, when the join waits for it).
+                     released.wait_for(std::chrono::seconds(1));
+                     finished = true;
+                 },
+                 std::chrono::milliseconds(1));
+    ASSERT_EQ(stopped.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    // The owner's join waits for the loop, which was neither detached nor left running.
+    thread.Join();
+    EXPECT_TRUE(finished) << "the join returned while the loop still ran";
+    EXPECT_FALSE(thread.IsRunning());
+    EXPECT_EQ(pings, 1) << "no ping after the stop";
+    release.set_value();
 }
 
 TEST(SynthDirectMessagesTest, ExpressiveAndMpeParametersGiveTheirChannelMessages)

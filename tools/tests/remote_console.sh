@@ -163,6 +163,11 @@ after=$(grep -A1 '^"Bell Tines" ' list.out | sed -n '2s/^"\([^"]*\)".*/\1/p')
 [ -n "$after" ] || fail "no row after Bell Tines in the list"
 expect "next" "Loaded preset: $after"
 expect "prev" "Loaded preset: Bell Tines"
+# A wrong step says whether the browser's rows moved meanwhile.
+if [ "$failures" -ne 0 ]; then
+  ask "list" > list.after
+  cmp -s list.out list.after || echo "the browser's rows changed after the load: $(diff list.out list.after | head -20 | tr '\n' ';')" >&2
+fi
 step step2
 
 # MIDI for the standalone host, which plays it into the plug-in.

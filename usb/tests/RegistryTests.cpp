@@ -6,6 +6,7 @@
 #include <midi/LinuxDeviceManager.h>
 
 #include <atomic>
+#include <mutex>
 
 using namespace Korvane;
 using namespace DeviceLinkTest;
@@ -76,13 +77,25 @@ struct BackendsGuard
     ~BackendsGuard() { MidiPorts::Get().ResetBackends(); }
 };
 
+/// Reports come on the caller's thread or on the manager's hot-plug thread: kept under a lock.
 struct UsbRecorder : public UsbMidiDeviceManager::Listener
 {
     void OnDeviceArrived(uint16_t, uint16_t productId, bool synchronous) override
     {
+        std::lock_guard<std::mutex> lock(mutex);
         arrivals.push_back({productId, synchronous});
     }
-    void OnDeviceRemoved(uint16_t, uint16_t productId) override { removals.push_back(productId); }
+    void OnDeviceRemoved(uint16_t, uint16_t productId) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        removals.push_back(productId);
+    }
+    std::vector<std::pair<uint16_t, bool>> Arrivals()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return arrivals;
+    }
+    std::mutex mutex;
     std::vector<std::pair<uint16_t, bool>> arrivals;
     std::vector<uint16_t> removals;
 };
@@ -246,15 +259,19 @@ TEST(UsbMidiManager, ReportsWatchedDevicesOnlyAndListenersAsAdded)
         twelve.pid = 0x0407;
         manager.RegisterDevice(0x1C75, 0x0407, false);
         auto* added = bus.Add(twelve);
-        for (int i = 0; i < 200 && hotplug.arrivals.empty(); ++i)
+        for (int i = 0; i < 200 && hotplug.Arrivals().empty(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ASSERT_EQ(hotplug.arrivals.size(), 1u);
-        EXPECT_EQ(hotplug.arrivals[0].first, 0x0407);
-        EXPECT_FALSE(hotplug.arrivals[0].second) << "hot-plug reports are never synchronous";
+        const auto arrived = hotplug.Arrivals();
+        ASSERT_EQ(arrived.size(), 1u);
+        EXPECT_EQ(arrived[0].first, 0x0407);
+        EXPECT_FALSE(arrived[0].second) << "hot-plug reports are never synchronous";
         manager.UnregisterDevice(0x1C75, 0x0407);
         bus.Remove(added);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_TRUE(hotplug.removals.empty()) << "an unregistered device is no longer reported";
+        {
+            std::lock_guard<std::mutex> lock(hotplug.mutex);
+            EXPECT_TRUE(hotplug.removals.empty()) << "an unregistered device is no longer reported";
+        }
         manager.RemoveListener(&hotplug);
 
         manager.ReportVirtualDevice("sim", 0x1C75, 0x0406, true);

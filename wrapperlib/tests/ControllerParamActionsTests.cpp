@@ -241,7 +241,8 @@ TEST_F(ControllerZoneTest, AnInvertedZoneFromTheHostIsCorrectedInTheStoredStateW
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
     RecordingHandler handler;
-    c->setComponentHandler(&handler);
+    // The host sets its handler on the message thread, where the timer reads it.
+    OnMessageThread([&] { c->setComponentHandler(&handler); });
     const uint32_t first = Id("Vco1_SawTriMix");
     const uint32_t last = Id("Vco1_SquareMix");
     OnMessageThread([&] {
@@ -254,7 +255,7 @@ TEST_F(ControllerZoneTest, AnInvertedZoneFromTheHostIsCorrectedInTheStoredStateW
     // The host heard the correction as an edit of the plug-in's own.
     const std::string edited = "perform " + std::to_string(last);
     EXPECT_NE(std::find(handler.mCalls.begin(), handler.mCalls.end(), edited), handler.mCalls.end());
-    c->setComponentHandler(nullptr);
+    OnMessageThread([&] { c->setComponentHandler(nullptr); });
     // A value the synthesizer reports through the processor obeys the same rule.
     OnMessageThread([&] {
         c->SetParamValueFromProcessor(last, Korvane::WrapperLib::ParamValue(0.2f));
@@ -288,10 +289,10 @@ TEST_F(ControllerZoneTest, APresetOrAStateWithAnInvertedZoneIsLoadedCorrectedAnd
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
     RecordingHandler loadHandler;
-    c->setComponentHandler(&loadHandler);
+    OnMessageThread([&] { c->setComponentHandler(&loadHandler); });
     Load(c, file);
     ASSERT_TRUE(WaitFor([&] { return !Manager(c).IsLoadingPreset(); }));
-    c->setComponentHandler(nullptr);
+    OnMessageThread([&] { c->setComponentHandler(nullptr); });
     // A preset the user loads is the user's edit: the host hears the loaded and corrected values
     // as edits.
     const std::string performed = "perform " + std::to_string(Id("Vco1_SawTriMix"));
@@ -307,11 +308,11 @@ TEST_F(ControllerZoneTest, APresetOrAStateWithAnInvertedZoneIsLoadedCorrectedAnd
     TestController* restored = Open();
     ASSERT_NE(restored, nullptr);
     RecordingHandler restoreHandler;
-    restored->setComponentHandler(&restoreHandler);
+    OnMessageThread([&] { restored->setComponentHandler(&restoreHandler); });
     state.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
     OnMessageThread([&] { ASSERT_EQ(restored->setState(&state), Steinberg::kResultOk); });
     Drain();
-    restored->setComponentHandler(nullptr);
+    OnMessageThread([&] { restored->setComponentHandler(nullptr); });
     // The host's own state, corrections included, comes back as one refresh and no edit.
     EXPECT_TRUE(restoreHandler.mCalls.empty()) << restoreHandler.mCalls.front();
     EXPECT_EQ(restoreHandler.mRestarts, std::vector<Steinberg::int32> {Steinberg::Vst::kParamValuesChanged});

@@ -226,6 +226,42 @@ TEST_F(HostingEndToEndTest, CurrentChangeAfterTheHoldOffMovesAAndB)
     EXPECT_NEAR(Host(kFirstMorphed + k), 0.7f, 1e-6);
 }
 
+TEST_F(HostingEndToEndTest, APerformedEditReachesTheProcessorOnceWhateverTheHostHandsOnAndWhen)
+{
+    ASSERT_TRUE(Start());
+    const uint32_t a = kFirstA + 40;
+    // Two edits the controller performs: each queued for the processor and handed to the host.
+    ASSERT_TRUE(mData->PushPerformedEdit(a, 0.8f));
+    ASSERT_TRUE(mData->PushPerformedEdit(a, 0.2f));
+    Blocks(1);
+    ASSERT_FLOAT_EQ(Processor(a), 0.2f);
+    // The host hands its copies on one and two blocks late, the older one alone first: the
+    // newer edit is never undone.
+    for (const float late : {0.8f, 0.2f})
+    {
+        mChanges.Add(a, late);
+        Blocks(1);
+        EXPECT_FLOAT_EQ(Processor(a), 0.2f) << "the host's late copy of " << late;
+    }
+    // A copy handed in the block that takes the edit from the queue, and a block of no frames
+    // between: the same.
+    ASSERT_TRUE(mData->PushPerformedEdit(a, 0.6f));
+    ASSERT_TRUE(mData->PushPerformedEdit(a, 0.4f));
+    mChanges.Add(a, 0.6f);
+    Blocks(1);
+    Blocks(1, 0);
+    mChanges.Add(a, 0.4f);
+    Blocks(1);
+    EXPECT_FLOAT_EQ(Processor(a), 0.4f);
+    // The host's own change, the value of an edit whose copy came already included, is applied.
+    for (const float own : {0.5f, 0.4f})
+    {
+        mChanges.Add(a, own);
+        Blocks(1);
+        EXPECT_FLOAT_EQ(Processor(a), own) << "the host's own value " << own;
+    }
+}
+
 // What the audio thread does in a block once the plug-in plays: the host's automation, values the
 // message thread queued, the derived values going back and the periodic read-back of engine values
 // take no memory from the heap and lock no mutex.

@@ -277,6 +277,9 @@ void PresetBrowserController::NotifyPresetLoaded(bool toolbarOnly, uint64_t load
         // A load that was already under way when a newer one was asked for (a next right after
         // a load) may report after it was superseded, more than once: the row stays the newer one's.
         const bool superseded = loadRequest != 0 && loadRequest < mModel.mLatestLoadRequest;
+        KLOG("preset", kLogInfo, "[PresetBrowser] load report ", loadRequest, " (latest request ",
+             mModel.mLatestLoadRequest, ") of \"", path, "\": row ",
+             superseded ? std::string("kept") : std::to_string(found == rows.end() ? -1 : found - rows.begin()));
         if (!superseded && path.empty())
             ResetSelection();
         else if (!superseded && id.mInstrumentId != 0)

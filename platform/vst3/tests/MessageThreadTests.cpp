@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <numeric>
 #include <poll.h>
@@ -53,6 +55,32 @@ TEST(MessageThread, CallsFromHostThreadsRunOnTheOwnThread)
     EXPECT_TRUE(wasMessageThread);
     EXPECT_FALSE(thread->CallSync([] { throw std::runtime_error("x"); }));
     EXPECT_EQ(MessageThread::Acquire(), thread) << "one per process";
+}
+
+// Released last on its own thread (a posted call held the last reference), the own thread cannot
+// join itself: it is not detached either, the module keeps it and the next Acquire joins it.
+TEST(MessageThread, ReleasedOnItsOwnThreadItIsJoinedByTheNextAcquire)
+{
+    auto thread = MessageThread::Acquire();
+    MessageThread* raw = thread.get();
+    std::promise<void> releasedPromise;
+    auto released = releasedPromise.get_future();
+    std::promise<void> release;
+    auto go = release.get_future().share();
+    std::atomic<bool> finished {false};
+    ASSERT_TRUE(raw->Post([holder = std::move(thread), &releasedPromise, go, &finished]() mutable {
+        holder.reset();
+        releasedPromise.set_value();
+        // The call goes on after the release (for a second when the next Acquire waits for it).
+        go.wait_for(std::chrono::seconds(1));
+        finished = true;
+    }));
+    ASSERT_EQ(released.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    auto next = MessageThread::Acquire();
+    EXPECT_TRUE(finished) << "the old thread still ran when the new one was handed out";
+    release.set_value();
+    ASSERT_TRUE(next->IsRunning());
+    EXPECT_TRUE(next->CallSync([] {}));
 }
 
 // A call the message thread does not take in time (it is busy elsewhere) is answered false

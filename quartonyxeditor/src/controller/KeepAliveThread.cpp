@@ -6,6 +6,11 @@
 
 namespace Korvane::QuartonyxEditor
 {
+namespace
+{
+/// The loop the calling thread runs (null on any other thread).
+thread_local const KeepAliveThread* tRunningLoop = nullptr;
+} // namespace
 
 KeepAliveThread::~KeepAliveThread()
 {
@@ -17,9 +22,14 @@ bool KeepAliveThread::Start(std::function<bool()> keepRunning, std::function<voi
 {
     if (mRunning.load(std::memory_order_acquire))
         return false;
-    // A loop that ended on its own leaves a joinable thread behind: join it first.
+    // A loop that ended on its own (or was stopped from inside) leaves a joinable thread behind:
+    // join it first.
     if (mThread.joinable())
+    {
+        if (tRunningLoop == this)
+            return false;
         mThread.join();
+    }
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mStopRequested = false;
@@ -31,22 +41,31 @@ bool KeepAliveThread::Start(std::function<bool()> keepRunning, std::function<voi
 
 void KeepAliveThread::Join()
 {
-    if (!mThread.joinable())
+    // The loop itself never reads the handle its owner may be joining meanwhile.
+    const bool fromLoop = tRunningLoop == this;
+    if (!fromLoop && !mThread.joinable())
         return;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mStopRequested = true;
     }
     mWake.notify_all();
-    if (mThread.get_id() != std::this_thread::get_id())
-        mThread.join();
-    else
-        mThread.detach();
+    // Asked from its own loop (a ping that ends the connection): the loop ends after this ping,
+    // and the thread stays owned here, joined by the next Start, Join or the destructor.
+    if (fromLoop)
+        return;
+    std::unique_lock<std::mutex> lock(mMutex);
+    if (!mWake.wait_for(lock, kJoinBound, [this] { return !mRunning.load(std::memory_order_acquire); }))
+        KLOG("message", kLogWarning, "The keep-alive loop has not ended within ",
+             static_cast<long long>(kJoinBound.count()), " ms of its stop; still waiting for it");
+    lock.unlock();
+    mThread.join();
 }
 
 void KeepAliveThread::PingPongLoop(std::function<bool()> keepRunning, std::function<void()> ping,
                                    std::chrono::milliseconds period)
 {
+    tRunningLoop = this;
     while (keepRunning())
     {
         try
@@ -66,7 +85,9 @@ void KeepAliveThread::PingPongLoop(std::function<bool()> keepRunning, std::funct
         if (mWake.wait_for(lock, period, [this] { return mStopRequested; }))
             break;
     }
+    std::lock_guard<std::mutex> lock(mMutex);
     mRunning.store(false, std::memory_order_release);
+    mWake.notify_all();
 }
 
 } // namespace Korvane::QuartonyxEditor

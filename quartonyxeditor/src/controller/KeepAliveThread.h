@@ -28,9 +28,12 @@ public:
     /// `ping` are logged and the loop goes on.
     bool Start(std::function<bool()> keepRunning, std::function<void()> ping,
                std::chrono::milliseconds period = std::chrono::seconds(1));
-    /// Asks the loop to end and waits for it; nothing when no thread was started.
+    /// Asks the loop to end and waits for it; nothing when no thread was started. Called from the
+    /// loop itself (a ping), it only asks: the thread is joined by its next Start or Join.
     void Join();
     bool IsRunning() const { return mRunning.load(std::memory_order_acquire); }
+    /// How long Join waits for the loop to end before it logs (and goes on waiting).
+    static constexpr std::chrono::milliseconds kJoinBound {5000};
 
 private:
     void PingPongLoop(std::function<bool()> keepRunning, std::function<void()> ping,

@@ -403,6 +403,9 @@ void QuartonyxController::OnBeforeTerminate()
     mOutput->SetInstanceConnected(false);
     mOutput->UnsubscribeInput();
     QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();
+    // The librarian's worker talks to the synthesizer through the preset link: it ends first.
+    if (browser != nullptr && browser->GetHardwareController() != nullptr)
+        browser->GetHardwareController()->StopTransfers();
     if (browser != nullptr && browser->GetHardwarePresetIO() != nullptr && browser->GetHardwarePresetIO()->IsSubscribed())
         browser->GetHardwarePresetIO()->Unsubscribe();
     if (mListeningToConnection)

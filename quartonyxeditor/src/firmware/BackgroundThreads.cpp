@@ -5,6 +5,8 @@
 #include <CLog.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -14,10 +16,36 @@ namespace Korvane::QuartonyxEditor
 {
 namespace
 {
+/// How long JoinAll waits for a thread before it logs (and goes on waiting).
+constexpr std::chrono::milliseconds kJoinBound {10000};
+
+/// The end of a worker's body, told to a waiting JoinAll.
+struct Ended
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    std::atomic<bool> flag {false};
+
+    void Set()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        flag.store(true);
+        changed.notify_all();
+    }
+    bool load() const { return flag.load(); }
+};
+
 struct Worker
 {
+    std::string name;
     std::thread thread;
-    std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<Ended> ended = std::make_shared<Ended>();
+
+    bool WaitEnded(std::chrono::milliseconds bound) const
+    {
+        std::unique_lock<std::mutex> guard(ended->lock);
+        return ended->changed.wait_for(guard, bound, [this] { return ended->load(); });
+    }
 };
 
 /// The threads, joined when the registry goes (the library's static destruction).
@@ -39,6 +67,7 @@ public:
                 it = next;
             }
             Worker worker;
+            worker.name = name;
             auto ended = worker.ended;
             worker.thread = std::thread([name, body = std::move(body), ended] {
                 SetCurrentThreadName(name.c_str(), name.size());
@@ -54,7 +83,7 @@ public:
                 {
                     KLOG("update", kLogError, "The firmware update's thread ", name, " ended on an error");
                 }
-                ended->store(true);
+                ended->Set();
             });
             mWorkers.push_back(std::move(worker));
         }
@@ -78,14 +107,25 @@ public:
             std::lock_guard<std::mutex> lock(mLock);
             all.swap(mWorkers);
         }
-        for (auto& worker : all)
-            if (worker.thread.joinable())
+        for (auto it = all.begin(); it != all.end();)
+        {
+            auto next = std::next(it);
+            if (it->thread.joinable() && it->thread.get_id() == std::this_thread::get_id())
             {
-                if (worker.thread.get_id() == std::this_thread::get_id())
-                    worker.thread.detach();
-                else
-                    worker.thread.join();
+                // A thread cannot join itself: it stays registered, joined by the next Start or
+                // JoinAll from another thread once it has ended.
+                std::lock_guard<std::mutex> lock(mLock);
+                mWorkers.splice(mWorkers.end(), all, it);
             }
+            else if (it->thread.joinable())
+            {
+                if (!it->WaitEnded(kJoinBound))
+                    KLOG("update", kLogWarning, "The firmware update's thread ", it->name, " has not ended within ",
+                         static_cast<long long>(kJoinBound.count()), " ms; still waiting for it");
+                it->thread.join();
+            }
+            it = next;
+        }
     }
 
 private:

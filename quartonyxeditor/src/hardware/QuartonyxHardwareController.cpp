@@ -4,7 +4,6 @@
 #include "hardware/QuartonyxHardwareComponentList.h"
 #include "hardware/QuartonyxPresetBrowserController.h"
 #include "hardware/QuartonyxProjectController.h"
-#include "hardware/RunWhilePumpingMessages.h"
 
 #include "Preset/InstrumentNames.h"
 #include "PresetBrowser/NameValidity.h"
@@ -97,6 +96,11 @@ QuartonyxHardwareController::QuartonyxHardwareController(JuceKorvaneLib::IPreset
 QuartonyxHardwareController::~QuartonyxHardwareController()
 {
     *mAlive = false;
+    StopTransfers();
+}
+
+void QuartonyxHardwareController::StopTransfers()
+{
     mCancel = true;
     if (mSendWorker.joinable())
         mSendWorker.join();
@@ -287,11 +291,39 @@ bool QuartonyxHardwareController::RefuseDuringTransfer() const
 
 bool QuartonyxHardwareController::MayReloadItems()
 {
-    if (!mTransferRunning)
+    if (mTransferRunning)
+    {
+        KLOG("playlists", kLogInfo,
+             "[QuartonyxHardwareController] The memory view is read again once the transfer ends");
+        mReloadQueued = true;
+        return false;
+    }
+    if (mPrepared.has_value() && mPrepared->name == mCurrentPlaylist)
         return true;
-    KLOG("playlists", kLogInfo, "[QuartonyxHardwareController] The memory view is read again once the transfer ends");
-    mReloadQueued = true;
+    // The view keeps what it shows until the worker's read comes back and is shown instead.
+    StartRead(mCurrentPlaylist);
     return false;
+}
+
+bool QuartonyxHardwareController::StartRead(const std::string& name)
+{
+    auto read = std::make_shared<PreparedMemory>();
+    read->name = name;
+    return StartTransfer(
+        "Reading presets from Quartonyx : ",
+        [this, read](Progress& progress) {
+            ReadMemory(read->name, read->songs, read->readFailed, progress);
+            return true;
+        },
+        [this, read](bool) {
+            if (read->name != mCurrentPlaylist)
+                return;
+            // The read asked for is shown whatever happened meanwhile.
+            mReloadQueued = false;
+            mPrepared = std::move(*read);
+            ReloadItems();
+            mPrepared.reset();
+        });
 }
 
 void QuartonyxHardwareController::ReloadIfQueued()
@@ -301,35 +333,64 @@ void QuartonyxHardwareController::ReloadIfQueued()
     IsCurrentPlaylist(mCurrentPlaylist);
 }
 
-bool QuartonyxHardwareController::RunTransfer(const std::string& prefix,
-                                              const std::function<bool(Progress&)>& steps) const
+bool QuartonyxHardwareController::StartTransfer(const std::string& prefix, std::function<bool(Progress&)> steps,
+                                                std::function<void(bool)> done)
 {
-    if (RefuseDuringTransfer() || mTransferRunning.exchange(true))
-    {
-        SetLastError("Another transfer with the synthesizer is running");
+    if (RefuseDuringTransfer())
         return false;
-    }
-    struct Release
+    const int generation = mProgressGeneration->load();
+    if (!OnMessageThread() || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
     {
-        std::atomic<bool>& flag;
-        ~Release() { flag = false; }
-    } release {mTransferRunning};
-
-    Progress progress {*this, prefix, mProgressGeneration->load()};
-    bool result = false;
-    auto task = [&] {
-        result = steps(progress);
+        // Off the message thread (a worker of a view) the steps run on the calling thread; the
+        // message thread hears of the end by a posted message.
+        if (mTransferRunning.exchange(true))
+        {
+            SetLastError("Another transfer with the synthesizer is running");
+            return false;
+        }
+        Progress progress {*this, prefix, generation};
+        const bool result = steps(progress);
+        mTransferRunning = false;
+        if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        {
+            if (done)
+                done(result);
+            return true;
+        }
+        PostWhileAlive([this, result, done = std::move(done)] {
+            HideProgress();
+            if (done)
+                done(result);
+            ReloadIfQueued();
+        });
+        return true;
+    }
+    return StartOnSendWorker([this, prefix, generation, steps = std::move(steps), done = std::move(done)]() mutable {
+        Progress progress {*this, prefix, generation};
+        bool result = false;
+        try
+        {
+            result = steps(progress);
+        }
+        catch (const std::exception& e)
+        {
+            SetLastError(std::string("The transfer stopped on an error: ") + e.what());
+        }
         if (result)
-            progress.Post(true, prefix + "100%", 1.0f, true);
-    };
-    if (OnMessageThread())
-    {
-        RunWhilePumpingMessages(task);
+            progress.Post(true, prefix + "100%", 1.0f);
+        PostTransferEnd(result, std::move(done));
+    });
+}
+
+void QuartonyxHardwareController::PostTransferEnd(bool result, std::function<void(bool)> done)
+{
+    PostWhileAlive([this, result, done = std::move(done)] {
         HideProgress();
-    }
-    else
-        task();
-    return result;
+        mTransferRunning = false;
+        if (done)
+            done(result);
+        ReloadIfQueued();
+    });
 }
 
 // ----- reading the memory -----
@@ -352,7 +413,8 @@ std::vector<SSongPresetInfo> QuartonyxHardwareController::ReadPage(int32_t page,
         record.songName = songName;
         record.placeholder = true;
         HardwareMetadata metadata {};
-        if (!failed && io->ReceiveMetadata(page, n, metadata))
+        // A cancelled read (the instance closes) reads nothing more.
+        if (!failed && !mCancel && io->ReceiveMetadata(page, n, metadata))
         {
             PresetData preset;
             PresetConverter::ReadHardwareMetadata(metadata, preset, false);
@@ -365,7 +427,7 @@ std::vector<SSongPresetInfo> QuartonyxHardwareController::ReadPage(int32_t page,
             record.filePath = JuceKorvaneLib::GetPresetFolderPath(id);
             record.uuid = RandomHexFromPattern("%%%%-%%%%-%%%%-%%%%");
         }
-        else if (!failed)
+        else if (!failed && !mCancel)
         {
             failed = true;
             SetLastError("Could not read the memory from program " + std::to_string(n + 1) + " of page " +
@@ -410,58 +472,94 @@ void QuartonyxHardwareController::ReadMemory(const std::string& name, std::vecto
     }
 }
 
+namespace
+{
+/// The memory as shown while it has not been read: every program a record that was never read.
+std::vector<SSongInfo> UnreadMemory()
+{
+    std::vector<SSongInfo> songs;
+    for (int32_t page = 0; page < QuartonyxHardwareController::kPages; ++page)
+    {
+        SSongInfo song;
+        song.idx = page;
+        song.keyId = page;
+        song.name = "Page " + std::to_string(page + 1);
+        for (int32_t n = 0; n < QuartonyxHardwareController::kProgramsPerPage; ++n)
+        {
+            SSongPresetInfo record;
+            record.idx = n;
+            record.songIdx = page;
+            record.songName = song.name;
+            record.placeholder = true;
+            song.presets.push_back(record);
+        }
+        songs.push_back(std::move(song));
+    }
+    return songs;
+}
+} // namespace
+
 bool QuartonyxHardwareController::GetSongsInPlaylist(const std::string& name, std::vector<SSongInfo>& songs)
 {
-    bool readFailed = false;
-    bool result = true;
-    if (mPrepared.has_value())
+    if (mPrepared.has_value() && mPrepared->name == name)
     {
         // A worker has just read the memory: its read stands for this one.
-        songs.insert(songs.end(), mPrepared->songs.begin(), mPrepared->songs.end());
-        readFailed = mPrepared->readFailed;
+        PreparedMemory prepared = std::move(*mPrepared);
         mPrepared.reset();
-    }
-    else
-        result = RunTransfer("Reading presets from Quartonyx : ", [&](Progress& progress) {
-            ReadMemory(name, songs, readFailed, progress);
-            return true;
-        });
-    mLastUpdateTime = Now();
-    if (readFailed && mHardwareList != nullptr)
-    {
-        // "Retry" reads the memory again later, from the message loop, when it is still shown.
-        mHardwareList->ShowPresetLoadFailedPopup(readFailed, mInstanceState, [this, name] {
-            PostWhileAlive([this, name] {
-                if (GetCurrentPlaylistName() == name)
-                    IsCurrentPlaylist(name);
+        songs.insert(songs.end(), prepared.songs.begin(), prepared.songs.end());
+        mLastUpdateTime = Now();
+        if (prepared.readFailed && mHardwareList != nullptr)
+        {
+            // "Retry" reads the memory again later, from the message loop, when it is still shown.
+            mHardwareList->ShowPresetLoadFailedPopup(true, mInstanceState, [this, name] {
+                PostWhileAlive([this, name] {
+                    if (GetCurrentPlaylistName() == name)
+                        IsCurrentPlaylist(name);
+                });
             });
-        });
+        }
+        return true;
     }
-    return result;
+    // The memory is read on the transfer's worker; the view shows it unread until the read comes
+    // back (a posted message), then reads it again from what the worker prepared.
+    const std::vector<SSongInfo> unread = UnreadMemory();
+    songs.insert(songs.end(), unread.begin(), unread.end());
+    if (mTransferRunning)
+    {
+        KLOG("playlists", kLogInfo, "[QuartonyxHardwareController] The memory view is read once the transfer ends");
+        mReloadQueued = true;
+        return true;
+    }
+    return StartRead(name);
 }
 
 std::vector<PresetData> QuartonyxHardwareController::GetPresetsFromHardware(unsigned long page,
                                                                             const std::set<int32_t>& items) const
 {
     std::vector<PresetData> presets;
+    // The caller (a drag, a copy) takes the presets at once: they are received on the calling
+    // thread, each answer waited for within the transfer's own time limits, with no message
+    // loop run meanwhile. Another transfer holds the synthesizer meanwhile: nothing.
+    if (RefuseDuringTransfer() || mTransferRunning.exchange(true))
+        return presets;
+    struct Release
+    {
+        std::atomic<bool>& flag;
+        ~Release() { flag = false; }
+    } release {mTransferRunning};
     const auto bank = static_cast<int32_t>(page & 0xFFFF);
-    RunTransfer("Receiving presets from Quartonyx : ", [&](Progress& progress) {
-        const float amount = items.empty() ? 0.0f : 1.0f / static_cast<float>(items.size());
-        for (const int32_t item : items)
-        {
-            progress.Step(amount);
-            if (item < 0 || item >= static_cast<int32_t>(mItems.size()))
-                continue;
-            const int32_t program = mItems[static_cast<size_t>(item)].preset.idx;
-            if (program < 0 || program >= kProgramsPerPage)
-                continue;
-            PresetData preset;
-            if (!ReceiveProgram(bank, program, preset))
-                return false;
-            presets.push_back(preset);
-        }
-        return true;
-    });
+    for (const int32_t item : items)
+    {
+        if (item < 0 || item >= static_cast<int32_t>(mItems.size()))
+            continue;
+        const int32_t program = mItems[static_cast<size_t>(item)].preset.idx;
+        if (program < 0 || program >= kProgramsPerPage)
+            continue;
+        PresetData preset;
+        if (!ReceiveProgram(bank, program, preset))
+            break;
+        presets.push_back(preset);
+    }
     return presets;
 }
 
@@ -493,19 +591,23 @@ bool QuartonyxHardwareController::RenamePreset(const std::string&, const std::st
     }
     const int32_t page = found->preset.songIdx;
     const int32_t program = found->preset.idx;
-    const bool renamed = RunTransfer("Sending presets to Quartonyx : ", [&](Progress& progress) {
-        progress.Step(1.0f);
-        PresetData preset;
-        // A program that could not be read is not written back under the new name.
-        if (!ReceiveProgram(page, program, preset))
-            return false;
-        preset.mId.mName = newName;
-        return SendProgram(page, program, preset);
-    });
-    if (!renamed)
+    // The rename runs on the transfer's worker; the memory view is read again once it ended
+    // (showing the old name when it failed, the error logged).
+    const bool started = StartTransfer(
+        "Sending presets to Quartonyx : ",
+        [this, page, program, newName](Progress& progress) {
+            progress.Step(1.0f);
+            PresetData preset;
+            // A program that could not be read is not written back under the new name.
+            if (!ReceiveProgram(page, program, preset))
+                return false;
+            preset.mId.mName = newName;
+            return SendProgram(page, program, preset);
+        },
+        [this](bool) { IsCurrentPlaylist(mCurrentPlaylist); });
+    if (!started)
         error = GetLastError();
-    IsCurrentPlaylist(mCurrentPlaylist);
-    return renamed;
+    return started;
 }
 
 void QuartonyxHardwareController::DeleteItems(const std::set<int32_t>& items)
@@ -527,19 +629,22 @@ void QuartonyxHardwareController::DeleteItems(const std::set<int32_t>& items)
                                                        item.preset.uuid == record.uuid;
                                             }),
                              mClipboard.end());
-    RunTransfer("Sending presets to Quartonyx : ", [&](Progress& progress) {
-        for (const SSongPresetInfo& record : records)
-        {
-            progress.Step(1.0f / static_cast<float>(records.size()));
-            // Page headers carry no program.
-            if (record.idx < 0 || record.idx >= kProgramsPerPage || record.songIdx < 0 || record.songIdx >= kPages)
-                continue;
-            if (!EraseProgram(record.songIdx, record.idx))
-                return false;
-        }
-        return true;
-    });
-    IsCurrentPlaylist(mCurrentPlaylist);
+    StartTransfer(
+        "Sending presets to Quartonyx : ",
+        [this, records](Progress& progress) {
+            for (const SSongPresetInfo& record : records)
+            {
+                progress.Step(1.0f / static_cast<float>(records.size()));
+                // Page headers carry no program.
+                if (record.idx < 0 || record.idx >= kProgramsPerPage || record.songIdx < 0 ||
+                    record.songIdx >= kPages)
+                    continue;
+                if (!EraseProgram(record.songIdx, record.idx))
+                    return false;
+            }
+            return true;
+        },
+        [this](bool) { IsCurrentPlaylist(mCurrentPlaylist); });
 }
 
 void QuartonyxHardwareController::RemovePresets(const std::string&, const std::vector<SSongPresetInfo>& presets)
@@ -658,17 +763,21 @@ void QuartonyxHardwareController::WritePresets(std::vector<PresetData> presets, 
         return;
     }
     SetLastError("");
-    RunTransfer("Sending presets to Quartonyx : ", [&](Progress& progress) {
-        for (size_t k = 0; k < presets.size(); ++k)
-        {
-            progress.Step(1.0f / static_cast<float>(presets.size()));
-            const int32_t program = start + static_cast<int32_t>(k);
-            if (presets[k].mId.mIsInitPreset == 1 ? !EraseProgram(page, program)
-                                                  : !SendProgram(page, program, presets[k]))
-                return false;
-        }
-        return true;
-    });
+    auto shared = std::make_shared<std::vector<PresetData>>(std::move(presets));
+    StartTransfer(
+        "Sending presets to Quartonyx : ",
+        [this, shared, page, start](Progress& progress) {
+            const std::vector<PresetData>& sent = *shared;
+            for (size_t k = 0; k < sent.size(); ++k)
+            {
+                progress.Step(1.0f / static_cast<float>(sent.size()));
+                const int32_t program = start + static_cast<int32_t>(k);
+                if (sent[k].mId.mIsInitPreset == 1 ? !EraseProgram(page, program) : !SendProgram(page, program, sent[k]))
+                    return false;
+            }
+            return true;
+        },
+        {});
 }
 
 bool QuartonyxHardwareController::PasteCopiedElements(int32_t target, const std::string& playlist)
@@ -680,55 +789,42 @@ bool QuartonyxHardwareController::PasteCopiedElements(int32_t target, const std:
         ShowMemoryProtectError();
         return false;
     }
-    std::vector<SSongInfo> targetSongs;
-    std::vector<SPlaylistItem> targetItems;
-    if (!playlist.empty())
-        LoadFixedLayout(playlist, targetSongs, targetItems);
-    else if (mCurrentPlaylist.empty())
+    if (playlist.empty() && mCurrentPlaylist.empty())
         return false;
-    else
-    {
-        targetSongs = mSongs;
-        targetItems = mItems;
-    }
     const std::vector<SPlaylistItem> clipboard = mClipboard;
     const int32_t page = GetSongOfItem(target).idx;
-    int32_t header = -1;
-    for (size_t i = 0; i < mItems.size(); ++i)
-        if (mItems[i].isSong && mItems[i].song.idx == page)
-        {
-            header = static_cast<int32_t>(i);
-            break;
-        }
-    const size_t at = static_cast<size_t>(std::max(target, header + 1));
-    const int32_t start = at < targetItems.size() ? targetItems[at].preset.idx : -1;
+    // The memory's layout is fixed: the first program of the paste follows from the target item
+    // alone (a page header stands for the page's first program), nothing is read for it.
+    const int32_t at = std::max(target, page * kItemsPerPage + 1);
+    const int32_t start = page >= 0 && PageOfItem(at) == page && at % kItemsPerPage != 0 ? (at - 1) % kItemsPerPage : -1;
     if (page < 0 || page >= kPages || start < 0 || start + static_cast<int32_t>(clipboard.size()) > kProgramsPerPage)
     {
         SetLastError("The copied presets do not fit in the page: nothing was written");
         return false;
     }
     SetLastError("");
-    const bool pasted = RunTransfer("Sending presets to Quartonyx : ", [&](Progress& progress) {
-        const float amount = 0.5f / static_cast<float>(clipboard.size());
-        // Every source is read before anything is written: a source inside the target range
-        // is pasted as it was, and a program that could not be read writes nothing.
-        std::vector<PresetData> sources(clipboard.size());
-        for (size_t k = 0; k < clipboard.size(); ++k)
-        {
-            progress.Step(amount);
-            if (!ReceiveProgram(clipboard[k].preset.songIdx, clipboard[k].preset.idx, sources[k]))
-                return false;
-        }
-        for (size_t k = 0; k < clipboard.size(); ++k)
-        {
-            progress.Step(amount);
-            if (!SendProgram(page, start + static_cast<int32_t>(k), sources[k]))
-                return false;
-        }
-        return true;
-    });
-    IsCurrentPlaylist(mCurrentPlaylist);
-    return pasted;
+    return StartTransfer(
+        "Sending presets to Quartonyx : ",
+        [this, clipboard, page, start](Progress& progress) {
+            const float amount = 0.5f / static_cast<float>(clipboard.size());
+            // Every source is read before anything is written: a source inside the target range
+            // is pasted as it was, and a program that could not be read writes nothing.
+            std::vector<PresetData> sources(clipboard.size());
+            for (size_t k = 0; k < clipboard.size(); ++k)
+            {
+                progress.Step(amount);
+                if (!ReceiveProgram(clipboard[k].preset.songIdx, clipboard[k].preset.idx, sources[k]))
+                    return false;
+            }
+            for (size_t k = 0; k < clipboard.size(); ++k)
+            {
+                progress.Step(amount);
+                if (!SendProgram(page, start + static_cast<int32_t>(k), sources[k]))
+                    return false;
+            }
+            return true;
+        },
+        [this](bool) { IsCurrentPlaylist(mCurrentPlaylist); });
 }
 
 bool QuartonyxHardwareController::TransferAllPresetsFromPlaylists(const JuceKorvaneLib::PlaylistController* source,
@@ -820,7 +916,7 @@ bool QuartonyxHardwareController::TransferAllPresetsFromPlaylists(const JuceKorv
             if (!memory.empty() && memory == mCurrentPlaylist)
             {
                 mReloadQueued = false;
-                mPrepared = PreparedMemory {std::move(songs), readFailed};
+                mPrepared = PreparedMemory {memory, std::move(songs), readFailed};
                 IsCurrentPlaylist(mCurrentPlaylist);
                 mPrepared.reset();
             }
@@ -905,12 +1001,7 @@ bool QuartonyxHardwareController::TransferAllPresetsToPlaylists(std::string& pro
         }
         if (saved)
             progress.Post(true, prefix + "100%", 1.0f);
-        PostWhileAlive([this, saved, finished = std::move(finished)] {
-            HideProgress();
-            mTransferRunning = false;
-            if (finished)
-                finished(saved);
-        });
+        PostTransferEnd(saved, std::move(finished));
     });
 }
 
@@ -956,44 +1047,46 @@ void QuartonyxHardwareController::MoveDroppedPresets(const std::vector<SSongPres
         return;
     }
     SetLastError("");
-    RunTransfer("Sending presets to Quartonyx : ", [&](Progress& progress) {
-        const float amount = presets.empty() ? 0.0f : 1.0f / (2.0f * static_cast<float>(presets.size()));
-        auto same = [&](size_t k) {
-            return presets[k].songIdx == page && presets[k].idx == start + static_cast<int32_t>(k);
-        };
-        // Read every source first, so that overlapping ranges lose nothing and a program that
-        // could not be read stops the move before anything is written or erased.
-        std::vector<PresetData> sources(presets.size());
-        for (size_t k = 0; k < presets.size(); ++k)
-        {
-            progress.Step(amount);
-            if (same(k) || presets[k].placeholder)
-                continue;
-            if (!ReceiveProgram(presets[k].songIdx, presets[k].idx, sources[k]))
-                return false;
-        }
-        std::set<int32_t> written;
-        for (size_t k = 0; k < presets.size(); ++k)
-        {
-            progress.Step(amount);
-            const int32_t program = start + static_cast<int32_t>(k);
-            written.insert(SlotNumber(page, program));
-            if (same(k))
-                continue;
-            if (presets[k].placeholder ? !EraseProgram(page, program) : !SendProgram(page, program, sources[k]))
-                return false;
-        }
-        // Sources that did not receive a moved program are left empty.
-        for (const SSongPresetInfo& record : presets)
-        {
-            if (record.placeholder || written.count(SlotNumber(record.songIdx, record.idx)) != 0)
-                continue;
-            if (!EraseProgram(record.songIdx, record.idx))
-                return false;
-        }
-        return true;
-    });
-    IsCurrentPlaylist(mCurrentPlaylist);
+    StartTransfer(
+        "Sending presets to Quartonyx : ",
+        [this, presets, page, start](Progress& progress) {
+            const float amount = presets.empty() ? 0.0f : 1.0f / (2.0f * static_cast<float>(presets.size()));
+            auto same = [&](size_t k) {
+                return presets[k].songIdx == page && presets[k].idx == start + static_cast<int32_t>(k);
+            };
+            // Read every source first, so that overlapping ranges lose nothing and a program that
+            // could not be read stops the move before anything is written or erased.
+            std::vector<PresetData> sources(presets.size());
+            for (size_t k = 0; k < presets.size(); ++k)
+            {
+                progress.Step(amount);
+                if (same(k) || presets[k].placeholder)
+                    continue;
+                if (!ReceiveProgram(presets[k].songIdx, presets[k].idx, sources[k]))
+                    return false;
+            }
+            std::set<int32_t> written;
+            for (size_t k = 0; k < presets.size(); ++k)
+            {
+                progress.Step(amount);
+                const int32_t program = start + static_cast<int32_t>(k);
+                written.insert(SlotNumber(page, program));
+                if (same(k))
+                    continue;
+                if (presets[k].placeholder ? !EraseProgram(page, program) : !SendProgram(page, program, sources[k]))
+                    return false;
+            }
+            // Sources that did not receive a moved program are left empty.
+            for (const SSongPresetInfo& record : presets)
+            {
+                if (record.placeholder || written.count(SlotNumber(record.songIdx, record.idx)) != 0)
+                    continue;
+                if (!EraseProgram(record.songIdx, record.idx))
+                    return false;
+            }
+            return true;
+        },
+        [this](bool) { IsCurrentPlaylist(mCurrentPlaylist); });
 }
 
 void QuartonyxHardwareController::InstanceStateChanged(Utils::InstanceState state)

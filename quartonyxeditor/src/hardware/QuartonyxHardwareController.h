@@ -27,10 +27,11 @@ class PresetConverter;
 class QuartonyxHardwareComponentList;
 class QuartonyxPresetBrowserController;
 
-/// The memory librarian. Every operation runs on the message thread except GetPresetsInSong
-/// (a worker of GetSongsInPlaylist) and InsertPresets, which also accepts another thread.
-/// The transfers of many presets run on a worker thread while the message thread keeps
-/// dispatching; they touch the views only through messages posted to the message thread.
+/// The memory librarian. Every operation runs on the message thread except InsertPresets, which
+/// also accepts another thread. Reads of the memory view and writes into the memory run on the
+/// transfer's worker and return at once: the worker works on copies, tells its progress and its
+/// end to the message thread by posted messages, and the view is read again afterwards. No
+/// message loop runs inside any of them.
 class QuartonyxHardwareController : public JuceKorvaneLib::PlaylistController, public Utils::IInstanceStateListener
 {
 public:
@@ -66,7 +67,8 @@ public:
     std::vector<JuceKorvaneLib::SSongPresetInfo> GetPresetsInSong(const std::string& playlist, int32_t page) override;
     void RemovePresets(const std::string& playlist, const std::vector<JuceKorvaneLib::SSongPresetInfo>& presets) override;
 
-    /// Moves programs of the memory view to the slots from `target` on (a drop inside the list).
+    /// Starts moving programs of the memory view to the slots from `target` on (a drop inside the
+    /// list) on the transfer's worker; the view is read again once it ended.
     /// Every source is read before anything is written, so overlapping ranges lose nothing.
     void MoveDroppedPresets(const std::vector<JuceKorvaneLib::SSongPresetInfo>& presets, const std::string& playlist,
                             int32_t target);
@@ -89,7 +91,8 @@ public:
     /// message thread. False, with nothing started and `finished` never called: no project
     /// controller, another transfer running, or the project cannot be created.
     bool TransferAllPresetsToPlaylists(std::string& project, std::function<void(bool)> finished = {});
-    /// Receives the programs of the items (of `page`) for a drag out of the memory view.
+    /// Receives the programs of the items (of `page`) for a drag out of the memory view, on the
+    /// calling thread (no message loop meanwhile); empty while another transfer runs.
     std::vector<JuceKorvaneLib::PresetData> GetPresetsFromHardware(unsigned long page,
                                                                    const std::set<int32_t>& items) const;
 
@@ -111,9 +114,13 @@ public:
     /// True while a transfer of many presets runs; a second one is refused meanwhile.
     bool IsTransferRunning() const { return mTransferRunning; }
     /// While a transfer runs, the memory view is not read again (the worker's read-back, or the
-    /// one queued here, follows the transfer).
+    /// one queued here, follows the transfer). Otherwise the memory is read on the worker and the
+    /// view, unchanged meanwhile, is rebuilt from that read when it comes back.
     bool MayReloadItems() override;
 
+    /// Message thread, before the synthesizer's link goes (the instance closes): a running
+    /// transfer is cancelled and its worker joined (it ends within the program it is at).
+    void StopTransfers();
     /// Runs `task` later on the message thread, unless this controller is gone by then.
     void PostWhileAlive(std::function<void()> task) const;
     /// A preset of the run is made for the 12-voice model and goes to a connected 6-voice one.
@@ -123,12 +130,23 @@ public:
 
 private:
     struct Progress;
-    /// Runs `steps` on a worker with the progress texts of `prefix` (see the .cpp).
-    bool RunTransfer(const std::string& prefix, const std::function<bool(Progress&)>& steps) const;
+    /// Starts `steps` on the transfer's worker with the progress texts of `prefix` and returns at
+    /// once; `steps` works on what it captured (copies), never on the view's lists. Once they
+    /// have ended, a posted message hides the bar, ends the transfer, calls `done` (whether they
+    /// all went) and runs a read of the memory view refused meanwhile. Off the message thread
+    /// the steps run on the calling thread. False (nothing started, `done` never called) when
+    /// another transfer runs.
+    bool StartTransfer(const std::string& prefix, std::function<bool(Progress&)> steps,
+                       std::function<void(bool)> done);
     /// Runs `work` on the transfer's worker (joined first when an earlier one has ended); false
     /// when a transfer runs. `work` ends by posting the message that clears the running flag.
     bool StartOnSendWorker(std::function<void()> work);
     void HideProgress() const;
+    /// A worker's last step: posts the end of its transfer (the bar hidden, the flag cleared,
+    /// `done` called, a refused read of the view run) to the message thread.
+    void PostTransferEnd(bool result, std::function<void(bool)> done);
+    /// Starts reading the memory on the worker; once read, the view `name` is rebuilt from it.
+    bool StartRead(const std::string& name);
     /// True (said to the user and logged, the last error set) when a transfer runs: the memory
     /// and its view are not changed meanwhile.
     bool RefuseDuringTransfer() const;
@@ -175,6 +193,7 @@ private:
     /// A memory read a worker has already made, taken by the next reload instead of a new read.
     struct PreparedMemory
     {
+        std::string name; ///< the memory view's name when the read started
         std::vector<JuceKorvaneLib::SSongInfo> songs;
         bool readFailed = false;
     };

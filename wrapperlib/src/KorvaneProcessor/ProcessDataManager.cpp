@@ -260,6 +260,14 @@ const ParamDescriptor* ProcessDataManager::FindDescriptor(uint32_t paramId, cons
     return &descriptors->GetDescriptor(index);
 }
 
+bool ProcessDataManager::PushPerformedEdit(uint32_t paramId, float value)
+{
+    mPerformedEdit = true;
+    const bool pushed = PushParamDataFromProcessorNotify(paramId, &value, sizeof(value));
+    mPerformedEdit = false;
+    return pushed;
+}
+
 bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, const void* data, std::size_t size)
 {
     if (!IsSetUp())
@@ -376,10 +384,16 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, cons
     {
         KLOG("message", kLogDebug, " Push on param queue ", d->mName, " = ", value);
         const uint32_t edit = NoteEdit(paramId);
+        // Recorded before it can reach the processor: the host's copy may come in the same block.
+        if (mPerformedEdit && mManager != nullptr)
+            mManager->GetEditStamps().ExpectHostEcho(paramId, edit, value);
         bool pushed = queues.mParamInputQueue.Push(QueuedParamEdit {packet, paramId, edit});
         if (!pushed)
         {
             AcknowledgeEdit(paramId, edit); // never reaches the processor
+            // The host's copy, should it come, is then the only one: it is applied.
+            if (mPerformedEdit && mManager != nullptr)
+                mManager->GetEditStamps().TakeHostEcho(paramId, value);
             KLOG("message", kLogError, "PushParamDataFromProcessorNotify Push failed in mParamInputQueue for param ",
                  d->mName);
         }
@@ -407,7 +421,10 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, cons
     const bool ok = handler->SetParameterFromPacket(packet);
     if (d->mPreProcessorParamId && handler->HasPreProcessor())
         handler->SetParameterValue(scaled, value);
-    AcknowledgeEdit(paramId, NoteEdit(paramId));
+    const uint32_t edit = NoteEdit(paramId);
+    if (mPerformedEdit && ok)
+        mManager->GetEditStamps().ExpectHostEcho(paramId, edit, value);
+    AcknowledgeEdit(paramId, edit);
     CollectDirectOutput(slot, *handler);
     return ok;
 }
@@ -717,21 +734,27 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
                 continue;
             }
             float v = static_cast<float>(raw);
+            // The host's copy of an edit the controller performed and queued: the processor takes
+            // the value from the queue, once; what follows from it (mirrors, macro targets) is
+            // still derived here.
+            bool echo = false;
             if (!assignedController)
             {
                 uint32_t bits = 0;
                 std::memcpy(&bits, &v, sizeof(bits));
                 HoldAck(data, PendingAck {p, bits, true});
+                echo = slot == SlotOfParam(p) && mManager != nullptr && mManager->GetEditStamps().TakeHostEcho(p, v);
             }
             if (assignedController && !ResolveControllerValue(*midi, p, controller, channel, ccMin, ccMax, relative,
                                                              takeover, v))
                 continue;
-            if (slot == 0 && ((mAllNotesOffId && p == *mAllNotesOffId) || (!mAllNotesOffId && mAllSoundsOffId && p == *mAllSoundsOffId)))
+            if (!echo && slot == 0 && ((mAllNotesOffId && p == *mAllNotesOffId) || (!mAllNotesOffId && mAllSoundsOffId && p == *mAllSoundsOffId)))
             {
                 AddParameterPacketOnAudioEngineQueue(block, p, offset, slot, 1.0f);
                 v = 0.0f;
             }
-            AddParameterPacketOnAudioEngineQueue(block, p, offset, slot, v);
+            if (!echo)
+                AddParameterPacketOnAudioEngineQueue(block, p, offset, slot, v);
             PropagateParamValue(p, v);
             uint32_t redirectedId = 0;
             float redirectedValue = 0.0f;

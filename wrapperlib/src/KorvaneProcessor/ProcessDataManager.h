@@ -77,6 +77,10 @@ public:
     /// processors. Queued while the host processes; handed to the slot's processor directly
     /// otherwise (under the slot's lock word, the processor's output collected for the timer).
     bool PushParamDataFromProcessorNotify(uint32_t paramId, const void* data, std::size_t size);
+    /// Message thread: an edit the controller performs on a host parameter, which the host is
+    /// also handed: pushed as above, and the host's copy of it, should the host hand one to the
+    /// processor, is recognised and not applied again (ParamEditStamps::TakeHostEcho).
+    bool PushPerformedEdit(uint32_t paramId, float value);
     PlugInHandler* GetProcessorHandler(uint32_t slot) const;
     /// Controller threads, for the host's own edit of one of its parameters, which reaches the
     /// processor through the host: the edit takes its number, which the processor acknowledges
@@ -182,6 +186,8 @@ private:
                             uint32_t reservedTargets, int32_t sampleOffset);
 
     std::atomic<bool> mSetUp {false};
+    /// Set by PushPerformedEdit around its push (message thread only).
+    bool mPerformedEdit = false;
     IProcessingHost* mHost = nullptr;
     PlugInsManager* mManager = nullptr;
     OutputMidiManager* mMidiOutput = nullptr;

@@ -11,6 +11,7 @@
 #include "VST3/BaseController.h"
 #include "actions/EngineCache.h"
 
+#include <CLog.h>
 #include <StlUtils.h>
 
 #include <algorithm>
@@ -87,6 +88,8 @@ std::string RemoteController::StepPreset(const Tokens& tokens)
     // Without a current row, next starts at the first row and prev at the last.
     const int64_t current = model.mSelectedRow >= 0 ? model.mSelectedRow : (direction > 0 ? -1 : 0);
     const auto index = static_cast<int32_t>(((current + direction) % count + count) % count);
+    KLOG("remote", kLogInfo, "[RemoteController] ", tokens[0], " from row ", model.mSelectedRow, " to row ", index,
+         " of ", count);
     if (!browser.LoadPresetAtIndex(index))
         return "Error: failed to load preset";
     return "Loaded preset: " + browser.GetModel().mSelectedPresetId.mName;

@@ -1150,9 +1150,9 @@ void BaseController::PerformHostEdit(uint32_t id, const ParamValue& value)
         if (wrap)
             componentHandler->beginEdit(id);
         // The processor takes the edit through its queue, numbered, whenever and whether the host
-        // hands it on: a host's copy, late or not, is the same value.
+        // hands it on; the host's copy, should it hand one on, is recognised and not applied again.
         if (mProcessDataManager != nullptr && mPlugInsManager != nullptr && mPlugInsManager->IsLoaded())
-            mProcessDataManager->PushParamDataFromProcessorNotify(id, value.GetData(), value.GetSize());
+            mProcessDataManager->PushPerformedEdit(id, v);
         result = componentHandler->performEdit(id, v);
         if (wrap)
             componentHandler->endEdit(id);

@@ -18,6 +18,12 @@ public:
     ReadAhead(std::unique_ptr<juce::AudioFormatReader> reader, juce::TimeSliceThread& thread)
         : mReader(std::move(reader)), mThread(thread), mRing(2, kReadAheadSamples), mChunk(2, kChunkSamples)
     {
+        // The ring is shared by its writer and the audio thread through these pointers only:
+        // the buffer's own copy calls read and write its "is clear" flag, which no lock guards.
+        mRing.clear();
+        float* const* channels = mRing.getArrayOfWritePointers();
+        mRingData[0] = channels[0];
+        mRingData[1] = channels[1];
     }
     ~ReadAhead() override { mThread.removeTimeSliceClient(this); }
 
@@ -44,9 +50,11 @@ public:
         for (int ch = 0; ch < std::min(2, info.buffer->getNumChannels()); ++ch)
         {
             if (size1 > 0)
-                info.buffer->copyFrom(ch, info.startSample, mRing, ch, start1, size1);
+                juce::FloatVectorOperations::copy(info.buffer->getWritePointer(ch, info.startSample),
+                                                  mRingData[ch] + start1, size1);
             if (size2 > 0)
-                info.buffer->copyFrom(ch, info.startSample + size1, mRing, ch, start2, size2);
+                juce::FloatVectorOperations::copy(info.buffer->getWritePointer(ch, info.startSample + size1),
+                                                  mRingData[ch] + start2, size2);
         }
         mFifo.finishedRead(size1 + size2);
         if (count < info.numSamples)
@@ -85,9 +93,9 @@ private:
         for (int ch = 0; ch < 2; ++ch)
         {
             if (size1 > 0)
-                mRing.copyFrom(ch, start1, mChunk, ch, 0, size1);
+                juce::FloatVectorOperations::copy(mRingData[ch] + start1, mChunk.getReadPointer(ch, 0), size1);
             if (size2 > 0)
-                mRing.copyFrom(ch, start2, mChunk, ch, size1, size2);
+                juce::FloatVectorOperations::copy(mRingData[ch] + start2, mChunk.getReadPointer(ch, size1), size2);
         }
         mFifo.finishedWrite(size1 + size2);
         if (mPosition >= mReader->lengthInSamples)
@@ -98,6 +106,7 @@ private:
     juce::TimeSliceThread& mThread;
     juce::AbstractFifo mFifo {kReadAheadSamples};
     juce::AudioBuffer<float> mRing;
+    float* mRingData[2] = {nullptr, nullptr}; ///< mRing's channels (see the constructor)
     juce::AudioBuffer<float> mChunk;
     juce::int64 mPosition = 0;
     std::atomic<bool> mEnded {false};
