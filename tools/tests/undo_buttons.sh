@@ -13,11 +13,11 @@ work=$3
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
-export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
-# Places at 100 %: the welcome question's "No" (636, 502), its box over (600, 420) until it goes;
-# Steiner Cutoff (847, 98) and Resonance (905, 98), a drag of 25 px moves each by a tenth; the
-# header's undo (480, 20) and redo (508, 20) buttons.
-"$host" "$bundle" editor open.png click 636,502 expect-pixel 600,420=1B1D22 \
+# Past the welcome question, as a user who answered it.
+export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" QUARTONYX_NO_WELCOME=1
+# Places at 100 %: Steiner Cutoff (847, 98) and Resonance (905, 98), a drag of 25 px moves each by
+# a tenth; the header's undo (480, 20) and redo (508, 20) buttons.
+"$host" "$bundle" editor open.png \
   expect-between Steiner_Cutoff=0.9999:1 expect-between Steiner_Resonance=0:0.0001 \
   drag 847,98 0,25 expect-between Steiner_Cutoff=0.89:0.91 editor dragged.png \
   click 480,20 expect-between Steiner_Cutoff=0.9999:1 editor undone.png \
