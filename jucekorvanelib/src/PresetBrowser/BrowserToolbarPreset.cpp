@@ -601,6 +601,10 @@ void BrowserToolbarPreset::PopupSaveOk(const PresetDataId& id, bool reveal)
     if (!preset.mId.mName.empty() && !preset.mId.mPackName.empty() &&
         mPresetManager.SavePresetData(preset, mSavePart, true))
     {
+        // The saved preset is the current one now: the list's current row and the info panel
+        // follow it as they follow a load (its bank, characteristics and key, so that the
+        // panel's edits reach the new file, not the source's).
+        controller.NotifyPresetLoaded(false);
         mSaveDone();
         if (reveal)
         {
