@@ -24,13 +24,9 @@ sed -e "s|^22 serialization::archive 10 0 7 |22 serialization::archive 10 0 10 |
 grep -aq "1797552000 3 9.0" "$user/Mine/Later Pad" || { echo "library_notices_once: no version in Later Pad" >&2; exit 1; }
 
 fail() { echo "library_notices_once: $*" >&2; exit 1; }
-copy="$work/Quartonyx Connect.vst3"
-cp -R "$bundle" "$copy"
-log="$work/plugin.log"
-printf 'OutputFile %s\nExtendedFilename 0\n' "$log" > "$copy/Contents/Resources/log.conf"
+logging_bundle "$bundle"
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 cd "$work"
-told() { local n; n=$(grep -c "The editor tells the user: .*$2" "$1" 2> /dev/null) || true; echo "${n:-0}"; }
 # Window pixels: the notice's top edge (E8A33D) at (1000, 48), over the panel's Steiner filter;
 # VCO 1 Pulse Width's knob (219, 98). The header's Library button (644, 20); the page shows its
 # background (262A31) at (560, 230), where the panel has none; its search bar at (200, 68), the
