@@ -191,17 +191,29 @@ TEST_F(BankListTest, RenamingMovesTheFolderRowsAndImageOrShowsTheRefusal)
     ASSERT_NE(input, nullptr);
     mChoice = SmartFilledBankList::kRenameItem;
 
-    RightClick(*list, *ItemNamed(*list, "Pads"));
-    ASSERT_TRUE(input->isVisible());
-    EXPECT_EQ(input->GetEditor()->getText(), "Pads");
-    EXPECT_EQ(input->GetMaximumLength(), 24);
-    input->GetEditor()->setText("Factory", false);
-    input->ConfirmAsTyped();
-    EXPECT_TRUE(popup->isVisible());
-    EXPECT_EQ(popup->GetTitleComponent()->GetText(), "Operation canceled");
-    EXPECT_EQ(popup->GetMessageComponent()->GetText(), "This bank name is not allowed.");
-    EXPECT_TRUE(fs::exists(UserFolder() / "Pads"));
-    popup->Close();
+    // A factory bank's name in any case, and another user bank's name in another case, are refused.
+    const std::pair<std::string, std::string> refused[] = {
+        {"Factory", "Factory is a reserved bank name"},
+        {"factory 3.0", "factory 3.0 is a reserved bank name"},
+        {"FACTORY 2.0", "FACTORY 2.0 is a reserved bank name"},
+        {"bass", "A bank named Bass already exists."},
+    };
+    for (const auto& [name, message] : refused)
+    {
+        SCOPED_TRACE(name);
+        RightClick(*list, *ItemNamed(*list, "Pads"));
+        ASSERT_TRUE(input->isVisible());
+        EXPECT_EQ(input->GetEditor()->getText(), "Pads");
+        EXPECT_EQ(input->GetMaximumLength(), 24);
+        input->GetEditor()->setText(name, false);
+        input->ConfirmAsTyped();
+        EXPECT_TRUE(popup->isVisible());
+        EXPECT_EQ(popup->GetTitleComponent()->GetText(), "Operation canceled");
+        EXPECT_EQ(popup->GetMessageComponent()->GetText(), message);
+        EXPECT_TRUE(fs::exists(UserFolder() / "Pads"));
+        EXPECT_FALSE(fs::exists(UserFolder() / name));
+        popup->Close();
+    }
 
     RightClick(*list, *ItemNamed(*list, "Pads"));
     input->GetEditor()->setText("Soft Pads", false);

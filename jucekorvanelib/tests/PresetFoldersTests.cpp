@@ -119,6 +119,13 @@ TEST_F(PresetFoldersTest, APresetsRootThatCannotBeMadeIsEmpty)
     EXPECT_EQ(GetPresetsRootFolder(), "");
     EXPECT_EQ(log.Count("[CONF] Cannot create the presets folder"), 1);
     EXPECT_EQ(Read(mFolder / "blocked"), "file");
+    // Where and why, for the user.
+    const PresetsRootFailure failure = GetPresetsRootFailure();
+    EXPECT_EQ(failure.folder, (mFolder / "blocked" / "Korvane" / "Presets").string());
+    EXPECT_EQ(failure.reason, "Not a directory");
+    setenv("XDG_DATA_HOME", (mFolder / "xdg").c_str(), 1);
+    EXPECT_EQ(GetPresetsRootFolder(), (mFolder / "xdg" / "Korvane" / "Presets").string());
+    EXPECT_TRUE(GetPresetsRootFailure().folder.empty()) << "a root made again forgets the failure";
 }
 
 TEST_F(PresetFoldersTest, TheFirstBrowserSetUpCreatesTheDatabaseFileOnce)

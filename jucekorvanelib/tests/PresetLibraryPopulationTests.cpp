@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -214,6 +215,75 @@ TEST_F(PresetLibraryPopulationTest, AFileThatDoesNotReadWhollyIsLeftOutToldOnceA
                 && notice.text.find(path) != std::string::npos;
         })) << file.name;
     }
+    EXPECT_TRUE(browser->processPresetsFiles(root.string(), times, "", false));
+    EXPECT_TRUE(UserNotices::Get().Take().empty()) << "told once";
+}
+
+TEST_F(PresetLibraryPopulationTest, AFileIsToldOfOncePerUserUntilItChanges)
+{
+    // What was told lives in the told store: a new process (a forgotten in-process memory) and
+    // another instance tell the same file no more; a changed file is told again.
+    const stdfs::path store = mRoot / "notices-told.txt";
+    const stdfs::path file = mRoot / "Broken";
+    WriteText(file, "not a preset");
+    const auto postAndTake = [&] {
+        UserNotices::Get().Clear();
+        UserNotices::Get().SetToldStore(store.string());
+        UserNotices::Get().PostUnreadablePresetFile(file.string(), true);
+        return UserNotices::Get().Take().size();
+    };
+    EXPECT_EQ(postAndTake(), 1u);
+    EXPECT_EQ(postAndTake(), 0u) << "told in an earlier start";
+    WriteText(file, "not a preset, written again and longer");
+    EXPECT_EQ(postAndTake(), 1u) << "the file changed";
+    EXPECT_EQ(postAndTake(), 0u);
+    // Posted but not taken (no editor showed it): not told yet.
+    WriteText(file, "changed once more");
+    UserNotices::Get().Clear();
+    UserNotices::Get().SetToldStore(store.string());
+    UserNotices::Get().PostUnreadablePresetFile(file.string(), true);
+    EXPECT_EQ(postAndTake(), 1u);
+    UserNotices::Get().Clear();
+}
+
+TEST_F(PresetLibraryPopulationTest, AFileOfANewerFormIsToldAsFromANewerVersionOnce)
+{
+    UserNotices::Get().Clear();
+    auto browser = MakeBrowser();
+    const stdfs::path root = mRoot / browser->GetOwnInstrumentFolderName();
+    const stdfs::path whole = WriteLibraryPreset("User", MakeId("Bass", "Whole"));
+    std::string bytes;
+    {
+        std::ifstream in(whole, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string header = "22 serialization::archive 10 0 ";
+    ASSERT_EQ(bytes.compare(0, header.size(), header), 0);
+    ASSERT_TRUE(std::isdigit(static_cast<unsigned char>(bytes[header.size()])));
+    ASSERT_FALSE(std::isdigit(static_cast<unsigned char>(bytes[header.size() + 1])));
+    // A newer class version of the preset record, and a newer archive library.
+    const struct
+    {
+        const char* name;
+        std::string content;
+    } newer[] {{"Later Record", header + "10" + bytes.substr(header.size() + 1)},
+               {"Later Archive", "22 serialization::archive 99 0 " + bytes.substr(header.size())}};
+    for (const auto& file : newer)
+        WriteText(root / "User" / "Bass" / file.name, file.content);
+
+    PresetFileTimes times;
+    EXPECT_TRUE(browser->processPresetsFiles(root.string(), times, "", false));
+    const std::vector<UserNotices::Notice> told = UserNotices::Get().Take();
+    ASSERT_EQ(told.size(), 2u);
+    for (const auto& file : newer)
+        EXPECT_TRUE(std::any_of(told.begin(), told.end(), [&](const UserNotices::Notice& notice) {
+            return notice.text.find("\"" + std::string(file.name) + "\" comes from a newer version of the plug-in")
+                    != std::string::npos
+                && notice.text.find("Update the plug-in") != std::string::npos
+                && notice.text.find("damaged") == std::string::npos;
+        })) << file.name;
+    // A load of one of them tells nothing more.
+    UserNotices::Get().PostUnreadablePresetFile((root / "User" / "Bass" / "Later Record").string(), false);
     EXPECT_TRUE(browser->processPresetsFiles(root.string(), times, "", false));
     EXPECT_TRUE(UserNotices::Get().Take().empty()) << "told once";
 }

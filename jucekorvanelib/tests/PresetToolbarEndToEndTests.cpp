@@ -8,6 +8,7 @@
 #include "TutoEditorTestLayout.h"
 
 #include "Preset/IPresetManager.h"
+#include "Preset/UserNotices.h"
 #include "PresetBrowser/BrowserCombobox.h"
 #include "PresetBrowser/BrowserToolbarPreset.h"
 #include "PresetBrowser/PresetDatabase.h"
@@ -55,6 +56,14 @@ const char* const kMessagePopup =
   <smartcomponent title="MessagePopup Message" x="10" y="40" w="300" h="40"/>
   <button title="MessagePopup Buttons 1" x="230" y="100" w="80" h="28" monostable="1"/>
   <button title="MessagePopup Buttons 2" x="140" y="100" w="80" h="28" monostable="1"/>
+</message-popup>)";
+
+/// The layout's notice popup: it leaves the editor usable.
+const char* const kNoticePopup =
+    R"(<message-popup title="Notice MessagePopup" x="0" y="200" w="320" h="140" modeless="1" hide="1">
+  <smartcomponent title="Notice MessagePopup Title" x="10" y="8" w="300" h="22"/>
+  <smartcomponent title="Notice MessagePopup Message" x="10" y="40" w="300" h="40"/>
+  <button title="Notice MessagePopup Buttons 1" x="230" y="100" w="80" h="28" monostable="1"/>
 </message-popup>)";
 
 /// The signal `name` of the component (a failed look-up fails the test and answers null).
@@ -302,33 +311,59 @@ public:
 };
 } // namespace
 
-TEST_F(PresetToolbar, WithoutAPresetLibraryTheFormSaysSoAndSavesNothing)
+TEST_F(PresetToolbar, WithoutAPresetLibraryTheFormSaysSoWhyAndWhereAndSavesNothing)
 {
-    // A browser without its database (none could be opened).
-    LibraryManager manager;
-    manager.SetPresetBrowserController(std::make_unique<PresetBrowserController>());
-    ViewComp root {"JUCED_VIEW_COMP"};
-    root.setSize(640, 400);
-    BuilderTest::TestBuilder builder(&manager, &root, 0);
-    ASSERT_EQ(builder.BuildUI(mFolder.Write("form.xml", BuilderTest::Layout("<components x=\"0\" y=\"0\">" + kSaveForm +
-                                                                            kMessagePopup + "</components>"))),
-              1)
-        << builder.GetLastError();
-    auto* form = dynamic_cast<PresetSavePopup*>(builder.GetShared().FindComponent("PresetSavePopup"));
-    auto* messages = dynamic_cast<MessagePopup*>(builder.GetShared().FindComponent("MessagePopup"));
-    ASSERT_NE(form, nullptr);
-    ASSERT_NE(messages, nullptr);
-    CountingSaveListener listener;
-    ASSERT_NO_THROW(form->Show(MakeId("Pads", "Warm Glass", "Pad", "Ambient Pad", "Ada"), &listener, 0));
-    form->Open();
-    EXPECT_FALSE(form->isVisible());
-    ASSERT_TRUE(messages->isVisible());
-    EXPECT_EQ(messages->GetTitleComponent()->GetText(), PresetSavePopup::kNoLibraryTitle);
-    EXPECT_EQ(messages->GetMessageComponent()->GetText(), PresetSavePopup::kNoLibraryMessage);
-    form->OnSave();
-    EXPECT_TRUE(form->OnOverwriteConfirmed());
-    EXPECT_EQ(listener.saves, 0);
-    EXPECT_FALSE(form->isVisible());
+    // A library folder that cannot be made (a file holds its place, as a full disk or a read-only
+    // home refuse it): the form names the system's reason and the folder.
+    const std::string blocked = mFolder.Write("blocked", "not a folder");
+    const std::string database = blocked + "/Presets/db.db3";
+    struct Case
+    {
+        std::string databasePath;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", PresetSavePopup::kNoLibraryMessage},
+        {database, std::string(PresetSavePopup::kNoLibraryMessage) + " Reason: Not a directory. Folder: \"" + blocked
+                       + "/Presets\"."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.databasePath);
+        UserNotices::Get().Clear();
+        LibraryManager manager;
+        auto browser = std::make_unique<PresetBrowserController>(c.databasePath, std::vector<std::string> {});
+        browser->Initialize(true, false, false);
+        manager.SetPresetBrowserController(std::move(browser));
+        ViewComp root {"JUCED_VIEW_COMP"};
+        root.setSize(640, 400);
+        BuilderTest::TestBuilder builder(&manager, &root, 0);
+        ASSERT_EQ(builder.BuildUI(mFolder.Write("form.xml", BuilderTest::Layout("<components x=\"0\" y=\"0\">" + kSaveForm +
+                                                                                kMessagePopup + "</components>"))),
+                  1)
+            << builder.GetLastError();
+        auto* form = dynamic_cast<PresetSavePopup*>(builder.GetShared().FindComponent("PresetSavePopup"));
+        auto* messages = dynamic_cast<MessagePopup*>(builder.GetShared().FindComponent("MessagePopup"));
+        ASSERT_NE(form, nullptr);
+        ASSERT_NE(messages, nullptr);
+        CountingSaveListener listener;
+        ASSERT_NO_THROW(form->Show(MakeId("Pads", "Warm Glass", "Pad", "Ambient Pad", "Ada"), &listener, 0));
+        form->Open();
+        EXPECT_FALSE(form->isVisible());
+        ASSERT_TRUE(messages->isVisible());
+        EXPECT_EQ(messages->GetTitleComponent()->GetText(), PresetSavePopup::kNoLibraryTitle);
+        EXPECT_EQ(messages->GetMessageComponent()->GetText(), c.message);
+        form->OnSave();
+        EXPECT_TRUE(form->OnOverwriteConfirmed());
+        EXPECT_EQ(listener.saves, 0);
+        EXPECT_FALSE(form->isVisible());
+        // The start told it already, once.
+        const std::vector<UserNotices::Notice> told = UserNotices::Get().Take();
+        EXPECT_EQ(told.size(), c.databasePath.empty() ? 0u : 1u);
+        if (!told.empty())
+            EXPECT_EQ(told.front().text, c.message);
+    }
+    UserNotices::Get().Clear();
 }
 
 TEST_F(PresetToolbar, TheFormBuildsTheIdentityFromItsFields)
@@ -561,18 +596,30 @@ protected:
 };
 } // namespace
 
-TEST_F(DamagedDatabaseToolbar, TheEditorSaysOnceThatTheDatabaseWasSetAsideAndRebuilt)
+TEST_F(DamagedDatabaseToolbar, TheEditorSaysOnceBesideThePanelThatTheDatabaseWasSetAsideAndWhatWasLost)
 {
     ASSERT_EQ(Browser().GetResultRows().size(), 4u) << "rebuilt from the library's files";
-    ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup), 1) << mBuilder->GetLastError();
-    ASSERT_TRUE(Messages()->isVisible());
-    EXPECT_EQ(Messages()->GetTitleComponent()->GetText(), "Preset Library");
-    EXPECT_EQ(Messages()->GetMessageComponent()->GetText(),
+    ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup + kNoticePopup), 1) << mBuilder->GetLastError();
+    auto* notices = dynamic_cast<MessagePopup*>(mBuilder->GetShared().FindComponent("Notice MessagePopup"));
+    ASSERT_NE(notices, nullptr);
+    ASSERT_TRUE(notices->isVisible());
+    EXPECT_FALSE(Messages()->isVisible()) << "the modal popup stays free for what opens next";
+    EXPECT_FALSE(notices->GetTransparentPanel().isVisible()) << "nothing covers the panel";
+    EXPECT_EQ(notices->GetTitleComponent()->GetText(), "Preset Library");
+    EXPECT_EQ(notices->GetMessageComponent()->GetText(),
               "The preset database is damaged. It was kept as \"db.db3.damaged\" in \""
                   + fs::path(DatabasePath()).parent_path().string()
-                  + "\" and a new one is being built from your preset files.");
+                  + "\" and a new one is being built from your preset files. What only the old database held is "
+                    "not in the new one: the presets you liked are no longer liked, and the tags you gave presets "
+                    "are gone.");
     EXPECT_TRUE(fs::is_regular_file(DatabasePath() + ".damaged"));
     EXPECT_TRUE(Browser().GetDatabaseNotice().empty()) << "a second editor says nothing more";
+    // A question opened meanwhile comes in front of the notice, and both can be answered.
+    Toolbar()->OpenMessagePopup("Question", "Asked while the notice shows", false);
+    ASSERT_TRUE(Messages()->isVisible());
+    EXPECT_TRUE(notices->isVisible());
+    EXPECT_GT(Messages()->getParentComponent()->getIndexOfChildComponent(Messages()),
+              notices->getParentComponent()->getIndexOfChildComponent(notices));
 }
 
 TEST_F(PresetToolbar, APresetOfTheTypeMenuOutsideTheResultsSelectsItsTypeOthersClearTheFilters)

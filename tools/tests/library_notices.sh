@@ -30,15 +30,10 @@ midi="$work/data/Korvane/MIDI"
 mkdir -p "$midi"
 printf '<not xml' > "$midi/plugin.prefmidi.xml"
 
-# A copy of the bundle that logs into the work folder.
-copy="$work/Quartonyx Connect.vst3"
-cp -R "$bundle" "$copy"
-log="$work/plugin.log"
-printf 'OutputFile %s\nExtendedFilename 0\n' "$log" > "$copy/Contents/Resources/log.conf"
+logging_bundle "$bundle"
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 cd "$work"
 # Each host writes its log afresh: the first one's is kept as first.log.
-told() { local n; n=$(grep -c "The editor tells the user: .*$2" "$1" 2> /dev/null) || true; echo "${n:-0}"; }
 listed() { # the names of the library's rows in a bank, as the list shows them
   sqlite3 "$presets/db.db3" "SELECT pi.name FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack
     WHERE p.name = '$1' AND pi.hide_in_browser = 0 ORDER BY pi.name" | tr '\n' ' '

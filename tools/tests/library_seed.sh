@@ -22,3 +22,19 @@ seed_legacy() { # name
   sed -e "s|9 Acid Line 11 Factory 3.0|${#1} $1 7 Factory|" "$factory/Factory/Factory 3.0/Acid Line" \
     > "$presets/Quartonyx Connect/Factory/Factory/$1"
 }
+
+# A copy of the bundle that logs into the work folder: sets $copy (the copy) and $log (its log,
+# written afresh by each host).
+logging_bundle() { # bundle
+  copy="$work/Quartonyx Connect.vst3"
+  cp -R "$1" "$copy"
+  log="$work/plugin.log"
+  printf 'OutputFile %s\nExtendedFilename 0\n' "$log" > "$copy/Contents/Resources/log.conf"
+}
+
+# How many notices of the log (a file) the editor told whose text matches the pattern.
+told() { # log pattern
+  local n
+  n=$(grep -c "The editor tells the user: .*$2" "$1" 2> /dev/null) || true
+  echo "${n:-0}"
+}

@@ -475,17 +475,7 @@ PresetSaveCheck IPresetManager::CheckPresetBeforeSave(const PresetDataId& id) co
         return refuse("Missing information", "Bank's name is mandatory");
     if (id.mType.empty())
         return refuse("Missing information", "Type's name is mandatory");
-    // The factory banks' names are the factory's, whatever their case: a user bank of that name
-    // would list its presets as the factory's.
-    const auto lower = [](std::string text) {
-        std::transform(text.begin(), text.end(), text.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        return text;
-    };
-    const std::vector<std::string>& factoryBanks = FactoryPackLists(static_cast<int32_t>(id.mInstrumentId));
-    const bool reserved = lower(id.mPackName) == "factory"
-        || std::any_of(factoryBanks.begin(), factoryBanks.end(),
-                       [&](const std::string& bank) { return lower(bank) == lower(id.mPackName); });
+    const bool reserved = IsReservedPackName(id.mPackName, static_cast<int32_t>(id.mInstrumentId));
     if (!IsSoundDesignMode() && reserved)
         return refuse("Reserved bank name", id.mPackName + " is a reserved bank name");
     if (const int code = CheckNameValidity(id.mPackName); code != 0)

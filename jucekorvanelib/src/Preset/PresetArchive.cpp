@@ -5,6 +5,7 @@
 #include "Preset/PresetSerialization.h"
 #include "Preset/PresetTextArchive.h"
 
+#include <boost/archive/basic_archive.hpp>
 #include <boost/serialization/map.hpp>
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/utility.hpp>
@@ -318,6 +319,23 @@ std::size_t FindPresetArchive(std::string_view bytes)
         return std::string_view::npos;
     const std::size_t second = bytes.find(kSignature, first + 1);
     return second == std::string_view::npos ? first : second;
+}
+
+bool IsNewerPresetArchive(std::string_view bytes)
+{
+    constexpr std::string_view kSignature = "22 serialization::archive ";
+    if (bytes.substr(0, kSignature.size()) != kSignature)
+        return false;
+    std::istringstream header(std::string(bytes.substr(kSignature.size(), 64)));
+    header.imbue(std::locale::classic());
+    unsigned long library = 0;
+    unsigned long tracking = 0;
+    unsigned long version = 0;
+    if (!(header >> library))
+        return false;
+    if (library > boost::archive::BOOST_ARCHIVE_VERSION())
+        return true;
+    return (header >> tracking >> version) && version > kPresetHighestReadableVersion;
 }
 
 PresetDataId ReadPresetIdFromStream(std::istream& is)

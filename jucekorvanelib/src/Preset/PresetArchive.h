@@ -30,6 +30,12 @@ std::string WritePresetDataToString(PresetData& preset);
 void ReadPresetDataFromStream(PresetData& preset, std::istream& is, std::size_t inputSize = 0);
 void ReadPresetDataFromString(PresetData& preset, const std::string& text);
 
+/// Whether bytes that begin a preset archive ("22 serialization::archive <library version> 0
+/// <class version>") were written in a form newer than this reader takes: a library version
+/// above boost's own or a preset class version above the highest readable one. Such a file is
+/// no damaged file: a newer release of the plug-in wrote it.
+bool IsNewerPresetArchive(std::string_view bytes);
+
 /// Start of the archive in bytes that may hold leading bytes or several archives: the only
 /// archive signature when there is one, the second when there are several; npos when none.
 std::size_t FindPresetArchive(std::string_view bytes);

@@ -9,6 +9,7 @@
 #include <PathFunctions.h>
 
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -21,6 +22,18 @@ std::string ResourcesParent()
 {
     const std::string resources = Resources::GetInstance()->GetResourcesFolder();
     return resources.empty() ? std::string() : GetParentFolder(resources);
+}
+
+std::mutex& RootFailureLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+PresetsRootFailure& RootFailure()
+{
+    static PresetsRootFailure failure;
+    return failure;
 }
 } // namespace
 
@@ -48,10 +61,22 @@ std::string GetPresetsRootFolder()
     if (error || !std::filesystem::is_directory(root, error))
     {
         KLOG("description", kLogError, "[CONF] Cannot create the presets folder ", root, " : ", error.message());
+        std::lock_guard<std::mutex> lock(RootFailureLock());
+        RootFailure() = {root, error ? error.message() : std::string("not a folder")};
         return {};
+    }
+    {
+        std::lock_guard<std::mutex> lock(RootFailureLock());
+        RootFailure() = {};
     }
     KLOG("description", kLogInfo, "[CONF] Presets located on ", root);
     return root;
+}
+
+PresetsRootFailure GetPresetsRootFailure()
+{
+    std::lock_guard<std::mutex> lock(RootFailureLock());
+    return RootFailure();
 }
 
 std::string GetDefaultPresetPrefPath(const std::string& suffix)

@@ -15,6 +15,15 @@ constexpr const char* kPresetDatabaseFileName = "db.db3";
 /// missing parents when it does not exist. Logs "[CONF] Presets located on " and the folder on
 /// every call; empty (and logged) when it cannot be created. Any thread.
 std::string GetPresetsRootFolder();
+/// Why the last GetPresetsRootFolder of the process could not make the user's presets root:
+/// the folder and the system's reason ("Read-only file system"); both empty after one that
+/// could.
+struct PresetsRootFailure
+{
+    std::string folder;
+    std::string reason;
+};
+PresetsRootFailure GetPresetsRootFailure();
 
 /// The file of the user's default preset: beside the resources folder, "tmp/defaultpreset",
 /// `suffix` (only when this product is an effect with variations) and ".pref". Neither tested

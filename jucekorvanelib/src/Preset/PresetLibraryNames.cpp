@@ -2,6 +2,9 @@
 
 #include "Preset/InstrumentTable.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace Korvane::JuceKorvaneLib
 {
 const std::vector<std::string>& PresetRootFolders()
@@ -35,5 +38,21 @@ const std::vector<std::string>& FactoryPackLists(int32_t instrumentId)
         && GetInstrumentInfo(static_cast<uint32_t>(instrumentId)).mCategory == kInstrumentCategoryEffect)
         return effects;
     return others;
+}
+
+bool IsSameLibraryName(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+bool IsReservedPackName(const std::string& name, int32_t instrumentId)
+{
+    const std::vector<std::string>& factory = FactoryPackLists(instrumentId);
+    return IsSameLibraryName(name, PresetPackNames::kFactory)
+        || std::any_of(factory.begin(), factory.end(),
+                       [&](const std::string& bank) { return IsSameLibraryName(bank, name); });
 }
 } // namespace Korvane::JuceKorvaneLib

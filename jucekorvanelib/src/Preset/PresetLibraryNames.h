@@ -47,4 +47,13 @@ inline constexpr const char* kVintageFactory = "Vintage Factory";
 /// 22, 66 and the preset player (60), the effects' variation packs for the other audio effects,
 /// and "Factory", "Vintage Factory" for every other id (102 and above included).
 const std::vector<std::string>& FactoryPackLists(int32_t instrumentId);
+
+/// Whether a bank name is the factory's ("Factory" or one of the instrument's factory packs),
+/// whatever its case: a user bank of that name would be listed as the factory bank, and on a
+/// file system that ignores case its folder would be the factory's.
+bool IsReservedPackName(const std::string& name, int32_t instrumentId);
+
+/// Whether two preset or bank names are one name for the library: equal but for the case of
+/// their ASCII letters (a file system that ignores case gives both one file).
+bool IsSameLibraryName(const std::string& a, const std::string& b);
 } // namespace Korvane::JuceKorvaneLib

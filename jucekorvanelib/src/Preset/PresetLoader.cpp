@@ -171,8 +171,13 @@ int PresetLoader::InitPresetToLoad(const PresetToLoadInfo& info, PresetData& pre
         UserNotices::Get().PostUnreadablePresetFile(info.mPath, false);
         return Refuse(kReadFailed);
     }
-    if (IsExcluded(preset) || !IsVersionCompatible(preset.mId))
+    if (IsExcluded(preset))
         return Refuse(kReadFailed);
+    if (!IsVersionCompatible(preset.mId))
+    {
+        UserNotices::Get().PostNewerPresetFile(info.mPath);
+        return Refuse(kReadFailed);
+    }
     if (preset.mId.mPlaylistPreset != 0 && !IsTwoPartInstrument(info.mInstrument)
         && IsTwoPartInstrument(preset.mId.mInstrumentId))
     {

@@ -341,6 +341,7 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(SmartComponent* root)
         (void)controller;
         mPresetBrowser = root->GetChildComponent("PresetBrowser", true);
         mSavePopup = dynamic_cast<PresetSavePopup*>(root->GetChildComponent(kSavePopupName, true));
+        mNoticePopup = dynamic_cast<MessagePopup*>(root->GetChildComponent(kNoticePopupName, true));
         if (mSavePopup == nullptr)
             throw std::runtime_error("Mandatory component preset save popup not found in BrowserToolbarPreset");
     }
@@ -505,7 +506,11 @@ void BrowserToolbarPreset::timerCallback(int timerId)
 
 bool BrowserToolbarPreset::ShowPendingNotices()
 {
-    if (mSlot != 0 || mMessagePopup == nullptr || !isVisible() || mMessagePopup->isVisible())
+    MessagePopup* popup = mNoticePopup != nullptr ? mNoticePopup : mMessagePopup;
+    // An open notice popup takes the new notices under those it shows; the message popup, which
+    // may hold a question, is left alone until it closes.
+    const bool adding = popup != nullptr && popup == mNoticePopup && popup->isVisible();
+    if (mSlot != 0 || popup == nullptr || !isVisible() || (popup->isVisible() && !adding))
         return false;
     std::vector<UserNotices::Notice> notices;
     if (PresetBrowserController* browser = mPresetManager.FindPresetBrowserController();
@@ -516,14 +521,20 @@ bool BrowserToolbarPreset::ShowPendingNotices()
             notices.push_back(std::move(notice));
     if (notices.empty())
         return false;
-    std::string text;
+    std::string text = adding ? mNoticeText : std::string();
     for (const UserNotices::Notice& notice : notices)
     {
         KLOG("gui", kLogWarning, "The editor tells the user: ", notice.text);
         text += (text.empty() ? "" : "\n\n") + notice.text;
     }
-    OpenMessagePopup(notices.size() == 1 ? notices.front().title : PresetBrowserController::kDatabaseNoticeTitle, text,
-                     false);
+    const bool several = adding || notices.size() > 1;
+    mNoticeText = text;
+    popup->Reset();
+    popup->SetTitle(several ? PresetBrowserController::kDatabaseNoticeTitle : notices.front().title);
+    popup->SetMessage(text);
+    popup->FitToText();
+    popup->SetButton(0, "Ok", [] { return true; }, true, true);
+    popup->Open();
     return true;
 }
 
@@ -590,6 +601,10 @@ void BrowserToolbarPreset::PopupSaveOk(const PresetDataId& id, bool reveal)
     if (!preset.mId.mName.empty() && !preset.mId.mPackName.empty() &&
         mPresetManager.SavePresetData(preset, mSavePart, true))
     {
+        // The saved preset is the current one now: the list's current row and the info panel
+        // follow it as they follow a load (its bank, characteristics and key, so that the
+        // panel's edits reach the new file, not the source's).
+        controller.NotifyPresetLoaded(false);
         mSaveDone();
         if (reveal)
         {

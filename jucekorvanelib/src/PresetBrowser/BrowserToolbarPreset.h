@@ -111,9 +111,11 @@ public:
     /// Whether the preset information view (its background) shows.
     bool IsInfoViewShowing() const override;
     void timerCallback(int timerId) override;
-    /// Opens the message popup with the notices not told yet, when the toolbar shows (the main
-    /// toolbar only); true when it did.
+    /// Opens the notice popup (kNoticePopupName, which leaves the editor usable; the message
+    /// popup in a layout without one) with the notices not told yet, when the toolbar shows (the
+    /// main toolbar only); true when it did.
     bool ShowPendingNotices();
+    static constexpr const char* kNoticePopupName = "Notice MessagePopup";
     void PopupSaveOk(const PresetDataId& id, bool reveal) override;
     void PopupSaveClose() override { ResetPreviousNextButtons(); }
     virtual void ResetPreviousNextButtons();
@@ -274,6 +276,10 @@ protected:
     std::string mDebugModeName = "debug";
     bool mAudioSettingsEnabled = false;
     PresetSavePopup* mSavePopup = nullptr;
+    /// The layout's notice popup, when it has one.
+    MessagePopup* mNoticePopup = nullptr;
+    /// What the notice popup shows now.
+    std::string mNoticeText;
     bool mNameAnnounced = false;
     std::unordered_map<std::string, uint32_t> mPresetBackgroundCounts;
     std::string mImagesRoot;

@@ -97,6 +97,7 @@ void PresetBrowserController::OpenExistingDatabase()
             // write a file it cannot trust, or lose the user's file.
             KLOG("database", kLogError, "The preset database ", mDatabasePath, " cannot be used (", detail, ")");
             mDatabaseRefused = true;
+            mDatabaseFailure = detail;
             return;
         }
         // The library's files are what the database lists: the next start-up pass rebuilds it
@@ -110,7 +111,9 @@ void PresetBrowserController::OpenExistingDatabase()
         mDatabaseNotice = std::string(newer ? "The preset database was written by a newer version of the plug-in"
                                             : "The preset database is damaged") +
                           ". It was kept as \"" + kept + "\" in \"" + keptPath.parent_path().string()
-                          + "\" and a new one is being built from your preset files.";
+                          + "\" and a new one is being built from your preset files. What only the old database "
+                            "held is not in the new one: the presets you liked are no longer liked, and the tags you "
+                            "gave presets are gone.";
         // Another instance's browser (the processor's) may be the one that found it: the editor
         // that opens tells it from the process's notices.
         UserNotices::Get().Post("database-set-aside:" + aside, kDatabaseNoticeTitle, mDatabaseNotice);
@@ -127,10 +130,12 @@ void PresetBrowserController::OpenExistingDatabase()
     {
         PrepareDatabase(database);
         mDatabaseReady = true;
+        mDatabaseFailure.clear();
     }
     catch (const DatabaseError& e)
     {
         KLOG("database", kLogError, "The preset database ", mDatabasePath, " cannot be used: ", e.what());
+        mDatabaseFailure = e.what();
     }
 }
 
@@ -198,13 +203,35 @@ bool PresetBrowserController::CreateDatabaseFile() const
     {
         PresetDatabase database(mDatabasePath);
         PrepareDatabase(database);
+        mDatabaseFailure.clear();
         return true;
     }
     catch (const DatabaseError& e)
     {
         KLOG("database", kLogError, "Cannot create the preset database ", mDatabasePath, " : ", e.what());
+        // A folder that could not be made says more than SQLite's "unable to open database file".
+        mDatabaseFailure = error ? error.message() : std::string(e.what());
     }
     return false;
+}
+
+std::string PresetBrowserController::DescribeUnavailableLibrary() const
+{
+    std::string text = kNoLibraryMessage;
+    const std::string folder = mDatabasePath.empty() ? mUnavailableFolder : GetLibraryFolder();
+    if (folder.empty())
+        return text;
+    if (!mDatabaseFailure.empty())
+        text += " Reason: " + mDatabaseFailure + ".";
+    return text + " Folder: \"" + folder + "\".";
+}
+
+void PresetBrowserController::SetUnavailableLibrary(std::string folder, std::string reason)
+{
+    mUnavailableFolder = std::move(folder);
+    mDatabaseFailure = std::move(reason);
+    UserNotices::Get().Post("library-unavailable:" + mUnavailableFolder, kDatabaseNoticeTitle,
+                            DescribeUnavailableLibrary());
 }
 
 std::string PresetBrowserController::GetLibraryFolder() const
@@ -247,6 +274,10 @@ void PresetBrowserController::Initialize(bool updateDatabase, bool runAsynchrono
             if (const std::size_t installed = InstallFactoryLibrary(); installed != 0)
                 KLOG("init", kLogInfo, "Factory library installed: ", installed, " files");
         mDatabaseReady = CreateDatabaseFile();
+        // Told at start, not first when a save fails: the user learns why and where at once.
+        if (!mDatabaseReady)
+            UserNotices::Get().Post("library-unavailable:" + mDatabasePath, kDatabaseNoticeTitle,
+                                    DescribeUnavailableLibrary());
     }
     if (HasDatabase())
         LoadBrowserSettings();

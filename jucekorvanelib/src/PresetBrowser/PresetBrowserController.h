@@ -357,6 +357,17 @@ public:
     const std::string& GetDatabaseNotice() const { return mDatabaseNotice; }
     /// The title of that message.
     static constexpr const char* kDatabaseNoticeTitle = "Preset Library";
+    /// Why the preset library cannot be used now, in the system's or SQLite's words ("Permission
+    /// denied", "database or disk is full"); empty while it can, or before it was tried.
+    const std::string& GetDatabaseFailure() const { return mDatabaseFailure; }
+    /// What the user is told while the library cannot be used: kNoLibraryMessage, the reason
+    /// and the library's folder.
+    std::string DescribeUnavailableLibrary() const;
+    /// A browser without a database path because its folder could not be made: keeps the folder
+    /// and the reason for DescribeUnavailableLibrary and tells the user once.
+    void SetUnavailableLibrary(std::string folder, std::string reason);
+    static constexpr const char* kNoLibraryMessage =
+        "The preset library could not be opened, so presets cannot be saved now.";
 
     /// Start-up: with `updateDatabase`, decides through the "DBUpdate" Status row whether this
     /// instance brings the database in line with the library (another instance may be doing it)
@@ -1125,6 +1136,8 @@ private:
     std::vector<std::string> mInstrumentNames;
     bool mDatabaseExisted = false;
     std::string mDatabaseNotice;
+    mutable std::string mDatabaseFailure;
+    std::string mUnavailableFolder;
     /// The database found at start-up was set aside: the library exists, only its database is new.
     bool mDatabaseSetAside = false;
     /// The file at the database path can neither be used nor set aside: no database this run.

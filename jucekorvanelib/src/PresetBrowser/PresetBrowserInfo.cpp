@@ -8,6 +8,7 @@
 #include "Preset/InstrumentTable.h"
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetFiles.h"
+#include "Preset/PresetLibraryNames.h"
 #include "PresetBrowser/NameValidity.h"
 #include "PresetBrowser/PresetDatabase.h"
 #include "PresetBrowser/PresetInfoModel.h"
@@ -31,12 +32,6 @@ constexpr const char* kUpdateOntoExistingMessage =
     "You are trying to update to an existing preset.\nOperation not permitted.";
 constexpr const char* kUserOverFactoryMessage = "You are trying to save a modified USER preset under a FACTORY preset "
                                                 "with the SAME PRESET and BANK name.\nOperation not permitted.";
-
-bool IsFactoryBankName(const std::string& name)
-{
-    const std::vector<std::string>& factory = GetFactoryBankNames();
-    return std::find(factory.begin(), factory.end(), name) != factory.end();
-}
 
 /// What the database holds of one preset for an edit: name, pack, instrument, factory flag.
 struct PresetIdentityRow
@@ -110,10 +105,24 @@ bool PresetBrowserController::UpdatePresetsInfo(const PresetInfoRecord& target, 
             message = GetNameValidityMessage("bank", code);
             return false;
         }
-        if (!soundDesign && IsFactoryBankName(target.pack))
+        if (!soundDesign && IsReservedPackName(target.pack, kOwnBrowserInstrumentId))
         {
-            message = "This bank name is not allowed.";
+            message = target.pack + " is a reserved bank name";
             return false;
+        }
+        // Another user bank whose name differs in case only is the same folder on a file system
+        // that ignores case: the edit would merge two banks or split one, so it is refused.
+        if (HasDatabase())
+        {
+            const std::string other = GetDatabase().QueryText(
+                {"SELECT p.name FROM Packs p WHERE p.factory = 0 AND LOWER(p.name) = LOWER(?) AND p.name != ? AND "
+                 "p.name != ? AND EXISTS (SELECT 1 FROM Preset_Id pi WHERE pi.pack = p.key_id) LIMIT 1",
+                 {target.pack, target.pack, source.pack}});
+            if (!other.empty())
+            {
+                message = "A bank named " + other + " already exists.";
+                return false;
+            }
         }
     }
     if (nameGiven)

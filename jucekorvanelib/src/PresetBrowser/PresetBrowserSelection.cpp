@@ -7,6 +7,7 @@
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetData.h"
 #include "Preset/PresetFiles.h"
+#include "Preset/PresetLibraryNames.h"
 #include "PresetBrowser/NameValidity.h"
 #include "PresetBrowser/PresetBrowserSteps.h"
 #include "PresetBrowser/PresetDatabase.h"
@@ -517,7 +518,7 @@ bool PresetBrowserController::RenamePack(const std::string& oldName, const std::
     const auto isFactory = [&](const std::string& name) {
         return std::find(factory.begin(), factory.end(), name) != factory.end();
     };
-    if (!HasDatabase() || oldName == newName || isFactory(oldName) || isFactory(newName))
+    if (!HasDatabase() || oldName == newName || isFactory(oldName) || IsReservedPackName(newName, mInstrumentId))
         return false;
     const std::string from = GetUserPackFolder(oldName);
     const std::string to = GetUserPackFolder(newName);

@@ -180,8 +180,7 @@ void PresetSavePopup::Show(const PresetDataId& id, SavePopupListener* listener, 
         mArtistBox->SetTextBoxText(mSourceId.mArtist);
     if (!HasLibrary())
     {
-        KLOG("preset", kLogError, "[PresetSavePopup] No preset library: the preset cannot be saved");
-        OpenMessagePopup(kNoLibraryTitle, kNoLibraryMessage, false);
+        ShowMissingLibrary();
         return;
     }
 
@@ -296,12 +295,35 @@ bool PresetSavePopup::HasLibrary() const
     return controller != nullptr && controller->HasDatabase();
 }
 
+const char* const PresetSavePopup::kNoLibraryMessage = PresetBrowserController::kNoLibraryMessage;
+
+std::string PresetSavePopup::DescribeMissingLibrary() const
+{
+    const PresetBrowserController* controller = mPresetManager.FindPresetBrowserController();
+    return controller != nullptr ? controller->DescribeUnavailableLibrary() : std::string(kNoLibraryMessage);
+}
+
+void PresetSavePopup::ShowMissingLibrary()
+{
+    const std::string text = DescribeMissingLibrary();
+    KLOG("preset", kLogError, "[PresetSavePopup] No preset library: the preset cannot be saved: ", text);
+    if (mMessagePopup == nullptr)
+        return;
+    // The reason and the folder make the text longer than the popup's usual lines.
+    mMessagePopup->Reset();
+    mMessagePopup->SetTitle(kNoLibraryTitle);
+    mMessagePopup->SetMessage(text);
+    mMessagePopup->FitToText();
+    mMessagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
+    mMessagePopup->Open();
+}
+
 void PresetSavePopup::OnSave()
 {
     if (!HasLibrary())
     {
         Close();
-        OpenMessagePopup(kNoLibraryTitle, kNoLibraryMessage, false);
+        ShowMissingLibrary();
         return;
     }
     const PresetDataId id = BuildPresetDataId();

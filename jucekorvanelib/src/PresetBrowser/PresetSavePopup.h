@@ -51,8 +51,7 @@ public:
 
     /// Title and text of the message that replaces the form while there is no preset library.
     static constexpr const char* kNoLibraryTitle = "Preset library unavailable";
-    static constexpr const char* kNoLibraryMessage =
-        "The preset library could not be opened, so presets cannot be saved now.";
+    static const char* const kNoLibraryMessage;
 
     /// Prepares the form for `id` (part 0 whole preset, k + 1 part k); callers then Open it.
     /// Without a preset library (no browser controller, or one without its database) the form
@@ -60,6 +59,11 @@ public:
     void Show(const PresetDataId& id, SavePopupListener* listener, int partIndex);
     /// Whether the preset library can take a save now.
     bool HasLibrary() const;
+    /// kNoLibraryMessage followed by why the library could not be opened and its folder, as
+    /// far as they are known.
+    std::string DescribeMissingLibrary() const;
+    /// Tells, in the message popup, that nothing can be saved and why (logged too).
+    void ShowMissingLibrary();
     /// The identity the form describes now.
     PresetDataId BuildPresetDataId();
     /// Checks and saves, or asks before overwriting.

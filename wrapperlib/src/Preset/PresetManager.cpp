@@ -10,6 +10,8 @@
 #include "Params/ParamDescriptor.h"
 #include "VST3/BaseController.h"
 
+#include "Preset/UserNotices.h"
+
 #include <CLog.h>
 #include <Resources.h>
 #include <StringFunctions.h>
@@ -177,6 +179,8 @@ bool PresetManager::Load(PresetData& preset, const PresetToLoadInfo& info)
     if (!IsPresetVersionSupported(preset, PresetParamWrapper::kOwnInstrumentId))
     {
         KLOG("preset", kLogError, "The preset \"", preset.mId.mName, "\" was saved by a newer version");
+        if (!info.mPath.empty())
+            JuceKorvaneLib::UserNotices::Get().PostNewerPresetFile(info.mPath);
         return false;
     }
     // A synchronous load changes the live values in step 1: the undo step's "before" is taken

@@ -6,6 +6,7 @@
 #include "Preset/InstrumentNames.h"
 #include "Preset/InstrumentTable.h"
 #include "Preset/PresetFolders.h"
+#include "Preset/UserNotices.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "VST3/PluginIdentity.h"
 
@@ -95,6 +96,10 @@ void BaseController::SetUpPresetDatabase()
     std::string databasePath;
     if (!names.empty() && !presetsRoot.empty())
         databasePath = (std::filesystem::path(presetsRoot) / JuceKorvaneLib::kPresetDatabaseFileName).string();
+    // Which files' notices were told lives beside the database: a file is told of once per user.
+    if (!presetsRoot.empty())
+        JuceKorvaneLib::UserNotices::Get().SetToldStore(
+            (std::filesystem::path(presetsRoot) / "notices-told.txt").string());
     std::error_code ignored;
     const bool existed = !databasePath.empty() && std::filesystem::exists(databasePath, ignored);
     CreatePresetBrowserController(databasePath, names);
@@ -102,6 +107,12 @@ void BaseController::SetUpPresetDatabase()
         mPresetManager != nullptr ? mPresetManager->FindPresetBrowserController() : nullptr;
     if (browser == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    // A presets root that could not be made (read only, disk full): the browser says why it has
+    // no library, and where it would be.
+    if (presetsRoot.empty() && !names.empty())
+        if (const JuceKorvaneLib::PresetsRootFailure failure = JuceKorvaneLib::GetPresetsRootFailure();
+            !failure.folder.empty())
+            browser->SetUnavailableLibrary(failure.folder, failure.reason);
     if (existed)
         browser->SetDatabaseExisted(true);
 }

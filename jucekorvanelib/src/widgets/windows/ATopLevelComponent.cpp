@@ -47,6 +47,7 @@ void ATopLevelComponent::ReadAttributes(const rapidxml::xml_node<char>& node, co
     const std::string_view element = XMLUtils::NodeName(node);
     const std::pair<const char*, Flag> switches[] = {{"close-on-click", kCloseOnClick},
                                                      {"close-on-escape", kCloseOnEscape},
+                                                     {"modeless", kModeless},
                                                      {"darkening-parent", kDarkenParent},
                                                      {"center-on-opening", kCentreInParent}};
     for (const auto& [attribute, flag] : switches)
@@ -138,6 +139,17 @@ void ATopLevelComponent::Open()
 {
     if (mParentComponent == nullptr)
         return;
+    if ((mFlags & kModeless) != 0)
+    {
+        // Behind the popups that open later, and no panel, no focus taken.
+        SmartComponent::Open();
+        UpdatePosition();
+        setAlwaysOnTop(false);
+        toFront(false);
+        if (mOpenFinished != nullptr)
+            (*mOpenFinished)();
+        return;
+    }
     if (auto* focused = dynamic_cast<SmartComponent*>(juce::Component::getCurrentlyFocusedComponent());
         focused != nullptr && focused != this)
         mPreviouslyFocused = focused;
@@ -158,6 +170,14 @@ void ATopLevelComponent::Open()
 
 void ATopLevelComponent::Close()
 {
+    if ((mFlags & kModeless) != 0 && !hasKeyboardFocus(true))
+    {
+        // The focus stays with what the user works on.
+        mPreviouslyFocused = nullptr;
+        SmartComponent::Close();
+        mReferencePosition = mDefaultReferencePosition;
+        return;
+    }
     mTransparentPanel.setVisible(false);
     setAlwaysOnTop(false);
     if (auto* previous = mPreviouslyFocused.getComponent(); previous != nullptr)

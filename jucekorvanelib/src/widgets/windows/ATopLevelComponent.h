@@ -25,7 +25,9 @@ class UIBuilder;
 /// kCloseOnEscape, the panel is darkened with kDarkenParent, and kCentreInParent centres the popup
 /// in its parent unless a reference component places it. Closing gives the keyboard focus back to
 /// the component that had it, or to the first component of its navigation layers. Every key press
-/// stops at the popup. Message thread only.
+/// stops at the popup. A kModeless popup (a notice) has no such panel and leaves the focus where
+/// it is: the editor stays usable around it, and other popups open in front of it. Message
+/// thread only.
 class ATopLevelComponent : public DeclarativeUI::SmartComponent,
                            public DeclarativeUI::ISmartComponentListener,
                            public DeclarativeUI::ReferencePositionHandler
@@ -35,6 +37,7 @@ public:
     {
         kCloseOnClick = 1,
         kCloseOnEscape = 2,
+        kModeless = 4,
         kDarkenParent = 8,
         kCentreInParent = 16
     };
@@ -48,7 +51,7 @@ public:
     ATopLevelComponent(const std::string& name, uint8_t flags);
     ~ATopLevelComponent() override;
 
-    /// Reads "close-on-click", "close-on-escape", "darkening-parent", "center-on-opening",
+    /// Reads "close-on-click", "close-on-escape", "modeless", "darkening-parent", "center-on-opening",
     /// "darkening-color" (only with darkening on) and "rf-container-ref" with the reference
     /// placement attributes, on the element and then its predefined style; absent ones keep the
     /// class's defaults. Needs the builder for the reference placement (null: not read).

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# A home whose data folder is read only (a file system mounted read only, in a mount namespace of
+# the check's own): the plug-in says at start, beside the panel, that the preset library could not
+# be opened, with the system's reason and the folder; "Save Preset As..." says the same in its
+# message. Nothing is written.
+# Usage: library_unavailable.sh <test host> <bundle> <work folder>
+set -euo pipefail
+self=$(realpath "$0")
+host=$1
+bundle=$2
+work=$3
+fail() { echo "library_unavailable: $*" >&2; exit 1; }
+if [ "${QNX_UNAVAILABLE_INSIDE:-}" != 1 ]; then
+  # Mount namespaces (root, or user namespaces) give the read-only file system; without them the
+  # check cannot be made.
+  if ! unshare -m true 2> /dev/null; then
+    echo "library_unavailable: no mount namespace here: skipped"
+    exit 77
+  fi
+  exec unshare -m env QNX_UNAVAILABLE_INSIDE=1 bash "$self" "$@"
+fi
+rm -rf "$work"
+mkdir -p "$work/data"
+cd "$work"
+mount -t tmpfs -o size=1m,ro tmpfs "$work/data"
+# A copy of the bundle that logs into the work folder.
+copy="$work/Quartonyx Connect.vst3"
+cp -R "$bundle" "$copy"
+log="$work/plugin.log"
+printf 'OutputFile %s\nExtendedFilename 0\n' "$log" > "$copy/Contents/Resources/log.conf"
+export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
+folder="$work/data/Korvane/Presets"
+said="The preset library could not be opened, so presets cannot be saved now. Reason: Read-only file system. Folder: \"$folder\"."
+# Window pixels: the notice beside the panel has its top edge (E8A33D) at (1000, 48); the panel's
+# VCO 1 Pulse Width knob (219, 98) stays usable meanwhile. The settings button (567, 20) and its
+# "Save Preset As..." (650, 66); the message popup, centred whatever its text's height, then has
+# its left edge (E8A33D) at (392, 460).
+"$host" "$copy" expect-pixel 1000,48=E8A33D editor told.png \
+  expect-between VCO_1_Pulse_Width=0:0.54 drag 219,98 0,-30 expect-between VCO_1_Pulse_Width=0.55:1 \
+  click 567,20 expect-pixel 650,66=000000 click 650,66 expect-pixel 392,460=E8A33D editor save.png \
+  close-editor > host.out 2>&1 || { cat host.out >&2; fail "the host's checks failed"; }
+grep -qF "The editor tells the user: $said" "$log" || fail "the start did not tell '$said': $(grep 'tells the user' "$log")"
+grep -qF "the preset cannot be saved: $said" "$log" || fail "Save Preset As... did not say '$said'"
+[ -z "$(ls -A "$work/data")" ] || fail "something was written: $(ls -A "$work/data")"
+echo "library_unavailable: the start and Save Preset As... named the reason and the folder"
