@@ -25,6 +25,7 @@
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerPresetManager.h"
 #include "VST3/HostType.h"
+#include "VST3/ParamEditPath.h"
 #include "VST3/ParameterUndoableChange.h"
 #include "VST3/SampleRateWarning.h"
 #include "VST3/PresetPreviewPlayer.h"
@@ -121,6 +122,7 @@ BaseController::BaseController()
       mMixerPerformanceListener(std::make_unique<MixerPerformanceListener>(*mPerformanceManager)),
       mMessageThread(Platform::MessageThread::Acquire()),
       mListeners(std::make_unique<ParamListenerRegistry>()),
+      mEditPath(std::make_unique<ParamEditPath>(*this)),
       mMessageListener(std::make_unique<BaseControllerMessageListener>(mMessageThread)),
       mSlotSwitch(std::make_unique<SlotSwitchOver>())
 {
@@ -678,7 +680,7 @@ tresult PLUGIN_API BaseController::terminate()
             mPreviewMode = false;
             mPreviewStateTaken = false;
             mHostEditsOpen.clear();
-            mParamIdAutomation = -1;
+            mEditPath->Reset();
             mInitialized = false;
             ShutdownJuceIfLastInstance(this);
         });
@@ -944,37 +946,10 @@ bool BaseController::SetParamValue(uint32_t origin, uint32_t id, ParamValue& val
     return ApplyParamValue(origin, id, value, FindParamInterface(id), slot);
 }
 
-namespace
+int32_t BaseController::GetParamIdAutomation() const
 {
-/// Marks the host's edit of one parameter as being applied for its life, on the message thread;
-/// an edit applied inside another one (a linked value) leaves the outer mark.
-class HostEditScope
-{
-public:
-    HostEditScope(int32_t& mark, uint32_t id, bool active) : mMark(mark), mOwned(active && mark == -1)
-    {
-        if (!mOwned)
-            return;
-        mMark = static_cast<int32_t>(id);
-        KLOG("parameters", kLogNotice, "Set mParamIdAutomation to ", id);
-    }
-    ~HostEditScope()
-    {
-        if (!mOwned)
-            return;
-        mMark = -1;
-        KLOG("parameters", kLogNotice, "Reset mParamIdAutomation to -1");
-    }
-    HostEditScope(const HostEditScope&) = delete;
-    HostEditScope& operator=(const HostEditScope&) = delete;
-    /// True for the host's edit itself, false for a value set within it.
-    bool Owns() const { return mOwned; }
-
-private:
-    int32_t& mMark;
-    const bool mOwned;
-};
-} // namespace
+    return mEditPath->GetHostEditMark();
+}
 
 bool BaseController::IsApplyingHostEdit(uint32_t id) const
 {
@@ -984,131 +959,13 @@ bool BaseController::IsApplyingHostEdit(uint32_t id) const
              ")");
         return false;
     }
-    return mParamIdAutomation == static_cast<int32_t>(id);
+    return mEditPath->GetHostEditMark() == static_cast<int32_t>(id);
 }
 
 bool BaseController::ApplyParamValue(uint32_t origin, uint32_t id, const ParamValue& value, BaseParameter* parameter,
                                      uint32_t slot)
 {
-    if (parameter == nullptr)
-        return false;
-    // Origin 10 is one whole gesture: its perform edit goes inside this begin and end.
-    const bool singleEdit = origin == kOriginSingleHostEdit && !IsInternalParam(id) && slot == 0
-        && mHostEditsOpen.insert(id).second;
-    if (singleEdit)
-        beginEdit(id);
-    if (origin != kOriginSilent && origin != kOriginSilentInternal && origin != kOriginRefresh)
-        RecordParamChangeForUndo(origin, id, value, false);
-
-    const ParamDescriptor& descriptor = GetParamDescriptor(id);
-    const bool variableSize = (descriptor.mFlags & kVariableSize) != 0;
-    if (value.IsFloat() != descriptor.mDefaultValue.IsFloat()
-        || (!variableSize && value.IsData() && value.GetSize() > descriptor.mDefaultValue.GetSize()))
-    {
-        if (singleEdit)
-        {
-            mHostEditsOpen.erase(id);
-            endEdit(id);
-        }
-        return false;
-    }
-    if (value.IsFloat() && !std::isfinite(value.GetFloat()))
-    {
-        if (singleEdit)
-        {
-            mHostEditsOpen.erase(id);
-            endEdit(id);
-        }
-        return false;
-    }
-
-    const HostEditScope hostEdit(mParamIdAutomation, id, origin == kOriginHostAutomation && !IsInternalParam(id));
-    // The host's own edit reaches the processor through the host: the processor's values of the
-    // parameter are taken again once it has the edit. Values linked to it and set within it are
-    // derived by the processor itself.
-    if (hostEdit.Owns() && slot == 0 && value.IsFloat() && mProcessDataManager != nullptr)
-        mProcessDataManager->ExpectHostEdit(id, value.GetFloat());
-    const bool viewBuilding = std::any_of(mSlots.begin(), mSlots.end(),
-                                          [](const SlotRecord& record) { return record.mViewRebuilding; });
-
-    const bool marksModified = origin != kOriginSilent && origin != kOriginSilentInternal && origin != kOriginRefresh
-        && (origin != kOriginProcessor || descriptor.mUpdatePresetChangeFromEngine);
-    if (mPresetManager != nullptr && marksModified && (descriptor.mFlags & kNotSetModified) == 0
-        && (descriptor.mFlags & (kSavedInState | kSavedInPreset | kSavedInPrefFile)) != 0
-        && !mPresetManager->IsLoadingPreset() && !mInitializing && !viewBuilding)
-    {
-        if (!(parameter->GetValue() == value) || origin == kOriginHostAutomation)
-            mPresetManager->MarkPresetElementModified(id, static_cast<int>(slot), -1);
-    }
-
-    bool answer = true;
-    if (origin == kOriginNotify)
-    {
-        BaseParameter::NotifyListeners(mListeners.get(), id, value, static_cast<int>(origin));
-        answer = false;
-    }
-    else
-    {
-        ParamValue copy = value;
-        const bool silent = origin == kOriginSilent || origin == kOriginSilentInternal;
-        static_cast<BaseParameter*>(parameter)->SetValue(std::move(copy), static_cast<int>(origin),
-                                                         silent ? kNeverNotify : kAlwaysNotify);
-        if (value.IsFloat())
-        {
-            std::vector<std::pair<uint32_t, float>> linked;
-            GetLinkedParamValues(id, value.GetFloat(), linked);
-            for (const auto& [linkedId, linkedValue] : linked)
-                SetParamValue(origin, linkedId, linkedValue);
-        }
-    }
-
-    if (answer)
-        ReportSlotTransfers(id, descriptor);
-
-    // A user's change of the MIDI channel silences what the old channel left sounding.
-    if (origin >= kOriginUser && answer && slot == 0 && GetReservedParamId(0, "MIDI Channel") == id)
-        if (auto allSoundsOff = FindParamId("VST3_CtrlAllSoundsOff"))
-        {
-            SetParamValue(kOriginController, *allSoundsOff, 1.0f);
-            SetParamValue(kOriginController, *allSoundsOff, 0.0f);
-        }
-
-    // The mapping manager follows the sources, macros and role parameters; its own writes
-    // (origins 8 and 9) and the silent origins never come back to it.
-    constexpr uint64_t kMappingStepFlags = kMappable | kIsMappingAmountParam | kIsMappingAmountEnvParam
-        | kIsMappingBaseValueParam | kIsMappingTotalValueParam | kIsMappingMinValueParam | kIsMappingMaxValueParam;
-    if (answer && (descriptor.mMappingFlags & kMappingStepFlags) != 0 && origin != kOriginSilent
-        && origin != kOriginSilentInternal && origin != kOriginRefresh && origin != kOriginNoMapping)
-    {
-        const ParamValue applied = parameter->GetValue();
-        try
-        {
-            mParamMappingMgr->OnParamValueApplied(static_cast<int32_t>(origin), id, descriptor, applied);
-        }
-        catch (const std::exception& e)
-        {
-            KLOG("parameters", kLogError, "The mappings of parameter ", id, " could not follow its value: ", e.what());
-        }
-    }
-
-    const bool sendable = origin == kOriginController || origin == kOriginNoMapping || origin >= kOriginSingleHostEdit
-        || (mHostCategory == 3 && origin == kOriginHostMidi);
-    const bool samplePath = (descriptor.mFlags & kIsAudioSamplePath) != 0;
-    if (answer && ((sendable && mInitialized && !mTerminating) || samplePath))
-    {
-        if (mInitialized && (descriptor.mFlags & kSavedInPrefFile) != 0)
-            StoreParamValuesInSlotState(slot, id);
-        if (slot != 0 || IsInternalParam(id))
-            SendParamDataToProcessor(id, GetValueForProcessor(id, parameter->GetValue()));
-        else
-            PerformHostEdit(id, parameter->GetValue());
-    }
-    if (singleEdit)
-    {
-        mHostEditsOpen.erase(id);
-        endEdit(id);
-    }
-    return answer;
+    return mEditPath->Apply(origin, id, value, parameter, slot);
 }
 
 void BaseController::PerformHostEdit(uint32_t id, const ParamValue& value)
@@ -1121,12 +978,13 @@ void BaseController::PerformHostEdit(uint32_t id, const ParamValue& value)
     bool send = true;
     if (mHostCategory == 3 && (descriptor.mMappingFlags & kMappable) != 0)
         send = !mParamMappingMgr->GetMappingsOfParam(id).empty() || descriptor.mNbMapping != 1;
-    if (mHostCategory == 7 && mParamIdAutomation != -1 && mParamIdAutomation != static_cast<int32_t>(id))
+    const int32_t hostEdit = mEditPath->GetHostEditMark();
+    if (mHostCategory == 7 && hostEdit != -1 && hostEdit != static_cast<int32_t>(id))
     {
         // This host takes edits of other parameters during an automation pass as a new
         // automation: the value goes to the processors only.
         KLOG("parameters", kLogWarning, "dont performEdit ", id, " (", descriptor.mName, ") during parameter ",
-             mParamIdAutomation, " automation. Send directly to the processor.");
+             hostEdit, " automation. Send directly to the processor.");
         SendParamDataToProcessor(id, value);
         return;
     }

@@ -75,6 +75,7 @@ class PerformanceManagerImpl;
 namespace Korvane::WrapperLib
 {
 class BaseControllerMessageListener;
+class ParamEditPath;
 class MixerPerformanceListener;
 class ContentLoader;
 class JucedBaseView;
@@ -478,7 +479,7 @@ public:
     //--- Controller queries
     /// The id of the parameter whose host edit the controller is applying, -1 when none. Message
     /// thread only.
-    int32_t GetParamIdAutomation() const { return mParamIdAutomation; }
+    int32_t GetParamIdAutomation() const;
     /// Message thread only (checked: logged and false elsewhere): the controller is applying the host's
     /// edit of `id`, so what its listeners report of `id` now is that edit's echo. Set for the
     /// application of the edit alone, whatever ends it (a listener's exception included).
@@ -1422,6 +1423,7 @@ protected:
     std::string mHostName;
 
 private:
+    friend class ParamEditPath;
     /// The record of the assignment of `number` on `channel` in the current configuration.
     void FillAssignmentRecord(MidiAssignmentRecord& record, int32_t number, int32_t channel, bool layout);
     /// Tells the widgets of a record's parameter what it is assigned to now (and the host when asked).
@@ -1551,7 +1553,8 @@ private:
     float mEncoderAccumulator = 0.0f;
     int32_t mMidiInputChannel = 0;
     MidiRPN mMidiRpn;
-    int32_t mParamIdAutomation = -1;
+    /// The edit path of ApplyParamValue (and the host edit mark).
+    std::unique_ptr<ParamEditPath> mEditPath;
     std::set<uint32_t> mHostEditsOpen;
 
     bool mHostValuesChanged = false;
