@@ -679,7 +679,7 @@ tresult PLUGIN_API BaseController::terminate()
             mStateReceived = false;
             mPreviewMode = false;
             mPreviewStateTaken = false;
-            mHostEditsOpen.clear();
+            mHostLink.ForgetGestures();
             mEditPath->Reset();
             mInitialized = false;
             ShutdownJuceIfLastInstance(this);
@@ -874,7 +874,7 @@ void BaseController::SetParamValueFromProcessor(uint32_t paramId, const ParamVal
     const BaseParameter* parameter = FindParamInterface(paramId);
     const bool changed = parameter != nullptr && !(parameter->GetValue() == value);
     if (SetParamValue(kOriginProcessor, paramId, copy) && changed && GetSlot(paramId) == 0 && !IsInternalParam(paramId))
-        mHostValuesChanged = true;
+        mHostLink.NoteValuesChanged();
 }
 
 void BaseController::ShowSampleRateWarning()
@@ -888,8 +888,7 @@ void BaseController::ShowSampleRateWarning()
             ShowSampleRateWarningPopup(GetSlotUIBuilder(0).GetShared().FindComponent(kMessagePopupName));
         ShowSampleRateWarningInEditor();
     }
-    if (componentHandler != nullptr)
-        componentHandler->restartComponent(kLatencyChanged);
+    mHostLink.Restart(kLatencyChanged);
 }
 
 bool BaseController::SetParamValueIfChanged(uint32_t origin, uint32_t id, ParamValue& value)
@@ -990,29 +989,20 @@ void BaseController::PerformHostEdit(uint32_t id, const ParamValue& value)
     }
     if (!send)
         return;
-    if (mHostRefreshScopes > 0)
+    if (mHostLink.IsRefreshing())
     {
         // The processors take the value the host would have handed them; the host reads it in
         // the refresh that ends the scope.
         SendParamDataToProcessor(id, value);
-        mHostRefreshDue = true;
+        mHostLink.NoteRefreshDue();
         return;
     }
-    tresult result = kResultFalse;
-    if (componentHandler != nullptr)
-    {
-        // One gesture per edit: a perform edit outside an open gesture gets its own.
-        const bool wrap = mHostEditsOpen.count(id) == 0;
-        if (wrap)
-            componentHandler->beginEdit(id);
-        // The processor takes the edit through its queue, numbered, whenever and whether the host
-        // hands it on: a host's copy, late or not, is the same value.
+    // The processor takes the edit through its queue, numbered, whenever and whether the host
+    // hands it on: a host's copy, late or not, is the same value.
+    const tresult result = mHostLink.PerformEdit(id, v, [&] {
         if (mProcessDataManager != nullptr && mPlugInsManager != nullptr && mPlugInsManager->IsLoaded())
             mProcessDataManager->PushParamDataFromProcessorNotify(id, value.GetData(), value.GetSize());
-        result = componentHandler->performEdit(id, v);
-        if (wrap)
-            componentHandler->endEdit(id);
-    }
+    });
     if (result != kResultOk && !mInitializing)
         KLOG("message", kLogWarning, "could not send vst param perform edit : id ", id, " name ", descriptor.mName,
              " value ", v);
@@ -1108,11 +1098,11 @@ std::optional<uint32_t> BaseController::GetGestureCompanion(uint32_t id) const
 
 void BaseController::BeginParamEdit(uint32_t origin, uint32_t id)
 {
-    if (!IsInternalParam(id) && GetSlot(id) == 0 && mHostEditsOpen.insert(id).second)
-        beginEdit(id);
+    if (!IsInternalParam(id) && GetSlot(id) == 0)
+        mHostLink.OpenGesture(id);
     if (const auto companion = GetGestureCompanion(id))
-        if (GetSlot(*companion) == 0 && mHostEditsOpen.insert(*companion).second)
-            beginEdit(*companion);
+        if (GetSlot(*companion) == 0)
+            mHostLink.OpenGesture(*companion);
     const ParamDescriptor& descriptor = GetParamDescriptor(id);
     if (mUndoRecording && !mUndoSystem.IsBusy() && mUndoSystem.IsEnabled() && !mApplyingPresetData
         && DescriptorRecordsUndo(descriptor) && OriginRecordsUndo(origin, descriptor))
@@ -1122,10 +1112,10 @@ void BaseController::BeginParamEdit(uint32_t origin, uint32_t id)
 void BaseController::EndParamEdit(uint32_t origin, uint32_t id)
 {
     if (const auto companion = GetGestureCompanion(id))
-        if (GetSlot(*companion) == 0 && mHostEditsOpen.erase(*companion) > 0)
-            endEdit(*companion);
-    if (!IsInternalParam(id) && GetSlot(id) == 0 && mHostEditsOpen.erase(id) > 0)
-        endEdit(id);
+        if (GetSlot(*companion) == 0)
+            mHostLink.CloseGesture(*companion);
+    if (!IsInternalParam(id) && GetSlot(id) == 0)
+        mHostLink.CloseGesture(id);
     const ParamDescriptor& descriptor = GetParamDescriptor(id);
     if (mUndoRecording && !mUndoSystem.IsBusy() && mUndoSystem.IsEnabled() && !mApplyingPresetData
         && DescriptorRecordsUndo(descriptor) && OriginRecordsUndo(origin, descriptor))

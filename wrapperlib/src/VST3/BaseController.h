@@ -26,6 +26,7 @@
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/PresetData.h"
 #include "Undo/IUndoSystemGetter.h"
+#include "VST3/ControllerHostLink.h"
 #include "VST3/IParametersModifier.h"
 #include "VST3/SlotRecord.h"
 #include "VST3/SlotTables.h"
@@ -367,7 +368,7 @@ public:
         BaseController& mController;
     };
     /// Whether a host refresh scope is open.
-    bool IsRefreshingHostValues() const { return mHostRefreshScopes > 0; }
+    bool IsRefreshingHostValues() const { return mHostLink.IsRefreshing(); }
     /// Whether processors are loaded and the host processes.
     bool IsProcessingActive() const;
     bool IsRestoringState() const override { return mRestoringState; }
@@ -1555,14 +1556,9 @@ private:
     MidiRPN mMidiRpn;
     /// The edit path of ApplyParamValue (and the host edit mark).
     std::unique_ptr<ParamEditPath> mEditPath;
-    std::set<uint32_t> mHostEditsOpen;
+    /// The component handler's side: gestures, perform edits, restarts, refresh scopes.
+    ControllerHostLink mHostLink {[this] { return componentHandler; }};
 
-    bool mHostValuesChanged = false;
-    /// Open host refresh scopes, whether a host parameter changed inside them, and the
-    /// gestures they kept from the host.
-    int32_t mHostRefreshScopes = 0;
-    bool mHostRefreshDue = false;
-    std::multiset<uint32_t> mGesturesKeptFromHost;
     std::atomic<bool> mProcessFlag {false};
     /// Set while a preset state is applied to the parameters: blocks then skip the engine.
     std::atomic<bool> mPresetStateLoading {false};

@@ -467,8 +467,7 @@ void BaseController::HandleParamChange(uint32_t id, const ParamValue& value, int
         if (enabled != mMpe.mEnabled)
         {
             mMpe.mEnabled = enabled;
-            if (componentHandler != nullptr)
-                componentHandler->restartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
+            mHostLink.Restart(Steinberg::Vst::kMidiCCAssignmentChanged);
         }
     }
     else if (is(Names::kMpeGlobalChannel))
@@ -482,8 +481,8 @@ void BaseController::HandleParamChange(uint32_t id, const ParamValue& value, int
     else if (is(Names::kLatencyUpdated))
     {
         ReservedReactionState& state = Reserved();
-        if (v > 0.5f && !state.mLatencyPending && componentHandler != nullptr)
-            componentHandler->restartComponent(Steinberg::Vst::kLatencyChanged);
+        if (v > 0.5f && !state.mLatencyPending)
+            mHostLink.Restart(Steinberg::Vst::kLatencyChanged);
         state.mLatencyPending = v > 0.5f;
     }
     else if (is(Names::kUrlAudioStreamerPlay))

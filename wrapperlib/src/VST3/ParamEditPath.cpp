@@ -7,6 +7,7 @@
 #include "Params/ParamDescriptor.h"
 #include "Preset/IPresetManager.h"
 #include "VST3/BaseController.h"
+#include "VST3/ControllerHostLink.h"
 
 #include <CLog.h>
 
@@ -52,11 +53,9 @@ private:
 class ParamEditPath::SingleEditGesture
 {
 public:
-    SingleEditGesture(BaseController& controller, uint32_t id, bool wanted)
-        : mController(controller), mId(id), mOpen(wanted && mController.mHostEditsOpen.insert(id).second)
+    SingleEditGesture(ControllerHostLink& link, uint32_t id, bool wanted)
+        : mLink(link), mId(id), mOpen(wanted && link.OpenGesture(id))
     {
-        if (mOpen)
-            mController.beginEdit(id);
     }
     ~SingleEditGesture() { Close(); }
     SingleEditGesture(const SingleEditGesture&) = delete;
@@ -66,12 +65,11 @@ public:
         if (!mOpen)
             return;
         mOpen = false;
-        mController.mHostEditsOpen.erase(mId);
-        mController.endEdit(mId);
+        mLink.CloseGesture(mId);
     }
 
 private:
-    BaseController& mController;
+    ControllerHostLink& mLink;
     const uint32_t mId;
     bool mOpen;
 };
@@ -91,7 +89,7 @@ bool ParamEditPath::Apply(uint32_t origin, uint32_t id, const ParamValue& value,
         return false;
     BaseController& c = mController;
     const bool singleEdit = origin == kOriginSingleHostEdit && !InternalParamIds::IsInternalParam(id) && slot == 0;
-    SingleEditGesture gesture(c, id, singleEdit);
+    SingleEditGesture gesture(c.mHostLink, id, singleEdit);
     if (!IsSilentOrigin(origin) && origin != kOriginRefresh)
         c.RecordParamChangeForUndo(origin, id, value, false);
 
