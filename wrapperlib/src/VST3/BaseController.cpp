@@ -120,10 +120,8 @@ void LogDisplayConnectionLost()
 BaseController::BaseController()
     : mPerformanceManager(std::make_unique<JuceKorvaneLib::Performance::PerformanceManagerImpl>()),
       mMixerPerformanceListener(std::make_unique<MixerPerformanceListener>(*mPerformanceManager)),
-      mMessageThread(Platform::MessageThread::Acquire()),
       mListeners(std::make_unique<ParamListenerRegistry>()),
       mEditPath(std::make_unique<ParamEditPath>(*this)),
-      mMessageListener(std::make_unique<BaseControllerMessageListener>(mMessageThread)),
       mSlotSwitch(std::make_unique<SlotSwitchOver>())
 {
     ++gLiveControllers;
@@ -133,14 +131,14 @@ BaseController::BaseController()
     // The first controller of the process records how long the message thread took to serve it.
     static std::atomic<bool> bootMessagePosted {false};
     if (!bootMessagePosted.exchange(true))
-        mMessageListener->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction, [this] {
+        mMessages.Listener()->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction, [this] {
             mPerformanceManager->SetNamedValue("Boot first message", "s",
                                                JuceKorvaneLib::Performance::SecondsSinceModuleLoad());
         });
-    mMessageListener->SetTimerHandler([this](int timerId) { OnListenerTimer(timerId); });
-    mMessageListener->SetHostChangeHandler(
+    mMessages.Listener()->SetTimerHandler([this](int timerId) { OnListenerTimer(timerId); });
+    mMessages.Listener()->SetHostChangeHandler(
         [this](uint32_t id, float value, bool changed) { ApplyPostedHostChange(id, value, changed); });
-    mUndoSystem.SetPoster([listener = mMessageListener.get()](std::function<void()> call) {
+    mUndoSystem.SetPoster([listener = mMessages.Listener()](std::function<void()> call) {
         listener->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction, std::move(call));
     });
 
@@ -174,7 +172,7 @@ BaseController::~BaseController()
         }
     }
     // No posted call may run on a half-destroyed controller.
-    mMessageListener.reset();
+    mMessages.Release();
     ReleaseGui();
     StopProcessors();
     SetOutputHWManager(nullptr);
@@ -253,25 +251,7 @@ intptr_t PLUGIN_API BaseController::vst2VendorSpecific(Steinberg::int32 index, i
 
 bool BaseController::CallOnMessageThread(const std::function<void()>& call)
 {
-    if (BaseControllerMessageListener::IsMessageThread())
-    {
-        call();
-        return true;
-    }
-    std::exception_ptr error;
-    const bool ran = mMessageThread->CallSync([&] {
-        try
-        {
-            call();
-        }
-        catch (...)
-        {
-            error = std::current_exception();
-        }
-    });
-    if (error)
-        std::rethrow_exception(error);
-    return ran;
+    return mMessages.CallSync(call);
 }
 
 // ----- Initialise and terminate -----
@@ -603,8 +583,8 @@ tresult PLUGIN_API BaseController::terminate()
     {
         done = CallOnMessageThread([&] {
             mTerminating = true;
-            if (mMessageListener != nullptr)
-                mMessageListener->StopAllTimers();
+            if (mMessages.Listener() != nullptr)
+                mMessages.Listener()->StopAllTimers();
             try
             {
                 SetVoiceLimiterInstruments(true);
@@ -893,18 +873,10 @@ void BaseController::ShowSampleRateWarning()
 
 bool BaseController::SetParamValueIfChanged(uint32_t origin, uint32_t id, ParamValue& value)
 {
-    if (!BaseControllerMessageListener::IsMessageThread() && mMessageListener != nullptr)
-    {
-        auto shared = std::make_shared<ParamValue>();
-        shared->MoveAssign(value);
-        shared->SetSize(value.GetSize());
-        value.SetFloat(0.0f);
-        value.SetSize(4);
-        return mMessageListener->PostMessageToMessageQueue(BaseControllerMessageListener::kParamChange,
-                                                           [this, origin, id, shared] {
-                                                               SetParamValueIfChanged(origin, id, *shared);
-                                                           });
-    }
+    if (mMessages.MustPost())
+        return mMessages.PostValue(value, [this, origin, id](ParamValue& posted) {
+            SetParamValueIfChanged(origin, id, posted);
+        });
     const uint32_t slot = GetSlot(id);
     if (slot >= kSlotCount)
     {
@@ -922,19 +894,8 @@ bool BaseController::SetParamValueIfChanged(uint32_t origin, uint32_t id, ParamV
 
 bool BaseController::SetParamValue(uint32_t origin, uint32_t id, ParamValue& value)
 {
-    if (!BaseControllerMessageListener::IsMessageThread() && mMessageListener != nullptr)
-    {
-        ParamValue moved;
-        moved.MoveAssign(value);
-        moved.SetSize(value.GetSize());
-        value.SetFloat(0.0f);
-        value.SetSize(4);
-        auto shared = std::make_shared<ParamValue>(std::move(moved));
-        return mMessageListener->PostMessageToMessageQueue(BaseControllerMessageListener::kParamChange,
-                                                           [this, origin, id, shared] {
-                                                               SetParamValue(origin, id, *shared);
-                                                           });
-    }
+    if (mMessages.MustPost())
+        return mMessages.PostValue(value, [this, origin, id](ParamValue& posted) { SetParamValue(origin, id, posted); });
     const uint32_t slot = GetSlot(id);
     if (slot >= kSlotCount)
     {

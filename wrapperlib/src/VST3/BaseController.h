@@ -27,6 +27,7 @@
 #include "Preset/PresetData.h"
 #include "Undo/IUndoSystemGetter.h"
 #include "VST3/ControllerHostLink.h"
+#include "VST3/ControllerMessagePlumbing.h"
 #include "VST3/IParametersModifier.h"
 #include "VST3/SlotRecord.h"
 #include "VST3/SlotTables.h"
@@ -834,7 +835,7 @@ public:
     /// The processor manager's set-up and the loading of the processor libraries; false when
     /// either fails (both are tried, each failure logged).
     bool InitProcessing();
-    BaseControllerMessageListener* GetMessageListener() const { return mMessageListener.get(); }
+    BaseControllerMessageListener* GetMessageListener() const { return mMessages.Listener(); }
     /// The job of a tick of the message listener's timer `timerId` (message thread).
     void OnListenerTimer(int timerId);
     /// While the editor is attached, its root view component is given the keyboard focus every
@@ -1525,7 +1526,8 @@ private:
     /// First made and last gone: the mixer and the editor's OpenGL context report to it.
     std::unique_ptr<JuceKorvaneLib::Performance::PerformanceManagerImpl> mPerformanceManager;
     std::unique_ptr<MixerPerformanceListener> mMixerPerformanceListener;
-    std::shared_ptr<Platform::MessageThread> mMessageThread;
+    /// The message thread and the listener that carries calls to it.
+    ControllerMessagePlumbing mMessages;
     std::unique_ptr<ParamListenerRegistry> mListeners;
     std::array<SlotRecord, kSlotCount> mSlots;
     std::array<SlotRecord, kSlotCount> mBackgroundSlots;
@@ -1573,7 +1575,6 @@ private:
     bool mTerminating = false;
     bool mProcessorsRunning = false;
     bool mControllerFlag = true;
-    std::unique_ptr<BaseControllerMessageListener> mMessageListener;
 
     std::unique_ptr<PresetPreviewPlayer> mPreviewPlayer;
 

@@ -222,19 +222,19 @@ std::string BaseController::GetControllerModelName() const
 
 void BaseController::StartControllerTimer(int32_t timer, int32_t milliseconds)
 {
-    if (mMessageListener != nullptr)
-        mMessageListener->StartTimer(timer, milliseconds);
+    if (mMessages.Listener() != nullptr)
+        mMessages.Listener()->StartTimer(timer, milliseconds);
 }
 
 void BaseController::StopControllerTimer(int32_t timer)
 {
-    if (mMessageListener != nullptr)
-        mMessageListener->StopTimer(timer);
+    if (mMessages.Listener() != nullptr)
+        mMessages.Listener()->StopTimer(timer);
 }
 
 bool BaseController::IsControllerTimerRunning(int32_t timer) const
 {
-    return mMessageListener != nullptr && mMessageListener->IsTimerRunning(timer);
+    return mMessages.Listener() != nullptr && mMessages.Listener()->IsTimerRunning(timer);
 }
 
 // ----- The dispatch --------------------------------------------------------------------------
