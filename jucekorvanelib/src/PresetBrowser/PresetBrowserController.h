@@ -4,6 +4,7 @@
 // of part-control swaps, and browsing from a controller keyboard. The browser views build on it.
 
 #include "Preset/PresetData.h"
+#include "PresetBrowser/BrowserSelection.h"
 #include "PresetBrowser/FilterControllers.h"
 #include "PresetBrowser/IPresetToolbarView.h"
 #include "PresetBrowser/PresetSql.h"
@@ -248,8 +249,8 @@ struct PopulationResult
     bool mVariationFilterActive = false;
 };
 
-/// The browse state, selection, result rows and database of the browser.
-struct PresetBrowserModel
+/// The browse state, selection (BrowserSelection), result rows and database of the browser.
+struct PresetBrowserModel : BrowserSelection
 {
     std::string mSearchText;
     int32_t mBrowseMode = 0; ///< 0 all, 1 favourites, 2 current tag, 3 user presets
@@ -260,17 +261,8 @@ struct PresetBrowserModel
     int32_t mSecondarySortColumn = 3;
     bool mSecondarySortDescending = false;
     bool mFirstResultOnly = false;
-    PresetDataId mSelectedPresetId;
-    int32_t mSelectedRow = -1;
-    int32_t mPendingRow = -1;
-    /// The id of the load the browser asked for last (0 before any). Each load request carries
-    /// its id to the loader and the load's reports carry it back; a report with an older id (a
-    /// load already under way when a newer one was asked for, reporting once or more, in any
-    /// order) leaves the current row to the newer request.
-    uint64_t mLatestLoadRequest = 0;
     std::vector<PresetResultRow> mResultRows;
     std::vector<std::string> mInstrumentKeys;
-    std::string mSelectedPath;
     std::unique_ptr<PresetDatabase> mDatabase;
     std::string mDatabasePath;
     std::vector<std::string> mResultKeys;
