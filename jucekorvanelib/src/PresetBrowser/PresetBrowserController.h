@@ -7,6 +7,7 @@
 #include "PresetBrowser/BrowserSelection.h"
 #include "PresetBrowser/FilterControllers.h"
 #include "PresetBrowser/IPresetToolbarView.h"
+#include "PresetBrowser/PopulationPass.h"
 #include "PresetBrowser/PresetSql.h"
 
 #include <array>
@@ -236,17 +237,6 @@ struct BrowserLoadRequest
     int32_t mSlot = 0;
     /// The request's id, which the load's reports carry back (PresetBrowserModel::mLatestLoadRequest).
     uint64_t mRequestId = 0;
-};
-
-/// What a population pass found, handed to the message thread when it ends.
-struct PopulationResult
-{
-    bool mLibraryChanged = false;
-    bool mStopped = false;
-    /// Playlists were imported (the playlists branch of the browse tree is rebuilt).
-    bool mPlaylistsChanged = false;
-    int32_t mVariationKey = 1;
-    bool mVariationFilterActive = false;
 };
 
 /// The browse state, selection (BrowserSelection), result rows and database of the browser.
@@ -778,7 +768,7 @@ public:
     /// Reads the Variations row of the current variation.
     void CheckVariationsOnDB(int32_t& variationKey, bool& active);
     /// The pass's stop request (the destructor sets it).
-    void RequestStop() { mStopRequested = true; }
+    void RequestStop() { mPass.RequestStop(); }
 
     // ----- Library queries -----
 
@@ -1051,11 +1041,9 @@ protected:
     int32_t mVariationKey = 1;
     bool mVariationFilterActive = false;
     std::atomic<bool> mUpdateRunning {false};
-    std::future<PopulationResult> mInitFuture;
-    /// How long closing waits for a start-up pass asked to stop before it says so.
-    static constexpr std::chrono::milliseconds kStopPassWait {5000};
+    /// The start-up population pass (see PopulationPass).
+    PopulationPass mPass;
     std::atomic<bool> mLibraryChanged {false};
-    std::atomic<bool> mStopRequested {false};
     std::string mLastUpdateCounter = "0";
     bool mWatchUpdateStatus = false;
     bool mLoadingFirstRow = false;
