@@ -17,6 +17,22 @@ namespace
 class ControllerEditPathTest : public ControllerFixture
 {
 protected:
+    /// A controller whose host records what it is told; the handler goes before the controller.
+    TestController* OpenWithHandler()
+    {
+        mController = Open();
+        if (mController != nullptr)
+            mController->setComponentHandler(&mHandler);
+        return mController;
+    }
+    void TearDown() override
+    {
+        if (mController != nullptr)
+            mController->setComponentHandler(nullptr);
+        ControllerFixture::TearDown();
+    }
+    RecordingHandler mHandler;
+    TestController* mController = nullptr;
     static long Count(const std::vector<std::string>& calls, const std::string& call)
     {
         return std::count(calls.begin(), calls.end(), call);
@@ -31,10 +47,9 @@ protected:
 
 TEST_F(ControllerEditPathTest, ARefusedEditIsNeitherStoredNorMarkedNorHandedOnAndItsGestureCloses)
 {
-    TestController* c = Open();
+    TestController* c = OpenWithHandler();
     ASSERT_NE(c, nullptr);
-    RecordingHandler handler;
-    c->setComponentHandler(&handler);
+    RecordingHandler& handler = mHandler;
     const uint32_t morph = Id("Morph");
     const std::string n = std::to_string(morph);
     OnMessageThread([&] { ASSERT_TRUE(c->SetParamValue(kOriginController, morph, 0.25f)); });
@@ -67,15 +82,13 @@ TEST_F(ControllerEditPathTest, ARefusedEditIsNeitherStoredNorMarkedNorHandedOnAn
                 EXPECT_EQ(c->GetParamIdAutomation(), -1);
             });
         }
-    c->setComponentHandler(nullptr);
 }
 
 TEST_F(ControllerEditPathTest, AnAcceptedEditIsHandedOnOnceToWhereTheParameterLives)
 {
-    TestController* c = Open();
+    TestController* c = OpenWithHandler();
     ASSERT_NE(c, nullptr);
-    RecordingHandler handler;
-    c->setComponentHandler(&handler);
+    RecordingHandler& handler = mHandler;
     const uint32_t host = Id("Morph");
     const uint32_t internal = Id("Memory_Protect");
     ASSERT_FALSE(InternalParamIds::IsInternalParam(host));
@@ -114,5 +127,4 @@ TEST_F(ControllerEditPathTest, AnAcceptedEditIsHandedOnOnceToWhereTheParameterLi
             EXPECT_EQ(c->GetParamIdAutomation(), -1) << "the host edit mark lasts for the edit alone";
         });
     }
-    c->setComponentHandler(nullptr);
 }
