@@ -23,7 +23,7 @@ public:
     std::vector<std::string> calls;
 };
 
-void Pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil(30); }
+void PumpMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil(30); }
 } // namespace
 
 TEST(SmartComponentMouseGroup, ReportsOnlyEnteringAndLeavingTheWholeGroup)
@@ -43,18 +43,18 @@ TEST(SmartComponentMouseGroup, ReportsOnlyEnteringAndLeavingTheWholeGroup)
 
     auto& toolkit = group.GetMouseListener(); // what the toolkit calls for the group and its children
     toolkit.mouseEnter(Tests::MouseEventOn(group));
-    Pump();
+    PumpMessages();
     EXPECT_EQ(r.calls, std::vector<std::string>({"1"}));
     // Group -> child -> group: exits and enters between two loop turns cancel out.
     toolkit.mouseExit(Tests::MouseEventOn(group));
     toolkit.mouseEnter(Tests::MouseEventOn(child));
-    Pump();
+    PumpMessages();
     toolkit.mouseExit(Tests::MouseEventOn(child));
     toolkit.mouseEnter(Tests::MouseEventOn(group));
-    Pump();
+    PumpMessages();
     EXPECT_EQ(r.calls, std::vector<std::string>({"1"}));
     toolkit.mouseExit(Tests::MouseEventOn(group));
-    Pump();
+    PumpMessages();
     EXPECT_EQ(r.calls, std::vector<std::string>({"1", "void", "0"}));
 
     // Disabled events stay silent; re-enabling inside sends nothing until the next exit.
@@ -62,12 +62,12 @@ TEST(SmartComponentMouseGroup, ReportsOnlyEnteringAndLeavingTheWholeGroup)
     ASSERT_TRUE(SignalConnector(driver, group).CheckConnection("MouseClick", "DisableMouseEvents"));
     driver.mouseDown(Tests::MouseEventOn(driver)); // 1: disabled
     toolkit.mouseEnter(Tests::MouseEventOn(group));
-    Pump();
+    PumpMessages();
     driver.mouseUp(Tests::MouseEventOn(driver)); // 0: enabled again, mouse inside
-    Pump();
+    PumpMessages();
     EXPECT_EQ(r.calls.size(), 3u);
     toolkit.mouseExit(Tests::MouseEventOn(group));
-    Pump();
+    PumpMessages();
     EXPECT_EQ(r.calls.back(), "0");
     EXPECT_EQ(r.calls.size(), 5u);
 }
@@ -101,14 +101,14 @@ TEST(SmartComponentMouseGroup, EnteringStraightOntoAChildEntersOnceAndAGoneGroup
     ASSERT_TRUE(SignalConnector(*group, r).CheckConnection("MouseEnterVoid", "Void"));
     ASSERT_TRUE(SignalConnector(*group, r).CheckConnection("MouseIsOverGroup", "Int"));
     group->GetMouseListener().mouseEnter(Tests::MouseEventOn(child));
-    Pump();
+    PumpMessages();
     EXPECT_EQ(r.calls, std::vector<std::string>({"void", "1"}));
 
     // A crossing reported just before the group goes is never delivered.
     group->GetMouseListener().mouseExit(Tests::MouseEventOn(child));
     group->removeChildComponent(&child);
     group.reset();
-    Pump();
+    PumpMessages();
     EXPECT_EQ(r.calls.size(), 2u);
 }
 

@@ -520,10 +520,7 @@ void PresetBrowser::ShowCurrentPresetInResultList()
         mController->ResetSelectedPreset();
     else if (id.mInstrumentId != 0)
     {
-        model.mSelectedPresetId = id;
-        model.mSelectedPath = path;
-        model.mSelectedRow = row;
-        model.mPendingRow = -1;
+        model.Select(row, id, path);
     }
 }
 

@@ -151,26 +151,7 @@ void PresetBrowserController::PrepareDatabase(PresetDatabase& database) const
 PresetBrowserController::~PresetBrowserController()
 {
     StopWatchTimer();
-    if (mInitFuture.valid())
-    {
-        // The pass stops at its next file or step, and none of its reads waits on a peer (a named
-        // pipe in the library is refused, not opened for reading): it ends well within the bound.
-        // Past the bound it is still waited for, since it reads and writes this browser's state;
-        // the log tells what the host waits on.
-        mStopRequested = true;
-        if (mInitFuture.wait_for(kStopPassWait) != std::future_status::ready)
-            KLOG("database", kLogError, "The preset library update has not stopped ",
-                 std::chrono::duration_cast<std::chrono::seconds>(kStopPassWait).count(),
-                 " s after it was asked to; closing waits for it");
-        try
-        {
-            mInitFuture.get();
-        }
-        catch (const std::exception& e)
-        {
-            KLOG("database", kLogError, "The preset library update failed: ", e.what());
-        }
-    }
+    mPass.Stop();
 }
 
 void PresetBrowserController::StartWatchTimer(int32_t intervalMs)
@@ -364,7 +345,7 @@ void PresetBrowserController::DecideStartUp(bool runAsynchronously, bool exportF
         mUpdateRunning = false;
         return;
     }
-    mInitFuture = std::async(std::launch::async, [this] {
+    mPass.Start([this] {
         struct EndOfTask
         {
             PresetBrowserController& owner;
@@ -384,7 +365,7 @@ void PresetBrowserController::TakeFinishedPass()
     PopulationResult result;
     try
     {
-        result = mInitFuture.get();
+        result = mPass.Take();
     }
     catch (const DatabaseError& e)
     {
@@ -432,8 +413,7 @@ void PresetBrowserController::CompleteInitialization()
         return;
     try
     {
-        if (mInitFuture.valid() &&
-            mInitFuture.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        if (mPass.IsFinished())
         {
             TakeFinishedPass();
             mLibraryChanged = false;
@@ -455,8 +435,7 @@ void PresetBrowserController::timerCallback(int32_t timerId)
     StartWatchTimer(5000);
     try
     {
-        if (mInitFuture.valid() &&
-            mInitFuture.wait_for(std::chrono::milliseconds(1)) == std::future_status::ready)
+        if (mPass.IsFinished())
             TakeFinishedPass();
         std::string counter;
         int64_t time = 0;

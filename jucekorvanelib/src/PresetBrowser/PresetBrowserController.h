@@ -4,8 +4,10 @@
 // of part-control swaps, and browsing from a controller keyboard. The browser views build on it.
 
 #include "Preset/PresetData.h"
+#include "PresetBrowser/BrowserSelection.h"
 #include "PresetBrowser/FilterControllers.h"
 #include "PresetBrowser/IPresetToolbarView.h"
+#include "PresetBrowser/PopulationPass.h"
 #include "PresetBrowser/PresetSql.h"
 
 #include <array>
@@ -237,19 +239,8 @@ struct BrowserLoadRequest
     uint64_t mRequestId = 0;
 };
 
-/// What a population pass found, handed to the message thread when it ends.
-struct PopulationResult
-{
-    bool mLibraryChanged = false;
-    bool mStopped = false;
-    /// Playlists were imported (the playlists branch of the browse tree is rebuilt).
-    bool mPlaylistsChanged = false;
-    int32_t mVariationKey = 1;
-    bool mVariationFilterActive = false;
-};
-
-/// The browse state, selection, result rows and database of the browser.
-struct PresetBrowserModel
+/// The browse state, selection (BrowserSelection), result rows and database of the browser.
+struct PresetBrowserModel : BrowserSelection
 {
     std::string mSearchText;
     int32_t mBrowseMode = 0; ///< 0 all, 1 favourites, 2 current tag, 3 user presets
@@ -260,17 +251,8 @@ struct PresetBrowserModel
     int32_t mSecondarySortColumn = 3;
     bool mSecondarySortDescending = false;
     bool mFirstResultOnly = false;
-    PresetDataId mSelectedPresetId;
-    int32_t mSelectedRow = -1;
-    int32_t mPendingRow = -1;
-    /// The id of the load the browser asked for last (0 before any). Each load request carries
-    /// its id to the loader and the load's reports carry it back; a report with an older id (a
-    /// load already under way when a newer one was asked for, reporting once or more, in any
-    /// order) leaves the current row to the newer request.
-    uint64_t mLatestLoadRequest = 0;
     std::vector<PresetResultRow> mResultRows;
     std::vector<std::string> mInstrumentKeys;
-    std::string mSelectedPath;
     std::unique_ptr<PresetDatabase> mDatabase;
     std::string mDatabasePath;
     std::vector<std::string> mResultKeys;
@@ -797,7 +779,7 @@ public:
     /// Reads the Variations row of the current variation.
     void CheckVariationsOnDB(int32_t& variationKey, bool& active);
     /// The pass's stop request (the destructor sets it).
-    void RequestStop() { mStopRequested = true; }
+    void RequestStop() { mPass.RequestStop(); }
 
     // ----- Library queries -----
 
@@ -1070,11 +1052,9 @@ protected:
     int32_t mVariationKey = 1;
     bool mVariationFilterActive = false;
     std::atomic<bool> mUpdateRunning {false};
-    std::future<PopulationResult> mInitFuture;
-    /// How long closing waits for a start-up pass asked to stop before it says so.
-    static constexpr std::chrono::milliseconds kStopPassWait {5000};
+    /// The start-up population pass (see PopulationPass).
+    PopulationPass mPass;
     std::atomic<bool> mLibraryChanged {false};
-    std::atomic<bool> mStopRequested {false};
     std::string mLastUpdateCounter = "0";
     bool mWatchUpdateStatus = false;
     bool mLoadingFirstRow = false;

@@ -342,10 +342,7 @@ void PresetBrowserController::SelectRowOfPath(const std::string& path)
     const auto row = static_cast<int32_t>(found - rows.begin());
     if (!found->mId.mName.empty())
     {
-        mModel.mSelectedPresetId = found->mId;
-        mModel.mSelectedPath = found->mFilePath;
-        mModel.mSelectedRow = row;
-        mModel.mPendingRow = -1;
+        mModel.Select(row, found->mId, found->mFilePath);
     }
     if (mBrowserView != nullptr)
         mBrowserView->SelectResultRows(row, GetScrollToSelectedRow());

@@ -479,7 +479,7 @@ bool PresetBrowserController::processPresetsFiles(const std::string& root, Prese
         KLOG("preset", kLogError, "[DIR NOT FOUND] Cannot process presets \"", root, "\"");
         return false;
     }
-    if (mStopRequested)
+    if (mPass.StopRequested())
         return false;
 
     PresetScanContext context {fileTimes, {}, false, {}};
@@ -490,7 +490,7 @@ bool PresetBrowserController::processPresetsFiles(const std::string& root, Prese
         std::error_code listError;
         for (fs::directory_iterator it(folder, listError), end; !listError && it != end; it.increment(listError))
         {
-            if (mStopRequested)
+            if (mPass.StopRequested())
                 return;
             ScanPresetFile(context, *it);
         }
@@ -498,7 +498,7 @@ bool PresetBrowserController::processPresetsFiles(const std::string& root, Prese
 
     for (const fs::path& group : SubFolders(root))
     {
-        if (mStopRequested)
+        if (mPass.StopRequested())
             break;
         context.mInPlaylist = group.filename() == kPlaylistsFolder;
         if (context.mInPlaylist)
@@ -516,7 +516,7 @@ bool PresetBrowserController::processPresetsFiles(const std::string& root, Prese
                         std::error_code listError;
                         for (fs::directory_iterator it(item, listError), end; !listError && it != end;
                              it.increment(listError))
-                            if (!mStopRequested && ScanPresetFile(context, *it))
+                            if (!mPass.StopRequested() && ScanPresetFile(context, *it))
                             {
                                 presets.emplace_back(item.filename().string(), it->path().string());
                                 break;
@@ -553,7 +553,7 @@ bool PresetBrowserController::processPresetsFiles(const std::string& root, Prese
             return ReadPresetIdForScan(names, file.mPath, *file.mId, fs::path(file.mPath).filename().string(), file.mNew,
                                        file.mInPlaylist);
         },
-        mStopRequested);
+        mPass.StopFlag());
 
     // The lookup rows of a group's names are written (in the transaction of its first preset)
     // just before its first preset: every row written refers to keys that exist.
@@ -567,7 +567,7 @@ bool PresetBrowserController::processPresetsFiles(const std::string& root, Prese
     int counter = 0;
     std::size_t read = 0;
     std::size_t end = 0;
-    for (; end < files.size() && !mStopRequested; ++end)
+    for (; end < files.size() && !mPass.StopRequested(); ++end)
     {
         if (end % ScanReader::kGroup == 0)
         {
@@ -679,7 +679,7 @@ PopulationResult PresetBrowserController::populateDatabase()
         }
     } end {database};
 
-    if (mStopRequested)
+    if (mPass.StopRequested())
     {
         result.mStopped = true;
         return result;
@@ -721,7 +721,7 @@ PopulationResult PresetBrowserController::populateDatabase()
         scanInstrument(fs::path(library) / ownName);
         FixVariationKeys(mInstrumentId);
     }
-    for (fs::directory_iterator it(library, error), endIt; !error && it != endIt && !mStopRequested;
+    for (fs::directory_iterator it(library, error), endIt; !error && it != endIt && !mPass.StopRequested();
          it.increment(error))
     {
         const std::string name = it->path().filename().string();
@@ -732,7 +732,7 @@ PopulationResult PresetBrowserController::populateDatabase()
         if (it->is_directory(typeError))
             scanInstrument(it->path());
     }
-    if (mStopRequested)
+    if (mPass.StopRequested())
     {
         result.mStopped = true;
         return result;
@@ -740,7 +740,7 @@ PopulationResult PresetBrowserController::populateDatabase()
 
     const auto step = [&](const char* name, const std::function<void()>& work) {
         // A pass asked to stop (the browser closes) ends at the next step.
-        if (mStopRequested)
+        if (mPass.StopRequested())
         {
             result.mStopped = true;
             return;
@@ -763,7 +763,7 @@ PopulationResult PresetBrowserController::populateDatabase()
         ScanVocabulary vocabulary;
         std::vector<std::pair<int64_t, std::pair<std::string, PresetDataId>>> presets;
         std::vector<bool> hidden;
-        for (std::size_t i = 0; i + 2 < rows.size() && !mStopRequested; i += 3)
+        for (std::size_t i = 0; i + 2 < rows.size() && !mPass.StopRequested(); i += 3)
         {
             PresetDataId id;
             const fs::path path(rows[i + 1]);
@@ -829,7 +829,7 @@ PopulationResult PresetBrowserController::populateDatabase()
         std::vector<std::string> names;
         for (fs::directory_iterator it(folder, error), endIt; !error && it != endIt; it.increment(error))
         {
-            if (mStopRequested)
+            if (mPass.StopRequested())
             {
                 // Rows of tags not read yet are not removed.
                 result.mStopped = true;
@@ -881,7 +881,7 @@ PopulationResult PresetBrowserController::populateDatabase()
                     result.mPlaylistsChanged = true;
                 }
         });
-    result.mStopped = mStopRequested;
+    result.mStopped = mPass.StopRequested();
     end.finished = !result.mStopped;
     return result;
 }

@@ -55,9 +55,7 @@ bool LiesInside(const fs::path& path, const fs::path& folder)
 
 void PresetBrowserController::ResetSelection()
 {
-    mModel.mSelectedPresetId = PresetDataId();
-    mModel.mSelectedPath.clear();
-    mModel.mSelectedRow = -1;
+    mModel.Clear();
 }
 
 void PresetBrowserController::SelectRow(int32_t row)
@@ -70,10 +68,7 @@ void PresetBrowserController::SelectRow(int32_t row)
     }
     if (result.mId.mInstrumentId == 0)
         return;
-    mModel.mSelectedPresetId = result.mId;
-    mModel.mSelectedPath = result.mFilePath;
-    mModel.mSelectedRow = row;
-    mModel.mPendingRow = -1;
+    mModel.Select(row, result.mId, result.mFilePath);
 }
 
 void PresetBrowserController::ClearPlaylistPosition()
@@ -255,9 +250,7 @@ bool PresetBrowserController::LoadPresetFromPath(int32_t slot, bool fromPlaylist
 
 uint64_t PresetBrowserController::NewLoadRequest()
 {
-    static std::atomic<uint64_t> lastRequest {0};
-    mModel.mLatestLoadRequest = ++lastRequest;
-    return mModel.mLatestLoadRequest;
+    return mModel.NewLoadRequest();
 }
 
 void PresetBrowserController::NotifyPresetLoaded(bool toolbarOnly, uint64_t loadRequest)
@@ -275,9 +268,7 @@ void PresetBrowserController::NotifyPresetLoaded(bool toolbarOnly, uint64_t load
         const auto& rows = mModel.mResultRows;
         const auto found =
             std::find_if(rows.begin(), rows.end(), [&](const PresetResultRow& row) { return row.mFilePath == path; });
-        // A load that was already under way when a newer one was asked for (a next right after
-        // a load) may report after it was superseded, more than once: the row stays the newer one's.
-        const bool superseded = loadRequest != 0 && loadRequest < mModel.mLatestLoadRequest;
+        const bool superseded = !mModel.MayFollow(loadRequest);
         KLOG("preset", kLogInfo, "[PresetBrowser] load report ", loadRequest, " (latest request ",
              mModel.mLatestLoadRequest, ") of \"", path, "\": row ",
              superseded ? std::string("kept") : std::to_string(found == rows.end() ? -1 : found - rows.begin()));
@@ -285,10 +276,7 @@ void PresetBrowserController::NotifyPresetLoaded(bool toolbarOnly, uint64_t load
             ResetSelection();
         else if (!superseded && id.mInstrumentId != 0)
         {
-            mModel.mSelectedPresetId = id;
-            mModel.mSelectedPath = path;
-            mModel.mSelectedRow = found == rows.end() ? -1 : static_cast<int32_t>(found - rows.begin());
-            mModel.mPendingRow = -1;
+            mModel.Select(found == rows.end() ? -1 : static_cast<int32_t>(found - rows.begin()), id, path);
         }
         const auto loaded = std::find_if(mModel.mLoadedList.begin(), mModel.mLoadedList.end(),
                                          [&](const auto& entry) { return entry.second == path; });

@@ -76,10 +76,7 @@ int32_t PresetBrowserController::SelectAdjacentResult(int32_t direction)
 
 void PresetBrowserController::SetSelectedPreset(const PresetDataId& id, const std::string& path, int32_t row)
 {
-    mModel.mSelectedPresetId = id;
-    mModel.mSelectedPath = path;
-    mModel.mSelectedRow = row;
-    mModel.mPendingRow = -1;
+    mModel.Select(row, id, path);
 }
 
 PresetDataId PresetBrowserController::GetPresetIdFromPath(const std::string& path) const

@@ -25,6 +25,7 @@
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerPresetManager.h"
 #include "VST3/HostType.h"
+#include "VST3/ParamEditPath.h"
 #include "VST3/ParameterUndoableChange.h"
 #include "VST3/SampleRateWarning.h"
 #include "VST3/PresetPreviewPlayer.h"
@@ -119,9 +120,8 @@ void LogDisplayConnectionLost()
 BaseController::BaseController()
     : mPerformanceManager(std::make_unique<JuceKorvaneLib::Performance::PerformanceManagerImpl>()),
       mMixerPerformanceListener(std::make_unique<MixerPerformanceListener>(*mPerformanceManager)),
-      mMessageThread(Platform::MessageThread::Acquire()),
       mListeners(std::make_unique<ParamListenerRegistry>()),
-      mMessageListener(std::make_unique<BaseControllerMessageListener>(mMessageThread)),
+      mEditPath(std::make_unique<ParamEditPath>(*this)),
       mSlotSwitch(std::make_unique<SlotSwitchOver>())
 {
     ++gLiveControllers;
@@ -131,14 +131,14 @@ BaseController::BaseController()
     // The first controller of the process records how long the message thread took to serve it.
     static std::atomic<bool> bootMessagePosted {false};
     if (!bootMessagePosted.exchange(true))
-        mMessageListener->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction, [this] {
+        mMessages.Listener()->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction, [this] {
             mPerformanceManager->SetNamedValue("Boot first message", "s",
                                                JuceKorvaneLib::Performance::SecondsSinceModuleLoad());
         });
-    mMessageListener->SetTimerHandler([this](int timerId) { OnListenerTimer(timerId); });
-    mMessageListener->SetHostChangeHandler(
+    mMessages.Listener()->SetTimerHandler([this](int timerId) { OnListenerTimer(timerId); });
+    mMessages.Listener()->SetHostChangeHandler(
         [this](uint32_t id, float value, bool changed) { ApplyPostedHostChange(id, value, changed); });
-    mUndoSystem.SetPoster([listener = mMessageListener.get()](std::function<void()> call) {
+    mUndoSystem.SetPoster([listener = mMessages.Listener()](std::function<void()> call) {
         listener->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction, std::move(call));
     });
 
@@ -172,7 +172,7 @@ BaseController::~BaseController()
         }
     }
     // No posted call may run on a half-destroyed controller.
-    mMessageListener.reset();
+    mMessages.Release();
     ReleaseGui();
     StopProcessors();
     SetOutputHWManager(nullptr);
@@ -251,25 +251,7 @@ intptr_t PLUGIN_API BaseController::vst2VendorSpecific(Steinberg::int32 index, i
 
 bool BaseController::CallOnMessageThread(const std::function<void()>& call)
 {
-    if (BaseControllerMessageListener::IsMessageThread())
-    {
-        call();
-        return true;
-    }
-    std::exception_ptr error;
-    const bool ran = mMessageThread->CallSync([&] {
-        try
-        {
-            call();
-        }
-        catch (...)
-        {
-            error = std::current_exception();
-        }
-    });
-    if (error)
-        std::rethrow_exception(error);
-    return ran;
+    return mMessages.CallSync(call);
 }
 
 // ----- Initialise and terminate -----
@@ -601,8 +583,8 @@ tresult PLUGIN_API BaseController::terminate()
     {
         done = CallOnMessageThread([&] {
             mTerminating = true;
-            if (mMessageListener != nullptr)
-                mMessageListener->StopAllTimers();
+            if (mMessages.Listener() != nullptr)
+                mMessages.Listener()->StopAllTimers();
             try
             {
                 SetVoiceLimiterInstruments(true);
@@ -677,8 +659,8 @@ tresult PLUGIN_API BaseController::terminate()
             mStateReceived = false;
             mPreviewMode = false;
             mPreviewStateTaken = false;
-            mHostEditsOpen.clear();
-            mParamIdAutomation = -1;
+            mHostLink.ForgetGestures();
+            mEditPath->Reset();
             mInitialized = false;
             ShutdownJuceIfLastInstance(this);
         });
@@ -872,7 +854,7 @@ void BaseController::SetParamValueFromProcessor(uint32_t paramId, const ParamVal
     const BaseParameter* parameter = FindParamInterface(paramId);
     const bool changed = parameter != nullptr && !(parameter->GetValue() == value);
     if (SetParamValue(kOriginProcessor, paramId, copy) && changed && GetSlot(paramId) == 0 && !IsInternalParam(paramId))
-        mHostValuesChanged = true;
+        mHostLink.NoteValuesChanged();
 }
 
 void BaseController::ShowSampleRateWarning()
@@ -886,24 +868,15 @@ void BaseController::ShowSampleRateWarning()
             ShowSampleRateWarningPopup(GetSlotUIBuilder(0).GetShared().FindComponent(kMessagePopupName));
         ShowSampleRateWarningInEditor();
     }
-    if (componentHandler != nullptr)
-        componentHandler->restartComponent(kLatencyChanged);
+    mHostLink.Restart(kLatencyChanged);
 }
 
 bool BaseController::SetParamValueIfChanged(uint32_t origin, uint32_t id, ParamValue& value)
 {
-    if (!BaseControllerMessageListener::IsMessageThread() && mMessageListener != nullptr)
-    {
-        auto shared = std::make_shared<ParamValue>();
-        shared->MoveAssign(value);
-        shared->SetSize(value.GetSize());
-        value.SetFloat(0.0f);
-        value.SetSize(4);
-        return mMessageListener->PostMessageToMessageQueue(BaseControllerMessageListener::kParamChange,
-                                                           [this, origin, id, shared] {
-                                                               SetParamValueIfChanged(origin, id, *shared);
-                                                           });
-    }
+    if (mMessages.MustPost())
+        return mMessages.PostValue(value, [this, origin, id](ParamValue& posted) {
+            SetParamValueIfChanged(origin, id, posted);
+        });
     const uint32_t slot = GetSlot(id);
     if (slot >= kSlotCount)
     {
@@ -921,19 +894,8 @@ bool BaseController::SetParamValueIfChanged(uint32_t origin, uint32_t id, ParamV
 
 bool BaseController::SetParamValue(uint32_t origin, uint32_t id, ParamValue& value)
 {
-    if (!BaseControllerMessageListener::IsMessageThread() && mMessageListener != nullptr)
-    {
-        ParamValue moved;
-        moved.MoveAssign(value);
-        moved.SetSize(value.GetSize());
-        value.SetFloat(0.0f);
-        value.SetSize(4);
-        auto shared = std::make_shared<ParamValue>(std::move(moved));
-        return mMessageListener->PostMessageToMessageQueue(BaseControllerMessageListener::kParamChange,
-                                                           [this, origin, id, shared] {
-                                                               SetParamValue(origin, id, *shared);
-                                                           });
-    }
+    if (mMessages.MustPost())
+        return mMessages.PostValue(value, [this, origin, id](ParamValue& posted) { SetParamValue(origin, id, posted); });
     const uint32_t slot = GetSlot(id);
     if (slot >= kSlotCount)
     {
@@ -944,37 +906,10 @@ bool BaseController::SetParamValue(uint32_t origin, uint32_t id, ParamValue& val
     return ApplyParamValue(origin, id, value, FindParamInterface(id), slot);
 }
 
-namespace
+int32_t BaseController::GetParamIdAutomation() const
 {
-/// Marks the host's edit of one parameter as being applied for its life, on the message thread;
-/// an edit applied inside another one (a linked value) leaves the outer mark.
-class HostEditScope
-{
-public:
-    HostEditScope(int32_t& mark, uint32_t id, bool active) : mMark(mark), mOwned(active && mark == -1)
-    {
-        if (!mOwned)
-            return;
-        mMark = static_cast<int32_t>(id);
-        KLOG("parameters", kLogNotice, "Set mParamIdAutomation to ", id);
-    }
-    ~HostEditScope()
-    {
-        if (!mOwned)
-            return;
-        mMark = -1;
-        KLOG("parameters", kLogNotice, "Reset mParamIdAutomation to -1");
-    }
-    HostEditScope(const HostEditScope&) = delete;
-    HostEditScope& operator=(const HostEditScope&) = delete;
-    /// True for the host's edit itself, false for a value set within it.
-    bool Owns() const { return mOwned; }
-
-private:
-    int32_t& mMark;
-    const bool mOwned;
-};
-} // namespace
+    return mEditPath->GetHostEditMark();
+}
 
 bool BaseController::IsApplyingHostEdit(uint32_t id) const
 {
@@ -984,133 +919,13 @@ bool BaseController::IsApplyingHostEdit(uint32_t id) const
              ")");
         return false;
     }
-    return mParamIdAutomation == static_cast<int32_t>(id);
+    return mEditPath->GetHostEditMark() == static_cast<int32_t>(id);
 }
 
 bool BaseController::ApplyParamValue(uint32_t origin, uint32_t id, const ParamValue& value, BaseParameter* parameter,
                                      uint32_t slot)
 {
-    if (parameter == nullptr)
-        return false;
-    // Origin 10 is one whole gesture: its perform edit goes inside this begin and end.
-    const bool singleEdit = origin == kOriginSingleHostEdit && !IsInternalParam(id) && slot == 0
-        && mHostEditsOpen.insert(id).second;
-    if (singleEdit)
-        beginEdit(id);
-    if (origin != kOriginSilent && origin != kOriginSilentInternal && origin != kOriginRefresh)
-        RecordParamChangeForUndo(origin, id, value, false);
-
-    const ParamDescriptor& descriptor = GetParamDescriptor(id);
-    const bool variableSize = (descriptor.mFlags & kVariableSize) != 0;
-    if (value.IsFloat() != descriptor.mDefaultValue.IsFloat()
-        || (!variableSize && value.IsData() && value.GetSize() > descriptor.mDefaultValue.GetSize()))
-    {
-        if (singleEdit)
-        {
-            mHostEditsOpen.erase(id);
-            endEdit(id);
-        }
-        return false;
-    }
-    if (value.IsFloat() && !std::isfinite(value.GetFloat()))
-    {
-        if (singleEdit)
-        {
-            mHostEditsOpen.erase(id);
-            endEdit(id);
-        }
-        return false;
-    }
-
-    const HostEditScope hostEdit(mParamIdAutomation, id, origin == kOriginHostAutomation && !IsInternalParam(id));
-    // The host's own edit reaches the processor through the host: the processor's values of the
-    // parameter are taken again once it has the edit. Values linked to it and set within it are
-    // derived by the processor itself.
-    if (hostEdit.Owns() && slot == 0 && value.IsFloat() && mProcessDataManager != nullptr)
-        mProcessDataManager->ExpectHostEdit(id, value.GetFloat());
-    const bool viewBuilding = std::any_of(mSlots.begin(), mSlots.end(),
-                                          [](const SlotRecord& record) { return record.mViewRebuilding; });
-
-    // A notification only shows a value (a controller's position before it picks the parameter
-    // up): nothing of the sound changes, so the preset is not marked modified.
-    const bool marksModified = origin != kOriginSilent && origin != kOriginSilentInternal && origin != kOriginRefresh
-        && origin != kOriginNotify && (origin != kOriginProcessor || descriptor.mUpdatePresetChangeFromEngine);
-    if (mPresetManager != nullptr && marksModified && (descriptor.mFlags & kNotSetModified) == 0
-        && (descriptor.mFlags & (kSavedInState | kSavedInPreset | kSavedInPrefFile)) != 0
-        && !mPresetManager->IsLoadingPreset() && !mInitializing && !viewBuilding)
-    {
-        if (!(parameter->GetValue() == value) || origin == kOriginHostAutomation)
-            mPresetManager->MarkPresetElementModified(id, static_cast<int>(slot), -1);
-    }
-
-    bool answer = true;
-    if (origin == kOriginNotify)
-    {
-        BaseParameter::NotifyListeners(mListeners.get(), id, value, static_cast<int>(origin));
-        answer = false;
-    }
-    else
-    {
-        ParamValue copy = value;
-        const bool silent = origin == kOriginSilent || origin == kOriginSilentInternal;
-        static_cast<BaseParameter*>(parameter)->SetValue(std::move(copy), static_cast<int>(origin),
-                                                         silent ? kNeverNotify : kAlwaysNotify);
-        if (value.IsFloat())
-        {
-            std::vector<std::pair<uint32_t, float>> linked;
-            GetLinkedParamValues(id, value.GetFloat(), linked);
-            for (const auto& [linkedId, linkedValue] : linked)
-                SetParamValue(origin, linkedId, linkedValue);
-        }
-    }
-
-    if (answer)
-        ReportSlotTransfers(id, descriptor);
-
-    // A user's change of the MIDI channel silences what the old channel left sounding.
-    if (origin >= kOriginUser && answer && slot == 0 && GetReservedParamId(0, "MIDI Channel") == id)
-        if (auto allSoundsOff = FindParamId("VST3_CtrlAllSoundsOff"))
-        {
-            SetParamValue(kOriginController, *allSoundsOff, 1.0f);
-            SetParamValue(kOriginController, *allSoundsOff, 0.0f);
-        }
-
-    // The mapping manager follows the sources, macros and role parameters; its own writes
-    // (origins 8 and 9) and the silent origins never come back to it.
-    constexpr uint64_t kMappingStepFlags = kMappable | kIsMappingAmountParam | kIsMappingAmountEnvParam
-        | kIsMappingBaseValueParam | kIsMappingTotalValueParam | kIsMappingMinValueParam | kIsMappingMaxValueParam;
-    if (answer && (descriptor.mMappingFlags & kMappingStepFlags) != 0 && origin != kOriginSilent
-        && origin != kOriginSilentInternal && origin != kOriginRefresh && origin != kOriginNoMapping)
-    {
-        const ParamValue applied = parameter->GetValue();
-        try
-        {
-            mParamMappingMgr->OnParamValueApplied(static_cast<int32_t>(origin), id, descriptor, applied);
-        }
-        catch (const std::exception& e)
-        {
-            KLOG("parameters", kLogError, "The mappings of parameter ", id, " could not follow its value: ", e.what());
-        }
-    }
-
-    const bool sendable = origin == kOriginController || origin == kOriginNoMapping || origin >= kOriginSingleHostEdit
-        || (mHostCategory == 3 && origin == kOriginHostMidi);
-    const bool samplePath = (descriptor.mFlags & kIsAudioSamplePath) != 0;
-    if (answer && ((sendable && mInitialized && !mTerminating) || samplePath))
-    {
-        if (mInitialized && (descriptor.mFlags & kSavedInPrefFile) != 0)
-            StoreParamValuesInSlotState(slot, id);
-        if (slot != 0 || IsInternalParam(id))
-            SendParamDataToProcessor(id, GetValueForProcessor(id, parameter->GetValue()));
-        else
-            PerformHostEdit(id, parameter->GetValue());
-    }
-    if (singleEdit)
-    {
-        mHostEditsOpen.erase(id);
-        endEdit(id);
-    }
-    return answer;
+    return mEditPath->Apply(origin, id, value, parameter, slot);
 }
 
 void BaseController::PerformHostEdit(uint32_t id, const ParamValue& value)
@@ -1123,40 +938,32 @@ void BaseController::PerformHostEdit(uint32_t id, const ParamValue& value)
     bool send = true;
     if (mHostCategory == 3 && (descriptor.mMappingFlags & kMappable) != 0)
         send = !mParamMappingMgr->GetMappingsOfParam(id).empty() || descriptor.mNbMapping != 1;
-    if (mHostCategory == 7 && mParamIdAutomation != -1 && mParamIdAutomation != static_cast<int32_t>(id))
+    const int32_t hostEdit = mEditPath->GetHostEditMark();
+    if (mHostCategory == 7 && hostEdit != -1 && hostEdit != static_cast<int32_t>(id))
     {
         // This host takes edits of other parameters during an automation pass as a new
         // automation: the value goes to the processors only.
         KLOG("parameters", kLogWarning, "dont performEdit ", id, " (", descriptor.mName, ") during parameter ",
-             mParamIdAutomation, " automation. Send directly to the processor.");
+             hostEdit, " automation. Send directly to the processor.");
         SendParamDataToProcessor(id, value);
         return;
     }
     if (!send)
         return;
-    if (mHostRefreshScopes > 0)
+    if (mHostLink.IsRefreshing())
     {
         // The processors take the value the host would have handed them; the host reads it in
         // the refresh that ends the scope.
         SendParamDataToProcessor(id, value);
-        mHostRefreshDue = true;
+        mHostLink.NoteRefreshDue();
         return;
     }
-    tresult result = kResultFalse;
-    if (componentHandler != nullptr)
-    {
-        // One gesture per edit: a perform edit outside an open gesture gets its own.
-        const bool wrap = mHostEditsOpen.count(id) == 0;
-        if (wrap)
-            componentHandler->beginEdit(id);
-        // The processor takes the edit through its queue, numbered, whenever and whether the host
-        // hands it on; the host's copy, should it hand one on, is recognised and not applied again.
+    // The processor takes the edit through its queue, numbered, whenever and whether the host
+    // hands it on; the host's copy, should it hand one on, is recognised and not applied again.
+    const tresult result = mHostLink.PerformEdit(id, v, [&] {
         if (mProcessDataManager != nullptr && mPlugInsManager != nullptr && mPlugInsManager->IsLoaded())
             mProcessDataManager->PushPerformedEdit(id, v);
-        result = componentHandler->performEdit(id, v);
-        if (wrap)
-            componentHandler->endEdit(id);
-    }
+    });
     if (result != kResultOk && !mInitializing)
         KLOG("message", kLogWarning, "could not send vst param perform edit : id ", id, " name ", descriptor.mName,
              " value ", v);
@@ -1252,11 +1059,11 @@ std::optional<uint32_t> BaseController::GetGestureCompanion(uint32_t id) const
 
 void BaseController::BeginParamEdit(uint32_t origin, uint32_t id)
 {
-    if (!IsInternalParam(id) && GetSlot(id) == 0 && mHostEditsOpen.insert(id).second)
-        beginEdit(id);
+    if (!IsInternalParam(id) && GetSlot(id) == 0)
+        mHostLink.OpenGesture(id);
     if (const auto companion = GetGestureCompanion(id))
-        if (GetSlot(*companion) == 0 && mHostEditsOpen.insert(*companion).second)
-            beginEdit(*companion);
+        if (GetSlot(*companion) == 0)
+            mHostLink.OpenGesture(*companion);
     const ParamDescriptor& descriptor = GetParamDescriptor(id);
     if (mUndoRecording && !mUndoSystem.IsBusy() && mUndoSystem.IsEnabled() && !mApplyingPresetData
         && DescriptorRecordsUndo(descriptor) && OriginRecordsUndo(origin, descriptor))
@@ -1266,10 +1073,10 @@ void BaseController::BeginParamEdit(uint32_t origin, uint32_t id)
 void BaseController::EndParamEdit(uint32_t origin, uint32_t id)
 {
     if (const auto companion = GetGestureCompanion(id))
-        if (GetSlot(*companion) == 0 && mHostEditsOpen.erase(*companion) > 0)
-            endEdit(*companion);
-    if (!IsInternalParam(id) && GetSlot(id) == 0 && mHostEditsOpen.erase(id) > 0)
-        endEdit(id);
+        if (GetSlot(*companion) == 0)
+            mHostLink.CloseGesture(*companion);
+    if (!IsInternalParam(id) && GetSlot(id) == 0)
+        mHostLink.CloseGesture(id);
     const ParamDescriptor& descriptor = GetParamDescriptor(id);
     if (mUndoRecording && !mUndoSystem.IsBusy() && mUndoSystem.IsEnabled() && !mApplyingPresetData
         && DescriptorRecordsUndo(descriptor) && OriginRecordsUndo(origin, descriptor))

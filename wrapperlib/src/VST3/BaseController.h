@@ -26,6 +26,8 @@
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/PresetData.h"
 #include "Undo/IUndoSystemGetter.h"
+#include "VST3/ControllerHostLink.h"
+#include "VST3/ControllerMessagePlumbing.h"
 #include "VST3/IParametersModifier.h"
 #include "VST3/SlotRecord.h"
 #include "VST3/SlotTables.h"
@@ -75,6 +77,7 @@ class PerformanceManagerImpl;
 namespace Korvane::WrapperLib
 {
 class BaseControllerMessageListener;
+class ParamEditPath;
 class MixerPerformanceListener;
 class ContentLoader;
 class JucedBaseView;
@@ -366,7 +369,7 @@ public:
         BaseController& mController;
     };
     /// Whether a host refresh scope is open.
-    bool IsRefreshingHostValues() const { return mHostRefreshScopes > 0; }
+    bool IsRefreshingHostValues() const { return mHostLink.IsRefreshing(); }
     /// Whether processors are loaded and the host processes.
     bool IsProcessingActive() const;
     bool IsRestoringState() const override { return mRestoringState; }
@@ -478,7 +481,7 @@ public:
     //--- Controller queries
     /// The id of the parameter whose host edit the controller is applying, -1 when none. Message
     /// thread only.
-    int32_t GetParamIdAutomation() const { return mParamIdAutomation; }
+    int32_t GetParamIdAutomation() const;
     /// Message thread only (checked: logged and false elsewhere): the controller is applying the host's
     /// edit of `id`, so what its listeners report of `id` now is that edit's echo. Set for the
     /// application of the edit alone, whatever ends it (a listener's exception included).
@@ -832,7 +835,7 @@ public:
     /// The processor manager's set-up and the loading of the processor libraries; false when
     /// either fails (both are tried, each failure logged).
     bool InitProcessing();
-    BaseControllerMessageListener* GetMessageListener() const { return mMessageListener.get(); }
+    BaseControllerMessageListener* GetMessageListener() const { return mMessages.Listener(); }
     /// The job of a tick of the message listener's timer `timerId` (message thread).
     void OnListenerTimer(int timerId);
     /// While the editor is attached, its root view component is given the keyboard focus every
@@ -1422,6 +1425,7 @@ protected:
     std::string mHostName;
 
 private:
+    friend class ParamEditPath;
     /// The record of the assignment of `number` on `channel` in the current configuration.
     void FillAssignmentRecord(MidiAssignmentRecord& record, int32_t number, int32_t channel, bool layout);
     /// Tells the widgets of a record's parameter what it is assigned to now (and the host when asked).
@@ -1522,7 +1526,8 @@ private:
     /// First made and last gone: the mixer and the editor's OpenGL context report to it.
     std::unique_ptr<JuceKorvaneLib::Performance::PerformanceManagerImpl> mPerformanceManager;
     std::unique_ptr<MixerPerformanceListener> mMixerPerformanceListener;
-    std::shared_ptr<Platform::MessageThread> mMessageThread;
+    /// The message thread and the listener that carries calls to it.
+    ControllerMessagePlumbing mMessages;
     std::unique_ptr<ParamListenerRegistry> mListeners;
     std::array<SlotRecord, kSlotCount> mSlots;
     std::array<SlotRecord, kSlotCount> mBackgroundSlots;
@@ -1551,15 +1556,11 @@ private:
     float mEncoderAccumulator = 0.0f;
     int32_t mMidiInputChannel = 0;
     MidiRPN mMidiRpn;
-    int32_t mParamIdAutomation = -1;
-    std::set<uint32_t> mHostEditsOpen;
+    /// The edit path of ApplyParamValue (and the host edit mark).
+    std::unique_ptr<ParamEditPath> mEditPath;
+    /// The component handler's side: gestures, perform edits, restarts, refresh scopes.
+    ControllerHostLink mHostLink {[this] { return componentHandler; }};
 
-    bool mHostValuesChanged = false;
-    /// Open host refresh scopes, whether a host parameter changed inside them, and the
-    /// gestures they kept from the host.
-    int32_t mHostRefreshScopes = 0;
-    bool mHostRefreshDue = false;
-    std::multiset<uint32_t> mGesturesKeptFromHost;
     std::atomic<bool> mProcessFlag {false};
     /// Set while a preset state is applied to the parameters: blocks then skip the engine.
     std::atomic<bool> mPresetStateLoading {false};
@@ -1574,7 +1575,6 @@ private:
     bool mTerminating = false;
     bool mProcessorsRunning = false;
     bool mControllerFlag = true;
-    std::unique_ptr<BaseControllerMessageListener> mMessageListener;
 
     std::unique_ptr<PresetPreviewPlayer> mPreviewPlayer;
 

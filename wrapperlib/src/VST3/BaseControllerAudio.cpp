@@ -178,8 +178,8 @@ tresult PLUGIN_API BaseController::setupProcessing(ProcessSetup& setup)
     if (!(rate <= kMaxSampleRate))
     {
         // Told once per change from a supported rate, not at every set-up at the same rate.
-        if (mSupportedSampleRate.exchange(false) && mMessageListener != nullptr)
-            mMessageListener->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction,
+        if (mSupportedSampleRate.exchange(false) && mMessages.Listener() != nullptr)
+            mMessages.Listener()->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction,
                                                         [this] { ShowSampleRateWarning(); });
         rate = kMaxSampleRate;
     }

@@ -579,7 +579,7 @@ void BaseController::ReleaseGui()
     if (BaseControllerMessageListener::IsMessageThread())
         release();
     else
-        mMessageThread->CallSync(release);
+        mMessages.Thread().CallSync(release);
 }
 
 uint32_t BaseController::RebuildEditor()

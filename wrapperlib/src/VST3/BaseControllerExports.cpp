@@ -127,8 +127,8 @@ bool BaseController::ExportNKS2(const std::string& path, bool showMenu)
     {
         if (BaseControllerMessageListener::IsMessageThread())
             ToPopupMenu(menu).showMenuAsync(juce::PopupMenu::Options());
-        else if (mMessageListener != nullptr)
-            mMessageListener->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction,
+        else if (mMessages.Listener() != nullptr)
+            mMessages.Listener()->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction,
                                                         [menu] { ToPopupMenu(menu).showMenuAsync({}); });
     }
     return written;

@@ -324,9 +324,9 @@ void BaseController::EnableHardwareLed()
 
 void BaseController::PreviewModeChanged(bool on)
 {
-    if (!BaseControllerMessageListener::IsMessageThread() && mMessageListener != nullptr)
+    if (!BaseControllerMessageListener::IsMessageThread() && mMessages.Listener() != nullptr)
     {
-        mMessageListener->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction,
+        mMessages.Listener()->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction,
                                                     [this, on] { PreviewModeChanged(on); });
         return;
     }

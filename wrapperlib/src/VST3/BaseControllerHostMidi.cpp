@@ -48,7 +48,7 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
         {
             if (messageThread)
                 return HandleMidiHelperChange(tag, value);
-            mMessageListener->PostMessageToMessageQueue(BaseControllerMessageListener::kParamChange,
+            mMessages.Listener()->PostMessageToMessageQueue(BaseControllerMessageListener::kParamChange,
                                                         [this, tag, value] { HandleMidiHelperChange(tag, value); });
             return kResultOk;
         }
@@ -62,7 +62,7 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
         const bool changed = static_cast<double>(GetParamFloatValue(tag)) != value;
         if (changed)
             parameter->setNormalized(value); // answered at once; the change itself follows on the message thread
-        mMessageListener->PostHostChange(tag, static_cast<float>(value), changed);
+        mMessages.Listener()->PostHostChange(tag, static_cast<float>(value), changed);
         return kResultOk;
     }
     catch (const std::exception& e)

@@ -213,8 +213,7 @@ bool BaseController::UnassignMIDICC(int32_t controller, int32_t channel, bool la
             FillAssignmentRecord(record, remaining.front().first, remaining.front().second, layout);
         PublishAssignment(record, false);
     }
-    if (componentHandler != nullptr)
-        componentHandler->restartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
+    mHostLink.Restart(Steinberg::Vst::kMidiCCAssignmentChanged);
     return true;
 }
 
@@ -236,8 +235,8 @@ void BaseController::PublishAssignment(const MidiAssignmentRecord& record, bool 
         ParamValue value(&record, sizeof record);
         SetParamValue(kOriginController, id, value);
     }
-    if (notifyHost && componentHandler != nullptr)
-        componentHandler->restartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
+    if (notifyHost)
+        mHostLink.Restart(Steinberg::Vst::kMidiCCAssignmentChanged);
 }
 
 void BaseController::DeleteMIDIConfig(const JuceKorvaneLib::MidiConfigKey& key)

@@ -54,8 +54,8 @@ void BaseController::SetParamDefaultValue(uint32_t id, float value)
     if (auto* vst = dynamic_cast<VstParam*>(parameter))
     {
         vst->getInfo().defaultNormalizedValue = value;
-        if (componentHandler != nullptr && mInitialized && GetSlot(id) == 0)
-            componentHandler->restartComponent(Steinberg::Vst::kParamTitlesChanged);
+        if (mInitialized && GetSlot(id) == 0)
+            mHostLink.Restart(Steinberg::Vst::kParamTitlesChanged);
     }
 }
 

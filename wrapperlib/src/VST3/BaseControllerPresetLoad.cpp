@@ -107,38 +107,23 @@ bool BaseController::ApplyRestoredValue(uint32_t id, const ParamValue& value)
 
 BaseController::HostRefreshScope::HostRefreshScope(BaseController& controller) : mController(controller)
 {
-    ++mController.mHostRefreshScopes;
+    mController.mHostLink.EnterRefreshScope();
 }
 
 BaseController::HostRefreshScope::~HostRefreshScope()
 {
-    if (--mController.mHostRefreshScopes > 0)
-        return;
-    const bool due = mController.mHostRefreshDue;
-    mController.mHostRefreshDue = false;
-    if (due && mController.mInitialized && !mController.mTerminating)
+    if (mController.mHostLink.LeaveRefreshScope() && mController.mInitialized && !mController.mTerminating)
         mController.RequestHostParamRefresh();
 }
 
 Steinberg::tresult BaseController::beginEdit(Steinberg::Vst::ParamID tag)
 {
-    if (mHostRefreshScopes > 0)
-    {
-        mGesturesKeptFromHost.insert(tag);
-        return Steinberg::kResultOk;
-    }
-    return SingleComponentEffect::beginEdit(tag);
+    return mHostLink.BeginEdit(tag);
 }
 
 Steinberg::tresult BaseController::endEdit(Steinberg::Vst::ParamID tag)
 {
-    const auto kept = mGesturesKeptFromHost.find(tag);
-    if (kept != mGesturesKeptFromHost.end())
-    {
-        mGesturesKeptFromHost.erase(kept);
-        return Steinberg::kResultOk;
-    }
-    return SingleComponentEffect::endEdit(tag);
+    return mHostLink.EndEdit(tag);
 }
 
 void BaseController::PrepareLoadingSet(uint32_t slot)
@@ -275,8 +260,7 @@ void BaseController::RefreshLoadedSlots(uint32_t slot, int32_t origin)
 
 void BaseController::RequestHostParamRefresh()
 {
-    if (componentHandler != nullptr)
-        componentHandler->restartComponent(Steinberg::Vst::kParamValuesChanged);
+    mHostLink.Restart(Steinberg::Vst::kParamValuesChanged);
 }
 
 bool BaseController::IsProcessingActive() const

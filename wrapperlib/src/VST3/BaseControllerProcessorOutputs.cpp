@@ -60,9 +60,9 @@ void BaseController::ApplyProcessorOutputs()
             apply(values[slot].mSecond);
     }
     // Host parameters that the processors changed: the host reads them again.
-    if ((hostValuesChanged || mHostValuesChanged) && componentHandler != nullptr && mInitialized && !mTerminating)
-        componentHandler->restartComponent(Steinberg::Vst::kParamValuesChanged);
-    mHostValuesChanged = false;
+    const bool noted = mHostLink.TakeValuesChanged();
+    if ((hostValuesChanged || noted) && mInitialized && !mTerminating)
+        mHostLink.Restart(Steinberg::Vst::kParamValuesChanged);
 }
 
 bool BaseController::IsSlotActive(uint32_t slot) const

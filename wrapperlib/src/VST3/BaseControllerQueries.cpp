@@ -200,8 +200,8 @@ void BaseController::SetParamTitle(uint32_t id, const std::string& title)
     if (text == parameter->GetName())
         return;
     parameter->SetName(text);
-    if (componentHandler != nullptr && !IsInternalParam(id) && mInitialized)
-        componentHandler->restartComponent(kParamTitlesChanged);
+    if (!IsInternalParam(id) && mInitialized)
+        mHostLink.Restart(kParamTitlesChanged);
 }
 
 std::string BaseController::GetParamTextForValue(uint32_t id, float value) const

@@ -192,8 +192,8 @@ void BaseController::SendHardwareFilterResults(bool stopTimer)
         mOutputHWManager->ShowResultList(results->GetResultList());
     if (!stopTimer)
         return;
-    if (mMessageListener != nullptr)
-        mMessageListener->StopTimer(BaseControllerMessageListener::kTimerFilterResults);
+    if (mMessages.Listener() != nullptr)
+        mMessages.Listener()->StopTimer(BaseControllerMessageListener::kTimerFilterResults);
     Reserved().mFilterBrowseDone = true;
 }
 
@@ -231,8 +231,8 @@ void BaseController::PostToMessageThread(int32_t kind, int32_t value, float numb
     }
     else
         return; // kinds without a handler are ignored
-    if (mMessageListener != nullptr)
-        mMessageListener->RunOrPost(BaseControllerMessageListener::kDeferredAction, std::move(request));
+    if (mMessages.Listener() != nullptr)
+        mMessages.Listener()->RunOrPost(BaseControllerMessageListener::kDeferredAction, std::move(request));
 }
 
 // ----- Relative changes -----

@@ -43,8 +43,8 @@ void BaseController::DropRemoteConsoleParamNames(uint32_t slot)
         if (mRemoteController != nullptr)
             mRemoteController->ClearParamNames(slot);
     };
-    if (mMessageListener != nullptr)
-        mMessageListener->RunOrPost(BaseControllerMessageListener::kDeferredAction, std::move(drop));
+    if (mMessages.Listener() != nullptr)
+        mMessages.Listener()->RunOrPost(BaseControllerMessageListener::kDeferredAction, std::move(drop));
     else
         drop();
 }

@@ -222,19 +222,19 @@ std::string BaseController::GetControllerModelName() const
 
 void BaseController::StartControllerTimer(int32_t timer, int32_t milliseconds)
 {
-    if (mMessageListener != nullptr)
-        mMessageListener->StartTimer(timer, milliseconds);
+    if (mMessages.Listener() != nullptr)
+        mMessages.Listener()->StartTimer(timer, milliseconds);
 }
 
 void BaseController::StopControllerTimer(int32_t timer)
 {
-    if (mMessageListener != nullptr)
-        mMessageListener->StopTimer(timer);
+    if (mMessages.Listener() != nullptr)
+        mMessages.Listener()->StopTimer(timer);
 }
 
 bool BaseController::IsControllerTimerRunning(int32_t timer) const
 {
-    return mMessageListener != nullptr && mMessageListener->IsTimerRunning(timer);
+    return mMessages.Listener() != nullptr && mMessages.Listener()->IsTimerRunning(timer);
 }
 
 // ----- The dispatch --------------------------------------------------------------------------
@@ -467,8 +467,7 @@ void BaseController::HandleParamChange(uint32_t id, const ParamValue& value, int
         if (enabled != mMpe.mEnabled)
         {
             mMpe.mEnabled = enabled;
-            if (componentHandler != nullptr)
-                componentHandler->restartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
+            mHostLink.Restart(Steinberg::Vst::kMidiCCAssignmentChanged);
         }
     }
     else if (is(Names::kMpeGlobalChannel))
@@ -482,8 +481,8 @@ void BaseController::HandleParamChange(uint32_t id, const ParamValue& value, int
     else if (is(Names::kLatencyUpdated))
     {
         ReservedReactionState& state = Reserved();
-        if (v > 0.5f && !state.mLatencyPending && componentHandler != nullptr)
-            componentHandler->restartComponent(Steinberg::Vst::kLatencyChanged);
+        if (v > 0.5f && !state.mLatencyPending)
+            mHostLink.Restart(Steinberg::Vst::kLatencyChanged);
         state.mLatencyPending = v > 0.5f;
     }
     else if (is(Names::kUrlAudioStreamerPlay))

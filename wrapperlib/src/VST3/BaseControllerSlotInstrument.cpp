@@ -269,10 +269,10 @@ void BaseController::SwapSlotParamSets(uint32_t slot)
     if (live.mInstrumentId != 0)
         live.mPreferences.Save();
     // The part's GUI belongs to the message thread: its teardown is handed there.
-    if (BaseControllerMessageListener::IsMessageThread() || mMessageListener == nullptr)
+    if (BaseControllerMessageListener::IsMessageThread() || mMessages.Listener() == nullptr)
         UnloadSlotGui(slot, false);
     else
-        mMessageListener->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction,
+        mMessages.Listener()->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction,
                                                     [this, slot] { UnloadSlotGui(slot, false); });
     live.mActions.Swap(mBackgroundSlots[slot].mActions);
 }

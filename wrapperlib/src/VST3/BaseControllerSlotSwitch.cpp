@@ -21,12 +21,12 @@ void BaseController::SetUpSlotSwitchOver()
 {
     // Timer 0 of the message listener finishes the switches (every 10 ms while one is pending).
     mSlotSwitch->SetTimerControl([this](bool run) {
-        if (mMessageListener == nullptr)
+        if (mMessages.Listener() == nullptr)
             return;
         if (run)
-            mMessageListener->StartTimer(BaseControllerMessageListener::kTimerProcessorSwaps, 10);
+            mMessages.Listener()->StartTimer(BaseControllerMessageListener::kTimerProcessorSwaps, 10);
         else
-            mMessageListener->StopTimer(BaseControllerMessageListener::kTimerProcessorSwaps);
+            mMessages.Listener()->StopTimer(BaseControllerMessageListener::kTimerProcessorSwaps);
     });
     const uint32_t slots = mPlugInsManager != nullptr ? mPlugInsManager->GetSlotCount() : 0;
     mSlotProcessorInstruments.fill(0);
@@ -42,16 +42,16 @@ void BaseController::SetUpSlotSwitchOver()
 void BaseController::TearDownSlotSwitchOver()
 {
     mSlotSwitch->SetTimerControl({});
-    if (mMessageListener != nullptr)
-        mMessageListener->StopTimer(BaseControllerMessageListener::kTimerProcessorSwaps);
+    if (mMessages.Listener() != nullptr)
+        mMessages.Listener()->StopTimer(BaseControllerMessageListener::kTimerProcessorSwaps);
 }
 
 void BaseController::OnSlotSwitchTimer()
 {
     if (mPlugInsManager == nullptr)
     {
-        if (mMessageListener != nullptr)
-            mMessageListener->StopTimer(BaseControllerMessageListener::kTimerProcessorSwaps);
+        if (mMessages.Listener() != nullptr)
+            mMessages.Listener()->StopTimer(BaseControllerMessageListener::kTimerProcessorSwaps);
         return;
     }
     mSlotSwitch->CompleteSwitches(*mPlugInsManager, mIsProcessing.load());

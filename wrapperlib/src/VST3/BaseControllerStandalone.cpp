@@ -125,8 +125,8 @@ void BaseController::OnStandaloneHostEvent(int32_t kind, const void* data)
         // follows once the command has returned.
         if (mRemoteController != nullptr && mRemoteController->IsRunningCommand())
         {
-            if (mMessageListener != nullptr)
-                mMessageListener->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction,
+            if (mMessages.Listener() != nullptr)
+                mMessages.Listener()->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction,
                                                             [this] { OnStandaloneHostEvent(kEventConsole, nullptr); });
             return;
         }
@@ -176,7 +176,7 @@ void BaseController::OnStandaloneHostEvent(int32_t kind, const void* data)
 
 void PLUGIN_API BaseController::setStandaloneHostReceiver(StandaloneHost::IStandaloneHostReceiver* receiver)
 {
-    mMessageThread->CallSync([this, receiver] {
+    mMessages.Thread().CallSync([this, receiver] {
         if (receiver != nullptr)
             SetListener(receiver);
         else
@@ -186,7 +186,7 @@ void PLUGIN_API BaseController::setStandaloneHostReceiver(StandaloneHost::IStand
 
 void PLUGIN_API BaseController::sendStandaloneHostEvent(Steinberg::int32 kind, const void* data)
 {
-    mMessageThread->CallSync([this, kind, data] { OnStandaloneHostEvent(kind, data); });
+    mMessages.Thread().CallSync([this, kind, data] { OnStandaloneHostEvent(kind, data); });
 }
 
 void BaseController::SetHardwareDisplayText(const std::string& text)

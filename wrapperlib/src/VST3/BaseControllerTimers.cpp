@@ -47,22 +47,22 @@ void BaseController::OnListenerTimer(int timerId)
         break;
     default:
         // Nothing of this controller runs on the other timers: stop one started by mistake.
-        if (mMessageListener != nullptr)
-            mMessageListener->StopTimer(timerId);
+        if (mMessages.Listener() != nullptr)
+            mMessages.Listener()->StopTimer(timerId);
         break;
     }
 }
 
 void BaseController::StartKeyboardStartUpCheck()
 {
-    if (!Reserved().mKeyboardChecked && mMessageListener != nullptr)
-        mMessageListener->StartTimer(BaseControllerMessageListener::kTimerKeyboardStartUp, kKeyboardStartUpDelayMs);
+    if (!Reserved().mKeyboardChecked && mMessages.Listener() != nullptr)
+        mMessages.Listener()->StartTimer(BaseControllerMessageListener::kTimerKeyboardStartUp, kKeyboardStartUpDelayMs);
 }
 
 void BaseController::RunKeyboardStartUpCheck()
 {
-    if (mMessageListener != nullptr)
-        mMessageListener->StopTimer(BaseControllerMessageListener::kTimerKeyboardStartUp);
+    if (mMessages.Listener() != nullptr)
+        mMessages.Listener()->StopTimer(BaseControllerMessageListener::kTimerKeyboardStartUp);
     ReservedReactionState& state = Reserved();
     if (state.mKeyboardChecked)
         return;
@@ -87,14 +87,14 @@ bool BaseController::IsReadyForKeyboardBrowser() const
 
 void BaseController::StartEditorFocus()
 {
-    if (mMessageListener != nullptr)
-        mMessageListener->StartTimer(BaseControllerMessageListener::kTimerEditorFocus, kEditorFocusPeriodMs);
+    if (mMessages.Listener() != nullptr)
+        mMessages.Listener()->StartTimer(BaseControllerMessageListener::kTimerEditorFocus, kEditorFocusPeriodMs);
 }
 
 void BaseController::StopEditorFocus()
 {
-    if (mMessageListener != nullptr)
-        mMessageListener->StopTimer(BaseControllerMessageListener::kTimerEditorFocus);
+    if (mMessages.Listener() != nullptr)
+        mMessages.Listener()->StopTimer(BaseControllerMessageListener::kTimerEditorFocus);
 }
 
 void BaseController::FocusEditorView()

@@ -1,0 +1,77 @@
+#include "VST3/ControllerHostLink.h"
+
+namespace Korvane::WrapperLib
+{
+bool ControllerHostLink::OpenGesture(uint32_t id)
+{
+    if (!mGesturesOpen.insert(id).second)
+        return false;
+    BeginEdit(id);
+    return true;
+}
+
+bool ControllerHostLink::CloseGesture(uint32_t id)
+{
+    if (mGesturesOpen.erase(id) == 0)
+        return false;
+    EndEdit(id);
+    return true;
+}
+
+Steinberg::tresult ControllerHostLink::BeginEdit(uint32_t id)
+{
+    if (mRefreshScopes > 0)
+    {
+        mGesturesKept.insert(id);
+        return Steinberg::kResultOk;
+    }
+    Steinberg::Vst::IComponentHandler* handler = mHandler();
+    return handler != nullptr ? handler->beginEdit(id) : Steinberg::kResultFalse;
+}
+
+Steinberg::tresult ControllerHostLink::EndEdit(uint32_t id)
+{
+    const auto kept = mGesturesKept.find(id);
+    if (kept != mGesturesKept.end())
+    {
+        mGesturesKept.erase(kept);
+        return Steinberg::kResultOk;
+    }
+    Steinberg::Vst::IComponentHandler* handler = mHandler();
+    return handler != nullptr ? handler->endEdit(id) : Steinberg::kResultFalse;
+}
+
+Steinberg::tresult ControllerHostLink::PerformEdit(uint32_t id, double value, const std::function<void()>& beforePerform)
+{
+    Steinberg::Vst::IComponentHandler* handler = mHandler();
+    if (handler == nullptr)
+        return Steinberg::kResultFalse;
+    const bool own = !IsGestureOpen(id);
+    if (own)
+        handler->beginEdit(id);
+    if (beforePerform)
+        beforePerform();
+    const Steinberg::tresult result = handler->performEdit(id, value);
+    if (own)
+        handler->endEdit(id);
+    return result;
+}
+
+bool ControllerHostLink::LeaveRefreshScope()
+{
+    if (--mRefreshScopes > 0)
+        return false;
+    const bool due = mRefreshDue;
+    mRefreshDue = false;
+    return due;
+}
+
+bool ControllerHostLink::Restart(Steinberg::int32 flags)
+{
+    Steinberg::Vst::IComponentHandler* handler = mHandler();
+    if (handler == nullptr)
+        return false;
+    handler->restartComponent(flags);
+    return true;
+}
+} // namespace Korvane::WrapperLib

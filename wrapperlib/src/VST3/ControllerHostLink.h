@@ -1,0 +1,80 @@
+#pragma once
+// The controller's link to the host's component handler: the gestures it opens there, its
+// perform edits, its restart requests and the refresh scopes that keep edits from the host.
+
+#include "pluginterfaces/base/funknown.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+
+#include <cstdint>
+#include <functional>
+#include <set>
+
+namespace Korvane::WrapperLib
+{
+/// What the controller tells the host through its component handler (none: nothing is told).
+///
+/// Invariant: each gesture the controller opens for a parameter begins at the host once and ends
+/// there once, however often it is opened and closed; a perform edit outside an open gesture gets
+/// a begin and an end of its own. While a refresh scope is open no gesture begins at the host: one
+/// begun then is kept here with its end (one begun before the scope still ends at the host), and a
+/// host value that changed inside the scopes is told by one restart (values changed) when the
+/// outermost closes. Message thread.
+class ControllerHostLink
+{
+public:
+    /// The host's component handler of the moment (null when the host gave none).
+    using HandlerSource = std::function<Steinberg::Vst::IComponentHandler*()>;
+    explicit ControllerHostLink(HandlerSource handler) : mHandler(std::move(handler)) {}
+    ControllerHostLink(const ControllerHostLink&) = delete;
+    ControllerHostLink& operator=(const ControllerHostLink&) = delete;
+
+    //--- Gestures
+    /// Opens the controller's gesture of `id` at the host unless it is open; true when this
+    /// opened it.
+    bool OpenGesture(uint32_t id);
+    /// Closes the controller's gesture of `id` when it is open; true when this closed it.
+    bool CloseGesture(uint32_t id);
+    bool IsGestureOpen(uint32_t id) const { return mGesturesOpen.count(id) != 0; }
+    /// Forgets every open gesture without telling the host (the controller terminates).
+    void ForgetGestures() { mGesturesOpen.clear(); }
+    /// The host's begin and end of a gesture: inside a refresh scope the begin and its end stay
+    /// here (answered ok).
+    Steinberg::tresult BeginEdit(uint32_t id);
+    Steinberg::tresult EndEdit(uint32_t id);
+
+    /// Performs `value` of `id` at the host, inside the open gesture or one of its own;
+    /// `beforePerform` runs inside the gesture just before the perform edit. kResultFalse, and
+    /// nothing run, without a handler.
+    Steinberg::tresult PerformEdit(uint32_t id, double value, const std::function<void()>& beforePerform);
+
+    //--- Refresh scopes (see BaseController::HostRefreshScope)
+    void EnterRefreshScope() { ++mRefreshScopes; }
+    /// Closes a scope; true when it was the outermost and a host value changed inside.
+    bool LeaveRefreshScope();
+    bool IsRefreshing() const { return mRefreshScopes > 0; }
+    /// A host value changed inside the open scopes: the host reads the values again at the end.
+    void NoteRefreshDue() { mRefreshDue = true; }
+
+    //--- Restarts
+    /// Asks the host to restart with `flags`; false without a handler.
+    bool Restart(Steinberg::int32 flags);
+    /// The processors changed host values: the next TakeValuesChanged answers true.
+    void NoteValuesChanged() { mValuesChanged = true; }
+    /// Whether host values changed since the last call; clears it.
+    bool TakeValuesChanged()
+    {
+        const bool changed = mValuesChanged;
+        mValuesChanged = false;
+        return changed;
+    }
+
+private:
+    HandlerSource mHandler;
+    std::set<uint32_t> mGesturesOpen;
+    /// Gestures begun inside a refresh scope, kept from the host until their end.
+    std::multiset<uint32_t> mGesturesKept;
+    int32_t mRefreshScopes = 0;
+    bool mRefreshDue = false;
+    bool mValuesChanged = false;
+};
+} // namespace Korvane::WrapperLib
