@@ -22,10 +22,6 @@ using Korvane::WrapperLib::BaseControllerMessageListener;
 
 namespace
 {
-class ControllerTimerTest : public ControllerFixture
-{
-};
-
 /// A keyboard output that counts the starts of its browser.
 class BrowsingKeyboard : public Korvane::WrapperLib::OutputHWManager
 {
@@ -40,6 +36,21 @@ class ScreensController : public TestController
 public:
     void StartKeyboardScreens() override { ++mScreenStarts; }
     int mScreenStarts = 0;
+};
+
+class ControllerTimerTest : public ControllerFixture
+{
+protected:
+    /// An initialised product controller whose keyboard is of that model.
+    ScreensController* OpenScreens(const std::string& model)
+    {
+        auto* c = new ScreensController();
+        c->SetResourceFileNames("Quartonyx Connect");
+        c->mModel = model;
+        mControllers.push_back(c);
+        EXPECT_EQ(c->initialize(nullptr), Steinberg::kResultOk);
+        return c;
+    }
 };
 } // namespace
 
@@ -138,11 +149,7 @@ TEST_F(ControllerTimerTest, TheKeyboardStartUpCheckRunsOnceAndOnlyTheBrowsingKey
     };
     for (const Case& k : cases)
     {
-        auto* c = new ScreensController();
-        c->SetResourceFileNames("Quartonyx Connect");
-        c->mModel = k.model;
-        mControllers.push_back(c);
-        ASSERT_EQ(c->initialize(nullptr), Steinberg::kResultOk);
+        ScreensController* c = OpenScreens(k.model);
         BaseControllerMessageListener* listener = c->GetMessageListener();
         BrowsingKeyboard* keyboard = nullptr;
         OnMessageThread([&] {
@@ -187,11 +194,7 @@ TEST_F(ControllerTimerTest, TheKeyboardsFirstInputBeforeItsStartUpCheckRunsTheCh
     };
     for (const bool ready : {true, false})
     {
-        auto* c = new ScreensController();
-        c->SetResourceFileNames("Quartonyx Connect");
-        c->mModel = "Clavix Solo mk3";
-        mControllers.push_back(c);
-        ASSERT_EQ(c->initialize(nullptr), Steinberg::kResultOk);
+        ScreensController* c = OpenScreens("Clavix Solo mk3");
         BaseControllerMessageListener* listener = c->GetMessageListener();
         OrderKeyboard* keyboard = nullptr;
         OnMessageThread([&] {
