@@ -174,16 +174,16 @@ export QNX_FILE_CHOOSER_ANSWER="$dir/src/one.wav:$dir/src/Drums"
 "$host" "$copy" editor popup-start.png \
   expect-pixel 1,42=8080FF expect-pixel 0,30=000000 expect-pixel 130,42=202020 expect-not-pixel 300,25=00FF00 \
   pointer-move 130,42 expect-pixel 130,42=303000 \
-  click 250,36 wait 300 expect-pixel 300,25=00FF00 expect-pixel 300,49=00FF00 expect-not-pixel 300,1=00FF00 \
+  click 250,36 expect-pixel 300,25=00FF00 expect-pixel 300,49=00FF00 expect-not-pixel 300,1=00FF00 \
   editor popup-picked.png save popup-picked.state expect-different popup-start.png popup-picked.png 220,360,200,30 \
-  click 30,375 wait 300 expect-pixel 300,1=00FF00 expect-pixel 300,25=00FF00 expect-not-pixel 300,49=00FF00 \
+  click 30,375 expect-pixel 300,1=00FF00 expect-pixel 300,25=00FF00 expect-not-pixel 300,49=00FF00 \
   editor popup-next.png expect-different popup-picked.png popup-next.png 220,360,200,30 \
-  click 100,375 wait 300 expect-pixel 300,25=00FF00 expect-pixel 300,49=00FF00 \
+  click 100,375 expect-pixel 300,49=00FF00 expect-not-pixel 300,1=00FF00 expect-pixel 300,25=00FF00 \
   editor popup-previous.png expect-same popup-picked.png popup-previous.png 220,360,200,30 \
-  click 100,325 wait 800 expect-pixel 300,1=00FF00 expect-pixel 300,25=00FF00 \
+  click 100,325 expect-pixel 300,1=00FF00 expect-pixel 300,25=00FF00 \
   expect-pixel 3,12=202020 expect-pixel 13,12=202020 editor popup-imported.png \
   expect-different popup-start.png popup-imported.png 5,5,15,15 \
-  click 30,325 wait 800 expect-not-pixel 300,1=00FF00 editor popup-folder.png \
+  click 30,325 expect-not-pixel 300,1=00FF00 editor popup-folder.png \
   expect-different popup-imported.png popup-folder.png 0,30,150,25 \
   close-editor
 test -f "$root/User/Mine/one.wav" || fail "the popup browser did not import the file into the default user bank"

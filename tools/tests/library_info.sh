@@ -39,18 +39,21 @@ open_user=(click 644,20 wait 500 click 665,68 wait 1500)
 # shellcheck disable=SC2046
 XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 7000 \
   "${open_user[@]}" \
-  double-click 100,387 wait 2000 $(current 0) \
-  double-click 100,411 wait 2000 $(current 1) editor by-click.png $(same_as_clicked by-click.png 1 by-click-ref.png) \
-  double-click 100,387 wait 2000 \
-  click 279,20 wait 2000 $(current 1) editor by-next.png $(same_as_clicked by-next.png 1 by-next-ref.png) \
+  double-click 100,387 $(current 0) mark-screen \
+  double-click 100,411 $(current 1) expect-changed $panel editor by-click.png \
+  $(same_as_clicked by-click.png 1 by-click-ref.png) \
+  double-click 100,387 $(current 0) mark-screen \
+  click 279,20 $(current 1) expect-changed $panel editor by-next.png $(same_as_clicked by-next.png 1 by-next-ref.png) \
   save lead.state \
   close-editor
 # A new host loads Glow Pad, then the state saved with My Lead1.
 # shellcheck disable=SC2046
 XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 7000 \
   "${open_user[@]}" \
-  double-click 100,387 wait 2000 editor glow.png expect-different glow.png by-click-ref.png $panel \
-  load lead.state wait 2000 $(current 1) editor by-state.png $(same_as_clicked by-state.png 1 by-state-ref.png) \
+  mark-screen double-click 100,387 $(current 0) expect-changed $panel editor glow.png \
+  expect-different glow.png by-click-ref.png $panel \
+  mark-screen load lead.state $(current 1) expect-changed $panel editor by-state.png \
+  $(same_as_clicked by-state.png 1 by-state-ref.png) \
   close-editor
 
 # The panel's edits of My Lead1 reach its file, its database row and the list: the designer (its

@@ -41,11 +41,12 @@ open_form=(click 567,20 expect-pixel 650,66=000000 click 650,66 expect-pixel 800
 fill_form=(click 650,345 key ctrl+a type "E2E Pad" click 600,381 key ctrl+a type MyBank wait 200 click 782,602 wait 600)
 saved_form=(expect-pixel 800,595=262A31)
 close_page=(click 644,20 expect-pixel 505,58=E8A33D)
+open_page=(click 644,20 expect-not-pixel 505,58=E8A33D)
 
 # Glow Pad, loaded from the library page, saved as E2E Pad in the new bank MyBank.
 XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
-  click 644,20 wait 500 click 200,68 type Glow wait 800 $(rows 0 1) \
-  double-click 100,387 wait 2500 "${close_page[@]}" \
+  "${open_page[@]}" click 200,68 type Glow $(rows 0 1) \
+  double-click 100,387 expect-between Ladder_Cutoff=0.1249:0.1251 "${close_page[@]}" \
   "${open_form[@]}" editor save-form.png "${fill_form[@]}" "${saved_form[@]}" editor saved.png \
   close-editor
 
@@ -64,8 +65,8 @@ sleep 1
 # A new host lists it (the only row found by "E2E") and loads it; saving the same name into the
 # same bank again asks first (the message popup shows) and writes the file once confirmed.
 XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
-  click 644,20 wait 500 click 200,68 type E2E wait 800 $(rows 0 1) editor listed.png \
-  double-click 100,387 wait 2500 "${close_page[@]}" \
+  "${open_page[@]}" click 200,68 type E2E $(rows 0 1) editor listed.png \
+  double-click 100,387 expect-between Ladder_Cutoff=0.1249:0.1251 "${close_page[@]}" \
   "${open_form[@]}" "${fill_form[@]}" editor overwrite.png expect-pixel 413,412=E8A33D \
   click 732,497 expect-pixel 413,412=262A31 \
   close-editor
@@ -85,12 +86,12 @@ rows=$(sqlite3 "$db" "SELECT COUNT(*) FROM Preset_Id WHERE name = 'E2E Pad'")
 save_into=("${open_form[@]}" click 600,381 key ctrl+a type)
 standalone="$(dirname "$host")/Standalone Korvane"
 XDG_DATA_HOME="$work/data" "$standalone" "$bundle" wait 5000 \
-  click 644,20 wait 500 click 200,68 type Pad wait 800 $(rows 3 4) \
-  double-click 100,435 wait 2500 "${close_page[@]}" expect Ladder_Cutoff=0.25 \
+  "${open_page[@]}" click 200,68 type Pad $(rows 3 4) \
+  double-click 100,435 expect-between Ladder_Cutoff=0.2499:0.2501 "${close_page[@]}" \
   clicks 279,20 3 wait 2500 editor stepped.png expect Ladder_Cutoff=0.125 \
   click 505,58 key ctrl+z expect-between Ladder_Cutoff=0.2499:0.2501 key ctrl+y expect-between Ladder_Cutoff=0.1249:0.1251 \
   "${save_into[@]}" Steps click 782,602 "${saved_form[@]}" \
-  click 644,20 wait 500 click 100,358 wait 2500 editor sorted.png \
+  "${open_page[@]}" click 100,358 wait 2500 editor sorted.png \
   double-click 100,387 wait 2500 "${close_page[@]}" \
   "${save_into[@]}" Sorted click 782,602 "${saved_form[@]}" \
   close-editor

@@ -56,7 +56,7 @@ run expect-pixel 492,470=1B1D22 drag 200,98 0,-20 process 10 wait 500 editor edi
   click 447,191 expect-pixel 700,500=2D323B editor warning.png \
   click 732,510 wait 1000 editor step1.png \
   expect-pixel 470,215=262A31 expect-pixel 600,200=171A1E expect-pixel 191,71=E8A33D \
-  expect-not-pixel 184,154=E8A33D click 219,130 wait 800 expect-pixel 184,154=E8A33D editor tooltip.png \
+  expect-not-pixel 184,154=E8A33D click 219,130 expect-pixel 184,154=E8A33D editor tooltip.png \
   click 1124,887 wait 1000 process 10 wait 300 editor step2.png \
   expect-between VCO_1_Pulse_Width=0.77:0.79 expect-pixel 905,79=262A31 \
   click 1124,887 wait 800 click 1124,887 wait 800 editor step4.png \

@@ -22,10 +22,6 @@ using Korvane::WrapperLib::BaseControllerMessageListener;
 
 namespace
 {
-class ControllerTimerTest : public ControllerFixture
-{
-};
-
 /// A keyboard output that counts the starts of its browser.
 class BrowsingKeyboard : public Korvane::WrapperLib::OutputHWManager
 {
@@ -40,6 +36,21 @@ class ScreensController : public TestController
 public:
     void StartKeyboardScreens() override { ++mScreenStarts; }
     int mScreenStarts = 0;
+};
+
+class ControllerTimerTest : public ControllerFixture
+{
+protected:
+    /// An initialised product controller whose keyboard is of that model.
+    ScreensController* OpenScreens(const std::string& model)
+    {
+        auto* c = new ScreensController();
+        c->SetResourceFileNames("Quartonyx Connect");
+        c->mModel = model;
+        mControllers.push_back(c);
+        EXPECT_EQ(c->initialize(nullptr), Steinberg::kResultOk);
+        return c;
+    }
 };
 } // namespace
 
@@ -138,11 +149,7 @@ TEST_F(ControllerTimerTest, TheKeyboardStartUpCheckRunsOnceAndOnlyTheBrowsingKey
     };
     for (const Case& k : cases)
     {
-        auto* c = new ScreensController();
-        c->SetResourceFileNames("Quartonyx Connect");
-        c->mModel = k.model;
-        mControllers.push_back(c);
-        ASSERT_EQ(c->initialize(nullptr), Steinberg::kResultOk);
+        ScreensController* c = OpenScreens(k.model);
         BaseControllerMessageListener* listener = c->GetMessageListener();
         BrowsingKeyboard* keyboard = nullptr;
         OnMessageThread([&] {
@@ -168,6 +175,80 @@ TEST_F(ControllerTimerTest, TheKeyboardStartUpCheckRunsOnceAndOnlyTheBrowsingKey
         });
         Close();
     }
+}
+
+TEST_F(ControllerTimerTest, TheKeyboardsFirstInputBeforeItsStartUpCheckRunsTheCheckFirst)
+{
+    // The check shows the current preset and puts the browser back to browsing presets: after an
+    // input it would cover what the input showed (a filter the keyboard browses).
+    class OrderKeyboard : public Korvane::WrapperLib::OutputHWManager
+    {
+    public:
+        void EnsureHighlightedPreset() override { mCalls.push_back("start"); }
+        void OnScreenButton(int32_t index, bool pressed) override
+        {
+            mCalls.push_back("button " + std::to_string(index) + (pressed ? " down" : " up"));
+        }
+        void OnBrowsePresetTurn(int32_t steps, float) override { mCalls.push_back("turn " + std::to_string(steps)); }
+        std::vector<std::string> mCalls;
+    };
+    for (const bool ready : {true, false})
+    {
+        ScreensController* c = OpenScreens("Clavix Solo mk3");
+        BaseControllerMessageListener* listener = c->GetMessageListener();
+        OrderKeyboard* keyboard = nullptr;
+        OnMessageThread([&] {
+            auto output = std::make_unique<OrderKeyboard>();
+            keyboard = output.get();
+            c->SetOutputHWManager(std::move(output));
+            c->GetPresetManager()->SetPresetBrowserController(
+                ready ? std::make_unique<Korvane::JuceKorvaneLib::PresetBrowserController>() : nullptr);
+            ASSERT_TRUE(c->SetParamValue(kOriginUser, Id("MIDI Controller"), 1.0f));
+            ASSERT_TRUE(listener->IsTimerRunning(BaseControllerMessageListener::kTimerKeyboardStartUp));
+            c->SetParamValue(kOriginHostMidi, Id("HardwareDisplayControl1"), 1.0f);
+            c->SetParamValue(kOriginHostMidi, Id("HardwareDisplayControl1"), 0.0f);
+            if (ready)
+            {
+                c->SetParamValue(kOriginHostMidi, Id("Browse Preset"), 65.0f / 127.0f);
+                EXPECT_EQ(keyboard->mCalls, (std::vector<std::string> {"start", "button 0 down", "button 0 up", "turn 1"}));
+                EXPECT_FALSE(listener->IsTimerRunning(BaseControllerMessageListener::kTimerKeyboardStartUp));
+                c->RunKeyboardStartUpCheck();
+                EXPECT_EQ(keyboard->mCalls.size(), 4u) << "the check runs once";
+                EXPECT_EQ(c->mScreenStarts, 0);
+            }
+            else
+            {
+                // Without the browser the check cannot start it yet: it stays for its timer.
+                EXPECT_EQ(keyboard->mCalls, (std::vector<std::string> {"button 0 down", "button 0 up"}));
+                EXPECT_TRUE(listener->IsTimerRunning(BaseControllerMessageListener::kTimerKeyboardStartUp));
+                EXPECT_FALSE(c->IsKeyboardStartUpChecked());
+            }
+            listener->StopAllTimers();
+        });
+        Close();
+    }
+}
+
+TEST_F(ControllerTimerTest, AHeldScreenButtonKeepsItsPressedLightWhenTheLightsAreRefreshed)
+{
+    // The start-up check (or any preset change) refreshes every light while a button may be held.
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    c->mModel = "Clavix Solo mk3";
+    OnMessageThread([&] {
+        c->GetPresetManager()->SetPresetBrowserController(std::make_unique<Korvane::JuceKorvaneLib::PresetBrowserController>());
+        Korvane::WrapperLib::OutputHWManager keyboard(*c);
+        const uint32_t light = Id("HardwareDisplayLEDControl4");
+        keyboard.OnScreenButton(3, true);
+        ASSERT_FLOAT_EQ(c->GetParamFloatValue(light), 0.5f) << "the pressed light";
+        keyboard.OnPresetChanged(c->GetPresetManager()->GetCurrentPreset(), false);
+        EXPECT_FLOAT_EQ(c->GetParamFloatValue(light), 0.5f) << "a refresh while held keeps it";
+        keyboard.OnScreenButton(3, false);
+        EXPECT_FLOAT_EQ(c->GetParamFloatValue(light), 0.25f);
+        keyboard.OnPresetChanged(c->GetPresetManager()->GetCurrentPreset(), false);
+        EXPECT_FLOAT_EQ(c->GetParamFloatValue(light), 0.25f);
+        c->GetMessageListener()->StopAllTimers();
+    });
 }
 
 TEST_F(ControllerTimerTest, AValidatedFilterSendsItsResultsOnATimerThatLeavesTheButtonTimersRunning)

@@ -645,11 +645,12 @@ void OutputHWManager::OnScreenButton(int32_t index, bool pressed)
     }
     if (!IsCompactKeyboard())
         return;
+    if (index >= 0 && index <= 3)
+        mHeldScreenButtons[static_cast<std::size_t>(index)] = pressed;
     RunGuarded("screen button", [&] { mStateMachine->GetCurrentState().OnButton(index, pressed); });
     if (index < 0 || index > 3)
         return;
-    const int32_t state = mStateMachine->GetButtons()[static_cast<std::size_t>(index)].mLedState;
-    SetHardwareScreenButtonLEDState(index, pressed && state != 0 ? 2 : state);
+    SetHardwareScreenButtonLEDState(index, mStateMachine->GetButtons()[static_cast<std::size_t>(index)].mLedState);
 }
 
 void OutputHWManager::OnBrowsePresetTurn(int32_t steps, float fraction)
@@ -692,6 +693,8 @@ void OutputHWManager::SetHardwareScreenButtonLEDState(int32_t index, int32_t sta
 {
     if (index < 0 || index > 3)
         return;
+    if (mHeldScreenButtons[static_cast<std::size_t>(index)] && state != 0)
+        state = 2;
     const std::string name = "HardwareDisplayLEDControl" + std::to_string(index + 1);
     const uint32_t id = FindParam(name);
     if (id == kNoParamId)

@@ -164,6 +164,8 @@ public:
     void SetFilterCategory(int32_t category);
 
     // ----- LEDs --------------------------------------------------------------------------------------------------
+    /// Sets a screen button's light; a lit button held down shows its pressed light (2), also
+    /// when a refresh of the lights comes while it is held.
     void SetHardwareScreenButtonLEDState(int32_t index, int32_t state);
     void UpdatePartLEDState();
     int32_t GetPartLEDState() const { return mPartLedState; }
@@ -269,6 +271,8 @@ private:
     int32_t mRangeSelection = 0;
     bool mRangeEditing = false;
     int32_t mPartLedState = 0;
+    /// The screen buttons the keyboard holds down (pressed and not yet released).
+    std::array<bool, 4> mHeldScreenButtons {};
     uint8_t mReadoutNameWidth = 14;
     uint8_t mSendInterval = 33;
     CategoryIcons mCategoryIcons;

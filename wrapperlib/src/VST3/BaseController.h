@@ -618,6 +618,10 @@ public:
     /// product's own start-up of the keyboard's screens runs. Message thread.
     void StartKeyboardStartUpCheck();
     void RunKeyboardStartUpCheck();
+    /// Runs a pending start-up check at once (when it could start the browser now): the
+    /// keyboard's first input comes after the check whenever it arrives, so the check's screen
+    /// and browsing state never replace what that input showed. Message thread.
+    void RunKeyboardStartUpCheckBeforeInput();
     bool IsKeyboardStartUpChecked() const;
     /// Whether the preset side is as the keyboard's browser needs it: a preset manager with its
     /// browser controller and no preset loading.

@@ -287,8 +287,11 @@ Steinberg::tresult BaseController::HandleMidiHelperChange(uint32_t id, double va
     }
     SetParamValue(kOriginHostMidi, targetId, result);
     if (mOutputHWManager != nullptr && ControllerDisplaysValues())
+    {
+        RunKeyboardStartUpCheckBeforeInput();
         mOutputHWManager->ShowParameter(targetId, static_cast<uint8_t>(number & 0xFF), takeover == JuceKorvaneLib::kTakeoverKnob,
                                         result);
+    }
     return kResultOk;
 }
 } // namespace Korvane::WrapperLib

@@ -301,7 +301,10 @@ void BaseController::HandleParamChange(uint32_t id, const ParamValue& value, int
     if (const int32_t k = ids.BlockIndex(Names::kHardwareDisplayControl1, 8, id); k >= 0)
     {
         if (origin == kOriginHostMidi && mOutputHWManager != nullptr)
+        {
+            RunKeyboardStartUpCheckBeforeInput();
             mOutputHWManager->OnScreenButton(k, floatOf(value) > 0.5f);
+        }
         return;
     }
     if (const int32_t note = ids.BlockIndex(Names::kNoteColor1, 128, id); note >= 0)
@@ -372,7 +375,10 @@ void BaseController::HandleParamChange(uint32_t id, const ParamValue& value, int
             if (step.mSteps != 0 || step.mFraction != 0.0f)
             {
                 if (mOutputHWManager != nullptr)
+                {
+                    RunKeyboardStartUpCheckBeforeInput();
                     mOutputHWManager->OnBrowsePresetTurn(step.mSteps, step.mFraction);
+                }
                 else
                     BrowseHardwarePreset(step.mSteps);
             }
@@ -384,7 +390,10 @@ void BaseController::HandleParamChange(uint32_t id, const ParamValue& value, int
         {
             const bool pressed = LatchButtonValue(id, v) >= 0.5f;
             if (mOutputHWManager != nullptr)
+            {
+                RunKeyboardStartUpCheckBeforeInput();
                 mOutputHWManager->OnValidatePresetPress(pressed);
+            }
             else
                 SetHardwarePresetBrowsing(pressed);
         }

@@ -74,6 +74,16 @@ void BaseController::RunKeyboardStartUpCheck()
         StartKeyboardScreens();
 }
 
+void BaseController::RunKeyboardStartUpCheckBeforeInput()
+{
+    if (mMessageListener == nullptr || !mMessageListener->IsTimerRunning(BaseControllerMessageListener::kTimerKeyboardStartUp))
+        return;
+    // While the preset side is not ready the browsing keyboard's check waits for its timer.
+    if (GetControllerModelName() == kBrowsingKeyboardModel && !IsReadyForKeyboardBrowser())
+        return;
+    RunKeyboardStartUpCheck();
+}
+
 bool BaseController::IsKeyboardStartUpChecked() const
 {
     return Reserved().mKeyboardChecked;
