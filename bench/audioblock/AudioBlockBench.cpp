@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <memory>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -93,7 +94,19 @@ double Quantile(const std::vector<double>& sorted, double share)
 /// Plays blocks of silence through the instance on an audio thread of its own at the pace of the
 /// sample rate while this (the message) thread runs its loop; answers each timed block's time in
 /// microseconds.
-std::vector<double> PlayBlocks(juce::AudioPluginInstance& instance)
+/// What happened on the audio thread during the blocks over the idle limit: the page faults it
+/// took and the times the system took the processor from it.
+struct SlowBlocks
+{
+    static constexpr double kLimitUs = 500.0;
+    int mCount = 0;
+    long mMinorFaults = 0;
+    long mMajorFaults = 0;
+    long mPreempted = 0;
+    long mWaits = 0;
+};
+
+std::vector<double> PlayBlocks(juce::AudioPluginInstance& instance, SlowBlocks& slow)
 {
     const int timedBlocks = TimedBlocks();
     std::vector<double> times(static_cast<std::size_t>(timedBlocks), 0.0);
@@ -110,11 +123,24 @@ std::vector<double> PlayBlocks(juce::AudioPluginInstance& instance)
         {
             buffer.clear();
             midi.clear();
+            rusage before {};
+            getrusage(RUSAGE_THREAD, &before);
             const auto start = std::chrono::steady_clock::now();
             instance.processBlock(buffer, midi);
             const auto elapsed = std::chrono::steady_clock::now() - start;
+            rusage after {};
+            getrusage(RUSAGE_THREAD, &after);
+            const double us = std::chrono::duration<double, std::micro>(elapsed).count();
             if (b >= 0)
-                times[static_cast<std::size_t>(b)] = std::chrono::duration<double, std::micro>(elapsed).count();
+                times[static_cast<std::size_t>(b)] = us;
+            if (b >= 0 && us > SlowBlocks::kLimitUs)
+            {
+                ++slow.mCount;
+                slow.mMinorFaults += after.ru_minflt - before.ru_minflt;
+                slow.mMajorFaults += after.ru_majflt - before.ru_majflt;
+                slow.mPreempted += after.ru_nivcsw - before.ru_nivcsw;
+                slow.mWaits += after.ru_nvcsw - before.ru_nvcsw;
+            }
             next += period;
             std::this_thread::sleep_until(next);
         }
@@ -164,8 +190,9 @@ void BM_AudioBlock(benchmark::State& state, const std::string& bundle, bool edit
         juce::MessageManager::getInstance()->runDispatchLoopUntil(kEditorSettleMs);
     }
     std::vector<double> times;
+    SlowBlocks slow;
     for (auto _ : state)
-        times = PlayBlocks(*instance);
+        times = PlayBlocks(*instance, slow);
     window.reset();
     instance->releaseResources();
     instance.reset();
@@ -176,6 +203,11 @@ void BM_AudioBlock(benchmark::State& state, const std::string& bundle, bool edit
     state.counters["p99_us"] = Quantile(times, 0.99);
     state.counters["max_us"] = times.empty() ? 0.0 : times.back();
     state.counters["blocks"] = static_cast<double>(times.size());
+    state.counters["over_500us"] = slow.mCount;
+    state.counters["slow_minflt"] = static_cast<double>(slow.mMinorFaults);
+    state.counters["slow_majflt"] = static_cast<double>(slow.mMajorFaults);
+    state.counters["slow_preempt"] = static_cast<double>(slow.mPreempted);
+    state.counters["slow_waits"] = static_cast<double>(slow.mWaits);
 }
 
 void RegisterRows()

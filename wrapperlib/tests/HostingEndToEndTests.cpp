@@ -963,3 +963,48 @@ TEST_F(HostingMidiAssignmentTest, TakeoverStartsAfreshWhenPlaybackStartsOrProces
     EXPECT_TRUE(mMidi.IsTakeoverResetDone());
     EXPECT_EQ(mMidi.GetTakeoverState(IMidiAssignmentManager::kAudioProcessingTable, index).hooked, 0);
 }
+
+// The block's buses are set up once and again only when what they come from changes: other
+// channel buffers, another channel count, a new sample rate, another processor in the slot.
+TEST_F(HostingManagerTest, EachChangeOfTheBusesReachesTheNextBlock)
+{
+    ASSERT_TRUE(StartTwo());
+    mHost.mProcessing = true;
+    TestHostBlock a(512);
+    TestHostBlock b(512);
+    std::vector<float> spare(512);
+    auto fill = [](std::vector<float>& v) { std::fill(v.begin(), v.end(), 1.0f); };
+    auto rendered = [](const std::vector<float>& v) { return std::all_of(v.begin(), v.end(), [](float x) { return x == 0.0f; }); };
+    auto untouched = [](const std::vector<float>& v) { return std::all_of(v.begin(), v.end(), [](float x) { return x == 1.0f; }); };
+    auto run = [&](TestHostBlock& block) {
+        for (auto* v : {&a.left, &a.right, &b.left, &b.right, &spare})
+            fill(*v);
+        ASSERT_TRUE(mMixer->Process(block.data, mRunState));
+    };
+
+    run(a);
+    EXPECT_TRUE(rendered(a.left) && rendered(a.right));
+    run(b); // other buffers
+    EXPECT_TRUE(rendered(b.left) && rendered(b.right));
+    EXPECT_TRUE(untouched(a.left) && untouched(a.right));
+    b.bus.numChannels = 1; // another channel count
+    run(b);
+    EXPECT_TRUE(rendered(b.left));
+    EXPECT_TRUE(untouched(b.right));
+    b.bus.numChannels = 2;
+    b.channels[1] = spare.data(); // another buffer in the same array
+    run(b);
+    EXPECT_TRUE(rendered(b.left) && rendered(spare));
+    EXPECT_TRUE(untouched(b.right));
+
+    // A new sample rate and another processor in the slot: the blocks still render into the bus.
+    mMixer->SetSampleRate(0, false, 48000.0f);
+    run(b);
+    EXPECT_TRUE(rendered(b.left) && rendered(spare));
+    PlugInHandler* before = mManager->GetHandler(0);
+    ASSERT_TRUE(mManager->PutProcessorInstanceInSlot(Main(0), 1, 48));
+    ASSERT_NE(mManager->GetHandler(0), before);
+    run(a);
+    EXPECT_TRUE(rendered(a.left) && rendered(a.right));
+    EXPECT_FALSE(mLog.Contains("bigger than rebufferizer init"));
+}

@@ -35,6 +35,10 @@ void PerformanceManagersThread::Unregister(PerformanceManagerImpl* manager)
         stopThread(-1);
 }
 
+// One-frame blocks at 384 kHz during one drain period fit a queue: no point is dropped.
+static_assert(PerformanceManagerImpl::kQueueCapacity >= 384000 * PerformanceManagersThread::kDrainPeriodMs / 1000,
+              "a queue holds a drain period of the smallest blocks");
+
 void PerformanceManagersThread::run()
 {
     mRunning.store(true, std::memory_order_release);
@@ -52,7 +56,8 @@ void PerformanceManagersThread::run()
         {
             KLOG("performance", kLogError, "PerformanceManagers: unknown exception");
         }
-        juce::Thread::sleep(1);
+        // The exit request ends the wait at once.
+        wait(kDrainPeriodMs);
     }
     mRunning.store(false, std::memory_order_release);
 }

@@ -13,8 +13,8 @@ namespace Korvane::JuceKorvaneLib::Performance
 {
 class PerformanceManagerImpl;
 
-/// One thread for the whole process ("PerformanceManagers"). About once a millisecond it empties
-/// the queues of every registered manager into their histories and recordings and updates their
+/// One thread for the whole process ("PerformanceManagers"). Every kDrainPeriodMs it empties the
+/// queues of every registered manager into their histories and recordings and updates their
 /// statistics. It runs from the first registration to the last unregistration.
 class PerformanceManagersThread : public juce::Thread
 {
@@ -30,6 +30,10 @@ public:
     bool IsRunning() const { return mRunning.load(std::memory_order_acquire); }
 
     void run() override;
+
+    /// Long enough that the thread rarely takes a processor from the host's audio thread, short
+    /// enough that a queue holds all the blocks of one period (see the check beside run()).
+    static constexpr int kDrainPeriodMs = 10;
 
 private:
     PerformanceManagersThread();

@@ -192,14 +192,42 @@ void PlugInsMixer::RunV7Gate(uint32_t slot, SlotRunState& state)
     word.ReleaseFromAudio();
 }
 
-void PlugInsMixer::SetUpKorvaneProcessData(Record& record, Steinberg::Vst::ProcessData& data, uint32_t recordIndex,
-                                           SlotRunState& state)
+bool PlugInsMixer::BusLayout::operator==(const BusLayout& other) const
 {
-    Processor::ProcessBlock& block = record.mBlock;
-    const Processor::Info_V5& info = record.mHandler->GetProcessorInfo();
-    const uint32_t frames = static_cast<uint32_t>(data.numSamples);
-    block.mFrameCount = frames;
+    return mHandler == other.mHandler && mSlot == other.mSlot && mOutputNumber == other.mOutputNumber && mInputNumber == other.mInputNumber &&
+           mFeedbackNumber == other.mFeedbackNumber && mFeedback == other.mFeedback && mSlotCount == other.mSlotCount &&
+           mHostOutputChannels == other.mHostOutputChannels && mHostInputChannels == other.mHostInputChannels &&
+           mHostOutputs == other.mHostOutputs && mHostInputs == other.mHostInputs;
+}
 
+void PlugInsMixer::SetUpBuses(Record& record, const Steinberg::Vst::ProcessData& data, uint32_t recordIndex)
+{
+    const Processor::Info_V5& info = record.mHandler->GetProcessorInfo();
+    BusLayout layout;
+    layout.mHandler = record.mHandler;
+    layout.mSlot = record.mSlot;
+    layout.mOutputNumber = info.mOutputNumber;
+    layout.mInputNumber = info.mInputNumber;
+    layout.mFeedbackNumber = info.mFeedbackNumber;
+    layout.mFeedback = record.mHandler->GetFeedbackBuffers();
+    layout.mSlotCount = mManager.GetSlotCount();
+    if (data.numOutputs > 0 && data.outputs != nullptr)
+    {
+        layout.mHostOutputChannels = data.outputs[0].numChannels;
+        for (int32_t c = 0; c < 2 && c < data.outputs[0].numChannels; ++c)
+            layout.mHostOutputs[c] = data.outputs[0].channelBuffers32[c];
+    }
+    if (data.numInputs > 0 && data.inputs != nullptr)
+    {
+        layout.mHostInputChannels = data.inputs[0].numChannels;
+        for (int32_t c = 0; c < 2 && c < data.inputs[0].numChannels; ++c)
+            layout.mHostInputs[c] = data.inputs[0].channelBuffers32[c];
+    }
+    if (layout == record.mLayout)
+        return;
+    record.mLayout = layout;
+
+    Processor::ProcessBlock& block = record.mBlock;
     // Outputs: slot 0's main instance into the host's bus, the others into the mixer's buffers.
     if (recordIndex == 0 && data.numOutputs > 0 && data.outputs != nullptr)
     {
@@ -239,6 +267,15 @@ void PlugInsMixer::SetUpKorvaneProcessData(Record& record, Steinberg::Vst::Proce
     block.mFeedbackCount = info.mFeedbackNumber;
     block.mFeedback = record.mHandler->GetFeedbackBuffers();
     block.mAuxCount = 0;
+}
+
+void PlugInsMixer::SetUpKorvaneProcessData(Record& record, Steinberg::Vst::ProcessData& data, uint32_t recordIndex,
+                                           SlotRunState& state)
+{
+    Processor::ProcessBlock& block = record.mBlock;
+    const Processor::Info_V5& info = record.mHandler->GetProcessorInfo();
+    block.mFrameCount = static_cast<uint32_t>(data.numSamples);
+    SetUpBuses(record, data, recordIndex);
 
     // Transport.
     Processor::ProcessTransport& t = block.mTransport;

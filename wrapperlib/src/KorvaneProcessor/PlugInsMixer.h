@@ -105,6 +105,24 @@ public:
     bool HasRealtimeWorker() const { return mRealtimeWorker.load(); }
 
 private:
+    /// What a record's buses are set up from. The host may hand other channel buffers with any
+    /// block; a slot switch, a new sample rate (feedback streams) or a new layout changes the rest.
+    struct BusLayout
+    {
+        PlugInHandler* mHandler = nullptr;
+        uint32_t mSlot = 0;
+        uint32_t mOutputNumber = 0;
+        uint32_t mInputNumber = 0;
+        uint32_t mFeedbackNumber = 0;
+        float** mFeedback = nullptr;
+        uint32_t mSlotCount = 0;
+        int32_t mHostOutputChannels = -1;
+        int32_t mHostInputChannels = -1;
+        std::array<float*, 2> mHostOutputs {};
+        std::array<float*, 2> mHostInputs {};
+        bool operator==(const BusLayout& other) const;
+    };
+
     struct Record
     {
         uint32_t mSlot = 0;
@@ -115,6 +133,7 @@ private:
         Processor::ProcessBlock mBlock;
         std::array<float*, 2> mOutputs {};
         std::array<float*, 4> mInputs {};
+        BusLayout mLayout;            ///< what mBlock's buses were last set up from
         int64_t mTimePerSample = 0;
         float mLoad = 0.0f;
     };
@@ -124,6 +143,8 @@ private:
     /// Fills the record's block for this host block: audio, transport, parameters and MIDI.
     void SetUpKorvaneProcessData(Record& record, Steinberg::Vst::ProcessData& data, uint32_t recordIndex,
                                  SlotRunState& state);
+    /// The record's buses (outputs, inputs, feedback) from the host's and the slot's layout.
+    void SetUpBuses(Record& record, const Steinberg::Vst::ProcessData& data, uint32_t recordIndex);
     void Run(Record& record);
     void RunV7Gate(uint32_t slot, SlotRunState& state);
     void WorkerLoop();
