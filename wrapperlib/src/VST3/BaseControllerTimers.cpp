@@ -76,7 +76,8 @@ void BaseController::RunKeyboardStartUpCheck()
 
 void BaseController::RunKeyboardStartUpCheckBeforeInput()
 {
-    if (mMessageListener == nullptr || !mMessageListener->IsTimerRunning(BaseControllerMessageListener::kTimerKeyboardStartUp))
+    if (mMessages.Listener() == nullptr
+        || !mMessages.Listener()->IsTimerRunning(BaseControllerMessageListener::kTimerKeyboardStartUp))
         return;
     // While the preset side is not ready the browsing keyboard's check waits for its timer.
     if (GetControllerModelName() == kBrowsingKeyboardModel && !IsReadyForKeyboardBrowser())
