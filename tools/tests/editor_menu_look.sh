@@ -7,13 +7,8 @@
 # Usage: editor_menu_look.sh <test host> <bundle> <work folder>
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-host=$1
-bundle=$2
-work=$3
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
-fail() { echo "editor_menu_look: $*" >&2; exit 1; }
+. "$(dirname "$0")/e2e_start.sh"
+e2e_start "$@"
 poller=
 stop_poller() { if [ -n "$poller" ]; then kill "$poller" 2> /dev/null || true; fi; }
 trap stop_poller EXIT

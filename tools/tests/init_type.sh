@@ -6,13 +6,8 @@
 # Usage: init_type.sh <test host> <bundle> <work folder>
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-host=$1
-bundle=$2
-work=$3
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
-fail() { echo "init_type: $*" >&2; exit 1; }
+. "$(dirname "$0")/e2e_start.sh"
+e2e_start "$@"
 # Window pixels at 100 %: the welcome question's box (600, 420) while it shows and its "No"
 # (636, 502); the header's Library button (644, 20); on the Library page the info panel's title
 # (870, 65, accent E8A33D), its Name field's text (842, 122, 200 x 18) and its Type / Subtype

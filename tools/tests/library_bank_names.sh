@@ -8,6 +8,7 @@
 # Afterwards the user's banks are Bass and Pads with their presets, on disk and in the database.
 # Usage: library_bank_names.sh <test host> <bundle> <work folder>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host=$1
 bundle=$2
 work=$3
@@ -15,7 +16,6 @@ work=$3
 seed "Glow Pad" Pads 0.125
 seed "Deep Bass" Bass 0.875
 
-fail() { echo "library_bank_names: $*" >&2; exit 1; }
 cd "$work"
 # Window pixels: the header's Library button at (644, 20), (905, 79) on the page's background
 # (262A31) once it shows; the bank Pads in the banks list at (425, 156), whose menu renames with

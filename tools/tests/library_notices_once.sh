@@ -11,6 +11,7 @@
 #   again (a load of My Lead1 after it shows the loads went through).
 # Usage: library_notices_once.sh <test host> <bundle> <work folder>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 host=$1
 bundle=$2
 work=$3
@@ -23,7 +24,6 @@ sed -e "s|^22 serialization::archive 10 0 7 |22 serialization::archive 10 0 10 |
   "$factory/Factory/Factory 3.0/Acid Line" > "$user/Mine/Later Form"
 grep -aq "1797552000 3 9.0" "$user/Mine/Later Pad" || { echo "library_notices_once: no version in Later Pad" >&2; exit 1; }
 
-fail() { echo "library_notices_once: $*" >&2; exit 1; }
 logging_bundle "$bundle"
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 cd "$work"

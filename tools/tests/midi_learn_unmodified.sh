@@ -5,13 +5,8 @@
 # keeps its value (under the pick-up mode the controller has not reached it yet).
 # Usage: midi_learn_unmodified.sh <test host> <bundle> <work folder>
 set -euo pipefail
-host=$1
-bundle=$2
-work=$3
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
-fail() { echo "midi_learn_unmodified: $*" >&2; exit 1; }
+. "$(dirname "$0")/e2e_start.sh"
+e2e_start "$@"
 # Window pixels at 100 %: the welcome question's box (600, 420) while it shows and its "No"
 # (636, 502); the header's MIDI button (816, 20); the preset name field (300, 8, 218 x 24);
 # VCO 1 PW's knob at (219, 98): learn colour 5B2E8F, assigned 96181D.

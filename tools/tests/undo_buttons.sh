@@ -7,12 +7,8 @@
 # - a second edit (the resonance) and two clicks on undo take back both, in order.
 # Usage: undo_buttons.sh <test host> <bundle> <work folder>
 set -euo pipefail
-host=$1
-bundle=$2
-work=$3
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
+. "$(dirname "$0")/e2e_start.sh"
+e2e_start "$@"
 # Past the welcome question, as a user who answered it.
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" QUARTONYX_NO_WELCOME=1
 # Places at 100 %: Steiner Cutoff (847, 98) and Resonance (905, 98), a drag of 25 px moves each by
