@@ -23,7 +23,7 @@ export XDG_DATA_HOME="$work/user-data"
 copy="$work/$(basename "$bundle")"
 cp -r "$bundle" "$copy"
 rm -f "$copy/Contents/Resources/log.conf"
-printf 'OutputFile %s\nExtendedFilename 0\nLogInRelease 1\nparameters info\n' "$work/plugin.log" \
+printf 'OutputFile %s\nExtendedFilename 0\nLogInRelease 1\nparameters info\npreset info\nremote info\n' "$work/plugin.log" \
   > "$copy/Contents/Resources/log.conf"
 bundle="$copy"
 send="IN  F0 00 20 6B 07 01 .. 03 52 7F 7F"
