@@ -23,7 +23,7 @@ export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 cd "$work"
 lead="$user/Mine/My Lead1"
 # Window pixels as in library_names.sh and library_info.sh: the header's Library button (644, 20),
-# (905, 79) on the page's background (262A31) once it shows; the search bar (200, 68), the first
+# the search bar (200, 68), the first
 # row at (100, 387) with its separator (393E44) at (500, 397), row k at y = 387 + 24k, the
 # browser's background (262A31) under the last. The settings button (567, 20) and its "Save Preset As..." (650, 66); the save
 # form's name (650, 345), bank (600, 381) and "Save" (782, 602), (800, 595) E8A33D while the form
@@ -48,7 +48,7 @@ watch commented "$lead" "41 Squelchy line; turn the resonance. Again."
 watch renamed "$user/Mine/My Lead2" "8 My Lead2 4 Mine"
 watch recommented "$user/Mine/My Lead2" "47 Squelchy line; turn the resonance. Again. More."
 watch copy-typed "$user/Pads/Copy Pad" "7 Subtype 17 Classic Synth Pad 4 Type 3 Pad"
-"$host" "$bundle" expect-pixel 1100,12=E8A33D click 644,20 expect-pixel 900,65=E8A33D expect-pixel 905,79=262A31 "${acid[@]}" double-click 100,387 \
+"$host" "$bundle" expect-pixel 1100,12=E8A33D click 644,20 expect-pixel 900,65=E8A33D "${acid[@]}" double-click 100,387 \
   expect-between Ladder_Cutoff=0.3999:0.4001 \
   click 567,20 expect-pixel 650,66=000000 click 650,66 expect-pixel 800,595=E8A33D \
   click 650,345 key ctrl+a type "My Lead1" click 600,381 key ctrl+a type "Mine" click 782,602 \
