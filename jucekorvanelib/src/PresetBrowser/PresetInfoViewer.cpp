@@ -532,6 +532,12 @@ void PresetInfoViewer::FocusResultListFromViewer()
     juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
     if (focused == nullptr || (focused != this && !isParentOf(focused)))
         return;
+    // An edit ended by the focus moving into another box of the panel leaves the focus there:
+    // the user is typing into that box now.
+    if (mEndedBox != nullptr)
+        for (juce::Component* c = focused; c != nullptr && c != this; c = c->getParentComponent())
+            if (auto* box = dynamic_cast<TextBox*>(c); box != nullptr && box != mEndedBox && !mEndedBox->isParentOf(box))
+                return;
     if (IBrowserPanelLink* panel = FindBrowserPanelLink(&Controller()))
         panel->FocusResultList();
 }
@@ -834,6 +840,7 @@ void PresetInfoViewer::DeletePreset()
 
 void PresetInfoViewer::OnTextEditFinished(SmartComponent* component, bool accepted)
 {
+    const juce::ScopedValueSetter<SmartComponent*> ended(mEndedBox, component);
     if (accepted)
     {
         mArtistCleared = component != nullptr && component == mArtistEditor && EditorText(mArtistEditor).empty();

@@ -169,6 +169,8 @@ private:
     bool mEditOn = false;
     bool mArtistCleared = false;
     bool mInfoEditPending = false;
+    /// The box whose edit is being ended (null outside OnTextEditFinished).
+    DeclarativeUI::SmartComponent* mEndedBox = nullptr;
     DeclarativeUI::SmartComponent* mPlaylistTitle = nullptr;
     TextBox* mNameEditor = nullptr;
     TextBox* mDesignerEditor = nullptr;

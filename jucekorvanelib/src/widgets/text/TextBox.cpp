@@ -371,6 +371,7 @@ void TextBox::ApplyEditorText() { FilterInputText(mEditor.getText().toStdString(
 
 void TextBox::NotifyTextValidated(bool validated)
 {
+    mUnvalidatedEdit = false;
     ForEachListener([this, validated](ISmartComponentListener* l) { l->onSmartComponentTextValidated(this, validated); });
     if (validated)
         (*mTextValidatedSuccessfully)(GetText());
@@ -499,6 +500,7 @@ void TextBox::SetMultiLine(bool multiline)
 
 void TextBox::textEditorTextChanged(juce::TextEditor&)
 {
+    mUnvalidatedEdit = true;
     if (!mImmediateTextUpdate && !mEllipsize)
         return;
     mFullText = mEditor.getText().toStdString();
@@ -532,14 +534,17 @@ void TextBox::textEditorEscapeKeyPressed(juce::TextEditor&)
 
 void TextBox::textEditorFocusLost(juce::TextEditor&)
 {
-    if (auto* focused = juce::Component::getCurrentlyFocusedComponent();
-        focused != this && focused != &mEditor && !mEditor.isParentOf(focused))
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    const bool leftTheBox = focused != this && focused != &mEditor && !mEditor.isParentOf(focused);
+    if (leftTheBox)
         mEditing = false;
     ApplyEditorText();
-    if (mClickedOutside)
+    // Focus that moves elsewhere (a click on another box, Tab, another window) ends the edit as a
+    // click outside does: typed text not yet validated is validated now, once.
+    if (mClickedOutside || (leftTheBox && mUnvalidatedEdit))
     {
-        NotifyTextValidated(true);
         mClickedOutside = false;
+        NotifyTextValidated(true);
     }
 }
 
@@ -578,6 +583,10 @@ void TextBox::GlobalMouseHandler::mouseUp(const juce::MouseEvent&)
         return;
     box->SetClickedOutside(true);
     box->LeaveEditing();
+    // A click on something that takes no focus leaves the focus in the editor: give it away, so
+    // that the edit ends (and is validated) now rather than at some later focus change.
+    if (box->EditorHasFocus())
+        box->mEditor.giveAwayKeyboardFocus();
 }
 
 // ---- Mouse --------------------------------------------------------------------------------------

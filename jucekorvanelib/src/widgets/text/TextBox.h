@@ -212,6 +212,8 @@ protected:
     bool mFitToText = false;
     bool mDontEditOnSimpleClick = false;
     bool mClickedOutside = false;
+    /// The user typed since the text was last validated or cancelled.
+    bool mUnvalidatedEdit = false;
     bool mReady = true;
     juce::Colour mFocusedBorderColour {kUnsetColour};
     juce::Colour mNormalBorderColour {kUnsetColour};

@@ -118,6 +118,7 @@ void TextBoxControlled::EncodeText()
 
 void TextBoxControlled::NotifyTextValidated(bool validated)
 {
+    mUnvalidatedEdit = false;
     ForEachListener([this, validated](ISmartComponentListener* l) { l->onSmartComponentTextValidated(this, validated); });
     if (validated)
         (*mTextValidatedSuccessfully)(GetText());
