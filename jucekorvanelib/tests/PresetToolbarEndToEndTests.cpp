@@ -361,7 +361,9 @@ TEST_F(PresetToolbar, WithoutAPresetLibraryTheFormSaysSoWhyAndWhereAndSavesNothi
         const std::vector<UserNotices::Notice> told = UserNotices::Get().Take();
         EXPECT_EQ(told.size(), c.databasePath.empty() ? 0u : 1u);
         if (!told.empty())
+        {
             EXPECT_EQ(told.front().text, c.message);
+        }
     }
     UserNotices::Get().Clear();
 }

@@ -57,10 +57,12 @@ using Korvane::JuceKorvaneLib::SPlaylistItem;
 using Korvane::JuceKorvaneLib::SSongPresetInfo;
 using Korvane::QuartonyxEditor::HardwareMetadata;
 using Korvane::QuartonyxEditor::LibrarianTexts;
+using Korvane::QuartonyxEditor::ProgramsErasedBySend;
 using Korvane::QuartonyxEditor::QuartonyxHardwareComponentList;
 using Korvane::QuartonyxEditor::QuartonyxHardwareComponentMatrix;
 using Korvane::QuartonyxEditor::QuartonyxHardwareController;
 using Korvane::QuartonyxEditor::QuartonyxMatrixViewBase;
+using Korvane::QuartonyxEditor::SendProjectQuestion;
 using Korvane::QuartonyxEditor::QuartonyxProjectComponentMatrix;
 using Korvane::QuartonyxEditor::QuartonyxProjectComponentList;
 using Korvane::QuartonyxEditor::QuartonyxPresetsDetailComponent;
@@ -679,7 +681,9 @@ protected:
         popup->OnButtonClicked(popup->GetButton(button));
         // What the answer started on the memory has ended (a write, then the read of the view).
         if (settle && memory != nullptr)
+        {
             ASSERT_TRUE(SettleTransfers(*memory));
+        }
     }
     int BuildGrids(const std::string& elements, const std::string& actions = {})
     {

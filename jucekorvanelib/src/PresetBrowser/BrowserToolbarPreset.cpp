@@ -515,7 +515,7 @@ bool BrowserToolbarPreset::ShowPendingNotices()
     std::vector<UserNotices::Notice> notices;
     if (PresetBrowserController* browser = mPresetManager.FindPresetBrowserController();
         browser != nullptr && !browser->GetDatabaseNotice().empty())
-        notices.push_back({PresetBrowserController::kDatabaseNoticeTitle, browser->TakeDatabaseNotice()});
+        notices.push_back({PresetBrowserController::kDatabaseNoticeTitle, browser->TakeDatabaseNotice(), {}});
     for (UserNotices::Notice& notice : UserNotices::Get().Take())
         if (notices.empty() || notice.text != notices.front().text)
             notices.push_back(std::move(notice));
