@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <regex>
 
 namespace Korvane::Tools
 {
@@ -77,6 +78,8 @@ const char* TestHost::Usage()
            "  truncate <in> <out> <n> write the first n bytes of a file (for corrupt states)\n"
            "  reopen                  close the instance and create a new one\n"
            "  wait <ms>               run the host's message loop (deferred plug-in notifications)\n"
+           "  expect-file-line <file> <regex>  a line of the file matches, within 20 s (the message\n"
+           "                          loop runs meanwhile)\n"
            "  stall <ms>              hold the message thread up for that long, running nothing (a\n"
            "                          loaded machine); other threads go on\n"
            "  editor <file.png>       open the editor in a host window and write a screenshot\n"
@@ -250,6 +253,7 @@ int TestHost::Run(const std::vector<std::string>& commands)
                 || command == "save" || command == "load" || command == "wait" || command == "stall" || command == "editor" || command == "expect-threads"
                 || command == "sample-rate"
             ? 1
+            : command == "expect-file-line"    ? 2
             : command == "truncate"            ? 3
             : CheckArgCount(command) >= 0      ? CheckArgCount(command)
             : StandaloneArgCount(command) >= 0 ? StandaloneArgCount(command)
@@ -417,6 +421,38 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
         }
         const auto size = std::min<std::size_t>(data.getSize(), static_cast<std::size_t>(std::max(0, std::atoi(args[3].c_str()))));
         return Absolute(args[2]).replaceWithData(data.getData(), size);
+    }
+    if (command == "expect-file-line")
+    {
+        std::regex pattern;
+        try
+        {
+            pattern = std::regex(args[2]);
+        }
+        catch (const std::regex_error& e)
+        {
+            mErr << "expect-file-line: bad pattern " << args[2] << ": " << e.what() << "\n";
+            return false;
+        }
+        const auto matches = [&] {
+            std::ifstream in(Absolute(args[1]).getFullPathName().toStdString());
+            for (std::string line; std::getline(in, line);)
+                if (std::regex_search(line, pattern))
+                    return true;
+            return false;
+        };
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!matches())
+        {
+            if (std::chrono::steady_clock::now() >= until)
+            {
+                mErr << "expect-file-line: no line of " << args[1] << " matched " << args[2] << " within 20 s\n";
+                return false;
+            }
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        }
+        mOut << "ok\tline of " << args[1] << "\n";
+        return true;
     }
     if (command == "wait")
     {

@@ -65,8 +65,8 @@ cd "$work/file-browser"
   click 160,76 expect-pixel 300,10=303030 expect-pixel 160,76=0000A0 editor files-folder.png \
   click 188,76 expect-pixel 45,90=404040 editor delete-question.png \
   click 310,189 wait 500 expect-pixel 45,90=404040 editor delete-refused.png click 310,189 wait 300 \
-  expect-pixel 160,76=0000A0 \
-  click 188,54 wait 300 click 310,189 expect-pixel 160,98=000000 editor files-deleted.png \
+  expect-pixel 160,76=0000A0 expect-not-pixel 45,90=404040 \
+  click 188,54 expect-pixel 45,90=404040 click 310,189 expect-pixel 160,98=000000 editor files-deleted.png \
   close-editor
 test -e "$seq/sub/deep.mid" || { echo "editor_file_browser: the folder that holds a file went" >&2; exit 1; }
 test ! -e "$seq/bass10.mid" || { echo "editor_file_browser: bass10.mid was not removed" >&2; exit 1; }

@@ -173,8 +173,9 @@ eqx=$(python3 -c "import math; print(10 + math.floor(35 + 255 * math.log(2018 / 
 "$host" "$copy" editor eq-open.png expect-pixel "$eqx,355=FF8000" \
   count-edits drag "$eqx,355" 0,-30 expect-edits 3 - 3 expect Eq_9=0.716312 expect-between Eq_8=0.49:0.51 editor eq-dragged.png \
   expect-not-pixel 450,390=FFFFFF \
-  click 380,285 expect-popup key down key return expect-no-popup wait 300 expect-pixel 450,390=FFFFFF editor vel-soft.png \
-  click 380,285 expect-popup key up key return expect-no-popup window Save_current_velocity_curve click 200,100 key ctrl+a type test key return wait 500 \
+  click 380,285 expect-popup key down key return expect-no-popup expect-pixel 450,390=FFFFFF editor vel-soft.png \
+  click 380,285 expect-popup key up key return expect-no-popup window Save_current_velocity_curve click 200,100 key ctrl+a type test key return \
+  expect-file-line "$user/test.vel" "<velocity-curve-point" \
   window editor click 380,285 expect-popup key up key return expect-no-popup window Save_current_velocity_curve click 200,100 key ctrl+a \
   type ../evil key return wait 500 key escape wait 300 \
   window editor close-editor
@@ -192,7 +193,8 @@ for bad in one word; do
   : > "$work/plugin.log"
   "$host" "$copy" editor "vel-$bad-open.png" click 380,285 expect-popup key down key return expect-no-popup \
     expect-pixel 450,390=FFFFFF \
-    click 380,285 expect-popup key down key down key return expect-no-popup wait 300 expect-pixel 450,390=FFFFFF editor "vel-$bad.png" \
+    click 380,285 expect-popup key down key down key return expect-no-popup \
+    expect-file-line "$work/plugin.log" "Error on parse midi config file .*$bad.vel" expect-pixel 450,390=FFFFFF editor "vel-$bad.png" \
     close-editor
   grep -q "Error on parse midi config file .*$bad.vel" "$work/plugin.log" ||
     { echo "the curve file $bad.vel was not logged"; cat "$work/plugin.log"; exit 1; }

@@ -139,7 +139,7 @@ cd "$work/modulation-gallery"
   pointer-move 60,150 pointer-move 62,152 wait 200 expect Mod_Amt00=0.625 \
   pointer-up 62,152 wait 300 expect-edits 4 - 4 \
   expect Mod_Sel00=0.5 expect Mod_Amt00=0.625 expect Mod_Amt01=0.5 \
-  pointer-move 400,280 wait 300 pointer-move 60,150 pointer-move 61,151 \
+  pointer-move 400,280 expect-pixel 32,181=101010 pointer-move 60,150 pointer-move 61,151 \
   expect-pixel 32,181=3030C0 expect-pixel 45,200=FF0000 editor modulation-hover.png \
   pointer-move 400,280 expect-pixel 32,181=101010 \
   pointer-move 50,35 pointer-move 51,36 expect-pixel 25,55=707020 expect-pixel 25,80=305050 \
