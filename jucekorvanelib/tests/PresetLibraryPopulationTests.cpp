@@ -54,6 +54,11 @@ protected:
     {
         return Texts(browser.GetDatabase(), sql);
     }
+    static std::string ReadBytes(const stdfs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
     static void WriteText(const stdfs::path& path, const std::string& text)
     {
         stdfs::create_directories(path.parent_path());
@@ -184,11 +189,7 @@ TEST_F(PresetLibraryPopulationTest, AFileThatDoesNotReadWhollyIsLeftOutToldOnceA
     auto browser = MakeBrowser();
     const stdfs::path root = mRoot / browser->GetOwnInstrumentFolderName();
     const stdfs::path whole = WriteLibraryPreset("User", MakeId("Bass", "Whole"));
-    std::string bytes;
-    {
-        std::ifstream in(whole, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
+    const std::string bytes = ReadBytes(whole);
     ASSERT_GT(bytes.size(), 40u);
     // Cut short after its identity (which reads under the name "Whole"), and bytes of no preset.
     const struct
@@ -252,11 +253,7 @@ TEST_F(PresetLibraryPopulationTest, AFileOfANewerFormIsToldAsFromANewerVersionOn
     auto browser = MakeBrowser();
     const stdfs::path root = mRoot / browser->GetOwnInstrumentFolderName();
     const stdfs::path whole = WriteLibraryPreset("User", MakeId("Bass", "Whole"));
-    std::string bytes;
-    {
-        std::ifstream in(whole, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
+    const std::string bytes = ReadBytes(whole);
     const std::string header = "22 serialization::archive 10 0 ";
     ASSERT_EQ(bytes.compare(0, header.size(), header), 0);
     ASSERT_TRUE(std::isdigit(static_cast<unsigned char>(bytes[header.size()])));
