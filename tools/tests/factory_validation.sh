@@ -10,10 +10,7 @@
 # Usage: factory_validation.sh <test host> <bundle> <work folder>
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
-host=$1
-bundle=$2
-work=$3
-. "$(dirname "$0")/library_seed.sh"
+. "$(dirname "$0")/library_seed.sh" "$@"
 mkdir -p "$work/data/Korvane"
 : > "$work/data/Korvane/sounddesignmode.txt"
 cd "$work"

@@ -9,10 +9,7 @@
 # Usage: library_bank_names.sh <test host> <bundle> <work folder>
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
-host=$1
-bundle=$2
-work=$3
-. "$(dirname "$0")/library_seed.sh"
+. "$(dirname "$0")/library_seed.sh" "$@"
 seed "Glow Pad" Pads 0.125
 seed "Deep Bass" Bass 0.875
 

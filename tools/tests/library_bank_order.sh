@@ -6,10 +6,7 @@
 # fourth chip narrows the list to Tone 2, which a double click loads.
 # Usage: library_bank_order.sh <test host> <bundle> <work folder>
 set -euo pipefail
-host=$1
-bundle=$2
-work=$3
-. "$(dirname "$0")/library_seed.sh"
+. "$(dirname "$0")/library_seed.sh" "$@"
 for i in $(seq 1 12); do
   cutoff=0.5
   [ "$i" = 2 ] && cutoff=0.25

@@ -5,10 +5,7 @@
 # Usage: library_import.sh <test host> <bundle> <work folder>
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
-host=$1
-bundle=$2
-work=$3
-. "$(dirname "$0")/library_seed.sh"
+. "$(dirname "$0")/library_seed.sh" "$@"
 seed "Glow Pad" Pads 0.125
 mkdir -p "$work/elsewhere"
 mv "$user/Pads/Glow Pad" "$work/elsewhere/Glow Pad"

@@ -11,10 +11,7 @@
 # Usage: library_info.sh <test host> <bundle> <work folder>
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
-host=$1
-bundle=$2
-work=$3
-. "$(dirname "$0")/library_seed.sh"
+. "$(dirname "$0")/library_seed.sh" "$@"
 seed "My Lead1" Mine 0.5
 seed "Glow Pad" Pads 0.125
 sed -i -e "s|7 Korvane|9 Pad Maker|" -e "s|34 Squelchy line; turn the resonance.|14 Soft and slow.|" \

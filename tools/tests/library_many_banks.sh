@@ -10,10 +10,7 @@
 #   dragged to the right end shows Bank 20 again.
 # Usage: library_many_banks.sh <test host> <bundle> <work folder>
 set -euo pipefail
-host=$1
-bundle=$2
-work=$3
-. "$(dirname "$0")/library_seed.sh"
+. "$(dirname "$0")/library_seed.sh" "$@"
 for i in $(seq 1 20); do
   case $i in
     1) cutoff=0.125 ;;

@@ -7,10 +7,7 @@
 # Usage: library_named_pipe.sh <test host> <bundle> <work folder>
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
-host=$1
-bundle=$2
-work=$3
-. "$(dirname "$0")/library_seed.sh"
+. "$(dirname "$0")/library_seed.sh" "$@"
 seed "Glow Pad" Pads 0.125
 bash "$(dirname "$0")/../../jucekorvanelib/tests/data/hostile/make_fifo_tag.sh" "$presets" > /dev/null
 pipe="$presets/Shared/Tags/fifo.json"

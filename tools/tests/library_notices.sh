@@ -16,10 +16,7 @@
 # Usage: library_notices.sh <test host> <bundle> <work folder>
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
-host=$1
-bundle=$2
-work=$3
-. "$(dirname "$0")/library_seed.sh"
+. "$(dirname "$0")/library_seed.sh" "$@"
 seed "My Lead1" Mine 0.5
 head -c 300 "$factory/Factory/Factory 3.0/Acid Line" > "$user/Mine/Half Written"
 head -c 4000 /dev/urandom > "$user/Mine/Noise"

@@ -12,10 +12,7 @@
 # Usage: library_notices_once.sh <test host> <bundle> <work folder>
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
-host=$1
-bundle=$2
-work=$3
-. "$(dirname "$0")/library_seed.sh"
+. "$(dirname "$0")/library_seed.sh" "$@"
 seed "My Lead1" Mine 0.5
 seed "Later Pad" Mine 0.25
 sed -i "s|1797552000 0 |1797552000 3 9.0|" "$user/Mine/Later Pad"

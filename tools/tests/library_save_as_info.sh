@@ -12,10 +12,7 @@
 #   is the user's: the panel's type menu changes its file too.
 # Usage: library_save_as_info.sh <test host> <bundle> <work folder>
 set -euo pipefail
-host=$1
-bundle=$2
-work=$3
-. "$(dirname "$0")/library_seed.sh"
+. "$(dirname "$0")/library_seed.sh" "$@"
 factory=$(cd "$factory" && pwd)
 seed "Copy Pad" Pads 0.25
 fail() { echo "library_save_as_info: $*" >&2; exit 1; }

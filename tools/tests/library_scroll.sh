@@ -14,10 +14,7 @@
 # Usage: library_scroll.sh <test host> <bundle> <work folder>
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
-host=$1
-bundle=$2
-work=$3
-. "$(dirname "$0")/library_seed.sh"
+. "$(dirname "$0")/library_seed.sh" "$@"
 # One read of the factory preset, 2,000 files written from it (the seed function forks per file).
 bank=Many
 mkdir -p "$user/$bank"

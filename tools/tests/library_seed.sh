@@ -1,7 +1,10 @@
-# Sourced by the library's end-to-end checks, with $work set: starts the work folder afresh and
-# sets $factory (the factory library's instrument folder), $presets (the presets root of the
-# check's data folder) and $user (the user's library folder); seeds user presets from a factory
-# preset.
+# Sourced by the library's end-to-end checks with their arguments (test host, bundle, work
+# folder): sets $host, $bundle and $work, starts the work folder afresh and sets $factory (the
+# factory library's instrument folder), $presets (the presets root of the check's data folder) and
+# $user (the user's library folder); seeds user presets from a factory preset.
+host=$1
+bundle=$2
+work=$3
 factory="$(dirname "${BASH_SOURCE[0]}")/../../resources/library/Quartonyx Connect"
 rm -rf "$work"
 presets="$work/data/Korvane/Presets"

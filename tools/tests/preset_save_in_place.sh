@@ -15,10 +15,7 @@
 # Usage: preset_save_in_place.sh <test host> <bundle> <work folder>
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
-host=$1
-bundle=$2
-work=$3
-. "$(dirname "$0")/library_seed.sh"
+. "$(dirname "$0")/library_seed.sh" "$@"
 factory=$(cd "$factory" && pwd)
 seed "My Pad" Pads 0.125
 # A preset the user saved: the copy of a factory file loses its factory mark.

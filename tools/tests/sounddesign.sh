@@ -24,10 +24,7 @@
 # Usage: sounddesign.sh <test host> <bundle> <work folder>
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
-host=$1
-bundle=$2
-work=$3
-. "$(dirname "$0")/library_seed.sh"
+. "$(dirname "$0")/library_seed.sh" "$@"
 seed "Glow Pad" "Test Pack" 0.125
 seed "warm_pad" "Test Pack" 0.25
 seed "deep_bass" "Test Pack" 0.375

@@ -11,10 +11,7 @@
 # Usage: sounddesign_product.sh <test host> <bundle> <work folder>
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
-host=$1
-bundle=$2
-work=$3
-. "$(dirname "$0")/library_seed.sh"
+. "$(dirname "$0")/library_seed.sh" "$@"
 seed "Glow Pad" "Test Pack" 0.125
 seed "Deep Bass" "Test Pack" 0.25
 mkdir -p "$work/data/Korvane" "$work/export"
