@@ -2,6 +2,8 @@
 
 #include "Preset/PresetArchive.h"
 
+#include <AtomicFile.h>
+
 #include <algorithm>
 #include <fstream>
 
@@ -73,26 +75,13 @@ void UserNotices::AddToToldStore(const std::vector<std::string>& keys) const
     lines.insert(lines.end(), keys.begin(), keys.end());
     if (lines.size() > kToldStoreLimit)
         lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(kToldStoreLimit));
+    std::string content;
+    for (const std::string& line : lines)
+        content += line + '\n';
     // A whole new file replaces the old one: a failed write leaves the old store as it was.
-    const std::filesystem::path store(mToldStore);
-    const std::filesystem::path temporary = store.string() + ".tmp";
     std::error_code error;
-    std::filesystem::create_directories(store.parent_path(), error);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        for (const std::string& line : lines)
-            out << line << '\n';
-        out.flush();
-        if (!out)
-        {
-            out.close();
-            std::filesystem::remove(temporary, error);
-            return;
-        }
-    }
-    std::filesystem::rename(temporary, store, error);
-    if (error)
-        std::filesystem::remove(temporary, error);
+    std::filesystem::create_directories(std::filesystem::path(mToldStore).parent_path(), error);
+    WriteFileAtomically(mToldStore, content);
 }
 
 namespace

@@ -400,6 +400,44 @@ std::vector<SSongPresetInfo> QuartonyxHardwareController::GetPresetsInSong(const
     return ReadPage(page, GetSong(page).name);
 }
 
+namespace
+{
+/// The header of memory page `page`.
+SSongInfo PageHeader(int32_t page)
+{
+    SSongInfo song;
+    song.idx = page;
+    song.keyId = page;
+    song.name = "Page " + std::to_string(page + 1);
+    return song;
+}
+
+/// Program `n` of page `page` as shown while it has not been read.
+SSongPresetInfo UnreadRecord(int32_t page, int32_t n, const std::string& songName)
+{
+    SSongPresetInfo record;
+    record.idx = n;
+    record.songIdx = page;
+    record.songName = songName;
+    record.placeholder = true;
+    return record;
+}
+
+/// The memory as shown while it has not been read: every program a record that was never read.
+std::vector<SSongInfo> UnreadMemory()
+{
+    std::vector<SSongInfo> songs;
+    for (int32_t page = 0; page < QuartonyxHardwareController::kPages; ++page)
+    {
+        SSongInfo song = PageHeader(page);
+        for (int32_t n = 0; n < QuartonyxHardwareController::kProgramsPerPage; ++n)
+            song.presets.push_back(UnreadRecord(page, n, song.name));
+        songs.push_back(std::move(song));
+    }
+    return songs;
+}
+} // namespace
+
 std::vector<SSongPresetInfo> QuartonyxHardwareController::ReadPage(int32_t page, const std::string& songName) const
 {
     std::vector<SSongPresetInfo> records;
@@ -407,11 +445,7 @@ std::vector<SSongPresetInfo> QuartonyxHardwareController::ReadPage(int32_t page,
     bool failed = io == nullptr;
     for (int32_t n = 0; n < kProgramsPerPage; ++n)
     {
-        SSongPresetInfo record;
-        record.idx = n;
-        record.songIdx = page;
-        record.songName = songName;
-        record.placeholder = true;
+        SSongPresetInfo record = UnreadRecord(page, n, songName);
         HardwareMetadata metadata {};
         // A cancelled read (the instance closes) reads nothing more.
         if (!failed && !mCancel && io->ReceiveMetadata(page, n, metadata))
@@ -444,23 +478,13 @@ void QuartonyxHardwareController::ReadMemory(const std::string& name, std::vecto
     for (int32_t page = 0; page < kPages; ++page)
     {
         progress.Step(1.0f / kPages);
-        SSongInfo song;
-        song.idx = page;
-        song.keyId = page;
-        song.name = "Page " + std::to_string(page + 1);
+        const SSongInfo song = PageHeader(page);
         songs.push_back(song);
         if (readFailed || mCancel)
         {
             readFailed = true;
             for (int32_t n = 0; n < kProgramsPerPage; ++n)
-            {
-                SSongPresetInfo record;
-                record.idx = n;
-                record.songIdx = page;
-                record.songName = song.name;
-                record.placeholder = true;
-                songs.back().presets.push_back(record);
-            }
+                songs.back().presets.push_back(UnreadRecord(page, n, song.name));
             continue;
         }
         // The page's own name: the worker does not read the lists the message thread may change.
@@ -471,33 +495,6 @@ void QuartonyxHardwareController::ReadMemory(const std::string& name, std::vecto
         }
     }
 }
-
-namespace
-{
-/// The memory as shown while it has not been read: every program a record that was never read.
-std::vector<SSongInfo> UnreadMemory()
-{
-    std::vector<SSongInfo> songs;
-    for (int32_t page = 0; page < QuartonyxHardwareController::kPages; ++page)
-    {
-        SSongInfo song;
-        song.idx = page;
-        song.keyId = page;
-        song.name = "Page " + std::to_string(page + 1);
-        for (int32_t n = 0; n < QuartonyxHardwareController::kProgramsPerPage; ++n)
-        {
-            SSongPresetInfo record;
-            record.idx = n;
-            record.songIdx = page;
-            record.songName = song.name;
-            record.placeholder = true;
-            song.presets.push_back(record);
-        }
-        songs.push_back(std::move(song));
-    }
-    return songs;
-}
-} // namespace
 
 bool QuartonyxHardwareController::GetSongsInPlaylist(const std::string& name, std::vector<SSongInfo>& songs)
 {

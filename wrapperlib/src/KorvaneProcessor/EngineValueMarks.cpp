@@ -97,10 +97,10 @@ bool EngineValueMarks::Pass::AnyDue(bool second) const
 
 bool EngineValueMarks::Pass::IsDue(bool second, uint32_t processorId, uint32_t paramIndex)
 {
-    const Slot& s = mMarks.mSlots[mSlot];
-    bool due = processorId >= mMarkedIds || Has(s.mChanged[second ? 1 : 0], processorId);
     if (InternalParamIds::GetParamIndex(paramIndex) >= kIndexCapacity)
         return true;
+    const Slot& s = mMarks.mSlots[mSlot];
+    bool due = processorId >= mMarkedIds || Has(s.mChanged[second ? 1 : 0], processorId);
     if (mRequested)
     {
         uint64_t bit = 0;

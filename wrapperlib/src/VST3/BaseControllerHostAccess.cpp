@@ -324,10 +324,10 @@ void BaseController::EnableHardwareLed()
 
 void BaseController::PreviewModeChanged(bool on)
 {
-    if (!BaseControllerMessageListener::IsMessageThread() && mMessages.Listener() != nullptr)
+    if (mMessages.MustPost())
     {
         mMessages.Listener()->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction,
-                                                    [this, on] { PreviewModeChanged(on); });
+                                                        [this, on] { PreviewModeChanged(on); });
         return;
     }
     if (on && !mPreviewMode && mPresetManager != nullptr)

@@ -269,11 +269,11 @@ void BaseController::SwapSlotParamSets(uint32_t slot)
     if (live.mInstrumentId != 0)
         live.mPreferences.Save();
     // The part's GUI belongs to the message thread: its teardown is handed there.
-    if (BaseControllerMessageListener::IsMessageThread() || mMessages.Listener() == nullptr)
+    if (!mMessages.MustPost())
         UnloadSlotGui(slot, false);
     else
         mMessages.Listener()->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction,
-                                                    [this, slot] { UnloadSlotGui(slot, false); });
+                                                        [this, slot] { UnloadSlotGui(slot, false); });
     live.mActions.Swap(mBackgroundSlots[slot].mActions);
 }
 } // namespace Korvane::WrapperLib
