@@ -938,6 +938,8 @@ TEST_F(LibrarianMatrixTest, AMemoryPageCopiedOntoAProjectPageByItsButtonsAndBack
     });
     EXPECT_EQ(progressSeen.rfind("Sending presets to Quartonyx : ", 0), 0u) << progressSeen;
     waitUntilSent();
+    // The bar is hidden by a message the transfer's end posts.
+    PumpUntil([&] { return !progress.isVisible(); });
     EXPECT_FALSE(progress.isVisible()) << "the progress goes once the page is in";
     for (int slot = 0; slot < 96; ++slot)
     {
