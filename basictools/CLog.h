@@ -99,10 +99,10 @@ public:
     void SetOutput(Output* output);
     Output* GetOutput() const;
 
-    /// Whether an open log file also takes the process's standard output (fd 1). Only the
-    /// maker's standalone host, whose process is the plug-in's own, asks for it; in any other
-    /// host the log file takes the logger's lines alone. Off until asked; applies at once to an
-    /// open log file and to those opened later.
+    /// Whether an open log file also takes the process's standard output (fd 1). Only a program
+    /// that owns its process may ask for it; the plug-in never does, in any host, and its log file
+    /// takes the logger's lines alone. Off until asked; applies at once to an open log file and to
+    /// those opened later.
     void SetStandardOutputRedirect(bool on);
     /// Whether fd 1 goes into the log file now.
     bool IsStandardOutputRedirected() const;

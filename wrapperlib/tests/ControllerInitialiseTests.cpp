@@ -12,10 +12,15 @@
 #include "lookandfeel/ALookAndFeel.h"
 #include <PathFunctions.h>
 #include <VST3/HostType.h>
+#include <CLog.h>
+
+#include "pluginterfaces/base/ustring.h"
+#include "pluginterfaces/vst/ivsthostapplication.h"
 
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <iostream>
 
 using namespace ControllerTest;
 using Korvane::JuceKorvaneLib::PresetBrowserController;
@@ -586,4 +591,58 @@ TEST_F(ControllerInitialiseTest, TheOutputDefinitionsTakeTheCurrentLayoutAndList
     EXPECT_EQ(keys.mParamActions.at(coarse).mItemId, 16384u + 40u);
     EXPECT_NE(controller->mOutput.FindListenedRegistry(Id("Vco1_Pw")), nullptr);
     EXPECT_NE(controller->mOutput.FindListenedRegistry(coarse), nullptr);
+}
+
+namespace
+{
+/// The host application a host hands to initialise: only its name is asked for.
+class NamedHost : public Steinberg::Vst::IHostApplication
+{
+public:
+    explicit NamedHost(const char* name) : mName(name) {}
+    Steinberg::tresult PLUGIN_API getName(Steinberg::Vst::String128 name) override
+    {
+        Steinberg::UString(name, 128).fromAscii(mName);
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API createInstance(Steinberg::TUID, Steinberg::TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return Steinberg::kNotImplemented;
+    }
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
+    {
+        QUERY_INTERFACE(iid, obj, Steinberg::FUnknown::iid, Steinberg::Vst::IHostApplication)
+        QUERY_INTERFACE(iid, obj, Steinberg::Vst::IHostApplication::iid, Steinberg::Vst::IHostApplication)
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    const char* mName;
+};
+} // namespace
+
+TEST_F(ControllerInitialiseTest, TheHostsStandardOutputStaysTheHostsInEveryHost)
+{
+    // The maker's standalone host is a host like any other: a log file that opens after the
+    // instance does must not take the process's standard output.
+    int run = 0;
+    for (const char* name : {"Standalone Korvane", "Some Host"})
+    {
+        NamedHost host(name);
+        TestController* c = Open({}, &host);
+        ASSERT_NE(c, nullptr) << name;
+        const std::string file = (mFolder / ("instance" + std::to_string(++run) + ".log")).string();
+        std::ofstream(mFolder / "log.conf") << "OutputFile " << file << "\nExtendedFilename 0\n";
+        CLog::GetInstance()->LoadConfFile((mFolder / "log.conf").string(), false, true);
+        ASSERT_TRUE(CLog::GetInstance()->IsFileOpen()) << name;
+        EXPECT_FALSE(CLog::GetInstance()->IsStandardOutputRedirected()) << name;
+        ::testing::internal::CaptureStdout();
+        std::cout << "printed by the host" << std::flush;
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "printed by the host") << name;
+        Close();
+    }
 }

@@ -261,15 +261,17 @@ protected:
                                    mFolder / "Quartonyx Connect_gui.xml");
         std::filesystem::copy(resources / "fonts", mFolder / "fonts");
     }
-    /// Creates and initialises a controller; false when initialise fails.
-    TestController* Open(const std::function<void(TestController&)>& prepare = {})
+    /// Creates and initialises a controller (with the host's context, when given); null when
+    /// initialise fails.
+    TestController* Open(const std::function<void(TestController&)>& prepare = {},
+                         Steinberg::FUnknown* hostContext = nullptr)
     {
         auto* controller = new TestController();
         controller->SetResourceFileNames("Quartonyx Connect");
         if (prepare)
             prepare(*controller);
         mControllers.push_back(controller);
-        return controller->initialize(nullptr) == Steinberg::kResultOk ? controller : nullptr;
+        return controller->initialize(hostContext) == Steinberg::kResultOk ? controller : nullptr;
     }
     void Close()
     {

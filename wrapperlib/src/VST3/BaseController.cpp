@@ -369,10 +369,8 @@ bool BaseController::InitializeBody(FUnknown* context)
         if (host->getName(name) == kResultOk)
             mHostName = ToUtf8(name);
     }
-    // The maker's standalone host is the plug-in's own process: its standard output joins the
-    // log file. Any other host keeps its standard output.
-    if (mHostName == "Standalone Korvane")
-        CLog::GetInstance()->SetStandardOutputRedirect(true);
+    // The host's standard output stays the host's, whichever host it is: the log file gets the
+    // logger's own lines only.
 
     AddMainBuses();
 
