@@ -47,8 +47,11 @@ void JUCEUpdaterApplication::initialise(const juce::String&)
     if (!UpdaterWindow::HasDisplay())
     {
         const char* display = std::getenv("DISPLAY");
-        std::cerr << "updater: cannot open the display \"" << (display != nullptr ? display : "")
-                  << "\"; the update goes on without a window" << std::endl;
+        if (display == nullptr || *display == '\0')
+            std::cerr << "updater: no display (DISPLAY is not set); the update goes on without a window" << std::endl;
+        else
+            std::cerr << "updater: cannot open the display \"" << display << "\"; the update goes on without a window"
+                      << std::endl;
     }
     lookAndFeel = std::make_unique<UpdaterLookAndFeel>();
     juce::LookAndFeel::setDefaultLookAndFeel(lookAndFeel.get());

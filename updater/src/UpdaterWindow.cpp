@@ -5,6 +5,7 @@
 
 #include "CLog.h"
 
+#include <cstdlib>
 #include <iostream>
 
 namespace um = Korvane::UpdateManager;
@@ -41,6 +42,10 @@ UpdaterWindow::~UpdaterWindow()
 
 bool UpdaterWindow::HasDisplay()
 {
+    // Without DISPLAY the toolkit would try ":0.0", a display the user did not name.
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0')
+        return false;
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 

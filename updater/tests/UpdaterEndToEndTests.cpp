@@ -138,6 +138,9 @@ protected:
         EXPECT_NE(output.find("The installed version of TEST is " + version), std::string::npos) << output;
     }
 
+    /// Given as the display: the updater starts with no DISPLAY at all.
+    static constexpr const char* kNoDisplay = "<unset>";
+
     /// Starts the updater with the test's HOME (and on `display` when given); its standard output
     /// goes to a file.
     void Start(const std::vector<std::string>& arguments, const std::string& display = "")
@@ -150,7 +153,7 @@ protected:
                 (display.empty() || text.rfind("DISPLAY=", 0) != 0))
                 environment.push_back(text);
         }
-        if (!display.empty())
+        if (!display.empty() && display != kNoDisplay)
             environment.push_back("DISPLAY=" + display);
         environment.push_back("HOME=" + home.string());
         environment.push_back("XDG_CONFIG_HOME=" + (home / ".config").string());
@@ -399,21 +402,29 @@ bool ClickOn(const std::string& display, int x, int y)
     return true;
 }
 
-TEST_F(UpdaterEndToEndTest, GoesOnWithoutAWindowOnADisplayItCannotOpen)
+TEST_F(UpdaterEndToEndTest, GoesOnWithoutAWindowOnADisplayItCannotOpenOrWithoutDisplay)
 {
-    // A display number no server answers on: the update runs to its end as without DISPLAY.
-    const std::string display = WindowlessDisplay();
-    ASSERT_FALSE(display.empty());
-    QnxTest::LoopbackServer server;
-    const std::string archive = BundleArchive("2.0.0", 1000);
-    Describe(server, archive, QnxTest::Md5Hex(archive));
-    Start(Arguments(server), display);
-    EXPECT_EQ(Wait(), 0) << Output() << Errors();
-    EXPECT_NE(Errors().find("updater: cannot open the display \"" + display + "\"; the update goes on without a window"),
-              std::string::npos)
-        << Errors();
-    EXPECT_EQ(ReadWholeFile(Installed() / kModule).substr(0, 5), "2.0.0");
-    EXPECT_EQ(ReadWholeFile(home / "argv.txt"), "a\nb c\n");
+    // A display number no server answers on, and no DISPLAY at all (which names no display, not
+    // the toolkit's ":0.0"): the update runs to its end and says why there is no window.
+    const std::string windowless = WindowlessDisplay();
+    ASSERT_FALSE(windowless.empty());
+    const std::vector<std::pair<std::string, std::string>> cases {
+        {windowless, "updater: cannot open the display \"" + windowless + "\"; the update goes on without a window"},
+        {kNoDisplay, "updater: no display (DISPLAY is not set); the update goes on without a window"},
+    };
+    for (const auto& [display, said] : cases)
+    {
+        std::filesystem::remove_all(Installed());
+        QnxTest::LoopbackServer server;
+        const std::string archive = BundleArchive("2.0.0", 1000);
+        Describe(server, archive, QnxTest::Md5Hex(archive));
+        Start(Arguments(server), display);
+        EXPECT_EQ(Wait(), 0) << Output() << Errors();
+        EXPECT_NE(Errors().find(said), std::string::npos) << Errors();
+        EXPECT_EQ(Errors().find("\"\""), std::string::npos) << Errors();
+        EXPECT_EQ(ReadWholeFile(Installed() / kModule).substr(0, 5), "2.0.0");
+        EXPECT_EQ(ReadWholeFile(home / "argv.txt"), "a\nb c\n");
+    }
 }
 
 TEST_F(UpdaterEndToEndTest, ShowsWhyTheUpdateCannotStartUntilTheUserQuits)
