@@ -163,8 +163,8 @@ public:
     virtual std::string GetItemImagePath(const std::string& name, bool hover, bool withDefault);
     virtual void PlaceItemExtras(std::size_t index);
     virtual void DecorateItem(EditableButton& item, const std::string& name, bool selected, bool matching);
-    /// Toggles on exactly the items whose full text is one of `names`; with `emit`, "SelectedNames"
-    /// tells the new selection once.
+    /// Toggles on exactly the items whose full text is one of `names` (the list holds the states;
+    /// see mItemOn); with `emit`, "SelectedNames" tells the new selection once.
     void SetSelectedNames(const std::vector<std::string>& names, bool emit = false);
     /// The full texts of the visible items, without the additional and the last element.
     std::set<std::string> GetVisibleNames() const;
@@ -206,6 +206,7 @@ public:
     int32_t GetLayerInsertOffset() const { return mLayerInsertOffset; }
     std::size_t GetCount() const { return mCount; }
     std::size_t GetItemTotal() const { return mItems.size(); }
+    /// Item `index`, showing the state the list holds for it; null beyond the items.
     EditableButton* GetItem(std::size_t index) const;
     const SFilledComponentData& GetData() const { return mData; }
     /// Shows or hides the additional last element (" + ") at the next fill.
@@ -225,8 +226,8 @@ public:
 
     void onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& event) override;
     void onSmartComponentDoubleClicked(SmartComponent* component, const juce::MouseEvent& event) override;
-    /// An item's state changed: the selection is collected again at the next question, and the
-    /// item repaints (the items leave their repaint to the list).
+    /// An item's state changed: the list takes it, the selection is collected again at the next
+    /// question, and the item repaints (the items leave their repaint to the list).
     void onSmartComponentToggled(SmartComponent* component) override;
     void onSmartComponentTextEditStarted(SmartComponent* component) override { OnItemFocusGained(component); }
     void onSmartComponentFocusLost(SmartComponent* component) override { OnItemFocusLost(component); }
@@ -300,20 +301,39 @@ protected:
     /// The selected names (sorted) taken once before every item is refreshed: a name is looked
     /// up there instead of collecting the selection again for each item.
     const std::vector<std::string>* mSelectionBeforeRefresh = nullptr;
-    /// The names of the toggled-on items in use (sorted, each once), collected at the first
-    /// question after a change and kept until the next: a toggle of an item (the list hears
-    /// every item), a new count or new texts forget them.
-    const std::vector<std::string>& CollectSelectedNames() const;
-    /// Keeps `names` (sorted, each once) as the selected names.
-    void KeepSelectedNames(std::vector<std::string> names) const;
+
+    /// What the list holds of each item (by index, for every item made): its full text (each item
+    /// tells the list when it changes) and its toggle state. A change of many states
+    /// (`SetSelectedNames`) is kept here and reaches an item's component only when the item paints,
+    /// takes the mouse or a key, is toggled or handed out (`GetItem`): a change of the selection
+    /// touches no item nobody sees.
+    std::vector<std::string> mItemTexts;
+    std::vector<uint8_t> mItemOn;
+    /// Set for an item whose component does not show its state in mItemOn yet.
+    mutable std::vector<uint8_t> mItemStale;
+    mutable bool mApplyingItemState = false;
+    bool IsItemOn(std::size_t index) const { return index < mItemOn.size() && mItemOn[index] != 0; }
+    /// Gives item `index` the state the list holds for it, when it does not show it yet.
+    void ApplyItemState(std::size_t index) const;
+
+    /// The selected items in use by text, one item per text (the additional and the last element
+    /// left out), collected at the first question after a change and kept until the next: a
+    /// toggle of an item (the list hears every item), a new count or new texts forget them.
+    const std::vector<uint32_t>& CollectSelection() const;
+    /// The items in use ordered by text, made at the first question after a new count or text.
+    const std::vector<uint32_t>& NameOrder() const;
+    /// "SelectedNames"' text: the selected names joined with commas, in order.
+    virtual std::string SelectedNamesText() const;
+    static std::string JoinNames(const std::vector<std::string>& names);
     /// Whether a toggled-on item of this text counts as selected: neither the additional nor the
     /// last element.
     bool IsSelectableName(const std::string& name, const std::string& additional) const;
     void ForgetSelectedNames() { mSelectedNamesKnown = false; }
-    mutable std::vector<std::string> mSelectedNames;
+    void OnItemTextChanged(std::size_t index);
+    mutable std::vector<uint32_t> mSelection;
     mutable bool mSelectedNamesKnown = false;
-    /// Set while `SetSelectedNames` toggles the items: the list repaints once after them all.
-    bool mSelectingNames = false;
+    mutable std::vector<uint32_t> mNameOrder;
+    mutable bool mNameOrderKnown = false;
     std::shared_ptr<DeclarativeUI::StringSignal> mSelectedNamesSignal;
     std::shared_ptr<DeclarativeUI::IntSignal> mIsEmpty;
     std::shared_ptr<DeclarativeUI::VoidSignal> mLastAdditionalElementClicked;
