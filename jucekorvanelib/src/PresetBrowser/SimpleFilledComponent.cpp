@@ -738,8 +738,8 @@ std::vector<std::string> SimpleFilledComponent::GetSelectedNames() const
     const std::vector<uint32_t>& selection = CollectSelection();
     std::vector<std::string> names;
     names.reserve(selection.size());
-    for (const uint32_t index : selection)
-        names.push_back(mItemTexts[index]);
+    for (const uint32_t position : selection)
+        names.emplace_back(mTextOrder.Text(position));
     return names;
 }
 
@@ -747,31 +747,49 @@ std::string SimpleFilledComponent::SelectedNamesText() const
 {
     const std::vector<uint32_t>& selection = CollectSelection();
     std::size_t length = selection.size();
-    for (const uint32_t index : selection)
-        length += mItemTexts[index].size();
+    for (const uint32_t position : selection)
+        length += mTextOrder.Text(position).size();
     std::string out;
     out.reserve(length);
-    for (const uint32_t index : selection)
+    for (const uint32_t position : selection)
     {
         if (!out.empty())
             out += ',';
-        out += mItemTexts[index];
+        out += mTextOrder.Text(position);
     }
     return out;
 }
 
-const std::vector<uint32_t>& SimpleFilledComponent::NameOrder() const
+const SimpleFilledComponent::TextOrder& SimpleFilledComponent::NameOrder() const
 {
     if (mNameOrderKnown)
-        return mNameOrder;
+        return mTextOrder;
+    TextOrder& order = mTextOrder;
     const std::size_t inUse = std::min(mCount, mItems.size());
-    mNameOrder.resize(inUse);
+    order.items.resize(inUse);
     for (std::size_t i = 0; i < inUse; ++i)
-        mNameOrder[i] = static_cast<uint32_t>(i);
-    std::sort(mNameOrder.begin(), mNameOrder.end(),
+        order.items[i] = static_cast<uint32_t>(i);
+    std::sort(order.items.begin(), order.items.end(),
               [this](uint32_t a, uint32_t b) { return mItemTexts[a] < mItemTexts[b]; });
+    std::size_t length = 0;
+    for (const uint32_t item : order.items)
+        length += mItemTexts[item].size();
+    order.texts.clear();
+    order.texts.reserve(length);
+    order.ends.resize(inUse);
+    order.runStarts.resize(inUse);
+    order.selectable.resize(inUse);
+    const std::string additional = GetAdditionalElementText();
+    for (std::size_t k = 0; k < inUse; ++k)
+    {
+        const std::string& text = mItemTexts[order.items[k]];
+        order.runStarts[k] = k > 0 && order.Text(k - 1) == text ? order.runStarts[k - 1] : static_cast<uint32_t>(k);
+        order.texts += text;
+        order.ends[k] = order.texts.size();
+        order.selectable[k] = IsSelectableName(text, additional) ? 1 : 0;
+    }
     mNameOrderKnown = true;
-    return mNameOrder;
+    return order;
 }
 
 const std::vector<uint32_t>& SimpleFilledComponent::CollectSelection() const
@@ -779,39 +797,25 @@ const std::vector<uint32_t>& SimpleFilledComponent::CollectSelection() const
     if (mSelectedNamesKnown)
         return mSelection;
     mSelection.clear();
-    const std::string additional = GetAdditionalElementText();
     const std::size_t inUse = std::min(mCount, mItems.size());
-    std::size_t on = 0;
-    for (std::size_t i = 0; i < inUse; ++i)
-        on += mItemOn[i];
-    const auto byText = [this](uint32_t a, uint32_t b) { return mItemTexts[a] < mItemTexts[b]; };
-    const auto keep = [&](uint32_t index) {
-        // One item per text: items of one text meet one after the other in the text order.
-        const std::string& name = mItemTexts[index];
-        if (IsSelectableName(name, additional) && (mSelection.empty() || mItemTexts[mSelection.back()] != name))
-            mSelection.push_back(index);
-    };
-    if (on * 8 < inUse)
+    if (std::find(mItemOn.begin(), mItemOn.begin() + static_cast<std::ptrdiff_t>(inUse), 1)
+        != mItemOn.begin() + static_cast<std::ptrdiff_t>(inUse))
     {
-        // A few items on: they alone are put in order.
-        std::vector<uint32_t> items;
-        items.reserve(on);
-        for (std::size_t i = 0; i < inUse; ++i)
-            if (mItemOn[i] != 0)
-                items.push_back(static_cast<uint32_t>(i));
-        std::sort(items.begin(), items.end(), byText);
-        for (const uint32_t index : items)
-            keep(index);
+        // One item per text: the items of one text are one run of positions.
+        const TextOrder& order = NameOrder();
+        uint32_t run = UINT32_MAX;
+        for (std::size_t k = 0; k < order.items.size(); ++k)
+            if (mItemOn[order.items[k]] != 0 && order.selectable[k] != 0 && order.runStarts[k] != run)
+            {
+                run = order.runStarts[k];
+                mSelection.push_back(static_cast<uint32_t>(k));
+            }
     }
-    else
-        for (const uint32_t index : NameOrder())
-            if (mItemOn[index] != 0)
-                keep(index);
     mSelectedNamesKnown = true;
     return mSelection;
 }
 
-bool SimpleFilledComponent::IsSelectableName(const std::string& name, const std::string& additional) const
+bool SimpleFilledComponent::IsSelectableName(std::string_view name, const std::string& additional) const
 {
     return name != additional && !(mData.lastElement && name == mData.lastElementName);
 }
@@ -864,9 +868,10 @@ bool SimpleFilledComponent::IsNameSelected(const std::string& name) const
     if (mSelectionBeforeRefresh != nullptr)
         return std::binary_search(mSelectionBeforeRefresh->begin(), mSelectionBeforeRefresh->end(), name);
     const std::vector<uint32_t>& selection = CollectSelection();
-    const auto found = std::lower_bound(selection.begin(), selection.end(), name,
-                                        [this](uint32_t index, const std::string& text) { return mItemTexts[index] < text; });
-    return found != selection.end() && mItemTexts[*found] == name;
+    const auto found =
+        std::lower_bound(selection.begin(), selection.end(), name,
+                         [this](uint32_t position, const std::string& text) { return mTextOrder.Text(position) < text; });
+    return found != selection.end() && mTextOrder.Text(*found) == name;
 }
 
 bool SimpleFilledComponent::IsNameDisabled(const std::string& name) const
@@ -901,7 +906,7 @@ void SimpleFilledComponent::SetSelectedNames(const std::vector<std::string>& nam
     std::size_t inOrder = 0;
     while (inOrder < names.size() && inOrder < total && names[inOrder] == mItemTexts[inOrder])
         ++inOrder;
-    const bool lookUp = inOrder < total;
+    const bool lookUp = inOrder < total && !names.empty();
     std::unordered_set<std::string_view> wanted;
     if (lookUp)
     {

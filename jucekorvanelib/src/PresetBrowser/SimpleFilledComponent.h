@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -210,7 +211,12 @@ public:
     EditableButton* GetItem(std::size_t index) const;
     const SFilledComponentData& GetData() const { return mData; }
     /// Shows or hides the additional last element (" + ") at the next fill.
-    void SetLastElement(bool shown) { mData.lastElement = shown; }
+    void SetLastElement(bool shown)
+    {
+        mData.lastElement = shown;
+        mNameOrderKnown = false;
+        ForgetSelectedNames();
+    }
     /// What typed names may hold, for the items to come and those already made.
     void SetItemEditRestriction(int32_t maxLength, const std::string& allowed);
     int32_t GetFirstShownIndex() const { return mFirstShownIndex; }
@@ -316,23 +322,41 @@ protected:
     /// Gives item `index` the state the list holds for it, when it does not show it yet.
     void ApplyItemState(std::size_t index) const;
 
-    /// The selected items in use by text, one item per text (the additional and the last element
-    /// left out), collected at the first question after a change and kept until the next: a
-    /// toggle of an item (the list hears every item), a new count or new texts forget them.
+    /// The items in use in the order of their texts, with the texts laid out in that order in
+    /// one buffer (a selection of thousands is then read in order, not gathered from each item's
+    /// text): each position's item, where its text ends, the first position of the same text, and
+    /// whether that text counts as selected (see IsSelectableName).
+    struct TextOrder
+    {
+        std::vector<uint32_t> items;
+        std::vector<std::size_t> ends;
+        std::vector<uint32_t> runStarts;
+        std::vector<uint8_t> selectable;
+        std::string texts;
+        std::string_view Text(std::size_t position) const
+        {
+            const std::size_t begin = position == 0 ? 0 : ends[position - 1];
+            return std::string_view(texts).substr(begin, ends[position] - begin);
+        }
+    };
+    /// Made at the first question after a new count or text.
+    const TextOrder& NameOrder() const;
+    /// The selection: the positions (in NameOrder) of the selected items in use, one per text,
+    /// the additional and the last element left out; collected at the first question after a
+    /// change and kept until the next: a toggle of an item (the list hears every item), a new
+    /// count or new texts forget them.
     const std::vector<uint32_t>& CollectSelection() const;
-    /// The items in use ordered by text, made at the first question after a new count or text.
-    const std::vector<uint32_t>& NameOrder() const;
     /// "SelectedNames"' text: the selected names joined with commas, in order.
     virtual std::string SelectedNamesText() const;
     static std::string JoinNames(const std::vector<std::string>& names);
     /// Whether a toggled-on item of this text counts as selected: neither the additional nor the
     /// last element.
-    bool IsSelectableName(const std::string& name, const std::string& additional) const;
+    bool IsSelectableName(std::string_view name, const std::string& additional) const;
     void ForgetSelectedNames() { mSelectedNamesKnown = false; }
     void OnItemTextChanged(std::size_t index);
     mutable std::vector<uint32_t> mSelection;
     mutable bool mSelectedNamesKnown = false;
-    mutable std::vector<uint32_t> mNameOrder;
+    mutable TextOrder mTextOrder;
     mutable bool mNameOrderKnown = false;
     std::shared_ptr<DeclarativeUI::StringSignal> mSelectedNamesSignal;
     std::shared_ptr<DeclarativeUI::IntSignal> mIsEmpty;
