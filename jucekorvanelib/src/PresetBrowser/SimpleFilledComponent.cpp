@@ -491,9 +491,10 @@ void SimpleFilledComponent::RefreshItem(std::size_t index)
 {
     if (index >= mItems.size())
         KORVANE_THROW("SmartFilledComponent: index out of range");
-    ApplyItemState(index);
     EditableButton& item = *mItems[index];
     const juce::ScopedValueSetter<bool> refreshing(mRefreshingItem, true);
+    // The state the list held for it first (as a refresh's own toggle, no reaction to it).
+    ApplyItemState(index);
     const std::string& name = mItemTexts[index];
     bool selected = IsNameSelected(name);
     const bool matching = IsNameAvailable(name);
