@@ -440,6 +440,73 @@ TEST_F(FilledListParts, TheKeptSelectionFollowsEveryChangeAndAChangeOfManyRepain
     }
 }
 
+TEST_F(FilledListParts, ItemsTakeASelectionSetFromOutsideWhenPaintedPressedToggledOrRenamed)
+{
+    // A selection set from outside is the list's until an item is seen: each way of seeing or
+    // changing an item must first give it the list's state. The items are taken as the list's
+    // children, not through GetItem (which gives them their state first).
+    auto data = GridData(4, 0, 4);
+    data.itemBackgroundColour = juce::Colour(0xFF0000FFu);
+    data.itemActiveColour = juce::Colour(0xFFFF0000u);
+    const std::vector<std::string> all {"Bass", "Keys", "Lead", "Pad"};
+    const auto itemOf = [](SimpleFilledComponent& list, int index) {
+        return dynamic_cast<EditableButton*>(list.getChildComponent(index));
+    };
+    const auto shownAt = [](SimpleFilledComponent& list, EditableButton& item) {
+        juce::Image image(juce::Image::ARGB, list.getWidth(), list.getHeight(), true);
+        juce::Graphics g(image);
+        list.paintEntireComponent(g, false);
+        return image.getPixelAt(item.getX() + 2, item.getY() + 2);
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> selectedFirst;
+        std::function<void(SimpleFilledComponent&, EditableButton&)> act;
+        std::vector<std::string> selected;
+        std::vector<std::string> names;
+        bool itemOn;
+    };
+    const std::vector<Case> cases {
+        {"painted after select all", all, [](SimpleFilledComponent&, EditableButton&) {}, all, all, true},
+        {"painted after select none", {}, [](SimpleFilledComponent&, EditableButton&) {}, {}, all, false},
+        {"pressed after select all",
+         all,
+         [](SimpleFilledComponent&, EditableButton& item) { item.mouseDown(Tests::MouseEventOn(item)); },
+         {"Bass", "Lead", "Pad"}, all, false},
+        {"toggled off from elsewhere after select all",
+         all,
+         [](SimpleFilledComponent&, EditableButton& item) { item.SetToggleState(false); },
+         {"Bass", "Lead", "Pad"}, all, false},
+        {"toggled on from elsewhere after select none",
+         {},
+         [](SimpleFilledComponent&, EditableButton& item) { item.SetToggleState(true); },
+         {"Keys"}, all, true},
+        {"renamed after select all",
+         all,
+         [](SimpleFilledComponent&, EditableButton& item) { item.SetText("Organ"); },
+         {"Bass", "Lead", "Organ", "Pad"}, {"Bass", "Organ", "Lead", "Pad"}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto list = Make(data, 400);
+        list->FillWithNames(all);
+        list->SetSelectedNames(all.size() == c.selectedFirst.size() ? std::vector<std::string> {} : all);
+        list->SetSelectedNames(c.selectedFirst, true);
+        EditableButton* item = itemOf(*list, 1);
+        ASSERT_NE(item, nullptr);
+        c.act(*list, *item);
+        EXPECT_EQ(list->GetSelectedNames(), c.selected);
+        EXPECT_EQ(list->GetNames(), c.names);
+        EXPECT_EQ(shownAt(*list, *item), c.itemOn ? data.itemActiveColour : data.itemBackgroundColour);
+        EXPECT_EQ(item->GetToggleState(), c.itemOn);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(itemOf(*list, i)->GetToggleState(), list->IsNameSelected(list->GetNames()[static_cast<std::size_t>(i)]))
+                << "item " << i << " once painted";
+    }
+}
+
 TEST_F(FilledListParts, AddingATypedNameKeepsOneAdditionalElementLast)
 {
     struct Case

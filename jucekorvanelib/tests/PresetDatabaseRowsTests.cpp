@@ -276,6 +276,38 @@ TEST_F(PresetDatabaseRowsTest, ScannedRowsCarryTheirLookupsAndARewriteReplacesTh
     EXPECT_TRUE(mDatabase->GetPresetFileTimes(12).empty());
 }
 
+TEST_F(PresetDatabaseRowsTest, EveryCharacteristicOfARowIsLinkedOnceHoweverMany)
+{
+    // The links of a row are written many to a statement: a row with more of them than one
+    // statement takes, one name under two types, and none, each get their links exactly once.
+    struct Case
+    {
+        const char* what;
+        std::map<std::string, std::vector<std::string>> characteristics;
+        std::vector<std::string> linked;
+    };
+    const std::vector<Case> cases {
+        {"none", {}, {}},
+        {"one", {{"Mood", {"Dark"}}}, {"Dark"}},
+        {"more than a statement takes, one name twice",
+         {{"Mood", {"C01", "C02", "C03", "C04", "C05", "C06"}},
+          {"Timbre", {"C07", "C08", "C09", "C10", "C11", "C03"}}},
+         {"C01", "C02", "C03", "C04", "C05", "C06", "C07", "C08", "C09", "C10", "C11"}},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PresetDataId id = MakeId("Pads", "Many " + std::to_string(n), "Pad", "Warm", "Ada");
+        id.mCharacteristics = c.characteristics;
+        const int64_t key = AddRow(id, (mRoot / ("Many " + std::to_string(n++))).string());
+        EXPECT_EQ(Texts(*mDatabase, "SELECT c.name FROM Preset_Characteristics pc JOIN Characteristics c ON "
+                                    "c.key_id = pc.characteristic_key WHERE pc.preset_key = " +
+                                        std::to_string(key) + " ORDER BY c.name"),
+                  c.linked);
+    }
+}
+
 TEST_F(PresetDatabaseRowsTest, AFileAddedAgainKeepsItsRowAndKeyWhileOtherFilesGetNewOnes)
 {
     // As when another instance wrote the row of the same file between this one's look and write.

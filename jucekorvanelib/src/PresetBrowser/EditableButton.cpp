@@ -124,6 +124,44 @@ void EditableButton::SetText(std::string_view text)
         Button::SetText(ShortenForDisplay(mFullText, mMaxDisplayChars));
     }
     mSettingText = false;
+    if (mFullTextChanged)
+        mFullTextChanged();
+}
+
+void EditableButton::SetToggleState(bool state)
+{
+    ApplyOwnerState();
+    Button::SetToggleState(state);
+}
+
+void EditableButton::paint(juce::Graphics& g)
+{
+    ApplyOwnerState();
+    Button::paint(g);
+}
+
+bool EditableButton::hitTest(int x, int y)
+{
+    ApplyOwnerState();
+    return Button::hitTest(x, y);
+}
+
+void EditableButton::mouseEnter(const juce::MouseEvent& event)
+{
+    ApplyOwnerState();
+    Button::mouseEnter(event);
+}
+
+void EditableButton::mouseDown(const juce::MouseEvent& event)
+{
+    ApplyOwnerState();
+    Button::mouseDown(event);
+}
+
+bool EditableButton::keyPressed(const juce::KeyPress& key)
+{
+    ApplyOwnerState();
+    return Button::keyPressed(key);
 }
 
 bool EditableButton::IsEditing() const { return mEditor != nullptr && mEditor->isVisible(); }
@@ -153,6 +191,7 @@ void EditableButton::CreateEditor()
 
 void EditableButton::mouseUp(const juce::MouseEvent& event)
 {
+    ApplyOwnerState();
     Button::mouseUp(event);
     if (!mEditable)
         return;
@@ -267,6 +306,7 @@ void EditableButton::RestoreStateTextColour()
 
 void EditableButton::onGroupMouseEnter(const juce::MouseEvent& event)
 {
+    ApplyOwnerState();
     if (mDeleteButton)
         repaint();
     Button::mouseEnter(event);
@@ -274,6 +314,7 @@ void EditableButton::onGroupMouseEnter(const juce::MouseEvent& event)
 
 void EditableButton::onGroupMouseExit(const juce::MouseEvent& event)
 {
+    ApplyOwnerState();
     if (mDeleteButton)
     {
         const juce::Colour background = GetToggleState() ? GetBackgroundOn() : GetBackgroundOff();
@@ -286,6 +327,7 @@ void EditableButton::onGroupMouseExit(const juce::MouseEvent& event)
 
 void EditableButton::mouseExit(const juce::MouseEvent& event)
 {
+    ApplyOwnerState();
     // Moving onto a child keeps the group hovered: the state's colours stay.
     if (isMouseOver(true))
         RestoreStateTextColour();

@@ -10,6 +10,7 @@
 #include <rapidxml.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -58,11 +59,31 @@ public:
     Button* GetDeleteButton() const { return mDeleteButton.get(); }
     bool IsEditing() const;
 
+    /// Set by an owner that keeps the toggle state of many buttons (a list): it applies its
+    /// state to this button here, and the button calls it before it paints, takes a mouse event
+    /// or a hit test, or changes its state. Buttons nobody sees then cost nothing when the owner's
+    /// state changes.
+    std::function<void()> mApplyOwnerState;
+    /// Set by an owner that keeps the texts of its buttons: called after the full text changed.
+    std::function<void()> mFullTextChanged;
+    /// Brings the state up to date with the owner's (nothing without an owner).
+    void ApplyOwnerState() const
+    {
+        if (mApplyOwnerState)
+            mApplyOwnerState();
+    }
+
     int32_t mMaxDisplayChars = 0;
     int32_t mMaxEditLength = 0;
     std::string mAllowedChars;
     bool mRespectTextDisplay = false;
 
+    void SetToggleState(bool state) override;
+    void paint(juce::Graphics& g) override;
+    bool hitTest(int x, int y) override;
+    void mouseEnter(const juce::MouseEvent& event) override;
+    void mouseDown(const juce::MouseEvent& event) override;
+    bool keyPressed(const juce::KeyPress& key) override;
     void mouseUp(const juce::MouseEvent& event) override;
     void mouseExit(const juce::MouseEvent& event) override;
     void UpdateLayout() override;

@@ -483,11 +483,35 @@ void PresetDatabase::LinkPresetToCharacteristics(const std::map<std::string, std
 {
     if (!unlinked)
         execute("DELETE FROM Preset_Characteristics WHERE preset_key = ?", {presetKey});
+    // The links of a preset go in one statement of up to kLinksPerStatement rows (a scan writes
+    // three per preset): each statement run costs about what a row does.
+    constexpr std::size_t kLinksPerStatement = 8;
+    static const std::vector<std::string> inserts = [] {
+        std::vector<std::string> texts(kLinksPerStatement + 1);
+        for (std::size_t n = 1; n <= kLinksPerStatement; ++n)
+        {
+            texts[n] = "INSERT OR IGNORE INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (?, ?)";
+            for (std::size_t i = 1; i < n; ++i)
+                texts[n] += ", (?, ?)";
+        }
+        return texts;
+    }();
+    std::vector<SqlValue> values;
+    const auto flush = [&] {
+        if (!values.empty())
+            execute(inserts[values.size() / 2], values);
+        values.clear();
+    };
     for (const auto& entry : characteristics)
         for (const std::string& name : entry.second)
             if (const int64_t key = KeyIn(keys.mCharacteristics, name); key != 0)
-                execute("INSERT OR IGNORE INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (?, ?)",
-                        {presetKey, key});
+            {
+                values.emplace_back(presetKey);
+                values.emplace_back(key);
+                if (values.size() == 2 * kLinksPerStatement)
+                    flush();
+            }
+    flush();
 }
 
 int64_t PresetDatabase::InsertPresetRow(const PresetDataId& id, const std::string& path, const LookupKeys& keys,

@@ -62,22 +62,6 @@ std::vector<std::string> SplitNames(const std::string& text)
     return names;
 }
 
-std::string JoinNames(const std::vector<std::string>& names)
-{
-    std::size_t length = names.size();
-    for (const auto& name : names)
-        length += name.size();
-    std::string out;
-    out.reserve(length);
-    for (const auto& name : names)
-    {
-        if (!out.empty())
-            out += ',';
-        out += name;
-    }
-    return out;
-}
-
 bool IsSetColour(juce::Colour colour) { return colour.getARGB() != SmartComponent::kUnsetColour; }
 
 juce::Colour WithHighlightAlpha(juce::Colour colour, float alpha)
@@ -288,7 +272,11 @@ SimpleFilledComponent::~SimpleFilledComponent()
     ReleaseLifeToken();
     DisconnectAll();
     for (auto& item : mItems)
+    {
         item->RemoveListener(this);
+        item->mApplyOwnerState = nullptr;
+        item->mFullTextChanged = nullptr;
+    }
     for (auto& title : mTitles)
         if (title)
             title->RemoveListener(this);
@@ -296,7 +284,10 @@ SimpleFilledComponent::~SimpleFilledComponent()
 
 EditableButton* SimpleFilledComponent::GetItem(std::size_t index) const
 {
-    return index < mItems.size() ? mItems[index].get() : nullptr;
+    if (index >= mItems.size())
+        return nullptr;
+    ApplyItemState(index);
+    return mItems[index].get();
 }
 
 void SimpleFilledComponent::SetArrowKeyNavigation(bool arrowKeys)
@@ -367,9 +358,17 @@ void SimpleFilledComponent::SetItemCount(std::size_t n)
 {
     const std::size_t oldTotal = mItems.size();
     mItems.reserve(n);
+    mItemTexts.reserve(n);
+    mItemOn.reserve(n);
+    mItemStale.reserve(n);
     for (std::size_t i = oldTotal; i < n; ++i)
     {
         auto item = std::make_unique<EditableButton>(GetComponentName() + " filters button " + std::to_string(i), false);
+        item->mApplyOwnerState = [this, i] { ApplyItemState(i); };
+        item->mFullTextChanged = [this, i] { OnItemTextChanged(i); };
+        mItemTexts.emplace_back();
+        mItemOn.push_back(0);
+        mItemStale.push_back(0);
         const int height = static_cast<int>(static_cast<float>(mData.itemHeight) * mScale);
         item->setSize(height, height);
         item->SetFont(mFont.withHeight(std::clamp(mFont.getHeight() * mScale, 0.1f, 10000.0f)));
@@ -397,6 +396,8 @@ void SimpleFilledComponent::SetItemCount(std::size_t n)
         item->UpdateLayout();
         item->setVisible(true);
         addChildComponent(item.get());
+        mItemTexts[i] = item->GetFullText();
+        mItemOn[i] = item->GetToggleState() ? 1 : 0;
         mItems.push_back(std::move(item));
     }
     if (mData.separator && mData.elemByRow > 0)
@@ -427,7 +428,10 @@ void SimpleFilledComponent::SetItemCount(std::size_t n)
                 child->setVisible(false);
         }
     if (mCount != n)
+    {
         ForgetSelectedNames();
+        mNameOrderKnown = false;
+    }
     mCount = n;
     if (mIsEmpty)
         (*mIsEmpty)(mCount == static_cast<std::size_t>(mEmptyCount) ? 1 : 0);
@@ -454,8 +458,6 @@ void SimpleFilledComponent::FillWithNames(const std::vector<std::string>& given,
             if (i >= mItems.size())
                 KORVANE_THROW("SmartFilledComponent: index out of range");
             EditableButton& item = *mItems[i];
-            if (item.GetFullText() != names[i])
-                ForgetSelectedNames();
             item.SetText(names[i]);
             item.SetAccessibilityTexts(names[i] + mItemAccessibilitySuffix, "", "", false);
             const bool isAdditional = names[i] == additional;
@@ -491,7 +493,9 @@ void SimpleFilledComponent::RefreshItem(std::size_t index)
         KORVANE_THROW("SmartFilledComponent: index out of range");
     EditableButton& item = *mItems[index];
     const juce::ScopedValueSetter<bool> refreshing(mRefreshingItem, true);
-    const std::string name = item.GetFullText();
+    // The state the list held for it first (as a refresh's own toggle, no reaction to it).
+    ApplyItemState(index);
+    const std::string& name = mItemTexts[index];
     bool selected = IsNameSelected(name);
     const bool matching = IsNameAvailable(name);
     const bool inUse = index < mCount;
@@ -543,6 +547,8 @@ void SimpleFilledComponent::RefreshItem(std::size_t index)
     if (mData.titleOutOfElement)
         RefreshTitle(index, selected, matching);
     DecorateItem(item, name, selected, matching);
+    // The item's toggles during its refresh reached the list without their index.
+    mItemOn[index] = item.GetToggleState() ? 1 : 0;
     item.repaint();
     if (!mArrowKeyNavigation && GetNavigationLayer() != nullptr)
         InsertIntoNavigationLayer(item);
@@ -710,48 +716,149 @@ std::string SimpleFilledComponent::GetItemImagePath(const std::string& name, boo
 
 // ----- Names and selection -----
 
-std::vector<std::string> SimpleFilledComponent::GetNames() const
+std::string SimpleFilledComponent::JoinNames(const std::vector<std::string>& names)
 {
+    std::size_t length = names.size();
+    for (const auto& name : names)
+        length += name.size();
+    std::string out;
+    out.reserve(length);
+    for (const auto& name : names)
+    {
+        if (!out.empty())
+            out += ',';
+        out += name;
+    }
+    return out;
+}
+
+std::vector<std::string> SimpleFilledComponent::GetNames() const { return mItemTexts; }
+
+std::vector<std::string> SimpleFilledComponent::GetSelectedNames() const
+{
+    const std::vector<uint32_t>& selection = CollectSelection();
     std::vector<std::string> names;
-    for (const auto& item : mItems)
-        names.push_back(item->GetFullText());
+    names.reserve(selection.size());
+    for (const uint32_t position : selection)
+        names.emplace_back(mTextOrder.Text(position));
     return names;
 }
 
-std::vector<std::string> SimpleFilledComponent::GetSelectedNames() const { return CollectSelectedNames(); }
-
-const std::vector<std::string>& SimpleFilledComponent::CollectSelectedNames() const
+std::string SimpleFilledComponent::SelectedNamesText() const
 {
-    if (mSelectedNamesKnown)
-        return mSelectedNames;
-    std::vector<std::string> names;
-    const std::string additional = GetAdditionalElementText();
-    for (std::size_t i = 0; i < std::min(mCount, mItems.size()); ++i)
-        if (mItems[i]->GetToggleState())
-            if (const std::string& name = mItems[i]->GetFullText(); IsSelectableName(name, additional))
-                names.push_back(name);
-    KeepSelectedNames(std::move(names));
-    return mSelectedNames;
+    const std::vector<uint32_t>& selection = CollectSelection();
+    std::size_t length = selection.size();
+    for (const uint32_t position : selection)
+        length += mTextOrder.Text(position).size();
+    std::string out;
+    out.reserve(length);
+    for (const uint32_t position : selection)
+    {
+        if (!out.empty())
+            out += ',';
+        out += mTextOrder.Text(position);
+    }
+    return out;
 }
 
-bool SimpleFilledComponent::IsSelectableName(const std::string& name, const std::string& additional) const
+const SimpleFilledComponent::TextOrder& SimpleFilledComponent::NameOrder() const
+{
+    if (mNameOrderKnown)
+        return mTextOrder;
+    TextOrder& order = mTextOrder;
+    const std::size_t inUse = std::min(mCount, mItems.size());
+    order.items.resize(inUse);
+    for (std::size_t i = 0; i < inUse; ++i)
+        order.items[i] = static_cast<uint32_t>(i);
+    std::sort(order.items.begin(), order.items.end(),
+              [this](uint32_t a, uint32_t b) { return mItemTexts[a] < mItemTexts[b]; });
+    std::size_t length = 0;
+    for (const uint32_t item : order.items)
+        length += mItemTexts[item].size();
+    order.texts.clear();
+    order.texts.reserve(length);
+    order.ends.resize(inUse);
+    order.runStarts.resize(inUse);
+    order.selectable.resize(inUse);
+    const std::string additional = GetAdditionalElementText();
+    for (std::size_t k = 0; k < inUse; ++k)
+    {
+        const std::string& text = mItemTexts[order.items[k]];
+        order.runStarts[k] = k > 0 && order.Text(k - 1) == text ? order.runStarts[k - 1] : static_cast<uint32_t>(k);
+        order.texts += text;
+        order.ends[k] = order.texts.size();
+        order.selectable[k] = IsSelectableName(text, additional) ? 1 : 0;
+    }
+    mNameOrderKnown = true;
+    return order;
+}
+
+const std::vector<uint32_t>& SimpleFilledComponent::CollectSelection() const
+{
+    if (mSelectedNamesKnown)
+        return mSelection;
+    mSelection.clear();
+    const std::size_t inUse = std::min(mCount, mItems.size());
+    if (std::find(mItemOn.begin(), mItemOn.begin() + static_cast<std::ptrdiff_t>(inUse), 1)
+        != mItemOn.begin() + static_cast<std::ptrdiff_t>(inUse))
+    {
+        // One item per text: the items of one text are one run of positions.
+        const TextOrder& order = NameOrder();
+        uint32_t run = UINT32_MAX;
+        for (std::size_t k = 0; k < order.items.size(); ++k)
+            if (mItemOn[order.items[k]] != 0 && order.selectable[k] != 0 && order.runStarts[k] != run)
+            {
+                run = order.runStarts[k];
+                mSelection.push_back(static_cast<uint32_t>(k));
+            }
+    }
+    mSelectedNamesKnown = true;
+    return mSelection;
+}
+
+bool SimpleFilledComponent::IsSelectableName(std::string_view name, const std::string& additional) const
 {
     return name != additional && !(mData.lastElement && name == mData.lastElementName);
 }
 
-void SimpleFilledComponent::KeepSelectedNames(std::vector<std::string> names) const
+void SimpleFilledComponent::ApplyItemState(std::size_t index) const
 {
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-    mSelectedNames = std::move(names);
-    mSelectedNamesKnown = true;
+    if (index >= mItemStale.size() || mItemStale[index] == 0 || index >= mItems.size())
+        return;
+    mItemStale[index] = 0;
+    const juce::ScopedValueSetter<bool> applying(mApplyingItemState, true);
+    mItems[index]->Button::SetToggleState(mItemOn[index] != 0);
+}
+
+void SimpleFilledComponent::OnItemTextChanged(std::size_t index)
+{
+    if (index >= mItems.size())
+        return; // the item is being made: its text is taken once it is added
+    const std::string& text = mItems[index]->GetFullText();
+    if (mItemTexts[index] == text)
+        return;
+    mItemTexts[index] = text;
+    ForgetSelectedNames();
+    mNameOrderKnown = false;
 }
 
 void SimpleFilledComponent::onSmartComponentToggled(SmartComponent* component)
 {
-    ForgetSelectedNames();
-    if (!mSelectingNames && component != nullptr)
-        component->repaint();
+    // A state the list applies (ApplyItemState) is the list's already.
+    if (!mApplyingItemState)
+    {
+        ForgetSelectedNames();
+        // An item refreshed records its state once its refresh ends (no search per toggle).
+        if (!mRefreshingItem)
+            if (const int32_t index = IndexOfItem(component); index >= 0)
+            {
+                const auto i = static_cast<std::size_t>(index);
+                mItemOn[i] = mItems[i]->GetToggleState() ? 1 : 0;
+                mItemStale[i] = 0;
+            }
+        if (component != nullptr)
+            component->repaint();
+    }
     ISmartComponentListener::onSmartComponentToggled(component);
 }
 
@@ -761,14 +868,17 @@ bool SimpleFilledComponent::IsNameSelected(const std::string& name) const
 {
     if (mSelectionBeforeRefresh != nullptr)
         return std::binary_search(mSelectionBeforeRefresh->begin(), mSelectionBeforeRefresh->end(), name);
-    const std::vector<std::string> selected = GetSelectedNames();
-    return std::binary_search(selected.begin(), selected.end(), name);
+    const std::vector<uint32_t>& selection = CollectSelection();
+    const auto found =
+        std::lower_bound(selection.begin(), selection.end(), name,
+                         [this](uint32_t position, const std::string& text) { return mTextOrder.Text(position) < text; });
+    return found != selection.end() && mTextOrder.Text(*found) == name;
 }
 
 bool SimpleFilledComponent::IsNameDisabled(const std::string& name) const
 {
-    for (const auto& item : mItems)
-        if (item->GetFullText() == name && !item->IsEnabledWithAncestors())
+    for (std::size_t i = 0; i < mItems.size(); ++i)
+        if (mItemTexts[i] == name && !mItems[i]->IsEnabledWithAncestors())
             return true;
     return false;
 }
@@ -781,7 +891,7 @@ std::set<std::string> SimpleFilledComponent::GetVisibleNames() const
     {
         if (!mItems[i]->isVisible())
             continue;
-        const std::string name = mItems[i]->GetFullText();
+        const std::string& name = mItemTexts[i];
         if (name == additional || (mData.lastElement && name == mData.lastElementName))
             continue;
         names.insert(name);
@@ -791,31 +901,39 @@ std::set<std::string> SimpleFilledComponent::GetVisibleNames() const
 
 void SimpleFilledComponent::SetSelectedNames(const std::vector<std::string>& names, bool emit)
 {
+    const std::size_t total = mItems.size();
+    // The names given in the items' order (a list told to select what it shows) match one by
+    // one; any other item is looked up among the names.
+    std::size_t inOrder = 0;
+    while (inOrder < names.size() && inOrder < total && names[inOrder] == mItemTexts[inOrder])
+        ++inOrder;
+    const bool lookUp = inOrder < total && !names.empty();
     std::unordered_set<std::string_view> wanted;
-    wanted.reserve(names.size());
-    wanted.insert(names.begin(), names.end());
-    // The items toggled on in use are the new selection, kept as they are met: a list of many
-    // items is walked once.
-    std::vector<std::string> selected;
+    if (lookUp)
     {
-        const juce::ScopedValueSetter<bool> selecting(mSelectingNames, true);
-        const std::string additional = GetAdditionalElementText();
-        const std::size_t inUse = std::min(mCount, mItems.size());
-        for (std::size_t i = 0; i < mItems.size(); ++i)
+        wanted.reserve(names.size());
+        wanted.insert(names.begin(), names.end());
+    }
+    // The states change in the list only; each item's component takes its own when it is seen
+    // (ApplyItemState).
+    for (std::size_t i = 0; i < total; ++i)
+    {
+        const uint8_t on = i < inOrder || (lookUp && wanted.count(mItemTexts[i]) != 0) ? 1 : 0;
+        if (on != mItemOn[i])
         {
-            EditableButton& item = *mItems[i];
-            item.SetToggleState(wanted.count(item.GetFullText()) != 0);
-            if (i < inUse && item.GetToggleState())
-                if (const std::string& name = item.GetFullText(); IsSelectableName(name, additional))
-                    selected.push_back(name);
+            mItemOn[i] = on;
+            mItemStale[i] ^= 1;
         }
     }
-    KeepSelectedNames(std::move(selected));
+    ForgetSelectedNames();
+    // The last item in use (the additional or last element) may act on its toggle at once.
+    if (const std::size_t inUse = std::min(mCount, total); inUse > 0)
+        ApplyItemState(inUse - 1);
     // Once for the whole change: a repaint per item, or a signal per item with the whole list,
     // grows with the square of the list.
     repaint();
     if (emit && mSelectedNamesSignal)
-        (*mSelectedNamesSignal)(JoinNames(GetSelectedNames()));
+        (*mSelectedNamesSignal)(SelectedNamesText());
 }
 
 void SimpleFilledComponent::SetNameSelected(bool selected, const std::string& name, bool, bool emit)
@@ -834,7 +952,7 @@ void SimpleFilledComponent::SetNameSelected(bool selected, const std::string& na
     if (emit && mAddOrRemoveNames)
         (*mAddOrRemoveNames)(name, selected ? 1 : 0);
     if (mSelectedNamesSignal)
-        (*mSelectedNamesSignal)(JoinNames(GetSelectedNames()));
+        (*mSelectedNamesSignal)(SelectedNamesText());
 }
 
 void SimpleFilledComponent::SetNamesSelected(const std::vector<std::string>& names, bool commandKey, bool emit)
@@ -851,11 +969,10 @@ void SimpleFilledComponent::ClearSelection(bool)
 
 void SimpleFilledComponent::AddName(const std::string& name)
 {
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i < std::min(mCount, mItems.size()); ++i)
-        names.push_back(mItems[i]->GetFullText());
-    for (std::size_t i = 0; i < std::min(mCount, mItems.size()); ++i)
-        if (mItems[i]->GetFullText() == name)
+    std::vector<std::string> names(mItemTexts.begin(),
+                                   mItemTexts.begin() + static_cast<std::ptrdiff_t>(std::min(mCount, mItems.size())));
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name)
             mItems[i]->SetToggleState(true);
     const std::string additional = GetAdditionalElementText();
     if (names.empty())
@@ -894,8 +1011,10 @@ void SimpleFilledComponent::SetTextColourActive(const std::string& text)
     mData.textColourActive = colour;
     mData.titleSelectedTextColour = colour;
     const bool borders = mBorder && mBorderThickness > 0.0f;
-    for (auto& item : mItems)
+    for (std::size_t i = 0; i < mItems.size(); ++i)
     {
+        ApplyItemState(i);
+        EditableButton* item = mItems[i].get();
         item->SetStateTextColours(item->GetTextColourOff(), colour);
         item->ApplyTextColour(item->GetToggleState());
         if (borders)
@@ -1160,7 +1279,7 @@ void SimpleFilledComponent::LayoutItems()
                 if (mRoundedCorners != 0 && mCornerSize > 0.0f)
                     w += static_cast<int>(mCornerSize * listZoom);
             }
-            if (i + 1 == end && mLastItemWidth != 0 && item.GetToggleState())
+            if (i + 1 == end && mLastItemWidth != 0 && IsItemOn(i))
                 w = mLastItemWidth;
             w = std::min(w, cw);
             item.setBounds(static_cast<int>(static_cast<float>(column) * (static_cast<float>(cw) + gap)),

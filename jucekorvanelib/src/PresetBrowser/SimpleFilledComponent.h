@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -163,8 +164,8 @@ public:
     virtual std::string GetItemImagePath(const std::string& name, bool hover, bool withDefault);
     virtual void PlaceItemExtras(std::size_t index);
     virtual void DecorateItem(EditableButton& item, const std::string& name, bool selected, bool matching);
-    /// Toggles on exactly the items whose full text is one of `names`; with `emit`, "SelectedNames"
-    /// tells the new selection once.
+    /// Toggles on exactly the items whose full text is one of `names` (the list holds the states;
+    /// see mItemOn); with `emit`, "SelectedNames" tells the new selection once.
     void SetSelectedNames(const std::vector<std::string>& names, bool emit = false);
     /// The full texts of the visible items, without the additional and the last element.
     std::set<std::string> GetVisibleNames() const;
@@ -206,10 +207,16 @@ public:
     int32_t GetLayerInsertOffset() const { return mLayerInsertOffset; }
     std::size_t GetCount() const { return mCount; }
     std::size_t GetItemTotal() const { return mItems.size(); }
+    /// Item `index`, showing the state the list holds for it; null beyond the items.
     EditableButton* GetItem(std::size_t index) const;
     const SFilledComponentData& GetData() const { return mData; }
     /// Shows or hides the additional last element (" + ") at the next fill.
-    void SetLastElement(bool shown) { mData.lastElement = shown; }
+    void SetLastElement(bool shown)
+    {
+        mData.lastElement = shown;
+        mNameOrderKnown = false;
+        ForgetSelectedNames();
+    }
     /// What typed names may hold, for the items to come and those already made.
     void SetItemEditRestriction(int32_t maxLength, const std::string& allowed);
     int32_t GetFirstShownIndex() const { return mFirstShownIndex; }
@@ -225,8 +232,8 @@ public:
 
     void onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& event) override;
     void onSmartComponentDoubleClicked(SmartComponent* component, const juce::MouseEvent& event) override;
-    /// An item's state changed: the selection is collected again at the next question, and the
-    /// item repaints (the items leave their repaint to the list).
+    /// An item's state changed: the list takes it, the selection is collected again at the next
+    /// question, and the item repaints (the items leave their repaint to the list).
     void onSmartComponentToggled(SmartComponent* component) override;
     void onSmartComponentTextEditStarted(SmartComponent* component) override { OnItemFocusGained(component); }
     void onSmartComponentFocusLost(SmartComponent* component) override { OnItemFocusLost(component); }
@@ -300,20 +307,57 @@ protected:
     /// The selected names (sorted) taken once before every item is refreshed: a name is looked
     /// up there instead of collecting the selection again for each item.
     const std::vector<std::string>* mSelectionBeforeRefresh = nullptr;
-    /// The names of the toggled-on items in use (sorted, each once), collected at the first
-    /// question after a change and kept until the next: a toggle of an item (the list hears
-    /// every item), a new count or new texts forget them.
-    const std::vector<std::string>& CollectSelectedNames() const;
-    /// Keeps `names` (sorted, each once) as the selected names.
-    void KeepSelectedNames(std::vector<std::string> names) const;
+
+    /// What the list holds of each item (by index, for every item made): its full text (each item
+    /// tells the list when it changes) and its toggle state. A change of many states
+    /// (`SetSelectedNames`) is kept here and reaches an item's component only when the item paints,
+    /// takes the mouse or a key, is toggled or handed out (`GetItem`): a change of the selection
+    /// touches no item nobody sees.
+    std::vector<std::string> mItemTexts;
+    std::vector<uint8_t> mItemOn;
+    /// Set for an item whose component does not show its state in mItemOn yet.
+    mutable std::vector<uint8_t> mItemStale;
+    mutable bool mApplyingItemState = false;
+    bool IsItemOn(std::size_t index) const { return index < mItemOn.size() && mItemOn[index] != 0; }
+    /// Gives item `index` the state the list holds for it, when it does not show it yet.
+    void ApplyItemState(std::size_t index) const;
+
+    /// The items in use in the order of their texts, with the texts laid out in that order in
+    /// one buffer (a selection of thousands is then read in order, not gathered from each item's
+    /// text): each position's item, where its text ends, the first position of the same text, and
+    /// whether that text counts as selected (see IsSelectableName).
+    struct TextOrder
+    {
+        std::vector<uint32_t> items;
+        std::vector<std::size_t> ends;
+        std::vector<uint32_t> runStarts;
+        std::vector<uint8_t> selectable;
+        std::string texts;
+        std::string_view Text(std::size_t position) const
+        {
+            const std::size_t begin = position == 0 ? 0 : ends[position - 1];
+            return std::string_view(texts).substr(begin, ends[position] - begin);
+        }
+    };
+    /// Made at the first question after a new count or text.
+    const TextOrder& NameOrder() const;
+    /// The selection: the positions (in NameOrder) of the selected items in use, one per text,
+    /// the additional and the last element left out; collected at the first question after a
+    /// change and kept until the next: a toggle of an item (the list hears every item), a new
+    /// count or new texts forget them.
+    const std::vector<uint32_t>& CollectSelection() const;
+    /// "SelectedNames"' text: the selected names joined with commas, in order.
+    virtual std::string SelectedNamesText() const;
+    static std::string JoinNames(const std::vector<std::string>& names);
     /// Whether a toggled-on item of this text counts as selected: neither the additional nor the
     /// last element.
-    bool IsSelectableName(const std::string& name, const std::string& additional) const;
+    bool IsSelectableName(std::string_view name, const std::string& additional) const;
     void ForgetSelectedNames() { mSelectedNamesKnown = false; }
-    mutable std::vector<std::string> mSelectedNames;
+    void OnItemTextChanged(std::size_t index);
+    mutable std::vector<uint32_t> mSelection;
     mutable bool mSelectedNamesKnown = false;
-    /// Set while `SetSelectedNames` toggles the items: the list repaints once after them all.
-    bool mSelectingNames = false;
+    mutable TextOrder mTextOrder;
+    mutable bool mNameOrderKnown = false;
     std::shared_ptr<DeclarativeUI::StringSignal> mSelectedNamesSignal;
     std::shared_ptr<DeclarativeUI::IntSignal> mIsEmpty;
     std::shared_ptr<DeclarativeUI::VoidSignal> mLastAdditionalElementClicked;

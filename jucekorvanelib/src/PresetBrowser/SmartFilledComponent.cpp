@@ -110,6 +110,11 @@ std::vector<std::string> SmartFilledComponent::GetSelectedNames() const
     return {mController->mSelectedItems.begin(), mController->mSelectedItems.end()};
 }
 
+std::string SmartFilledComponent::SelectedNamesText() const
+{
+    return mController == nullptr ? SimpleFilledComponent::SelectedNamesText() : JoinNames(GetSelectedNames());
+}
+
 std::vector<std::string> SmartFilledComponent::GetNames() const
 {
     return mController != nullptr ? mController->mItems : SimpleFilledComponent::GetNames();

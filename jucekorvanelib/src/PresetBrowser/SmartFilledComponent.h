@@ -58,6 +58,11 @@ public:
     /// Selects "default-selected" in the controller, tells the selection and whether it is empty.
     void InitAfterAllGUILoaded() override;
 
+protected:
+    std::string SelectedNamesText() const override;
+
+public:
+
     // The view the controller drives.
     void FillWithNames(const std::vector<std::string>& names, bool trackNameStates = false,
                        bool clearNameStates = true) override;
