@@ -200,8 +200,9 @@ tresult PLUGIN_API JucedBaseView::attached(void* parent, FIDString type)
         setVisible(true);
         if (auto* root = mRoot.getComponent())
         {
-            // The view draws through OpenGL while it is in a window (software drawing when the
-            // display offers no usable OpenGL).
+            // The view draws through OpenGL while it is in a window, or with the toolkit's
+            // software renderer where OpenGL would itself be a software rasteriser (the view
+            // root decides, without loading an OpenGL driver), unless the user asked otherwise.
             if (auto* smart = dynamic_cast<JuceKorvaneLib::DeclarativeUI::SmartComponent*>(root))
                 smart->AttachToParentContext();
             PropagateLayout();
@@ -211,7 +212,8 @@ tresult PLUGIN_API JucedBaseView::attached(void* parent, FIDString type)
             {
                 viewComp->SetSizeRefreshFlag(true);
                 // The window shows the whole panel from its first frame on, and input finds it
-                // ready: the OpenGL surface is never on screen empty.
+                // ready: the OpenGL surface is never on screen empty (in software the window is
+                // painted at once).
                 ShowFirstFrame();
             }
         }

@@ -155,6 +155,17 @@ void ViewComp::AttachToParentContext()
     if (mContentView == nullptr)
         return;
     DestroyOpenGLContext();
+    // Decided before any OpenGL call: asking the driver would load it into the host.
+    mRendererDecision = ChooseRenderer(ReadRendererFacts(mRendererProbe, mRendererPreference));
+    if (mRendererDecision.renderer == Renderer::Software)
+    {
+        KLOG("gui", kLogNotice, "The editor draws in software: ", mRendererDecision.reason, ".");
+        if (auto* popup = dynamic_cast<SmartComponent*>(mMessagePopup))
+            popup->UpdateLayout();
+        mContentView->repaint();
+        return;
+    }
+    KLOG("gui", kLogNotice, "The editor draws through OpenGL: ", mRendererDecision.reason, ".");
     mOpenGLContext = std::make_unique<juce::OpenGLContext>();
     mOpenGLContext->setPixelFormat(juce::OpenGLPixelFormat(8, 8, 16, 0));
     mOpenGLContext->setContinuousRepainting(false);
@@ -172,9 +183,32 @@ void ViewComp::AttachToParentContext()
     // it from the render thread, which owns it from the moment it is attached.
 }
 
+bool ViewComp::PaintWindowNow()
+{
+    auto* peer = mContentView != nullptr ? mContentView->getPeer() : nullptr;
+    if (peer == nullptr || mContentView->getWidth() <= 0 || mContentView->getHeight() <= 0)
+        return false;
+    mContentView->repaint();
+    peer->performAnyPendingRepaintsNow();
+    // A round trip on the display connection: the server holds the painted window before the
+    // caller (a host) looks at it.
+    juce::ModifierKeys::getCurrentModifiersRealtime();
+    return true;
+}
+
 bool ViewComp::ShowFirstFrame(std::chrono::milliseconds bound, std::vector<uint32_t>* frame, int* width, int* height)
 {
-    if (!mOpenGLContext || !mOpenGLContext->isAttached() || mContentView == nullptr || !mRenderingAllowed
+    if (!mOpenGLContext)
+    {
+        if (frame != nullptr)
+            frame->clear();
+        if (width != nullptr)
+            *width = 0;
+        if (height != nullptr)
+            *height = 0;
+        return mRenderingAllowed && PaintWindowNow();
+    }
+    if (!mOpenGLContext->isAttached() || mContentView == nullptr || !mRenderingAllowed
         || mContentView->getWidth() <= 0 || mContentView->getHeight() <= 0)
         return false;
     const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(mContentView->getScreenBounds());
@@ -307,10 +341,21 @@ void ViewComp::DrawFrameWithPanel(const juce::Image& panel)
     RenderFrame();
 }
 
-void ViewComp::ApplyOpenGLVersion(const std::string& version, const juce::OpenGLContext* context)
+void ViewComp::ApplyOpenGLVersion(const std::string& version, const std::string& renderer,
+                                  const juce::OpenGLContext* context)
 {
     if (context == nullptr || context != mOpenGLContext.get())
         return; // a context that has been replaced or released since
+    if (mRendererDecision.request == RendererRequest::Automatic && NamesSoftwareRasteriser(renderer))
+    {
+        // Its driver stays loaded, but its frames cost more than the toolkit's own.
+        NoteSoftwareRasteriser();
+        KLOG("gui", kLogNotice, "The OpenGL renderer is ", renderer, ", a software rasteriser: the editor draws in software.");
+        DestroyOpenGLContext();
+        if (mContentView != nullptr)
+            mContentView->repaint();
+        return;
+    }
     if (version.empty())
     {
         KLOG("gui", kLogWarning, "glGetString returned nullptr");
@@ -333,14 +378,17 @@ void ViewComp::newOpenGLContextCreated()
 {
     OpenGLContextCreated();
     // Render thread, context current: report the version to the message thread.
-    std::string version;
-    if (const auto* text = reinterpret_cast<const char*>(juce::gl::glGetString(juce::gl::GL_VERSION)))
-        version = text;
+    auto text = [](GLenum name) {
+        const auto* value = reinterpret_cast<const char*>(juce::gl::glGetString(name));
+        return std::string(value != nullptr ? value : "");
+    };
+    const std::string version = text(juce::gl::GL_VERSION);
+    const std::string renderer = text(juce::gl::GL_RENDERER);
     const juce::OpenGLContext* context = juce::OpenGLContext::getCurrentContext();
     juce::Component::SafePointer<ViewComp> self(this);
-    juce::MessageManager::callAsync([self, version, context] {
+    juce::MessageManager::callAsync([self, version, renderer, context] {
         if (self != nullptr)
-            self->ApplyOpenGLVersion(version, context);
+            self->ApplyOpenGLVersion(version, renderer, context);
     });
 }
 
