@@ -230,13 +230,15 @@ TEST_F(ViewRendererTest, ADisplayWithoutDirectRenderingGetsNoContextAndIsPainted
     EXPECT_EQ(root.GetOpenGLContext(), nullptr) << "Xvfb offers neither DRI3 nor DRI2";
     EXPECT_EQ(root.GetKorvaneContext().mOpenGLContext, nullptr);
     EXPECT_EQ(root.GetRenderer(), Renderer::Software);
-    std::vector<uint32_t> frame {1, 2, 3};
+    root.mBackgroundColour = juce::Colour(0xFF204060u);
+    std::vector<uint32_t> frame;
     int width = -1, height = -1;
     EXPECT_TRUE(root.ShowFirstFrame(std::chrono::milliseconds(2000), &frame, &width, &height))
         << "the window is painted before the call returns";
-    EXPECT_TRUE(frame.empty());
-    EXPECT_EQ(width, 0);
-    EXPECT_EQ(height, 0);
+    ASSERT_GT(width, 0);
+    ASSERT_GT(height, 0);
+    ASSERT_EQ(frame.size(), static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    EXPECT_EQ(frame.front() & 0xFFFFFFu, 0x204060u) << "the painted view, as a frame read back";
 
     // The environment asks for OpenGL: the context comes.
     UseEnvironment({{"QUARTONYX_RENDERER", "opengl"}}, false);

@@ -139,6 +139,10 @@ JucedBaseView* BaseController::createView()
         mSlots[0].mPreferences.GetString(kRendererPreference, renderer);
         mViewComp->SetRendererPreference(
             JuceKorvaneLib::ParseRendererRequest(renderer, JuceKorvaneLib::RendererRequest::Automatic));
+        mViewComp->SetRendererChosenCallback([this](JuceKorvaneLib::RendererRequest request) {
+            mSlots[0].mPreferences.SetString(kRendererPreference, JuceKorvaneLib::RendererRequestText(request));
+            mSlots[0].mPreferences.Save();
+        });
         ApplyInitialGuiSize();
         RefreshSlotParams(0, kOriginController);
         mViewComp->ResizeEditorView();

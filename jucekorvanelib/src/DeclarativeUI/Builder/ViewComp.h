@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -56,6 +57,10 @@ public:
     /// QUARTONYX_RENDERER overrides it).
     void SetRendererPreference(RendererRequest preference) { mRendererPreference = preference; }
     RendererRequest GetRendererPreference() const { return mRendererPreference; }
+    /// The user's choice (the settings menu): told to the callback, which keeps it, and applied
+    /// at once when the view is in a window.
+    void ChangeRendererPreference(RendererRequest preference);
+    void SetRendererChosenCallback(std::function<void(RendererRequest)> callback) { mRendererChosen = std::move(callback); }
     /// The renderer chosen at the last set-up (software also when the OpenGL context was given up
     /// since: a software rasteriser, no usable version).
     Renderer GetRenderer() const { return mOpenGLContext ? Renderer::OpenGL : Renderer::Software; }
@@ -68,8 +73,9 @@ public:
     /// message thread meanwhile. Waits at most `bound`; false when no frame was shown in that time
     /// (the toolkit's own frames follow either way). With `frame`, it receives the frame as the
     /// render thread read it back (ARGB, bottom row first) and `width`, `height` its size.
-    /// Without a context (the software renderer) the view's window is painted at once and
-    /// `frame` stays empty (`width` and `height` 0).
+    /// Without a context (the software renderer) the view's window is painted at once, and
+    /// `frame` receives the same picture in that form (the caller can make it the window's
+    /// background while a host has not shown the window yet).
     bool ShowFirstFrame(std::chrono::milliseconds bound, std::vector<uint32_t>* frame = nullptr, int* width = nullptr,
                         int* height = nullptr);
     /// Opens the product's page of the maker's web site.
@@ -135,8 +141,8 @@ private:
     /// A context whose `renderer` (GL_RENDERER) is a software rasteriser is released as well when
     /// the renderer was chosen automatically, and the process draws in software from then on.
     void ApplyOpenGLVersion(const std::string& version, const std::string& renderer, const juce::OpenGLContext* context);
-    /// The window of the view painted now, through the software renderer; false without one.
-    bool PaintWindowNow();
+    /// `ShowFirstFrame` without a context, with the view painted in `panel`; false without a window.
+    bool ShowFirstFrameInSoftware(const juce::Image& panel, std::vector<uint32_t>* frame, int* width, int* height);
     void DestroyOpenGLContext();
     /// Render thread, context current: one whole frame of `panel` (the view painted in software,
     /// at the viewport's size) over the OpenGL widgets.
@@ -146,6 +152,7 @@ private:
     RendererRequest mRendererPreference = RendererRequest::Automatic;
     RendererProbe mRendererProbe = RendererProbe::Process();
     RendererDecision mRendererDecision;
+    std::function<void(RendererRequest)> mRendererChosen;
     bool mRenderingAllowed = true;
     bool mMultisampling = false;
     int mFrameRate = 50;
