@@ -132,23 +132,34 @@ struct HostWindow : juce::Component
     void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black); }
 };
 
+/// The picture of the host's window, or an invalid image while it is smaller than the panel.
+juce::Image PanelShot(juce::Component& window)
+{
+    auto* peer = window.getPeer();
+    if (peer == nullptr)
+        return {};
+    juce::Image shot = juce::createSnapshotOfNativeWindow(peer->getNativeHandle());
+    if (!shot.isValid() || shot.getWidth() < 1100 || shot.getHeight() < 420)
+        return {};
+    return shot;
+}
+
+/// Whether the shot's pixel is the colour (RGB), give or take 8 per channel.
+bool Near(const juce::Image& shot, int x, int y, juce::uint32 rgb)
+{
+    const juce::Colour c = shot.getPixelAt(x, y);
+    const juce::Colour w(0xff000000u | rgb);
+    return std::abs(c.getRed() - w.getRed()) <= 8 && std::abs(c.getGreen() - w.getGreen()) <= 8
+        && std::abs(c.getBlue() - w.getBlue()) <= 8;
+}
+
 /// Whether the host's window shows the painted panel: the gap between two sections in the
 /// panel's colour and the Steiner screen's curve (its cutoff at the top, along the 0 dB row) in
 /// the accent colour, both drawn through the editor's OpenGL frame.
 bool ShowsFirstFrame(juce::Component& window)
 {
-    auto* peer = window.getPeer();
-    if (peer == nullptr)
-        return false;
-    const juce::Image shot = juce::createSnapshotOfNativeWindow(peer->getNativeHandle());
-    if (!shot.isValid() || shot.getWidth() < 1100 || shot.getHeight() < 420)
-        return false;
-    auto near = [](juce::Colour c, juce::uint32 rgb) {
-        const juce::Colour w(0xff000000u | rgb);
-        return std::abs(c.getRed() - w.getRed()) <= 8 && std::abs(c.getGreen() - w.getGreen()) <= 8
-            && std::abs(c.getBlue() - w.getBlue()) <= 8;
-    };
-    return near(shot.getPixelAt(492, 420), 0x1B1D22u) && near(shot.getPixelAt(1000, 293), 0xE8A33Du);
+    const juce::Image shot = PanelShot(window);
+    return shot.isValid() && Near(shot, 492, 420, 0x1B1D22u) && Near(shot, 1000, 293, 0xE8A33Du);
 }
 
 /// An editor view in a host window of its own, made and attached on the session's message thread.
@@ -328,17 +339,11 @@ double ReadPeakMiB()
 }
 
 /// Whether the host's window shows the panel (the gap between two sections in the panel's
-/// colour), whichever renderer drew it.
+/// colour, above the welcome question), whichever renderer drew it.
 bool ShowsPanel(juce::Component& window)
 {
-    auto* peer = window.getPeer();
-    if (peer == nullptr)
-        return false;
-    const juce::Image shot = juce::createSnapshotOfNativeWindow(peer->getNativeHandle());
-    if (!shot.isValid() || shot.getWidth() < 1100 || shot.getHeight() < 420)
-        return false;
-    const juce::Colour c = shot.getPixelAt(492, 100);
-    return std::abs(c.getRed() - 0x1B) <= 8 && std::abs(c.getGreen() - 0x1D) <= 8 && std::abs(c.getBlue() - 0x22) <= 8;
+    const juce::Image shot = PanelShot(window);
+    return shot.isValid() && Near(shot, 492, 100, 0x1B1D22u);
 }
 
 /// A transparent component over the whole editor view that counts its paints: the last one
