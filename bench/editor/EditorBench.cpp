@@ -1,6 +1,8 @@
 // The product's editor built from its layout: opening cold and warm, the first complete frame in a
 // host window cold and warm, the memory and threads of ten openings and closings, a full repaint, and drag steps on a morph knob's A layer with the
-// actions file's morph link following them.
+// actions file's morph link following them; and the two renderers beside each other, each in a
+// process of its own (an OpenGL driver once loaded stays mapped): the memory the first editor adds
+// and leaves, and the time of a frame that repaints the whole window.
 // Run under an X display (xvfb-run) like the editor itself. The work runs on the module's message
 // thread, so the times are wall-clock times.
 
@@ -18,12 +20,25 @@
 
 #include <X11/Xlib.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
+
+extern char** environ;
 
 using namespace Korvane;
 
@@ -117,23 +132,34 @@ struct HostWindow : juce::Component
     void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black); }
 };
 
+/// The picture of the host's window, or an invalid image while it is smaller than the panel.
+juce::Image PanelShot(juce::Component& window)
+{
+    auto* peer = window.getPeer();
+    if (peer == nullptr)
+        return {};
+    juce::Image shot = juce::createSnapshotOfNativeWindow(peer->getNativeHandle());
+    if (!shot.isValid() || shot.getWidth() < 1100 || shot.getHeight() < 420)
+        return {};
+    return shot;
+}
+
+/// Whether the shot's pixel is the colour (RGB), give or take 8 per channel.
+bool Near(const juce::Image& shot, int x, int y, juce::uint32 rgb)
+{
+    const juce::Colour c = shot.getPixelAt(x, y);
+    const juce::Colour w(0xff000000u | rgb);
+    return std::abs(c.getRed() - w.getRed()) <= 8 && std::abs(c.getGreen() - w.getGreen()) <= 8
+        && std::abs(c.getBlue() - w.getBlue()) <= 8;
+}
+
 /// Whether the host's window shows the painted panel: the gap between two sections in the
 /// panel's colour and the Steiner screen's curve (its cutoff at the top, along the 0 dB row) in
 /// the accent colour, both drawn through the editor's OpenGL frame.
 bool ShowsFirstFrame(juce::Component& window)
 {
-    auto* peer = window.getPeer();
-    if (peer == nullptr)
-        return false;
-    const juce::Image shot = juce::createSnapshotOfNativeWindow(peer->getNativeHandle());
-    if (!shot.isValid() || shot.getWidth() < 1100 || shot.getHeight() < 420)
-        return false;
-    auto near = [](juce::Colour c, juce::uint32 rgb) {
-        const juce::Colour w(0xff000000u | rgb);
-        return std::abs(c.getRed() - w.getRed()) <= 8 && std::abs(c.getGreen() - w.getGreen()) <= 8
-            && std::abs(c.getBlue() - w.getBlue()) <= 8;
-    };
-    return near(shot.getPixelAt(492, 420), 0x1B1D22u) && near(shot.getPixelAt(1000, 293), 0xE8A33Du);
+    const juce::Image shot = PanelShot(window);
+    return shot.isValid() && Near(shot, 492, 420, 0x1B1D22u) && Near(shot, 1000, 293, 0xE8A33Du);
 }
 
 /// An editor view in a host window of its own, made and attached on the session's message thread.
@@ -300,6 +326,227 @@ void BM_EditorOpenCloseMemory(benchmark::State& state)
     state.counters["threads_closed"] = threadsClosed;
 }
 BENCHMARK(BM_EditorOpenCloseMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+/// The process's peak resident memory in MiB.
+double ReadPeakMiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0.0;
+}
+
+/// Whether the host's window shows the panel (the gap between two sections in the panel's
+/// colour, above the welcome question), whichever renderer drew it.
+bool ShowsPanel(juce::Component& window)
+{
+    const juce::Image shot = PanelShot(window);
+    return shot.isValid() && Near(shot, 492, 100, 0x1B1D22u);
+}
+
+/// A transparent component over the whole editor view that counts its paints: the last one
+/// painted in a frame of either renderer, right before the frame goes to the window.
+struct PaintCounter : juce::Component
+{
+    PaintCounter()
+    {
+        setInterceptsMouseClicks(false, false);
+        setOpaque(false);
+    }
+    void paint(juce::Graphics&) override { ++paints; }
+    std::atomic<int> paints {0};
+};
+
+/// One frame of the open editor that repaints its whole window, from the request until the
+/// window holds it; a negative time when it never came (5 s). The frame's last paint is the
+/// counter's; then through the OpenGL context a job queued runs before the next frame, once
+/// this one was swapped, and through the toolkit's software renderer a round trip to the X
+/// server follows the image it was sent. Run on the benchmark's thread.
+double TimeWholeFrame(Session& session, const PaintCounter& counter)
+{
+    auto* root = session.controller->GetViewComp();
+    const int before = counter.paints.load();
+    const auto start = std::chrono::steady_clock::now();
+    juce::OpenGLContext* gl = nullptr;
+    session.messageThread->CallSync([&] {
+        root->getParentComponent()->repaint();
+        gl = root->GetOpenGLContext();
+    });
+    while (counter.paints.load() == before)
+    {
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5))
+            return -1.0;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    if (gl != nullptr)
+        gl->executeOnGLThread([](juce::OpenGLContext&) { juce::gl::glFinish(); }, true);
+    else
+        session.messageThread->CallSync([] { juce::ModifierKeys::getCurrentModifiersRealtime(); });
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+/// The measurement of one renderer in this process (the child started by BM_EditorRenderer):
+/// the first editor opened in a host window, its panel awaited (at most 20 s), its memory once
+/// idle, 30 whole frames, then closed; the figures go to `path`, one "name value" a line.
+void MeasureRendererInThisProcess(const std::string& path)
+{
+    std::ofstream out(path);
+    Session session;
+    if (!session.ok)
+    {
+        out << "error 1\n";
+        return;
+    }
+    double before = 0.0, resident = 0.0, closed = 0.0;
+    int threadsBefore = 0, threads = 0, threadsClosed = 0;
+    ReadProcess(before, threadsBefore);
+    HostedEditor editor;
+    PaintCounter counter;
+    if (!editor.Create(session) || !editor.Attach(session))
+    {
+        out << "error 2\n";
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    bool shown = false;
+    while (!shown && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+    {
+        session.messageThread->CallSync([&] { shown = ShowsPanel(*editor.window); });
+        if (!shown)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const double firstPanelMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    // Its first frames, then an idle editor.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    ReadProcess(resident, threads);
+    bool opengl = false;
+    session.messageThread->CallSync([&] { opengl = session.controller->GetViewComp()->GetOpenGLContext() != nullptr; });
+    session.messageThread->CallSync([&] {
+        auto* view = session.controller->GetViewComp()->getParentComponent();
+        counter.setBounds(view->getLocalBounds());
+        view->addAndMakeVisible(counter);
+    });
+    std::vector<double> frames;
+    for (int i = 0; i < 30; ++i)
+    {
+        const double took = TimeWholeFrame(session, counter);
+        if (took < 0.0)
+        {
+            out << "error 4\n";
+            session.messageThread->CallSync([&] {
+                if (auto* view = counter.getParentComponent())
+                    view->removeChildComponent(&counter);
+            });
+            editor.Close(session);
+            return;
+        }
+        frames.push_back(took);
+    }
+    std::sort(frames.begin(), frames.end());
+    double open = 0.0;
+    int threadsOpen = 0;
+    ReadProcess(open, threadsOpen);
+    open = std::max(open, resident);
+    threadsOpen = std::max(threadsOpen, threads);
+    const double peak = ReadPeakMiB();
+    session.messageThread->CallSync([&] {
+        if (auto* view = counter.getParentComponent())
+            view->removeChildComponent(&counter);
+    });
+    editor.Close(session);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ReadProcess(closed, threadsClosed);
+    out << "shown " << (shown ? 1 : 0) << "\nfirst_panel_ms " << firstPanelMs << "\nopengl_context " << (opengl ? 1 : 0)
+        << "\nrss_before_MiB " << before << "\neditor_open_MiB " << open - before << "\npeak_MiB " << peak - before
+        << "\nafter_close_MiB " << closed - before << "\nthreads_open " << threadsOpen - threadsBefore
+        << "\nthreads_closed " << threadsClosed - threadsBefore << "\nframe_median_ms " << frames[frames.size() / 2]
+        << "\nframe_p90_ms " << frames[frames.size() * 9 / 10] << "\n";
+}
+
+/// Child mode: QNX_EDITOR_BENCH_RENDERER_OUT names the file of the figures; the parent runs only
+/// this benchmark in it.
+void BM_EditorRendererChild(benchmark::State& state)
+{
+    for (auto _ : state)
+        MeasureRendererInThisProcess(std::getenv("QNX_EDITOR_BENCH_RENDERER_OUT"));
+}
+const bool gChildRegistered = std::getenv("QNX_EDITOR_BENCH_RENDERER_OUT") != nullptr
+    && benchmark::RegisterBenchmark("BM_EditorRendererChild", BM_EditorRendererChild)->Iterations(1) != nullptr;
+
+/// One renderer (QUARTONYX_RENDERER=`renderer`) measured in a process of its own: this program
+/// again, running only the child benchmark. The iteration's time is a whole frame's median
+/// time; the counters are the child's figures (memory against the process before the first
+/// editor, in MiB). A child that takes over 120 s is ended and reported.
+void BM_EditorRenderer(benchmark::State& state, const char* renderer)
+{
+    char folder[] = "/tmp/qnx-editor-renderer-XXXXXX";
+    if (::mkdtemp(folder) == nullptr)
+    {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::string out = std::string(folder) + "/figures.txt";
+    for (auto _ : state)
+    {
+        std::vector<std::string> variables;
+        for (char** e = environ; *e != nullptr; ++e)
+            if (std::string(*e).rfind("QUARTONYX_RENDERER=", 0) != 0)
+                variables.emplace_back(*e);
+        variables.push_back(std::string("QUARTONYX_RENDERER=") + renderer);
+        variables.push_back("QNX_EDITOR_BENCH_RENDERER_OUT=" + out);
+        std::vector<char*> envp;
+        for (auto& v : variables)
+            envp.push_back(v.data());
+        envp.push_back(nullptr);
+        std::string self = "/proc/self/exe", filter = "--benchmark_filter=^BM_EditorRendererChild/";
+        char* argv[] = {self.data(), filter.data(), nullptr};
+        pid_t child = 0;
+        if (::posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, envp.data()) != 0)
+        {
+            state.SkipWithError("cannot start the child");
+            break;
+        }
+        int status = 0;
+        const auto start = std::chrono::steady_clock::now();
+        while (::waitpid(child, &status, WNOHANG) == 0)
+        {
+            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(120))
+            {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, &status, 0);
+                std::fprintf(stderr, "BM_EditorRenderer/%s: the child took over 120 s and was ended\n", renderer);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        std::map<std::string, double> figures;
+        std::ifstream in(out);
+        std::string name;
+        double value = 0.0;
+        while (in >> name >> value)
+            figures[name] = value;
+        if (figures.count("error") != 0 || figures.count("frame_median_ms") == 0)
+        {
+            const std::string why = figures.count("error") == 0 ? "the child measured nothing"
+                : figures["error"] == 4.0 ? "a frame never came"
+                                           : "the child could not open the editor";
+            state.SkipWithError(why.c_str());
+            break;
+        }
+        if (figures["shown"] == 0.0)
+            state.SkipWithError("the window never showed the panel");
+        state.SetIterationTime(figures["frame_median_ms"] / 1000.0);
+        for (const auto& [key, figure] : figures)
+            if (key != "shown")
+                state.counters[key] = figure;
+    }
+    std::remove(out.c_str());
+    ::rmdir(folder);
+}
+BENCHMARK_CAPTURE(BM_EditorRenderer, software, "software")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_EditorRenderer, opengl, "opengl")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 /// One software repaint of the whole panel.
 void BM_EditorFullRepaint(benchmark::State& state)

@@ -203,6 +203,7 @@ TEST(ViewCompOpenGL, SetUpFindsTheVersionRendersAndReleasesTheContext)
     view.addToDesktop(0);
     view.setVisible(true);
 
+    GLTest::ForceOpenGL(root);
     root.AttachToParentContext();
     EXPECT_EQ(root.GetOpenGLContext(), nullptr) << "no context without a content view";
     root.SetBaseView(&view);

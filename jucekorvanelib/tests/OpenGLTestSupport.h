@@ -4,10 +4,13 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_opengl/juce_opengl.h>
 
+#include "graphics/RendererChoice.h"
+
 #include <dlfcn.h>
 
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
 namespace GLTest
 {
@@ -24,6 +27,17 @@ inline void IgnoreXErrors()
 }
 
 inline bool HasDisplay() { return std::getenv("DISPLAY") != nullptr; }
+
+/// Makes `view` (a ViewComp) draw through OpenGL whatever the machine and the environment say:
+/// the tests of the OpenGL path take it on a display whose OpenGL is a software rasteriser too.
+template <typename View>
+void ForceOpenGL(View& view)
+{
+    Korvane::JuceKorvaneLib::RendererProbe probe = Korvane::JuceKorvaneLib::RendererProbe::Process();
+    probe.environment = [](const char*) -> const char* { return nullptr; };
+    view.SetRendererProbe(std::move(probe));
+    view.SetRendererPreference(Korvane::JuceKorvaneLib::RendererRequest::OpenGL);
+}
 
 /// The colour of one pixel of the current frame buffer as 0xRRGGBB (GL rows count from the
 /// bottom). Render thread, with the context current.

@@ -417,6 +417,7 @@ TEST(ViewCompPerformance, EveryFrameOfTheViewsOpenGLContextReachesItsManager)
     view.addToDesktop(0);
     view.setVisible(true);
     root.SetBaseView(&view);
+    GLTest::ForceOpenGL(root);
     root.AttachToParentContext();
     juce::OpenGLContext* context = root.GetOpenGLContext();
     ASSERT_NE(context, nullptr);

@@ -320,6 +320,7 @@ protected:
         view.addToDesktop(0);
         view.setVisible(true);
         root.SetBaseView(&view);
+        GLTest::ForceOpenGL(root);
         root.AttachToParentContext();
         square->AttachToParentContext();
         if (!PumpUntil([&] { return root.HasRendered(); }))

@@ -164,12 +164,12 @@ bool DisplayConnection::DispatchQueuedEvents()
     return true;
 }
 
-bool DisplayConnection::KeepFrameOnCoveringWindows(unsigned long parent, int width, int height, const uint32_t* pixels)
+namespace
 {
-    ::Display* display = ToolkitDisplay();
-    if (display == nullptr || IsLost() || parent == 0 || width <= 0 || height <= 0)
-        return false;
-    using SetBackground = int (*)(::Display*, ::Window, ::Pixmap);
+using SetBackground = int (*)(::Display*, ::Window, ::Pixmap);
+
+SetBackground BackgroundSetter()
+{
     static const auto setBackground = [] {
         void* library = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
         if (library == nullptr)
@@ -178,7 +178,66 @@ bool DisplayConnection::KeepFrameOnCoveringWindows(unsigned long parent, int wid
         ::dlclose(library);
         return function;
     }();
-    if (setBackground == nullptr)
+    return setBackground;
+}
+
+/// Makes the frame `window`'s background (none: takes it away again); false when the window is
+/// not of the frame's size (at the origin of its parent when `atOrigin`) and of depth 24 or 32.
+/// With the toolkit's X lock.
+bool KeepFrame(::Display* display, ::Window window, bool atOrigin, int width, int height, const uint32_t* pixels)
+{
+    auto* x11 = juce::X11Symbols::getInstance();
+    const SetBackground setBackground = BackgroundSetter();
+    XWindowAttributes attributes {};
+    if (x11->xGetWindowAttributes(display, window, &attributes) == 0 || attributes.width != width
+        || attributes.height != height || (atOrigin && (attributes.x != 0 || attributes.y != 0))
+        || (attributes.depth != 24 && attributes.depth != 32))
+        return false;
+    if (pixels == nullptr)
+    {
+        // No background again: an uncovered part waits for the next frame, as before.
+        setBackground(display, window, None);
+        return true;
+    }
+    // The server's image of the frame, top row first, opaque (a 32-bit window's alpha is
+    // composited over its parent).
+    const auto w = static_cast<std::size_t>(width);
+    auto* data = static_cast<uint32_t*>(std::malloc(w * static_cast<std::size_t>(height) * sizeof(uint32_t)));
+    if (data == nullptr)
+        return false;
+    for (int y = 0; y < height; ++y)
+    {
+        const uint32_t* from = pixels + static_cast<std::size_t>(height - 1 - y) * w;
+        uint32_t* to = data + static_cast<std::size_t>(y) * w;
+        for (std::size_t x = 0; x < w; ++x)
+            to[x] = from[x] | 0xff000000u;
+    }
+    XImage* image = x11->xCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, 0,
+                                      reinterpret_cast<char*>(data), static_cast<unsigned>(width),
+                                      static_cast<unsigned>(height), 32, 0);
+    if (image == nullptr)
+    {
+        std::free(data);
+        return false;
+    }
+    const ::Pixmap pixmap = x11->xCreatePixmap(display, window, static_cast<unsigned>(width),
+                                               static_cast<unsigned>(height), static_cast<unsigned>(attributes.depth));
+    GC gc = x11->xCreateGC(display, pixmap, 0, nullptr);
+    x11->xPutImage(display, pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    x11->xFreeGC(display, gc);
+    x11->xDestroyImage(image); // frees data
+    setBackground(display, window, pixmap);
+    // The window holds the pixmap as long as it is its background.
+    x11->xFreePixmap(display, pixmap);
+    x11->xClearArea(display, window, 0, 0, 0, 0, False);
+    return true;
+}
+} // namespace
+
+bool DisplayConnection::KeepFrameOnCoveringWindows(unsigned long parent, int width, int height, const uint32_t* pixels)
+{
+    ::Display* display = ToolkitDisplay();
+    if (display == nullptr || IsLost() || parent == 0 || width <= 0 || height <= 0 || BackgroundSetter() == nullptr)
         return false;
     auto* x11 = juce::X11Symbols::getInstance();
     juce::XWindowSystemUtilities::ScopedXLock lock;
@@ -189,55 +248,21 @@ bool DisplayConnection::KeepFrameOnCoveringWindows(unsigned long parent, int wid
         return false;
     bool kept = false;
     for (unsigned int i = 0; i < count; ++i)
-    {
-        XWindowAttributes attributes {};
-        if (x11->xGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.width != width
-            || attributes.height != height || attributes.x != 0 || attributes.y != 0
-            || (attributes.depth != 24 && attributes.depth != 32))
-            continue;
-        if (pixels == nullptr)
-        {
-            // No background again: an uncovered part waits for the next frame, as before.
-            setBackground(display, children[i], None);
-            kept = true;
-            continue;
-        }
-        // The server's image of the frame, top row first, opaque (a 32-bit window's alpha is
-        // composited over its parent).
-        const auto w = static_cast<std::size_t>(width);
-        auto* data = static_cast<uint32_t*>(std::malloc(w * static_cast<std::size_t>(height) * sizeof(uint32_t)));
-        if (data == nullptr)
-            break;
-        for (int y = 0; y < height; ++y)
-        {
-            const uint32_t* from = pixels + static_cast<std::size_t>(height - 1 - y) * w;
-            uint32_t* to = data + static_cast<std::size_t>(y) * w;
-            for (std::size_t x = 0; x < w; ++x)
-                to[x] = from[x] | 0xff000000u;
-        }
-        XImage* image = x11->xCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, 0,
-                                          reinterpret_cast<char*>(data), static_cast<unsigned>(width),
-                                          static_cast<unsigned>(height), 32, 0);
-        if (image == nullptr)
-        {
-            std::free(data);
-            break;
-        }
-        const ::Pixmap pixmap = x11->xCreatePixmap(display, children[i], static_cast<unsigned>(width),
-                                                   static_cast<unsigned>(height), static_cast<unsigned>(attributes.depth));
-        GC gc = x11->xCreateGC(display, pixmap, 0, nullptr);
-        x11->xPutImage(display, pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
-        x11->xFreeGC(display, gc);
-        x11->xDestroyImage(image); // frees data
-        setBackground(display, children[i], pixmap);
-        // The window holds the pixmap as long as it is its background.
-        x11->xFreePixmap(display, pixmap);
-        x11->xClearArea(display, children[i], 0, 0, 0, 0, False);
-        kept = true;
-    }
+        kept = KeepFrame(display, children[i], true, width, height, pixels) || kept;
     if (children != nullptr)
         x11->xFree(children);
     x11->xSync(display, False);
+    return kept;
+}
+
+bool DisplayConnection::KeepFrameOnWindow(unsigned long window, int width, int height, const uint32_t* pixels)
+{
+    ::Display* display = ToolkitDisplay();
+    if (display == nullptr || IsLost() || window == 0 || width <= 0 || height <= 0 || BackgroundSetter() == nullptr)
+        return false;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    const bool kept = KeepFrame(display, static_cast<::Window>(window), false, width, height, pixels);
+    juce::X11Symbols::getInstance()->xSync(display, False);
     return kept;
 }
 

@@ -46,6 +46,9 @@ public:
     /// first as OpenGL reads them back; none takes such a background away again. Message
     /// thread; false when no such window took it.
     static bool KeepFrameOnCoveringWindows(unsigned long parent, int width, int height, const uint32_t* pixels);
+    /// The same for `window` itself (a window the toolkit paints in software), when it has the
+    /// frame's size.
+    static bool KeepFrameOnWindow(unsigned long window, int width, int height, const uint32_t* pixels);
     /// The function told when the armed connection breaks (one for the process).
     static void SetLostCallback(LostCallback callback);
     /// Puts back the I/O error handler that was installed before `Watch`, unless another one

@@ -18,6 +18,8 @@
 #include <optional>
 #include <cstring>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace ControllerTest;
 using namespace Steinberg;
@@ -434,6 +436,30 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GuiSizeCase {"no preference: the display decides", std::nullopt, false, 1272},
                       GuiSizeCase {"a preference sets the parameter, which sets the size", 0.5f, true, 1144},
                       GuiSizeCase {"a preference without the parameter leaves the size", 0.5f, false, 954}));
+
+TEST_F(EditorControllerTest, TheRendererPreferenceReachesTheViewWhenTheEditorOpens)
+{
+    using Korvane::JuceKorvaneLib::RendererRequest;
+    WriteSmallLayout();
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const std::vector<std::pair<const char*, RendererRequest>> rows = {
+        {"opengl", RendererRequest::OpenGL}, {"software", RendererRequest::Software},
+        {"no such renderer", RendererRequest::Automatic}, {"", RendererRequest::Automatic}};
+    for (const auto& [text, request] : rows)
+    {
+        if (*text != '\0')
+            c->GetSlotPreferences(0).SetString("Renderer", text);
+        else
+            c->GetSlotPreferences(0).RemoveString("Renderer");
+        IPlugView* view = c->createView("editor");
+        ASSERT_NE(view, nullptr);
+        OnMessageThread([&, request = request, text = text] {
+            EXPECT_EQ(c->GetViewComp()->GetRendererPreference(), request) << '"' << text << '"';
+        });
+        Release(view);
+    }
+}
 
 TEST_F(EditorControllerTest, AnNksAwareHostGetsOneColourRefreshHalfASecondAfterEachViewCreation)
 {

@@ -6,6 +6,7 @@
 #include "PresetBrowser/PresetTextHelpers.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
+#include "DeclarativeUI/Builder/ViewComp.h"
 #include "Preset/InstrumentNames.h"
 #include "Preset/PresetFiles.h"
 #include "PresetBrowser/PresetBrowserController.h"
@@ -19,6 +20,7 @@
 #include <CLog.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cctype>
 #include <ctime>
 #include <filesystem>
@@ -57,6 +59,24 @@ constexpr int kSettingsNks2 = 17;
 constexpr int kSettingsZoomIn = 19;
 constexpr int kSettingsZoomOut = 20;
 constexpr int kSettingsFirstRunning = 22;
+
+/// The settings menu's renderer entries, in their order.
+constexpr RendererRequest kRenderers[] = {RendererRequest::Automatic, RendererRequest::OpenGL, RendererRequest::Software};
+
+/// The settings menu's name of a renderer request.
+const char* RendererMenuText(RendererRequest request)
+{
+    switch (request)
+    {
+    case RendererRequest::OpenGL:
+        return "OpenGL";
+    case RendererRequest::Software:
+        return "Software";
+    case RendererRequest::Automatic:
+        break;
+    }
+    return "Automatic";
+}
 
 
 } // namespace
@@ -209,6 +229,13 @@ void BrowserToolbarPreset::OpenSettingsMenu()
             theme.addItem(nextId++, skin.displayName, true, skin.fileName == mBuilder->GetShared().mCurrentSkin);
             themes.push_back(skin.fileName);
         }
+    // The renderer of the editor, the user's choice kept in the preferences.
+    auto* viewComp = findParentComponentOfClass<ViewComp>();
+    const int firstRenderer = nextId;
+    juce::PopupMenu renderer;
+    if (viewComp != nullptr)
+        for (RendererRequest request : kRenderers)
+            renderer.addItem(nextId++, RendererMenuText(request), true, viewComp->GetRendererPreference() == request);
     const int userManualId = nextId++;
     const int faqId = nextId++;
     const int productFirstId = nextId;
@@ -246,6 +273,8 @@ void BrowserToolbarPreset::OpenSettingsMenu()
     menu.addSubMenu("Resize Window", resize);
     if (!themes.empty())
         menu.addSubMenu("Theme", theme);
+    if (viewComp != nullptr)
+        menu.addSubMenu("Renderer", renderer);
     if (mAudioSettingsEnabled)
         menu.addItem(kSettingsAudio, "Audio Midi Settings");
     menu.addSeparator();
@@ -282,7 +311,7 @@ void BrowserToolbarPreset::OpenSettingsMenu()
         options = options.withTargetComponent(mSettingsButton);
     juce::Component::SafePointer<BrowserToolbarPreset> alive(this);
     ShowPopupMenuAsync(menu, options, [alive, defaultPreset, banks, firstBank, resolutions, firstResolution, themes,
-                                       firstTheme, userManualId, faqId, productFirstId](int chosen) {
+                                       firstTheme, firstRenderer, userManualId, faqId, productFirstId](int chosen) {
         if (alive == nullptr)
             return;
         BrowserToolbarPreset& self = *alive;
@@ -360,6 +389,11 @@ void BrowserToolbarPreset::OpenSettingsMenu()
             self.mBuilder->SetResolution(resolutions[static_cast<std::size_t>(chosen - firstResolution)]);
         else if (chosen >= firstTheme && chosen < firstTheme + static_cast<int>(themes.size()))
             self.mBuilder->ChangeSkin(themes[static_cast<std::size_t>(chosen - firstTheme)], true);
+        else if (chosen >= firstRenderer && chosen < firstRenderer + static_cast<int>(std::size(kRenderers)))
+        {
+            if (auto* view = self.findParentComponentOfClass<ViewComp>())
+                view->ChangeRendererPreference(kRenderers[chosen - firstRenderer]);
+        }
         else if (chosen == userManualId)
             self.OpenUrl(browser.GetProductUrl("ResourcesUrl"));
         else if (chosen == faqId)

@@ -200,8 +200,9 @@ tresult PLUGIN_API JucedBaseView::attached(void* parent, FIDString type)
         setVisible(true);
         if (auto* root = mRoot.getComponent())
         {
-            // The view draws through OpenGL while it is in a window (software drawing when the
-            // display offers no usable OpenGL).
+            // The view draws through OpenGL while it is in a window, or with the toolkit's
+            // software renderer where OpenGL would itself be a software rasteriser (the view
+            // root decides, without loading an OpenGL driver), unless the user asked otherwise.
             if (auto* smart = dynamic_cast<JuceKorvaneLib::DeclarativeUI::SmartComponent*>(root))
                 smart->AttachToParentContext();
             PropagateLayout();
@@ -211,7 +212,8 @@ tresult PLUGIN_API JucedBaseView::attached(void* parent, FIDString type)
             {
                 viewComp->SetSizeRefreshFlag(true);
                 // The window shows the whole panel from its first frame on, and input finds it
-                // ready: the OpenGL surface is never on screen empty.
+                // ready: the OpenGL surface is never on screen empty (in software the window is
+                // painted at once).
                 ShowFirstFrame();
             }
         }
@@ -740,22 +742,23 @@ void JucedBaseView::ShowFirstFrame()
     auto* viewComp = GetViewComp();
     if (viewComp == nullptr)
         return;
-    // The frame also stays as the OpenGL window's background until the next swap: a host that
-    // shows its own window only after the view is in it still finds the frame there.
+    // The frame also stays as the background of the window it is drawn in (the OpenGL window
+    // until the next swap, or the view's own window in software): a host that shows its own
+    // window only after the view is in it still finds the frame there.
     std::vector<uint32_t> frame;
     int width = 0, height = 0;
+    using Keep = bool (*)(unsigned long, int, int, const uint32_t*);
+    const Keep keep = viewComp->GetOpenGLContext() != nullptr ? &Platform::DisplayConnection::KeepFrameOnCoveringWindows
+                                                              : &Platform::DisplayConnection::KeepFrameOnWindow;
     const bool kept = viewComp->ShowFirstFrame(std::chrono::milliseconds(kFirstFrameWaitMs), &frame, &width, &height)
-        && getPeer() != nullptr
-        && Platform::DisplayConnection::KeepFrameOnCoveringWindows(reinterpret_cast<unsigned long>(getPeer()->getNativeHandle()),
-                                                                   width, height, frame.data());
+        && getPeer() != nullptr && keep(reinterpret_cast<unsigned long>(getPeer()->getNativeHandle()), width, height, frame.data());
     // By then the toolkit's frames have long taken over: the first frame no longer stands in for
     // them (a part uncovered later shows the next frame, not the first).
     if (!kept)
         return;
-    juce::Timer::callAfterDelay(kFirstFrameKeptMs, [self = juce::Component::SafePointer<JucedBaseView>(this), width, height] {
+    juce::Timer::callAfterDelay(kFirstFrameKeptMs, [self = juce::Component::SafePointer<JucedBaseView>(this), keep, width, height] {
         if (self != nullptr && self->getPeer() != nullptr)
-            Platform::DisplayConnection::KeepFrameOnCoveringWindows(
-                reinterpret_cast<unsigned long>(self->getPeer()->getNativeHandle()), width, height, nullptr);
+            keep(reinterpret_cast<unsigned long>(self->getPeer()->getNativeHandle()), width, height, nullptr);
     });
 }
 

@@ -88,6 +88,8 @@ void ReleaseSharedGuiObjects()
 constexpr int32_t kBrowserViewsTimer = 2;
 constexpr int32_t kBrowserViewsTimerMs = 50;
 constexpr const char* kGuiSizePreference = "GUI Size";
+/// The user's renderer: "auto" (the default), "opengl" or "software"; QUARTONYX_RENDERER overrides it.
+constexpr const char* kRendererPreference = "Renderer";
 } // namespace
 
 IPlugView* PLUGIN_API BaseController::createView(FIDString)
@@ -133,6 +135,14 @@ JucedBaseView* BaseController::createView()
         mPlugEditorView = created;
         LinkViewAndBuilder();
         created->SetRootComponent(mViewComp.get());
+        std::string renderer;
+        mSlots[0].mPreferences.GetString(kRendererPreference, renderer);
+        mViewComp->SetRendererPreference(
+            JuceKorvaneLib::ParseRendererRequest(renderer, JuceKorvaneLib::RendererRequest::Automatic));
+        mViewComp->SetRendererChosenCallback([this](JuceKorvaneLib::RendererRequest request) {
+            mSlots[0].mPreferences.SetString(kRendererPreference, JuceKorvaneLib::RendererRequestText(request));
+            mSlots[0].mPreferences.Save();
+        });
         ApplyInitialGuiSize();
         RefreshSlotParams(0, kOriginController);
         mViewComp->ResizeEditorView();

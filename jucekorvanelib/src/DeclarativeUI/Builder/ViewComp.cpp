@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace Korvane::JuceKorvaneLib::DeclarativeUI
@@ -53,6 +54,18 @@ void ViewComp::DestroyOpenGLContext()
 }
 
 void ViewComp::ReleaseOpenGLContext() { DestroyOpenGLContext(); }
+
+void ViewComp::ChangeRendererPreference(RendererRequest preference)
+{
+    mRendererPreference = preference;
+    if (mRendererChosen)
+        mRendererChosen(preference);
+    if (mContentView != nullptr && mContentView->getPeer() != nullptr)
+    {
+        AttachToParentContext();
+        mContentView->repaint();
+    }
+}
 
 void ViewComp::SetBaseView(BaseView* view)
 {
@@ -155,6 +168,17 @@ void ViewComp::AttachToParentContext()
     if (mContentView == nullptr)
         return;
     DestroyOpenGLContext();
+    // Decided before any OpenGL call: asking the driver would load it into the host.
+    mRendererDecision = ChooseRenderer(ReadRendererFacts(mRendererProbe, mRendererPreference));
+    if (mRendererDecision.renderer == Renderer::Software)
+    {
+        KLOG("gui", kLogNotice, "The editor draws in software: ", mRendererDecision.reason, ".");
+        if (auto* popup = dynamic_cast<SmartComponent*>(mMessagePopup))
+            popup->UpdateLayout();
+        mContentView->repaint();
+        return;
+    }
+    KLOG("gui", kLogNotice, "The editor draws through OpenGL: ", mRendererDecision.reason, ".");
     mOpenGLContext = std::make_unique<juce::OpenGLContext>();
     mOpenGLContext->setPixelFormat(juce::OpenGLPixelFormat(8, 8, 16, 0));
     mOpenGLContext->setContinuousRepainting(false);
@@ -174,11 +198,21 @@ void ViewComp::AttachToParentContext()
 
 bool ViewComp::ShowFirstFrame(std::chrono::milliseconds bound, std::vector<uint32_t>* frame, int* width, int* height)
 {
-    if (!mOpenGLContext || !mOpenGLContext->isAttached() || mContentView == nullptr || !mRenderingAllowed
+    if ((mOpenGLContext && !mOpenGLContext->isAttached()) || mContentView == nullptr || !mRenderingAllowed
         || mContentView->getWidth() <= 0 || mContentView->getHeight() <= 0)
         return false;
     const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(mContentView->getScreenBounds());
     const float scale = display != nullptr && display->scale > 0.0 ? static_cast<float>(display->scale) : 1.0f;
+    juce::Image panel(juce::Image::ARGB, juce::roundToInt(static_cast<float>(mContentView->getWidth()) * scale),
+                      juce::roundToInt(static_cast<float>(mContentView->getHeight()) * scale), true,
+                      juce::SoftwareImageType());
+    {
+        juce::Graphics g(panel);
+        g.addTransform(juce::AffineTransform::scale(scale));
+        mContentView->paintEntireComponent(g, true);
+    }
+    if (!mOpenGLContext)
+        return ShowFirstFrameInSoftware(panel, frame, width, height);
     // What the render thread reads: the painted view, handed over whole before it starts.
     struct Handover
     {
@@ -192,14 +226,7 @@ bool ViewComp::ShowFirstFrame(std::chrono::milliseconds bound, std::vector<uint3
     };
     auto handover = std::make_shared<Handover>();
     handover->readBack = frame != nullptr;
-    handover->panel = juce::Image(juce::Image::ARGB, juce::roundToInt(static_cast<float>(mContentView->getWidth()) * scale),
-                                  juce::roundToInt(static_cast<float>(mContentView->getHeight()) * scale), true,
-                                  juce::SoftwareImageType());
-    {
-        juce::Graphics g(handover->panel);
-        g.addTransform(juce::AffineTransform::scale(scale));
-        mContentView->paintEntireComponent(g, true);
-    }
+    handover->panel = panel;
     // A worker runs on the render thread even while the toolkit's frame waits for the message
     // thread, which this one is: it takes no lock of the message thread.
     mOpenGLContext->executeOnGLThread(
@@ -243,6 +270,34 @@ bool ViewComp::ShowFirstFrame(std::chrono::milliseconds bound, std::vector<uint3
     lock.unlock();
     // A round trip on the display connection that the frame went through: the server holds the
     // swapped frame before the caller (a host) looks at the window.
+    juce::ModifierKeys::getCurrentModifiersRealtime();
+    return true;
+}
+
+bool ViewComp::ShowFirstFrameInSoftware(const juce::Image& panel, std::vector<uint32_t>* frame, int* width,
+                                        int* height)
+{
+    auto* peer = mContentView->getPeer();
+    if (peer == nullptr)
+        return false;
+    if (frame != nullptr)
+    {
+        // The frame as the render thread reads one back: bottom row first.
+        const juce::Image::BitmapData pixels(panel, juce::Image::BitmapData::readOnly);
+        const auto w = static_cast<std::size_t>(panel.getWidth());
+        frame->resize(w * static_cast<std::size_t>(panel.getHeight()));
+        for (int y = 0; y < panel.getHeight(); ++y)
+            std::memcpy(frame->data() + static_cast<std::size_t>(panel.getHeight() - 1 - y) * w, pixels.getLinePointer(y),
+                        w * sizeof(uint32_t));
+        if (width != nullptr)
+            *width = panel.getWidth();
+        if (height != nullptr)
+            *height = panel.getHeight();
+    }
+    // The toolkit's own frame at once, and a round trip on the display connection: the server
+    // holds the painted window before the caller (a host) looks at it.
+    mContentView->repaint();
+    peer->performAnyPendingRepaintsNow();
     juce::ModifierKeys::getCurrentModifiersRealtime();
     return true;
 }
@@ -307,10 +362,21 @@ void ViewComp::DrawFrameWithPanel(const juce::Image& panel)
     RenderFrame();
 }
 
-void ViewComp::ApplyOpenGLVersion(const std::string& version, const juce::OpenGLContext* context)
+void ViewComp::ApplyOpenGLVersion(const std::string& version, const std::string& renderer,
+                                  const juce::OpenGLContext* context)
 {
     if (context == nullptr || context != mOpenGLContext.get())
         return; // a context that has been replaced or released since
+    if (mRendererDecision.request == RendererRequest::Automatic && NamesSoftwareRasteriser(renderer))
+    {
+        // Its driver stays loaded, but its frames cost more than the toolkit's own.
+        NoteSoftwareRasteriser();
+        KLOG("gui", kLogNotice, "The OpenGL renderer is ", renderer, ", a software rasteriser: the editor draws in software.");
+        DestroyOpenGLContext();
+        if (mContentView != nullptr)
+            mContentView->repaint();
+        return;
+    }
     if (version.empty())
     {
         KLOG("gui", kLogWarning, "glGetString returned nullptr");
@@ -333,14 +399,17 @@ void ViewComp::newOpenGLContextCreated()
 {
     OpenGLContextCreated();
     // Render thread, context current: report the version to the message thread.
-    std::string version;
-    if (const auto* text = reinterpret_cast<const char*>(juce::gl::glGetString(juce::gl::GL_VERSION)))
-        version = text;
+    auto text = [](GLenum name) {
+        const auto* value = reinterpret_cast<const char*>(juce::gl::glGetString(name));
+        return std::string(value != nullptr ? value : "");
+    };
+    const std::string version = text(juce::gl::GL_VERSION);
+    const std::string renderer = text(juce::gl::GL_RENDERER);
     const juce::OpenGLContext* context = juce::OpenGLContext::getCurrentContext();
     juce::Component::SafePointer<ViewComp> self(this);
-    juce::MessageManager::callAsync([self, version, context] {
+    juce::MessageManager::callAsync([self, version, renderer, context] {
         if (self != nullptr)
-            self->ApplyOpenGLVersion(version, context);
+            self->ApplyOpenGLVersion(version, renderer, context);
     });
 }
 

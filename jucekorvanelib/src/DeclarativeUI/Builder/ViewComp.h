@@ -5,13 +5,16 @@
 #include "DeclarativeUI/SignalTypes.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "Performance/RenderFrameProbe.h"
+#include "graphics/RendererChoice.h"
 
 #include <juce_opengl/juce_opengl.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Korvane::JuceKorvaneLib::Performance
@@ -50,6 +53,19 @@ public:
     void SetMultisampling(bool on) { mMultisampling = on; }
     /// Detaches and destroys the OpenGL context; the render context forgets it.
     void ReleaseOpenGLContext();
+    /// The user's choice of renderer, weighed at the next set-up (the environment's
+    /// QUARTONYX_RENDERER overrides it).
+    void SetRendererPreference(RendererRequest preference) { mRendererPreference = preference; }
+    RendererRequest GetRendererPreference() const { return mRendererPreference; }
+    /// The user's choice (the settings menu): told to the callback, which keeps it, and applied
+    /// at once when the view is in a window.
+    void ChangeRendererPreference(RendererRequest preference);
+    void SetRendererChosenCallback(std::function<void(RendererRequest)> callback) { mRendererChosen = std::move(callback); }
+    /// The renderer chosen at the last set-up (software also when the OpenGL context was given up
+    /// since: a software rasteriser, no usable version).
+    Renderer GetRenderer() const { return mOpenGLContext ? Renderer::OpenGL : Renderer::Software; }
+    /// The seam of the renderer choice's answers (the process's own by default).
+    void SetRendererProbe(RendererProbe probe) { mRendererProbe = std::move(probe); }
     /// Puts the view's first complete frame on the screen before it returns, so that the window
     /// never shows the OpenGL surface empty: the components painted in software here, handed to
     /// the render thread, which draws the OpenGL widgets, lays the painted components over them
@@ -57,6 +73,9 @@ public:
     /// message thread meanwhile. Waits at most `bound`; false when no frame was shown in that time
     /// (the toolkit's own frames follow either way). With `frame`, it receives the frame as the
     /// render thread read it back (ARGB, bottom row first) and `width`, `height` its size.
+    /// Without a context (the software renderer) the view's window is painted at once, and
+    /// `frame` receives the same picture in that form (the caller can make it the window's
+    /// background while a host has not shown the window yet).
     bool ShowFirstFrame(std::chrono::milliseconds bound, std::vector<uint32_t>* frame = nullptr, int* width = nullptr,
                         int* height = nullptr);
     /// Opens the product's page of the maker's web site.
@@ -119,13 +138,21 @@ private:
     /// Message thread: the version string that the render thread found for `context` (ignored
     /// when that context is no longer this view's). Below version 2, or without a version, the
     /// context is released and the GUI is drawn without OpenGL.
-    void ApplyOpenGLVersion(const std::string& version, const juce::OpenGLContext* context);
+    /// A context whose `renderer` (GL_RENDERER) is a software rasteriser is released as well when
+    /// the renderer was chosen automatically, and the process draws in software from then on.
+    void ApplyOpenGLVersion(const std::string& version, const std::string& renderer, const juce::OpenGLContext* context);
+    /// `ShowFirstFrame` without a context, with the view painted in `panel`; false without a window.
+    bool ShowFirstFrameInSoftware(const juce::Image& panel, std::vector<uint32_t>* frame, int* width, int* height);
     void DestroyOpenGLContext();
     /// Render thread, context current: one whole frame of `panel` (the view painted in software,
     /// at the viewport's size) over the OpenGL widgets.
     void DrawFrameWithPanel(const juce::Image& panel);
 
     std::unique_ptr<juce::OpenGLContext> mOpenGLContext;
+    RendererRequest mRendererPreference = RendererRequest::Automatic;
+    RendererProbe mRendererProbe = RendererProbe::Process();
+    RendererDecision mRendererDecision;
+    std::function<void(RendererRequest)> mRendererChosen;
     bool mRenderingAllowed = true;
     bool mMultisampling = false;
     int mFrameRate = 50;
