@@ -91,11 +91,26 @@ void OpenGLSlider::UpdateViewFromModel(uint32_t paramId)
     TriggerGLRepaint();
 }
 
-void OpenGLSlider::PaintContent(juce::Graphics&)
+void OpenGLSlider::PaintContent(juce::Graphics& g)
 {
-    // Nothing in software: a paint pass (message thread, or under the message manager's lock)
-    // only brings the plan up to date, the assignment overlay included.
+    // A paint pass (message thread, or under the message manager's lock) brings the plan up to
+    // date, the assignment overlay included; without an OpenGL context it also draws it.
     RefreshPlan();
+    if (HasAttachedOpenGLContext())
+        return;
+    OpenGLSliderPlan plan;
+    float width = 0.0f;
+    float height = 0.0f;
+    {
+        std::lock_guard<std::mutex> lock(mPlanLock);
+        plan = mPlan;
+        width = mPlanWidth;
+        height = mPlanHeight;
+    }
+    if (width <= 0.0f || height <= 0.0f)
+        return;
+    GraphicsScreenPainter painter(g, getLocalBounds().toFloat());
+    DrawOpenGLSliderPlan(painter, plan, width, height);
 }
 
 void OpenGLSlider::resized()
