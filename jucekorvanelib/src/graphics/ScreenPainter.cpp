@@ -454,8 +454,36 @@ void GraphicsScreenPainter::DrawBlurred(float sigma, float gain, const std::func
         inner.SetProjection(mWidth, mBottom, mTop);
         content(inner);
     }
-    BlurImage(layer, sigma * scale, gain);
+    BlurImage(layer, sigma * scale, sigma * scale, gain);
     mGraphics.drawImage(layer, mBounds, juce::RectanglePlacement::stretchToFit);
+}
+
+SegmentProximity MeasureSegments(juce::Point<float> p, const SegmentChunkView& chunk)
+{
+    SegmentProximity m;
+    for (int i = 0; i + 1 < chunk.count && i < 63; ++i)
+    {
+        const juce::Point<float> a = chunk.points[i];
+        const juce::Point<float> b = chunk.points[i + 1];
+        const juce::Point<float> ab = b - a;
+        const float lengthSquared = ab.x * ab.x + ab.y * ab.y;
+        const float t = lengthSquared > 0.0f
+            ? std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / lengthSquared, 0.0f, 1.0f)
+            : 0.0f;
+        m.nearest = std::min(m.nearest, p.getDistanceFrom(a + ab * t));
+        if (b.x > a.x && p.x >= a.x && p.x <= b.x)
+        {
+            m.curveY = a.y + (b.y - a.y) * (p.x - a.x) / (b.x - a.x);
+            m.under = true;
+        }
+    }
+    return m;
+}
+
+float SmoothStep(float edge0, float edge1, float x)
+{
+    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
 }
 
 void PaintSegmentTrace(juce::Graphics& g, juce::Rectangle<int> bounds, const std::vector<juce::Point<float>>& points,
@@ -486,18 +514,12 @@ void PaintSegmentTrace(juce::Graphics& g, juce::Rectangle<int> bounds, const std
     g.drawImageAt(layer, bounds.getX(), bounds.getY());
 }
 
-void BlurImage(juce::Image& image, float sigma, float gain)
+void BlurImage(juce::Image& image, float sigmaX, float sigmaY, float gain, float reach)
 {
-    if (!image.isValid() || !(sigma > 0.0f) || !std::isfinite(sigma))
+    const auto usable = [](float sigma) { return sigma > 0.0f && std::isfinite(sigma); };
+    if (!image.isValid() || (!usable(sigmaX) && !usable(sigmaY)))
         return;
     image = image.convertedToFormat(juce::Image::ARGB);
-    const int radius = std::min(256, static_cast<int>(std::ceil(3.0f * sigma)));
-    std::vector<float> kernel(static_cast<std::size_t>(2 * radius + 1));
-    float sum = 0.0f;
-    for (int i = -radius; i <= radius; ++i)
-        sum += kernel[static_cast<std::size_t>(i + radius)] = std::exp(-0.5f * static_cast<float>(i * i) / (sigma * sigma));
-    for (auto& k : kernel)
-        k /= sum;
     const int w = image.getWidth();
     const int h = image.getHeight();
     std::vector<float> a(static_cast<std::size_t>(w * h) * 4), b(a.size());
@@ -512,11 +534,18 @@ void BlurImage(juce::Image& image, float sigma, float gain)
             o[2] = p->getGreen();
             o[3] = p->getBlue();
         }
-    const auto pass = [&](const std::vector<float>& from, std::vector<float>& to, int dx, int dy) {
+    // One pass along (dx, dy) from `from` into `to`; the weights of the taps outside the image
+    // are left out.
+    const auto pass = [&](const std::vector<float>& from, std::vector<float>& to, float sigma, int dx, int dy) {
+        const int radius = std::min(256, static_cast<int>(std::ceil(reach * sigma)));
+        std::vector<float> kernel(static_cast<std::size_t>(2 * radius + 1));
+        for (int i = -radius; i <= radius; ++i)
+            kernel[static_cast<std::size_t>(i + radius)] = std::exp(-0.5f * static_cast<float>(i * i) / (sigma * sigma));
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
             {
                 float acc[4] {};
+                float total = 0.0f;
                 for (int i = -radius; i <= radius; ++i)
                 {
                     const int sx = x + i * dx, sy = y + i * dy;
@@ -526,14 +555,23 @@ void BlurImage(juce::Image& image, float sigma, float gain)
                     const float* s = &from[static_cast<std::size_t>(sy * w + sx) * 4];
                     for (int c = 0; c < 4; ++c)
                         acc[c] += k * s[c];
+                    total += k;
                 }
                 float* o = &to[static_cast<std::size_t>(y * w + x) * 4];
                 for (int c = 0; c < 4; ++c)
-                    o[c] = acc[c];
+                    o[c] = total > 0.0f ? acc[c] / total : 0.0f;
             }
     };
-    pass(a, b, 0, 1);
-    pass(b, a, 1, 0);
+    if (usable(sigmaX))
+    {
+        pass(a, b, sigmaX, 1, 0);
+        a.swap(b);
+    }
+    if (usable(sigmaY))
+    {
+        pass(a, b, sigmaY, 0, 1);
+        a.swap(b);
+    }
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
         {

@@ -147,6 +147,17 @@ struct SegmentChunkView
     float right = 0.0f;
     int iteration = 0;
 };
+/// What a segment shader learns of a point from its chunk: the distance to the nearest
+/// segment, and the curve's height above the point's x when a rising-x segment spans it.
+struct SegmentProximity
+{
+    float nearest = 1.0e6f;
+    float curveY = 0.0f;
+    bool under = false;
+};
+SegmentProximity MeasureSegments(juce::Point<float> p, const SegmentChunkView& chunk);
+/// GLSL's smoothstep.
+float SmoothStep(float edge0, float edge1, float x);
 /// The colour a segment shader gives the point `p` (drawing units, y up) of a chunk.
 using SegmentFragment = std::function<juce::Colour(juce::Point<float> p, const SegmentChunkView& chunk)>;
 /// The software form of a trace drawn chunk by chunk through a segment shader: the chunks as
@@ -155,7 +166,9 @@ using SegmentFragment = std::function<juce::Colour(juce::Point<float> p, const S
 void PaintSegmentTrace(juce::Graphics& g, juce::Rectangle<int> bounds, const std::vector<juce::Point<float>>& points,
                        int count, int overlap, const SegmentFragment& fragment);
 
-/// Separable Gaussian blur of an ARGB image in place (alpha and colours alike), times `gain`.
-void BlurImage(juce::Image& image, float sigma, float gain);
+/// Separable Gaussian blur of an ARGB image in place (alpha and colours alike), times `gain`,
+/// reaching `reach` standard deviations to either side; a standard deviation of 0 leaves that
+/// axis unblurred.
+void BlurImage(juce::Image& image, float sigmaX, float sigmaY, float gain, float reach = 3.0f);
 
 } // namespace Korvane::JuceKorvaneLib

@@ -359,15 +359,6 @@ void FeedbackTracer::PaintGraduations(juce::Graphics& g)
          std::round(mBipolar ? 0.75f * th + h2 / 2.0f : 0.75f * th + h2));
 }
 
-namespace
-{
-float TracerSmoothStep(float edge0, float edge1, float x)
-{
-    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
-} // namespace
-
 juce::Colour FeedbackTraceColour(const FeedbackTracerFrame& frame, float time, juce::Point<float> p,
                                  const SegmentChunkView& chunk)
 {
@@ -375,30 +366,15 @@ juce::Colour FeedbackTraceColour(const FeedbackTracerFrame& frame, float time, j
     // FeedbackTracer/fragment.glsl holds the same computation for the OpenGL one).
     const float thickness = std::max(0.8f * frame.thickness, 1.0f);
     const float glowSize = frame.glowSize * frame.zoom * 0.6f;
-    float nearest = 1.0e6f;
-    float curveY = 0.0f;
-    bool under = false;
-    for (int i = 0; i + 1 < chunk.count && i < 63; ++i)
-    {
-        const juce::Point<float> a = chunk.points[i];
-        const juce::Point<float> b = chunk.points[i + 1];
-        const juce::Point<float> ab = b - a;
-        const float lengthSquared = ab.x * ab.x + ab.y * ab.y;
-        const float t = lengthSquared > 0.0f
-            ? std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / lengthSquared, 0.0f, 1.0f)
-            : 0.0f;
-        nearest = std::min(nearest, p.getDistanceFrom(a + ab * t));
-        if (b.x > a.x && p.x >= a.x && p.x <= b.x)
-        {
-            curveY = a.y + (b.y - a.y) * (p.x - a.x) / (b.x - a.x);
-            under = true;
-        }
-    }
+    const SegmentProximity m = MeasureSegments(p, chunk);
+    const float nearest = m.nearest;
+    const float curveY = m.curveY;
+    const bool under = m.under;
     const float across = frame.width > 0.0f ? std::clamp(p.x / frame.width, 0.0f, 1.0f) : 1.0f;
     const float halfLine = std::max(thickness, 1.0f) * 0.5f;
-    float line = 1.0f - TracerSmoothStep(halfLine - 0.5f, halfLine + 0.5f, nearest);
+    float line = 1.0f - SmoothStep(halfLine - 0.5f, halfLine + 0.5f, nearest);
     if (frame.prettyDoubleGradient)
-        line *= TracerSmoothStep(0.0f, 0.35f, across);
+        line *= SmoothStep(0.0f, 0.35f, across);
     float glow = 0.0f;
     if (glowSize > 0.0f)
     {
@@ -407,7 +383,7 @@ juce::Colour FeedbackTraceColour(const FeedbackTracerFrame& frame, float time, j
         if (frame.pulse)
             glow *= 0.7f + 0.3f * std::sin(time * 6.2831855f);
         if (frame.prettyDoubleGradient)
-            glow *= TracerSmoothStep(0.0f, 0.35f, across);
+            glow *= SmoothStep(0.0f, 0.35f, across);
     }
     float fill = 0.0f;
     if (frame.withAlpha && under)
@@ -424,7 +400,7 @@ juce::Colour FeedbackTraceColour(const FeedbackTracerFrame& frame, float time, j
     }
     juce::Colour rgb = frame.colour.withAlpha(1.0f);
     if (frame.pretty)
-        rgb = rgb.interpolatedWith(juce::Colours::white, 0.6f * TracerSmoothStep(0.75f, 1.0f, across) * line);
+        rgb = rgb.interpolatedWith(juce::Colours::white, 0.6f * SmoothStep(0.75f, 1.0f, across) * line);
     const float alpha = std::clamp(std::max(line, std::max(glow, fill)), 0.0f, 1.0f) * frame.colour.getFloatAlpha();
     return rgb.withAlpha(alpha);
 }

@@ -500,6 +500,12 @@ void DrawOscilloscopeBands(ScreenPainter& painter, const OscilloscopeBands& band
     band(bands.lowerEdge, 0x0D46FFC6u, bands.line, 0xFF46FFC6u);
 }
 
+OscilloscopeBands OpenGLOscilloscope::BandsOf(const OscilloscopeFrame& frame)
+{
+    return BuildOscilloscopeBands(frame.points, frame.width, frame.height, LineHalfThickness(frame.zoomFactor),
+                                  frame.zoom);
+}
+
 void OpenGLOscilloscope::PaintContent(juce::Graphics& g)
 {
     SmartComponent::PaintContent(g);
@@ -508,8 +514,7 @@ void OpenGLOscilloscope::PaintContent(juce::Graphics& g)
     const OscilloscopeFrame frame = mFrames.Take();
     if (frame.width <= 0 || frame.height <= 0)
         return;
-    const OscilloscopeBands bands = BuildOscilloscopeBands(frame.points, frame.width, frame.height,
-                                                           LineHalfThickness(frame.zoomFactor), frame.zoom);
+    const OscilloscopeBands bands = BandsOf(frame);
     GraphicsScreenPainter painter(g, getLocalBounds().toFloat());
     DrawOscilloscopeBands(painter, bands, frame.width, frame.height);
 }
@@ -521,8 +526,7 @@ void OpenGLOscilloscope::RenderOpenGLWithinParentContext(juce::Point<int>)
     const OscilloscopeFrame frame = mFrames.Take();
     if (frame.width <= 0 || frame.height <= 0)
         return;
-    const OscilloscopeBands bands = BuildOscilloscopeBands(frame.points, frame.width, frame.height,
-                                                           LineHalfThickness(frame.zoomFactor), frame.zoom);
+    const OscilloscopeBands bands = BandsOf(frame);
     Displays::ScopedWidgetProjection projection(static_cast<float>(frame.width), 0.0f,
                                                 static_cast<float>(frame.height), -10.0f, 10.0f);
     OpenGLGraphicalUtility::GLScreenPainter painter(-10.0f, 10.0f);

@@ -144,6 +144,7 @@ public:
 
 private:
     void PublishFrame(bool always);
+    static OscilloscopeBands BandsOf(const OscilloscopeFrame& frame);
 
     Displays::FrameHandOver<OscilloscopeFrame> mFrames;
     std::vector<float> mPublished;

@@ -1534,15 +1534,6 @@ void FunctionEditor::PaintDebugOutline(juce::Graphics& g)
                      static_cast<int>((2.0f * m - static_cast<float>(mStartPin->getHeight())) / 2.0f));
 }
 
-namespace
-{
-float FunctionSmoothStep(float edge0, float edge1, float x)
-{
-    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
-} // namespace
-
 juce::Colour FunctionTraceColour(const FunctionFrame& frame, float time, juce::Point<float> p,
                                  const SegmentChunkView& chunk)
 {
@@ -1565,25 +1556,10 @@ juce::Colour FunctionTraceColour(const FunctionFrame& frame, float time, juce::P
             return 0.0f;
         return 1.0f - behind / feedbackWidth;
     };
-    float nearest = 1.0e6f;
-    float curveY = 0.0f;
-    bool under = false;
-    for (int i = 0; i + 1 < chunk.count && i < 63; ++i)
-    {
-        const juce::Point<float> a = chunk.points[i];
-        const juce::Point<float> b = chunk.points[i + 1];
-        const juce::Point<float> ab = b - a;
-        const float lengthSquared = ab.x * ab.x + ab.y * ab.y;
-        const float t = lengthSquared > 0.0f
-            ? std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / lengthSquared, 0.0f, 1.0f)
-            : 0.0f;
-        nearest = std::min(nearest, p.getDistanceFrom(a + ab * t));
-        if (b.x > a.x && p.x >= a.x && p.x <= b.x)
-        {
-            curveY = a.y + (b.y - a.y) * (p.x - a.x) / (b.x - a.x);
-            under = true;
-        }
-    }
+    const SegmentProximity m = MeasureSegments(p, chunk);
+    const float nearest = m.nearest;
+    const float curveY = m.curveY;
+    const bool under = m.under;
     float trail = 0.0f;
     if (frame.feedback)
     {
@@ -1593,7 +1569,7 @@ juce::Colour FunctionTraceColour(const FunctionFrame& frame, float time, juce::P
         trail *= 0.9f + 0.1f * std::sin(time * 12.566371f);
     }
     const float halfLine = std::max(thickness, 1.0f) * 0.5f;
-    const float line = 1.0f - FunctionSmoothStep(halfLine - 0.5f, halfLine + 0.5f, nearest);
+    const float line = 1.0f - SmoothStep(halfLine - 0.5f, halfLine + 0.5f, nearest);
     float glow = 0.0f;
     if (glowSize > 0.0f)
     {

@@ -307,11 +307,7 @@ SWaveformDisplay SampleWaveformViewer::GetDisplay() const
     return mDisplay;
 }
 
-void SampleWaveformViewer::RequestRender()
-{
-    if (auto* context = GetContext(); context != nullptr && context->mOpenGLContext != nullptr)
-        context->mOpenGLContext->triggerRepaint();
-}
+void SampleWaveformViewer::RequestRender() { TriggerGLRepaint(); }
 
 void SampleWaveformViewer::mouseDown(const juce::MouseEvent&)
 {

@@ -91,6 +91,14 @@ void OpenGLSlider::UpdateViewFromModel(uint32_t paramId)
     TriggerGLRepaint();
 }
 
+OpenGLSliderPlan OpenGLSlider::TakePlan(float& width, float& height) const
+{
+    std::lock_guard<std::mutex> lock(mPlanLock);
+    width = mPlanWidth;
+    height = mPlanHeight;
+    return mPlan;
+}
+
 void OpenGLSlider::PaintContent(juce::Graphics& g)
 {
     // A paint pass (message thread, or under the message manager's lock) brings the plan up to
@@ -98,15 +106,9 @@ void OpenGLSlider::PaintContent(juce::Graphics& g)
     RefreshPlan();
     if (HasAttachedOpenGLContext())
         return;
-    OpenGLSliderPlan plan;
     float width = 0.0f;
     float height = 0.0f;
-    {
-        std::lock_guard<std::mutex> lock(mPlanLock);
-        plan = mPlan;
-        width = mPlanWidth;
-        height = mPlanHeight;
-    }
+    const OpenGLSliderPlan plan = TakePlan(width, height);
     if (width <= 0.0f || height <= 0.0f)
         return;
     GraphicsScreenPainter painter(g, getLocalBounds().toFloat());
@@ -129,15 +131,9 @@ void OpenGLSlider::RenderOpenGLWithinParentContext(juce::Point<int>)
 {
     if (juce::OpenGLContext::getCurrentContext() == nullptr)
         return;
-    OpenGLSliderPlan plan;
     float width = 0.0f;
     float height = 0.0f;
-    {
-        std::lock_guard<std::mutex> lock(mPlanLock);
-        plan = mPlan;
-        width = mPlanWidth;
-        height = mPlanHeight;
-    }
+    const OpenGLSliderPlan plan = TakePlan(width, height);
     if (width <= 0.0f || height <= 0.0f)
         return;
     using namespace juce::gl;
