@@ -196,6 +196,7 @@ void BlurableComponent::PaintContent(juce::Graphics& g)
         mPaintedMode = mode;
         mPaintedAmount = amount;
     }
+    g.setOpacity(1.0f);
     g.drawImage(mPaintedBlur, getLocalBounds().toFloat());
 }
 

@@ -455,6 +455,7 @@ void GraphicsScreenPainter::DrawBlurred(float sigma, float gain, const std::func
         content(inner);
     }
     BlurImage(layer, sigma * scale, sigma * scale, gain);
+    mGraphics.setOpacity(1.0f);
     mGraphics.drawImage(layer, mBounds, juce::RectanglePlacement::stretchToFit);
 }
 
@@ -511,6 +512,8 @@ void PaintSegmentTrace(juce::Graphics& g, juce::Rectangle<int> bounds, const std
                 }
         }
     }
+    // An image is drawn at the opacity of the current colour: whole, whatever was set before.
+    g.setOpacity(1.0f);
     g.drawImageAt(layer, bounds.getX(), bounds.getY());
 }
 
