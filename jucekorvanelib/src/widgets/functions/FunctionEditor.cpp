@@ -1622,16 +1622,20 @@ void FunctionEditor::PaintCurve(juce::Graphics& g)
                       [&](juce::Point<float> p, const SegmentChunkView& chunk) {
                           return FunctionTraceColour(frame, time, p, chunk);
                       });
+    GraphicsScreenPainter painter(g, getLocalBounds().toFloat());
+    DrawRubberBand(painter, frame);
+}
+
+void FunctionEditor::DrawRubberBand(ScreenPainter& painter, const FunctionFrame& frame)
+{
     const auto band = frame.rubberBand;
-    if (band.getWidth() > 0 && band.getHeight() > 0)
-    {
-        const float h = frame.shape.height;
-        GraphicsScreenPainter painter(g, getLocalBounds().toFloat());
-        painter.SetProjection(frame.shape.width, 0.0f, h);
-        painter.SetColour(juce::Colours::white.withAlpha(0.5f));
-        painter.FillRect(static_cast<float>(band.getX()), h - static_cast<float>(band.getY()),
-                         static_cast<float>(band.getRight()), h - static_cast<float>(band.getBottom()));
-    }
+    if (band.getWidth() <= 0 || band.getHeight() <= 0)
+        return;
+    const float h = frame.shape.height;
+    painter.SetProjection(frame.shape.width, 0.0f, h);
+    painter.SetColour(juce::Colours::white.withAlpha(0.5f));
+    painter.FillRect(static_cast<float>(band.getX()), h - static_cast<float>(band.getY()),
+                     static_cast<float>(band.getRight()), h - static_cast<float>(band.getBottom()));
 }
 
 void FunctionEditor::RenderOpenGLWithinParentContext(juce::Point<int>)
@@ -1690,13 +1694,8 @@ void FunctionEditor::RenderOpenGLWithinParentContext(juce::Point<int>)
             *found->second);
     }
     context->GetShaderProgram("common/Default");
-    const auto band = frame.rubberBand;
-    if (band.getWidth() > 0 && band.getHeight() > 0)
-    {
-        Displays::SetColour(juce::Colours::white.withAlpha(0.5f));
-        Displays::FillRect(static_cast<float>(band.getX()), h - static_cast<float>(band.getY()),
-                           static_cast<float>(band.getRight()), h - static_cast<float>(band.getBottom()));
-    }
+    OpenGLGraphicalUtility::GLScreenPainter painter(-w, w);
+    DrawRubberBand(painter, frame);
 }
 
 } // namespace Korvane::JuceKorvaneLib

@@ -301,6 +301,8 @@ private:
     Displays::FrameHandOver<FunctionFrame> mFrames;
     /// The curve and the rubber band through juce::Graphics (no OpenGL context attached).
     void PaintCurve(juce::Graphics& g);
+    /// The selection's rubber band over the curve.
+    static void DrawRubberBand(ScreenPainter& painter, const FunctionFrame& frame);
     // Message thread only: the software paint's own samples.
     uint64_t mPaintedSerial = 0;
     std::vector<float> mPaintSamples;
