@@ -131,10 +131,11 @@ private:
     bool mPulse = false;
     std::vector<float> mScratch;
     Displays::FrameHandOver<FeedbackTracerFrame> mFrames;
+    /// The pulse's phase, drawn once at construction: both paints read it.
+    float mPhase = 0.0f;
     // Render thread only.
     std::chrono::steady_clock::time_point mLastFrameTime;
     float mElapsedSeconds = 0.0f;
-    float mPhase = 0.0f;
 };
 
 } // namespace Korvane::JuceKorvaneLib
