@@ -12,6 +12,7 @@
 #include "widgets/displays/DisplayGL.h"
 #include "widgets/displays/EQSpectrum.h"
 #include "widgets/displays/Spectrum.h"
+#include "widgets/displays/StreamFeedbackTracer.h"
 #include "widgets/filterScreen/IFilterScreen.h"
 #include "widgets/functions/GrainShapeScreen.h"
 #include "widgets/functions/LfoShapeScreen.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -308,4 +310,43 @@ TEST(ScreenSoftwarePaint, TheTargetsAgreeOnEveryPrimitive)
     EXPECT_GT(d.lit, 1000);
     EXPECT_LT(d.mean, 4.0);
     EXPECT_LT(d.farShare, 0.02);
+}
+
+TEST(ScreenSoftwarePaint, TheStreamTracerFramesMatchOnBothTargets)
+{
+    if (!GLTest::HasDisplay())
+        GTEST_SKIP() << "no X display";
+    LookTest::EnsureJuce();
+    // A bipolar frame: an audio band (top edge, then the bottom edge back) with its edge line,
+    // and a value line with its gradient, mirrored.
+    KJ::TracerFrame frame;
+    frame.width = 240.0f;
+    frame.height = 120.0f;
+    frame.bipolar = true;
+    frame.baseline = juce::Colour(0xFF808080u);
+    KJ::TracerStreamFrame band;
+    band.colour = juce::Colour(0xFF00FF00u);
+    band.lineColour = juce::Colour(0xFFFFFFFFu);
+    for (int x = 0; x < 240; x += 4)
+        band.points.emplace_back(static_cast<float>(x), 60.0f + 40.0f * std::sin(static_cast<float>(x) * 0.05f));
+    for (int x = 236; x >= 0; x -= 4)
+        band.points.emplace_back(static_cast<float>(x), 60.0f - 30.0f * std::sin(static_cast<float>(x) * 0.05f));
+    KJ::TracerStreamFrame line;
+    line.audio = false;
+    line.gradient = true;
+    line.mirror = true;
+    line.colour = juce::Colour(0xFFFF00FFu);
+    for (int x = 0; x < 240; x += 2)
+        line.points.emplace_back(static_cast<float>(x), 80.0f + 0.1f * static_cast<float>(x));
+    frame.streams = {band, line};
+    const Drawing draw = [frame](KJ::ScreenPainter& p) { KJ::DrawStreamTracer(p, frame); };
+    GLPicture renderer(240, 120, draw);
+    const juce::Image gl = renderer.Take();
+    if (!gl.isValid())
+        GTEST_SKIP() << "no OpenGL context could be created on this display";
+    const Difference d = Compare(gl, SoftwarePicture(240, 120, draw));
+    EXPECT_GT(d.lit, 2000);
+    EXPECT_LT(d.mean, 6.0);
+    // The edges of the thin lines are antialiased in software and stepped through OpenGL.
+    EXPECT_LT(d.farShare, 0.04);
 }

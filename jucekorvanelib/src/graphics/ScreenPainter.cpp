@@ -411,7 +411,10 @@ void GraphicsScreenPainter::FillWithStencil(const std::vector<float>& vertices, 
     juce::Path shape;
     shape.setUsingNonZeroWinding(false);
     ForEachScreenTriangle(primitive, points.size(), [&](std::size_t a, std::size_t b, std::size_t c) {
-        shape.addTriangle(points[a], points[b], points[c]);
+        // A triangle of no area changes no parity, yet its edges would leave antialiased
+        // slivers (a fan over collinear points makes many).
+        if (std::abs(Cross(points[b] - points[a], points[c] - points[a])) > 1e-3f)
+            shape.addTriangle(points[a], points[b], points[c]);
     });
     juce::Graphics::ScopedSaveState state(mGraphics);
     mGraphics.reduceClipRegion(shape);
