@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,16 @@ Difference Compare(const juce::Image& gl, const juce::Image& software)
     d.mean = total / n;
     d.farShare = far / n;
     return d;
+}
+
+/// The drawing through both targets compared; nothing when no OpenGL context could be made.
+std::optional<Difference> CompareTargets(int width, int height, const Drawing& draw)
+{
+    GLPicture renderer(width, height, draw);
+    const juce::Image gl = renderer.Take();
+    if (!gl.isValid())
+        return std::nullopt;
+    return Compare(gl, SoftwarePicture(width, height, draw));
 }
 
 /// The nine band roles of the equalizer, on parameters "Band0" … "Band8".
@@ -268,12 +279,10 @@ TEST(ScreenSoftwarePaint, TheSoftwarePictureMatchesTheOpenGLOne)
         const Drawing draw = screen.drawing(*component);
         const int w = component->getWidth();
         const int h = component->getHeight();
-        GLPicture renderer(w, h, draw);
-        const juce::Image gl = renderer.Take();
-        if (!gl.isValid())
+        const auto compared = CompareTargets(w, h, draw);
+        if (!compared)
             GTEST_SKIP() << "no OpenGL context could be created on this display";
-        const juce::Image software = SoftwarePicture(w, h, draw);
-        const Difference d = Compare(gl, software);
+        const Difference d = *compared;
         EXPECT_GT(d.lit, 200) << screen.name << ": the OpenGL picture is not empty";
         EXPECT_LT(d.mean, 6.0) << screen.name;
         EXPECT_LT(d.farShare, 0.02) << screen.name;
@@ -302,11 +311,10 @@ TEST(ScreenSoftwarePaint, TheTargetsAgreeOnEveryPrimitive)
         p.FillRadialGradient({95.0f, 60.0f}, 16.0f, juce::Colour(0x20FFFFFFu), juce::Colour(0xFF00FFFFu), 40);
         p.DrawEdgeShadow(120.0f, 80.0f, 20.0f, 10.0f, 0.6f);
     };
-    GLPicture renderer(120, 80, draw);
-    const juce::Image gl = renderer.Take();
-    if (!gl.isValid())
+    const auto compared = CompareTargets(120, 80, draw);
+    if (!compared)
         GTEST_SKIP() << "no OpenGL context could be created on this display";
-    const Difference d = Compare(gl, SoftwarePicture(120, 80, draw));
+    const Difference d = *compared;
     EXPECT_GT(d.lit, 1000);
     EXPECT_LT(d.mean, 4.0);
     EXPECT_LT(d.farShare, 0.02);
@@ -340,11 +348,10 @@ TEST(ScreenSoftwarePaint, TheStreamTracerFramesMatchOnBothTargets)
         line.points.emplace_back(static_cast<float>(x), 80.0f + 0.1f * static_cast<float>(x));
     frame.streams = {band, line};
     const Drawing draw = [frame](KJ::ScreenPainter& p) { KJ::DrawStreamTracer(p, frame); };
-    GLPicture renderer(240, 120, draw);
-    const juce::Image gl = renderer.Take();
-    if (!gl.isValid())
+    const auto compared = CompareTargets(240, 120, draw);
+    if (!compared)
         GTEST_SKIP() << "no OpenGL context could be created on this display";
-    const Difference d = Compare(gl, SoftwarePicture(240, 120, draw));
+    const Difference d = *compared;
     EXPECT_GT(d.lit, 2000);
     EXPECT_LT(d.mean, 6.0);
     // The edges of the thin lines are antialiased in software and stepped through OpenGL.
