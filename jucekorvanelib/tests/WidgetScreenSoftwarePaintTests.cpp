@@ -249,8 +249,10 @@ void AddScreenParams(ActionWindow& window)
 }
 } // namespace
 
-TEST(ScreenSoftwarePaint, EachScreenPaintsItsPictureWithoutAnOpenGLContext)
+TEST(ScreenSoftwarePaint, EachScreenPaintsItsPictureWithoutAnOpenGLContextAsOpenGLDraws)
 {
+    LookTest::EnsureJuce();
+    bool compare = GLTest::HasDisplay();
     for (const ScreenCase& screen : Screens())
     {
         ActionWindow window;
@@ -261,32 +263,21 @@ TEST(ScreenSoftwarePaint, EachScreenPaintsItsPictureWithoutAnOpenGLContext)
         ASSERT_FALSE(component->HasAttachedOpenGLContext()) << screen.name;
         const juce::Image picture = component->createComponentSnapshot(component->getLocalBounds(), false);
         EXPECT_GT(PaintedPixels(picture), 200) << screen.name << ": the software paint draws the picture";
-    }
-}
-
-TEST(ScreenSoftwarePaint, TheSoftwarePictureMatchesTheOpenGLOne)
-{
-    if (!GLTest::HasDisplay())
-        GTEST_SKIP() << "no X display";
-    LookTest::EnsureJuce();
-    for (const ScreenCase& screen : Screens())
-    {
-        ActionWindow window;
-        AddScreenParams(window);
-        ASSERT_EQ(window.Build(screen.layout, ""), 1) << screen.name << ": " << window.Error();
-        auto* component = window.Find("S");
-        ASSERT_NE(component, nullptr) << screen.name;
-        const Drawing draw = screen.drawing(*component);
-        const int w = component->getWidth();
-        const int h = component->getHeight();
-        const auto compared = CompareTargets(w, h, draw);
+        if (!compare)
+            continue;
+        // The same frame through both targets.
+        const auto compared = CompareTargets(component->getWidth(), component->getHeight(), screen.drawing(*component));
         if (!compared)
-            GTEST_SKIP() << "no OpenGL context could be created on this display";
-        const Difference d = *compared;
-        EXPECT_GT(d.lit, 200) << screen.name << ": the OpenGL picture is not empty";
-        EXPECT_LT(d.mean, 6.0) << screen.name;
-        EXPECT_LT(d.farShare, 0.02) << screen.name;
+        {
+            compare = false;
+            continue;
+        }
+        EXPECT_GT(compared->lit, 200) << screen.name << ": the OpenGL picture is not empty";
+        EXPECT_LT(compared->mean, 6.0) << screen.name;
+        EXPECT_LT(compared->farShare, 0.02) << screen.name;
     }
+    if (!compare)
+        GTEST_SKIP() << "the software pictures only: no OpenGL context on this display";
 }
 
 TEST(ScreenSoftwarePaint, TheTargetsAgreeOnEveryPrimitive)
