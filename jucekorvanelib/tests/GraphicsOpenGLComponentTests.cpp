@@ -198,6 +198,37 @@ TEST_F(OpenGLComponents, BlurHidesChildrenAndClicksOnlyWhileItLasts)
     EXPECT_FALSE(children);
 }
 
+TEST_F(OpenGLComponents, BlurWithoutAContextPaintsItsSnapshotBlurred)
+{
+    /// A red stripe from x 16 to 24.
+    class Stripe : public SmartComponent
+    {
+    public:
+        using SmartComponent::SmartComponent;
+        void PaintContent(juce::Graphics& g) override
+        {
+            g.setColour(juce::Colour(0xFFFF0000u));
+            g.fillRect(16, 0, 8, getHeight());
+        }
+    };
+    BlurableComponent blur("blur");
+    blur.setSize(40, 30);
+    auto* stripe = AddChild<Stripe>(blur, "stripe");
+    stripe->setBounds(0, 0, 40, 30);
+    blur.SetBlur(BlurableComponent::kHorizontal, 7.0f);
+    blur.RefreshCachedImages();
+    ASSERT_FALSE(stripe->isVisible()) << "the children give way to the snapshot";
+    if (!blur.GetSnapshot().isValid())
+        GTEST_SKIP() << "no display to take the snapshot on";
+    const juce::Image picture = blur.createComponentSnapshot(blur.getLocalBounds(), false);
+    const auto alpha = [&](int x) { return picture.getPixelAt(x, 15).getAlpha(); };
+    EXPECT_GT(alpha(20), 100) << "the stripe shows";
+    EXPECT_LT(alpha(20), 255) << "blurred";
+    EXPECT_GT(alpha(13), 0) << "spread sideways";
+    EXPECT_GE(picture.getPixelAt(20, 15).getRed(), 250);
+    EXPECT_LT(alpha(2), 8) << "a blur along x reaches about its size";
+}
+
 TEST_F(OpenGLComponents, BlurClearedBeforeItsSnapshotLeavesTheComponentLive)
 {
     BlurableComponent blur("blur");

@@ -194,3 +194,23 @@ TEST(FeedbackTracerTest, FloatDataWithAHistorySizeFillsFromTheRightAndHalfFullSt
     window.Model().SetData(1, block);
     EXPECT_EQ(tracer->GetHistory().GetValueCount(), 7u);
 }
+
+TEST(FeedbackTracerTest, WithoutAnOpenGLContextTheTraceIsPaintedInSoftware)
+{
+    ActionWindow window;
+    auto& trace = window.Model().Add(1, "Trace");
+    trace.isData = true;
+    ASSERT_EQ(window.Build(R"(<feedbacktracer title="T" x="0" y="0" w="200" h="100" param="Trace" bipolar="1"
+                              pretty="0" line-thickness="4" line-thickness-relative-to-width="0"
+                              feedback-history-size="10" feedback-color="#FF00FF"/>)", ""), 1)
+        << window.Error();
+    auto* tracer = dynamic_cast<FeedbackTracer*>(window.Find("T"));
+    ASSERT_NE(tracer, nullptr);
+    ASSERT_FALSE(tracer->HasAttachedOpenGLContext());
+    window.Model().SetData(1, TraceBlock(std::vector<float>(10, 0.75f)));
+    ASSERT_GE(tracer->TakeFrame().vertexCount, 2);
+    const juce::Image picture = tracer->createComponentSnapshot(tracer->getLocalBounds(), false);
+    // Bipolar, 4 pixels thick: 0.75 lies at y 2 + 0.25 × 96 from the top.
+    EXPECT_EQ(picture.getPixelAt(100, 26).getARGB(), 0xFFFF00FFu);
+    EXPECT_EQ(picture.getPixelAt(100, 80).getAlpha(), 0) << "nothing far from the line";
+}

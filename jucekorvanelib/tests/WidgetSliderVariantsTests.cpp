@@ -118,9 +118,9 @@ TEST_F(SliderVariants, TheOpenGLKnobPlansItsDrawingFromTheModelOnTheMessageThrea
     Drag(*knob, 0.0f, -250.0f);
     EXPECT_FLOAT_EQ(P(3).value, 1.0f);
     EXPECT_FLOAT_EQ(knob->GetPlan().position, 1.0f);
-    // Nothing is painted in software.
+    // Without an OpenGL context the plan is drawn in software: the ring's top.
     const juce::Image picture = Render(*knob);
-    EXPECT_EQ(picture.getPixelAt(64, 25).getAlpha(), 0);
+    EXPECT_EQ(picture.getPixelAt(64, 25).getAlpha(), 255);
     // MIDI learn: colours blend towards the overlay and the outline frames the knob.
     knob->GetMidiAssignable(KJ::DeclarativeUI::IViewControlled::kNoParam).SetLearnMode(true);
     const auto snapshot = knob->TakeSnapshot();

@@ -321,8 +321,12 @@ public:
     /// The image under the name; a null image when there is none.
     juce::Image GetImage(const std::string& name) const;
     bool GetImageSize(const std::string& name, int& width, int& height) const;
-    /// Asks the OpenGL context of the view for a new frame (message thread; no effect without one).
+    /// Asks the OpenGL context of the view for a new frame; without an attached context the
+    /// component is drawn through juce::Graphics, and is repainted instead. Message thread.
     void TriggerGLRepaint();
+    /// Whether the view's OpenGL context is attached: an OpenGL-drawn widget draws through it
+    /// then, and paints the same picture through juce::Graphics otherwise.
+    bool HasAttachedOpenGLContext() const;
     virtual void FitSizeToImage(const std::string& name);
     /// The path held under the image name, "" when none.
     std::string GetImagePathOf(const std::string& name) const;

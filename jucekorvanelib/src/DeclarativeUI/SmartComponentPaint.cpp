@@ -533,10 +533,17 @@ bool SmartComponent::GetImageSize(const std::string& name, int& width, int& heig
     return false;
 }
 
+bool SmartComponent::HasAttachedOpenGLContext() const
+{
+    return mContext != nullptr && mContext->mOpenGLContext != nullptr && mContext->mOpenGLContext->isAttached();
+}
+
 void SmartComponent::TriggerGLRepaint()
 {
-    if (mContext != nullptr && mContext->mOpenGLContext != nullptr && mContext->mOpenGLContext->isAttached())
+    if (HasAttachedOpenGLContext())
         mContext->mOpenGLContext->triggerRepaint();
+    else
+        repaint();
 }
 
 void SmartComponent::FitSizeToImage(const std::string& name)

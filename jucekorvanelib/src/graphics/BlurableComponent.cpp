@@ -1,6 +1,7 @@
 #include "graphics/BlurableComponent.h"
 
 #include "graphics/OpenGLGraphicalUtility.h"
+#include "graphics/ScreenPainter.h"
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -92,12 +93,15 @@ void BlurableComponent::SetBlur(int32_t mode, float amount)
             mBlurChanged = true;
         }
     }
-    std::lock_guard<std::mutex> lock(mLock);
-    if (amount != mBlurAmount)
     {
-        mBlurAmount = amount;
-        mBlurChanged = true;
+        std::lock_guard<std::mutex> lock(mLock);
+        if (amount != mBlurAmount)
+        {
+            mBlurAmount = amount;
+            mBlurChanged = true;
+        }
     }
+    TriggerGLRepaint();
 }
 
 void BlurableComponent::ClearBlur()
@@ -156,6 +160,44 @@ void BlurableComponent::RefreshCachedImages()
             }
     }
     SmartComponent::RefreshCachedImages();
+}
+
+void BlurableComponent::PaintContent(juce::Graphics& g)
+{
+    SmartComponent::PaintContent(g);
+    if (HasAttachedOpenGLContext())
+        return;
+    int32_t mode = kNone;
+    float amount = 0.0f;
+    juce::Image snapshot;
+    uint64_t generation = 0;
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        if (mSnapshotPending || mBlurMode == kNone)
+            return;
+        mode = mBlurMode;
+        amount = mBlurAmount;
+        snapshot = mSnapshot;
+        generation = mSnapshotGeneration;
+    }
+    if (!snapshot.isValid())
+        return;
+    // The blur the OpenGL passes make: a Gaussian whose reach is the blur size (a standard
+    // deviation of half of it) in snapshot pixels; both axes blur less along x.
+    if (!mPaintedBlur.isValid() || mPaintedGeneration != generation || mPaintedMode != mode || mPaintedAmount != amount)
+    {
+        const float scale = getWidth() > 0 ? static_cast<float>(snapshot.getWidth()) / static_cast<float>(getWidth()) : 1.0f;
+        const float along = 0.5f * (amount + 1.0f) * scale;
+        const float sigmaX = mode == kHorizontal ? along : (mode == kBoth ? 0.5f * (amount * 0.5f + 1.0f) * scale : 0.0f);
+        const float sigmaY = mode == kVertical || mode == kBoth ? along : 0.0f;
+        mPaintedBlur = snapshot.createCopy();
+        BlurImage(mPaintedBlur, sigmaX, sigmaY, 1.0f, 2.0f);
+        mPaintedGeneration = generation;
+        mPaintedMode = mode;
+        mPaintedAmount = amount;
+    }
+    g.setOpacity(1.0f);
+    g.drawImage(mPaintedBlur, getLocalBounds().toFloat());
 }
 
 void BlurableComponent::RenderOpenGLWithinParentContext(juce::Point<int>)

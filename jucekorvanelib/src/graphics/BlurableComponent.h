@@ -42,6 +42,8 @@ public:
 
     void RefreshCachedImages() override;
     bool HasCachedImageRefreshPending() const override;
+    /// While a blur is shown without an OpenGL context, the snapshot blurred in software.
+    void PaintContent(juce::Graphics& g) override;
     void RenderOpenGLWithinParentContext(juce::Point<int> offset) override;
     void OpenGLContextClosing() override;
     bool HasOpenGLRendering() const override;
@@ -72,6 +74,11 @@ private:
     // Shared with the render thread.
     mutable std::mutex mLock;
     juce::Image mSnapshot;
+    // Message thread only: the software paint's blurred snapshot and what it was made from.
+    juce::Image mPaintedBlur;
+    uint64_t mPaintedGeneration = 0;
+    int32_t mPaintedMode = kNone;
+    float mPaintedAmount = -1.0f;
     uint64_t mSnapshotGeneration = 0;
     int mSnapshotWidth = 0;
     int mSnapshotHeight = 0;

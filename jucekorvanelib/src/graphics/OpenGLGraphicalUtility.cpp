@@ -39,6 +39,15 @@ float Dot(juce::Point<float> a, juce::Point<float> b)
     return a.x * b.x + a.y * b.y;
 }
 
+void DrawArrays(const VertexList& vertices, GLenum mode)
+{
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, vertices.data());
+    glDrawArrays(mode, 0, static_cast<GLsizei>(vertices.size() / 2));
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+} // namespace
+
 std::vector<juce::Point<float>> EllipseDirections(int n)
 {
     constexpr float twoPi = 6.2831855f;
@@ -54,15 +63,6 @@ std::vector<juce::Point<float>> EllipseDirections(int n)
     }
     return directions;
 }
-
-void DrawArrays(const VertexList& vertices, GLenum mode)
-{
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, vertices.data());
-    glDrawArrays(mode, 0, static_cast<GLsizei>(vertices.size() / 2));
-    glDisableClientState(GL_VERTEX_ARRAY);
-}
-} // namespace
 
 void SetColour(juce::Colour c)
 {
@@ -234,58 +234,24 @@ void BuildPolyline(const PointList& input, VertexList& out, float thickness)
 
 void BuildCircle(juce::Colour colour, juce::Point<float> centre, float radiusX, float radiusY)
 {
-    const int n = EllipseSegments(radiusX, radiusY);
-    VertexList vertices;
-    vertices.reserve(static_cast<size_t>(n + 2) * 2);
-    AddVertex(vertices, centre);
-    for (const auto& d : EllipseDirections(n))
-        AddVertex(vertices, centre + juce::Point<float>(d.x * radiusX, d.y * radiusY));
-    SetColour(colour);
-    DrawArrays(vertices, GL_TRIANGLE_FAN);
+    GLScreenPainter().FillEllipse(colour, centre, radiusX, radiusY);
 }
 
 void DrawEllipseOutline(juce::Colour colour, juce::Point<float> centre, float radiusX, float radiusY, float thickness)
 {
-    const int n = EllipseSegments(radiusX, radiusY);
-    const float t = thickness * 0.5f;
-    VertexList vertices;
-    vertices.reserve(static_cast<size_t>(n + 1) * 4);
-    for (const auto& d : EllipseDirections(n))
-    {
-        AddVertex(vertices, centre + juce::Point<float>(d.x * (radiusX + t), d.y * (radiusY + t)));
-        AddVertex(vertices, centre + juce::Point<float>(d.x * (radiusX - t), d.y * (radiusY - t)));
-    }
-    SetColour(colour);
-    DrawArrays(vertices, GL_QUAD_STRIP);
+    GLScreenPainter().DrawEllipseOutline(colour, centre, radiusX, radiusY, thickness);
 }
 
 void DrawVudBand(std::size_t count, juce::Colour inner, juce::Colour outer, juce::Point<float> centre,
                  float innerRadius, float outerRadius, float startAngle, float endAngle)
 {
-    PointList in, out;
-    AddVudPoints(in, count, centre, innerRadius, startAngle, endAngle);
-    AddVudPoints(out, count, centre, outerRadius, startAngle, endAngle);
-    if (in.size() < 2)
-        return;
-    glBegin(GL_QUADS);
-    for (std::size_t i = 0; i + 1 < in.size(); ++i)
-    {
-        SetColour(inner);
-        glVertex2f(in[i].x, in[i].y);
-        glVertex2f(in[i + 1].x, in[i + 1].y);
-        SetColour(outer);
-        glVertex2f(out[i + 1].x, out[i + 1].y);
-        glVertex2f(out[i].x, out[i].y);
-    }
-    glEnd();
+    GLScreenPainter().DrawVudBand(count, inner, outer, centre, innerRadius, outerRadius, startAngle, endAngle);
 }
 
 void DrawRingSector(std::size_t segments, juce::Colour inner, juce::Colour outer, juce::Point<float> centre,
                     float innerRadius, float outerRadius, float fromAngle, float toAngle)
 {
-    if (!(fromAngle < toAngle))
-        return;
-    DrawVudBand(segments, inner, outer, centre, innerRadius, outerRadius, fromAngle, toAngle);
+    GLScreenPainter().DrawRingSector(segments, inner, outer, centre, innerRadius, outerRadius, fromAngle, toAngle);
 }
 
 PointList LineHaloOuterPoints(const PointList& points, float distance)
@@ -331,21 +297,7 @@ void DrawLineHalo(const PointList& points, juce::Colour line, juce::Colour outer
 
 void DrawEdgeShadow(float width, float height, float sideWidth, float bandHeight, float opacity)
 {
-    const float alpha = std::nearbyint(juce::jlimit(0.0f, 1.0f, opacity) * 255.0f) / 255.0f;
-    auto quad = [alpha](std::array<juce::Point<float>, 4> v) {
-        glColor4f(0.0f, 0.0f, 0.0f, alpha);
-        glVertex2f(v[0].x, v[0].y);
-        glVertex2f(v[1].x, v[1].y);
-        glColor4f(0.0f, 0.0f, 0.0f, 0.0f);
-        glVertex2f(v[2].x, v[2].y);
-        glVertex2f(v[3].x, v[3].y);
-    };
-    glBegin(GL_QUADS);
-    quad({{{0, 0}, {0, height}, {sideWidth, height}, {sideWidth, 0}}});
-    quad({{{width, 0}, {width, height}, {width - sideWidth, height}, {width - sideWidth, 0}}});
-    quad({{{0, 0}, {width, 0}, {width, bandHeight}, {0, bandHeight}}});
-    quad({{{0, height}, {width, height}, {width, height - bandHeight}, {0, height - bandHeight}}});
-    glEnd();
+    GLScreenPainter().DrawEdgeShadow(width, height, sideWidth, bandHeight, opacity);
 }
 
 void FillWithStencil(const VertexList& vertices, const std::function<void()>& cover, GLenum mode)
@@ -366,6 +318,59 @@ void FillWithStencil(const VertexList& vertices, const std::function<void()>& co
     glDisable(GL_STENCIL_TEST);
     glClear(GL_STENCIL_BUFFER_BIT);
 }
+
+// ---- GLScreenPainter ---------------------------------------------------------------------------
+
+GLenum GLScreenPainter::ModeOf(ScreenPrimitive primitive)
+{
+    switch (primitive)
+    {
+    case ScreenPrimitive::kTriangles: return GL_TRIANGLES;
+    case ScreenPrimitive::kTriangleStrip: return GL_TRIANGLE_STRIP;
+    case ScreenPrimitive::kTriangleFan: return GL_TRIANGLE_FAN;
+    case ScreenPrimitive::kQuads: return GL_QUADS;
+    case ScreenPrimitive::kQuadStrip: return GL_QUAD_STRIP;
+    case ScreenPrimitive::kLines: return GL_LINES;
+    default: return GL_LINE_STRIP;
+    }
+}
+
+void GLScreenPainter::SetProjection(float width, float bottom, float top)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, width, bottom, top, mNear, mFar);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void GLScreenPainter::SetColour(juce::Colour colour) { OpenGLGraphicalUtility::SetColour(colour); }
+void GLScreenPainter::SetLineWidth(float width) { glLineWidth(width); }
+
+void GLScreenPainter::SetLineSmoothing(bool on)
+{
+    if (on)
+        glEnable(GL_LINE_SMOOTH);
+    else
+        glDisable(GL_LINE_SMOOTH);
+}
+
+void GLScreenPainter::Begin(ScreenPrimitive primitive) { glBegin(ModeOf(primitive)); }
+void GLScreenPainter::Vertex(float x, float y) { glVertex2f(x, y); }
+void GLScreenPainter::End() { glEnd(); }
+
+void GLScreenPainter::DrawArrays(const std::vector<float>& vertices, ScreenPrimitive primitive)
+{
+    if (!vertices.empty())
+        OpenGLGraphicalUtility::DrawArrays(vertices, ModeOf(primitive));
+}
+
+void GLScreenPainter::FillWithStencil(const std::vector<float>& vertices, const std::function<void()>& cover,
+                                      ScreenPrimitive primitive)
+{
+    OpenGLGraphicalUtility::FillWithStencil(vertices, cover, ModeOf(primitive));
+}
+
 
 void FillPath(const VertexList& vertices, juce::Rectangle<float> bounds, juce::Colour colour, GLenum mode)
 {

@@ -2,6 +2,8 @@
 // Drawing routines of the OpenGL-drawn widgets: vertex builders (no OpenGL call) and legacy
 // fixed-function drawing inside the toolkit's active OpenGL context (render thread only).
 
+#include "graphics/ScreenPainter.h"
+
 #include <juce_opengl/juce_opengl.h>
 
 #include <array>
@@ -39,6 +41,9 @@ void BuildPolyline(const PointList& points, VertexList& out, float thickness);
 void AddVertex(VertexList& out, juce::Point<float> p);
 /// Number of segments of an ellipse: max(max(rx, ry) / 2, 20).
 int EllipseSegments(float radiusX, float radiusY);
+/// The n + 1 unit directions of an ellipse's segments, from straight up, the last one again
+/// the first.
+std::vector<juce::Point<float>> EllipseDirections(int n);
 
 /// One shader call of DrawSegments: the points start ... start + count - 1 go to the shader, the
 /// quad covers left ... right.
@@ -58,6 +63,31 @@ constexpr int kSegmentChunkSize = 64;
 std::vector<SegmentChunk> PlanSegmentChunks(const PointList& points, int count, int overlap);
 
 // ----- Immediate drawing (OpenGL render thread, context current) -----
+
+/// The OpenGL target of the screens' drawing: the fixed-function pipeline of the current
+/// context, a projection with the given depth planes.
+class GLScreenPainter : public ScreenPainter
+{
+public:
+    explicit GLScreenPainter(float nearPlane = -1.0f, float farPlane = 1.0f) : mNear(nearPlane), mFar(farPlane) {}
+
+    void SetProjection(float width, float bottom, float top) override;
+    void SetColour(juce::Colour colour) override;
+    void SetLineWidth(float width) override;
+    void SetLineSmoothing(bool on) override;
+    void Begin(ScreenPrimitive primitive) override;
+    void Vertex(float x, float y) override;
+    void End() override;
+    void DrawArrays(const std::vector<float>& vertices, ScreenPrimitive primitive) override;
+    void FillWithStencil(const std::vector<float>& vertices, const std::function<void()>& cover,
+                         ScreenPrimitive primitive) override;
+
+    static GLenum ModeOf(ScreenPrimitive primitive);
+
+private:
+    float mNear;
+    float mFar;
+};
 
 /// The current fixed-function colour: the four channels divided by 255.
 void SetColour(juce::Colour colour);

@@ -147,15 +147,11 @@ void CircularBandsViewer::UpdateLayout()
     repaint();
 }
 
-void CircularBandsViewer::RenderOpenGLWithinParentContext(juce::Point<int>)
+void DrawCircularBands(ScreenPainter& painter, const CircularBandsFrame& frame)
 {
-    using namespace juce::gl;
-    if (GetContext() == nullptr || juce::OpenGLContext::getCurrentContext() == nullptr)
-        return;
-    const CircularBandsFrame frame = mFrames.Take();
     if (frame.curve.empty() || frame.width <= 0.0f || frame.height <= 0.0f)
         return;
-    Displays::ScopedWidgetProjection projection(frame.width, 0.0f, frame.height);
+    painter.SetProjection(frame.width, 0.0f, frame.height);
     const float level = frame.level;
     const float eased = level < 0.5f ? 4.0f * level * level * level
                                      : std::pow(2.0f * level - 2.0f, 3.0f) / 2.0f + 1.0f;
@@ -164,27 +160,36 @@ void CircularBandsViewer::RenderOpenGLWithinParentContext(juce::Point<int>)
     };
     const juce::Colour rim = Displays::WithAlphaByte(frame.colour, alphaByte(0.8f * eased));
     const juce::Colour centre = Displays::WithAlphaByte(frame.colour, alphaByte(0.1f * eased));
-    const float cx = frame.width / 2.0f;
-    const float cy = frame.height / 2.0f;
     const float radius = std::min(frame.width, frame.height) / 2.0f;
     OpenGLGraphicalUtility::VertexList inside;
     for (const auto& p : frame.curve)
         OpenGLGraphicalUtility::AddVertex(inside, p);
-    OpenGLGraphicalUtility::FillWithStencil(inside, [&] {
-        glBegin(GL_TRIANGLE_FAN);
-        Displays::SetColour(centre);
-        glVertex2f(cx, cy);
-        Displays::SetColour(rim);
-        constexpr int kQuads = 40;
-        for (int i = 0; i <= kQuads; ++i)
-        {
-            const float a = 6.2831855f * static_cast<float>(i) / static_cast<float>(kQuads);
-            glVertex2f(cx + radius * std::cos(a), cy + radius * std::sin(a));
-        }
-        glEnd();
-    }, GL_TRIANGLE_FAN);
-    Displays::SetColour(Displays::WithAlphaByte(frame.colour, alphaByte(level)));
-    Displays::DrawStrip(frame.outline);
+    painter.FillWithStencil(inside, [&] {
+        painter.FillRadialGradient({frame.width / 2.0f, frame.height / 2.0f}, radius, centre, rim, 40);
+    }, ScreenPrimitive::kTriangleFan);
+    painter.SetColour(Displays::WithAlphaByte(frame.colour, alphaByte(level)));
+    painter.DrawStrip(frame.outline);
+}
+
+void CircularBandsViewer::RenderOpenGLWithinParentContext(juce::Point<int>)
+{
+    if (GetContext() == nullptr || juce::OpenGLContext::getCurrentContext() == nullptr)
+        return;
+    const CircularBandsFrame frame = mFrames.Take();
+    if (frame.curve.empty() || frame.width <= 0.0f || frame.height <= 0.0f)
+        return;
+    Displays::ScopedWidgetProjection projection(frame.width, 0.0f, frame.height);
+    OpenGLGraphicalUtility::GLScreenPainter painter;
+    DrawCircularBands(painter, frame);
+}
+
+void CircularBandsViewer::PaintContent(juce::Graphics& g)
+{
+    SmartComponent::PaintContent(g);
+    if (HasAttachedOpenGLContext())
+        return;
+    GraphicsScreenPainter painter(g, getLocalBounds().toFloat());
+    DrawCircularBands(painter, mFrames.Take());
 }
 
 } // namespace Korvane::JuceKorvaneLib

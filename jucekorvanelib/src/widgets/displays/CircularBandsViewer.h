@@ -5,6 +5,7 @@
 
 #include "DeclarativeUI/IViewControlledWithParamList.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "graphics/ScreenPainter.h"
 #include "widgets/displays/DisplaySupport.h"
 
 #include <memory>
@@ -27,6 +28,9 @@ struct CircularBandsFrame
     std::vector<float> outline;
 };
 
+/// The viewer's picture of a frame: the curve's inside lit from the centre, then its outline.
+void DrawCircularBands(ScreenPainter& painter, const CircularBandsFrame& frame);
+
 /// "circular-bands-view". Message thread except RenderOpenGLWithinParentContext, which draws only
 /// the last frame handed over (the band values are read on the message thread).
 class CircularBandsViewer : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlledWithParamList
@@ -46,6 +50,9 @@ public:
 
     void UpdateViewFromModel(uint32_t paramId) override;
     void UpdateLayout() override;
+    /// The toolkit content, then the picture through juce::Graphics while no OpenGL context
+    /// is attached.
+    void PaintContent(juce::Graphics& g) override;
     void RenderOpenGLWithinParentContext(juce::Point<int> offset) override;
 
     std::size_t GetBandCount() const { return mAngles.size(); }

@@ -36,31 +36,11 @@ ScopedWidgetProjection::~ScopedWidgetProjection()
 
 void ScopedWidgetProjection::Set(float width, float bottom, float top, float nearPlane, float farPlane)
 {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, width, bottom, top, nearPlane, farPlane);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    OpenGLGraphicalUtility::GLScreenPainter(nearPlane, farPlane).SetProjection(width, bottom, top);
 }
 
-void FillRect(float x0, float y0, float x1, float y1)
-{
-    glBegin(GL_QUADS);
-    glVertex2f(x0, y0);
-    glVertex2f(x1, y0);
-    glVertex2f(x1, y1);
-    glVertex2f(x0, y1);
-    glEnd();
-}
+void FillRect(float x0, float y0, float x1, float y1) { OpenGLGraphicalUtility::GLScreenPainter().FillRect(x0, y0, x1, y1); }
 
-void DrawStrip(const std::vector<float>& vertices)
-{
-    if (vertices.size() < 6)
-        return;
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, vertices.data());
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(vertices.size() / 2));
-    glDisableClientState(GL_VERTEX_ARRAY);
-}
+void DrawStrip(const std::vector<float>& vertices) { OpenGLGraphicalUtility::GLScreenPainter().DrawStrip(vertices); }
 
 } // namespace Korvane::JuceKorvaneLib::Displays

@@ -75,6 +75,10 @@ struct EQSpectrumFrame
     float passBandThickness = 4.0f;
 };
 
+/// The overlay of a frame over the spectrum: the filter curves, the fills between them, the
+/// pass band and the control points (`strip` is the caller's working space).
+void DrawEQOverlay(ScreenPainter& painter, const EQSpectrumFrame& frame, std::vector<float>& strip);
+
 /// "eq_spectrum": a Spectrum whose overlay is the response of feedback curves ("feedback"), a
 /// three-band equalizer ("force-eq"), a low-pass and high-pass pair ("force-filter") or a pass
 /// band ("simple-hp-lp"), with control points in the editable modes. A drag is one host gesture
@@ -115,7 +119,6 @@ public:
     void timerCallback() override;
     void UpdateLayout() override;
     void PaintContent(juce::Graphics& g) override;
-    void RenderOpenGLWithinParentContext(juce::Point<int> offset) override;
     void mouseMove(const juce::MouseEvent& event) override;
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseDrag(const juce::MouseEvent& event) override;
@@ -164,7 +167,8 @@ private:
     void RegisterEQSlots();
     bool AdvanceFades();
     void PublishEQFrame();
-    void RenderOverlay(const EQSpectrumFrame& frame);
+    /// The spectrum, then the filter curves, fills, pass band and control points.
+    void DrawPicture(ScreenPainter& painter, bool renderThread) override;
 
     EQCurveType mType;
     Ids mIds;
@@ -191,6 +195,8 @@ private:
     Displays::FrameHandOver<EQSpectrumFrame> mEQFrames;
     // Render thread only.
     std::vector<float> mStrip;
+    // Message thread only.
+    std::vector<float> mPaintStrip;
 };
 
 } // namespace Korvane::JuceKorvaneLib

@@ -26,22 +26,21 @@ GLU::PointList CurvePoints(const EQSpectrumFrame& frame, const std::vector<float
 }
 } // namespace
 
-void EQSpectrum::RenderOverlay(const EQSpectrumFrame& frame)
+void DrawEQOverlay(ScreenPainter& painter, const EQSpectrumFrame& frame, std::vector<float>& strip)
 {
     if (frame.width <= 0.0f || frame.height <= 0.0f)
         return;
-    Displays::ScopedWidgetProjection projection(frame.width, frame.flip ? frame.height : 0.0f,
-                                                frame.flip ? 0.0f : frame.height);
+    painter.SetProjection(frame.width, frame.flip ? frame.height : 0.0f, frame.flip ? 0.0f : frame.height);
     const float z = frame.zoom;
     for (const auto& filter : frame.filters)
     {
         if (!filter.drawn)
             continue;
-        GLU::BuildPolyline(CurvePoints(frame, filter.curve), mStrip, filter.thickness * z);
-        Displays::SetColour(filter.colour);
-        Displays::DrawStrip(mStrip);
+        GLU::BuildPolyline(CurvePoints(frame, filter.curve), strip, filter.thickness * z);
+        painter.SetColour(filter.colour);
+        painter.DrawStrip(strip);
     }
-    Displays::SetColour(frame.fillColour);
+    painter.SetColour(frame.fillColour);
     for (const auto& [a, b] : frame.fills)
     {
         if (a >= frame.filters.size() || b >= frame.filters.size())
@@ -49,44 +48,42 @@ void EQSpectrum::RenderOverlay(const EQSpectrumFrame& frame)
         const GLU::PointList first = CurvePoints(frame, frame.filters[a].curve);
         const GLU::PointList second = CurvePoints(frame, frame.filters[b].curve);
         const std::size_t count = std::min(first.size(), second.size());
-        glBegin(GL_QUADS);
+        painter.Begin(ScreenPrimitive::kQuads);
         for (std::size_t j = 0; j + 1 < count; ++j)
         {
-            glVertex2f(first[j].x, first[j].y);
-            glVertex2f(first[j + 1].x, first[j + 1].y);
-            glVertex2f(second[j + 1].x, second[j + 1].y);
-            glVertex2f(second[j].x, second[j].y);
+            painter.Vertex(first[j].x, first[j].y);
+            painter.Vertex(first[j + 1].x, first[j + 1].y);
+            painter.Vertex(second[j + 1].x, second[j + 1].y);
+            painter.Vertex(second[j].x, second[j].y);
         }
-        glEnd();
+        painter.End();
     }
     if (frame.passBand.size() >= 2)
     {
-        GLU::BuildPolyline(frame.passBand, mStrip, frame.passBandThickness * z);
-        Displays::SetColour(frame.passBandColour);
-        Displays::DrawStrip(mStrip);
+        GLU::BuildPolyline(frame.passBand, strip, frame.passBandThickness * z);
+        painter.SetColour(frame.passBandColour);
+        painter.DrawStrip(strip);
     }
     for (std::size_t p = 0; p < frame.controlPoints.size(); ++p)
     {
         const juce::Point<float> at = frame.controlPoints[p];
         if (p < frame.activePoints.size() && frame.activePoints[p])
         {
-            GLU::DrawEllipseOutline(frame.controlPointColour, at, 20.0f * z, 20.0f * z, 2.0f * z);
-            GLU::BuildCircle(frame.controlPointColour, at, 8.0f * z, 8.0f * z);
+            painter.DrawEllipseOutline(frame.controlPointColour, at, 20.0f * z, 20.0f * z, 2.0f * z);
+            painter.FillEllipse(frame.controlPointColour, at, 8.0f * z, 8.0f * z);
         }
         else
         {
-            GLU::DrawEllipseOutline(frame.controlPointColour, at, 14.0f * z, 14.0f * z, 2.0f * z);
-            GLU::DrawEllipseOutline(frame.controlPointColour, at, 8.0f * z, 8.0f * z, 2.0f * z);
+            painter.DrawEllipseOutline(frame.controlPointColour, at, 14.0f * z, 14.0f * z, 2.0f * z);
+            painter.DrawEllipseOutline(frame.controlPointColour, at, 8.0f * z, 8.0f * z, 2.0f * z);
         }
     }
 }
 
-void EQSpectrum::RenderOpenGLWithinParentContext(juce::Point<int>)
+void EQSpectrum::DrawPicture(ScreenPainter& painter, bool renderThread)
 {
-    if (GetContext() == nullptr || juce::OpenGLContext::getCurrentContext() == nullptr)
-        return;
-    RenderSpectrum(TakeFrame());
-    RenderOverlay(mEQFrames.Take());
+    Spectrum::DrawPicture(painter, renderThread);
+    DrawEQOverlay(painter, mEQFrames.Take(), renderThread ? mStrip : mPaintStrip);
 }
 
 } // namespace Korvane::JuceKorvaneLib

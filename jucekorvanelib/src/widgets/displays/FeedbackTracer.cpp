@@ -312,6 +312,22 @@ void FeedbackTracer::PublishFrame()
 void FeedbackTracer::PaintContent(juce::Graphics& g)
 {
     SmartComponent::PaintContent(g);
+    PaintGraduations(g);
+    if (HasAttachedOpenGLContext())
+        return;
+    const FeedbackTracerFrame frame = mFrames.Take();
+    if (frame.vertexCount == 0 || frame.width <= 0.0f || frame.height <= 0.0f)
+        return;
+    const float time = static_cast<float>(juce::Time::getMillisecondCounterHiRes() / 1000.0) + mPhase;
+    const int overlap = static_cast<int>(std::max(frame.glowSize * frame.zoom * 0.6f, frame.thickness));
+    PaintSegmentTrace(g, getLocalBounds(), frame.segments, frame.vertexCount, overlap,
+                      [&](juce::Point<float> p, const SegmentChunkView& chunk) {
+                          return FeedbackTraceColour(frame, time, p, chunk);
+                      });
+}
+
+void FeedbackTracer::PaintGraduations(juce::Graphics& g)
+{
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
     const float th = GetPixelThickness();
@@ -341,6 +357,52 @@ void FeedbackTracer::PaintContent(juce::Graphics& g)
     const juce::Colour centre = mCentreColour.getARGB() == 0x00FFFFFFu ? mGraduationColour : mCentreColour;
     fill(Displays::WithAlphaTimes(centre, mShowFeedback ? 1.0f : 0.5f),
          std::round(mBipolar ? 0.75f * th + h2 / 2.0f : 0.75f * th + h2));
+}
+
+juce::Colour FeedbackTraceColour(const FeedbackTracerFrame& frame, float time, juce::Point<float> p,
+                                 const SegmentChunkView& chunk)
+{
+    // The trace shader's colour of a point, for the software paint (resources/shaders/common/
+    // FeedbackTracer/fragment.glsl holds the same computation for the OpenGL one).
+    const float thickness = std::max(0.8f * frame.thickness, 1.0f);
+    const float glowSize = frame.glowSize * frame.zoom * 0.6f;
+    const SegmentProximity m = MeasureSegments(p, chunk);
+    const float nearest = m.nearest;
+    const float curveY = m.curveY;
+    const bool under = m.under;
+    const float across = frame.width > 0.0f ? std::clamp(p.x / frame.width, 0.0f, 1.0f) : 1.0f;
+    const float halfLine = std::max(thickness, 1.0f) * 0.5f;
+    float line = 1.0f - SmoothStep(halfLine - 0.5f, halfLine + 0.5f, nearest);
+    if (frame.prettyDoubleGradient)
+        line *= SmoothStep(0.0f, 0.35f, across);
+    float glow = 0.0f;
+    if (glowSize > 0.0f)
+    {
+        const float spread = glowSize * 0.5f;
+        glow = 0.55f * std::exp(-0.5f * nearest * nearest / (spread * spread));
+        if (frame.pulse)
+            glow *= 0.7f + 0.3f * std::sin(time * 6.2831855f);
+        if (frame.prettyDoubleGradient)
+            glow *= SmoothStep(0.0f, 0.35f, across);
+    }
+    float fill = 0.0f;
+    if (frame.withAlpha && under)
+    {
+        const float base = frame.bipolar ? frame.height * 0.5f : 0.0f;
+        const float low = std::min(base, curveY);
+        const float high = std::max(base, curveY);
+        if (p.y >= low && p.y <= high)
+        {
+            fill = 0.25f;
+            if (frame.withAlphaDoubleGradient && high > low)
+                fill *= std::abs(p.y - base) / (high - low);
+        }
+    }
+    juce::Colour rgb = frame.colour.withAlpha(1.0f);
+    if (frame.pretty)
+        rgb = rgb.interpolatedWith(juce::Colours::white, 0.6f * SmoothStep(0.75f, 1.0f, across) * line);
+    const float alpha = std::clamp(std::max(line, std::max(glow, fill)), 0.0f, 1.0f) * frame.colour.getFloatAlpha();
+    return rgb.withAlpha(alpha);
 }
 
 void FeedbackTracer::RenderOpenGLWithinParentContext(juce::Point<int>)

@@ -4,6 +4,7 @@
 
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "graphics/ScreenPainter.h"
 #include "widgets/displays/DisplaySupport.h"
 
 #include <chrono>
@@ -68,6 +69,11 @@ struct FeedbackTracerFrame
     int vertexCount = 0;
 };
 
+/// The colour the trace's shader gives the point `p` (widget pixels, y up) of a chunk at `time`
+/// seconds: the line, its glow and the fill towards the base line.
+juce::Colour FeedbackTraceColour(const FeedbackTracerFrame& frame, float time, juce::Point<float> p,
+                                 const SegmentChunkView& chunk);
+
 /// "feedbacktracer". Message thread except RenderOpenGLWithinParentContext, which draws only the
 /// last frame handed over.
 class FeedbackTracer : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled
@@ -88,6 +94,8 @@ public:
     void UpdateViewFromModel(uint32_t paramId) override;
     void UpdateAfterChildrenLoading() override;
     void UpdateLayout() override;
+    /// The graduations, then the trace through juce::Graphics while no OpenGL context is
+    /// attached.
     void PaintContent(juce::Graphics& g) override;
     void RenderOpenGLWithinParentContext(juce::Point<int> offset) override;
 
@@ -101,6 +109,7 @@ public:
     float GetPixelThickness() const;
 
 private:
+    void PaintGraduations(juce::Graphics& g);
     void SetAttributes(const Displays::NodeReader& reader);
     void PublishFrame();
 
@@ -122,10 +131,11 @@ private:
     bool mPulse = false;
     std::vector<float> mScratch;
     Displays::FrameHandOver<FeedbackTracerFrame> mFrames;
+    /// The pulse's phase, drawn once at construction: both paints read it.
+    float mPhase = 0.0f;
     // Render thread only.
     std::chrono::steady_clock::time_point mLastFrameTime;
     float mElapsedSeconds = 0.0f;
-    float mPhase = 0.0f;
 };
 
 } // namespace Korvane::JuceKorvaneLib

@@ -472,36 +472,25 @@ void OpenGLOscilloscope::PublishFrame(bool always)
     TriggerGLRepaint();
 }
 
-void OpenGLOscilloscope::PaintContent(juce::Graphics& g) { SmartComponent::PaintContent(g); }
-
-void OpenGLOscilloscope::RenderOpenGLWithinParentContext(juce::Point<int>)
+void DrawOscilloscopeBands(ScreenPainter& painter, const OscilloscopeBands& bands, int width, int height)
 {
-    using namespace juce::gl;
-    if (GetContext() == nullptr || juce::OpenGLContext::getCurrentContext() == nullptr)
-        return;
-    const OscilloscopeFrame frame = mFrames.Take();
-    if (frame.width <= 0 || frame.height <= 0)
-        return;
-    const OscilloscopeBands bands = BuildOscilloscopeBands(frame.points, frame.width, frame.height,
-                                                           LineHalfThickness(frame.zoomFactor), frame.zoom);
-    Displays::ScopedWidgetProjection projection(static_cast<float>(frame.width), 0.0f,
-                                                static_cast<float>(frame.height), -10.0f, 10.0f);
+    painter.SetProjection(static_cast<float>(width), 0.0f, static_cast<float>(height));
     // The colour runs from the edge line to the inner line across each quad.
-    const auto band = [](const std::vector<juce::Point<float>>& edge, juce::uint32 edgeColour,
-                         const std::vector<juce::Point<float>>& inner, juce::uint32 innerColour) {
+    const auto band = [&painter](const std::vector<juce::Point<float>>& edge, juce::uint32 edgeColour,
+                                 const std::vector<juce::Point<float>>& inner, juce::uint32 innerColour) {
         if (edge.size() < 2 || edge.size() != inner.size())
             return;
-        glBegin(GL_QUADS);
+        painter.Begin(ScreenPrimitive::kQuads);
         for (std::size_t i = 0; i + 1 < edge.size(); ++i)
         {
-            Displays::SetColour(juce::Colour(edgeColour));
-            glVertex2f(edge[i + 1].x, edge[i + 1].y);
-            glVertex2f(edge[i].x, edge[i].y);
-            Displays::SetColour(juce::Colour(innerColour));
-            glVertex2f(inner[i].x, inner[i].y);
-            glVertex2f(inner[i + 1].x, inner[i + 1].y);
+            painter.SetColour(juce::Colour(edgeColour));
+            painter.Vertex(edge[i + 1].x, edge[i + 1].y);
+            painter.Vertex(edge[i].x, edge[i].y);
+            painter.SetColour(juce::Colour(innerColour));
+            painter.Vertex(inner[i].x, inner[i].y);
+            painter.Vertex(inner[i + 1].x, inner[i + 1].y);
         }
-        glEnd();
+        painter.End();
     };
     band(bands.upperGlow, 0x0046FFC6u, bands.glowCentre, 0x1446FFC6u);
     band(bands.lowerGlow, 0x0046FFC6u, bands.glowCentre, 0x1446FFC6u);
@@ -509,6 +498,39 @@ void OpenGLOscilloscope::RenderOpenGLWithinParentContext(juce::Point<int>)
     band(bands.lowerHalo, 0x0046FFC6u, bands.line, 0x3346FFC6u);
     band(bands.upperEdge, 0x0D46FFC6u, bands.line, 0xFF46FFC6u);
     band(bands.lowerEdge, 0x0D46FFC6u, bands.line, 0xFF46FFC6u);
+}
+
+OscilloscopeBands OpenGLOscilloscope::BandsOf(const OscilloscopeFrame& frame)
+{
+    return BuildOscilloscopeBands(frame.points, frame.width, frame.height, LineHalfThickness(frame.zoomFactor),
+                                  frame.zoom);
+}
+
+void OpenGLOscilloscope::PaintContent(juce::Graphics& g)
+{
+    SmartComponent::PaintContent(g);
+    if (HasAttachedOpenGLContext())
+        return;
+    const OscilloscopeFrame frame = mFrames.Take();
+    if (frame.width <= 0 || frame.height <= 0)
+        return;
+    const OscilloscopeBands bands = BandsOf(frame);
+    GraphicsScreenPainter painter(g, getLocalBounds().toFloat());
+    DrawOscilloscopeBands(painter, bands, frame.width, frame.height);
+}
+
+void OpenGLOscilloscope::RenderOpenGLWithinParentContext(juce::Point<int>)
+{
+    if (GetContext() == nullptr || juce::OpenGLContext::getCurrentContext() == nullptr)
+        return;
+    const OscilloscopeFrame frame = mFrames.Take();
+    if (frame.width <= 0 || frame.height <= 0)
+        return;
+    const OscilloscopeBands bands = BandsOf(frame);
+    Displays::ScopedWidgetProjection projection(static_cast<float>(frame.width), 0.0f,
+                                                static_cast<float>(frame.height), -10.0f, 10.0f);
+    OpenGLGraphicalUtility::GLScreenPainter painter(-10.0f, 10.0f);
+    DrawOscilloscopeBands(painter, bands, frame.width, frame.height);
 }
 
 } // namespace Korvane::JuceKorvaneLib

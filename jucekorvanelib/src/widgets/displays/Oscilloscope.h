@@ -4,6 +4,7 @@
 
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "graphics/ScreenPainter.h"
 #include "widgets/displays/DisplaySupport.h"
 
 #include <juce_events/juce_events.h>
@@ -116,6 +117,9 @@ struct OscilloscopeFrame
     std::vector<float> points;
 };
 
+/// The trace's bands (glow, halo and edges round the line), each fading out across its width.
+void DrawOscilloscopeBands(ScreenPainter& painter, const OscilloscopeBands& bands, int width, int height);
+
 /// "opengl_oscilloscope": the oscilloscope whose waveform is drawn by OpenGL as a bright line in a
 /// halo and a wide glow over the local extremes. The render draws only the last display points
 /// the message thread handed over.
@@ -140,6 +144,7 @@ public:
 
 private:
     void PublishFrame(bool always);
+    static OscilloscopeBands BandsOf(const OscilloscopeFrame& frame);
 
     Displays::FrameHandOver<OscilloscopeFrame> mFrames;
     std::vector<float> mPublished;

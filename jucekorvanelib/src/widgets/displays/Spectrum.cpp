@@ -355,7 +355,7 @@ void Spectrum::PublishFrame()
     TriggerGLRepaint();
 }
 
-void Spectrum::PaintContent(juce::Graphics& g)
+void Spectrum::PaintLabels(juce::Graphics& g)
 {
     const juce::Font font = GetFont();
     const float fontHeight = font.getHeight();

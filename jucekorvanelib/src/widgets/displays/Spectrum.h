@@ -4,6 +4,7 @@
 
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "graphics/ScreenPainter.h"
 #include "widgets/displays/DisplaySupport.h"
 #include "widgets/displays/SpectrumAnalysis.h"
 
@@ -86,6 +87,8 @@ struct SpectrumCurveGeometry
 };
 void BuildSpectrumCurveGeometry(const SpectrumFrame& frame, const SpectrumCurveFrame& curve,
                                 SpectrumCurveGeometry& geometry);
+/// The spectrum's grid and curves of a frame (`geometry` is the caller's working space).
+void DrawSpectrum(ScreenPainter& painter, const SpectrumFrame& frame, SpectrumCurveGeometry& geometry);
 
 /// "spectrum": the frequency spectrum of the widget's stream parameters, analysed on the message
 /// thread by a pull timer, drawn with OpenGL (grid and curves) and in software (labels). The
@@ -122,6 +125,7 @@ public:
     void UpdateAfterChildrenLoading() override;
     void InitAfterAllGUILoaded() override;
     void UpdateLayout() override;
+    /// The labels, then the picture through juce::Graphics while no OpenGL context is attached.
     void PaintContent(juce::Graphics& g) override;
     void RenderOpenGLWithinParentContext(juce::Point<int> offset) override;
     void mouseDown(const juce::MouseEvent& event) override;
@@ -147,8 +151,11 @@ protected:
     int StreamOfIndex(int index, std::string_view slot) const;
     /// The font height the labels use.
     float FontHeight() const;
-    /// The spectrum's own drawing with a frame (grid and curves), context current.
-    void RenderSpectrum(const SpectrumFrame& frame);
+    /// The picture of the last frames: through OpenGL on the render thread, through
+    /// juce::Graphics on the message thread (each with its own working space).
+    virtual void DrawPicture(ScreenPainter& painter, bool renderThread);
+    /// The frequency and dB labels (toolkit text).
+    void PaintLabels(juce::Graphics& g);
 
     std::vector<uint32_t> mStreamIds;
     std::vector<std::shared_ptr<DeclarativeUI::IValueStream>> mSources;
@@ -183,6 +190,8 @@ private:
     Displays::FrameHandOver<SpectrumFrame> mFrames;
     // Render thread only.
     SpectrumCurveGeometry mGeometry;
+    // Message thread only.
+    SpectrumCurveGeometry mPaintGeometry;
 };
 
 } // namespace Korvane::JuceKorvaneLib

@@ -73,48 +73,41 @@ void BuildSpectrumCurveGeometry(const SpectrumFrame& frame, const SpectrumCurveF
 
 namespace
 {
-void DrawGradientBars(const SpectrumCurveGeometry& geometry, juce::Colour colour, float height)
+void DrawGradientBars(ScreenPainter& painter, const SpectrumCurveGeometry& geometry, juce::Colour colour, float height)
 {
     for (std::size_t i = 0; i < geometry.alphas.size(); ++i)
     {
-        Displays::SetColour(Displays::WithAlphaTimes(colour, geometry.alphas[i]));
-        Displays::FillRect(static_cast<float>(i), 0.0f, static_cast<float>(i + 1), height);
+        painter.SetColour(Displays::WithAlphaTimes(colour, geometry.alphas[i]));
+        painter.FillRect(static_cast<float>(i), 0.0f, static_cast<float>(i + 1), height);
     }
 }
 
-void FillCurve(const SpectrumFrame& frame, const SpectrumCurveGeometry& geometry, juce::Colour colour)
+void FillCurve(ScreenPainter& painter, const SpectrumFrame& frame, const SpectrumCurveGeometry& geometry,
+               juce::Colour colour)
 {
-    GLU::FillWithStencil(geometry.outline, [&] {
+    painter.FillWithStencil(geometry.outline, [&] {
         if (frame.fillPrettyAlpha)
-        {
-            glBegin(GL_QUADS);
-            Displays::SetColour(colour.withAlpha(static_cast<juce::uint8>(0)));
-            glVertex2f(0.0f, 0.0f);
-            glVertex2f(frame.width, 0.0f);
-            Displays::SetColour(colour);
-            glVertex2f(frame.width, frame.height);
-            glVertex2f(0.0f, frame.height);
-            glEnd();
-        }
+            painter.FillVerticalGradient(0.0f, 0.0f, frame.width, frame.height, colour.withAlpha(static_cast<juce::uint8>(0)),
+                                         colour);
         else
         {
-            Displays::SetColour(colour);
-            Displays::FillRect(0.0f, 0.0f, frame.width, frame.height);
+            painter.SetColour(colour);
+            painter.FillRect(0.0f, 0.0f, frame.width, frame.height);
         }
-    }, GL_TRIANGLE_FAN);
+    }, ScreenPrimitive::kTriangleFan);
 }
 } // namespace
 
-void Spectrum::RenderSpectrum(const SpectrumFrame& frame)
+void DrawSpectrum(ScreenPainter& painter, const SpectrumFrame& frame, SpectrumCurveGeometry& geometry)
 {
     if (frame.width <= 0.0f || frame.height <= 0.0f)
         return;
     const float t = frame.zoom;
     const float fh = frame.fontHeight;
     const float n = static_cast<float>(frame.points);
-    Displays::ScopedWidgetProjection projection(frame.width, 0.0f, frame.height);
+    painter.SetProjection(frame.width, 0.0f, frame.height);
 
-    Displays::SetColour(frame.gridColour);
+    painter.SetColour(frame.gridColour);
     if (frame.mode != SpectrumMode::kGradient)
     {
         const float span = Displays::SafeSpan(frame.dbLines.bottom, frame.dbLines.top);
@@ -125,9 +118,9 @@ void Spectrum::RenderSpectrum(const SpectrumFrame& frame)
             if (frame.height - y <= 1.1f * fh)
                 continue;
             if (frame.flip)
-                Displays::FillRect(left, frame.height - y - t, n, frame.height - y);
+                painter.FillRect(left, frame.height - y - t, n, frame.height - y);
             else
-                Displays::FillRect(left, y, n, y + t);
+                painter.FillRect(left, y, n, y + t);
         }
     }
     if (frame.verticalLines)
@@ -138,55 +131,72 @@ void Spectrum::RenderSpectrum(const SpectrumFrame& frame)
             const float x = frame.linePositions[i];
             const float s = i < frame.lineShortening.size() ? frame.lineShortening[i] : 0.0f;
             if (frame.labelsOnTop)
-                Displays::FillRect(x, 0.0f, x + t, frame.height - s * b);
+                painter.FillRect(x, 0.0f, x + t, frame.height - s * b);
             else
-                Displays::FillRect(x, s * b, x + t, frame.height);
+                painter.FillRect(x, s * b, x + t, frame.height);
         }
-        Displays::SetColour(frame.boldColour);
+        painter.SetColour(frame.boldColour);
         for (const float x : frame.labelPositions)
         {
             if (frame.labelsOnTop)
-                Displays::FillRect(x, 0.0f, x + 2.0f * t, frame.height - b);
+                painter.FillRect(x, 0.0f, x + 2.0f * t, frame.height - b);
             else
-                Displays::FillRect(x, b, x + 2.0f * t, frame.height);
+                painter.FillRect(x, b, x + 2.0f * t, frame.height);
         }
     }
     if (frame.flip)
-        Displays::ScopedWidgetProjection::Set(frame.width, frame.height, 0.0f);
+        painter.SetProjection(frame.width, frame.height, 0.0f);
 
     for (const SpectrumCurveFrame& curve : frame.curves)
     {
-        BuildSpectrumCurveGeometry(frame, curve, mGeometry);
+        BuildSpectrumCurveGeometry(frame, curve, geometry);
         switch (frame.mode)
         {
         case SpectrumMode::kCurve:
-            Displays::SetColour(curve.colour);
-            Displays::DrawStrip(mGeometry.strip);
+            painter.SetColour(curve.colour);
+            painter.DrawStrip(geometry.strip);
             break;
         case SpectrumMode::kGradient:
-            DrawGradientBars(mGeometry, curve.colour, frame.height);
+            DrawGradientBars(painter, geometry, curve.colour, frame.height);
             break;
         case SpectrumMode::kPlainCurve:
-            FillCurve(frame, mGeometry, curve.colour);
+            FillCurve(painter, frame, geometry, curve.colour);
             break;
         case SpectrumMode::kCurveGradient:
-            GLU::FillWithStencil(mGeometry.outline, [&] { DrawGradientBars(mGeometry, curve.colour, frame.height); },
-                                 GL_TRIANGLE_FAN);
+            painter.FillWithStencil(geometry.outline, [&] { DrawGradientBars(painter, geometry, curve.colour, frame.height); },
+                                    ScreenPrimitive::kTriangleFan);
             break;
         case SpectrumMode::kPlainCurveOutlined:
-            FillCurve(frame, mGeometry, curve.colour);
-            Displays::SetColour(curve.outline);
-            Displays::DrawStrip(mGeometry.strip);
+            FillCurve(painter, frame, geometry, curve.colour);
+            painter.SetColour(curve.outline);
+            painter.DrawStrip(geometry.strip);
             break;
         }
     }
+}
+
+void Spectrum::DrawPicture(ScreenPainter& painter, bool renderThread)
+{
+    DrawSpectrum(painter, mFrames.Take(), renderThread ? mGeometry : mPaintGeometry);
 }
 
 void Spectrum::RenderOpenGLWithinParentContext(juce::Point<int>)
 {
     if (GetContext() == nullptr || juce::OpenGLContext::getCurrentContext() == nullptr)
         return;
-    RenderSpectrum(mFrames.Take());
+    Displays::ScopedWidgetProjection projection(static_cast<float>(std::max(1, getWidth())), 0.0f,
+                                                static_cast<float>(std::max(1, getHeight())));
+    GLU::GLScreenPainter painter;
+    DrawPicture(painter, true);
+}
+
+void Spectrum::PaintContent(juce::Graphics& g)
+{
+    PaintLabels(g);
+    if (HasAttachedOpenGLContext())
+        return;
+    GraphicsScreenPainter painter(g, getLocalBounds().toFloat());
+    DrawPicture(painter, false);
 }
 
 } // namespace Korvane::JuceKorvaneLib

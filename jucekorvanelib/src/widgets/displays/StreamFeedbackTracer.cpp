@@ -433,7 +433,7 @@ void StreamFeedbackTracer::PublishFrame()
     TriggerGLRepaint();
 }
 
-void StreamFeedbackTracer::PaintContent(juce::Graphics& g)
+void StreamFeedbackTracer::PaintGrid(juce::Graphics& g)
 {
     g.setColour(mGridColour);
     const float t = mGridThickness * GetZoomFactor();

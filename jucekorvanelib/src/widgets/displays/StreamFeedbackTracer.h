@@ -4,6 +4,7 @@
 
 #include "DeclarativeUI/IViewControlledWithParamList.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "graphics/ScreenPainter.h"
 #include "widgets/displays/DisplaySupport.h"
 
 #include <boost/circular_buffer.hpp>
@@ -51,6 +52,10 @@ struct TracerFrame
     std::vector<TracerStreamFrame> streams;
 };
 
+/// The tracer's picture of a frame: the baseline, the audio streams as bands, the value
+/// streams as lines, each mirrored when asked.
+void DrawStreamTracer(ScreenPainter& painter, const TracerFrame& frame);
+
 /// "streamfeedbacktracer": the newest seconds of its stream parameters' streams. A timer on the
 /// message thread moves whole pixel columns of new values from the streams into per-stream
 /// histories and turns the newest columns into points (the others move left); the render draws
@@ -79,6 +84,7 @@ public:
     void UpdateAfterChildrenLoading() override;
     void UpdateLayout() override;
     void SetShown(bool shown) override;
+    /// The grid, then the picture through juce::Graphics while no OpenGL context is attached.
     void PaintContent(juce::Graphics& g) override;
     void RenderOpenGLWithinParentContext(juce::Point<int> offset) override;
 
@@ -124,6 +130,7 @@ private:
 
     void ComputeColumns(Stream& stream, uint64_t columns, uint64_t pending);
     void PublishFrame();
+    void PaintGrid(juce::Graphics& g);
     void Rearm(int periodMs);
 
     std::vector<Stream> mStreams;

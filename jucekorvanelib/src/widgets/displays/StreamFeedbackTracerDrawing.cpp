@@ -16,20 +16,20 @@ namespace
 {
 /// A quad strip over the widget in `colour`, the alpha of each row multiplied by its factor: rows
 /// at the heights given, two vertices (left, right) each.
-void GradientStrip(juce::Colour colour, float width, const std::vector<std::pair<float, std::pair<float, float>>>& rows)
+void GradientStrip(ScreenPainter& painter, juce::Colour colour, float width, const std::vector<std::pair<float, std::pair<float, float>>>& rows)
 {
-    glBegin(GL_QUAD_STRIP);
+    painter.Begin(ScreenPrimitive::kQuadStrip);
     for (const auto& row : rows)
     {
-        Displays::SetColour(Displays::WithAlphaTimes(colour, row.second.first));
-        glVertex2f(0.0f, row.first);
-        Displays::SetColour(Displays::WithAlphaTimes(colour, row.second.second));
-        glVertex2f(width, row.first);
+        painter.SetColour(Displays::WithAlphaTimes(colour, row.second.first));
+        painter.Vertex(0.0f, row.first);
+        painter.SetColour(Displays::WithAlphaTimes(colour, row.second.second));
+        painter.Vertex(width, row.first);
     }
-    glEnd();
+    painter.End();
 }
 
-void DrawAudioStream(const TracerFrame& frame, const TracerStreamFrame& stream)
+void DrawAudioStream(ScreenPainter& painter, const TracerFrame& frame, const TracerStreamFrame& stream)
 {
     const float w = frame.width;
     const float h = frame.height;
@@ -39,17 +39,17 @@ void DrawAudioStream(const TracerFrame& frame, const TracerStreamFrame& stream)
     if (!stream.points.empty())
         TracerGL::AddVertex(outline, stream.points.front());
     if (!outline.empty())
-        TracerGL::FillWithStencil(outline, [&] {
+        painter.FillWithStencil(outline, [&] {
             if (stream.plain)
             {
-                Displays::SetColour(stream.colour);
-                Displays::FillRect(0.0f, 0.0f, w, h);
+                painter.SetColour(stream.colour);
+                painter.FillRect(0.0f, 0.0f, w, h);
             }
             else if (frame.bipolar)
-                GradientStrip(stream.colour, w, {{0.0f, {0.4f, 0.8f}}, {h / 2.0f, {0.5f, 1.0f}}, {h, {0.4f, 0.8f}}});
+                GradientStrip(painter, stream.colour, w, {{0.0f, {0.4f, 0.8f}}, {h / 2.0f, {0.5f, 1.0f}}, {h, {0.4f, 0.8f}}});
             else
-                GradientStrip(stream.colour, w, {{0.0f, {0.5f, 1.0f}}, {h, {0.4f, 0.8f}}});
-        }, GL_TRIANGLE_FAN);
+                GradientStrip(painter, stream.colour, w, {{0.0f, {0.5f, 1.0f}}, {h, {0.4f, 0.8f}}});
+        }, ScreenPrimitive::kTriangleFan);
     if (stream.lineColour.getAlpha() == 0 || stream.points.empty())
         return;
     const std::size_t n = stream.points.size() / 2;
@@ -58,11 +58,11 @@ void DrawAudioStream(const TracerFrame& frame, const TracerStreamFrame& stream)
         : TracerGL::PointList(stream.points.begin(), stream.points.begin() + static_cast<std::ptrdiff_t>(n));
     TracerGL::VertexList strip;
     TracerGL::BuildPolyline(edge, strip, frame.zoom * stream.thickness);
-    Displays::SetColour(stream.lineColour);
-    Displays::DrawStrip(strip);
+    painter.SetColour(stream.lineColour);
+    painter.DrawStrip(strip);
 }
 
-void DrawValueStream(const TracerFrame& frame, const TracerStreamFrame& stream)
+void DrawValueStream(ScreenPainter& painter, const TracerFrame& frame, const TracerStreamFrame& stream)
 {
     if (stream.points.empty())
         return;
@@ -77,19 +77,49 @@ void DrawValueStream(const TracerFrame& frame, const TracerStreamFrame& stream)
         TracerGL::AddVertex(area, {w, base});
         TracerGL::AddVertex(area, {stream.points.front().x, base});
         const float g = stream.gradientAlpha;
-        TracerGL::FillWithStencil(area, [&] {
+        painter.FillWithStencil(area, [&] {
             if (frame.bipolar)
-                GradientStrip(stream.colour, w, {{0.0f, {g, g}}, {h / 2.0f, {0.0f, 0.0f}}, {h, {g, g}}});
+                GradientStrip(painter, stream.colour, w, {{0.0f, {g, g}}, {h / 2.0f, {0.0f, 0.0f}}, {h, {g, g}}});
             else
-                GradientStrip(stream.colour, w, {{0.0f, {g, g}}, {h, {0.0f, 0.0f}}});
-        }, GL_TRIANGLE_FAN);
+                GradientStrip(painter, stream.colour, w, {{0.0f, {g, g}}, {h, {0.0f, 0.0f}}});
+        }, ScreenPrimitive::kTriangleFan);
     }
     TracerGL::VertexList strip;
     TracerGL::BuildPolyline(stream.points, strip, frame.zoom * stream.thickness);
-    Displays::SetColour(stream.colour);
-    Displays::DrawStrip(strip);
+    painter.SetColour(stream.colour);
+    painter.DrawStrip(strip);
 }
 } // namespace
+
+void DrawStreamTracer(ScreenPainter& painter, const TracerFrame& frame)
+{
+    if (frame.width <= 0.0f || frame.height <= 0.0f)
+        return;
+    const float w = frame.width;
+    const float h = frame.height;
+    const float z = frame.zoom;
+    painter.SetProjection(w, 0.0f, h);
+    painter.SetColour(frame.baseline);
+    if (frame.bipolar)
+        painter.FillRect(0.0f, h / 2.0f - z, w, h / 2.0f + z);
+    else
+        painter.FillRect(0.0f, 0.0f, w, 2.0f * z);
+    for (const bool audio : {true, false})
+        for (const TracerStreamFrame& stream : frame.streams)
+        {
+            if (stream.audio != audio || !stream.shown)
+                continue;
+            const auto draw = [&] {
+                audio ? DrawAudioStream(painter, frame, stream) : DrawValueStream(painter, frame, stream);
+            };
+            draw();
+            if (!stream.mirror)
+                continue;
+            painter.SetProjection(w, h, 0.0f);
+            draw();
+            painter.SetProjection(w, 0.0f, h);
+        }
+}
 
 void StreamFeedbackTracer::RenderOpenGLWithinParentContext(juce::Point<int>)
 {
@@ -98,28 +128,18 @@ void StreamFeedbackTracer::RenderOpenGLWithinParentContext(juce::Point<int>)
     const TracerFrame frame = mFrames.Take();
     if (frame.width <= 0.0f || frame.height <= 0.0f)
         return;
-    const float w = frame.width;
-    const float h = frame.height;
-    const float z = frame.zoom;
-    Displays::ScopedWidgetProjection projection(w, 0.0f, h);
-    Displays::SetColour(frame.baseline);
-    if (frame.bipolar)
-        Displays::FillRect(0.0f, h / 2.0f - z, w, h / 2.0f + z);
-    else
-        Displays::FillRect(0.0f, 0.0f, w, 2.0f * z);
-    for (const bool audio : {true, false})
-        for (const TracerStreamFrame& stream : frame.streams)
-        {
-            if (stream.audio != audio || !stream.shown)
-                continue;
-            const auto draw = [&] { audio ? DrawAudioStream(frame, stream) : DrawValueStream(frame, stream); };
-            draw();
-            if (!stream.mirror)
-                continue;
-            Displays::ScopedWidgetProjection::Set(w, h, 0.0f);
-            draw();
-            Displays::ScopedWidgetProjection::Set(w, 0.0f, h);
-        }
+    Displays::ScopedWidgetProjection projection(frame.width, 0.0f, frame.height);
+    TracerGL::GLScreenPainter painter;
+    DrawStreamTracer(painter, frame);
+}
+
+void StreamFeedbackTracer::PaintContent(juce::Graphics& g)
+{
+    PaintGrid(g);
+    if (HasAttachedOpenGLContext())
+        return;
+    GraphicsScreenPainter painter(g, getLocalBounds().toFloat());
+    DrawStreamTracer(painter, mFrames.Take());
 }
 
 } // namespace Korvane::JuceKorvaneLib

@@ -306,6 +306,35 @@ void IFilterScreen::Publish()
     TriggerGLRepaint();
 }
 
+void DrawFilterScreen(ScreenPainter& painter, const FilterScreenFrame& frame, const FilterScreenGlow& glow)
+{
+    const float w = frame.width;
+    const float h = frame.height;
+    if (w <= 0.0f || h <= 0.0f)
+        return;
+    painter.SetProjection(w, 0.0f, h);
+    painter.SetColour(frame.zeroLine);
+    painter.FillRect(0.0f, frame.zeroY - 1.0f, w, frame.zeroY);
+    if (!frame.strip.empty())
+    {
+        painter.FillWithStencil(frame.outline, [&] {
+            painter.FillVerticalGradient(0.0f, h, w, 0.15f * h, frame.fill.withAlpha(frame.fillAlpha),
+                                         frame.fill.withAlpha(0.0f));
+        }, ScreenPrimitive::kTriangleFan);
+        if (frame.glow && glow)
+            glow([&](ScreenPainter& blurred) {
+                blurred.SetProjection(w, 0.0f, h);
+                blurred.SetColour(frame.line);
+                blurred.DrawStrip(frame.glowStrip);
+            });
+        painter.SetProjection(w, 0.0f, h);
+        painter.SetColour(frame.line);
+        painter.DrawStrip(frame.strip);
+    }
+    if (frame.shadows)
+        painter.DrawEdgeShadow(w, h, 60.0f * frame.zoom, 30.0f * frame.zoom, 0.6f);
+}
+
 void IFilterScreen::RenderOpenGLWithinParentContext(juce::Point<int>)
 {
     KorvaneContext* context = GetContext();
@@ -317,33 +346,22 @@ void IFilterScreen::RenderOpenGLWithinParentContext(juce::Point<int>)
     if (w <= 0.0f || h <= 0.0f)
         return;
     Displays::ScopedWidgetProjection projection(w, 0.0f, h);
-    Displays::SetColour(frame.zeroLine);
-    Displays::FillRect(0.0f, frame.zeroY - 1.0f, w, frame.zeroY);
-    if (!frame.strip.empty())
-    {
-        GLU::FillWithStencil(frame.outline, [&] {
-            glBegin(GL_QUADS);
-            Displays::SetColour(frame.fill.withAlpha(frame.fillAlpha));
-            glVertex2f(0.0f, h);
-            glVertex2f(w, h);
-            Displays::SetColour(frame.fill.withAlpha(0.0f));
-            glVertex2f(w, 0.15f * h);
-            glVertex2f(0.0f, 0.15f * h);
-            glEnd();
-        }, GL_TRIANGLE_FAN);
-        if (frame.glow)
-            mGlowBlur.Apply(context, {0.0f, 0.0f, w, h}, [&] {
-                Displays::ScopedWidgetProjection::Set(w, 0.0f, h);
-                Displays::SetColour(frame.line);
-                Displays::DrawStrip(frame.glowStrip);
-            });
-        Displays::ScopedWidgetProjection::Set(w, 0.0f, h);
-        Displays::SetColour(frame.line);
-        Displays::DrawStrip(frame.strip);
-    }
-    if (frame.shadows)
-        GLU::DrawEdgeShadow(w, h, 60.0f * frame.zoom, 30.0f * frame.zoom, 0.6f);
+    GLU::GLScreenPainter painter;
+    DrawFilterScreen(painter, frame, [&](const std::function<void(ScreenPainter&)>& content) {
+        mGlowBlur.Apply(context, {0.0f, 0.0f, w, h}, [&] { content(painter); });
+    });
     GLU::CheckGLError("IFilterScreen", __LINE__);
+}
+
+void IFilterScreen::PaintContent(juce::Graphics& g)
+{
+    if (HasAttachedOpenGLContext())
+        return;
+    const FilterScreenFrame frame = mFrames.Take();
+    GraphicsScreenPainter painter(g, getLocalBounds().toFloat());
+    DrawFilterScreen(painter, frame, [&](const std::function<void(ScreenPainter&)>& content) {
+        painter.DrawBlurred(mGlowBlur.mSigma * frame.zoom, mGlowBlur.mGlowMultiplier, content);
+    });
 }
 
 void IFilterScreen::OpenGLContextClosing()

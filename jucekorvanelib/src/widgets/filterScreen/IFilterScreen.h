@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,12 @@ struct FilterScreenFrame
     bool shadows = false;
     float zoom = 1.0f;
 };
+
+/// Draws `content` blurred (the glow under the curve); `content` sets its own projection.
+using FilterScreenGlow = std::function<void(const std::function<void(ScreenPainter&)>& content)>;
+/// Draws a screen's frame: the zero line, the faded fill under the curve, the glow, the curve
+/// and the edge shadows.
+void DrawFilterScreen(ScreenPainter& painter, const FilterScreenFrame& frame, const FilterScreenGlow& glow);
 
 /// Forward (position → value) and inverse (value → position, not clamped by the holder's
 /// caller) evaluation of a mapping holder; an inverse over an empty range is 0.
@@ -68,7 +75,8 @@ public:
     void mouseDrag(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
     void UpdateAfterChildrenLoading() override;
-    void PaintContent(juce::Graphics&) override {}
+    /// The same picture through juce::Graphics while no OpenGL context is attached.
+    void PaintContent(juce::Graphics& g) override;
     void RenderOpenGLWithinParentContext(juce::Point<int> offset) override;
     void OpenGLContextClosing() override;
     void UpdateLayout() override;

@@ -1516,6 +1516,8 @@ void FunctionEditor::PaintContent(juce::Graphics& g)
     g.setColour(ScaledAlpha(gridColour, 0.35f));
     for (unsigned j = 1; j < r; ++j)
         g.drawRect(juce::Rectangle<float>(m, m + static_cast<float>(j) * h / static_cast<float>(r), w, 2.0f), 1.0f);
+    if (!HasAttachedOpenGLContext())
+        PaintCurve(g);
 }
 
 void FunctionEditor::PaintDebugOutline(juce::Graphics& g)
@@ -1530,6 +1532,110 @@ void FunctionEditor::PaintDebugOutline(juce::Graphics& g)
     else if (mMode == kLoopable)
         DrawLoopPins(*this, *mStartPin, *mEndPin, g, static_cast<int>(static_cast<float>(getHeight()) - 2.0f * m),
                      static_cast<int>((2.0f * m - static_cast<float>(mStartPin->getHeight())) / 2.0f));
+}
+
+juce::Colour FunctionTraceColour(const FunctionFrame& frame, float time, juce::Point<float> p,
+                                 const SegmentChunkView& chunk)
+{
+    // The curve shader's colour of a point, for the software paint (resources/shaders/common/
+    // FunctionTracer/fragment.glsl holds the same computation for the OpenGL one); the uniforms
+    // as the OpenGL drawing sets them.
+    const float totalWidth = frame.shape.width;
+    const float height = frame.shape.height;
+    const float thickness = std::max(1.0f, 2.4f * frame.zoom);
+    const float glowSize = 6.0f * frame.zoom;
+    const float feedbackWidth = totalWidth * 0.1f;
+    const float marginBottom = frame.pointSize * 0.43f * frame.zoom;
+    const auto trailOf = [&](float x, float head) {
+        if (feedbackWidth <= 0.0f)
+            return 0.0f;
+        float behind = head - x;
+        if (behind < 0.0f)
+            behind += totalWidth; // looped
+        if (behind < 0.0f || behind > feedbackWidth)
+            return 0.0f;
+        return 1.0f - behind / feedbackWidth;
+    };
+    const SegmentProximity m = MeasureSegments(p, chunk);
+    const float nearest = m.nearest;
+    const float curveY = m.curveY;
+    const bool under = m.under;
+    float trail = 0.0f;
+    if (frame.feedback)
+    {
+        trail = trailOf(p.x, frame.feedbackX0);
+        if (frame.stereo)
+            trail = std::max(trail, trailOf(p.x, frame.feedbackX1));
+        trail *= 0.9f + 0.1f * std::sin(time * 12.566371f);
+    }
+    const float halfLine = std::max(thickness, 1.0f) * 0.5f;
+    const float line = 1.0f - SmoothStep(halfLine - 0.5f, halfLine + 0.5f, nearest);
+    float glow = 0.0f;
+    if (glowSize > 0.0f)
+    {
+        const float spread = glowSize * 0.5f;
+        glow = 0.45f * std::exp(-0.5f * nearest * nearest / (spread * spread));
+        if (frame.feedback)
+            glow = std::min(glow * (1.0f + trail), 1.0f);
+    }
+    float fill = 0.0f;
+    if (under)
+    {
+        const float base = frame.bipolar ? height * 0.5f : marginBottom;
+        const float low = std::min(base, curveY);
+        const float high = std::max(base, curveY);
+        if (p.y >= low && p.y <= high)
+        {
+            fill = 0.2f;
+            if (high > low)
+                fill *= 0.35f + 0.65f * std::abs(p.y - base) / (high - low);
+            if (frame.feedback)
+                fill = std::min(fill + 0.35f * trail, 1.0f);
+        }
+    }
+    juce::Colour rgb = frame.curveColour.withAlpha(1.0f);
+    if (frame.feedback)
+        rgb = rgb.interpolatedWith(juce::Colours::white, 0.5f * trail * line);
+    const float alpha = std::clamp(std::max(line, std::max(glow, fill)), 0.0f, 1.0f) * frame.curveColour.getFloatAlpha();
+    return rgb.withAlpha(alpha);
+}
+
+void FunctionEditor::PaintCurve(juce::Graphics& g)
+{
+    uint64_t serial = 0;
+    const FunctionFrame frame = mFrames.Take(&serial);
+    if (serial != mPaintedSerial)
+    {
+        mPaintSamplePairs = BuildFunctionCurveSamples(frame.shape, mPaintSamples);
+        mPaintedSerial = serial;
+    }
+    if (mPaintSamplePairs == 0 || frame.shape.width <= 0.0f || frame.shape.height <= 0.0f)
+        return;
+    std::vector<juce::Point<float>> points;
+    points.reserve(static_cast<std::size_t>(mPaintSamplePairs));
+    for (int i = 0; i < mPaintSamplePairs; ++i)
+        points.emplace_back(mPaintSamples[static_cast<std::size_t>(2 * i)],
+                            mPaintSamples[static_cast<std::size_t>(2 * i + 1)]);
+    const float time = static_cast<float>(juce::Time::getMillisecondCounterHiRes() / 1000.0);
+    const int overlap = static_cast<int>(std::ceil(6.0f * frame.zoom));
+    PaintSegmentTrace(g, getLocalBounds(), points, mPaintSamplePairs, overlap,
+                      [&](juce::Point<float> p, const SegmentChunkView& chunk) {
+                          return FunctionTraceColour(frame, time, p, chunk);
+                      });
+    GraphicsScreenPainter painter(g, getLocalBounds().toFloat());
+    DrawRubberBand(painter, frame);
+}
+
+void FunctionEditor::DrawRubberBand(ScreenPainter& painter, const FunctionFrame& frame)
+{
+    const auto band = frame.rubberBand;
+    if (band.getWidth() <= 0 || band.getHeight() <= 0)
+        return;
+    const float h = frame.shape.height;
+    painter.SetProjection(frame.shape.width, 0.0f, h);
+    painter.SetColour(juce::Colours::white.withAlpha(0.5f));
+    painter.FillRect(static_cast<float>(band.getX()), h - static_cast<float>(band.getY()),
+                     static_cast<float>(band.getRight()), h - static_cast<float>(band.getBottom()));
 }
 
 void FunctionEditor::RenderOpenGLWithinParentContext(juce::Point<int>)
@@ -1588,13 +1694,8 @@ void FunctionEditor::RenderOpenGLWithinParentContext(juce::Point<int>)
             *found->second);
     }
     context->GetShaderProgram("common/Default");
-    const auto band = frame.rubberBand;
-    if (band.getWidth() > 0 && band.getHeight() > 0)
-    {
-        Displays::SetColour(juce::Colours::white.withAlpha(0.5f));
-        Displays::FillRect(static_cast<float>(band.getX()), h - static_cast<float>(band.getY()),
-                           static_cast<float>(band.getRight()), h - static_cast<float>(band.getBottom()));
-    }
+    OpenGLGraphicalUtility::GLScreenPainter painter(-w, w);
+    DrawRubberBand(painter, frame);
 }
 
 } // namespace Korvane::JuceKorvaneLib

@@ -10,6 +10,7 @@
 
 #include "DeclarativeUI/IViewControlledWithParamList.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "graphics/ScreenPainter.h"
 #include "widgets/DragGesture.h"
 #include "widgets/displays/DisplaySupport.h"
 #include "widgets/envelopes/LooperPin.h"
@@ -61,6 +62,11 @@ struct FunctionFrame
     float pointSize = 40.0f;
     juce::Rectangle<int> rubberBand;
 };
+
+/// The colour the curve's shader gives the point `p` (widget pixels, y up) of a chunk at `time`
+/// seconds: the line, its glow, the fill under it and the feedback trail.
+juce::Colour FunctionTraceColour(const FunctionFrame& frame, float time, juce::Point<float> p,
+                                 const SegmentChunkView& chunk);
 
 /// The editor. Where the points are stored is the subclass's (WriteFunctionToModel). Every
 /// change of the function is one host gesture: a press opens it and its release (or anything
@@ -293,6 +299,14 @@ private:
     std::unique_ptr<DeclarativeUI::SignalOf<DeclarativeUI::e_void_void>> mResetSignal;
 
     Displays::FrameHandOver<FunctionFrame> mFrames;
+    /// The curve and the rubber band through juce::Graphics (no OpenGL context attached).
+    void PaintCurve(juce::Graphics& g);
+    /// The selection's rubber band over the curve.
+    static void DrawRubberBand(ScreenPainter& painter, const FunctionFrame& frame);
+    // Message thread only: the software paint's own samples.
+    uint64_t mPaintedSerial = 0;
+    std::vector<float> mPaintSamples;
+    int mPaintSamplePairs = 0;
     // Render thread only.
     uint64_t mSampledSerial = 0;
     std::vector<float> mSamples;

@@ -192,6 +192,22 @@ void GrainShapeScreen::UpdateAfterChildrenLoading() { Publish(); }
 
 void GrainShapeScreen::UpdateLayout() { Publish(); }
 
+void DrawGrainShape(ScreenPainter& painter, const GrainShapeState& state, const GrainShapeGeometry& geometry)
+{
+    const float w = static_cast<float>(state.width);
+    const float h = state.height;
+    if (w <= 0.0f || h <= 0.0f)
+        return;
+    painter.SetProjection(w, 0.0f, h);
+    const juce::Colour c = state.colour;
+    const float top = geometry.base + geometry.amplitude;
+    painter.FillWithStencil(geometry.fill, [&] {
+        painter.FillVerticalGradient(0.0f, top, w, geometry.base, c.withAlpha(0.29803923f), c.withAlpha(0.0f));
+    }, ScreenPrimitive::kTriangleFan);
+    painter.SetColour(c);
+    painter.DrawStrip(geometry.strip);
+}
+
 void GrainShapeScreen::RenderOpenGLWithinParentContext(juce::Point<int>)
 {
     if (GetContext() == nullptr || juce::OpenGLContext::getCurrentContext() == nullptr)
@@ -203,25 +219,26 @@ void GrainShapeScreen::RenderOpenGLWithinParentContext(juce::Point<int>)
         ComputeGrainShape(state, mGeometry);
         mComputedSerial = serial;
     }
-    const float w = static_cast<float>(state.width);
-    const float h = state.height;
-    if (w <= 0.0f || h <= 0.0f)
+    if (state.width <= 0 || state.height <= 0.0f)
         return;
-    Displays::ScopedWidgetProjection projection(w, 0.0f, h);
-    const juce::Colour c = state.colour;
-    const float top = mGeometry.base + mGeometry.amplitude;
-    OpenGLGraphicalUtility::FillWithStencil(mGeometry.fill, [&] {
-        glBegin(GL_QUAD_STRIP);
-        glColor4f(c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), 0.29803923f);
-        glVertex2f(0.0f, top);
-        glVertex2f(w, top);
-        glColor4f(c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), 0.0f);
-        glVertex2f(0.0f, mGeometry.base);
-        glVertex2f(w, mGeometry.base);
-        glEnd();
-    }, GL_TRIANGLE_FAN);
-    Displays::SetColour(c);
-    Displays::DrawStrip(mGeometry.strip);
+    Displays::ScopedWidgetProjection projection(static_cast<float>(state.width), 0.0f, state.height);
+    OpenGLGraphicalUtility::GLScreenPainter painter;
+    DrawGrainShape(painter, state, mGeometry);
+}
+
+void GrainShapeScreen::PaintContent(juce::Graphics& g)
+{
+    if (HasAttachedOpenGLContext())
+        return;
+    uint64_t serial = 0;
+    const GrainShapeState state = mFrames.Take(&serial);
+    if (serial != mPaintedSerial)
+    {
+        ComputeGrainShape(state, mPaintGeometry);
+        mPaintedSerial = serial;
+    }
+    GraphicsScreenPainter painter(g, getLocalBounds().toFloat());
+    DrawGrainShape(painter, state, mPaintGeometry);
 }
 
 void GrainShapeScreen::mouseDown(const juce::MouseEvent& e)

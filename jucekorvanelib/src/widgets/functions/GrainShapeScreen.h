@@ -46,6 +46,8 @@ struct GrainShapeGeometry
 /// The value of shape `kind` at D (0..1 of the inner width) for the shape parameter m.
 float GrainShapeValue(int kind, float d, float m);
 void ComputeGrainShape(const GrainShapeState& state, GrainShapeGeometry& out);
+/// Draws the computed shape of `state`: its faded fill and its line.
+void DrawGrainShape(ScreenPainter& painter, const GrainShapeState& state, const GrainShapeGeometry& geometry);
 
 /// A drag is one host gesture; nothing is edited while the screen is disabled; an "env-type"
 /// index beyond the shape order draws the flat line. Message thread, except the render.
@@ -71,7 +73,8 @@ public:
     void UpdateViewFromModel(uint32_t paramId) override;
     void UpdateAfterChildrenLoading() override;
     void UpdateLayout() override;
-    void PaintContent(juce::Graphics&) override {}
+    /// The same picture through juce::Graphics while no OpenGL context is attached.
+    void PaintContent(juce::Graphics& g) override;
     void RenderOpenGLWithinParentContext(juce::Point<int> offset) override;
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
@@ -92,6 +95,9 @@ private:
     Displays::FrameHandOver<GrainShapeState> mFrames;
     uint64_t mComputedSerial = 0;
     GrainShapeGeometry mGeometry;
+    // Message thread only: the software paint's own computation.
+    uint64_t mPaintedSerial = 0;
+    GrainShapeGeometry mPaintGeometry;
 };
 
 } // namespace Korvane::JuceKorvaneLib

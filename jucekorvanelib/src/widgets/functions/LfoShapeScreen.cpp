@@ -45,18 +45,6 @@ float WaveformAt(int kind, float d)
 
 bool IsSmoothWave(int kind) { return kind == 0 || kind == 1; }
 
-/// A rectangle whose alpha runs from `from` at y0 to `to` at y1.
-void GradientBand(juce::Colour colour, float width, float y0, float y1, float from, float to)
-{
-    glBegin(GL_QUADS);
-    glColor4f(colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue(), from);
-    glVertex2f(0.0f, y0);
-    glVertex2f(width, y0);
-    glColor4f(colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue(), to);
-    glVertex2f(width, y1);
-    glVertex2f(0.0f, y1);
-    glEnd();
-}
 } // namespace
 
 void ComputeLfoCurve(const LfoScreenState& state, LfoTables& tables, LfoCurve& out)
@@ -321,6 +309,79 @@ void LfoShapeScreen::UpdateLayout()
     Publish();
 }
 
+void DrawLfoScreen(ScreenPainter& painter, const LfoScreenState& state, const LfoCurve& curve)
+{
+    const float w = static_cast<float>(state.width);
+    const float h = state.height;
+    if (w <= 0.0f || h <= 0.0f)
+        return;
+    painter.SetProjection(w, 0.0f, h);
+    const float z = state.zoom;
+    const float axisAlpha = std::min(255.0f, std::nearbyint(static_cast<float>(state.borderColour.getAlpha()) * 0.8f));
+    painter.SetColour(state.borderColour.withAlpha(static_cast<uint8_t>(axisAlpha)));
+    const float axis = state.unipolar ? curve.base - 3.0f * z : h / 2.0f;
+    const float thick = state.lineThickness * z;
+    painter.FillRect(0.0f, axis - thick / 2.0f, w, axis + thick / 2.0f);
+    if (!(curve.snhWeight == 1.0f && !state.drawSnh))
+    {
+        if (state.drawAlpha && !curve.fill.empty())
+        {
+            const juce::Colour c = state.colour;
+            const float top = curve.base + curve.amplitude;
+            const float middle = curve.base + curve.amplitude / 2.0f;
+            // The fill fades from the curve's extremes towards its middle line.
+            const auto band = [&](float y0, float y1) {
+                painter.FillVerticalGradient(0.0f, y0, w, y1, c.withAlpha(0.29803923f), c.withAlpha(0.0f));
+            };
+            painter.FillWithStencil(curve.fill, [&] {
+                if (state.unipolar)
+                    band(top, curve.base);
+                else
+                {
+                    band(curve.base, middle);
+                    band(top, middle);
+                }
+            }, ScreenPrimitive::kTriangleFan);
+        }
+        painter.SetColour(state.colour);
+        painter.DrawStrip(curve.strip);
+    }
+    if (state.phaseFeedback != 0.0f && !curve.values.empty())
+    {
+        float p = state.phaseFeedback - state.phase;
+        if (p < 0.0f)
+            p += 1.0f;
+        const float x = p * w;
+        float y = 0.0f;
+        if (curve.snhWeight == 0.0f)
+        {
+            const int n = static_cast<int>(curve.values.size());
+            const int i = ((static_cast<int>(x) % n) + n) % n;
+            const int next = (i + 1) % n;
+            const float t = x - std::floor(x);
+            const float v = curve.values[static_cast<std::size_t>(i)] * (1.0f - t) + curve.values[static_cast<std::size_t>(next)] * t;
+            y = (0.5f * v + 0.5f) * curve.amplitude + curve.base;
+        }
+        else
+        {
+            const float v = state.valueFeedback;
+            y = state.unipolar ? (2.0f * v - 1.0f) * curve.amplitude + curve.base
+                               : ((2.0f * v - 1.0f) * curve.amplitude + h) / 2.0f;
+        }
+        painter.FillEllipse(state.colour, {x, y}, 0.04f * h, 0.04f * h);
+    }
+    if (state.fadeShown)
+    {
+        painter.SetColour(state.fadeColour);
+        painter.Begin(ScreenPrimitive::kQuads);
+        painter.Vertex(0.0f, 0.0f);
+        painter.Vertex(state.fade * w, h);
+        painter.Vertex(w, h);
+        painter.Vertex(w, 0.0f);
+        painter.End();
+    }
+}
+
 void LfoShapeScreen::RenderOpenGLWithinParentContext(juce::Point<int>)
 {
     if (GetContext() == nullptr || juce::OpenGLContext::getCurrentContext() == nullptr)
@@ -332,71 +393,26 @@ void LfoShapeScreen::RenderOpenGLWithinParentContext(juce::Point<int>)
         ComputeLfoCurve(state, mTables, mCurve);
         mComputedSerial = serial;
     }
-    const float w = static_cast<float>(state.width);
-    const float h = state.height;
-    if (w <= 0.0f || h <= 0.0f)
+    if (state.width <= 0 || state.height <= 0.0f)
         return;
-    Displays::ScopedWidgetProjection projection(w, 0.0f, h, -10.0f, 10.0f);
-    const float z = state.zoom;
-    const float axisAlpha = std::min(255.0f, std::nearbyint(static_cast<float>(state.borderColour.getAlpha()) * 0.8f));
-    Displays::SetColour(state.borderColour.withAlpha(static_cast<uint8_t>(axisAlpha)));
-    const float axis = state.unipolar ? mCurve.base - 3.0f * z : h / 2.0f;
-    const float thick = state.lineThickness * z;
-    Displays::FillRect(0.0f, axis - thick / 2.0f, w, axis + thick / 2.0f);
-    if (!(mCurve.snhWeight == 1.0f && !state.drawSnh))
+    Displays::ScopedWidgetProjection projection(static_cast<float>(state.width), 0.0f, state.height, -10.0f, 10.0f);
+    OpenGLGraphicalUtility::GLScreenPainter painter(-10.0f, 10.0f);
+    DrawLfoScreen(painter, state, mCurve);
+}
+
+void LfoShapeScreen::PaintContent(juce::Graphics& g)
+{
+    if (HasAttachedOpenGLContext())
+        return;
+    uint64_t serial = 0;
+    const LfoScreenState state = mFrames.Take(&serial);
+    if (serial != mPaintedSerial)
     {
-        if (state.drawAlpha && !mCurve.fill.empty())
-        {
-            const juce::Colour c = state.colour;
-            const float top = mCurve.base + mCurve.amplitude;
-            const float middle = mCurve.base + mCurve.amplitude / 2.0f;
-            OpenGLGraphicalUtility::FillWithStencil(mCurve.fill, [&] {
-                if (state.unipolar)
-                    GradientBand(c, w, top, mCurve.base, 0.29803923f, 0.0f);
-                else
-                {
-                    GradientBand(c, w, mCurve.base, middle, 0.29803923f, 0.0f);
-                    GradientBand(c, w, top, middle, 0.29803923f, 0.0f);
-                }
-            }, GL_TRIANGLE_FAN);
-        }
-        Displays::SetColour(state.colour);
-        Displays::DrawStrip(mCurve.strip);
+        ComputeLfoCurve(state, mPaintTables, mPaintCurve);
+        mPaintedSerial = serial;
     }
-    if (state.phaseFeedback != 0.0f && !mCurve.values.empty())
-    {
-        float p = state.phaseFeedback - state.phase;
-        if (p < 0.0f)
-            p += 1.0f;
-        const float x = p * w;
-        float y = 0.0f;
-        if (mCurve.snhWeight == 0.0f)
-        {
-            const int n = static_cast<int>(mCurve.values.size());
-            const int i = ((static_cast<int>(x) % n) + n) % n;
-            const int next = (i + 1) % n;
-            const float t = x - std::floor(x);
-            const float v = mCurve.values[static_cast<std::size_t>(i)] * (1.0f - t) + mCurve.values[static_cast<std::size_t>(next)] * t;
-            y = (0.5f * v + 0.5f) * mCurve.amplitude + mCurve.base;
-        }
-        else
-        {
-            const float v = state.valueFeedback;
-            y = state.unipolar ? (2.0f * v - 1.0f) * mCurve.amplitude + mCurve.base
-                               : ((2.0f * v - 1.0f) * mCurve.amplitude + h) / 2.0f;
-        }
-        OpenGLGraphicalUtility::BuildCircle(state.colour, {x, y}, 0.04f * h, 0.04f * h);
-    }
-    if (state.fadeShown)
-    {
-        Displays::SetColour(state.fadeColour);
-        glBegin(GL_QUADS);
-        glVertex2f(0.0f, 0.0f);
-        glVertex2f(state.fade * w, h);
-        glVertex2f(w, h);
-        glVertex2f(w, 0.0f);
-        glEnd();
-    }
+    GraphicsScreenPainter painter(g, getLocalBounds().toFloat());
+    DrawLfoScreen(painter, state, mPaintCurve);
 }
 
 void LfoShapeScreen::mouseDown(const juce::MouseEvent& e)

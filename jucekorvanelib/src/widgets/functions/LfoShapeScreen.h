@@ -71,6 +71,9 @@ struct LfoTables
 
 /// Computes the curve of `state` (the tables are rebuilt when the width changed).
 void ComputeLfoCurve(const LfoScreenState& state, LfoTables& tables, LfoCurve& out);
+/// Draws the screen of `state` and its computed curve: the axis, the faded fill, the curve, the
+/// running dot and the fade-in overlay.
+void DrawLfoScreen(ScreenPainter& painter, const LfoScreenState& state, const LfoCurve& curve);
 
 /// A drag is one host gesture over the two edit parameters; an axis whose edit role is unbound
 /// is not dragged. The render reads only the state handed over to it. Message thread, except
@@ -111,7 +114,8 @@ public:
     void UpdateViewFromModel(uint32_t paramId) override;
     void UpdateAfterChildrenLoading() override;
     void UpdateLayout() override;
-    void PaintContent(juce::Graphics&) override {}
+    /// The same picture through juce::Graphics while no OpenGL context is attached.
+    void PaintContent(juce::Graphics& g) override;
     void RenderOpenGLWithinParentContext(juce::Point<int> offset) override;
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
@@ -139,6 +143,10 @@ private:
     uint64_t mComputedSerial = 0;
     LfoTables mTables;
     LfoCurve mCurve;
+    // Message thread only: the software paint's own computation.
+    uint64_t mPaintedSerial = 0;
+    LfoTables mPaintTables;
+    LfoCurve mPaintCurve;
 };
 
 } // namespace Korvane::JuceKorvaneLib

@@ -5,6 +5,7 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "Utils/XMLUtils.h"
+#include "graphics/OpenGLGraphicalUtility.h"
 #include "widgets/WidgetGuard.h"
 #include "widgets/samples/SampleGLState.h"
 #include "widgets/samples/SampleWidgetNames.h"
@@ -513,25 +514,38 @@ void SampleMarker::UpdateLayout()
 
 void SampleMarker::RenderOpenGLWithinParentContext(juce::Point<int>)
 {
-    DrawWithSavedGLState([this] { DrawGL(); });
+    DrawWithSavedGLState([this] {
+        const double W = getWidth(), H = getHeight();
+        juce::gl::glOrtho(0.0, W, H, 0.0, -W, 0.0);
+        OpenGLGraphicalUtility::GLScreenPainter painter;
+        DrawMarkers(painter);
+    });
 }
 
-void SampleMarker::DrawGL()
+void SampleMarker::PaintContent(juce::Graphics& g)
 {
-    using namespace juce::gl;
+    SmartComponent::PaintContent(g);
+    if (HasAttachedOpenGLContext())
+        return;
+    GraphicsScreenPainter painter(g, getLocalBounds().toFloat());
+    painter.SetProjection(static_cast<float>(getWidth()), static_cast<float>(getHeight()), 0.0f);
+    DrawMarkers(painter);
+}
+
+void SampleMarker::DrawMarkers(ScreenPainter& painter)
+{
     DrawState s;
     {
         std::lock_guard<std::mutex> lock(mDrawLock);
         s = mDraw;
     }
     const float W = static_cast<float>(getWidth()), H = static_cast<float>(getHeight());
-    glOrtho(0.0, W, H, 0.0, -W, 0.0);
-    auto colour = [](juce::Colour c) { glColor4f(c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha()); };
+    auto colour = [&painter](juce::Colour c) { painter.SetColour(c); };
     if (mFillOutside)
     {
         colour(mForegroundColour != juce::Colour(kUnsetColour) ? mForegroundColour : juce::Colours::lightgrey.withAlpha(static_cast<uint8_t>(0x33)));
-        glRectf(0.0f, 0.0f, s.x[0], H);
-        glRectf(s.x[1], 0.0f, W, H);
+        painter.FillRect(0.0f, 0.0f, s.x[0], H);
+        painter.FillRect(s.x[1], 0.0f, W, H);
     }
     const float scale = GetContext() != nullptr && GetContext()->mRenderScale > 0.0f ? GetContext()->mRenderScale : 1.0f;
     const float T = std::max(1.0f / scale, 2.0f * GetZoomFactor()), t = T / 2.0f;
@@ -539,7 +553,7 @@ void SampleMarker::DrawGL()
     if (loopDrawn && mLoopFillColour != juce::Colour(0x00FFFFFFu) && s.x[3] >= 0.0f && s.x[2] <= W)
     {
         colour(mLoopFillColour);
-        glRectf(s.x[2], 0.0f, s.x[3], H);
+        painter.FillRect(s.x[2], 0.0f, s.x[3], H);
     }
     for (int m = 0; m < 4; ++m)
     {
@@ -552,26 +566,26 @@ void SampleMarker::DrawGL()
             c = c.withAlpha(static_cast<uint8_t>(0x66));
         colour(c);
         const float x = s.x[static_cast<std::size_t>(m)];
-        glRectf(x - t, 0.0f, x + t, H);
-        glBegin(GL_TRIANGLES);
+        painter.FillRect(x - t, 0.0f, x + t, H);
+        painter.Begin(ScreenPrimitive::kTriangles);
         for (const auto& p : s.handles[static_cast<std::size_t>(m)])
-            glVertex2f(p.x, p.y);
-        glEnd();
+            painter.Vertex(p.x, p.y);
+        painter.End();
     }
     if (mWithBottomLine && s.x[1] >= 0.0f && s.x[0] <= W)
     {
         colour(mSampleMarkerColour);
-        glRectf(s.x[0], H, s.x[1], H - T);
+        painter.FillRect(s.x[0], H, s.x[1], H - T);
     }
     if (HasRole(kRoleTunePosition))
     {
-        glColor4f(1.0f, 1.0f, 1.0f, 0.4f);
-        glRectf(s.tune - t, 0.0f, s.tune + t, H);
+        painter.SetColour(juce::Colours::white.withAlpha(0.4f));
+        painter.FillRect(s.tune - t, 0.0f, s.tune + t, H);
     }
     if (s.playback >= 0.0f)
     {
         colour(mSampleMarkerColour.withAlpha(0.8f));
-        glRectf(s.playback - t, 0.0f, s.playback + t, H);
+        painter.FillRect(s.playback - t, 0.0f, s.playback + t, H);
     }
 }
 } // namespace Korvane::JuceKorvaneLib

@@ -5,6 +5,7 @@
 
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "graphics/ScreenPainter.h"
 
 #include <rapidxml.hpp>
 
@@ -90,12 +91,17 @@ public:
     void mouseDoubleClick(const juce::MouseEvent& e) override;
     bool RegisterSlotImpl(const std::string& name) override;
     void RenderOpenGLWithinParentContext(juce::Point<int> offset) override;
+    /// The toolkit content, then the markers through juce::Graphics while no OpenGL context is
+    /// attached.
+    void PaintContent(juce::Graphics& g) override;
     void UpdateLayout() override;
     void UpdateViewFromModel(uint32_t paramId) override;
 
 private:
     /// The drawing itself, on the OpenGL render thread (context current, state saved).
-    void DrawGL();
+    /// The outside fill, the loop, the markers and their handles, the bottom line, the tune and
+    /// playback positions (projection set by the caller: y down).
+    void DrawMarkers(ScreenPainter& painter);
     struct DrawState
     {
         std::array<float, 4> x {};

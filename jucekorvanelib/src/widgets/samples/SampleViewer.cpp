@@ -205,14 +205,17 @@ void SampleViewer::Emit(double width, double start)
 
 void SampleViewer::RenderOpenGLWithinParentContext(juce::Point<int>)
 {
-    DrawWithSavedGLState([this] { DrawGL(); });
-}
-
-void SampleViewer::DrawGL()
-{
-    using namespace juce::gl;
     if (GetContext() == nullptr)
         return;
+    DrawWithSavedGLState([this] {
+        juce::gl::glOrtho(0.0, getWidth(), 0.0, getHeight(), -1.0, 1.0);
+        OpenGLGraphicalUtility::GLScreenPainter painter;
+        DrawOutlines(painter);
+    });
+}
+
+void SampleViewer::DrawOutlines(ScreenPainter& painter)
+{
     std::vector<std::vector<float>> outlines;
     uint32_t colour = 0;
     {
@@ -220,15 +223,14 @@ void SampleViewer::DrawGL()
         outlines = mOutlines;
         colour = mDrawColour;
     }
-    const auto w = static_cast<double>(getWidth()), h = static_cast<double>(getHeight());
-    glOrtho(0.0, w, 0.0, h, -1.0, 1.0);
+    const auto w = static_cast<float>(getWidth()), h = static_cast<float>(getHeight());
     const juce::Colour c(colour);
     for (const auto& outline : outlines)
         if (!outline.empty())
-            OpenGLGraphicalUtility::FillWithStencil(outline, [&] {
-                glColor4f(c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha());
-                glRectf(0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h));
-            }, GL_TRIANGLE_FAN);
+            painter.FillWithStencil(outline, [&] {
+                painter.SetColour(c);
+                painter.FillRect(0.0f, 0.0f, w, h);
+            }, ScreenPrimitive::kTriangleFan);
     // What the drawing announces reaches the other widgets on the message thread.
     juce::Component::SafePointer<SampleViewer> self(this);
     juce::MessageManager::callAsync([self] {
@@ -276,5 +278,9 @@ void SampleViewer::PaintContent(juce::Graphics& g)
     }
     if (empty)
         DrawText(g, false);
+    if (HasAttachedOpenGLContext())
+        return;
+    GraphicsScreenPainter painter(g, getLocalBounds().toFloat());
+    DrawOutlines(painter);
 }
 } // namespace Korvane::JuceKorvaneLib

@@ -3,6 +3,7 @@
 // a zoomable part of the sample.
 
 #include "DeclarativeUI/SmartComponent.h"
+#include "graphics/ScreenPainter.h"
 #include "widgets/samples/MultiSampleMemory.h"
 
 #include <rapidxml.hpp>
@@ -55,7 +56,8 @@ public:
 
 private:
     /// The drawing itself, on the OpenGL render thread (context current, state saved).
-    void DrawGL();
+    /// The waveform's outlines filled in the draw colour (projection set by the caller: y up).
+    void DrawOutlines(ScreenPainter& painter);
     void Emit(double width, double start);
 
     float mVerticalMargin = 0.0f;

@@ -4,6 +4,7 @@
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
+#include "graphics/OpenGLGraphicalUtility.h"
 #include "widgets/WidgetGuard.h"
 #include "widgets/samples/SampleGLState.h"
 #include "widgets/samples/SampleWidgetNames.h"
@@ -306,11 +307,7 @@ SWaveformDisplay SampleWaveformViewer::GetDisplay() const
     return mDisplay;
 }
 
-void SampleWaveformViewer::RequestRender()
-{
-    if (auto* context = GetContext(); context != nullptr && context->mOpenGLContext != nullptr)
-        context->mOpenGLContext->triggerRepaint();
-}
+void SampleWaveformViewer::RequestRender() { TriggerGLRepaint(); }
 
 void SampleWaveformViewer::mouseDown(const juce::MouseEvent&)
 {
@@ -331,12 +328,27 @@ void SampleWaveformViewer::UpdateLayout()
 
 void SampleWaveformViewer::RenderOpenGLWithinParentContext(juce::Point<int>)
 {
-    DrawWithSavedGLState([this] { DrawGL(); });
+    DrawWithSavedGLState([this] {
+        const double W = getWidth(), H = getHeight();
+        juce::gl::glOrtho(0.0, W - 1.0, H, 0.0, -(W - 1.0), 0.0);
+        OpenGLGraphicalUtility::GLScreenPainter painter;
+        DrawWaveform(painter, GetContext() != nullptr ? GetContext()->mRenderScale : 1.0f);
+    });
 }
 
-void SampleWaveformViewer::DrawGL()
+void SampleWaveformViewer::PaintContent(juce::Graphics& g)
 {
-    using namespace juce::gl;
+    SmartComponent::PaintContent(g);
+    if (HasAttachedOpenGLContext())
+        return;
+    const float W = static_cast<float>(getWidth()), H = static_cast<float>(getHeight());
+    GraphicsScreenPainter painter(g, getLocalBounds().toFloat());
+    painter.SetProjection(W - 1.0f, H, 0.0f);
+    DrawWaveform(painter, 1.0f);
+}
+
+void SampleWaveformViewer::DrawWaveform(ScreenPainter& painter, float pixelScale)
+{
     SWaveformDisplay display;
     float amplitude = 1.0f;
     {
@@ -345,49 +357,50 @@ void SampleWaveformViewer::DrawGL()
         amplitude = mDrawAmplitude;
     }
     const float W = static_cast<float>(getWidth()), H = static_cast<float>(getHeight());
-    glOrtho(0.0, W - 1.0, H, 0.0, -(W - 1.0), 0.0);
-    glEnable(GL_LINE_SMOOTH);
-    const float w = 2.0f * (GetContext() != nullptr ? GetContext()->mRenderScale : 1.0f);
+    painter.SetLineSmoothing(true);
+    const float w = 2.0f * pixelScale;
     const float h = H / 2.0f, m = 0.4f * H * amplitude, g = 0.05f * H * amplitude;
     const juce::Colour curve = mCurveColour;
-    glLineWidth(w / 2.0f);
-    glColor4f(curve.getFloatRed(), curve.getFloatGreen(), curve.getFloatBlue(), curve.getFloatAlpha() / 2.0f);
-    glBegin(GL_LINES);
-    glVertex2f(0.0f, h);
-    glVertex2f(W, h);
-    glEnd();
-    glLineWidth(w);
-    glColor4f(curve.getFloatRed(), curve.getFloatGreen(), curve.getFloatBlue(), curve.getFloatAlpha());
+    painter.SetLineWidth(w / 2.0f);
+    painter.SetColour(curve.withAlpha(curve.getFloatAlpha() / 2.0f));
+    painter.Begin(ScreenPrimitive::kLines);
+    painter.Vertex(0.0f, h);
+    painter.Vertex(W, h);
+    painter.End();
+    painter.SetLineWidth(w);
+    painter.SetColour(curve);
     const bool columns = !display.lineMode && display.upper.size() == display.lower.size() && !display.upper.empty();
-    glBegin(GL_LINE_STRIP);
+    painter.Begin(ScreenPrimitive::kLineStrip);
     if (display.lineMode && display.points.size() >= 4)
         for (std::size_t i = 0; i + 1 < display.points.size(); i += 2)
-            glVertex2f(display.points[i], display.points[i + 1] * m + h);
+            painter.Vertex(display.points[i], display.points[i + 1] * m + h);
     else if (columns)
         for (std::size_t i = 0; i < display.upper.size(); ++i)
         {
-            glVertex2f(static_cast<float>(i), display.upper[i] * m + h - 1.0f);
-            glVertex2f(static_cast<float>(i), display.lower[i] * m + h + 1.0f);
+            painter.Vertex(static_cast<float>(i), display.upper[i] * m + h - 1.0f);
+            painter.Vertex(static_cast<float>(i), display.lower[i] * m + h + 1.0f);
         }
-    glEnd();
-    glDisable(GL_LINE_SMOOTH);
+    painter.End();
+    painter.SetLineSmoothing(false);
     const juce::Colour glow = mGlowColour;
     if (columns)
     {
-        glBegin(GL_LINES);
+        const juce::Colour lit = glow.withAlpha(26.0f / 255.0f);
+        const juce::Colour clear = glow.withAlpha(0.0f);
+        painter.Begin(ScreenPrimitive::kLines);
         for (std::size_t i = 0; i < display.upper.size(); ++i)
         {
             const float x = static_cast<float>(i), u = display.upper[i] * m + h - 1.0f,
                         l = display.lower[i] * m + h + 1.0f;
-            glColor4f(glow.getFloatRed(), glow.getFloatGreen(), glow.getFloatBlue(), 26.0f / 255.0f);
-            glVertex2f(x, u);
-            glColor4f(glow.getFloatRed(), glow.getFloatGreen(), glow.getFloatBlue(), 0.0f);
-            glVertex2f(x, u - g);
-            glVertex2f(x, l + g);
-            glColor4f(glow.getFloatRed(), glow.getFloatGreen(), glow.getFloatBlue(), 26.0f / 255.0f);
-            glVertex2f(x, l);
+            painter.SetColour(lit);
+            painter.Vertex(x, u);
+            painter.SetColour(clear);
+            painter.Vertex(x, u - g);
+            painter.Vertex(x, l + g);
+            painter.SetColour(lit);
+            painter.Vertex(x, l);
         }
-        glEnd();
+        painter.End();
     }
     // The announcement reaches the other widgets on the message thread.
     juce::MessageManager::callAsync([self = juce::Component::SafePointer<SampleWaveformViewer>(this)] {

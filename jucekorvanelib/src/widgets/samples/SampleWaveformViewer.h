@@ -5,6 +5,7 @@
 
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "graphics/ScreenPainter.h"
 #include "Samples/sndfile_wrapper.h"
 
 #include <rapidxml.hpp>
@@ -82,11 +83,16 @@ public:
     void mouseDown(const juce::MouseEvent& e) override;
     void InitAfterAllGUILoaded() override;
     void RenderOpenGLWithinParentContext(juce::Point<int> offset) override;
+    /// The toolkit content, then the waveform through juce::Graphics while no OpenGL context is
+    /// attached.
+    void PaintContent(juce::Graphics& g) override;
     void UpdateLayout() override;
 
 private:
     /// The drawing itself, on the OpenGL render thread (context current, state saved).
-    void DrawGL();
+    /// The middle line, the waveform and its glow (projection set by the caller: x 0 … width − 1,
+    /// y down); `pixelScale` is the target's pixels per component pixel.
+    void DrawWaveform(ScreenPainter& painter, float pixelScale);
     void EmitLengthSignals();
     void RequestRender();
 

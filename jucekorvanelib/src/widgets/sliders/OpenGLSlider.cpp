@@ -91,11 +91,28 @@ void OpenGLSlider::UpdateViewFromModel(uint32_t paramId)
     TriggerGLRepaint();
 }
 
-void OpenGLSlider::PaintContent(juce::Graphics&)
+OpenGLSliderPlan OpenGLSlider::TakePlan(float& width, float& height) const
 {
-    // Nothing in software: a paint pass (message thread, or under the message manager's lock)
-    // only brings the plan up to date, the assignment overlay included.
+    std::lock_guard<std::mutex> lock(mPlanLock);
+    width = mPlanWidth;
+    height = mPlanHeight;
+    return mPlan;
+}
+
+void OpenGLSlider::PaintContent(juce::Graphics& g)
+{
+    // A paint pass (message thread, or under the message manager's lock) brings the plan up to
+    // date, the assignment overlay included; without an OpenGL context it also draws it.
     RefreshPlan();
+    if (HasAttachedOpenGLContext())
+        return;
+    float width = 0.0f;
+    float height = 0.0f;
+    const OpenGLSliderPlan plan = TakePlan(width, height);
+    if (width <= 0.0f || height <= 0.0f)
+        return;
+    GraphicsScreenPainter painter(g, getLocalBounds().toFloat());
+    DrawOpenGLSliderPlan(painter, plan, width, height);
 }
 
 void OpenGLSlider::resized()
@@ -114,15 +131,9 @@ void OpenGLSlider::RenderOpenGLWithinParentContext(juce::Point<int>)
 {
     if (juce::OpenGLContext::getCurrentContext() == nullptr)
         return;
-    OpenGLSliderPlan plan;
     float width = 0.0f;
     float height = 0.0f;
-    {
-        std::lock_guard<std::mutex> lock(mPlanLock);
-        plan = mPlan;
-        width = mPlanWidth;
-        height = mPlanHeight;
-    }
+    const OpenGLSliderPlan plan = TakePlan(width, height);
     if (width <= 0.0f || height <= 0.0f)
         return;
     using namespace juce::gl;

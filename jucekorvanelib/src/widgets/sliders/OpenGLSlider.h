@@ -48,6 +48,8 @@ public:
     void enablementChanged() override;
 
 private:
+    /// The plan and the size it was made for, under the plan's lock.
+    OpenGLSliderPlan TakePlan(float& width, float& height) const;
     void RefreshPlan();
 
     mutable std::mutex mPlanLock;

@@ -71,28 +71,30 @@ OpenGLSliderPlan PlanOpenGLSlider(const OpenGLSliderSnapshot& s)
     return plan;
 }
 
-void RenderOpenGLSliderPlan(const OpenGLSliderPlan& plan, float width, float height)
+void DrawOpenGLSliderPlan(ScreenPainter& painter, const OpenGLSliderPlan& plan, float width, float height)
 {
-    using namespace juce::gl;
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, width, 0.0, height, -10.0, 10.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    painter.SetProjection(width, 0.0f, height);
     for (const auto& s : plan.sectors)
-        OpenGLGraphicalUtility::DrawRingSector(static_cast<std::size_t>(s.segments), s.inner, s.outer, s.centre,
-                                               s.innerRadius, s.outerRadius, s.fromAngle, s.toAngle);
+        painter.DrawRingSector(static_cast<std::size_t>(s.segments), s.inner, s.outer, s.centre, s.innerRadius,
+                               s.outerRadius, s.fromAngle, s.toAngle);
     if (plan.outline)
     {
-        glLineWidth(4.0f);
-        glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
-        glBegin(GL_LINE_LOOP);
-        glVertex2f(0.0f, 0.0f);
-        glVertex2f(0.0f, height);
-        glVertex2f(width, height);
-        glVertex2f(width, 0.0f);
-        glEnd();
+        painter.SetLineWidth(4.0f);
+        painter.SetColour(juce::Colours::black);
+        painter.Begin(ScreenPrimitive::kLineStrip);
+        painter.Vertex(0.0f, 0.0f);
+        painter.Vertex(0.0f, height);
+        painter.Vertex(width, height);
+        painter.Vertex(width, 0.0f);
+        painter.Vertex(0.0f, 0.0f);
+        painter.End();
     }
+}
+
+void RenderOpenGLSliderPlan(const OpenGLSliderPlan& plan, float width, float height)
+{
+    OpenGLGraphicalUtility::GLScreenPainter painter(-10.0f, 10.0f);
+    DrawOpenGLSliderPlan(painter, plan, width, height);
 }
 
 } // namespace Korvane::JuceKorvaneLib

@@ -2,6 +2,8 @@
 // The OpenGL knob's drawing, planned on the message thread from a snapshot of its state and
 // carried out on the render thread from the plan alone.
 
+#include "graphics/ScreenPainter.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <vector>
@@ -53,6 +55,8 @@ struct OpenGLSliderPlan
 /// The knob's sectors in drawing order: base ring, dead zone, end markers, value band (bipolar:
 /// from the top), centre marker when bipolar, pointer.
 OpenGLSliderPlan PlanOpenGLSlider(const OpenGLSliderSnapshot& snapshot);
+/// Draws a plan through `painter`, in a projection of the component's size.
+void DrawOpenGLSliderPlan(ScreenPainter& painter, const OpenGLSliderPlan& plan, float width, float height);
 /// Draws a plan in the current OpenGL context (render thread), in a projection of the
 /// component's size.
 void RenderOpenGLSliderPlan(const OpenGLSliderPlan& plan, float width, float height);
