@@ -78,6 +78,8 @@ const char* TestHost::Usage()
            "  truncate <in> <out> <n> write the first n bytes of a file (for corrupt states)\n"
            "  reopen                  close the instance and create a new one\n"
            "  wait <ms>               run the host's message loop (deferred plug-in notifications)\n"
+           "  sync                    run the message loop until a marker posted to it now has run (so has\n"
+           "                          whatever the plug-in posted before it), within 20 s\n"
            "  expect-file-line <file> <regex>  a line of the file matches, within 20 s (the message\n"
            "                          loop runs meanwhile)\n"
            "  stall <ms>              hold the message thread up for that long, running nothing (a\n"
@@ -457,6 +459,24 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
     if (command == "wait")
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil(std::max(0, std::atoi(args[1].c_str())));
+        return true;
+    }
+    if (command == "sync")
+    {
+        // The message thread runs what is posted to it in order: once the marker has run, so has
+        // everything posted before it.
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        juce::MessageManager::callAsync([done] { done->store(true); });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done->load())
+        {
+            if (std::chrono::steady_clock::now() >= until)
+            {
+                mErr << "sync: the marker posted to the message thread did not run within 20 s\n";
+                return false;
+            }
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        }
         return true;
     }
     if (command == "expect-threads")

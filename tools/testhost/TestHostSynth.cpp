@@ -84,7 +84,8 @@ const char* TestHost::SynthUsage()
            "  sim-mark                later sim-log / sim-silent look only at newer log lines\n"
            "  sim-log <regex>         wait up to 20 s for a new simulator log line (QNX_SIM_LOG); later\n"
            "                          checks look past it\n"
-           "  sim-silent <regex>      fail when a new log line matches, after waiting 1.5 s\n";
+           "  sim-silent <regex>      fail when a new log line matches, until two keep-alive pings of the\n"
+           "                          plug-in have come after the check began (within 20 s)\n";
 }
 
 int TestHost::RunSynthCommand(const std::vector<std::string>& args)
@@ -131,9 +132,23 @@ int TestHost::RunSynthCommand(const std::vector<std::string>& args)
         const bool wanted = command == "sim-log";
         // A line that comes ends the wait at once; the bound is for a loaded machine (two busy
         // cores), where the plug-in's start-up exchange alone may take seconds.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wanted ? kLogWaitMs : 1500);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLogWaitMs);
+        // sim-silent ends on a marker: the plug-in queues a keep-alive ping once a second on the
+        // queue its edits and triggers go through, first in first out. The first ping after the
+        // check began may have been queued before what the check looks for; the second one was
+        // queued a keep-alive period after it, so behind anything queued before the check began
+        // (the plug-in's sending lags far less than a second).
+        double pingsAtStart = 0.0;
+        if (!wanted && !StatusNumber(SimulatorCommand("status"), "pings", pingsAtStart))
+        {
+            mErr << "sim-silent: the simulator's status has no ping count\n";
+            return 0;
+        }
         for (;;)
         {
+            double pings = 0.0;
+            const bool marked = !wanted && StatusNumber(SimulatorCommand("status"), "pings", pings)
+                && pings >= pingsAtStart + 2.0;
             for (const auto& [line, end] : LogLinesAfter(mLogMark))
                 if (std::regex_search(line, pattern))
                 {
@@ -146,13 +161,21 @@ int TestHost::RunSynthCommand(const std::vector<std::string>& args)
                     mLogMark = end; // the next check looks past the line found
                     return 1;
                 }
+            if (marked)
+            {
+                mOut << "sim-silent\tnothing matched " << args[1] << " before the plug-in's pings\n";
+                return 1;
+            }
             if (std::chrono::steady_clock::now() >= deadline)
                 break;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
         }
         if (wanted)
             mErr << "sim-log: no line matching " << args[1] << " within " << kLogWaitMs << " ms\n";
-        return wanted ? 0 : 1;
+        else
+            mErr << "sim-silent: no keep-alive ping of the plug-in came within " << kLogWaitMs
+                 << " ms (is it connected?)\n";
+        return 0;
     }
     return -1;
 }
