@@ -16,6 +16,10 @@ e2e_start() {
   work=$3
   fresh_folder "$work"
 }
+# synth_ready: for the test host beside the simulator, waits for the plug-in's first keep-alive
+# ping (NRPN 16000), sent once its start-up exchange with the synthesizer is over (a host started
+# earlier beside the same simulator pinged before the mark).
+synth_ready=(sim-mark sim-log "IN  B0 63 7D")
 # keep_simulator_log: the simulator's log (with_simulator.sh) copied into the work folder, for
 # the run's record; called on the script's exit.
 keep_simulator_log() {
