@@ -81,7 +81,9 @@ const char* TestHost::Usage()
            "  sync                    run the message loop until a marker posted to it now has run (so has\n"
            "                          whatever the plug-in posted before it), within 20 s\n"
            "  expect-file-line <file> <regex>  a line of the file matches, within 20 s (the message\n"
-           "                          loop runs meanwhile)\n"
+           "                          loop runs meanwhile); after file-mark, a line past the mark\n"
+           "  file-mark <file>        later expect-file-line checks of the file look only at what is\n"
+           "                          written after its present end\n"
            "  stall <ms>              hold the message thread up for that long, running nothing (a\n"
            "                          loaded machine); other threads go on\n"
            "  editor <file.png>       open the editor in a host window and write a screenshot\n"
@@ -256,6 +258,7 @@ int TestHost::Run(const std::vector<std::string>& commands)
                 || command == "sample-rate"
             ? 1
             : command == "expect-file-line"    ? 2
+            : command == "file-mark"           ? 1
             : command == "truncate"            ? 3
             : CheckArgCount(command) >= 0      ? CheckArgCount(command)
             : StandaloneArgCount(command) >= 0 ? StandaloneArgCount(command)
@@ -436,8 +439,12 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
             mErr << "expect-file-line: bad pattern " << args[2] << ": " << e.what() << "\n";
             return false;
         }
+        const std::string path = Absolute(args[1]).getFullPathName().toStdString();
+        const auto mark = mFileMarks.find(path);
+        const std::uintmax_t from = mark == mFileMarks.end() ? 0 : mark->second;
         const auto matches = [&] {
-            std::ifstream in(Absolute(args[1]).getFullPathName().toStdString());
+            std::ifstream in(path, std::ios::binary);
+            in.seekg(static_cast<std::streamoff>(from));
             for (std::string line; std::getline(in, line);)
                 if (std::regex_search(line, pattern))
                     return true;
@@ -454,6 +461,14 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
             juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
         }
         mOut << "ok\tline of " << args[1] << "\n";
+        return true;
+    }
+    if (command == "file-mark")
+    {
+        const std::string path = Absolute(args[1]).getFullPathName().toStdString();
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(path, error);
+        mFileMarks[path] = error ? 0 : size;
         return true;
     }
     if (command == "wait")

@@ -173,6 +173,8 @@ private:
     juce::OwnedArray<juce::PluginDescription> mTypes;
     std::unique_ptr<juce::AudioPluginInstance> mInstance;
     std::size_t mLogMark = 0;
+    /// Per file (its absolute path), the size file-mark saw: expect-file-line looks past it.
+    std::map<std::string, std::uintmax_t> mFileMarks;
     std::unique_ptr<EditorWindow> mEditorWindow;
     /// The editor opens in an ordinary window (title bar, close button) for a person to use.
     bool mOrdinaryWindow = false;

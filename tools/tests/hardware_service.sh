@@ -63,18 +63,13 @@ asked=(expect-pixel $cancel=2D323B)
 answered=(expect-not-pixel $cancel=2D323B)
 ended=(expect-pixel $ok=2D323B)
 closed=(expect-not-pixel $ok=2D323B)
-# The plug-in's first keep-alive ping (NRPN 16000) comes once its start-up exchange with the
-# synthesizer is over. A knob the synthesizer sends (the cutoff of layer A, NRPN 24, at a quarter)
-# after the last screens reaches the parameter once the plug-in has taken in everything before it.
-started=(sim-log "IN  B0 63 7D")
-drained=(sim "knob 24 4096" expect-between Steiner_Cutoff=0.249:0.251)
 shot() { echo "expect-file-line plugin.log QuartonyxScreen_$stamp$1.png"; }
 
 # shellcheck disable=SC2046
 second=$(date +%s)
 stamp=$(date -d "@$second" +%Y_%m_%d-%Hh%M_%S)
 LD_PRELOAD="$preload" QNX_FROZEN_TIME=$second HOME="$work/home" XDG_DATA_HOME="$work/data" \
-  "$host" "$copy" "${started[@]}" editor start.png \
+  "$host" "$copy" "${synth_ready[@]}" editor start.png \
   "${menu[@]}" sim-mark click $vcf "${asked[@]}" click $cancel "${answered[@]}" sim-silent "CALIBRATION" \
   sim "fault calibration-hold-at 50" \
   "${menu[@]}" click $vcf "${asked[@]}" editor confirm.png click $confirm sim-log "CALIBRATION VCF started" \
@@ -91,7 +86,7 @@ LD_PRELOAD="$preload" QNX_FROZEN_TIME=$second HOME="$work/home" XDG_DATA_HOME="$
   $(shot -3) editor captured.png \
   sim "screen" stall 350 sim "screen" stall 350 sim "screen black" stall 150 \
   sim-log "SCREEN sent 8192 values" sim-log "SCREEN sent 8192 values" sim-log "SCREEN sent 8192 values" \
-  "${drained[@]}" close-editor
+  "${synth_drained[@]}" close-editor
 
 grep -q 'Calibration confirmed: VCF' plugin.log || fail "no VCF calibration confirmed"
 [ "$(grep -c 'Calibration confirmed' plugin.log)" -eq 2 ] || fail "Cancel started a calibration"
