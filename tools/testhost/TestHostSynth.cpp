@@ -85,7 +85,9 @@ const char* TestHost::SynthUsage()
            "  sim-log <regex>         wait up to 20 s for a new simulator log line (QNX_SIM_LOG); later\n"
            "                          checks look past it\n"
            "  sim-silent <regex>      fail when a new log line matches, until two keep-alive pings of the\n"
-           "                          plug-in have come after the check began (within 20 s)\n";
+           "                          plug-in have come after the check began (within 20 s)\n"
+           "  sim-sync                wait until two keep-alive pings of the plug-in have come (within 20 s):\n"
+           "                          what it queued for the synthesizer before has arrived\n";
 }
 
 int TestHost::RunSynthCommand(const std::vector<std::string>& args)
@@ -126,9 +128,11 @@ int TestHost::RunSynthCommand(const std::vector<std::string>& args)
         mLogMark = LogSize();
         return 1;
     }
-    if (command == "sim-log" || command == "sim-silent")
+    if (command == "sim-log" || command == "sim-silent" || command == "sim-sync")
     {
-        const std::regex pattern(args[1]);
+        // sim-sync is sim-silent for nothing in particular: it only follows the marker.
+        const bool any = command == "sim-sync";
+        const std::regex pattern(any ? std::string("$^") : args[1]);
         const bool wanted = command == "sim-log";
         // A line that comes ends the wait at once; the bound is for a loaded machine (two busy
         // cores), where the plug-in's start-up exchange alone may take seconds.
@@ -141,7 +145,7 @@ int TestHost::RunSynthCommand(const std::vector<std::string>& args)
         double pingsAtStart = 0.0;
         if (!wanted && !StatusNumber(SimulatorCommand("status"), "pings", pingsAtStart))
         {
-            mErr << "sim-silent: the simulator's status has no ping count\n";
+            mErr << command << ": the simulator's status has no ping count\n";
             return 0;
         }
         for (;;)
@@ -150,7 +154,7 @@ int TestHost::RunSynthCommand(const std::vector<std::string>& args)
             const bool marked = !wanted && StatusNumber(SimulatorCommand("status"), "pings", pings)
                 && pings >= pingsAtStart + 2.0;
             for (const auto& [line, end] : LogLinesAfter(mLogMark))
-                if (std::regex_search(line, pattern))
+                if (!any && std::regex_search(line, pattern))
                 {
                     mOut << command << "\t" << line << "\n";
                     if (!wanted)
@@ -163,7 +167,7 @@ int TestHost::RunSynthCommand(const std::vector<std::string>& args)
                 }
             if (marked)
             {
-                mOut << "sim-silent\tnothing matched " << args[1] << " before the plug-in's pings\n";
+                mOut << command << "\t" << (any ? std::string("the plug-in's pings came") : "nothing matched " + args[1] + " before the plug-in's pings") << "\n";
                 return 1;
             }
             if (std::chrono::steady_clock::now() >= deadline)
@@ -173,7 +177,7 @@ int TestHost::RunSynthCommand(const std::vector<std::string>& args)
         if (wanted)
             mErr << "sim-log: no line matching " << args[1] << " within " << kLogWaitMs << " ms\n";
         else
-            mErr << "sim-silent: no keep-alive ping of the plug-in came within " << kLogWaitMs
+            mErr << command << ": no keep-alive ping of the plug-in came within " << kLogWaitMs
                  << " ms (is it connected?)\n";
         return 0;
     }
