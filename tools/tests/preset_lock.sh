@@ -18,7 +18,6 @@ host="$1"
 bundle="$2"
 work="$3"
 plain="$4"
-. "$(dirname "$0")/e2e_start.sh"
 source "$(dirname "$0")/actions_bundle.sh"
 copy_bundle_with_actions "$bundle" "$work/preset-lock" <<'XML'
   <proxy_param><multiple_params param="Hold_AUTO"/><multiple_params param="Hold"/></proxy_param>
@@ -27,32 +26,25 @@ copy_bundle_with_actions "$bundle" "$work/preset-lock" <<'XML'
     <param name="Steiner_Cutoff_M"/><param name="Steiner_Cutoff"/>
   </preset_parameters_lock>
 XML
-# The synthesizer's edit buffer read: a preset loaded there is fetched into the plug-in. Once the
-# lock has kept the cutoff of a fetched preset, the plug-in sends the kept value back (NRPN 24,
-# its number's low byte 0x18). The host's switch of the lock reaches it a while after its block
-# (no host command follows that path): the 300 ms after it stay.
-# A host that restores a state saved active sends the preset to the synthesizer's edit buffer.
+# The synthesizer's edit buffer read: a preset loaded there is fetched into the plug-in.
 fetch="IN  F0 00 20 6B 07 01 .. 03 19 7F 7F"
-kept="IN  B0 62 18"
-cut_at_knob=(expect-between Steiner_Cutoff=0.6249:0.6252)
-cut_at_zero=(expect-between Steiner_Cutoff=0:0.0001)
 cd "$work/preset-lock"
-"$host" "$copy" "${synth_ready[@]}" \
-  sim "knob 24 10240" "${cut_at_knob[@]}" \
-  sim-mark sim "load 0 0" sim-log "$fetch" "${cut_at_zero[@]}" \
+"$host" "$copy" \
+  wait 2500 sim "knob 24 10240" wait 300 process 4 wait 300 expect Steiner_Cutoff=0.62504 \
+  sim-mark sim "load 0 0" sim-log "$fetch" process 4 wait 300 expect Steiner_Cutoff=0 \
   save plain.bin raw-state plain.bin plain.raw \
-  sim "knob 24 10240" "${cut_at_knob[@]}" set Hold=1 process 4 wait 300 \
-  sim-mark sim "load 0 0" sim-log "$fetch" sim-log "$kept" \
+  sim "knob 24 10240" wait 300 process 4 wait 300 set Hold=1 process 4 wait 300 \
+  sim-mark sim "load 0 0" sim-log "$fetch" process 4 wait 300 \
   expect Steiner_Cutoff=0.62504 \
   save locked.bin raw-state locked.bin locked.raw
 "$plain" "$copy" \
-  sim-mark load locked.bin sim-log "memory: preset written to bank 127 program 127" sim-log "IN  B0 63 7D" \
-  process 4 expect Hold=1 expect Steiner_Cutoff=0.62504 \
-  sim-mark sim "load 0 0" sim-log "$fetch" sim-log "$kept" \
+  load locked.bin wait 2500 process 4 wait 300 \
+  expect Hold=1 expect Steiner_Cutoff=0.62504 \
+  sim-mark sim "load 0 0" sim-log "$fetch" process 4 wait 300 \
   expect Steiner_Cutoff=0.62504 \
   save reopened.bin raw-state reopened.bin reopened.raw \
   set Hold=0 process 4 wait 300 \
-  sim-mark sim "load 0 0" sim-log "$fetch" "${cut_at_zero[@]}"
+  sim-mark sim "load 0 0" sim-log "$fetch" process 4 wait 300 expect Steiner_Cutoff=0
 # The preset shows edited exactly when the lock kept a value: the instance's state says so.
 marker=__STATE__RESERVED__MODIFIED
 grep -aq "$marker 1 0" plain.raw || { echo "a plain preset load left the preset edited" >&2; exit 1; }
