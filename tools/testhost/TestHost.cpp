@@ -78,8 +78,12 @@ const char* TestHost::Usage()
            "  truncate <in> <out> <n> write the first n bytes of a file (for corrupt states)\n"
            "  reopen                  close the instance and create a new one\n"
            "  wait <ms>               run the host's message loop (deferred plug-in notifications)\n"
+           "  sync                    run the message loop until a marker posted to it now has run (so has\n"
+           "                          whatever the plug-in posted before it), within 20 s\n"
            "  expect-file-line <file> <regex>  a line of the file matches, within 20 s (the message\n"
-           "                          loop runs meanwhile)\n"
+           "                          loop runs meanwhile); after file-mark, a line past the mark\n"
+           "  file-mark <file>        later expect-file-line checks of the file look only at what is\n"
+           "                          written after its present end\n"
            "  stall <ms>              hold the message thread up for that long, running nothing (a\n"
            "                          loaded machine); other threads go on\n"
            "  editor <file.png>       open the editor in a host window and write a screenshot\n"
@@ -115,6 +119,8 @@ const char* TestHost::Usage()
            "  expect-not-pixel <x>,<y>=<RRGGBB>  the editor shows another colour there, within 20 s\n"
            "  mark-screen             keep the editor's picture as it is now (for expect-changed)\n"
            "  expect-changed <x>,<y>,<w>,<h>  the area differs from the kept picture, within 20 s\n"
+           "  expect-text <x>,<y>,<w>,<h> <n>  the area holds at least n pixels brighter than 150 on every\n"
+           "                          channel (text and marks), within 20 s\n"
            "  expect-popup            a pop-up window (a menu) shows over the editor, within 20 s\n"
            "  expect-no-popup         no pop-up window shows, within 20 s (the menu answered or closed)\n"
            "  click-if-pixel <x>,<y>=<shown>/<absent> <cx>,<cy>  once the editor shows either colour there\n"
@@ -254,6 +260,7 @@ int TestHost::Run(const std::vector<std::string>& commands)
                 || command == "sample-rate"
             ? 1
             : command == "expect-file-line"    ? 2
+            : command == "file-mark"           ? 1
             : command == "truncate"            ? 3
             : CheckArgCount(command) >= 0      ? CheckArgCount(command)
             : StandaloneArgCount(command) >= 0 ? StandaloneArgCount(command)
@@ -434,8 +441,12 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
             mErr << "expect-file-line: bad pattern " << args[2] << ": " << e.what() << "\n";
             return false;
         }
+        const std::string path = Absolute(args[1]).getFullPathName().toStdString();
+        const auto mark = mFileMarks.find(path);
+        const std::uintmax_t from = mark == mFileMarks.end() ? 0 : mark->second;
         const auto matches = [&] {
-            std::ifstream in(Absolute(args[1]).getFullPathName().toStdString());
+            std::ifstream in(path, std::ios::binary);
+            in.seekg(static_cast<std::streamoff>(from));
             for (std::string line; std::getline(in, line);)
                 if (std::regex_search(line, pattern))
                     return true;
@@ -454,9 +465,35 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
         mOut << "ok\tline of " << args[1] << "\n";
         return true;
     }
+    if (command == "file-mark")
+    {
+        const std::string path = Absolute(args[1]).getFullPathName().toStdString();
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(path, error);
+        mFileMarks[path] = error ? 0 : size;
+        return true;
+    }
     if (command == "wait")
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil(std::max(0, std::atoi(args[1].c_str())));
+        return true;
+    }
+    if (command == "sync")
+    {
+        // The message thread runs what is posted to it in order: once the marker has run, so has
+        // everything posted before it.
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        juce::MessageManager::callAsync([done] { done->store(true); });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done->load())
+        {
+            if (std::chrono::steady_clock::now() >= until)
+            {
+                mErr << "sync: the marker posted to the message thread did not run within 20 s\n";
+                return false;
+            }
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        }
         return true;
     }
     if (command == "expect-threads")

@@ -117,6 +117,9 @@ private:
     /// expect-popup / expect-no-popup: waits until a pop-up window (a menu) shows over the
     /// editor, or until none does.
     bool WaitForPopup(bool shown);
+    /// Looks at the editor's picture until `done` holds for it or the pixel wait passes; false when
+    /// it never held or the editor cannot be grabbed (`grabbed` false).
+    bool WaitForPicture(const std::function<bool(const juce::Image&)>& done, bool& grabbed);
     /// expect-changed: waits until the area of the editor differs from the picture mark-screen kept.
     bool WaitForChange(const std::string& area);
     /// The X window that pointer input and screenshots go to: the one chosen by "window", else
@@ -173,6 +176,8 @@ private:
     juce::OwnedArray<juce::PluginDescription> mTypes;
     std::unique_ptr<juce::AudioPluginInstance> mInstance;
     std::size_t mLogMark = 0;
+    /// Per file (its absolute path), the size file-mark saw: expect-file-line looks past it.
+    std::map<std::string, std::uintmax_t> mFileMarks;
     std::unique_ptr<EditorWindow> mEditorWindow;
     /// The editor opens in an ordinary window (title bar, close button) for a person to use.
     bool mOrdinaryWindow = false;

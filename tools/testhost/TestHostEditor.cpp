@@ -82,7 +82,7 @@ int TestHost::EditorCommandArgCount(const std::string& command)
         return 2;
     if (command == "expect-same" || command == "expect-different")
         return 3;
-    if (command == "expect-as")
+    if (command == "expect-as" || command == "expect-text")
         return 2;
     if (command == "editor-now" || command == "click" || command == "ctrl-click" || command == "double-click" || command == "expect-pixel"
         || command == "expect-pixel-now" || command == "expect-between" || command == "type" || command == "key"
@@ -186,6 +186,44 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
     }
     if (command == "expect-changed")
         return WaitForChange(args[1]);
+    if (command == "expect-text")
+    {
+        // Text and marks are drawn brighter than 150 on every channel: the editor is looked at
+        // again until the area holds at least that many such pixels.
+        int ax = 0, ay = 0, aw = 0, ah = 0;
+        char tail = 0;
+        const int wanted = std::atoi(args[2].c_str());
+        if (std::sscanf(args[1].c_str(), "%d,%d,%d,%d%c", &ax, &ay, &aw, &ah, &tail) != 4 || aw <= 0 || ah <= 0 || wanted <= 0)
+        {
+            mErr << "expect-text: expected an area <x>,<y>,<w>,<h> and a count, got " << args[1] << " " << args[2] << "\n";
+            return false;
+        }
+        int bright = 0;
+        bool grabbed = true;
+        const bool shown = WaitForPicture(
+            [&](const juce::Image& image) {
+                const juce::Rectangle<int> area = juce::Rectangle<int>(ax, ay, aw, ah).getIntersection(image.getBounds());
+                bright = 0;
+                for (int y = area.getY(); y < area.getBottom(); ++y)
+                    for (int x = area.getX(); x < area.getRight(); ++x)
+                    {
+                        const juce::Colour colour = image.getPixelAt(x, y);
+                        bright += colour.getRed() > 150 && colour.getGreen() > 150 && colour.getBlue() > 150 ? 1 : 0;
+                    }
+                return bright >= wanted;
+            },
+            grabbed);
+        if (!grabbed)
+            return false;
+        if (!shown)
+        {
+            mErr << "expect-text: " << args[1] << " holds " << bright << " text pixels, not " << wanted << ", after "
+                 << kPixelWaitMs << " ms\n";
+            return false;
+        }
+        mOut << "ok\t" << bright << " text pixels\n";
+        return true;
+    }
     if (command == "expect-same" || command == "expect-different")
     {
         // Two screenshots written before: the pixels that differ between them within the area.
@@ -233,18 +271,16 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
             return false;
         }
         const juce::Rectangle<int> area = juce::Rectangle<int>(ax, ay, aw, ah).getIntersection(wanted.getBounds());
-        const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(kPixelWaitMs);
         int differing = 0;
-        for (;;)
-        {
-            juce::Image image;
-            if (!GrabEditor(image))
-                return false;
-            differing = DifferingPixels(image, wanted, area);
-            if (differing == 0 || juce::Time::getMillisecondCounter() >= deadline)
-                break;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(kPixelPollMs);
-        }
+        bool grabbed = true;
+        WaitForPicture(
+            [&](const juce::Image& image) {
+                differing = DifferingPixels(image, wanted, area);
+                return differing == 0;
+            },
+            grabbed);
+        if (!grabbed)
+            return false;
         if (differing != 0)
         {
             mErr << "expect-as: " << differing << " pixels of the editor differ from " << args[1] << "\n";
@@ -684,6 +720,23 @@ bool TestHost::WaitForPopup(bool shown)
     }
     mOut << "ok\t" << popups << " pop-up windows\n";
     return true;
+}
+
+bool TestHost::WaitForPicture(const std::function<bool(const juce::Image&)>& done, bool& grabbed)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(kPixelWaitMs);
+    for (;;)
+    {
+        juce::Image image;
+        grabbed = GrabEditor(image);
+        if (!grabbed)
+            return false;
+        if (done(image))
+            return true;
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(kPixelPollMs);
+    }
 }
 
 bool TestHost::WaitForChange(const std::string& text)

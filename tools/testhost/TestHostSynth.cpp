@@ -84,7 +84,10 @@ const char* TestHost::SynthUsage()
            "  sim-mark                later sim-log / sim-silent look only at newer log lines\n"
            "  sim-log <regex>         wait up to 20 s for a new simulator log line (QNX_SIM_LOG); later\n"
            "                          checks look past it\n"
-           "  sim-silent <regex>      fail when a new log line matches, after waiting 1.5 s\n";
+           "  sim-silent <regex>      fail when a new log line matches, until two keep-alive pings of the\n"
+           "                          plug-in have come after the check began (within 20 s)\n"
+           "  sim-sync                wait until two keep-alive pings of the plug-in have come (within 20 s):\n"
+           "                          what it queued for the synthesizer before has arrived\n";
 }
 
 int TestHost::RunSynthCommand(const std::vector<std::string>& args)
@@ -125,17 +128,33 @@ int TestHost::RunSynthCommand(const std::vector<std::string>& args)
         mLogMark = LogSize();
         return 1;
     }
-    if (command == "sim-log" || command == "sim-silent")
+    if (command == "sim-log" || command == "sim-silent" || command == "sim-sync")
     {
-        const std::regex pattern(args[1]);
+        // sim-sync is sim-silent for nothing in particular: it only follows the marker.
+        const bool any = command == "sim-sync";
+        const std::regex pattern(any ? std::string("$^") : args[1]);
         const bool wanted = command == "sim-log";
         // A line that comes ends the wait at once; the bound is for a loaded machine (two busy
         // cores), where the plug-in's start-up exchange alone may take seconds.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wanted ? kLogWaitMs : 1500);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLogWaitMs);
+        // sim-silent ends on a marker: the plug-in queues a keep-alive ping once a second on the
+        // queue its edits and triggers go through, first in first out. The first ping after the
+        // check began may have been queued before what the check looks for; the second one was
+        // queued a keep-alive period after it, so behind anything queued before the check began
+        // (the plug-in's sending lags far less than a second).
+        double pingsAtStart = 0.0;
+        if (!wanted && !StatusNumber(SimulatorCommand("status"), "pings", pingsAtStart))
+        {
+            mErr << command << ": the simulator's status has no ping count\n";
+            return 0;
+        }
         for (;;)
         {
+            double pings = 0.0;
+            const bool marked = !wanted && StatusNumber(SimulatorCommand("status"), "pings", pings)
+                && pings >= pingsAtStart + 2.0;
             for (const auto& [line, end] : LogLinesAfter(mLogMark))
-                if (std::regex_search(line, pattern))
+                if (!any && std::regex_search(line, pattern))
                 {
                     mOut << command << "\t" << line << "\n";
                     if (!wanted)
@@ -146,13 +165,21 @@ int TestHost::RunSynthCommand(const std::vector<std::string>& args)
                     mLogMark = end; // the next check looks past the line found
                     return 1;
                 }
+            if (marked)
+            {
+                mOut << command << "\t" << (any ? std::string("the plug-in's pings came") : "nothing matched " + args[1] + " before the plug-in's pings") << "\n";
+                return 1;
+            }
             if (std::chrono::steady_clock::now() >= deadline)
                 break;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
         }
         if (wanted)
             mErr << "sim-log: no line matching " << args[1] << " within " << kLogWaitMs << " ms\n";
-        return wanted ? 0 : 1;
+        else
+            mErr << command << ": no keep-alive ping of the plug-in came within " << kLogWaitMs
+                 << " ms (is it connected?)\n";
+        return 0;
     }
     return -1;
 }

@@ -33,7 +33,7 @@ cd "$work/ab-comparison"
 # A is the sound before the edit (cutoff 0.1), B the edited one (0.3): the switch shows A; with the
 # editor closed and opened again, the next switch shows B.
 "$host" "$copy" set Steiner_Cutoff=0.1 editor ab-before.png \
-  set Steiner_Cutoff=0.3 wait 300 \
+  set Steiner_Cutoff=0.3 sync \
   click 45,15 expect-between Steiner_Cutoff=0.099:0.101 \
   close-editor editor ab-reopened.png \
   click 45,15 expect-between Steiner_Cutoff=0.299:0.301 \

@@ -58,18 +58,19 @@ QUARTONYX_DATA_ROOT="$dir/data" XDG_DATA_HOME="$dir/user" "$host" "$copy" editor
   editor selected.png \
   hold shift drag 60,40 30,0 release shift expect-pixel 50,30=FF0000 expect-pixel 30,30=101010 \
   window Debug_Tool_Window key right window editor expect-pixel 50,30=101010 expect-pixel 53,30=FF0000 \
-  window Debug_Tool_Window click 200,60 key ctrl+a type 5+5 key return wait 200 \
+  window Debug_Tool_Window click 200,60 key ctrl+a type 5+5 key return \
   window editor expect-pixel 11,30=FF0000 expect-pixel 15,30=33CC00 \
-  window Debug_Tool_Window click 200,60 key ctrl+a type abc key return wait 200 editor mover-error.png \
+  window Debug_Tool_Window click 200,60 key ctrl+a type abc key return \
+  expect-file-line plugin.log 'Component Mover: x: .*abc' editor mover-error.png \
   window editor expect-pixel 11,30=FF0000 \
   hold alt click 180,50 release alt expect-pixel 152,22=FF0000 \
-  window Debug_Tool_Window click 200,350 key ctrl+a type CutOff key return wait 200 \
+  window Debug_Tool_Window click 200,350 key ctrl+a type CutOff key return \
   window editor hold alt click 280,50 release alt expect-pixel 252,22=FF0000 \
-  window Debug_Tool_Window click 250,454 wait 200 window editor click 60,40 wait 300 \
-  expect-not-pixel 60,40=404040 editor repaint-zones.png \
-  window Debug_Tool_Window click 250,454 wait 300 window editor expect-pixel 60,40=404040 \
+  window Debug_Tool_Window click 250,454 window editor mark-screen click 60,40 \
+  expect-changed 20,20,80,40 expect-not-pixel 60,40=404040 editor repaint-zones.png \
+  window Debug_Tool_Window click 250,454 window editor expect-pixel 60,40=404040 \
   hold alt click 280,50 release alt expect-pixel 252,22=101010 \
-  expect-pixel 15,30=404040 window Debug_Tool_Window click 100,454 wait 1500 \
+  expect-pixel 15,30=404040 window Debug_Tool_Window click 100,454 \
   window editor expect-pixel 15,30=101010 expect-pixel 21,30=404040 \
   window Debug_Tool_Window editor debug-window-after-rebuild.png window editor \
   close-editor
@@ -92,15 +93,18 @@ QUARTONYX_DATA_ROOT="$dir/data" XDG_DATA_HOME="$dir/user" "$host" "$copy" editor
   click 350,80 key shift+d window Debug_Tool_Window click 400,454 \
   window Widget_Editor editor widget-editor-catalog.png \
   expect-not-pixel 40,310=1B1B20 expect-pixel 740,662=1B1B20 expect-pixel 870,662=1B1B20 \
-  click 140,410 wait 500 editor widget-editor-category.png \
-  expect-pixel 870,662=2E2E36 expect-pixel 740,662=1B1B20 expect-not-pixel 760,310=1B1B20 \
-  click 920,671 wait 500 expect-not-pixel 40,70=1B1B20 expect-pixel 290,70=1B1B20 \
+  click 140,410 expect-pixel 870,662=2E2E36 expect-pixel 740,662=1B1B20 expect-not-pixel 760,310=1B1B20 \
+  editor widget-editor-category.png \
+  click 920,671 expect-not-pixel 40,70=1B1B20 expect-pixel 290,70=1B1B20 \
   expect-pixel 740,662=2E2E36 expect-pixel 870,662=1B1B20 \
-  click 790,671 wait 500 click 140,170 wait 800 editor widget-editor-template.png \
+  click 790,671 expect-pixel 740,662=1B1B20 expect-pixel 870,662=2E2E36 \
+  click 140,170 expect-file-line plugin.log 'Widget preview: TplCutoff 90x90' editor widget-editor-template.png \
   window editor hold alt click 180,50 release alt \
-  window Widget_Editor editor widget-editor-inspect.png click 740,300 wait 300 click 740,207 key ctrl+a \
+  expect-file-line plugin.log "Widget editor: KnobA found in $(basename "$layout") with 2 styles" \
+  window Widget_Editor editor widget-editor-inspect.png click 740,300 click 740,207 key ctrl+a \
   type '<softknob title="KnobA" param="Steiner_Cutoff" predefined-style="PanelKnob" x="150" y="20" w="90"/>' \
-  key return wait 800 editor widget-editor-edited.png click 930,56 wait 500 \
+  key return expect-file-line plugin.log 'Widget preview: KnobA 90x60' editor widget-editor-edited.png \
+  click 930,56 expect-file-line plugin.log "Widget editor: Saved in $(basename "$layout")" \
   window editor expect-pixel 152,22=FF0000 close-editor
 grep -q "Widget preview: TplCutoff 90x90" plugin.log || fail "the template was not previewed"
 grep -q "Widget editor: KnobA found in $(basename "$layout") with 2 styles" plugin.log \

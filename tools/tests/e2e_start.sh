@@ -16,6 +16,14 @@ e2e_start() {
   work=$3
   fresh_folder "$work"
 }
+# synth_ready: for the test host beside the simulator, waits for the plug-in's first keep-alive
+# ping (NRPN 16000), sent once its start-up exchange with the synthesizer is over (a host started
+# earlier beside the same simulator pinged before the mark).
+synth_ready=(sim-mark sim-log "IN  B0 63 7D")
+# synth_drained: the synthesizer turns the cutoff of layer A (NRPN 24) to a quarter; once the
+# parameter shows it, the plug-in has taken in whatever the synthesizer sent before (once a run,
+# on a preset at morph 0 whose cutoff is not at a quarter already).
+synth_drained=(sim "knob 24 4096" expect-between Steiner_Cutoff=0.249:0.251)
 # keep_simulator_log: the simulator's log (with_simulator.sh) copied into the work folder, for
 # the run's record; called on the script's exit.
 keep_simulator_log() {

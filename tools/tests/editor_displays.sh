@@ -102,10 +102,12 @@ cd "$work"
   stop-audio close-editor
 # The tracer (y 300 to 500, 3 s over 600 pixels, bipolar): the sine fills a plain green band from
 # -1 to 1 around the middle (y 400); the ramp of once a second draws a white line that rises over
-# 200 pixels and falls back. While the host plays the trace scrolls: two screenshots 300 ms apart
-# differ; once it stops they are alike.
+# 200 pixels and falls back. While the host plays the trace scrolls: a screenshot after the trace
+# moved differs; once it stops two screenshots 300 ms apart (after 300 ms for what was played to
+# be drawn) are alike.
 "$host" "$copy" start-audio editor tracer-start.png \
-  expect-pixel 590,310=00FF00 expect-pixel 590,490=00FF00 editor tracer-a.png wait 300 editor tracer-b.png \
+  expect-pixel 590,310=00FF00 expect-pixel 590,490=00FF00 editor tracer-a.png mark-screen expect-changed 0,300,600,200 \
+  editor tracer-b.png \
   expect-different tracer-a.png tracer-b.png 0,300,600,200 \
   stop-audio wait 300 editor tracer-c.png wait 300 editor tracer-d.png expect-same tracer-c.png tracer-d.png 0,300,600,200 close-editor
 # The histogram (x 0 to 400, y 500 to 600, 8 bars of 50 pixels): a sweep from the bottom of the
@@ -153,7 +155,7 @@ cd "$work"
 # in a glow: at the falling crossing (x 700) the line crosses the middle; below the crest (x 650) the
 # bottom stays background. The period stays in place: 200 ms later the same pixels hold (its
 # blended edges may move by a shade from tick to tick, so no exact comparison).
-"$host" "$copy" sample-rate 48000 start-audio editor glscope-start.png wait 1000 \
+"$host" "$copy" sample-rate 48000 start-audio editor glscope-start.png \
   expect-not-pixel 700,350=000040 expect-pixel-now 650,392=000040 expect-not-pixel 650,302=000040 \
   editor glscope-a.png wait 200 expect-not-pixel 700,350=000040 expect-pixel-now 650,392=000040 \
   expect-pixel-now 750,308=000040 expect-not-pixel 750,397=000040 editor glscope-b.png stop-audio close-editor

@@ -187,7 +187,7 @@ cd "$work/envelope-gallery"
   expect-between Mseg_T2=0.272:0.278 \
   drag 138,175 400,0 expect Loop_Sustain=0.4 drag 15,175 400,0 expect Loop_Start=0.2 \
   editor gallery-loop.png \
-  set Draw_Tool=0.34 wait 200 drag 120,390 90,0 expect Draw_Count=0.6 editor gallery-drawn.png \
+  set Draw_Tool=0.34 sync drag 120,390 90,0 expect Draw_Count=0.6 editor gallery-drawn.png \
   expect-pixel 603,200=000000 set Note_60=1 expect-pixel 603,200=800000 \
   click 547,283 expect Vel_Count=0.375 expect Vel_X1=0.503937 expect Vel_Y1=0.503937 \
   drag 547,283 20,0 expect Vel_X1=0.582677 expect Vel_Y1=0.503937 \

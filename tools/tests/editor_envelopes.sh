@@ -28,9 +28,9 @@ fresh_folder "$work/envelopes"
   editor envelopes-open.png \
   expect-pixel 36,273=E8A33D expect-pixel 193,273=E8A33D expect-pixel 350,273=E8A33D \
   expect-pixel 300,410=262A31 \
-  click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" process 10 wait 1000 \
+  click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" sim-log "IN  B0 63 7D" process 10 \
   set Morph=0 process 4 set Env_2_Sustain=1 process 4 expect-pixel 215,273=E8A33D \
-  count-edits sim-mark drag 189,273 0,40 process 10 wait 500 process 10 \
+  count-edits sim-mark drag 189,273 0,40 process 10 process 10 \
   expect-between Env_2_Sustain=0.35:0.65 expect-edits 1 - 1 \
   sim-log "IN  B0 62 34" sim-log "IN  B0 63 00" \
   expect-pixel 206,273=2D323B \

@@ -81,7 +81,7 @@ cd "$work/features"
   drag 35,95 0,-40 expect-between VCO_1_Pulse_Width=0.6:0.64 \
   drag 85,95 0,-40 expect-between Steiner_Resonance=0.24:0.26 \
   drag 135,95 0,50 expect-between Test_Switch=0.99:1 expect-between Steiner_Grit=0:0.001 \
-  set Steiner_Pan=0.6 wait 300 drag 185,95 0,-120 expect-between Steiner_Output_Level=0.49:0.51 \
+  set Steiner_Pan=0.6 sync drag 185,95 0,-120 expect-between Steiner_Output_Level=0.49:0.51 \
   expect-pixel 235,130=FF00FF click 235,50 expect-between VCO_1_Saw/Tri=0.79:0.81 expect-pixel 235,53=FF00FF \
   drag 272,95 0,-30 expect-between Test_Amount=0.57:0.59 expect-between VCO_1_Metalizer=0.49:0.51 \
   expect-pixel 285,83=E88723 \

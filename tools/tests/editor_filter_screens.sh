@@ -20,7 +20,9 @@ fresh_folder "$work/filter_screens"
 # over their height, so 0 dB lies 29 px below their top (y 293 and 369) and 634 Hz (a cutoff at
 # half its knob) at x 1080. The curve is the accent colour (E8A33D) over the cell (2D323B).
 # Both cutoffs start at 20 kHz: the low-pass curves run flat along their 0 dB rows, filled below.
-# A high-pass leaves the low columns empty (the cell's colour under the curve's row).
+# A high-pass leaves the low columns empty (the cell's colour under the curve's row). Once
+# connected, the plug-in's first ping follows its fetch, and the host's cutoff leaves for the
+# synthesizer as NRPN 24 (its number's low byte 0x18) once the processor has taken it.
 "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$bundle" \
   editor filters-open.png \
   expect-pixel 1000,293=E8A33D expect-pixel 1000,369=E8A33D expect-not-pixel 1000,300=2D323B editor filters-both.png \
@@ -28,8 +30,8 @@ fresh_folder "$work/filter_screens"
   set Steiner_Mode=0 expect-pixel 1000,293=E8A33D \
   set Ladder_Cutoff=0.5 expect-pixel 1080,355=2D323B \
   set Ladder_Resonance=1 expect-not-pixel 1080,355=2D323B editor filters-ladder-peak.png \
-  click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" process 10 wait 1000 \
-  set Steiner_Cutoff=0.5 process 10 wait 300 \
-  count-edits sim-mark drag 1000,300 120,0 process 10 wait 500 process 10 \
+  click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" sim-log "IN  B0 63 7D" process 10 \
+  sim-mark set Steiner_Cutoff=0.5 process 10 sim-log "IN  B0 62 18" \
+  count-edits sim-mark drag 1000,300 120,0 process 10 process 10 \
   expect-between Steiner_Cutoff=0.62:0.645 expect-edits 2 - 2 sim-log "IN  B0 62 18" \
   editor filters-dragged.png close-editor

@@ -157,9 +157,9 @@ PY
   expect-pixel 210,200=FFFFFF \
   click 115,65 expect-not-pixel 115,65=000000 save state-added.bin editor fn-added.png \
   reopen load state-added.bin editor fn-reopened.png expect-pixel 210,200=FFFFFF expect-pixel 115,65=FFFFFF \
-  ctrl-click 115,65 wait 300 click 135,77 wait 200 expect-not-pixel 115,65=FFFFFF save state-deleted.bin \
+  ctrl-click 115,65 expect-popup click 135,77 expect-no-popup expect-not-pixel 115,65=FFFFFF save state-deleted.bin \
   editor fn-deleted.png \
-  set Fn_Draw=0.34 wait 200 count-edits drag 75,110 190,0 expect-edits 1 - 1 save state-drawn.bin \
+  set Fn_Draw=0.34 sync count-edits drag 75,110 190,0 expect-edits 1 - 1 save state-drawn.bin \
   editor fn-drawn.png \
   expect Cursor_Steps=0 drag 20,235 23,0 expect Cursor_Steps=0.25 drag 40,235 200,0 expect Cursor_Steps=1 \
   expect-pixel 100,235=00FF00 editor cursor.png \
@@ -177,7 +177,7 @@ eqx=$(python3 -c "import math; print(10 + math.floor(35 + 255 * math.log(2018 / 
   click 380,285 expect-popup key up key return expect-no-popup window Save_current_velocity_curve click 200,100 key ctrl+a type test key return \
   expect-file-line "$user/test.vel" "<velocity-curve-point" \
   window editor click 380,285 expect-popup key up key return expect-no-popup window Save_current_velocity_curve click 200,100 key ctrl+a \
-  type ../evil key return wait 500 key escape wait 300 \
+  type ../evil key return sync key escape sync \
   window editor close-editor
 [ -f "$user/test.vel" ] || { echo "Save As test wrote no $user/test.vel"; ls -R "$work/data" || true; exit 1; }
 points=$(grep -c '<velocity-curve-point' "$user/test.vel")

@@ -8,7 +8,9 @@ set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
 e2e_start "$1" "$2" "$3/gesture-close"
 # VCO 1 Pulse Width's knob is centred on (219,98) at 100 %; its centre disc drags the current value.
-"$host" "$bundle" editor open.png wait 500 count-edits \
-  pointer-down 219,98 pointer-move 219,90 pointer-move 219,80 wait 300 \
-  close-editor wait 500 expect-edits 1 - 1
+# (1100,12) is E8A33D once the editor shows; a message-thread round trip (sync) follows what the
+# opening and the closing posted there.
+"$host" "$bundle" editor open.png expect-pixel 1100,12=E8A33D sync count-edits \
+  pointer-down 219,98 pointer-move 219,90 pointer-move 219,80 \
+  close-editor sync expect-edits 1 - 1
 echo "editor_gesture_close: closing the editor mid-drag ends the host gesture"

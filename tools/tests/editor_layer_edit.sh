@@ -20,15 +20,18 @@ fail() {
   exit 1
 }
 # Places as in editor_panel.sh: Connect at (1128,20); VCO 1 Pulse Width's ring 15 to 22 px out of
-# its centre (219,98). A drag of 90 px up raises B from 0 to about a third of its range.
+# its centre (219,98); E8A33D at (1100,12) once the editor shows. A drag of 90 px up raises B from
+# 0 to about a third of its range; the plug-in's pings after it (sim-sync) follow its last NRPN.
+# The host's morph reaches the editor's processor through a path no host command follows: the
+# 300 ms after it stay.
 for run in 1 2 3; do
   export QNX_LAYER_RUN="$work/run$run"
   mkdir -p "$QNX_LAYER_RUN"
   "$here/with_simulator.sh" "$simulator" "$controllers" -- bash -c '
-    "$0" "$1" start-audio editor "$QNX_LAYER_RUN/open.png" wait 500 \
-      click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" wait 1000 \
+    "$0" "$1" start-audio editor "$QNX_LAYER_RUN/open.png" expect-pixel 1100,12=E8A33D \
+      click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" sim-log "IN  B0 63 7D" \
       set Morph=0 wait 300 \
-      sim-mark right-drag 200,98 0,-90 sim-log "IN  B0 63 08" wait 2000 \
+      sim-mark right-drag 200,98 0,-90 sim-log "IN  B0 63 08" sim-sync \
       save "$QNX_LAYER_RUN/state.bin" \
       set Morph=1 expect-between VCO_1_Pulse_Width=0.2:0.5 close-editor
     status=$?

@@ -61,20 +61,21 @@ ExtendedFilename 0
 gui error
 CONF
 cd "$work/layout-actions"
-# Page 0 first; tab 2 clicked shows page 2; the slot asked for tab 9 leaves it; the row packs A, B,
+# Page 0 first; tab 2 clicked shows page 2; the slot asked for tab 9 leaves it (once the refusal is
+# logged, the page it shows is the one it keeps); the row packs A, B,
 # C at 0, 60 and 120 and, once B hides, C moves to 60; the expression follows the host's values;
 # Shift+Ctrl+B typed as Ctrl+Shift+B reaches tab 1, Ctrl+Shift+C typed as Shift+Ctrl+C tab 2.
 "$host" "$copy" editor tabs-before.png \
   expect-pixel 200,85=FF0000 \
   click 245,15 expect-pixel 200,85=0000FF editor tabs-after.png \
-  click 345,15 wait 200 expect-pixel 200,85=0000FF \
+  click 345,15 expect-file-line plugin.log "Idx 9 not valid for tabbed button group Tabs" expect-pixel 200,85=0000FF \
   expect-pixel 30,160=FFFF00 expect-pixel 90,160=FF00FF expect-pixel 150,160=00FFFF \
   click 45,205 expect-pixel 90,160=00FFFF expect-pixel 150,160=101010 editor row-after.png \
   set Morph=0.2 set Steiner_Resonance=0.6 expect-between VCO_1_Square=0.39:0.41 \
   set Morph=0.8 expect-between VCO_1_Square=0.69:0.71 \
-  click 45,15 expect-pixel 200,85=FF0000 wait 300 \
-  key ctrl+shift+b wait 300 key return expect-pixel 200,85=00FF00 editor shortcut-b.png \
-  key shift+ctrl+c wait 300 key return expect-pixel 200,85=0000FF \
+  click 45,15 expect-pixel 200,85=FF0000 \
+  key ctrl+shift+b key return expect-pixel 200,85=00FF00 editor shortcut-b.png \
+  key shift+ctrl+c key return expect-pixel 200,85=0000FF \
   close-editor
 grep -q "Idx 9 not valid for tabbed button group Tabs" plugin.log \
   || { echo "the request for tab 9 was not logged" >&2; exit 1; }

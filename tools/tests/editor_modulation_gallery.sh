@@ -132,12 +132,12 @@ cd "$work/modulation-gallery"
   expect-pixel 32,181=101010 expect-pixel 300,160=101010 expect Mod_Amt00=0.5 \
   count-edits \
   pointer-move 50,35 pointer-down 50,35 pointer-move 54,38 wait 300 pointer-move 58,42 \
-  pointer-move 60,150 pointer-move 62,152 wait 300 \
-  expect Mod_Sel00=0.5 expect Mod_Amt00=0.625 editor modulation-trial.png \
-  pointer-move 400,280 pointer-move 402,282 wait 200 \
-  expect Mod_Sel00=0 expect Mod_Amt00=0.5 \
-  pointer-move 60,150 pointer-move 62,152 wait 200 expect Mod_Amt00=0.625 \
-  pointer-up 62,152 wait 300 expect-edits 4 - 4 \
+  pointer-move 60,150 pointer-move 62,152 \
+  expect-between Mod_Sel00=0.4999:0.5001 expect-between Mod_Amt00=0.6249:0.6251 editor modulation-trial.png \
+  pointer-move 400,280 pointer-move 402,282 \
+  expect-between Mod_Sel00=0:0.0001 expect-between Mod_Amt00=0.4999:0.5001 \
+  pointer-move 60,150 pointer-move 62,152 expect-between Mod_Amt00=0.6249:0.6251 \
+  pointer-up 62,152 sync expect-edits 4 - 4 \
   expect Mod_Sel00=0.5 expect Mod_Amt00=0.625 expect Mod_Amt01=0.5 \
   pointer-move 400,280 expect-pixel 32,181=101010 pointer-move 60,150 pointer-move 61,151 \
   expect-pixel 32,181=3030C0 expect-pixel 45,200=FF0000 editor modulation-hover.png \

@@ -44,14 +44,15 @@ XML
 cd "$work/morph"
 # The ring's left side is 42 px left of the knob's centre (60,60); the centre disc ends 32 px out.
 # Upward drags raise the layers whatever the synthesizer's values were.
-# The host's value of the current parameter is given time to reach the processor and come back
-# before the last drag (under load a shorter wait once left the drag without effect).
+# The host's value of the current parameter reaches the processor and comes back before the last
+# drag (without it, under load, the drag once had no effect): the layers' NRPNs it moves reach the
+# synthesizer. The plug-in's first ping comes once it has fetched the synthesizer's preset.
 "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$copy" \
-  editor morph-before.png click 344,173 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" process 10 wait 1000 \
-  sim-mark right-drag 18,60 0,-40 process 10 wait 500 process 10 \
+  editor morph-before.png click 344,173 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" sim-log "IN  B0 63 7D" \
+  process 10 sim-mark right-drag 18,60 0,-40 process 10 process 10 \
   sim-log "IN  B0 63 08" sim-silent "IN  B0 63 00" \
-  sim-mark drag 18,60 0,-40 process 10 wait 500 process 10 \
+  sim-mark drag 18,60 0,-40 process 10 process 10 \
   sim-log "IN  B0 63 00" sim-silent "IN  B0 63 08" \
-  set VCO_1_Pulse_Width=0.5 process 10 wait 500 process 10 \
+  sim-mark set VCO_1_Pulse_Width=0.5 process 10 sim-log "IN  B0 63 0[08]" process 10 \
   drag 60,60 0,-25 expect-between VCO_1_Pulse_Width=0.59:0.61 \
   editor morph.png close-editor

@@ -16,7 +16,9 @@ simulator="$4"
 controllers="$5"
 here=$(cd "$(dirname "$0")" && pwd)
 fresh_folder "$work/panel"
-# Places in the shipped layout at 100 %: Connect in the header; VCO 1 Pulse Width's knob is
+# Places in the shipped layout at 100 %: Connect in the header (1128,20; E8A33D at (1100,12) once
+# the editor shows), the plug-in's first ping (NRPN 16000) once it has fetched the synthesizer's
+# preset after it; VCO 1 Pulse Width's knob is
 # centred on (219,98), its ring 15 to 22 px out (the second zone: left button A, right button B);
 # the knob's value ring passes 18 px above the centre at half its range, drawn in the accent colour
 # (E8A33D) once the value is past the middle, in the track colour (4A505C) below it; the matrix cell
@@ -27,22 +29,22 @@ fresh_folder "$work/panel"
 # The simulator's edit buffer then gets amounts A 0.6 and B 0.4 for slot 0 (NRPN 86 and 1110)
 # without telling the plug-in: only the answers to the matrix's requests can bring them.
 "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$bundle" \
-  editor panel-open.png wait 500 editor panel-whole.png \
-  click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" process 10 wait 1000 \
-  set Morph=0 process 4 wait 300 \
-  sim-mark drag 200,98 0,-20 process 10 wait 500 process 10 \
+  editor panel-open.png expect-pixel 1100,12=E8A33D editor panel-whole.png \
+  click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" sim-log "IN  B0 63 7D" process 10 \
+  set Morph=0 process 4 process 4 \
+  sim-mark drag 200,98 0,-20 process 10 process 10 \
   sim-log "IN  B0 63 00" sim-silent "IN  B0 63 08" \
-  sim-mark right-drag 200,98 0,-90 process 10 wait 300 right-drag 200,98 0,-90 process 10 wait 500 process 10 \
+  sim-mark right-drag 200,98 0,-90 process 10 right-drag 200,98 0,-90 process 10 process 10 \
   sim-log "IN  B0 63 08" sim-silent "IN  B0 63 00" \
   expect-between VCO_1_Pulse_Width=0.01:0.3 \
-  set Morph=1 process 10 wait 500 process 10 expect-between VCO_1_Pulse_Width=0.5:1 expect-pixel 219,80=E8A33D \
+  set Morph=1 process 10 process 10 expect-between VCO_1_Pulse_Width=0.5:1 expect-pixel 219,80=E8A33D \
   editor panel-morph-b.png \
-  set Morph=0 process 10 wait 500 process 10 expect-between VCO_1_Pulse_Width=0.01:0.3 expect-pixel 219,80=4A505C \
+  set Morph=0 process 10 process 10 expect-between VCO_1_Pulse_Width=0.01:0.3 expect-pixel 219,80=4A505C \
   sim "poke 86 9830" sim "poke 1110 6553" \
-  sim-mark click 591,700 process 10 wait 800 process 10 \
+  sim-mark click 591,700 process 10 process 10 \
   sim-log "IN  B0 63 20" sim-log "IN  B0 63 7D" sim-log "OUT B0 63 7D" \
-  wait 500 process 10 expect-between Matrix_Amount_0=0.59:0.61 \
-  set Morph=1 process 10 wait 500 process 10 expect-between Matrix_Amount_0=0.39:0.41 \
+  process 10 expect-between Matrix_Amount_0=0.59:0.61 \
+  set Morph=1 process 10 process 10 expect-between Matrix_Amount_0=0.39:0.41 \
   editor panel-connected.png \
   sim-mark click 769,700 process 10 sim-log "IN  B0 63 20" \
   editor panel-removed.png close-editor

@@ -53,23 +53,24 @@ CONF
 # (492, 420) in the panel's colour and the Steiner curve at (1000, 293); a hover's or a drag's
 # once the readout line has changed, the capture's once its status has.
 HOME="$work/home" "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$copy" \
-  editor open.png expect-pixel 492,420=1B1D22 expect-pixel 1000,293=E8A33D wait 300 editor header.png \
+  editor open.png expect-pixel 492,420=1B1D22 expect-pixel 1000,293=E8A33D expect-text 852,28,226,7 40 editor header.png \
   count-edits drag 199,273 20,0 process 4 expect-between Env_2_Decay=0.5:1 expect-between Env_2_Attack=0:0.01 \
   expect-edits 1 - 1 \
   drag 181,273 20,0 process 4 expect-between Env_2_Attack=0.3:1 expect-edits 1 - 1 \
   mark-screen pointer-move 219,98 expect-changed 16,818,252,18 editor knob-hover.png \
-  pointer-down 219,98 mark-screen pointer-move 219,70 expect-changed 16,818,252,18 editor knob-drag.png pointer-up 219,70 wait 300 \
+  pointer-down 219,98 mark-screen pointer-move 219,70 expect-changed 16,818,252,18 editor knob-drag.png pointer-up 219,70 sync \
   expect-different knob-hover.png knob-drag.png 16,818,252,18 \
   mark-screen pointer-move 591,700 expect-changed 16,818,252,18 editor cell-hover.png \
   expect-different knob-hover.png cell-hover.png 16,818,252,18 \
-  click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" process 10 wait 1000 \
-  set Morph=0 process 4 wait 300 sim "poke 86 9830" sim "poke 1110 6553" \
-  click 591,700 process 10 wait 800 process 10 sim-log "OUT B0 63 7D" wait 500 process 10 \
-  expect-between Matrix_Amount_0=0.59:0.61 editor amount-a.png \
-  set Morph=1 process 10 wait 500 process 10 expect-between Matrix_Amount_0=0.39:0.41 editor amount-b.png \
+  click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" sim-log "IN  B0 63 7D" process 10 \
+  set Morph=0 process 4 process 4 sim "poke 86 9830" sim "poke 1110 6553" \
+  click 591,700 process 10 process 10 sim-log "OUT B0 63 7D" process 10 \
+  expect-between Matrix_Amount_0=0.59:0.61 expect-text 655,692,42,16 15 editor amount-a.png \
+  mark-screen set Morph=1 process 10 process 10 expect-between Matrix_Amount_0=0.39:0.41 \
+  expect-changed 655,692,42,16 editor amount-b.png \
   expect-different amount-a.png amount-b.png 655,692,42,16 \
   mark-screen sim "fault screen-ms 1000" sim "screen" sim-log "SCREEN sent 8192 values" \
-  expect-changed 16,880,252,18 editor captured.png \
+  expect-changed 16,880,252,18 expect-text 16,880,252,18 60 editor captured.png \
   close-editor
 
 # Each screenshot is read once: one line per area asked.

@@ -4,8 +4,8 @@
 # own, whose entries belong to it and are no components), and checks them as a user sees them:
 # each draws in its colours (the drop target its resting colour, no drag being under way), and a
 # click on the browser opens its menu, which Escape closes again leaving the browser as it was;
-# its "Open..." shows a file chooser that the editor's closing takes away (the host then ends
-# cleanly).
+# its "Open..." shows a file chooser ("Find a file") that the editor's closing takes away (the host
+# then ends cleanly).
 # Arguments: test host, product bundle, work folder.
 set -euo pipefail
 host="$1"
@@ -39,7 +39,8 @@ XML
 cd "$work/sample-widgets"
 XDG_DATA_HOME="$work/sample-widgets/data" "$host" "$copy" editor widgets.png \
   expect-pixel 5,5=405060 expect-pixel 395,5=300000 expect-pixel 395,155=003000 \
-  click 200,165 wait 500 editor browser-menu.png key escape wait 300 \
+  click 200,165 expect-popup editor browser-menu.png key escape expect-no-popup \
   expect-pixel 395,155=003000 editor widgets-after.png \
-  click 200,165 expect-popup key down key return expect-no-popup wait 1500 editor chooser-open.png \
+  click 200,165 expect-popup key down key return expect-no-popup window Find_a_file editor chooser-open.png \
+  window editor \
   close-editor

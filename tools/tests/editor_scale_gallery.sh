@@ -90,7 +90,7 @@ cd "$gallery"
 off=303030
 on=E8A33D
 "$host" "$copy" editor scales-open.png \
-  set Gal_ScalePreset=0 wait 200 expect Gal_ScalePreset=0 \
+  set Gal_ScalePreset=0 sync expect Gal_ScalePreset=0 \
   expect-pixel 14,14=$on expect-pixel 44,14=$off expect-pixel 74,14=$on expect-pixel 104,14=$off \
   expect Gal_Weight0=1 expect Gal_Weight1=0 expect Gal_Weight2=0.4 \
   editor scales-major.png \

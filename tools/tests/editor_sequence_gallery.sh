@@ -151,13 +151,13 @@ cd "$work/sequence-gallery"
 "$host" "$copy" editor sequence-float-open.png \
   expect-pixel 70,165=303030 expect-pixel 218,190=0000FF expect-pixel 238,190=0000FF expect-pixel 338,190=FF0000 \
   expect-pixel 278,190=101010 expect-pixel 185,150=101010 \
-  count-edits click 70,165 wait 200 expect F_Pitch_S1_I0=0.25 expect F_Length_S1_I0=0 expect F_StepState_S1=1 \
-  expect F_Velocity_S1_I0=0.8 expect F_Pitch_S1_I1=1 expect-edits 3 - 3 expect-not-pixel 70,165=303030 \
+  count-edits click 70,165 expect-not-pixel 70,165=303030 expect-between F_Pitch_S1_I0=0.249900:0.250100 expect-between F_Length_S1_I0=-0.000100:0.000100 expect-between F_StepState_S1=0.999900:1.000100 \
+  expect-between F_Velocity_S1_I0=0.799900:0.800100 expect-between F_Pitch_S1_I1=0.999900:1.000100 expect-edits 3 - 3 \
   count-edits drag 85,165 80,0 expect-between F_Length_S1_I0=0.015648:0.015848 expect-edits 1 - 1 \
   expect-not-pixel 150,165=303030 editor sequence-float-note.png save float.state \
   count-edits key Delete expect-between F_StepState_S1=0:0.0001 expect F_Pitch_S1_I0=1 expect-edits 2 - 2 \
   expect-pixel 70,165=303030 expect-pixel 150,165=303030 \
-  load float.state wait 300 expect F_Length_S1_I0=0.015748 expect F_StepState_S1=1 expect-not-pixel 150,165=303030 \
+  load float.state expect-between F_Length_S1_I0=0.015648:0.015848 expect-between F_StepState_S1=0.999900:1.000100 expect-not-pixel 150,165=303030 \
   count-edits drag 70,240 0,-20 expect-between F_Velocity_S1_I0=0.85:0.95 expect-edits 1 - 1 \
   editor sequence-float-velocity.png \
   click 230,232 count-edits drag 300,185 160,-50 \

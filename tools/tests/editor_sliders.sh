@@ -45,9 +45,9 @@ cat > "$copy/Contents/Resources/${name}_gui.xml" <<'XML'
 XML
 cd "$work/sliders"
 "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$copy" \
-  editor sliders-before.png click 344,173 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" process 10 wait 1000 \
+  editor sliders-before.png click 344,173 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" sim-log "IN  B0 63 7D" process 10 \
   set Steiner_Cutoff=0 set Steiner_Resonance=0 set Steiner_Mode=0 process 4 expect-pixel 23,81=4A505C \
-  sim-mark drag 60,60 0,-50 expect-between Steiner_Cutoff=0.19:0.21 process 10 wait 500 process 10 \
+  sim-mark drag 60,60 0,-50 expect-between Steiner_Cutoff=0.19:0.21 process 10 process 10 \
   sim-log "IN  B0 62 18" \
   expect-pixel 23,81=E8A33D \
   double-click 60,60 expect-between Steiner_Cutoff=0.99:1.0 \

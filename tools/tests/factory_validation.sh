@@ -17,17 +17,24 @@ cd "$work"
 
 banks=("Factory 3.0" "Quartonyx 12 Factory 2.0")
 open_window=(menu-item "Open Sound Design Window " click 567,20 window Sound_Design_Manager)
+# The library's first scan is over once the library page (its button at (644, 20)) lists rows: a
+# row's lower edge (500, 397) is drawn in a colour of its own over the list's background (262A31);
+# (505, 58) is on the panel's MIXER title (E8A33D) while the page is closed. A validation ends on
+# its status line at the window's foot (0, 860, 480, 36: "<bank> is valid !"); its report is
+# written when "Export" is answered.
+scanned=(click 644,20 expect-not-pixel 500,397=262A31 click 644,20 expect-pixel 505,58=E8A33D)
 steps=()
 answers=""
 for i in "${!banks[@]}"; do
   downs=()
   for _ in $(seq 0 "$i"); do downs+=(key down); done
-  steps+=(click 120,14 expect-popup "${downs[@]}" key return expect-no-popup wait 3000 editor "bank$i.png" click 260,837 wait 1000)
+  steps+=(mark-screen click 120,14 expect-popup "${downs[@]}" key return expect-no-popup expect-changed 0,860,480,36
+    editor "bank$i.png" click 260,837 expect-file-line "$work/report$i.csv" ",")
   answers+="${answers:+:}$work/report$i.csv"
 done
 
 QUARTONYX_DATA_ROOT="$work/data" XDG_DATA_HOME="$work/data" QNX_FILE_CHOOSER_ANSWER="$answers" \
-  "$host" "$bundle" wait 5000 "${open_window[@]}" "${steps[@]}" close-editor > host.out 2>&1 \
+  "$host" "$bundle" "${scanned[@]}" "${open_window[@]}" "${steps[@]}" close-editor > host.out 2>&1 \
   || { cat host.out >&2; fail "the host failed"; }
 
 for i in "${!banks[@]}"; do

@@ -189,9 +189,12 @@ tolatest=591,543
 run() { XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data" "$host" "$copy" "$@"; }
 case $mode in
 latest)
-  run wait 3000 editor offered.png expect-pixel 492,395=262A31 expect-pixel $offer=2D323B sim-mark \
-    click $tolatest sim-log "USB enter DFU" sim-log "USB image 0 programmed" wait 3000 editor success.png \
-    expect-pixel 740,501=E8A33D sim-status deviceRelease 12800 12800 expect-pixel $offer=262A31 \
+  # The new version is looked up once more (the server's second listing) after the success.
+  run expect-pixel 492,395=262A31 expect-pixel $offer=2D323B editor offered.png sim-mark file-mark requests.log \
+    click $tolatest sim-log "USB enter DFU" sim-log "USB image 0 programmed" \
+    expect-file-line plugin.log 'Firmware updater shows "Firmware update success."' expect-pixel 740,501=E8A33D \
+    editor success.png sim-status deviceRelease 12800 12800 expect-pixel $offer=262A31 \
+    expect-file-line requests.log "GET $listing\$" "${synth_ready[@]}" \
     sim-mark process 10 set Steiner_Cutoff=0.77 process 4 sim-log "IN  B0 62 18" close-editor
   grep -q "Firmware download started" plugin.log || fail "no download started"
   grep -q 'Firmware updater shows "Firmware update success."' plugin.log || fail "no success shown"
@@ -202,8 +205,10 @@ latest)
   echo "firmware_latest: 3.2.0 downloaded over HTTPS, checked and flashed; 2 listings and 1 download"
   ;;
 tampered)
-  run wait 3000 editor offered.png expect-pixel $offer=2D323B sim-mark click $tolatest wait 3000 \
-    sim-silent "USB enter DFU" editor refused.png sim-status deviceRelease 12297 12297 expect-pixel $offer=2D323B \
+  run expect-pixel $offer=2D323B editor offered.png sim-mark mark-screen click $tolatest \
+    expect-file-line plugin.log 'Firmware updater shows "Firmware download failed: bad checksum."' \
+    expect-changed 388,464,408,18 sim-silent "USB enter DFU" editor refused.png \
+    sim-status deviceRelease 12297 12297 expect-pixel $offer=2D323B \
     close-editor
   grep -q "Bad checksum for .*/Quartonyx-3.2.0.qxf" plugin.log || fail "the tampered package was not refused for its checksum"
   grep -q 'Firmware updater shows "Firmware download failed: bad checksum."' plugin.log || fail "the refusal was not shown"
@@ -233,7 +238,11 @@ unreachable)
   echo "firmware_latest: a server out of reach is said in the popup"
   ;;
 period)
-  run wait 3000 editor period.png wait 4000 sim unplug wait 5000 sim replug wait 3000 close-editor
+  # Three look-ups while the synthesizer is there, one after it is back; the five seconds it is
+  # away are the pause the look-ups must keep.
+  look_up=(file-mark requests.log expect-file-line requests.log "GET $listing\$")
+  run editor period.png "${look_up[@]}" "${look_up[@]}" "${look_up[@]}" "${look_up[@]}" \
+    sim unplug wait 5000 sim replug "${look_up[@]}" close-editor
   python3 - requests.log "$listing" <<'PY' || fail "the look-ups do not follow the period and the synthesizer"
 import sys
 lines = [line.split() for line in open(sys.argv[1])]

@@ -55,8 +55,10 @@ JSON
 popup=492,395
 fromfile=453,543
 if [ "$mode" = matching ]; then
-  XDG_DATA_HOME="$work/data" "$host" "$copy" wait 3000 editor closed.png expect-pixel $popup=1B1D22 \
-    menu-item "Firmware Update" click 567,20 wait 1000 editor opened.png expect-pixel $popup=262A31 \
+  # Once the view has the synthesizer's version, it has decided whether the popup opens.
+  XDG_DATA_HOME="$work/data" "$host" "$copy" expect-pixel $popup=1B1D22 \
+    expect-file-line plugin.log "Firmware updater: synthesizer firmware 3.1.1" expect-pixel $popup=1B1D22 editor closed.png \
+    menu-item "Firmware Update" click 567,20 expect-pixel $popup=262A31 editor opened.png \
     click 100,860 expect-pixel $popup=1B1D22 close-editor
   grep -q "Firmware updater: synthesizer firmware 3.1.1" plugin.log || fail "the view did not show 3.1.1"
   if grep -q "Firmware updater popup opened" plugin.log; then fail "the popup opened by itself for 3.1.1"; fi
@@ -70,9 +72,12 @@ if [ "$mode" = closing ]; then
   "$fwpack" good.qxf --version 3.2.0 --size 60000
   export QNX_FILE_CHOOSER_ANSWER="$work/good.qxf"
   # The log says whether the edit's NRPN was sent, withheld or never asked for.
-  XDG_DATA_HOME="$work/data" "$host" "$copy" wait 3000 editor closing.png expect-pixel $popup=262A31 \
+  # The flash's sixty blocks follow the image's selection, each answered busy first.
+  XDG_DATA_HOME="$work/data" "$host" "$copy" expect-pixel $popup=262A31 \
+    expect-file-line plugin.log "popup opened: firmware 3.0.9" editor closing.png \
     sim "fault dfu-busy 1" sim "fault dfu-poll-ms 40" sim-mark click $fromfile sim-log "USB select image 0" \
-    wait 300 close-editor sim-log "USB image 0 programmed" wait 3000 sim-status deviceRelease 12800 12800 \
+    close-editor sim-log "USB image 0 programmed" sim-log "USB back on the bus in the application, firmware 3.2.0" \
+    sim-status deviceRelease 12800 12800 "${synth_ready[@]}" \
     sim-mark process 10 set Steiner_Cutoff=0.77 process 4 sim-log "IN  B0 62 18" \
     || fail "the host's commands failed"
   grep -q "answered by the environment: $work/good.qxf" plugin.log || fail "the package was not chosen"
@@ -95,16 +100,24 @@ export QNX_FILE_CHOOSER_ANSWER="$work/cut.qxf:$work/digest.qxf:$work/target.qxf:
 mkdir -p "$work/config/Korvane"
 echo '{ "server": "https://127.0.0.1:1" }' > "$work/config/Korvane/UpdateManager.json"
 # shellcheck disable=SC2046
-XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$copy" wait 3000 editor mismatch.png expect-pixel $popup=262A31 \
-  click 100,860 wait 800 expect-pixel $popup=262A31 sim-mark \
-  click $fromfile wait 2000 editor damaged.png \
-  click $fromfile wait 2000 click $fromfile wait 2000 click $fromfile wait 2000 \
+# Each package chosen: the popup is opened again on the message thread (the host's) once the
+# update refused it or ended; the look-up at start has shown its "Server out of reach" first. The
+# popup's status line lies in (388, 464, 408, 18).
+refused=(expect-file-line plugin.log "Firmware update refused for device" expect-file-line plugin.log "popup opened")
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$copy" expect-pixel $popup=262A31 \
+  expect-file-line plugin.log 'Firmware updater shows "Server out of reach' editor mismatch.png \
+  click 100,860 sync expect-pixel $popup=262A31 sim-mark \
+  file-mark plugin.log mark-screen click $fromfile "${refused[@]}" expect-changed 388,464,408,18 editor damaged.png \
+  file-mark plugin.log click $fromfile "${refused[@]}" file-mark plugin.log click $fromfile "${refused[@]}" \
+  file-mark plugin.log click $fromfile "${refused[@]}" \
   sim-silent "USB enter DFU" \
-  sim "fault dfu-unplug-at 3" click $fromfile wait 6000 editor power-cut.png expect-pixel $popup=262A31 \
-  sim-log "USB fault: power cut at block 3" \
-  sim "faults clear" sim-mark click $fromfile sim-log "USB image 0 programmed" editor success.png \
-  expect-pixel 740,501=E8A33D sim-status deviceRelease 12800 12800 \
-  wait 2000 sim-mark process 10 set Steiner_Cutoff=0.77 process 4 sim-log "IN  B0 62 18" \
+  sim "fault dfu-unplug-at 3" file-mark plugin.log click $fromfile sim-log "USB fault: power cut at block 3" \
+  expect-file-line plugin.log 'shows "Firmware update failed. Please reboot your device."' \
+  expect-file-line plugin.log "popup opened: firmware 0.10.5" expect-pixel $popup=262A31 editor power-cut.png \
+  sim "faults clear" sim-mark file-mark plugin.log click $fromfile sim-log "USB image 0 programmed" \
+  expect-file-line plugin.log 'shows "Firmware update success."' expect-pixel 740,501=E8A33D editor success.png \
+  sim-status deviceRelease 12800 12800 expect-file-line plugin.log "Error connecting to https://127.0.0.1:1/" \
+  "${synth_ready[@]}" sim-mark process 10 set Steiner_Cutoff=0.77 process 4 sim-log "IN  B0 62 18" \
   close-editor
 for spoiled in cut digest target traversal; do
   grep -q "answered by the environment: $work/$spoiled.qxf" plugin.log || fail "the $spoiled package was not chosen"

@@ -48,9 +48,9 @@ CONF
 # calibration popup (centred: 372, 405, 440 x 110) with its buttons VCF (546, 488) and All
 # (654, 488), its background at (492, 420) over the panel's gap between two sections (1B1D22)
 # while closed; the confirmation (four lines: 392, 380, 400 x 160) with Ok (732, 518) and Cancel
-# (636, 518); the end's message (one line: 392, 400, 400 x 120) with Ok (732, 497) and its
-# title's icon at its right end (756, 410, 20 x 22); the progress (392, 240, 400 x 72) with its bar from x 408
-# to 776 at y 290.
+# (636, 518, its face 2D323B while shown); the end's message (one line: 392, 400, 400 x 120) with
+# Ok (732, 497, its face 2D323B while shown) and its title's icon at its right end (756, 410,
+# 20 x 22); the progress (392, 240, 400 x 72) with its bar from x 408 to 776 at y 290.
 settings=567,20
 vcf=546,488
 all=654,488
@@ -59,24 +59,34 @@ cancel=636,518
 ok=732,497
 icon=756,410,20,22
 menu=(menu-item Calibration click $settings expect-pixel 492,420=262A31)
+asked=(expect-pixel $cancel=2D323B)
+answered=(expect-not-pixel $cancel=2D323B)
+ended=(expect-pixel $ok=2D323B)
+closed=(expect-not-pixel $ok=2D323B)
+shot() { echo "expect-file-line plugin.log QuartonyxScreen_$stamp$1.png"; }
 
 # shellcheck disable=SC2046
 second=$(date +%s)
 stamp=$(date -d "@$second" +%Y_%m_%d-%Hh%M_%S)
 LD_PRELOAD="$preload" QNX_FROZEN_TIME=$second HOME="$work/home" XDG_DATA_HOME="$work/data" \
-  "$host" "$copy" wait 3000 editor start.png \
-  "${menu[@]}" sim-mark click $vcf wait 600 click $cancel wait 800 sim-silent "CALIBRATION" \
+  "$host" "$copy" "${synth_ready[@]}" editor start.png \
+  "${menu[@]}" sim-mark click $vcf "${asked[@]}" click $cancel "${answered[@]}" sim-silent "CALIBRATION" \
   sim "fault calibration-hold-at 50" \
-  "${menu[@]}" click $vcf wait 600 editor confirm.png click $confirm sim-log "CALIBRATION VCF started" \
-  sim-log "CALIBRATION held at 50" wait 500 editor half.png expect-pixel 560,290=E8A33D expect-pixel 660,290=2D323B \
-  sim "calibrate resume" sim-log "CALIBRATION VCF done" wait 800 editor success.png click $ok wait 500 \
+  "${menu[@]}" click $vcf "${asked[@]}" editor confirm.png click $confirm sim-log "CALIBRATION VCF started" \
+  sim-log "CALIBRATION held at 50" expect-file-line plugin.log 'Calibration shows "Calibration : 50 %"' \
+  expect-pixel 560,290=E8A33D expect-pixel 660,290=2D323B editor half.png \
+  sim "calibrate resume" sim-log "CALIBRATION VCF done" expect-file-line plugin.log "Calibration ended: success" \
+  "${ended[@]}" editor success.png click $ok "${closed[@]}" \
   sim "faults clear" sim "fault calibration-fail on" \
-  "${menu[@]}" click $all wait 600 click $confirm sim-log "CALIBRATION all failed" wait 800 editor failure.png \
-  expect-different success.png failure.png $icon click $ok wait 300 \
-  sim "fault screen-ms 300" sim "screen" stall 1500 sim-log "SCREEN sent 8192 values" wait 300 \
-  sim "screen" sim-log "SCREEN sent 8192 values" wait 300 sim "screen black" sim-log "SCREEN sent 8192 values" \
-  wait 1000 editor captured.png \
-  sim "screen" stall 350 sim "screen" stall 350 sim "screen black" stall 150 wait 1500 close-editor
+  "${menu[@]}" click $all "${asked[@]}" click $confirm sim-log "CALIBRATION all failed" \
+  expect-file-line plugin.log "Calibration ended: failure" "${ended[@]}" editor failure.png \
+  expect-different success.png failure.png $icon click $ok "${closed[@]}" \
+  sim "fault screen-ms 300" sim "screen" stall 1500 sim-log "SCREEN sent 8192 values" $(shot "") \
+  sim "screen" sim-log "SCREEN sent 8192 values" $(shot -2) sim "screen black" sim-log "SCREEN sent 8192 values" \
+  $(shot -3) editor captured.png \
+  sim "screen" stall 350 sim "screen" stall 350 sim "screen black" stall 150 \
+  sim-log "SCREEN sent 8192 values" sim-log "SCREEN sent 8192 values" sim-log "SCREEN sent 8192 values" \
+  "${synth_drained[@]}" close-editor
 
 grep -q 'Calibration confirmed: VCF' plugin.log || fail "no VCF calibration confirmed"
 [ "$(grep -c 'Calibration confirmed' plugin.log)" -eq 2 ] || fail "Cancel started a calibration"

@@ -56,7 +56,9 @@ start_server() { # audit file
   [ -s "$numberfile" ] || fail "Xvfb gave no display number"
   export DISPLAY=":$(head -n 1 "$numberfile")"
 }
-# Starts the host in the background, waits for a line of its output, then stops the X server.
+# Starts the host in the background, waits for a line of its output, then stops the X server and
+# writes display-gone (the host's commands wait for it: "${display_gone[@]}").
+display_gone=(expect-file-line "$work/display-gone" gone)
 run_and_stop_display() { # output file, line to wait for, host commands...
   local out=$1 marker=$2
   shift 2
@@ -70,6 +72,7 @@ run_and_stop_display() { # output file, line to wait for, host commands...
   grep -q "$marker" "$out" || { cat "$out"; fail "the host did not get to \"$marker\""; }
   kill "$server"
   wait "$server" 2> /dev/null || true
+  echo gone > "$work/display-gone"
   server=
   local status=0
   wait "$hostpid" || status=$?
@@ -79,7 +82,8 @@ run_and_stop_display() { # output file, line to wait for, host commands...
 
 # 2. A display that goes away while no editor is open: the plug-in never connected to it.
 start_server "$work/audit-plain.txt"
-run_and_stop_display plain.out "^peak" process 4 set Morph=0.5 wait 3000 process 4 save plain.bin \
+rm -f "$work/display-gone"
+run_and_stop_display plain.out "^peak" process 4 set Morph=0.5 "${display_gone[@]}" process 4 save plain.bin \
   load plain.bin expect Morph=0.5 process 2 || { cat plain.out; fail "the host did not survive the display's end"; }
 grep -q "all commands succeeded" plain.out || { cat plain.out; fail "the host's commands failed"; }
 if grep -n "connected" "$work/audit-plain.txt"; then fail "something connected to the display without an editor"; fi
@@ -87,7 +91,9 @@ if grep -n '| error ' "$log"; then fail "errors logged (above)"; fi
 
 # 3. The editor open when the display goes away: the host goes on, the editor is dead.
 start_server "$work/audit-editor.txt"
-run_and_stop_display editor.out "^editor	" editor editor.png wait 3000 process 4 set Morph=0.75 process 2 \
+rm -f "$work/display-gone"
+run_and_stop_display editor.out "^editor	" editor editor.png "${display_gone[@]}" \
+  expect-file-line "$log" "The connection to the X display broke" process 4 set Morph=0.75 process 2 \
   save editor.bin load editor.bin expect Morph=0.75 close-editor process 2 \
   || { cat editor.out; fail "the host did not survive the display's end with the editor open"; }
 grep -q "all commands succeeded" editor.out || { cat editor.out; fail "the host's commands failed"; }

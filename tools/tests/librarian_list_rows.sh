@@ -9,9 +9,9 @@ set -euo pipefail
 e2e_start "$@"
 # The list's rows from (604, 116), 22 high, a gap of 6 after every eight: the number cell of slot 0
 # at (604, 118), 28 x 18, that of slot 8 182 pixels below it.
-XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 3000 "${librarian_open[@]}" \
-  click 1036,63 wait 800 key return wait 1500 click 936,62 wait 1500 pointer-move 300,880 editor list.png \
-  expect-pixel 1050,127=323841 expect-pixel 1050,309=323841 \
+XDG_DATA_HOME="$work/data" "$host" "$bundle" "${synth_ready[@]}" "${librarian_open[@]}" \
+  "${new_project[@]}" click 936,62 pointer-move 300,880 \
+  expect-pixel 1050,127=323841 expect-pixel 1050,309=323841 editor list.png \
   expect-different list.png list.png 604,118,28,18,0,182 \
   close-editor
 echo "librarian_list_rows: the list's rows carry the grid's row letters"

@@ -22,21 +22,24 @@ pin() { echo "$((104 + 58 * $2 + 44)),$((120 + 51 * $1 + 36))"; }
 # odd (1C1F24). The projects menu's split-view button of "New Project" at (1087, 819) opens the
 # split view over the memory (its rows from (16, 84): slot 5 (1C1F24) covers the memory's current
 # slot (206, 207), blue), its close button at (554, 63) closes it.
+# The popup's text changes where the message that follows a question replaces it (400, 390,
+# 380, 140). The Librarian button reads the memory, bank 8's last program (95) last.
 # shellcheck disable=SC2046
-XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 3000 \
-  editor before.png click 735,20 wait 3000 editor librarian.png \
-  expect-pixel $(pin 0 5)=2D323B expect-pixel $(pin 11 7)=2D323B \
-  sim "load 0 5" wait 2000 editor librarian-loaded.png expect-pixel $(pin 0 5)=3D8BE8 \
+XDG_DATA_HOME="$work/data" "$host" "$bundle" "${synth_ready[@]}" \
+  editor before.png sim-mark click 735,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 07 5F 00" \
+  expect-pixel $(pin 0 5)=2D323B expect-pixel $(pin 11 7)=2D323B editor librarian.png \
+  sim "load 0 5" expect-pixel $(pin 0 5)=3D8BE8 editor librarian-loaded.png \
   sim "load 0 9" expect-pixel $(pin 1 1)=3D8BE8 expect-pixel $(pin 0 5)=2D323B \
-  click 1036,63 wait 800 key return wait 1000 \
-  drag 56,94 656,0 wait 1000 editor page-copy.png expect-pixel 392,460=E8A33D click 731,502 expect-pixel 392,460=262A31 \
-  sim "protect on" wait 500 sim-mark \
-  drag 712,94 -656,0 wait 1000 click 731,502 wait 1500 editor memory-protect.png expect-pixel 392,460=E8A33D \
+  click 1036,63 expect-pixel 392,460=E8A33D click 592,464 key return expect-not-pixel 392,460=E8A33D \
+  drag 56,94 656,0 expect-pixel 392,460=E8A33D editor page-copy.png click 731,502 expect-pixel 392,460=262A31 \
+  sim "protect on" "${synth_drained[@]}" sim-mark \
+  drag 712,94 -656,0 expect-pixel 392,460=E8A33D mark-screen click 731,502 expect-changed 400,390,380,140 \
+  expect-pixel 392,460=E8A33D editor memory-protect.png \
   sim-silent "IN  F0 00 20 6B 07 01 .. 03 52 00" \
-  click 731,502 wait 500 click 936,62 wait 1500 editor project-list.png \
+  click 731,502 expect-pixel 392,460=262A31 click 936,62 \
   expect-pixel 1050,127=323841 expect-pixel 1050,149=1C1F24 \
-  expect-pixel 206,207=3D8BE8 \
-  click 1087,819 wait 1500 editor split-view.png expect-pixel 206,207=1C1F24 \
+  expect-pixel 206,207=3D8BE8 editor project-list.png \
+  click 1087,819 expect-pixel 206,207=1C1F24 editor split-view.png \
   click 554,63 expect-pixel 206,207=3D8BE8 \
   close-editor
 [ -s librarian.png ] || fail "no screenshot of the librarian page"

@@ -7,22 +7,24 @@
 set -euo pipefail
 . "$(dirname "$0")/librarian_helpers.sh"
 e2e_start "$@"
-# The simulator's bank 1 holds presets in its first eight slots.
-XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 3000 "${bank1_filled[@]}" \
-  "${librarian_open[@]}" "${new_project_with_bank1_on_page2[@]}" \
-  click 936,62 wait 1500 \
-  menu-item "Rename Project" click 1150,129 wait 800 key ctrl+a type "Renamed Proj" key return wait 2000 \
-  editor renamed.png close-editor
+# The simulator's bank 1 holds presets in its first eight slots. The header's project name
+# (696, 52, 200, 22) changes with the open project's name; the rename field at (592, 464).
 old="$(project_file "$work/data" "New Project")"
 new="$(project_file "$work/data" "Renamed Proj")"
+XDG_DATA_HOME="$work/data" "$host" "$bundle" "${synth_ready[@]}" "${bank1_filled[@]}" \
+  "${librarian_open[@]}" expect-pixel $(memory_pin 0 7)=3A404B \
+  "${new_project_with_bank1_on_page2[@]}" expect-file-line "$old" '"uuid"' \
+  click 936,62 "${list_shown[@]}" \
+  menu-item "Rename Project" click 1150,129 "${popup_shown[@]}" click 592,464 key ctrl+a type "Renamed Proj" \
+  mark-screen key return "${popup_gone[@]}" expect-changed 696,52,200,22 editor renamed.png close-editor
 [ -s "$new" ] || fail "no project file $new"
 [ ! -e "$(dirname "$old")" ] || fail "the folder of the old name is still there"
 entries=$(project_entries "$new")
 [ "$entries" -ge 8 ] || fail "the renamed project holds $entries slots: $(cat "$new")"
 grep -q '"name":"Page 8"' "$new" || fail "the renamed project lost its pages: $(cat "$new")"
 # A new host on the same home: the project (the only one) opened from the projects list, page 2.
-XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 3000 "${librarian_open[@]}" \
-  click 700,819 wait 1500 click 712,94 wait 1500 editor reopened.png \
-  expect-pixel $(project_pin 0 0)=3A404B expect-pixel $(project_pin 0 7)=3A404B \
+XDG_DATA_HOME="$work/data" "$host" "$bundle" "${synth_ready[@]}" "${librarian_open[@]}" \
+  mark-screen click 700,819 expect-changed 696,52,200,22 click 712,94 \
+  expect-pixel $(project_pin 0 0)=3A404B expect-pixel $(project_pin 0 7)=3A404B editor reopened.png \
   close-editor
 echo "librarian_rename: the renamed project keeps its $entries slots and its pages"

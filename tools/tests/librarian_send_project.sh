@@ -14,13 +14,13 @@ e2e_start "$@"
 # with its accent border at (392, 276) while it shows; the message popup's left border at
 # (392, 460) while it is open, its "Ok" at (731, 502), or at (731, 526) under the question that
 # names the programs the send erases (two lines more).
-send=(click 722,761 wait 600 click 731,526)
-XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 3000 "${bank1_filled[@]}" \
-  "${librarian_open[@]}" click 1036,63 wait 800 key return \
+send=(click 722,761 expect-pixel 392,530=E8A33D click 731,526 expect-not-pixel 392,530=E8A33D)
+XDG_DATA_HOME="$work/data" "$host" "$bundle" "${synth_ready[@]}" "${bank1_filled[@]}" \
+  "${librarian_open[@]}" "${new_project[@]}" \
   expect-pixel $(memory_pin 0 0)=3A404B expect-pixel $(memory_pin 0 7)=3A404B \
   sim "fault delay 3" sim-mark "${send[@]}" expect-pixel 392,276=E8A33D editor sending.png \
-  "${send[@]}" wait 300 editor refused.png expect-pixel 392,460=E8A33D click 731,502 sim faults \
-  wait 8000 editor sent.png expect-not-pixel 392,276=E8A33D \
+  "${send[@]}" "${popup_shown[@]}" editor refused.png click 731,502 "${popup_gone[@]}" sim faults \
+  expect-not-pixel 392,276=E8A33D editor sent.png \
   expect-pixel $(memory_pin 0 0)=2D323B expect-pixel $(memory_pin 0 7)=2D323B \
   sim-log "IN  F0 00 20 6B 07 01 .. 03 52 00 00 00 F7" sim-log "IN  F0 00 20 6B 07 01 .. 03 52 00 07 02 F7" \
   sim-silent "IN  F0 00 20 6B 07 01 .. 03 52 00 08" sim-silent "IN  F0 00 20 6B 07 01 .. 03 52 07 5F" \

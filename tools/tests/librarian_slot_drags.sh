@@ -13,13 +13,13 @@ offset() { echo "$(($3 - $1)),$(($4 - $2))"; }
 from=$(memory_pin_centre 0 1)
 to=$(project_pin_centre 0 3)
 moved=$(project_pin_centre 2 5)
-XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 3000 "${bank1_filled[@]}" \
-  "${librarian_open[@]}" click 1036,63 wait 800 key return \
+XDG_DATA_HOME="$work/data" "$host" "$bundle" "${synth_ready[@]}" "${bank1_filled[@]}" \
+  "${librarian_open[@]}" expect-pixel $(memory_pin 0 1)=3A404B "${new_project[@]}" \
   expect-pixel $(project_pin 0 3)=2D323B \
-  drag "$from" "$(offset ${from/,/ } ${to/,/ })" wait 3000 pointer-move 300,880 editor memory-to-project.png \
-  expect-pixel $(project_pin 0 3)=3A404B \
-  drag "$to" "$(offset ${to/,/ } ${moved/,/ })" wait 3000 pointer-move 300,880 editor inside-project.png \
-  expect-pixel $(project_pin 2 5)=E8A33D \
+  drag "$from" "$(offset ${from/,/ } ${to/,/ })" pointer-move 300,880 expect-pixel $(project_pin 0 3)=3A404B \
+  editor memory-to-project.png \
+  drag "$to" "$(offset ${to/,/ } ${moved/,/ })" pointer-move 300,880 expect-pixel $(project_pin 2 5)=E8A33D \
+  expect-file-line "$(project_file "$work/data" "New Project")" '"idx":21' editor inside-project.png \
   close-editor
 file="$(project_file "$work/data" "New Project")"
 [ -s "$file" ] || fail "no project file $file"

@@ -25,17 +25,24 @@ db="$presets/db.db3"
 # opens) and its "Ok" at (731, 505); the delete question's "Ok" at (731, 510). The last
 # chip of the banks list covers (447, 147) when it reads "Pads Choir", not when it reads "Pads"
 # (the browser's background, 262A31, shows there); once the bank is gone (410, 147) is background.
+# (505, 58) is on the panel's MIXER title (E8A33D) while the page is closed; the popups' left
+# border (E8A33D) covers (392, 460) while one shows. The banks list shows Pads once the library's
+# first scan is over.
+popup_shown=(expect-pixel 392,460=E8A33D)
+popup_gone=(expect-not-pixel 392,460=E8A33D)
 rows() { # the last row that must be there, then the first that must not
   echo "expect-pixel 500,$((397 + 24 * $1))=393E44 expect-pixel 500,$((397 + 24 * $2))=262A31"
 }
 # shellcheck disable=SC2046
-XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 7000 \
-  click 644,20 wait 500 click 410,156 wait 1000 $(rows 1 2) editor banks-pads.png \
-  right-drag 410,156 0,0 wait 1000 key down wait 300 key down wait 300 key return wait 1500 \
-  click 700,463 wait 500 key End type " Choir" wait 300 click 731,505 wait 2000 \
-  editor banks-renamed.png $(rows 1 2) expect-not-pixel 447,147=262A31 \
-  right-drag 410,156 0,0 wait 1000 key down wait 300 key return wait 1500 editor banks-deleting.png \
-  click 731,510 wait 2000 editor banks-deleted.png $(rows 14 15) expect-pixel 410,147=262A31 \
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" \
+  click 644,20 expect-not-pixel 505,58=E8A33D expect-not-pixel 410,147=262A31 \
+  click 410,156 $(rows 1 2) editor banks-pads.png \
+  right-drag 410,156 0,0 expect-popup key down key down key return expect-no-popup "${popup_shown[@]}" sync \
+  click 700,463 key End type " Choir" click 731,505 "${popup_gone[@]}" \
+  $(rows 1 2) expect-not-pixel 447,147=262A31 editor banks-renamed.png \
+  right-drag 410,156 0,0 expect-popup key down key return expect-no-popup "${popup_shown[@]}" \
+  editor banks-deleting.png \
+  click 731,510 "${popup_gone[@]}" $(rows 14 15) expect-pixel 410,147=262A31 editor banks-deleted.png \
   close-editor
 [ ! -e "$user/Pads Choir" ] || fail "the deleted bank's folder is still there"
 [ ! -e "$user/Pads" ] || fail "the renamed bank's old folder is still there"

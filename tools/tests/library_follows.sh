@@ -26,12 +26,17 @@ panel=840,118,290,280
 current() { # row k is the current one, row j is not
   echo "expect-pixel 700,$((387 + 24 * $1))=4A505C expect-not-pixel 700,$((387 + 24 * $2))=4A505C"
 }
-same_as_clicked() { echo "click 700,$((387 + 24 * $2)) wait 800 editor $3 expect-same $1 $3 $panel"; }
+# A click on the row above first moves the selection, so that the click on row k is seen to be
+# taken (the selection back on row k) before the picture.
+same_as_clicked() { # shown.png row reference.png
+  echo "click 700,$((387 + 24 * ($2 - 1))) $(current $(($2 - 1)) $2) click 700,$((387 + 24 * $2)) $(current $2 $(($2 - 1)))" \
+    "editor $3 expect-same $1 $3 $panel"
+}
 # shellcheck disable=SC2046
-"$host" "$bundle" wait 2500 kbd "turn 1" kbd-screen "screen.l1=Bell Tines" kbd "press validate" wait 300 \
-  kbd "release validate" wait 3000 console-event click 644,20 wait 1500 \
+"$host" "$bundle" kbd-screen "screen.l1=Init" kbd "turn 1" kbd-screen "screen.l1=Bell Tines" kbd "click validate" \
+  console-event click 644,20 \
   $(current 1 0) editor by-keyboard.png $(same_as_clicked by-keyboard.png 1 by-keyboard-ref.png) \
-  write ready done play-until loaded wait 2000 \
+  write ready done play-until loaded \
   $(current 2 1) editor by-console.png $(same_as_clicked by-console.png 2 by-console-ref.png) \
   close-editor > host.out 2>&1 &
 hostpid=$!

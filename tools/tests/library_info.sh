@@ -24,17 +24,24 @@ cd "$work"
 # on the page the User button at (665, 68); row k of the list is centred at y = 387 + 24k, drawn
 # on the selection colour (4A505C) when it is the current row (the background, or the hover
 # colour under the pointer, otherwise). The panel's name, bank, type, designer and comment fields lie in (840, 118, 324, 280).
+# The page's search field (100, 68) is 323740 once the page shows; a row's lower edge (500, 397 +
+# 24k) is drawn in a colour of its own, the list's background (262A31) below the last row.
 panel=840,118,324,280
 current() { # row k is the current one, the other is not
   echo "expect-pixel 700,$((387 + 24 * $1))=4A505C expect-not-pixel 700,$((387 + 24 * (1 - $1)))=4A505C"
 }
 # The panel as a click on row k shows it, written to the file, then compared with the shown one.
+# A click on the other row first moves the selection, so that the click on row k is seen to be
+# taken (the selection back on row k) before the picture.
 same_as_clicked() { # shown.png row reference.png
-  echo "click 700,$((387 + 24 * $2)) wait 800 editor $3 expect-same $1 $3 $panel"
+  echo "click 700,$((387 + 24 * (1 - $2))) $(current $((1 - $2))) click 700,$((387 + 24 * $2)) $(current $2)" \
+    "editor $3 expect-same $1 $3 $panel"
 }
-open_user=(click 644,20 wait 500 click 665,68 wait 1500)
+# The User button lists the two user presets: a second row and no third one (the library's first
+# scan may take a while).
+open_user=(click 644,20 expect-pixel 100,68=323740 click 665,68 expect-not-pixel 500,421=262A31 expect-pixel 500,445=262A31)
 # shellcheck disable=SC2046
-XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 7000 \
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" \
   "${open_user[@]}" \
   double-click 100,387 $(current 0) mark-screen \
   double-click 100,411 $(current 1) expect-changed $panel editor by-click.png \
@@ -45,7 +52,7 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" wait
   close-editor
 # A new host loads Glow Pad, then the state saved with My Lead1.
 # shellcheck disable=SC2046
-XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 7000 \
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" \
   "${open_user[@]}" \
   mark-screen double-click 100,387 $(current 0) expect-changed $panel editor glow.png \
   expect-different glow.png by-click-ref.png $panel \
@@ -65,21 +72,27 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" wait
 # Bizarre (960, 512) adds it. The type's menu (its button at (1149, 231)) chooses the subtype Warm
 # Pad of Pad (Glow Pad's); the list's TYPE cell of the row, (320, 399, 160, 24), changes with it.
 # The panel then shows what a click on the row shows, but for the type's box, which keeps the
-# look of the menu's choice.
+# look of the menu's choice. Each edit is waited for in the preset's file; a chip's face is E8A33D
+# while the preset has its characteristic (Techno among the Genres at (1100, 606), Acid and
+# Bizarre among the Styles at (860, 506) and (940, 506)), 2D323B while it has not.
 type_cell=320,399,160,24
+lead1="$user/Mine/My Lead1"
+lead2="$user/Pads/My Lead2"
 # shellcheck disable=SC2046
-XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 7000 \
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" \
   "${open_user[@]}" \
-  double-click 100,411 wait 2000 \
-  click 1000,281 wait 500 key End type " Two" key return wait 1500 \
-  click 1000,358 wait 500 key ctrl+End type " Again." wait 300 click 900,65 wait 1500 \
-  menu-item Pads click 1149,181 wait 1500 \
-  click 1000,131 wait 500 key ctrl+a type "My Lead2" key return wait 2000 \
+  double-click 100,411 $(current 1) \
+  click 1000,281 key End type " Two" key return expect-file-line "$lead1" "Korvane Two" \
+  click 1000,358 key ctrl+End type " Again." click 900,65 expect-file-line "$lead1" "turn the resonance. Again." \
+  menu-item Pads click 1149,181 expect-file-line "$user/Pads/My Lead1" "Again" \
+  click 1000,131 key ctrl+a type "My Lead2" key return expect-file-line "$lead2" "My Lead2" \
   $(current 1) editor edited.png $(same_as_clicked edited.png 1 edited-ref.png) \
-  click 965,435 wait 1500 click 878,512 wait 1500 click 960,512 wait 1500 \
-  menu-item "Pad|Warm Pad" click 1149,231 wait 2000 pointer-move 900,65 wait 500 \
+  click 965,435 expect-pixel 1100,606=2D323B click 878,512 expect-pixel 860,506=2D323B \
+  click 960,512 expect-pixel 940,506=E8A33D expect-file-line "$lead2" "Styles,Bizarre[|]Bright;" \
+  mark-screen menu-item "Pad|Warm Pad" click 1149,231 expect-changed $type_cell \
+  expect-file-line "$lead2" "Subtype 8 Warm Pad 4 Type 3 Pad" pointer-move 900,65 \
   $(current 1) editor typed.png expect-different edited.png typed.png $type_cell \
-  click 700,411 wait 800 editor typed-ref.png \
+  click 700,387 $(current 0) click 700,411 $(current 1) editor typed-ref.png \
   expect-same typed.png typed-ref.png 840,118,324,80 expect-same typed.png typed-ref.png 840,255,324,200 \
   close-editor
 edited="$user/Pads/My Lead2"

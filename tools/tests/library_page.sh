@@ -131,7 +131,7 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" expe
   click 410,156 $(rows 3 4) double-click 100,435 expect-pixel 700,435=4A505C editor library-loaded.png \
   process 4 expect-between Ladder_Cutoff=0.3749:0.3751 expect-between Ladder_Resonance=0.7999:0.8001 \
   menu-item "Rename bank Pads" right-drag 410,156 0,0 expect-pixel 700,463=2D323B \
-  wait 500 click 700,463 wait 500 key End type " Choir" wait 300 editor library-renaming.png \
+  sync click 700,463 key End type " Choir" editor library-renaming.png \
   click 731,505 expect-pixel 700,463=262A31 editor library-renamed.png \
   close-editor
 [ -d "$user/Pads Choir" ] || fail "no renamed bank folder"

@@ -17,9 +17,9 @@ copy_bundle_with_actions "$bundle" "$work/param-actions" <<'XML'
 XML
 cd "$work/param-actions"
 "$host" "$copy" \
-  set VCO_1_Pulse_Width=0.9 wait 200 expect VCO_1_Pulse_Width=0.5 \
+  set VCO_1_Pulse_Width=0.9 expect-between VCO_1_Pulse_Width=0.4999:0.5001 \
   set Ribbon=0.3 expect-between Master_Fine_Tune=0.299:0.301 \
   set Master_Fine_Tune=0.8 expect-between Ribbon=0.799:0.801 \
   reopen \
-  set VCO_1_Pulse_Width=0.1 wait 200 expect VCO_1_Pulse_Width=0.5 \
+  set VCO_1_Pulse_Width=0.1 expect-between VCO_1_Pulse_Width=0.4999:0.5001 \
   set Ribbon=0.6 expect-between Master_Fine_Tune=0.599:0.601

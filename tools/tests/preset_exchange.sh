@@ -7,7 +7,9 @@
 # - a second library (a data folder of its own) imports that file through "Import...": the preset
 #   lies in its bank's folder and in the preset database.
 # Window pixels: the header's Library button at (644, 20), the settings menu at (567, 20); on the
-# library page the search bar at (200, 68) and the first row centred at (100, 387).
+# library page the search bar at (200, 68) and the first row centred at (100, 387): the search's
+# one row has its lower edge at (500, 397) in a colour of its own, the list's background (262A31)
+# at (500, 421) below it. (505, 58) is on the panel's MIXER title (E8A33D) while the page is closed.
 # Usage: preset_exchange.sh <test host> <bundle> <work folder>
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
@@ -17,18 +19,20 @@ mkdir -p "$work/export"
 cd "$work"
 
 XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" QNX_FILE_CHOOSER_ANSWER="$work/export/Glow Export" \
-  "$host" "$bundle" wait 7000 click 644,20 wait 500 click 200,68 type Glow wait 1500 \
-  double-click 100,387 wait 1500 menu-item "Export|Export Preset..." click 567,20 wait 2000 editor exported.png \
+  "$host" "$bundle" click 644,20 expect-not-pixel 505,58=E8A33D click 200,68 type Glow \
+  expect-not-pixel 500,397=262A31 expect-pixel 500,421=262A31 double-click 100,387 \
+  expect-between Ladder_Cutoff=0.1249:0.1251 menu-item "Export|Export Preset..." click 567,20 \
+  expect-file-line "$work/export/Glow Export.qxbank" "^PK" editor exported.png \
   close-editor > export.out 2>&1 || { cat export.out >&2; fail "the exporting host failed"; }
 exported="$work/export/Glow Export.qxbank"
 [ -f "$exported" ] || fail "no bundle at $exported (export folder: $(ls "$work/export"))"
 [ "$(head -c 2 "$exported")" = "PK" ] || fail "the bundle is no ZIP file"
 
 other="$work/other"
-XDG_CONFIG_HOME="$other/config" XDG_DATA_HOME="$other/data" QNX_FILE_CHOOSER_ANSWER="$exported" \
-  "$host" "$bundle" wait 7000 menu-item "Import..." click 567,20 wait 3000 editor imported.png \
-  close-editor > import.out 2>&1 || { cat import.out >&2; fail "the importing host failed"; }
 imported="$other/data/Korvane/Presets/Quartonyx Connect/User/Pads/Glow Pad"
+XDG_CONFIG_HOME="$other/config" XDG_DATA_HOME="$other/data" QNX_FILE_CHOOSER_ANSWER="$exported" \
+  "$host" "$bundle" menu-item "Import..." click 567,20 expect-file-line "$imported" "Glow Pad" editor imported.png \
+  close-editor > import.out 2>&1 || { cat import.out >&2; fail "the importing host failed"; }
 [ -f "$imported" ] || fail "the import wrote no $imported"
 rows=$(sqlite3 "$other/data/Korvane/Presets/db.db3" "SELECT COUNT(*) FROM Preset_Id WHERE name = 'Glow Pad'")
 [ "$rows" = 1 ] || fail "$rows database rows of the imported preset"

@@ -22,18 +22,21 @@ mkdir -p "$work"
 cd "$work"
 saved="$user/MyBank/Morph Trip"
 # Window pixels as in preset_roundtrip.sh, the save form's author (650, 453; the synthesizer's preset
-# has none), and Connect in the header (1128, 20).
+# has none), and Connect in the header (1128, 20; E8A33D at (1100, 12) once the editor shows). The
+# list's row k has its lower edge at (500, 397 + 24k) in a colour of its own, the background
+# (262A31) below the last row. The host's edit of the ladder filter leaves as the layers' NRPNs,
+# the resonance's layer B (1058: 0x22, then 0x08) last.
 XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$bundle" \
-  wait 5000 editor connecting.png \
-  click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" process 10 wait 1500 process 10 \
-  set Morph=0.25 process 10 wait 500 process 10 \
-  set Ladder_Cutoff=0.7 set Ladder_Resonance=0.4 process 10 wait 500 process 10 \
+  expect-pixel 1100,12=E8A33D editor connecting.png \
+  click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" sim-log "IN  B0 63 7D" process 10 \
+  set Morph=0.25 process 10 process 10 \
+  set Ladder_Cutoff=0.7 set Ladder_Resonance=0.4 process 10 sim-log "IN  B0 62 22" sim-log "IN  B0 63 08" process 10 \
   expect Ladder_Cutoff=0.7 expect Ladder_Resonance=0.4 \
-  set Morph=0.8 process 10 wait 500 process 10 \
+  set Morph=0.8 process 10 process 10 \
   expect-between Ladder_Cutoff=0.38:0.40 expect-between Ladder_Resonance=0.22:0.23 \
-  click 567,20 expect-pixel 650,66=000000 click 650,66 expect-pixel 800,595=E8A33D wait 800 \
-  click 650,345 key ctrl+a type "Morph Trip" click 600,381 key ctrl+a type MyBank wait 200 \
-  click 650,453 key ctrl+a type Tester wait 200 \
+  click 567,20 expect-pixel 650,66=000000 click 650,66 expect-pixel 800,595=E8A33D \
+  click 650,345 key ctrl+a type "Morph Trip" click 600,381 key ctrl+a type MyBank \
+  click 650,453 key ctrl+a type Tester \
   click 782,602 expect-pixel 800,595=262A31 \
   editor connected.png close-editor
 [ -f "$saved" ] || fail "no file at $saved"
@@ -57,9 +60,10 @@ for name in Ladder_Cutoff Ladder_Resonance; do
 done
 
 # A new host without the synthesizer loads Morph Trip: the same current values.
-XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
-  click 644,20 wait 500 click 200,68 type Trip wait 800 double-click 100,387 wait 2500 \
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" \
+  click 644,20 expect-not-pixel 505,58=E8A33D click 200,68 type Trip \
+  expect-not-pixel 500,397=262A31 expect-pixel 500,421=262A31 double-click 100,387 \
+  expect-between Morph=0.7999:0.8001 "${expects[@]}" \
   click 644,20 expect-pixel 505,58=E8A33D editor plain.png \
-  expect Morph=0.8 "${expects[@]}" \
   close-editor
 echo "preset_morph: saved beside the synthesizer at morph 0.8 and loaded without it, with the same values"

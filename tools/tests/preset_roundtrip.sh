@@ -20,17 +20,23 @@ saved="$user/MyBank/Round Trip"
 # (200, 68), its first row at (100, 387); the settings button (567, 20) and its "Save Preset As..."
 # (650, 66); the save form's name (650, 345), bank (600, 381) and "Save" (782, 602), with
 # (800, 595) E8A33D while the form shows and 262A31 once it closed.
-find_and_load=(click 644,20 wait 500 click 200,68 type)
-loaded=(wait 800 double-click 100,387 wait 2500 click 644,20 expect-pixel 505,58=E8A33D)
+# The search's one row (row 0 of the list in (20, 376, 780, 21): its lower edge at (500, 397) in a
+# colour of its own, the background 262A31 at (500, 421) below it) is loaded; the values then
+# show the preset's (near: within 1e-4).
+find_and_load=(click 644,20 expect-not-pixel 505,58=E8A33D click 200,68 mark-screen type)
+loaded=(expect-changed 20,376,780,70 expect-not-pixel 500,397=262A31 expect-pixel 500,421=262A31
+  double-click 100,387 click 644,20 expect-pixel 505,58=E8A33D)
+near_values() { for v in "$@"; do echo "expect-between ${v%=*}=$(awk -v c="${v#*=}" 'BEGIN { printf "%.5f:%.5f", c - 1e-4, c + 1e-4 }')"; done; }
 knobs=(set Ladder_Cutoff=0.75 set Ladder_Resonance=0.3 set Ladder_Drive=0.6)
 
 # The first host: Glow Pad loaded, three knobs set, saved as Round Trip in MyBank.
-XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
-  "${find_and_load[@]}" Glow "${loaded[@]}" expect Ladder_Cutoff=0.125 \
-  "${knobs[@]}" wait 500 expect Ladder_Cutoff=0.75 expect Ladder_Resonance=0.3 expect Ladder_Drive=0.6 \
+# shellcheck disable=SC2046
+XDG_DATA_HOME="$work/data" "$host" "$bundle" \
+  "${find_and_load[@]}" Glow "${loaded[@]}" $(near_values Ladder_Cutoff=0.125) \
+  "${knobs[@]}" sync expect Ladder_Cutoff=0.75 expect Ladder_Resonance=0.3 expect Ladder_Drive=0.6 \
   save edited.state raw-state edited.state edited.raw \
-  click 567,20 expect-pixel 650,66=000000 click 650,66 expect-pixel 800,595=E8A33D wait 800 \
-  click 650,345 key ctrl+a type "Round Trip" click 600,381 key ctrl+a type MyBank wait 200 \
+  click 567,20 expect-pixel 650,66=000000 click 650,66 expect-pixel 800,595=E8A33D \
+  click 650,345 key ctrl+a type "Round Trip" click 600,381 key ctrl+a type MyBank \
   click 782,602 expect-pixel 800,595=262A31 \
   close-editor
 [ -f "$saved" ] || fail "no file at $saved"
@@ -56,14 +62,14 @@ modified() { # raw state file
 # then undoes the load. The editor undoes by key only in the maker's standalone program: the test
 # host built under that name beside it stands for it.
 standalone="$(dirname "$host")/Standalone Korvane"
-find_again=(click 644,20 wait 500 click 200,68 key ctrl+a type)
-glow=(expect Ladder_Cutoff=0.125 expect Ladder_Resonance=0.8 expect Ladder_Drive=0)
-XDG_DATA_HOME="$work/data" "$standalone" "$bundle" wait 5000 \
+find_again=(click 644,20 expect-not-pixel 505,58=E8A33D click 200,68 mark-screen key ctrl+a type)
+read -r -a glow <<< "$(near_values Ladder_Cutoff=0.125 Ladder_Resonance=0.8 Ladder_Drive=0)"
+read -r -a trip <<< "$(near_values Ladder_Cutoff=0.75 Ladder_Resonance=0.3 Ladder_Drive=0.6)"
+XDG_DATA_HOME="$work/data" "$standalone" "$bundle" \
   "${find_and_load[@]}" Glow "${loaded[@]}" "${glow[@]}" \
-  "${find_again[@]}" Trip "${loaded[@]}" editor reloaded.png \
-  expect Ladder_Cutoff=0.75 expect Ladder_Resonance=0.3 expect Ladder_Drive=0.6 \
+  "${find_again[@]}" Trip "${loaded[@]}" "${trip[@]}" editor reloaded.png \
   save reloaded.state raw-state reloaded.state reloaded.raw \
-  click 505,58 key ctrl+z wait 800 "${glow[@]}" \
+  click 505,58 key ctrl+z "${glow[@]}" \
   save undone.state raw-state undone.state undone.raw \
   close-editor
 grep -aq "10 Round Trip 6 MyBank" reloaded.raw || fail "the new host's state does not name Round Trip in MyBank"

@@ -30,18 +30,21 @@ db="$presets/db.db3"
 # (393E44) at y = 397 + 24k over the browser's background (262A31). The save form: the name at
 # (650, 345), the bank at (600, 381), "Save" at (782, 602) (E8A33D at (800, 595), the panel's
 # 262A31 once the form is closed). The message popup's "Ok" at (732, 497); (413, 412) is on its
-# title (E8A33D) and on the panel's 262A31 otherwise.
+# title (E8A33D) and on the panel's 262A31 otherwise. The toolbar's preset name lies in (300, 10,
+# 210, 20); row 0 of the list in (20, 376, 780, 21).
+name=300,10,210,20
+row0=20,376,780,21
 rows() { # the last row that must be there, then the first that must not
   echo "expect-pixel 500,$((397 + 24 * $1))=393E44 expect-pixel 500,$((397 + 24 * $2))=262A31"
 }
-open_form=(click 567,20 expect-pixel 650,66=000000 click 650,66 expect-pixel 800,595=E8A33D wait 800)
-fill_form=(click 650,345 key ctrl+a type "E2E Pad" click 600,381 key ctrl+a type MyBank wait 200 click 782,602 wait 600)
+open_form=(click 567,20 expect-pixel 650,66=000000 click 650,66 expect-pixel 800,595=E8A33D)
+fill_form=(click 650,345 key ctrl+a type "E2E Pad" click 600,381 key ctrl+a type MyBank click 782,602)
 saved_form=(expect-pixel 800,595=262A31)
 close_page=(click 644,20 expect-pixel 505,58=E8A33D)
 open_page=(click 644,20 expect-not-pixel 505,58=E8A33D)
 
 # Glow Pad, loaded from the library page, saved as E2E Pad in the new bank MyBank.
-XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
+XDG_DATA_HOME="$work/data" "$host" "$bundle" \
   "${open_page[@]}" click 200,68 type Glow $(rows 0 1) \
   double-click 100,387 expect-between Ladder_Cutoff=0.1249:0.1251 "${close_page[@]}" \
   "${open_form[@]}" editor save-form.png "${fill_form[@]}" "${saved_form[@]}" editor saved.png \
@@ -61,7 +64,7 @@ sleep 1
 
 # A new host lists it (the only row found by "E2E") and loads it; saving the same name into the
 # same bank again asks first (the message popup shows) and writes the file once confirmed.
-XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 5000 \
+XDG_DATA_HOME="$work/data" "$host" "$bundle" \
   "${open_page[@]}" click 200,68 type E2E $(rows 0 1) editor listed.png \
   double-click 100,387 expect-between Ladder_Cutoff=0.1249:0.1251 "${close_page[@]}" \
   "${open_form[@]}" "${fill_form[@]}" editor overwrite.png expect-pixel 413,412=E8A33D \
@@ -80,16 +83,20 @@ rows=$(sqlite3 "$db" "SELECT COUNT(*) FROM Preset_Id WHERE name = 'E2E Pad'")
 # saved into the bank Sorted. The editor undoes by key only in the maker's standalone program: the
 # test host built under that name beside it stands for it. (505, 58), the panel's MIXER title,
 # takes the keyboard focus harmlessly.
-save_into=("${open_form[@]}" click 600,381 key ctrl+a type)
+# The form gives its name field the keyboard focus a while after it shows (no sign of it on the
+# screen): a click on the bank field before that leaves the keys to the name. The 800 ms after the
+# form shows stay where the bank field is clicked first.
+save_into=("${open_form[@]}" wait 800 click 600,381 key ctrl+a type)
 standalone="$(dirname "$host")/Standalone Korvane"
-XDG_DATA_HOME="$work/data" "$standalone" "$bundle" wait 5000 \
+# The name as save-form.png shows it (Glow Pad loaded) ends the steps.
+XDG_DATA_HOME="$work/data" "$standalone" "$bundle" \
   "${open_page[@]}" click 200,68 type Pad $(rows 3 4) \
   double-click 100,435 expect-between Ladder_Cutoff=0.2499:0.2501 "${close_page[@]}" \
-  clicks 279,20 3 wait 2500 editor stepped.png expect Ladder_Cutoff=0.125 \
+  clicks 279,20 3 expect-as save-form.png $name editor stepped.png expect-between Ladder_Cutoff=0.1249:0.1251 \
   click 505,58 key ctrl+z expect-between Ladder_Cutoff=0.2499:0.2501 key ctrl+y expect-between Ladder_Cutoff=0.1249:0.1251 \
   "${save_into[@]}" Steps click 782,602 "${saved_form[@]}" \
-  "${open_page[@]}" click 100,358 wait 2500 editor sorted.png \
-  double-click 100,387 wait 2500 "${close_page[@]}" \
+  "${open_page[@]}" mark-screen click 100,358 expect-changed $row0 editor sorted.png \
+  mark-screen double-click 100,387 expect-changed $name "${close_page[@]}" \
   "${save_into[@]}" Sorted click 782,602 "${saved_form[@]}" \
   close-editor
 stepped=$(ls "$user/Steps" 2>/dev/null | tr '\n' ' ' || true)

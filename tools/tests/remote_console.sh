@@ -27,7 +27,7 @@ printf 'OutputFile %s\nExtendedFilename 0\nLogInRelease 1\nparameters info\npres
 bundle="$copy"
 send="IN  F0 00 20 6B 07 01 .. 03 52 7F 7F"
 
-"$host" "$bundle" wait 2500 editor before.png expect-pixel 533,17=2D323B sim-mark count-edits console-event \
+"$host" "$bundle" "${synth_ready[@]}" editor before.png expect-pixel 533,17=2D323B sim-mark count-edits console-event \
   write playing done play-until step1 expect-edits 1 1 1 expect-edited Steiner_Cutoff sim-mark write marked done \
   play-until step2 play 1500 sim-log "$send" \
   play-until step3 expect-midi "90 3C 64" expect-midi "B0 40 7F" play 300 \

@@ -37,19 +37,35 @@ cd "$work"
 db="$presets/db.db3"
 rows_named() { sqlite3 "$db" "SELECT COUNT(*) FROM Preset_Id WHERE name = '$1'"; }
 
-# The settings menu's entry is chosen by its text (the test host answers the menu).
+# The settings menu's entry is chosen by its text (the test host answers the menu). The library's
+# first scan is over once the library page (its button at (644, 20)) lists rows: a row's lower edge
+# (500, 397) is drawn in a colour of its own over the list's background (262A31).
+scanned=(click 644,20 expect-not-pixel 500,397=262A31 click 644,20 expect-pixel 505,58=E8A33D)
 open_window=(menu-item "Open Sound Design Window " click 567,20 window Sound_Design_Manager)
-choose_pack=(click 120,14 expect-popup key up key up key up key return expect-no-popup wait 3000)
+# The validation shows its groups, the first error group's "Fix All" (face 0D800D at (430, 45)).
+choose_pack=(click 120,14 expect-popup key up key up key up key return expect-no-popup)
+validated=(expect-pixel 430,45=0D800D)
+groups=0,30,480,780
+# The export page's "Select Folder" face (48474D at (370, 41)); the utilities page's first button,
+# 0D800D at (200, 91). Fix All and the macro reset save the presets through the preset manager,
+# below "Factory"; the reset saves them in the order of their names, Glow Pad (not renamed, and
+# so there only once the reset saved it) second.
+fixed="$presets/Quartonyx Connect/Factory/Test Pack"
+csv="$work/export/Test Pack.csv"
+filtered="$work/export/Ladder_Cutoff.csv"
 
 QUARTONYX_DATA_ROOT="$work/data" XDG_DATA_HOME="$work/data" QNX_FILE_CHOOSER_ANSWER="$work/report.csv:$work/export" \
-  "$host" "$bundle" wait 5000 "${open_window[@]}" editor window.png \
-  "${choose_pack[@]}" editor validated.png click 260,837 wait 1000 \
-  click 445,52 wait 1500 editor fixed.png \
-  "${choose_pack[@]}" editor revalidated.png \
-  click 20,250 wait 500 click 370,41 wait 800 click 260,107 wait 2000 editor exported.png \
-  click 20,160 wait 800 click 235,91 wait 500 click 83,316 wait 800 type ladder_cutoff \
-  window Parameters editor list.png window Sound_Design_Manager click 60,339 wait 800 click 300,316 wait 300 type 0.125 wait 300 click 365,316 wait 2500 editor filtered.png \
-  click 222,191 wait 3000 editor reset.png \
+  "$host" "$bundle" "${scanned[@]}" "${open_window[@]}" editor window.png \
+  "${choose_pack[@]}" "${validated[@]}" editor validated.png click 260,837 expect-file-line "$work/report.csv" ",Guideline," \
+  click 445,52 expect-file-line "$fixed/warm pad" " warm pad 9 Test Pack " \
+  expect-file-line "$fixed/deep bass" " deep bass 9 Test Pack " editor fixed.png \
+  mark-screen "${choose_pack[@]}" expect-changed $groups "${validated[@]}" editor revalidated.png \
+  click 20,250 expect-pixel 370,41=48474D click 370,41 sync click 260,107 expect-file-line "$csv" "deep bass" \
+  editor exported.png \
+  click 20,160 expect-pixel 200,91=0D800D click 235,91 sync click 83,316 type ladder_cutoff \
+  window Parameters editor list.png window Sound_Design_Manager click 60,339 sync click 300,316 type 0.125 \
+  click 365,316 expect-file-line "$filtered" "Glow Pad,0.125" editor filtered.png \
+  click 222,191 expect-file-line "$fixed/Glow Pad" " Glow Pad 9 Test Pack 48 " editor reset.png \
   close-editor > host.out 2>&1 || { cat host.out >&2; fail "the host failed"; }
 
 # The product's guideline findings of the first validation, in the report under their title.
@@ -66,18 +82,15 @@ readable "$work/list.png" "the parameter list's first row" 0 0 160 20
 
 # The seeded presets are copies of a factory preset: saved through the preset manager they lie
 # below "Factory", where their identity puts them.
-fixed="$presets/Quartonyx Connect/Factory/Test Pack"
 [ -f "$fixed/warm pad" ] || fail "warm_pad was not renamed to warm pad"
 [ -f "$fixed/deep bass" ] || fail "deep_bass was not renamed to deep bass"
 [ ! -e "$user/Test Pack/warm_pad" ] || fail "the old file of warm_pad stays"
 [ ! -e "$user/Test Pack/deep_bass" ] || fail "the old file of deep_bass stays"
 [ "$(rows_named 'warm pad')" -eq 1 ] || fail "no database row of warm pad"
 [ "$(rows_named 'warm_pad')" -eq 0 ] || fail "the database row of warm_pad stays"
-csv="$work/export/Test Pack.csv"
 [ -f "$csv" ] || fail "no CSV export at $csv"
 listed=$(tail -n +2 "$csv" | cut -d, -f1 | LC_ALL=C sort | tr '\n' ' ')
 [ "$listed" = "Glow Pad deep bass warm pad " ] || fail "the CSV lists '$listed'"
-filtered="$work/export/Ladder_Cutoff.csv"
 [ -f "$filtered" ] || fail "the parameter filter wrote no $filtered (export: $(ls "$work/export"))"
 [ "$(tail -n +2 "$filtered" | cut -d, -f2 | tr '\n' ' ')" = "0.125 " ] || fail "the filter lists: $(cat "$filtered")"
 grep -q "/Glow Pad,0.125$" "$filtered" || fail "the filter does not list Glow Pad: $(cat "$filtered")"

@@ -21,20 +21,30 @@ before=$(md5sum "$user/Test Pack/Glow Pad")
 
 # The settings menu's entry is chosen by its text (the test host answers the menu).
 open_window=(menu-item "Open Sound Design Window " click 567,20 window Sound_Design_Manager)
-choose_pack=(click 120,14 expect-popup key up key up key up key return expect-no-popup wait 3000)
+choose_pack=(click 120,14 expect-popup key up key up key up key return expect-no-popup)
+# The library's first scan is over once the library page (its button at (644, 20)) lists rows: a
+# row's lower edge (500, 397) is drawn in a colour of its own over the list's background (262A31);
+# (505, 58) is on the panel's MIXER title (E8A33D) while the page is closed. The window's
+# validation fills its groups (0, 30, 480, 780); the export page's "Select Folder" face is 48474D
+# at (370, 41), the Quartonyx page's first button's 45444D at (200, 85); the status line at the
+# window's foot (0, 860, 480, 36) says what the last tool did.
+scanned=(click 644,20 expect-not-pixel 500,397=262A31 click 644,20 expect-pixel 505,58=E8A33D)
+sources="$work/export/ModSourcesUsage_Test Pack.csv"
+reference="$work/export/ReferenceTable_Test Pack.csv"
 
 QUARTONYX_DATA_ROOT="$work/data" XDG_DATA_HOME="$work/data" QNX_FILE_CHOOSER_ANSWER="$work/export" \
-  "$host" "$bundle" wait 5000 "${open_window[@]}" "${choose_pack[@]}" \
-  click 20,250 wait 500 click 370,41 wait 800 click 20,350 wait 800 editor quartonyx.png \
-  click 258,511 wait 2000 click 258,419 wait 2000 click 258,97 wait 1000 editor tools.png \
+  "$host" "$bundle" "${scanned[@]}" "${open_window[@]}" mark-screen "${choose_pack[@]}" expect-changed 0,30,480,780 \
+  click 20,250 expect-pixel 370,41=48474D click 370,41 sync click 20,350 expect-pixel 200,85=45444D \
+  editor quartonyx.png \
+  click 258,511 expect-file-line "$sources" "^Deep Bass," expect-file-line "$sources" "^Glow Pad," \
+  click 258,419 expect-file-line "$reference" "^Glow Pad," \
+  mark-screen click 258,97 expect-changed 0,860,480,36 editor tools.png \
   close-editor > host.out 2>&1 || { cat host.out >&2; fail "the host failed"; }
 
-sources="$work/export/ModSourcesUsage_Test Pack.csv"
 [ -f "$sources" ] || fail "no source usage at $sources"
 head -n 1 "$sources" | grep -q '^Preset,VCF,Mod Env,Detune,LFO1,LFO2,LFO3,Key/Seq,Velocity,ModSources,Wheel + X,Ribbon + Y,Exp1 + Z$' \
   || fail "the source usage header is $(head -n 1 "$sources")"
 [ "$(tail -n +2 "$sources" | cut -d, -f1 | LC_ALL=C sort | tr '\n' ' ')" = "Deep Bass Glow Pad " ] || fail "the source usage lists other presets"
-reference="$work/export/ReferenceTable_Test Pack.csv"
 [ -f "$reference" ] || fail "no reference table at $reference"
 [ "$(wc -l < "$reference")" -eq 3 ] || fail "the reference table has $(wc -l < "$reference") lines"
 [ "$(md5sum "$user/Test Pack/Glow Pad")" = "$before" ] || fail "Parse And Update without a synthesizer changed a preset"

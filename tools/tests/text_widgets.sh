@@ -53,7 +53,8 @@ cd "$work/textwidgets"
 "$host" "$copy" editor textwidgets.png \
   expect Oscillator_Sync=0 click 40,25 expect Oscillator_Sync=1 expect-pixel 15,15=E8A33D \
   set Oscillator_Sync=0 expect-pixel 15,15=202020 \
-  set Steiner_Mode=0 click 160,25 wait 300 click 160,"${QNX_MENU_THIRD_Y:-118}" expect Steiner_Mode=0.6667 \
+  set Steiner_Mode=0 click 160,25 expect-popup click 160,"${QNX_MENU_THIRD_Y:-118}" expect-no-popup \
+  expect-between Steiner_Mode=0.6666:0.6668 \
   set Steiner_Mode=1 click 280,25 expect Steiner_Mode=0 \
   click 380,25 type 17 key Return expect Time_Division=1 \
   click 100,110 key Down key Down expect-pixel 100,150=FF0000 expect-pixel 100,110=303030 \

@@ -63,25 +63,33 @@ cd "$dir"
 # (500, 140), "Add Text" (326, 585), "Component Selection" (700, 585), "Zones Editor" (793, 585).
 # The settings menu is answered by the host with "Open Tuto Editor Window ". The editor's menu:
 # "New" first, "Parse Google Docs" fourth, "Export" sixth, "Run Tuto" last. The folder chooser of
-# "Export" is answered by QNX_FILE_CHOOSER_ANSWER.
-open_window=(menu-item "Open Tuto Editor Window " click 567,20 window Tutorial_Editor)
-menu_new=(click 28,15 expect-popup key down key return expect-no-popup wait 600)
-menu_run=(click 28,15 expect-popup key up key return expect-no-popup wait 1500)
-menu_parse=(click 28,15 expect-popup key down key down key down key down key return expect-no-popup wait 1200)
-menu_export=(click 28,15 expect-popup key down key down key down key down key down key down key return expect-no-popup wait 1200)
+# "Export" is answered by QNX_FILE_CHOOSER_ANSWER. What shows: the toolbar's background (100, 15
+# and 160, 25) is 27272D, the name row's field black (160, 25) while the row shows; the step
+# editor's "Add Text" face (285, 575) is 0D800D; a text row's field is black; on the panel a picked component
+# is outlined in red (the label at (219, 130): its left edge at x 190).
+open_window=(menu-item "Open Tuto Editor Window " click 567,20 window Tutorial_Editor expect-pixel 100,15=27272D)
+menu_new=(click 28,15 expect-popup key down key return expect-no-popup expect-pixel 160,25=000000)
+menu_run=(click 28,15 expect-popup key up key return expect-no-popup)
+menu_parse=(click 28,15 expect-popup key down key down key down key down key return expect-no-popup)
+menu_export=(click 28,15 expect-popup key down key down key down key down key down key down key return expect-no-popup)
+steps=(expect-pixel 285,575=0D800D)
 
 QUARTONYX_NO_WELCOME=1 QUARTONYX_DATA_ROOT="$dir/data" XDG_CONFIG_HOME="$dir/config" \
   XDG_DATA_HOME="$dir/data" QNX_TUTO_PARSER_TIMEOUT_MS=3000 QNX_FILE_CHOOSER_ANSWER="$dir/export" \
-  "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$copy" wait 4000 "${open_window[@]}" \
-  editor opened.png "${menu_new[@]}" click 130,15 type Intro click 196,15 wait 800 editor created.png \
-  "${menu_new[@]}" click 130,15 key End type /x click 196,15 wait 600 editor slash.png click 252,15 wait 400 \
-  click 793,585 wait 600 window editor drag 100,300 150,80 wait 600 editor zone.png \
-  expect-pixel 101,340=FF0000 expect-not-pixel 600,200=262A31 \
-  window Tutorial_Editor click 793,585 wait 600 \
-  click 700,585 wait 600 window editor click 219,130 wait 600 editor picked.png \
-  window Tutorial_Editor click 700,585 wait 400 click 326,585 wait 600 click 500,140 type "Hello tutorial" wait 400 \
-  editor text.png click 252,15 wait 800 "${menu_export[@]}" \
-  "${menu_run[@]}" window editor editor run.png expect-pixel 600,200=171A1E expect-same picked.png run.png 110,310,40,20 \
+  "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$copy" "${open_window[@]}" \
+  editor opened.png "${menu_new[@]}" click 130,15 type Intro click 196,15 "${steps[@]}" editor created.png \
+  "${menu_new[@]}" click 130,15 key End type /x click 196,15 \
+  expect-file-line plugin.log 'the tutorial name "Intro/x" is refused' editor slash.png \
+  click 252,15 expect-pixel 160,25=27272D "${steps[@]}" \
+  click 793,585 window editor expect-not-pixel 600,200=262A31 drag 100,300 150,80 expect-pixel 101,340=FF0000 \
+  editor zone.png \
+  window Tutorial_Editor click 793,585 window editor expect-pixel 600,200=262A31 \
+  window Tutorial_Editor click 700,585 window editor click 219,130 expect-pixel 190,128=FF0000 editor picked.png \
+  window Tutorial_Editor click 700,585 click 326,585 expect-pixel 500,140=000000 click 500,140 type "Hello tutorial" \
+  editor text.png click 252,15 expect-file-line "$tutorials/Intro.xml" 'text="Hello tutorial"' \
+  "${menu_export[@]}" expect-file-line "$dir/export/Intro.xml" 'text="Hello tutorial"' \
+  "${menu_run[@]}" expect-file-line plugin.log "Tutorials - Intro step 1/1" \
+  window editor expect-pixel 600,200=171A1E editor run.png expect-same picked.png run.png 110,310,40,20 \
   close-editor > host.out 2>&1 || { cat host.out >&2; fail "the host failed"; }
 
 grep -q "The tutorial editor window is open" plugin.log || fail "the editor window did not open"
@@ -102,8 +110,9 @@ cmp -s "$intro" "$dir/export/Intro.xml" || fail "Export did not copy Intro.xml i
 mv plugin.log edit.log
 install
 QUARTONYX_NO_WELCOME=1 QUARTONYX_DATA_ROOT="$dir/data" XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" \
-  "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$copy" wait 4000 \
-  menu-item Tutorial click 567,20 wait 800 editor list.png click 429,212 wait 1000 editor updated.png \
+  "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$copy" \
+  menu-item Tutorial click 567,20 expect-pixel 392,300=E8A33D editor list.png click 429,212 \
+  expect-file-line plugin.log "Tutorials - Intro step 1/1" expect-pixel 600,200=171A1E editor updated.png \
   close-editor > host.out 2>&1 || { cat host.out >&2; fail "the host failed (after the update)"; }
 grep -q "Tutorials - Intro step 1/1" plugin.log || fail "after an update the player did not play the author's Intro"
 mv plugin.log updated.log
@@ -111,12 +120,16 @@ mv plugin.log updated.log
 # The parser: the dialog's field (250, 160) (its text replaced) and its "Parse" button (440, 160); the stub that fails,
 # then the one that hangs until its time-out (3 s here).
 before=$(cd "$tutorials" && ls -R | md5sum)
-parse_with=(window Tutorial_Editor "${menu_parse[@]}" window Parse_Tutorials_from_Google_Docs click 250,160 key ctrl+a)
+parse_with=(window Tutorial_Editor "${menu_parse[@]}" window Parse_Tutorials_from_Google_Docs expect-pixel 440,160=FFFFFF
+  click 250,160 key ctrl+a)
 QUARTONYX_NO_WELCOME=1 QUARTONYX_DATA_ROOT="$dir/data" XDG_CONFIG_HOME="$dir/config" \
   XDG_DATA_HOME="$dir/data" QNX_TUTO_PARSER_TIMEOUT_MS=3000 \
-  "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$copy" wait 4000 "${open_window[@]}" \
-  "${parse_with[@]}" type fail click 440,160 wait 1500 editor parse-failed.png \
-  click 250,160 key ctrl+a type hang click 440,160 wait 5000 editor parse-stopped.png \
+  "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$copy" "${open_window[@]}" \
+  "${parse_with[@]}" type fail click 440,160 \
+  expect-file-line plugin.log "Error parsing the tutorial, no file were generated.* \\(exit status 3\\)" \
+  editor parse-failed.png \
+  click 250,160 key ctrl+a type hang click 440,160 \
+  expect-file-line plugin.log "The parser did not finish in time and was stopped" editor parse-stopped.png \
   window editor close-editor > host.out 2>&1 || { cat host.out >&2; fail "the host failed (parser)"; }
 [ "$(cd "$tutorials" && ls -R | md5sum)" = "$before" ] || fail "a failed parser run changed the tutorials"
 grep -q "Error parsing the tutorial, no file were generated. Check the Tuto ID. (exit status 3)" plugin.log \

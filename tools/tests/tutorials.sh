@@ -49,20 +49,23 @@ run() { # a host with this user's folders, asked the welcome question unless tol
 # pulse width's label, (219, 130)). The text box's Next is at (1124, 887). On the second step the
 # library page covers the panel: (905, 79) is its browser's background. The fourth step's text box
 # shows the morph picture from bitmap/tutorials: its A at (903, 672), its B at (1140, 672).
-run wait 4000 editor welcome.png expect-pixel 492,470=262A31 click 636,502 wait 500 close-editor
+# Each step of the tour is logged as it shows ("Panel Tour step n/5").
+step() { echo "expect-file-line plugin.log Panel.Tour.step.$1/5"; }
+run expect-pixel 492,470=262A31 editor welcome.png click 636,502 expect-pixel 492,470=1B1D22 close-editor
 mv plugin.log first-start.log
-run expect-pixel 492,470=1B1D22 drag 200,98 0,-20 process 10 wait 500 editor edited.png \
+# shellcheck disable=SC2046
+run expect-pixel 492,470=1B1D22 mark-screen drag 200,98 0,-20 process 10 expect-changed 180,60,80,80 editor edited.png \
   menu-item Tutorial click 567,20 expect-pixel 600,232=262A31 editor list.png \
   click 447,191 expect-pixel 700,500=2D323B editor warning.png \
-  click 732,510 wait 1000 editor step1.png \
-  expect-pixel 470,215=262A31 expect-pixel 600,200=171A1E expect-pixel 191,71=E8A33D \
+  click 732,510 $(step 1) \
+  expect-pixel 470,215=262A31 expect-pixel 600,200=171A1E expect-pixel 191,71=E8A33D editor step1.png \
   expect-not-pixel 184,154=E8A33D click 219,130 expect-pixel 184,154=E8A33D editor tooltip.png \
-  click 1124,887 wait 1000 process 10 wait 300 editor step2.png \
-  expect-between VCO_1_Pulse_Width=0.77:0.79 expect-pixel 905,79=262A31 \
-  click 1124,887 wait 800 click 1124,887 wait 800 editor step4.png \
-  expect-pixel 903,672=D9534F expect-pixel 1140,672=4A90D9 \
-  click 1124,887 wait 800 editor last.png \
-  click 1124,887 wait 1000 editor closed.png expect-pixel 600,200=262A31 \
+  click 1124,887 $(step 2) process 10 \
+  expect-between VCO_1_Pulse_Width=0.77:0.79 expect-pixel 905,79=262A31 editor step2.png \
+  click 1124,887 $(step 3) click 1124,887 $(step 4) \
+  expect-pixel 903,672=D9534F expect-pixel 1140,672=4A90D9 editor step4.png \
+  click 1124,887 $(step 5) editor last.png \
+  click 1124,887 expect-pixel 600,200=262A31 editor closed.png \
   expect-same edited.png closed.png 496,236,372,360 \
   close-editor
 grep -q "No condition has been specified to go to the next step : Nowhere 09_No Condition" plugin.log \

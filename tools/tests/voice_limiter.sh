@@ -12,6 +12,7 @@ set -euo pipefail
 host="$1"
 bundle="$2"
 work="$3"
+. "$(dirname "$0")/e2e_start.sh"
 source "$(dirname "$0")/actions_bundle.sh"
 name="$(basename "$bundle" .vst3)"
 copy_bundle_with_actions "$bundle" "$work/voice-limiter" <<XML
@@ -21,10 +22,13 @@ copy_bundle_with_actions "$bundle" "$work/voice-limiter" <<XML
 XML
 cd "$work/voice-limiter"
 # 8 of 24 is 0.333333; 2 of 24 is 0.083333; display items: 3 voices 0.666667, 2 voices 0.333333.
-"$host" "$copy" wait 2500 \
+# The display's value comes back from the processor with what it did to the host's: once it shows,
+# the host's value read after it is the one the processor left. The 300 ms after further blocks
+# stay: nothing shows that their values have come back.
+"$host" "$copy" "${synth_ready[@]}" \
   set Bend_Range=0.333333 process 4 \
   expect-between Bend_Range=0.3333:0.3334 expect-between Steiner_Mode=0.6666:0.6667 \
   process 10 wait 300 expect-between Bend_Range=0.3333:0.3334 \
   set Bend_Range=0.083333 process 4 expect-between Steiner_Mode=0.3333:0.3334 \
-  set Bend_Range=0.333333 process 4 wait 300 \
-  expect-between Bend_Range=0.3333:0.3334 expect-between Steiner_Mode=0.6666:0.6667
+  set Bend_Range=0.333333 process 4 \
+  expect-between Steiner_Mode=0.6666:0.6667 expect-between Bend_Range=0.3333:0.3334
