@@ -49,6 +49,8 @@ std::vector<std::pair<std::string, std::size_t>> LogLinesAfter(std::size_t offse
 
 /// How long sim-log waits for its line.
 constexpr int kLogWaitMs = 20000;
+/// Three keep-alive periods: an instance talking to the synthesizer pings within them.
+constexpr int kNoPingSilenceMs = 3000;
 
 std::size_t LogSize()
 {
@@ -85,7 +87,8 @@ const char* TestHost::SynthUsage()
            "  sim-log <regex>         wait up to 20 s for a new simulator log line (QNX_SIM_LOG); later\n"
            "                          checks look past it\n"
            "  sim-silent <regex>      fail when a new log line matches, until two keep-alive pings of the\n"
-           "                          plug-in have come after the check began (within 20 s)\n"
+           "                          plug-in have come after the check began (within 20 s), or no ping\n"
+           "                          at all within 3 s (an instance that sends nothing)\n"
            "  sim-sync                wait until two keep-alive pings of the plug-in have come (within 20 s):\n"
            "                          what it queued for the synthesizer before has arrived\n";
 }
@@ -136,7 +139,8 @@ int TestHost::RunSynthCommand(const std::vector<std::string>& args)
         const bool wanted = command == "sim-log";
         // A line that comes ends the wait at once; the bound is for a loaded machine (two busy
         // cores), where the plug-in's start-up exchange alone may take seconds.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLogWaitMs);
+        const auto started = std::chrono::steady_clock::now();
+        const auto deadline = started + std::chrono::milliseconds(kLogWaitMs);
         // sim-silent ends on a marker: the plug-in queues a keep-alive ping once a second on the
         // queue its edits and triggers go through, first in first out. The first ping after the
         // check began may have been queued before what the check looks for; the second one was
@@ -165,6 +169,16 @@ int TestHost::RunSynthCommand(const std::vector<std::string>& args)
                     mLogMark = end; // the next check looks past the line found
                     return 1;
                 }
+            // An instance that sends nothing at all (inactive, its synthesizer unplugged) queues
+            // no ping to follow: then silence is what three keep-alive periods without any ping
+            // showed, and the line says so.
+            if (!wanted && !any && pings <= pingsAtStart
+                && std::chrono::steady_clock::now() >= started + std::chrono::milliseconds(kNoPingSilenceMs))
+            {
+                mOut << command << "\tnothing matched " << args[1] << " and no ping came within " << kNoPingSilenceMs
+                     << " ms: the plug-in sent nothing\n";
+                return 1;
+            }
             if (marked)
             {
                 mOut << command << "\t" << (any ? std::string("the plug-in's pings came") : "nothing matched " + args[1] + " before the plug-in's pings") << "\n";
