@@ -246,10 +246,17 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
         const juce::Rectangle<int> area = juce::Rectangle<int>(ax, ay, aw, ah)
                                               .getIntersection(first.getBounds())
                                               .getIntersection(first.getBounds().translated(-dx, -dy));
+        // The software renderer's antialiased edges come out a level apart between a whole
+        // repaint and a repaint of a region: a pixel differs when a channel is more than two
+        // levels off.
+        const auto apart = [](juce::Colour a, juce::Colour b) {
+            return std::abs(a.getRed() - b.getRed()) > 2 || std::abs(a.getGreen() - b.getGreen()) > 2
+                || std::abs(a.getBlue() - b.getBlue()) > 2;
+        };
         int differing = 0;
         for (int y = area.getY(); y < area.getBottom(); ++y)
             for (int x = area.getX(); x < area.getRight(); ++x)
-                differing += first.getPixelAt(x, y) != second.getPixelAt(x + dx, y + dy) ? 1 : 0;
+                differing += apart(first.getPixelAt(x, y), second.getPixelAt(x + dx, y + dy)) ? 1 : 0;
         if ((differing == 0) != (command == "expect-same"))
         {
             mErr << command << ": " << differing << " pixels differ between " << args[1] << " and " << args[2] << "\n";
