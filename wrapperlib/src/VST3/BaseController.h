@@ -851,6 +851,7 @@ public:
 
     //--- IProcessingHost
     bool IsAudioProcessing() const override { return mIsProcessing.load(); }
+    bool MixerRunsSlots() const override { return mMixerOpen.load() && !mPresetStateLoading.load(); }
     void SetParamValueFromProcessor(uint32_t paramId, const ParamValue& value) override;
     bool FindParamFloatValue(uint32_t paramId, float& value) const override;
     bool GetParamValue(uint32_t paramId, ParamValue& value) const override;
