@@ -93,6 +93,7 @@ class NKSHostNotifier;
 class RemoteController;
 struct SampleExportHelper;
 class SlotSwitchOver;
+class SlotGuiSplash;
 struct ReservedNameIds;
 struct ReservedReactionState;
 
@@ -1656,6 +1657,8 @@ private:
     std::array<std::string, kSlotCount> mSlotGuiNames;
     std::array<bool, kSlotCount> mSlotGuiReloading {};
     std::unique_ptr<NKSColorUpdaterTimer> mNKSColorUpdater;
+    /// The parts' splashes waiting for their time; goes with the GUI.
+    std::unique_ptr<SlotGuiSplash> mSlotGuiSplash;
     bool mGuiBuilt = false;
     std::string mGuiError;
     std::string mVersionError;
