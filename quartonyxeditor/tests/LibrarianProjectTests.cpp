@@ -1915,6 +1915,10 @@ TEST_F(LibrarianTest, AProjectBundleImportedThroughTheToolbarIsAProjectOfBothVie
         Korvane::JuceKorvaneLib::SetFileChooserRunner(nullptr);
         EXPECT_EQ(patterns.rfind("*.qxproject;", 0), 0u) << patterns;
     }
+    // The import ends on the project controller's worker and tells the message thread, the
+    // toolbar gone or not.
+    for (int i = 0; i < 1000 && browser->GetSecondProjectController()->GetPlaylist("Live").idx == -1; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
     presetManager.viewsBrowser = nullptr;
     ASSERT_TRUE(project->PlaylistExists("Live"));
     EXPECT_NE(browser->GetSecondProjectController()->GetPlaylist("Live").idx, -1);
