@@ -973,9 +973,19 @@ void PlaylistComponent::DropPresets(const SourceDetails& details, IPresetDragSou
     const int a = GetDropIndex(details);
     if (a < -1 || mController == nullptr)
         return;
-    std::vector<PresetData> presets = source.TakeDraggedPresets();
     const std::string playlist = mController->GetCurrentPlaylist();
-    if (playlist.empty() || presets.empty())
+    if (playlist.empty())
+        return;
+    juce::Component::SafePointer<PlaylistComponent> self(this);
+    source.WithDraggedPresets([self, a, playlist](std::vector<PresetData> presets) {
+        if (self != nullptr)
+            self->InsertDroppedPresets(std::move(presets), playlist, a);
+    });
+}
+
+void PlaylistComponent::InsertDroppedPresets(std::vector<PresetData> presets, const std::string& playlist, int a)
+{
+    if (mController == nullptr || presets.empty() || mController->GetCurrentPlaylist() != playlist)
         return;
     if (mController->HasFixedLayout())
     {
