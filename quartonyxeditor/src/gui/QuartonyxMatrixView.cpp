@@ -761,26 +761,10 @@ std::vector<PresetData> QuartonyxHardwareComponentMatrix::GetDraggedPresets()
 
 void QuartonyxHardwareComponentMatrix::WithDraggedPresets(std::function<void(std::vector<PresetData>)> take)
 {
-    if (mCachedPresetsValid)
-    {
-        take(TakeDraggedPresets());
-        return;
-    }
-    mDragPresets.Take(mController, mSelection, std::move(take));
+    mDragPresets.With(*this, mController, mSelection, std::move(take));
 }
 
-void QuartonyxHardwareComponentMatrix::CacheDraggedPresets()
-{
-    if (mCachedPresetsValid || mDragPresets.IsReceiving())
-        return;
-    juce::Component::SafePointer<QuartonyxHardwareComponentMatrix> self(this);
-    mDragPresets.Take(mController, mSelection, [self](std::vector<PresetData> presets) {
-        if (self == nullptr)
-            return;
-        self->mCachedPresets = std::move(presets);
-        self->mCachedPresetsValid = true;
-    });
-}
+void QuartonyxHardwareComponentMatrix::CacheDraggedPresets() { mDragPresets.Cache(*this, mController, mSelection); }
 
 void QuartonyxHardwareComponentMatrix::PresetsFromExternalSourceDropped(std::vector<PresetData> presets, uint32_t page,
                                                                         int pin)

@@ -35,4 +35,13 @@ void HardwareDragPresets::Take(QuartonyxHardwareController* controller, const st
     for (const HardwareDragPresets::Taker& waiter : waiting)
         waiter({});
 }
+
+void HardwareDragPresets::With(JuceKorvaneLib::IPresetDragSource& source, QuartonyxHardwareController* controller,
+                               const std::set<int32_t>& items, HardwareDragPresets::Taker take)
+{
+    if (source.mCachedPresetsValid)
+        take(source.TakeDraggedPresets());
+    else
+        Take(controller, items, std::move(take));
+}
 } // namespace Korvane::QuartonyxEditor

@@ -2,6 +2,9 @@
 // The presets of a drag out of a memory view, received from the synthesizer.
 
 #include "Preset/PresetData.h"
+#include "PresetBrowser/IPresetDragSource.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
 #include <functional>
@@ -26,6 +29,26 @@ public:
     /// controller refuses (another transfer runs, said to the user) or nothing is selected.
     void Take(QuartonyxHardwareController* controller, const std::set<int32_t>& items, Taker take);
     bool IsReceiving() const { return mReceiving; }
+
+    /// A memory view's WithDraggedPresets: the source's cache while it is valid, else the
+    /// received presets of `items`.
+    void With(JuceKorvaneLib::IPresetDragSource& source, QuartonyxHardwareController* controller,
+              const std::set<int32_t>& items, Taker take);
+    /// A memory view's CacheDraggedPresets: the received presets of `items` become the cache of
+    /// `view` (the source) unless it has one or they are being received already.
+    template <typename View>
+    void Cache(View& view, QuartonyxHardwareController* controller, const std::set<int32_t>& items)
+    {
+        if (view.mCachedPresetsValid || mReceiving)
+            return;
+        juce::Component::SafePointer<View> self(&view);
+        Take(controller, items, [self](std::vector<JuceKorvaneLib::PresetData> presets) {
+            if (self == nullptr)
+                return;
+            self->mCachedPresets = std::move(presets);
+            self->mCachedPresetsValid = true;
+        });
+    }
 
 private:
     std::vector<Taker> mWaiting;

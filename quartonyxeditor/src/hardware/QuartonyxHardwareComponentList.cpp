@@ -152,26 +152,12 @@ std::vector<JuceKorvaneLib::PresetData> QuartonyxHardwareComponentList::GetDragg
 
 void QuartonyxHardwareComponentList::WithDraggedPresets(std::function<void(std::vector<JuceKorvaneLib::PresetData>)> take)
 {
-    if (mCachedPresetsValid)
-    {
-        take(TakeDraggedPresets());
-        return;
-    }
-    mDragPresets.Take(dynamic_cast<QuartonyxHardwareController*>(mController), SelectedItems(), std::move(take));
+    mDragPresets.With(*this, dynamic_cast<QuartonyxHardwareController*>(mController), SelectedItems(), std::move(take));
 }
 
 void QuartonyxHardwareComponentList::CacheDraggedPresets()
 {
-    if (mCachedPresetsValid || mDragPresets.IsReceiving())
-        return;
-    juce::Component::SafePointer<QuartonyxHardwareComponentList> self(this);
-    mDragPresets.Take(dynamic_cast<QuartonyxHardwareController*>(mController), SelectedItems(),
-                      [self](std::vector<JuceKorvaneLib::PresetData> presets) {
-                          if (self == nullptr)
-                              return;
-                          self->mCachedPresets = std::move(presets);
-                          self->mCachedPresetsValid = true;
-                      });
+    mDragPresets.Cache(*this, dynamic_cast<QuartonyxHardwareController*>(mController), SelectedItems());
 }
 
 void QuartonyxHardwareComponentList::itemDragMove(const SourceDetails& details)
