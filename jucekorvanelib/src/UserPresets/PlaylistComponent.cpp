@@ -985,8 +985,14 @@ void PlaylistComponent::DropPresets(const SourceDetails& details, IPresetDragSou
 
 void PlaylistComponent::InsertDroppedPresets(std::vector<PresetData> presets, const std::string& playlist, int a)
 {
-    if (mController == nullptr || presets.empty() || mController->GetCurrentPlaylist() != playlist)
+    if (mController == nullptr || presets.empty())
         return;
+    if (mController->GetCurrentPlaylist() != playlist)
+    {
+        KLOG("playlists", kLogWarning, GetName(), ": the playlist ", playlist,
+             " is no longer shown when its dropped presets came; nothing added");
+        return;
+    }
     if (mController->HasFixedLayout())
     {
         mController->InsertPresets(std::move(presets), playlist, a);
