@@ -599,9 +599,9 @@ TEST_F(HostingEndToEndTest, DirectHandOverWaitsForTheSlotLockWord)
 }
 
 // A host that processes but runs no blocks (a test host before its first play, a stopped
-// transport): the queued edits reach the processor from the message thread, acknowledged, their
-// output delivered; a block holding the slot keeps them for itself, and the tick after a block
-// leaves them to the host's next block.
+// transport): the queued edits reach the processor from the message thread, acknowledged; a
+// block holding the slot keeps them for itself, and the tick after a block leaves them to the
+// host's next block.
 TEST_F(HostingEndToEndTest, QueuedEditsReachTheProcessorWhileTheHostRunsNoBlocks)
 {
     ASSERT_TRUE(Start());
@@ -619,6 +619,11 @@ TEST_F(HostingEndToEndTest, QueuedEditsReachTheProcessorWhileTheHostRunsNoBlocks
     EXPECT_FALSE(acknowledged()) << "queued for the processor";
     EXPECT_TRUE(tickUntilAcknowledged());
     EXPECT_FLOAT_EQ(Processor(a), 0.8f);
+    // What the processor derives goes back with the host's next block, which hands it the
+    // host's own values first: a value derived without them would undo the host's.
+    Ticks();
+    EXPECT_NE(Host(kFirstCurrent + k), 1.0f);
+    Blocks(1);
     Ticks();
     EXPECT_FLOAT_EQ(Host(kFirstCurrent + k), 1.0f) << "the processor's output came back";
 

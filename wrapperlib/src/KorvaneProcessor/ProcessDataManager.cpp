@@ -470,9 +470,9 @@ bool ProcessDataManager::HandOverQueuedEdits(uint32_t slot)
     while (data.mCrossSlotParamQueue.Pop(packet))
         handler->SetParameterFromPacket(packet);
     // As after a block: what a rebufferizer still holds for a later block is not applied yet.
+    // The processor's output waits for the next block (see the header).
     if (!handler->GetRebufferizer().HasPendingChanges())
         ReleaseAcks(data);
-    CollectDirectOutput(slot, *handler);
     return true;
 }
 

@@ -96,8 +96,9 @@ public:
     /// tick), the edits queued for the slot's processor are handed to it here, as a block would
     /// take them: under the slot's lock word, which the audio thread also takes (a block that
     /// starts meanwhile skips the slot, one that holds it leaves the edits to its own set-up), the
-    /// edits acknowledged once the processor has them, its output collected. True when it
-    /// handed edits over.
+    /// edits acknowledged once the processor has them. What the processor derives from them goes
+    /// back with the host's next block, after the host's own values of that block: derived
+    /// without those, it could undo them. True when it handed edits over.
     bool HandOverQueuedEdits(uint32_t slot);
     /// Audio thread: a process call of the mixer starts and ends (audio or parameters only).
     void NoteBlockStart()
