@@ -43,7 +43,10 @@ protected:
     }
     bool IsInitSlot(uint32_t, int pin) const override { return pin % 5 == 0; }
     Korvane::JuceKorvaneLib::PlaylistController* GetItemsController() const override { return nullptr; }
-    std::optional<Korvane::JuceKorvaneLib::PresetData> ReadSlotPreset(int32_t) override { return std::nullopt; }
+    void ReadSlotPreset(int32_t, std::function<void(std::optional<Korvane::JuceKorvaneLib::PresetData>)> done) override
+    {
+        done(std::nullopt);
+    }
     Korvane::QuartonyxEditor::QuartonyxBrowserPopupMenuHelper::CopiedPresetsReader MakeCopiedPresetsReader(
         const std::set<int32_t>&, const std::vector<Korvane::JuceKorvaneLib::SSongPresetInfo>&) const override
     {

@@ -173,9 +173,13 @@ void BM_ImportBundleIntoLargeLibrary(benchmark::State& state)
     PlaylistController playlists(nullptr, library.mBrowser.get(), true);
     const std::string bundle = (library.mRoot / "Gig.tplst").string();
     playlists.Export("Gig", bundle, "Gig");
+    // The import's worker body and the list's refresh, on this thread: the bench has no message loop.
     for (auto _ : state)
-        if (!playlists.Import(bundle))
+    {
+        if (!playlists.ImportInNewThread(bundle))
             state.SkipWithError("the import failed");
+        playlists.RefreshPlaylists();
+    }
 }
 BENCHMARK(BM_ImportBundleIntoLargeLibrary)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -13,8 +13,10 @@
 #include <testing/HostileInputs.h>
 
 #include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
 
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -105,6 +107,17 @@ protected:
             for (const auto& preset : song.presets)
                 uuids[song.name].push_back(preset.uuid);
         return uuids;
+    }
+    /// Imports as the editor does: on the controller's worker, the result posted to the message
+    /// thread (this one), which turns meanwhile.
+    bool Import(const std::string& bundle)
+    {
+        std::optional<bool> result;
+        mPlaylists->ImportAsync(bundle, [&result](bool imported) { result = imported; });
+        for (int i = 0; i < 1000 && !result; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        EXPECT_TRUE(result.has_value()) << "the import did not end within 10 s";
+        return result.value_or(false);
     }
     std::vector<std::string> ItemNames()
     {
@@ -334,12 +347,12 @@ TEST_F(PlaylistLibraryTest, ABundleGoesOutAndComesBack)
     ASSERT_TRUE(mPlaylists->DeletePlaylist("Gig"));
     EXPECT_FALSE(fs::exists(PlaylistsFolder() / "Gig"));
 
-    ASSERT_TRUE(mPlaylists->Import(bundle));
+    ASSERT_TRUE(Import(bundle));
     EXPECT_EQ(Uuids("Gig"), before) << "the same songs and uuids";
     ASSERT_TRUE(mPlaylists->SetPlaylist("Gig"));
     EXPECT_EQ(ItemNames(), (std::vector<std::string> {"[New Song]", "Warm Glass", "Airy_1"}));
 
-    ASSERT_TRUE(mPlaylists->Import(bundle));
+    ASSERT_TRUE(Import(bundle));
     EXPECT_NE(mPlaylists->GetPlaylist("Gig (1)").idx, -1);
     const auto again = Uuids("Gig (1)").at("New Song");
     ASSERT_EQ(again.size(), 2u);
@@ -375,7 +388,7 @@ TEST_F(PlaylistLibraryTest, AConcertOfThePresetPlayerImports)
     const std::string bundle = (mRoot / "Show.tplst").string();
     ASSERT_TRUE(zip.WriteToFile(bundle));
 
-    ASSERT_TRUE(mPlaylists->Import(bundle));
+    ASSERT_TRUE(Import(bundle));
     const auto uuids = Uuids("Show");
     ASSERT_EQ(uuids.size(), 2u);
     EXPECT_EQ(uuids.at("Set A").size(), 2u) << "the entry leaving its folder is not copied";
@@ -385,7 +398,7 @@ TEST_F(PlaylistLibraryTest, AConcertOfThePresetPlayerImports)
     ASSERT_TRUE(mPlaylists->SetPlaylist("Show"));
     EXPECT_EQ(ItemNames(), (std::vector<std::string> {"[Set A]", "Lead One", "Pad 2", "[Set B]", "Bass Three"}));
 
-    ASSERT_TRUE(mPlaylists->Import(bundle));
+    ASSERT_TRUE(Import(bundle));
     EXPECT_NE(mPlaylists->GetPlaylist("Show (1)").idx, -1) << "a second import is a second playlist";
 }
 
@@ -402,7 +415,7 @@ TEST_F(PlaylistLibraryTest, StrayFilesBesideThePlaylistsDoNotFailAnImport)
     // What a file manager leaves in every folder it shows.
     std::ofstream(PlaylistsFolder() / ".DS_Store") << "x";
     std::ofstream(PlaylistsFolder() / "Set" / "New Song" / ".DS_Store") << "x";
-    ASSERT_TRUE(mPlaylists->Import(bundle));
+    ASSERT_TRUE(Import(bundle));
     EXPECT_NE(mPlaylists->GetPlaylist("Gig").idx, -1);
     ASSERT_TRUE(mPlaylists->SetPlaylist("Gig"));
     EXPECT_EQ(ItemNames(), (std::vector<std::string> {"[New Song]", "Warm Glass", "Airy_1"}));
@@ -414,7 +427,7 @@ TEST_F(PlaylistLibraryTest, AFolderWhereAPresetBelongsIsAnErrorNotAnException)
     const std::string bundle =
         PlaylistBundleTests::BundleFromEntries(QnxTest::ReadHostileInput("plbundle_folder_as_preset.entries"), mRoot);
     bool imported = true;
-    EXPECT_NO_THROW(imported = mPlaylists->Import(bundle));
+    EXPECT_NO_THROW(imported = Import(bundle));
     EXPECT_FALSE(imported);
     EXPECT_FALSE(fs::exists(PlaylistsFolder() / "Show"));
     // The same concert read beside its folders.
@@ -439,7 +452,7 @@ TEST_F(PlaylistLibraryTest, CraftedBundlesStayInsideTheirFolders)
         ASSERT_TRUE(zip.AddFileContent("Evil/Evil.json", "{}"));
         ASSERT_TRUE(zip.AddFileContent("Evil/../../outside.txt", "x"));
         ASSERT_TRUE(zip.WriteToFile((mRoot / "Evil.tplst").string()));
-        EXPECT_FALSE(mPlaylists->Import((mRoot / "Evil.tplst").string()));
+        EXPECT_FALSE(Import((mRoot / "Evil.tplst").string()));
         EXPECT_FALSE(fs::exists(mRoot / "outside.txt"));
         EXPECT_FALSE(fs::exists(mRoot / "Quartonyx Connect" / "outside.txt"));
     }
@@ -456,7 +469,7 @@ TEST_F(PlaylistLibraryTest, CraftedBundlesStayInsideTheirFolders)
         ASSERT_TRUE(zip.AddFileContent("Trap/Trap.json", json));
         ASSERT_TRUE(zip.AddFileContent("Trap/S/", ""));
         ASSERT_TRUE(zip.WriteToFile((mRoot / "Trap.tplst").string()));
-        ASSERT_TRUE(mPlaylists->Import((mRoot / "Trap.tplst").string()));
+        ASSERT_TRUE(Import((mRoot / "Trap.tplst").string()));
         const PlaylistFile trap("Trap", "Quartonyx Connect", mBrowser.get(), true, false);
         ASSERT_EQ(trap.GetData().songs.size(), 1u);
         EXPECT_TRUE(trap.GetData().songs[0].presets.empty());
@@ -470,7 +483,7 @@ TEST_F(PlaylistLibraryTest, CraftedBundlesStayInsideTheirFolders)
         ASSERT_TRUE(zip.AddFileContent("Other/Other.json",
                                        R"({"version":2,"idx":0,"name":"Other","instrument":"Tesserine","songs":[]})"));
         ASSERT_TRUE(zip.WriteToFile((mRoot / "Other.tplst").string()));
-        EXPECT_FALSE(mPlaylists->Import((mRoot / "Other.tplst").string()));
+        EXPECT_FALSE(Import((mRoot / "Other.tplst").string()));
         EXPECT_FALSE(fs::exists(PlaylistsFolder() / "Other"));
     }
 }

@@ -561,10 +561,22 @@ TEST_F(PlaylistToolbar, APlaylistBundleImportedThroughTheToolbarIsInTheLibrary)
         answer({juce::File(bundle.string())});
     });
     SetPopupMenuRunner(Picking({"Import..."}));
+    // The import runs on the playlist controller's worker: the menu's action returns at once
+    // with the popup saying so, and nothing else of the message loop runs inside it.
+    bool served = false;
+    juce::MessageManager::callAsync([&served] { served = true; });
     toolbar->OpenSettingsMenu();
+    EXPECT_FALSE(served) << "no message loop ran inside the import";
+    EXPECT_EQ(Messages()->GetMessageComponent()->GetText(), "Importing, please wait . . .");
     EXPECT_EQ(patterns.rfind("*.tplst;", 0), 0u) << patterns;
+    const auto told = [this](const std::string& message) {
+        for (int i = 0; i < 1000 && Messages()->GetMessageComponent()->GetText() != message; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        return Messages()->GetMessageComponent()->GetText() == message;
+    };
+    EXPECT_TRUE(told("Presets imported successfully."));
+    EXPECT_TRUE(served);
     EXPECT_EQ(Messages()->GetTitleComponent()->GetText(), "Import");
-    EXPECT_EQ(Messages()->GetMessageComponent()->GetText(), "Presets imported successfully.");
     ASSERT_TRUE(Playlists().PlaylistExists("Gig"));
     ASSERT_TRUE(Playlists().SetPlaylist("Gig"));
     ASSERT_EQ(Playlists().GetItems().size(), 2u);
@@ -577,9 +589,8 @@ TEST_F(PlaylistToolbar, APlaylistBundleImportedThroughTheToolbarIsInTheLibrary)
         answer({juce::File((mRoot / "Broken.tplst").string())});
     });
     toolbar->OpenSettingsMenu();
+    EXPECT_TRUE(told("An error occured while importing " + (mRoot / "Broken.tplst").string()));
     EXPECT_EQ(Messages()->GetTitleComponent()->GetText(), "Error");
-    EXPECT_EQ(Messages()->GetMessageComponent()->GetText(),
-              "An error occured while importing " + (mRoot / "Broken.tplst").string());
 }
 
 namespace

@@ -89,7 +89,7 @@ std::shared_ptr<MessageThread> MessageThread::Acquire()
     }
     std::shared_ptr<MessageThread> created(new MessageThread());
     gInstance = created;
-    created->Start();
+    created->Start(); // an own thread that did not start is logged; calls to it stay bounded
     return created;
 }
 
@@ -145,27 +145,64 @@ std::thread::id MessageThread::GetThreadId() const
     return mThreadId;
 }
 
-void MessageThread::Start()
+bool MessageThread::Start()
 {
     std::unique_lock<std::mutex> lock(mMutex);
     if (mThread.joinable())
-        return;
+        return true;
+    // Only a Stop (which joins the previous thread) or a fresh object comes before this: no
+    // earlier thread still reads these flags.
     auto state = mState;
-    state->stopRequested = false;
+    {
+        std::lock_guard<std::mutex> claim(state->claimMutex);
+        state->stopRequested = false;
+        state->dispatching = false;
+        state->abandoned = false;
+    }
     auto ended = std::make_shared<std::promise<void>>();
     mEnded = ended->get_future().share();
-    mThread = std::thread([state, ended] { Run(state, ended); });
+    std::function<void()> hook = std::move(mStartHook);
+    mStartHook = nullptr;
+    const std::chrono::milliseconds bound = mStartBound;
+    mStartBound = kStartBound;
+    mThread = std::thread([state, ended, hook] { Run(state, ended, hook); });
     mThreadId = mThread.get_id();
-    // The thread raises the flag once it is JUCE's message thread.
-    while (!state->running.load())
-        mStarted.wait_for(lock, std::chrono::milliseconds(1));
+    lock.unlock();
+    std::unique_lock<std::mutex> claim(state->claimMutex);
+    if (state->claimed.wait_for(claim, bound, [&] { return state->dispatching; }))
+        return true;
+    state->abandoned = true;
+    juce::Logger::writeToLog("[MessageThread] The own message thread did not start within "
+                             + juce::String(static_cast<int64_t>(bound.count()))
+                             + " ms; it is given up and no own thread dispatches until the next start");
+    return false;
 }
 
-void MessageThread::Run(std::shared_ptr<State> state, std::shared_ptr<std::promise<void>> ended)
+void MessageThread::SetStartHook(std::function<void()> hook, std::chrono::milliseconds bound)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mStartHook = std::move(hook);
+    mStartBound = bound;
+}
+
+void MessageThread::Run(std::shared_ptr<State> state, std::shared_ptr<std::promise<void>> ended,
+                        std::function<void()> beforeStart)
 {
     juce::Thread::setCurrentThreadName("Message thread");
-    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-    state->running = true;
+    if (beforeStart)
+        beforeStart();
+    {
+        std::lock_guard<std::mutex> claim(state->claimMutex);
+        if (state->abandoned)
+        {
+            ended->set_value();
+            return;
+        }
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        state->running = true;
+        state->dispatching = true;
+    }
+    state->claimed.notify_all();
     while (!state->stopRequested.load())
     {
         try

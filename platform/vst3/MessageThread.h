@@ -69,17 +69,32 @@ public:
     /// One host run loop is gone; when none is left the own thread becomes the message thread.
     void TakeBack();
 
+    /// How long Start waits, by default, for its thread to become the message thread.
+    static constexpr std::chrono::milliseconds kStartBound {5000};
+    /// For tests: the next own thread runs `hook` before it becomes the message thread, and its
+    /// start is waited for `bound` only.
+    void SetStartHook(std::function<void()> hook, std::chrono::milliseconds bound);
+
 private:
     MessageThread();
     /// The end of the destructor: a waiting Acquire may start the next own thread.
     static void Gone();
-    void Start();
+    /// Starts the own thread and waits (bounded) until it is the message thread. A thread that
+    /// has not become it in time never does: it ends on its own and is joined by the next Stop;
+    /// until then no own thread dispatches (the previous message thread stays it). False then, logged.
+    bool Start();
     void Stop();
     /// Flags shared with the thread, which may outlive this object (see the destructor).
     struct State
     {
         std::atomic<bool> running {false};
         std::atomic<bool> stopRequested {false};
+        /// The thread becomes the message thread, or Start gives it up, under this mutex: one
+        /// of the two happens, never both.
+        std::mutex claimMutex;
+        std::condition_variable claimed;
+        bool dispatching = false; ///< the thread is the message thread (under claimMutex)
+        bool abandoned = false;   ///< Start gave the thread up (under claimMutex)
     };
     /// How long an owner waits for the thread to end before it logs (and goes on waiting).
     static constexpr std::chrono::milliseconds kJoinBound {5000};
@@ -87,15 +102,17 @@ private:
     static void JoinLogged(std::thread& thread, const std::shared_future<void>& ended);
     friend struct RetiredThread;
     /// The loop of the own thread; `ended` is set as its last step.
-    static void Run(std::shared_ptr<State> state, std::shared_ptr<std::promise<void>> ended);
+    static void Run(std::shared_ptr<State> state, std::shared_ptr<std::promise<void>> ended,
+                    std::function<void()> beforeStart);
 
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> mJuce;
     std::thread mThread;
     std::shared_future<void> mEnded; ///< of mThread, guarded by mMutex
     std::shared_ptr<State> mState = std::make_shared<State>();
     mutable std::mutex mMutex;
-    std::condition_variable mStarted;
     std::thread::id mThreadId;
     int mHostLoops = 0; // attachments of host run loops (message thread only)
+    std::function<void()> mStartHook;                ///< guarded by mMutex
+    std::chrono::milliseconds mStartBound {kStartBound}; ///< guarded by mMutex
 };
 } // namespace Korvane::Platform

@@ -882,18 +882,37 @@ TEST_F(HardwareMemoryTest, InstanceStateShowsOrHidesTheSendPanel)
     EXPECT_EQ(browser->GetInstanceState(), Utils::InstanceState::Inactive);
 }
 
-TEST_F(HardwareMemoryTest, PresetsAreReceivedForADrag)
+// The presets of a drag or a page copy are received on the transfer's worker: the call returns
+// at once with the bar showing, the memory view refuses changes meanwhile and says so, and the
+// received copies come back on the message thread.
+TEST_F(HardwareMemoryTest, PresetsAreReceivedForADragOnTheWorkerWhileTheViewRefusesChanges)
 {
     Store(2, 0, "G0");
     Store(2, 1, "G1");
     Open();
-    const auto presets = memory->GetPresetsFromHardware(
-        2, {97 * 2, QuartonyxHardwareController::ItemOfProgram(2, 0), QuartonyxHardwareController::ItemOfProgram(2, 1)});
-    ASSERT_EQ(presets.size(), 2u);
-    EXPECT_EQ(presets[0].mId.mName, "G0");
-    EXPECT_EQ(presets[1].mId.mName, "G1");
-    EXPECT_TRUE(bar.texts.empty()) << "received on the calling thread, without a message loop";
-    EXPECT_TRUE(memory->GetPresetsFromHardware(2, {}).empty());
+    auto received = std::make_shared<std::optional<std::vector<PresetData>>>();
+    ASSERT_TRUE(memory->ReadPresetsFromHardware(
+        {97 * 2, QuartonyxHardwareController::ItemOfProgram(2, 0), QuartonyxHardwareController::ItemOfProgram(2, 1)},
+        [received](std::vector<PresetData> presets) { *received = std::move(presets); }));
+    EXPECT_TRUE(memory->IsTransferRunning()) << "the call returns while the presets are received";
+    EXPECT_FALSE(received->has_value());
+    memory->DeleteItems({QuartonyxHardwareController::ItemOfProgram(2, 0)});
+    EXPECT_EQ(list.transferRunningErrors, 1) << "the refusal is said";
+    EXPECT_FALSE(memory->ReadPresetsFromHardware({QuartonyxHardwareController::ItemOfProgram(2, 1)},
+                                                 [](std::vector<PresetData>) { ADD_FAILURE() << "refused"; }));
+    ASSERT_TRUE(SettleTransfers(*memory));
+    ASSERT_TRUE(received->has_value());
+    ASSERT_EQ((*received)->size(), 2u);
+    EXPECT_EQ((**received)[0].mId.mName, "G0");
+    EXPECT_EQ((**received)[1].mId.mName, "G1");
+    EXPECT_EQ(NameAt(2, 0), "G0") << "the refused delete erased nothing";
+    EXPECT_FALSE(bar.texts.empty()) << "the bar showed the receive";
+
+    auto none = std::make_shared<std::optional<std::vector<PresetData>>>();
+    ASSERT_TRUE(memory->ReadPresetsFromHardware({}, [none](std::vector<PresetData> presets) { *none = std::move(presets); }));
+    ASSERT_TRUE(SettleTransfers(*memory));
+    ASSERT_TRUE(none->has_value());
+    EXPECT_TRUE((*none)->empty());
 }
 
 namespace

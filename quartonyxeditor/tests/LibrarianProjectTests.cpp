@@ -494,7 +494,9 @@ TEST_F(LibrarianTest, AHardwarePageDroppedOnAProjectPageEqualsTheBankAndGoesBack
     std::set<int32_t> items;
     for (int slot = 0; slot < 96; ++slot)
         items.insert(Item(0, slot));
-    const std::vector<PresetData> dragged = memory->GetPresetsFromHardware(0, items);
+    std::vector<PresetData> dragged;
+    ASSERT_TRUE(memory->ReadPresetsFromHardware(items, [&dragged](std::vector<PresetData> presets) { dragged = std::move(presets); }));
+    ASSERT_TRUE(SettleTransfers(*memory));
     ASSERT_EQ(dragged.size(), 96u);
     ASSERT_TRUE(project->AddDraggedPresets(dragged, "Copy", 97 * 1));
     for (int slot = 0; slot < 96; ++slot)
@@ -841,7 +843,14 @@ TEST_F(LibrarianMatrixTest, AMemoryBankDroppedOnAProjectGridAndMemoryProtect)
     for (int pin : {0, 1, 2, 3})
         memoryGrid->ClickPin(pin, command);
     projectGrid->SwitchPage(1);
-    projectGrid->PresetsFromExternalSourceDropped(memoryGrid->GetDraggedPresets(), 1, 10);
+    // The dragged programs are received on the memory's worker; the drop lands once they came.
+    juce::Component::SafePointer<QuartonyxProjectComponentMatrix> target(projectGrid);
+    memoryGrid->WithDraggedPresets([target](std::vector<PresetData> presets) {
+        if (target != nullptr)
+            target->PresetsFromExternalSourceDropped(std::move(presets), 1, 10);
+    });
+    EXPECT_TRUE(memory->IsTransferRunning());
+    ASSERT_TRUE(SettleTransfers(*memory));
     for (int slot = 0; slot < 4; ++slot)
         EXPECT_EQ(At(1, 10 + slot).name, "Bank " + std::to_string(slot));
     EXPECT_EQ(projectGrid->GetPinState(12).name, "Bank 2");
@@ -1237,7 +1246,10 @@ TEST_F(LibrarianTest, OneClipboardForTheMemoryAndTheProjects)
     ASSERT_TRUE(it.next() && it.next());
     EXPECT_EQ(it.getItem().text.toStdString(), "Paste (3 presets)");
     EXPECT_TRUE(it.getItem().isEnabled);
+    // The memory's programs are received on its worker (the paste returns at once).
     projectGrid.Run(QuartonyxBrowserPopupMenuHelper::kPaste, Item(1, 4));
+    EXPECT_TRUE(memory->IsTransferRunning());
+    ASSERT_TRUE(SettleTransfers(*memory));
     ASSERT_TRUE(project->SetPlaylist("Set"));
     EXPECT_EQ(At(1, 4).name, "Alpha");
     EXPECT_EQ(At(1, 5).name, "Beta");
@@ -1603,8 +1615,19 @@ TEST_F(LibrarianMatrixTest, TheMemoryListMovesThreePresetsByOneSlotLosingNothing
     ASSERT_TRUE(SettleTransfers(*memory));
     EXPECT_FALSE(ThePopup()->isVisible());
     EXPECT_EQ(nameOf(0, 40), "One");
-    // Dragged slots are read from the synthesizer.
-    const std::vector<PresetData> dragged = view.GetDraggedPresets();
+    // Dragged slots are received from the synthesizer on the memory's worker, the view refusing
+    // changes meanwhile; a drop asked for while they are received gets them too.
+    EXPECT_TRUE(view.GetDraggedPresets().empty()) << "nothing is received on the message thread";
+    view.CacheDraggedPresets();
+    ASSERT_TRUE(memory->IsTransferRunning());
+    std::vector<PresetData> dragged;
+    view.WithDraggedPresets([&dragged](std::vector<PresetData> presets) { dragged = std::move(presets); });
+    view.mSelection = {Item(0, 40)};
+    view.MoveItems(Item(0, 60));
+    EXPECT_FALSE(ThePopup()->isVisible());
+    ASSERT_TRUE(SettleTransfers(*memory));
+    EXPECT_NE(nameOf(0, 60), "One") << "the move was refused while the presets were received";
+    EXPECT_EQ(nameOf(0, 40), "One");
     ASSERT_EQ(dragged.size(), 2u);
     EXPECT_EQ(dragged[1].mId.mName, "Two");
     // Selecting a slot in the list loads it and tells that the memory is the source.
@@ -1915,6 +1938,10 @@ TEST_F(LibrarianTest, AProjectBundleImportedThroughTheToolbarIsAProjectOfBothVie
         Korvane::JuceKorvaneLib::SetFileChooserRunner(nullptr);
         EXPECT_EQ(patterns.rfind("*.qxproject;", 0), 0u) << patterns;
     }
+    // The import ends on the project controller's worker and tells the message thread, the
+    // toolbar gone or not.
+    for (int i = 0; i < 1000 && browser->GetSecondProjectController()->GetPlaylist("Live").idx == -1; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
     presetManager.viewsBrowser = nullptr;
     ASSERT_TRUE(project->PlaylistExists("Live"));
     EXPECT_NE(browser->GetSecondProjectController()->GetPlaylist("Live").idx, -1);

@@ -28,7 +28,7 @@ bundle="$copy"
 send="IN  F0 00 20 6B 07 01 .. 03 52 7F 7F"
 
 "$host" "$bundle" "${synth_ready[@]}" editor before.png expect-pixel 533,17=2D323B sim-mark count-edits console-event \
-  write playing done play-until step1 expect-edits 1 1 1 expect-edited Steiner_Cutoff sim-mark write marked done \
+  play-until step1 expect-edits 1 1 1 expect-edited Steiner_Cutoff sim-mark write marked done \
   play-until step2 play 1500 sim-log "$send" \
   play-until step3 expect-midi "90 3C 64" expect-midi "B0 40 7F" play 300 \
   play-until step4 expect-midi none play 500 editor clicked.png expect-pixel 533,17=E6E8EC expect-pixel 392,460=E8A33D \
@@ -115,21 +115,17 @@ wait_console
 # idle once the editor's exchange (the second read) has written its last part and a keep-alive
 # ping comes a second after that. The second matters: the processor leaves a layer alone when
 # its panel value changes within 50 ms of blocks after the exchange wrote that layer, so an edit
-# sooner would reach the synthesizer without its layer. The host runs no blocks before it plays:
-# what the exchanges wrote waits in the plug-in's queue until the first block, which restarts
-# that hold-off. So the host says when it plays, and the second is counted in pings from then on
-# too: two pings after it, the processor has had a second of blocks since it took the writes.
+# sooner would reach the synthesizer without its layer. The processor takes what the exchanges
+# wrote as it comes, whether or not the host has started its blocks yet.
 exchanges() {
   awk '/ 03 19 7F 7F /{print $1 " read " $(NF-1)} / 03 52 7F 7F /{print $1 " write " $(NF-1)} /IN  B0 63 7D/{print $1 " ping"}' \
     "$QNX_SIM_LOG"
 }
-wait_file playing || fail "the host did not start playing"
-pings=$(exchanges | grep -c ' ping$')
 idle=0
 for _ in $(seq 600); do
-  exchanges | awk -v before="$pings" '$2 == "read" && $3 == "00" {r++; w = 0} $2 == "write" && $3 == "02" {if (r >= 2) w = 1}
-    $2 != "ping" {x = $1} $2 == "ping" {p = $1; n++}
-    END{exit !(r >= 2 && w && p > x + 1000 && n >= before + 2)}' && idle=1 && break
+  exchanges | awk '$2 == "read" && $3 == "00" {r++; w = 0} $2 == "write" && $3 == "02" {if (r >= 2) w = 1}
+    $2 != "ping" {x = $1} $2 == "ping" {p = $1}
+    END{exit !(r >= 2 && w && p > x + 1000)}' && idle=1 && break
   sleep 0.1
 done
 [ "$idle" -eq 1 ] || fail "the editor's exchange did not end within 60 s: $(exchanges | tr '\n' ';')"

@@ -17,6 +17,7 @@
 #include <dialogs/SampleMissingPopup.h>
 #include <widgets/tooltips/MessageManager.h>
 
+#include <algorithm>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -200,9 +201,11 @@ TEST_F(EditorSlotGuiTest, BuildingAPartEmitsTheRootsSignalsAndRebuildsOnlyForAno
 {
     TestController* c = OpenWithGui();
     ASSERT_NE(c, nullptr);
+    std::vector<std::string> events; // message thread only
+    const Korvane::WrapperLib::JucedUIBuilder* builder = nullptr;
+    auto loaded = [&] { return std::find(events.begin(), events.end(), "loaded") != events.end(); };
     OnMessageThread([&] {
         JucedViewComp* root = c->GetViewComp();
-        std::vector<std::string> events;
         root->CurrentSlotEdited.connect([&](int slot) { events.push_back("edited " + std::to_string(slot)); });
         root->SlotLoaded.connect([&] { events.push_back("loaded"); });
         root->CurrentGuiVariation.connect([&](const std::string& s) { events.push_back("variation " + s); });
@@ -211,20 +214,26 @@ TEST_F(EditorSlotGuiTest, BuildingAPartEmitsTheRootsSignalsAndRebuildsOnlyForAno
         // The splash is the instrument's own picture, named as the instrument table names it.
         c->mInstrumentName = "TestPart";
         c->BuildSlotGui(1);
+    });
+    ASSERT_TRUE(WaitFor(loaded));
+    OnMessageThread([&] {
         EXPECT_EQ(events, (std::vector<std::string> {"edited 1", "variation " + kSplash, "loaded", "variation "}));
         EXPECT_EQ(c->GetSlotGuiName(1), "TestPart");
-        const auto* builder = &c->GetSlotUIBuilder(1);
+        builder = &c->GetSlotUIBuilder(1);
 
         events.clear();
         c->BuildSlotGui(1);
-        EXPECT_EQ(events, (std::vector<std::string> {"edited 1", "loaded", "variation "}));
-        EXPECT_EQ(&c->GetSlotUIBuilder(1), builder) << "the same instrument keeps its GUI";
-
-        // An instrument without a layout: the failure is told to the GUI and nothing escapes.
-        ParamsLogCapture log;
+        EXPECT_EQ(events, (std::vector<std::string> {"edited 1", "loaded", "variation "}))
+            << "the same instrument keeps its GUI, told at once";
+        EXPECT_EQ(&c->GetSlotUIBuilder(1), builder);
         events.clear();
         c->mInstrumentName = "NoSuchPart";
-        c->BuildSlotGui(1);
+    });
+    // An instrument without a layout: the failure is told to the GUI and nothing escapes.
+    ParamsLogCapture log;
+    OnMessageThread([&] { c->BuildSlotGui(1); });
+    ASSERT_TRUE(WaitFor(loaded));
+    OnMessageThread([&] {
         EXPECT_EQ(events,
                   (std::vector<std::string> {"edited 1", "variation " + kSplash, "loaded", "variation ", "invalid"}));
         EXPECT_EQ(log.Count("Building gui failed for NoSuchPart"), 1);
@@ -292,29 +301,47 @@ TEST_F(EditorSlotGuiTest, WithoutAPresetBrowserOrASidePanelThePartFailsQuietly)
     });
 }
 
-TEST_F(EditorSlotGuiTest, TheSplashShowsWhileTheMessageLoopRunsAndARootReplacedMeanwhileStopsTheBuild)
+// The splash shows for its time while the message thread serves its other events: the build
+// returns at once (it runs no loop of its own) and the part is built from a timer afterwards.
+TEST_F(EditorSlotGuiTest, TheSplashShowsForItsTimeWithoutANestedLoopAndARootReplacedMeanwhileStopsTheBuild)
 {
     TestController* c = OpenWithGui();
     ASSERT_NE(c, nullptr);
-    auto events = std::make_shared<std::vector<std::string>>();
+    auto events = std::make_shared<std::vector<std::string>>(); // message thread only
+    juce::uint32 shown = 0;
+    juce::uint32 built = 0;
+    JucedViewComp* root = nullptr;
     OnMessageThread([&] {
-        JucedViewComp* root = c->GetViewComp();
+        root = c->GetViewComp();
         root->CurrentGuiVariation.connect([events](const std::string& s) { events->push_back("variation " + s); });
-        root->SlotLoaded.connect([events] { events->push_back("loaded"); });
+        root->SlotLoaded.connect([events, &built] {
+            events->push_back("loaded");
+            built = juce::Time::getMillisecondCounter();
+        });
         juce::MessageManager::callAsync([events] { events->push_back("served"); });
         c->mInstrumentName = "TestPart";
+        shown = juce::Time::getMillisecondCounter();
         c->BuildSlotGui(1);
+        EXPECT_EQ(*events, (std::vector<std::string> {"variation " + kSplash})) << "nothing ran inside the build";
+        EXPECT_FALSE(c->HasSlotUIBuilder(1));
+    });
+    ASSERT_TRUE(WaitFor([&] { return c->HasSlotUIBuilder(1); }));
+    OnMessageThread([&] {
         EXPECT_EQ(*events, (std::vector<std::string> {"variation " + kSplash, "served", "loaded", "variation "}));
-        ASSERT_TRUE(c->HasSlotUIBuilder(1));
-
-        // A new main GUI while the splash shows: the part is not built into the old one.
+        EXPECT_GE(built - shown, 100u) << "the splash showed for its time";
         c->UnloadSlotGui(1, true);
-        juce::MessageManager::callAsync([c] { c->CreateViewComp(); });
-        ParamsLogCapture log;
+    });
+
+    // A new main GUI while the splash shows: the part is not built into the old one.
+    ParamsLogCapture log;
+    OnMessageThread([&] {
         EXPECT_NO_THROW(c->BuildSlotGui(1));
+        c->CreateViewComp();
+    });
+    ASSERT_TRUE(WaitFor([&] { return log.Count("The GUI of slot 1 went while its splash showed") == 1; }));
+    OnMessageThread([&] {
         EXPECT_NE(c->GetViewComp(), root);
         EXPECT_FALSE(c->HasSlotUIBuilder(1));
-        EXPECT_EQ(log.Count("The GUI of slot 1 went while its splash showed"), 1);
     });
 }
 

@@ -18,6 +18,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -594,6 +595,131 @@ TEST_F(HostingEndToEndTest, DirectHandOverWaitsForTheSlotLockWord)
     word.ReleaseFromAudio();
     controller.join();
     EXPECT_FLOAT_EQ(Processor(kFirstA + 2), 0.9f);
+    EXPECT_EQ(word.Get(), SlotLockWord::kFree);
+}
+
+// A host that processes but runs no blocks (a test host before its first play, a stopped
+// transport): the queued edits reach the processor from the message thread, acknowledged; a
+// block holding the slot keeps them for itself, and the tick after a block leaves them to the
+// host's next block.
+TEST_F(HostingEndToEndTest, QueuedEditsReachTheProcessorWhileTheHostRunsNoBlocks)
+{
+    ASSERT_TRUE(Start());
+    mHost.mProcessing = true;
+    ParamEditStamps& stamps = mManager->GetEditStamps();
+    const uint32_t k = 11;
+    const uint32_t a = kFirstA + k;
+    auto acknowledged = [&] { return !stamps.IsSuperseded(a, stamps.Applied(a)); };
+    auto tickUntilAcknowledged = [&] {
+        for (int tick = 0; tick < 3 && !acknowledged(); ++tick)
+            Ticks();
+        return acknowledged();
+    };
+    ASSERT_TRUE(Push(a, 0.8f));
+    EXPECT_FALSE(acknowledged()) << "queued for the processor";
+    EXPECT_TRUE(tickUntilAcknowledged());
+    EXPECT_FLOAT_EQ(Processor(a), 0.8f);
+    // What the processor derives goes back with the host's next block, which hands it the
+    // host's own values first: a value derived without them would undo the host's.
+    Ticks();
+    EXPECT_NE(Host(kFirstCurrent + k), 1.0f);
+    Blocks(1);
+    Ticks();
+    EXPECT_FLOAT_EQ(Host(kFirstCurrent + k), 1.0f) << "the processor's output came back";
+
+    SlotLockWord& word = mManager->GetLockWord(PlugInsManager::SlotList::kMain, 0);
+    ASSERT_TRUE(word.TryTakeForAudio()); // a block runs the slot
+    ASSERT_TRUE(Push(a, 0.3f));
+    Ticks(3);
+    EXPECT_FLOAT_EQ(Processor(a), 0.8f) << "not handed over while a block holds the slot";
+    EXPECT_FALSE(acknowledged());
+    word.ReleaseFromAudio();
+    EXPECT_TRUE(tickUntilAcknowledged());
+    EXPECT_FLOAT_EQ(Processor(a), 0.3f);
+
+    // A block since the last tick: the host plays, its next block takes the edit.
+    Blocks(1);
+    ASSERT_TRUE(Push(a, 0.6f));
+    Ticks();
+    EXPECT_FLOAT_EQ(Processor(a), 0.3f);
+    Ticks();
+    EXPECT_FLOAT_EQ(Processor(a), 0.6f) << "no block came since: handed over";
+    EXPECT_EQ(word.Get(), SlotLockWord::kFree);
+}
+
+// The hand-over and the audio thread never own the slot at once: the processor's values do not
+// move while a block holds the slot, whatever the message thread hands over meanwhile, and a host
+// whose blocks start while edits are handed over ends with the latest edit applied.
+TEST_F(HostingEndToEndTest, AHostStartingBlocksMeanwhileNeverSharesTheSlotWithTheHandOver)
+{
+    ASSERT_TRUE(Start());
+    mHost.mProcessing = true;
+    const uint32_t a = kFirstA + 12;
+    PlugInHandler* handler = mManager->GetHandler(0);
+    ASSERT_NE(handler, nullptr);
+    SlotLockWord& word = mManager->GetLockWord(PlugInsManager::SlotList::kMain, 0);
+    std::atomic<bool> stop {false};
+    std::atomic<int> holds {0};
+    std::atomic<int> movedWhileHeld {0};
+    std::thread audio([&] {
+        while (!stop.load())
+        {
+            if (!word.TryTakeForAudio())
+                continue;
+            ++holds;
+            float before = -1.0f;
+            handler->GetParameterValue(a, &before);
+            for (int i = 0; i < 2000; ++i)
+                std::atomic_signal_fence(std::memory_order_seq_cst);
+            float after = -2.0f;
+            handler->GetParameterValue(a, &after);
+            if (after != before)
+                ++movedWhileHeld;
+            word.ReleaseFromAudio();
+        }
+    });
+    float last = 0.0f;
+    int handedOver = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int i = 0; (i < 400 || holds.load() < 100 || handedOver < 100) && std::chrono::steady_clock::now() < end; ++i)
+    {
+        last = 0.05f + 0.1f * static_cast<float>(i % 10);
+        ASSERT_TRUE(Push(a, last));
+        float now = -1.0f;
+        Ticks();
+        if (word.TryTakeForController())
+        {
+            handler->GetParameterValue(a, &now);
+            word.ReleaseFromController();
+            handedOver += now == last ? 1 : 0;
+        }
+    }
+    stop = true;
+    audio.join();
+    EXPECT_GE(holds.load(), 100);
+    EXPECT_GE(handedOver, 100);
+    EXPECT_EQ(movedWhileHeld.load(), 0);
+    Ticks(2);
+    EXPECT_FLOAT_EQ(Processor(a), last);
+
+    // Real blocks on a host thread while the message thread edits and ticks.
+    std::thread host([&] {
+        for (int i = 0; i < 200; ++i)
+        {
+            TestHostBlock block(64);
+            mMixer->Process(block.data, mRunState);
+        }
+    });
+    for (int i = 0; i < 200; ++i)
+    {
+        last = 0.1f * static_cast<float>(i % 10);
+        ASSERT_TRUE(Push(a, last));
+        Ticks();
+    }
+    host.join();
+    Ticks(3);
+    EXPECT_FLOAT_EQ(Processor(a), last);
+    EXPECT_FALSE(mManager->GetEditStamps().IsSuperseded(a, mManager->GetEditStamps().Applied(a)));
     EXPECT_EQ(word.Get(), SlotLockWord::kFree);
 }
 

@@ -501,16 +501,21 @@ void BrowserToolbarPreset::ImportChosenFile(const std::string& path, const std::
     }
     if (extension == PresetText::Lower(playlistExtension))
     {
-        // The playlist is imported before the result is told: success means it is in the library.
-        const bool imported = controller.ImportPlaylist(path);
-        if (!imported)
-        {
-            ShowImportResult("Error", failed, false, "");
-            KLOG("playlist", kLogError, "[Import] ", failed);
-            return;
-        }
-        ShowImportResult("Import", "Presets imported successfully.", true, "");
-        controller.RunFilterQuery(1, true);
+        // The playlist is imported on a worker while the popup says so; the result is told once
+        // it is in the library.
+        juce::Component::SafePointer<BrowserToolbarPreset> alive(this);
+        controller.ImportPlaylist(path, [alive, failed](bool imported) {
+            if (alive == nullptr)
+                return;
+            if (!imported)
+            {
+                alive->ShowImportResult("Error", failed, false, "");
+                KLOG("playlist", kLogError, "[Import] ", failed);
+                return;
+            }
+            alive->ShowImportResult("Import", "Presets imported successfully.", true, "");
+            alive->mPresetManager.GetPresetBrowserController().RunFilterQuery(1, true);
+        });
         return;
     }
     if (!mBackupExtension.empty() && extension == "." + PresetText::Lower(mBackupExtension))

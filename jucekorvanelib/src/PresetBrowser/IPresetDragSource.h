@@ -39,6 +39,21 @@ public:
         return std::move(mCachedPresets);
     }
 
+    /// The dragged presets for a drop, handed to `take` on the message thread: at once when they
+    /// are at hand (TakeDraggedPresets), or once they have been received (a memory view's, from
+    /// the synthesizer on its controller's transfer worker). `take` guards what it refers to:
+    /// the drop target may go meanwhile.
+    virtual void WithDraggedPresets(std::function<void(std::vector<PresetData>)> take) { take(TakeDraggedPresets()); }
+    /// The presets are about to change under the drag (its view turns a page): they are taken
+    /// now into the cache, which TakeDraggedPresets then hands over.
+    virtual void CacheDraggedPresets()
+    {
+        if (mCachedPresetsValid)
+            return;
+        mCachedPresets = GetDraggedPresets();
+        mCachedPresetsValid = true;
+    }
+
     /// The drag ended: the callback (when set) runs once, on a later turn of the message loop.
     /// The posted task owns the callback, so a source destroyed meanwhile is never touched.
     void DragEnded();

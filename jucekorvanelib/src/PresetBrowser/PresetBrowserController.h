@@ -637,14 +637,16 @@ public:
     std::function<void(const std::string& tagName, const std::vector<std::string>& paths, bool add)> mTagPresets;
     /// Adds the preset files to the last song of a playlist (the playlists' controller sets it).
     std::function<void(const std::vector<std::string>& paths, const std::string& playlist)> mAddPresetsToPlaylist;
-    /// Imports a playlist bundle into the library and answers whether it is there: the playlist
-    /// controller's import (on the message thread, which keeps turning while it runs); false
-    /// without a playlist controller that imports bundles.
-    virtual bool ImportPlaylist(const std::string& path);
+    /// Message thread: imports a playlist bundle into the library on the playlist controller's
+    /// worker; `done` runs on the message thread with whether the playlist is there (false at
+    /// once without a playlist controller that imports bundles), never once the playlist
+    /// controller has gone.
+    virtual void ImportPlaylist(const std::string& path, std::function<void(bool imported)> done);
     /// The file extension (with its dot) of the playlist controller's bundles; ".tplst" without
     /// a playlist controller.
     std::string GetPlaylistFileExtension() const;
-    /// Replaces the playlist controller's import (a test's importer); unset: not replaced.
+    /// Replaces the playlist controller's import (a test's importer, whose answer is `done`'s);
+    /// unset: not replaced.
     std::function<bool(const std::string& path)> mImportPlaylist;
     /// Copies preset files into a user bank (empty: a new bank); the browser's views set it.
     std::function<void(const std::vector<std::string>& paths, const std::string& bank)> mCopyPresetsToBank;

@@ -199,17 +199,21 @@ void PresetBrowserController::TagPresets(const std::string& tagName, const std::
         RunFilterQuery(1, true);
 }
 
-bool PresetBrowserController::ImportPlaylist(const std::string& path)
+void PresetBrowserController::ImportPlaylist(const std::string& path, std::function<void(bool imported)> done)
 {
     if (mImportPlaylist)
-        return mImportPlaylist(path);
+    {
+        done(mImportPlaylist(path));
+        return;
+    }
     auto* playlists = dynamic_cast<PlaylistController*>(GetPlaylistController());
     if (playlists == nullptr)
     {
         KLOG("playlist", kLogError, "[Import] No playlist controller imports ", path);
-        return false;
+        done(false);
+        return;
     }
-    return playlists->Import(path);
+    playlists->ImportAsync(path, std::move(done));
 }
 
 std::string PresetBrowserController::GetPlaylistFileExtension() const

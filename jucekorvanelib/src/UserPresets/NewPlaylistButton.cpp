@@ -168,9 +168,14 @@ void NewPlaylistButton::itemDropped(const SourceDetails& details)
         IPresetDragSource* source = PresetSourceOf(details);
         if (mDragHover && source != nullptr)
         {
-            std::vector<PresetData> presets = source->TakeDraggedPresets();
+            juce::Component::SafePointer<NewPlaylistButton> self(this);
+            source->WithDraggedPresets([self](std::vector<PresetData> presets) {
+                RunGuardingDatabase("NewPlaylistButton::itemDropped", DatabaseCaller::kUser, [&] {
+                    if (self != nullptr)
+                        self->CreateNewPlaylist(std::move(presets));
+                });
+            });
             source->mCachedPresetsValid = false;
-            CreateNewPlaylist(std::move(presets));
         }
         EndDragHover();
     });

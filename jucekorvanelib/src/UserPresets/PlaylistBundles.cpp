@@ -24,10 +24,8 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -131,45 +129,6 @@ bool PlaylistController::Export(const std::string& playlist, const std::string& 
 // ----- import -----
 
 bool PlaylistController::IsImportRunning() const { return mImportRunning; }
-
-bool PlaylistController::Import(const std::string& bundlePath)
-{
-    // One import at a time: the message loop keeps turning while it runs.
-    if (mImportRunning.exchange(true))
-    {
-        KLOG("playlists", kLogError, "[PlaylistController::Import] An import is running already : ", bundlePath);
-        return false;
-    }
-    struct Done
-    {
-        std::atomic<bool>& mFlag;
-        ~Done() { mFlag = false; }
-    } done {mImportRunning};
-    std::future<bool> result = std::async(std::launch::async, [this, path = bundlePath] { return ImportInNewThread(path); });
-    while (result.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
-    {
-        if (mHooks.mPumpMessages)
-            mHooks.mPumpMessages(100);
-        else if (auto* messages = juce::MessageManager::getInstanceWithoutCreating();
-                 messages != nullptr && messages->isThisTheMessageThread())
-            messages->runDispatchLoopUntil(100);
-        else
-            result.wait_for(std::chrono::milliseconds(100));
-    }
-    bool imported = false;
-    try
-    {
-        imported = result.get();
-    }
-    catch (const std::exception& e)
-    {
-        // Nothing of the worker's failure leaves the import: it is a failed import.
-        KLOG("playlists", kLogError, "[PlaylistController::Import] Couldn't import ", bundlePath, " : ", e.what());
-    }
-    if (imported)
-        RefreshPlaylists();
-    return imported;
-}
 
 void PlaylistController::ImportAsync(const std::string& bundlePath, std::function<void(bool)> done)
 {

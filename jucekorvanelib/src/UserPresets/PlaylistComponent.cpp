@@ -973,10 +973,26 @@ void PlaylistComponent::DropPresets(const SourceDetails& details, IPresetDragSou
     const int a = GetDropIndex(details);
     if (a < -1 || mController == nullptr)
         return;
-    std::vector<PresetData> presets = source.TakeDraggedPresets();
     const std::string playlist = mController->GetCurrentPlaylist();
-    if (playlist.empty() || presets.empty())
+    if (playlist.empty())
         return;
+    juce::Component::SafePointer<PlaylistComponent> self(this);
+    source.WithDraggedPresets([self, a, playlist](std::vector<PresetData> presets) {
+        if (self != nullptr)
+            self->InsertDroppedPresets(std::move(presets), playlist, a);
+    });
+}
+
+void PlaylistComponent::InsertDroppedPresets(std::vector<PresetData> presets, const std::string& playlist, int a)
+{
+    if (mController == nullptr || presets.empty())
+        return;
+    if (mController->GetCurrentPlaylist() != playlist)
+    {
+        KLOG("playlists", kLogWarning, GetName(), ": the playlist ", playlist,
+             " is no longer shown when its dropped presets came; nothing added");
+        return;
+    }
     if (mController->HasFixedLayout())
     {
         mController->InsertPresets(std::move(presets), playlist, a);

@@ -110,6 +110,9 @@ public:
     /// A drop of the view's own selection after entry `index`.
     virtual void MoveSelectionTo(int index);
     virtual void DropPresets(const SourceDetails& details, IPresetDragSource& source);
+    /// The dropped presets, once at hand, into `playlist` at drop index `a` (while it is still
+    /// the current one).
+    void InsertDroppedPresets(std::vector<PresetData> presets, const std::string& playlist, int a);
 
     IPlaylistController* GetController() const { return mController; }
     int GetSelectionKind() const { return selectionKind; }

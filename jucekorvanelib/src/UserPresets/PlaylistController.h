@@ -118,8 +118,6 @@ public:
         std::function<void(const SPlaylistDisplayRecord&)> mShowPlaylistItem;
         /// Runs a task on the message thread (default: at once).
         std::function<void(std::function<void()>)> mPost;
-        /// Keeps the message loop turning while an import waits (default: sleeps).
-        std::function<void(int milliseconds)> mPumpMessages;
     };
 
     IPlaylistController(IPresetManager* presetManager, PresetBrowserController* browser, bool fileFlag);
@@ -379,10 +377,6 @@ public:
     int32_t GetSongCursor() const { return mSongCursor; }
 
     // ----- bundles -----
-    /// Imports a bundle on a worker thread while the message loop keeps turning; answers the
-    /// worker's real result (and refreshes the list on success). A second import while one runs
-    /// is refused.
-    bool Import(const std::string& bundlePath);
     /// Imports a bundle on a worker thread without turning the message loop: `done` runs on the
     /// message thread with the worker's result (after the list was refreshed on success), never
     /// once the controller has gone. A second import while one runs is refused (`done(false)`).

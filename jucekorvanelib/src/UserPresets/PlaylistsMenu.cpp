@@ -361,8 +361,11 @@ bool PlaylistsMenu::AddDroppedPresets(IPresetDragSource& source, int index)
 {
     if (mController == nullptr || index < 0 || index >= static_cast<int>(mController->GetPlaylists().size()))
         return false;
-    std::vector<PresetData> presets = source.TakeDraggedPresets();
-    mController->InsertPresets(std::move(presets), mController->GetPlaylist(index).name, -1);
+    juce::Component::SafePointer<PlaylistsMenu> self(this);
+    source.WithDraggedPresets([self, playlist = mController->GetPlaylist(index).name](std::vector<PresetData> presets) {
+        if (self != nullptr && self->mController != nullptr)
+            self->mController->InsertPresets(std::move(presets), playlist, -1);
+    });
     return true;
 }
 

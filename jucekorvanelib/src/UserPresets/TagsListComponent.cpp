@@ -494,14 +494,32 @@ bool TagsListComponent::TagDroppedPresets(IPresetDragSource& source, int index)
 {
     if (mController == nullptr || Entry(index) == nullptr)
         return false;
-    const std::vector<PresetData> presets = source.mCachedPresetsValid ? source.mCachedPresets : source.GetDraggedPresets();
+    const std::string tag = Entry(index)->mName;
+    const std::string draggedPath = source.GetDraggedPresetPath();
+    // The cache stays for the drag's other drops.
+    if (source.mCachedPresetsValid)
+        return TagPresets(source.mCachedPresets, draggedPath, tag);
+    auto tagged = std::make_shared<bool>(false);
+    juce::Component::SafePointer<TagsListComponent> self(this);
+    source.WithDraggedPresets([self, draggedPath, tag, tagged](std::vector<PresetData> presets) {
+        if (self != nullptr)
+            *tagged = self->TagPresets(presets, draggedPath, tag);
+    });
+    return *tagged; // false too while the presets are still being received
+}
+
+bool TagsListComponent::TagPresets(const std::vector<PresetData>& presets, const std::string& draggedPath,
+                                   const std::string& tag)
+{
+    if (mController == nullptr)
+        return false;
     PresetBrowserController& browser = mController->GetBrowser();
     std::vector<std::string> files;
     for (const PresetData& preset : presets)
     {
         std::string path = browser.FindLibraryPresetFile(preset.mId);
         if (path.empty() && presets.size() == 1)
-            path = source.GetDraggedPresetPath();
+            path = draggedPath;
         if (path.empty() && browser.GetPresetManager() != nullptr)
             path = browser.GetPresetManager()->GetPresetFilePathOf(preset.mId);
         if (!path.empty())
@@ -509,6 +527,6 @@ bool TagsListComponent::TagDroppedPresets(IPresetDragSource& source, int index)
     }
     if (files.empty())
         return false;
-    return mController->AddPresetsToTag(files, Entry(index)->mName);
+    return mController->AddPresetsToTag(files, tag);
 }
 } // namespace Korvane::JuceKorvaneLib

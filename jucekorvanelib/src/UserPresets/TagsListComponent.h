@@ -89,6 +89,8 @@ public:
     void itemDropped(const SourceDetails& details) override;
     /// Tags the presets of the source with the tag of entry `index`; true when saved.
     bool TagDroppedPresets(IPresetDragSource& source, int index);
+    /// Tags the library files of `presets` (the dragged file for one preset found nowhere else).
+    bool TagPresets(const std::vector<PresetData>& presets, const std::string& draggedPath, const std::string& tag);
 
     int mTagIconX = 0;
     juce::Colour mSwitchColor {0};

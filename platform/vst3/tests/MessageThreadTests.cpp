@@ -7,11 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <numeric>
 #include <poll.h>
+#include <string>
+#include <vector>
 
 using Korvane::Platform::MessageThread;
 
@@ -144,5 +148,70 @@ TEST(MessageThread, AHostRunLoopTakesOverAndGivesBack)
     ASSERT_TRUE(thread->IsRunning());
     bool onOwn = false;
     thread->CallSync([&] { onOwn = std::this_thread::get_id() == thread->GetThreadId(); });
+    EXPECT_TRUE(onOwn);
+}
+
+// The own thread may not become the message thread in time (a starved process): the start ends
+// at its bound and says so, the thread given up never dispatches (the host's thread stays the
+// message thread: no second dispatcher), and the next take-back starts a thread that does.
+TEST(MessageThread, AnOwnThreadThatDoesNotStartInTimeIsGivenUpAndTheNextStartWorks)
+{
+    struct Capture : juce::Logger
+    {
+        void logMessage(const juce::String& message) override
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            lines.push_back(message.toStdString());
+        }
+        std::mutex mutex;
+        std::vector<std::string> lines;
+    } capture;
+    juce::Logger* previous = juce::Logger::getCurrentLogger();
+    juce::Logger::setCurrentLogger(&capture);
+
+    auto thread = MessageThread::Acquire();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::once_flag once;
+    auto releaseOnce = [&] { std::call_once(once, [&] { release.set_value(); }); };
+    std::atomic<bool> releasedByTest {false};
+    // Without a bound the take-back would wait for the thread for good: released after a while
+    // all the same, so that such a fault fails the test instead of hanging it.
+    std::thread watchdog([&] {
+        if (released.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+            releaseOnce();
+    });
+    std::thread hostUi([&] {
+        thread->HandOverToCurrentThread();
+        thread->SetStartHook([released] { released.wait(); }, std::chrono::milliseconds(100));
+        const auto start = std::chrono::steady_clock::now();
+        thread->TakeBack();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_FALSE(thread->IsRunning()) << "the thread given up is not the message thread";
+        EXPECT_TRUE(OnMessageThread()) << "the host's thread stays the message thread until a thread takes over";
+        releasedByTest = !released.valid() || released.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+        releaseOnce();
+    });
+    hostUi.join();
+    watchdog.join();
+    EXPECT_TRUE(releasedByTest.load());
+    {
+        std::lock_guard<std::mutex> lock(capture.mutex);
+        EXPECT_EQ(std::count_if(capture.lines.begin(), capture.lines.end(),
+                                [](const std::string& line) {
+                                    return line.find("did not start within 100 ms") != std::string::npos;
+                                }),
+                  1);
+    }
+    juce::Logger::setCurrentLogger(previous);
+
+    std::thread hostAgain([&] {
+        thread->HandOverToCurrentThread(); // joins the thread given up
+        thread->TakeBack();
+    });
+    hostAgain.join();
+    ASSERT_TRUE(thread->IsRunning());
+    bool onOwn = false;
+    EXPECT_TRUE(thread->CallSync([&] { onOwn = std::this_thread::get_id() == thread->GetThreadId(); }));
     EXPECT_TRUE(onOwn);
 }

@@ -366,7 +366,13 @@ void QuartonyxMatrixViewBase::itemDropped(const SourceDetails& details)
     if (source == static_cast<JuceKorvaneLib::IPresetDragSource*>(this))
         PresetsFromInternalSourceDropped(page, pin);
     else
-        PresetsFromExternalSourceDropped(source->GetDraggedPresets(), page, pin);
+    {
+        juce::Component::SafePointer<QuartonyxMatrixViewBase> self(this);
+        source->WithDraggedPresets([self, page, pin](std::vector<PresetData> presets) {
+            if (self != nullptr)
+                self->PresetsFromExternalSourceDropped(std::move(presets), page, pin);
+        });
+    }
     source->DragEnded();
 }
 
@@ -505,13 +511,17 @@ void QuartonyxMatrixViewBase::PasteSlots(int32_t target, const std::string& proj
         controller->PasteCopiedElements(target, project);
         return;
     }
-    std::vector<PresetData> presets;
-    if (!helper->ReadCopiedPresets(presets))
-    {
-        KLOG("gui", kLogError, GetComponentName(), ": the copied presets cannot be read; nothing was pasted");
-        return;
-    }
-    WriteSlotPresets(std::move(presets), target, project);
+    juce::Component::SafePointer<QuartonyxMatrixViewBase> self(this);
+    helper->ReadCopiedPresets([self, target, project](bool read, std::vector<PresetData> presets) {
+        if (self == nullptr)
+            return;
+        if (!read)
+        {
+            KLOG("gui", kLogError, self->GetComponentName(), ": the copied presets cannot be read; nothing was pasted");
+            return;
+        }
+        self->WriteSlotPresets(std::move(presets), target, project);
+    });
 }
 
 void QuartonyxMatrixViewBase::SaveSlotPresetAs(int32_t key)
@@ -519,8 +529,13 @@ void QuartonyxMatrixViewBase::SaveSlotPresetAs(int32_t key)
     QuartonyxBrowserPopupMenuHelper* helper = GetPopupMenuHelper();
     if (helper == nullptr)
         return;
-    if (const std::optional<PresetData> preset = ReadSlotPreset(key))
-        helper->SaveAsPreset(*preset);
+    juce::Component::SafePointer<QuartonyxMatrixViewBase> self(this);
+    ReadSlotPreset(key, [self](std::optional<PresetData> preset) {
+        if (self == nullptr || !preset)
+            return;
+        if (QuartonyxBrowserPopupMenuHelper* popups = self->GetPopupMenuHelper())
+            popups->SaveAsPreset(*preset);
+    });
 }
 
 void QuartonyxMatrixViewBase::SaveCurrentPresetHere(int32_t key, const std::string& project)
@@ -681,21 +696,24 @@ JuceKorvaneLib::PlaylistController* QuartonyxProjectComponentMatrix::GetItemsCon
     return mController;
 }
 
-std::optional<PresetData> QuartonyxProjectComponentMatrix::ReadSlotPreset(int32_t key)
+void QuartonyxProjectComponentMatrix::ReadSlotPreset(int32_t key, std::function<void(std::optional<PresetData>)> done)
 {
     std::vector<PresetData> presets;
     if (mController == nullptr || !mController->ReadItemPresets({key}, presets) || presets.size() != 1 ||
         presets.front().mId.mIsInitPreset == 1)
-        return std::nullopt;
-    return presets.front();
+        done(std::nullopt);
+    else
+        done(presets.front());
 }
 
 QuartonyxBrowserPopupMenuHelper::CopiedPresetsReader QuartonyxProjectComponentMatrix::MakeCopiedPresetsReader(
     const std::set<int32_t>&, const std::vector<JuceKorvaneLib::SSongPresetInfo>& entries) const
 {
     // The slots' own files, whatever project is current when they are pasted.
-    return [entries](std::vector<PresetData>& presets) {
-        return QuartonyxProjectController::ReadEntryPresets(entries, presets);
+    return [entries](const QuartonyxBrowserPopupMenuHelper::CopiedPresetsDone& done) {
+        std::vector<PresetData> presets;
+        const bool read = QuartonyxProjectController::ReadEntryPresets(entries, presets);
+        done(read, std::move(presets));
     };
 }
 
@@ -738,18 +756,15 @@ void QuartonyxHardwareComponentMatrix::RequestItemSelection(uint32_t page, int p
 
 std::vector<PresetData> QuartonyxHardwareComponentMatrix::GetDraggedPresets()
 {
-    if (mCachedPresetsValid)
-        return mCachedPresets;
-    std::vector<PresetData> presets;
-    if (mController != nullptr && !mSelection.empty())
-        presets = mController->GetPresetsFromHardware(mPage, mSelection);
-    // A partial read travels as nothing rather than as fewer presets in the wrong slots.
-    if (presets.size() != mSelection.size())
-        presets.clear();
-    mCachedPresets = presets;
-    mCachedPresetsValid = true;
-    return presets;
+    return mCachedPresetsValid ? mCachedPresets : std::vector<PresetData> {};
 }
+
+void QuartonyxHardwareComponentMatrix::WithDraggedPresets(std::function<void(std::vector<PresetData>)> take)
+{
+    mDragPresets.With(*this, mController, mSelection, std::move(take));
+}
+
+void QuartonyxHardwareComponentMatrix::CacheDraggedPresets() { mDragPresets.Cache(*this, mController, mSelection); }
 
 void QuartonyxHardwareComponentMatrix::PresetsFromExternalSourceDropped(std::vector<PresetData> presets, uint32_t page,
                                                                         int pin)
@@ -787,38 +802,37 @@ JuceKorvaneLib::PlaylistController* QuartonyxHardwareComponentMatrix::GetItemsCo
     return mController;
 }
 
-std::optional<PresetData> QuartonyxHardwareComponentMatrix::ReadSlotPreset(int32_t key)
+void QuartonyxHardwareComponentMatrix::ReadSlotPreset(int32_t key, std::function<void(std::optional<PresetData>)> done)
 {
-    if (mController == nullptr || key <= 0 || key % kItemsPerPage == 0)
-        return std::nullopt;
-    const std::vector<PresetData> presets =
-        mController->GetPresetsFromHardware(static_cast<unsigned long>((key - 1) / kItemsPerPage), {key});
-    if (presets.empty() || presets.back().mId.mIsInitPreset == 1)
-        return std::nullopt;
-    return presets.back();
+    const auto received = [done](std::vector<PresetData> presets) {
+        if (presets.empty() || presets.back().mId.mIsInitPreset == 1)
+            done(std::nullopt);
+        else
+            done(std::move(presets.back()));
+    };
+    if (mController == nullptr || key <= 0 || key % kItemsPerPage == 0 || !mController->ReadPresetsFromHardware({key}, received))
+        done(std::nullopt);
 }
 
 QuartonyxBrowserPopupMenuHelper::CopiedPresetsReader QuartonyxHardwareComponentMatrix::MakeCopiedPresetsReader(
     const std::set<int32_t>& keys, const std::vector<JuceKorvaneLib::SSongPresetInfo>&) const
 {
-    // The programs as the synthesizer holds them when they are pasted, page by page. The memory
-    // librarian lives as long as the clipboard (both belong to the browser controller).
+    // The programs as the synthesizer holds them when they are pasted, received on the memory
+    // librarian's worker. The librarian lives as long as the clipboard (both belong to the
+    // browser controller).
     QuartonyxHardwareController* memory = mController;
-    return [memory, keys](std::vector<PresetData>& presets) {
-        if (memory == nullptr)
-            return false;
-        std::map<int32_t, std::set<int32_t>> pages;
-        for (const int32_t key : keys)
-            if (key > 0 && key % kItemsPerPage != 0)
-                pages[(key - 1) / kItemsPerPage].insert(key);
-        for (const auto& [page, items] : pages)
-        {
-            const std::vector<PresetData> read = memory->GetPresetsFromHardware(static_cast<unsigned long>(page), items);
-            if (read.size() != items.size())
-                return false;
-            presets.insert(presets.end(), read.begin(), read.end());
-        }
-        return true;
+    std::set<int32_t> slots;
+    for (const int32_t key : keys)
+        if (key > 0 && key % kItemsPerPage != 0)
+            slots.insert(key);
+    return [memory, slots](const QuartonyxBrowserPopupMenuHelper::CopiedPresetsDone& done) {
+        const std::size_t count = slots.size();
+        const auto received = [done, count](std::vector<PresetData> presets) {
+            const bool read = presets.size() == count;
+            done(read, std::move(presets));
+        };
+        if (memory == nullptr || !memory->ReadPresetsFromHardware(slots, received))
+            done(false, {});
     };
 }
 

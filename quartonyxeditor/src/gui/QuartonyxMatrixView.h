@@ -8,6 +8,7 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "PresetBrowser/IPresetDragSource.h"
 #include "UserPresets/PlaylistController.h"
+#include "hardware/HardwareDragPresets.h"
 #include "hardware/QuartonyxBrowserPopupMenuHelper.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -164,8 +165,9 @@ protected:
     /// "Paste": from this matrix's own copy the controller pastes its copy buffer; a copy made in
     /// the other matrix is read from where it was copied and written from `target` on.
     void PasteSlots(int32_t target, const std::string& project);
-    /// The preset of a slot (read from its file or from the synthesizer); none when it cannot be read.
-    virtual std::optional<JuceKorvaneLib::PresetData> ReadSlotPreset(int32_t key) = 0;
+    /// Hands `done` the preset of a slot (read from its file at once, or received from the
+    /// synthesizer on the memory's worker); none when it cannot be read.
+    virtual void ReadSlotPreset(int32_t key, std::function<void(std::optional<JuceKorvaneLib::PresetData>)> done) = 0;
     /// How the presets of the copied slots are read when they are pasted.
     virtual QuartonyxBrowserPopupMenuHelper::CopiedPresetsReader MakeCopiedPresetsReader(
         const std::set<int32_t>& keys, const std::vector<JuceKorvaneLib::SSongPresetInfo>& entries) const = 0;
@@ -233,7 +235,7 @@ protected:
     void RequestItemSelection(uint32_t page, int pin) override;
     std::string GetDragDescription() const override { return "QuartonyxProjectMatrix"; }
     JuceKorvaneLib::PlaylistController* GetItemsController() const override;
-    std::optional<JuceKorvaneLib::PresetData> ReadSlotPreset(int32_t key) override;
+    void ReadSlotPreset(int32_t key, std::function<void(std::optional<JuceKorvaneLib::PresetData>)> done) override;
     QuartonyxBrowserPopupMenuHelper::CopiedPresetsReader MakeCopiedPresetsReader(
         const std::set<int32_t>& keys, const std::vector<JuceKorvaneLib::SSongPresetInfo>& entries) const override;
     void WriteSlotPresets(std::vector<JuceKorvaneLib::PresetData> presets, int32_t key,
@@ -256,7 +258,10 @@ public:
                                                                     JuceKorvaneLib::DeclarativeUI::SShared& shared,
                                                                     QuartonyxHardwareController* controller);
 
+    /// The cache only: the programs are received on the controller's worker (WithDraggedPresets).
     std::vector<JuceKorvaneLib::PresetData> GetDraggedPresets() override;
+    void WithDraggedPresets(std::function<void(std::vector<JuceKorvaneLib::PresetData>)> take) override;
+    void CacheDraggedPresets() override;
     void PresetsFromExternalSourceDropped(std::vector<JuceKorvaneLib::PresetData> presets, uint32_t page,
                                           int pin) override;
     void PresetsFromInternalSourceDropped(uint32_t page, int pin) override;
@@ -265,7 +270,7 @@ protected:
     void RequestItemSelection(uint32_t page, int pin) override;
     std::string GetDragDescription() const override { return "QuartonyxHardwareMatrix"; }
     JuceKorvaneLib::PlaylistController* GetItemsController() const override;
-    std::optional<JuceKorvaneLib::PresetData> ReadSlotPreset(int32_t key) override;
+    void ReadSlotPreset(int32_t key, std::function<void(std::optional<JuceKorvaneLib::PresetData>)> done) override;
     QuartonyxBrowserPopupMenuHelper::CopiedPresetsReader MakeCopiedPresetsReader(
         const std::set<int32_t>& keys, const std::vector<JuceKorvaneLib::SSongPresetInfo>& entries) const override;
     void WriteSlotPresets(std::vector<JuceKorvaneLib::PresetData> presets, int32_t key,
@@ -273,5 +278,6 @@ protected:
 
 private:
     QuartonyxHardwareController* mController;
+    HardwareDragPresets mDragPresets;
 };
 } // namespace Korvane::QuartonyxEditor

@@ -172,11 +172,8 @@ void PageButton::timerCallback()
     stopTimer();
     // The click changes the view the drag started from: its presets are taken now.
     if (auto* presets = dynamic_cast<JuceKorvaneLib::IPresetDragSource*>(mDragSource.getComponent()))
-        if (mDragSource->getName() != getName() && !presets->mCachedPresetsValid)
-        {
-            presets->mCachedPresets = presets->GetDraggedPresets();
-            presets->mCachedPresetsValid = true;
-        }
+        if (mDragSource->getName() != getName())
+            presets->CacheDraggedPresets();
     if (mDragSource != nullptr)
         SetToggleState(true);
 }
@@ -205,13 +202,16 @@ void PageButton::AskPageCopy(PageButton* source)
         self->GetController()->StoreSelectedItems({});
         from->GetController()->StoreSelectedItems({});
         // The source is read whole before anything of the target changes.
-        const Page presets = from->CopyPage();
-        if (presets.size() != static_cast<std::size_t>(kSlots))
-        {
-            KLOG("gui", kLogError, from->GetComponentName(), ": the page could not be read; nothing copied");
-            return true;
-        }
-        self->PastePage(presets);
+        from->CopyPage([self, source = from->GetComponentName()](Page presets) {
+            if (self == nullptr)
+                return;
+            if (presets.size() != static_cast<std::size_t>(kSlots))
+            {
+                KLOG("gui", kLogError, source, ": the page could not be read; nothing copied");
+                return;
+            }
+            self->PastePage(presets);
+        });
         return true;
     }, true, true);
     mMessagePopup->Open();
@@ -238,16 +238,15 @@ JuceKorvaneLib::PlaylistController* HardwarePageButton::GetController() const
     return mController;
 }
 
-PageButton::Page HardwarePageButton::CopyPage()
+void HardwarePageButton::CopyPage(std::function<void(Page)> done)
 {
-    if (mController == nullptr || mController->GetItems().empty())
-        return {};
-    const std::vector<PresetData> presets =
-        mController->GetPresetsFromHardware(static_cast<unsigned long>(mPageIndex), SlotItemsOfPage(mPageIndex));
-    // A page read in part would land its presets in the wrong slots.
-    if (presets.size() != static_cast<std::size_t>(kSlots))
-        return {};
-    return EntriesOf(presets);
+    const auto received = [done](std::vector<PresetData> presets) {
+        // A page read in part would land its presets in the wrong slots.
+        done(presets.size() == static_cast<std::size_t>(kSlots) ? EntriesOf(presets) : Page {});
+    };
+    if (mController == nullptr || mController->GetItems().empty()
+        || !mController->ReadPresetsFromHardware(SlotItemsOfPage(mPageIndex), received))
+        done({});
 }
 
 void HardwarePageButton::PastePage(const Page& presets)
@@ -298,16 +297,20 @@ JuceKorvaneLib::PlaylistController* ProjectPageButton::GetController() const
     return mController;
 }
 
-PageButton::Page ProjectPageButton::CopyPage()
+void ProjectPageButton::CopyPage(std::function<void(Page)> done)
 {
     if (mController == nullptr || mController->GetCurrentPlaylistName().empty())
-        return {};
+    {
+        done({});
+        return;
+    }
     std::vector<PresetData> presets;
     // An unreadable preset file stops the copy: it never travels as an empty slot.
     if (!mController->ReadItemPresets(SlotItemsOfPage(mPageIndex), presets) ||
         presets.size() != static_cast<std::size_t>(kSlots))
-        return {};
-    return EntriesOf(presets);
+        done({});
+    else
+        done(EntriesOf(presets));
 }
 
 void ProjectPageButton::PastePage(const Page& presets)
@@ -404,19 +407,15 @@ void QuartonyxButton::itemDropped(const SourceDetails& details)
     if (!over || source == nullptr)
         return;
     SelectHardwareProject();
-    std::vector<PresetData> presets;
-    if (source->mCachedPresetsValid)
-    {
-        presets = std::move(source->mCachedPresets);
-        source->mCachedPresets.clear();
-        source->mCachedPresetsValid = false;
-    }
-    else
-        presets = source->GetDraggedPresets();
     if (mController == nullptr)
         return;
-    mController->InsertPresets(std::move(presets), "", -1);
-    mController->IsCurrentPlaylist(mController->GetCurrentPlaylistName());
+    juce::Component::SafePointer<QuartonyxButton> self(this);
+    source->WithDraggedPresets([self](std::vector<PresetData> presets) {
+        if (self == nullptr || self->mController == nullptr)
+            return;
+        self->mController->InsertPresets(std::move(presets), "", -1);
+        self->mController->IsCurrentPlaylist(self->mController->GetCurrentPlaylistName());
+    });
 }
 
 // ----- the new project's button -----

@@ -59,9 +59,10 @@ public:
     int GetPageIndex() const { return mPageIndex; }
     int GetHoverDelay() const { return mHoverDelayMs; }
     virtual JuceKorvaneLib::PlaylistController* GetController() const { return nullptr; }
-    /// The presets of this page, 96 entries (an empty slot: no preset); empty when the page could
-    /// not be read whole (then nothing is to be pasted anywhere).
-    virtual Page CopyPage() { return {}; }
+    /// Hands `done` the presets of this page, 96 entries (an empty slot: no preset): at once, or
+    /// once received; empty when the page could not be read whole (then nothing is to be pasted
+    /// anywhere).
+    virtual void CopyPage(std::function<void(Page)> done) { done({}); }
     /// Writes a page of 96 entries onto this page; each slot keeps its preset until the new one
     /// is in, an empty entry empties it. A page of another size writes nothing.
     virtual void PastePage(const Page&) {}
@@ -105,8 +106,9 @@ public:
     HardwarePageButton(const std::string& name, QuartonyxHardwareController* controller);
     ~HardwarePageButton() override;
     JuceKorvaneLib::PlaylistController* GetController() const override;
-    /// Received from the synthesizer (with the controller's progress).
-    Page CopyPage() override;
+    /// Received from the synthesizer on the controller's worker (with its progress; the memory
+    /// view refuses changes meanwhile).
+    void CopyPage(std::function<void(Page)> done) override;
     /// Sent into the synthesizer on a thread of its own, with the controller's progress, while
     /// the editor goes on (the call returns at once); then the progress bar goes and the memory
     /// view is refreshed. Refused with its message while Memory Protect is on; a page with a
@@ -129,8 +131,8 @@ public:
     static constexpr const char* kElement = "project-page-button";
     ProjectPageButton(const std::string& name, QuartonyxProjectController* controller);
     JuceKorvaneLib::PlaylistController* GetController() const override;
-    /// Read from the project's preset files.
-    Page CopyPage() override;
+    /// Read from the project's preset files, at once.
+    void CopyPage(std::function<void(Page)> done) override;
     /// Written into the project file.
     void PastePage(const Page& presets) override;
 

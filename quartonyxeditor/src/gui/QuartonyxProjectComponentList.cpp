@@ -257,10 +257,22 @@ void QuartonyxProjectComponentList::DropPresets(const SourceDetails& details, Ju
     const int target = GetDropIndex(details);
     if (target < -1 || mController == nullptr)
         return;
-    auto presets = std::make_shared<std::vector<PresetData>>(source.TakeDraggedPresets());
     const std::string project = mController->GetCurrentPlaylist();
+    if (project.empty())
+        return;
+    juce::Component::SafePointer<QuartonyxProjectComponentList> self(this);
+    source.WithDraggedPresets([self, project, target](std::vector<PresetData> presets) {
+        if (self != nullptr)
+            self->WriteDroppedPresets(std::move(presets), project, target);
+    });
+}
+
+void QuartonyxProjectComponentList::WriteDroppedPresets(std::vector<PresetData> dropped, const std::string& project,
+                                                        int target)
+{
+    auto presets = std::make_shared<std::vector<PresetData>>(std::move(dropped));
     const int count = static_cast<int>(presets->size());
-    if (project.empty() || count == 0)
+    if (mController == nullptr || count == 0)
         return;
     if (!FitsInPage(target, count))
     {

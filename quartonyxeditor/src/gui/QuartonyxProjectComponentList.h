@@ -121,6 +121,8 @@ public:
     void OpenPlaylistMenu() override;
     int GetItemIndexAt(juce::Point<int> position, bool before) const override;
     void DropPresets(const SourceDetails& details, JuceKorvaneLib::IPresetDragSource& source) override;
+    /// The dropped presets, once at hand, into `project` from item `target`, confirmed first.
+    void WriteDroppedPresets(std::vector<JuceKorvaneLib::PresetData> dropped, const std::string& project, int target);
     void PasteItems(int index) override;
     void MoveSelectionTo(int index) override;
 

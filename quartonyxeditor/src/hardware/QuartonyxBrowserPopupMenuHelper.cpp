@@ -131,9 +131,17 @@ void QuartonyxBrowserPopupMenuHelper::CopyPresets(std::vector<JuceKorvaneLib::SS
     mReadCopied = std::move(reader);
 }
 
-bool QuartonyxBrowserPopupMenuHelper::ReadCopiedPresets(std::vector<PresetData>& presets) const
+void QuartonyxBrowserPopupMenuHelper::ReadCopiedPresets(CopiedPresetsDone done) const
 {
-    presets.clear();
-    return mReadCopied && mReadCopied(presets) && presets.size() == mCopiedPresets.size();
+    if (!mReadCopied)
+    {
+        done(false, {});
+        return;
+    }
+    const std::size_t count = mCopiedPresets.size();
+    mReadCopied([count, done = std::move(done)](bool read, std::vector<PresetData> presets) {
+        const bool whole = read && presets.size() == count;
+        done(whole, std::move(presets));
+    });
 }
 } // namespace Korvane::QuartonyxEditor

@@ -51,7 +51,10 @@ public:
     };
 
     /// Reads the copied presets from where they were copied, when they are pasted.
-    using CopiedPresetsReader = std::function<bool(std::vector<JuceKorvaneLib::PresetData>&)>;
+    /// Reads copied presets and hands them to its argument (whether all were read, the presets),
+    /// at once or once received.
+    using CopiedPresetsDone = std::function<void(bool read, std::vector<JuceKorvaneLib::PresetData> presets)>;
+    using CopiedPresetsReader = std::function<void(CopiedPresetsDone done)>;
 
     explicit QuartonyxBrowserPopupMenuHelper(JuceKorvaneLib::IPresetManager* presetManager);
 
@@ -95,8 +98,9 @@ public:
     const JuceKorvaneLib::PlaylistController* GetCopySource() const { return mCopySource; }
     const std::string& GetCopyProject() const { return mCopyProject; }
     const std::set<int32_t>& GetCopiedItems() const { return mCopiedItems; }
-    /// The copied presets as they are now at their source; false when one cannot be read.
-    bool ReadCopiedPresets(std::vector<JuceKorvaneLib::PresetData>& presets) const;
+    /// Hands `done` the copied presets as they are now at their source (at once, or once a
+    /// memory's are received); not read when one cannot be read.
+    void ReadCopiedPresets(CopiedPresetsDone done) const;
 
 private:
     void OpenSavePopup(const JuceKorvaneLib::PresetDataId& id, LambdaSavePopupListener& listener);

@@ -147,16 +147,17 @@ void QuartonyxHardwareComponentList::AutoScrollToIndex(int32_t index)
 
 std::vector<JuceKorvaneLib::PresetData> QuartonyxHardwareComponentList::GetDraggedPresets()
 {
-    auto* memory = dynamic_cast<QuartonyxHardwareController*>(mController);
-    if (memory == nullptr || mSelection.empty())
-        return {};
-    const std::set<int32_t> items(mSelection.begin(), mSelection.end());
-    std::vector<JuceKorvaneLib::PresetData> presets =
-        memory->GetPresetsFromHardware(static_cast<unsigned long>(mCurrentPage), items);
-    // A partial read travels as nothing rather than as fewer presets in the wrong slots.
-    if (presets.size() != items.size())
-        presets.clear();
-    return presets;
+    return mCachedPresetsValid ? mCachedPresets : std::vector<JuceKorvaneLib::PresetData> {};
+}
+
+void QuartonyxHardwareComponentList::WithDraggedPresets(std::function<void(std::vector<JuceKorvaneLib::PresetData>)> take)
+{
+    mDragPresets.With(*this, dynamic_cast<QuartonyxHardwareController*>(mController), SelectedItems(), std::move(take));
+}
+
+void QuartonyxHardwareComponentList::CacheDraggedPresets()
+{
+    mDragPresets.Cache(*this, dynamic_cast<QuartonyxHardwareController*>(mController), SelectedItems());
 }
 
 void QuartonyxHardwareComponentList::itemDragMove(const SourceDetails& details)

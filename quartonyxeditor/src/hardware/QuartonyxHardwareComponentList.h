@@ -4,6 +4,7 @@
 
 #include "controller/InstanceState.h"
 #include "gui/QuartonyxProjectComponentList.h"
+#include "hardware/HardwareDragPresets.h"
 
 #include <boost/signals2/signal.hpp>
 
@@ -11,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace Korvane::QuartonyxEditor
@@ -125,7 +127,10 @@ public:
     /// Selecting a slot: it loads, and "load-preset-source-changed" tells 2.
     void PlayItem(int index) override;
     void AutoScrollToIndex(int32_t index) override;
+    /// The cache only: the programs are received on the controller's worker (WithDraggedPresets).
     std::vector<JuceKorvaneLib::PresetData> GetDraggedPresets() override;
+    void WithDraggedPresets(std::function<void(std::vector<JuceKorvaneLib::PresetData>)> take) override;
+    void CacheDraggedPresets() override;
     void MoveSelectionTo(int index) override { MoveItems(index); }
     /// Highlights as many slots as are dragged, also for its own slots (no insertion line).
     void itemDragMove(const SourceDetails& details) override;
@@ -133,6 +138,8 @@ public:
 private:
     /// The message popup with one "Ok" button telling why a change was refused.
     void ShowRefusal(const char* title, const char* message) const;
+    std::set<int32_t> SelectedItems() const { return std::set<int32_t>(mSelection.begin(), mSelection.end()); }
     std::map<std::string, IntSignal> mSignals;
+    HardwareDragPresets mDragPresets;
 };
 } // namespace Korvane::QuartonyxEditor

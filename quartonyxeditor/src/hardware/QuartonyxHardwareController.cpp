@@ -530,34 +530,38 @@ bool QuartonyxHardwareController::GetSongsInPlaylist(const std::string& name, st
     return StartRead(name);
 }
 
-std::vector<PresetData> QuartonyxHardwareController::GetPresetsFromHardware(unsigned long page,
-                                                                            const std::set<int32_t>& items) const
+bool QuartonyxHardwareController::ReadPresetsFromHardware(const std::set<int32_t>& items,
+                                                          std::function<void(std::vector<PresetData>)> done)
 {
-    std::vector<PresetData> presets;
-    // The caller (a drag, a copy) takes the presets at once: they are received on the calling
-    // thread, each answer waited for within the transfer's own time limits, with no message
-    // loop run meanwhile. Another transfer holds the synthesizer meanwhile: nothing.
-    if (RefuseDuringTransfer() || mTransferRunning.exchange(true))
-        return presets;
-    struct Release
-    {
-        std::atomic<bool>& flag;
-        ~Release() { flag = false; }
-    } release {mTransferRunning};
-    const auto bank = static_cast<int32_t>(page & 0xFFFF);
+    // What the worker reads is taken now: the bank and program of each item, as the view shows it.
+    std::vector<std::pair<int32_t, int32_t>> programs;
     for (const int32_t item : items)
     {
-        if (item < 0 || item >= static_cast<int32_t>(mItems.size()))
+        if (item < 0 || item >= static_cast<int32_t>(mItems.size()) || mItems[static_cast<size_t>(item)].isSong)
             continue;
-        const int32_t program = mItems[static_cast<size_t>(item)].preset.idx;
-        if (program < 0 || program >= kProgramsPerPage)
-            continue;
-        PresetData preset;
-        if (!ReceiveProgram(bank, program, preset))
-            break;
-        presets.push_back(preset);
+        const SSongPresetInfo& preset = mItems[static_cast<size_t>(item)].preset;
+        if (preset.songIdx >= 0 && preset.songIdx < kPages && preset.idx >= 0 && preset.idx < kProgramsPerPage)
+            programs.emplace_back(preset.songIdx, preset.idx);
     }
-    return presets;
+    auto received = std::make_shared<std::vector<PresetData>>();
+    return StartTransfer(
+        "Receiving presets from Quartonyx : ",
+        [this, programs, received](Progress& progress) {
+            const float step = programs.empty() ? 1.0f : 1.0f / static_cast<float>(programs.size());
+            for (const auto& [bank, program] : programs)
+            {
+                progress.Step(step);
+                PresetData preset;
+                if (!ReceiveProgram(bank, program, preset))
+                    return false;
+                received->push_back(std::move(preset));
+            }
+            return true;
+        },
+        [received, done = std::move(done)](bool) {
+            if (done)
+                done(std::move(*received));
+        });
 }
 
 // ----- writing the memory -----

@@ -91,10 +91,14 @@ public:
     /// message thread. False, with nothing started and `finished` never called: no project
     /// controller, another transfer running, or the project cannot be created.
     bool TransferAllPresetsToPlaylists(std::string& project, std::function<void(bool)> finished = {});
-    /// Receives the programs of the items (of `page`) for a drag out of the memory view, on the
-    /// calling thread (no message loop meanwhile); empty while another transfer runs.
-    std::vector<JuceKorvaneLib::PresetData> GetPresetsFromHardware(unsigned long page,
-                                                                   const std::set<int32_t>& items) const;
+    /// Message thread: receives the programs of the items for a drag out of the memory view, a
+    /// page copy or a paste on the transfer's worker, returning at once: the bar shows the
+    /// receive and the memory view refuses changes meanwhile, saying so. The programs are taken
+    /// from the view now; `done` runs on the message thread with the received copies (fewer than
+    /// asked when a receive failed), never once the controller has gone. False (said to the user,
+    /// `done` never called) while another transfer runs.
+    bool ReadPresetsFromHardware(const std::set<int32_t>& items,
+                                 std::function<void(std::vector<JuceKorvaneLib::PresetData>)> done);
 
     void InstanceStateChanged(Utils::InstanceState state) override;
 

@@ -100,12 +100,14 @@ JuceKorvaneLib::IPlaylistController* QuartonyxPresetBrowserController::GetPlayli
     return mProjectController.get();
 }
 
-bool QuartonyxPresetBrowserController::ImportPlaylist(const std::string& path)
+void QuartonyxPresetBrowserController::ImportPlaylist(const std::string& path, std::function<void(bool imported)> done)
 {
-    if (!PresetBrowserController::ImportPlaylist(path))
-        return false;
-    mSecondProjectController->RefreshPlaylists();
-    return true;
+    // The second project view lists the new playlist too.
+    PresetBrowserController::ImportPlaylist(path, [this, alive = mAlive, done = std::move(done)](bool imported) {
+        if (imported && alive->load())
+            mSecondProjectController->RefreshPlaylists();
+        done(imported);
+    });
 }
 
 void QuartonyxPresetBrowserController::SetCurrentHwType(Utils::HardwareType type)

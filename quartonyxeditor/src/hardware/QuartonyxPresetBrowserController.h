@@ -70,7 +70,7 @@ public:
     JuceKorvaneLib::IPlaylistController* GetPlaylistController() const override;
     /// A project bundle (".qxproject") imported through the toolbar becomes a project of the
     /// primary project controller; the second one lists it too.
-    bool ImportPlaylist(const std::string& path) override;
+    void ImportPlaylist(const std::string& path, std::function<void(bool imported)> done) override;
     /// The second project controller over the same projects (the split view's second project).
     QuartonyxProjectController* GetSecondProjectController() const { return mSecondProjectController.get(); }
     /// Once the library is ready both project controllers move into it; the primary converts the

@@ -29,6 +29,9 @@ public:
     virtual uint32_t GetPlayingSlotInstrument(uint32_t slot) const = 0;
     /// True while the host calls process (set at each audio block, cleared when processing stops).
     virtual bool IsAudioProcessing() const = 0;
+    /// Whether the controller lets the mixer run its slots now; while it does not (processors
+    /// not set up, a preset state loading), edits queued for them wait for it.
+    virtual bool MixerRunsSlots() const { return true; }
     /// Message thread: a value reported by the processors (origin 3).
     virtual void SetParamValueFromProcessor(uint32_t paramId, const ParamValue& value) = 0;
     /// The current float of a parameter; false when the controller does not know the id.

@@ -66,6 +66,19 @@ void ApplyFadeRamp(Processor::ProcessBlock& block, uint32_t slot, SlotRunState& 
     }
 }
 
+/// Marks a process call of the mixer for the message thread's hand-over of queued edits.
+class BlockMark
+{
+public:
+    explicit BlockMark(ProcessDataManager& data) : mData(data) { mData.NoteBlockStart(); }
+    ~BlockMark() { mData.NoteBlockEnd(); }
+    BlockMark(const BlockMark&) = delete;
+    BlockMark& operator=(const BlockMark&) = delete;
+
+private:
+    ProcessDataManager& mData;
+};
+
 /// Most blocks have no fade: they do not reach the ramp's code.
 inline void ApplyFade(Processor::ProcessBlock& block, uint32_t slot, SlotRunState& state)
 {
@@ -338,6 +351,7 @@ void PlugInsMixer::Run(Record& record)
 
 bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& state)
 {
+    const BlockMark mark(mData);
     const int64_t callStart = NowNanos();
     const uint32_t frames = static_cast<uint32_t>(data.numSamples);
     if (mPerf)
@@ -550,6 +564,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
 
 void PlugInsMixer::ProcessParametersOnly(Steinberg::Vst::IParameterChanges* changes)
 {
+    const BlockMark mark(mData);
     for (uint32_t s = 0; s < mManager.GetSlotCount(); ++s)
     {
         SlotLockWord& word = mManager.GetLockWord(SlotList::kMain, s);

@@ -429,6 +429,53 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, cons
     return ok;
 }
 
+bool ProcessDataManager::HandOverQueuedEdits(uint32_t slot)
+{
+    if (mManager == nullptr || slot >= mManager->GetSlotCount() || slot >= ProcessDataStore::kSlotCount)
+        return false;
+    SlotProcessData& data = mStore->mSlots[slot];
+    if (!data.mParamsPending.load(std::memory_order_acquire) || mManager->IsParamHeld(slot))
+        return false;
+    SlotLockWord& word = mManager->GetLockWord(PlugInsManager::SlotList::kMain, slot);
+    if (!word.TryTakeForController())
+        return false; // a block holds the slot: its set-up takes the edits
+    struct Release
+    {
+        SlotLockWord& mWord;
+        ~Release() { mWord.ReleaseFromController(); }
+    } release {word};
+    const ProcessorSlot& element = mManager->GetSlot(PlugInsManager::SlotList::kMain, slot);
+    PlugInHandler* handler = element.mHandler.get();
+    if (!element.IsRunnable() || handler == nullptr)
+        return false;
+    if (!data.mParamsPending.exchange(false, std::memory_order_acq_rel))
+        return false;
+    // The order a block's set-up gives them: data first, then values, then other slots' values.
+    QueuedDataEdit queued;
+    while (data.mMessageInputQueue.Pop(queued))
+    {
+        uint32_t size = static_cast<uint32_t>(queued.mMessage.mSize);
+        handler->SetParameterData(queued.mMessage.mId, queued.mMessage.mData, &size);
+        if (queued.mMessage.mArena == 0)
+            std::free(queued.mMessage.mData);
+        HoldAck(data, PendingAck {queued.mParamId, queued.mEdit, false});
+    }
+    QueuedParamEdit edit;
+    while (data.mParamInputQueue.Pop(edit))
+    {
+        handler->SetParameterFromPacket(edit.mPacket);
+        HoldAck(data, PendingAck {edit.mParamId, edit.mEdit, false});
+    }
+    ParameterPacket packet;
+    while (data.mCrossSlotParamQueue.Pop(packet))
+        handler->SetParameterFromPacket(packet);
+    // As after a block: what a rebufferizer still holds for a later block is not applied yet.
+    // The processor's output waits for the next block (see the header).
+    if (!handler->GetRebufferizer().HasPendingChanges())
+        ReleaseAcks(data);
+    return true;
+}
+
 bool ProcessDataManager::CollectDirectOutput(uint32_t slot, PlugInHandler& handler)
 {
     // Nobody processes blocks now: the processor's output is taken here, or it would never
@@ -565,6 +612,13 @@ void ProcessDataManager::OnTimer()
     KLOG("message", kLogDebug, "run ProcessDataManager::timerCallback");
     if (mHost == nullptr)
         return;
+    // A host that runs no blocks leaves the queued edits to the message thread: the processor's
+    // state follows them whether or not the host plays. Blocks of a playing host take them.
+    const bool blocks = mBlockSinceTick.exchange(false, std::memory_order_acq_rel) ||
+                        mBlocksRunning.load(std::memory_order_acquire) != 0;
+    if (!blocks && IsSetUp() && mHost->MixerRunsSlots())
+        for (uint32_t slot = 0; slot < 3; ++slot)
+            HandOverQueuedEdits(slot);
     // Engine values first: they are a snapshot of some earlier block, while the queued output
     // below carries every change up to the latest block, so it must be applied after them.
     if (IsSetUp())

@@ -89,8 +89,24 @@ public:
     void ExpectHostEdit(uint32_t paramId, float value);
 
     void timerCallback() override { OnTimer(); }
-    /// Message thread: frees consumed payloads and delivers output messages and values.
+    /// Message thread: hands queued edits to idle slots (HandOverQueuedEdits), frees consumed
+    /// payloads and delivers output messages and values.
     void OnTimer();
+    /// Message thread: while the host runs no blocks (none running, none since the previous
+    /// tick), the edits queued for the slot's processor are handed to it here, as a block would
+    /// take them: under the slot's lock word, which the audio thread also takes (a block that
+    /// starts meanwhile skips the slot, one that holds it leaves the edits to its own set-up), the
+    /// edits acknowledged once the processor has them. What the processor derives from them goes
+    /// back with the host's next block, after the host's own values of that block: derived
+    /// without those, it could undo them. True when it handed edits over.
+    bool HandOverQueuedEdits(uint32_t slot);
+    /// Audio thread: a process call of the mixer starts and ends (audio or parameters only).
+    void NoteBlockStart()
+    {
+        mBlocksRunning.fetch_add(1, std::memory_order_acq_rel);
+        mBlockSinceTick.store(true, std::memory_order_release);
+    }
+    void NoteBlockEnd() { mBlocksRunning.fetch_sub(1, std::memory_order_acq_rel); }
 
     // Audio side.
     /// Any thread: the number of the last edit of the parameter that its processor has applied,
@@ -186,6 +202,10 @@ private:
                             uint32_t reservedTargets, int32_t sampleOffset);
 
     std::atomic<bool> mSetUp {false};
+    /// Process calls of the mixer running now, and whether one started since the last tick:
+    /// the host plays, its blocks take the queued edits.
+    std::atomic<int32_t> mBlocksRunning {0};
+    std::atomic<bool> mBlockSinceTick {false};
     /// Set by PushPerformedEdit around its push (message thread only).
     bool mPerformedEdit = false;
     IProcessingHost* mHost = nullptr;

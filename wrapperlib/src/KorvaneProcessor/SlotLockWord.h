@@ -44,6 +44,13 @@ public:
         }
         mWaiting.store(false, std::memory_order_release);
     }
+    /// Controller: one attempt, never waits; false when a block (or another controller call)
+    /// holds the word. A block that starts meanwhile skips the slot.
+    bool TryTakeForController()
+    {
+        int32_t expected = kFree;
+        return mWord.compare_exchange_strong(expected, kController, std::memory_order_acq_rel);
+    }
     void ReleaseFromController() { mWord.store(kFree, std::memory_order_release); }
 
     int32_t Get() const { return mWord.load(std::memory_order_acquire); }

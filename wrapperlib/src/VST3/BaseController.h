@@ -93,6 +93,7 @@ class NKSHostNotifier;
 class RemoteController;
 struct SampleExportHelper;
 class SlotSwitchOver;
+class SlotGuiSplash;
 struct ReservedNameIds;
 struct ReservedReactionState;
 
@@ -851,6 +852,7 @@ public:
 
     //--- IProcessingHost
     bool IsAudioProcessing() const override { return mIsProcessing.load(); }
+    bool MixerRunsSlots() const override { return mMixerOpen.load() && !mPresetStateLoading.load(); }
     void SetParamValueFromProcessor(uint32_t paramId, const ParamValue& value) override;
     bool FindParamFloatValue(uint32_t paramId, float& value) const override;
     bool GetParamValue(uint32_t paramId, ParamValue& value) const override;
@@ -1655,6 +1657,8 @@ private:
     std::array<std::string, kSlotCount> mSlotGuiNames;
     std::array<bool, kSlotCount> mSlotGuiReloading {};
     std::unique_ptr<NKSColorUpdaterTimer> mNKSColorUpdater;
+    /// The parts' splashes waiting for their time; goes with the GUI.
+    std::unique_ptr<SlotGuiSplash> mSlotGuiSplash;
     bool mGuiBuilt = false;
     std::string mGuiError;
     std::string mVersionError;

@@ -2,6 +2,7 @@
 // the main GUI, the GUI-visible state and the parameter-names export.
 
 #include "VST3/BaseController.h"
+#include "VST3/SlotGuiSplash.h"
 
 #include "GUI/JucedBaseView.h"
 #include "Remote/NKSHostNotifier.h"
@@ -573,6 +574,7 @@ void BaseController::ReleaseGui()
     if (mViewComp == nullptr)
         return;
     auto release = [this] {
+        mSlotGuiSplash.reset();
         mNKSColorUpdater.reset();
         if (mPlugView != nullptr)
         {

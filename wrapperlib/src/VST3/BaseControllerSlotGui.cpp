@@ -3,6 +3,7 @@
 // settings panel move into places of the main GUI and come back when the part's GUI goes.
 
 #include "VST3/BaseController.h"
+#include "VST3/SlotGuiSplash.h"
 
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedViewComp.h"
@@ -37,15 +38,6 @@ constexpr const char* kGuiVisibleName = "GUI Visible";
 constexpr int kSplashMs = 100;
 /// Instruments whose light build needs nothing of their own GUI.
 constexpr std::array<uint32_t, 10> kFixedInstrumentKeys {16, 18, 17, 7, 4, 6, 28, 1, 9, 3};
-
-/// Lets the message loop run (the splash gets drawn, other GUI events are served). Message
-/// thread only; nothing elsewhere.
-void RunMessageLoopFor(int milliseconds)
-{
-    auto* messages = juce::MessageManager::getInstanceWithoutCreating();
-    if (messages != nullptr && messages->isThisTheMessageThread())
-        messages->runDispatchLoopUntil(milliseconds);
-}
 
 std::string SlotName(const char* before, uint32_t slot, const char* after)
 {
@@ -125,8 +117,14 @@ void BaseController::BuildSlotGui(uint32_t slot)
     const uint32_t instrument = mSlots[slot].mInstrumentId;
     if (instrument == 0)
         return;
-    // The message loop runs while the splash shows: the root may go meanwhile.
     juce::Component::SafePointer<JucedViewComp> root(mViewComp.get());
+    // What the GUI is told once the part is built (or found built already).
+    const auto told = [](JucedViewComp& view, bool ok) {
+        view.SlotLoaded();
+        view.CurrentGuiVariation(std::string());
+        if (!ok)
+            view.CurrentGuiBuildInvalid();
+    };
     bool ok = true;
     try
     {
@@ -140,20 +138,38 @@ void BaseController::BuildSlotGui(uint32_t slot)
         {
             UnloadSlotGui(slot, true);
             root->SetInstrumentSplash(JuceKorvaneLib::GetInstrumentBaseName(instrument));
-            RunMessageLoopFor(kSplashMs);
-            if (root == nullptr || root.getComponent() != mViewComp.get() || mTerminating)
-            {
-                KLOG("gui", kLogWarning, "The GUI of slot ", slot, " went while its splash showed");
-                return;
-            }
-            if (LoadSlotGui(slot, name, false, false))
-                mSlotGuiNames[slot] = name;
-            else
-            {
-                KLOG("gui", kLogError, "Building gui failed for ", name);
-                UnloadSlotGui(slot, true);
-                ok = false;
-            }
+            // The part is built once the splash has shown for its time; the message loop goes
+            // on meanwhile, and the root may go or be replaced.
+            if (mSlotGuiSplash == nullptr)
+                mSlotGuiSplash = std::make_unique<SlotGuiSplash>();
+            mSlotGuiSplash->Show(slot, kSplashMs, [this, slot, name, root, told] {
+                if (root == nullptr || root.getComponent() != mViewComp.get() || mTerminating)
+                {
+                    KLOG("gui", kLogWarning, "The GUI of slot ", slot, " went while its splash showed");
+                    return;
+                }
+                bool built = true;
+                try
+                {
+                    if (LoadSlotGui(slot, name, false, false))
+                        mSlotGuiNames[slot] = name;
+                    else
+                    {
+                        KLOG("gui", kLogError, "Building gui failed for ", name);
+                        UnloadSlotGui(slot, true);
+                        built = false;
+                    }
+                }
+                catch (const std::exception& e)
+                {
+                    // A timer callback: nothing may escape into the toolkit.
+                    KLOG("gui", kLogError, "The GUI of slot ", slot, " could not be built: ", e.what());
+                    built = false;
+                }
+                if (root != nullptr)
+                    told(*root, built);
+            });
+            return;
         }
     }
     catch (const std::exception& e)
@@ -164,10 +180,7 @@ void BaseController::BuildSlotGui(uint32_t slot)
     }
     if (root == nullptr)
         return;
-    root->SlotLoaded();
-    root->CurrentGuiVariation(std::string());
-    if (!ok)
-        root->CurrentGuiBuildInvalid();
+    told(*root, ok);
 }
 
 bool BaseController::LoadSlotGui(uint32_t slot, const std::string& name, bool light, bool check)
