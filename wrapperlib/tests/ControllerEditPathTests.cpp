@@ -52,7 +52,10 @@ TEST_F(ControllerEditPathTest, ARefusedEditIsNeitherStoredNorMarkedNorHandedOnAn
     RecordingHandler& handler = mHandler;
     const uint32_t morph = Id("Morph");
     const std::string n = std::to_string(morph);
-    OnMessageThread([&] { ASSERT_TRUE(c->SetParamValue(kOriginController, morph, 0.25f)); });
+    OnMessageThread([&] {
+        ASSERT_TRUE(c->SetParamValue(kOriginController, morph, 0.25f));
+        c->GetUndoSystemImpl().SetEnabled(true);
+    });
 
     struct Bad
     {
@@ -70,12 +73,14 @@ TEST_F(ControllerEditPathTest, ARefusedEditIsNeitherStoredNorMarkedNorHandedOnAn
                 handler.mCalls.clear();
                 c->mSentToProcessor.clear();
                 c->GetPresetManager()->SetModified(false);
+                c->mRecordedForUndo.clear();
                 ParamValue value = b.value;
                 EXPECT_FALSE(c->ApplyParamValue(origin, morph, value, c->FindParamInterface(morph), 0));
                 float stored = -1.0f;
                 c->FindParamFloatValue(morph, stored);
                 EXPECT_FLOAT_EQ(stored, 0.25f);
                 EXPECT_FALSE(c->GetPresetManager()->IsModified());
+                EXPECT_TRUE(c->mRecordedForUndo.empty()) << "a refused edit is no undo step";
                 EXPECT_EQ(Count(handler.mCalls, "perform " + n), 0);
                 EXPECT_EQ(Count(handler.mCalls, "begin " + n), Count(handler.mCalls, "end " + n));
                 EXPECT_EQ(SentOf(*c, morph), 0);

@@ -90,12 +90,11 @@ bool ParamEditPath::Apply(uint32_t origin, uint32_t id, const ParamValue& value,
     BaseController& c = mController;
     const bool singleEdit = origin == kOriginSingleHostEdit && !InternalParamIds::IsInternalParam(id) && slot == 0;
     SingleEditGesture gesture(c.mHostLink, id, singleEdit);
-    if (!IsSilentOrigin(origin) && origin != kOriginRefresh)
-        c.RecordParamChangeForUndo(origin, id, value, false);
-
     const ParamDescriptor& descriptor = c.GetParamDescriptor(id);
     if (!Fits(value, descriptor))
         return false;
+    if (!IsSilentOrigin(origin) && origin != kOriginRefresh)
+        c.RecordParamChangeForUndo(origin, id, value, false);
 
     const HostEditScope hostEdit(mHostEditMark, id,
                                  origin == kOriginHostAutomation && !InternalParamIds::IsInternalParam(id));
