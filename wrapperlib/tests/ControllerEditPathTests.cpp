@@ -2,6 +2,7 @@
 // on once, to the host for a host parameter and to the processors for an internal one.
 
 #include "ControllerTestSupport.h"
+#include "ParamsLogCapture.h"
 
 #include <Params/InternalParamIds.h>
 
@@ -132,4 +133,16 @@ TEST_F(ControllerEditPathTest, AnAcceptedEditIsHandedOnOnceToWhereTheParameterLi
             EXPECT_EQ(c->GetParamIdAutomation(), -1) << "the host edit mark lasts for the edit alone";
         });
     }
+}
+
+TEST_F(ControllerEditPathTest, TheHostEditMarkIsLoggedOnceAtDebugLevel)
+{
+    TestController* c = OpenWithHandler();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    ParamsLogCapture log;
+    OnMessageThread([&] { EXPECT_TRUE(c->SetParamValue(kOriginHostAutomation, morph, 0.75f)); });
+    EXPECT_EQ(log.Count("Host edit mark on parameter " + std::to_string(morph)), 1) << log.All();
+    EXPECT_NE(log.LineWith("Host edit mark").find("| debug"), std::string::npos) << log.All();
+    EXPECT_FALSE(log.Contains("mParamIdAutomation")) << log.All();
 }

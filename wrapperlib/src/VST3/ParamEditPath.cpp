@@ -29,14 +29,12 @@ public:
         if (!mOwned)
             return;
         mMark = static_cast<int32_t>(id);
-        KLOG("parameters", kLogNotice, "Set mParamIdAutomation to ", id);
+        KLOG("parameters", kLogDebug, "Host edit mark on parameter ", id);
     }
     ~HostEditScope()
     {
-        if (!mOwned)
-            return;
-        mMark = -1;
-        KLOG("parameters", kLogNotice, "Reset mParamIdAutomation to -1");
+        if (mOwned)
+            mMark = -1;
     }
     HostEditScope(const HostEditScope&) = delete;
     HostEditScope& operator=(const HostEditScope&) = delete;
