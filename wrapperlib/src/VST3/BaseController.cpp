@@ -110,6 +110,17 @@ std::string ToUtf8(const String128 text)
     return out;
 }
 
+/// The slot an edited id belongs to; empty (logged) for an id beyond the last slot.
+std::optional<uint32_t> EditedSlot(uint32_t id)
+{
+    const uint32_t slot = GetSlot(id);
+    if (slot < kSlotCount)
+        return slot;
+    KLOG("internal", kLogError, "An edit of parameter ", id, " is refused: its slot ", slot, " is beyond the ",
+         kSlotCount, " slots");
+    return std::nullopt;
+}
+
 /// Told by the display watch, on the thread that met the broken connection.
 void LogDisplayConnectionLost()
 {
@@ -877,33 +888,23 @@ bool BaseController::SetParamValueIfChanged(uint32_t origin, uint32_t id, ParamV
         return mMessages.PostValue(value, [this, origin, id](ParamValue& posted) {
             SetParamValueIfChanged(origin, id, posted);
         });
-    const uint32_t slot = GetSlot(id);
-    if (slot >= kSlotCount)
-    {
-        KLOG("internal", kLogError, "ParameterDescriptors:759 [GetSlotIdFromParamId] out of range slot id \n[LOG] ## outSlotId = ",
-             slot, "\n[LOG] ## mSlotNb = ", kSlotCount);
+    const std::optional<uint32_t> slot = EditedSlot(id);
+    if (!slot)
         return false;
-    }
-    BaseParameter* parameter = FindParamInterface(id, GetLiveSlotData(slot));
+    BaseParameter* parameter = FindParamInterface(id, GetLiveSlotData(*slot));
     if (parameter == nullptr || parameter->GetValue().IsFloat() != value.IsFloat())
         return false;
     if (parameter->GetValue() == value)
         return true;
-    return ApplyParamValue(origin, id, value, parameter, slot);
+    return ApplyParamValue(origin, id, value, parameter, *slot);
 }
 
 bool BaseController::SetParamValue(uint32_t origin, uint32_t id, ParamValue& value)
 {
     if (mMessages.MustPost())
         return mMessages.PostValue(value, [this, origin, id](ParamValue& posted) { SetParamValue(origin, id, posted); });
-    const uint32_t slot = GetSlot(id);
-    if (slot >= kSlotCount)
-    {
-        KLOG("internal", kLogError, "ParameterDescriptors:759 [GetSlotIdFromParamId] out of range slot id \n[LOG] ## outSlotId = ",
-             slot, "\n[LOG] ## mSlotNb = ", kSlotCount);
-        return false;
-    }
-    return ApplyParamValue(origin, id, value, FindParamInterface(id), slot);
+    const std::optional<uint32_t> slot = EditedSlot(id);
+    return slot && ApplyParamValue(origin, id, value, FindParamInterface(id), *slot);
 }
 
 int32_t BaseController::GetParamIdAutomation() const
