@@ -25,6 +25,7 @@
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerPresetManager.h"
 #include "VST3/HostType.h"
+#include "VST3/ControllerMidiLearn.h"
 #include "VST3/ParamEditPath.h"
 #include "VST3/ParameterUndoableChange.h"
 #include "VST3/SampleRateWarning.h"
@@ -133,6 +134,7 @@ BaseController::BaseController()
       mMixerPerformanceListener(std::make_unique<MixerPerformanceListener>(*mPerformanceManager)),
       mListeners(std::make_unique<ParamListenerRegistry>()),
       mEditPath(std::make_unique<ParamEditPath>(*this)),
+      mMidiLearn(std::make_unique<ControllerMidiLearn>(*this)),
       mSlotSwitch(std::make_unique<SlotSwitchOver>())
 {
     ++gLiveControllers;

@@ -78,6 +78,7 @@ namespace Korvane::WrapperLib
 {
 class BaseControllerMessageListener;
 class ParamEditPath;
+class ControllerMidiLearn;
 class MixerPerformanceListener;
 class ContentLoader;
 class JucedBaseView;
@@ -646,19 +647,9 @@ public:
     /// Sets a slot's refresh flag: the next RefreshSlots announces it again.
     void MarkSlotForRefresh(uint32_t slot) { mSlots.at(slot).mNeedsRefresh = true; }
 
-    //--- MIDI learn. The mode, the selected target and the last assignment record live in the
-    //    reserved parameters "MIDI Assign", "CurrentParamIdSelectedForMidiCCAssignment" and
-    //    "ParamIdMidiAssignmentChanged" of slot 0. Message thread.
+    //--- MIDI learn (see ControllerMidiLearn). Message thread.
     using MidiAssignmentRecord = JuceKorvaneLib::MidiAssignmentChangedRecord;
-
-    /// Selects a parameter for learning (or with `remove` drops its assignment); `toggle` also
-    /// switches the learn mode on (or, with `remove`, off).
     virtual void SetLastSelectedParameterId(uint32_t id, bool remove, bool toggle);
-    /// The MIDI-learn half of SetLastSelectedParameterId: a MIDI-assignable parameter becomes the
-    /// target the next controller learns (or with `remove` loses its assignment); the control of
-    /// "MIDI Assign" itself clears the target. Nothing of the macro assign mode. An internal
-    /// parameter is refused (logged) unless `internalToo`: a product whose panel binds
-    /// MIDI-assignable internal parameters (which its assignment list offers too) lets them learn.
     void SelectForMidiLearn(uint32_t id, bool remove, bool toggle, bool internalToo);
     void ClearMidiAssignTarget() { SelectMidiAssignTarget(kNoParamId, false); }
     /// The selected target; -1 for none.
@@ -666,19 +657,13 @@ public:
     uint32_t GetMidiAssignTargetParamId() const { return MIDICCAssignmentParamChanged(); }
     static bool IsAfterTouchController(int32_t number) { return number == 128; }
     static bool IsProgramChangeController(int32_t a, int32_t b) { return a == 16 && b == 130; }
-    /// True while the learn mode is on; false when it cannot be read.
     bool IsMidiAssignActive() const;
     void SetMidiAssignMode(bool on);
     void SelectMidiAssignTarget(uint32_t id, bool flag);
     uint32_t GetMidiAssignParamId() const;
-    /// The exact id last selected for learning: the parameter holds it as a float, which cannot
-    /// tell the ids of internal parameters (top bit set) apart.
-    uint32_t mMidiAssignTarget = kNoParamId;
     /// The parameter that (number, channel) drives in the current configuration, or -1.
     int32_t GetAssignedParamId(int32_t number, int32_t channel) const;
-    /// Binds an incoming controller to the selected target while the learn mode is on.
     void LearnMidiController(int32_t number, int32_t channel);
-    /// The last record written to "ParamIdMidiAssignmentChanged".
     MidiAssignmentRecord GetLastAssignmentRecord() const;
 
     //--- IMidiAssignmentManager
@@ -702,8 +687,6 @@ public:
     int32_t GetAssignmentChangedParamId() const override;
     std::string GetParamName(int32_t paramId) const override;
     bool SetMIDICCAssigned(int32_t paramId, int32_t number, int32_t channel, bool layout, bool notify) override;
-    /// Frees one slot; the widgets of the parameter that held it are told (its other slot, or
-    /// none) as for an assignment, and the host's MIDI mapping is refreshed.
     bool UnassignMIDICC(int32_t controller, int32_t channel, bool layout) override;
     void DeleteMIDIConfig(const JuceKorvaneLib::MidiConfigKey& key) override;
 
@@ -1430,10 +1413,7 @@ protected:
 
 private:
     friend class ParamEditPath;
-    /// The record of the assignment of `number` on `channel` in the current configuration.
-    void FillAssignmentRecord(MidiAssignmentRecord& record, int32_t number, int32_t channel, bool layout);
-    /// Tells the widgets of a record's parameter what it is assigned to now (and the host when asked).
-    void PublishAssignment(const MidiAssignmentRecord& record, bool notifyHost);
+    friend class ControllerMidiLearn;
     bool InitializeBody(Steinberg::FUnknown* context);
     /// Initialise's MIDI step: the stored MIDI configurations, then, with a controllers XML, its
     /// fallback configurations (and the user's controllers file), the output manager's
@@ -1562,6 +1542,7 @@ private:
     MidiRPN mMidiRpn;
     /// The edit path of ApplyParamValue (and the host edit mark).
     std::unique_ptr<ParamEditPath> mEditPath;
+    std::unique_ptr<ControllerMidiLearn> mMidiLearn;
     /// The component handler's side: gestures, perform edits, restarts, refresh scopes.
     ControllerHostLink mHostLink {[this] { return componentHandler; }};
 
