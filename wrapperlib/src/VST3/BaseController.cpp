@@ -26,6 +26,7 @@
 #include "VST3/ControllerPresetManager.h"
 #include "VST3/HostType.h"
 #include "VST3/ControllerMidiLearn.h"
+#include "VST3/ControllerPresetUndo.h"
 #include "VST3/ParamEditPath.h"
 #include "VST3/ParameterUndoableChange.h"
 #include "VST3/SampleRateWarning.h"
@@ -135,6 +136,7 @@ BaseController::BaseController()
       mListeners(std::make_unique<ParamListenerRegistry>()),
       mEditPath(std::make_unique<ParamEditPath>(*this)),
       mMidiLearn(std::make_unique<ControllerMidiLearn>(*this)),
+      mPresetUndo(std::make_unique<ControllerPresetUndo>(*this)),
       mSlotSwitch(std::make_unique<SlotSwitchOver>())
 {
     ++gLiveControllers;

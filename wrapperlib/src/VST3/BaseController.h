@@ -79,6 +79,7 @@ namespace Korvane::WrapperLib
 class BaseControllerMessageListener;
 class ParamEditPath;
 class ControllerMidiLearn;
+class ControllerPresetUndo;
 class MixerPerformanceListener;
 class ContentLoader;
 class JucedBaseView;
@@ -298,22 +299,13 @@ public:
     void ShowSampleRateWarning();
     bool IsSampleRateSupported() const { return mSupportedSampleRate.load(); }
 
-    //--- Undo of preset changes (message thread)
-    /// Undo recording wanted by the editor; switching it off with `clear` empties the history.
+    //--- Undo of preset changes (see ControllerPresetUndo). Message thread.
     void SetUndoEnabled(bool enabled, bool clear) override;
-    bool IsUndoEnabled() const override { return mUndoEnabled; }
-    /// With `always`, a preset change becomes its undo step also while the undo system records
-    /// no single changes (its undo loads the earlier preset again, as any load does).
-    void SetPresetChangesAlwaysRecorded(bool always) { mPresetChangesAlwaysRecorded = always; }
-    /// Opens the bracket of a preset change: its parameter changes are not recorded one by one,
-    /// the preset before is kept. A second begin inside an open bracket is ignored. When taking
-    /// the preset throws, recording is as before and no bracket is open.
+    bool IsUndoEnabled() const override;
+    void SetPresetChangesAlwaysRecorded(bool always);
     void BeginPresetUndoRecord(int32_t reason);
-    /// Closes the bracket and records the change as one undo step. Recording is always given
-    /// back as it was at the begin, also when nothing is recorded.
     void EndPresetUndoRecord();
-    bool IsPresetUndoRecordOpen() const { return mPresetChangeOpen; }
-    /// Drops an open bracket without recording it; recording is as it was at the begin.
+    bool IsPresetUndoRecordOpen() const;
     void CancelPresetUndoRecord();
 
     //--- The preset manager's side of a load. Two sets of parameters per slot: the live set and
@@ -1414,6 +1406,7 @@ protected:
 private:
     friend class ParamEditPath;
     friend class ControllerMidiLearn;
+    friend class ControllerPresetUndo;
     bool InitializeBody(Steinberg::FUnknown* context);
     /// Initialise's MIDI step: the stored MIDI configurations, then, with a controllers XML, its
     /// fallback configurations (and the user's controllers file), the output manager's
@@ -1543,6 +1536,7 @@ private:
     /// The edit path of ApplyParamValue (and the host edit mark).
     std::unique_ptr<ParamEditPath> mEditPath;
     std::unique_ptr<ControllerMidiLearn> mMidiLearn;
+    std::unique_ptr<ControllerPresetUndo> mPresetUndo;
     /// The component handler's side: gestures, perform edits, restarts, refresh scopes.
     ControllerHostLink mHostLink {[this] { return componentHandler; }};
 
@@ -1614,15 +1608,6 @@ private:
     /// Steps a list parameter by whole entries from its current entry (clamped); answers the
     /// new entry index, or -1 when the parameter is absent.
     int32_t StepListParam(uint32_t id, int32_t step);
-
-    // Undo of preset changes.
-    bool mUndoEnabled = false;
-    bool mPresetChangeOpen = false;
-    bool mSavedUndoRecording = true;
-    bool mPresetChangesAlwaysRecorded = false;
-    int32_t mPresetChangeReason = 0;
-    bool mModifiedBefore = false;
-    JuceKorvaneLib::PresetData mPresetBefore;
 
     // Editor. The root belongs to the controller and outlives the views; the view belongs to
     // the host's reference count and is only remembered while it lives.
