@@ -80,6 +80,7 @@ class BaseControllerMessageListener;
 class ParamEditPath;
 class ControllerMidiLearn;
 class ControllerPresetUndo;
+class ControllerState;
 class MixerPerformanceListener;
 class ContentLoader;
 class JucedBaseView;
@@ -768,10 +769,8 @@ public:
     /// The slot's parameter actions.
     const SlotParamActions& GetSlotParamActions(uint32_t slot) const { return mSlots.at(slot).mActions; }
 
-    //--- State
-    /// 0 read, 1 failed, 2 nothing to read. A failed read leaves `preset` unchanged.
+    //--- State (see ControllerState)
     int32_t readState(Steinberg::IBStream* stream, JuceKorvaneLib::PresetData& preset);
-    /// Applies a restored record through the preset manager; answers its Load result.
     int32_t setStateFromPresetData(JuceKorvaneLib::PresetData& preset, bool applyModified) override;
 
     //--- Slots, resources
@@ -1320,7 +1319,7 @@ protected:
     /// Adds the product's own entries to a state being saved (message thread).
     virtual void AddProductStateEntries(JuceKorvaneLib::PresetData& state) { (void)state; }
     /// The record of the last state the host restored (empty before the first).
-    const JuceKorvaneLib::PresetData& GetRestoredState() const { return mStatePresetData; }
+    const JuceKorvaneLib::PresetData& GetRestoredState() const;
     /// The instrument id of slot 0.
     virtual uint32_t GetMainInstrumentId() const;
     /// The reader of the instrument's parameter XML (the product adds its curves); it lists the
@@ -1407,6 +1406,7 @@ private:
     friend class ParamEditPath;
     friend class ControllerMidiLearn;
     friend class ControllerPresetUndo;
+    friend class ControllerState;
     bool InitializeBody(Steinberg::FUnknown* context);
     /// Initialise's MIDI step: the stored MIDI configurations, then, with a controllers XML, its
     /// fallback configurations (and the user's controllers file), the output manager's
@@ -1433,38 +1433,9 @@ private:
     void ReportProcessFailure(int line);
     static void ClearOutputs(Steinberg::Vst::ProcessData& data);
     void StopProcessors();
-    void ApplyStateOnMessageThread();
-    void WriteStateDebugFile(const JuceKorvaneLib::PresetData& preset, const std::string& name) const;
-    /// Logs a failed state operation with the place it failed at (and the exception's text).
-    void LogStateAssert(int line, const char* file, const std::string& what = {}) const;
-    /// Reads the record from the stream's remaining bytes; false (logged) when they cannot be
-    /// read. A malformed archive throws.
-    bool ReadPresetDataFromIBStream(JuceKorvaneLib::PresetData& preset, Steinberg::IBStream* stream) const;
-    /// Places the stream at the state archive among its remaining bytes (the second one when
-    /// several follow each other); false (logged) when none is there.
-    bool SeekToStateArchive(Steinberg::IBStream* stream) const;
     /// The slot record that lookups on the calling thread use (the live one, or the background
     /// copy on the loader's worker during a background load).
     const SlotRecord& LookupSlot(uint32_t slot) const;
-    /// The current preset as the state saves it (message thread; the preset manager exists).
-    JuceKorvaneLib::PresetData CurrentStatePreset();
-    /// The browser's entries of the state: the liked browse mode, the current playlist and its
-    /// item, the stage view.
-    void AddBrowserStateEntries(JuceKorvaneLib::PresetData& preset) const;
-    /// Consumes the browser's entries of a restored state and applies them to the browser.
-    void RestoreBrowserState(JuceKorvaneLib::PresetData& preset);
-    /// Writes a state record to the host's stream; false (logged) when the stream took less.
-    bool WritePresetDataToIBStream(Steinberg::IBStream* state, JuceKorvaneLib::PresetData& preset) const;
-    /// Applies a restored state and brings the MIDI side in line with it: the MIDI
-    /// configuration the state carries, or else (outside the standalone program) the controller
-    /// model saved in it. The mapping manager waits meanwhile. False when the preset was refused.
-    bool RestoreAfterState(const JuceKorvaneLib::PresetData& state);
-    /// The MIDI configuration a restored state carries becomes current, or else the saved
-    /// controller model's configuration.
-    void RestoreMidiConfigFromState(const JuceKorvaneLib::PresetData& preset);
-    /// Makes the controller model saved in the state current (configuration, MIDI output and
-    /// the model choice).
-    void RestoreSavedControllerModel();
     /// Reads a slot's preferences file and applies its values.
     void LoadSlotPreferences(uint32_t slot);
     /// Puts an instance of `processor` (-1: none) into a main slot of the processor manager while
@@ -1519,11 +1490,6 @@ private:
     std::unique_ptr<PlugInsMixer> mMixer;
     SlotRunState mRunState;
 
-    JuceKorvaneLib::PresetData mStatePresetData;
-    bool mStateReceived = false;
-    JuceKorvaneLib::PresetData mComponentStatePresetData;
-    int32_t mSetStateCount = 0;
-
     std::map<std::string, float> mPresetValueCopies;
     std::set<uint32_t> mUndoSkipSet;
     bool mUndoRecording = true;
@@ -1537,6 +1503,7 @@ private:
     std::unique_ptr<ParamEditPath> mEditPath;
     std::unique_ptr<ControllerMidiLearn> mMidiLearn;
     std::unique_ptr<ControllerPresetUndo> mPresetUndo;
+    std::unique_ptr<ControllerState> mState;
     /// The component handler's side: gestures, perform edits, restarts, refresh scopes.
     ControllerHostLink mHostLink {[this] { return componentHandler; }};
 
@@ -1576,8 +1543,6 @@ private:
     std::unique_ptr<IOutputMidiOwner> mKeyboardOwner;
     std::unique_ptr<OutputMidiManager> mOutputMidiManager;
     bool mPreviewMode = false;
-    JuceKorvaneLib::PresetData mPreviewStatePresetData;
-    bool mPreviewStateTaken = false;
     std::array<std::array<PartModeRecord, kPartModeCount>, kSlotCount> mPartModes {};
     std::array<std::array<PartModeRecord, kPartModeCount>, kSlotCount> mBackgroundPartModes {};
     std::size_t mCurrentPartMode = 0;

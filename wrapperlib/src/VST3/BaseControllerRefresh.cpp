@@ -2,6 +2,7 @@
 // message listener's jobs, and relative changes from encoders and buttons of MIDI controllers.
 
 #include "VST3/BaseController.h"
+#include "VST3/ControllerState.h"
 
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParameterDescriptors.h"
@@ -208,8 +209,8 @@ void BaseController::PostToMessageThread(int32_t kind, int32_t value, float numb
     if (kind == kPostRestoreAfterState)
     {
         request = [this] {
-            if (mInitialized && mStateReceived)
-                RestoreAfterState(mStatePresetData);
+            if (mInitialized)
+                mState->ApplyLastReceived();
         };
     }
     else if (kind == kPostSampleRateWarning)
