@@ -25,6 +25,7 @@
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerPresetManager.h"
 #include "VST3/HostType.h"
+#include "VST3/ControllerEditorView.h"
 #include "VST3/ControllerMidiLearn.h"
 #include "VST3/ControllerPresetUndo.h"
 #include "VST3/ControllerState.h"
@@ -137,7 +138,8 @@ BaseController::BaseController()
       mMidiLearn(std::make_unique<ControllerMidiLearn>(*this)),
       mPresetUndo(std::make_unique<ControllerPresetUndo>(*this)),
       mState(std::make_unique<ControllerState>(*this)),
-      mSlotSwitch(std::make_unique<SlotSwitchOver>())
+      mSlotSwitch(std::make_unique<SlotSwitchOver>()),
+      mEditorView(std::make_unique<ControllerEditorView>(*this))
 {
     ++gLiveControllers;
     KLOG("init", kLogDebug, Trace(__LINE__, "BaseController"), static_cast<const void*>(this));
@@ -874,7 +876,7 @@ void BaseController::ShowSampleRateWarning()
     // The supported-rate flag is setupProcessing's alone: it cleared it when it posted this
     // warning, and a supported rate set up since then must not be marked unsupported again.
     KLOG("init", kLogWarning, GetSampleRateWarningText());
-    if (mViewComp != nullptr && mPlugView != nullptr)
+    if (mViewComp != nullptr && GetPlugView() != nullptr)
     {
         if (HasSlotUIBuilder(0))
             ShowSampleRateWarningPopup(GetSlotUIBuilder(0).GetShared().FindComponent(kMessagePopupName));

@@ -81,6 +81,7 @@ class ParamEditPath;
 class ControllerMidiLearn;
 class ControllerPresetUndo;
 class ControllerState;
+class ControllerEditorView;
 class MixerPerformanceListener;
 class ContentLoader;
 class JucedBaseView;
@@ -219,13 +220,11 @@ public:
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) SMTG_OVERRIDE;
     REFCOUNT_METHODS(SingleComponentEffect)
 
-    //--- Editor (host UI thread, which is JUCE's message thread while an editor is attached)
-    /// Builds a new editor view around the controller's GUI root (loading the GUI first when
-    /// there is none) and makes it the current view; null when the view could not be made.
+    //--- Editor (host UI thread, which is JUCE's message thread while an editor is attached);
+    //    the current view: see ControllerEditorView.
     JucedBaseView* createView();
     void editorAttached(Steinberg::Vst::EditorView* view) SMTG_OVERRIDE;
     void editorRemoved(Steinberg::Vst::EditorView* view) SMTG_OVERRIDE;
-    /// Forgets the view when it is the current one; an older view going leaves a newer alone.
     void editorDestroyed(Steinberg::Vst::EditorView* view) SMTG_OVERRIDE;
     /// Builds the main GUI into a new root. A view that shows the old root is moved to the new
     /// one first. `check` turns on the letter-case check of resource paths for this build.
@@ -233,16 +232,13 @@ public:
     /// Creates the GUI root and makes it the controller's root (the previous one is detached
     /// from the current view, then deleted).
     void CreateViewComp();
-    /// Rebuilds the GUI of the open editor (the view's RebuildGUI) with the main GUI marked as
-    /// reloading; 0 when no editor is open. The mark is taken back also when the rebuild throws
-    /// (the exception goes on to the caller).
     uint32_t RebuildEditor() override;
     /// Refreshes slot 0's parameters towards their listeners once, 500 ms after the view of an
     /// NKS-aware host was created, so that the host takes the parameter colours again.
     class NKSColorUpdaterTimer;
     /// The colour updater of the last view created in an NKS-aware host (null: none).
-    NKSColorUpdaterTimer* GetNKSColorUpdater() const { return mNKSColorUpdater.get(); }
-    JucedBaseView* GetPlugView() const { return mPlugView; }
+    NKSColorUpdaterTimer* GetNKSColorUpdater() const;
+    JucedBaseView* GetPlugView() const;
     JucedViewComp* GetViewComp() const { return mViewComp.get(); }
     /// The last error of the main GUI build (empty after a good build).
     const std::string& GetGuiError() const { return mGuiError; }
@@ -1340,7 +1336,6 @@ protected:
     /// The builder of a part's GUI, built under the part's own view.
     virtual std::unique_ptr<JucedUIBuilder> CreatePartUIBuilder(uint32_t slot,
                                                                 JuceKorvaneLib::DeclarativeUI::SmartComponent* root);
-    /// Links the current view and the slot-0 builder to each other (nothing without a view).
     void LinkViewAndBuilder();
     /// The reloading mark of a view creation or rebuild: slot 0's mark and the mapping
     /// manager's. The end takes both back when any slot is still marked.
@@ -1407,6 +1402,7 @@ private:
     friend class ControllerMidiLearn;
     friend class ControllerPresetUndo;
     friend class ControllerState;
+    friend class ControllerEditorView;
     bool InitializeBody(Steinberg::FUnknown* context);
     /// Initialise's MIDI step: the stored MIDI configurations, then, with a controllers XML, its
     /// fallback configurations (and the user's controllers file), the output manager's
@@ -1574,18 +1570,15 @@ private:
     /// new entry index, or -1 when the parameter is absent.
     int32_t StepListParam(uint32_t id, int32_t step);
 
-    // Editor. The root belongs to the controller and outlives the views; the view belongs to
-    // the host's reference count and is only remembered while it lives.
+    // Editor. The root belongs to the controller and outlives the views (see ControllerEditorView).
     std::unique_ptr<JucedViewComp> mViewComp;
     /// One builder per slot (slot 0: the main GUI); a builder goes before the root it built.
     std::array<std::unique_ptr<JucedUIBuilder>, kSlotCount> mSlotUIBuilders;
-    JucedBaseView* mPlugView = nullptr;
-    Steinberg::Vst::EditorView* mPlugEditorView = nullptr;
+    std::unique_ptr<ControllerEditorView> mEditorView;
     std::array<std::atomic<uint8_t>, kSlotCount> mGuiVisible {};
     /// Per slot: the instrument whose GUI is built and whether it is being rebuilt.
     std::array<std::string, kSlotCount> mSlotGuiNames;
     std::array<bool, kSlotCount> mSlotGuiReloading {};
-    std::unique_ptr<NKSColorUpdaterTimer> mNKSColorUpdater;
     bool mGuiBuilt = false;
     std::string mGuiError;
     std::string mVersionError;

@@ -265,20 +265,20 @@ void BaseController::CreatePresetBrowserController(const std::string& databasePa
 
 void BaseController::ForwardGuiBeginEdit(uint32_t id, int32_t context)
 {
-    if (mPlugView != nullptr)
-        mPlugView->OnGuiBeginEdit(id, context);
+    if (GetPlugView() != nullptr)
+        GetPlugView()->OnGuiBeginEdit(id, context);
 }
 
 void BaseController::ForwardGuiEndEdit(uint32_t id, int32_t context)
 {
-    if (mPlugView != nullptr)
-        mPlugView->OnGuiEndEdit(id, context);
+    if (GetPlugView() != nullptr)
+        GetPlugView()->OnGuiEndEdit(id, context);
 }
 
 void BaseController::ForwardGuiValueSet(uint32_t id, int32_t context)
 {
-    if (mPlugView != nullptr)
-        mPlugView->OnGuiValueSet(id, context);
+    if (GetPlugView() != nullptr)
+        GetPlugView()->OnGuiValueSet(id, context);
 }
 
 void BaseController::CreateOutputHWManager()

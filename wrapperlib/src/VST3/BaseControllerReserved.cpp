@@ -345,8 +345,8 @@ void BaseController::HandleParamChange(uint32_t id, const ParamValue& value, int
         if (origin == kOriginController && HasSlotUIBuilder(0))
         {
             ShowGuiSizeOfParameter(id, v);
-            if (mPlugView != nullptr)
-                mPlugView->SyncHostWindowToContent(true);
+            if (GetPlugView() != nullptr)
+                GetPlugView()->SyncHostWindowToContent(true);
         }
     }
     else if (is(Names::kAntiAliasing))

@@ -112,7 +112,7 @@ void BaseController::FocusEditorView()
 {
     juce::Component* root = mViewComp.get();
     // No editor on screen: nothing to focus, and nothing to wait for.
-    if (root == nullptr || mPlugView == nullptr || !root->isShowing())
+    if (root == nullptr || GetPlugView() == nullptr || !root->isShowing())
     {
         StopEditorFocus();
         return;
