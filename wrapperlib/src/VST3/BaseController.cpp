@@ -30,6 +30,7 @@
 #include "VST3/ControllerPresetUndo.h"
 #include "VST3/ControllerState.h"
 #include "VST3/ParamEditPath.h"
+#include "VST3/ReservedReactions.h"
 #include "VST3/ParameterUndoableChange.h"
 #include "VST3/SampleRateWarning.h"
 #include "VST3/PresetPreviewPlayer.h"
@@ -139,6 +140,7 @@ BaseController::BaseController()
       mPresetUndo(std::make_unique<ControllerPresetUndo>(*this)),
       mState(std::make_unique<ControllerState>(*this)),
       mSlotSwitch(std::make_unique<SlotSwitchOver>()),
+      mReactions(std::make_unique<ReservedReactions>(*this)),
       mEditorView(std::make_unique<ControllerEditorView>(*this))
 {
     ++gLiveControllers;

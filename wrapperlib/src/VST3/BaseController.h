@@ -82,6 +82,7 @@ class ControllerMidiLearn;
 class ControllerPresetUndo;
 class ControllerState;
 class ControllerEditorView;
+class ReservedReactions;
 class MixerPerformanceListener;
 class ContentLoader;
 class JucedBaseView;
@@ -1403,6 +1404,7 @@ private:
     friend class ControllerPresetUndo;
     friend class ControllerState;
     friend class ControllerEditorView;
+    friend class ReservedReactions;
     bool InitializeBody(Steinberg::FUnknown* context);
     /// Initialise's MIDI step: the stored MIDI configurations, then, with a controllers XML, its
     /// fallback configurations (and the user's controllers file), the output manager's
@@ -1542,13 +1544,10 @@ private:
     std::array<std::array<PartModeRecord, kPartModeCount>, kSlotCount> mPartModes {};
     std::array<std::array<PartModeRecord, kPartModeCount>, kSlotCount> mBackgroundPartModes {};
     std::size_t mCurrentPartMode = 0;
-    /// Reserved-parameter reactions: resolved ids, flags, timers (see ReservedReactionState.h).
-    mutable std::shared_ptr<ReservedReactionState> mReserved;
+    /// Reserved-parameter reactions and their state (see ReservedReactions).
+    std::unique_ptr<ReservedReactions> mReactions;
     ReservedReactionState& Reserved() const;
     void ListenToReservedParams(SlotRecord& record);
-    void SelectControllerModel(uint32_t id, float value, int32_t origin);
-    void HandleSaveButton(float value, int32_t origin);
-    void SendKeyLightColours(const ReservedNameIds& ids, const std::string& changed);
     void SelectPresetByTimeoutControl(uint32_t id, float value);
     /// The browsing rows that act on the preset browser directly.
     void HandleBrowsingControl(const std::string& name, uint32_t id, float value);
