@@ -28,6 +28,7 @@
 #include "VST3/ControllerEditorView.h"
 #include "VST3/ControllerMidiLearn.h"
 #include "VST3/ControllerPresetUndo.h"
+#include "VST3/ControllerSlotSwitch.h"
 #include "VST3/ControllerState.h"
 #include "VST3/ParamEditPath.h"
 #include "VST3/ReservedReactions.h"
@@ -139,7 +140,7 @@ BaseController::BaseController()
       mMidiLearn(std::make_unique<ControllerMidiLearn>(*this)),
       mPresetUndo(std::make_unique<ControllerPresetUndo>(*this)),
       mState(std::make_unique<ControllerState>(*this)),
-      mSlotSwitch(std::make_unique<SlotSwitchOver>()),
+      mSlotSwitches(std::make_unique<ControllerSlotSwitch>(*this)),
       mReactions(std::make_unique<ReservedReactions>(*this)),
       mEditorView(std::make_unique<ControllerEditorView>(*this))
 {

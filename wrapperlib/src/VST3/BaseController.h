@@ -83,6 +83,7 @@ class ControllerPresetUndo;
 class ControllerState;
 class ControllerEditorView;
 class ReservedReactions;
+class ControllerSlotSwitch;
 class MixerPerformanceListener;
 class ContentLoader;
 class JucedBaseView;
@@ -858,50 +859,21 @@ public:
     /// One reported value of a slot's parameter `index` (bit 31: internal) with the processor's
     /// value count `kind`; true when a value was set.
     bool ApplyActiveSlotOutput(uint32_t slot, uint32_t index, const ParamValue& value, int32_t kind);
-    /// The slot-active flags: positions 0 to 2 follow the slots' instruments, position 3 the
-    /// slot-processing lock of the preset loader.
+    //--- Slot switches: the preset manager's requests (see ControllerSlotSwitch)
     bool IsSlotActive(uint32_t slot) const override;
     void SetSlotActiveFlag(uint32_t position, bool active);
-
-    //--- Slot processor switch-over (message thread; the preset manager's requests)
-    /// Switches every slot in use to its instrument: the standby instances placed in the
-    /// processor manager's pending list become the playing ones at the next block start (at once
-    /// while the host does not process); the replaced ones are released on the message thread.
-    /// Waits for the audio thread at most about 500 ms; false when no slot is in use.
     bool RequestSlotInstruments(const std::array<int32_t, kSlotCount>& instruments, bool alternate) override;
-    /// The same for one slot.
     bool RequestSlotInstrument(uint32_t slot, int32_t instrument, bool alternate) override;
-    /// Releases the standby instances left after a request (never one still waiting to play).
     void ReleaseRetiredHandlers() override;
-    /// Holds a slot's processing (slot 0: every slot) while its values are replaced, or gives it
-    /// back; giving slot 0 back also takes the slot-active flag 3 from internal parameter 18.
     void LockSlotProcessing(bool lock, uint32_t slot) override;
-    /// Asks for a slot's mute ramp, or lets it play again.
     void RequestSlotMute(uint32_t slot, bool mute) override;
-
-    //--- The preset manager's side of a load (message thread)
-    /// Gives the slots the instruments of a loaded preset: every slot of the processor manager
-    /// whose instrument changes gets an instance of the instrument's processor (none for
-    /// instrument 0) in its standby entry and is switched to it (`loadMode` 1: a background
-    /// load, whose alternate records say which slots are in use); the standby instances left
-    /// are released. False when no slot was switched.
     bool SwitchInstruments(const std::array<int32_t, kSlotCount>& instruments, int32_t loadMode);
-    /// The same for one slot.
     bool SwitchSlotInstrument(uint32_t slot, int32_t instrument, int32_t loadMode);
-    /// The instrument whose processor a slot plays since its last switch (0: none).
-    int32_t GetSlotProcessorInstrument(uint32_t slot) const
-    {
-        return slot < kSlotCount ? mSlotProcessorInstruments[slot] : 0;
-    }
-    /// Before a load while the host processes and no host state is being applied: mutes slot 0
-    /// when it plays and waits, at most about 100 ms, until it is silent. True when it muted.
+    int32_t GetSlotProcessorInstrument(uint32_t slot) const;
     bool BeginLoadMute();
-    /// After the load: slot 0 plays again (also when a switch ramp left it silent).
     void EndLoadMute();
-    /// The switch-over's records (states, instruments) for inspection.
-    SlotSwitchOver& GetSlotSwitchOver() { return *mSlotSwitch; }
-    /// True while a switch served at a block start is under way.
-    bool IsSlotSwitching() const { return mSlotSwitching.load(); }
+    SlotSwitchOver& GetSlotSwitchOver();
+    bool IsSlotSwitching() const;
     /// The engine-loading flag that the audio processing raises and clears: a slot switch.
     bool IsEngineLoading() const { return IsSlotSwitching(); }
     /// The main slot's engine-cache action (its preset-transition settings); null without one.
@@ -1405,6 +1377,7 @@ private:
     friend class ControllerState;
     friend class ControllerEditorView;
     friend class ReservedReactions;
+    friend class ControllerSlotSwitch;
     bool InitializeBody(Steinberg::FUnknown* context);
     /// Initialise's MIDI step: the stored MIDI configurations, then, with a controllers XML, its
     /// fallback configurations (and the user's controllers file), the output manager's
@@ -1462,7 +1435,6 @@ private:
     /// Processing set-up of the preview (creates the player when the product wants previews).
     void SetUpPresetPreview(int32_t maxBlockSize, double sampleRate);
     void SetUpSlotSwitchOver();
-    bool SwitchOneSlot(uint32_t slot, int32_t instrument, bool alternate);
     void TearDownSlotSwitchOver();
     void OnSlotSwitchTimer();
     /// Audio thread: block start (switches and mutes) and the ramps after the mixer.
@@ -1523,14 +1495,11 @@ private:
     std::unique_ptr<PresetPreviewPlayer> mPreviewPlayer;
 
     std::atomic<bool> mSupportedSampleRate {true};
-    std::array<std::atomic<uint8_t>, 4> mSlotActiveFlags {};
     SlotTables mCurrentSlotTables {0};
     SlotTables mStoredSlotTables {1};
     std::map<std::string, std::string> mSettings;
-    std::unique_ptr<SlotSwitchOver> mSlotSwitch;
-    /// Per slot, the instrument of the processor that the last switch made active.
-    std::array<int32_t, kSlotCount> mSlotProcessorInstruments {};
-    std::atomic<bool> mSlotSwitching {false};
+    /// The slot switches, the slots' processor instruments and the slot-active flags.
+    std::unique_ptr<ControllerSlotSwitch> mSlotSwitches;
     // Host access, registrations, forwarding.
     MpeSettings mMpe;
     uint32_t mRegistrationCount = 0;

@@ -216,7 +216,7 @@ tresult PLUGIN_API BaseController::setActive(TBool state)
     {
         // An interrupted switch counts as done: the next request or timer tick releases what it
         // left; no fade survives. Without processing no audio thread serves switches any more.
-        mSlotSwitch->Deactivate(mRunState);
+        GetSlotSwitchOver().Deactivate(mRunState);
         mIsProcessing = false;
     }
     if (state != 0 && IsAAXWrapper())
