@@ -12,8 +12,6 @@
 #include "lookandfeel/AColour.h"
 #include "DeclarativeUI/AFont.h"
 #include "images/KorvaneImageManager.h"
-#include "Performance/IPerformanceManager.h"
-#include "Performance/ScopedTimer.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InternalParamIds.h"
 #include "VST3/BaseControllerMessageListener.h"
@@ -41,18 +39,9 @@ using namespace InternalParamIds;
 
 namespace
 {
-/// Method trace of the editor notifications: "In : " or "Out : " with the source position.
-void TraceMethod(const char* category, const char* direction, int line, const char* method)
-{
-    KLOG(category, kLogDebug, direction, "BaseControllerEditor.cpp:", line, " [", method, "] ");
-}
-
 constexpr const char* kGuiVisibleName = "GUI Visible";
-constexpr const char* kPluginHostTypeName = "PluginHostType";
 constexpr const char* kKeyboardNoteName = "KeyboardNote1";
 constexpr int kKeyboardNoteCount = 128;
-/// Host codes are stored as a fraction of the highest one.
-constexpr float kHostTypeScale = 0.021276595f;
 /// Size of a root that has no layout to take its size from.
 constexpr int kEmptyRootWidth = 800;
 constexpr int kEmptyRootHeight = 500;
@@ -205,16 +194,12 @@ void BaseController::UnloadPartGuis()
 
 void BaseController::editorAttached(Vst::EditorView*)
 {
-    TraceMethod("init", "In : ", __LINE__, "editorAttached");
-    SetGuiVisible(true);
-    StartEditorFocus();
+    mEditorView->Attached();
 }
 
 void BaseController::editorRemoved(Vst::EditorView*)
 {
-    TraceMethod("exit", "In : ", __LINE__, "editorRemoved");
-    SetGuiVisible(false);
-    StopEditorFocus();
+    mEditorView->Removed();
 }
 
 void BaseController::editorDestroyed(Vst::EditorView* view)

@@ -109,6 +109,20 @@ JucedBaseView* ControllerEditorView::Create()
     return mPlugView;
 }
 
+void ControllerEditorView::Attached()
+{
+    TraceMethod("init", "In : ", __LINE__, "editorAttached");
+    mController.SetGuiVisible(true);
+    mController.StartEditorFocus();
+}
+
+void ControllerEditorView::Removed()
+{
+    TraceMethod("exit", "In : ", __LINE__, "editorRemoved");
+    mController.SetGuiVisible(false);
+    mController.StopEditorFocus();
+}
+
 void ControllerEditorView::Destroyed(Steinberg::Vst::EditorView* view)
 {
     BaseController& c = mController;

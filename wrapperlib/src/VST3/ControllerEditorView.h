@@ -30,6 +30,10 @@ public:
     /// Builds a new view around the GUI root (loading the GUI first when there is none) and
     /// makes it the current one; null when it could not be made.
     JucedBaseView* Create();
+    /// The host attached or removed the current view: the GUI shows or hides, the keyboard
+    /// focus is sought while it shows.
+    void Attached();
+    void Removed();
     /// The host destroyed `view` (null: the current one, said in the log).
     void Destroyed(Steinberg::Vst::EditorView* view);
     /// Rebuilds the GUI of the current view with the main GUI marked as reloading; 0 without a
