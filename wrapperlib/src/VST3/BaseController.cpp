@@ -530,7 +530,7 @@ void BaseController::BuildSlotParams(SlotRecord& record, uint32_t slot, uint32_t
     }
     ResolveReservedParamIds(record.mReservedIds, instrumentId, slot);
     if (slot == 0)
-        ListenToReservedParams(record);
+        mReactions->Listen(record);
 }
 
 bool BaseController::InitProcessing()
@@ -573,7 +573,7 @@ bool BaseController::StartProcessors()
     AddProcessorBuses();
     mPlugInsManager->SendSlotParametersToEngine(0, mSlots[0].mInstrumentId, true);
     mProcessorsRunning = true;
-    SetUpSlotSwitchOver();
+    mSlotSwitches->SetUp();
     mMixerOpen.store(true);
     return true;
 }
@@ -585,7 +585,7 @@ void BaseController::StopProcessors()
     mMixerOpen.store(false);
     while (mBlocksInMixer.load() > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    TearDownSlotSwitchOver();
+    mSlotSwitches->TearDown();
     if (mMixer != nullptr)
         mMixer->SetSlotThreadRunning(false);
     mMixer.reset();

@@ -642,20 +642,17 @@ public:
     using MidiAssignmentRecord = JuceKorvaneLib::MidiAssignmentChangedRecord;
     virtual void SetLastSelectedParameterId(uint32_t id, bool remove, bool toggle);
     void SelectForMidiLearn(uint32_t id, bool remove, bool toggle, bool internalToo);
-    void ClearMidiAssignTarget() { SelectMidiAssignTarget(kNoParamId, false); }
+    void ClearMidiAssignTarget();
     /// The selected target; -1 for none.
-    uint32_t MIDICCAssignmentParamChanged() const;
-    uint32_t GetMidiAssignTargetParamId() const { return MIDICCAssignmentParamChanged(); }
+    uint32_t GetMidiAssignTargetParamId() const;
     static bool IsAfterTouchController(int32_t number) { return number == 128; }
     static bool IsProgramChangeController(int32_t a, int32_t b) { return a == 16 && b == 130; }
     bool IsMidiAssignActive() const;
     void SetMidiAssignMode(bool on);
-    void SelectMidiAssignTarget(uint32_t id, bool flag);
     uint32_t GetMidiAssignParamId() const;
     /// The parameter that (number, channel) drives in the current configuration, or -1.
     int32_t GetAssignedParamId(int32_t number, int32_t channel) const;
     void LearnMidiController(int32_t number, int32_t channel);
-    MidiAssignmentRecord GetLastAssignmentRecord() const;
 
     //--- IMidiAssignmentManager
     bool IsChannelPressureController(int32_t controller) const override { return IsAfterTouchController(controller); }
@@ -668,12 +665,9 @@ public:
     void SetMidiLearnOn(bool on) override { SetMidiAssignMode(on); }
     int32_t GetSelectedParamIdForAssignment() const override
     {
-        return static_cast<int32_t>(MIDICCAssignmentParamChanged());
+        return static_cast<int32_t>(GetMidiAssignTargetParamId());
     }
-    void SelectParamForAssignment(int32_t paramId, bool layout) override
-    {
-        SelectMidiAssignTarget(static_cast<uint32_t>(paramId), layout);
-    }
+    void SelectParamForAssignment(int32_t paramId, bool layout) override;
     int32_t GetMidiLearnParamId() const override { return static_cast<int32_t>(GetMidiAssignParamId()); }
     int32_t GetAssignmentChangedParamId() const override;
     std::string GetParamName(int32_t paramId) const override;
@@ -873,9 +867,8 @@ public:
     bool BeginLoadMute();
     void EndLoadMute();
     SlotSwitchOver& GetSlotSwitchOver();
-    bool IsSlotSwitching() const;
     /// The engine-loading flag that the audio processing raises and clears: a slot switch.
-    bool IsEngineLoading() const { return IsSlotSwitching(); }
+    bool IsEngineLoading() const;
     /// The main slot's engine-cache action (its preset-transition settings); null without one.
     const EngineCache* GetMainEngineCache() const;
     /// The controller itself: its assignments and takeover tables serve the host's MIDI-CC
@@ -1309,7 +1302,6 @@ protected:
     /// The builder of a part's GUI, built under the part's own view.
     virtual std::unique_ptr<JucedUIBuilder> CreatePartUIBuilder(uint32_t slot,
                                                                 JuceKorvaneLib::DeclarativeUI::SmartComponent* root);
-    void LinkViewAndBuilder();
     /// The reloading mark of a view creation or rebuild: slot 0's mark and the mapping
     /// manager's. The end takes both back when any slot is still marked.
     void MarkMainGuiReloading();
@@ -1434,12 +1426,6 @@ private:
     void FinishOutputs(Steinberg::Vst::ProcessData& data);
     /// Processing set-up of the preview (creates the player when the product wants previews).
     void SetUpPresetPreview(int32_t maxBlockSize, double sampleRate);
-    void SetUpSlotSwitchOver();
-    void TearDownSlotSwitchOver();
-    void OnSlotSwitchTimer();
-    /// Audio thread: block start (switches and mutes) and the ramps after the mixer.
-    void ServeSlotSwitches();
-    void AdvanceSlotRamps(int32_t frames);
 
     /// First made and last gone: the mixer and the editor's OpenGL context report to it.
     std::unique_ptr<JuceKorvaneLib::Performance::PerformanceManagerImpl> mPerformanceManager;
@@ -1516,7 +1502,6 @@ private:
     /// Reserved-parameter reactions and their state (see ReservedReactions).
     std::unique_ptr<ReservedReactions> mReactions;
     ReservedReactionState& Reserved() const;
-    void ListenToReservedParams(SlotRecord& record);
     void SelectPresetByTimeoutControl(uint32_t id, float value);
     /// The browsing rows that act on the preset browser directly.
     void HandleBrowsingControl(const std::string& name, uint32_t id, float value);
@@ -1554,10 +1539,6 @@ private:
     /// The remote console (standalone host only), replaced on each request of the host.
     std::unique_ptr<RemoteController> mRemoteController;
 };
-
-/// The configuration name of a controller model saved in a state: older model names map onto
-/// the model's current name; any other name stays.
-std::string NormaliseSavedControllerModel(const std::string& name);
 
 /// A button of a controller model that only sends presses, seen as alternating press and
 /// release: for that model under Bitwig each value becomes 1, 0, 1, ... per parameter; any other

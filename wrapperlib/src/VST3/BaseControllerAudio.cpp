@@ -6,6 +6,7 @@
 #include "KorvaneProcessor/PlugInHandler.h"
 #include "KorvaneProcessor/PlugInsManager.h"
 #include "VST3/BaseControllerMessageListener.h"
+#include "VST3/ControllerSlotSwitch.h"
 #include "VST3/PresetPreviewPlayer.h"
 #include "VST3/SlotSwitchOver.h"
 #include "CException.h"
@@ -258,9 +259,9 @@ void BaseController::RunBlock(ProcessData& data)
     bool processed = false;
     if (mMixerOpen.load() && mMixer != nullptr && mPlugInsManager != nullptr && !mPresetStateLoading.load())
     {
-        ServeSlotSwitches();
+        mSlotSwitches->ServeSlotSwitches();
         processed = mMixer->Process(data, mRunState);
-        AdvanceSlotRamps(data.numSamples);
+        mSlotSwitches->AdvanceSlotRamps(data.numSamples);
     }
     if (!processed || !mInitialized)
         ClearOutputs(data);

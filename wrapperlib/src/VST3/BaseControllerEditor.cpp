@@ -307,11 +307,6 @@ JucedUIBuilder& BaseController::GetSlotUIBuilder(uint32_t slot) const
     return *mSlotUIBuilders[slot];
 }
 
-void BaseController::LinkViewAndBuilder()
-{
-    mEditorView->Link();
-}
-
 JucedBaseView* BaseController::GetPlugView() const
 {
     return mEditorView->Current();
@@ -424,7 +419,7 @@ bool BaseController::LoadGui(bool check)
 
     if (JucedBaseView* view = GetPlugView(); view != nullptr)
     {
-        LinkViewAndBuilder();
+        mEditorView->Link();
         view->SetRootComponent(mViewComp.get());
         RefreshSlotParams(0, kOriginController);
         view->setBounds(0, 0, view->getWidth(), view->getHeight());

@@ -33,14 +33,19 @@ void BaseController::SetMidiAssignMode(bool on)
     mMidiLearn->SetActive(on);
 }
 
-uint32_t BaseController::MIDICCAssignmentParamChanged() const
+uint32_t BaseController::GetMidiAssignTargetParamId() const
 {
     return mMidiLearn->Target();
 }
 
-void BaseController::SelectMidiAssignTarget(uint32_t id, bool flag)
+void BaseController::ClearMidiAssignTarget()
 {
-    mMidiLearn->SelectTarget(id, flag);
+    mMidiLearn->SelectTarget(kNoParamId, false);
+}
+
+void BaseController::SelectParamForAssignment(int32_t paramId, bool layout)
+{
+    mMidiLearn->SelectTarget(static_cast<uint32_t>(paramId), layout);
 }
 
 std::string BaseController::GetParamName(int32_t paramId) const
@@ -88,10 +93,5 @@ void BaseController::DeleteMIDIConfig(const JuceKorvaneLib::MidiConfigKey& key)
 {
     ClearMidiAssignTarget();
     MidiConfigManager::DeleteMIDIConfig(key);
-}
-
-BaseController::MidiAssignmentRecord BaseController::GetLastAssignmentRecord() const
-{
-    return mMidiLearn->LastRecord();
 }
 } // namespace Korvane::WrapperLib

@@ -9,6 +9,7 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerPresetManager.h"
+#include "VST3/ControllerSlotSwitch.h"
 #include "VST3/HostType.h"
 #include "VST3/ReservedReactionState.h"
 
@@ -178,7 +179,7 @@ void BaseController::RefreshSlots(int32_t slot, int32_t origin, const std::funct
 
 void BaseController::CompletePendingProcessorSwaps()
 {
-    OnSlotSwitchTimer();
+    mSlotSwitches->OnTimer();
 }
 
 void BaseController::SendHardwareFilterResults(bool stopTimer)

@@ -19,11 +19,6 @@ ReservedReactionState& BaseController::Reserved() const
     return mReactions->State();
 }
 
-void BaseController::ListenToReservedParams(SlotRecord& record)
-{
-    mReactions->Listen(record);
-}
-
 void BaseController::SetNKSHostNotifier(std::unique_ptr<NKSHostNotifier> notifier)
 {
     Reserved().mNks = notifier != nullptr ? std::move(notifier) : std::make_unique<NKSHostNotifier>();

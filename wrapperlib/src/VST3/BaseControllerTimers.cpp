@@ -8,6 +8,7 @@
 #include "Midi/ControllerModels.h"
 #include "Midi/OutputMidiManager.h"
 #include "VST3/BaseControllerMessageListener.h"
+#include "VST3/ControllerSlotSwitch.h"
 #include "VST3/ReservedReactionState.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -30,7 +31,7 @@ void BaseController::OnListenerTimer(int timerId)
         FocusEditorView();
         break;
     case BaseControllerMessageListener::kTimerProcessorSwaps:
-        OnSlotSwitchTimer();
+        mSlotSwitches->OnTimer();
         break;
     case BaseControllerMessageListener::kTimerHardwareFilter: // hold of the validate buttons
     case BaseControllerMessageListener::kTimerKeyboardCheck:  // long press of the part-tab button

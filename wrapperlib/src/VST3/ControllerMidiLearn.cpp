@@ -7,8 +7,6 @@
 
 #include <CLog.h>
 
-#include <cstring>
-
 namespace Korvane::WrapperLib
 {
 using namespace InternalParamIds;
@@ -214,15 +212,5 @@ void ControllerMidiLearn::Publish(const Record& record, bool notifyHost)
     }
     if (notifyHost)
         mController.mHostLink.Restart(Steinberg::Vst::kMidiCCAssignmentChanged);
-}
-
-ControllerMidiLearn::Record ControllerMidiLearn::LastRecord() const
-{
-    Record record;
-    const BaseParameter* parameter =
-        mController.FindParamInterface(static_cast<uint32_t>(mController.GetAssignmentChangedParamId()));
-    if (parameter != nullptr && parameter->GetValue().IsData() && parameter->GetValue().GetSize() >= sizeof record)
-        std::memcpy(&record, parameter->GetValue().GetData(), sizeof record);
-    return record;
 }
 } // namespace Korvane::WrapperLib

@@ -52,8 +52,6 @@ public:
     bool Assign(int32_t paramId, int32_t number, int32_t channel, bool layout, bool notify);
     /// Frees one controller and publishes what its parameter still has.
     bool Unassign(int32_t controller, int32_t channel, bool layout);
-    /// The last record published.
-    Record LastRecord() const;
 
 private:
     /// The record of the assignment of `number` on `channel` in the current configuration.

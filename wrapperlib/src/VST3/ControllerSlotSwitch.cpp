@@ -209,21 +209,6 @@ void ControllerSlotSwitch::AdvanceSlotRamps(int32_t frames)
 
 // ----- The controller's members, forwarded -----
 
-void BaseController::SetUpSlotSwitchOver()
-{
-    mSlotSwitches->SetUp();
-}
-
-void BaseController::TearDownSlotSwitchOver()
-{
-    mSlotSwitches->TearDown();
-}
-
-void BaseController::OnSlotSwitchTimer()
-{
-    mSlotSwitches->OnTimer();
-}
-
 bool BaseController::RequestSlotInstruments(const std::array<int32_t, kSlotCount>& instruments, bool alternate)
 {
     return mSlotSwitches->RequestSlotInstruments(instruments, alternate);
@@ -279,7 +264,7 @@ SlotSwitchOver& BaseController::GetSlotSwitchOver()
     return mSlotSwitches->Records();
 }
 
-bool BaseController::IsSlotSwitching() const
+bool BaseController::IsEngineLoading() const
 {
     return mSlotSwitches->IsSlotSwitching();
 }
@@ -292,15 +277,5 @@ bool BaseController::IsSlotActive(uint32_t slot) const
 void BaseController::SetSlotActiveFlag(uint32_t position, bool active)
 {
     mSlotSwitches->SetSlotActiveFlag(position, active);
-}
-
-void BaseController::ServeSlotSwitches()
-{
-    mSlotSwitches->ServeSlotSwitches();
-}
-
-void BaseController::AdvanceSlotRamps(int32_t frames)
-{
-    mSlotSwitches->AdvanceSlotRamps(frames);
 }
 } // namespace Korvane::WrapperLib

@@ -89,4 +89,8 @@ private:
     JuceKorvaneLib::PresetData mPreviewStatePresetData;
     bool mPreviewStateTaken = false;
 };
+
+/// The configuration name of a controller model saved in a state: older model names map onto
+/// the model's current name; any other name stays.
+std::string NormaliseSavedControllerModel(const std::string& name);
 } // namespace Korvane::WrapperLib
