@@ -725,12 +725,9 @@ public:
     int32_t GetWatchTimerInterval() const { return mWatchTimerInterval; }
     bool IsUpdateRunning() const { return mUpdateRunning; }
     bool IsWatchingUpdateStatus() const { return mWatchUpdateStatus; }
-    /// The library scan (see LibraryScan), run on the calling thread (the start-up task's).
+    /// Forwards to LibraryScan::Populate (see LibraryScan.h), on the calling thread.
     PopulationResult populateDatabase();
-    /// Scans one instrument folder into the database; true when a file was new or changed.
-    /// `packFilter` (not empty) limits the scan to that pack (any case); the playlists are not
-    /// filtered. Each folder of "Playlists" is registered with its playlist file (its row, its
-    /// songs and the presets lying in its folders) and its presets are stored hidden.
+    /// Forwards to LibraryScan::ScanFolder: see LibraryScan.h.
     bool processPresetsFiles(const std::string& root, std::unordered_map<std::string, std::pair<std::string, std::string>>& fileTimes,
                              const std::string& packFilter, bool hideAll);
     /// Writes the row of a new scanned preset and its characteristics; answers its key. (`flag`
@@ -764,9 +761,7 @@ public:
     /// Reads the preset player's legacy playlists and writes them as playlist files; false when
     /// they could not be parsed. Runs on the population pass's thread: it may touch files only.
     std::function<bool()> mImportLegacyPlaylists;
-    /// Reads the Variations row of the current variation.
-    void CheckVariationsOnDB(int32_t& variationKey, bool& active);
-    /// The pass's stop request (the destructor sets it).
+    /// Forwards to the scan's PopulationPass::RequestStop (the destructor sets it too).
     void RequestStop();
 
     // ----- Library queries -----

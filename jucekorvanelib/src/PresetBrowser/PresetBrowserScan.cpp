@@ -366,17 +366,6 @@ std::string PresetBrowserController::GetOwnInstrumentFolderName() const
     return GetInstrumentName(static_cast<uint32_t>(mInstrumentId), true);
 }
 
-void PresetBrowserController::CheckVariationsOnDB(int32_t& variationKey, bool& active)
-{
-    variationKey = 1;
-    active = false;
-    std::vector<std::string> names;
-    if (!InstrumentVariations::Get().Find(static_cast<uint32_t>(mInstrumentId), names) || names.empty())
-        return;
-    variationKey = static_cast<int32_t>(GetDatabase().GetVariationKey(0, mInstrumentId));
-    active = variationKey > 1;
-}
-
 bool PresetBrowserController::ReadPresetIdForScan(ScanVocabulary& vocabulary, const std::string& path,
                                                   PresetDataId& id, const std::string& fileName, bool newFile,
                                                   bool inPlaylist)
@@ -665,6 +654,17 @@ void PresetBrowserController::updatePresetFromFile(const PresetDataId& id, int64
     }
 }
 
+void LibraryScan::CheckVariationsOnDB(int32_t& variationKey, bool& active)
+{
+    variationKey = 1;
+    active = false;
+    std::vector<std::string> names;
+    if (!InstrumentVariations::Get().Find(static_cast<uint32_t>(mBrowser.mInstrumentId), names) || names.empty())
+        return;
+    variationKey = static_cast<int32_t>(mBrowser.GetDatabase().GetVariationKey(0, mBrowser.mInstrumentId));
+    active = variationKey > 1;
+}
+
 PopulationResult LibraryScan::Populate()
 {
     PresetBrowserController& b = mBrowser;
@@ -709,7 +709,7 @@ PopulationResult LibraryScan::Populate()
     const std::string library = b.GetLibraryFolder();
     if (library.empty())
         return result;
-    b.CheckVariationsOnDB(result.mVariationKey, result.mVariationFilterActive);
+    CheckVariationsOnDB(result.mVariationKey, result.mVariationFilterActive);
     PresetFileTimes fileTimes = database.GetPresetFileTimes(102);
 
     const std::string ownName = b.GetOwnInstrumentFolderName();
