@@ -28,13 +28,17 @@ TEST(PopulationPass, OnePassAtATimeAndItsResultIsTakenOnce)
         ++secondRan;
         return PopulationResult();
     })) << "a pass is under way";
-    EXPECT_TRUE(pass.IsUnderWay());
     EXPECT_FALSE(pass.IsFinished());
     release.set_value();
     EXPECT_TRUE(pass.Take().mLibraryChanged) << "the pass ended on its release, not on its bound";
-    EXPECT_FALSE(pass.IsUnderWay());
     EXPECT_FALSE(pass.IsFinished());
     EXPECT_EQ(secondRan, 0);
+    ASSERT_TRUE(pass.Start([&secondRan] {
+        ++secondRan;
+        return PopulationResult();
+    })) << "a taken pass is no longer under way";
+    pass.Take();
+    EXPECT_EQ(secondRan, 1);
 }
 
 TEST(PopulationPass, StopIsSeenByThePassAndWaitsForItWhateverItThrows)
@@ -57,6 +61,6 @@ TEST(PopulationPass, StopIsSeenByThePassAndWaitsForItWhateverItThrows)
         }));
         EXPECT_NO_THROW(pass.Stop());
         EXPECT_TRUE(ended) << "the pass saw the request and had ended when Stop returned";
-        EXPECT_FALSE(pass.IsUnderWay());
+        EXPECT_FALSE(pass.IsFinished()) << "a stopped pass leaves no result to take";
     }
 }

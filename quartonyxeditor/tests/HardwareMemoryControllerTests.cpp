@@ -871,6 +871,22 @@ TEST_F(HardwareMemoryTest, DroppedPresetsFromAnotherThreadAreSentWithoutProgress
     EXPECT_TRUE(bar.texts.empty());
 }
 
+// A transfer run on another thread ends once its end is handled on the message thread, as one on
+// the transfer's worker does: until then a second one is refused, and the first one's end cannot
+// hide a second one's progress.
+TEST_F(HardwareMemoryTest, ATransferFromAnotherThreadRunsUntilItsEndIsHandled)
+{
+    Open();
+    std::thread other([&] {
+        memory->InsertPresets({SyntheticParameters::MakePreset("Thread", 1)}, "",
+                              QuartonyxHardwareController::ItemOfProgram(6, 6));
+    });
+    other.join();
+    EXPECT_TRUE(memory->IsTransferRunning()) << "its end waits for the message thread";
+    ASSERT_TRUE(SettleTransfers(*memory));
+    EXPECT_EQ(NameAt(6, 6), "Thread");
+}
+
 TEST_F(HardwareMemoryTest, InstanceStateShowsOrHidesTheSendPanel)
 {
     list.signals.clear();

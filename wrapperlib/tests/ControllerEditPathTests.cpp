@@ -2,6 +2,7 @@
 // on once, to the host for a host parameter and to the processors for an internal one.
 
 #include "ControllerTestSupport.h"
+#include "ParamsLogCapture.h"
 
 #include <Params/InternalParamIds.h>
 
@@ -52,7 +53,10 @@ TEST_F(ControllerEditPathTest, ARefusedEditIsNeitherStoredNorMarkedNorHandedOnAn
     RecordingHandler& handler = mHandler;
     const uint32_t morph = Id("Morph");
     const std::string n = std::to_string(morph);
-    OnMessageThread([&] { ASSERT_TRUE(c->SetParamValue(kOriginController, morph, 0.25f)); });
+    OnMessageThread([&] {
+        ASSERT_TRUE(c->SetParamValue(kOriginController, morph, 0.25f));
+        c->GetUndoSystemImpl().SetEnabled(true);
+    });
 
     struct Bad
     {
@@ -70,12 +74,14 @@ TEST_F(ControllerEditPathTest, ARefusedEditIsNeitherStoredNorMarkedNorHandedOnAn
                 handler.mCalls.clear();
                 c->mSentToProcessor.clear();
                 c->GetPresetManager()->SetModified(false);
+                c->mRecordedForUndo.clear();
                 ParamValue value = b.value;
                 EXPECT_FALSE(c->ApplyParamValue(origin, morph, value, c->FindParamInterface(morph), 0));
                 float stored = -1.0f;
                 c->FindParamFloatValue(morph, stored);
                 EXPECT_FLOAT_EQ(stored, 0.25f);
                 EXPECT_FALSE(c->GetPresetManager()->IsModified());
+                EXPECT_TRUE(c->mRecordedForUndo.empty()) << "a refused edit is no undo step";
                 EXPECT_EQ(Count(handler.mCalls, "perform " + n), 0);
                 EXPECT_EQ(Count(handler.mCalls, "begin " + n), Count(handler.mCalls, "end " + n));
                 EXPECT_EQ(SentOf(*c, morph), 0);
@@ -127,4 +133,16 @@ TEST_F(ControllerEditPathTest, AnAcceptedEditIsHandedOnOnceToWhereTheParameterLi
             EXPECT_EQ(c->GetParamIdAutomation(), -1) << "the host edit mark lasts for the edit alone";
         });
     }
+}
+
+TEST_F(ControllerEditPathTest, TheHostEditMarkIsLoggedOnceAtDebugLevel)
+{
+    TestController* c = OpenWithHandler();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    ParamsLogCapture log;
+    OnMessageThread([&] { EXPECT_TRUE(c->SetParamValue(kOriginHostAutomation, morph, 0.75f)); });
+    EXPECT_EQ(log.Count("Host edit mark on parameter " + std::to_string(morph)), 1) << log.All();
+    EXPECT_NE(log.LineWith("Host edit mark").find("| debug"), std::string::npos) << log.All();
+    EXPECT_FALSE(log.Contains("mParamIdAutomation")) << log.All();
 }

@@ -617,10 +617,28 @@ TEST_F(ControllerHostAccessTest, ChangesOnlyWhenDifferentAndOfTheSameKind)
         ParamValue other(0.625f);
         EXPECT_TRUE(c->SetParamValueIfChanged(kOriginUser, morph, other));
         EXPECT_EQ(gui.mSeen.size(), 1u);
-        ParamsLogCapture log;
-        ParamValue any(0.5f);
-        EXPECT_FALSE(c->SetParamValueIfChanged(kOriginUser, 3u * 1000000u, any));
-        EXPECT_NE(log.All().find("out of range slot id "), std::string::npos);
+    });
+}
+
+TEST_F(ControllerHostAccessTest, AnEditOfAnIdBeyondTheSlotsIsRefusedAndLoggedOnce)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t beyond = 3u * 1000000u;
+    const std::string refusal = "An edit of parameter " + std::to_string(beyond) + " is refused: its slot 3";
+    OnMessageThread([&] {
+        {
+            ParamsLogCapture log;
+            ParamValue any(0.5f);
+            EXPECT_FALSE(c->SetParamValueIfChanged(kOriginUser, beyond, any));
+            EXPECT_EQ(log.Count(refusal), 1) << log.All();
+        }
+        {
+            ParamsLogCapture log;
+            ParamValue any(0.5f);
+            EXPECT_FALSE(c->SetParamValue(kOriginUser, beyond, any));
+            EXPECT_EQ(log.Count(refusal), 1) << log.All();
+        }
     });
 }
 

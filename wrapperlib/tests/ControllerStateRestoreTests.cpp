@@ -4,6 +4,7 @@
 #include "ControllerTestSupport.h"
 
 #include <Preset/PresetArchive.h>
+#include <VST3/ControllerState.h>
 #include <testing/LogCapture.h>
 
 #include <cstring>

@@ -228,3 +228,27 @@ TEST_F(ControllerStateTest, TheBrowserEntriesTravelWithTheStateAndAreConsumedOnR
     ASSERT_EQ(c->setState(StreamOf(plain)), kResultOk);
     OnMessageThread([&] { EXPECT_FALSE(browser->mRestoredFromState); });
 }
+
+TEST_F(ControllerStateTest, ARefusedStateDoesNotReplaceTheLastStateReceived)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    OnMessageThread([&] { c->SetParamValue(kOriginUser, morph, 0.25f); });
+    MemoryStream first;
+    ASSERT_EQ(c->getState(&first), kResultOk);
+    const std::string received = Bytes(first);
+    ASSERT_EQ(c->setState(StreamOf(received)), kResultOk);
+    EXPECT_EQ(c->setState(StreamOf(received.substr(0, received.size() / 2))), kResultFalse);
+    Drain();
+
+    // While a preset is previewed the host saves the last state received: the good one.
+    c->PreviewModeChanged(true);
+    Drain();
+    OnMessageThread([&] { c->SetParamValue(kOriginUser, morph, 0.9f); });
+    MemoryStream during;
+    ASSERT_EQ(c->getState(&during), kResultOk);
+    EXPECT_EQ(Bytes(during), received);
+    c->PreviewModeChanged(false);
+    Drain();
+}

@@ -103,6 +103,13 @@ public:
     /// How the test wants RPN values read.
     int32_t mRpnMode = 1;
     int32_t GetRpnValueMode() const override { return mRpnMode; }
+    /// The ids of the changes that became undo steps, in order.
+    std::vector<uint32_t> mRecordedForUndo;
+    void OnParamChangeRecorded(uint32_t origin, uint32_t id, const ParamValue& value) override
+    {
+        mRecordedForUndo.push_back(id);
+        BaseController::OnParamChangeRecorded(origin, id, value);
+    }
 
     std::unique_ptr<IParamAction> CreateProductParamAction(SlotParamActions&, const rapidxml::xml_node<char>& node,
                                                            Korvane::JuceKorvaneLib::DeclarativeUI::SShared&,

@@ -40,8 +40,6 @@ public:
 
     /// Starts `task` on a task of its own; nothing when a pass is under way (false).
     bool Start(std::function<PopulationResult()> task);
-    /// Whether a pass was started and its result not taken yet.
-    bool IsUnderWay() const { return mFuture.valid(); }
     /// Whether a pass under way has ended (its result waits to be taken).
     bool IsFinished() const;
     /// The ended pass's result; its task's exception is thrown here.

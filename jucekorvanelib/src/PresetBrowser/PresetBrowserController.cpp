@@ -1,4 +1,6 @@
 #include "PresetBrowser/PresetBrowserController.h"
+
+#include "PresetBrowser/LibraryScan.h"
 #include "Preset/UserNotices.h"
 
 #include "Preset/InstrumentTable.h"
@@ -49,10 +51,11 @@ struct PresetBrowserController::WatchTimer : juce::Timer
     PresetBrowserController& mOwner;
 };
 
-PresetBrowserController::PresetBrowserController() = default;
+PresetBrowserController::PresetBrowserController() : mScan(std::make_unique<LibraryScan>(*this)) {}
 
 PresetBrowserController::PresetBrowserController(std::string databasePath, std::vector<std::string> instrumentNames)
-    : mDatabasePath(std::move(databasePath)), mInstrumentNames(std::move(instrumentNames))
+    : mScan(std::make_unique<LibraryScan>(*this)), mDatabasePath(std::move(databasePath)),
+      mInstrumentNames(std::move(instrumentNames))
 {
     mModel.mDatabasePath = mDatabasePath;
     std::random_device device("/dev/urandom");
@@ -151,7 +154,7 @@ void PresetBrowserController::PrepareDatabase(PresetDatabase& database) const
 PresetBrowserController::~PresetBrowserController()
 {
     StopWatchTimer();
-    mPass.Stop();
+    mScan->Pass().Stop();
 }
 
 void PresetBrowserController::StartWatchTimer(int32_t intervalMs)
@@ -345,7 +348,7 @@ void PresetBrowserController::DecideStartUp(bool runAsynchronously, bool exportF
         mUpdateRunning = false;
         return;
     }
-    mPass.Start([this] {
+    mScan->Pass().Start([this] {
         struct EndOfTask
         {
             PresetBrowserController& owner;
@@ -365,7 +368,7 @@ void PresetBrowserController::TakeFinishedPass()
     PopulationResult result;
     try
     {
-        result = mPass.Take();
+        result = mScan->Pass().Take();
     }
     catch (const DatabaseError& e)
     {
@@ -413,7 +416,7 @@ void PresetBrowserController::CompleteInitialization()
         return;
     try
     {
-        if (mPass.IsFinished())
+        if (mScan->Pass().IsFinished())
         {
             TakeFinishedPass();
             mLibraryChanged = false;
@@ -435,7 +438,7 @@ void PresetBrowserController::timerCallback(int32_t timerId)
     StartWatchTimer(5000);
     try
     {
-        if (mPass.IsFinished())
+        if (mScan->Pass().IsFinished())
             TakeFinishedPass();
         std::string counter;
         int64_t time = 0;

@@ -37,6 +37,7 @@ struct PresetInfoRecord;
 struct ScanVocabulary;
 struct LookupKeys;
 struct PresetScanContext;
+class LibraryScan;
 class PlaylistFile;
 struct TagRow;
 
@@ -726,27 +727,11 @@ public:
     int32_t GetWatchTimerInterval() const { return mWatchTimerInterval; }
     bool IsUpdateRunning() const { return mUpdateRunning; }
     bool IsWatchingUpdateStatus() const { return mWatchUpdateStatus; }
-    /// Brings the database in line with the library folders and the resource files; the Status
-    /// rows end at "0" whatever happens. Runs on the calling thread (the start-up task's).
+    /// Forwards to LibraryScan::Populate (see LibraryScan.h), on the calling thread.
     PopulationResult populateDatabase();
-    /// Scans one instrument folder into the database; true when a file was new or changed.
-    /// `packFilter` (not empty) limits the scan to that pack (any case); the playlists are not
-    /// filtered. Each folder of "Playlists" is registered with its playlist file (its row, its
-    /// songs and the presets lying in its folders; the file itself is not rewritten) and its
-    /// presets are stored hidden. Never deletes a file.
+    /// Forwards to LibraryScan::ScanFolder: see LibraryScan.h.
     bool processPresetsFiles(const std::string& root, std::unordered_map<std::string, std::pair<std::string, std::string>>& fileTimes,
                              const std::string& packFilter, bool hideAll);
-    /// One entry of a scanned folder: skipped (false) unless it is a regular file (links
-    /// followed) whose name is not a dot file; a file the times do not list is queued as new, one
-    /// whose stored time differs is queued as changed, one whose time is unchanged is not opened.
-    /// The queued files are read while the rows are written (a new one's type and time asked
-    /// there too), except a playlist's, read here (its time entry dropped when a changed one
-    /// cannot be read). True for a preset of the library (for a queued file outside the
-    /// playlists, one that may be).
-    bool ScanPresetFile(PresetScanContext& context, const std::filesystem::directory_entry& entry);
-    /// The playlist file of a folder found by a scan, bound to the folder; null (logged) for a
-    /// folder whose name cannot be a playlist's.
-    std::unique_ptr<PlaylistFile> OpenScannedPlaylist(const std::string& name, const std::string& instrument);
     /// Writes the row of a new scanned preset and its characteristics; answers its key. (`flag`
     /// is reserved for a product's own rows.)
     virtual int64_t addPresetFromFile(const PresetDataId& id, const std::string& path, const LookupKeys& keys,
@@ -778,10 +763,8 @@ public:
     /// Reads the preset player's legacy playlists and writes them as playlist files; false when
     /// they could not be parsed. Runs on the population pass's thread: it may touch files only.
     std::function<bool()> mImportLegacyPlaylists;
-    /// Reads the Variations row of the current variation.
-    void CheckVariationsOnDB(int32_t& variationKey, bool& active);
-    /// The pass's stop request (the destructor sets it).
-    void RequestStop() { mPass.RequestStop(); }
+    /// Forwards to the scan's PopulationPass::RequestStop (the destructor sets it too).
+    void RequestStop();
 
     // ----- Library queries -----
 
@@ -1054,8 +1037,8 @@ protected:
     int32_t mVariationKey = 1;
     bool mVariationFilterActive = false;
     std::atomic<bool> mUpdateRunning {false};
-    /// The start-up population pass (see PopulationPass).
-    PopulationPass mPass;
+    /// The library scan and the start-up population pass it runs on.
+    std::unique_ptr<LibraryScan> mScan;
     std::atomic<bool> mLibraryChanged {false};
     std::string mLastUpdateCounter = "0";
     bool mWatchUpdateStatus = false;
@@ -1110,6 +1093,7 @@ protected:
     SqlText SearchColumn() const;
 
 private:
+    friend class LibraryScan;
     std::string mSampleRootFolder;
     std::unique_ptr<SearchFilters> mSearchFilters;
     std::vector<int32_t> mSelectedResultRows;

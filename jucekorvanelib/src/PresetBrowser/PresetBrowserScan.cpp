@@ -3,6 +3,8 @@
 // start-up task's thread with its own connection; touches no state of the message thread (its
 // results travel in a PopulationResult).
 
+#include "PresetBrowser/LibraryScan.h"
+
 #include "PresetBrowser/PresetBrowserController.h"
 
 #include "Json/PlaylistFile.h"
@@ -364,17 +366,6 @@ std::string PresetBrowserController::GetOwnInstrumentFolderName() const
     return GetInstrumentName(static_cast<uint32_t>(mInstrumentId), true);
 }
 
-void PresetBrowserController::CheckVariationsOnDB(int32_t& variationKey, bool& active)
-{
-    variationKey = 1;
-    active = false;
-    std::vector<std::string> names;
-    if (!InstrumentVariations::Get().Find(static_cast<uint32_t>(mInstrumentId), names) || names.empty())
-        return;
-    variationKey = static_cast<int32_t>(GetDatabase().GetVariationKey(0, mInstrumentId));
-    active = variationKey > 1;
-}
-
 bool PresetBrowserController::ReadPresetIdForScan(ScanVocabulary& vocabulary, const std::string& path,
                                                   PresetDataId& id, const std::string& fileName, bool newFile,
                                                   bool inPlaylist)
@@ -422,8 +413,9 @@ bool PresetBrowserController::ReadPresetIdForScan(ScanVocabulary& vocabulary, co
     return true;
 }
 
-bool PresetBrowserController::ScanPresetFile(PresetScanContext& context, const std::filesystem::directory_entry& entry)
+bool LibraryScan::ScanPresetFile(PresetScanContext& context, const std::filesystem::directory_entry& entry)
 {
+    PresetBrowserController& b = mBrowser;
     const fs::path& path = entry.path();
     const std::string name = path.filename().string();
     if (name.size() >= 2 && name.front() == '.')
@@ -458,7 +450,7 @@ bool PresetBrowserController::ScanPresetFile(PresetScanContext& context, const s
         // known now.
         ScanVocabulary names;
         file.mId = std::make_unique<PresetDataId>();
-        file.mRead = ReadPresetIdForScan(names, file.mPath, *file.mId, name, file.mNew, true);
+        file.mRead = b.ReadPresetIdForScan(names, file.mPath, *file.mId, name, file.mNew, true);
         if (!file.mRead)
         {
             if (!file.mNew)
@@ -470,9 +462,10 @@ bool PresetBrowserController::ScanPresetFile(PresetScanContext& context, const s
     return true;
 }
 
-bool PresetBrowserController::processPresetsFiles(const std::string& root, PresetFileTimes& fileTimes,
+bool LibraryScan::ScanFolder(const std::string& root, PresetFileTimes& fileTimes,
                                                   const std::string& packFilter, bool hideAll)
 {
+    PresetBrowserController& b = mBrowser;
     std::error_code error;
     if (!fs::is_directory(root, error))
     {
@@ -544,13 +537,13 @@ bool PresetBrowserController::processPresetsFiles(const std::string& root, Prese
     if (files.empty())
         return false;
 
-    PresetDatabase& database = GetDatabase();
+    PresetDatabase& database = b.GetDatabase();
     ScanReader reader(
         files,
-        [this](ScannedPresetFile& file, ScanVocabulary& names) {
+        [&b](ScannedPresetFile& file, ScanVocabulary& names) {
             if (file.mLastWrite < 0 && !ReadFileTime(file))
                 return false;
-            return ReadPresetIdForScan(names, file.mPath, *file.mId, fs::path(file.mPath).filename().string(), file.mNew,
+            return b.ReadPresetIdForScan(names, file.mPath, *file.mId, fs::path(file.mPath).filename().string(), file.mNew,
                                        file.mInPlaylist);
         },
         mPass.StopFlag());
@@ -594,10 +587,10 @@ bool PresetBrowserController::processPresetsFiles(const std::string& root, Prese
             continue;
         }
         if (end < changedCount)
-            updatePresetFromFile(*record.mId, record.mKey, record.mPath, keys, record.mLastWrite,
+            b.updatePresetFromFile(*record.mId, record.mKey, record.mPath, keys, record.mLastWrite,
                                  record.mInPlaylist || hideAll);
         else
-            addPresetFromFile(*record.mId, record.mPath, keys, record.mLastWrite, false, record.mInPlaylist || hideAll);
+            b.addPresetFromFile(*record.mId, record.mPath, keys, record.mLastWrite, false, record.mInPlaylist || hideAll);
         if (counter == kRecordsPerCommit - 1)
         {
             counter = 0;
@@ -620,12 +613,13 @@ bool PresetBrowserController::processPresetsFiles(const std::string& root, Prese
     return true;
 }
 
-std::unique_ptr<PlaylistFile> PresetBrowserController::OpenScannedPlaylist(const std::string& name,
+std::unique_ptr<PlaylistFile> LibraryScan::OpenScannedPlaylist(const std::string& name,
                                                                          const std::string& instrument)
 {
+    PresetBrowserController& b = mBrowser;
     try
     {
-        auto playlist = std::make_unique<PlaylistFile>(name, instrument, this, true, false);
+        auto playlist = std::make_unique<PlaylistFile>(name, instrument, &b, true, false);
         playlist->BindToFolder(instrument);
         return playlist;
     }
@@ -660,10 +654,22 @@ void PresetBrowserController::updatePresetFromFile(const PresetDataId& id, int64
     }
 }
 
-PopulationResult PresetBrowserController::populateDatabase()
+void LibraryScan::CheckVariationsOnDB(int32_t& variationKey, bool& active)
 {
+    variationKey = 1;
+    active = false;
+    std::vector<std::string> names;
+    if (!InstrumentVariations::Get().Find(static_cast<uint32_t>(mBrowser.mInstrumentId), names) || names.empty())
+        return;
+    variationKey = static_cast<int32_t>(mBrowser.GetDatabase().GetVariationKey(0, mBrowser.mInstrumentId));
+    active = variationKey > 1;
+}
+
+PopulationResult LibraryScan::Populate()
+{
+    PresetBrowserController& b = mBrowser;
     PopulationResult result;
-    PresetDatabase& database = GetDatabase();
+    PresetDatabase& database = b.GetDatabase();
     // Whatever happens below, other instances must learn that the pass ended, and whether it got
     // through (told before the end, which the waiting instances look for).
     struct EndOfPass
@@ -672,7 +678,7 @@ PopulationResult PresetBrowserController::populateDatabase()
         bool finished = false;
         ~EndOfPass()
         {
-            if (database.SetStatus(kUnfinishedPassStatus, finished ? "0" : "1") != 0
+            if (database.SetStatus(PresetBrowserController::kUnfinishedPassStatus, finished ? "0" : "1") != 0
                 || database.SetStatus("DBUpdate", "0") != 0 || database.SetStatus("UpdateCounter", "0") != 0)
                 KLOG("database", kLogError, "Cannot mark the end of the library update");
             database.Checkpoint(0);
@@ -684,11 +690,11 @@ PopulationResult PresetBrowserController::populateDatabase()
         result.mStopped = true;
         return result;
     }
-    if (mImportLegacyPlaylists)
+    if (b.mImportLegacyPlaylists)
     {
         try
         {
-            if (!mImportLegacyPlaylists())
+            if (!b.mImportLegacyPlaylists())
                 KLOG("init", kLogError, "[PresetBrowserController::populateDatabase] Couldn't parse legacy playlists");
             else
                 result.mPlaylistsChanged = true;
@@ -700,17 +706,17 @@ PopulationResult PresetBrowserController::populateDatabase()
         }
     }
     database.RemoveRowsOfMissingFiles();
-    const std::string library = GetLibraryFolder();
+    const std::string library = b.GetLibraryFolder();
     if (library.empty())
         return result;
     CheckVariationsOnDB(result.mVariationKey, result.mVariationFilterActive);
     PresetFileTimes fileTimes = database.GetPresetFileTimes(102);
 
-    const std::string ownName = GetOwnInstrumentFolderName();
+    const std::string ownName = b.GetOwnInstrumentFolderName();
     std::error_code error;
     const auto scanInstrument = [&](const fs::path& folder) {
         const fs::path canonical = fs::canonical(folder, error);
-        if (!error && processPresetsFiles(canonical.string(), fileTimes, "", false))
+        if (!error && ScanFolder(canonical.string(), fileTimes, "", false))
         {
             AdvanceUpdateCounter(database);
             result.mLibraryChanged = true;
@@ -719,7 +725,7 @@ PopulationResult PresetBrowserController::populateDatabase()
     if (!ownName.empty() && fs::is_directory(fs::path(library) / ownName, error))
     {
         scanInstrument(fs::path(library) / ownName);
-        FixVariationKeys(mInstrumentId);
+        b.FixVariationKeys(b.mInstrumentId);
     }
     for (fs::directory_iterator it(library, error), endIt; !error && it != endIt && !mPass.StopRequested();
          it.increment(error))
@@ -754,7 +760,7 @@ PopulationResult PresetBrowserController::populateDatabase()
             KLOG("database", kLogError, "[PresetBrowserController::populateDatabase] ", name, " failed: ", e.what());
         }
     };
-    step("presets of renamed instruments", [&] { MarkRenamedInstrumentPresets(mInstrumentRenames); });
+    step("presets of renamed instruments", [&] { b.MarkRenamedInstrumentPresets(b.mInstrumentRenames); });
     step("types of old presets", [&] {
         std::vector<std::string> rows;
         database.execute("SELECT pi.key_id, pi.file_path, pi.hide_in_browser FROM Preset_Id pi "
@@ -769,7 +775,7 @@ PopulationResult PresetBrowserController::populateDatabase()
             const fs::path path(rows[i + 1]);
             hidden.push_back(rows[i + 2] == "1");
             const bool inPlaylist = path.string().find(std::string("/") + kPlaylistsFolder + "/") != std::string::npos;
-            if (ReadPresetIdForScan(vocabulary, path.string(), id, path.filename().string(), false, inPlaylist))
+            if (b.ReadPresetIdForScan(vocabulary, path.string(), id, path.filename().string(), false, inPlaylist))
                 presets.push_back({std::strtoll(rows[i].c_str(), nullptr, 10), {path.string(), std::move(id)}});
             else
                 hidden.pop_back();
@@ -798,14 +804,14 @@ PopulationResult PresetBrowserController::populateDatabase()
         // Read the whole list first: a malformed file leaves the rows of the last start-up.
         const std::vector<std::pair<std::string, bool>> entries = ReadFeaturedList(file, canonicalLibrary.string());
         database.RunInTransaction([&] {
-            database.execute("DELETE FROM Featured WHERE instrument_key = ?", {int64_t {mInstrumentId}});
+            database.execute("DELETE FROM Featured WHERE instrument_key = ?", {int64_t {b.mInstrumentId}});
             int64_t index = 1;
             for (const auto& [path, ignoreMissing] : entries)
             {
                 if (const int64_t key = database.GetPresetKeyByFilePath(path); key != 0)
                     database.execute("INSERT OR IGNORE INTO Featured (instrument_key, preset_key, featured_idx) "
                                      "VALUES (?, ?, ?)",
-                                     {int64_t {mInstrumentId}, key, index});
+                                     {int64_t {b.mInstrumentId}, key, index});
                 else if (!ignoreMissing)
                     KLOG("database", kLogError, "Preset ", path, " from presets.featured.xml not found in db.");
                 ++index;
@@ -813,8 +819,8 @@ PopulationResult PresetBrowserController::populateDatabase()
         });
     });
     step("descriptions", [&] {
-        const std::string file = (fs::path(mResourcesFolder) / "descriptions.xml").string();
-        if (mResourcesFolder.empty() || !fs::exists(file, error))
+        const std::string file = (fs::path(b.mResourcesFolder) / "descriptions.xml").string();
+        if (b.mResourcesFolder.empty() || !fs::exists(file, error))
             return;
         const std::vector<DescriptionItem> items = ReadDescriptions(file);
         database.RunInTransaction([&] {
@@ -862,12 +868,12 @@ PopulationResult PresetBrowserController::populateDatabase()
         database.DeleteTagsOtherThan(names);
         database.execute("UPDATE OR IGNORE Types_V2 SET name = 'Lead' WHERE name = 'Synth Lead'");
     });
-    if (mDatabaseSetAside)
+    if (b.mDatabaseSetAside)
         step("tags and playlists of the new database", [&] {
             // The files are the truth: a database built anew lists what they hold, the presets
             // of each tag and every playlist with its songs and entries.
             for (const JsonData::Tag& tag : TagFile::DefaultTags())
-                if (!TagFile(tag.name, this).SyncDatabase())
+                if (!TagFile(tag.name, &b).SyncDatabase())
                     KLOG("database", kLogError, "The presets of the tag ", tag.name, " could not be listed");
             for (const fs::path& instrument : SubFolders(library))
                 for (const fs::path& playlist : SubFolders(instrument / kPlaylistsFolder))
@@ -875,7 +881,7 @@ PopulationResult PresetBrowserController::populateDatabase()
                     const std::string name = playlist.filename().string();
                     if (!fs::is_regular_file(playlist / (name + ".json"), error))
                         continue;
-                    PlaylistFile file(name, instrument.filename().string(), this, true, true);
+                    PlaylistFile file(name, instrument.filename().string(), &b, true, true);
                     if (!file.SyncDatabase())
                         KLOG("database", kLogError, "The playlist ", name, " could not be listed");
                     result.mPlaylistsChanged = true;
@@ -886,4 +892,19 @@ PopulationResult PresetBrowserController::populateDatabase()
     return result;
 }
 
+bool PresetBrowserController::processPresetsFiles(const std::string& root, PresetFileTimes& fileTimes,
+                                                  const std::string& packFilter, bool hideAll)
+{
+    return mScan->ScanFolder(root, fileTimes, packFilter, hideAll);
+}
+
+PopulationResult PresetBrowserController::populateDatabase()
+{
+    return mScan->Populate();
+}
+
+void PresetBrowserController::RequestStop()
+{
+    mScan->Pass().RequestStop();
+}
 } // namespace Korvane::JuceKorvaneLib

@@ -339,6 +339,18 @@ bool QuartonyxHardwareController::StartTransfer(const std::string& prefix, std::
     if (RefuseDuringTransfer())
         return false;
     const int generation = mProgressGeneration->load();
+    // The steps' failure ends the transfer as their false does, wherever they run.
+    auto run = [this](Progress& progress, const std::function<bool(Progress&)>& transfer) {
+        try
+        {
+            return transfer(progress);
+        }
+        catch (const std::exception& e)
+        {
+            SetLastError(std::string("The transfer stopped on an error: ") + e.what());
+        }
+        return false;
+    };
     if (!OnMessageThread() || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
     {
         // Off the message thread (a worker of a view) the steps run on the calling thread; the
@@ -349,33 +361,20 @@ bool QuartonyxHardwareController::StartTransfer(const std::string& prefix, std::
             return false;
         }
         Progress progress {*this, prefix, generation};
-        const bool result = steps(progress);
-        mTransferRunning = false;
-        if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        const bool result = run(progress, steps);
+        if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
         {
-            if (done)
-                done(result);
+            PostTransferEnd(result, std::move(done));
             return true;
         }
-        PostWhileAlive([this, result, done = std::move(done)] {
-            HideProgress();
-            if (done)
-                done(result);
-            ReloadIfQueued();
-        });
+        mTransferRunning = false;
+        if (done)
+            done(result);
         return true;
     }
-    return StartOnSendWorker([this, prefix, generation, steps = std::move(steps), done = std::move(done)]() mutable {
+    return StartOnSendWorker([this, prefix, generation, run, steps = std::move(steps), done = std::move(done)]() mutable {
         Progress progress {*this, prefix, generation};
-        bool result = false;
-        try
-        {
-            result = steps(progress);
-        }
-        catch (const std::exception& e)
-        {
-            SetLastError(std::string("The transfer stopped on an error: ") + e.what());
-        }
+        const bool result = run(progress, steps);
         if (result)
             progress.Post(true, prefix + "100%", 1.0f);
         PostTransferEnd(result, std::move(done));

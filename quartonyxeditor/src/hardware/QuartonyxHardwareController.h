@@ -146,8 +146,8 @@ private:
     /// when a transfer runs. `work` ends by posting the message that clears the running flag.
     bool StartOnSendWorker(std::function<void()> work);
     void HideProgress() const;
-    /// A worker's last step: posts the end of its transfer (the bar hidden, the flag cleared,
-    /// `done` called, a refused read of the view run) to the message thread.
+    /// The last step of a transfer, on whichever thread it ran: posts its end (the bar hidden,
+    /// the flag cleared, `done` called, a refused read of the view run) to the message thread.
     void PostTransferEnd(bool result, std::function<void(bool)> done);
     /// Starts reading the memory on the worker; once read, the view `name` is rebuilt from it.
     bool StartRead(const std::string& name);

@@ -205,14 +205,6 @@ void PlugInsMixer::RunV7Gate(uint32_t slot, SlotRunState& state)
     word.ReleaseFromAudio();
 }
 
-bool PlugInsMixer::BusLayout::operator==(const BusLayout& other) const
-{
-    return mHandler == other.mHandler && mSlot == other.mSlot && mOutputNumber == other.mOutputNumber && mInputNumber == other.mInputNumber &&
-           mFeedbackNumber == other.mFeedbackNumber && mFeedback == other.mFeedback && mSlotCount == other.mSlotCount &&
-           mHostOutputChannels == other.mHostOutputChannels && mHostInputChannels == other.mHostInputChannels &&
-           mHostOutputs == other.mHostOutputs && mHostInputs == other.mHostInputs;
-}
-
 void PlugInsMixer::SetUpBuses(Record& record, const Steinberg::Vst::ProcessData& data, uint32_t recordIndex)
 {
     const Processor::Info_V5& info = record.mHandler->GetProcessorInfo();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 #include <semaphore.h>
 
@@ -120,7 +121,12 @@ private:
         int32_t mHostInputChannels = -1;
         std::array<float*, 2> mHostOutputs {};
         std::array<float*, 2> mHostInputs {};
-        bool operator==(const BusLayout& other) const;
+        auto Tie() const
+        {
+            return std::tie(mHandler, mSlot, mOutputNumber, mInputNumber, mFeedbackNumber, mFeedback, mSlotCount,
+                            mHostOutputChannels, mHostInputChannels, mHostOutputs, mHostInputs);
+        }
+        bool operator==(const BusLayout& other) const { return Tie() == other.Tie(); }
     };
 
     struct Record

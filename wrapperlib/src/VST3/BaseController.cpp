@@ -26,7 +26,13 @@
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerPresetManager.h"
 #include "VST3/HostType.h"
+#include "VST3/ControllerEditorView.h"
+#include "VST3/ControllerMidiLearn.h"
+#include "VST3/ControllerPresetUndo.h"
+#include "VST3/ControllerSlotSwitch.h"
+#include "VST3/ControllerState.h"
 #include "VST3/ParamEditPath.h"
+#include "VST3/ReservedReactions.h"
 #include "VST3/ParameterUndoableChange.h"
 #include "VST3/SampleRateWarning.h"
 #include "VST3/PresetPreviewPlayer.h"
@@ -94,8 +100,6 @@ ControllerRegistry& InitializedControllers()
 
 std::atomic<int32_t> gLiveControllers {0};
 
-constexpr const char* kArchiveSignature = "22 serialization::archive";
-
 /// The keyboard model whose screen is sent the quit text when the instance terminates.
 
 std::string Trace(int line, const char* operation)
@@ -111,6 +115,17 @@ std::string ToUtf8(const String128 text)
     return out;
 }
 
+/// The slot an edited id belongs to; empty (logged) for an id beyond the last slot.
+std::optional<uint32_t> EditedSlot(uint32_t id)
+{
+    const uint32_t slot = GetSlot(id);
+    if (slot < kSlotCount)
+        return slot;
+    KLOG("internal", kLogError, "An edit of parameter ", id, " is refused: its slot ", slot, " is beyond the ",
+         kSlotCount, " slots");
+    return std::nullopt;
+}
+
 /// Told by the display watch, on the thread that met the broken connection.
 void LogDisplayConnectionLost()
 {
@@ -123,7 +138,12 @@ BaseController::BaseController()
       mMixerPerformanceListener(std::make_unique<MixerPerformanceListener>(*mPerformanceManager)),
       mListeners(std::make_unique<ParamListenerRegistry>()),
       mEditPath(std::make_unique<ParamEditPath>(*this)),
-      mSlotSwitch(std::make_unique<SlotSwitchOver>())
+      mMidiLearn(std::make_unique<ControllerMidiLearn>(*this)),
+      mPresetUndo(std::make_unique<ControllerPresetUndo>(*this)),
+      mState(std::make_unique<ControllerState>(*this)),
+      mSlotSwitches(std::make_unique<ControllerSlotSwitch>(*this)),
+      mReactions(std::make_unique<ReservedReactions>(*this)),
+      mEditorView(std::make_unique<ControllerEditorView>(*this))
 {
     ++gLiveControllers;
     KLOG("init", kLogDebug, Trace(__LINE__, "BaseController"), static_cast<const void*>(this));
@@ -424,8 +444,7 @@ bool BaseController::InitializeBody(FUnknown* context)
     if (mPreviewPlayer == nullptr && UsesPresetPreviewPlayer())
         mPreviewPlayer = std::make_unique<PresetPreviewPlayer>();
 
-    if (mStateReceived)
-        RestoreAfterState(mStatePresetData);
+    mState->ApplyLastReceived();
     SetUpMidiControllers();
     BindBrowserToKeyboard();
     mPresetManager->SetHardwareFilterDisplay(0);
@@ -510,7 +529,7 @@ void BaseController::BuildSlotParams(SlotRecord& record, uint32_t slot, uint32_t
     }
     ResolveReservedParamIds(record.mReservedIds, instrumentId, slot);
     if (slot == 0)
-        ListenToReservedParams(record);
+        mReactions->Listen(record);
 }
 
 bool BaseController::InitProcessing()
@@ -553,7 +572,7 @@ bool BaseController::StartProcessors()
     AddProcessorBuses();
     mPlugInsManager->SendSlotParametersToEngine(0, mSlots[0].mInstrumentId, true);
     mProcessorsRunning = true;
-    SetUpSlotSwitchOver();
+    mSlotSwitches->SetUp();
     mMixerOpen.store(true);
     return true;
 }
@@ -565,7 +584,7 @@ void BaseController::StopProcessors()
     mMixerOpen.store(false);
     while (mBlocksInMixer.load() > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    TearDownSlotSwitchOver();
+    mSlotSwitches->TearDown();
     if (mMixer != nullptr)
         mMixer->SetSlotThreadRunning(false);
     mMixer.reset();
@@ -654,10 +673,8 @@ tresult PLUGIN_API BaseController::terminate()
             parameters.removeAll();
             mBackgroundParameters.removeAll();
             // A later initialise starts from the defaults, not from the state of this session.
-            mStatePresetData = JuceKorvaneLib::PresetData();
-            mStateReceived = false;
+            mState->Forget();
             mPreviewMode = false;
-            mPreviewStateTaken = false;
             mHostLink.ForgetGestures();
             mEditPath->Reset();
             mInitialized = false;
@@ -861,7 +878,7 @@ void BaseController::ShowSampleRateWarning()
     // The supported-rate flag is setupProcessing's alone: it cleared it when it posted this
     // warning, and a supported rate set up since then must not be marked unsupported again.
     KLOG("init", kLogWarning, GetSampleRateWarningText());
-    if (mViewComp != nullptr && mPlugView != nullptr)
+    if (mViewComp != nullptr && GetPlugView() != nullptr)
     {
         if (HasSlotUIBuilder(0))
             ShowSampleRateWarningPopup(GetSlotUIBuilder(0).GetShared().FindComponent(kMessagePopupName));
@@ -876,33 +893,23 @@ bool BaseController::SetParamValueIfChanged(uint32_t origin, uint32_t id, ParamV
         return mMessages.PostValue(value, [this, origin, id](ParamValue& posted) {
             SetParamValueIfChanged(origin, id, posted);
         });
-    const uint32_t slot = GetSlot(id);
-    if (slot >= kSlotCount)
-    {
-        KLOG("internal", kLogError, "ParameterDescriptors:759 [GetSlotIdFromParamId] out of range slot id \n[LOG] ## outSlotId = ",
-             slot, "\n[LOG] ## mSlotNb = ", kSlotCount);
+    const std::optional<uint32_t> slot = EditedSlot(id);
+    if (!slot)
         return false;
-    }
-    BaseParameter* parameter = FindParamInterface(id, GetLiveSlotData(slot));
+    BaseParameter* parameter = FindParamInterface(id, GetLiveSlotData(*slot));
     if (parameter == nullptr || parameter->GetValue().IsFloat() != value.IsFloat())
         return false;
     if (parameter->GetValue() == value)
         return true;
-    return ApplyParamValue(origin, id, value, parameter, slot);
+    return ApplyParamValue(origin, id, value, parameter, *slot);
 }
 
 bool BaseController::SetParamValue(uint32_t origin, uint32_t id, ParamValue& value)
 {
     if (mMessages.MustPost())
         return mMessages.PostValue(value, [this, origin, id](ParamValue& posted) { SetParamValue(origin, id, posted); });
-    const uint32_t slot = GetSlot(id);
-    if (slot >= kSlotCount)
-    {
-        KLOG("internal", kLogError, "ParameterDescriptors:759 [GetSlotIdFromParamId] out of range slot id \n[LOG] ## outSlotId = ",
-             slot, "\n[LOG] ## mSlotNb = ", kSlotCount);
-        return false;
-    }
-    return ApplyParamValue(origin, id, value, FindParamInterface(id), slot);
+    const std::optional<uint32_t> slot = EditedSlot(id);
+    return slot && ApplyParamValue(origin, id, value, FindParamInterface(id), *slot);
 }
 
 int32_t BaseController::GetParamIdAutomation() const
@@ -1103,370 +1110,32 @@ JuceKorvaneLib::PresetData BaseController::GetCurrentPresetData(int32_t part, in
 
 int32_t BaseController::setStateFromPresetData(JuceKorvaneLib::PresetData& preset, bool applyModified)
 {
-    KLOG("state", kLogInfo, "In : ", Trace(__LINE__, "setStateFromPresetData"));
-    if (mPresetManager == nullptr)
-        return 0;
-    bool modified = false;
-    auto it = preset.mTextValues.find(kStateModified);
-    if (it != preset.mTextValues.end() && applyModified && it->second == "1" && mInitialized)
-    {
-        preset.mTextValues.erase(it);
-        modified = true;
-    }
-    RestoreBrowserState(preset);
-    // The state's load is the newest: the loader forgets its request, so that nothing it still
-    // runs or has posted completes after this one.
-    JuceKorvaneLib::PresetLoader& loader = mPresetManager->GetPresetLoader();
-    loader.ClearInProgress();
-    loader.ResetKeptRequest();
-    JuceKorvaneLib::PresetToLoadInfo info;
-    // The values of the state, and what the parameter actions derive from them while it loads
-    // (the zone rule, the morph link, the locks), reach the host as one refresh.
-    HostRefreshScope refresh(*this);
-    mRestoringState = true;
-    int32_t result = 0;
-    try
-    {
-        result = mPresetManager->Load(preset, info) ? 1 : 0;
-    }
-    catch (...)
-    {
-        mRestoringState = false;
-        throw;
-    }
-    mRestoringState = false;
-    // The locks take the restored values as theirs: the next load keeps what the user had.
-    RecordLockedValues();
-    if (modified && result != 0)
-        mPresetManager->MarkCurrentPresetModified(0);
-    if (result != 0)
-    {
-        if (mOutputHWManager != nullptr)
-            mOutputHWManager->OnPresetChanged(mPresetManager->GetCurrentPreset(), false);
-        mPresetManager->SetStateRestored(true);
-    }
-    KLOG("state", kLogInfo, "Out : ", Trace(__LINE__, "setStateFromPresetData"));
-    return result;
+    return mState->Apply(preset, applyModified);
 }
 
-JuceKorvaneLib::PresetData BaseController::CurrentStatePreset()
+const JuceKorvaneLib::PresetData& BaseController::GetRestoredState() const
 {
-    mPresetManager->CheckPresetParamWrapper();
-    JuceKorvaneLib::IPresetParamWrapper& wrapper = *mPresetManager->GetPresetParamWrapper();
-    wrapper.SetStateLoadMode();
-    JuceKorvaneLib::PresetData preset = JuceKorvaneLib::GetCurrentPresetData(wrapper, 0, 0);
-    wrapper.ClearAccessMode();
-    preset.mId = mPresetManager->GetCurrentPreset().mId;
-    preset.mChildren = mPresetManager->GetCurrentPreset().mChildren;
-    preset.mChildGroups = mPresetManager->GetCurrentPreset().mChildGroups;
-    // The values are this version's (a load stamps its preset so): a preset that no load
-    // stamped yet (an instance's first one) would read back as saved by version 0 and be
-    // migrated, and a state restored from it would not read back as it was saved.
-    if (preset.mId.mInstrumentVersion.empty())
-        JuceKorvaneLib::StampPresetVersions(wrapper, preset);
-    preset.mTextValues[kStateModified] = mPresetManager->IsModified() ? "1" : "0";
-    // The MIDI assignments travel with the state, except in the maker's standalone program,
-    // which keeps its own.
-    if (mHostKind != "Standalone Korvane")
-        preset.mTextValues[kStateMidiConfig] = GetCurrentMIDIConfigXml();
-    else
-        preset.RemoveParameters({}, {kStateMidiConfig});
-    AddBrowserStateEntries(preset);
-    AddProductStateEntries(preset);
-    return preset;
-}
-
-void BaseController::AddBrowserStateEntries(JuceKorvaneLib::PresetData& preset) const
-{
-    preset.RemoveParameters({}, {kStateLiked, kStatePlaylist, kStatePlaylistUuid, kStateStageView});
-    // Without a browser the state is saved all the same, only without the browser's part.
-    const JuceKorvaneLib::PresetBrowserController* browser = mPresetManager->FindPresetBrowserController();
-    if (browser == nullptr)
-        return;
-    if (browser->GetBrowseMode() == 1 && mPresetManager->GetCurrentPreset().mId.mIsLiked)
-        preset.mTextValues[kStateLiked] = "1";
-    if (const JuceKorvaneLib::IPlaylistController* playlists = browser->GetPlaylistController())
-        if (!playlists->GetCurrentPlaylistName().empty())
-        {
-            preset.mTextValues[kStatePlaylist] = playlists->GetCurrentPlaylistName();
-            if (!playlists->GetCurrentUuid().empty())
-                preset.mTextValues[kStatePlaylistUuid] = playlists->GetCurrentUuid();
-        }
-    if (browser->IsStageView())
-        preset.mTextValues[kStateStageView] = "1";
-}
-
-void BaseController::RestoreBrowserState(JuceKorvaneLib::PresetData& preset)
-{
-    auto& texts = preset.mTextValues;
-    JuceKorvaneLib::PresetBrowserController* browser = mPresetManager->FindPresetBrowserController();
-    bool restored = false;
-    if (texts.erase(kStateLiked) != 0)
-    {
-        if (browser != nullptr)
-            browser->SetBrowseMode(1, true);
-        restored = true;
-    }
-    if (const auto playlist = texts.find(kStatePlaylist); playlist != texts.end())
-    {
-        JuceKorvaneLib::IPlaylistController* playlists =
-            browser != nullptr ? browser->GetPlaylistController() : nullptr;
-        if (playlists != nullptr && playlists->PlaylistExists(playlist->second))
-        {
-            playlists->NotifyPlaylistSet(playlist->second);
-            // The item of the state, or else the playlist's first preset.
-            const auto uuid = texts.find(kStatePlaylistUuid);
-            if (uuid != texts.end() && !playlists->SelectItemByUuid(uuid->second))
-                playlists->SelectSongItem(0, 0, true);
-        }
-        restored = true;
-        texts.erase(kStatePlaylist);
-    }
-    texts.erase(kStatePlaylistUuid);
-    if (const auto stage = texts.find(kStateStageView); stage != texts.end())
-    {
-        if (browser != nullptr)
-            browser->SetStageView(stage->second == "1");
-        restored = true;
-        texts.erase(stage);
-    }
-    if (browser != nullptr)
-        browser->mRestoredFromState = restored;
-}
-
-void BaseController::LogStateAssert(int line, const char* file, const std::string& what) const
-{
-    KLOG("state", kLogError, "assert fail  => false\nat file : ", file, " +", line, "\n", what);
-}
-
-bool BaseController::WritePresetDataToIBStream(IBStream* state, JuceKorvaneLib::PresetData& preset) const
-{
-    if (!Platform::WriteAll(state, JuceKorvaneLib::WritePresetDataToString(preset)))
-    {
-        KLOG("preset", kLogError, "error while writing in IBstream");
-        return false;
-    }
-    return true;
+    return mState->LastReceived();
 }
 
 tresult PLUGIN_API BaseController::getState(IBStream* state)
 {
-    KLOG("state", kLogInfo, Trace(__LINE__, "getState"));
-    if (state == nullptr)
-        return kInvalidArgument;
-    try
-    {
-        JuceKorvaneLib::PresetData preset;
-        bool ready = false;
-        CallOnMessageThread([&] {
-            if (!IsStateAvailable())
-            {
-                // A previewed preset is not the user's sound: hand back the last state received,
-                // else the sound from before the preview.
-                if (mStateReceived)
-                    preset = mStatePresetData;
-                else if (mPreviewStateTaken)
-                    preset = mPreviewStatePresetData;
-                else
-                    return;
-                ready = true;
-                return;
-            }
-            if (mPresetManager == nullptr)
-                return;
-            preset = CurrentStatePreset();
-            ready = true;
-        });
-        if (!ready)
-        {
-            if (!mStateReceived)
-                return kResultFalse;
-            preset = mStatePresetData; // not initialised yet: hand back what we were given
-        }
-        if (preset.mId.mName.empty() || preset.mId.mPackName.empty())
-        {
-            preset.mId.mName = "STATE";
-            preset.mId.mPackName = "STATE";
-        }
-        if (!WritePresetDataToIBStream(state, preset))
-            return kResultFalse;
-        WriteStateDebugFile(preset, "debug_getStateController.bin");
-        return kResultOk;
-    }
-    catch (const std::exception& e)
-    {
-        LogStateAssert(__LINE__, __FILE__, e.what());
-        return kResultFalse;
-    }
-}
-
-bool BaseController::ReadPresetDataFromIBStream(JuceKorvaneLib::PresetData& preset, IBStream* stream) const
-{
-    std::string bytes;
-    if (!Platform::ReadRemaining(stream, bytes, kMaxStateSize))
-    {
-        KLOG("preset", kLogError, "error while reading in IBstream");
-        return false;
-    }
-    JuceKorvaneLib::ReadPresetDataFromString(preset, bytes);
-    return true;
-}
-
-bool BaseController::SeekToStateArchive(IBStream* stream) const
-{
-    int64 start = 0;
-    std::string bytes;
-    if (stream->tell(&start) != kResultOk || !Platform::ReadRemaining(stream, bytes, kMaxStateSize))
-        return false;
-    std::size_t offset = JuceKorvaneLib::FindPresetArchive(bytes);
-    const bool found = offset != std::string::npos;
-    if (!found)
-    {
-        KLOG("preset", kLogError, "No VST3 State found in IBstream");
-        offset = 0;
-    }
-    return stream->seek(start + static_cast<int64>(offset), IBStream::kIBSeekSet, nullptr) == kResultOk && found;
+    return mState->Get(state);
 }
 
 int32_t BaseController::readState(IBStream* stream, JuceKorvaneLib::PresetData& preset)
 {
-    KLOG("state", kLogInfo, Trace(__LINE__, "readState"));
-    if (stream == nullptr)
-    {
-        KLOG("state", kLogNotice, Trace(__LINE__, "readState"), "Empty component state");
-        return 2;
-    }
-    try
-    {
-        std::string bytes;
-        if (!Platform::ReadRemaining(stream, bytes, kMaxStateSize))
-        {
-            KLOG("preset", kLogError, "error while reading in IBstream");
-            return 1;
-        }
-        if (bytes.empty())
-        {
-            KLOG("state", kLogNotice, Trace(__LINE__, "readState"), "Size null");
-            return 2;
-        }
-        // A state saved through the VST2 wrapper carries the archive as its chunk.
-        Platform::Vst2State container;
-        const bool inContainer = Platform::ReadVst2State(bytes, container);
-        if (inContainer && container.chunk.empty())
-            return 1;
-        // The host's stream is read once, forward only; the archive is then read from memory.
-        const std::string& archive = inContainer ? container.chunk : bytes;
-        MemoryStream memory(const_cast<char*>(archive.data()), static_cast<TSize>(archive.size()));
-        IBStream* source = &memory;
-        const int64 origin = 0;
-
-        JuceKorvaneLib::PresetData read;
-        try
-        {
-            if (!ReadPresetDataFromIBStream(read, source))
-                return 1;
-        }
-        catch (const std::exception& e)
-        {
-            // Leading bytes (a host's own header) or several archives: read the one we mean. An
-            // archive that begins where it should and does not read is corrupt.
-            if (archive.rfind(kArchiveSignature, 0) == 0)
-            {
-                KLOG("state", kLogError, Trace(__LINE__, "readState"), "corrupt state: ", e.what());
-                return 1;
-            }
-            read = JuceKorvaneLib::PresetData();
-            if (source->seek(origin, IBStream::kIBSeekSet, nullptr) != kResultOk || !SeekToStateArchive(source))
-                return 1;
-            try
-            {
-                if (!ReadPresetDataFromIBStream(read, source))
-                    return 1;
-            }
-            catch (const std::exception& again)
-            {
-                KLOG("state", kLogError, Trace(__LINE__, "readState"), "corrupt state: ", again.what());
-                return 1;
-            }
-        }
-        // The preset came from the host: whoever holds it later can tell.
-        read.mId.mTransientFlag = true;
-        preset = std::move(read);
-        return 0;
-    }
-    catch (const std::exception& e)
-    {
-        LogStateAssert(__LINE__, __FILE__, e.what());
-        return 1;
-    }
+    return mState->Read(stream, preset);
 }
 
 tresult PLUGIN_API BaseController::setState(IBStream* state)
 {
-    KLOG("state", kLogInfo, Trace(__LINE__, "setState"));
-    if (state == nullptr)
-    {
-        KLOG("state", kLogNotice, Trace(__LINE__, "setState"), "Empty state");
-        return kResultOk;
-    }
-    try
-    {
-        const int32_t n = ++mSetStateCount;
-        JuceKorvaneLib::PresetData read;
-        const int32_t result = readState(state, read);
-        if (result == 2)
-            return kResultOk;
-        if (result == 1)
-            return kResultFalse;
-        // The record is checked whole before anything changes: a bad state changes nothing.
-        bool applied = true;
-        CallOnMessageThread([&] {
-            // The state and what the product derives from it right after (its after-state
-            // rule) reach the host as one refresh of its parameters.
-            HostRefreshScope refresh(*this);
-            if (mInitialized)
-                applied = RestoreAfterState(read);
-            if (applied)
-            {
-                mStatePresetData = std::move(read);
-                mStateReceived = true;
-                AfterSetState();
-            }
-        });
-        if (!applied)
-            return kResultFalse;
-        WriteStateDebugFile(mStatePresetData, "debug_setStateController" + std::to_string(n) + ".bin");
-        return kResultOk;
-    }
-    catch (const std::exception& e)
-    {
-        LogStateAssert(__LINE__, __FILE__, e.what());
-        return kResultFalse;
-    }
+    return mState->Set(state);
 }
 
 tresult PLUGIN_API BaseController::setComponentState(IBStream* state)
 {
-    if (mHostKind == "VST3-AU Wrapper" && GetCurrentHostType() == 15)
-        return readState(state, mComponentStatePresetData) == 1 ? kResultFalse : kResultOk;
-    return kResultOk;
+    return mState->SetComponent(state);
 }
 
-void BaseController::WriteStateDebugFile(const JuceKorvaneLib::PresetData& preset, const std::string& name) const
-{
-    // Only when the log asks for it, and never into the installed resources.
-    if (!CLog::GetInstance()->IsEnabled("state", 5, kLogDebug))
-        return;
-    std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path(ec) / "QuartonyxConnect-debug";
-    if (ec)
-        return;
-    std::filesystem::create_directories(folder, ec);
-    if (ec)
-        return;
-    JuceKorvaneLib::PresetData copy = preset;
-    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
-    if (out)
-        out << JuceKorvaneLib::WritePresetDataToString(copy);
-}
 } // namespace Korvane::WrapperLib

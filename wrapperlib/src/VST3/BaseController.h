@@ -78,6 +78,12 @@ namespace Korvane::WrapperLib
 {
 class BaseControllerMessageListener;
 class ParamEditPath;
+class ControllerMidiLearn;
+class ControllerPresetUndo;
+class ControllerState;
+class ControllerEditorView;
+class ReservedReactions;
+class ControllerSlotSwitch;
 class MixerPerformanceListener;
 class ContentLoader;
 class JucedBaseView;
@@ -217,13 +223,11 @@ public:
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) SMTG_OVERRIDE;
     REFCOUNT_METHODS(SingleComponentEffect)
 
-    //--- Editor (host UI thread, which is JUCE's message thread while an editor is attached)
-    /// Builds a new editor view around the controller's GUI root (loading the GUI first when
-    /// there is none) and makes it the current view; null when the view could not be made.
+    //--- Editor (host UI thread, which is JUCE's message thread while an editor is attached);
+    //    the current view: see ControllerEditorView.
     JucedBaseView* createView();
     void editorAttached(Steinberg::Vst::EditorView* view) SMTG_OVERRIDE;
     void editorRemoved(Steinberg::Vst::EditorView* view) SMTG_OVERRIDE;
-    /// Forgets the view when it is the current one; an older view going leaves a newer alone.
     void editorDestroyed(Steinberg::Vst::EditorView* view) SMTG_OVERRIDE;
     /// Builds the main GUI into a new root. A view that shows the old root is moved to the new
     /// one first. `check` turns on the letter-case check of resource paths for this build.
@@ -231,16 +235,13 @@ public:
     /// Creates the GUI root and makes it the controller's root (the previous one is detached
     /// from the current view, then deleted).
     void CreateViewComp();
-    /// Rebuilds the GUI of the open editor (the view's RebuildGUI) with the main GUI marked as
-    /// reloading; 0 when no editor is open. The mark is taken back also when the rebuild throws
-    /// (the exception goes on to the caller).
     uint32_t RebuildEditor() override;
     /// Refreshes slot 0's parameters towards their listeners once, 500 ms after the view of an
     /// NKS-aware host was created, so that the host takes the parameter colours again.
     class NKSColorUpdaterTimer;
     /// The colour updater of the last view created in an NKS-aware host (null: none).
-    NKSColorUpdaterTimer* GetNKSColorUpdater() const { return mNKSColorUpdater.get(); }
-    JucedBaseView* GetPlugView() const { return mPlugView; }
+    NKSColorUpdaterTimer* GetNKSColorUpdater() const;
+    JucedBaseView* GetPlugView() const;
     JucedViewComp* GetViewComp() const { return mViewComp.get(); }
     /// The last error of the main GUI build (empty after a good build).
     const std::string& GetGuiError() const { return mGuiError; }
@@ -298,22 +299,13 @@ public:
     void ShowSampleRateWarning();
     bool IsSampleRateSupported() const { return mSupportedSampleRate.load(); }
 
-    //--- Undo of preset changes (message thread)
-    /// Undo recording wanted by the editor; switching it off with `clear` empties the history.
+    //--- Undo of preset changes (see ControllerPresetUndo). Message thread.
     void SetUndoEnabled(bool enabled, bool clear) override;
-    bool IsUndoEnabled() const override { return mUndoEnabled; }
-    /// With `always`, a preset change becomes its undo step also while the undo system records
-    /// no single changes (its undo loads the earlier preset again, as any load does).
-    void SetPresetChangesAlwaysRecorded(bool always) { mPresetChangesAlwaysRecorded = always; }
-    /// Opens the bracket of a preset change: its parameter changes are not recorded one by one,
-    /// the preset before is kept. A second begin inside an open bracket is ignored. When taking
-    /// the preset throws, recording is as before and no bracket is open.
+    bool IsUndoEnabled() const override;
+    void SetPresetChangesAlwaysRecorded(bool always);
     void BeginPresetUndoRecord(int32_t reason);
-    /// Closes the bracket and records the change as one undo step. Recording is always given
-    /// back as it was at the begin, also when nothing is recorded.
     void EndPresetUndoRecord();
-    bool IsPresetUndoRecordOpen() const { return mPresetChangeOpen; }
-    /// Drops an open bracket without recording it; recording is as it was at the begin.
+    bool IsPresetUndoRecordOpen() const;
     void CancelPresetUndoRecord();
 
     //--- The preset manager's side of a load. Two sets of parameters per slot: the live set and
@@ -647,40 +639,21 @@ public:
     /// Sets a slot's refresh flag: the next RefreshSlots announces it again.
     void MarkSlotForRefresh(uint32_t slot) { mSlots.at(slot).mNeedsRefresh = true; }
 
-    //--- MIDI learn. The mode, the selected target and the last assignment record live in the
-    //    reserved parameters "MIDI Assign", "CurrentParamIdSelectedForMidiCCAssignment" and
-    //    "ParamIdMidiAssignmentChanged" of slot 0. Message thread.
+    //--- MIDI learn (see ControllerMidiLearn). Message thread.
     using MidiAssignmentRecord = JuceKorvaneLib::MidiAssignmentChangedRecord;
-
-    /// Selects a parameter for learning (or with `remove` drops its assignment); `toggle` also
-    /// switches the learn mode on (or, with `remove`, off).
     virtual void SetLastSelectedParameterId(uint32_t id, bool remove, bool toggle);
-    /// The MIDI-learn half of SetLastSelectedParameterId: a MIDI-assignable parameter becomes the
-    /// target the next controller learns (or with `remove` loses its assignment); the control of
-    /// "MIDI Assign" itself clears the target. Nothing of the macro assign mode. An internal
-    /// parameter is refused (logged) unless `internalToo`: a product whose panel binds
-    /// MIDI-assignable internal parameters (which its assignment list offers too) lets them learn.
     void SelectForMidiLearn(uint32_t id, bool remove, bool toggle, bool internalToo);
-    void ClearMidiAssignTarget() { SelectMidiAssignTarget(kNoParamId, false); }
+    void ClearMidiAssignTarget();
     /// The selected target; -1 for none.
-    uint32_t MIDICCAssignmentParamChanged() const;
-    uint32_t GetMidiAssignTargetParamId() const { return MIDICCAssignmentParamChanged(); }
+    uint32_t GetMidiAssignTargetParamId() const;
     static bool IsAfterTouchController(int32_t number) { return number == 128; }
     static bool IsProgramChangeController(int32_t a, int32_t b) { return a == 16 && b == 130; }
-    /// True while the learn mode is on; false when it cannot be read.
     bool IsMidiAssignActive() const;
     void SetMidiAssignMode(bool on);
-    void SelectMidiAssignTarget(uint32_t id, bool flag);
     uint32_t GetMidiAssignParamId() const;
-    /// The exact id last selected for learning: the parameter holds it as a float, which cannot
-    /// tell the ids of internal parameters (top bit set) apart.
-    uint32_t mMidiAssignTarget = kNoParamId;
     /// The parameter that (number, channel) drives in the current configuration, or -1.
     int32_t GetAssignedParamId(int32_t number, int32_t channel) const;
-    /// Binds an incoming controller to the selected target while the learn mode is on.
     void LearnMidiController(int32_t number, int32_t channel);
-    /// The last record written to "ParamIdMidiAssignmentChanged".
-    MidiAssignmentRecord GetLastAssignmentRecord() const;
 
     //--- IMidiAssignmentManager
     bool IsChannelPressureController(int32_t controller) const override { return IsAfterTouchController(controller); }
@@ -693,18 +666,13 @@ public:
     void SetMidiLearnOn(bool on) override { SetMidiAssignMode(on); }
     int32_t GetSelectedParamIdForAssignment() const override
     {
-        return static_cast<int32_t>(MIDICCAssignmentParamChanged());
+        return static_cast<int32_t>(GetMidiAssignTargetParamId());
     }
-    void SelectParamForAssignment(int32_t paramId, bool layout) override
-    {
-        SelectMidiAssignTarget(static_cast<uint32_t>(paramId), layout);
-    }
+    void SelectParamForAssignment(int32_t paramId, bool layout) override;
     int32_t GetMidiLearnParamId() const override { return static_cast<int32_t>(GetMidiAssignParamId()); }
     int32_t GetAssignmentChangedParamId() const override;
     std::string GetParamName(int32_t paramId) const override;
     bool SetMIDICCAssigned(int32_t paramId, int32_t number, int32_t channel, bool layout, bool notify) override;
-    /// Frees one slot; the widgets of the parameter that held it are told (its other slot, or
-    /// none) as for an assignment, and the host's MIDI mapping is refreshed.
     bool UnassignMIDICC(int32_t controller, int32_t channel, bool layout) override;
     void DeleteMIDIConfig(const JuceKorvaneLib::MidiConfigKey& key) override;
 
@@ -794,10 +762,8 @@ public:
     /// The slot's parameter actions.
     const SlotParamActions& GetSlotParamActions(uint32_t slot) const { return mSlots.at(slot).mActions; }
 
-    //--- State
-    /// 0 read, 1 failed, 2 nothing to read. A failed read leaves `preset` unchanged.
+    //--- State (see ControllerState)
     int32_t readState(Steinberg::IBStream* stream, JuceKorvaneLib::PresetData& preset);
-    /// Applies a restored record through the preset manager; answers its Load result.
     int32_t setStateFromPresetData(JuceKorvaneLib::PresetData& preset, bool applyModified) override;
 
     //--- Slots, resources
@@ -889,52 +855,22 @@ public:
     /// One reported value of a slot's parameter `index` (bit 31: internal) with the processor's
     /// value count `kind`; true when a value was set.
     bool ApplyActiveSlotOutput(uint32_t slot, uint32_t index, const ParamValue& value, int32_t kind);
-    /// The slot-active flags: positions 0 to 2 follow the slots' instruments, position 3 the
-    /// slot-processing lock of the preset loader.
+    //--- Slot switches: the preset manager's requests (see ControllerSlotSwitch)
     bool IsSlotActive(uint32_t slot) const override;
     void SetSlotActiveFlag(uint32_t position, bool active);
-
-    //--- Slot processor switch-over (message thread; the preset manager's requests)
-    /// Switches every slot in use to its instrument: the standby instances placed in the
-    /// processor manager's pending list become the playing ones at the next block start (at once
-    /// while the host does not process); the replaced ones are released on the message thread.
-    /// Waits for the audio thread at most about 500 ms; false when no slot is in use.
     bool RequestSlotInstruments(const std::array<int32_t, kSlotCount>& instruments, bool alternate) override;
-    /// The same for one slot.
     bool RequestSlotInstrument(uint32_t slot, int32_t instrument, bool alternate) override;
-    /// Releases the standby instances left after a request (never one still waiting to play).
     void ReleaseRetiredHandlers() override;
-    /// Holds a slot's processing (slot 0: every slot) while its values are replaced, or gives it
-    /// back; giving slot 0 back also takes the slot-active flag 3 from internal parameter 18.
     void LockSlotProcessing(bool lock, uint32_t slot) override;
-    /// Asks for a slot's mute ramp, or lets it play again.
     void RequestSlotMute(uint32_t slot, bool mute) override;
-
-    //--- The preset manager's side of a load (message thread)
-    /// Gives the slots the instruments of a loaded preset: every slot of the processor manager
-    /// whose instrument changes gets an instance of the instrument's processor (none for
-    /// instrument 0) in its standby entry and is switched to it (`loadMode` 1: a background
-    /// load, whose alternate records say which slots are in use); the standby instances left
-    /// are released. False when no slot was switched.
     bool SwitchInstruments(const std::array<int32_t, kSlotCount>& instruments, int32_t loadMode);
-    /// The same for one slot.
     bool SwitchSlotInstrument(uint32_t slot, int32_t instrument, int32_t loadMode);
-    /// The instrument whose processor a slot plays since its last switch (0: none).
-    int32_t GetSlotProcessorInstrument(uint32_t slot) const
-    {
-        return slot < kSlotCount ? mSlotProcessorInstruments[slot] : 0;
-    }
-    /// Before a load while the host processes and no host state is being applied: mutes slot 0
-    /// when it plays and waits, at most about 100 ms, until it is silent. True when it muted.
+    int32_t GetSlotProcessorInstrument(uint32_t slot) const;
     bool BeginLoadMute();
-    /// After the load: slot 0 plays again (also when a switch ramp left it silent).
     void EndLoadMute();
-    /// The switch-over's records (states, instruments) for inspection.
-    SlotSwitchOver& GetSlotSwitchOver() { return *mSlotSwitch; }
-    /// True while a switch served at a block start is under way.
-    bool IsSlotSwitching() const { return mSlotSwitching.load(); }
+    SlotSwitchOver& GetSlotSwitchOver();
     /// The engine-loading flag that the audio processing raises and clears: a slot switch.
-    bool IsEngineLoading() const { return IsSlotSwitching(); }
+    bool IsEngineLoading() const;
     /// The main slot's engine-cache action (its preset-transition settings); null without one.
     const EngineCache* GetMainEngineCache() const;
     /// The controller itself: its assignments and takeover tables serve the host's MIDI-CC
@@ -1347,7 +1283,7 @@ protected:
     /// Adds the product's own entries to a state being saved (message thread).
     virtual void AddProductStateEntries(JuceKorvaneLib::PresetData& state) { (void)state; }
     /// The record of the last state the host restored (empty before the first).
-    const JuceKorvaneLib::PresetData& GetRestoredState() const { return mStatePresetData; }
+    const JuceKorvaneLib::PresetData& GetRestoredState() const;
     /// The instrument id of slot 0.
     virtual uint32_t GetMainInstrumentId() const;
     /// The reader of the instrument's parameter XML (the product adds its curves); it lists the
@@ -1368,8 +1304,6 @@ protected:
     /// The builder of a part's GUI, built under the part's own view.
     virtual std::unique_ptr<JucedUIBuilder> CreatePartUIBuilder(uint32_t slot,
                                                                 JuceKorvaneLib::DeclarativeUI::SmartComponent* root);
-    /// Links the current view and the slot-0 builder to each other (nothing without a view).
-    void LinkViewAndBuilder();
     /// The reloading mark of a view creation or rebuild: slot 0's mark and the mapping
     /// manager's. The end takes both back when any slot is still marked.
     void MarkMainGuiReloading();
@@ -1432,10 +1366,12 @@ protected:
 
 private:
     friend class ParamEditPath;
-    /// The record of the assignment of `number` on `channel` in the current configuration.
-    void FillAssignmentRecord(MidiAssignmentRecord& record, int32_t number, int32_t channel, bool layout);
-    /// Tells the widgets of a record's parameter what it is assigned to now (and the host when asked).
-    void PublishAssignment(const MidiAssignmentRecord& record, bool notifyHost);
+    friend class ControllerMidiLearn;
+    friend class ControllerPresetUndo;
+    friend class ControllerState;
+    friend class ControllerEditorView;
+    friend class ReservedReactions;
+    friend class ControllerSlotSwitch;
     bool InitializeBody(Steinberg::FUnknown* context);
     /// Initialise's MIDI step: the stored MIDI configurations, then, with a controllers XML, its
     /// fallback configurations (and the user's controllers file), the output manager's
@@ -1462,38 +1398,9 @@ private:
     void ReportProcessFailure(int line);
     static void ClearOutputs(Steinberg::Vst::ProcessData& data);
     void StopProcessors();
-    void ApplyStateOnMessageThread();
-    void WriteStateDebugFile(const JuceKorvaneLib::PresetData& preset, const std::string& name) const;
-    /// Logs a failed state operation with the place it failed at (and the exception's text).
-    void LogStateAssert(int line, const char* file, const std::string& what = {}) const;
-    /// Reads the record from the stream's remaining bytes; false (logged) when they cannot be
-    /// read. A malformed archive throws.
-    bool ReadPresetDataFromIBStream(JuceKorvaneLib::PresetData& preset, Steinberg::IBStream* stream) const;
-    /// Places the stream at the state archive among its remaining bytes (the second one when
-    /// several follow each other); false (logged) when none is there.
-    bool SeekToStateArchive(Steinberg::IBStream* stream) const;
     /// The slot record that lookups on the calling thread use (the live one, or the background
     /// copy on the loader's worker during a background load).
     const SlotRecord& LookupSlot(uint32_t slot) const;
-    /// The current preset as the state saves it (message thread; the preset manager exists).
-    JuceKorvaneLib::PresetData CurrentStatePreset();
-    /// The browser's entries of the state: the liked browse mode, the current playlist and its
-    /// item, the stage view.
-    void AddBrowserStateEntries(JuceKorvaneLib::PresetData& preset) const;
-    /// Consumes the browser's entries of a restored state and applies them to the browser.
-    void RestoreBrowserState(JuceKorvaneLib::PresetData& preset);
-    /// Writes a state record to the host's stream; false (logged) when the stream took less.
-    bool WritePresetDataToIBStream(Steinberg::IBStream* state, JuceKorvaneLib::PresetData& preset) const;
-    /// Applies a restored state and brings the MIDI side in line with it: the MIDI
-    /// configuration the state carries, or else (outside the standalone program) the controller
-    /// model saved in it. The mapping manager waits meanwhile. False when the preset was refused.
-    bool RestoreAfterState(const JuceKorvaneLib::PresetData& state);
-    /// The MIDI configuration a restored state carries becomes current, or else the saved
-    /// controller model's configuration.
-    void RestoreMidiConfigFromState(const JuceKorvaneLib::PresetData& preset);
-    /// Makes the controller model saved in the state current (configuration, MIDI output and
-    /// the model choice).
-    void RestoreSavedControllerModel();
     /// Reads a slot's preferences file and applies its values.
     void LoadSlotPreferences(uint32_t slot);
     /// Puts an instance of `processor` (-1: none) into a main slot of the processor manager while
@@ -1521,13 +1428,6 @@ private:
     void FinishOutputs(Steinberg::Vst::ProcessData& data);
     /// Processing set-up of the preview (creates the player when the product wants previews).
     void SetUpPresetPreview(int32_t maxBlockSize, double sampleRate);
-    void SetUpSlotSwitchOver();
-    bool SwitchOneSlot(uint32_t slot, int32_t instrument, bool alternate);
-    void TearDownSlotSwitchOver();
-    void OnSlotSwitchTimer();
-    /// Audio thread: block start (switches and mutes) and the ramps after the mixer.
-    void ServeSlotSwitches();
-    void AdvanceSlotRamps(int32_t frames);
 
     /// First made and last gone: the mixer and the editor's OpenGL context report to it.
     std::unique_ptr<JuceKorvaneLib::Performance::PerformanceManagerImpl> mPerformanceManager;
@@ -1548,11 +1448,6 @@ private:
     std::unique_ptr<PlugInsMixer> mMixer;
     SlotRunState mRunState;
 
-    JuceKorvaneLib::PresetData mStatePresetData;
-    bool mStateReceived = false;
-    JuceKorvaneLib::PresetData mComponentStatePresetData;
-    int32_t mSetStateCount = 0;
-
     std::map<std::string, float> mPresetValueCopies;
     std::set<uint32_t> mUndoSkipSet;
     bool mUndoRecording = true;
@@ -1564,6 +1459,9 @@ private:
     MidiRPN mMidiRpn;
     /// The edit path of ApplyParamValue (and the host edit mark).
     std::unique_ptr<ParamEditPath> mEditPath;
+    std::unique_ptr<ControllerMidiLearn> mMidiLearn;
+    std::unique_ptr<ControllerPresetUndo> mPresetUndo;
+    std::unique_ptr<ControllerState> mState;
     /// The component handler's side: gestures, perform edits, restarts, refresh scopes.
     ControllerHostLink mHostLink {[this] { return componentHandler; }};
 
@@ -1585,14 +1483,11 @@ private:
     std::unique_ptr<PresetPreviewPlayer> mPreviewPlayer;
 
     std::atomic<bool> mSupportedSampleRate {true};
-    std::array<std::atomic<uint8_t>, 4> mSlotActiveFlags {};
     SlotTables mCurrentSlotTables {0};
     SlotTables mStoredSlotTables {1};
     std::map<std::string, std::string> mSettings;
-    std::unique_ptr<SlotSwitchOver> mSlotSwitch;
-    /// Per slot, the instrument of the processor that the last switch made active.
-    std::array<int32_t, kSlotCount> mSlotProcessorInstruments {};
-    std::atomic<bool> mSlotSwitching {false};
+    /// The slot switches, the slots' processor instruments and the slot-active flags.
+    std::unique_ptr<ControllerSlotSwitch> mSlotSwitches;
     // Host access, registrations, forwarding.
     MpeSettings mMpe;
     uint32_t mRegistrationCount = 0;
@@ -1603,18 +1498,12 @@ private:
     std::unique_ptr<IOutputMidiOwner> mKeyboardOwner;
     std::unique_ptr<OutputMidiManager> mOutputMidiManager;
     bool mPreviewMode = false;
-    JuceKorvaneLib::PresetData mPreviewStatePresetData;
-    bool mPreviewStateTaken = false;
     std::array<std::array<PartModeRecord, kPartModeCount>, kSlotCount> mPartModes {};
     std::array<std::array<PartModeRecord, kPartModeCount>, kSlotCount> mBackgroundPartModes {};
     std::size_t mCurrentPartMode = 0;
-    /// Reserved-parameter reactions: resolved ids, flags, timers (see ReservedReactionState.h).
-    mutable std::shared_ptr<ReservedReactionState> mReserved;
+    /// Reserved-parameter reactions and their state (see ReservedReactions).
+    std::unique_ptr<ReservedReactions> mReactions;
     ReservedReactionState& Reserved() const;
-    void ListenToReservedParams(SlotRecord& record);
-    void SelectControllerModel(uint32_t id, float value, int32_t origin);
-    void HandleSaveButton(float value, int32_t origin);
-    void SendKeyLightColours(const ReservedNameIds& ids, const std::string& changed);
     void SelectPresetByTimeoutControl(uint32_t id, float value);
     /// The browsing rows that act on the preset browser directly.
     void HandleBrowsingControl(const std::string& name, uint32_t id, float value);
@@ -1636,27 +1525,15 @@ private:
     /// new entry index, or -1 when the parameter is absent.
     int32_t StepListParam(uint32_t id, int32_t step);
 
-    // Undo of preset changes.
-    bool mUndoEnabled = false;
-    bool mPresetChangeOpen = false;
-    bool mSavedUndoRecording = true;
-    bool mPresetChangesAlwaysRecorded = false;
-    int32_t mPresetChangeReason = 0;
-    bool mModifiedBefore = false;
-    JuceKorvaneLib::PresetData mPresetBefore;
-
-    // Editor. The root belongs to the controller and outlives the views; the view belongs to
-    // the host's reference count and is only remembered while it lives.
+    // Editor. The root belongs to the controller and outlives the views (see ControllerEditorView).
     std::unique_ptr<JucedViewComp> mViewComp;
     /// One builder per slot (slot 0: the main GUI); a builder goes before the root it built.
     std::array<std::unique_ptr<JucedUIBuilder>, kSlotCount> mSlotUIBuilders;
-    JucedBaseView* mPlugView = nullptr;
-    Steinberg::Vst::EditorView* mPlugEditorView = nullptr;
+    std::unique_ptr<ControllerEditorView> mEditorView;
     std::array<std::atomic<uint8_t>, kSlotCount> mGuiVisible {};
     /// Per slot: the instrument whose GUI is built and whether it is being rebuilt.
     std::array<std::string, kSlotCount> mSlotGuiNames;
     std::array<bool, kSlotCount> mSlotGuiReloading {};
-    std::unique_ptr<NKSColorUpdaterTimer> mNKSColorUpdater;
     /// The parts' splashes waiting for their time; goes with the GUI.
     std::unique_ptr<SlotGuiSplash> mSlotGuiSplash;
     bool mGuiBuilt = false;
@@ -1666,10 +1543,6 @@ private:
     /// The remote console (standalone host only), replaced on each request of the host.
     std::unique_ptr<RemoteController> mRemoteController;
 };
-
-/// The configuration name of a controller model saved in a state: older model names map onto
-/// the model's current name; any other name stays.
-std::string NormaliseSavedControllerModel(const std::string& name);
 
 /// A button of a controller model that only sends presses, seen as alternating press and
 /// release: for that model under Bitwig each value becomes 1, 0, 1, ... per parameter; any other

@@ -6,6 +6,7 @@
 #include "KorvaneProcessor/PlugInHandler.h"
 #include "KorvaneProcessor/PlugInsManager.h"
 #include "VST3/BaseControllerMessageListener.h"
+#include "VST3/ControllerSlotSwitch.h"
 #include "VST3/PresetPreviewPlayer.h"
 #include "VST3/SlotSwitchOver.h"
 #include "CException.h"
@@ -216,7 +217,7 @@ tresult PLUGIN_API BaseController::setActive(TBool state)
     {
         // An interrupted switch counts as done: the next request or timer tick releases what it
         // left; no fade survives. Without processing no audio thread serves switches any more.
-        mSlotSwitch->Deactivate(mRunState);
+        GetSlotSwitchOver().Deactivate(mRunState);
         mIsProcessing = false;
     }
     if (state != 0 && IsAAXWrapper())
@@ -258,9 +259,9 @@ void BaseController::RunBlock(ProcessData& data)
     bool processed = false;
     if (mMixerOpen.load() && mMixer != nullptr && mPlugInsManager != nullptr && !mPresetStateLoading.load())
     {
-        ServeSlotSwitches();
+        mSlotSwitches->ServeSlotSwitches();
         processed = mMixer->Process(data, mRunState);
-        AdvanceSlotRamps(data.numSamples);
+        mSlotSwitches->AdvanceSlotRamps(data.numSamples);
     }
     if (!processed || !mInitialized)
         ClearOutputs(data);

@@ -13,11 +13,10 @@
 #include "lookandfeel/AColour.h"
 #include "DeclarativeUI/AFont.h"
 #include "images/KorvaneImageManager.h"
-#include "Performance/IPerformanceManager.h"
-#include "Performance/ScopedTimer.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InternalParamIds.h"
 #include "VST3/BaseControllerMessageListener.h"
+#include "VST3/ControllerEditorView.h"
 #include "VST3/HostType.h"
 #include "VST3/NKSColorUpdaterTimer.h"
 #include "VST3/ReservedParamNames.h"
@@ -41,18 +40,9 @@ using namespace InternalParamIds;
 
 namespace
 {
-/// Method trace of the editor notifications: "In : " or "Out : " with the source position.
-void TraceMethod(const char* category, const char* direction, int line, const char* method)
-{
-    KLOG(category, kLogDebug, direction, "BaseControllerEditor.cpp:", line, " [", method, "] ");
-}
-
 constexpr const char* kGuiVisibleName = "GUI Visible";
-constexpr const char* kPluginHostTypeName = "PluginHostType";
 constexpr const char* kKeyboardNoteName = "KeyboardNote1";
 constexpr int kKeyboardNoteCount = 128;
-/// Host codes are stored as a fraction of the highest one.
-constexpr float kHostTypeScale = 0.021276595f;
 /// Size of a root that has no layout to take its size from.
 constexpr int kEmptyRootWidth = 800;
 constexpr int kEmptyRootHeight = 500;
@@ -89,8 +79,6 @@ void ReleaseSharedGuiObjects()
 constexpr int32_t kBrowserViewsTimer = 2;
 constexpr int32_t kBrowserViewsTimerMs = 50;
 constexpr const char* kGuiSizePreference = "GUI Size";
-/// The user's renderer: "auto" (the default), "opengl" or "software"; QUARTONYX_RENDERER overrides it.
-constexpr const char* kRendererPreference = "Renderer";
 } // namespace
 
 IPlugView* PLUGIN_API BaseController::createView(FIDString)
@@ -111,86 +99,7 @@ IPlugView* PLUGIN_API BaseController::createView(FIDString)
 
 JucedBaseView* BaseController::createView()
 {
-    // A display whose connection broke shows nothing: the editor stays closed.
-    if (Platform::DisplayConnection::IsLost())
-    {
-        KLOG("gui", kLogError, "No editor: the connection to the X display is lost.");
-        return nullptr;
-    }
-    JuceKorvaneLib::Performance::ScopedTimer timer("BaseController::createView", GetPerformanceManager());
-    MarkMainGuiReloading();
-    TraceMethod("init", "In : ", __LINE__, "createView");
-    JucedBaseView* created = nullptr;
-    try
-    {
-        if (mViewComp == nullptr || !HasSlotUIBuilder(0))
-            LoadGui(false);
-        created = new JucedBaseView(this, this);
-        // A previous view keeps living with the host; the root moves to the newest view.
-        if (mPlugView != nullptr)
-        {
-            mPlugView->SetRootComponent(nullptr);
-            mPlugView->SetBuilder(nullptr);
-        }
-        mPlugView = created;
-        mPlugEditorView = created;
-        LinkViewAndBuilder();
-        created->SetRootComponent(mViewComp.get());
-        std::string renderer;
-        mSlots[0].mPreferences.GetString(kRendererPreference, renderer);
-        mViewComp->SetRendererPreference(
-            JuceKorvaneLib::ParseRendererRequest(renderer, JuceKorvaneLib::RendererRequest::Automatic));
-        mViewComp->SetRendererChosenCallback([this](JuceKorvaneLib::RendererRequest request) {
-            mSlots[0].mPreferences.SetString(kRendererPreference, JuceKorvaneLib::RendererRequestText(request));
-            mSlots[0].mPreferences.Save();
-        });
-        ApplyInitialGuiSize();
-        RefreshSlotParams(0, kOriginController);
-        mViewComp->ResizeEditorView();
-        // An NKS-aware host takes the parameter colours again once the editor is up.
-        if (GetNKSHostNotifier().IsVst2NksHost())
-        {
-            mNKSColorUpdater = std::make_unique<NKSColorUpdaterTimer>(*this);
-            mNKSColorUpdater->startTimer(NKSColorUpdaterTimer::kPeriodMs);
-        }
-    }
-    catch (const std::exception& e)
-    {
-        KLOG("internal", kLogError, "exception caught when creating view :", e.what());
-    }
-    catch (...)
-    {
-        KLOG("internal", kLogError, "non std exception caught when creating view");
-    }
-    if (mPlugView == nullptr || mPlugView != created)
-    {
-        if (created != nullptr && mPlugView != created)
-            created->release(); // never handed out
-        KLOG("gui", kLogError, "gui not loaded");
-        EndMainGuiReloadingIfMarked();
-        return nullptr;
-    }
-    TraceMethod("init", "Out : ", __LINE__, "createView");
-    EndMainGuiReloadingIfMarked();
-    // A rate the engine does not support, set up while no editor was open, is told now.
-    if (!mSupportedSampleRate)
-    {
-        try
-        {
-            ShowSampleRateWarning();
-        }
-        catch (const std::exception& e)
-        {
-            KLOG("gui", kLogError, "The sample-rate warning could not be shown: ", e.what());
-        }
-    }
-    static std::atomic<bool> firstViewReported {false};
-    if (GetPerformanceManager() != nullptr && !firstViewReported.exchange(true))
-        GetPerformanceManager()->SetNamedValue("First CreateView finished", "s",
-                                               JuceKorvaneLib::Performance::SecondsSinceModuleLoad());
-    if (auto id = GetReservedParamId(0, kPluginHostTypeName); id && IsInternalParam(*id))
-        SetParamValue(kOriginController, *id, static_cast<float>(GetCurrentHostType()) * kHostTypeScale);
-    return mPlugView;
+    return mEditorView->Create();
 }
 
 void BaseController::MarkMainGuiReloading()
@@ -286,47 +195,17 @@ void BaseController::UnloadPartGuis()
 
 void BaseController::editorAttached(Vst::EditorView*)
 {
-    TraceMethod("init", "In : ", __LINE__, "editorAttached");
-    SetGuiVisible(true);
-    StartEditorFocus();
+    mEditorView->Attached();
 }
 
 void BaseController::editorRemoved(Vst::EditorView*)
 {
-    TraceMethod("exit", "In : ", __LINE__, "editorRemoved");
-    SetGuiVisible(false);
-    StopEditorFocus();
+    mEditorView->Removed();
 }
 
 void BaseController::editorDestroyed(Vst::EditorView* view)
 {
-    TraceMethod("exit", "In : ", __LINE__, "editorDestroyed");
-    if (view == nullptr)
-    {
-        KLOG("gui", kLogError, "inView is null BaseControllerEditor.cpp:", __LINE__);
-        if (mPlugView == nullptr)
-            return;
-        KLOG("gui", kLogWarning, "mPlugView != null but inView == null -> we delete mPlugView anyway BaseControllerEditor.cpp:",
-             __LINE__);
-    }
-    else if (mPlugView == nullptr)
-    {
-        KLOG("gui", kLogError, "mPlugView already destroyed and null BaseControllerEditor.cpp:", __LINE__);
-        return;
-    }
-    else if (view != mPlugEditorView)
-    {
-        // An older view went away after a newer one was created: the newer one stays.
-        KLOG("gui", kLogInfo, "an earlier editor view was destroyed; the current one stays");
-        return;
-    }
-    mPlugView = nullptr;
-    mPlugEditorView = nullptr;
-    if (mViewComp != nullptr)
-        mViewComp->SetBaseView(nullptr);
-    if (mSlotUIBuilders[0] != nullptr)
-        mSlotUIBuilders[0]->SetView(nullptr);
-    TraceMethod("exit", "Out : ", __LINE__, "editorDestroyed");
+    mEditorView->Destroyed(view);
 }
 
 bool BaseController::SetGuiVisible(bool visible)
@@ -378,11 +257,8 @@ void BaseController::CreateViewComp()
     root->SetAutomapAction([this] { LoadMappingForCurrentSlot(true, true, false); });
     root->SetPerformanceManager(GetPerformanceManager());
     // The open view must never point at a root that is about to go, nor at its builder.
-    if (mPlugView != nullptr && mPlugView->GetRootComponent() == mViewComp.get())
-    {
-        mPlugView->SetRootComponent(nullptr);
-        mPlugView->SetBuilder(nullptr);
-    }
+    if (GetPlugView() != nullptr && GetPlugView()->GetRootComponent() == mViewComp.get())
+        mEditorView->LetGoOfRoot();
     // Actions of the old GUI listen to its widgets: they go before the widgets do.
     for (auto& builder : mSlotUIBuilders)
         builder.reset();
@@ -432,15 +308,14 @@ JucedUIBuilder& BaseController::GetSlotUIBuilder(uint32_t slot) const
     return *mSlotUIBuilders[slot];
 }
 
-void BaseController::LinkViewAndBuilder()
+JucedBaseView* BaseController::GetPlugView() const
 {
-    if (mPlugView == nullptr)
-        return;
-    JucedUIBuilder* builder = mSlotUIBuilders[0].get();
-    mPlugView->SetVersionError(mVersionError);
-    mPlugView->SetBuilder(builder);
-    if (builder != nullptr)
-        builder->SetView(mPlugView);
+    return mEditorView->Current();
+}
+
+BaseController::NKSColorUpdaterTimer* BaseController::GetNKSColorUpdater() const
+{
+    return mEditorView->ColourUpdater();
 }
 
 JuceKorvaneLib::ISamplesManager* BaseController::GetSlotSamplesManager(uint32_t slot) const
@@ -543,12 +418,12 @@ bool BaseController::LoadGui(bool check)
             mVersionError.clear();
     }
 
-    if (mPlugView != nullptr)
+    if (JucedBaseView* view = GetPlugView(); view != nullptr)
     {
-        LinkViewAndBuilder();
-        mPlugView->SetRootComponent(mViewComp.get());
+        mEditorView->Link();
+        view->SetRootComponent(mViewComp.get());
         RefreshSlotParams(0, kOriginController);
-        mPlugView->setBounds(0, 0, mPlugView->getWidth(), mPlugView->getHeight());
+        view->setBounds(0, 0, view->getWidth(), view->getHeight());
     }
     if (mViewComp != nullptr)
     {
@@ -575,12 +450,8 @@ void BaseController::ReleaseGui()
         return;
     auto release = [this] {
         mSlotGuiSplash.reset();
-        mNKSColorUpdater.reset();
-        if (mPlugView != nullptr)
-        {
-            mPlugView->SetRootComponent(nullptr);
-            mPlugView->SetBuilder(nullptr);
-        }
+        mEditorView->StopColourUpdater();
+        mEditorView->LetGoOfRoot();
         for (auto& builder : mSlotUIBuilders)
             builder.reset();
         mViewComp.reset();
@@ -596,21 +467,7 @@ void BaseController::ReleaseGui()
 
 uint32_t BaseController::RebuildEditor()
 {
-    if (mPlugView == nullptr)
-        return 0;
-    uint32_t result = 0;
-    CallOnMessageThread([&] {
-        // The mark is taken back on every way out, a failed rebuild too.
-        struct ReloadMark
-        {
-            BaseController& controller;
-            ~ReloadMark() { controller.EndMainGuiReloadingIfMarked(); }
-        } mark {*this};
-        MarkMainGuiReloading();
-        if (mPlugView != nullptr)
-            result = mPlugView->RebuildGUI();
-    });
-    return result;
+    return mEditorView->Rebuild();
 }
 
 float BaseController::GetKeyboardNoteValue(int noteIndex)

@@ -4,6 +4,7 @@
 // modes of the controller keyboard.
 
 #include "VST3/BaseController.h"
+#include "VST3/ControllerState.h"
 
 #include "GUI/JucedBaseView.h"
 #include "Midi/OutputHWManager.h"
@@ -264,20 +265,20 @@ void BaseController::CreatePresetBrowserController(const std::string& databasePa
 
 void BaseController::ForwardGuiBeginEdit(uint32_t id, int32_t context)
 {
-    if (mPlugView != nullptr)
-        mPlugView->OnGuiBeginEdit(id, context);
+    if (GetPlugView() != nullptr)
+        GetPlugView()->OnGuiBeginEdit(id, context);
 }
 
 void BaseController::ForwardGuiEndEdit(uint32_t id, int32_t context)
 {
-    if (mPlugView != nullptr)
-        mPlugView->OnGuiEndEdit(id, context);
+    if (GetPlugView() != nullptr)
+        GetPlugView()->OnGuiEndEdit(id, context);
 }
 
 void BaseController::ForwardGuiValueSet(uint32_t id, int32_t context)
 {
-    if (mPlugView != nullptr)
-        mPlugView->OnGuiValueSet(id, context);
+    if (GetPlugView() != nullptr)
+        GetPlugView()->OnGuiValueSet(id, context);
 }
 
 void BaseController::CreateOutputHWManager()
@@ -330,14 +331,7 @@ void BaseController::PreviewModeChanged(bool on)
                                                         [this, on] { PreviewModeChanged(on); });
         return;
     }
-    if (on && !mPreviewMode && mPresetManager != nullptr)
-    {
-        // What the host saves while a preset is previewed: the sound from before the preview.
-        mPreviewStatePresetData = CurrentStatePreset();
-        mPreviewStateTaken = true;
-    }
-    if (!on)
-        mPreviewStateTaken = false;
+    mState->NotePreview(on);
     mPreviewMode = on;
     if (auto id = GetReservedParamId(0, "Preview Mode"))
         SetParamValue(kOriginRefresh, *id | kInternalFlag, on ? 1.0f : 0.0f);

@@ -64,15 +64,4 @@ void BaseController::ApplyProcessorOutputs()
     if ((hostValuesChanged || noted) && mInitialized && !mTerminating)
         mHostLink.Restart(Steinberg::Vst::kParamValuesChanged);
 }
-
-bool BaseController::IsSlotActive(uint32_t slot) const
-{
-    return slot < mSlotActiveFlags.size() && mSlotActiveFlags[slot].load() != 0;
-}
-
-void BaseController::SetSlotActiveFlag(uint32_t position, bool active)
-{
-    if (position < mSlotActiveFlags.size())
-        mSlotActiveFlags[position].store(active ? 1 : 0);
-}
 } // namespace Korvane::WrapperLib

@@ -2,12 +2,14 @@
 // message listener's jobs, and relative changes from encoders and buttons of MIDI controllers.
 
 #include "VST3/BaseController.h"
+#include "VST3/ControllerState.h"
 
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParameterDescriptors.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerPresetManager.h"
+#include "VST3/ControllerSlotSwitch.h"
 #include "VST3/HostType.h"
 #include "VST3/ReservedReactionState.h"
 
@@ -177,7 +179,7 @@ void BaseController::RefreshSlots(int32_t slot, int32_t origin, const std::funct
 
 void BaseController::CompletePendingProcessorSwaps()
 {
-    OnSlotSwitchTimer();
+    mSlotSwitches->OnTimer();
 }
 
 void BaseController::SendHardwareFilterResults(bool stopTimer)
@@ -208,8 +210,8 @@ void BaseController::PostToMessageThread(int32_t kind, int32_t value, float numb
     if (kind == kPostRestoreAfterState)
     {
         request = [this] {
-            if (mInitialized && mStateReceived)
-                RestoreAfterState(mStatePresetData);
+            if (mInitialized)
+                mState->ApplyLastReceived();
         };
     }
     else if (kind == kPostSampleRateWarning)

@@ -8,6 +8,7 @@
 #include "Midi/ControllerModels.h"
 #include "Midi/OutputMidiManager.h"
 #include "VST3/BaseControllerMessageListener.h"
+#include "VST3/ControllerSlotSwitch.h"
 #include "VST3/ReservedReactionState.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -30,7 +31,7 @@ void BaseController::OnListenerTimer(int timerId)
         FocusEditorView();
         break;
     case BaseControllerMessageListener::kTimerProcessorSwaps:
-        OnSlotSwitchTimer();
+        mSlotSwitches->OnTimer();
         break;
     case BaseControllerMessageListener::kTimerHardwareFilter: // hold of the validate buttons
     case BaseControllerMessageListener::kTimerKeyboardCheck:  // long press of the part-tab button
@@ -112,7 +113,7 @@ void BaseController::FocusEditorView()
 {
     juce::Component* root = mViewComp.get();
     // No editor on screen: nothing to focus, and nothing to wait for.
-    if (root == nullptr || mPlugView == nullptr || !root->isShowing())
+    if (root == nullptr || GetPlugView() == nullptr || !root->isShowing())
     {
         StopEditorFocus();
         return;

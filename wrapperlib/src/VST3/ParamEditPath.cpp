@@ -29,14 +29,12 @@ public:
         if (!mOwned)
             return;
         mMark = static_cast<int32_t>(id);
-        KLOG("parameters", kLogNotice, "Set mParamIdAutomation to ", id);
+        KLOG("parameters", kLogDebug, "Host edit mark on parameter ", id);
     }
     ~HostEditScope()
     {
-        if (!mOwned)
-            return;
-        mMark = -1;
-        KLOG("parameters", kLogNotice, "Reset mParamIdAutomation to -1");
+        if (mOwned)
+            mMark = -1;
     }
     HostEditScope(const HostEditScope&) = delete;
     HostEditScope& operator=(const HostEditScope&) = delete;
@@ -90,12 +88,11 @@ bool ParamEditPath::Apply(uint32_t origin, uint32_t id, const ParamValue& value,
     BaseController& c = mController;
     const bool singleEdit = origin == kOriginSingleHostEdit && !InternalParamIds::IsInternalParam(id) && slot == 0;
     SingleEditGesture gesture(c.mHostLink, id, singleEdit);
-    if (!IsSilentOrigin(origin) && origin != kOriginRefresh)
-        c.RecordParamChangeForUndo(origin, id, value, false);
-
     const ParamDescriptor& descriptor = c.GetParamDescriptor(id);
     if (!Fits(value, descriptor))
         return false;
+    if (!IsSilentOrigin(origin) && origin != kOriginRefresh)
+        c.RecordParamChangeForUndo(origin, id, value, false);
 
     const HostEditScope hostEdit(mHostEditMark, id,
                                  origin == kOriginHostAutomation && !InternalParamIds::IsInternalParam(id));

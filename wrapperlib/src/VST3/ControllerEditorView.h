@@ -1,0 +1,58 @@
+#pragma once
+// The controller's editor view: the view the host opened last, which shows the controller's GUI
+// root, and what comes and goes with it.
+
+#include "VST3/BaseController.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Korvane::WrapperLib
+{
+
+/// The current editor view of one controller. The GUI root and its builders belong to the
+/// controller and outlive the views; a view belongs to the host's reference count and is only
+/// remembered here while it lives.
+///
+/// Invariant: at most one view is current, the newest one created; the root and the main
+/// builder are shown in it alone (an earlier view lets go of them before the new one takes
+/// them, and the current one lets go before its root goes). A view destroyed that is not the
+/// current one leaves the current one alone; the current one destroyed leaves none, and the root
+/// and builder forget it. Message thread.
+class ControllerEditorView
+{
+public:
+    explicit ControllerEditorView(BaseController& controller);
+    ~ControllerEditorView();
+    ControllerEditorView(const ControllerEditorView&) = delete;
+    ControllerEditorView& operator=(const ControllerEditorView&) = delete;
+
+    /// Builds a new view around the GUI root (loading the GUI first when there is none) and
+    /// makes it the current one; null when it could not be made.
+    JucedBaseView* Create();
+    /// The host attached or removed the current view: the GUI shows or hides, the keyboard
+    /// focus is sought while it shows.
+    void Attached();
+    void Removed();
+    /// The host destroyed `view` (null: the current one, said in the log).
+    void Destroyed(Steinberg::Vst::EditorView* view);
+    /// Rebuilds the GUI of the current view with the main GUI marked as reloading; 0 without a
+    /// view. The mark is taken back also when the rebuild throws.
+    uint32_t Rebuild();
+    /// Links the current view and the main builder to each other (nothing without a view).
+    void Link();
+    /// The current view lets go of the root and the builder (nothing without a view).
+    void LetGoOfRoot();
+    /// The colour updater goes (the GUI root goes).
+    void StopColourUpdater();
+    JucedBaseView* Current() const { return mPlugView; }
+    BaseController::NKSColorUpdaterTimer* ColourUpdater() const { return mNKSColorUpdater.get(); }
+
+private:
+    BaseController& mController;
+    JucedBaseView* mPlugView = nullptr;
+    Steinberg::Vst::EditorView* mPlugEditorView = nullptr;
+    /// Refreshes the parameter colours of an NKS-aware host once the current view is up.
+    std::unique_ptr<BaseController::NKSColorUpdaterTimer> mNKSColorUpdater;
+};
+} // namespace Korvane::WrapperLib

@@ -1,0 +1,65 @@
+#pragma once
+// MIDI learn of a controller: the target a click selects, the controller it learns and the
+// record every change of an assignment publishes.
+
+#include "Midi/MidiConfigManager.h"
+#include "Params/InternalParamIds.h"
+
+#include <cstdint>
+
+namespace Korvane::WrapperLib
+{
+class BaseController;
+
+/// MIDI learn on top of the controller's store of MIDI configurations. The mode, the selected
+/// target and the last assignment record live in the reserved parameters "MIDI Assign",
+/// "CurrentParamIdSelectedForMidiCCAssignment" and "ParamIdMidiAssignmentChanged" of slot 0.
+///
+/// Invariant: the target is one MIDI-assignable parameter or none (an internal one only when
+/// its caller allows it); its exact id is kept here, since the reserved parameter's float cannot
+/// tell internal ids apart, and answered as long as the float still names it. A controller is
+/// learnt only while the mode is on and a target is selected, and then drives the target alone:
+/// a parameter that held it loses it first. Every change of an assignment is published once, in
+/// "ParamIdMidiAssignmentChanged" (the parameter and, when it keeps one, its first remaining
+/// controller), and the host reads the assignments again when asked to. Message thread.
+class ControllerMidiLearn
+{
+public:
+    using Record = JuceKorvaneLib::MidiAssignmentChangedRecord;
+
+    explicit ControllerMidiLearn(BaseController& controller) : mController(controller) {}
+    ControllerMidiLearn(const ControllerMidiLearn&) = delete;
+    ControllerMidiLearn& operator=(const ControllerMidiLearn&) = delete;
+
+    /// Whether the learn mode is on ("MIDI Assign" above 0); false when it cannot be read.
+    bool IsActive() const;
+    void SetActive(bool on);
+    /// The selected target; kNoParamId for none.
+    uint32_t Target() const;
+    /// Makes `id` the target (kNoParamId: none) and tells the configuration's listeners.
+    void SelectTarget(uint32_t id, bool flag);
+    /// A click on a parameter: in the macro assign mode it becomes a mapping target, then it is
+    /// selected for learning (SelectForLearn).
+    void SelectClicked(uint32_t id, bool remove, bool toggle);
+    /// A MIDI-assignable parameter becomes the target (or with `remove` loses its assignment);
+    /// `toggle` also switches the mode on (or, with `remove`, off); the control of "MIDI
+    /// Assign" itself clears the target. An internal parameter is refused (logged) unless
+    /// `internalToo`.
+    void SelectForLearn(uint32_t id, bool remove, bool toggle, bool internalToo);
+    /// Binds an incoming controller to the target while the mode is on.
+    void Learn(int32_t number, int32_t channel);
+    /// Assigns (number -1: removes) the parameter's controller and publishes the change.
+    bool Assign(int32_t paramId, int32_t number, int32_t channel, bool layout, bool notify);
+    /// Frees one controller and publishes what its parameter still has.
+    bool Unassign(int32_t controller, int32_t channel, bool layout);
+
+private:
+    /// The record of the assignment of `number` on `channel` in the current configuration.
+    void FillRecord(Record& record, int32_t number, int32_t channel, bool layout) const;
+    /// Tells the widgets of a record's parameter what it is assigned to now (and the host when asked).
+    void Publish(const Record& record, bool notifyHost);
+
+    BaseController& mController;
+    uint32_t mTarget = kNoParamId;
+};
+} // namespace Korvane::WrapperLib

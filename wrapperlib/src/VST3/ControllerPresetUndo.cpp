@@ -1,0 +1,147 @@
+// Undo records of preset changes: a preset load becomes one undo step holding the preset before
+// and after, instead of one step per parameter.
+
+#include "VST3/ControllerPresetUndo.h"
+
+#include "Preset/IPresetManager.h"
+#include "VST3/BaseController.h"
+#include "VST3/LambdaUndoableChange.h"
+
+#include <CLog.h>
+
+namespace Korvane::WrapperLib
+{
+namespace
+{
+/// Restores a preset (values, id, modified flag) as the undo step's undo or redo.
+bool RestorePreset(BaseController& controller, const JuceKorvaneLib::PresetData& preset, bool modified)
+{
+    JuceKorvaneLib::IPresetManager* manager = controller.GetPresetManager();
+    if (manager == nullptr)
+        return false;
+    // The undo history's load is the newest: nothing the loader still has completes after it.
+    manager->GetPresetLoader().ResetKeptRequest();
+    JuceKorvaneLib::PresetData copy = preset;
+    const bool loaded = manager->Load(copy, JuceKorvaneLib::PresetToLoadInfo());
+    manager->SetModified(modified);
+    return loaded;
+}
+} // namespace
+
+void ControllerPresetUndo::SetEnabled(bool enabled, bool clear)
+{
+    mUndoEnabled = enabled;
+    if (clear && !enabled)
+        mController.mUndoSystem.Clear();
+}
+
+void ControllerPresetUndo::Begin(int32_t reason)
+{
+    BaseController& c = mController;
+    if (mPresetChangeOpen)
+        return;
+    if (c.mUndoSystem.IsBusy() || c.mApplyingPresetData || c.mRestoringState || !c.mInitialized || !mUndoEnabled
+        || c.mPresetManager == nullptr)
+        return;
+    // Take the preset first: when that throws, nothing has changed yet.
+    JuceKorvaneLib::PresetData before = c.GetCurrentPresetData(0, 0);
+    before.mId = c.mPresetManager->GetCurrentPreset().mId;
+    const bool modifiedBefore = c.mPresetManager->IsModified();
+
+    mSavedUndoRecording = c.mUndoSystem.IsEnabled();
+    c.mUndoSystem.SetEnabled(false); // the load's parameter changes are not recorded one by one
+    mPresetChangeReason = reason;
+    mPresetBefore = std::move(before);
+    mModifiedBefore = modifiedBefore;
+    mPresetChangeOpen = true;
+}
+
+void ControllerPresetUndo::Cancel()
+{
+    if (!mPresetChangeOpen)
+        return;
+    mPresetChangeOpen = false;
+    mPresetChangeReason = 0;
+    mPresetBefore = {};
+    mController.mUndoSystem.SetEnabled(mSavedUndoRecording);
+}
+
+void ControllerPresetUndo::End()
+{
+    BaseController& c = mController;
+    const bool open = mPresetChangeOpen;
+    if (open)
+    {
+        // Whatever happens below, the bracket is closed and recording is as it was.
+        mPresetChangeOpen = false;
+        mPresetChangeReason = 0;
+        c.mUndoSystem.SetEnabled(mSavedUndoRecording);
+    }
+    if (!mUndoEnabled)
+        return;
+    if (c.mApplyingPresetData || !c.mInitialized)
+    {
+        c.mUndoSystem.Clear();
+        return;
+    }
+    if (!open || c.mUndoSystem.IsBusy() || c.mPresetManager == nullptr)
+        return;
+    JuceKorvaneLib::PresetData after = c.GetCurrentPresetData(0, 0);
+    after.mId = c.mPresetManager->GetCurrentPreset().mId;
+    const bool modifiedAfter = c.mPresetManager->IsModified();
+    JuceKorvaneLib::PresetData before = std::move(mPresetBefore);
+    mPresetBefore = {};
+    const bool modifiedBefore = mModifiedBefore;
+    const std::string name = "Preset " + after.mId.mName;
+    auto change = std::make_unique<LambdaUndoableChange>(
+        [&c, after, modifiedAfter] { return RestorePreset(c, after, modifiedAfter); },
+        [&c, before, modifiedBefore] { return RestorePreset(c, before, modifiedBefore); }, name);
+    // Recording of single changes may be off while preset changes are still wanted: switched on
+    // for this change alone, and back as it was whatever happens.
+    struct Recording
+    {
+        UndoSystem& undo;
+        bool was;
+        ~Recording() { undo.SetEnabled(was); }
+    } recording {c.mUndoSystem, c.mUndoSystem.IsEnabled()};
+    if (mPresetChangesAlwaysRecorded)
+        c.mUndoSystem.SetEnabled(true);
+    c.mUndoSystem.SetNextTransactionName(name);
+    c.mUndoSystem.AddChange(std::move(change));
+}
+
+void BaseController::SetUndoEnabled(bool enabled, bool clear)
+{
+    mPresetUndo->SetEnabled(enabled, clear);
+}
+
+bool BaseController::IsUndoEnabled() const
+{
+    return mPresetUndo->IsEnabled();
+}
+
+void BaseController::SetPresetChangesAlwaysRecorded(bool always)
+{
+    mPresetUndo->SetAlwaysRecorded(always);
+}
+
+void BaseController::BeginPresetUndoRecord(int32_t reason)
+{
+    mPresetUndo->Begin(reason);
+}
+
+void BaseController::EndPresetUndoRecord()
+{
+    mPresetUndo->End();
+}
+
+bool BaseController::IsPresetUndoRecordOpen() const
+{
+    return mPresetUndo->IsOpen();
+}
+
+void BaseController::CancelPresetUndoRecord()
+{
+    mPresetUndo->Cancel();
+}
+} // namespace Korvane::WrapperLib

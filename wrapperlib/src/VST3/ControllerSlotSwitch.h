@@ -1,0 +1,96 @@
+#pragma once
+// The controller's side of the slot switch-over: which instrument's processor each slot plays,
+// the preset manager's switch and mute requests, and the block-start and ramp steps of `process`.
+
+#include "Params/InternalParamIds.h"
+#include "VST3/SlotSwitchOver.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+namespace Korvane::WrapperLib
+{
+class BaseController;
+
+/// The slot switches of one controller, on top of the switch-over's records (SlotSwitchOver).
+///
+/// Invariant: a slot's processor instrument (0: none) changes only when a switch to another
+/// instrument was placed and requested, and a switch to the instrument a slot already plays
+/// does nothing; after a request the standby instances left are released, never one still
+/// waiting to play. The slot-active flags (0 to 2 the slots, 3 the loader's processing lock)
+/// and the switching flag are atomic: the audio thread reads and sets them at each block.
+/// Requests, mutes and the timer on the message thread; ServeBlockStart and AdvanceRamps on
+/// the audio thread.
+class ControllerSlotSwitch
+{
+public:
+    explicit ControllerSlotSwitch(BaseController& controller) : mController(controller) {}
+    ControllerSlotSwitch(const ControllerSlotSwitch&) = delete;
+    ControllerSlotSwitch& operator=(const ControllerSlotSwitch&) = delete;
+
+    /// The processors started: the timer control, the records in use and slot 0's instrument.
+    void SetUp();
+    void TearDown();
+    /// Timer 0 of the message listener: finishes the switches.
+    void OnTimer();
+    /// Switches every slot in use to its instrument: the standby instances placed in the
+    /// processor manager's pending list become the playing ones at the next block start (at once
+    /// while the host does not process); the replaced ones are released on the message thread.
+    /// Waits for the audio thread at most about 500 ms; false when no slot is in use.
+    bool RequestSlotInstruments(const std::array<int32_t, kSlotCount>& instruments, bool alternate);
+    /// The same for one slot.
+    bool RequestSlotInstrument(uint32_t slot, int32_t instrument, bool alternate);
+    /// Releases the standby instances left after a request (never one still waiting to play).
+    void ReleaseRetiredHandlers();
+    /// Holds a slot's processing (slot 0: every slot) while its values are replaced, or gives it
+    /// back; giving slot 0 back also takes the slot-active flag 3 from internal parameter 18.
+    void LockSlotProcessing(bool lock, uint32_t slot);
+    /// Asks for a slot's mute ramp, or lets it play again.
+    void RequestSlotMute(uint32_t slot, bool mute);
+    /// Gives the slots the instruments of a loaded preset: every slot of the processor manager
+    /// whose instrument changes gets an instance of the instrument's processor (none for
+    /// instrument 0) in its standby entry and is switched to it (`loadMode` 1: a background
+    /// load, whose alternate records say which slots are in use); the standby instances left
+    /// are released. False when no slot was switched.
+    bool SwitchInstruments(const std::array<int32_t, kSlotCount>& instruments, int32_t loadMode);
+    /// The same for one slot.
+    bool SwitchSlotInstrument(uint32_t slot, int32_t instrument, int32_t loadMode);
+    /// The instrument whose processor a slot plays since its last switch (0: none).
+    int32_t GetSlotProcessorInstrument(uint32_t slot) const
+    {
+        return slot < kSlotCount ? mSlotProcessorInstruments[slot] : 0;
+    }
+    /// Before a load while the host processes and no host state is being applied: mutes slot 0
+    /// when it plays and waits, at most about 100 ms, until it is silent. True when it muted.
+    bool BeginLoadMute();
+    /// After the load: slot 0 plays again (also when a switch ramp left it silent).
+    void EndLoadMute();
+    /// Audio thread: block start (switches and mutes) and the ramps after the mixer.
+    void ServeSlotSwitches();
+    void AdvanceSlotRamps(int32_t frames);
+    /// True while a switch served at a block start is under way.
+    bool IsSlotSwitching() const { return mSlotSwitching.load(); }
+    bool IsSlotActive(uint32_t slot) const
+    {
+        return slot < mSlotActiveFlags.size() && mSlotActiveFlags[slot].load() != 0;
+    }
+    void SetSlotActiveFlag(uint32_t position, bool active)
+    {
+        if (position < mSlotActiveFlags.size())
+            mSlotActiveFlags[position].store(active ? 1 : 0);
+    }
+    /// The switch-over's records (states, instruments) for inspection.
+    SlotSwitchOver& Records() { return mSlotSwitch; }
+
+private:
+    bool SwitchOneSlot(uint32_t slot, int32_t instrument, bool alternate);
+
+    BaseController& mController;
+    SlotSwitchOver mSlotSwitch;
+    /// Per slot, the instrument of the processor that the last switch made active.
+    std::array<int32_t, kSlotCount> mSlotProcessorInstruments {};
+    std::atomic<bool> mSlotSwitching {false};
+    std::array<std::atomic<uint8_t>, 4> mSlotActiveFlags {};
+};
+} // namespace Korvane::WrapperLib

@@ -1,0 +1,96 @@
+#pragma once
+// The controller's state as the host keeps it: what getState saves, what setState reads and
+// applies, and the MIDI side a restored state brings.
+
+#include "Preset/PresetData.h"
+
+#include "pluginterfaces/base/funknown.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Steinberg
+{
+class IBStream;
+}
+
+namespace Korvane::WrapperLib
+{
+class BaseController;
+
+/// The state of one controller.
+///
+/// Invariant: a state the host hands over is read whole before anything changes; one that
+/// does not read, or that the preset manager refuses, changes nothing and is answered false,
+/// and one applied becomes the last state received. The state saved is the current preset with
+/// the reserved entries (modified flag, MIDI configuration outside the standalone program, the
+/// browser's entries, the product's); while a preset is previewed it is the last state
+/// received, else the one from before the preview. Apply and the restores on the message
+/// thread; Get and Set from the host's thread, their work done on the message thread.
+class ControllerState
+{
+public:
+    explicit ControllerState(BaseController& controller) : mController(controller) {}
+    ControllerState(const ControllerState&) = delete;
+    ControllerState& operator=(const ControllerState&) = delete;
+
+    Steinberg::tresult Get(Steinberg::IBStream* state);
+    Steinberg::tresult Set(Steinberg::IBStream* state);
+    Steinberg::tresult SetComponent(Steinberg::IBStream* state);
+    /// 0 read, 1 failed, 2 nothing to read. A failed read leaves `preset` unchanged.
+    int32_t Read(Steinberg::IBStream* stream, JuceKorvaneLib::PresetData& preset);
+    /// Applies a restored record through the preset manager; answers its Load result.
+    int32_t Apply(JuceKorvaneLib::PresetData& preset, bool applyModified);
+    /// Applies the last state received again, with its MIDI side (nothing before one came).
+    void ApplyLastReceived();
+    /// A later initialise starts from the defaults, not from the state of this session.
+    void Forget();
+    /// A preset preview begins (the sound before it is what the host saves meanwhile) or ends.
+    void NotePreview(bool on);
+    /// The record of the last state the host restored (empty before the first).
+    const JuceKorvaneLib::PresetData& LastReceived() const { return mStatePresetData; }
+
+private:
+    /// Applies a restored state and brings the MIDI side in line with it: the MIDI
+    /// configuration the state carries, or else (outside the standalone program) the controller
+    /// model saved in it. The mapping manager waits meanwhile. False when the preset was refused.
+    bool RestoreAfterState(const JuceKorvaneLib::PresetData& state);
+    /// The MIDI configuration a restored state carries becomes current, or else the saved
+    /// controller model's configuration.
+    void RestoreMidiConfigFromState(const JuceKorvaneLib::PresetData& preset);
+    /// Makes the controller model saved in the state current (configuration, MIDI output and
+    /// the model choice).
+    void RestoreSavedControllerModel();
+    /// The current preset as the state saves it (message thread; the preset manager exists).
+    JuceKorvaneLib::PresetData CurrentStatePreset();
+    /// The browser's entries of the state: the liked browse mode, the current playlist and its
+    /// item, the stage view.
+    void AddBrowserStateEntries(JuceKorvaneLib::PresetData& preset) const;
+    /// Consumes the browser's entries of a restored state and applies them to the browser.
+    void RestoreBrowserState(JuceKorvaneLib::PresetData& preset);
+    /// Writes a state record to the host's stream; false (logged) when the stream took less.
+    bool WritePresetDataToIBStream(Steinberg::IBStream* state, JuceKorvaneLib::PresetData& preset) const;
+    /// Reads the record from the stream's remaining bytes; false (logged) when they cannot be
+    /// read. A malformed archive throws.
+    bool ReadPresetDataFromIBStream(JuceKorvaneLib::PresetData& preset, Steinberg::IBStream* stream) const;
+    /// Places the stream at the state archive among its remaining bytes (the second one when
+    /// several follow each other); false (logged) when none is there.
+    bool SeekToStateArchive(Steinberg::IBStream* stream) const;
+    void WriteStateDebugFile(const JuceKorvaneLib::PresetData& preset, const std::string& name) const;
+    /// Logs a failed state operation with the place it failed at (and the exception's text).
+    void LogStateAssert(int line, const char* file, const std::string& what = {}) const;
+
+    BaseController& mController;
+    JuceKorvaneLib::PresetData mStatePresetData;
+    bool mStateReceived = false;
+    JuceKorvaneLib::PresetData mComponentStatePresetData;
+    int32_t mSetStateCount = 0;
+    /// The sound from before the preview began, kept while one is previewed.
+    JuceKorvaneLib::PresetData mPreviewStatePresetData;
+    bool mPreviewStateTaken = false;
+};
+
+/// The configuration name of a controller model saved in a state: older model names map onto
+/// the model's current name; any other name stays.
+std::string NormaliseSavedControllerModel(const std::string& name);
+} // namespace Korvane::WrapperLib
