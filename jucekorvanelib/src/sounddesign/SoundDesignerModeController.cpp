@@ -239,17 +239,21 @@ std::vector<PresetDataId> SoundDesignerModeController::GetSelectedPresets()
     std::vector<PresetDataId> presets;
     if (mUseBrowserList)
     {
-        PresetBrowserController& browser = Browser();
+        // A task's worker asks too: the browser's rows are the message thread's, read under its
+        // lock (a cancel or a lock not obtained lists nothing); the files are read after.
         std::vector<std::string> paths;
-        if (mFromSelection)
-        {
-            const std::vector<int32_t> rows = browser.GetSelectedResultRows();
-            if (!rows.empty())
-                paths = browser.GetFilePathsOfRows(rows);
-        }
-        else
-            for (const auto& row : browser.GetResultRows())
-                paths.push_back(row.mFilePath);
+        WithMessageThreadLock([&] {
+            PresetBrowserController& browser = Browser();
+            if (mFromSelection)
+            {
+                const std::vector<int32_t> rows = browser.GetSelectedResultRows();
+                if (!rows.empty())
+                    paths = browser.GetFilePathsOfRows(rows);
+            }
+            else
+                for (const auto& row : browser.GetResultRows())
+                    paths.push_back(row.mFilePath);
+        });
         for (const std::string& path : paths)
         {
             PresetDataId id;
