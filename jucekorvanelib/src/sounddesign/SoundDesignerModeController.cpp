@@ -239,21 +239,17 @@ std::vector<PresetDataId> SoundDesignerModeController::GetSelectedPresets()
     std::vector<PresetDataId> presets;
     if (mUseBrowserList)
     {
-        // A task's worker asks too: the browser's rows are the message thread's, read under its
-        // lock (a cancel or a lock not obtained lists nothing); the files are read after.
+        PresetBrowserController& browser = Browser();
         std::vector<std::string> paths;
-        WithMessageThreadLock([&] {
-            PresetBrowserController& browser = Browser();
-            if (mFromSelection)
-            {
-                const std::vector<int32_t> rows = browser.GetSelectedResultRows();
-                if (!rows.empty())
-                    paths = browser.GetFilePathsOfRows(rows);
-            }
-            else
-                for (const auto& row : browser.GetResultRows())
-                    paths.push_back(row.mFilePath);
-        });
+        if (mFromSelection)
+        {
+            const std::vector<int32_t> rows = browser.GetSelectedResultRows();
+            if (!rows.empty())
+                paths = browser.GetFilePathsOfRows(rows);
+        }
+        else
+            for (const auto& row : browser.GetResultRows())
+                paths.push_back(row.mFilePath);
         for (const std::string& path : paths)
         {
             PresetDataId id;
