@@ -102,7 +102,7 @@ VstParam::VstParam(uint32_t id, bool isDiscrete, const std::string& name, const 
 }
 
 VstParam::VstParam(const VstParam& other)
-    : Steinberg::Vst::Parameter(other), BaseParameter(other), mMapping(other.mMapping), mShared(other.GetSharedNormalized())
+    : Steinberg::Vst::Parameter(other), BaseParameter(other), mMapping(other.mMapping)
 {
 }
 
@@ -128,7 +128,6 @@ void VstParam::ApplyValue(const ParamValue& value, int origin)
     {
         valueNormalized = normalized;
         mValue.SetFloat(normalized);
-        mShared.store(normalized, std::memory_order_release);
     }
     else
         setNormalized(normalized);
@@ -148,13 +147,7 @@ bool VstParam::setNormalized(Steinberg::Vst::ParamValue value)
         value = 0.0;
     const bool changed = Steinberg::Vst::Parameter::setNormalized(value);
     mValue.SetFloat(static_cast<float>(getNormalized()));
-    mShared.store(getNormalized(), std::memory_order_release);
     return changed;
-}
-
-void VstParam::SetSharedNormalized(double value)
-{
-    mShared.store(std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0), std::memory_order_release);
 }
 
 Steinberg::Vst::ParamValue VstParam::toPlain(Steinberg::Vst::ParamValue valueNormalized) const

@@ -6,7 +6,6 @@
 
 #include <public.sdk/source/vst/vstparameters.h>
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,13 +44,6 @@ public:
     Steinberg::Vst::ParamValue toPlain(Steinberg::Vst::ParamValue valueNormalized) const override;
     Steinberg::Vst::ParamValue toNormalized(Steinberg::Vst::ParamValue plainValue) const override;
 
-    /// The normalised value for a thread other than the message thread (a host asks from its
-    /// own): kept by every write, read without touching what the message thread writes.
-    double GetSharedNormalized() const { return mShared.load(std::memory_order_acquire); }
-    /// The answer to a host that sets the value from its own thread, until the message thread
-    /// applies the change (clamped to 0..1; NaN becomes 0).
-    void SetSharedNormalized(double value);
-
     const MappingTools::PotardMappingHolder& GetMapping() const { return mMapping; }
     /// A new value curve for the host's texts and plain values.
     void SetMapping(const MappingTools::PotardMappingHolder& mapping) { mMapping = mapping; }
@@ -60,7 +52,6 @@ private:
     void SetTitles(const std::string& name);
 
     MappingTools::PotardMappingHolder mMapping;
-    std::atomic<double> mShared {0.0};
 };
 
 } // namespace Korvane::WrapperLib

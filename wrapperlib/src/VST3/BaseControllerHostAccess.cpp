@@ -109,9 +109,6 @@ Steinberg::Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(ParamID
     const VstParam* parameter = FindHostParam(tag);
     if (parameter == nullptr)
         return 0.0;
-    // A host asking from its own thread reads what the message thread's writes left.
-    if (!BaseControllerMessageListener::IsMessageThread())
-        return parameter->GetSharedNormalized();
     const WrapperLib::ParamValue& value = parameter->GetValue();
     if (!value.IsFloat())
     {

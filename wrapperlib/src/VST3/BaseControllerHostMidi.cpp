@@ -59,11 +59,9 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
         VstParam* parameter = FindHostParam(tag);
         if (parameter == nullptr)
             return kResultFalse;
-        // Answered at once through the value other threads read; the change itself, and every
-        // write of the parameter, follows on the message thread.
-        const bool changed = parameter->GetSharedNormalized() != value;
+        const bool changed = static_cast<double>(GetParamFloatValue(tag)) != value;
         if (changed)
-            parameter->SetSharedNormalized(value);
+            parameter->setNormalized(value); // answered at once; the change itself follows on the message thread
         mMessages.Listener()->PostHostChange(tag, static_cast<float>(value), changed);
         return kResultOk;
     }
