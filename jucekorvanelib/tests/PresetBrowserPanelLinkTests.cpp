@@ -328,6 +328,39 @@ TEST_F(PresetBrowserPanelLinkTest, ALoadedPresetIsShownOnThePanelAndTheToolbar)
     EXPECT_EQ(mBrowser->GetInstrumentDisplayName(102), "");
 }
 
+TEST_F(PresetBrowserPanelLinkTest, TheReportOfAnOlderLoadLeavesThePanelOnTheNewerRequestsRow)
+{
+    // A load, then a next asked for before the first load reports: the first load's report
+    // comes while its preset is current, the newer load still under way. The panel, which
+    // shows the current preset's row as the selection, hears only the newest request's report.
+    Register();
+    std::vector<uint64_t> requests;
+    mBrowser->GetHooks().mRequestPresetLoad = [&](const BrowserLoadRequest& request) {
+        requests.push_back(request.mRequestId);
+    };
+    const int32_t first = RowOf("Deep Sub");
+    const int32_t second = first + 1;
+    const std::vector<PresetResultRow>& rows = mBrowser->GetResultRows();
+    ASSERT_LT(static_cast<std::size_t>(second), rows.size());
+    PresetDataId current = rows[static_cast<std::size_t>(first)].mId;
+    mBrowser->GetHooks().mGetCurrentPresetId = [&] { return current; };
+    ASSERT_TRUE(mBrowser->LoadPresetAtIndex(first));
+    ASSERT_TRUE(mBrowser->LoadPresetAtIndex(second));
+    ASSERT_EQ(requests.size(), 2u);
+    mPanel.Take();
+    mToolbar.mCalls.clear();
+
+    mBrowser->NotifyPresetLoaded(false, requests[0]);
+    EXPECT_EQ(mBrowser->GetModel().mSelectedRow, second);
+    EXPECT_TRUE(mPanel.Take().empty()) << "the panel would select the older preset's row";
+    EXPECT_EQ(mToolbar.mCalls, std::vector<std::string> {"refresh"}) << "the toolbar names what plays";
+
+    current = rows[static_cast<std::size_t>(second)].mId;
+    mBrowser->NotifyPresetLoaded(false, requests[1]);
+    EXPECT_EQ(mBrowser->GetModel().mSelectedRow, second);
+    EXPECT_EQ(mPanel.Take(), std::vector<std::string> {"loaded"});
+}
+
 TEST_F(PresetBrowserPanelLinkTest, TheCurrentIdFollowsThePendingRowAndAFirstRowIsOfferedOnce)
 {
     EXPECT_EQ(mBrowser->GetCurrentPresetId().mName, mBrowser->GetResultRows()[0].mId.mName)

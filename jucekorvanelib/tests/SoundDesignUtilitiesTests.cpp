@@ -240,13 +240,15 @@ TEST_F(UtilitiesFixture, TheVariationRowIsOfferedOnlyForAnEffectWithVariations)
     EXPECT_EQ(product.VariationBox().getParentComponent(), nullptr) << "this synthesizer is no effect";
     EXPECT_EQ(product.ConvertButton().getParentComponent(), nullptr);
 
-    TabUtils effect(&Variations());
+    // Taken once: the accessor sets the pack, which the task's worker reads.
+    VariationController& variations = Variations();
+    TabUtils effect(&variations);
     EXPECT_EQ(effect.VariationBox().getParentComponent(), &effect);
     ASSERT_EQ(effect.VariationBox().getNumItems(), 3);
     EXPECT_EQ(effect.VariationBox().getItemText(1), "Stereo");
     effect.VariationBox().setSelectedId(3, juce::dontSendNotification);
     effect.buttonClicked(&effect.ConvertButton());
-    ASSERT_TRUE(WaitForTask(Variations()));
+    ASSERT_TRUE(WaitForTask(variations));
     EXPECT_TRUE(fs::exists(FileOf(PackPreset("Wide", "Pad").mId)));
 }
 

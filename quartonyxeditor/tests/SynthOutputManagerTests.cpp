@@ -20,12 +20,15 @@ using WrapperLib::ParamValue;
 
 namespace
 {
-/// The manager with a port handed in directly (the registry's port in the plug-in).
+/// The manager with a port handed in directly (the registry's port in the plug-in). The most
+/// derived class stops the send thread, whose virtual calls would otherwise meet the bases'
+/// destructors.
 class TestableManager : public QuartonyxOutputMidiManager
 {
 public:
     using QuartonyxOutputMidiManager::QuartonyxOutputMidiManager;
     using OutputMidiManager::SetOutputPort;
+    ~TestableManager() override { Close(); }
 };
 
 const char* const kFile =

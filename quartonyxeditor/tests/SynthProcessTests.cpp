@@ -88,7 +88,8 @@ protected:
         WrapperLib::ProcessorDescriptors::DestroyInstance();
         WrapperLib::InstrumentParamDescArray::DestroyInstance();
         ASSERT_EQ(QnxTest::LoadProductInstrument(kInstrument), 1);
-        ::setenv("QUARTONYX_VIRTUAL_MIDI_DIR", (mFolder.Path() + "/ports").c_str(), 1);
+        // The process's folder, not the environment: the device threads list it meanwhile.
+        VirtualMidi::SetProcessFolder(mFolder.Path() + "/ports");
         std::string error;
         ASSERT_TRUE(VirtualMidi::EnsurePrivateFolder(mFolder.Path() + "/ports", error)) << error;
         DeviceLinkTest::UseShortTimeouts();
@@ -105,7 +106,7 @@ protected:
     {
         mIo.reset();
         mSimulator.reset();
-        ::unsetenv("QUARTONYX_VIRTUAL_MIDI_DIR");
+        VirtualMidi::SetProcessFolder("");
     }
 
     juce::ScopedJuceInitialiser_GUI mJuce;

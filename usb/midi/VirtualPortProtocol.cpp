@@ -11,6 +11,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -19,8 +20,37 @@
 
 namespace Korvane::VirtualMidi
 {
+namespace
+{
+std::mutex& ProcessFolderLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::string& ProcessFolder()
+{
+    static std::string folder;
+    return folder;
+}
+} // namespace
+
+void SetProcessFolder(const std::string& folder)
+{
+    std::lock_guard<std::mutex> lock(ProcessFolderLock());
+    ProcessFolder() = folder;
+}
+
+std::string GetProcessFolder()
+{
+    std::lock_guard<std::mutex> lock(ProcessFolderLock());
+    return ProcessFolder();
+}
+
 std::string DefaultFolder()
 {
+    if (std::string folder = GetProcessFolder(); !folder.empty())
+        return folder;
     if (const char* forced = std::getenv("QUARTONYX_VIRTUAL_MIDI_DIR"); forced != nullptr && *forced != 0)
         return forced;
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime != 0)

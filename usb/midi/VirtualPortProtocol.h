@@ -44,9 +44,16 @@ struct DeviceInfo
     std::string socketPath;  ///< always inside the folder
 };
 
-/// The folder of virtual ports: $QUARTONYX_VIRTUAL_MIDI_DIR, else $XDG_RUNTIME_DIR/quartonyx-midi,
-/// else /tmp/quartonyx-midi-<uid>.
+/// The folder of virtual ports: the process's folder when one is set, else
+/// $QUARTONYX_VIRTUAL_MIDI_DIR, else $XDG_RUNTIME_DIR/quartonyx-midi, else
+/// /tmp/quartonyx-midi-<uid>. Any thread.
 std::string DefaultFolder();
+/// Sets the folder of virtual ports of this process (empty: the environment decides again), for
+/// a program that changes it while the device threads list it: a test's bus of its own. The
+/// environment is never changed for it (its readers on other threads would race). Any thread.
+void SetProcessFolder(const std::string& folder);
+/// The folder SetProcessFolder set; empty when none.
+std::string GetProcessFolder();
 
 /// Creates the folder (mode 0700) when missing and checks that it is a real folder owned by this
 /// user and closed to others. False with a reason otherwise.

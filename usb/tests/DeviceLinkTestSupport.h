@@ -61,9 +61,9 @@ class VirtualBusScope
 public:
     explicit VirtualBusScope(const std::string& root)
     {
-        if (const char* folder = std::getenv("QUARTONYX_VIRTUAL_MIDI_DIR"))
-            mFolderBefore = folder;
-        ::setenv("QUARTONYX_VIRTUAL_MIDI_DIR", (root + "/ports").c_str(), 1);
+        // The process's folder, not the environment: the device threads list it meanwhile.
+        mFolderBefore = Korvane::VirtualMidi::GetProcessFolder();
+        Korvane::VirtualMidi::SetProcessFolder(root + "/ports");
         std::string error;
         Korvane::VirtualMidi::EnsurePrivateFolder(root + "/ports", error);
         mTimeouts = Korvane::USB::GetUsbTimeouts();
@@ -75,10 +75,7 @@ public:
     ~VirtualBusScope()
     {
         Korvane::USB::SetUsbTimeouts(mTimeouts);
-        if (mFolderBefore.empty())
-            ::unsetenv("QUARTONYX_VIRTUAL_MIDI_DIR");
-        else
-            ::setenv("QUARTONYX_VIRTUAL_MIDI_DIR", mFolderBefore.c_str(), 1);
+        Korvane::VirtualMidi::SetProcessFolder(mFolderBefore);
     }
     VirtualBusScope(const VirtualBusScope&) = delete;
     VirtualBusScope& operator=(const VirtualBusScope&) = delete;

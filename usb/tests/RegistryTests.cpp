@@ -244,11 +244,11 @@ TEST(UsbMidiManager, ReportsWatchedDevicesOnlyAndListenersAsAdded)
         manager.AddListener(&recorder);
         bus.Add(FakeUsb::FakeDevice(), false);
         manager.RegisterDevice(0x1C75, 0x0406, true);
-        ASSERT_EQ(recorder.arrivals.size(), 2u) << "an attached device is reported at once, to each entry";
-        EXPECT_TRUE(recorder.arrivals[0].second);
+        ASSERT_EQ(recorder.Arrivals().size(), 2u) << "an attached device is reported at once, to each entry";
+        EXPECT_TRUE(recorder.Arrivals()[0].second);
         manager.RemoveListener(&recorder);
         manager.RegisterDevice(0x1C75, 0x0406, true);
-        EXPECT_EQ(recorder.arrivals.size(), 2u) << "one removal takes every entry";
+        EXPECT_EQ(recorder.Arrivals().size(), 2u) << "one removal takes every entry";
 
         UsbRecorder hotplug;
         manager.AddListener(&hotplug);
@@ -278,7 +278,7 @@ TEST(UsbMidiManager, ReportsWatchedDevicesOnlyAndListenersAsAdded)
         UsbRecorder late;
         manager.AddListener(&late);
         manager.RegisterDevice(0x1C75, 0x0406, false);
-        EXPECT_EQ(late.arrivals.size(), 2u) << "the real device and the virtual one";
+        EXPECT_EQ(late.Arrivals().size(), 2u) << "the real device and the virtual one";
         manager.RemoveListener(&late);
     }
     {
@@ -290,7 +290,7 @@ TEST(UsbMidiManager, ReportsWatchedDevicesOnlyAndListenersAsAdded)
         manager.AddListener(&recorder);
         manager.RegisterDevice(0x1C75, 0x0406, true);
         manager.ReportVirtualDevice("sim", 0x1C75, 0x0406, true);
-        EXPECT_EQ(recorder.arrivals.size(), 1u);
+        EXPECT_EQ(recorder.Arrivals().size(), 1u);
         manager.RemoveListener(&recorder);
     }
     bus.Reset();

@@ -129,3 +129,31 @@ TEST_F(VirtualPortFolderTest, AnInputPortDeletedFromItsOwnCallbackEndsItsThreadA
     EXPECT_EQ(VirtualMidiBackend::JoinEndedPortThreads(), 0u);
 }
 } // namespace
+
+TEST_F(VirtualPortFolderTest, AProcessFolderReplacesTheEnvironmentsWhileTheDeviceThreadsListIt)
+{
+    // A test's bus of its own is set while the watcher's thread lists the folder: the process's
+    // folder, never the environment, which that thread reads meanwhile.
+    const std::string fromEnvironment = VirtualMidi::DefaultFolder();
+    std::atomic<bool> stop {false};
+    std::atomic<int> listings {0};
+    std::thread lister([&] {
+        while (!stop)
+        {
+            (void)VirtualMidi::ListDevices(VirtualMidi::DefaultFolder());
+            ++listings;
+        }
+    });
+    for (int i = 0; i < 200; ++i)
+    {
+        VirtualMidi::SetProcessFolder(dir.Path() + "/bus" + std::to_string(i % 2));
+        EXPECT_EQ(VirtualMidi::DefaultFolder(), dir.Path() + "/bus" + std::to_string(i % 2));
+    }
+    while (listings.load() == 0)
+        std::this_thread::yield();
+    stop = true;
+    lister.join();
+    VirtualMidi::SetProcessFolder("");
+    EXPECT_EQ(VirtualMidi::GetProcessFolder(), "");
+    EXPECT_EQ(VirtualMidi::DefaultFolder(), fromEnvironment);
+}

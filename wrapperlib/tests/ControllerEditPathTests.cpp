@@ -23,13 +23,13 @@ protected:
     {
         mController = Open();
         if (mController != nullptr)
-            mController->setComponentHandler(&mHandler);
+            OnMessageThread([&] { mController->setComponentHandler(&mHandler); });
         return mController;
     }
     void TearDown() override
     {
         if (mController != nullptr)
-            mController->setComponentHandler(nullptr);
+            OnMessageThread([&] { mController->setComponentHandler(nullptr); });
         ControllerFixture::TearDown();
     }
     RecordingHandler mHandler;

@@ -94,14 +94,19 @@ class InstalledHandler
 public:
     InstalledHandler(BaseController& controller, Steinberg::Vst::IComponentHandler& handler) : mController(controller)
     {
-        mController.setComponentHandler(&handler);
+        // On the message thread, as a host does: the controller reads the handler there.
+        EXPECT_TRUE(mMessageThread->CallSync([&] { mController.setComponentHandler(&handler); }));
     }
-    ~InstalledHandler() { mController.setComponentHandler(nullptr); }
+    ~InstalledHandler()
+    {
+        EXPECT_TRUE(mMessageThread->CallSync([&] { mController.setComponentHandler(nullptr); }));
+    }
     InstalledHandler(const InstalledHandler&) = delete;
     InstalledHandler& operator=(const InstalledHandler&) = delete;
 
 private:
     BaseController& mController;
+    std::shared_ptr<Korvane::Platform::MessageThread> mMessageThread = Korvane::Platform::MessageThread::Acquire();
 };
 
 class ThrowingTerminateController : public TestController

@@ -50,7 +50,7 @@ protected:
         ControllerFixture::SetUp();
         mController = Open();
         ASSERT_NE(mController, nullptr);
-        mController->setComponentHandler(&mHandler);
+        OnMessageThread([&] { mController->setComponentHandler(&mHandler); });
         OnMessageThread([&] { mController->AddParamListener(mController->GetAssignmentChangedParamId(), &mRecords); });
     }
     void TearDown() override

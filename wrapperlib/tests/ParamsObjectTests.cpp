@@ -114,6 +114,39 @@ TEST(ParamsObject, VstParamHostDescription)
     EXPECT_EQ(Text(copy.getInfo().title), "Wave");
 }
 
+TEST(ParamsObject, AVstParamsValueFollowsEveryWriteOfItsNormalisedValueAndAReadWritesNothing)
+{
+    // Read on several threads at once (the host's, the message thread): a read changes no
+    // byte of the parameter, whatever wrote the value before it.
+    VstParam param(2, false, "Cutoff", "", 1, 0.25f, nullptr, 0, Linear(0, 1), nullptr);
+    struct Write
+    {
+        const char* how;
+        std::function<void(VstParam&)> write;
+        float expected;
+    };
+    const std::vector<Write> writes {
+        {"default", [](VstParam&) {}, 0.25f},
+        {"host", [](VstParam& p) { p.setNormalized(0.75); }, 0.75f},
+        {"host, clamped", [](VstParam& p) { p.setNormalized(1.5); }, 1.0f},
+        {"host, NaN", [](VstParam& p) { p.setNormalized(std::nan("")); }, 0.0f},
+        {"unchecked origin", [](VstParam& p) { p.ApplyValue(ParamValue(0.125f), 0); }, 0.125f},
+        {"set value", [](VstParam& p) { p.SetValue(ParamValue(0.5f), 4, kNeverNotify); }, 0.5f},
+        {"set value, clamped", [](VstParam& p) { p.SetValue(ParamValue(-2.0f), 4, kNeverNotify); }, 0.0f},
+    };
+    for (const Write& w : writes)
+    {
+        w.write(param);
+        const VstParam& reader = param;
+        const ParamValue before = reader.GetValue();
+        EXPECT_FLOAT_EQ(before.GetFloat(), w.expected) << w.how;
+        EXPECT_FLOAT_EQ(static_cast<float>(param.getNormalized()), w.expected) << w.how;
+        EXPECT_TRUE(reader.GetValue() == before) << w.how;
+    }
+    VstParam copy(param);
+    EXPECT_FLOAT_EQ(copy.GetValue().GetFloat(), 0.0f);
+}
+
 TEST(ParamsObject, VstParamDiscreteConversions)
 {
     VstParam param(1, true, "Wave", "", 1, 0.0f, &kThreeItems, 0, Linear(0, 1), nullptr);

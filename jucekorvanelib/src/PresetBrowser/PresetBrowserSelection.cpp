@@ -261,6 +261,7 @@ void PresetBrowserController::NotifyPresetLoaded(bool toolbarOnly, uint64_t load
             mToolbarView->RefreshLikedState();
         return;
     }
+    bool superseded = false;
     if (mHooks.mGetCurrentPresetId)
     {
         const PresetDataId id = mHooks.mGetCurrentPresetId();
@@ -268,7 +269,7 @@ void PresetBrowserController::NotifyPresetLoaded(bool toolbarOnly, uint64_t load
         const auto& rows = mModel.mResultRows;
         const auto found =
             std::find_if(rows.begin(), rows.end(), [&](const PresetResultRow& row) { return row.mFilePath == path; });
-        const bool superseded = !mModel.MayFollow(loadRequest);
+        superseded = !mModel.MayFollow(loadRequest);
         KLOG("preset", kLogInfo, "[PresetBrowser] load report ", loadRequest, " (latest request ",
              mModel.mLatestLoadRequest, ") of \"", path, "\": row ",
              superseded ? std::string("kept") : std::to_string(found == rows.end() ? -1 : found - rows.begin()));
@@ -283,7 +284,9 @@ void PresetBrowserController::NotifyPresetLoaded(bool toolbarOnly, uint64_t load
         mModel.mLoadedListIndex =
             loaded == mModel.mLoadedList.end() ? -1 : static_cast<int32_t>(loaded - mModel.mLoadedList.begin());
     }
-    if (mBrowserView != nullptr)
+    // The panel shows the current preset's row as the selection: for the report of an older
+    // load that is the row the user left, and the newer request's report shows its own.
+    if (mBrowserView != nullptr && !superseded)
         mBrowserView->OnPresetLoaded();
     if (mToolbarView != nullptr)
         mToolbarView->Refresh();

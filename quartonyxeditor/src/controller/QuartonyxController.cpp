@@ -142,7 +142,10 @@ QuartonyxController::QuartonyxController()
         mOutputOwner.get(),
         [this](MidiInputPort* source, const juce::MidiMessage& message) { handleIncomingMidiMessage(source, message); },
         [this] {
-            JuceKorvaneLib::IPresetManager* presets = GetPresetManager();
+            // The send thread asks: the manager stays while the lock is held (terminate closes
+            // the question before the manager goes).
+            std::lock_guard<std::mutex> lock(mPresetQueryLock);
+            JuceKorvaneLib::IPresetManager* presets = mPresetQueryOpen ? GetPresetManager() : nullptr;
             return presets == nullptr || presets->IsLoadingPreset();
         });
     // The base's initialise selects the controller definitions before OnInitialized: already
@@ -345,6 +348,10 @@ void QuartonyxController::SetUpOutput()
 
 void QuartonyxController::OnInitialized()
 {
+    {
+        std::lock_guard<std::mutex> lock(mPresetQueryLock);
+        mPresetQueryOpen = true;
+    }
     // From here on the instance state alone decides when the output listens to the synthesizer.
     mOutput->SetAutoSubscribe(false);
 
@@ -390,6 +397,11 @@ void QuartonyxController::OnInitialized()
 
 void QuartonyxController::OnBeforeTerminate()
 {
+    {
+        // Before the preset manager goes: the send thread asks it no more.
+        std::lock_guard<std::mutex> lock(mPresetQueryLock);
+        mPresetQueryOpen = false;
+    }
     stopTimer(kDrainTimer);
     stopTimer(kStartupTimer);
     stopTimer(kDeferredStateTimer);

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -226,6 +227,10 @@ private:
     std::atomic<uint64_t> mIncomingMidiDrains {0};
     WrapperLib::MidiRPN mIncomingRpn;
     KeepAliveThread mKeepAlive;
+    /// Guards the send thread's question whether a preset loads against the preset manager's
+    /// making and going: the manager is asked only between OnInitialized and OnBeforeTerminate.
+    mutable std::mutex mPresetQueryLock;
+    bool mPresetQueryOpen = false;
     std::unique_ptr<OutputOwner> mOutputOwner;
     std::unique_ptr<QuartonyxOutputMidiManager> mOutput;
     std::unique_ptr<LayerEditForwarder> mLayerForwarder;

@@ -45,9 +45,11 @@ bool QuartonyxOutputMidiManager::LoadControllersFile(const std::string& path, co
     }
     catch (...)
     {
+        const auto definitions = LockDefinitions();
         FindController(mCurrentControllerName).mSleepBetweenMessages = false;
         throw;
     }
+    const auto definitions = LockDefinitions();
     FindController(mCurrentControllerName).mSleepBetweenMessages = false;
     return loaded;
 }

@@ -210,6 +210,8 @@ void OutputMidiManager::HandleAction(const SMidiController& definition, SMidiCon
 
 void OutputMidiManager::onParamChanged(uint32_t id, const ParamValue& value, int origin)
 {
+    // The message thread and the send thread both report here.
+    const auto definitions = LockDefinitions();
     if (IgnoreChange(id, origin))
         return;
     if (GetOutputPort().expired())
@@ -272,6 +274,7 @@ void OutputMidiManager::SendCurrentValues()
 {
     if (mOwner == nullptr)
         return;
+    const auto definitions = LockDefinitions();
     const SMidiController& definition = FindController(mCurrentControllerName);
     auto sendAll = [this](const auto& actions) {
         for (const auto& entry : actions)
@@ -398,6 +401,7 @@ void OutputMidiManager::UpdateMidiAssignmentLinks(IMidiAssignmentLinks& assignme
 
 void OutputMidiManager::AddMidiAssignmentRpnActions(IMidiAssignmentLinks& assignment)
 {
+    const auto definitions = LockDefinitions();
     const std::string name = assignment.GetConfigName(true);
     SMidiController* target = nullptr;
     for (SMidiController& definition : mControllers)
@@ -559,7 +563,10 @@ bool OutputMidiManager::SetCurrentController(const SMidiController& definitionIn
     SendOnCloseActions(FindController(mCurrentControllerName));
     if (mOwner != nullptr)
         mOwner->MidiControllerChanged(definition.mName);
-    mCurrentControllerName = definition.mName;
+    {
+        const auto definitions = LockDefinitions();
+        mCurrentControllerName = definition.mName;
+    }
     mMidiForwardMode.store(definition.mMidiForwardMode);
     mCurrentInputName.clear();
     mCurrentOutputName.clear();
@@ -703,9 +710,12 @@ bool OutputMidiManager::LoadControllersFile(const std::string& path, const Param
 bool OutputMidiManager::LoadMIDIControllers(const Node* root, const std::string& path,
                                             const ParamNameResolver& resolver)
 {
-    mControllers.clear();
+    {
+        const auto definitions = LockDefinitions();
+        mControllers.clear();
+        mCurrentControllerName.clear();
+    }
     DropOutputPort();
-    mCurrentControllerName.clear();
     if (root == nullptr)
     {
         KLOG("midi", kLogError, " Error on opening XML file : ", path);
@@ -739,10 +749,12 @@ bool OutputMidiManager::LoadMIDIControllers(const Node* root, const std::string&
         mExcludedMidiInputs = SplitNames(AttributeText(standalone, X::kExcludedMidiInputs));
     }
 
+    // Read aside, then handed over at once.
+    std::vector<SMidiController> read;
     const MidiControllerFileReader reader(path, mLoadingText, resolver, mOwner);
     for (const Node* element = root->first_node(X::kController); element != nullptr;
          element = element->next_sibling(X::kController))
-        reader.ReadController(element, mControllers);
+        reader.ReadController(element, read);
 
     const std::string folder = path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
     for (const Node* include = root->first_node(X::kInclude); include != nullptr;
@@ -761,15 +773,18 @@ bool OutputMidiManager::LoadMIDIControllers(const Node* root, const std::string&
         const MidiControllerFileReader includedReader(includedPath, includedBuffer, resolver, mOwner);
         for (const Node* element = includedRoot->first_node(X::kController); element != nullptr;
              element = element->next_sibling(X::kController))
-            includedReader.ReadController(element, mControllers);
+            includedReader.ReadController(element, read);
     }
 
-    if (std::none_of(mControllers.begin(), mControllers.end(),
-                     [&](const SMidiController& c) { return c.mName == defaultName; }))
+    if (std::none_of(read.begin(), read.end(), [&](const SMidiController& c) { return c.mName == defaultName; }))
     {
         SMidiController empty;
         empty.mName = defaultName;
-        mControllers.push_back(std::move(empty));
+        read.push_back(std::move(empty));
+    }
+    {
+        const auto definitions = LockDefinitions();
+        mControllers = std::move(read);
     }
     std::string selected = defaultName;
     if (mOwner != nullptr)

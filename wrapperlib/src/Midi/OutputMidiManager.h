@@ -218,7 +218,15 @@ protected:
             && mOwner->IsApplyingHostEdit(id);
     }
 
+    /// Holds the definitions and the current controller's name still for the calling thread:
+    /// the send thread reads them while it sends, the message thread changes them under it.
+    std::unique_lock<std::recursive_mutex> LockDefinitions() const
+    {
+        return std::unique_lock<std::recursive_mutex>(mDefinitionsLock);
+    }
+
     IOutputMidiOwner* mOwner = nullptr;
+    /// The definitions and mCurrentControllerName: changed under LockDefinitions.
     std::vector<SMidiController> mControllers;
     std::set<uint32_t> mListenedParamIds;
     SMidiController mEmptyController;
@@ -252,6 +260,7 @@ private:
     boost::lockfree::spsc_queue<OutputParameterEntry, boost::lockfree::capacity<kQueueCapacity>> mAudioQueue;
     boost::lockfree::spsc_queue<GuiParameterPacket, boost::lockfree::capacity<kQueueCapacity>> mGuiQueue;
     boost::lockfree::spsc_queue<uint32_t, boost::lockfree::capacity<kQueueCapacity>> mNotesQueue;
+    mutable std::recursive_mutex mDefinitionsLock;
     std::condition_variable mSendCondition;
     std::mutex mSendMutex;
     std::atomic_flag mPortLock = ATOMIC_FLAG_INIT;

@@ -47,7 +47,9 @@ InstrumentParamDescArray::~InstrumentParamDescArray() = default;
 
 void InstrumentParamDescArray::CreateDescriptors(uint32_t instrumentId)
 {
-    auto& tables = GetInstance()->mDescriptorsByInstrument;
+    InstrumentParamDescArray* instance = GetInstance();
+    std::unique_lock<std::shared_mutex> lock(instance->mTablesLock);
+    auto& tables = instance->mDescriptorsByInstrument;
     if (tables.find(instrumentId) == tables.end())
         tables.emplace(instrumentId, std::make_unique<ParameterDescriptors>());
 }
@@ -62,7 +64,10 @@ ParameterDescriptors& InstrumentParamDescArray::GetDescriptors(uint32_t instrume
 
 ParameterDescriptors* InstrumentParamDescArray::GetOrCreateDescriptors(uint32_t instrumentId)
 {
-    auto& tables = GetInstance()->mDescriptorsByInstrument;
+    InstrumentParamDescArray* instance = GetInstance();
+    // A table, once made, stays where it is until the instance goes: its pointer outlives the lock.
+    std::shared_lock<std::shared_mutex> lock(instance->mTablesLock);
+    auto& tables = instance->mDescriptorsByInstrument;
     const auto it = tables.find(instrumentId);
     return it != tables.end() ? it->second.get() : nullptr;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 
@@ -17,8 +18,8 @@ namespace Korvane::WrapperLib
 class InstrumentParamDescProxy;
 
 /// One ParameterDescriptors per instrument id, shared by every plug-in instance. Tables are
-/// only added, never removed; they are filled while their instrument loads and read without
-/// locking afterwards.
+/// only added, never removed, under a lock of the map (loaders' threads add while other threads
+/// look up); a table is filled while its instrument loads and read without locking afterwards.
 class InstrumentParamDescArray : public CSingleton<InstrumentParamDescArray>
 {
 public:
@@ -53,6 +54,8 @@ public:
     static bool WriteParamNamesFile(const std::string& path, uint32_t instrumentId);
 
 private:
+    /// Guards the map (not the tables): the loaders' threads add tables while others look up.
+    mutable std::shared_mutex mTablesLock;
     std::unordered_map<uint32_t, std::unique_ptr<ParameterDescriptors>> mDescriptorsByInstrument;
 };
 

@@ -116,7 +116,8 @@ void VstParam::SetTitles(const std::string& name)
 
 const ParamValue& VstParam::GetValue() const
 {
-    mValue.SetFloat(static_cast<float>(getNormalized()));
+    // Kept equal to the normalised value by every write of it: a read writes nothing, so
+    // readers on several threads never race each other.
     return mValue;
 }
 
@@ -124,7 +125,10 @@ void VstParam::ApplyValue(const ParamValue& value, int origin)
 {
     const float normalized = value.GetFloat();
     if (origin == 0 || origin == 1)
+    {
         valueNormalized = normalized;
+        mValue.SetFloat(normalized);
+    }
     else
         setNormalized(normalized);
 }
@@ -141,7 +145,9 @@ bool VstParam::setNormalized(Steinberg::Vst::ParamValue value)
 {
     if (std::isnan(value))
         value = 0.0;
-    return Steinberg::Vst::Parameter::setNormalized(value);
+    const bool changed = Steinberg::Vst::Parameter::setNormalized(value);
+    mValue.SetFloat(static_cast<float>(getNormalized()));
+    return changed;
 }
 
 Steinberg::Vst::ParamValue VstParam::toPlain(Steinberg::Vst::ParamValue valueNormalized) const

@@ -28,7 +28,8 @@ public:
     VstParam& operator=(const VstParam&) = delete;
     ~VstParam() override;
 
-    /// The SDK normalised value as a float (a data value is replaced by it).
+    /// The SDK normalised value as a float (a data value is replaced by it): kept by every
+    /// write of the normalised value, so that a read changes nothing.
     const ParamValue& GetValue() const override;
     /// Origins 0 and 1 store the float as the normalised value unchecked; others through
     /// setNormalized (clamped to 0..1).

@@ -22,6 +22,8 @@ constexpr std::size_t kLoaderSlotCount = 3;
 thread_local int tLastApplyResult = AsyncPresetLoader::kApplied;
 /// The flush period in which the worker began the request it runs.
 thread_local uint64_t tRequestFlushCount = 0;
+/// The main slot's live values when the request the worker runs was asked for.
+thread_local const SlotValues* tRequestLiveValues = nullptr;
 } // namespace
 
 AsyncPresetLoader::AsyncPresetLoader(BaseController* controller) : mController(controller)
@@ -78,11 +80,13 @@ int AsyncPresetLoader::LoadFromInfo(const PresetToLoadInfo& info)
     {
         if (mStopRequested)
             return kSkipped;
+        // Copied here, on the message thread that writes the live set.
+        Request request {info, mController != nullptr ? mController->CopyLiveSlotValues(0) : SlotValues()};
         {
             std::lock_guard<std::mutex> lock(mQueueLock);
             if (mRequests.size() >= kQueueCapacity)
                 return kSkipped;
-            mRequests.push_back(info);
+            mRequests.push_back(std::move(request));
         }
         Signal();
         return kSkipped;
@@ -96,7 +100,7 @@ bool AsyncPresetLoader::IsSuperseded(int32_t slot, uint64_t flushCount) const
     if (mStopRequested || mFlushCount.load() != flushCount)
         return true;
     std::lock_guard<std::mutex> lock(mQueueLock);
-    return !mRequests.empty() && (mRequests.front().mSlot == 0 || mRequests.front().mSlot == slot);
+    return !mRequests.empty() && (mRequests.front().mInfo.mSlot == 0 || mRequests.front().mInfo.mSlot == slot);
 }
 
 int AsyncPresetLoader::ApplyPresetData(PresetData& preset, const PresetToLoadInfo& info,
@@ -114,8 +118,8 @@ int AsyncPresetLoader::ApplyPresetData(PresetData& preset, const PresetToLoadInf
     const std::string label = "Load \"" + preset.mId.mName + "\" Step 1 " + (async ? "Async" : "Sync");
     Korvane::CTiming timing(label, kLogNotice, true, "timing", 6);
 
-    if (async)
-        mController->PrepareLoadingSet(0);
+    if (async && tRequestLiveValues != nullptr)
+        mController->PrepareLoadingSet(0, *tRequestLiveValues);
     if (JuceKorvaneLib::IsTwoPartInstrument(preset.mId.mInstrumentId))
     {
         const auto childInstrument = [&](std::size_t child) {
@@ -160,28 +164,31 @@ void AsyncPresetLoader::Execute()
     while (running() && GetQueuedCount() != 0)
     {
         // Only the newest request of a slot runs; one for the whole preset replaces the parts'.
-        std::array<std::optional<PresetToLoadInfo>, kLoaderSlotCount> records;
+        std::array<std::optional<Request>, kLoaderSlotCount> records;
         uint64_t flushCount = 0;
         {
             std::lock_guard<std::mutex> lock(mQueueLock);
             flushCount = mFlushCount.load();
-            for (PresetToLoadInfo& request : mRequests)
+            for (Request& request : mRequests)
             {
-                if (request.mSlot == 0)
+                const int32_t slot = request.mInfo.mSlot;
+                if (slot == 0)
                     records = {};
-                if (request.mSlot >= 0 && static_cast<std::size_t>(request.mSlot) < kLoaderSlotCount)
-                    records[static_cast<std::size_t>(request.mSlot)] = std::move(request);
+                if (slot >= 0 && static_cast<std::size_t>(slot) < kLoaderSlotCount)
+                    records[static_cast<std::size_t>(slot)] = std::move(request);
             }
             mRequests.clear();
         }
-        for (const std::optional<PresetToLoadInfo>& record : records)
+        for (const std::optional<Request>& request : records)
         {
             if (!running() || mFlushCount.load() != flushCount)
                 break;
-            if (!record)
+            if (!request)
                 continue;
+            const PresetToLoadInfo* record = &request->mInfo;
             mBusy = true;
             tRequestFlushCount = flushCount;
+            tRequestLiveValues = &request->mLiveValues;
             auto* manager = dynamic_cast<PresetManager*>(mManager);
             if (manager != nullptr)
                 manager->SetFillingBackground(true);
@@ -210,6 +217,7 @@ void AsyncPresetLoader::Execute()
                 result = kReadFailed;
             }
             JuceKorvaneLib::MarkPresetLoaderThread(false);
+            tRequestLiveValues = nullptr;
             if (manager != nullptr)
                 manager->SetFillingBackground(false);
             if (!reported && mManager != nullptr)

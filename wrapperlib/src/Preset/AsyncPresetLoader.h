@@ -4,6 +4,7 @@
 
 #include "Preset/PresetLoader.h"
 #include "Preset/WorkerThread.h"
+#include "VST3/SlotRecord.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,8 +41,9 @@ public:
     /// Stops and joins the worker; requests still queued are dropped unrun.
     ~AsyncPresetLoader() override;
 
-    /// Asynchronous: queued (dropped when the queue is full), the worker woken; answers
-    /// kSkipped. Synchronous: the queue is dropped, then the load runs here; answers its code.
+    /// Asynchronous: queued with a copy of the main slot's live values, which the worker starts
+    /// the loading set from (dropped when the queue is full), the worker woken; answers
+    /// kSkipped. Message thread. Synchronous: the queue is dropped, then the load runs here; answers its code.
     int LoadFromInfo(const PresetToLoadInfo& info) override;
     /// Step 1 of a load: prepares the slots of a two-part preset and writes the values (into the
     /// loading set for an asynchronous request). kSkipped when the controller is missing, the
@@ -72,9 +74,16 @@ public:
     void Execute();
 
 private:
+    /// A queued request and the main slot's live values when it was asked for.
+    struct Request
+    {
+        PresetToLoadInfo mInfo;
+        SlotValues mLiveValues;
+    };
+
     BaseController* mController;
     mutable std::mutex mQueueLock;
-    std::deque<PresetToLoadInfo> mRequests;
+    std::deque<Request> mRequests;
     std::atomic<uint64_t> mFlushCount {0};
     LoadFinishedHandler mLoadFinished;
 };

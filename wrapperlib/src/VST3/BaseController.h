@@ -328,9 +328,12 @@ public:
     /// The same for a value of a state the host restores: the host hears it in the one refresh
     /// of its parameters that ends the restore, never as an edit.
     bool ApplyRestoredValue(uint32_t id, const ParamValue& value);
-    /// Before an asynchronous load: the loading set of the slot holds the live instrument's
-    /// parameters with the live values. Loader's worker.
-    void PrepareLoadingSet(uint32_t slot);
+    /// The live values of the slot, for a load that another thread prepares. Message thread.
+    SlotValues CopyLiveSlotValues(uint32_t slot) const;
+    /// Before an asynchronous load: the loading set of the slot holds the instrument's
+    /// parameters with `live`, the values the message thread copied when the load was asked
+    /// for (the worker never reads the live set). Loader's worker.
+    void PrepareLoadingSet(uint32_t slot, const SlotValues& live);
     /// Prepares the slot (of the set the calling thread writes) for an instrument.
     bool PrepareSlotForInstrument(uint32_t slot, uint32_t instrumentId) { return SetSlotInstrument(slot, instrumentId); }
     /// The values an asynchronous load wrote into the loading set of the slot (slot 0: every

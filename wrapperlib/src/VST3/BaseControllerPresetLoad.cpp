@@ -126,31 +126,42 @@ Steinberg::tresult BaseController::endEdit(Steinberg::Vst::ParamID tag)
     return mHostLink.EndEdit(tag);
 }
 
-void BaseController::PrepareLoadingSet(uint32_t slot)
+SlotValues BaseController::CopyLiveSlotValues(uint32_t slot) const
 {
+    SlotValues values;
     if (slot >= kSlotCount)
-        return;
+        return values;
     const SlotRecord& live = mSlots[slot];
-    SlotRecord& loading = mBackgroundSlots[slot];
-    if (live.mInstrumentId == 0)
+    values.mInstrumentId = live.mInstrumentId;
+    values.mInternal.reserve(live.mInternalParameters.size());
+    for (const auto& parameter : live.mInternalParameters)
+        values.mInternal.push_back(parameter != nullptr ? parameter->GetValue() : ParamValue());
+    values.mVst.reserve(live.mVstParameters.size());
+    for (const VstParam* parameter : live.mVstParameters)
+        values.mVst.push_back(parameter != nullptr ? parameter->GetValue() : ParamValue());
+    return values;
+}
+
+void BaseController::PrepareLoadingSet(uint32_t slot, const SlotValues& live)
+{
+    if (slot >= kSlotCount || live.mInstrumentId == 0)
         return;
+    SlotRecord& loading = mBackgroundSlots[slot];
     if (loading.mInstrumentId != live.mInstrumentId)
         CreateBackgroundSlotParams(slot, live.mInstrumentId);
     // The loading set starts from the live values: what the preset leaves alone stays as it is.
-    for (std::size_t i = 0; i < live.mInternalParameters.size() && i < loading.mInternalParameters.size(); ++i)
-    {
-        ParamValue value = live.mInternalParameters[i]->GetValue();
-        loading.mInternalParameters[i]->SetValue(std::move(value), kOriginSilent, kNeverNotify);
-        loading.mInternalParameters[i]->ClearChangePending();
-        loading.mInternalParameters[i]->SetLoadMark(false);
-    }
-    for (std::size_t i = 0; i < live.mVstParameters.size() && i < loading.mVstParameters.size(); ++i)
-    {
-        ParamValue value = live.mVstParameters[i]->GetValue();
-        loading.mVstParameters[i]->SetValue(std::move(value), kOriginSilent, kNeverNotify);
-        loading.mVstParameters[i]->ClearChangePending();
-        loading.mVstParameters[i]->SetLoadMark(false);
-    }
+    const auto start = [](BaseParameter* parameter, const ParamValue& value) {
+        if (parameter == nullptr)
+            return;
+        ParamValue copy = value;
+        parameter->SetValue(std::move(copy), kOriginSilent, kNeverNotify);
+        parameter->ClearChangePending();
+        parameter->SetLoadMark(false);
+    };
+    for (std::size_t i = 0; i < live.mInternal.size() && i < loading.mInternalParameters.size(); ++i)
+        start(loading.mInternalParameters[i].get(), live.mInternal[i]);
+    for (std::size_t i = 0; i < live.mVst.size() && i < loading.mVstParameters.size(); ++i)
+        start(loading.mVstParameters[i], live.mVst[i]);
 }
 
 void BaseController::CommitLoadedSlotValues(uint32_t slot)

@@ -14,6 +14,15 @@
 
 namespace Korvane::WrapperLib
 {
+/// The values of one slot's parameters, copied on the message thread: what another thread may
+/// read of the live set, which the message thread goes on writing.
+struct SlotValues
+{
+    uint32_t mInstrumentId = 0;
+    std::vector<ParamValue> mInternal;
+    std::vector<ParamValue> mVst;
+};
+
 /// One slot: its instrument, its host parameters (owned by the controller's parameter
 /// container) and its internal parameters (owned here).
 struct SlotRecord
