@@ -156,6 +156,7 @@ QuartonyxController::~QuartonyxController()
     // The keep-alive loop ends with the state; then nothing of this instance runs any more.
     mInstanceState.store(InstanceState::Inactive, std::memory_order_release);
     mKeepAlive.Join();
+    mDrainOnTicks = false;
     stopTimer(kDrainTimer);
     stopTimer(kStartupTimer);
     stopTimer(kDeferredStateTimer);
@@ -385,11 +386,16 @@ void QuartonyxController::OnInitialized()
     registry.SetPresenceQuery(&PresenceFromRegistry);
     mRegistered = true;
     registry.AddInstance(this, IsStandalone());
-    startTimer(kDrainTimer, kDrainPeriodMs);
+    // The process data manager's timer drains the incoming MIDI too; a timer of its own only
+    // where no processor runs.
+    mDrainOnTicks = GetProcessDataManager() != nullptr;
+    if (!mDrainOnTicks)
+        startTimer(kDrainTimer, kDrainPeriodMs);
 }
 
 void QuartonyxController::OnBeforeTerminate()
 {
+    mDrainOnTicks = false;
     stopTimer(kDrainTimer);
     stopTimer(kStartupTimer);
     stopTimer(kDeferredStateTimer);
@@ -868,6 +874,26 @@ void QuartonyxController::DrainIncomingMidi()
         KLOG("parameters", kLogError, "Incoming MIDI lost: ", lost - mIncomingMidiLoss, " messages");
     mIncomingMidiLoss = lost;
     mIncomingMidiDrains.fetch_add(1, std::memory_order_release);
+}
+
+void QuartonyxController::DeliverEngineValues()
+{
+    BaseController::DeliverEngineValues();
+    if (!mDrainOnTicks)
+        return;
+    try
+    {
+        DrainIncomingMidi();
+    }
+    catch (const JuceKorvaneLib::DatabaseError& e)
+    {
+        JuceKorvaneLib::ReportDatabaseFailure("QuartonyxController::DeliverEngineValues", e,
+                                              JuceKorvaneLib::DatabaseCaller::kUser);
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("internal", kLogError, "QuartonyxController::DeliverEngineValues: ", e.what());
+    }
 }
 
 void QuartonyxController::ApplyIncomingControlChange(int channel, int number, int value)
