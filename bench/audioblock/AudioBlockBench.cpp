@@ -8,6 +8,8 @@
 // in microseconds. The product finds no synthesizer: its virtual MIDI port folder is private and
 // empty.
 // Pin the program to two processors for figures that compare (taskset -c 12,13).
+// QNX_AUDIO_BENCH_AUDIO_CPU=N moves the audio thread alone to processor N, away from the plug-in's
+// other threads (taskset -c 13 with N = 12): what the block costs without them beside it.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -24,6 +26,7 @@
 #include <cstdlib>
 #include <memory>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <string>
 #include <thread>
@@ -113,6 +116,13 @@ std::vector<double> PlayBlocks(juce::AudioPluginInstance& instance, SlowBlocks& 
     std::atomic<bool> done {false};
     std::thread audio([&] {
         pthread_setname_np(pthread_self(), "Host Audio");
+        if (const char* cpu = std::getenv("QNX_AUDIO_BENCH_AUDIO_CPU"); cpu != nullptr && *cpu != '\0')
+        {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            CPU_SET(std::atoi(cpu), &set);
+            pthread_setaffinity_np(pthread_self(), sizeof(set), &set);
+        }
         const int channels = std::max(instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels());
         juce::AudioBuffer<float> buffer(std::max(2, channels), kBlockSize);
         juce::MidiBuffer midi;
@@ -189,6 +199,8 @@ void BM_AudioBlock(benchmark::State& state, const std::string& bundle, bool edit
         window = std::make_unique<HostWindow>(editor);
         juce::MessageManager::getInstance()->runDispatchLoopUntil(kEditorSettleMs);
     }
+    // What the host looks over in every block: one flag per parameter.
+    const auto parameters = static_cast<double>(instance->getParameters().size());
     std::vector<double> times;
     SlowBlocks slow;
     for (auto _ : state)
@@ -203,6 +215,7 @@ void BM_AudioBlock(benchmark::State& state, const std::string& bundle, bool edit
     state.counters["p99_us"] = Quantile(times, 0.99);
     state.counters["max_us"] = times.empty() ? 0.0 : times.back();
     state.counters["blocks"] = static_cast<double>(times.size());
+    state.counters["parameters"] = parameters;
     state.counters["over_500us"] = slow.mCount;
     state.counters["slow_minflt"] = static_cast<double>(slow.mMinorFaults);
     state.counters["slow_majflt"] = static_cast<double>(slow.mMajorFaults);

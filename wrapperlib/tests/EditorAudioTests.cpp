@@ -51,6 +51,23 @@ TEST(EditorSoftLimiter, ANaNStaysAsItIsAndHidesNoLoudSample)
         EXPECT_TRUE(std::isnan(block[0]));
         EXPECT_NEAR(block[loud], 3.9810717f, 1e-5f) << loud;
     }
+    // A NaN and a loud sample in the same lane of the pass, either first; each of the pass's
+    // strides (eight, four, one) holding the loud one.
+    struct Case
+    {
+        std::size_t size;
+        std::size_t nanAt;
+        std::size_t loudAt;
+    };
+    for (const Case& c : {Case {24, 8, 0}, Case {24, 0, 16}, Case {24, 4, 20}, Case {12, 3, 11}, Case {13, 0, 8}})
+    {
+        std::vector<float> block(c.size, 0.25f);
+        block[c.nanAt] = nan;
+        block[c.loudAt] = -6.0f;
+        BaseController::SoftLimit(block.data(), static_cast<int32_t>(block.size()));
+        EXPECT_TRUE(std::isnan(block[c.nanAt]));
+        EXPECT_NEAR(block[c.loudAt], -3.9810717f, 1e-5f) << c.size << " " << c.nanAt << " " << c.loudAt;
+    }
     std::vector<float> quiet(9, 0.25f);
     quiet[6] = nan;
     BaseController::SoftLimit(quiet.data(), static_cast<int32_t>(quiet.size()));

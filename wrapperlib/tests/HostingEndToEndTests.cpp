@@ -327,10 +327,40 @@ TEST_F(HostingEndToEndTest, ReadBackRestoresDivergedValuesIncludingProcessorIdZe
     Push(kFirstA + 0, 0.4f);
     Blocks(1);
     Ticks();
-    mHost.mValues[0] = 0.123f; // the plug-in's value drifted from the processor's
+    // The plug-in's value set otherwise than from the processor: it differs from the processor's.
+    mHost.SetValueOtherwise(0, 0.123f);
     Blocks(4); // beyond the 30 ms read-back period
     Ticks();
     EXPECT_FLOAT_EQ(Host(0), 0.4f);
+}
+
+// A value is handed on once after the processor changed it, not at every later delivery; one
+// the plug-in set otherwise is handed on again, once.
+TEST_F(HostingEndToEndTest, ReadBackHandsOnOnlyTheValuesReadSinceTheLastDelivery)
+{
+    ASSERT_TRUE(Start());
+    const uint32_t k = 7;
+    ASSERT_TRUE(Push(kFirstA + k, 0.6f));
+    Blocks(4);
+    Ticks();
+    ASSERT_FLOAT_EQ(Host(kFirstA + k), 0.6f);
+    mHost.mEngineValuesHandedOn.clear();
+    for (int period = 0; period < 3; ++period)
+    {
+        Blocks(4);
+        Ticks();
+    }
+    EXPECT_TRUE(mHost.mEngineValuesHandedOn.empty()) << mHost.mEngineValuesHandedOn.size() << " values again, "
+                                                     << mHost.mEngineValuesHandedOn.begin()->first << " first";
+
+    mHost.SetValueOtherwise(kFirstA + k, 0.1f);
+    for (int period = 0; period < 3; ++period)
+    {
+        Blocks(4);
+        Ticks();
+    }
+    EXPECT_FLOAT_EQ(Host(kFirstA + k), 0.6f);
+    EXPECT_EQ(mHost.mEngineValuesHandedOn, (std::map<uint32_t, int> {{kFirstA + k, 1}}));
 }
 
 TEST_F(HostingEndToEndTest, ReadBackReadsTheValuesTheProcessorChangedAndNoOther)
@@ -369,7 +399,7 @@ TEST_F(HostingEndToEndTest, AValueReadBeforeTheProcessorHadTheHostEditIsReadAgai
     Ticks(2);
     ASSERT_FLOAT_EQ(Host(id), 0.2f);
     // The host's edit: the controller has its value, the processor not yet.
-    mHost.mValues[id] = 0.5f;
+    mHost.SetValueOtherwise(id, 0.5f);
     mData->ExpectHostEdit(id, 0.5f);
     Blocks(4);
     Ticks(2);

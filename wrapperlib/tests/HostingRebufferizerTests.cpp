@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <tuple>
 
+#include <cfenv>
 #include <cmath>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
+#include <xmmintrin.h>
 
 using namespace Korvane::WrapperLib;
 using namespace Korvane::Processor;
@@ -114,6 +116,48 @@ TEST_F(HostingHandlerTest, AlignedFixedBlocksHaveNoDelay)
     EXPECT_EQ(mHandler->Process(wrong.Ready()), 0u);
     EXPECT_TRUE(mLog.Contains("Standalone error: called setUpProcessing with a buffer size of 128, but called process with a buffer size of 100."));
     EXPECT_FALSE(mHandler->SetFixedBlockSize(4096u));
+}
+
+// A processor block runs with denormals flushed, and whatever it does to the floating-point
+// environment (rounding, exception flags, in the x87 and the SSE part) the caller's rounding and
+// flushing are as they were after the host call, and so are the x87 flags.
+TEST_F(HostingHandlerTest, ProcessorBlocksFlushDenormalsAndLeaveTheCallersEnvironment)
+{
+    struct RoundingProcessor : FakeProcessor
+    {
+        uint32_t Process(ProcessBlock* block) override
+        {
+            flushed.push_back((_mm_getcsr() & 0x8040u) == 0x8040u);
+            fesetround(FE_UPWARD);
+            volatile long double big = 1.0e3000L;
+            volatile long double product = big * big; // sets x87 overflow and precision flags
+            (void)product;
+            std::feraiseexcept(FE_INEXACT);
+            return FakeProcessor::Process(block);
+        }
+        std::vector<bool> flushed;
+    };
+    auto* processor = new RoundingProcessor();
+    FakeFactory factory(processor);
+    mHandler = std::make_unique<PlugInHandler>("fake", &factory);
+    mFake = processor;
+    InitAndSetUp();
+    std::feclearexcept(FE_ALL_EXCEPT);
+    fenv_t before;
+    fegetenv(&before);
+    Call c(300);
+    ASSERT_EQ(mHandler->Process(c.Ready()), 1u);
+    fenv_t after;
+    fegetenv(&after);
+    ASSERT_EQ(processor->flushed.size(), 4u);
+    for (bool flushed : processor->flushed)
+        EXPECT_TRUE(flushed);
+    EXPECT_EQ(fegetround(), FE_TONEAREST);
+    EXPECT_EQ(after.__control_word, before.__control_word);
+    EXPECT_EQ(after.__status_word, before.__status_word); // the x87 flags the block raised are gone
+    // The SSE register's controls; its flags may hold what the hosting's own arithmetic between
+    // the blocks raised.
+    EXPECT_EQ(after.__mxcsr & ~0x3Fu, before.__mxcsr & ~0x3Fu);
 }
 
 TEST_F(HostingHandlerTest, TooManyInputChannelsAreRefused)

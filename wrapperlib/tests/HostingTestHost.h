@@ -60,7 +60,9 @@ public:
             return;
         std::vector<SlotEngineValues>& values = mManager->GetEngineValues();
         for (uint32_t slot = 0; slot < values.size(); ++slot)
-            for (EngineValueEntry& entry : values[slot].mFirst)
+            for (const uint32_t position : values[slot].mFresh[0])
+            {
+                const EngineValueEntry& entry = values[slot].mFirst[position];
                 if (entry.mRead && entry.mValue.IsFloat())
                 {
                     // As the controller does: the processor's value in the parameter's terms.
@@ -72,12 +74,22 @@ public:
                         value = PlugInHandler::ScaleIProcessorValueToParam(
                             MakeProcessorParamView(owner->GetDescriptor(entry.mParamIndex), owner),
                             static_cast<uint32_t>(entry.mDiscreteCount < 0 ? 0 : entry.mDiscreteCount), value);
+                    ++mEngineValuesHandedOn[id];
                     if (mValues[id] != value)
                     {
                         mValues[id] = value;
                         ++mEngineValueDeliveries;
                     }
                 }
+            }
+    }
+    /// As the controller does for a value set otherwise than from the processor (the user, a
+    /// silent restore): the processor's value is read and handed on again.
+    void SetValueOtherwise(uint32_t id, float value)
+    {
+        mValues[id] = value;
+        if (mManager != nullptr)
+            mManager->RequestEngineValue(id);
     }
 
     bool IsParamHandledByController(uint32_t id) const override { return mRedirect && mRedirect->first == id; }
@@ -101,6 +113,8 @@ public:
     PlugInsManager* mManager = nullptr;
     int mDeliveries = 0;
     int mEngineValueDeliveries = 0;
+    /// How often a value of each id was handed on to be applied (changed or not).
+    std::map<uint32_t, int> mEngineValuesHandedOn;
 };
 
 /// One parameter's points in a host block.

@@ -342,7 +342,9 @@ void MidiConfigManager::ResetTakeoverOnTransport(bool playingOrOffline)
 {
     if (!playingOrOffline)
     {
-        takeoverResetDone.store(false, std::memory_order_relaxed);
+        // Called in every block: the flag's line is written only when the transport stopped.
+        if (takeoverResetDone.load(std::memory_order_relaxed))
+            takeoverResetDone.store(false, std::memory_order_relaxed);
         return;
     }
     if (takeoverResetDone.load(std::memory_order_relaxed))

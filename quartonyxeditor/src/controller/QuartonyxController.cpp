@@ -159,6 +159,7 @@ QuartonyxController::~QuartonyxController()
     // The keep-alive loop ends with the state; then nothing of this instance runs any more.
     mInstanceState.store(InstanceState::Inactive, std::memory_order_release);
     mKeepAlive.Join();
+    mDrainOnTicks = false;
     stopTimer(kDrainTimer);
     stopTimer(kStartupTimer);
     stopTimer(kDeferredStateTimer);
@@ -392,7 +393,11 @@ void QuartonyxController::OnInitialized()
     registry.SetPresenceQuery(&PresenceFromRegistry);
     mRegistered = true;
     registry.AddInstance(this, IsStandalone());
-    startTimer(kDrainTimer, kDrainPeriodMs);
+    // The process data manager's timer drains the incoming MIDI too; a timer of its own only
+    // where no processor runs.
+    mDrainOnTicks = GetProcessDataManager() != nullptr;
+    if (!mDrainOnTicks)
+        startTimer(kDrainTimer, kDrainPeriodMs);
 }
 
 void QuartonyxController::OnBeforeTerminate()
@@ -402,6 +407,7 @@ void QuartonyxController::OnBeforeTerminate()
         std::lock_guard<std::mutex> lock(mPresetQueryLock);
         mPresetQueryOpen = false;
     }
+    mDrainOnTicks = false;
     stopTimer(kDrainTimer);
     stopTimer(kStartupTimer);
     stopTimer(kDeferredStateTimer);
@@ -880,6 +886,26 @@ void QuartonyxController::DrainIncomingMidi()
         KLOG("parameters", kLogError, "Incoming MIDI lost: ", lost - mIncomingMidiLoss, " messages");
     mIncomingMidiLoss = lost;
     mIncomingMidiDrains.fetch_add(1, std::memory_order_release);
+}
+
+void QuartonyxController::DeliverEngineValues()
+{
+    BaseController::DeliverEngineValues();
+    if (!mDrainOnTicks)
+        return;
+    try
+    {
+        DrainIncomingMidi();
+    }
+    catch (const JuceKorvaneLib::DatabaseError& e)
+    {
+        JuceKorvaneLib::ReportDatabaseFailure("QuartonyxController::DeliverEngineValues", e,
+                                              JuceKorvaneLib::DatabaseCaller::kUser);
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("internal", kLogError, "QuartonyxController::DeliverEngineValues: ", e.what());
+    }
 }
 
 void QuartonyxController::ApplyIncomingControlChange(int channel, int number, int value)

@@ -179,6 +179,9 @@ private:
     void LookUpPerformanceControls();
     void SetUpOutput();
     void DrainIncomingMidi();
+    /// Message thread, at each tick of the process data manager: its values, then the incoming
+    /// MIDI (one 20 ms timer for both while the processors run).
+    void DeliverEngineValues() override;
     void ApplyIncomingControlChange(int channel, int number, int value);
     void RunStartupExchange();
     bool SendCurrentPresetToSynth(const char* function);
@@ -225,6 +228,8 @@ private:
     MidiInputRing mInputRing;
     uint64_t mIncomingMidiLoss = 0;
     std::atomic<uint64_t> mIncomingMidiDrains {0};
+    /// The process data manager's ticks drain the incoming MIDI (from initialisation to terminate).
+    bool mDrainOnTicks = false;
     WrapperLib::MidiRPN mIncomingRpn;
     KeepAliveThread mKeepAlive;
     /// Guards the send thread's question whether a preset loads against the preset manager's

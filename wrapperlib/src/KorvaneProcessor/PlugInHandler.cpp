@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cfenv>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -48,39 +47,50 @@ struct FloatState
     }
 };
 
-/// Flushes denormals to zero for the scope of one processor block, then restores the
-/// floating-point environment. The whole environment (fegetenv) is taken once per host call and
-/// written back (fesetenv) only after a block that changed its x87 part; the SSE register, the
-/// one the processors' arithmetic changes, is saved and restored around every block: a full save
-/// and restore per block of 44 samples would cost more than the block's own work.
+/// The x87 environment as fnstenv stores it (protected mode, 32-bit form): the control word, then
+/// the status word, each in a 32-bit field, then the tag word and the last instruction's pointers.
+struct X87Environment
+{
+    uint32_t mControl;
+    uint32_t mStatus;
+    uint32_t mRest[5];
+};
+static_assert(sizeof(X87Environment) == 28, "fnstenv stores 28 bytes");
+
+/// Flushes denormals to zero for the scope of one processor block, then gives the thread back the
+/// floating-point environment it had: the SSE register, the one the processors' arithmetic
+/// changes, is saved and restored around every block; the x87 control and status words are read
+/// and, only after a block that changed them, written back as they were. A full save and restore
+/// of the environment (fegetenv, fesetenv) per block of 44 samples would cost more than the
+/// block's own work.
 class ScopedDenormalFlush
 {
 public:
-    explicit ScopedDenormalFlush(const fenv_t* callEnvironment)
-        : mCallEnvironment(callEnvironment), mSaved(FloatState::Read())
+    ScopedDenormalFlush() : mSaved(FloatState::Read())
     {
-        if (mCallEnvironment == nullptr)
-            fegetenv(&mOwnEnvironment);
         _mm_setcsr(mSaved.mCsr | 0x8040); // flush to zero, denormals are zero
     }
     ~ScopedDenormalFlush()
     {
         _mm_setcsr(mSaved.mCsr);
-        if (mCallEnvironment == nullptr)
-            fesetenv(&mOwnEnvironment);
-        else if (!FloatState::Read().SameX87(mSaved))
+#if defined(__x86_64__) || defined(__i386__)
+        if (!FloatState::Read().SameX87(mSaved))
         {
-            fesetenv(mCallEnvironment);
-            _mm_setcsr(mSaved.mCsr);
+            // The environment as it is now (the register tags of a block that left the x87
+            // stack empty, as the calling convention wants), with the words the call had.
+            X87Environment environment;
+            __asm__ volatile("fnstenv %0" : "=m"(environment));
+            environment.mControl = (environment.mControl & 0xFFFF0000u) | mSaved.mX87Control;
+            environment.mStatus = (environment.mStatus & 0xFFFF0000u) | mSaved.mX87Status;
+            __asm__ volatile("fldenv %0" : : "m"(environment));
         }
+#endif
     }
     ScopedDenormalFlush(const ScopedDenormalFlush&) = delete;
     ScopedDenormalFlush& operator=(const ScopedDenormalFlush&) = delete;
 
 private:
-    const fenv_t* mCallEnvironment;
     FloatState mSaved;
-    fenv_t mOwnEnvironment; ///< filled (by fegetenv) only without the call's environment
 };
 
 std::string TracePrefix(int line, const char* function)
@@ -434,14 +444,9 @@ uint32_t PlugInHandler::ProcessWith(IProcessor& processor, ProcessBlock& block)
     }
 
     mRebufferizer.SetJustInitialised(false);
-    // The environment the internal blocks give back (see ScopedDenormalFlush).
-    fenv_t callEnvironment;
-    fegetenv(&callEnvironment);
-    mCallEnvironment = &callEnvironment;
     Rebufferizer::BlockFunction callback = Version() == 3 ? &ProcessBlockV3
                                                           : (Version() <= 5 ? &ProcessBlockV4 : &ProcessBlockV6);
     const bool result = mRebufferizer.Process(block, callback, this);
-    mCallEnvironment = nullptr;
 
     Processor::ParameterPacket* events = nullptr;
     uint32_t eventCount = 0;
@@ -493,7 +498,7 @@ uint32_t PlugInHandler::RunBlock(ProcessBlock& block, int version)
 {
     IProcessor& processor = *mProcessor;
     const int32_t offset = static_cast<int32_t>(mRebufferizer.GetIdOffset());
-    ScopedDenormalFlush flush(mCallEnvironment);
+    ScopedDenormalFlush flush;
     processor.BeginBlock();
     for (uint32_t i = 0; i < block.mChangeCount; ++i)
     {

@@ -8,7 +8,6 @@
 #include <CLog.h>
 #include <Processor/IProcessor.h>
 
-#include <cfenv>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -154,10 +153,6 @@ private:
     static uint32_t ProcessBlockV4(void* context, Processor::ProcessBlock& block);
     static uint32_t ProcessBlockV6(void* context, Processor::ProcessBlock& block);
     uint32_t RunBlock(Processor::ProcessBlock& block, int version);
-
-    /// The floating-point environment of the host call in progress, which its internal blocks
-    /// give back; null between calls.
-    const fenv_t* mCallEnvironment = nullptr;
 };
 
 template <typename Library>

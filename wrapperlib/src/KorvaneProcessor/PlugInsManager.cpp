@@ -672,6 +672,12 @@ void PlugInsManager::RebuildReadBackLists(uint32_t slotIndex, uint32_t instrumen
             collect(i | InternalParamIds::kInternalFlag, &descriptors->mInternalParamDescriptors[i]);
     }
     mBackValues[slotIndex] = front;
+    for (SlotEngineValues* values : {&front, &mBackValues[slotIndex]})
+        for (std::size_t second = 0; second < 2; ++second)
+        {
+            values->mFresh[second].clear();
+            values->mFresh[second].reserve(values->List(second).size());
+        }
     mReadBackMarks.Reset(slotIndex, idCount, slot.mHandler ? slot.mHandler->GetMarkedParameterCount() : 0);
     for (auto& word : mReadBackLocks)
         word.store(0);
@@ -828,14 +834,22 @@ bool PlugInsManager::ReadBackSlotValues(uint32_t slotIndex)
     // Only values that may differ from those read before: the others hold the last read's.
     const bool readSecond = mHost != nullptr && mHost->ReadsSecondEngineValueList(slotIndex);
     EngineValueMarks::Pass marks(mReadBackMarks, slotIndex, handler, readSecond);
-    auto read = [&](std::vector<EngineValueEntry>& list, bool second) {
+    SlotEngineValues& front = mFrontValues[slotIndex];
+    auto read = [&](bool second) {
         if (!marks.AnyDue(second))
             return;
-        for (EngineValueEntry& entry : list)
+        std::vector<EngineValueEntry>& list = front.List(second);
+        std::vector<uint32_t>& fresh = front.mFresh[second];
+        for (uint32_t position = 0; position < list.size(); ++position)
         {
+            EngineValueEntry& entry = list[position];
             if (!marks.IsDue(second, entry.mProcessorParamId, entry.mParamIndex))
                 continue;
-            entry.mFresh = true;
+            if (!entry.mFresh && fresh.size() < fresh.capacity()) // room for every entry: no allocation
+            {
+                entry.mFresh = true;
+                fresh.push_back(position);
+            }
             entry.mApplied = mEditStamps.Applied(slotIndex * kSlotIdStride + entry.mParamIndex);
             if (entry.mValue.IsFloat())
             {
@@ -851,10 +865,9 @@ bool PlugInsManager::ReadBackSlotValues(uint32_t slotIndex)
             }
         }
     };
-    SlotEngineValues& front = mFrontValues[slotIndex];
-    read(front.mFirst, false);
+    read(false);
     if (readSecond)
-        read(front.mSecond, true);
+        read(true);
     mValuesReady.store(1, std::memory_order_release);
     mReadBackLocks[slotIndex].store(0, std::memory_order_release);
     return true;
@@ -862,58 +875,73 @@ bool PlugInsManager::ReadBackSlotValues(uint32_t slotIndex)
 
 std::vector<SlotEngineValues>& PlugInsManager::GetEngineValues()
 {
-    if (mValuesReady.load(std::memory_order_acquire) != 0)
-    {
-        for (auto& word : mReadBackLocks)
+    // The values handed out at the last call are not handed out again.
+    const auto unmark = [](SlotEngineValues& values) {
+        for (std::size_t second = 0; second < 2; ++second)
         {
-            int32_t expected = 0;
-            while (!word.compare_exchange_weak(expected, 2))
-            {
-                expected = 0;
-                std::this_thread::yield();
-            }
+            std::vector<EngineValueEntry>& list = values.List(second);
+            for (const uint32_t position : values.mFresh[second])
+                list[position].mRead = false;
+            values.mFresh[second].clear();
         }
-        std::swap(mFrontValues, mBackValues);
-        // The lists the read-backs fill next start from the latest values: those read since
-        // the last swap, and before them the values handed out then.
-        for (uint32_t slot = 0; slot < mBackValues.size() && slot < mFrontValues.size(); ++slot)
-            for (auto [back, front] : {std::pair {&mBackValues[slot].mFirst, &mFrontValues[slot].mFirst},
-                                       std::pair {&mBackValues[slot].mSecond, &mFrontValues[slot].mSecond}})
-                for (std::size_t i = 0; i < back->size() && i < front->size(); ++i)
-                    if ((*back)[i].mFresh)
-                    {
-                        (*back)[i].mFresh = false;
-                        (*front)[i] = (*back)[i];
-                    }
-        mValuesReady.store(0, std::memory_order_release);
-        for (auto& word : mReadBackLocks)
-            word.store(0, std::memory_order_release);
-        // Every value the processor answered, but one read before the controller's latest edit
-        // of its parameter: that would undo the edit.
-        for (uint32_t slot = 0; slot < mBackValues.size(); ++slot)
-            for (auto* list : {&mBackValues[slot].mFirst, &mBackValues[slot].mSecond})
-                for (EngineValueEntry& entry : *list)
-                {
-                    entry.mRead = entry.mAnswered;
-                    if (entry.mRead
-                        && mEditStamps.IsSuperseded(slot * kSlotIdStride + entry.mParamIndex, entry.mApplied))
-                    {
-                        entry.mRead = false;
-                        // Read again until the processor has the edit (or the wait for it ends).
-                        mReadBackMarks.Request(slot * kSlotIdStride + entry.mParamIndex);
-                    }
-                }
+    };
+    if (mValuesReady.load(std::memory_order_acquire) == 0)
+    {
+        for (SlotEngineValues& slot : mBackValues)
+            unmark(slot);
         return mBackValues;
     }
-    // Nothing new was read back: values already handed out must not be delivered again, or a
-    // stale snapshot would overwrite values the processors reported since.
-    for (SlotEngineValues& slot : mBackValues)
+    for (auto& word : mReadBackLocks)
     {
-        for (EngineValueEntry& entry : slot.mFirst)
-            entry.mRead = false;
-        for (EngineValueEntry& entry : slot.mSecond)
-            entry.mRead = false;
+        int32_t expected = 0;
+        while (!word.compare_exchange_weak(expected, 2))
+        {
+            expected = 0;
+            std::this_thread::yield();
+        }
     }
+    std::swap(mFrontValues, mBackValues);
+    // The lists the read-backs fill next start from the latest values: those read since the
+    // last swap, and before them the values handed out then.
+    for (uint32_t slot = 0; slot < mBackValues.size() && slot < mFrontValues.size(); ++slot)
+    {
+        SlotEngineValues& front = mFrontValues[slot];
+        SlotEngineValues& back = mBackValues[slot];
+        unmark(front);
+        for (std::size_t second = 0; second < 2; ++second)
+        {
+            std::vector<EngineValueEntry>& backList = back.List(second);
+            std::vector<EngineValueEntry>& frontList = front.List(second);
+            for (const uint32_t position : back.mFresh[second])
+            {
+                EngineValueEntry& entry = backList[position];
+                entry.mFresh = false;
+                if (position < frontList.size())
+                    frontList[position] = entry;
+            }
+        }
+    }
+    mValuesReady.store(0, std::memory_order_release);
+    for (auto& word : mReadBackLocks)
+        word.store(0, std::memory_order_release);
+    // The values read since the last call that the processor answered, but not one read before
+    // the controller's latest edit of its parameter: that would undo the edit.
+    for (uint32_t slot = 0; slot < mBackValues.size(); ++slot)
+        for (std::size_t second = 0; second < 2; ++second)
+        {
+            std::vector<EngineValueEntry>& list = mBackValues[slot].List(second);
+            for (const uint32_t position : mBackValues[slot].mFresh[second])
+            {
+                EngineValueEntry& entry = list[position];
+                entry.mRead = entry.mAnswered;
+                if (entry.mRead && mEditStamps.IsSuperseded(slot * kSlotIdStride + entry.mParamIndex, entry.mApplied))
+                {
+                    entry.mRead = false;
+                    // Read again until the processor has the edit (or the wait for it ends).
+                    mReadBackMarks.Request(slot * kSlotIdStride + entry.mParamIndex);
+                }
+            }
+        }
     return mBackValues;
 }
 } // namespace Korvane::WrapperLib

@@ -46,7 +46,12 @@ struct SlotEngineValues
 {
     std::vector<EngineValueEntry> mFirst;  ///< always read back
     std::vector<EngineValueEntry> mSecond; ///< read back when the controller asks
+    /// Per list: positions of the entries read since the lists were last handed out, then, in
+    /// the lists handed out, of those handed out (the only ones that can be marked `mRead`).
+    /// Room for every entry is kept, so the audio thread's read-back never allocates.
+    std::array<std::vector<uint32_t>, 2> mFresh;
     int32_t mProcessorId = -1;
+    std::vector<EngineValueEntry>& List(std::size_t second) { return second != 0 ? mSecond : mFirst; }
 };
 
 /// Called by the slot's parameter transfer after the read-back lists are built, and just
@@ -128,9 +133,13 @@ public:
     /// marked, those read too early for the controller's latest edit); the others hold what the
     /// last read gave.
     bool ReadBackSlotValues(uint32_t slotIndex);
-    /// Message thread: the values last read back (swapped in when new ones are ready). A value
-    /// of a parameter that the controller edited after it was read is marked unread.
+    /// Message thread: the values read back since the last call (swapped in when new ones are
+    /// ready): only those, named by each slot's `mFresh`, can be marked `mRead`. A value of a
+    /// parameter that the controller edited after it was read is marked unread.
     std::vector<SlotEngineValues>& GetEngineValues();
+    /// Any thread: the controller's value of `id` (slot x stride + index, bit 31 internal) was
+    /// set otherwise than from its processor; the processor's value is read and handed on again.
+    void RequestEngineValue(uint32_t id) { mReadBackMarks.Request(id); }
     /// The controller's edits, against which every value read back from the processors is checked.
     ParamEditStamps& GetEditStamps() { return mEditStamps; }
 

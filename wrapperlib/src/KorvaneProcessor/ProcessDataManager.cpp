@@ -1415,14 +1415,18 @@ void ProcessDataManager::TearDownKorvaneProcessData(ProcessBlock& block, uint32_
         }
     }
 
-    // Notes as note parameters.
-    if ((!fromSecondList || slot == 0) && mGlobalNoteBase && slot < mSlotNoteBases.size() && mSlotNoteBases[slot])
+    // Notes as note parameters: a block without MIDI has none, and leaves the note table alone.
+    const bool notesAsParameters =
+        (!fromSecondList || slot == 0) && mGlobalNoteBase && slot < mSlotNoteBases.size() && mSlotNoteBases[slot];
+    const uint32_t outputMidi = block.mOutputMidi != nullptr ? block.mOutputMidiCount : 0;
+    const uint32_t inputMidi = block.mMidiEvents != nullptr ? block.mMidiCount : 0;
+    if (notesAsParameters && outputMidi + inputMidi != 0)
     {
         for (NoteEntry& entry : mNoteTable)
             entry.mPacket.mId = -1;
         const uint32_t instrument = mHost != nullptr && slot < 3 ? mHost->GetPlayingSlotInstrument(slot) : 0;
-        UpdateNoteTable(instrument, slot, block.mOutputMidi, block.mOutputMidi != nullptr ? block.mOutputMidiCount : 0);
-        UpdateNoteTable(instrument, slot, block.mMidiEvents, block.mMidiEvents != nullptr ? block.mMidiCount : 0);
+        UpdateNoteTable(instrument, slot, block.mOutputMidi, outputMidi);
+        UpdateNoteTable(instrument, slot, block.mMidiEvents, inputMidi);
         for (uint32_t note = 0; note < kNoteCount; ++note)
         {
             const NoteEntry& entry = mNoteTable[note];
@@ -1438,9 +1442,9 @@ void ProcessDataManager::TearDownKorvaneProcessData(ProcessBlock& block, uint32_
                     ParameterPacket {static_cast<int32_t>(globalId), 0, entry.mPacket.mValue}, AppliedEdit(globalId)}))
                 KLOG("parameters", kLogError, "No more space available in the parameter output queue");
         }
-        if (mMidiOutput != nullptr && mMidiOutput->HasQueuedAudioOutput())
-            mMidiOutput->NotifySendThread();
     }
+    if (notesAsParameters && mMidiOutput != nullptr && mMidiOutput->HasQueuedAudioOutput())
+        mMidiOutput->NotifySendThread();
     // After this block's output went out with the numbers from before: what the block took is
     // acknowledged once the processor has it (a rebufferizer may still hold it for a later call).
     if (!fromSecondList && slot < ProcessDataStore::kSlotCount

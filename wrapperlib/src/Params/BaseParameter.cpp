@@ -119,8 +119,12 @@ void BaseParameter::InitializeValue(const ParamValue& value)
 
 void BaseParameter::SetValue(ParamValue&& value, int origin, uint8_t notifyMode)
 {
+    const bool changed = value.IsData() || !(value == mValue);
     if (!mChangePending)
-        mChangePending = value.IsData() || !(value == mValue);
+        mChangePending = changed;
+    // A value set otherwise than from the processor may differ from the processor's now.
+    if (changed && origin != kOriginFromProcessor && mListeners != nullptr && mListeners->mValueSetOtherwise != nullptr)
+        mListeners->mValueSetOtherwise(mListeners->mValueSetArgument, mId);
     if (&value != &mValue)
     {
         mValue.MoveAssign(value);

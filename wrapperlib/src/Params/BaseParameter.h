@@ -21,6 +21,8 @@ enum ParamNotifyMode : uint8_t
 
 /// Origin code of a notification without a stored change.
 constexpr int kOriginNotifyOnly = 6;
+/// Origin code of a value the processor reported.
+constexpr int kOriginFromProcessor = 3;
 
 /// The common state of a parameter object, and the operations on listener registries.
 class BaseParameter : public ParamInterface

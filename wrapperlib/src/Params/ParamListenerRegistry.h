@@ -38,6 +38,10 @@ struct ParamListenerRegistry
     /// Counts removals, so that a running pass knows when to check that a listener it is about
     /// to call is still registered.
     uint64_t mRemovalCount = 0;
+    /// Told of each parameter whose value changes otherwise than from the processor (the
+    /// processor's value is then read back again); none while no processor runs.
+    void (*mValueSetOtherwise)(void* argument, uint32_t id) = nullptr;
+    void* mValueSetArgument = nullptr;
 };
 
 } // namespace Korvane::WrapperLib

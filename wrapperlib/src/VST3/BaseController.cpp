@@ -551,6 +551,8 @@ bool BaseController::InitProcessing()
     return ok;
 }
 
+static_assert(kOriginProcessor == kOriginFromProcessor, "the parameters tell the processor's values by this code");
+
 bool BaseController::StartProcessors()
 {
     mPlugInsManager = CreatePlugInsManager();
@@ -571,6 +573,10 @@ bool BaseController::StartProcessors()
     mMixer->SetSampleRate(0, false, static_cast<float>(processSetup.sampleRate > 0 ? processSetup.sampleRate : 44100.0));
     AddProcessorBuses();
     mPlugInsManager->SendSlotParametersToEngine(0, mSlots[0].mInstrumentId, true);
+    mListeners->mValueSetArgument = mPlugInsManager.get();
+    mListeners->mValueSetOtherwise = [](void* manager, uint32_t id) {
+        static_cast<PlugInsManager*>(manager)->RequestEngineValue(id);
+    };
     mProcessorsRunning = true;
     mSlotSwitches->SetUp();
     mMixerOpen.store(true);
@@ -589,6 +595,8 @@ void BaseController::StopProcessors()
         mMixer->SetSlotThreadRunning(false);
     mMixer.reset();
     mProcessDataManager.reset();
+    if (mListeners != nullptr)
+        mListeners->mValueSetOtherwise = nullptr;
     mPlugInsManager.reset();
 }
 

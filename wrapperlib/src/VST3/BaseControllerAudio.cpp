@@ -53,16 +53,24 @@ void BaseController::SoftLimit(float* samples, int32_t count)
 {
     if (samples == nullptr)
         return;
-    // Most blocks stay below the threshold everywhere: one pass of four-wide comparisons tells
-    // (a NaN compares false, as in LimitSample) before any sample is looked at one by one.
+    // Most blocks stay below the threshold everywhere: one pass keeping the largest magnitude of
+    // each lane tells, with one comparison at its end, before any sample is looked at one by one.
+    // A NaN is passed over as in LimitSample: the maximum answers its second operand, the peak so
+    // far, when the other is a NaN.
     {
-        const __m128 threshold = _mm_set1_ps(kLimiterThreshold);
         const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-        __m128 above = _mm_setzero_ps();
+        __m128 peak = _mm_setzero_ps();
+        __m128 peakHigh = _mm_setzero_ps();
         int32_t k = 0;
+        for (; k + 8 <= count; k += 8)
+        {
+            peak = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(samples + k), magnitude), peak);
+            peakHigh = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(samples + k + 4), magnitude), peakHigh);
+        }
         for (; k + 4 <= count; k += 4)
-            above = _mm_or_ps(above, _mm_cmpgt_ps(_mm_and_ps(_mm_loadu_ps(samples + k), magnitude), threshold));
-        bool any = _mm_movemask_ps(above) != 0;
+            peak = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(samples + k), magnitude), peak);
+        peak = _mm_max_ps(peak, peakHigh);
+        bool any = _mm_movemask_ps(_mm_cmpgt_ps(peak, _mm_set1_ps(kLimiterThreshold))) != 0;
         for (; k < count && !any; ++k)
             any = std::fabs(samples[k]) > kLimiterThreshold;
         if (!any)

@@ -49,15 +49,20 @@ void BaseController::ApplyProcessorOutputs()
     {
         if (mSlots[slot].mInstrumentId == 0)
             continue;
-        const auto apply = [&](const std::vector<EngineValueEntry>& list) {
-            for (const EngineValueEntry& entry : list)
+        // Only the values read since the last delivery: the others were applied then.
+        const auto apply = [&](std::size_t second) {
+            const std::vector<EngineValueEntry>& list = values[slot].List(second);
+            for (const uint32_t position : values[slot].mFresh[second])
+            {
+                const EngineValueEntry& entry = list[position];
                 if (entry.mRead && ApplyActiveSlotOutput(slot, entry.mParamIndex, entry.mValue, entry.mDiscreteCount))
                     hostValuesChanged = hostValuesChanged || (slot == 0 && !IsInternalParam(entry.mParamIndex));
+            }
         };
-        apply(values[slot].mFirst);
+        apply(0);
         // The second list only while the slot is active (the same flag decides whether it is read).
         if (IsSlotActive(slot))
-            apply(values[slot].mSecond);
+            apply(1);
     }
     // Host parameters that the processors changed: the host reads them again.
     const bool noted = mHostLink.TakeValuesChanged();
