@@ -28,23 +28,33 @@ copy_bundle_with_actions "$bundle" "$work/preset-lock" <<'XML'
 XML
 # The synthesizer's edit buffer read: a preset loaded there is fetched into the plug-in.
 fetch="IN  F0 00 20 6B 07 01 .. 03 19 7F 7F"
+# Every step waits for what it brings about, each wait bounded: the plug-in's pings (it took the
+# synthesizer), the host's parameter values, the simulator's log. A locked load shows it came in
+# by the resonance (layer A at 8192, unlocked), which the preset brings back to 0. The lock is
+# switched on right before the load, as a user would: nothing waits between the two.
+locked=0.62494:0.62514
+cleared=0:0.0001
+turned=0.49993:0.50013
 cd "$work/preset-lock"
 "$host" "$copy" \
-  wait 2500 sim "knob 24 10240" wait 300 process 4 wait 300 expect Steiner_Cutoff=0.62504 \
-  sim-mark sim "load 0 0" sim-log "$fetch" process 4 wait 300 expect Steiner_Cutoff=0 \
+  sim-sync \
+  sim "knob 24 10240" process 4 expect-between Steiner_Cutoff=$locked \
+  sim-mark sim "load 0 0" sim-log "$fetch" process 4 expect-between Steiner_Cutoff=$cleared \
   save plain.bin raw-state plain.bin plain.raw \
-  sim "knob 24 10240" wait 300 process 4 wait 300 set Hold=1 process 4 wait 300 \
-  sim-mark sim "load 0 0" sim-log "$fetch" process 4 wait 300 \
-  expect Steiner_Cutoff=0.62504 \
+  sim "knob 24 10240" sim "knob 26 8192" process 4 expect-between Steiner_Cutoff=$locked \
+  expect-between Steiner_Resonance=$turned set Hold=1 process 4 \
+  sim-mark sim "load 0 0" sim-log "$fetch" process 4 expect-between Steiner_Resonance=$cleared \
+  expect-between Steiner_Cutoff=$locked \
   save locked.bin raw-state locked.bin locked.raw
 "$plain" "$copy" \
-  load locked.bin wait 2500 process 4 wait 300 \
-  expect Hold=1 expect Steiner_Cutoff=0.62504 \
-  sim-mark sim "load 0 0" sim-log "$fetch" process 4 wait 300 \
-  expect Steiner_Cutoff=0.62504 \
+  load locked.bin sim-sync process 4 \
+  expect-between Hold=1:1 expect-between Steiner_Cutoff=$locked \
+  sim "knob 26 8192" expect-between Steiner_Resonance=$turned \
+  sim-mark sim "load 0 0" sim-log "$fetch" process 4 expect-between Steiner_Resonance=$cleared \
+  expect-between Steiner_Cutoff=$locked \
   save reopened.bin raw-state reopened.bin reopened.raw \
-  set Hold=0 process 4 wait 300 \
-  sim-mark sim "load 0 0" sim-log "$fetch" process 4 wait 300 expect Steiner_Cutoff=0
+  set Hold=0 process 4 \
+  sim-mark sim "load 0 0" sim-log "$fetch" process 4 expect-between Steiner_Cutoff=$cleared
 # The preset shows edited exactly when the lock kept a value: the instance's state says so.
 marker=__STATE__RESERVED__MODIFIED
 grep -aq "$marker 1 0" plain.raw || { echo "a plain preset load left the preset edited" >&2; exit 1; }

@@ -159,6 +159,41 @@ TEST_F(ControllerParamActionsTest, AfterTheHostRestoresAProjectTheLockKeepsTheRe
     OnMessageThread([&] { EXPECT_TRUE(Manager(second).IsModified()); });
 }
 
+TEST_F(ControllerParamActionsTest, AHostSwitchOfTheLocksTwinHoldsAPresetLoadedRightAfterIt)
+{
+    // The lock is an internal setting presets do not store, which the host switches through its
+    // automatable twin; presets store the twin. The preset was saved with the lock off and is
+    // loaded right after the host's switch (from the host's thread, then on the message thread):
+    // the load must not switch the lock off again through the twin, and the twin shows the lock.
+    WriteActions(R"(<proxy_param><multiple_params param="Hold_AUTO"/><multiple_params param="Hold"/></proxy_param>
+                    <preset_parameters_lock lock="Hold"><param name="Steiner_Cutoff_B"/></preset_parameters_lock>)");
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    Set(c, "Steiner_Cutoff_B", 0.8f);
+    const fs::path file = SaveCurrent(c, "Other");
+    const uint32_t twin = Id("Hold_AUTO");
+    for (const bool fromMessageThread : {false, true})
+    {
+        SCOPED_TRACE(fromMessageThread ? "host switch on the message thread" : "host switch on the host's thread");
+        OnMessageThread([&] { c->setParamNormalized(twin, 0.0); });
+        Drain();
+        Set(c, "Steiner_Cutoff_B", 0.3f);
+        if (fromMessageThread)
+            OnMessageThread([&] {
+                ASSERT_EQ(c->setParamNormalized(twin, 1.0), Steinberg::kResultOk);
+                Load(c, file);
+            });
+        else
+        {
+            ASSERT_EQ(c->setParamNormalized(twin, 1.0), Steinberg::kResultOk);
+            Load(c, file);
+        }
+        EXPECT_FLOAT_EQ(Value(c, "Hold"), 1.0f);
+        EXPECT_FLOAT_EQ(Value(c, "Hold_AUTO"), 1.0f);
+        EXPECT_FLOAT_EQ(Value(c, "Steiner_Cutoff_B"), 0.3f);
+    }
+}
+
 TEST_F(ControllerParamActionsTest, TheVoiceLimiterSendsTheLimitedCountWhileTheParameterKeepsTheUsersChoice)
 {
     // Items "0" to "24": 25 voice counts; the display is the host's copy of the same list.

@@ -5,10 +5,12 @@
 #include "actions/ParamActionRegistry.h"
 
 #include "CException.h"
+#include "Params/ParamDescriptor.h"
 #include "xml/xml_tools.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -97,18 +99,45 @@ void ProxyParam::Register(ParamActionRegistry& registry)
     registry.Register("proxy_param", ParamActionPlacement::ActionList, &ProxyParam::Create);
 }
 
+bool ProxyParam::StoredInPresets(uint32_t id) const
+{
+    return (mHost.GetParamDescriptor(id).mFlags & kSavedInPreset) != 0;
+}
+
 void ProxyParam::ParamChangedNotification(uint32_t id, const ParamValue& value, int origin)
 {
     if (static_cast<uint32_t>(origin) == mOrigin)
         return;
+    // A load brings only what presets store: a member they do not store (a setting the host
+    // switches through a stored twin, such as a preset lock) keeps its value, which the other
+    // members take again once the load is in.
+    const bool loading = mHost.IsLoading() || origin == 1 || origin == 4;
     const float incoming = H::FloatOf(value);
     for (const uint32_t member : mIds)
     {
-        if (member == id)
+        if (member == id || (loading && !StoredInPresets(member)))
             continue;
         const float current = mHost.GetParamFloatValue(member);
         // A value that is not a number counts as equal: nothing to copy.
         if (!(current < incoming || current > incoming) && value.IsFloat())
+            continue;
+        ParamValue copy(value);
+        mHost.SetParamValue(mOrigin, member, copy);
+    }
+}
+
+void ProxyParam::OnValuesLoaded()
+{
+    const auto kept = std::find_if(mIds.begin(), mIds.end(), [this](uint32_t id) { return !StoredInPresets(id); });
+    if (kept == mIds.end())
+        return;
+    ParamValue value;
+    if (!mHost.GetParamValue(*kept, value))
+        return;
+    for (const uint32_t member : mIds)
+    {
+        ParamValue current;
+        if (member == *kept || (mHost.GetParamValue(member, current) && current == value))
             continue;
         ParamValue copy(value);
         mHost.SetParamValue(mOrigin, member, copy);

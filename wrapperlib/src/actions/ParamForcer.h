@@ -31,7 +31,9 @@ private:
 };
 
 /// "proxy_param": a change of one member is copied to every other member holding another value.
-/// At most one member is a host parameter; the others are internal stand-ins.
+/// At most one member is a host parameter; the others are internal stand-ins. A preset load
+/// changes no member that presets do not store: the first such member gives its value back to
+/// the others once the load is in.
 class ProxyParam : public IParamAction
 {
 public:
@@ -40,8 +42,11 @@ public:
     static void Register(ParamActionRegistry& registry);
 
     void ParamChangedNotification(uint32_t id, const ParamValue& value, int origin) override;
+    void OnValuesLoaded() override;
 
 private:
+    bool StoredInPresets(uint32_t id) const;
+
     IParamActionHost& mHost;
     std::vector<uint32_t> mIds;
     uint32_t mOrigin = 0;
