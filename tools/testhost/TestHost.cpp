@@ -114,6 +114,7 @@ const char* TestHost::Usage()
            "  expect-pixel-now <x>,<y>=<RRGGBB>  the same, on the editor as it is now (no wait)\n"
            "  expect-same <a.png> <b.png> <x>,<y>,<w>,<h>[,<dx>,<dy>]  fail unless two screenshots are alike in\n"
            "                          every pixel of the area, two levels a channel (in b.png shifted by dx, dy)\n"
+           "  expect-alike <a.png> <b.png> <x>,<y>,<w>,<h>  the same, eight levels a channel (a live picture)\n"
            "  expect-different <a.png> <b.png> <x>,<y>,<w>,<h>  fail unless they differ there somewhere\n"
            "  expect-as <a.png> <x>,<y>,<w>,<h>  the editor shows the area as in that screenshot, within 20 s\n"
            "  expect-not-pixel <x>,<y>=<RRGGBB>  the editor shows another colour there, within 20 s\n"

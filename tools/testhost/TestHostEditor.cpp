@@ -80,7 +80,7 @@ int TestHost::EditorCommandArgCount(const std::string& command)
     if (command == "drag" || command == "right-drag" || command == "ctrl-drag" || command == "wheel" || command == "clicks"
         || command == "click-if-pixel")
         return 2;
-    if (command == "expect-same" || command == "expect-different")
+    if (command == "expect-same" || command == "expect-alike" || command == "expect-different")
         return 3;
     if (command == "expect-as" || command == "expect-text")
         return 2;
@@ -224,7 +224,7 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
         mOut << "ok\t" << bright << " text pixels\n";
         return true;
     }
-    if (command == "expect-same" || command == "expect-different")
+    if (command == "expect-same" || command == "expect-alike" || command == "expect-different")
     {
         // Two screenshots written before: the pixels that differ between them within the area.
         const juce::Image first = juce::ImageFileFormat::loadFrom(AbsoluteFile(args[1]));
@@ -248,16 +248,18 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
                                               .getIntersection(first.getBounds().translated(-dx, -dy));
         // The software renderer's antialiased edges come out a level apart between a whole
         // repaint and a repaint of a region: a pixel differs when a channel is more than two
-        // levels off.
-        const auto apart = [](juce::Colour a, juce::Colour b) {
-            return std::abs(a.getRed() - b.getRed()) > 2 || std::abs(a.getGreen() - b.getGreen()) > 2
-                || std::abs(a.getBlue() - b.getBlue()) > 2;
+        // levels off. A live picture's blended edges also move by a shade from frame to frame:
+        // expect-alike lets a channel be eight levels off.
+        const int levels = command == "expect-alike" ? 8 : 2;
+        const auto apart = [levels](juce::Colour a, juce::Colour b) {
+            return std::abs(a.getRed() - b.getRed()) > levels || std::abs(a.getGreen() - b.getGreen()) > levels
+                || std::abs(a.getBlue() - b.getBlue()) > levels;
         };
         int differing = 0;
         for (int y = area.getY(); y < area.getBottom(); ++y)
             for (int x = area.getX(); x < area.getRight(); ++x)
                 differing += apart(first.getPixelAt(x, y), second.getPixelAt(x + dx, y + dy)) ? 1 : 0;
-        if ((differing == 0) != (command == "expect-same"))
+        if ((differing == 0) != (command != "expect-different"))
         {
             mErr << command << ": " << differing << " pixels differ between " << args[1] << " and " << args[2] << "\n";
             return false;
