@@ -2,7 +2,8 @@
 // host window cold and warm, the memory and threads of ten openings and closings, a full repaint, and drag steps on a morph knob's A layer with the
 // actions file's morph link following them; and the two renderers beside each other, each in a
 // process of its own (an OpenGL driver once loaded stays mapped): the memory the first editor adds
-// and leaves, and the time of a frame that repaints the whole window.
+// and leaves (split into file pages, anonymous memory and heap in use), and the time of a frame
+// that repaints the whole window.
 // Run under an X display (xvfb-run) like the editor itself. The work runs on the module's message
 // thread, so the times are wall-clock times.
 
@@ -20,6 +21,9 @@
 
 #include <X11/Xlib.h>
 
+#include <dirent.h>
+#include <malloc.h>
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -27,6 +31,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -327,6 +332,93 @@ void BM_EditorOpenCloseMemory(benchmark::State& state)
 }
 BENCHMARK(BM_EditorOpenCloseMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+/// The process's resident anonymous memory and resident file pages (code and data of the
+/// libraries mapped, fonts), in MiB.
+void ReadResidentKinds(double& anonMiB, double& fileMiB)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    anonMiB = fileMiB = 0.0;
+    while (std::getline(status, line))
+    {
+        if (line.rfind("RssAnon:", 0) == 0)
+            anonMiB = std::stod(line.substr(8)) / 1024.0;
+        else if (line.rfind("RssFile:", 0) == 0)
+            fileMiB = std::stod(line.substr(8)) / 1024.0;
+    }
+}
+
+/// The bytes the allocator has handed out and not had back (small blocks and mapped ones), in MiB.
+double HeapInUseMiB()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+/// The names of the process's threads ("comm"), sorted.
+std::vector<std::string> ThreadNames()
+{
+    std::vector<std::string> names;
+    if (DIR* tasks = ::opendir("/proc/self/task"))
+    {
+        while (const dirent* entry = ::readdir(tasks))
+        {
+            if (entry->d_name[0] == '.')
+                continue;
+            std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+            std::string name;
+            std::getline(comm, name);
+            names.push_back(name);
+        }
+        ::closedir(tasks);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+/// Resident KiB per mapping ("path" or "[anon]"), summed over the mappings of each name.
+std::map<std::string, long> ResidentByMapping()
+{
+    std::map<std::string, long> kib;
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line, name;
+    while (std::getline(smaps, line))
+    {
+        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < 17)
+        {
+            std::istringstream fields(line);
+            std::string range, perms, offset, device, inode;
+            fields >> range >> perms >> offset >> device >> inode;
+            name.clear();
+            std::getline(fields >> std::ws, name);
+            if (name.empty())
+                name = "[anon]";
+        }
+        else if (line.rfind("Rss:", 0) == 0)
+            kib[name] += std::stol(line.substr(4));
+    }
+    return kib;
+}
+
+/// What a closed editor left, for QNX_EDITOR_BENCH_WHERE=1: the mappings that grew by over
+/// 256 KiB and the threads that were not there before, on stderr.
+void PrintWhatStayed(const std::map<std::string, long>& before, const std::vector<std::string>& threadsBefore)
+{
+    for (const auto& [name, kib] : ResidentByMapping())
+    {
+        const auto old = before.find(name);
+        const long grown = kib - (old != before.end() ? old->second : 0);
+        if (grown > 256)
+            std::fprintf(stderr, "stayed %8ld KiB %s\n", grown, name.c_str());
+    }
+    std::vector<std::string> left = ThreadNames();
+    for (const auto& name : threadsBefore)
+        if (auto found = std::find(left.begin(), left.end(), name); found != left.end())
+            left.erase(found);
+    for (const auto& name : left)
+        std::fprintf(stderr, "stayed thread %s\n", name.c_str());
+}
+
 /// The process's peak resident memory in MiB.
 double ReadPeakMiB()
 {
@@ -402,6 +494,16 @@ void MeasureRendererInThisProcess(const std::string& path)
     double before = 0.0, resident = 0.0, closed = 0.0;
     int threadsBefore = 0, threads = 0, threadsClosed = 0;
     ReadProcess(before, threadsBefore);
+    const double heapBefore = HeapInUseMiB();
+    double anonBefore = 0.0, fileBefore = 0.0, anonClosed = 0.0, fileClosed = 0.0;
+    ReadResidentKinds(anonBefore, fileBefore);
+    const auto mappingsBefore = ResidentByMapping();
+    const auto threadNamesBefore = ThreadNames();
+    const char* where = std::getenv("QNX_EDITOR_BENCH_WHERE");
+    // For a heap profiler: the process ends here (where=before) or right after the close
+    // (where=closed), with everything still held.
+    if (where != nullptr && std::string(where) == "before")
+        std::_Exit(0);
     HostedEditor editor;
     PaintCounter counter;
     if (!editor.Create(session) || !editor.Attach(session))
@@ -448,6 +550,7 @@ void MeasureRendererInThisProcess(const std::string& path)
     double open = 0.0;
     int threadsOpen = 0;
     ReadProcess(open, threadsOpen);
+    const double heapOpen = HeapInUseMiB();
     open = std::max(open, resident);
     threadsOpen = std::max(threadsOpen, threads);
     const double peak = ReadPeakMiB();
@@ -458,6 +561,14 @@ void MeasureRendererInThisProcess(const std::string& path)
     editor.Close(session);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ReadProcess(closed, threadsClosed);
+    const double heapClosed = HeapInUseMiB();
+    ReadResidentKinds(anonClosed, fileClosed);
+    if (where != nullptr && std::string(where) == "1")
+        PrintWhatStayed(mappingsBefore, threadNamesBefore);
+    if (where != nullptr && std::string(where) == "closed")
+        std::_Exit(0);
+    out << "heap_open_MiB " << heapOpen - heapBefore << "\nheap_after_close_MiB " << heapClosed - heapBefore
+        << "\nanon_after_close_MiB " << anonClosed - anonBefore << "\nfile_after_close_MiB " << fileClosed - fileBefore << "\n";
     out << "shown " << (shown ? 1 : 0) << "\nfirst_panel_ms " << firstPanelMs << "\nopengl_context " << (opengl ? 1 : 0)
         << "\nrss_before_MiB " << before << "\neditor_open_MiB " << open - before << "\npeak_MiB " << peak - before
         << "\nafter_close_MiB " << closed - before << "\nthreads_open " << threadsOpen - threadsBefore
