@@ -18,10 +18,11 @@ fail() {
   exit 1
 }
 # Connect sits at (1128,20) at 100 %; the exchange asks for the edit buffer (the SysEx below) and
-# then for each global setting; three seconds cover both.
+# then for each global setting; the check waits for the request, two keep-alive pings after it
+# (the rest has gone out) and the message thread.
 "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$bundle" start-audio \
-  editor before.png wait 500 save before.bin \
-  click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" wait 3000 \
+  editor before.png sync save before.bin \
+  click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" sim-sync sync \
   editor connected.png save connected.bin close-editor
 [ "$(python3 "$here/readback.py" modified before.bin)" = 0 ] || fail "the preset is modified before Connect"
 [ "$(python3 "$here/readback.py" modified connected.bin)" = 0 ] || fail "Connect marked the preset modified"

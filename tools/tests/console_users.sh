@@ -61,10 +61,10 @@ planted="/tmp/Korvane.$endpoint.lock"
 as_other mkdir -p -m 700 "$otherrun"
 (umask 077 && : > "$otherrun/Korvane.$endpoint.lock")
 
-XDG_DATA_HOME="$work/root-data" XDG_CONFIG_HOME="$work/root-config" "$host" "$bundle" wait 1500 console-event \
+XDG_DATA_HOME="$work/root-data" XDG_CONFIG_HOME="$work/root-config" "$host" "$bundle" sync console-event \
   play-until root-done > root.out 2>&1 &
 rootpid=$!
-as_other "$host" "$bundle" wait 1500 console-event play-until "$work/other-done" > other.out 2>&1 &
+as_other "$host" "$bundle" sync console-event play-until "$work/other-done" > other.out 2>&1 &
 otherpid=$!
 trap 'touch root-done other-done; kill "$rootpid" "$otherpid" 2> /dev/null; rm -f "$planted"; rm -rf "$XDG_RUNTIME_DIR"' EXIT
 

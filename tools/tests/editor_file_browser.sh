@@ -64,7 +64,7 @@ cd "$work/file-browser"
   editor files-chosen.png save chosen.state \
   click 160,76 expect-pixel 300,10=303030 expect-pixel 160,76=0000A0 editor files-folder.png \
   click 188,76 expect-pixel 45,90=404040 editor delete-question.png \
-  click 310,189 wait 500 expect-pixel 45,90=404040 editor delete-refused.png click 310,189 wait 300 \
+  mark-screen click 310,189 expect-changed 50,100,300,40 expect-pixel-now 45,90=404040 editor delete-refused.png click 310,189 \
   expect-pixel 160,76=0000A0 expect-not-pixel 45,90=404040 \
   click 188,54 expect-pixel 45,90=404040 click 310,189 expect-pixel 160,98=000000 editor files-deleted.png \
   close-editor

@@ -95,20 +95,22 @@ export QNX_FILE_CHOOSER_ANSWER="$dir/src/Drums:$dir/src/Drums:$dir/src/one.wav:$
 # its glyph (the colour checks stay right of the texts); a row's remove
 # button is its rightmost 24 pixels (the sample list's x 376..400).
 "$host" "$copy" editor start.png expect-pixel 75,12=00A000 \
-  click 75,38 click 75,12 wait 200 click 250,38 expect-pixel 200,38=A00000 \
+  click 75,38 expect-pixel 75,38=00A000 click 75,12 expect-pixel 75,12=00A000 click 250,38 expect-pixel 200,38=A00000 \
   editor picked.png save picked.state expect-different start.png picked.png 220,360,200,30 \
   click 30,375 expect-pixel 75,64=00A000 expect-pixel 200,12=A00000 editor next.png \
-  click 30,325 wait 800 click 30,325 expect-pixel 110,142=00A000 editor imported.png \
-  click 100,325 wait 800 expect-pixel 200,38=A00000 \
-  click 250,64 wait 300 click 250,250 wait 300 editor user-away.png click 250,64 wait 300 editor user-hover.png \
+  click 30,325 expect-pixel 110,116=00A000 click 30,325 expect-pixel 110,142=00A000 editor imported.png \
+  click 100,325 expect-pixel 200,38=A00000 \
+  click 250,64 expect-pixel 330,64=A00000 mark-screen click 250,250 expect-changed 376,52,24,24 editor user-away.png \
+  mark-screen click 250,64 expect-changed 376,52,24,24 editor user-hover.png \
   expect-different user-away.png user-hover.png 376,52,24,24 \
   click 388,64 expect-pixel 150,110=404040 editor remove-question.png click 410,268 expect-pixel 200,12=000030 expect-pixel 200,38=000030 expect-pixel 200,64=000000 \
   editor removed.png \
-  click 75,12 wait 300 click 250,12 wait 300 click 250,250 wait 300 editor factory-away.png \
-  click 250,12 wait 300 editor factory-hover.png expect-same factory-away.png factory-hover.png 376,0,24,24 \
-  click 170,375 wait 300 click 170,375 wait 300 click 30,325 expect-pixel 500,12=0000A0 \
-  click 250,12 wait 300 click 250,250 wait 300 editor explorer-away.png \
-  click 250,12 wait 300 editor explorer-hover.png expect-same explorer-away.png explorer-hover.png 376,0,24,24 \
+  click 75,12 expect-pixel 75,12=00A000 click 250,12 expect-pixel 200,12=A00000 click 250,250 sync editor factory-away.png \
+  click 250,12 sync editor factory-hover.png expect-same factory-away.png factory-hover.png 376,0,24,24 \
+  mark-screen click 170,375 expect-changed 0,0,600,300 mark-screen click 170,375 expect-changed 0,0,600,300 \
+  click 30,325 expect-pixel 500,12=0000A0 \
+  click 250,12 expect-pixel 200,12=A00000 click 250,250 sync editor explorer-away.png \
+  click 250,12 sync editor explorer-hover.png expect-same explorer-away.png explorer-hover.png 376,0,24,24 \
   close-editor
 test -f "$root/User/Drums/kick.wav" -a -f "$root/User/Drums(1)/kick.wav" || fail "the folder was not imported twice"
 test ! -e "$root/User/Drums/notes.txt" || fail "a file of another kind was imported"

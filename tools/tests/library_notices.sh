@@ -36,7 +36,10 @@ listed() { # the names of the library's rows in a bank, as the list shows them
     WHERE p.name = '$1' AND pi.hide_in_browser = 0 ORDER BY pi.name" | tr '\n' ' '
 }
 # The popup with the notices (screenshot) stays open over the panel.
-"$host" "$copy" wait 8000 editor told.png close-editor > first.out 2>&1 || { cat first.out; fail "the first host failed"; }
+"$host" "$copy" editor opened.png expect-file-line "$log" "tells the user: The preset database is damaged" \
+  expect-file-line "$log" "tells the user: Your MIDI configuration file" \
+  expect-file-line "$log" "tells the user: The preset file .Half Written." \
+  expect-file-line "$log" "tells the user: The preset file .Noise." editor told.png close-editor > first.out 2>&1 || { cat first.out; fail "the first host failed"; }
 mv "$log" first.log
 [ "$(told first.log "db.db3.damaged. in .$presets.")" = 1 ] || fail "the damaged database was not told once with its folder"
 [ "$(told first.log "$midi/plugin.prefmidi.xml.unreadable")" = 1 ] || fail "the MIDI configuration kept aside was not told once"
