@@ -1507,12 +1507,6 @@ private:
     /// Reserved-parameter reactions and their state (see ReservedReactions).
     std::unique_ptr<ReservedReactions> mReactions;
     ReservedReactionState& Reserved() const;
-    void SelectPresetByTimeoutControl(uint32_t id, float value);
-    /// The browsing rows that act on the preset browser directly.
-    void HandleBrowsingControl(const std::string& name, uint32_t id, float value);
-    void HandleOctaveButton(const std::string& name);
-    void HandlePartButton(int32_t button, float value);
-    void HandlePartTabButton(float value);
     /// The hold of the validate buttons (timer 1) and the long press of the part-tab button
     /// (timer 3).
     void OnValidateHold();
