@@ -1308,12 +1308,8 @@ protected:
     virtual std::unique_ptr<JucedUIBuilder> CreatePartUIBuilder(uint32_t slot,
                                                                 JuceKorvaneLib::DeclarativeUI::SmartComponent* root);
     /// The reloading mark of a view creation or rebuild: slot 0's mark and the mapping
-    /// manager's. The end takes both back when any slot is still marked.
+    /// manager's (ControllerEditorView takes both back).
     void MarkMainGuiReloading();
-    void EndMainGuiReloadingIfMarked();
-    /// The first GUI size of a new view: the "GUI Size" preference into slot 0's "GUI Size"
-    /// parameter, or, without a preference, the resolution that fits the display.
-    void ApplyInitialGuiSize();
     /// Slot 0's GUI takes the resolution that the "GUI Size" parameter `id` names at `value`.
     void ShowGuiSizeOfParameter(uint32_t id, float value);
     /// The samples manager of a slot's instrument (not owned), or null when it has none.
@@ -1507,12 +1503,6 @@ private:
     /// Reserved-parameter reactions and their state (see ReservedReactions).
     std::unique_ptr<ReservedReactions> mReactions;
     ReservedReactionState& Reserved() const;
-    void SelectPresetByTimeoutControl(uint32_t id, float value);
-    /// The browsing rows that act on the preset browser directly.
-    void HandleBrowsingControl(const std::string& name, uint32_t id, float value);
-    void HandleOctaveButton(const std::string& name);
-    void HandlePartButton(int32_t button, float value);
-    void HandlePartTabButton(float value);
     /// The hold of the validate buttons (timer 1) and the long press of the part-tab button
     /// (timer 3).
     void OnValidateHold();
@@ -1524,9 +1514,6 @@ private:
     OutputMidiManager* KeyboardOutput() const;
     /// Points the preset browser's keyboard output at the current hardware output manager.
     void BindBrowserToKeyboard();
-    /// Steps a list parameter by whole entries from its current entry (clamped); answers the
-    /// new entry index, or -1 when the parameter is absent.
-    int32_t StepListParam(uint32_t id, int32_t step);
 
     // Editor. The root belongs to the controller and outlives the views (see ControllerEditorView).
     std::unique_ptr<JucedViewComp> mViewComp;

@@ -78,7 +78,6 @@ void ReleaseSharedGuiObjects()
 /// The preset browser's timer that each loaded main GUI starts.
 constexpr int32_t kBrowserViewsTimer = 2;
 constexpr int32_t kBrowserViewsTimerMs = 50;
-constexpr const char* kGuiSizePreference = "GUI Size";
 } // namespace
 
 IPlugView* PLUGIN_API BaseController::createView(FIDString)
@@ -107,29 +106,6 @@ void BaseController::MarkMainGuiReloading()
     mSlotGuiReloading[0] = true;
     if (mParamMappingMgr != nullptr)
         mParamMappingMgr->SetGuiReloading(true);
-}
-
-void BaseController::EndMainGuiReloadingIfMarked()
-{
-    if (std::none_of(mSlotGuiReloading.begin(), mSlotGuiReloading.end(), [](bool marked) { return marked; }))
-        return;
-    mSlotGuiReloading[0] = false;
-    if (mParamMappingMgr != nullptr)
-        mParamMappingMgr->SetGuiReloading(false);
-}
-
-void BaseController::ApplyInitialGuiSize()
-{
-    float size = 0.0f;
-    if (!mSlots[0].mPreferences.GetParamValue(kGuiSizePreference, size))
-    {
-        if (HasSlotUIBuilder(0))
-            GetSlotUIBuilder(0).FitResolutionToScreen();
-        return;
-    }
-    // A stored size for an instrument without the parameter is left alone.
-    if (const uint32_t id = GetProductParamId(kProductGuiSize, 0); id != kNoParamId)
-        SetParamValue(kOriginController, id, size);
 }
 
 void BaseController::NKSColorUpdaterTimer::timerCallback()

@@ -3,7 +3,6 @@
 
 #include "VST3/BaseController.h"
 
-#include "Midi/Controllers/MidiControllerBrowser.h"
 #include "Midi/ControllerModels.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "PresetBrowser/PresetBrowserController.h"
@@ -22,10 +21,6 @@ namespace Names = ReservedNames;
 
 namespace
 {
-constexpr const char* kUsageCategory = "HW";
-constexpr int32_t kLongPressTimer = 3;
-constexpr int32_t kLongPressMs = 1000;
-constexpr const char* kClavixMk3 = ControllerModels::kThirdGenerationKeyboard;
 constexpr const char* kClavixEssentialMk3 = ControllerModels::kCompactKeyboard;
 
 int32_t EntryIndexOf(float value, std::size_t count)
@@ -108,77 +103,6 @@ void BaseController::StepPartRangeNote(int32_t step)
     const int32_t next = std::clamp(index + step, 0, std::max(last, 0));
     SetParamValue(kOriginController, id, last > 0 ? static_cast<float>(next) / static_cast<float>(last) : 0.0f);
     mOutputHWManager->ShowPartRanges();
-}
-
-void BaseController::HandleOctaveButton(const std::string& name)
-{
-    const bool transpose = name == Names::kTransposeMinus || name == Names::kTransposePlus;
-    const bool minus = name == Names::kOctMinus || name == Names::kTransposeMinus;
-    if (mPresetManager != nullptr)
-        mPresetManager->RecordUsage(kUsageCategory,
-                                    transpose ? (minus ? "Transpose Minus" : "Transpose Plus") : name, {});
-    const int32_t step = minus ? -1 : 1;
-    // On the third-generation keyboard the keyboard-settings screen edits the part its shortcuts
-    // chose.
-    const MidiControllerBrowser* keyboard =
-        GetControllerModelName() == kClavixMk3 && mOutputHWManager != nullptr ? mOutputHWManager->GetKeyboardBrowser() : nullptr;
-    const bool settingsOpen = keyboard != nullptr && keyboard->GetState() == 5;
-    const int32_t shortcutPart = mOutputHWManager != nullptr ? mOutputHWManager->GetShortcutPart() : 0;
-    if (mParamMappingMgr->IsPartUnderHardwareControl(1) || (settingsOpen && shortcutPart == 0))
-        StepPartOctaveOrTranspose(1, step, transpose);
-    if (mParamMappingMgr->IsPartUnderHardwareControl(2) || (settingsOpen && shortcutPart == 1))
-        StepPartOctaveOrTranspose(2, step, transpose);
-}
-
-void BaseController::HandlePartButton(int32_t button, float value)
-{
-    if (mPresetManager == nullptr || button < 0 || button > 2)
-        return;
-    JuceKorvaneLib::PresetBrowserController* found = mPresetManager->FindPresetBrowserController();
-    if (found == nullptr)
-    {
-        KLOG("controllers", kLogError, "HandlePartButton: ", OutputHWManager::kNoBrowserText);
-        return;
-    }
-    auto& browser = *found;
-    browser.CompleteInitialization();
-    if (value > 0.0f)
-    {
-        static const char* const kNames[] = {"Live", "Part 1", "Part 2"};
-        Announce(std::string("Select ") + kNames[button]);
-        mPresetManager->RecordUsage(kUsageCategory, "Pressed", {kNames[button]});
-    }
-    browser.mPartButtonHeld[static_cast<std::size_t>(button)] = value > 0.0f;
-}
-
-void BaseController::HandlePartTabButton(float value)
-{
-    if (value > 0.5f)
-    {
-        StartControllerTimer(kLongPressTimer, kLongPressMs);
-        return;
-    }
-    ReservedReactionState& state = Reserved();
-    if (state.mLongPressFired)
-    {
-        if (IsMultiPartCondition() && mOutputHWManager != nullptr)
-        {
-            mOutputHWManager->SelectSlot(0);
-            mOutputHWManager->ShowPartRanges();
-        }
-        state.mLongPressFired = false;
-    }
-    else if (GetControllerModelName() != kClavixEssentialMk3 || IsMultiPartCondition()
-             || GetOutputMidiManagerForProcessing() == nullptr)
-        CyclePartControl();
-    else if (mOutputHWManager != nullptr)
-    {
-        const auto parts = mPresetManager != nullptr ? mPresetManager->GetMultiEditingState()
-                                                     : JuceKorvaneLib::IPresetManager::MultiEditingState {};
-        mOutputHWManager->ShowNotice(parts.mPartSet[0] || parts.mPartSet[1] ? "Single part" : "No Part",
-                                     "Long press to edit", 0);
-    }
-    StopControllerTimer(kLongPressTimer);
 }
 
 void BaseController::OnPartTabLongPress()

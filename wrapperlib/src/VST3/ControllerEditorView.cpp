@@ -7,12 +7,14 @@
 #include "Performance/IPerformanceManager.h"
 #include "Performance/ScopedTimer.h"
 #include "Remote/NKSHostNotifier.h"
+#include "VST3/ReservedParamNames.h"
 #include "VST3/HostType.h"
 #include "VST3/NKSColorUpdaterTimer.h"
 
 #include <CLog.h>
 #include "vst3/DisplayConnection.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace Korvane::WrapperLib
@@ -32,6 +34,7 @@ constexpr const char* kPluginHostTypeName = "PluginHostType";
 constexpr float kHostTypeScale = 0.021276595f;
 /// The user's renderer: "auto" (the default), "opengl" or "software"; QUARTONYX_RENDERER overrides it.
 constexpr const char* kRendererPreference = "Renderer";
+constexpr const char* kGuiSizePreference = "GUI Size";
 } // namespace
 
 ControllerEditorView::ControllerEditorView(BaseController& controller) : mController(controller) {}
@@ -70,7 +73,7 @@ JucedBaseView* ControllerEditorView::Create()
             c.mSlots[0].mPreferences.SetString(kRendererPreference, JuceKorvaneLib::RendererRequestText(request));
             c.mSlots[0].mPreferences.Save();
         });
-        c.ApplyInitialGuiSize();
+        ApplyInitialGuiSize();
         c.RefreshSlotParams(0, kOriginController);
         c.mViewComp->ResizeEditorView();
         // An NKS-aware host takes the parameter colours again once the editor is up.
@@ -93,11 +96,11 @@ JucedBaseView* ControllerEditorView::Create()
         if (created != nullptr && mPlugView != created)
             created->release(); // never handed out
         KLOG("gui", kLogError, "gui not loaded");
-        c.EndMainGuiReloadingIfMarked();
+        EndMainGuiReloadingIfMarked();
         return nullptr;
     }
     TraceMethod("init", "Out : ", __LINE__, "createView");
-    c.EndMainGuiReloadingIfMarked();
+    EndMainGuiReloadingIfMarked();
     // A rate the engine does not support, set up while no editor was open, is told now.
     if (!c.mSupportedSampleRate)
     {
@@ -175,9 +178,9 @@ uint32_t ControllerEditorView::Rebuild()
         // The mark is taken back on every way out, a failed rebuild too.
         struct ReloadMark
         {
-            BaseController& controller;
-            ~ReloadMark() { controller.EndMainGuiReloadingIfMarked(); }
-        } mark {c};
+            ControllerEditorView& view;
+            ~ReloadMark() { view.EndMainGuiReloadingIfMarked(); }
+        } mark {*this};
         c.MarkMainGuiReloading();
         if (mPlugView != nullptr)
             result = mPlugView->RebuildGUI();
@@ -208,5 +211,30 @@ void ControllerEditorView::LetGoOfRoot()
 void ControllerEditorView::StopColourUpdater()
 {
     mNKSColorUpdater.reset();
+}
+
+void ControllerEditorView::EndMainGuiReloadingIfMarked()
+{
+    BaseController& c = mController;
+    if (std::none_of(c.mSlotGuiReloading.begin(), c.mSlotGuiReloading.end(), [](bool marked) { return marked; }))
+        return;
+    c.mSlotGuiReloading[0] = false;
+    if (c.mParamMappingMgr != nullptr)
+        c.mParamMappingMgr->SetGuiReloading(false);
+}
+
+void ControllerEditorView::ApplyInitialGuiSize()
+{
+    BaseController& c = mController;
+    float size = 0.0f;
+    if (!c.mSlots[0].mPreferences.GetParamValue(kGuiSizePreference, size))
+    {
+        if (c.HasSlotUIBuilder(0))
+            c.GetSlotUIBuilder(0).FitResolutionToScreen();
+        return;
+    }
+    // A stored size for an instrument without the parameter is left alone.
+    if (const uint32_t id = c.GetProductParamId(kProductGuiSize, 0); id != kNoParamId)
+        c.SetParamValue(kOriginController, id, size);
 }
 } // namespace Korvane::WrapperLib

@@ -49,6 +49,13 @@ public:
     BaseController::NKSColorUpdaterTimer* ColourUpdater() const { return mNKSColorUpdater.get(); }
 
 private:
+    /// Takes back slot 0's reloading mark and the mapping manager's when any slot is still
+    /// marked.
+    void EndMainGuiReloadingIfMarked();
+    /// The first GUI size of a new view: the "GUI Size" preference into slot 0's "GUI Size"
+    /// parameter, or, without a preference, the resolution that fits the display.
+    void ApplyInitialGuiSize();
+
     BaseController& mController;
     JucedBaseView* mPlugView = nullptr;
     Steinberg::Vst::EditorView* mPlugEditorView = nullptr;

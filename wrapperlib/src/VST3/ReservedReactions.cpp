@@ -1,6 +1,7 @@
 // The controller's reactions to its reserved parameters: the dispatch of a change to its action,
 // the controller-model choice, the keyboard's save, undo and redo buttons and the key lights of
-// NKS hosts. Browsing, parts and the standalone host have their own sources.
+// NKS hosts, and the keyboard's browsing rows, octave and part buttons. The standalone host has its
+// own source.
 
 #include "VST3/ReservedReactions.h"
 
@@ -9,6 +10,8 @@
 #include "GUI/JucedBaseView.h"
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedViewComp.h"
+#include "Midi/Controllers/MidiControllerBrowser.h"
+#include "Midi/ControllerModels.h"
 #include "Midi/OutputMidiManager.h"
 #include "Params/BaseParameter.h"
 #include "Params/InstrumentParamDescArray.h"
@@ -33,6 +36,12 @@ using namespace InternalParamIds;
 
 namespace
 {
+constexpr const char* kUsageCategory = "HW";
+constexpr float kEncoderCentreValue = 64.0f / 127.0f;
+constexpr int32_t kLongPressTimer = 3;
+constexpr int32_t kLongPressMs = 1000;
+constexpr const char* kClavixMk3 = ControllerModels::kThirdGenerationKeyboard;
+constexpr const char* kClavixEssentialMk3 = ControllerModels::kCompactKeyboard;
 
 /// Every name the reactions look up (blocks by their first name).
 constexpr const char* kAllNames[] = {
@@ -213,7 +222,7 @@ void ReservedReactions::React(uint32_t id, const ParamValue& value, int32_t orig
     if (const int32_t k = ids.BlockIndex(Names::kControllerTabSelect1, 3, id); k >= 0)
     {
         if (origin == kOriginHostMidi)
-            c.HandlePartButton(k, floatOf(value));
+            HandlePartButton(k, floatOf(value));
         return;
     }
     if (const int32_t k = ids.BlockIndex(Names::kHardwareDisplayControl1, 8, id); k >= 0)
@@ -283,7 +292,7 @@ void ReservedReactions::React(uint32_t id, const ParamValue& value, int32_t orig
     else if (is(Names::kSelectPresetTimeout))
     {
         if (!blocked())
-            c.SelectPresetByTimeoutControl(id, v);
+            SelectPresetByTimeoutControl(id, v);
     }
     else if (is(Names::kBrowsePreset))
     {
@@ -331,27 +340,27 @@ void ReservedReactions::React(uint32_t id, const ParamValue& value, int32_t orig
              || is(Names::kActiveFilterCategory))
     {
         if (!blocked())
-            c.HandleBrowsingControl(*name, id, v);
+            HandleBrowsingControl(*name, id, v);
     }
     else if (is(Names::kOctMinus) || is(Names::kOctPlus) || is(Names::kTransposeMinus) || is(Names::kTransposePlus))
     {
         if (origin == kOriginHostMidi && v > 0.0f)
-            c.HandleOctaveButton(*name);
+            HandleOctaveButton(*name);
     }
     else if (is(Names::kMapControllerTab))
     {
         if (origin == kOriginHostMidi)
-            c.HandlePartTabButton(v);
+            HandlePartTabButton(v);
     }
     else if (is(Names::kClearFilters))
     {
         if (origin == kOriginHostMidi && v >= 0.5f)
-            c.HandleBrowsingControl(*name, id, v);
+            HandleBrowsingControl(*name, id, v);
     }
     else if (is(Names::kBrowseBack))
     {
         if (!blocked() && v >= 0.5f)
-            c.HandleBrowsingControl(*name, id, v);
+            HandleBrowsingControl(*name, id, v);
     }
     else if (is(Names::kHardwareSaveControl))
         HandleSaveButton(v, origin);
@@ -484,6 +493,203 @@ void ReservedReactions::SelectControllerModel(uint32_t id, float value, int32_t 
     browser->mFilterListHardwareMode = ((capabilities >> 8) & 1u) != 0;
     if ((capabilities & 2u) != 0)
         c.mPresetManager->SetHardwareFilterMode(browser->mStateFlag ? 0.0f : 1.0f);
+}
+
+// ----- Browsing and the parts ---------------------------------------------------------------
+
+JuceKorvaneLib::PresetBrowserController* ReservedReactions::ReadyBrowser(JuceKorvaneLib::IPresetManager& manager,
+                                                                         const std::function<void(const std::string&)>& announce,
+                                                                         const char* where)
+{
+    JuceKorvaneLib::PresetBrowserController* browser = manager.FindPresetBrowserController();
+    if (browser == nullptr)
+    {
+        KLOG("controllers", kLogError, where, ": ", OutputHWManager::kNoBrowserText);
+        return nullptr;
+    }
+    if (!browser->mAnnounce)
+        browser->mAnnounce = announce;
+    browser->CompleteInitialization();
+    return browser;
+}
+
+void ReservedReactions::SelectPresetByTimeoutControl(uint32_t id, float value)
+{
+    BaseController& c = mController;
+    if (c.mPresetManager == nullptr || value == kEncoderCentreValue || value == 0.0f)
+        return;
+    JuceKorvaneLib::PresetBrowserController* ready = ReadyBrowser(*c.mPresetManager, [&c](const std::string& t) { c.Announce(t); }, __func__);
+    if (ready == nullptr)
+        return;
+    JuceKorvaneLib::PresetBrowserController& browser = *ready;
+    const int32_t g = std::min(static_cast<int32_t>(std::lround(value * 127.0f)), 65);
+    browser.StepAndLoad(g < 64 ? -1 : g - 64);
+    c.SetParamValue(kOriginController, id, kEncoderCentreValue);
+}
+
+void ReservedReactions::HandleBrowsingControl(const std::string& name, uint32_t id, float value)
+{
+    BaseController& c = mController;
+    if (c.mPresetManager == nullptr)
+        return;
+    JuceKorvaneLib::PresetBrowserController* ready = ReadyBrowser(*c.mPresetManager, [&c](const std::string& t) { c.Announce(t); }, __func__);
+    if (ready == nullptr)
+        return;
+    JuceKorvaneLib::PresetBrowserController& browser = *ready;
+    JuceKorvaneLib::IPresetManager& manager = *c.mPresetManager;
+    if (name == Names::kSelectMultiFilter)
+    {
+        const bool on = value >= 0.5f;
+        if (!browser.SetMultiFilter(on) && on)
+            c.SetParamValue(kOriginController, id, 0.0f);
+    }
+    else if (name == Names::kSelectClavixMk2Filter)
+    {
+        const int32_t k = std::clamp(static_cast<int32_t>(value * 128.0f), 0, 127);
+        if (k % 2 == 1)
+        {
+            const int32_t snapshot = k / 2 + 1;
+            manager.RecordUsage(kUsageCategory, "Snapshot", {std::to_string(snapshot)});
+            int32_t category = 0;
+            if (const uint32_t display = c.FindReservedId(Names::kHardwareClavixMk2FilterDisplay); display != kNoParamId)
+            {
+                const std::size_t count = c.GetParamDescriptor(display).GetItems().size();
+                category = count < 1 ? 0
+                                     : std::clamp(static_cast<int32_t>(c.GetParamFloatValue(display) * static_cast<float>(count)),
+                                                  0, static_cast<int32_t>(count) - 1);
+            }
+            browser.SelectSnapshot(category, snapshot);
+        }
+    }
+    else if (name == Names::kPreviousPreset || name == Names::kNextPreset)
+    {
+        const bool previous = name == Names::kPreviousPreset;
+        (previous ? browser.mPreviousHeld : browser.mNextHeld) = value > 0.0f;
+        if (value == 0.0f)
+            return;
+        manager.RecordUsage(kUsageCategory, previous ? "Previous" : "Next", {});
+        const bool stepping = (c.GetControllerCapabilities() & 2u) != 0;
+        if (stepping && browser.mStateFlag)
+            if (BaseParameter* parameter = c.FindParamInterface(id))
+                parameter->SetValue(ParamValue(0.0f), kOriginController, kAlwaysNotify);
+        const int32_t result = previous ? browser.SelectPrevious(!stepping) : browser.SelectNext(!stepping);
+        c.ShowBrowsedPresetOnHardware(result);
+    }
+    else if (name == Names::kHwControllerShift)
+    {
+        KLOG("midi", kLogWarning, "[MidiController] SHIFT ", value);
+        if (value != 0.0f)
+            browser.mStateFlag = true;
+        else
+        {
+            browser.mStateFlag = false;
+            if (browser.HasView())
+            {
+                browser.RefreshShiftState();
+                if (c.mOutputHWManager != nullptr)
+                    c.mOutputHWManager->ShowHighlightedPreset();
+            }
+        }
+    }
+    else if (name == Names::kClearFilters)
+    {
+        manager.RecordUsage(kUsageCategory, "Clear Filter", {});
+        browser.ClearFilters(true);
+    }
+    else if (name == Names::kActiveFilterPreset)
+    {
+        mState.mFilterChip[0] = value >= 0.5f;
+        if (value < 0.5f)
+            return;
+        manager.RecordUsage(kUsageCategory, "Active Filter Preset", {});
+        const JuceKorvaneLib::BrowserPresetRecord result = browser.ActivateFilterPreset(true);
+        if (c.mOutputHWManager != nullptr && result.Designates() && !browser.IsPlaylistMode())
+            c.mOutputHWManager->ShowHighlightedPreset();
+    }
+    else if (name == Names::kActiveFilterCategory)
+    {
+        mState.mFilterChip[1] = value >= 0.5f;
+        if (value < 0.5f)
+            return;
+        manager.RecordUsage(kUsageCategory, "Active Filter Category", {});
+        browser.ActivateFilterCategory();
+    }
+    else if (name == Names::kBrowseBack)
+        browser.GoBack();
+}
+
+void ReservedReactions::HandleOctaveButton(const std::string& name)
+{
+    BaseController& c = mController;
+    const bool transpose = name == Names::kTransposeMinus || name == Names::kTransposePlus;
+    const bool minus = name == Names::kOctMinus || name == Names::kTransposeMinus;
+    if (c.mPresetManager != nullptr)
+        c.mPresetManager->RecordUsage(kUsageCategory,
+                                    transpose ? (minus ? "Transpose Minus" : "Transpose Plus") : name, {});
+    const int32_t step = minus ? -1 : 1;
+    // On the third-generation keyboard the keyboard-settings screen edits the part its shortcuts
+    // chose.
+    const MidiControllerBrowser* keyboard =
+        c.GetControllerModelName() == kClavixMk3 && c.mOutputHWManager != nullptr ? c.mOutputHWManager->GetKeyboardBrowser() : nullptr;
+    const bool settingsOpen = keyboard != nullptr && keyboard->GetState() == 5;
+    const int32_t shortcutPart = c.mOutputHWManager != nullptr ? c.mOutputHWManager->GetShortcutPart() : 0;
+    if (c.mParamMappingMgr->IsPartUnderHardwareControl(1) || (settingsOpen && shortcutPart == 0))
+        c.StepPartOctaveOrTranspose(1, step, transpose);
+    if (c.mParamMappingMgr->IsPartUnderHardwareControl(2) || (settingsOpen && shortcutPart == 1))
+        c.StepPartOctaveOrTranspose(2, step, transpose);
+}
+
+void ReservedReactions::HandlePartButton(int32_t button, float value)
+{
+    BaseController& c = mController;
+    if (c.mPresetManager == nullptr || button < 0 || button > 2)
+        return;
+    JuceKorvaneLib::PresetBrowserController* found = c.mPresetManager->FindPresetBrowserController();
+    if (found == nullptr)
+    {
+        KLOG("controllers", kLogError, "HandlePartButton: ", OutputHWManager::kNoBrowserText);
+        return;
+    }
+    auto& browser = *found;
+    browser.CompleteInitialization();
+    if (value > 0.0f)
+    {
+        static const char* const kNames[] = {"Live", "Part 1", "Part 2"};
+        c.Announce(std::string("Select ") + kNames[button]);
+        c.mPresetManager->RecordUsage(kUsageCategory, "Pressed", {kNames[button]});
+    }
+    browser.mPartButtonHeld[static_cast<std::size_t>(button)] = value > 0.0f;
+}
+
+void ReservedReactions::HandlePartTabButton(float value)
+{
+    BaseController& c = mController;
+    if (value > 0.5f)
+    {
+        c.StartControllerTimer(kLongPressTimer, kLongPressMs);
+        return;
+    }
+    ReservedReactionState& state = mState;
+    if (state.mLongPressFired)
+    {
+        if (c.IsMultiPartCondition() && c.mOutputHWManager != nullptr)
+        {
+            c.mOutputHWManager->SelectSlot(0);
+            c.mOutputHWManager->ShowPartRanges();
+        }
+        state.mLongPressFired = false;
+    }
+    else if (c.GetControllerModelName() != kClavixEssentialMk3 || c.IsMultiPartCondition()
+             || c.GetOutputMidiManagerForProcessing() == nullptr)
+        c.CyclePartControl();
+    else if (c.mOutputHWManager != nullptr)
+    {
+        const auto parts = c.mPresetManager != nullptr ? c.mPresetManager->GetMultiEditingState()
+                                                     : JuceKorvaneLib::IPresetManager::MultiEditingState {};
+        c.mOutputHWManager->ShowNotice(parts.mPartSet[0] || parts.mPartSet[1] ? "Single part" : "No Part",
+                                     "Long press to edit", 0);
+    }
+    c.StopControllerTimer(kLongPressTimer);
 }
 
 // ----- The save button -----------------------------------------------------------------------

@@ -7,7 +7,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+
+namespace Korvane::JuceKorvaneLib
+{
+class IPresetManager;
+class PresetBrowserController;
+} // namespace Korvane::JuceKorvaneLib
 
 namespace Korvane::WrapperLib
 {
@@ -37,11 +44,24 @@ public:
     ReservedReactionState& State() const { return mState; }
     /// Entry index of a normalised value over `count` entries (clamped; 0 for none).
     static int32_t EntryIndex(float value, std::size_t count);
+    /// The browser of the preset manager, ready for hardware browsing: its announcements reach the
+    /// screen reader through the controller, and a pending initialisation is completed. Null (logged
+    /// with `where`) when the manager has no browser controller yet: the keyboard's reactions run in
+    /// parameter callbacks, which nothing may leave with an exception.
+    static JuceKorvaneLib::PresetBrowserController* ReadyBrowser(JuceKorvaneLib::IPresetManager& manager,
+                                                                 const std::function<void(const std::string&)>& announce,
+                                                                 const char* where);
 
 private:
     void SelectControllerModel(uint32_t id, float value, int32_t origin);
     void HandleSaveButton(float value, int32_t origin);
     void SendKeyLightColours(const ReservedNameIds& ids, const std::string& changed);
+    void SelectPresetByTimeoutControl(uint32_t id, float value);
+    /// The browsing rows that act on the preset browser directly.
+    void HandleBrowsingControl(const std::string& name, uint32_t id, float value);
+    void HandleOctaveButton(const std::string& name);
+    void HandlePartButton(int32_t button, float value);
+    void HandlePartTabButton(float value);
 
     BaseController& mController;
     mutable ReservedReactionState mState;
