@@ -4,12 +4,14 @@
 // renames the tag; presets dropped on an entry are tagged; in edit mode every tag is listed with
 // a switch that shows or hides it in the menus.
 
+#include "Preset/PresetData.h"
 #include "UserPresets/TagsController.h"
 #include "UserPresets/UserPresetsViewBase.h"
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Korvane::JuceKorvaneLib
 {
