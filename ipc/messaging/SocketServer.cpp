@@ -209,7 +209,12 @@ void SocketServer::ServerThread()
         ServePass();
     FlushNotifications(true);
     {
+        // Closed here, while the wait set exists: a session a handler still holds finds itself
+        // closed and never names the set once it is gone.
         std::lock_guard<std::mutex> lock(mSessionsLock);
+        for (const auto& session : mSessions)
+            if (session != nullptr)
+                session->Close();
         mSessions.clear();
     }
     {
@@ -272,7 +277,7 @@ void SocketServer::ServePass()
             auto slot = std::find_if(mSessions.begin(), mSessions.end(), [](const auto& s) {
                 return s == nullptr || s->GetState() == SocketSession::State::Closed;
             });
-            auto session = std::make_shared<SocketSession>(++mSessionCounter, name, mHandler, listener);
+            auto session = std::make_shared<SocketSession>(++mSessionCounter, name, mHandler, listener, mEpoll);
             if (slot != mSessions.end())
                 *slot = std::move(session);
             else
@@ -319,16 +324,14 @@ void SocketServer::WatchSessions()
         watched.session = session->GetId();
         watched.events = events;
     }
-    // Connections that closed: their descriptors left the set when they were closed; forget them.
+    // Connections that closed: each left the set before its descriptor was closed (the number
+    // may belong to another file by now, so it is never named to the set again); forget them.
     for (auto it = mWatched.begin(); it != mWatched.end();)
     {
         if (it->second.pass == mWatchPass)
             ++it;
         else
-        {
-            (void)::epoll_ctl(mEpoll, EPOLL_CTL_DEL, it->first, nullptr);
             it = mWatched.erase(it);
-        }
     }
 }
 

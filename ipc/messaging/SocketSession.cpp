@@ -9,14 +9,16 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace Korvane::IPC
 {
 
-SocketSession::SocketSession(int64_t id, std::string serverName, IMessageServer::MessageHandler handler, int listener)
-    : mId(id), mServerName(std::move(serverName)), mHandler(std::move(handler))
+SocketSession::SocketSession(int64_t id, std::string serverName, IMessageServer::MessageHandler handler, int listener,
+    int watchSet)
+    : mId(id), mWatchSet(watchSet), mServerName(std::move(serverName)), mHandler(std::move(handler))
 {
     mSocket = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (mSocket < 0)
@@ -41,7 +43,12 @@ SocketSession::~SocketSession()
 void SocketSession::Close()
 {
     if (mState != State::Closed && mSocket >= 0)
+    {
+        // Removing a descriptor the set does not hold (not yet watched) only answers ENOENT.
+        if (mWatchSet >= 0)
+            (void)::epoll_ctl(mWatchSet, EPOLL_CTL_DEL, mSocket, nullptr);
         ::close(mSocket);
+    }
     mSocket = -1;
     mState = State::Closed;
 }

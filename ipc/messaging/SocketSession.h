@@ -28,8 +28,10 @@ public:
     };
 
     /// Accepts one connection from the listening socket; Closed when that fails or the peer
-    /// runs as another user.
-    SocketSession(int64_t id, std::string serverName, IMessageServer::MessageHandler handler, int listener);
+    /// runs as another user. `watchSet` is the server's epoll set the connection is watched in
+    /// (or -1): the connection leaves it before its descriptor is closed.
+    SocketSession(int64_t id, std::string serverName, IMessageServer::MessageHandler handler, int listener,
+        int watchSet = -1);
     ~SocketSession() override;
 
     bool Reply(const std::string& text) override;
@@ -46,12 +48,14 @@ public:
     void ContinueSend(bool wait);
     /// Sends a "message" or "notif" frame with the text.
     void SendFrame(bool notification, const std::string& text, bool wait);
-    /// Closes the connection.
+    /// Closes the connection: its descriptor leaves the server's wait set first, so nobody
+    /// ever names the closed number (which the process may hand out again) to the set.
     void Close();
 
 private:
     int64_t mId;
     int mSocket = -1;
+    int mWatchSet = -1;
     State mState = State::Closed;
     std::string mServerName;
     std::string mSource;

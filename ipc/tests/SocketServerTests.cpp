@@ -410,3 +410,34 @@ TEST(IPCServerTest, OnlyTheSocketTransportExistsHere)
 {
     EXPECT_THROW(IPCServer("x", TransportKind::XPC), std::invalid_argument);
 }
+
+// The server closes a broken connection on its thread; this thread then takes the freed
+// descriptor numbers for files of its own while the server keeps serving. The server must never
+// name those numbers to its wait set (ThreadSanitizer reports the descriptor race otherwise).
+TEST_F(SocketServerTest, AClosedConnectionsNumberTakenByAnotherFileIsNotTouchedByTheServer)
+{
+    IPCServer server(mEndpoint, TransportKind::Socket);
+    server.RunServer(Recorder());
+    ASSERT_TRUE(Eventually([&] { return server.IsListening(); }));
+    for (int round = 0; round < 5; ++round)
+    {
+        {
+            Peer broken(mEndpoint);
+            ASSERT_TRUE(broken.SendRaw(SocketFrame::Frame("")));
+            EXPECT_TRUE(broken.Closed());
+        }
+        std::vector<int> taken;
+        for (int i = 0; i < 4; ++i)
+        {
+            int ends[2] = {-1, -1};
+            ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+            taken.insert(taken.end(), {ends[0], ends[1]});
+        }
+        // A round trip is two passes of the server's thread, each bringing its wait set up to date.
+        Peer good(mEndpoint);
+        ASSERT_TRUE(good.Send("pass", true));
+        EXPECT_EQ(good.Receive(), "source:" + mEndpoint + "\nmessage:echo:pass");
+        for (const int fd : taken)
+            ::close(fd);
+    }
+}

@@ -13,6 +13,7 @@
 #include "LoopbackServer.h"
 #include "TestCertificates.h"
 
+#include <CLog.h>
 #include <digest/FileDescriptorMd5.h>
 
 #include <atomic>
@@ -99,6 +100,28 @@ TEST(FirmwareVersionTest, VersionsReadFromTheServerAndTheDevice)
     EXPECT_EQ(FirmwareVersion::FromDeviceRelease(0x0A05).major, 0);
     EXPECT_TRUE(FirmwareVersion({3, 0, 9}) < ExpectedFirmwareVersion);
     EXPECT_TRUE(FirmwareVersion({3, 2, 0}) > ExpectedFirmwareVersion);
+}
+
+// An instance closes (its last ReleaseLogger) while a thread of the update still runs and logs,
+// as a server session's update manager does when it goes: the logger lasts until the thread ends.
+TEST(FirmwareBackgroundThreads, TheLoggerOutlastsTheInstanceThatClosesWhileAThreadStillLogs)
+{
+    AcquireLogger(); // the instance
+    std::promise<void> go;
+    auto gone = go.get_future().share();
+    std::atomic<bool> logged {false};
+    BackgroundThreads::Start("qnx-late-log", [&] {
+        if (gone.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+            ADD_FAILURE() << "the instance did not close";
+        logged = CLog::IsCreated();
+        KLOG("update", kLogDebug, "the thread logs after the instance closed");
+    });
+    EXPECT_FALSE(ReleaseLogger()) << "the instance's release destroyed the logger under the thread";
+    EXPECT_TRUE(CLog::IsCreated());
+    go.set_value();
+    BackgroundThreads::JoinAll();
+    EXPECT_TRUE(logged);
+    EXPECT_FALSE(CLog::IsCreated()) << "the thread's end releases the last reference";
 }
 
 TEST(FirmwareBackgroundThreads, AThreadThatWaitsForAllStaysRegisteredAndIsJoinedByTheNextWait)

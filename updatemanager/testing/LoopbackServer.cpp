@@ -10,6 +10,7 @@
 #include <Poco/Net/HTTPServerRequest.h>
 #include <Poco/Net/HTTPServerResponse.h>
 #include <Poco/Net/SecureServerSocket.h>
+#include <Poco/ThreadPool.h>
 #include <Poco/URI.h>
 
 #include <openssl/evp.h>
@@ -181,6 +182,9 @@ private:
 struct LoopbackServer::Impl
 {
     Poco::Net::SecureServerSocket socket;
+    /// The server's own threads (not Poco's process-wide pool): the server's end joins them, so
+    /// no connection is still closing its socket or its TLS session once the server is gone.
+    std::unique_ptr<Poco::ThreadPool> threads;
     std::unique_ptr<Poco::Net::HTTPServer> server;
 };
 
@@ -206,17 +210,23 @@ void LoopbackServer::Start(const std::string& certificate, const std::string& ke
 {
     Poco::Net::Context::Ptr context =
         new Poco::Net::Context(Poco::Net::Context::TLS_SERVER_USE, key, certificate, "", Poco::Net::Context::VERIFY_NONE);
-    mImpl = std::make_unique<Impl>(Impl {Poco::Net::SecureServerSocket(Poco::Net::SocketAddress("127.0.0.1", 0), 64, context), {}});
+    mImpl = std::make_unique<Impl>(Impl {Poco::Net::SecureServerSocket(Poco::Net::SocketAddress("127.0.0.1", 0), 64, context), {}, {}});
     Poco::Net::HTTPServerParams::Ptr params = new Poco::Net::HTTPServerParams;
     params->setMaxThreads(8);
     params->setKeepAlive(true);
-    mImpl->server = std::make_unique<Poco::Net::HTTPServer>(new Factory(mState), mImpl->socket, params);
+    // Room for every connection thread and the dispatcher.
+    mImpl->threads = std::make_unique<Poco::ThreadPool>(2, 16);
+    mImpl->server = std::make_unique<Poco::Net::HTTPServer>(new Factory(mState), *mImpl->threads, mImpl->socket, params);
     mImpl->server->start();
 }
 
 LoopbackServer::~LoopbackServer()
 {
+    // Stops accepting and shuts the connections down, then waits for every thread that served
+    // one: each has closed its socket before the server's socket and TLS context go.
     mImpl->server->stopAll(true);
+    mImpl->threads->joinAll();
+    mImpl->server.reset();
 }
 
 uint16_t LoopbackServer::Port() const

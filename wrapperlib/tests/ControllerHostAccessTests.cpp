@@ -273,6 +273,24 @@ TEST_F(ControllerHostAccessTest, EachEditIsOneHostGesture)
               (std::vector<std::string> {"begin " + n, "perform " + n, "perform " + n, "end " + n}));
 }
 
+// A host that releases its handler (from its own thread, while closing the instance) with a
+// gesture still open, as a link's gesture waits 50 ms for its end: the gesture ends at that
+// handler before it goes, and its later end calls nobody.
+TEST_F(ControllerHostAccessTest, AGestureOpenWhenTheHandlerGoesEndsThereAndNothingCallsItAfter)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    RecordingHandler handler;
+    const uint32_t morph = Id("Morph");
+    const std::string n = std::to_string(morph);
+    OnMessageThread([&] { c->setComponentHandler(&handler); });
+    OnMessageThread([&] { c->BeginParamEdit(kOriginUser, morph); });
+    EXPECT_EQ(c->setComponentHandler(nullptr), Steinberg::kResultOk); // the host's thread
+    EXPECT_EQ(handler.mCalls, (std::vector<std::string> {"begin " + n, "end " + n}));
+    OnMessageThread([&] { c->EndParamEdit(kOriginUser, morph); });
+    EXPECT_EQ(handler.mCalls.size(), 2u);
+}
+
 TEST_F(ControllerHostAccessTest, HostCategoriesDecideWhatReachesTheHost)
 {
     TestController* c = Open();

@@ -69,6 +69,10 @@ public:
             Worker worker;
             worker.name = name;
             auto ended = worker.ended;
+            // The thread holds the logger like an instance does: an instance that closes while
+            // the thread still runs (and logs, up to its update manager's end) does not destroy
+            // the logger under it; the last of them to end does.
+            AcquireLogger();
             worker.thread = std::thread([name, body = std::move(body), ended] {
                 SetCurrentThreadName(name.c_str(), name.size());
                 try
@@ -83,6 +87,7 @@ public:
                 {
                     KLOG("update", kLogError, "The firmware update's thread ", name, " ended on an error");
                 }
+                ReleaseLogger();
                 ended->Set();
             });
             mWorkers.push_back(std::move(worker));

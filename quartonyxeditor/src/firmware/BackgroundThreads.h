@@ -14,6 +14,7 @@ class BackgroundThreads
 public:
     /// Runs `body` on a new thread named `name` (at most 15 characters are kept). An exception
     /// of the body is logged. Threads that have ended are joined at the next start. Any thread.
+    /// Each holds a reference on the logger (AcquireLogger) until its body has ended.
     static void Start(const std::string& name, std::function<void()> body);
     /// How many have not ended yet.
     static std::size_t Running();

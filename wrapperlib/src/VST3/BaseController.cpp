@@ -270,6 +270,25 @@ intptr_t PLUGIN_API BaseController::vst2VendorSpecific(Steinberg::int32 index, i
     return HandleNKSVendorQuery(index, value, ptr);
 }
 
+tresult PLUGIN_API BaseController::setComponentHandler(Steinberg::Vst::IComponentHandler* handler)
+{
+    tresult result = kResultFalse;
+    try
+    {
+        const bool done = CallOnMessageThread([&] {
+            if (handler != componentHandler)
+                mHostLink.CloseAllGestures();
+            result = SingleComponentEffect::setComponentHandler(handler);
+        });
+        return done ? result : kResultFalse;
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("internal", kLogError, "could not change the component handler: ", e.what());
+        return kResultFalse;
+    }
+}
+
 bool BaseController::CallOnMessageThread(const std::function<void()>& call)
 {
     return mMessages.CallSync(call);

@@ -18,6 +18,14 @@ bool ControllerHostLink::CloseGesture(uint32_t id)
     return true;
 }
 
+void ControllerHostLink::CloseAllGestures()
+{
+    const std::set<uint32_t> open = std::move(mGesturesOpen);
+    mGesturesOpen.clear();
+    for (const uint32_t id : open)
+        EndEdit(id);
+}
+
 Steinberg::tresult ControllerHostLink::BeginEdit(uint32_t id)
 {
     if (mRefreshScopes > 0)

@@ -35,6 +35,9 @@ public:
     /// Closes the controller's gesture of `id` when it is open; true when this closed it.
     bool CloseGesture(uint32_t id);
     bool IsGestureOpen(uint32_t id) const { return mGesturesOpen.count(id) != 0; }
+    /// Ends every open gesture at the host (its handler is about to change): a later close of
+    /// one of them finds it closed and tells nobody.
+    void CloseAllGestures();
     /// Forgets every open gesture without telling the host (the controller terminates).
     void ForgetGestures() { mGesturesOpen.clear(); }
     /// The host's begin and end of a gesture: inside a refresh scope the begin and its end stay
