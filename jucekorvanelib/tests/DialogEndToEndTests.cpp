@@ -53,19 +53,6 @@ bool SavePng(const juce::Image& image, const std::filesystem::path& path)
     return stream.openedOk() && png.writeImageToStream(image, stream);
 }
 
-/// The text input popup with its text entry of the element `entry`.
-std::string TextInputLayout(const std::string& entry)
-{
-    return "<components x=\"0\" y=\"0\">"
-           "<text-input-popup title=\"TextInputPopup\" x=\"0\" y=\"0\" w=\"320\" h=\"140\" hide=\"1\">"
-           "<smartcomponent title=\"TextInputPopup Title\" x=\"10\" y=\"8\" w=\"300\" h=\"22\"/>"
-           "<smartcomponent title=\"TextInputPopup Message\" x=\"10\" y=\"34\" w=\"300\" h=\"20\"/>"
-           "<" + entry + " title=\"TextInputPopup Text Entry\" x=\"10\" y=\"60\" w=\"300\" h=\"20\" editable=\"1\"/>"
-           "<button title=\"TextInputPopup Buttons 1\" x=\"230\" y=\"100\" w=\"80\" h=\"28\" monostable=\"1\"/>"
-           "<button title=\"TextInputPopup Buttons 2\" x=\"140\" y=\"100\" w=\"80\" h=\"28\" monostable=\"1\"/>"
-           "</text-input-popup></components>";
-}
-
 /// A view root of 640 x 400 in a desktop window, built from a layout.
 class DialogEndToEnd : public ::testing::Test
 {
@@ -162,7 +149,16 @@ TEST_F(DialogEndToEnd, ABrokenPresetOpensTheCentredMessagePopupAndOkGivesTheFocu
 
 TEST_F(DialogEndToEnd, TheNewProjectPopupRefusesPathNamesAndCreatesTheProjectOfAValidName)
 {
-    ASSERT_EQ(BuildAndShow(TextInputLayout("test-textentry")), 1) << builder->GetLastError();
+    const std::string layout =
+        "<components x=\"0\" y=\"0\">"
+        "<text-input-popup title=\"TextInputPopup\" x=\"0\" y=\"0\" w=\"320\" h=\"140\" hide=\"1\">"
+        "<smartcomponent title=\"TextInputPopup Title\" x=\"10\" y=\"8\" w=\"300\" h=\"22\"/>"
+        "<smartcomponent title=\"TextInputPopup Message\" x=\"10\" y=\"34\" w=\"300\" h=\"20\"/>"
+        "<test-textentry title=\"TextInputPopup Text Entry\" x=\"10\" y=\"60\" w=\"300\" h=\"20\"/>"
+        "<button title=\"TextInputPopup Buttons 1\" x=\"230\" y=\"100\" w=\"80\" h=\"28\" monostable=\"1\"/>"
+        "<button title=\"TextInputPopup Buttons 2\" x=\"140\" y=\"100\" w=\"80\" h=\"28\" monostable=\"1\"/>"
+        "</text-input-popup></components>";
+    ASSERT_EQ(BuildAndShow(layout), 1) << builder->GetLastError();
 
     PopupsHelper helper;
     helper.FindPopups(&root);
@@ -194,84 +190,4 @@ TEST_F(DialogEndToEnd, TheNewProjectPopupRefusesPathNamesAndCreatesTheProjectOfA
     popup.GetButton(0)->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     EXPECT_FALSE(popup.isVisible());
     EXPECT_TRUE(std::filesystem::exists(projects / "Live Set 1.qxproject"));
-}
-
-namespace
-{
-class PopupFocus : public DialogEndToEnd
-{
-protected:
-    /// Presses and releases the left button at (x, y) of the window, as the mouse does (the
-    /// pointer is put there: what is under the mouse is read from it).
-    void Click(int x, int y)
-    {
-        juce::ComponentPeer* peer = window.getPeer();
-        ASSERT_NE(peer, nullptr);
-        juce::Desktop::setMousePosition(window.localPointToGlobal(juce::Point<int>(x, y)));
-        const juce::Point<float> at(static_cast<float>(x), static_cast<float>(y));
-        const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
-        const auto type = juce::MouseInputSource::InputSourceType::mouse;
-        const juce::int64 now = juce::Time::currentTimeMillis();
-        peer->handleMouseEvent(type, at, {}, 0.0f, 0.0f, now);
-        juce::ModifierKeys::currentModifiers = left;
-        peer->handleMouseEvent(type, at, left, 1.0f, 0.0f, now + 1);
-        juce::ModifierKeys::currentModifiers = {};
-        peer->handleMouseEvent(type, at, {}, 0.0f, 0.0f, now + 2);
-    }
-};
-
-/// Opens the popup on the release of a click, as a button does.
-struct OpenOnRelease : juce::Component
-{
-    explicit OpenOnRelease(TextInputPopup& popup) : mPopup(popup) {}
-    void mouseUp(const juce::MouseEvent&) override
-    {
-        ++mClicks;
-        mPopup.Open();
-    }
-    TextInputPopup& mPopup;
-    int mClicks = 0;
-};
-} // namespace
-
-TEST_F(PopupFocus, TheNameFieldHoldsTheKeyboardAsThePopupShowsAndKeepsItWhereTheUserPutsIt)
-{
-    ASSERT_EQ(BuildAndShow(TextInputLayout("textbox")), 1) << builder->GetLastError();
-
-    PopupsHelper helper;
-    helper.FindPopups(&root);
-    ASSERT_NE(helper.mTextInputPopup, nullptr);
-    TextInputPopup& popup = *helper.mTextInputPopup;
-    popup.Setup([](const std::string&) { return true; }, "New Project", "New Project", "", 32);
-    OpenOnRelease opener(popup);
-    window.addAndMakeVisible(opener);
-    opener.setBounds(20, 20, 80, 24);
-    opener.setWantsKeyboardFocus(true);
-    opener.grabKeyboardFocus();
-    ASSERT_TRUE(opener.hasKeyboardFocus(false)) << "the test window does not get the keyboard";
-    juce::TextEditor& editor = *popup.GetEditor();
-    auto* cancel = popup.GetButton(1);
-    ASSERT_NE(cancel, nullptr);
-
-    // Opened by a click: once the click is released the field is editable and holds the keyboard,
-    // with no wait (keys typed at once go to it).
-    Click(60, 32);
-    window.removeChildComponent(&opener);
-    ASSERT_EQ(opener.mClicks, 1);
-    ASSERT_TRUE(popup.isShowing());
-    EXPECT_FALSE(editor.isReadOnly());
-    EXPECT_TRUE(editor.hasKeyboardFocus(false));
-
-    // The user goes elsewhere: nothing takes the keyboard back later.
-    cancel->setWantsKeyboardFocus(true);
-    cancel->grabKeyboardFocus();
-    ASSERT_TRUE(cancel->hasKeyboardFocus(false));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(700);
-    EXPECT_TRUE(cancel->hasKeyboardFocus(false));
-    EXPECT_FALSE(editor.hasKeyboardFocus(false));
-
-    // Opened again by code (a menu's choice): the field holds the keyboard at once.
-    popup.Close();
-    popup.Open();
-    EXPECT_TRUE(editor.hasKeyboardFocus(false));
 }

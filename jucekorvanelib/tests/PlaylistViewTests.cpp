@@ -169,6 +169,7 @@ protected:
     {
         TextInputPopup& popup = *mList->mTextInputPopup;
         ASSERT_TRUE(popup.isVisible());
+        ViewPump(TextInputPopup::kEditableDelayMs + 100);
         popup.GetEditor()->setText(text, false);
         popup.ConfirmAsTyped();
         ViewPump();

@@ -1,5 +1,6 @@
 #include "PresetBrowser/PresetSavePopup.h"
 
+#include "PresetBrowser/DatabaseGuard.h"
 #include "PresetBrowser/PresetTextHelpers.h"
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/SShared.h"
@@ -76,6 +77,7 @@ PresetSavePopup::PresetSavePopup(const std::string& name, uint8_t flags, IPreset
 
 PresetSavePopup::~PresetSavePopup()
 {
+    stopTimer();
     for (SmartComponent* child : std::initializer_list<SmartComponent*> {
              mArtistBox, mNameBox, mAuthorBox, mPackSelector, mTypeSelector, mCommentBox, mCancelButton, mOkButton})
         if (child != nullptr)
@@ -402,21 +404,25 @@ void PresetSavePopup::Open()
     if (!HasLibrary())
         return;
     ATopLevelComponent::Open();
-    // The name holds the keyboard as the form shows: keys typed at once go to it, and nothing
-    // takes the keyboard back later from the field the user has gone to.
-    FocusName();
+    startTimer(500);
 }
 
-void PresetSavePopup::FocusName()
+void PresetSavePopup::timerCallback()
 {
-    mNameBox->SetEditable(true);
-    mNameBox->StartEditing();
-    mNameBox->GetEditor().moveCaretToEnd(false);
-    mNameBox->SelectAll();
+    RunGuardingDatabase("PresetSavePopup::timerCallback", DatabaseCaller::kUser, [&] {
+        stopTimer();
+        if (mNameBox == nullptr)
+            return;
+        mNameBox->SetEditable(true);
+        mNameBox->StartEditing();
+        mNameBox->GetEditor().moveCaretToEnd(false);
+        mNameBox->SelectAll();
+    });
 }
 
 void PresetSavePopup::Close()
 {
+    stopTimer();
     ATopLevelComponent::Close();
     if (mListener != nullptr)
         mListener->PopupSaveClose();

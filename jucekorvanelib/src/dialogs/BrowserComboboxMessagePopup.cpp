@@ -22,6 +22,7 @@ BrowserComboboxMessagePopup::BrowserComboboxMessagePopup(const std::string& name
 
 BrowserComboboxMessagePopup::~BrowserComboboxMessagePopup()
 {
+    stopTimer();
     if (mSelector != nullptr)
         mSelector->RemoveListener(this);
 }
@@ -115,9 +116,19 @@ bool BrowserComboboxMessagePopup::keyPressed(const juce::KeyPress& key)
 void BrowserComboboxMessagePopup::Open()
 {
     MessagePopupBase::Open();
-    // Writable and holding the keyboard as it shows: keys typed at once reach the popup.
-    if (mSelector == nullptr)
-        return;
+    if (mSelector != nullptr)
+        startTimer(TextInputPopup::kEditableDelayMs);
+}
+
+void BrowserComboboxMessagePopup::Close()
+{
+    stopTimer();
+    MessagePopupBase::Close();
+}
+
+void BrowserComboboxMessagePopup::timerCallback()
+{
+    stopTimer();
     if (mEditor != nullptr)
         mEditor->setReadOnly(false);
     if (isShowing())

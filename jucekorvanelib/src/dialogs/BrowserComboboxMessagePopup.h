@@ -26,7 +26,7 @@ class UIBuilder;
 /// Return hand the text, or the default text when it is empty, to the OK function, unless the
 /// name rule refuses it (the popup then stays open and says why). The text becomes editable
 /// 500 ms after opening. Message thread only.
-class BrowserComboboxMessagePopup : public MessagePopupBase
+class BrowserComboboxMessagePopup : public MessagePopupBase, private juce::Timer
 {
 public:
     static constexpr const char* kTypeName = "BrowserComboboxMessagePopup";
@@ -60,6 +60,7 @@ public:
     /// without the choice child.
     void UpdateAfterChildrenLoading() override;
     void Open() override;
+    void Close() override;
     bool keyPressed(const juce::KeyPress& key) override;
 
     // ISmartComponentListener
@@ -68,6 +69,7 @@ public:
     void onSmartComponentTextEditEnded(DeclarativeUI::SmartComponent* component) override;
 
 private:
+    void timerCallback() override;
     void ConfirmAndClose();
 
     std::string mDefaultText;

@@ -51,6 +51,7 @@ TextInputPopup::TextInputPopup(const std::string& name) : MessagePopupBase(name,
 
 TextInputPopup::~TextInputPopup()
 {
+    stopTimer();
     if (mEditor != nullptr)
         mEditor->removeListener(this);
     if (mTextBox != nullptr)
@@ -159,13 +160,13 @@ void TextInputPopup::ConfirmAsTyped()
 void TextInputPopup::Open()
 {
     MessagePopupBase::Open();
-    // The field holds the keyboard as the popup shows: keys typed at once go to it, and nothing
-    // takes the keyboard back later from where the user has put it.
-    FocusField();
+    if (mEditor != nullptr)
+        startTimer(kEditableDelayMs);
 }
 
 void TextInputPopup::Close()
 {
+    stopTimer();
     MessagePopupBase::Close();
     SetEditable(false);
 }
@@ -183,8 +184,9 @@ void TextInputPopup::SetEditable(bool editable)
     mEditor->setCaretVisible(editable);
 }
 
-void TextInputPopup::FocusField()
+void TextInputPopup::timerCallback()
 {
+    stopTimer();
     SetEditable(true);
     if (mEditor != nullptr && mTextBox != nullptr && mTextBox->IsEnabledWithAncestors() && mEditor->isEnabled())
     {

@@ -20,7 +20,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -575,16 +574,10 @@ void TextBox::focusGained(FocusChangeType)
     ForEachListener([this](ISmartComponentListener* l) { l->onSmartComponentTextEditStarted(this); });
 }
 
-void TextBox::GlobalMouseHandler::mouseDown(const juce::MouseEvent&)
-{
-    const TextBox* box = mOwner.getComponent();
-    mPressedWhileEditing = box != nullptr && (box->EditorHasFocus() || box->mEditing);
-}
-
 void TextBox::GlobalMouseHandler::mouseUp(const juce::MouseEvent&)
 {
     TextBox* box = mOwner.getComponent();
-    if (box == nullptr || !std::exchange(mPressedWhileEditing, false) || box->isMouseOver(false))
+    if (box == nullptr || box->isMouseOver(false))
         return;
     if (!box->EditorHasFocus() && !box->mEditing)
         return;

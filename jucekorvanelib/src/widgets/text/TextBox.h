@@ -90,14 +90,10 @@ public:
     {
     public:
         explicit GlobalMouseHandler(TextBox* owner) : mOwner(owner) {}
-        void mouseDown(const juce::MouseEvent& event) override;
         void mouseUp(const juce::MouseEvent& event) override;
 
     private:
         juce::Component::SafePointer<TextBox> mOwner;
-        /// Whether the press being released was made while the box was editing: the release of
-        /// a press made before (the click that opened the box's popup) is no click outside.
-        bool mPressedWhileEditing = false;
     };
 
     /// The toolkit editor, with its undo transactions reachable.
