@@ -12,7 +12,8 @@ work="$3"
 copy="$work/ab-comparison/$(basename "$bundle")"
 rm -rf "$work/ab-comparison"
 mkdir -p "$work/ab-comparison"
-cp -r "$bundle" "$copy"
+. "$(dirname "${BASH_SOURCE[0]}")/bundle_copy.sh"
+copy_bundle "$bundle" "$copy"
 layout="$copy/Contents/Resources/$(basename "$bundle" .vst3)_gui.xml"
 cat > "$layout" <<'XML'
 <rootnode>

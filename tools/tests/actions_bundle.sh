@@ -9,7 +9,8 @@ copy_bundle_with_actions() {
   copy="$folder/$(basename "$bundle")"
   rm -rf "$folder"
   mkdir -p "$folder"
-  cp -r "$bundle" "$copy"
+  . "$(dirname "${BASH_SOURCE[0]}")/bundle_copy.sh"
+  copy_bundle "$bundle" "$copy"
   local resources="$copy/Contents/Resources"
   mv "$resources/${name}_actions.xml" "$resources/${name}_product_actions.xml"
   {

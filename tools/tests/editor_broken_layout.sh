@@ -9,7 +9,8 @@ work="$3"
 copy="$work/broken/$(basename "$bundle")"
 rm -rf "$work/broken"
 mkdir -p "$work/broken"
-cp -r "$bundle" "$copy"
+. "$(dirname "${BASH_SOURCE[0]}")/bundle_copy.sh"
+copy_bundle "$bundle" "$copy"
 layout="$copy/Contents/Resources/$(basename "$bundle" .vst3)_gui.xml"
 cat > "$layout" <<'XML'
 <rootnode>

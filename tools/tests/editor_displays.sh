@@ -14,7 +14,8 @@ copy="$work/$(basename "$bundle")"
 resources="$copy/Contents/Resources"
 rm -rf "$work"
 mkdir -p "$work"
-cp -r "$bundle" "$copy"
+. "$(dirname "${BASH_SOURCE[0]}")/bundle_copy.sh"
+copy_bundle "$bundle" "$copy"
 cp "$fixture" "$resources/"
 # The fixture replaces the product's processor; "Silence" joins the automatable parameters and the
 # stream parameters (the sine three times: one per display) the internal ones.

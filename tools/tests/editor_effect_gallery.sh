@@ -16,7 +16,8 @@ copy="$work/$(basename "$bundle")"
 resources="$copy/Contents/Resources"
 rm -rf "$work"
 mkdir -p "$work"
-cp -r "$bundle" "$copy"
+. "$(dirname "${BASH_SOURCE[0]}")/bundle_copy.sh"
+copy_bundle "$bundle" "$copy"
 params=""
 add() { params="$params\n    <param name=\"$1\" display_name=\"$1\" $2 transmittedtoprocessor=\"0\"/>"; }
 add_list() { params="$params\n    <param name=\"$1\" display_name=\"$1\" default_item=\"$2\" transmittedtoprocessor=\"0\"><item_list name=\"$3\"/></param>"; }

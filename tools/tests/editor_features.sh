@@ -15,7 +15,8 @@ name=$(basename "$bundle" .vst3)
 copy="$work/features/$(basename "$bundle")"
 rm -rf "$work/features"
 mkdir -p "$work/features"
-cp -r "$bundle" "$copy"
+. "$(dirname "${BASH_SOURCE[0]}")/bundle_copy.sh"
+copy_bundle "$bundle" "$copy"
 params="$copy/Contents/Resources/$name.xml"
 # The features' further parameters (the custom-reset slider's, LFO 1 Phase, is resettable as shipped).
 sed -i 's|\(<param \([^>]* \)\?name="Steiner_Pan" [^>]*/>\)|\1\

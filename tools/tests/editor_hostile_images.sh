@@ -12,7 +12,8 @@ work="$4"
 copy="$work/hostileimages/$(basename "$bundle")"
 rm -rf "$work/hostileimages"
 mkdir -p "$work/hostileimages"
-cp -r "$bundle" "$copy"
+. "$(dirname "${BASH_SOURCE[0]}")/bundle_copy.sh"
+copy_bundle "$bundle" "$copy"
 images="$copy/Contents/Resources/images"
 damaged=(svg_use_refers_to_itself.svg svg_long_dashed_line_memory.svg svg_text_x_1e10.svg svg_rect_width_1e12.svg
          gif_lzw_code_size_13.gif)

@@ -13,7 +13,8 @@ work="$3"
 copy="$work/layout-actions/$(basename "$bundle")"
 rm -rf "$work/layout-actions"
 mkdir -p "$work/layout-actions"
-cp -r "$bundle" "$copy"
+. "$(dirname "${BASH_SOURCE[0]}")/bundle_copy.sh"
+copy_bundle "$bundle" "$copy"
 layout="$copy/Contents/Resources/$(basename "$bundle" .vst3)_gui.xml"
 cat > "$layout" <<'XML'
 <rootnode>

@@ -16,7 +16,8 @@ name=$(basename "$bundle" .vst3)
 copy="$work/morph/$(basename "$bundle")"
 rm -rf "$work/morph"
 mkdir -p "$work/morph"
-cp -r "$bundle" "$copy"
+. "$(dirname "${BASH_SOURCE[0]}")/bundle_copy.sh"
+copy_bundle "$bundle" "$copy"
 cat > "$copy/Contents/Resources/${name}_gui.xml" <<'XML'
 <rootnode>
   <components x="0" y="0" w="400" h="200" bg-color="FF1B1D22">

@@ -28,7 +28,8 @@ mkdir -p "$work/home"
 cd "$work"
 
 copy="$work/$(basename "$bundle")"
-cp -r "$bundle" "$copy"
+. "$(dirname "${BASH_SOURCE[0]}")/bundle_copy.sh"
+copy_bundle "$bundle" "$copy"
 cat > "$copy/Contents/Resources/log.conf" <<CONF
 OutputFile $work/plugin.log
 ExtendedFilename 0

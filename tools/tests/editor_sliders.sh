@@ -17,7 +17,8 @@ name=$(basename "$bundle" .vst3)
 copy="$work/sliders/$(basename "$bundle")"
 rm -rf "$work/sliders"
 mkdir -p "$work/sliders"
-cp -r "$bundle" "$copy"
+. "$(dirname "${BASH_SOURCE[0]}")/bundle_copy.sh"
+copy_bundle "$bundle" "$copy"
 # The knob's parameter, Steiner Cutoff, may be reset by a double click as shipped.
 cat > "$copy/Contents/Resources/${name}_gui.xml" <<'XML'
 <rootnode>

@@ -11,7 +11,8 @@ work="$3"
 copy="$work/time-ruler/$(basename "$bundle")"
 rm -rf "$work/time-ruler"
 mkdir -p "$work/time-ruler"
-cp -r "$bundle" "$copy"
+. "$(dirname "${BASH_SOURCE[0]}")/bundle_copy.sh"
+copy_bundle "$bundle" "$copy"
 layout="$copy/Contents/Resources/$(basename "$bundle" .vst3)_gui.xml"
 cat > "$layout" <<'XML'
 <rootnode>

@@ -142,7 +142,8 @@ JSON
 period=600000
 case $mode in period | backoff) period=1000 ;; esac
 copy="$work/$(basename "$bundle")"
-cp -r "$bundle" "$copy"
+. "$(dirname "${BASH_SOURCE[0]}")/bundle_copy.sh"
+copy_bundle "$bundle" "$copy"
 cat > "$copy/Contents/Resources/log.conf" <<CONF
 OutputFile $work/plugin.log
 ExtendedFilename 0

@@ -32,7 +32,8 @@ fail() { echo "firmware_update ($mode): $*" >&2; [ -f plugin.log ] && grep -v Pr
 
 # A copy of the bundle with a log of the update and shorter waits after the synthesizer is back.
 copy="$work/$(basename "$bundle")"
-cp -r "$bundle" "$copy"
+. "$(dirname "${BASH_SOURCE[0]}")/bundle_copy.sh"
+copy_bundle "$bundle" "$copy"
 cat > "$copy/Contents/Resources/log.conf" <<CONF
 OutputFile $work/plugin.log
 ExtendedFilename 0

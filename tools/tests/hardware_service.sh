@@ -35,7 +35,8 @@ trap keep_simulator_log EXIT
 fail() { echo "hardware_service: $*" >&2; [ -f plugin.log ] && tail -n 40 plugin.log >&2; exit 1; }
 
 copy="$work/$(basename "$bundle")"
-cp -r "$bundle" "$copy"
+. "$(dirname "${BASH_SOURCE[0]}")/bundle_copy.sh"
+copy_bundle "$bundle" "$copy"
 cat > "$copy/Contents/Resources/log.conf" <<CONF
 OutputFile $work/plugin.log
 ExtendedFilename 0

@@ -19,7 +19,8 @@ work=$(cd "$work" && pwd)
 
 # A copy of the bundle that logs into the work folder.
 copy="$work/Quartonyx Connect.vst3"
-cp -R "$bundle" "$copy"
+. "$(dirname "${BASH_SOURCE[0]}")/bundle_copy.sh"
+copy_bundle "$bundle" "$copy"
 log="$work/plugin.log"
 printf 'OutputFile %s\nExtendedFilename 0\n' "$log" > "$copy/Contents/Resources/log.conf"
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"

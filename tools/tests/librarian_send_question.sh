@@ -11,7 +11,8 @@ set -euo pipefail
 e2e_start "$@"
 # A copy of the bundle that logs into the work folder, the questions it asks among the rest.
 copy="$work/$(basename "$bundle")"
-cp -R "$bundle" "$copy"
+. "$(dirname "${BASH_SOURCE[0]}")/bundle_copy.sh"
+copy_bundle "$bundle" "$copy"
 log="$work/plugin.log"
 printf 'OutputFile %s\nExtendedFilename 0\ngui notice\n' "$log" > "$copy/Contents/Resources/log.conf"
 offset() { echo "$(($3 - $1)),$(($4 - $2))"; }

@@ -30,7 +30,8 @@ seed_legacy() { # name
 # written afresh by each host).
 logging_bundle() { # bundle
   copy="$work/Quartonyx Connect.vst3"
-  cp -R "$1" "$copy"
+  . "$(dirname "${BASH_SOURCE[0]}")/bundle_copy.sh"
+  copy_bundle "$1" "$copy"
   log="$work/plugin.log"
   printf 'OutputFile %s\nExtendedFilename 0\n' "$log" > "$copy/Contents/Resources/log.conf"
 }

@@ -20,7 +20,8 @@ export XDG_DATA_HOME="$work/user-data"
 # The plug-in logs into the work folder (kept after a failed run): a copy of the bundle with a log
 # configuration of its own.
 copy="$work/$(basename "$bundle")"
-cp -r "$bundle" "$copy"
+. "$(dirname "${BASH_SOURCE[0]}")/bundle_copy.sh"
+copy_bundle "$bundle" "$copy"
 rm -f "$copy/Contents/Resources/log.conf"
 printf 'OutputFile %s\nExtendedFilename 0\nLogInRelease 1\nparameters info\npreset info\nremote info\n' "$work/plugin.log" \
   > "$copy/Contents/Resources/log.conf"

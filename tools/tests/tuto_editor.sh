@@ -31,7 +31,8 @@ tutorials="$dir/data/Korvane/Tutorials"
 # install: the bundle copied afresh (as an update replaces it), with a log of the tutorial messages.
 install() {
   rm -rf "$copy"
-  cp -r "$bundle" "$copy"
+  . "$(dirname "${BASH_SOURCE[0]}")/bundle_copy.sh"
+  copy_bundle "$bundle" "$copy"
   cat > "$resources/log.conf" <<CONF
 OutputFile $dir/plugin.log
 ExtendedFilename 0

@@ -22,7 +22,8 @@ dir="$work/tutorials"
 copy="$dir/$(basename "$bundle")"
 rm -rf "$dir"
 mkdir -p "$dir"
-cp -r "$bundle" "$copy"
+. "$(dirname "${BASH_SOURCE[0]}")/bundle_copy.sh"
+copy_bundle "$bundle" "$copy"
 resources="$copy/Contents/Resources"
 cat > "$resources/gui_xml/tutorials/09_No Condition.xml" <<'XML'
 <rootnode><screen title="Nowhere"/></rootnode>
