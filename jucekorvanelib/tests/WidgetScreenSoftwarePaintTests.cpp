@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -151,6 +152,26 @@ std::optional<Difference> CompareTargets(int width, int height, const Drawing& d
     if (!gl.isValid())
         return std::nullopt;
     return Compare(gl, SoftwarePicture(width, height, draw));
+}
+
+/// Per column, the height of the middle of a green line drawn over black: its rows weighted by
+/// their green (the share of the pixel the line covers); -1 where the column shows none.
+std::vector<float> LineRows(const juce::Image& image)
+{
+    std::vector<float> rows(static_cast<std::size_t>(image.getWidth()), -1.0f);
+    for (int x = 0; x < image.getWidth(); ++x)
+    {
+        double weight = 0.0, sum = 0.0;
+        for (int y = 0; y < image.getHeight(); ++y)
+        {
+            const double g = image.getPixelAt(x, y).getGreen();
+            weight += g;
+            sum += g * y;
+        }
+        if (weight > 0.0)
+            rows[static_cast<std::size_t>(x)] = static_cast<float>(sum / weight);
+    }
+    return rows;
 }
 
 /// The nine band roles of the equalizer, on parameters "Band0" … "Band8".
@@ -347,4 +368,44 @@ TEST(ScreenSoftwarePaint, TheStreamTracerFramesMatchOnBothTargets)
     EXPECT_LT(d.mean, 6.0);
     // The edges of the thin lines are antialiased in software and stepped through OpenGL.
     EXPECT_LT(d.farShare, 0.04);
+}
+
+TEST(ScreenSoftwarePaint, TheFilterCurveLiesAtTheSameHeightInEveryColumnOnBothTargets)
+{
+    if (!GLTest::HasDisplay())
+        GTEST_SKIP() << "no X display";
+    LookTest::EnsureJuce();
+    // A low-pass at 1 kHz without resonance, its line alone (no fill): a long gentle slope, where
+    // a line drawn in whole pixels steps and shows its first step well past the knee.
+    ActionWindow window;
+    AddScreenParams(window);
+    ASSERT_EQ(window.Build(R"(<filterscreen_multimode title="S" x="0" y="0" w="240" h="120" slotModeOnly="1" fg-color="#FF00FF00" pretty-alpha-amount="0"><multiple_params title="Cutoff" param="Cut"/><multiple_params title="Resonance" param="Res"/></filterscreen_multimode>)",
+                           ""),
+              1)
+        << window.Error();
+    window.Model().Set(1, (1000.0f - 20.0f) / 19980.0f);
+    window.Model().Set(2, 0.0f);
+    auto& screen = dynamic_cast<KJ::IFilterScreen&>(*window.Find("S"));
+    const auto frame = screen.TakeFrame();
+    const Drawing draw = [frame](KJ::ScreenPainter& p) { KJ::DrawFilterScreen(p, frame, nullptr); };
+    GLPicture renderer(240, 120, draw);
+    const juce::Image gl = renderer.Take();
+    if (!gl.isValid())
+        GTEST_SKIP() << "no OpenGL context could be created on this display";
+    const auto glRows = LineRows(gl);
+    const auto softwareRows = LineRows(SoftwarePicture(240, 120, draw));
+    float largest = 0.0f;
+    double total = 0.0;
+    int columns = 0;
+    for (std::size_t x = 4; x + 4 < glRows.size(); ++x)
+    {
+        ASSERT_GE(glRows[x], 0.0f) << "column " << x << " shows no line through OpenGL";
+        ASSERT_GE(softwareRows[x], 0.0f) << "column " << x << " shows no line in software";
+        const float d = std::abs(glRows[x] - softwareRows[x]);
+        largest = std::max(largest, d);
+        total += d;
+        ++columns;
+    }
+    EXPECT_LT(total / columns, 0.1) << "pixels of height between the targets, on average";
+    EXPECT_LT(largest, 0.3f) << "pixels of height between the targets, at most";
 }

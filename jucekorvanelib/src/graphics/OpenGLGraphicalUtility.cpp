@@ -162,15 +162,70 @@ void AddVertex(VertexList& out, juce::Point<float> p)
     out.push_back(p.y);
 }
 
-void BuildPolyline(const PointList& input, VertexList& out, float thickness)
+namespace
 {
-    out.clear();
-    // Repeated points give zero-length segments whose directions are undefined: drop them.
+/// The finite points of `input` without repeats: a zero-length segment has no direction.
+PointList DistinctPoints(const PointList& input)
+{
     PointList points;
     points.reserve(input.size());
     for (const auto& p : input)
         if (std::isfinite(p.x) && std::isfinite(p.y) && (points.empty() || points.back() != p))
             points.push_back(p);
+    return points;
+}
+
+/// The offset from a joint to the line's edge on the left of the travel: the mitre between the
+/// segment arriving along `in` and the one leaving along `out`, or the leaving segment's
+/// normal where the line turns back sharply (`sharp`).
+juce::Point<float> JointOffset(juce::Point<float> in, juce::Point<float> out, float half, bool& sharp)
+{
+    sharp = Dot(in, out) < -0.75f;
+    if (sharp)
+        return Perp(out) * half;
+    const juce::Point<float> s = UnitOf(in + out);
+    const juce::Point<float> ps = Perp(s);
+    const float c = Dot(ps, Perp(out));
+    if (std::abs(c) < 1e-6f)
+        return Perp(out) * half;
+    return ps * (half / c);
+}
+} // namespace
+
+void BuildPolylineEdges(const PointList& input, float thickness, juce::Point<float> pixel, PolylineEdges& out)
+{
+    out.core.clear();
+    for (auto& side : out.sides)
+        side.clear();
+    const PointList points = DistinctPoints(input);
+    const std::size_t n = points.size();
+    if (n < 2 || !(pixel.x > 0.0f) || !(pixel.y > 0.0f))
+        return;
+    const float half = thickness * 0.5f;
+    for (std::size_t k = 0; k < n; ++k)
+    {
+        const juce::Point<float> p = points[k];
+        const juce::Point<float> in = UnitOf(k > 0 ? p - points[k - 1] : points[1] - points[0]);
+        const juce::Point<float> leaving = k + 1 < n ? UnitOf(points[k + 1] - p) : in;
+        bool sharp = false;
+        const juce::Point<float> offset = JointOffset(in, leaving, half, sharp);
+        // The half width along the offset in pixels: the band spans half a pixel either side.
+        const float length = juce::Point<float>(offset.x / pixel.x, offset.y / pixel.y).getDistanceFromOrigin();
+        const float inner = length > 0.5f ? (length - 0.5f) / length : 0.0f;
+        const float outer = length > 0.0f ? (length + 0.5f) / length : 0.0f;
+        AddVertex(out.core, p + offset * inner);
+        AddVertex(out.core, p - offset * inner);
+        AddVertex(out.sides[0], p + offset * inner);
+        AddVertex(out.sides[0], p + offset * outer);
+        AddVertex(out.sides[1], p - offset * inner);
+        AddVertex(out.sides[1], p - offset * outer);
+    }
+}
+
+void BuildPolyline(const PointList& input, VertexList& out, float thickness)
+{
+    out.clear();
+    const PointList points = DistinctPoints(input);
     const std::size_t n = points.size();
     if (n < 2)
         return;
@@ -197,23 +252,12 @@ void BuildPolyline(const PointList& input, VertexList& out, float thickness)
         e.push_back(q[2 % n]);
         segments = n;
     }
-    auto jointOffset = [half](juce::Point<float> in, juce::Point<float> outDir, bool& sharp) {
-        sharp = Dot(in, outDir) < -0.75f;
-        if (sharp)
-            return Perp(outDir) * half;
-        const juce::Point<float> s = UnitOf(in + outDir);
-        const juce::Point<float> ps = Perp(s);
-        const float c = Dot(ps, Perp(outDir));
-        if (std::abs(c) < 1e-6f)
-            return Perp(outDir) * half;
-        return ps * (half / c);
-    };
     for (std::size_t i = 1; i <= segments; ++i)
     {
         const juce::Point<float> a = e[i - 1], p = e[i], m = e[i + 1], w = e[i + 2];
         const juce::Point<float> u1 = UnitOf(p - a), u2 = UnitOf(m - p), u3 = UnitOf(w - m);
         bool sharpP = false, sharpM = false;
-        const juce::Point<float> offsetP = jointOffset(u1, u2, sharpP);
+        const juce::Point<float> offsetP = JointOffset(u1, u2, half, sharpP);
         if (sharpP)
         {
             // Bevel on the outer side of the turn.
@@ -222,7 +266,7 @@ void BuildPolyline(const PointList& input, VertexList& out, float thickness)
             AddVertex(out, p + Perp(u2) * (half * side));
             AddVertex(out, p);
         }
-        juce::Point<float> offsetM = jointOffset(u2, u3, sharpM);
+        juce::Point<float> offsetM = JointOffset(u2, u3, half, sharpM);
         if (sharpM)
             offsetM = Perp(u2) * half;
         AddVertex(out, p + offsetP);
@@ -342,6 +386,13 @@ void GLScreenPainter::SetProjection(float width, float bottom, float top)
     glOrtho(0.0, width, bottom, top, mNear, mFar);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+}
+
+bool GLScreenPainter::AntialiasesEdges() const
+{
+    GLint sampleBuffers = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+    return sampleBuffers > 0 && glIsEnabled(GL_MULTISAMPLE) == GL_TRUE;
 }
 
 void GLScreenPainter::SetColour(juce::Colour colour) { OpenGLGraphicalUtility::SetColour(colour); }

@@ -37,6 +37,20 @@ void PathToLineStrips(const juce::Path& path, std::vector<PointList>& strips);
 /// Replaces `out` by a triangle strip covering the line strip with the given thickness.
 /// Repeated points are skipped, so no joint is computed from a zero-length segment.
 void BuildPolyline(const PointList& points, VertexList& out, float thickness);
+/// A line strip as a target without antialiasing draws it so that it looks as an antialiased
+/// one: the line's core one pixel narrower than `thickness`, and on each side a band one pixel
+/// wide about the line's edge whose colour fades from the line's to transparent outwards, so
+/// that a pixel there is covered about as much as it lies inside the line.
+struct PolylineEdges
+{
+    /// A triangle strip.
+    VertexList core;
+    /// Triangle strips of alternating inner and outer vertices, one per side.
+    std::array<VertexList, 2> sides;
+};
+/// The edges of the open line strip through `points` (repeated points skipped), its joints as
+/// BuildPolyline makes them. `pixel` is the size of one pixel in drawing units along x and y.
+void BuildPolylineEdges(const PointList& points, float thickness, juce::Point<float> pixel, PolylineEdges& out);
 /// Appends x then y.
 void AddVertex(VertexList& out, juce::Point<float> p);
 /// Number of segments of an ellipse: max(max(rx, ry) / 2, 20).
@@ -81,6 +95,8 @@ public:
     void DrawArrays(const std::vector<float>& vertices, ScreenPrimitive primitive) override;
     void FillWithStencil(const std::vector<float>& vertices, const std::function<void()>& cover,
                          ScreenPrimitive primitive) override;
+    /// Only into a multisampled frame buffer.
+    bool AntialiasesEdges() const override;
 
     static GLenum ModeOf(ScreenPrimitive primitive);
 

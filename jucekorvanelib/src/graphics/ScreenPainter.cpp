@@ -127,6 +127,19 @@ void ScreenPainter::DrawStrip(const std::vector<float>& vertices)
     DrawArrays(vertices, ScreenPrimitive::kTriangleStrip);
 }
 
+void ScreenPainter::DrawFadingStrip(const std::vector<float>& vertices, juce::Colour colour)
+{
+    if (vertices.size() < 6)
+        return;
+    Begin(ScreenPrimitive::kTriangleStrip);
+    for (std::size_t i = 0; i + 1 < vertices.size(); i += 2)
+    {
+        SetColour((i / 2) % 2 == 0 ? colour : colour.withAlpha(static_cast<juce::uint8>(0)));
+        Vertex(vertices[i], vertices[i + 1]);
+    }
+    End();
+}
+
 void ScreenPainter::FillVerticalGradient(float x0, float y0, float x1, float y1, juce::Colour at0, juce::Colour at1)
 {
     Begin(ScreenPrimitive::kQuads);

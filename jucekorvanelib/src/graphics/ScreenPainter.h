@@ -41,6 +41,9 @@ public:
     virtual void SetLineWidth(float width) = 0;
     /// Whether the lines that follow are antialiased (the software target always does).
     virtual void SetLineSmoothing(bool) {}
+    /// Whether the edges of filled primitives are drawn with their pixels' coverage (the
+    /// software target's always are); else a pixel is filled whole or not at all.
+    virtual bool AntialiasesEdges() const { return true; }
     virtual void Begin(ScreenPrimitive primitive) = 0;
     virtual void Vertex(float x, float y) = 0;
     virtual void End() = 0;
@@ -60,6 +63,9 @@ public:
     void FillRect(float x0, float y0, float x1, float y1);
     /// A triangle strip of (x, y) pairs in the current colour (nothing under three points).
     void DrawStrip(const std::vector<float>& vertices);
+    /// A triangle strip of alternating inner and outer vertices, `colour` on the inner ones
+    /// fading to transparent on the outer ones.
+    void DrawFadingStrip(const std::vector<float>& vertices, juce::Colour colour);
     /// A rectangle whose colour runs from `at0` along y0 to `at1` along y1.
     void FillVerticalGradient(float x0, float y0, float x1, float y1, juce::Colour at0, juce::Colour at1);
     /// A filled ellipse (a fan of EllipseSegments segments).

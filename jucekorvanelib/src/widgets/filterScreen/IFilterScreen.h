@@ -25,6 +25,8 @@ struct FilterScreenFrame
     float width = 0.0f;  ///< W: two drawing units per pixel column
     float height = 0.0f; ///< H
     std::vector<float> strip;
+    /// The curve line for a target that does not antialias.
+    OpenGLGraphicalUtility::PolylineEdges edges;
     std::vector<float> glowStrip;
     std::vector<float> outline;
     juce::Colour line;
