@@ -8,27 +8,18 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "../ChildRun.h"
 #include "../HostEnvironment.h"
+#include "../HostedEditorWindow.h"
 
 #include <benchmark/benchmark.h>
 
-#include <X11/Xlib.h>
-
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
+#include <memory>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -39,35 +30,7 @@ constexpr int kOpenMs = 3000;
 /// After the closing: what the editor posted on its way out has run.
 constexpr int kClosedMs = 500;
 
-/// JUCE looks up the window manager's atoms without creating them: on a display without a window
-/// manager (Xvfb) they are None and the server refuses the requests that name one. Other errors
-/// are told.
-int IgnoreAbsentAtoms(Display* display, XErrorEvent* event)
-{
-    if (event->error_code == BadAtom && event->resourceid == None)
-        return 0;
-    char text[256] = {};
-    XGetErrorText(display, event->error_code, text, sizeof(text));
-    std::fprintf(stderr, "X error: %s (request %d)\n", text, static_cast<int>(event->request_code));
-    return 0;
-}
-
-/// The host's window around an editor: undecorated, at the origin.
-struct HostWindow : juce::Component
-{
-    explicit HostWindow(juce::AudioProcessorEditor* e) : editor(e)
-    {
-        setOpaque(true);
-        addAndMakeVisible(*editor);
-        setSize(std::max(1, editor->getWidth()), std::max(1, editor->getHeight()));
-        setTopLeftPosition(0, 0);
-        addToDesktop(juce::ComponentPeer::windowIsTemporary);
-        setVisible(true);
-    }
-    ~HostWindow() override { editor.reset(); }
-    void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::darkgrey); }
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-};
+using QnxBench::HostWindow;
 
 /// The process's resident memory, its anonymous part and its file pages (code and data of the
 /// libraries mapped, fonts), in MiB, and its threads, as the kernel tells them.
@@ -119,7 +82,7 @@ void MeasureInThisProcess(const std::string& bundle, const std::string& path)
     }
     instance->enableAllBuses();
     instance->prepareToPlay(44100.0, 512);
-    XSetErrorHandler(IgnoreAbsentAtoms);
+    XSetErrorHandler(QnxBench::IgnoreAbsentAtoms);
     juce::MessageManager::getInstance()->runDispatchLoopUntil(kStartUpMs);
     const Resident before = ReadResident();
     Resident open, closed, reclosed;
@@ -161,51 +124,10 @@ void BM_HostedEditorMemoryChild(benchmark::State& state)
 /// editor, in MiB). A child that takes over 120 s is ended and reported.
 void BM_HostedEditorMemory(benchmark::State& state, const std::string& bundle)
 {
-    char folder[] = "/tmp/qnx-editor-memory-XXXXXX";
-    if (::mkdtemp(folder) == nullptr)
-    {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    const std::string out = std::string(folder) + "/figures.txt";
     for (auto _ : state)
     {
-        std::vector<std::string> variables;
-        for (char** e = environ; *e != nullptr; ++e)
-            variables.emplace_back(*e);
-        variables.push_back("QNX_EDITOR_MEMORY_BUNDLE=" + bundle);
-        variables.push_back("QNX_EDITOR_MEMORY_OUT=" + out);
-        std::vector<char*> envp;
-        for (auto& v : variables)
-            envp.push_back(v.data());
-        envp.push_back(nullptr);
-        std::string self = "/proc/self/exe", filter = "--benchmark_filter=^BM_HostedEditorMemoryChild/";
-        char* argv[] = {self.data(), filter.data(), nullptr};
-        pid_t child = 0;
-        if (::posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, envp.data()) != 0)
-        {
-            state.SkipWithError("cannot start the child");
-            break;
-        }
-        int status = 0;
-        const auto start = std::chrono::steady_clock::now();
-        while (::waitpid(child, &status, WNOHANG) == 0)
-        {
-            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(120))
-            {
-                ::kill(child, SIGKILL);
-                ::waitpid(child, &status, 0);
-                std::fprintf(stderr, "BM_HostedEditorMemory: the child took over 120 s and was ended\n");
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        std::map<std::string, double> figures;
-        std::ifstream in(out);
-        std::string name;
-        double value = 0.0;
-        while (in >> name >> value)
-            figures[name] = value;
+        auto figures = QnxBench::RunChild("^BM_HostedEditorMemoryChild/", {"QNX_EDITOR_MEMORY_BUNDLE=" + bundle},
+                                          "QNX_EDITOR_MEMORY_OUT", "BM_HostedEditorMemory");
         if (figures.count("error") != 0 || figures.count("after_close_MiB") == 0)
         {
             const double why = figures.count("error") != 0 ? figures["error"] : 0.0;
@@ -218,8 +140,6 @@ void BM_HostedEditorMemory(benchmark::State& state, const std::string& bundle)
         for (const auto& [key, figure] : figures)
             state.counters[key] = figure;
     }
-    std::remove(out.c_str());
-    ::rmdir(folder);
 }
 
 /// The peer first, then the product (and its baseline build, when named), each beside the others.
