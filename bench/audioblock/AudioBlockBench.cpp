@@ -14,6 +14,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "../HostEnvironment.h"
+#include "../HostedEditorWindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,35 +56,7 @@ constexpr int kStartUpMs = 3000;
 constexpr int kEditorSettleMs = 1500;
 
 
-/// JUCE looks up the window manager's atoms without creating them and uses them all the same: on
-/// a display without a window manager (Xvfb) they are None, and the server refuses each request
-/// that names one. Nothing is lost by such a refusal; other errors are told.
-int IgnoreAbsentAtoms(Display* display, XErrorEvent* event)
-{
-    if (event->error_code == BadAtom && event->resourceid == None)
-        return 0;
-    char text[256] = {};
-    XGetErrorText(display, event->error_code, text, sizeof(text));
-    std::fprintf(stderr, "X error: %s (request %d)\n", text, static_cast<int>(event->request_code));
-    return 0;
-}
-
-/// The host's window around an editor: undecorated, at the origin.
-struct HostWindow : juce::Component
-{
-    explicit HostWindow(juce::AudioProcessorEditor* e) : editor(e)
-    {
-        setOpaque(true);
-        addAndMakeVisible(*editor);
-        setSize(std::max(1, editor->getWidth()), std::max(1, editor->getHeight()));
-        setTopLeftPosition(0, 0);
-        addToDesktop(juce::ComponentPeer::windowIsTemporary);
-        setVisible(true);
-    }
-    ~HostWindow() override { editor.reset(); }
-    void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::darkgrey); }
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-};
+using QnxBench::HostWindow;
 
 /// The value below which the given share of the sorted times lies.
 double Quantile(const std::vector<double>& sorted, double share)
@@ -189,7 +162,7 @@ void BM_AudioBlock(benchmark::State& state, const std::string& bundle, bool edit
     std::unique_ptr<HostWindow> window;
     if (editorOpen)
     {
-        XSetErrorHandler(IgnoreAbsentAtoms);
+        XSetErrorHandler(QnxBench::IgnoreAbsentAtoms);
         juce::AudioProcessorEditor* editor = instance->createEditor();
         if (editor == nullptr)
         {

@@ -7,6 +7,7 @@
 // Run under an X display (xvfb-run) like the editor itself. The work runs on the module's message
 // thread, so the times are wall-clock times.
 
+#include "../ChildRun.h"
 #include "../ProductSession.h"
 #include "controller/QuartonyxController.h"
 #include "GUI/JucedViewComp.h"
@@ -24,9 +25,6 @@
 #include <dirent.h>
 #include <malloc.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,8 +40,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 using namespace Korvane;
 
@@ -592,52 +588,10 @@ const bool gChildRegistered = std::getenv("QNX_EDITOR_BENCH_RENDERER_OUT") != nu
 /// editor, in MiB). A child that takes over 120 s is ended and reported.
 void BM_EditorRenderer(benchmark::State& state, const char* renderer)
 {
-    char folder[] = "/tmp/qnx-editor-renderer-XXXXXX";
-    if (::mkdtemp(folder) == nullptr)
-    {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    const std::string out = std::string(folder) + "/figures.txt";
     for (auto _ : state)
     {
-        std::vector<std::string> variables;
-        for (char** e = environ; *e != nullptr; ++e)
-            if (std::string(*e).rfind("QUARTONYX_RENDERER=", 0) != 0)
-                variables.emplace_back(*e);
-        variables.push_back(std::string("QUARTONYX_RENDERER=") + renderer);
-        variables.push_back("QNX_EDITOR_BENCH_RENDERER_OUT=" + out);
-        std::vector<char*> envp;
-        for (auto& v : variables)
-            envp.push_back(v.data());
-        envp.push_back(nullptr);
-        std::string self = "/proc/self/exe", filter = "--benchmark_filter=^BM_EditorRendererChild/";
-        char* argv[] = {self.data(), filter.data(), nullptr};
-        pid_t child = 0;
-        if (::posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, envp.data()) != 0)
-        {
-            state.SkipWithError("cannot start the child");
-            break;
-        }
-        int status = 0;
-        const auto start = std::chrono::steady_clock::now();
-        while (::waitpid(child, &status, WNOHANG) == 0)
-        {
-            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(120))
-            {
-                ::kill(child, SIGKILL);
-                ::waitpid(child, &status, 0);
-                std::fprintf(stderr, "BM_EditorRenderer/%s: the child took over 120 s and was ended\n", renderer);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        std::map<std::string, double> figures;
-        std::ifstream in(out);
-        std::string name;
-        double value = 0.0;
-        while (in >> name >> value)
-            figures[name] = value;
+        auto figures = QnxBench::RunChild("^BM_EditorRendererChild/", {std::string("QUARTONYX_RENDERER=") + renderer},
+                                          "QNX_EDITOR_BENCH_RENDERER_OUT", std::string("BM_EditorRenderer/") + renderer);
         if (figures.count("error") != 0 || figures.count("frame_median_ms") == 0)
         {
             const std::string why = figures.count("error") == 0 ? "the child measured nothing"
@@ -653,8 +607,6 @@ void BM_EditorRenderer(benchmark::State& state, const char* renderer)
             if (key != "shown")
                 state.counters[key] = figure;
     }
-    std::remove(out.c_str());
-    ::rmdir(folder);
 }
 BENCHMARK_CAPTURE(BM_EditorRenderer, software, "software")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK_CAPTURE(BM_EditorRenderer, opengl, "opengl")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

@@ -15,6 +15,7 @@
 
 #include <CLog.h>
 #include <digest/FileDescriptorMd5.h>
+#include <testing/LogCapture.h>
 
 #include <atomic>
 #include <filesystem>
@@ -283,6 +284,36 @@ TEST_F(FirmwareServerSessionTest, TheLatestVersionIsAskedOncePerPeriodWhileActiv
     EXPECT_EQ(Checks(), stopped) << "inactive: no more requests";
     const auto requests = mServer.RequestsOf("/api/resources/firmware/quartonyx/latest");
     EXPECT_EQ(requests.front().headers.count("x-test-marker") + requests.front().headers.count("X-Test-Marker"), 1u);
+}
+
+TEST_F(FirmwareServerSessionTest, TheUpdateManagerIsMadeWhenTheFirstLookUpIsDue)
+{
+    // The instance's reference on the logger: the capture outlives the session's threads, whose
+    // own references end with them.
+    struct Instance
+    {
+        Instance() { AcquireLogger(); }
+        ~Instance() { ReleaseLogger(); }
+    } instance;
+    QnxTest::LogCapture log({"update_manager"});
+    // A session that never holds a synthesizer ends without an update manager (nor the TLS
+    // client its construction sets up).
+    Open(60000);
+    mSession->SetChecking(true, "0.0.0");
+    mSession->Stop();
+    BackgroundThreads::JoinAll();
+    EXPECT_EQ(log.Count("Initialize UpdateManager"), 0);
+
+    // The first look-up makes it, once.
+    Open(300);
+    mSession->SetChecking(true, "3.0.9");
+    ASSERT_TRUE(DeviceLinkTest::WaitUntil([&] { return Checks() >= 2; }, 5000));
+    EXPECT_EQ(log.Count("Initialize UpdateManager"), 1);
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        ASSERT_FALSE(mLatest.empty());
+        EXPECT_EQ(mLatest.front(), "3.2.0");
+    }
 }
 
 TEST_F(FirmwareServerSessionTest, ADownloadIsHandedOverOnlyWhenItMatchesItsDescription)

@@ -1,5 +1,6 @@
 // The controller's side of the editor: view creation and the view notifications, the GUI root
-// across views and rebuilds, the GUI-visible state and the parameter-names export.
+// across views and rebuilds, the drawing caches the instances' views share, the GUI-visible state
+// and the parameter-names export.
 
 #include "ControllerTestSupport.h"
 #include "EditorTestSupport.h"
@@ -541,4 +542,70 @@ TEST_F(EditorControllerTest, TheEditedPartShowsAndHidesWithTheEditor)
     EXPECT_FALSE(c->IsSlotGuiVisible(1));
     EXPECT_FLOAT_EQ(partVisible(), 0.0f);
     Release(view);
+}
+
+TEST_F(EditorControllerTest, TheModulesLastViewGoingEmptiesTheGlyphsAndAReopenDrawsTheSameEditor)
+{
+    CopyProductGui();
+    TestController* first = Open();
+    TestController* second = Open();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const uint32_t cutoff = Id("Steiner_Cutoff");
+    auto snapshot = [&](TestController* c) {
+        juce::Image shot;
+        OnMessageThread([&] { shot = c->GetViewComp()->createComponentSnapshot(c->GetViewComp()->getLocalBounds(), true, 1.0f); });
+        return shot;
+    };
+    auto same = [](const juce::Image& a, const juce::Image& b) {
+        if (a.getBounds() != b.getBounds())
+            return false;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                    return false;
+        return true;
+    };
+    // A glyph of the software renderer's shared cache, held here too: the cache's own reference
+    // shows whether the cache still holds it.
+    using Glyphs = juce::RenderingHelpers::SoftwareRendererSavedState::GlyphCacheType;
+    juce::ReferenceCountedObjectPtr<juce::RenderingHelpers::CachedGlyphEdgeTable<juce::RenderingHelpers::SoftwareRendererSavedState>> glyph;
+    auto cacheHoldsGlyph = [&] { return glyph->getReferenceCount() > 1; };
+
+    IPlugView* firstView = first->createView("editor");
+    IPlugView* secondView = second->createView("editor");
+    ASSERT_NE(firstView, nullptr);
+    ASSERT_NE(secondView, nullptr);
+    Korvane::WrapperLib::JucedViewComp* firstRoot = first->GetViewComp();
+    OnMessageThread([&] {
+        ASSERT_TRUE(first->SetParamValue(kOriginUser, cutoff, 0.3f));
+        ASSERT_TRUE(second->SetParamValue(kOriginUser, cutoff, 0.8f));
+        const juce::Font font(14.0f);
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        font.getTypefacePtr()->getGlyphPositions("Q", glyphs, offsets);
+        glyph = Glyphs::getInstance().findOrCreateGlyph(font, glyphs[0]);
+    });
+    ASSERT_NE(glyph, nullptr);
+    const juce::Image firstBefore = snapshot(first);
+    const juce::Image secondBefore = snapshot(second);
+    EXPECT_TRUE(cacheHoldsGlyph());
+
+    // Another instance's editor stays open: nothing it draws with goes.
+    Release(firstView);
+    EXPECT_TRUE(cacheHoldsGlyph()) << "an editor of another instance is still open";
+    EXPECT_TRUE(same(snapshot(second), secondBefore));
+
+    // The module's last view goes: the shared glyphs go, the built GUIs stay.
+    Release(secondView);
+    EXPECT_FALSE(cacheHoldsGlyph()) << "no editor is open in the module";
+    EXPECT_EQ(first->GetViewComp(), firstRoot);
+
+    // Reopened, the editor is the same one, in the same state, drawn the same.
+    firstView = first->createView("editor");
+    ASSERT_NE(firstView, nullptr);
+    EXPECT_EQ(first->GetViewComp(), firstRoot) << "the GUI built before is shown again";
+    EXPECT_FLOAT_EQ(first->GetParamFloatValue(cutoff), 0.3f);
+    EXPECT_TRUE(same(snapshot(first), firstBefore));
+    Release(firstView);
 }

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,9 +124,18 @@ bool FirmwareServerSession::Pause(int ms)
 
 void FirmwareServerSession::Run()
 {
-    // The update manager's construction sets the TLS client up before anything else.
-    um::UpdateManager manager("", mConfig.serverUrl, "", 0);
-    manager.SetRequestHeaders(mConfig.headers);
+    // Made for the first look-up or download, outside the lock: its construction sets the TLS
+    // client up (the system's certificate store, the TLS library's code), which a session that
+    // never holds a synthesizer does not need.
+    std::optional<um::UpdateManager> made;
+    const auto manager = [&]() -> um::UpdateManager& {
+        if (!made)
+        {
+            made.emplace("", mConfig.serverUrl, "", 0);
+            made->SetRequestHeaders(mConfig.headers);
+        }
+        return *made;
+    };
     std::unique_lock<std::mutex> lock(mLock);
     while (!mStopping)
     {
@@ -136,7 +146,7 @@ void FirmwareServerSession::Run()
             mDownloadWanted = false;
             const std::string version = mVersion;
             lock.unlock();
-            const DownloadResult result = Download(manager, version);
+            const DownloadResult result = Download(manager(), version);
             lock.lock();
             DownloadSink sink = mDownloaded;
             if (sink == nullptr || mStopping)
@@ -155,7 +165,7 @@ void FirmwareServerSession::Run()
             const std::string version = mVersion;
             lock.unlock();
             std::string failure;
-            const std::string latest = um::LookUpLatestVersion(manager, um::FirmwareProductKey(), version, &failure);
+            const std::string latest = um::LookUpLatestVersion(manager(), um::FirmwareProductKey(), version, &failure);
             lock.lock();
             mNextCheck = std::chrono::steady_clock::now() + mSchedule.After(failure);
             CheckSink sink = mChecked;

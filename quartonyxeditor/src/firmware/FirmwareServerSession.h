@@ -1,9 +1,10 @@
 #pragma once
 // The firmware update's conversation with the maker's resources server, on a thread of its own
-// that owns the update manager: the look-up of the latest firmware, about every ten seconds while
-// this instance holds a synthesizer (less and less often while the server cannot be reached,
-// LookUpSchedule), and the download of the firmware package, checked against
-// the size and checksum the server describes before anything is flashed.
+// that owns the update manager (made when the first look-up or download is due): the look-up of
+// the latest firmware, about every ten seconds while this instance holds a synthesizer (less and
+// less often while the server cannot be reached, LookUpSchedule), and the download of the
+// firmware package, checked against the size and checksum the server describes before anything
+// is flashed.
 
 #include "firmware/LookUpSchedule.h"
 
@@ -50,7 +51,8 @@ public:
     using CheckSink = std::function<void(const std::string& latest, const std::string& failure)>;
     using DownloadSink = std::function<void(const DownloadResult& result)>;
 
-    /// Starts the session's thread (which makes the update manager).
+    /// Starts the session's thread, which makes the update manager, and with it the process's TLS
+    /// client, when the first look-up or download is due.
     static std::shared_ptr<FirmwareServerSession> Start(Config config, CheckSink checked, DownloadSink downloaded);
     ~FirmwareServerSession();
 

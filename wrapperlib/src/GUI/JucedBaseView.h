@@ -2,6 +2,7 @@
 // The plug-in's editor as the host sees it: a VST3 view embedded in the host's X11 window.
 
 #include "GUI/ComputerKeyboard.h"
+#include "GUI/EditorDrawingCaches.h"
 #include "GUI/GlobalMouseHandler.h"
 #include "GUI/StandaloneHostNotifier.h"
 
@@ -162,6 +163,8 @@ private:
     bool IsHostWindowVisible() const;
     bool HasHostWindowFocus() const;
 
+    /// Goes last, once the view has let go of the root and left the desktop.
+    EditorDrawingCachesHold mDrawingCaches;
     IEditorViewOwner* mOwner;
     std::shared_ptr<Platform::MessageThread> mMessageThread;
     std::unique_ptr<Platform::HostRunLoopAttachment> mRunLoopAttachment;

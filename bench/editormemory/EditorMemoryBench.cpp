@@ -1,0 +1,163 @@
+// The memory the first editor of a plug-in adds to its host and what stays once it is closed, the
+// product's bundle beside the test instrument's (whose editor is an empty view: what any editor
+// costs the host), each hosted through JUCE's VST3 hosting in a process of its own, started with
+// nothing else loaded. The editor is opened twice: what stays after the second closing shows
+// whether a reopening adds more. QNX_EDITOR_MEMORY_BASELINE names another build of the product's
+// bundle to measure beside it in the same run (before and after a change).
+// Run under an X display (xvfb-run); pin it for figures that compare (taskset -c 12,13).
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "../ChildRun.h"
+#include "../HostEnvironment.h"
+#include "../HostedEditorWindow.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+/// The instance's start-up (the product's first fetch of its state, its timers) before the editor.
+constexpr int kStartUpMs = 3000;
+/// The editor's first frames, then an idle editor.
+constexpr int kOpenMs = 3000;
+/// After the closing: what the editor posted on its way out has run.
+constexpr int kClosedMs = 500;
+
+using QnxBench::HostWindow;
+
+/// The process's resident memory, its anonymous part and its file pages (code and data of the
+/// libraries mapped, fonts), in MiB, and its threads, as the kernel tells them.
+struct Resident
+{
+    double total = 0.0, anon = 0.0, file = 0.0;
+    int threads = 0;
+};
+Resident ReadResident()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    Resident r;
+    auto mib = [&](std::size_t label) { return std::stod(line.substr(label)) / 1024.0; };
+    while (std::getline(status, line))
+    {
+        if (line.rfind("VmRSS:", 0) == 0)
+            r.total = mib(6);
+        else if (line.rfind("RssAnon:", 0) == 0)
+            r.anon = mib(8);
+        else if (line.rfind("RssFile:", 0) == 0)
+            r.file = mib(8);
+        else if (line.rfind("Threads:", 0) == 0)
+            r.threads = std::stoi(line.substr(8));
+    }
+    return r;
+}
+
+/// The measurement in this process (the child): the bundle's instance, then its editor opened,
+/// closed, opened and closed again; the figures go to `path`, one "name value" a line.
+void MeasureInThisProcess(const std::string& bundle, const std::string& path)
+{
+    std::ofstream out(path);
+    QnxBench::HostEnvironment host("qnx-editor-memory-bench");
+    juce::OwnedArray<juce::PluginDescription> types;
+    host.format.findAllTypesForFile(types, bundle);
+    if (types.isEmpty())
+    {
+        out << "error 1\n";
+        return;
+    }
+    juce::String error;
+    std::unique_ptr<juce::AudioPluginInstance> instance =
+        host.format.createInstanceFromDescription(*types[0], 44100.0, 512, error);
+    if (instance == nullptr)
+    {
+        out << "error 2\n";
+        return;
+    }
+    instance->enableAllBuses();
+    instance->prepareToPlay(44100.0, 512);
+    XSetErrorHandler(QnxBench::IgnoreAbsentAtoms);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(kStartUpMs);
+    const Resident before = ReadResident();
+    Resident open, closed, reclosed;
+    for (int round = 0; round < 2; ++round)
+    {
+        juce::AudioProcessorEditor* editor = instance->createEditor();
+        if (editor == nullptr)
+        {
+            out << "error 3\n";
+            return;
+        }
+        auto window = std::make_unique<HostWindow>(editor);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(kOpenMs);
+        if (round == 0)
+            open = ReadResident();
+        window.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(kClosedMs);
+        (round == 0 ? closed : reclosed) = ReadResident();
+    }
+    instance->releaseResources();
+    instance.reset();
+    out << "rss_before_MiB " << before.total << "\neditor_open_MiB " << open.total - before.total
+        << "\nafter_close_MiB " << closed.total - before.total << "\nfile_after_close_MiB " << closed.file - before.file
+        << "\nanon_after_close_MiB " << closed.anon - before.anon << "\nafter_second_close_MiB "
+        << reclosed.total - before.total << "\nthreads_open " << open.threads - before.threads << "\nthreads_closed "
+        << closed.threads - before.threads << "\n";
+}
+
+/// Child mode: QNX_EDITOR_MEMORY_OUT names the file of the figures, QNX_EDITOR_MEMORY_BUNDLE the
+/// bundle; the parent runs only this benchmark in it.
+void BM_HostedEditorMemoryChild(benchmark::State& state)
+{
+    for (auto _ : state)
+        MeasureInThisProcess(std::getenv("QNX_EDITOR_MEMORY_BUNDLE"), std::getenv("QNX_EDITOR_MEMORY_OUT"));
+}
+
+/// One bundle measured in a process of its own: this program again, running only the child
+/// benchmark. The counters are the child's figures (memory against the process before the first
+/// editor, in MiB). A child that takes over 120 s is ended and reported.
+void BM_HostedEditorMemory(benchmark::State& state, const std::string& bundle)
+{
+    for (auto _ : state)
+    {
+        auto figures = QnxBench::RunChild("^BM_HostedEditorMemoryChild/", {"QNX_EDITOR_MEMORY_BUNDLE=" + bundle},
+                                          "QNX_EDITOR_MEMORY_OUT", "BM_HostedEditorMemory");
+        if (figures.count("error") != 0 || figures.count("after_close_MiB") == 0)
+        {
+            const double why = figures.count("error") != 0 ? figures["error"] : 0.0;
+            state.SkipWithError(why == 1.0   ? "the scan found no plug-in in the bundle"
+                                : why == 2.0 ? "the plug-in could not be instantiated"
+                                : why == 3.0 ? "the plug-in has no editor (or there is no display)"
+                                             : "the child measured nothing");
+            break;
+        }
+        for (const auto& [key, figure] : figures)
+            state.counters[key] = figure;
+    }
+}
+
+/// The peer first, then the product (and its baseline build, when named), each beside the others.
+const bool gRegistered = [] {
+    if (std::getenv("QNX_EDITOR_MEMORY_OUT") != nullptr)
+    {
+        benchmark::RegisterBenchmark("BM_HostedEditorMemoryChild", BM_HostedEditorMemoryChild)->Iterations(1);
+        return true;
+    }
+    std::vector<std::pair<std::string, std::string>> bundles = {{"QnxTestSynth", QNX_TEST_SYNTH_BUNDLE},
+                                                                {"Product", QNX_PRODUCT_BUNDLE}};
+    if (const char* baseline = std::getenv("QNX_EDITOR_MEMORY_BASELINE"); baseline != nullptr && *baseline != '\0')
+        bundles.emplace_back("ProductBaseline", baseline);
+    for (const auto& [name, bundle] : bundles)
+        benchmark::RegisterBenchmark(("BM_HostedEditorMemory/" + name).c_str(), BM_HostedEditorMemory, bundle)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1);
+    return true;
+}();
+} // namespace
