@@ -514,22 +514,21 @@ uint32_t PlugInHandler::ProcessWith(IProcessor& processor, ProcessBlock& block)
 
 uint32_t PlugInHandler::ProcessBlockV3(void* context, ProcessBlock& block)
 {
-    const BlockCall& call = *static_cast<const BlockCall*>(context);
-    const uint32_t answer = call.mHandler->RunBlock(block, 3);
-    call.mFlush->Renew();
-    return answer;
+    return RunCallBlock(context, block, 3);
 }
 uint32_t PlugInHandler::ProcessBlockV4(void* context, ProcessBlock& block)
 {
-    const BlockCall& call = *static_cast<const BlockCall*>(context);
-    const uint32_t answer = call.mHandler->RunBlock(block, 4);
-    call.mFlush->Renew();
-    return answer;
+    return RunCallBlock(context, block, 4);
 }
 uint32_t PlugInHandler::ProcessBlockV6(void* context, ProcessBlock& block)
 {
+    return RunCallBlock(context, block, 6);
+}
+
+uint32_t PlugInHandler::RunCallBlock(void* context, ProcessBlock& block, int version)
+{
     const BlockCall& call = *static_cast<const BlockCall*>(context);
-    const uint32_t answer = call.mHandler->RunBlock(block, 6);
+    const uint32_t answer = call.mHandler->RunBlock(block, version);
     call.mFlush->Renew();
     return answer;
 }
