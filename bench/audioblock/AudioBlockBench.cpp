@@ -44,6 +44,22 @@ constexpr int kWarmUpBlocks = 50;
 /// Timed blocks of a row by default (about 11.6 s of playing); QNX_AUDIO_BENCH_BLOCKS sets another count.
 constexpr int kTimedBlocks = 1000;
 
+/// QNX_AUDIO_BENCH_EVICT_KB=N writes N KiB of other data before each block, as the machine's
+/// other work does between two blocks: the block then meets its code and data out of the caches
+/// that size covers (under callgrind's cache simulation, its misses count the lines it touches).
+std::size_t EvictBytes()
+{
+    const char* text = std::getenv("QNX_AUDIO_BENCH_EVICT_KB");
+    const long kib = text != nullptr ? std::atol(text) : 0;
+    return kib > 0 ? static_cast<std::size_t>(kib) * 1024 : 0;
+}
+
+void Evict(std::vector<unsigned char>& other)
+{
+    for (std::size_t i = 0; i < other.size(); i += 64)
+        other[i] = static_cast<unsigned char>(other[i] + 1);
+}
+
 int TimedBlocks()
 {
     const char* text = std::getenv("QNX_AUDIO_BENCH_BLOCKS");
@@ -101,9 +117,11 @@ std::vector<double> PlayBlocks(juce::AudioPluginInstance& instance, SlowBlocks& 
         juce::MidiBuffer midi;
         const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
             std::chrono::duration<double>(kBlockSize / kSampleRate));
+        std::vector<unsigned char> other(EvictBytes(), 0);
         auto next = std::chrono::steady_clock::now();
         for (int b = -kWarmUpBlocks; b < timedBlocks; ++b)
         {
+            Evict(other);
             buffer.clear();
             midi.clear();
             rusage before {};

@@ -3,8 +3,10 @@
 #include <Processor/QuartonyxEditorMorph.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 
 namespace Korvane::Processor
 {
@@ -52,8 +54,17 @@ uint64_t Elapsed(uint64_t now, uint64_t stamp)
     return now > stamp ? now - stamp : 0;
 }
 
+/// The stamps only need to tell an idle host (no block for 200 ms) from a playing one: the coarse
+/// monotonic clock, a few milliseconds fine, is read from memory the kernel keeps up to date,
+/// where the precise clock costs about 150 ns on a virtual machine, and the blocks read it a
+/// dozen times in every host call.
 int64_t NowNanos()
 {
+#if defined(CLOCK_MONOTONIC_COARSE)
+    timespec now {};
+    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) == 0)
+        return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+#endif
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }

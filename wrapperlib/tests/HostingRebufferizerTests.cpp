@@ -118,9 +118,10 @@ TEST_F(HostingHandlerTest, AlignedFixedBlocksHaveNoDelay)
     EXPECT_FALSE(mHandler->SetFixedBlockSize(4096u));
 }
 
-// A processor block runs with denormals flushed, and whatever it does to the floating-point
-// environment (rounding, exception flags, in the x87 and the SSE part) the caller's rounding and
-// flushing are as they were after the host call, and so are the x87 flags.
+// A processor block runs with denormals flushed, also after an earlier block of the same call
+// switched the flushing off, and whatever it does to the floating-point environment (rounding,
+// exception flags, in the x87 and the SSE part) the caller's rounding and flushing are as they
+// were after the host call, and so are the x87 flags.
 TEST_F(HostingHandlerTest, ProcessorBlocksFlushDenormalsAndLeaveTheCallersEnvironment)
 {
     struct RoundingProcessor : FakeProcessor
@@ -133,6 +134,7 @@ TEST_F(HostingHandlerTest, ProcessorBlocksFlushDenormalsAndLeaveTheCallersEnviro
             volatile long double product = big * big; // sets x87 overflow and precision flags
             (void)product;
             std::feraiseexcept(FE_INEXACT);
+            _mm_setcsr(_mm_getcsr() & ~0x8040u); // denormals kept from here on
             return FakeProcessor::Process(block);
         }
         std::vector<bool> flushed;

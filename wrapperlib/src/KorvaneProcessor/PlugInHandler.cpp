@@ -57,40 +57,66 @@ struct X87Environment
 };
 static_assert(sizeof(X87Environment) == 28, "fnstenv stores 28 bytes");
 
-/// Flushes denormals to zero for the scope of one processor block, then gives the thread back the
-/// floating-point environment it had: the SSE register, the one the processors' arithmetic
-/// changes, is saved and restored around every block; the x87 control and status words are read
-/// and, only after a block that changed them, written back as they were. A full save and restore
-/// of the environment (fegetenv, fesetenv) per block of 44 samples would cost more than the
-/// block's own work.
+/// Flushes denormals to zero for the scope of one call's processor blocks, then gives the thread
+/// back the floating-point environment it had. Each block starts as the first did: after a block
+/// the state is read, and only what the block changed is written back (the SSE register's
+/// controls, the x87 control and status words). Writing the SSE register costs more than reading
+/// it, and a full save and restore of the environment (fegetenv, fesetenv) per block of 44
+/// samples would cost more than the block's own work.
 class ScopedDenormalFlush
 {
 public:
-    ScopedDenormalFlush() : mSaved(FloatState::Read())
+    // Flush to zero (0x8000) and denormals are zero (0x0040).
+    ScopedDenormalFlush() : mSaved(FloatState::Read()), mFlushedCsr(mSaved.mCsr | 0x8040)
     {
-        _mm_setcsr(mSaved.mCsr | 0x8040); // flush to zero, denormals are zero
+        _mm_setcsr(mFlushedCsr);
     }
     ~ScopedDenormalFlush()
     {
         _mm_setcsr(mSaved.mCsr);
-#if defined(__x86_64__) || defined(__i386__)
-        if (!FloatState::Read().SameX87(mSaved))
-        {
-            // The environment as it is now (the register tags of a block that left the x87
-            // stack empty, as the calling convention wants), with the words the call had.
-            X87Environment environment;
-            __asm__ volatile("fnstenv %0" : "=m"(environment));
-            environment.mControl = (environment.mControl & 0xFFFF0000u) | mSaved.mX87Control;
-            environment.mStatus = (environment.mStatus & 0xFFFF0000u) | mSaved.mX87Status;
-            __asm__ volatile("fldenv %0" : : "m"(environment));
-        }
-#endif
+        RestoreX87IfChanged(FloatState::Read());
+    }
+    /// After a block: the next one starts flushed, with the caller's rounding and x87 words. The
+    /// SSE exception flags a block raised stay until the end of the call.
+    void Renew() const
+    {
+        const FloatState now = FloatState::Read();
+        if ((now.mCsr & ~kCsrFlags) != (mFlushedCsr & ~kCsrFlags))
+            _mm_setcsr(mFlushedCsr | (now.mCsr & kCsrFlags));
+        RestoreX87IfChanged(now);
     }
     ScopedDenormalFlush(const ScopedDenormalFlush&) = delete;
     ScopedDenormalFlush& operator=(const ScopedDenormalFlush&) = delete;
 
 private:
+    static constexpr unsigned int kCsrFlags = 0x3F;
+
+    void RestoreX87IfChanged(const FloatState& now) const
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        if (now.SameX87(mSaved))
+            return;
+        // The environment as it is now (the register tags of a block that left the x87 stack
+        // empty, as the calling convention wants), with the words the call had.
+        X87Environment environment;
+        __asm__ volatile("fnstenv %0" : "=m"(environment));
+        environment.mControl = (environment.mControl & 0xFFFF0000u) | mSaved.mX87Control;
+        environment.mStatus = (environment.mStatus & 0xFFFF0000u) | mSaved.mX87Status;
+        __asm__ volatile("fldenv %0" : : "m"(environment));
+#else
+        (void)now;
+#endif
+    }
+
     FloatState mSaved;
+    unsigned int mFlushedCsr;
+};
+
+/// What the rebufferizer hands each processor block of one call.
+struct BlockCall
+{
+    PlugInHandler* mHandler;
+    const ScopedDenormalFlush* mFlush;
 };
 
 std::string TracePrefix(int line, const char* function)
@@ -446,7 +472,12 @@ uint32_t PlugInHandler::ProcessWith(IProcessor& processor, ProcessBlock& block)
     mRebufferizer.SetJustInitialised(false);
     Rebufferizer::BlockFunction callback = Version() == 3 ? &ProcessBlockV3
                                                           : (Version() <= 5 ? &ProcessBlockV4 : &ProcessBlockV6);
-    const bool result = mRebufferizer.Process(block, callback, this);
+    bool result = false;
+    {
+        const ScopedDenormalFlush flush;
+        BlockCall call {this, &flush};
+        result = mRebufferizer.Process(block, callback, &call);
+    }
 
     Processor::ParameterPacket* events = nullptr;
     uint32_t eventCount = 0;
@@ -483,22 +514,29 @@ uint32_t PlugInHandler::ProcessWith(IProcessor& processor, ProcessBlock& block)
 
 uint32_t PlugInHandler::ProcessBlockV3(void* context, ProcessBlock& block)
 {
-    return static_cast<PlugInHandler*>(context)->RunBlock(block, 3);
+    return RunCallBlock(context, block, 3);
 }
 uint32_t PlugInHandler::ProcessBlockV4(void* context, ProcessBlock& block)
 {
-    return static_cast<PlugInHandler*>(context)->RunBlock(block, 4);
+    return RunCallBlock(context, block, 4);
 }
 uint32_t PlugInHandler::ProcessBlockV6(void* context, ProcessBlock& block)
 {
-    return static_cast<PlugInHandler*>(context)->RunBlock(block, 6);
+    return RunCallBlock(context, block, 6);
+}
+
+uint32_t PlugInHandler::RunCallBlock(void* context, ProcessBlock& block, int version)
+{
+    const BlockCall& call = *static_cast<const BlockCall*>(context);
+    const uint32_t answer = call.mHandler->RunBlock(block, version);
+    call.mFlush->Renew();
+    return answer;
 }
 
 uint32_t PlugInHandler::RunBlock(ProcessBlock& block, int version)
 {
     IProcessor& processor = *mProcessor;
     const int32_t offset = static_cast<int32_t>(mRebufferizer.GetIdOffset());
-    ScopedDenormalFlush flush;
     processor.BeginBlock();
     for (uint32_t i = 0; i < block.mChangeCount; ++i)
     {

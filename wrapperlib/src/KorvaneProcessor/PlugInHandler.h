@@ -152,6 +152,8 @@ private:
     static uint32_t ProcessBlockV3(void* context, Processor::ProcessBlock& block);
     static uint32_t ProcessBlockV4(void* context, Processor::ProcessBlock& block);
     static uint32_t ProcessBlockV6(void* context, Processor::ProcessBlock& block);
+    /// One block of a call (`context` the call's handler and floating-point scope).
+    static uint32_t RunCallBlock(void* context, Processor::ProcessBlock& block, int version);
     uint32_t RunBlock(Processor::ProcessBlock& block, int version);
 };
 

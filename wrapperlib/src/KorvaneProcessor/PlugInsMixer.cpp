@@ -323,8 +323,13 @@ void PlugInsMixer::SetUpKorvaneProcessData(Record& record, Steinberg::Vst::Proce
     mData.SetUpMidi(data.inputEvents, block, n, code, &state, secondInstance);
 }
 
-void PlugInsMixer::Run(Record& record)
+void PlugInsMixer::Run(Record& record, bool timed)
 {
+    if (!timed)
+    {
+        record.mHandler->Process(record.mBlock);
+        return;
+    }
     const uint32_t column = record.mSlot + 3 * (record.mFromSecond ? 1 : 0) + 1;
     if (mPerfOn)
         mPerf->StartMeasure(column);
@@ -346,6 +351,9 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
     const BlockMark mark(mData);
     const int64_t callStart = NowNanos();
     const uint32_t frames = static_cast<uint32_t>(data.numSamples);
+    // The clock is read twice per block for the load; each record's run only when its time is read.
+    const bool listening = mStatisticsListener != nullptr && mStatisticsListener->IsListening();
+    const bool timed = listening || mPerfOn;
     if (mPerf)
     {
         if (frames != mLastFrameCount && mSampleRate > 0.0f)
@@ -453,7 +461,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         const bool parallel = state.mParallelAllowed && r1.mActive && r2.mActive && mSlotThreadRunning;
         if (r1.mActive)
         {
-            Run(r1);
+            Run(r1, timed);
             mData.TearDownKorvaneProcessData(r1.mBlock, r1.mSlot, r1.mFromSecond, data.outputEvents);
             if (state.mSwitchMode == 0 || r1.mFromSecond)
                 ApplyFade(r1.mBlock, r1.mSlot, state);
@@ -474,7 +482,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
             }
             else
             {
-                Run(r2);
+                Run(r2, timed);
             }
             mData.TearDownKorvaneProcessData(r2.mBlock, r2.mSlot, r2.mFromSecond, data.outputEvents);
             if (state.mSwitchMode == 0 || r2.mFromSecond)
@@ -491,14 +499,14 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         }
         if (r0.mActive)
         {
-            Run(r0);
+            Run(r0, timed);
             mData.TearDownKorvaneProcessData(r0.mBlock, 0, false, data.outputEvents);
             if (state.mSwitchMode == 0)
                 ApplyFade(r0.mBlock, 0, state);
         }
         if (r3.mActive)
         {
-            Run(r3);
+            Run(r3, timed);
             mData.TearDownKorvaneProcessData(r3.mBlock, 0, true, data.outputEvents);
             ApplyFade(r3.mBlock, 0, state);
             if (state.mRunState[0] == 2 && data.numOutputs > 0 && data.outputs != nullptr)
@@ -519,7 +527,6 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         answer = true;
     }
     MixerStatistics statistics;
-    const bool listening = mStatisticsListener != nullptr && mStatisticsListener->IsListening();
     if (listening)
         for (uint32_t i = 0; i < kRecordCount; ++i)
             statistics.mTimePerSampleUs[i] = mRecords[i].mActive ? static_cast<float>(mRecords[i].mTimePerSample) / 1000.0f : 0.0f;
@@ -528,9 +535,10 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
 
     if (mPerfOn)
         mPerf->StopMeasure(0);
+    const int64_t callNanos = NowNanos() - callStart;
     if (frames != 0)
     {
-        double load = static_cast<double>(NowNanos() - callStart) * 1e-9 * mSampleRate / frames;
+        double load = static_cast<double>(callNanos) * 1e-9 * mSampleRate / frames;
         load = std::max(load, static_cast<double>(mBlockSlotLoad));
         mSmoothedLoad = static_cast<float>(load * 0.1 + mSmoothedLoad * 0.9);
         mStatisticsSamples += frames;
@@ -543,7 +551,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
     }
     if (listening)
     {
-        statistics.mTotalMs = static_cast<float>(NowNanos() - callStart) / 1e6f;
+        statistics.mTotalMs = static_cast<float>(callNanos) / 1e6f;
         statistics.mFrameCount = static_cast<uint16_t>(frames);
         statistics.mInputBusCount = static_cast<uint16_t>(data.numInputs);
         statistics.mSampleRate = mSampleRate;
@@ -616,7 +624,7 @@ void PlugInsMixer::WorkerLoop()
             break;
         Record& record = mRecords[2];
         if (record.mActive)
-            Run(record);
+            Run(record, true);
         mIdle.store(1, std::memory_order_release);
     }
     mIdle.store(1, std::memory_order_release);

@@ -151,7 +151,9 @@ private:
                                  SlotRunState& state);
     /// The record's buses (outputs, inputs, feedback) from the host's and the slot's layout.
     void SetUpBuses(Record& record, const Steinberg::Vst::ProcessData& data, uint32_t recordIndex);
-    void Run(Record& record);
+    /// Runs the record's processor; `timed` also measures it (its time per sample and load),
+    /// which only the statistics, the performance logger and the worker's hand-over read.
+    void Run(Record& record, bool timed);
     void RunV7Gate(uint32_t slot, SlotRunState& state);
     void WorkerLoop();
     void StartWorker();

@@ -664,7 +664,10 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
     SlotProcessData& data = mStore->mSlots[slot];
     block.mData = data.mMessageInputList.data();
     block.mChanges = data.mParamInputList.data();
-    if (data.mParamsPending.exchange(false, std::memory_order_acq_rel))
+    // Read before it is written: most blocks find nothing queued, and leave the flag's line to
+    // the threads that queue.
+    if (data.mParamsPending.load(std::memory_order_acquire) &&
+        data.mParamsPending.exchange(false, std::memory_order_acq_rel))
     {
         // Take only as many messages as the free queue can take back afterwards: a payload that
         // could not be handed back would leak.
@@ -1126,7 +1129,8 @@ void ProcessDataManager::SetUpMidi(Steinberg::Vst::IEventList* events, ProcessBl
         if (midiState != 2)
         {
             EngineMidiEvent event;
-            if (data.mMidiPending.exchange(false, std::memory_order_acq_rel))
+            if (data.mMidiPending.load(std::memory_order_acquire) &&
+                data.mMidiPending.exchange(false, std::memory_order_acq_rel))
             {
                 while (midiState != 2 && data.mMidiInputQueue.Pop(event))
                     if (ProcessMidiEventInSlots(slot, block, event, midiState) && midiState == 1)
@@ -1366,8 +1370,10 @@ void ProcessDataManager::TearDownKorvaneProcessData(ProcessBlock& block, uint32_
                     data.mFeedbackStreams[i]->Push(block.mFeedback[i], block.mFrameCount);
     }
 
-    // MIDI to the host's output events.
-    if (hostOutput != nullptr && mHostMidiOutputEnabled && mHostMidiOutputMode != 0 && mHostMidiOutputMode != 3 &&
+    // MIDI to the host's output events: a block without MIDI in or out has none to send.
+    const uint32_t outputMidi = block.mOutputMidi != nullptr ? block.mOutputMidiCount : 0;
+    const uint32_t inputMidi = block.mMidiEvents != nullptr ? block.mMidiCount : 0;
+    if (outputMidi + inputMidi != 0 && hostOutput != nullptr && mHostMidiOutputEnabled && mHostMidiOutputMode != 0 && mHostMidiOutputMode != 3 &&
         (slot == 0 || mHostMidiOutputMode != 1) && mSlotHostOutput[slot].mState != 2)
     {
         const bool useOutput = mHostMidiOutputMode != 1 && mSlotHostOutput[slot].mState != 0;
@@ -1418,8 +1424,6 @@ void ProcessDataManager::TearDownKorvaneProcessData(ProcessBlock& block, uint32_
     // Notes as note parameters: a block without MIDI has none, and leaves the note table alone.
     const bool notesAsParameters =
         (!fromSecondList || slot == 0) && mGlobalNoteBase && slot < mSlotNoteBases.size() && mSlotNoteBases[slot];
-    const uint32_t outputMidi = block.mOutputMidi != nullptr ? block.mOutputMidiCount : 0;
-    const uint32_t inputMidi = block.mMidiEvents != nullptr ? block.mMidiCount : 0;
     if (notesAsParameters && outputMidi + inputMidi != 0)
     {
         for (NoteEntry& entry : mNoteTable)
@@ -1447,7 +1451,7 @@ void ProcessDataManager::TearDownKorvaneProcessData(ProcessBlock& block, uint32_
         mMidiOutput->NotifySendThread();
     // After this block's output went out with the numbers from before: what the block took is
     // acknowledged once the processor has it (a rebufferizer may still hold it for a later call).
-    if (!fromSecondList && slot < ProcessDataStore::kSlotCount
+    if (data.mPendingAckCount != 0 && !fromSecondList && slot < ProcessDataStore::kSlotCount
         && (handler == nullptr || !handler->GetRebufferizer().HasPendingChanges()))
         ReleaseAcks(data);
 }

@@ -308,7 +308,7 @@ void PresetPreviewPlayer::MixPreview(float* const* channels, int channelCount, i
             mStopped.store(false);
             RampTo(1.0f);
         }
-    if (mStopRequested.exchange(false))
+    if (mStopRequested.load() && mStopRequested.exchange(false)) // written only when a stop came
         RampTo(0.0f);
     if (mActive == nullptr)
         return;
