@@ -30,9 +30,18 @@ git clone -q "$here" "$work/src"
 export CCACHE_DIR="$work/ccache"    # empty: every unit is compiled
 export QNX_BUILD_DIR="$work/build" QNX_JOBS="$jobs"
 
+# Pinned to the first processors this script may use (a caller's taskset keeps its range), not to
+# processor 0 onwards, which may belong to other work.
 pin=()
 if [ "$jobs" -lt "$(nproc)" ] && command -v taskset > /dev/null; then
-  pin=(taskset -c "0-$(( jobs - 1 ))")
+  allowed=()
+  IFS=, read -ra ranges <<< "$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)"
+  for r in "${ranges[@]}"; do
+    allowed+=($(seq "${r%-*}" "${r#*-}"))
+  done
+  cpus=$(IFS=,; echo "${allowed[*]:0:$jobs}")
+  pin=(taskset -c "$cpus")
+  echo "pinned to processors $cpus"
 fi
 
 start=$(date +%s)
