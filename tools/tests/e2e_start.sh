@@ -16,6 +16,19 @@ e2e_start() {
   work=$3
   fresh_folder "$work"
 }
+# logging_copy <bundle> [<category> <level>]...: a copy of the bundle in the work folder that logs
+# there, each category given from that level on: sets $copy (the copy) and $log (its log, written
+# afresh by each host).
+logging_copy() {
+  copy="$work/$(basename "$1")"
+  cp -R "$1" "$copy"
+  log="$work/plugin.log"
+  shift
+  {
+    printf 'OutputFile %s\nExtendedFilename 0\n' "$log"
+    for line; do echo "$line"; done
+  } > "$copy/Contents/Resources/log.conf"
+}
 # synth_ready: for the test host beside the simulator, waits for the plug-in's first keep-alive
 # ping (NRPN 16000), sent once its start-up exchange with the synthesizer is over (a host started
 # earlier beside the same simulator pinged before the mark).
