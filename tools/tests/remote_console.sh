@@ -29,9 +29,9 @@ send="IN  F0 00 20 6B 07 01 .. 03 52 7F 7F"
 
 "$host" "$bundle" "${synth_ready[@]}" editor before.png expect-pixel 533,17=2D323B sim-mark count-edits console-event \
   play-until step1 expect-edits 1 1 1 expect-edited Steiner_Cutoff sim-mark write marked done \
-  play-until step2 play 1500 sim-log "$send" \
-  play-until step3 expect-midi "90 3C 64" expect-midi "B0 40 7F" play 300 \
-  play-until step4 expect-midi none play 500 editor clicked.png expect-pixel 533,17=E6E8EC expect-pixel 392,460=E8A33D \
+  play-until step2 sim-log "$send" \
+  play-until step3 expect-midi "90 3C 64" expect-midi "B0 40 7F" process 1 \
+  play-until step4 expect-midi none expect-pixel 533,17=E6E8EC expect-pixel 392,460=E8A33D editor clicked.png \
   console-event write event2 done play-until step5 \
   write holding done hold-until step6 close-editor play-until step7 > host.out 2>&1 &
 hostpid=$!
@@ -159,6 +159,7 @@ step step1
 # browser's rows. The library is filled at the first start: its presets are listed once the list
 # stays the same. What the simulator receives from here on is looked at.
 wait_file marked || fail "the host did not mark the simulator's log"
+marked_lines=$(wc -l < "$QNX_SIM_LOG")
 : > list.out
 for _ in $(seq 200); do
   cp list.out list.before
@@ -178,6 +179,14 @@ if [ "$failures" -ne 0 ]; then
   ask "list" > list.after
   cmp -s list.out list.after || echo "the browser's rows changed after the load: $(diff list.out list.after | head -20 | tr '\n' ';')" >&2
 fi
+# The load reached the synthesizer's edit buffer (the host, playing meanwhile, then finds it in
+# the simulator's log).
+written=0
+for _ in $(seq 200); do
+  tail -n +"$((marked_lines + 1))" "$QNX_SIM_LOG" | grep -Eq "$send" && written=1 && break
+  sleep 0.1
+done
+[ "$written" -eq 1 ] || fail "the synthesizer's edit buffer was not written after the loads within 20 s"
 step step2
 
 # MIDI for the standalone host, which plays it into the plug-in.
