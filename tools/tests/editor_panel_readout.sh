@@ -27,14 +27,7 @@ rm -rf "$work"
 mkdir -p "$work/home"
 cd "$work"
 
-copy="$work/$(basename "$bundle")"
-cp -r "$bundle" "$copy"
-cat > "$copy/Contents/Resources/log.conf" <<CONF
-OutputFile $work/plugin.log
-ExtendedFilename 0
-gui notice
-internal notice
-CONF
+logging_copy "$bundle" "gui notice" "internal notice"
 
 # Places in the shipped layout at 100 %:
 # - header: the title's letters (accent E8A33D) end before x 227, the previous button starts at

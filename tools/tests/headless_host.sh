@@ -18,10 +18,7 @@ mkdir -p "$work"
 work=$(cd "$work" && pwd)
 
 # A copy of the bundle that logs into the work folder.
-copy="$work/Quartonyx Connect.vst3"
-cp -R "$bundle" "$copy"
-log="$work/plugin.log"
-printf 'OutputFile %s\nExtendedFilename 0\n' "$log" > "$copy/Contents/Resources/log.conf"
+logging_copy "$bundle"
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 cd "$work"
 

@@ -19,11 +19,7 @@ export QNX_CONSOLE_ENDPOINT="qnx-console-check-$$"
 export XDG_DATA_HOME="$work/user-data"
 # The plug-in logs into the work folder (kept after a failed run): a copy of the bundle with a log
 # configuration of its own.
-copy="$work/$(basename "$bundle")"
-cp -r "$bundle" "$copy"
-rm -f "$copy/Contents/Resources/log.conf"
-printf 'OutputFile %s\nExtendedFilename 0\nLogInRelease 1\nparameters info\npreset info\nremote info\n' "$work/plugin.log" \
-  > "$copy/Contents/Resources/log.conf"
+logging_copy "$bundle" "LogInRelease 1" "parameters info" "preset info" "remote info"
 bundle="$copy"
 send="IN  F0 00 20 6B 07 01 .. 03 52 7F 7F"
 
