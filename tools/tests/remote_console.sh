@@ -19,7 +19,7 @@ export QNX_CONSOLE_ENDPOINT="qnx-console-check-$$"
 export XDG_DATA_HOME="$work/user-data"
 # The plug-in logs into the work folder (kept after a failed run): a copy of the bundle with a log
 # configuration of its own.
-logging_copy "$bundle" "LogInRelease 1" "parameters info" "preset info" "remote info"
+logging_copy "$bundle" "LogInRelease 1" "parameters info" "preset info" "remote info" "krc debug"
 bundle="$copy"
 send="IN  F0 00 20 6B 07 01 .. 03 52 7F 7F"
 
@@ -179,7 +179,8 @@ fi
 # the simulator's log).
 written=0
 for _ in $(seq 200); do
-  tail -n +"$((marked_lines + 1))" "$QNX_SIM_LOG" | grep -Eq "$send" && written=1 && break
+  # (grep reads to the end: an early exit would end tail by a broken pipe, which pipefail reports.)
+  [ "$(tail -n +"$((marked_lines + 1))" "$QNX_SIM_LOG" | grep -Ec "$send")" -gt 0 ] && written=1 && break
   sleep 0.1
 done
 [ "$written" -eq 1 ] || fail "the synthesizer's edit buffer was not written after the loads within 20 s"
@@ -216,9 +217,16 @@ step step5
 
 # The editor closes while a command waits for the message thread: it is answered all the same.
 wait_file holding || fail "the host did not hold"
+queued() { grep -c "Waits for the message thread" "$log" || true; }
+before=$(queued)
 ask "get Steiner_Cutoff" > waiting.out &
 waiting=$!
-sleep 1
+# The command has reached the plug-in once its line says it waits for the message thread.
+for _ in $(seq 200); do
+  [ "$(queued)" -gt "$before" ] && break
+  sleep 0.1
+done
+[ "$(queued)" -gt "$before" ] || fail "the command did not reach the plug-in within 20 s"
 step step6
 for _ in $(seq 200); do
   kill -0 "$waiting" 2> /dev/null || break
