@@ -16,6 +16,17 @@ e2e_start() {
   work=$3
   fresh_folder "$work"
 }
+# e2e_start_with_simulator "$@" (the arguments of a check beside its own simulator: test host,
+# bundle, work folder, simulator, controllers file): sets host, bundle, work, simulator and
+# controllers, and here (the scripts' folder).
+e2e_start_with_simulator() {
+  host=$1
+  bundle=$2
+  work=$3
+  simulator=$4
+  controllers=$5
+  here=$(cd "$(dirname "$0")" && pwd)
+}
 # logging_copy <bundle> [<category> <level>]...: a copy of the bundle in the work folder that logs
 # there, each category given from that level on: sets $copy (the copy) and $log (its log, written
 # afresh by each host).

@@ -16,12 +16,8 @@
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
-host="$1"
-bundle="$2"
-work="$3/panel_readout"
-simulator="$4"
-controllers="$5"
-here=$(cd "$(dirname "$0")" && pwd)
+e2e_start_with_simulator "$@"
+work="$work/panel_readout"
 area="python3 $here/png_area.py"
 rm -rf "$work"
 mkdir -p "$work/home"
