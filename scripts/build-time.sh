@@ -3,8 +3,9 @@
 # fresh build folder and an empty compiler cache, built with the given number of jobs (pinned to
 # that many processors when the machine has more), then every test with as many jobs.
 # Prints the build and test times, the sum of the build's step times (that sum divided by the
-# jobs is what a quiet machine of that many processors takes, measurable beside other work), the
-# 20 slowest compile and link steps and the 10 slowest tests. With QNX_BUILD_TIME_KEEP=<folder>
+# jobs is what a quiet machine of that many processors takes when nothing else runs on the pinned
+# processors; other work there lengthens the steps too), the 20 slowest compile and link steps and
+# the 10 slowest tests. With QNX_BUILD_TIME_KEEP=<folder>
 # the build's and the tests' logs and the build's .ninja_log are kept there.
 # usage: build-time.sh [jobs] [--no-tests]
 set -euo pipefail
@@ -30,9 +31,18 @@ git clone -q "$here" "$work/src"
 export CCACHE_DIR="$work/ccache"    # empty: every unit is compiled
 export QNX_BUILD_DIR="$work/build" QNX_JOBS="$jobs"
 
+# Pinned to the first processors this script may use (a caller's taskset keeps its range), not to
+# processor 0 onwards, which may belong to other work.
 pin=()
 if [ "$jobs" -lt "$(nproc)" ] && command -v taskset > /dev/null; then
-  pin=(taskset -c "0-$(( jobs - 1 ))")
+  allowed=()
+  IFS=, read -ra ranges <<< "$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)"
+  for r in "${ranges[@]}"; do
+    allowed+=($(seq "${r%-*}" "${r#*-}"))
+  done
+  cpus=$(IFS=,; echo "${allowed[*]:0:$jobs}")
+  pin=(taskset -c "$cpus")
+  echo "pinned to processors $cpus"
 fi
 
 start=$(date +%s)

@@ -153,13 +153,55 @@ TEST_F(SoundDesignFixture, TheTaskRunnerRunsOneTaskAtATimeAndSurvivesAThrowingTa
     EXPECT_EQ(c.mTaskState.load(), Idle);
 }
 
+namespace
+{
+/// A validation that holds at its first preset until a cancel is asked (20 s at most), so that the
+/// cancel lands while the validation runs however fast the worker goes.
+class HeldAtFirstPreset : public SoundDesignerModeController
+{
+public:
+    using SoundDesignerModeController::SoundDesignerModeController;
+    void CheckPresetForProduct(PresetCheckResultContainer& errors, PresetCheckResultContainer& warnings,
+                               const PresetData& preset, int index) override
+    {
+        SoundDesignerModeController::CheckPresetForProduct(errors, warnings, preset, index);
+        if (index != 0)
+            return;
+        mAtFirstPreset = true;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!IsCancelRequested() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::atomic<bool> mAtFirstPreset {false};
+};
+
+/// Makes the fixture's controller one whose validation holds at its first preset.
+HeldAtFirstPreset& HeldController(std::unique_ptr<SoundDesignerModeController>& owner, IPresetManager* manager)
+{
+    auto held = std::make_unique<HeldAtFirstPreset>(manager, SoundDesignerModeController::kProductInstrumentId);
+    HeldAtFirstPreset& c = *held;
+    owner = std::move(held);
+    c.mPackName = "Test Pack";
+    return c;
+}
+/// Whether the validation started on `c` reached its first preset (within 20 s).
+bool ReachesFirstPreset(const HeldAtFirstPreset& c)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!c.mAtFirstPreset.load() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return c.mAtFirstPreset.load();
+}
+} // namespace
+
 TEST_F(SoundDesignFixture, ClosingDuringAValidationStopsAtTheNextPreset)
 {
     for (int i = 0; i < 60; ++i)
         Seed(PackPreset("Test Pack", "pad_" + std::to_string(i)));
-    SoundDesignerModeController& c = Controller();
-    // What the validation reached, read by the worker as it stops (the controller is still whole
-    // while its destructor joins the worker).
+    HeldAtFirstPreset& c = HeldController(mController, mManager.get());
+    // What the validation reached, read by the worker as it stops (the base controller, whose
+    // state alone the held preset's wait reads, is still whole while its destructor joins the
+    // worker).
     std::string status;
     std::size_t misnamed = 0;
     c.RunTask([&c, &status, &misnamed] {
@@ -167,9 +209,8 @@ TEST_F(SoundDesignFixture, ClosingDuringAValidationStopsAtTheNextPreset)
         status = c.GetStatusText();
         misnamed = c.mErrors.mResultsByCode[4].size();
     }, true);
-    while (c.mProgress.load() == 0.0)
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    mController.reset(); // joins the worker
+    ASSERT_TRUE(ReachesFirstPreset(c)) << "the validation did not reach its first preset";
+    mController.reset(); // asks the cancel, joins the worker
     EXPECT_EQ(status, "Validation cancelled");
     EXPECT_GE(misnamed, 1u);
     EXPECT_LT(misnamed, 60u) << "the presets after the closing are not checked";
@@ -179,10 +220,9 @@ TEST_F(SoundDesignFixture, ACancelledValidationSaysSoAndKeepsWhatItFound)
 {
     for (int i = 0; i < 60; ++i)
         Seed(PackPreset("Test Pack", "pad_" + std::to_string(i)));
-    SoundDesignerModeController& c = Controller();
+    HeldAtFirstPreset& c = HeldController(mController, mManager.get());
     c.RunTask([&c] { c.ValidatePack(); }, true);
-    while (c.mProgress.load() == 0.0)
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    ASSERT_TRUE(ReachesFirstPreset(c)) << "the validation did not reach its first preset";
     c.RequestCancel();
     ASSERT_TRUE(WaitForTask(c));
     EXPECT_EQ(c.GetStatusText(), "Validation cancelled");

@@ -120,6 +120,8 @@ const char* TestHost::Usage()
            "  expect-not-pixel <x>,<y>=<RRGGBB>  the editor shows another colour there, within 20 s\n"
            "  mark-screen             keep the editor's picture as it is now (for expect-changed)\n"
            "  expect-changed <x>,<y>,<w>,<h>  the area differs from the kept picture, within 20 s\n"
+           "  expect-still <x>,<y>,<w>,<h> <ms>  two pictures of the area <ms> apart are alike (two levels a\n"
+           "                          channel): what moved has come to rest, within 20 s\n"
            "  expect-text <x>,<y>,<w>,<h> <n>  the area holds at least n pixels brighter than 150 on every\n"
            "                          channel (text and marks), within 20 s\n"
            "  expect-popup            a pop-up window (a menu) shows over the editor, within 20 s\n"

@@ -122,6 +122,8 @@ private:
     bool WaitForPicture(const std::function<bool(const juce::Image&)>& done, bool& grabbed);
     /// expect-changed: waits until the area of the editor differs from the picture mark-screen kept.
     bool WaitForChange(const std::string& area);
+    /// expect-still: waits until two pictures of the area `span` milliseconds apart are alike.
+    bool WaitForStill(const std::string& area, const std::string& span);
     /// The X window that pointer input and screenshots go to: the one chosen by "window", else
     /// the editor's (0 when there is none).
     unsigned long InputWindow() const;

@@ -64,6 +64,24 @@ int DifferingPixels(const juce::Image& seen, const juce::Image& wanted, const ju
     return differing;
 }
 
+/// The pixels of `area` in `first` that differ from those of `second` (the area shifted by dx,
+/// dy) by more than `levels` in a channel. The software renderer's antialiased edges come out a
+/// level apart between a whole repaint and a repaint of a region, and a live picture's blended
+/// edges move by a shade from frame to frame: the comparisons allow a few levels.
+int PixelsApart(const juce::Image& first, const juce::Image& second, const juce::Rectangle<int>& area, int levels,
+                int dx = 0, int dy = 0)
+{
+    const auto apart = [levels](juce::Colour a, juce::Colour b) {
+        return std::abs(a.getRed() - b.getRed()) > levels || std::abs(a.getGreen() - b.getGreen()) > levels
+            || std::abs(a.getBlue() - b.getBlue()) > levels;
+    };
+    int differing = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            differing += apart(first.getPixelAt(x, y), second.getPixelAt(x + dx, y + dy)) ? 1 : 0;
+    return differing;
+}
+
 /// "x,y" as two integers.
 bool ParsePoint(const std::string& text, int& x, int& y)
 {
@@ -82,7 +100,7 @@ int TestHost::EditorCommandArgCount(const std::string& command)
         return 2;
     if (command == "expect-same" || command == "expect-alike" || command == "expect-different")
         return 3;
-    if (command == "expect-as" || command == "expect-text")
+    if (command == "expect-as" || command == "expect-text" || command == "expect-still")
         return 2;
     if (command == "editor-now" || command == "click" || command == "ctrl-click" || command == "double-click" || command == "expect-pixel"
         || command == "expect-pixel-now" || command == "expect-between" || command == "type" || command == "key"
@@ -186,6 +204,8 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
     }
     if (command == "expect-changed")
         return WaitForChange(args[1]);
+    if (command == "expect-still")
+        return WaitForStill(args[1], args[2]);
     if (command == "expect-text")
     {
         // Text and marks are drawn brighter than 150 on every channel: the editor is looked at
@@ -246,19 +266,9 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
         const juce::Rectangle<int> area = juce::Rectangle<int>(ax, ay, aw, ah)
                                               .getIntersection(first.getBounds())
                                               .getIntersection(first.getBounds().translated(-dx, -dy));
-        // The software renderer's antialiased edges come out a level apart between a whole
-        // repaint and a repaint of a region: a pixel differs when a channel is more than two
-        // levels off. A live picture's blended edges also move by a shade from frame to frame:
-        // expect-alike lets a channel be eight levels off.
-        const int levels = command == "expect-alike" ? 8 : 2;
-        const auto apart = [levels](juce::Colour a, juce::Colour b) {
-            return std::abs(a.getRed() - b.getRed()) > levels || std::abs(a.getGreen() - b.getGreen()) > levels
-                || std::abs(a.getBlue() - b.getBlue()) > levels;
-        };
-        int differing = 0;
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                differing += apart(first.getPixelAt(x, y), second.getPixelAt(x + dx, y + dy)) ? 1 : 0;
+        // A pixel differs when a channel is more than two levels off; expect-alike (a live
+        // picture) lets a channel be eight levels off.
+        const int differing = PixelsApart(first, second, area, command == "expect-alike" ? 8 : 2, dx, dy);
         if ((differing == 0) != (command != "expect-different"))
         {
             mErr << command << ": " << differing << " pixels differ between " << args[1] << " and " << args[2] << "\n";
@@ -780,6 +790,46 @@ bool TestHost::WaitForChange(const std::string& text)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(kPixelPollMs);
     }
     mErr << "expect-changed: " << text << " still shows as when marked, after " << kPixelWaitMs << " ms\n";
+    return false;
+}
+
+bool TestHost::WaitForStill(const std::string& text, const std::string& span)
+{
+    int ax = 0, ay = 0, aw = 0, ah = 0, ms = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%d,%d,%d,%d%c", &ax, &ay, &aw, &ah, &tail) != 4 || aw <= 0 || ah <= 0
+        || std::sscanf(span.c_str(), "%d%c", &ms, &tail) != 1 || ms <= 0)
+    {
+        mErr << "expect-still: expected an area <x>,<y>,<w>,<h> and milliseconds, got " << text << " " << span << "\n";
+        return false;
+    }
+    // What moves (a trace still drawing what was played) comes to rest: the area is looked at
+    // every `ms` until two pictures in a row are alike, two levels a channel.
+    juce::Image before;
+    if (!GrabEditor(before))
+        return false;
+    const juce::Rectangle<int> area = juce::Rectangle<int>(ax, ay, aw, ah).getIntersection(before.getBounds());
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(kPixelWaitMs);
+    int differing = 0;
+    for (;;)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
+        juce::Image after;
+        if (!GrabEditor(after))
+            return false;
+        differing = after.getBounds() == before.getBounds() ? PixelsApart(before, after, area, 2)
+                                                           : area.getWidth() * area.getHeight();
+        if (differing == 0)
+        {
+            mOut << "ok\t" << text << " still over " << ms << " ms\n";
+            return true;
+        }
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            break;
+        before = after;
+    }
+    mErr << "expect-still: " << text << " still changed by " << differing << " pixels over " << ms << " ms after "
+         << kPixelWaitMs << " ms\n";
     return false;
 }
 

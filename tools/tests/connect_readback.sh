@@ -8,17 +8,9 @@
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
-host="$1"
-bundle="$2"
-work="$3/connect-readback"
-simulator="$4"
-controllers="$5"
-here=$(cd "$(dirname "$0")" && pwd)
+e2e_start_with_simulator "$@"
+work="$work/connect-readback"
 fresh_folder "$work"
-fail() {
-  echo "connect_readback: $*" >&2
-  exit 1
-}
 # Places at 100 %: Connect (1128, 20); the welcome question's "No" (636, 502), its box over
 # (600, 420) until it goes. The edit buffer's read, then NRPN 3's number (MSB 0, LSB 3) on its way;
 # 2548 / 16383 is 0.155527, 2547 / 16383 0.155466.

@@ -6,17 +6,9 @@
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
-host="$1"
-bundle="$2"
-work="$3/connect-unmodified"
-simulator="$4"
-controllers="$5"
-here=$(cd "$(dirname "$0")" && pwd)
+e2e_start_with_simulator "$@"
+work="$work/connect-unmodified"
 fresh_folder "$work"
-fail() {
-  echo "connect_unmodified: $*" >&2
-  exit 1
-}
 # Connect sits at (1128,20) at 100 %; the exchange asks for the edit buffer (the SysEx below) and
 # then for each global setting; the check waits for the request, two keep-alive pings after it
 # (the rest has gone out) and the message thread.

@@ -16,6 +16,31 @@ e2e_start() {
   work=$3
   fresh_folder "$work"
 }
+# e2e_start_with_simulator "$@" (the arguments of a check beside its own simulator: test host,
+# bundle, work folder, simulator, controllers file): sets host, bundle, work, simulator and
+# controllers, and here (the scripts' folder).
+e2e_start_with_simulator() {
+  host=$1
+  bundle=$2
+  work=$3
+  simulator=$4
+  controllers=$5
+  here=$(cd "$(dirname "$0")" && pwd)
+}
+# logging_copy <bundle> [<category> <level>]...: a copy of the bundle in the work folder that logs
+# there, each category given from that level on: sets $copy (the copy) and $log (its log, written
+# afresh by each host).
+logging_copy() {
+  copy="$work/$(basename "$1")"
+  . "$(dirname "${BASH_SOURCE[0]}")/bundle_copy.sh"
+  copy_bundle "$1" "$copy"
+  log="$work/plugin.log"
+  shift
+  {
+    printf 'OutputFile %s\nExtendedFilename 0\n' "$log"
+    for line; do echo "$line"; done
+  } > "$copy/Contents/Resources/log.conf"
+}
 # synth_ready: for the test host beside the simulator, waits for the plug-in's first keep-alive
 # ping (NRPN 16000), sent once its start-up exchange with the synthesizer is over (a host started
 # earlier beside the same simulator pinged before the mark).

@@ -104,13 +104,12 @@ cd "$work"
 # The tracer (y 300 to 500, 3 s over 600 pixels, bipolar): the sine fills a plain green band from
 # -1 to 1 around the middle (y 400); the ramp of once a second draws a white line that rises over
 # 200 pixels and falls back. While the host plays the trace scrolls: a screenshot after the trace
-# moved differs; once it stops two screenshots 300 ms apart (after 300 ms for what was played to
-# be drawn) are alike.
+# moved differs; once the host stops, the trace comes to rest (two pictures 300 ms apart alike).
 "$host" "$copy" start-audio editor tracer-start.png \
   expect-pixel 590,310=00FF00 expect-pixel 590,490=00FF00 editor tracer-a.png mark-screen expect-changed 0,300,600,200 \
   editor tracer-b.png \
   expect-different tracer-a.png tracer-b.png 0,300,600,200 \
-  stop-audio wait 300 editor tracer-c.png wait 300 editor tracer-d.png expect-same tracer-c.png tracer-d.png 0,300,600,200 close-editor
+  stop-audio expect-still 0,300,600,200 300 editor tracer-still.png close-editor
 # The histogram (x 0 to 400, y 500 to 600, 8 bars of 50 pixels): a sweep from the bottom of the
 # first bar to the top of the last writes a rising ramp, one gesture over the bars.
 "$host" "$copy" editor histogram-start.png count-edits drag 25,595 350,-90 \

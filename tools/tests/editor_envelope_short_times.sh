@@ -6,12 +6,8 @@
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
-host="$1"
-bundle="$2"
-work="$3/envelope_short_times"
-simulator="$4"
-controllers="$5"
-here=$(cd "$(dirname "$0")" && pwd)
+e2e_start_with_simulator "$@"
+work="$work/envelope_short_times"
 fresh_folder "$work"
 # Places in the shipped layout at 100 %: Connect at (1128,20); Env 2's editor at (173,262),
 # 150 x 90. Each time section keeps at least half a point's width: at times 0 the attack point is

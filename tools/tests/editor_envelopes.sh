@@ -9,12 +9,7 @@
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
-host="$1"
-bundle="$2"
-work="$3"
-simulator="$4"
-controllers="$5"
-here=$(cd "$(dirname "$0")" && pwd)
+e2e_start_with_simulator "$@"
 fresh_folder "$work/envelopes"
 # Places in the shipped layout at 100 %: the envelopes section at (8, 236); the editors, 150 x 90,
 # at (8, 26), (165, 26) and (322, 26) in it. Their points are 22 px (widgets-scale 0.35 of 64) with

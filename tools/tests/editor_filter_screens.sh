@@ -8,12 +8,7 @@
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
-host="$1"
-bundle="$2"
-work="$3"
-simulator="$4"
-controllers="$5"
-here=$(cd "$(dirname "$0")" && pwd)
+e2e_start_with_simulator "$@"
 fresh_folder "$work/filter_screens"
 # Places at 100 %: the Steiner screen spans x 992 to 1168, y 264 to 332, the Ladder's the same
 # columns at y 340 to 408; both run from 20 Hz to 20 kHz over their width and from -80 to +60 dB

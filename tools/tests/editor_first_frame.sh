@@ -11,12 +11,8 @@
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
-host="$1"
-bundle="$2"
-work="$3/editor-first-frame"
-simulator="$4"
-controllers="$5"
-here=$(cd "$(dirname "$0")" && pwd)
+e2e_start_with_simulator "$@"
+work="$work/editor-first-frame"
 fresh_folder "$work"
 
 # The load: one busy loop per processor this test may use, ended with the test.
@@ -31,10 +27,6 @@ for _ in $(seq "$(nproc)"); do
   load+=($!)
 done
 
-fail() {
-  echo "editor_first_frame: $*" >&2
-  exit 1
-}
 # The panel's colour between two sections, and the accent colour of each screen's curve (the
 # Steiner's and the ladder's, their cutoff near the top right).
 count() { python3 "$here/png_area.py" "$1" "$2"; }

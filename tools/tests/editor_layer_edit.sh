@@ -8,17 +8,9 @@
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
-host="$1"
-bundle="$2"
-work="$3/layer-edit"
-simulator="$4"
-controllers="$5"
-here=$(cd "$(dirname "$0")" && pwd)
+e2e_start_with_simulator "$@"
+work="$work/layer-edit"
 fresh_folder "$work"
-fail() {
-  echo "editor_layer_edit: $*" >&2
-  exit 1
-}
 # Places as in editor_panel.sh: Connect at (1128,20); VCO 1 Pulse Width's ring 15 to 22 px out of
 # its centre (219,98); E8A33D at (1100,12) once the editor shows. A drag of 90 px up raises B from
 # 0 to about a third of its range; the plug-in's pings after it (sim-sync) follow its last NRPN.

@@ -11,12 +11,8 @@
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
-host="$1"
-bundle="$2"
-work="$3/matrix_amounts"
-simulator="$4"
-controllers="$5"
-here=$(cd "$(dirname "$0")" && pwd)
+e2e_start_with_simulator "$@"
+work="$work/matrix_amounts"
 fresh_folder "$work"
 # Places in the shipped layout at 100 %: Connect at (1128,20); the cell of source C and destination
 # 2.4 spans (580,692) to (602,708); slot 0's amount box opens on its right, its left border (the

@@ -73,7 +73,9 @@ XML
 # ---- The gallery layout ----
 # Window pixels: source 1 at (20, 20, 60, 30), destination 1 at (20, 120, 80, 60). Its editor
 # (knobs 40, spacing 4, margins 6 and 5) opens centred below it at (25, 174), 70 x 70; its
-# background (blue) at (30, 179), the first knob at (40, 189), the second hidden.
+# background (blue) at (30, 179), the first knob at (40, 189), the second hidden. A drag of source
+# 1 begins a moment after the pointer first moves with the button down; the drag lamp (magenta, at
+# (540, 120)) shows while it lasts.
 cat > "$copy/Contents/Resources/${name}_gui.xml" <<XML
 <rootnode>
   <components x="0" y="0" w="600" h="320" bg-color="#101010">
@@ -111,6 +113,7 @@ $(destination 1 140 Gal_Reso)
       <button title="LightA" monostable="0" x="420" y="70" w="40" h="30" bg-color="#FF505050"/>
       <button title="LightB" monostable="0" x="480" y="70" w="40" h="30" bg-color="#FF505050"/>
       <smartcomponent title="Lamp" x="540" y="70" w="40" h="30" bg-color="#FFE0E000" hide="1"/>
+      <smartcomponent title="DragLamp" x="540" y="120" w="40" h="30" bg-color="#FFFF00FF" hide="1"/>
     </draggable_modulation_container>
   </components>
   <actions>
@@ -125,6 +128,7 @@ $(destination 1 140 Gal_Reso)
     </modulationmanager>
     <connect src="PanelsButton" signal="ToggleStateChanged" dest="MM" slot="ShowPanels"/>
     <connect src="MM" signal="AnyLight" dest="Lamp" slot="OpenOrClose"/>
+    <connect src="Src1" signal="IsDragging" dest="DragLamp" slot="OpenOrClose"/>
   </actions>
 </rootnode>
 XML
@@ -132,7 +136,7 @@ cd "$work/modulation-gallery"
 "$host" "$copy" editor modulation-open.png \
   expect-pixel 32,181=101010 expect-pixel 300,160=101010 expect Mod_Amt00=0.5 \
   count-edits \
-  pointer-move 50,35 pointer-down 50,35 pointer-move 54,38 wait 300 pointer-move 58,42 \
+  pointer-move 50,35 pointer-down 50,35 pointer-move 54,38 expect-pixel 560,135=FF00FF pointer-move 58,42 \
   pointer-move 60,150 pointer-move 62,152 \
   expect-between Mod_Sel00=0.4999:0.5001 expect-between Mod_Amt00=0.6249:0.6251 editor modulation-trial.png \
   pointer-move 400,280 pointer-move 402,282 \

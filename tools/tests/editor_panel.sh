@@ -9,12 +9,7 @@
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
-host="$1"
-bundle="$2"
-work="$3"
-simulator="$4"
-controllers="$5"
-here=$(cd "$(dirname "$0")" && pwd)
+e2e_start_with_simulator "$@"
 fresh_folder "$work/panel"
 # Places in the shipped layout at 100 %: Connect in the header (1128,20; E8A33D at (1100,12) once
 # the editor shows), the plug-in's first ping (NRPN 16000) once it has fetched the synthesizer's

@@ -16,26 +16,14 @@
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
-host="$1"
-bundle="$2"
-work="$3/panel_readout"
-simulator="$4"
-controllers="$5"
-here=$(cd "$(dirname "$0")" && pwd)
+e2e_start_with_simulator "$@"
+work="$work/panel_readout"
 area="python3 $here/png_area.py"
 rm -rf "$work"
 mkdir -p "$work/home"
 cd "$work"
 
-copy="$work/$(basename "$bundle")"
-. "$(dirname "${BASH_SOURCE[0]}")/bundle_copy.sh"
-copy_bundle "$bundle" "$copy"
-cat > "$copy/Contents/Resources/log.conf" <<CONF
-OutputFile $work/plugin.log
-ExtendedFilename 0
-gui notice
-internal notice
-CONF
+logging_copy "$bundle" "gui notice" "internal notice"
 
 # Places in the shipped layout at 100 %:
 # - header: the title's letters (accent E8A33D) end before x 227, the previous button starts at

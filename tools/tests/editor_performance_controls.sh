@@ -6,12 +6,8 @@
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
-host="$1"
-bundle="$2"
-work="$3/performance_controls"
-simulator="$4"
-controllers="$5"
-here=$(cd "$(dirname "$0")" && pwd)
+e2e_start_with_simulator "$@"
+work="$work/performance_controls"
 fresh_folder "$work"
 # Places in the shipped layout at 100 %: Connect at (1128,20); in the master section the knobs
 # Mod Wheel, Aftertouch, Pitch Bend, Pedal 1 and Pedal 2 are centred on (161,548), (219,548),

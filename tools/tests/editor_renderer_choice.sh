@@ -9,11 +9,7 @@
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
 e2e_start "$@"
-copy="$work/$(basename "$bundle")"
-. "$(dirname "${BASH_SOURCE[0]}")/bundle_copy.sh"
-copy_bundle "$bundle" "$copy"
-log="$work/plugin.log"
-printf 'OutputFile %s\nExtendedFilename 0\ngui notice\n' "$log" > "$copy/Contents/Resources/log.conf"
+logging_copy "$bundle" "gui notice"
 export XDG_CONFIG_HOME="$work/config"
 prefs="$XDG_CONFIG_HOME/Quartonyx Connect/plugin.pref.xml"
 unset QUARTONYX_RENDERER

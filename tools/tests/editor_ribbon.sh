@@ -7,12 +7,7 @@
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
-host="$1"
-bundle="$2"
-work="$3"
-simulator="$4"
-controllers="$5"
-here=$(cd "$(dirname "$0")" && pwd)
+e2e_start_with_simulator "$@"
 fresh_folder "$work/ribbon"
 # Places in the shipped layout at 100 %: Connect in the header; the ribbon spans (422,536) to
 # (480,558), its track drawn in 4A505C. A press at x 451 is the point of touch (29 px in); a

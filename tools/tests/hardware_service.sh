@@ -34,16 +34,7 @@ cd "$work"
 trap keep_simulator_log EXIT
 fail() { echo "hardware_service: $*" >&2; [ -f plugin.log ] && tail -n 40 plugin.log >&2; exit 1; }
 
-copy="$work/$(basename "$bundle")"
-. "$(dirname "${BASH_SOURCE[0]}")/bundle_copy.sh"
-copy_bundle "$bundle" "$copy"
-cat > "$copy/Contents/Resources/log.conf" <<CONF
-OutputFile $work/plugin.log
-ExtendedFilename 0
-gui notice
-internal notice
-parameters notice
-CONF
+logging_copy "$bundle" "gui notice" "internal notice" "parameters notice"
 
 # Window pixels: the settings button (567, 20), whose menu the host answers with "Calibration"; the
 # calibration popup (centred: 372, 405, 440 x 110) with its buttons VCF (546, 488) and All

@@ -18,11 +18,7 @@ mkdir -p "$work"
 work=$(cd "$work" && pwd)
 
 # A copy of the bundle that logs into the work folder.
-copy="$work/Quartonyx Connect.vst3"
-. "$(dirname "${BASH_SOURCE[0]}")/bundle_copy.sh"
-copy_bundle "$bundle" "$copy"
-log="$work/plugin.log"
-printf 'OutputFile %s\nExtendedFilename 0\n' "$log" > "$copy/Contents/Resources/log.conf"
+logging_copy "$bundle"
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 cd "$work"
 

@@ -10,11 +10,7 @@ set -euo pipefail
 . "$(dirname "$0")/librarian_helpers.sh"
 e2e_start "$@"
 # A copy of the bundle that logs into the work folder, the questions it asks among the rest.
-copy="$work/$(basename "$bundle")"
-. "$(dirname "${BASH_SOURCE[0]}")/bundle_copy.sh"
-copy_bundle "$bundle" "$copy"
-log="$work/plugin.log"
-printf 'OutputFile %s\nExtendedFilename 0\ngui notice\n' "$log" > "$copy/Contents/Resources/log.conf"
+logging_copy "$bundle" "gui notice"
 offset() { echo "$(($3 - $1)),$(($4 - $2))"; }
 from=$(memory_pin_centre 0 0)
 to=$(project_pin_centre 0 0)

@@ -16,8 +16,15 @@ mkdir -p "$user"
 cp "$factory/Factory/Factory 3.0/Acid Line" "$user/Acid Line"
 echo '<rootnode/>' > "$presets/Quartonyx Connect/presets.featured.xml"
 
+# A copy of the bundle that logs into the work folder when the library is ready, and the browser's
+# load reports.
+logging_copy "$bundle" "database notice" "preset info"
+
+# Once the library is ready its rows are listed: a controller's step to the next preset loads a
+# listed row before any view asked for them.
 cd "$work"
-XDG_DATA_HOME="$work/data" "$host" "$bundle" wait 3000 set Next_Preset=1 wait 300
+XDG_DATA_HOME="$work/data" "$host" "$copy" expect-file-line "$log" "The preset library is ready" file-mark "$log" \
+  set Next_Preset=1 expect-file-line "$log" "load report [0-9]+ .*: row [0-9]+"
 
 db="$presets/db.db3"
 [ -f "$db" ] || fail "no database at $db"

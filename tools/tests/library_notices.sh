@@ -52,7 +52,9 @@ cmp -s "$user/Mine/Noise" noise.orig || fail "the file of random bytes was writt
 [ -f "$midi/plugin.prefmidi.xml.unreadable" ] || fail "the unreadable MIDI configuration was not kept aside"
 
 # A second host: the database and the MIDI configuration are sound now, nothing more about them.
-"$host" "$copy" wait 6000 editor second.png close-editor > second.out 2>&1 || { cat second.out; fail "the second host failed"; }
+# What the editor has to tell is pending once the library is ready: the editor opened then tells it
+# as it shows.
+"$host" "$copy" expect-file-line "$log" "The preset library is ready" editor second.png close-editor > second.out 2>&1 || { cat second.out; fail "the second host failed"; }
 [ "$(told "$log" "db.db3.damaged")" = 0 ] || fail "the damaged database was told again"
 [ "$(told "$log" "plugin.prefmidi.xml.unreadable")" = 0 ] || fail "the MIDI configuration was told again"
 echo "library_notices: the set-aside database and MIDI configuration and the unreadable preset files were told" \

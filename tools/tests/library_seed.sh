@@ -27,13 +27,9 @@ seed_legacy() { # name
 }
 
 # A copy of the bundle that logs into the work folder: sets $copy (the copy) and $log (its log,
-# written afresh by each host).
+# written afresh by each host), which says when the library is ready ("The preset library is ready").
 logging_bundle() { # bundle
-  copy="$work/Quartonyx Connect.vst3"
-  . "$(dirname "${BASH_SOURCE[0]}")/bundle_copy.sh"
-  copy_bundle "$1" "$copy"
-  log="$work/plugin.log"
-  printf 'OutputFile %s\nExtendedFilename 0\n' "$log" > "$copy/Contents/Resources/log.conf"
+  logging_copy "$1" "database notice"
 }
 
 # How many notices of the log (a file) the editor told whose text matches the pattern.

@@ -6,6 +6,7 @@
 # Usage: library_unavailable.sh <test host> <bundle> <work folder>
 set -euo pipefail
 self=$(realpath "$0")
+. "$(dirname "$self")/e2e_start.sh"
 host=$1
 bundle=$2
 work=$3
@@ -24,11 +25,7 @@ mkdir -p "$work/data"
 cd "$work"
 mount -t tmpfs -o size=1m,ro tmpfs "$work/data"
 # A copy of the bundle that logs into the work folder.
-copy="$work/Quartonyx Connect.vst3"
-. "$(dirname "${BASH_SOURCE[0]}")/bundle_copy.sh"
-copy_bundle "$bundle" "$copy"
-log="$work/plugin.log"
-printf 'OutputFile %s\nExtendedFilename 0\n' "$log" > "$copy/Contents/Resources/log.conf"
+logging_copy "$bundle"
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 folder="$work/data/Korvane/Presets"
 said="The preset library could not be opened, so presets cannot be saved now. Reason: Read-only file system. Folder: \"$folder\"."

@@ -10,12 +10,7 @@
 # Usage: preset_morph.sh <test host> <bundle> <work folder> <simulator> <controllers file>
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
-host=$1
-bundle=$2
-work=$3
-simulator=$4
-controllers=$5
-here=$(cd "$(dirname "$0")" && pwd)
+e2e_start_with_simulator "$@"
 . "$here/library_seed.sh"
 mkdir -p "$work"
 

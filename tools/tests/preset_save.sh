@@ -59,8 +59,8 @@ grep -aq "7 E2E Pad 6 MyBank" "$saved" || fail "the saved file is not named E2E 
 readable save-form.png "the save form's label Bank" 356 372 60 18
 rows=$(sqlite3 "$db" "SELECT COUNT(*) FROM Preset_Id p JOIN Packs k ON k.key_id = p.pack WHERE p.name = 'E2E Pad' AND k.name = 'MyBank'")
 [ "$rows" -eq 1 ] || fail "$rows database rows of E2E Pad in MyBank, expected 1"
-first=$(stat -c %Y "$saved")
-sleep 1
+# The file's time to the nanosecond: a write afterwards shows as a later time.
+first=$(stat -c %.9Y "$saved")
 
 # A new host lists it (the only row found by "E2E") and loads it; saving the same name into the
 # same bank again asks first (the message popup shows) and writes the file once confirmed.
@@ -70,7 +70,7 @@ XDG_DATA_HOME="$work/data" "$host" "$bundle" \
   "${open_form[@]}" "${fill_form[@]}" editor overwrite.png expect-pixel 413,412=E8A33D \
   click 732,497 expect-pixel 413,412=262A31 \
   close-editor
-[ "$(stat -c %Y "$saved")" -gt "$first" ] || fail "the confirmed overwrite did not write the file"
+[[ "$(stat -c %.9Y "$saved")" > "$first" ]] || fail "the confirmed overwrite did not write the file"
 rows=$(sqlite3 "$db" "SELECT COUNT(*) FROM Preset_Id WHERE name = 'E2E Pad'")
 [ "$rows" -eq 1 ] || fail "$rows database rows of E2E Pad after the overwrite, expected 1"
 

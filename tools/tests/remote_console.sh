@@ -19,20 +19,15 @@ export QNX_CONSOLE_ENDPOINT="qnx-console-check-$$"
 export XDG_DATA_HOME="$work/user-data"
 # The plug-in logs into the work folder (kept after a failed run): a copy of the bundle with a log
 # configuration of its own.
-copy="$work/$(basename "$bundle")"
-. "$(dirname "${BASH_SOURCE[0]}")/bundle_copy.sh"
-copy_bundle "$bundle" "$copy"
-rm -f "$copy/Contents/Resources/log.conf"
-printf 'OutputFile %s\nExtendedFilename 0\nLogInRelease 1\nparameters info\npreset info\nremote info\n' "$work/plugin.log" \
-  > "$copy/Contents/Resources/log.conf"
+logging_copy "$bundle" "LogInRelease 1" "parameters info" "preset info" "remote info" "krc debug"
 bundle="$copy"
 send="IN  F0 00 20 6B 07 01 .. 03 52 7F 7F"
 
 "$host" "$bundle" "${synth_ready[@]}" editor before.png expect-pixel 533,17=2D323B sim-mark count-edits console-event \
   play-until step1 expect-edits 1 1 1 expect-edited Steiner_Cutoff sim-mark write marked done \
-  play-until step2 play 1500 sim-log "$send" \
-  play-until step3 expect-midi "90 3C 64" expect-midi "B0 40 7F" play 300 \
-  play-until step4 expect-midi none play 500 editor clicked.png expect-pixel 533,17=E6E8EC expect-pixel 392,460=E8A33D \
+  play-until step2 sim-log "$send" \
+  play-until step3 expect-midi "90 3C 64" expect-midi "B0 40 7F" process 1 \
+  play-until step4 expect-midi none expect-pixel 533,17=E6E8EC expect-pixel 392,460=E8A33D editor clicked.png \
   console-event write event2 done play-until step5 \
   write holding done hold-until step6 close-editor play-until step7 > host.out 2>&1 &
 hostpid=$!
@@ -160,6 +155,7 @@ step step1
 # browser's rows. The library is filled at the first start: its presets are listed once the list
 # stays the same. What the simulator receives from here on is looked at.
 wait_file marked || fail "the host did not mark the simulator's log"
+marked_lines=$(wc -l < "$QNX_SIM_LOG")
 : > list.out
 for _ in $(seq 200); do
   cp list.out list.before
@@ -179,6 +175,15 @@ if [ "$failures" -ne 0 ]; then
   ask "list" > list.after
   cmp -s list.out list.after || echo "the browser's rows changed after the load: $(diff list.out list.after | head -20 | tr '\n' ';')" >&2
 fi
+# The load reached the synthesizer's edit buffer (the host, playing meanwhile, then finds it in
+# the simulator's log).
+written=0
+for _ in $(seq 200); do
+  # (grep reads to the end: an early exit would end tail by a broken pipe, which pipefail reports.)
+  [ "$(tail -n +"$((marked_lines + 1))" "$QNX_SIM_LOG" | grep -Ec "$send")" -gt 0 ] && written=1 && break
+  sleep 0.1
+done
+[ "$written" -eq 1 ] || fail "the synthesizer's edit buffer was not written after the loads within 20 s"
 step step2
 
 # MIDI for the standalone host, which plays it into the plug-in.
@@ -212,9 +217,16 @@ step step5
 
 # The editor closes while a command waits for the message thread: it is answered all the same.
 wait_file holding || fail "the host did not hold"
+queued() { grep -c "Waits for the message thread" "$log" || true; }
+before=$(queued)
 ask "get Steiner_Cutoff" > waiting.out &
 waiting=$!
-sleep 1
+# The command has reached the plug-in once its line says it waits for the message thread.
+for _ in $(seq 200); do
+  [ "$(queued)" -gt "$before" ] && break
+  sleep 0.1
+done
+[ "$(queued)" -gt "$before" ] || fail "the command did not reach the plug-in within 20 s"
 step step6
 for _ in $(seq 200); do
   kill -0 "$waiting" 2> /dev/null || break

@@ -14,17 +14,9 @@
 # controllers file.
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
-host="$1"
-bundle="$2"
-work="$3/undo-steps"
-simulator="$4"
-controllers="$5"
-here=$(cd "$(dirname "$0")" && pwd)
+e2e_start_with_simulator "$@"
+work="$work/undo-steps"
 fresh_folder "$work"
-fail() {
-  echo "undo_steps: $*" >&2
-  exit 1
-}
 # Places at 100 %: the welcome question's "No" (636, 502), its box over (600, 420) until it goes;
 # Steiner Cutoff (847, 98) and Resonance (905, 98), a drag of 25 px up from the centre moves each by
 # a tenth; the LFO 1 Sync menu (649, 286) and the Steiner Mode menu (962, 98); Library (644, 20)

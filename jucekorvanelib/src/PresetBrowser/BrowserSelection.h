@@ -11,8 +11,9 @@ namespace Korvane::JuceKorvaneLib
 {
 /// The selected and pending rows of the browser's results and its load requests.
 ///
-/// Invariant: the selected row, preset id and path name one preset together, or none (row -1,
-/// no id, empty path); a selection made ends the pending row. Each load the browser asks for
+/// Invariant: the selected preset id and path name one preset together, or none (no id, empty
+/// path); the selected row is that preset's row in the listed results, -1 when none is selected
+/// or the listed results do not hold it; a selection made ends the pending row. Each load the browser asks for
 /// takes a new id, unique and increasing in the process, which becomes the latest; the report
 /// of a load with an older id (a load still under way when a newer one was asked for, reporting
 /// once or more, in any order) never moves the selection. Message thread.

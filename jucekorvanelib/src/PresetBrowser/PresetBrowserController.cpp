@@ -36,6 +36,15 @@ bool LastPassUnfinished(PresetDatabase& database)
     return database.GetStatus(PresetBrowserController::kUnfinishedPassStatus, value, time) == 0 && value == "1";
 }
 
+/// The library is ready (this instance's pass ended, or the one it waited for): logged, then the
+/// owner's hook. The line is what a check of a start waits for.
+void TellLibraryReady(const PresetBrowserHooks& hooks)
+{
+    KLOG("database", kLogNotice, "The preset library is ready");
+    if (hooks.mOnLibraryReady)
+        hooks.mOnLibraryReady();
+}
+
 int64_t SecondsNow()
 {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -403,8 +412,7 @@ void PresetBrowserController::ApplyPopulationResult(const PopulationResult& resu
     {
         KLOG("database", kLogError, "Error after the library scan: ", e.what());
     }
-    if (mHooks.mOnLibraryReady)
-        mHooks.mOnLibraryReady();
+    TellLibraryReady(mHooks);
 }
 
 void PresetBrowserController::CompleteInitialization()
@@ -475,8 +483,7 @@ void PresetBrowserController::timerCallback(int32_t timerId)
                 UpdateSmartFilledControllers(false);
                 if (mModel.mResultRows.empty())
                     RunFilterQuery(1, true);
-                if (mHooks.mOnLibraryReady)
-                    mHooks.mOnLibraryReady();
+                TellLibraryReady(mHooks);
             }
         }
     }

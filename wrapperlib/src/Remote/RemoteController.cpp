@@ -182,6 +182,7 @@ std::string RemoteController::RunOnMessageThread(const std::string& text)
         [console = this, job, gate, text, finish] { RunThroughGate(console, *gate, text, finish); });
     if (!posted)
         return {}; // the message manager is shutting down
+    KLOG("krc", kLogDebug, "Waits for the message thread:\n", text);
     std::unique_lock<std::mutex> lock(gate->lock);
     gate->changed.wait(lock, [&] { return job->done || gate->closed; });
     return job->done ? job->reply : std::string();

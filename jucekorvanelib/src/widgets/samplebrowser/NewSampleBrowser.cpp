@@ -386,10 +386,7 @@ void NewSampleBrowser::SwitchBankGroup(bool factory, const std::string& bank)
     mShownGroup = factory ? FactoryGroup() : UserGroup();
     mBankList = mExplorerMode ? mUserBankList : mFactoryBankList;
     mShownBank = bank;
-    mSuppressViewSwitch = true;
-    if (mSignals.switchedToFactoryBankList)
-        (*mSignals.switchedToFactoryBankList)(factory ? 1 : 0);
-    mSuppressViewSwitch = false;
+    mSignals.SwitchedToFactoryBankList(factory, mSuppressViewSwitch);
 }
 
 void NewSampleBrowser::handleMessage(const juce::Message& message)
@@ -409,13 +406,7 @@ void NewSampleBrowser::OnEnterSampleList()
 {
     if (mSampleList == nullptr)
         return;
-    std::size_t index = mSampleList->GetSelectedIndex();
-    if (index == NewSampleBrowserList::kNone)
-    {
-        index = 0;
-        mSampleList->SetSelectedIndex(0);
-    }
-    if (NewSampleBrowserItem* row = mSampleList->GetItem(index))
+    if (NewSampleBrowserItem* row = mSampleList->GetItem(mSampleList->SelectedIndexOrFirst()))
         mSampleList->ActivateSample(row, true);
 }
 

@@ -110,6 +110,13 @@ public:
     void ClearSelection();
     std::size_t GetSelectedIndex() const { return mSelectedIndex; }
     void SetSelectedIndex(std::size_t index) { mSelectedIndex = index; }
+    /// The selected index; when none is selected the first row becomes the selected one (0).
+    std::size_t SelectedIndexOrFirst()
+    {
+        if (mSelectedIndex == kNone)
+            mSelectedIndex = 0;
+        return mSelectedIndex;
+    }
     const std::string& GetSelectedName() const { return mSelectedName; }
     /// Activates the selected row, the first when none (or a stale index) is selected.
     void ActivateCurrentItem();

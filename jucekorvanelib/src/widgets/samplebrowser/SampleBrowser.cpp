@@ -313,10 +313,7 @@ void SampleBrowser::SwitchBankGroup(bool factory, const std::string& bank)
     mShownGroup = factory ? FactoryGroup() : UserGroup();
     mBankList = factory || mUserBankList == nullptr ? mFactoryBankList : mUserBankList;
     mShownBank = bank;
-    mSuppressViewSwitch = true;
-    if (mSignals.switchedToFactoryBankList)
-        (*mSignals.switchedToFactoryBankList)(factory ? 1 : 0);
-    mSuppressViewSwitch = false;
+    mSignals.SwitchedToFactoryBankList(factory, mSuppressViewSwitch);
 }
 
 void SampleBrowser::ViewBankList(bool factory)
@@ -364,13 +361,7 @@ void SampleBrowser::onRightKeyPressed()
 {
     if (mSampleList == nullptr)
         return;
-    std::size_t index = mSampleList->GetSelectedIndex();
-    if (index == NewSampleBrowserList::kNone)
-    {
-        index = 0;
-        mSampleList->SetSelectedIndex(0);
-    }
-    if (SampleBrowserItem* row = mSampleList->GetRow(index))
+    if (SampleBrowserItem* row = mSampleList->GetRow(mSampleList->SelectedIndexOrFirst()))
         mSampleList->SelectItem(row);
 }
 

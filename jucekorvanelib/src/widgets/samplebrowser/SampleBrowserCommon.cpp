@@ -139,4 +139,12 @@ void SharedSignals::Clicked(const Buttons& buttons, const DeclarativeUI::SmartCo
     else if (component == buttons.importSample && openFileNavigator)
         (*openFileNavigator)();
 }
+
+void SharedSignals::SwitchedToFactoryBankList(bool factory, bool& suppressViewSwitch) const
+{
+    suppressViewSwitch = true;
+    if (switchedToFactoryBankList)
+        (*switchedToFactoryBankList)(factory ? 1 : 0);
+    suppressViewSwitch = false;
+}
 } // namespace Korvane::JuceKorvaneLib::SampleBrowserCommon

@@ -93,6 +93,10 @@ struct SharedSignals
     /// signal of an import button.
     void Clicked(const Buttons& buttons, const DeclarativeUI::SmartComponent* component,
                  const std::function<void()>& closeBrowser) const;
+    /// Tells the layout which bank list is shown (1 the factory's, 0 the user's); `suppressViewSwitch`
+    /// is set meanwhile, so that the browser's own view-switch slot, which the layout calls back,
+    /// does nothing.
+    void SwitchedToFactoryBankList(bool factory, bool& suppressViewSwitch) const;
 };
 
 /// Makes `signal` unless it exists and registers it as `name` on `owner`; true.
