@@ -230,7 +230,7 @@ public:
     /// Files per vocabulary group.
     static constexpr std::size_t kGroup = 33;
     /// Files asked for ahead of the reading.
-    static constexpr std::size_t kAhead = 64;
+    static constexpr std::size_t kAhead = 256;
     /// Reads one file's identity into the file, its names into the vocabulary; false for no preset.
     using ReadFile = std::function<bool(ScannedPresetFile&, ScanVocabulary&)>;
 
