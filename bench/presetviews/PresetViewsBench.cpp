@@ -90,6 +90,39 @@ void BM_FilledListSelectAll(benchmark::State& state)
 }
 BENCHMARK(BM_FilledListSelectAll)->Arg(200)->Arg(2000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 
+/// The peer of select all: the least a change of the whole selection reads and writes, the given
+/// names compared once and joined once into the text the signal carries, with no list. What its
+/// time grows faster than its count is the machine's (the caches), not the list's.
+void BM_SelectAllPeerJoinNames(benchmark::State& state)
+{
+    const std::vector<std::string> names = ViewNames(static_cast<int>(state.range(0)));
+    const std::vector<std::string> held = ViewNames(static_cast<int>(state.range(0)));
+    std::size_t told = 0;
+    for (auto _ : state)
+    {
+        std::size_t same = 0;
+        std::size_t length = 0;
+        for (std::size_t i = 0; i < names.size(); ++i)
+        {
+            same += names[i] == held[i] ? 1 : 0;
+            length += names[i].size() + 1;
+        }
+        std::string text;
+        text.reserve(length);
+        for (const std::string& name : names)
+        {
+            if (!text.empty())
+                text += ',';
+            text += name;
+        }
+        told += text.size() + same;
+        benchmark::DoNotOptimize(told);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_SelectAllPeerJoinNames)->Arg(200)->Arg(2000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+
 /// A result list holding the browser's rows, as the library page shows them.
 class BenchRows : public SRows<BrowserResultRow>, public ResultList, public IBrowserResultRowsView
 {

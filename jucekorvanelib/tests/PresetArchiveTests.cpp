@@ -291,6 +291,70 @@ TEST(PresetArchive, HugeCountsAndLengthsAreRefusedBeforeAllocation)
     }
 }
 
+namespace
+{
+/// The archive's integer members, one of each type it reads from its own buffer.
+struct ArchiveNumbers
+{
+    unsigned int u = 0;
+    unsigned long ul = 0;
+    int i = 0;
+    bool b = false;
+    template <class Archive>
+    void serialize(Archive& ar, unsigned int)
+    {
+        ar & u & ul & i & b;
+    }
+};
+} // namespace
+
+TEST(PresetArchive, NumbersReadAsTheStreamReadsThemOrFailAsIt)
+{
+    // The archive's header for the record, then each case's numbers: what the archive reads must
+    // be what a stream in the classic locale reads, and a text the stream fails on must fail.
+    std::ostringstream written;
+    {
+        PresetTextOArchive archive(written);
+        const ArchiveNumbers numbers {7, 8, 9, true};
+        archive << numbers;
+    }
+    const std::string header = written.str().substr(0, written.str().rfind("7 8 9 1"));
+    ASSERT_NE(header.size(), written.str().size());
+    const std::vector<std::string> bodies {
+        "7 18446744073709551615 -5 1", "+7 0 +3 0", "-1 0 0 0", "\t\n 1\r\n2\v3\f1", "0 0 -2147483648 0",
+        "4294967295 0 2147483647 0", "4294967296 0 0 0", "0 18446744073709551616 0 0", "0 0 2147483648 0",
+        "0 0 0 2", "0 0 0 01", "1 2 3", "1x 2 3 1", "1 2 3 1x", "007 0 0 0", "",
+    };
+    for (const std::string& body : bodies)
+    {
+        SCOPED_TRACE(body);
+        ArchiveNumbers expected;
+        std::istringstream plain(body);
+        plain.imbue(std::locale::classic());
+        plain >> expected.u >> expected.ul >> expected.i >> expected.b;
+        ArchiveNumbers read;
+        const std::string text = header + body;
+        std::istringstream is(text);
+        is.imbue(std::locale::classic());
+        if (plain.fail())
+        {
+            EXPECT_THROW(
+                {
+                    PresetTextIArchive archive(is, text.size());
+                    archive >> read;
+                },
+                boost::archive::archive_exception);
+            continue;
+        }
+        PresetTextIArchive archive(is, text.size());
+        EXPECT_NO_THROW(archive >> read);
+        EXPECT_EQ(read.u, expected.u);
+        EXPECT_EQ(read.ul, expected.ul);
+        EXPECT_EQ(read.i, expected.i);
+        EXPECT_EQ(read.b, expected.b);
+    }
+}
+
 TEST(PresetArchive, ReadsOnlyTheIdentityThroughTheParseHelper)
 {
     std::istringstream is(ReadFile("preset_v7.txt"));

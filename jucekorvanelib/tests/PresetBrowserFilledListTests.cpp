@@ -333,6 +333,50 @@ TEST_F(FilledListParts, SelectionSkipsTheAdditionalAndTheLastElement)
     EXPECT_EQ(signals, (std::vector<std::string> {"AddOrRemoveNames a 1", "SelectedNames a,b", "ElementClicked"}));
 }
 
+TEST_F(FilledListParts, TheSelectedNamesSignalJoinsEachSelectedTextOnceInOrder)
+{
+    // The signal's text is made from the texts in their order, neighbours taken together: every
+    // shape of selection must give each selected text once, in order, commas only between them.
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> filled;
+        std::vector<std::string> selected;
+        std::string told;
+    };
+    const std::vector<Case> cases {
+        {"every name, in the items' order", {"d", "b", "a", "c"}, {"d", "b", "a", "c"}, "a,b,c,d"},
+        {"every name, in another order", {"d", "b", "a", "c"}, {"a", "b", "c", "d"}, "a,b,c,d"},
+        {"names apart", {"d", "b", "a", "c"}, {"d", "a"}, "a,d"},
+        {"neighbours in the middle", {"d", "b", "a", "c"}, {"c", "b"}, "b,c"},
+        {"the first and the last apart from a run", {"e", "d", "b", "a", "c"}, {"a", "c", "d", "e"}, "a,c,d,e"},
+        {"a text on two items", {"b", "a", "b", " + "}, {"a", "b", " + "}, "a,b"},
+        {"only the text on two items", {"b", "a", "b", " + "}, {"b"}, "b"},
+        {"names repeated and unknown", {"a", "b", "c"}, {"zz", "c", "c", "a"}, "a,c"},
+        {"nothing", {"a", "b"}, {}, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto list = Make(GridData(3));
+        std::vector<std::string> signals;
+        Record<StringSignal>(*list, "SelectedNames", signals);
+        list->FillWithNames(c.filled);
+        list->SetSelectedNames(c.selected, true);
+        EXPECT_EQ(signals, std::vector<std::string> {"SelectedNames " + c.told});
+    }
+    // Items beyond the names in use keep their old texts: one of them matching a name given is
+    // not in use, and selects nothing.
+    auto list = Make(GridData(3));
+    std::vector<std::string> signals;
+    Record<StringSignal>(*list, "SelectedNames", signals);
+    list->FillWithNames({"a", "b", "c", "d", "e"});
+    list->FillWithNames({"e", "a"});
+    list->SetSelectedNames({"a", "c", "d", "e"}, true);
+    EXPECT_EQ(signals, std::vector<std::string> {"SelectedNames a,e"});
+    EXPECT_EQ(list->GetSelectedNames(), (std::vector<std::string> {"a", "e"}));
+}
+
 TEST_F(FilledListParts, ARefillKeepsTheSelectedNamesWhereverTheyMoveAndSelectsNoOther)
 {
     // The list refilled in another order (the narrowing of a filter list reorders it): the place

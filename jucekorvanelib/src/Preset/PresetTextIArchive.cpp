@@ -5,6 +5,8 @@
 #include <boost/archive/impl/basic_text_iarchive.ipp>
 #include <boost/archive/impl/text_iarchive_impl.ipp>
 
+#include <limits>
+
 namespace boost::archive
 {
 template class detail::archive_serializer_map<Korvane::JuceKorvaneLib::PresetTextIArchive>;
@@ -40,10 +42,46 @@ std::size_t RemainingSize(std::istream& is)
     boost::serialization::throw_exception(
         boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error));
 }
+
+bool IsClassicBlank(std::istream::int_type c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsDigit(std::istream::int_type c) { return c >= '0' && c <= '9'; }
+
+/// Reads a number of plain decimal digits after blanks into `value` as `is >> value` does (the
+/// classic locale: no signs, groups or bases here), taking the characters from the stream's
+/// buffer without the stream's locale. Answers false, having taken only blanks, when the next
+/// character is no digit: the stream then reads what is there (a sign, the end, a fault).
+template <class Unsigned>
+bool ReadDigits(std::istream& is, Unsigned& value, Unsigned most = std::numeric_limits<Unsigned>::max())
+{
+    using Traits = std::istream::traits_type;
+    std::streambuf* in = is.rdbuf();
+    if (!is.good() || in == nullptr)
+        return false;
+    Traits::int_type c = in->sgetc();
+    while (!Traits::eq_int_type(c, Traits::eof()) && IsClassicBlank(c))
+        c = in->snextc();
+    if (Traits::eq_int_type(c, Traits::eof()) || !IsDigit(c))
+        return false;
+    Unsigned read = 0;
+    do
+    {
+        const auto digit = static_cast<Unsigned>(c - '0');
+        if (read > (most - digit) / 10)
+            ThrowInputError(); // the stream fails on a number beyond its type
+        read = static_cast<Unsigned>(read * 10 + digit);
+        c = in->snextc();
+    } while (!Traits::eq_int_type(c, Traits::eof()) && IsDigit(c));
+    if (Traits::eq_int_type(c, Traits::eof()))
+        is.setstate(std::ios::eofbit);
+    value = read;
+    return true;
+}
 } // namespace
 
 PresetTextIArchive::PresetTextIArchive(std::istream& is, std::size_t inputSize)
-    : Base(is, boost::archive::no_header)
+    // A text of bytes needs no conversion: the stream keeps its own locale (no second one set and
+    // restored per archive).
+    : Base(is, boost::archive::no_header | boost::archive::no_codecvt)
     , mInputSize(inputSize != 0 ? inputSize : RemainingSize(is))
 {
     init();
@@ -55,10 +93,64 @@ void PresetTextIArchive::CheckCount(std::size_t count) const
         ThrowInputError();
 }
 
+void PresetTextIArchive::load(unsigned int& t)
+{
+    if (!ReadDigits(is, t))
+        Base::load(t);
+}
+
+void PresetTextIArchive::load(unsigned long& t)
+{
+    if (!ReadDigits(is, t))
+        Base::load(t);
+}
+
+void PresetTextIArchive::load(int& t)
+{
+    unsigned int read = 0;
+    if (ReadDigits(is, read, static_cast<unsigned int>(std::numeric_limits<int>::max())))
+        t = static_cast<int>(read);
+    else
+        Base::load(t);
+}
+
+void PresetTextIArchive::load(bool& t)
+{
+    // Written as 0 or 1; the stream fails on any other number.
+    unsigned long read = 0;
+    if (!ReadDigits(is, read))
+        Base::load(t);
+    else if (read > 1)
+        ThrowInputError();
+    else
+        t = read == 1;
+}
+
+void PresetTextIArchive::load(boost::archive::version_type& t)
+{
+    unsigned int read = 0;
+    load(read);
+    t = boost::archive::version_type(read);
+}
+
+void PresetTextIArchive::load(boost::serialization::item_version_type& t)
+{
+    unsigned int read = 0;
+    load(read);
+    t = boost::serialization::item_version_type(read);
+}
+
+void PresetTextIArchive::load(boost::archive::tracking_type& t)
+{
+    bool read = false;
+    load(read);
+    t = boost::archive::tracking_type(read);
+}
+
 void PresetTextIArchive::load(std::string& s)
 {
     std::size_t size = 0;
-    Base::load(size);
+    load(size);
     CheckCount(size);
     is.get(); // the blank between length and text
     std::string text(size, '\0');
@@ -74,7 +166,7 @@ void PresetTextIArchive::load(std::string& s)
 void PresetTextIArchive::load(boost::serialization::collection_size_type& t)
 {
     std::size_t count = 0;
-    Base::load(count);
+    load(count);
     CheckCount(count);
     t = boost::serialization::collection_size_type(count);
 }

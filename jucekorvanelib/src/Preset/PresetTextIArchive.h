@@ -3,6 +3,7 @@
 
 #include <boost/archive/text_iarchive.hpp>
 #include <boost/serialization/collection_size_type.hpp>
+#include <boost/serialization/item_version_type.hpp>
 
 #include <cstddef>
 #include <istream>
@@ -38,6 +39,16 @@ protected:
     }
     void load(std::string& s);
     void load(boost::serialization::collection_size_type& t);
+    /// The numbers of a preset's text: read straight from the stream's buffer when they are
+    /// plain digits (what the archive writes), as the stream reads them; anything else is read by
+    /// the stream. A number out of its type's range is an input error, as the stream's failure.
+    void load(unsigned int& t);
+    void load(unsigned long& t);
+    void load(int& t);
+    void load(bool& t);
+    void load(boost::archive::version_type& t);
+    void load(boost::serialization::item_version_type& t);
+    void load(boost::archive::tracking_type& t);
 
 private:
     std::size_t mInputSize;

@@ -43,6 +43,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -65,6 +66,26 @@ bool EqualsIgnoringCase(const std::string& left, const std::string& right)
            std::equal(left.begin(), left.end(), right.begin(), [](char a, char b) {
                return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
            });
+}
+
+/// The name `up` levels above the last of a path's names (0: the file's own name, 1: its
+/// folder's), as fs::path's parent_path and filename give it (a run of separators is one, the
+/// root has no name), without splitting the whole path into parts.
+std::string_view NameAbove(std::string_view path, int up)
+{
+    std::size_t end = path.size();
+    for (int level = 0;; ++level)
+    {
+        const std::size_t slash = end == 0 ? std::string_view::npos : path.rfind('/', end - 1);
+        const std::size_t begin = slash == std::string_view::npos ? 0 : slash + 1;
+        if (level == up)
+            return path.substr(begin, end - begin);
+        if (slash == std::string_view::npos)
+            return {};
+        end = slash;
+        while (end > 0 && path[end - 1] == '/')
+            --end;
+    }
 }
 
 /// The folders directly in `folder` (links followed), in the file system's order.
@@ -209,7 +230,7 @@ public:
     /// Files per vocabulary group.
     static constexpr std::size_t kGroup = 33;
     /// Files asked for ahead of the reading.
-    static constexpr std::size_t kAhead = 64;
+    static constexpr std::size_t kAhead = 256;
     /// Reads one file's identity into the file, its names into the vocabulary; false for no preset.
     using ReadFile = std::function<bool(ScannedPresetFile&, ScanVocabulary&)>;
 
@@ -400,12 +421,10 @@ bool PresetBrowserController::ReadPresetIdForScan(ScanVocabulary& vocabulary, co
     {
         // The folders say where the preset belongs (<instrument>/<group>/<pack>/<file>): the
         // record is corrected in memory only; the file is never rewritten by a scan.
-        const fs::path file(path);
-        id.mPackName = file.parent_path().filename().string();
-        id.mIsFactory = file.parent_path().parent_path().filename().string() == "Factory";
+        id.mPackName = NameAbove(path, 1);
+        id.mIsFactory = NameAbove(path, 2) == "Factory";
         if (id.mInstrumentId == 0)
-            id.mInstrumentId = static_cast<int32_t>(
-                GetInstrumentIdByName(file.parent_path().parent_path().parent_path().filename().string()));
+            id.mInstrumentId = static_cast<int32_t>(GetInstrumentIdByName(std::string(NameAbove(path, 3))));
     }
     if (newFile && id.mSoundDesigner.empty())
         id.mSoundDesigner = fileName;
@@ -543,8 +562,8 @@ bool LibraryScan::ScanFolder(const std::string& root, PresetFileTimes& fileTimes
         [&b](ScannedPresetFile& file, ScanVocabulary& names) {
             if (file.mLastWrite < 0 && !ReadFileTime(file))
                 return false;
-            return b.ReadPresetIdForScan(names, file.mPath, *file.mId, fs::path(file.mPath).filename().string(), file.mNew,
-                                       file.mInPlaylist);
+            return b.ReadPresetIdForScan(names, file.mPath, *file.mId, std::string(NameAbove(file.mPath, 0)), file.mNew,
+                                         file.mInPlaylist);
         },
         mPass.StopFlag());
 

@@ -746,18 +746,30 @@ std::vector<std::string> SimpleFilledComponent::GetSelectedNames() const
 
 std::string SimpleFilledComponent::SelectedNamesText() const
 {
+    // Positions that follow each other have their texts side by side in the buffer, a comma
+    // between them: the text of such a run is one piece of it (the whole buffer when every item
+    // is selected).
     const std::vector<uint32_t>& selection = CollectSelection();
-    std::size_t length = selection.size();
-    for (const uint32_t position : selection)
-        length += mTextOrder.Text(position).size();
+    const auto eachRun = [&](auto&& take) {
+        for (std::size_t j = 0; j < selection.size();)
+        {
+            const uint32_t first = selection[j];
+            uint32_t last = first;
+            while (++j < selection.size() && selection[j] == last + 1)
+                ++last;
+            const std::size_t begin = mTextOrder.Begin(first);
+            take(std::string_view(mTextOrder.texts).substr(begin, mTextOrder.ends[last] - begin));
+        }
+    };
+    std::size_t length = 0;
+    eachRun([&length](std::string_view run) { length += run.size() + 1; });
     std::string out;
     out.reserve(length);
-    for (const uint32_t position : selection)
-    {
+    eachRun([&out](std::string_view run) {
         if (!out.empty())
             out += ',';
-        out += mTextOrder.Text(position);
-    }
+        out += run;
+    });
     return out;
 }
 
@@ -774,20 +786,24 @@ const SimpleFilledComponent::TextOrder& SimpleFilledComponent::NameOrder() const
               [this](uint32_t a, uint32_t b) { return mItemTexts[a] < mItemTexts[b]; });
     std::size_t length = 0;
     for (const uint32_t item : order.items)
-        length += mItemTexts[item].size();
+        length += mItemTexts[item].size() + 1;
     order.texts.clear();
     order.texts.reserve(length);
+    order.positions.resize(inUse);
     order.ends.resize(inUse);
-    order.runStarts.resize(inUse);
-    order.selectable.resize(inUse);
+    order.kinds.resize(inUse);
     const std::string additional = GetAdditionalElementText();
     for (std::size_t k = 0; k < inUse; ++k)
     {
         const std::string& text = mItemTexts[order.items[k]];
-        order.runStarts[k] = k > 0 && order.Text(k - 1) == text ? order.runStarts[k - 1] : static_cast<uint32_t>(k);
+        order.positions[order.items[k]] = static_cast<uint32_t>(k);
+        if (!IsSelectableName(text, additional))
+            order.kinds[k] = TextOrder::kNotSelectable;
+        else
+            order.kinds[k] = k > 0 && order.Text(k - 1) == text ? TextOrder::kSameTextAsBefore : TextOrder::kFirstOfText;
         order.texts += text;
         order.ends[k] = order.texts.size();
-        order.selectable[k] = IsSelectableName(text, additional) ? 1 : 0;
+        order.texts += ',';
     }
     mNameOrderKnown = true;
     return order;
@@ -802,15 +818,20 @@ const std::vector<uint32_t>& SimpleFilledComponent::CollectSelection() const
     if (std::find(mItemOn.begin(), mItemOn.begin() + static_cast<std::ptrdiff_t>(inUse), 1)
         != mItemOn.begin() + static_cast<std::ptrdiff_t>(inUse))
     {
-        // One item per text: the items of one text are one run of positions.
+        // One position per text: the items of one text are neighbours in the order.
         const TextOrder& order = NameOrder();
-        uint32_t run = UINT32_MAX;
+        bool textTaken = false;
         for (std::size_t k = 0; k < order.items.size(); ++k)
-            if (mItemOn[order.items[k]] != 0 && order.selectable[k] != 0 && order.runStarts[k] != run)
+        {
+            const uint8_t kind = order.kinds[k];
+            if (kind == TextOrder::kFirstOfText)
+                textTaken = false;
+            if (kind != TextOrder::kNotSelectable && !textTaken && mItemOn[order.items[k]] != 0)
             {
-                run = order.runStarts[k];
+                textTaken = true;
                 mSelection.push_back(static_cast<uint32_t>(k));
             }
+        }
     }
     mSelectedNamesKnown = true;
     return mSelection;
@@ -902,10 +923,17 @@ std::set<std::string> SimpleFilledComponent::GetVisibleNames() const
 void SimpleFilledComponent::SetSelectedNames(const std::vector<std::string>& names, bool emit)
 {
     const std::size_t total = mItems.size();
+    // The texts of the items in use are read from their one buffer (the items' own strings lie
+    // wherever each was made); those of the items beyond from the items' strings.
+    const TextOrder& order = NameOrder();
+    const std::size_t ordered = order.items.size();
+    const auto textOf = [&](std::size_t i) {
+        return i < ordered ? order.Text(order.positions[i]) : std::string_view(mItemTexts[i]);
+    };
     // The names given in the items' order (a list told to select what it shows) match one by
     // one; any other item is looked up among the names.
     std::size_t inOrder = 0;
-    while (inOrder < names.size() && inOrder < total && names[inOrder] == mItemTexts[inOrder])
+    while (inOrder < names.size() && inOrder < total && names[inOrder] == textOf(inOrder))
         ++inOrder;
     const bool lookUp = inOrder < total && !names.empty();
     std::unordered_set<std::string_view> wanted;
@@ -918,7 +946,7 @@ void SimpleFilledComponent::SetSelectedNames(const std::vector<std::string>& nam
     // (ApplyItemState).
     for (std::size_t i = 0; i < total; ++i)
     {
-        const uint8_t on = i < inOrder || (lookUp && wanted.count(mItemTexts[i]) != 0) ? 1 : 0;
+        const uint8_t on = i < inOrder || (lookUp && wanted.count(textOf(i)) != 0) ? 1 : 0;
         if (on != mItemOn[i])
         {
             mItemOn[i] = on;

@@ -323,19 +323,25 @@ protected:
     void ApplyItemState(std::size_t index) const;
 
     /// The items in use in the order of their texts, with the texts laid out in that order in
-    /// one buffer (a selection of thousands is then read in order, not gathered from each item's
-    /// text): each position's item, where its text ends, the first position of the same text, and
-    /// whether that text counts as selected (see IsSelectableName).
+    /// one buffer, each followed by a comma (a selection of thousands is then read in order, not
+    /// gathered from each item's text, and the joined text of neighbouring positions is one
+    /// piece of the buffer): each position's item, each item's position, where each position's
+    /// text ends (before its comma), and what each position's text is to the selection (see
+    /// IsSelectableName): kNotSelectable, kFirstOfText or kSameTextAsBefore.
     struct TextOrder
     {
+        static constexpr uint8_t kNotSelectable = 0;
+        static constexpr uint8_t kFirstOfText = 1;
+        static constexpr uint8_t kSameTextAsBefore = 2;
         std::vector<uint32_t> items;
+        std::vector<uint32_t> positions;
         std::vector<std::size_t> ends;
-        std::vector<uint32_t> runStarts;
-        std::vector<uint8_t> selectable;
+        std::vector<uint8_t> kinds;
         std::string texts;
+        std::size_t Begin(std::size_t position) const { return position == 0 ? 0 : ends[position - 1] + 1; }
         std::string_view Text(std::size_t position) const
         {
-            const std::size_t begin = position == 0 ? 0 : ends[position - 1];
+            const std::size_t begin = Begin(position);
             return std::string_view(texts).substr(begin, ends[position] - begin);
         }
     };
