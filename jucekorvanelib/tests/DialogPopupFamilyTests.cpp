@@ -300,7 +300,7 @@ TEST_F(PopupFamilyTest, TheTextInputPopupRefusesNamesThatAreNotNamesAndHandsOver
     popup->Close();
 }
 
-TEST_F(PopupFamilyTest, TheTextBoxBecomesEditableHalfASecondAfterOpeningAndNotAfterClosing)
+TEST_F(PopupFamilyTest, TheTextBoxIsEditableAsItOpensAndNotAfterClosing)
 {
     ASSERT_EQ(Build(FamilyPopup("text-input-popup", "Bank TextInputPopup",
                           "<test-textentry title=\"Bank TextInputPopup Text Entry\" x=\"10\" y=\"72\" w=\"280\" "
@@ -313,12 +313,11 @@ TEST_F(PopupFamilyTest, TheTextBoxBecomesEditableHalfASecondAfterOpeningAndNotAf
     popup->SetCancelCallback([&] { ++cancels; });
     popup->Setup([](const std::string&) { return true; }, "New bank", "New bank", "", 256);
     popup->Open();
-    EXPECT_TRUE(popup->GetEditor()->isReadOnly());
+    EXPECT_FALSE(popup->GetEditor()->isReadOnly());
     popup->Close();
     RunMessages(700);
     EXPECT_TRUE(popup->GetEditor()->isReadOnly());
     popup->Open();
-    RunMessages(700);
     EXPECT_FALSE(popup->GetEditor()->isReadOnly());
     // Setup cleared the cancel function.
     Click(*popup->GetButton(1));

@@ -83,10 +83,9 @@ rows=$(sqlite3 "$db" "SELECT COUNT(*) FROM Preset_Id WHERE name = 'E2E Pad'")
 # saved into the bank Sorted. The editor undoes by key only in the maker's standalone program: the
 # test host built under that name beside it stands for it. (505, 58), the panel's MIXER title,
 # takes the keyboard focus harmlessly.
-# The form gives its name field the keyboard focus a while after it shows (no sign of it on the
-# screen): a click on the bank field before that leaves the keys to the name. The 800 ms after the
-# form shows stay where the bank field is clicked first.
-save_into=("${open_form[@]}" wait 800 click 600,381 key ctrl+a type)
+# The form's name field holds the keyboard as the form shows, and a click on the bank field at once
+# takes it there for good: the bank typed right after the form shows is the bank, the name stays.
+save_into=("${open_form[@]}" click 600,381 key ctrl+a type)
 standalone="$(dirname "$host")/Standalone Korvane"
 # The name as save-form.png shows it (Glow Pad loaded) ends the steps.
 XDG_DATA_HOME="$work/data" "$standalone" "$bundle" \
