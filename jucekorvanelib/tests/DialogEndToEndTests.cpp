@@ -96,6 +96,16 @@ protected:
         return built;
     }
 
+    /// The text input popup of TextInputLayout(`entry`), built, shown and found by `helper`;
+    /// null when either fails.
+    TextInputPopup* BuildTextInputPopup(PopupsHelper& helper, const std::string& entry)
+    {
+        if (BuildAndShow(TextInputLayout(entry)) != 1)
+            return nullptr;
+        helper.FindPopups(&root);
+        return helper.mTextInputPopup;
+    }
+
     BuilderTest::TempFolder folder;
     BuilderTest::FakePresets presets;
     ViewComp root;
@@ -164,12 +174,10 @@ TEST_F(DialogEndToEnd, ABrokenPresetOpensTheCentredMessagePopupAndOkGivesTheFocu
 
 TEST_F(DialogEndToEnd, TheNewProjectPopupRefusesPathNamesAndCreatesTheProjectOfAValidName)
 {
-    ASSERT_EQ(BuildAndShow(TextInputLayout("test-textentry")), 1) << builder->GetLastError();
-
     PopupsHelper helper;
-    helper.FindPopups(&root);
-    ASSERT_NE(helper.mTextInputPopup, nullptr);
-    TextInputPopup& popup = *helper.mTextInputPopup;
+    TextInputPopup* found = BuildTextInputPopup(helper, "test-textentry");
+    ASSERT_NE(found, nullptr) << builder->GetLastError();
+    TextInputPopup& popup = *found;
     const std::filesystem::path projects = std::filesystem::path(folder.path) / "Projects";
     std::filesystem::create_directories(projects);
     popup.Setup([&](const std::string& name) {
@@ -242,12 +250,10 @@ struct OnRelease : juce::Component
 
 TEST_F(PopupFocus, TheNameFieldHoldsTheKeyboardAsThePopupShowsAndKeepsItWhereTheUserPutsIt)
 {
-    ASSERT_EQ(BuildAndShow(TextInputLayout("textbox")), 1) << builder->GetLastError();
-
     PopupsHelper helper;
-    helper.FindPopups(&root);
-    ASSERT_NE(helper.mTextInputPopup, nullptr);
-    TextInputPopup& popup = *helper.mTextInputPopup;
+    TextInputPopup* found = BuildTextInputPopup(helper, "textbox");
+    ASSERT_NE(found, nullptr) << builder->GetLastError();
+    TextInputPopup& popup = *found;
     popup.Setup([](const std::string&) { return true; }, "New Project", "New Project", "", 32);
     OnRelease opener([&popup] { popup.Open(); });
     window.addAndMakeVisible(opener);
@@ -280,29 +286,10 @@ TEST_F(PopupFocus, TheNameFieldHoldsTheKeyboardAsThePopupShowsAndKeepsItWhereThe
     popup.Close();
     popup.Open();
     EXPECT_TRUE(editor.hasKeyboardFocus(false));
-}
 
-TEST_F(PopupFocus, AClickOutsideAfterThePopupOpenedEndsTheEdit)
-{
-    ASSERT_EQ(BuildAndShow(TextInputLayout("textbox")), 1) << builder->GetLastError();
-
-    PopupsHelper helper;
-    helper.FindPopups(&root);
-    ASSERT_NE(helper.mTextInputPopup, nullptr);
-    TextInputPopup& popup = *helper.mTextInputPopup;
-    popup.Setup([](const std::string&) { return true; }, "Rename", "Rename", "Old", 32);
+    // Only the opening click's release leaves the edit on: a click outside made later ends it.
     auto* box = dynamic_cast<TextBox*>(popup.GetChildComponent("TextInputPopup Text Entry", true));
     ASSERT_NE(box, nullptr);
-    juce::TextEditor& editor = *popup.GetEditor();
-    OnRelease opener([&popup] { popup.Open(); });
-    window.addAndMakeVisible(opener);
-    opener.setBounds(20, 20, 80, 24);
-
-    Click(60, 32);
-    window.removeChildComponent(&opener);
-    ASSERT_TRUE(popup.isShowing());
-    ASSERT_TRUE(editor.hasKeyboardFocus(false));
-    // The opening click's release is the only one that leaves the edit on.
     Click(600, 380);
     EXPECT_FALSE(editor.hasKeyboardFocus(false));
     EXPECT_FALSE(box->IsEditing());
