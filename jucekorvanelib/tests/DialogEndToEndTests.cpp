@@ -12,9 +12,11 @@
 #include "dialogs/TextInputPopup.h"
 #include "PopupTestElements.h"
 #include "widgets/buttons/Button.h"
+#include "widgets/text/TextBox.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -53,6 +55,19 @@ bool SavePng(const juce::Image& image, const std::filesystem::path& path)
     return stream.openedOk() && png.writeImageToStream(image, stream);
 }
 
+/// The text input popup with its text entry of the element `entry`.
+std::string TextInputLayout(const std::string& entry)
+{
+    return "<components x=\"0\" y=\"0\">"
+           "<text-input-popup title=\"TextInputPopup\" x=\"0\" y=\"0\" w=\"320\" h=\"140\" hide=\"1\">"
+           "<smartcomponent title=\"TextInputPopup Title\" x=\"10\" y=\"8\" w=\"300\" h=\"22\"/>"
+           "<smartcomponent title=\"TextInputPopup Message\" x=\"10\" y=\"34\" w=\"300\" h=\"20\"/>"
+           "<" + entry + " title=\"TextInputPopup Text Entry\" x=\"10\" y=\"60\" w=\"300\" h=\"20\" editable=\"1\"/>"
+           "<button title=\"TextInputPopup Buttons 1\" x=\"230\" y=\"100\" w=\"80\" h=\"28\" monostable=\"1\"/>"
+           "<button title=\"TextInputPopup Buttons 2\" x=\"140\" y=\"100\" w=\"80\" h=\"28\" monostable=\"1\"/>"
+           "</text-input-popup></components>";
+}
+
 /// A view root of 640 x 400 in a desktop window, built from a layout.
 class DialogEndToEnd : public ::testing::Test
 {
@@ -79,6 +94,16 @@ protected:
         window.setVisible(true);
         juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
         return built;
+    }
+
+    /// The text input popup of TextInputLayout(`entry`), built, shown and found by `helper`;
+    /// null when either fails.
+    TextInputPopup* BuildTextInputPopup(PopupsHelper& helper, const std::string& entry)
+    {
+        if (BuildAndShow(TextInputLayout(entry)) != 1)
+            return nullptr;
+        helper.FindPopups(&root);
+        return helper.mTextInputPopup;
     }
 
     BuilderTest::TempFolder folder;
@@ -149,21 +174,10 @@ TEST_F(DialogEndToEnd, ABrokenPresetOpensTheCentredMessagePopupAndOkGivesTheFocu
 
 TEST_F(DialogEndToEnd, TheNewProjectPopupRefusesPathNamesAndCreatesTheProjectOfAValidName)
 {
-    const std::string layout =
-        "<components x=\"0\" y=\"0\">"
-        "<text-input-popup title=\"TextInputPopup\" x=\"0\" y=\"0\" w=\"320\" h=\"140\" hide=\"1\">"
-        "<smartcomponent title=\"TextInputPopup Title\" x=\"10\" y=\"8\" w=\"300\" h=\"22\"/>"
-        "<smartcomponent title=\"TextInputPopup Message\" x=\"10\" y=\"34\" w=\"300\" h=\"20\"/>"
-        "<test-textentry title=\"TextInputPopup Text Entry\" x=\"10\" y=\"60\" w=\"300\" h=\"20\"/>"
-        "<button title=\"TextInputPopup Buttons 1\" x=\"230\" y=\"100\" w=\"80\" h=\"28\" monostable=\"1\"/>"
-        "<button title=\"TextInputPopup Buttons 2\" x=\"140\" y=\"100\" w=\"80\" h=\"28\" monostable=\"1\"/>"
-        "</text-input-popup></components>";
-    ASSERT_EQ(BuildAndShow(layout), 1) << builder->GetLastError();
-
     PopupsHelper helper;
-    helper.FindPopups(&root);
-    ASSERT_NE(helper.mTextInputPopup, nullptr);
-    TextInputPopup& popup = *helper.mTextInputPopup;
+    TextInputPopup* found = BuildTextInputPopup(helper, "test-textentry");
+    ASSERT_NE(found, nullptr) << builder->GetLastError();
+    TextInputPopup& popup = *found;
     const std::filesystem::path projects = std::filesystem::path(folder.path) / "Projects";
     std::filesystem::create_directories(projects);
     popup.Setup([&](const std::string& name) {
@@ -190,4 +204,128 @@ TEST_F(DialogEndToEnd, TheNewProjectPopupRefusesPathNamesAndCreatesTheProjectOfA
     popup.GetButton(0)->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     EXPECT_FALSE(popup.isVisible());
     EXPECT_TRUE(std::filesystem::exists(projects / "Live Set 1.qxproject"));
+}
+
+namespace
+{
+class PopupFocus : public DialogEndToEnd
+{
+protected:
+    /// Presses and releases the left button at (x, y) of the window, as the mouse does (the
+    /// pointer is put there: what is under the mouse is read from it). Each press gets a time of
+    /// its own, as the display's presses have.
+    void Click(int x, int y)
+    {
+        juce::ComponentPeer* peer = window.getPeer();
+        ASSERT_NE(peer, nullptr);
+        juce::Desktop::setMousePosition(window.localPointToGlobal(juce::Point<int>(x, y)));
+        const juce::Point<float> at(static_cast<float>(x), static_cast<float>(y));
+        const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+        const auto type = juce::MouseInputSource::InputSourceType::mouse;
+        mLastEventMs = std::max(juce::Time::currentTimeMillis(), mLastEventMs + 10);
+        const juce::int64 now = mLastEventMs;
+        peer->handleMouseEvent(type, at, {}, 0.0f, 0.0f, now);
+        juce::ModifierKeys::currentModifiers = left;
+        peer->handleMouseEvent(type, at, left, 1.0f, 0.0f, now + 1);
+        juce::ModifierKeys::currentModifiers = {};
+        peer->handleMouseEvent(type, at, {}, 0.0f, 0.0f, now + 2);
+    }
+
+    juce::int64 mLastEventMs = 0;
+};
+
+/// Calls `action` on the release of a click, as a button does.
+struct OnRelease : juce::Component
+{
+    explicit OnRelease(std::function<void()> action) : mAction(std::move(action)) {}
+    void mouseUp(const juce::MouseEvent&) override
+    {
+        ++mClicks;
+        mAction();
+    }
+    std::function<void()> mAction;
+    int mClicks = 0;
+};
+} // namespace
+
+TEST_F(PopupFocus, TheNameFieldHoldsTheKeyboardAsThePopupShowsAndKeepsItWhereTheUserPutsIt)
+{
+    PopupsHelper helper;
+    TextInputPopup* found = BuildTextInputPopup(helper, "textbox");
+    ASSERT_NE(found, nullptr) << builder->GetLastError();
+    TextInputPopup& popup = *found;
+    popup.Setup([](const std::string&) { return true; }, "New Project", "New Project", "", 32);
+    OnRelease opener([&popup] { popup.Open(); });
+    window.addAndMakeVisible(opener);
+    opener.setBounds(20, 20, 80, 24);
+    opener.setWantsKeyboardFocus(true);
+    opener.grabKeyboardFocus();
+    ASSERT_TRUE(opener.hasKeyboardFocus(false)) << "the test window does not get the keyboard";
+    juce::TextEditor& editor = *popup.GetEditor();
+    auto* cancel = popup.GetButton(1);
+    ASSERT_NE(cancel, nullptr);
+
+    // Opened by a click: once the click is released the field is editable and holds the keyboard,
+    // with no wait (keys typed at once go to it).
+    Click(60, 32);
+    window.removeChildComponent(&opener);
+    ASSERT_EQ(opener.mClicks, 1);
+    ASSERT_TRUE(popup.isShowing());
+    EXPECT_FALSE(editor.isReadOnly());
+    EXPECT_TRUE(editor.hasKeyboardFocus(false));
+
+    // The user goes elsewhere: nothing takes the keyboard back later.
+    cancel->setWantsKeyboardFocus(true);
+    cancel->grabKeyboardFocus();
+    ASSERT_TRUE(cancel->hasKeyboardFocus(false));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(700);
+    EXPECT_TRUE(cancel->hasKeyboardFocus(false));
+    EXPECT_FALSE(editor.hasKeyboardFocus(false));
+
+    // Opened again by code (a menu's choice): the field holds the keyboard at once.
+    popup.Close();
+    popup.Open();
+    EXPECT_TRUE(editor.hasKeyboardFocus(false));
+
+    // Only the opening click's release leaves the edit on: a click outside made later ends it.
+    auto* box = dynamic_cast<TextBox*>(popup.GetChildComponent("TextInputPopup Text Entry", true));
+    ASSERT_NE(box, nullptr);
+    Click(600, 380);
+    EXPECT_FALSE(editor.hasKeyboardFocus(false));
+    EXPECT_FALSE(box->IsEditing());
+}
+
+TEST_F(PopupFocus, AnEditStartedInsideAClickEndsOnItsReleaseUnlessItsPopupOpenedIt)
+{
+    ASSERT_EQ(BuildAndShow("<components x=\"0\" y=\"0\"><textbox title=\"Field\" x=\"10\" y=\"10\" w=\"200\" "
+                           "h=\"20\" editable=\"1\"/></components>"),
+              1)
+        << builder->GetLastError();
+    auto* box = dynamic_cast<TextBox*>(root.GetChildComponent("Field", true));
+    ASSERT_NE(box, nullptr);
+    bool asOpened = false;
+    // Starts the box's edit from the release of a click on it, as a timer's edit or a focus
+    // change falling inside a click does, or as a popup's opening does when `asOpened`.
+    OnRelease starter([box, &asOpened] {
+        box->SetEditable(true);
+        box->StartEditing();
+        if (asOpened)
+            box->KeepEditingThroughOpeningClick();
+    });
+    window.addAndMakeVisible(starter);
+    starter.setBounds(20, 300, 80, 24);
+
+    // Everything but a popup's opening: the release ends the edit it started, as it always did
+    // (the list of MIDI assignments and the other pages rely on it).
+    Click(60, 312);
+    ASSERT_EQ(starter.mClicks, 1);
+    EXPECT_FALSE(box->GetEditor().hasKeyboardFocus(false));
+    EXPECT_FALSE(box->IsEditing());
+
+    asOpened = true;
+    Click(60, 312);
+    ASSERT_EQ(starter.mClicks, 2);
+    EXPECT_TRUE(box->GetEditor().hasKeyboardFocus(false));
+    EXPECT_TRUE(box->IsEditing());
+    window.removeChildComponent(&starter);
 }

@@ -60,6 +60,14 @@ protected:
         return mBuilder->BuildUI(
             mFolder.Write("gui.xml", Layout("<components x=\"0\" y=\"0\">" + components + "</components>")));
     }
+    /// The family's message popup, built and found by `helper`; null when either fails.
+    MessagePopup* BuildMessagePopup(PopupsHelper& helper)
+    {
+        if (Build(FamilyPopup("message-popup", "MessagePopup")) != 1)
+            return nullptr;
+        helper.FindPopups(&mRoot);
+        return helper.mMessagePopup;
+    }
     template <typename T>
     T* Find(const std::string& name)
     {
@@ -240,11 +248,10 @@ TEST_F(PopupFamilyTest, TheProgressBarPopupNeedsAStatusBarAndCancels)
 
 TEST_F(PopupFamilyTest, TheHelperShowsWaitNoticesWithoutAButton)
 {
-    ASSERT_EQ(Build(FamilyPopup("message-popup", "MessagePopup")), 1) << mBuilder->GetLastError();
     PopupsHelper helper;
-    helper.FindPopups(&mRoot);
-    ASSERT_NE(helper.mMessagePopup, nullptr);
-    MessagePopup& popup = *helper.mMessagePopup;
+    MessagePopup* found = BuildMessagePopup(helper);
+    ASSERT_NE(found, nullptr) << mBuilder->GetLastError();
+    MessagePopup& popup = *found;
     helper.OpenMessagePopup("Librarian", "Receiving the bank...", true);
     EXPECT_TRUE(popup.isVisible());
     EXPECT_EQ(popup.GetMessageComponent()->GetText(), "Receiving the bank...");
@@ -253,6 +260,36 @@ TEST_F(PopupFamilyTest, TheHelperShowsWaitNoticesWithoutAButton)
     helper.OpenMessagePopup("Librarian", "Done", false);
     EXPECT_TRUE(popup.GetButton(0)->isVisible());
     EXPECT_EQ(popup.GetButton(0)->GetText(), "Ok");
+}
+
+TEST_F(PopupFamilyTest, EscapeClosesANoticeWithOnlyOkButNeitherAWaitNorTheQuestionShownNext)
+{
+    PopupsHelper helper;
+    MessagePopup* found = BuildMessagePopup(helper);
+    ASSERT_NE(found, nullptr) << mBuilder->GetLastError();
+    MessagePopup& popup = *found;
+    const juce::KeyPress escape(juce::KeyPress::escapeKey);
+
+    helper.OpenMessagePopup("Missing information", "Please fill in the Sound Designer", false);
+    ASSERT_TRUE(popup.isVisible());
+    popup.keyPressed(escape);
+    EXPECT_FALSE(popup.isVisible());
+
+    // A wait notice closes when its work ends, not on a key.
+    helper.OpenMessagePopup("Librarian", "Receiving the bank...", true);
+    popup.keyPressed(escape);
+    EXPECT_TRUE(popup.isVisible());
+
+    // A question opened after a notice waits for its answer.
+    helper.OpenMessagePopup("Error", "Sending project aborted", false);
+    popup.Reset();
+    popup.SetTitle("Overwrite?");
+    popup.SetButton(0, "Yes", [] { return true; }, true, true);
+    popup.SetButton(1, "No", [] { return true; }, true, true);
+    popup.Open();
+    popup.keyPressed(escape);
+    EXPECT_TRUE(popup.isVisible());
+    popup.Close();
 }
 
 TEST_F(PopupFamilyTest, TheTextInputPopupRefusesNamesThatAreNotNamesAndHandsOverGoodOnes)
@@ -300,7 +337,7 @@ TEST_F(PopupFamilyTest, TheTextInputPopupRefusesNamesThatAreNotNamesAndHandsOver
     popup->Close();
 }
 
-TEST_F(PopupFamilyTest, TheTextBoxBecomesEditableHalfASecondAfterOpeningAndNotAfterClosing)
+TEST_F(PopupFamilyTest, TheTextBoxIsEditableAsItOpensAndNotAfterClosing)
 {
     ASSERT_EQ(Build(FamilyPopup("text-input-popup", "Bank TextInputPopup",
                           "<test-textentry title=\"Bank TextInputPopup Text Entry\" x=\"10\" y=\"72\" w=\"280\" "
@@ -313,12 +350,11 @@ TEST_F(PopupFamilyTest, TheTextBoxBecomesEditableHalfASecondAfterOpeningAndNotAf
     popup->SetCancelCallback([&] { ++cancels; });
     popup->Setup([](const std::string&) { return true; }, "New bank", "New bank", "", 256);
     popup->Open();
-    EXPECT_TRUE(popup->GetEditor()->isReadOnly());
+    EXPECT_FALSE(popup->GetEditor()->isReadOnly());
     popup->Close();
     RunMessages(700);
     EXPECT_TRUE(popup->GetEditor()->isReadOnly());
     popup->Open();
-    RunMessages(700);
     EXPECT_FALSE(popup->GetEditor()->isReadOnly());
     // Setup cleared the cancel function.
     Click(*popup->GetButton(1));

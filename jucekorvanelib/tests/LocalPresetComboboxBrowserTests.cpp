@@ -212,7 +212,6 @@ TEST_F(LocalBrowserTest, SaveWritesBackIntoThePresetsFolderAndSaveAsRefusesAnExi
     mBrowser->HandleChoice(*popup, popup->saveAsId);
     TextInputPopup& input = *mBrowser->mTextInputPopup;
     ASSERT_TRUE(input.isVisible());
-    Pump(TextInputPopup::kEditableDelayMs + 100);
     input.GetEditor()->setText("Mine", false);
     input.ConfirmAsTyped();
     EXPECT_EQ(MessageText(), "Preset already existing. Please choose another name.");

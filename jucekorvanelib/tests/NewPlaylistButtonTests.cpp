@@ -98,7 +98,6 @@ protected:
     {
         TextInputPopup& popup = *mButton->mTextInputPopup;
         ASSERT_TRUE(popup.isVisible());
-        NewPlaylistPump(TextInputPopup::kEditableDelayMs + 100);
         popup.GetEditor()->setText(name, false);
         popup.ConfirmAsTyped();
         NewPlaylistPump(30);

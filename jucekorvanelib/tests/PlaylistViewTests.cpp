@@ -169,7 +169,6 @@ protected:
     {
         TextInputPopup& popup = *mList->mTextInputPopup;
         ASSERT_TRUE(popup.isVisible());
-        ViewPump(TextInputPopup::kEditableDelayMs + 100);
         popup.GetEditor()->setText(text, false);
         popup.ConfirmAsTyped();
         ViewPump();

@@ -8,14 +8,15 @@ set -euo pipefail
 . "$(dirname "$0")/librarian_helpers.sh"
 e2e_start "$@"
 # The simulator's bank 1 holds presets in its first eight slots. The header's project name
-# (696, 52, 200, 22) changes with the open project's name; the rename field at (592, 464).
+# (696, 52, 200, 22) changes with the open project's name; the rename popup's field holds the
+# keyboard as the popup shows: its name is selected and typed over at once.
 old="$(project_file "$work/data" "New Project")"
 new="$(project_file "$work/data" "Renamed Proj")"
 XDG_DATA_HOME="$work/data" "$host" "$bundle" "${synth_ready[@]}" "${bank1_filled[@]}" \
   "${librarian_open[@]}" expect-pixel $(memory_pin 0 7)=3A404B \
   "${new_project_with_bank1_on_page2[@]}" expect-file-line "$old" '"uuid"' \
   click 936,62 "${list_shown[@]}" \
-  menu-item "Rename Project" click 1150,129 "${popup_shown[@]}" click 592,464 key ctrl+a type "Renamed Proj" \
+  menu-item "Rename Project" click 1150,129 "${popup_shown[@]}" key ctrl+a type "Renamed Proj" \
   mark-screen key return "${popup_gone[@]}" expect-changed 696,52,200,22 editor renamed.png close-editor
 [ -s "$new" ] || fail "no project file $new"
 [ ! -e "$(dirname "$old")" ] || fail "the folder of the old name is still there"

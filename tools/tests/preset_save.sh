@@ -6,7 +6,8 @@
 #   database row are written;
 # - a new host lists it (the library page finds it, it loads);
 # - saving the same name into the same bank again asks before overwriting (the message popup
-#   shows) and writes the file once confirmed;
+#   shows) and writes the file once confirmed; without a Sound Designer the form tells
+#   "Missing information" with only "Ok", which Escape closes as "Ok" does, back to the form;
 # - three quick Next clicks step three rows, wrapping after the last; a click on a column's title
 #   sorts the rows the other way.
 # Loads and the sort are given 2.5 s (the save form takes the identity of the preset loaded last);
@@ -31,7 +32,8 @@ db="$presets/db.db3"
 # (650, 345), the bank at (600, 381), "Save" at (782, 602) (E8A33D at (800, 595), the panel's
 # 262A31 once the form is closed). The message popup's "Ok" at (732, 497); (413, 412) is on its
 # title (E8A33D) and on the panel's 262A31 otherwise. The toolbar's preset name lies in (300, 10,
-# 210, 20); row 0 of the list in (20, 376, 780, 21).
+# 210, 20); row 0 of the list in (20, 376, 780, 21). The form's Sound Designer is at (650, 453);
+# the notice "Missing information" has its title's (E8A33D) at (409, 420), on the form's 262A31.
 name=300,10,210,20
 row0=20,376,780,21
 rows() { # the last row that must be there, then the first that must not
@@ -69,6 +71,8 @@ XDG_DATA_HOME="$work/data" "$host" "$bundle" \
   double-click 100,387 expect-between Ladder_Cutoff=0.1249:0.1251 "${close_page[@]}" \
   "${open_form[@]}" "${fill_form[@]}" editor overwrite.png expect-pixel 413,412=E8A33D \
   click 732,497 expect-pixel 413,412=262A31 \
+  "${open_form[@]}" click 650,453 key ctrl+a key backspace "${fill_form[@]}" expect-pixel 409,420=E8A33D \
+  editor missing.png key escape expect-pixel 409,420=262A31 expect-pixel-now 800,595=E8A33D \
   close-editor
 [[ "$(stat -c %.9Y "$saved")" > "$first" ]] || fail "the confirmed overwrite did not write the file"
 rows=$(sqlite3 "$db" "SELECT COUNT(*) FROM Preset_Id WHERE name = 'E2E Pad'")
@@ -83,10 +87,9 @@ rows=$(sqlite3 "$db" "SELECT COUNT(*) FROM Preset_Id WHERE name = 'E2E Pad'")
 # saved into the bank Sorted. The editor undoes by key only in the maker's standalone program: the
 # test host built under that name beside it stands for it. (505, 58), the panel's MIXER title,
 # takes the keyboard focus harmlessly.
-# The form gives its name field the keyboard focus a while after it shows (no sign of it on the
-# screen): a click on the bank field before that leaves the keys to the name. The 800 ms after the
-# form shows stay where the bank field is clicked first.
-save_into=("${open_form[@]}" wait 800 click 600,381 key ctrl+a type)
+# The form's name field holds the keyboard as the form shows, and a click on the bank field at once
+# takes it there for good: the bank typed right after the form shows is the bank, the name stays.
+save_into=("${open_form[@]}" click 600,381 key ctrl+a type)
 standalone="$(dirname "$host")/Standalone Korvane"
 # The name as save-form.png shows it (Glow Pad loaded) ends the steps.
 XDG_DATA_HOME="$work/data" "$standalone" "$bundle" \

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The synthesizer's own page of the sound designers' window in the built plug-in, over a library
 # seeded with the bank "Test Pack" and "sounddesignmode.txt" in the data root: the window opens
-# with the page "Quartonyx" after the generic pages; "Mod. Sources Usage" and "Create reference
+# with the page "Quartonyx" after the generic pages; the bank chosen from the chooser is validated
+# (its preset of an unknown sound designer is listed); "Mod. Sources Usage" and "Create reference
 # table" write their CSV files for the bank into the export folder; "1: Parse And Update" without
 # a synthesizer saves nothing.
 # Window pixels as the plug-in places the window on the 1280 x 1024 display (480 x 896): the
@@ -14,6 +15,9 @@ set -euo pipefail
 . "$(dirname "$0")/library_seed.sh" "$@"
 seed "Glow Pad" "Test Pack" 0.125
 seed "Deep Bass" "Test Pack" 0.25
+# Deep Bass by a sound designer the validation does not know: choosing the bank lists it under
+# "Invalid Sound Designer", the sign that the validation has run (a valid bank shows nothing).
+sed -i 's/ 48 7 Korvane / 48 6 Nobody /' "$user/Test Pack/Deep Bass"
 mkdir -p "$work/data/Korvane" "$work/export"
 : > "$work/data/Korvane/sounddesignmode.txt"
 cd "$work"
@@ -21,11 +25,15 @@ before=$(md5sum "$user/Test Pack/Glow Pad")
 
 # The settings menu's entry is chosen by its text (the test host answers the menu).
 open_window=(menu-item "Open Sound Design Window " click 567,20 window Sound_Design_Manager)
+# The chooser lists the banks in order ("Factory 3.0", "Quartonyx 12 Factory 2.0", "Test Pack"),
+# a separator, then the two browser lists: with no item lit, Up lights the last item, and three of
+# them the last bank, Test Pack.
 choose_pack=(click 120,14 expect-popup key up key up key up key return expect-no-popup)
 # The library's first scan is over once the library page (its button at (644, 20)) lists rows: a
 # row's lower edge (500, 397) is drawn in a colour of its own over the list's background (262A31);
 # (505, 58) is on the panel's MIXER title (E8A33D) while the page is closed. The window's
-# validation fills its groups (0, 30, 480, 780); the export page's "Select Folder" face is 48474D
+# validation fills its groups once it has run, their frame reaching the right of the page (250,
+# 150, 230, 600), where the chooser's menu never lies; the export page's "Select Folder" face is 48474D
 # at (370, 41), the Quartonyx page's first button's 45444D at (200, 85); the status line at the
 # window's foot (0, 860, 480, 36) says what the last tool did.
 scanned=(click 644,20 expect-not-pixel 500,397=262A31 click 644,20 expect-pixel 505,58=E8A33D)
@@ -33,7 +41,7 @@ sources="$work/export/ModSourcesUsage_Test Pack.csv"
 reference="$work/export/ReferenceTable_Test Pack.csv"
 
 QUARTONYX_DATA_ROOT="$work/data" XDG_DATA_HOME="$work/data" QNX_FILE_CHOOSER_ANSWER="$work/export" \
-  "$host" "$bundle" "${scanned[@]}" "${open_window[@]}" mark-screen "${choose_pack[@]}" expect-changed 0,30,480,780 \
+  "$host" "$bundle" "${scanned[@]}" "${open_window[@]}" mark-screen "${choose_pack[@]}" expect-changed 250,150,230,600 \
   click 20,250 expect-pixel 370,41=48474D click 370,41 sync click 20,350 expect-pixel 200,85=45444D \
   editor quartonyx.png \
   click 258,511 expect-file-line "$sources" "^Deep Bass," expect-file-line "$sources" "^Glow Pad," \

@@ -1,6 +1,5 @@
 #include "PresetBrowser/PresetSavePopup.h"
 
-#include "PresetBrowser/DatabaseGuard.h"
 #include "PresetBrowser/PresetTextHelpers.h"
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/SShared.h"
@@ -77,7 +76,6 @@ PresetSavePopup::PresetSavePopup(const std::string& name, uint8_t flags, IPreset
 
 PresetSavePopup::~PresetSavePopup()
 {
-    stopTimer();
     for (SmartComponent* child : std::initializer_list<SmartComponent*> {
              mArtistBox, mNameBox, mAuthorBox, mPackSelector, mTypeSelector, mCommentBox, mCancelButton, mOkButton})
         if (child != nullptr)
@@ -404,25 +402,25 @@ void PresetSavePopup::Open()
     if (!HasLibrary())
         return;
     ATopLevelComponent::Open();
-    startTimer(500);
+    // The name holds the keyboard as the form shows: keys typed at once go to it, and nothing
+    // takes the keyboard back later from the field the user has gone to.
+    FocusName();
 }
 
-void PresetSavePopup::timerCallback()
+void PresetSavePopup::FocusName()
 {
-    RunGuardingDatabase("PresetSavePopup::timerCallback", DatabaseCaller::kUser, [&] {
-        stopTimer();
-        if (mNameBox == nullptr)
-            return;
-        mNameBox->SetEditable(true);
-        mNameBox->StartEditing();
-        mNameBox->GetEditor().moveCaretToEnd(false);
-        mNameBox->SelectAll();
-    });
+    if (mNameBox == nullptr)
+        return;
+    mNameBox->SetEditable(true);
+    mNameBox->StartEditing();
+    mNameBox->GetEditor().moveCaretToEnd(false);
+    mNameBox->SelectAll();
+    // The release of the click that opened the form is no click outside the name.
+    mNameBox->KeepEditingThroughOpeningClick();
 }
 
 void PresetSavePopup::Close()
 {
-    stopTimer();
     ATopLevelComponent::Close();
     if (mListener != nullptr)
         mListener->PopupSaveClose();

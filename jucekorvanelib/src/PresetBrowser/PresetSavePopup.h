@@ -31,7 +31,7 @@ class UIBuilder;
 
 /// The form never writes a file: a confirmed save reaches the listener's PopupSaveOk. Message
 /// thread only.
-class PresetSavePopup : public ATopLevelComponent, public PopupsHelper, public juce::Timer
+class PresetSavePopup : public ATopLevelComponent, public PopupsHelper
 {
 public:
     /// The characters of names; free-text fields also take the extra ones.
@@ -75,7 +75,6 @@ public:
     void Close() override;
     void UpdateAfterChildrenLoading() override;
     void InitAfterAllGUILoaded() override;
-    void timerCallback() override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
     void onSmartComponentTextValidated(DeclarativeUI::SmartComponent* component, bool committed) override;
     void onSmartComponentTextEditEnded(DeclarativeUI::SmartComponent* component) override;
@@ -97,6 +96,8 @@ public:
 private:
     void LockTypeText();
     void Confirm(const std::string& title, const std::string& message);
+    /// Gives the name box the keyboard focus with its whole text selected.
+    void FocusName();
 
     IPresetManager& mPresetManager;
     SavePopupListener* mListener = nullptr;

@@ -22,7 +22,6 @@ BrowserComboboxMessagePopup::BrowserComboboxMessagePopup(const std::string& name
 
 BrowserComboboxMessagePopup::~BrowserComboboxMessagePopup()
 {
-    stopTimer();
     if (mSelector != nullptr)
         mSelector->RemoveListener(this);
 }
@@ -116,19 +115,9 @@ bool BrowserComboboxMessagePopup::keyPressed(const juce::KeyPress& key)
 void BrowserComboboxMessagePopup::Open()
 {
     MessagePopupBase::Open();
-    if (mSelector != nullptr)
-        startTimer(TextInputPopup::kEditableDelayMs);
-}
-
-void BrowserComboboxMessagePopup::Close()
-{
-    stopTimer();
-    MessagePopupBase::Close();
-}
-
-void BrowserComboboxMessagePopup::timerCallback()
-{
-    stopTimer();
+    // Writable and holding the keyboard as it shows: keys typed at once reach the popup.
+    if (mSelector == nullptr)
+        return;
     if (mEditor != nullptr)
         mEditor->setReadOnly(false);
     if (isShowing())

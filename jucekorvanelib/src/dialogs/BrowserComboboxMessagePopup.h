@@ -24,9 +24,9 @@ class UIBuilder;
 /// "BrowserComboboxMessagePopup Save Pack Selector", and its text is the text of the editable
 /// text inside that child (empty without one). It closes on Escape, darkens and centres. "Ok" and
 /// Return hand the text, or the default text when it is empty, to the OK function, unless the
-/// name rule refuses it (the popup then stays open and says why). The text becomes editable
-/// 500 ms after opening. Message thread only.
-class BrowserComboboxMessagePopup : public MessagePopupBase, private juce::Timer
+/// name rule refuses it (the popup then stays open and says why). The text is editable and the
+/// popup holds the keyboard as it opens. Message thread only.
+class BrowserComboboxMessagePopup : public MessagePopupBase
 {
 public:
     static constexpr const char* kTypeName = "BrowserComboboxMessagePopup";
@@ -60,7 +60,6 @@ public:
     /// without the choice child.
     void UpdateAfterChildrenLoading() override;
     void Open() override;
-    void Close() override;
     bool keyPressed(const juce::KeyPress& key) override;
 
     // ISmartComponentListener
@@ -69,7 +68,6 @@ public:
     void onSmartComponentTextEditEnded(DeclarativeUI::SmartComponent* component) override;
 
 private:
-    void timerCallback() override;
     void ConfirmAndClose();
 
     std::string mDefaultText;

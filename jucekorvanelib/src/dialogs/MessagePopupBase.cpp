@@ -43,6 +43,7 @@ void MessagePopupBase::InitFromChildren()
         KORVANE_THROW("Missing mandatory component in IMessagePopup");
     mSeparator = GetChildComponent(name + " Separator", true);
     mFixedHeight = getHeight() - mMessage->getHeight();
+    mLayoutClosesOnEscape = (GetFlags() & kCloseOnEscape) != 0;
     mCheckbox = dynamic_cast<Button*>(GetChildComponent(name + " Checkbox", true));
     mCheckboxText = GetChildComponent(name + " Checkbox Text", true);
     for (int i = 0; i < kButtonCount; ++i)
@@ -60,6 +61,9 @@ void MessagePopupBase::InitFromChildren()
 void MessagePopupBase::Reset()
 {
     ++mContentGeneration;
+    // A content that let Escape close the popup (a notice) does not pass it on to the next one (a
+    // question waits for its answer).
+    SetFlag(kCloseOnEscape, mLayoutClosesOnEscape);
     SetTitle("Info");
     if (mTitleButton != nullptr)
     {

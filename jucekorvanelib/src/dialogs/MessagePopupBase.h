@@ -38,6 +38,7 @@ public:
     virtual void InitFromChildren();
 
     // IMessagePopup
+    /// Also gives Escape back the layout's effect (a content may have let it close the popup).
     void Reset() override;
     void SetTitle(const std::string& title) override;
     void SetMessage(const std::string& message) override;
@@ -108,6 +109,8 @@ private:
     std::vector<int> mCheckboxTriggers;
     bool mFitting = false;
     int mFixedHeight = 0;
+    /// The layout's close-on-escape, which Reset gives back.
+    bool mLayoutClosesOnEscape = false;
     /// Counts new contents (reset, title, message): a click closes only the content it answered.
     uint64_t mContentGeneration = 0;
 };

@@ -43,6 +43,9 @@ void PopupsHelper::OpenMessagePopup(const std::string& title, const std::string&
         mMessagePopup->SetButton(0, "Please wait", [] { return true; }, false, true);
     else
         mMessagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
+    // A notice with only "Ok" asks nothing: Escape closes it as "Ok" does. While waiting, only
+    // the owner closes it.
+    mMessagePopup->SetFlag(ATopLevelComponent::kCloseOnEscape, !wait);
     mMessagePopup->Open();
 }
 

@@ -24,8 +24,8 @@ public:
     /// `root`; a missing one (or one of another class) stays null and is logged.
     virtual void FindPopups(DeclarativeUI::SmartComponent* root);
     /// Resets the message popup, shows the title and message with "Ok" (or, while waiting, with
-    /// no visible button: the owner closes it when its work is over) and opens it. Nothing
-    /// without a message popup.
+    /// no visible button: the owner closes it when its work is over) and opens it; Escape closes
+    /// it as "Ok" does, never while waiting. Nothing without a message popup.
     void OpenMessagePopup(const std::string& title, const std::string& message, bool wait);
 
     MessagePopup* mMessagePopup = nullptr;

@@ -51,7 +51,6 @@ TextInputPopup::TextInputPopup(const std::string& name) : MessagePopupBase(name,
 
 TextInputPopup::~TextInputPopup()
 {
-    stopTimer();
     if (mEditor != nullptr)
         mEditor->removeListener(this);
     if (mTextBox != nullptr)
@@ -160,13 +159,13 @@ void TextInputPopup::ConfirmAsTyped()
 void TextInputPopup::Open()
 {
     MessagePopupBase::Open();
-    if (mEditor != nullptr)
-        startTimer(kEditableDelayMs);
+    // The field holds the keyboard as the popup shows: keys typed at once go to it, and nothing
+    // takes the keyboard back later from where the user has put it.
+    FocusField();
 }
 
 void TextInputPopup::Close()
 {
-    stopTimer();
     MessagePopupBase::Close();
     SetEditable(false);
 }
@@ -184,15 +183,17 @@ void TextInputPopup::SetEditable(bool editable)
     mEditor->setCaretVisible(editable);
 }
 
-void TextInputPopup::timerCallback()
+void TextInputPopup::FocusField()
 {
-    stopTimer();
     SetEditable(true);
     if (mEditor != nullptr && mTextBox != nullptr && mTextBox->IsEnabledWithAncestors() && mEditor->isEnabled())
     {
         mEditor->moveCaretToEnd(false);
         if (mEditor->isShowing())
             mEditor->grabKeyboardFocus();
+        // The release of the click that opened the popup is no click outside the field.
+        if (auto* box = dynamic_cast<TextBox*>(mTextBox))
+            box->KeepEditingThroughOpeningClick();
         mTextBox->repaint();
     }
 }

@@ -31,13 +31,12 @@ juce::TextEditor* FindInnerTextEditor(juce::Component* component);
 /// typed; either way a name that the name rule refuses (empty, ".", "..", a leading or trailing
 /// dot or blank, a reserved name) never reaches the function: the popup stays open and says why
 /// in its message. The popup closes when the function answers true; "Cancel" and Escape close it.
-/// The text box becomes editable 500 ms after opening. Message thread only.
-class TextInputPopup : public MessagePopupBase, private juce::TextEditor::Listener, private juce::Timer
+/// The text box is editable and holds the keyboard as the popup opens. Message thread only.
+class TextInputPopup : public MessagePopupBase, private juce::TextEditor::Listener
 {
 public:
     static constexpr const char* kTypeName = "TextInputPopup";
     static constexpr uint8_t kInitialFlags = kDarkenParent;
-    static constexpr int kEditableDelayMs = 500;
     using OkCallback = std::function<bool(const std::string&)>;
 
     explicit TextInputPopup(const std::string& name);
@@ -81,12 +80,12 @@ private:
     /// Hands `text` to the OK function when the name rule accepts it; answers its result.
     bool Confirm(const std::string& text);
     void SetEditable(bool editable);
+    /// Makes the field editable with its caret at the end and gives it the keyboard focus.
+    void FocusField();
 
     // juce::TextEditor::Listener
     void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
     void textEditorEscapeKeyPressed(juce::TextEditor& editor) override;
-    // juce::Timer
-    void timerCallback() override;
 
     DeclarativeUI::SmartComponent* mTextBox = nullptr;
     juce::Component::SafePointer<juce::TextEditor> mEditor;

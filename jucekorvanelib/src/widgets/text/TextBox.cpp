@@ -574,10 +574,19 @@ void TextBox::focusGained(FocusChangeType)
     ForEachListener([this](ISmartComponentListener* l) { l->onSmartComponentTextEditStarted(this); });
 }
 
-void TextBox::GlobalMouseHandler::mouseUp(const juce::MouseEvent&)
+void TextBox::KeepEditingThroughOpeningClick()
+{
+    std::optional<juce::Time> latest;
+    for (const juce::MouseInputSource& source : juce::Desktop::getInstance().getMouseSources())
+        if (source.getLastMouseDownTime() != juce::Time() && (!latest || *latest < source.getLastMouseDownTime()))
+            latest = source.getLastMouseDownTime();
+    mOpeningPress = latest;
+}
+
+void TextBox::GlobalMouseHandler::mouseUp(const juce::MouseEvent& event)
 {
     TextBox* box = mOwner.getComponent();
-    if (box == nullptr || box->isMouseOver(false))
+    if (box == nullptr || box->isMouseOver(false) || box->mOpeningPress == event.mouseDownTime)
         return;
     if (!box->EditorHasFocus() && !box->mEditing)
         return;

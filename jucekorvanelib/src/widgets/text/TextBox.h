@@ -85,7 +85,8 @@ public:
         int mMaxLength;
     };
 
-    /// Ends the edit of its box when the mouse is released anywhere else.
+    /// Ends the edit of its box when the mouse is released anywhere else, unless the release ends
+    /// the click that opened the box's popup (KeepEditingThroughOpeningClick).
     class GlobalMouseHandler : public juce::MouseListener
     {
     public:
@@ -136,6 +137,10 @@ public:
     bool IsEditable() const;
     bool IsEditing() const { return mEditing; }
     void StartEditing();
+    /// The popup holding the box has just opened it for editing: the release of the press made
+    /// last (the click that opened the popup, under way or just released) is no click outside and
+    /// leaves the edit on. A press made after it ends the edit on its release as any other does.
+    void KeepEditingThroughOpeningClick();
     void StopEditing();
     void SelectAll();
     void ApplyEditorText();
@@ -212,6 +217,9 @@ protected:
     bool mFitToText = false;
     bool mDontEditOnSimpleClick = false;
     bool mClickedOutside = false;
+    /// The time of the press whose release does not end the edit (the click that opened the
+    /// box's popup); a press's time tells it from every other press.
+    std::optional<juce::Time> mOpeningPress;
     /// The user typed since the text was last validated or cancelled.
     bool mUnvalidatedEdit = false;
     bool mReady = true;
