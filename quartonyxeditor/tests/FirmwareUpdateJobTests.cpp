@@ -33,6 +33,9 @@ class FirmwareFlashJobTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The test logs on its own threads as the instance running an update does: it holds the
+        // logger as the instance would.
+        AcquireLogger();
         mSettings.factory = [] { return USB::LibusbDeviceManager::Create(USB::VirtualLibusbApi()); };
         mSettings.restartWaitMs = 3000;
         mSettings.restartPollMs = 20;
@@ -42,6 +45,7 @@ protected:
     {
         BackgroundThreads::JoinAll();
         mSimulator.reset();
+        ReleaseLogger();
     }
 
     void Start(std::vector<std::string> faults)

@@ -1,5 +1,6 @@
 // The firmware updater's controller end to end: the simulator process on the virtual USB bus, the
 // loopback resources server, a view that records what it is shown, and the timer driven by hand.
+#include <CLog.h>
 #include "firmware/BackgroundThreads.h"
 #include "firmware/FirmwareUpdaterComponent.h"
 
@@ -31,6 +32,9 @@ protected:
             QnxTest::UseTestUserFolders(folder);
             return folder;
         }();
+        // The test logs on its own threads as the instance running an update does: it holds the
+        // logger as the instance would.
+        AcquireLogger();
         mOptions.factory = [] { return USB::LibusbDeviceManager::Create(USB::VirtualLibusbApi()); };
         mOptions.post = [this](std::function<void()> call) {
             std::lock_guard<std::mutex> lock(mPostLock);
@@ -54,6 +58,7 @@ protected:
             std::ifstream log(VirtualMidi::DefaultFolder() + "/ctlsim.log");
             std::cerr << "simulator log:\n" << log.rdbuf();
         }
+        ReleaseLogger();
     }
 
     void StartSimulator(const std::string& firmware, std::vector<std::string> faults = {})

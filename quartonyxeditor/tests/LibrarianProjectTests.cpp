@@ -1031,6 +1031,7 @@ TEST_F(LibrarianMatrixTest, TheMemoryAsksItsQuestionsOnTheMessagePopup)
     shown.UnloadPresetsList();
     shown.LoadPresetsList();
     EXPECT_EQ(memory->GetCurrentPlaylistName(), QuartonyxHardwareComponentList::kMemoryName);
+    ASSERT_TRUE(SettleTransfers(*memory)) << "the first load's read ends";
     const int blocks = synth.core->GetStats().blocksSent;
     shown.LoadPresetsList();
     EXPECT_EQ(synth.core->GetStats().blocksSent, blocks) << "a second load reads nothing";
@@ -1322,6 +1323,7 @@ TEST_F(LibrarianMatrixTest, TheLibrarianAndPageButtonsOpenPagesWhileADragHovers)
                                  librarian, librarian, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false);
     librarian->onSmartComponentClicked(librarian, click);
     EXPECT_EQ(memory->GetCurrentPlaylistName(), QuartonyxHardwareComponentList::kMemoryName);
+    ASSERT_TRUE(SettleTransfers(*memory)) << "the first click's read ends";
     const int blocks = synth.core->GetStats().blocksSent;
     librarian->onSmartComponentClicked(librarian, click);
     EXPECT_EQ(synth.core->GetStats().blocksSent, blocks) << "the second click reads nothing";

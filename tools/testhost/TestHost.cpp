@@ -53,9 +53,7 @@ TestHost::~TestHost()
     mEditorWindow.reset();
     CloseInstances();
     DetachStandalone();
-    if (mInstance != nullptr)
-        mInstance->releaseResources();
-    mInstance.reset();
+    CloseInstance(mInstance);
 }
 
 const char* TestHost::Usage()
@@ -539,9 +537,7 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
         mEditorWindow.reset();
         StopKeyboardRouting();
         DetachStandalone();
-        ForgetInstance(mInstance.get());
-        mInstance->releaseResources();
-        mInstance.reset();
+        CloseInstance(mInstance);
         return CreateInstance();
     }
     if (const int synth = RunSynthCommand(args); synth >= 0)

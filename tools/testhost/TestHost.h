@@ -136,7 +136,8 @@ private:
     static int InstanceCommandArgCount(const std::string& command);
     bool RunInstanceCommand(const std::vector<std::string>& args, bool& handled);
     void WatchEdits(juce::AudioPluginInstance& instance);
-    void ForgetInstance(juce::AudioPluginInstance* instance);
+    /// Releases and destroys the instance, then forgets its edit recorder.
+    void CloseInstance(std::unique_ptr<juce::AudioPluginInstance>& instance);
     void CloseInstances();
     // Simulator commands (TestHostSynth.cpp): -1 when not one of them.
     static int SynthArgCount(const std::string& command);

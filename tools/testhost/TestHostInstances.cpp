@@ -104,15 +104,16 @@ void TestHost::WatchEdits(juce::AudioPluginInstance& instance)
     mEditRecorders[&instance] = std::move(recorder);
 }
 
-void TestHost::ForgetInstance(juce::AudioPluginInstance* instance)
+void TestHost::CloseInstance(std::unique_ptr<juce::AudioPluginInstance>& instance)
 {
     if (instance == nullptr)
         return;
-    if (auto it = mEditRecorders.find(instance); it != mEditRecorders.end())
-    {
-        instance->removeListener(it->second.get());
-        mEditRecorders.erase(it);
-    }
+    // The plug-in reports its edits from its own threads until the instance is gone: the
+    // instance goes first, then the recorder it may still have been calling.
+    juce::AudioPluginInstance* const key = instance.get();
+    instance->releaseResources();
+    instance.reset();
+    mEditRecorders.erase(key);
 }
 
 bool TestHost::RunInstanceCommand(const std::vector<std::string>& args, bool& handled)
@@ -235,13 +236,7 @@ namespace Korvane::Tools
 void TestHost::CloseInstances()
 {
     for (auto& instance : mInstances)
-        if (instance != nullptr)
-        {
-            ForgetInstance(instance.get());
-            instance->releaseResources();
-            instance.reset();
-        }
+        CloseInstance(instance);
     mInstances.clear();
-    ForgetInstance(mInstance.get());
 }
 } // namespace Korvane::Tools

@@ -95,6 +95,9 @@ UsbMidiDeviceManager& UsbMidiDeviceManager::Get() { return *GetShared(); }
 
 LinuxDeviceManager::LinuxDeviceManager(const USB::LibusbApi& api, bool watchVirtual) : mApi(api)
 {
+    // The manager's threads log until the manager ends, whichever instance or thread released
+    // the logger last meanwhile: the manager holds a reference on it as an instance does.
+    AcquireLogger();
     const int result = mApi.init(&mContext);
     if (result != LIBUSB_SUCCESS)
     {
@@ -135,6 +138,7 @@ LinuxDeviceManager::~LinuxDeviceManager()
     mVirtualWatcher.reset();
     if (mContext != nullptr)
         mApi.exit(mContext);
+    ReleaseLogger();
 }
 
 int LinuxDeviceManager::HotplugCallback(libusb_context*, libusb_device* device, libusb_hotplug_event event,

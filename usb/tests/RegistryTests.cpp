@@ -5,6 +5,8 @@
 #include <InProcessSimulatorBackend.h>
 #include <midi/LinuxDeviceManager.h>
 
+#include <CLog.h>
+
 #include <atomic>
 #include <mutex>
 
@@ -346,5 +348,19 @@ TEST(UsbMidiManager, EndpointsOfPortsWithoutUsbIdsAreFoundByTheDevicesNames)
         EXPECT_EQ(product, "USB MIDI Device");
         EXPECT_EQ(manager.FindMidiEndpoints(0x1C75, 0x0406), (std::vector<std::pair<int, int>> {{0, -1}}));
     }
+    bus.Reset();
+}
+
+TEST(UsbMidiManager, TheManagersThreadsKeepTheLoggerAfterTheLastInstanceReleasesIt)
+{
+    auto& bus = FakeUsb::FakeBus::Get();
+    bus.Reset();
+    AcquireLogger(); // the instance
+    {
+        LinuxDeviceManager manager(bus.Api(), true);
+        EXPECT_FALSE(ReleaseLogger()) << "the instance's release destroyed the logger under the manager's threads";
+        EXPECT_TRUE(CLog::IsCreated());
+    }
+    EXPECT_FALSE(CLog::IsCreated()) << "the manager's end releases the last reference";
     bus.Reset();
 }

@@ -54,7 +54,13 @@ struct EditorSession
             view->SetRootComponent(root.get());
         });
     }
-    void* HostWindowId() { return hostWindow->getPeer()->getNativeHandle(); }
+    /// The host window's handle, read on the message thread, which changes the window's state.
+    void* HostWindowId()
+    {
+        void* id = nullptr;
+        messageThread->CallSync([&] { id = hostWindow->getPeer()->getNativeHandle(); });
+        return id;
+    }
     /// Tear-down on whatever thread is JUCE's message thread at the end.
     void Close()
     {

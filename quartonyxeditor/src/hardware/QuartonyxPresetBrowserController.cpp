@@ -89,6 +89,10 @@ std::string QuartonyxPresetBrowserController::DefaultProjectsFolder()
 
 QuartonyxPresetBrowserController::~QuartonyxPresetBrowserController()
 {
+    // The hardware controller's transfer worker reads through the preset I/O and the converter,
+    // members that go before the hardware controller itself: it ends first.
+    if (mHardwareController != nullptr)
+        mHardwareController->StopTransfers();
     mSyncTimer.reset();
     mAlive->store(false);
     if (mPresetManager != nullptr)
