@@ -84,6 +84,8 @@ TEST(SvgDrawingCheck, RefusesWhatTheToolkitsReaderWouldNotSurvive)
         {"<text x=\"1e10\">a</text>", "the number 1e+10 of \"x\" in <text> is beyond 1e+06"},
         {"<rect width=\"1e12\" height=\"1\"/>", "the number 1e+12 of \"width\" in <rect>"},
         {"<rect style=\"stroke-width:2e6\" width=\"1\" height=\"1\"/>", "of \"stroke-width\""},
+        {"<rect style=\"font-family:\u00dcn\u00ef;stroke-width:2e6\" width=\"1\" height=\"1\"/>",
+         "of \"stroke-width\""},
         {"<style>.w { font-size: 1e9 }</style><text class=\"w\">a</text>", "of \"font-size\""},
         {"<path d=\"M0,0" + Repeated(" l900000,0", 200) + "\"/>", "<path> reaches"},
         {"<g transform=\"scale(1000)\"><g transform=\"scale(1000)\"><rect width=\"1000\" height=\"1\"/></g></g>",

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 namespace Korvane::JuceKorvaneLib
@@ -134,23 +135,34 @@ double Magnitude(const juce::String& text, double percentBase)
 
 /// The values of `property` in a style list or a style sheet ("name: value" up to ';' or '}').
 /// Every item of that name counts: where the toolkit takes one, the check weighs them all.
+/// Reads the text's UTF-8 bytes in one pass: indexing a juce::String by position walks it from
+/// its start, which made a style sheet of some thousand rules take minutes to search.
 std::vector<juce::String> PropertyValues(const juce::String& text, const juce::String& property)
 {
     std::vector<juce::String> values;
-    for (int at = text.indexOf(property); at >= 0; at = text.indexOf(at + 1, property))
+    const std::string_view bytes(text.toRawUTF8(), text.getNumBytesAsUTF8());
+    const std::string_view name(property.toRawUTF8(), property.getNumBytesAsUTF8());
+    if (name.empty())
+        return values;
+    for (std::size_t at = bytes.find(name); at != std::string_view::npos; at = bytes.find(name, at + 1))
     {
-        const juce::juce_wchar before = at > 0 ? text[at - 1] : ' ';
+        // The character before the name, whole (UTF-8 continuation bytes are 10xxxxxx).
+        std::size_t lead = at;
+        while (lead > 0 && (static_cast<unsigned char>(bytes[lead - 1]) & 0xC0) == 0x80)
+            --lead;
+        const juce::juce_wchar before =
+            at > 0 ? *juce::CharPointer_UTF8(bytes.data() + (lead > 0 ? lead - 1 : 0)) : ' ';
         if (juce::CharacterFunctions::isLetterOrDigit(before) || before == '-' || before == '_')
             continue;
-        int i = at + property.length();
-        while (i < text.length() && juce::CharacterFunctions::isWhitespace(text[i]))
+        juce::CharPointer_UTF8 i(bytes.data() + at + name.size());
+        const char* const stop = bytes.data() + bytes.size();
+        while (i.getAddress() < stop && juce::CharacterFunctions::isWhitespace(*i))
             ++i;
-        if (i >= text.length() || text[i] != ':')
+        if (i.getAddress() >= stop || *i != ':')
             continue;
-        int end = i + 1;
-        while (end < text.length() && text[end] != ';' && text[end] != '}')
-            ++end;
-        values.push_back(text.substring(i + 1, end).trim());
+        const std::size_t start = static_cast<std::size_t>(i.getAddress() - bytes.data()) + 1;
+        const std::size_t end = std::min(bytes.find_first_of(";}", start), bytes.size());
+        values.push_back(juce::String::fromUTF8(bytes.data() + start, static_cast<int>(end - start)).trim());
     }
     return values;
 }
