@@ -174,6 +174,45 @@ std::vector<float> LineRows(const juce::Image& image)
     return rows;
 }
 
+/// Draws `draw` (a green line over black, 240 × 120) through both targets and checks that the
+/// line lies at the same height in each column 4 … 235 where either shows it, every one of them
+/// with `everyColumn`. False when no OpenGL context could be created.
+bool ExpectTheLineAtTheSameHeightsOnBothTargets(const Drawing& draw, const std::string& name, bool everyColumn)
+{
+    GLPicture renderer(240, 120, draw);
+    const juce::Image gl = renderer.Take();
+    if (!gl.isValid())
+        return false;
+    const auto glRows = LineRows(gl);
+    const auto softwareRows = LineRows(SoftwarePicture(240, 120, draw));
+    float largest = 0.0f;
+    double total = 0.0;
+    int columns = 0;
+    for (std::size_t x = 4; x + 4 < glRows.size(); ++x)
+    {
+        if (!everyColumn && glRows[x] < 0.0f && softwareRows[x] < 0.0f)
+            continue;
+        if (glRows[x] < 0.0f || softwareRows[x] < 0.0f)
+        {
+            ADD_FAILURE() << name << ": column " << x << " shows no line "
+                          << (glRows[x] < 0.0f ? "through OpenGL" : "in software");
+            return true;
+        }
+        const float d = std::abs(glRows[x] - softwareRows[x]);
+        largest = std::max(largest, d);
+        total += d;
+        ++columns;
+    }
+    if (columns < 100)
+    {
+        ADD_FAILURE() << name << ": the line crosses " << columns << " columns only";
+        return true;
+    }
+    EXPECT_LT(total / columns, 0.1) << name << ": pixels of height between the targets, on average";
+    EXPECT_LT(largest, 0.3f) << name << ": pixels of height between the targets, at most";
+    return true;
+}
+
 /// The nine band roles of the equalizer, on parameters "Band0" … "Band8".
 std::string EqRoles()
 {
@@ -387,26 +426,8 @@ TEST(ScreenSoftwarePaint, TheFilterCurveLiesAtTheSameHeightInEveryColumnOnBothTa
     auto& screen = dynamic_cast<KJ::IFilterScreen&>(*window.Find("S"));
     const auto frame = screen.TakeFrame();
     const Drawing draw = [frame](KJ::ScreenPainter& p) { KJ::DrawFilterScreen(p, frame, nullptr); };
-    GLPicture renderer(240, 120, draw);
-    const juce::Image gl = renderer.Take();
-    if (!gl.isValid())
+    if (!ExpectTheLineAtTheSameHeightsOnBothTargets(draw, "filter", true))
         GTEST_SKIP() << "no OpenGL context could be created on this display";
-    const auto glRows = LineRows(gl);
-    const auto softwareRows = LineRows(SoftwarePicture(240, 120, draw));
-    float largest = 0.0f;
-    double total = 0.0;
-    int columns = 0;
-    for (std::size_t x = 4; x + 4 < glRows.size(); ++x)
-    {
-        ASSERT_GE(glRows[x], 0.0f) << "column " << x << " shows no line through OpenGL";
-        ASSERT_GE(softwareRows[x], 0.0f) << "column " << x << " shows no line in software";
-        const float d = std::abs(glRows[x] - softwareRows[x]);
-        largest = std::max(largest, d);
-        total += d;
-        ++columns;
-    }
-    EXPECT_LT(total / columns, 0.1) << "pixels of height between the targets, on average";
-    EXPECT_LT(largest, 0.3f) << "pixels of height between the targets, at most";
 }
 
 namespace
@@ -550,28 +571,7 @@ TEST(ScreenSoftwarePaint, EachScreensCurveLiesAtTheSameHeightInEveryColumnOnBoth
             ASSERT_NE(component, nullptr) << line.name;
         }
         const Drawing draw = line.drawing(component);
-        GLPicture renderer(240, 120, draw);
-        const juce::Image gl = renderer.Take();
-        if (!gl.isValid())
+        if (!ExpectTheLineAtTheSameHeightsOnBothTargets(draw, line.name, false))
             GTEST_SKIP() << "no OpenGL context could be created on this display";
-        const auto glRows = LineRows(gl);
-        const auto softwareRows = LineRows(SoftwarePicture(240, 120, draw));
-        float largest = 0.0f;
-        double total = 0.0;
-        int columns = 0;
-        for (std::size_t x = 4; x + 4 < glRows.size(); ++x)
-        {
-            if (glRows[x] < 0.0f && softwareRows[x] < 0.0f)
-                continue;
-            ASSERT_GE(glRows[x], 0.0f) << line.name << ": column " << x << " shows no line through OpenGL";
-            ASSERT_GE(softwareRows[x], 0.0f) << line.name << ": column " << x << " shows no line in software";
-            const float d = std::abs(glRows[x] - softwareRows[x]);
-            largest = std::max(largest, d);
-            total += d;
-            ++columns;
-        }
-        ASSERT_GT(columns, 100) << line.name << ": the line crosses the screen";
-        EXPECT_LT(total / columns, 0.1) << line.name << ": pixels of height between the targets, on average";
-        EXPECT_LT(largest, 0.3f) << line.name << ": pixels of height between the targets, at most";
     }
 }
