@@ -444,6 +444,29 @@ struct CurveLineCase
     std::function<Drawing(KJ::DeclarativeUI::SmartComponent*)> drawing;
 };
 
+/// A 240 × 120 tracer of `stream` alone, without a baseline.
+Drawing TracerOf(const KJ::TracerStreamFrame& stream)
+{
+    KJ::TracerFrame frame;
+    frame.width = 240.0f;
+    frame.height = 120.0f;
+    frame.baseline = juce::Colours::transparentBlack;
+    frame.streams = {stream};
+    return [frame](KJ::ScreenPainter& p) { KJ::DrawStreamTracer(p, frame); };
+}
+
+/// The equalizer's overlay without its curves, fills, pass band and control points.
+KJ::EQSpectrumFrame BareOverlay(KJ::DeclarativeUI::SmartComponent& eq)
+{
+    auto overlay = dynamic_cast<KJ::EQSpectrum&>(eq).TakeEQFrame();
+    overlay.filters.clear();
+    overlay.fills.clear();
+    overlay.controlPoints.clear();
+    overlay.activePoints.clear();
+    overlay.passBand.clear();
+    return overlay;
+}
+
 std::vector<CurveLineCase> CurveLines()
 {
     const juce::Colour green(kLineGreen);
@@ -489,52 +512,34 @@ std::vector<CurveLineCase> CurveLines()
          }},
         {"eq response", "eq",
          [green](KJ::DeclarativeUI::SmartComponent* c) -> Drawing {
-             auto overlay = dynamic_cast<KJ::EQSpectrum&>(*c).TakeEQFrame();
+             auto overlay = BareOverlay(*c);
              KJ::EQSpectrumFrame::Filter filter;
              filter.colour = green;
              filter.drawn = filter.present = true;
              for (int i = 0; i < 240; ++i)
                  filter.curve.push_back(-12.0f + 9.0f * std::tanh((static_cast<float>(i) - 120.0f) / 60.0f));
              overlay.filters = {filter};
-             overlay.fills.clear();
-             overlay.controlPoints.clear();
-             overlay.activePoints.clear();
-             overlay.passBand.clear();
              return [overlay](KJ::ScreenPainter& p) { KJ::DrawEQOverlay(p, overlay); };
          }},
         {"eq pass band", "eq",
          [green](KJ::DeclarativeUI::SmartComponent* c) -> Drawing {
-             auto overlay = dynamic_cast<KJ::EQSpectrum&>(*c).TakeEQFrame();
-             overlay.filters.clear();
-             overlay.fills.clear();
-             overlay.controlPoints.clear();
-             overlay.activePoints.clear();
+             auto overlay = BareOverlay(*c);
              overlay.passBandColour = green;
-             overlay.passBand.clear();
              for (int i = 0; i <= 240; i += 4)
                  overlay.passBand.emplace_back(static_cast<float>(i), 30.0f + 0.12f * static_cast<float>(i));
              return [overlay](KJ::ScreenPainter& p) { KJ::DrawEQOverlay(p, overlay); };
          }},
         {"tracer value", nullptr,
          [green](KJ::DeclarativeUI::SmartComponent*) -> Drawing {
-             KJ::TracerFrame frame;
-             frame.width = 240.0f;
-             frame.height = 120.0f;
-             frame.baseline = juce::Colours::transparentBlack;
              KJ::TracerStreamFrame line;
              line.audio = false;
              line.colour = green;
              for (int x = 0; x < 240; x += 2)
                  line.points.emplace_back(static_cast<float>(x), 40.0f + 0.15f * static_cast<float>(x));
-             frame.streams = {line};
-             return [frame](KJ::ScreenPainter& p) { KJ::DrawStreamTracer(p, frame); };
+             return TracerOf(line);
          }},
         {"tracer audio edge", nullptr,
          [green](KJ::DeclarativeUI::SmartComponent*) -> Drawing {
-             KJ::TracerFrame frame;
-             frame.width = 240.0f;
-             frame.height = 120.0f;
-             frame.baseline = juce::Colours::transparentBlack;
              KJ::TracerStreamFrame band;
              band.colour = juce::Colours::transparentBlack;
              band.plain = true;
@@ -543,8 +548,7 @@ std::vector<CurveLineCase> CurveLines()
                  band.points.emplace_back(static_cast<float>(x), 70.0f + 0.1f * static_cast<float>(x));
              for (int x = 236; x >= 0; x -= 4)
                  band.points.emplace_back(static_cast<float>(x), 10.0f);
-             frame.streams = {band};
-             return [frame](KJ::ScreenPainter& p) { KJ::DrawStreamTracer(p, frame); };
+             return TracerOf(band);
          }},
     };
 }
