@@ -111,7 +111,7 @@ void SpectrumFrameGeometry(benchmark::State& state)
         for (const SpectrumCurveFrame& curve : frame.curves)
         {
             BuildSpectrumCurveGeometry(frame, curve, geometry);
-            benchmark::DoNotOptimize(geometry.strip.data());
+            benchmark::DoNotOptimize(geometry.outline.data());
         }
 }
 BENCHMARK(SpectrumFrameGeometry)->Unit(benchmark::kMicrosecond);

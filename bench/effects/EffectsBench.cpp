@@ -84,7 +84,7 @@ void RebuildFrame(benchmark::State& state)
     for (auto _ : state)
     {
         screen->Rebuild();
-        benchmark::DoNotOptimize(screen->TakeFrame().strip.size());
+        benchmark::DoNotOptimize(screen->TakeFrame().points.size());
     }
 }
 BENCHMARK(RebuildFrame)->Unit(benchmark::kMicrosecond);

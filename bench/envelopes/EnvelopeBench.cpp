@@ -436,7 +436,7 @@ void BM_LfoCurveWithSmoothing(benchmark::State& state)
         shape = shape > 2.5f ? 0.0f : shape + 0.01f;
         lfo.shapePosition = shape;
         ComputeLfoCurve(lfo, tables, curve);
-        benchmark::DoNotOptimize(curve.strip.data());
+        benchmark::DoNotOptimize(curve.points.data());
     }
 }
 BENCHMARK(BM_LfoCurveWithSmoothing)->Unit(benchmark::kMicrosecond);

@@ -48,6 +48,29 @@ TEST(OpenGLBuilders, Polylines)
     EXPECT_TRUE(out.empty());
 }
 
+TEST(OpenGLBuilders, TheEdgesOfAClosedLoopTurnItsFirstCornerAndEndWhereTheyBegin)
+{
+    // A square 10 units wide, 2 units thick, one unit per pixel: every joint is a mitred corner,
+    // the first one included, so the core's vertices there lie half a pixel inside the mitre
+    // (1, 1) along its diagonal.
+    GLU::PolylineEdges edges;
+    GLU::BuildPolylineEdges({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, 2.0f, {1.0f, 1.0f}, edges);
+    ASSERT_EQ(edges.core.size(), 5u * 4u); // four corners and the first again
+    const auto vertex = [](const GLU::VertexList& v, std::size_t i) { return juce::Point<float>(v[2 * i], v[2 * i + 1]); };
+    for (const GLU::VertexList* strip : {&edges.core, &edges.sides[0], &edges.sides[1]})
+    {
+        ASSERT_EQ(strip->size(), edges.core.size());
+        for (std::size_t i = 0; i < 2; ++i)
+            EXPECT_EQ(vertex(*strip, i), vertex(*strip, strip->size() / 2 - 2 + i)) << "the strip closes";
+    }
+    const float inside = 1.0f - 0.5f / std::sqrt(2.0f);
+    EXPECT_NEAR(std::abs(vertex(edges.core, 0).x), inside, 1e-4f);
+    EXPECT_NEAR(std::abs(vertex(edges.core, 0).y), inside, 1e-4f);
+    // An open strip's ends stay square.
+    GLU::BuildPolylineEdges({{0, 0}, {10, 0}, {10, 10}}, 2.0f, {1.0f, 1.0f}, edges);
+    EXPECT_NEAR(vertex(edges.core, 0).x, 0.0f, 1e-4f);
+}
+
 TEST(OpenGLBuilders, LineHaloOfRepeatedPointsStaysFinite)
 {
     EXPECT_TRUE(GLU::LineHaloOuterPoints({{0, 0}, {1, 1}}, 4).empty());

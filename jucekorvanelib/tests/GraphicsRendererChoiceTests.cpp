@@ -6,7 +6,7 @@
 
 #include "BuilderTestLayouts.h"
 #include "DeclarativeUITestSupport.h"
-#include "OpenGLTestSupport.h"
+#include "OpenGLViewTestSupport.h"
 
 #include "DeclarativeUI/Builder/BaseView.h"
 #include "DeclarativeUI/Builder/ViewComp.h"
@@ -171,29 +171,19 @@ TEST(RendererChoice, FactsComeFromTheProbeAndAForcedChoiceAsksNothing)
 
 namespace
 {
-/// A 64 × 64 view in its base view on the desktop.
-class ViewRendererTest : public ::testing::Test
+/// A 64 × 64 view in its base view on the desktop, the process's verdict on the rasteriser
+/// forgotten before and after.
+class ViewRendererTest : public GLTest::ViewOnDesktopTest<BuilderTest::QuietViewComp>
 {
 protected:
     void SetUp() override
     {
-        if (!GLTest::HasDisplay())
-            GTEST_SKIP() << "no X display";
-        Tests::EnsureJuce();
-        GLTest::IgnoreXErrors();
         ForgetSoftwareRasteriser();
-        root.setSize(64, 64);
-        view.setSize(64, 64);
-        view.addToDesktop(0);
-        view.setVisible(true);
-        root.SetBaseView(&view);
+        ViewOnDesktopTest::SetUp();
     }
     void TearDown() override
     {
-        root.ReleaseOpenGLContext();
-        root.SetBaseView(nullptr);
-        view.removeChildComponent(&root);
-        view.removeFromDesktop();
+        ViewOnDesktopTest::TearDown();
         ForgetSoftwareRasteriser();
     }
     /// The process's probe with an environment of its own.
@@ -217,9 +207,6 @@ protected:
             juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
         return done();
     }
-
-    BuilderTest::QuietViewComp root {"JUCED_VIEW_COMP"};
-    BaseView view {nullptr, &root, true};
 };
 } // namespace
 

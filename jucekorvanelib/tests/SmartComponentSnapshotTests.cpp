@@ -5,7 +5,7 @@
 #include "DeclarativeUI/KorvaneContext.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeUITestSupport.h"
-#include "OpenGLTestSupport.h"
+#include "OpenGLViewTestSupport.h"
 #include "TestColours.h"
 #include "graphics/BlurableComponent.h"
 
@@ -305,34 +305,21 @@ struct TestBackground : SmartComponent, IOpenGLBackground
 
 /// A 64 × 64 view in its base view on the desktop with its own OpenGL context (component
 /// painting on, as in the editor) and a blue OpenGL square at (0, 0, 32, 32).
-class ViewOpenGLTest : public ::testing::Test
+class ViewOpenGLTest : public GLTest::ViewOnDesktopTest<ViewComp>
 {
 protected:
+    void AddContent() override { square = AddChild<GLSquare>(root, "square", {0, 0, 32, 32}); }
     void SetUp() override
     {
-        if (!GLTest::HasDisplay())
-            GTEST_SKIP() << "no X display";
-        Tests::EnsureJuce();
-        GLTest::IgnoreXErrors();
-        root.setSize(64, 64);
-        square = AddChild<GLSquare>(root, "square", {0, 0, 32, 32});
-        view.setSize(64, 64);
-        view.addToDesktop(0);
-        view.setVisible(true);
-        root.SetBaseView(&view);
+        ViewOnDesktopTest::SetUp();
+        if (IsSkipped())
+            return;
         GLTest::ForceOpenGL(root);
         root.AttachToParentContext();
         square->AttachToParentContext();
         if (!PumpUntil([&] { return root.HasRendered(); }))
             GTEST_SKIP() << "no OpenGL context could be created on this display";
         root.GetKorvaneContext().UpdateRenderImage();
-    }
-    void TearDown() override
-    {
-        root.ReleaseOpenGLContext();
-        root.SetBaseView(nullptr);
-        view.removeChildComponent(&root);
-        view.removeFromDesktop();
     }
     /// Runs the message loop, asking the view for frames, until `done` answers true or `rounds`
     /// rounds of 20 ms (about five seconds by default) have passed; answers `done` at the end.
@@ -348,9 +335,7 @@ protected:
         return done();
     }
 
-    ViewComp root {"JUCED_VIEW_COMP"};
     GLSquare* square = nullptr;
-    BaseView view {nullptr, &root, true};
 };
 } // namespace
 

@@ -74,7 +74,7 @@ TEST(CircularBandsTest, TheLayoutNeedsFourBandsAndTheFrameFollowsTheParameters)
     EXPECT_FLOAT_EQ(frame.level, 1.0f);
     ASSERT_EQ(frame.curve.size(), 81u);
     EXPECT_NEAR(frame.curve[0].getDistanceFrom({100.0f, 50.0f}), 46.0f, 1e-3);
-    EXPECT_FALSE(frame.outline.empty());
+    EXPECT_FLOAT_EQ(frame.outlineThickness, 2.0f);
     EXPECT_EQ(frame.colour.getARGB(), 0xFF00FF00u);
 
     window.Model().Set(1, 0.0f);

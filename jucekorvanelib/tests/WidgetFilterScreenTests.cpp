@@ -265,14 +265,14 @@ TEST(FilterScreenTest, TheRenderGetsWholeFramesAndTheSlotsRefuseQuietly)
     ASSERT_NE(screen, nullptr);
     const KJ::FilterScreenFrame before = screen->TakeFrame();
     EXPECT_EQ(before.width, 600.0f);
-    EXPECT_FALSE(before.strip.empty());
+    EXPECT_FALSE(before.points.empty());
     // The type parameter is ignored in slot mode; "SetMode" picks the high-pass.
     window.Model().Set(3, 0.6f);
     EXPECT_EQ(screen->GetMode(), 1);
     KJ::Tests::CallSlot<const std::string&>(*screen, "SetMode", std::string("eHP12"));
     EXPECT_EQ(screen->GetMode(), 5);
     const KJ::FilterScreenFrame after = screen->TakeFrame();
-    EXPECT_NE(after.strip, before.strip) << "the frame was rebuilt";
+    EXPECT_NE(after.points, before.points) << "the frame was rebuilt";
     EXPECT_LT(MagnitudeAt(*screen, 30.0f), -40.0f);
     // An unknown name inside a notification is logged, not thrown.
     KJ::Tests::CallSlot<const std::string&>(*screen, "SetMode", std::string("eLP99"));

@@ -174,6 +174,45 @@ std::vector<float> LineRows(const juce::Image& image)
     return rows;
 }
 
+/// Draws `draw` (a green line over black, 240 × 120) through both targets and checks that the
+/// line lies at the same height in each column 4 … 235 where either shows it, every one of them
+/// with `everyColumn`. False when no OpenGL context could be created.
+bool ExpectTheLineAtTheSameHeightsOnBothTargets(const Drawing& draw, const std::string& name, bool everyColumn)
+{
+    GLPicture renderer(240, 120, draw);
+    const juce::Image gl = renderer.Take();
+    if (!gl.isValid())
+        return false;
+    const auto glRows = LineRows(gl);
+    const auto softwareRows = LineRows(SoftwarePicture(240, 120, draw));
+    float largest = 0.0f;
+    double total = 0.0;
+    int columns = 0;
+    for (std::size_t x = 4; x + 4 < glRows.size(); ++x)
+    {
+        if (!everyColumn && glRows[x] < 0.0f && softwareRows[x] < 0.0f)
+            continue;
+        if (glRows[x] < 0.0f || softwareRows[x] < 0.0f)
+        {
+            ADD_FAILURE() << name << ": column " << x << " shows no line "
+                          << (glRows[x] < 0.0f ? "through OpenGL" : "in software");
+            return true;
+        }
+        const float d = std::abs(glRows[x] - softwareRows[x]);
+        largest = std::max(largest, d);
+        total += d;
+        ++columns;
+    }
+    if (columns < 100)
+    {
+        ADD_FAILURE() << name << ": the line crosses " << columns << " columns only";
+        return true;
+    }
+    EXPECT_LT(total / columns, 0.1) << name << ": pixels of height between the targets, on average";
+    EXPECT_LT(largest, 0.3f) << name << ": pixels of height between the targets, at most";
+    return true;
+}
+
 /// The nine band roles of the equalizer, on parameters "Band0" … "Band8".
 std::string EqRoles()
 {
@@ -236,9 +275,8 @@ std::vector<ScreenCase> Screens()
              const auto overlay = eq.TakeEQFrame();
              return [frame, overlay](KJ::ScreenPainter& p) {
                  KJ::SpectrumCurveGeometry geometry;
-                 std::vector<float> strip;
                  KJ::DrawSpectrum(p, frame, geometry);
-                 KJ::DrawEQOverlay(p, overlay, strip);
+                 KJ::DrawEQOverlay(p, overlay);
              };
          }},
         {"bands", R"(<circular-bands-view title="S" x="0" y="0" w="240" h="120" nb-bands="4" curve-color="#FF00FFFF"><multiple_params title="Band0" param="B0"/><multiple_params title="Band1" param="B1"/><multiple_params title="Band2" param="B2"/><multiple_params title="Band3" param="B3"/></circular-bands-view>)",
@@ -388,24 +426,156 @@ TEST(ScreenSoftwarePaint, TheFilterCurveLiesAtTheSameHeightInEveryColumnOnBothTa
     auto& screen = dynamic_cast<KJ::IFilterScreen&>(*window.Find("S"));
     const auto frame = screen.TakeFrame();
     const Drawing draw = [frame](KJ::ScreenPainter& p) { KJ::DrawFilterScreen(p, frame, nullptr); };
-    GLPicture renderer(240, 120, draw);
-    const juce::Image gl = renderer.Take();
-    if (!gl.isValid())
+    if (!ExpectTheLineAtTheSameHeightsOnBothTargets(draw, "filter", true))
         GTEST_SKIP() << "no OpenGL context could be created on this display";
-    const auto glRows = LineRows(gl);
-    const auto softwareRows = LineRows(SoftwarePicture(240, 120, draw));
-    float largest = 0.0f;
-    double total = 0.0;
-    int columns = 0;
-    for (std::size_t x = 4; x + 4 < glRows.size(); ++x)
+}
+
+namespace
+{
+constexpr juce::uint32 kLineGreen = 0xFF00FF00u;
+
+/// A screen's curve line alone (green over black, no fill, grid or axis), gently sloping, drawn
+/// by the screen's own drawing from a frame built by its widget or by hand.
+struct CurveLineCase
+{
+    const char* name;
+    /// A layout from Screens(), or none for a frame made by hand.
+    const char* screen;
+    std::function<Drawing(KJ::DeclarativeUI::SmartComponent*)> drawing;
+};
+
+/// A 240 × 120 tracer of `stream` alone, without a baseline.
+Drawing TracerOf(const KJ::TracerStreamFrame& stream)
+{
+    KJ::TracerFrame frame;
+    frame.width = 240.0f;
+    frame.height = 120.0f;
+    frame.baseline = juce::Colours::transparentBlack;
+    frame.streams = {stream};
+    return [frame](KJ::ScreenPainter& p) { KJ::DrawStreamTracer(p, frame); };
+}
+
+/// The equalizer's overlay without its curves, fills, pass band and control points.
+KJ::EQSpectrumFrame BareOverlay(KJ::DeclarativeUI::SmartComponent& eq)
+{
+    auto overlay = dynamic_cast<KJ::EQSpectrum&>(eq).TakeEQFrame();
+    overlay.filters.clear();
+    overlay.fills.clear();
+    overlay.controlPoints.clear();
+    overlay.activePoints.clear();
+    overlay.passBand.clear();
+    return overlay;
+}
+
+std::vector<CurveLineCase> CurveLines()
+{
+    const juce::Colour green(kLineGreen);
+    return {
+        {"lfo", "lfo",
+         [green](KJ::DeclarativeUI::SmartComponent* c) -> Drawing {
+             auto state = dynamic_cast<KJ::LfoShapeScreen&>(*c).GetState();
+             state.colour = green;
+             state.borderColour = juce::Colours::transparentBlack;
+             state.drawAlpha = false;
+             return [state](KJ::ScreenPainter& p) {
+                 KJ::LfoTables tables;
+                 KJ::LfoCurve curve;
+                 KJ::ComputeLfoCurve(state, tables, curve);
+                 KJ::DrawLfoScreen(p, state, curve);
+             };
+         }},
+        {"grain", "grain",
+         [green](KJ::DeclarativeUI::SmartComponent* c) -> Drawing {
+             auto state = dynamic_cast<KJ::GrainShapeScreen&>(*c).GetState();
+             state.colour = green;
+             return [state](KJ::ScreenPainter& p) {
+                 KJ::GrainShapeGeometry geometry;
+                 KJ::ComputeGrainShape(state, geometry);
+                 geometry.fill.clear();
+                 KJ::DrawGrainShape(p, state, geometry);
+             };
+         }},
+        {"spectrum", "spectrum",
+         [green](KJ::DeclarativeUI::SmartComponent* c) -> Drawing {
+             auto frame = dynamic_cast<KJ::Spectrum&>(*c).TakeFrame();
+             frame.gridColour = frame.boldColour = juce::Colours::transparentBlack;
+             frame.mode = KJ::SpectrumMode::kCurve;
+             KJ::SpectrumCurveFrame curve;
+             curve.colour = green;
+             for (int i = 0; i < 240; ++i)
+                 curve.levels.push_back(frame.dbMinimum + (frame.dbMaximum - frame.dbMinimum) * (0.3f + 0.0015f * static_cast<float>(i)));
+             frame.curves = {curve};
+             return [frame](KJ::ScreenPainter& p) {
+                 KJ::SpectrumCurveGeometry geometry;
+                 KJ::DrawSpectrum(p, frame, geometry);
+             };
+         }},
+        {"eq response", "eq",
+         [green](KJ::DeclarativeUI::SmartComponent* c) -> Drawing {
+             auto overlay = BareOverlay(*c);
+             KJ::EQSpectrumFrame::Filter filter;
+             filter.colour = green;
+             filter.drawn = filter.present = true;
+             for (int i = 0; i < 240; ++i)
+                 filter.curve.push_back(-12.0f + 9.0f * std::tanh((static_cast<float>(i) - 120.0f) / 60.0f));
+             overlay.filters = {filter};
+             return [overlay](KJ::ScreenPainter& p) { KJ::DrawEQOverlay(p, overlay); };
+         }},
+        {"eq pass band", "eq",
+         [green](KJ::DeclarativeUI::SmartComponent* c) -> Drawing {
+             auto overlay = BareOverlay(*c);
+             overlay.passBandColour = green;
+             for (int i = 0; i <= 240; i += 4)
+                 overlay.passBand.emplace_back(static_cast<float>(i), 30.0f + 0.12f * static_cast<float>(i));
+             return [overlay](KJ::ScreenPainter& p) { KJ::DrawEQOverlay(p, overlay); };
+         }},
+        {"tracer value", nullptr,
+         [green](KJ::DeclarativeUI::SmartComponent*) -> Drawing {
+             KJ::TracerStreamFrame line;
+             line.audio = false;
+             line.colour = green;
+             for (int x = 0; x < 240; x += 2)
+                 line.points.emplace_back(static_cast<float>(x), 40.0f + 0.15f * static_cast<float>(x));
+             return TracerOf(line);
+         }},
+        {"tracer audio edge", nullptr,
+         [green](KJ::DeclarativeUI::SmartComponent*) -> Drawing {
+             KJ::TracerStreamFrame band;
+             band.colour = juce::Colours::transparentBlack;
+             band.plain = true;
+             band.lineColour = green;
+             for (int x = 0; x < 240; x += 4)
+                 band.points.emplace_back(static_cast<float>(x), 70.0f + 0.1f * static_cast<float>(x));
+             for (int x = 236; x >= 0; x -= 4)
+                 band.points.emplace_back(static_cast<float>(x), 10.0f);
+             return TracerOf(band);
+         }},
+    };
+}
+} // namespace
+
+TEST(ScreenSoftwarePaint, EachScreensCurveLiesAtTheSameHeightInEveryColumnOnBothTargets)
+{
+    if (!GLTest::HasDisplay())
+        GTEST_SKIP() << "no X display";
+    LookTest::EnsureJuce();
+    const auto screens = Screens();
+    for (const CurveLineCase& line : CurveLines())
     {
-        ASSERT_GE(glRows[x], 0.0f) << "column " << x << " shows no line through OpenGL";
-        ASSERT_GE(softwareRows[x], 0.0f) << "column " << x << " shows no line in software";
-        const float d = std::abs(glRows[x] - softwareRows[x]);
-        largest = std::max(largest, d);
-        total += d;
-        ++columns;
+        ActionWindow window;
+        AddScreenParams(window);
+        KJ::DeclarativeUI::SmartComponent* component = nullptr;
+        if (line.screen != nullptr)
+        {
+            const auto screen = std::find_if(screens.begin(), screens.end(),
+                                             [&](const ScreenCase& s) { return std::string(s.name) == line.screen; });
+            ASSERT_NE(screen, screens.end()) << line.name;
+            ASSERT_EQ(window.Build(screen->layout, ""), 1) << line.name << ": " << window.Error();
+            component = window.Find("S");
+            ASSERT_NE(component, nullptr) << line.name;
+        }
+        const Drawing draw = line.drawing(component);
+        if (!ExpectTheLineAtTheSameHeightsOnBothTargets(draw, line.name, false))
+            GTEST_SKIP() << "no OpenGL context could be created on this display";
     }
-    EXPECT_LT(total / columns, 0.1) << "pixels of height between the targets, on average";
-    EXPECT_LT(largest, 0.3f) << "pixels of height between the targets, at most";
 }

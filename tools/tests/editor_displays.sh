@@ -147,9 +147,11 @@ cd "$work"
   stop-audio close-editor
 # The circular bands (x 600 to 800, y 100 to 300): all bands at 0 show nothing; all at 1 draw the
 # outline opaque through the band points 0.46 of the side from the centre (band 0 at 45 degrees
-# right of straight down: x 765, y 265) over a filled inside.
-"$host" "$copy" editor bands-start.png expect-pixel-now 700,200=000040 expect-pixel-now 765,265=000040 \
-  set Band_0=1 set Band_1=1 set Band_2=1 set Band_3=1 expect-pixel 765,265=00FFFF expect-not-pixel 700,200=000040 \
+# right of straight down: x 765.05, y 265.05) over a filled inside. The pixel probed is the one
+# whose centre lies on the outline (764.5, 265.5); the centre of 765,265 lies 0.64 pixel outside
+# it, where the outline's antialiased edge covers the pixel only in part.
+"$host" "$copy" editor bands-start.png expect-pixel-now 700,200=000040 expect-pixel-now 764,265=000040 \
+  set Band_0=1 set Band_1=1 set Band_2=1 set Band_3=1 expect-pixel 764,265=00FFFF expect-not-pixel 700,200=000040 \
   editor bands-full.png close-editor
 # The OpenGL oscilloscope (x 600 to 800, y 300 to 400): the same triggered period as a bright line
 # in a glow: at the falling crossing (x 700) the line crosses the middle; below the crest (x 650) the

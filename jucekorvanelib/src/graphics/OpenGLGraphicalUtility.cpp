@@ -202,10 +202,18 @@ void BuildPolylineEdges(const PointList& input, float thickness, juce::Point<flo
     if (n < 2 || !(pixel.x > 0.0f) || !(pixel.y > 0.0f))
         return;
     const float half = thickness * 0.5f;
-    for (std::size_t k = 0; k < n; ++k)
+    // A strip ending where it began is a closed loop (as BuildPolyline takes it): its joint
+    // there turns from the last segment into the first, and the strips end where they began.
+    const bool closed = n > 3 && points.front().getDistanceFrom(points.back()) < 0.0001f;
+    const std::size_t joints = closed ? n - 1 : n;
+    for (std::size_t j = 0; j <= joints; ++j)
     {
+        if (j == joints && !closed)
+            break;
+        const std::size_t k = j % joints;
         const juce::Point<float> p = points[k];
-        const juce::Point<float> in = UnitOf(k > 0 ? p - points[k - 1] : points[1] - points[0]);
+        const juce::Point<float> before = k > 0 ? points[k - 1] : (closed ? points[n - 2] : p * 2.0f - points[1]);
+        const juce::Point<float> in = UnitOf(p - before);
         const juce::Point<float> leaving = k + 1 < n ? UnitOf(points[k + 1] - p) : in;
         bool sharp = false;
         const juce::Point<float> offset = JointOffset(in, leaving, half, sharp);
@@ -386,6 +394,20 @@ void GLScreenPainter::SetProjection(float width, float bottom, float top)
     glOrtho(0.0, width, bottom, top, mNear, mFar);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+}
+
+juce::Point<float> GLScreenPainter::PixelSize() const
+{
+    // The x and y scales from drawing units to the viewport's normalised ones (glOrtho's and
+    // glScale's: the screens neither rotate nor shear), then to its pixels.
+    GLfloat projection[16] {}, modelView[16] {};
+    GLint viewport[4] {};
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const float sx = std::abs(projection[0] * modelView[0]) * 0.5f * static_cast<float>(viewport[2]);
+    const float sy = std::abs(projection[5] * modelView[5]) * 0.5f * static_cast<float>(viewport[3]);
+    return {sx > 0.0f ? 1.0f / sx : 1.0f, sy > 0.0f ? 1.0f / sy : 1.0f};
 }
 
 bool GLScreenPainter::AntialiasesEdges() const

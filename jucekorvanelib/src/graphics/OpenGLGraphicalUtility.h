@@ -48,8 +48,8 @@ struct PolylineEdges
     /// Triangle strips of alternating inner and outer vertices, one per side.
     std::array<VertexList, 2> sides;
 };
-/// The edges of the open line strip through `points` (repeated points skipped), its joints as
-/// BuildPolyline makes them. `pixel` is the size of one pixel in drawing units along x and y.
+/// The edges of the line strip through `points` (repeated points skipped; closed when it ends
+/// where it begins), its joints as BuildPolyline makes them. `pixel` is the size of one pixel in drawing units along x and y.
 void BuildPolylineEdges(const PointList& points, float thickness, juce::Point<float> pixel, PolylineEdges& out);
 /// Appends x then y.
 void AddVertex(VertexList& out, juce::Point<float> p);
@@ -97,6 +97,8 @@ public:
                          ScreenPrimitive primitive) override;
     /// Only into a multisampled frame buffer.
     bool AntialiasesEdges() const override;
+    /// From the current projection, model view and viewport.
+    juce::Point<float> PixelSize() const override;
 
     static GLenum ModeOf(ScreenPrimitive primitive);
 

@@ -140,6 +140,24 @@ void ScreenPainter::DrawFadingStrip(const std::vector<float>& vertices, juce::Co
     End();
 }
 
+void ScreenPainter::DrawPolyline(const std::vector<juce::Point<float>>& points, float thickness, juce::Colour colour)
+{
+    if (AntialiasesEdges())
+    {
+        std::vector<float> strip;
+        OpenGLGraphicalUtility::BuildPolyline(points, strip, thickness);
+        SetColour(colour);
+        DrawStrip(strip);
+        return;
+    }
+    OpenGLGraphicalUtility::PolylineEdges edges;
+    OpenGLGraphicalUtility::BuildPolylineEdges(points, thickness, PixelSize(), edges);
+    SetColour(colour);
+    DrawStrip(edges.core);
+    for (const auto& side : edges.sides)
+        DrawFadingStrip(side, colour);
+}
+
 void ScreenPainter::FillVerticalGradient(float x0, float y0, float x1, float y1, juce::Colour at0, juce::Colour at1)
 {
     Begin(ScreenPrimitive::kQuads);

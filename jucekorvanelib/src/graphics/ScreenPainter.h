@@ -44,6 +44,8 @@ public:
     /// Whether the edges of filled primitives are drawn with their pixels' coverage (the
     /// software target's always are); else a pixel is filled whole or not at all.
     virtual bool AntialiasesEdges() const { return true; }
+    /// The size of one of the target's pixels in drawing units along x and y.
+    virtual juce::Point<float> PixelSize() const { return {1.0f, 1.0f}; }
     virtual void Begin(ScreenPrimitive primitive) = 0;
     virtual void Vertex(float x, float y) = 0;
     virtual void End() = 0;
@@ -66,6 +68,10 @@ public:
     /// A triangle strip of alternating inner and outer vertices, `colour` on the inner ones
     /// fading to transparent on the outer ones.
     void DrawFadingStrip(const std::vector<float>& vertices, juce::Colour colour);
+    /// The line through `points` (a closed loop when it ends where it began), `thickness`
+    /// drawing units wide, in `colour`. A target that fills whole pixels draws its core a pixel
+    /// narrower and its edges fading out over a pixel, or a gentle slope shows as steps.
+    void DrawPolyline(const std::vector<juce::Point<float>>& points, float thickness, juce::Colour colour);
     /// A rectangle whose colour runs from `at0` along y0 to `at1` along y1.
     void FillVerticalGradient(float x0, float y0, float x1, float y1, juce::Colour at0, juce::Colour at1);
     /// A filled ellipse (a fan of EllipseSegments segments).

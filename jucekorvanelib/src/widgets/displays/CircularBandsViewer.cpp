@@ -129,7 +129,7 @@ void CircularBandsViewer::Rebuild()
     if (frame.width > 0.0f && frame.height > 0.0f)
     {
         frame.curve = BuildCurve(values, mAngles, frame.width, frame.height);
-        OpenGLGraphicalUtility::BuildPolyline(frame.curve, frame.outline, 2.0f * GetZoomFactor());
+        frame.outlineThickness = 2.0f * GetZoomFactor();
     }
     mFrames.Publish(std::move(frame));
     TriggerGLRepaint();
@@ -167,8 +167,7 @@ void DrawCircularBands(ScreenPainter& painter, const CircularBandsFrame& frame)
     painter.FillWithStencil(inside, [&] {
         painter.FillRadialGradient({frame.width / 2.0f, frame.height / 2.0f}, radius, centre, rim, 40);
     }, ScreenPrimitive::kTriangleFan);
-    painter.SetColour(Displays::WithAlphaByte(frame.colour, alphaByte(level)));
-    painter.DrawStrip(frame.outline);
+    painter.DrawPolyline(frame.curve, frame.outlineThickness, Displays::WithAlphaByte(frame.colour, alphaByte(level)));
 }
 
 void CircularBandsViewer::RenderOpenGLWithinParentContext(juce::Point<int>)

@@ -24,8 +24,8 @@ struct CircularBandsFrame
     float level = 0.0f;
     /// The curve: 20 samples per band's segment and the closing point, (x, y) with y up.
     std::vector<juce::Point<float>> curve;
-    /// Its thick outline as a triangle strip.
-    std::vector<float> outline;
+    /// The width of its outline.
+    float outlineThickness = 2.0f;
 };
 
 /// The viewer's picture of a frame: the curve's inside lit from the centre, then its outline.

@@ -76,8 +76,8 @@ struct EQSpectrumFrame
 };
 
 /// The overlay of a frame over the spectrum: the filter curves, the fills between them, the
-/// pass band and the control points (`strip` is the caller's working space).
-void DrawEQOverlay(ScreenPainter& painter, const EQSpectrumFrame& frame, std::vector<float>& strip);
+/// pass band and the control points.
+void DrawEQOverlay(ScreenPainter& painter, const EQSpectrumFrame& frame);
 
 /// "eq_spectrum": a Spectrum whose overlay is the response of feedback curves ("feedback"), a
 /// three-band equalizer ("force-eq"), a low-pass and high-pass pair ("force-filter") or a pass
@@ -193,10 +193,6 @@ private:
     int mSelectedPoint = -1;
     Displays::EditGesture mGesture;
     Displays::FrameHandOver<EQSpectrumFrame> mEQFrames;
-    // Render thread only.
-    std::vector<float> mStrip;
-    // Message thread only.
-    std::vector<float> mPaintStrip;
 };
 
 } // namespace Korvane::JuceKorvaneLib

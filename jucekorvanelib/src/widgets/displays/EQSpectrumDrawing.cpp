@@ -26,7 +26,7 @@ GLU::PointList CurvePoints(const EQSpectrumFrame& frame, const std::vector<float
 }
 } // namespace
 
-void DrawEQOverlay(ScreenPainter& painter, const EQSpectrumFrame& frame, std::vector<float>& strip)
+void DrawEQOverlay(ScreenPainter& painter, const EQSpectrumFrame& frame)
 {
     if (frame.width <= 0.0f || frame.height <= 0.0f)
         return;
@@ -36,9 +36,7 @@ void DrawEQOverlay(ScreenPainter& painter, const EQSpectrumFrame& frame, std::ve
     {
         if (!filter.drawn)
             continue;
-        GLU::BuildPolyline(CurvePoints(frame, filter.curve), strip, filter.thickness * z);
-        painter.SetColour(filter.colour);
-        painter.DrawStrip(strip);
+        painter.DrawPolyline(CurvePoints(frame, filter.curve), filter.thickness * z, filter.colour);
     }
     painter.SetColour(frame.fillColour);
     for (const auto& [a, b] : frame.fills)
@@ -60,9 +58,7 @@ void DrawEQOverlay(ScreenPainter& painter, const EQSpectrumFrame& frame, std::ve
     }
     if (frame.passBand.size() >= 2)
     {
-        GLU::BuildPolyline(frame.passBand, strip, frame.passBandThickness * z);
-        painter.SetColour(frame.passBandColour);
-        painter.DrawStrip(strip);
+        painter.DrawPolyline(frame.passBand, frame.passBandThickness * z, frame.passBandColour);
     }
     for (std::size_t p = 0; p < frame.controlPoints.size(); ++p)
     {
@@ -83,7 +79,7 @@ void DrawEQOverlay(ScreenPainter& painter, const EQSpectrumFrame& frame, std::ve
 void EQSpectrum::DrawPicture(ScreenPainter& painter, bool renderThread)
 {
     Spectrum::DrawPicture(painter, renderThread);
-    DrawEQOverlay(painter, mEQFrames.Take(), renderThread ? mStrip : mPaintStrip);
+    DrawEQOverlay(painter, mEQFrames.Take());
 }
 
 } // namespace Korvane::JuceKorvaneLib

@@ -82,7 +82,6 @@ struct SpectrumCurveGeometry
 {
     std::vector<juce::Point<float>> points;
     std::vector<float> alphas;
-    std::vector<float> strip;
     std::vector<float> outline;
 };
 void BuildSpectrumCurveGeometry(const SpectrumFrame& frame, const SpectrumCurveFrame& curve,

@@ -45,10 +45,7 @@ void BuildSpectrumCurveGeometry(const SpectrumFrame& frame, const SpectrumCurveF
         geometry.points[i] = {static_cast<float>(i), gradient ? d : (shown - lo) * frame.height / span};
         geometry.alphas[i] = d;
     }
-    geometry.strip.clear();
     geometry.outline.clear();
-    if (frame.mode == SpectrumMode::kCurve || frame.mode == SpectrumMode::kPlainCurveOutlined)
-        GLU::BuildPolyline(geometry.points, geometry.strip, frame.curveThickness * frame.zoom);
     if (frame.mode == SpectrumMode::kPlainCurve || frame.mode == SpectrumMode::kCurveGradient
         || frame.mode == SpectrumMode::kPlainCurveOutlined)
     {
@@ -153,8 +150,7 @@ void DrawSpectrum(ScreenPainter& painter, const SpectrumFrame& frame, SpectrumCu
         switch (frame.mode)
         {
         case SpectrumMode::kCurve:
-            painter.SetColour(curve.colour);
-            painter.DrawStrip(geometry.strip);
+            painter.DrawPolyline(geometry.points, frame.curveThickness * frame.zoom, curve.colour);
             break;
         case SpectrumMode::kGradient:
             DrawGradientBars(painter, geometry, curve.colour, frame.height);
@@ -168,8 +164,7 @@ void DrawSpectrum(ScreenPainter& painter, const SpectrumFrame& frame, SpectrumCu
             break;
         case SpectrumMode::kPlainCurveOutlined:
             FillCurve(painter, frame, geometry, curve.colour);
-            painter.SetColour(curve.outline);
-            painter.DrawStrip(geometry.strip);
+            painter.DrawPolyline(geometry.points, frame.curveThickness * frame.zoom, curve.outline);
             break;
         }
     }

@@ -56,10 +56,7 @@ void DrawAudioStream(ScreenPainter& painter, const TracerFrame& frame, const Tra
     const TracerGL::PointList edge = frame.bipolar
         ? stream.points
         : TracerGL::PointList(stream.points.begin(), stream.points.begin() + static_cast<std::ptrdiff_t>(n));
-    TracerGL::VertexList strip;
-    TracerGL::BuildPolyline(edge, strip, frame.zoom * stream.thickness);
-    painter.SetColour(stream.lineColour);
-    painter.DrawStrip(strip);
+    painter.DrawPolyline(edge, frame.zoom * stream.thickness, stream.lineColour);
 }
 
 void DrawValueStream(ScreenPainter& painter, const TracerFrame& frame, const TracerStreamFrame& stream)
@@ -84,10 +81,7 @@ void DrawValueStream(ScreenPainter& painter, const TracerFrame& frame, const Tra
                 GradientStrip(painter, stream.colour, w, {{0.0f, {g, g}}, {h, {0.0f, 0.0f}}});
         }, ScreenPrimitive::kTriangleFan);
     }
-    TracerGL::VertexList strip;
-    TracerGL::BuildPolyline(stream.points, strip, frame.zoom * stream.thickness);
-    painter.SetColour(stream.colour);
-    painter.DrawStrip(strip);
+    painter.DrawPolyline(stream.points, frame.zoom * stream.thickness, stream.colour);
 }
 } // namespace
 

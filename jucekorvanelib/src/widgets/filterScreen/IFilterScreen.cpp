@@ -275,13 +275,9 @@ void IFilterScreen::Rebuild()
             y = DbToY(m, h);
         mPoints[i] = {static_cast<float>(i), y};
     }
-    mFrame.strip.clear();
+    mFrame.points = mPoints;
+    mFrame.lineThickness = zoom * mLineThickness;
     mFrame.glowStrip.clear();
-    GLU::BuildPolyline(mPoints, mFrame.strip, zoom * mLineThickness);
-    // One pixel is two drawing units across (two grid points per column) and one up, over the
-    // render scale's physical pixels.
-    const float scale = GetContext() != nullptr && GetContext()->mRenderScale > 0.0f ? GetContext()->mRenderScale : 1.0f;
-    GLU::BuildPolylineEdges(mPoints, zoom * mLineThickness, {2.0f / scale, 1.0f / scale}, mFrame.edges);
     if (mDrawGlow)
         GLU::BuildPolyline(mPoints, mFrame.glowStrip, zoom * 3.0f * mLineThickness);
     mFrame.outline.clear();
@@ -319,7 +315,7 @@ void DrawFilterScreen(ScreenPainter& painter, const FilterScreenFrame& frame, co
     painter.SetProjection(w, 0.0f, h);
     painter.SetColour(frame.zeroLine);
     painter.FillRect(0.0f, frame.zeroY - 1.0f, w, frame.zeroY);
-    if (!frame.strip.empty())
+    if (frame.points.size() >= 2)
     {
         painter.FillWithStencil(frame.outline, [&] {
             painter.FillVerticalGradient(0.0f, h, w, 0.15f * h, frame.fill.withAlpha(frame.fillAlpha),
@@ -332,17 +328,7 @@ void DrawFilterScreen(ScreenPainter& painter, const FilterScreenFrame& frame, co
                 blurred.DrawStrip(frame.glowStrip);
             });
         painter.SetProjection(w, 0.0f, h);
-        painter.SetColour(frame.line);
-        if (painter.AntialiasesEdges() || frame.edges.core.empty())
-            painter.DrawStrip(frame.strip);
-        else
-        {
-            // Whole pixels only: the line's edges fade out, or a gentle slope is drawn as steps
-            // whose first one lies well past where the curve begins to fall.
-            painter.DrawStrip(frame.edges.core);
-            for (const auto& side : frame.edges.sides)
-                painter.DrawFadingStrip(side, frame.line);
-        }
+        painter.DrawPolyline(frame.points, frame.lineThickness, frame.line);
     }
     if (frame.shadows)
         painter.DrawEdgeShadow(w, h, 60.0f * frame.zoom, 30.0f * frame.zoom, 0.6f);

@@ -24,9 +24,9 @@ struct FilterScreenFrame
 {
     float width = 0.0f;  ///< W: two drawing units per pixel column
     float height = 0.0f; ///< H
-    std::vector<float> strip;
-    /// The curve line for a target that does not antialias.
-    OpenGLGraphicalUtility::PolylineEdges edges;
+    /// The curve: one point per grid point, two per column.
+    std::vector<juce::Point<float>> points;
+    float lineThickness = 1.0f;
     std::vector<float> glowStrip;
     std::vector<float> outline;
     juce::Colour line;

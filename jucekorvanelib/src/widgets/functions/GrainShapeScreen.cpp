@@ -86,7 +86,6 @@ void ComputeGrainShape(const GrainShapeState& state, GrainShapeGeometry& out)
     const float margin = std::max(3.0f * state.zoom, 1.0f);
     const float inner = static_cast<float>(state.width) - 2.0f * margin;
     out.points.clear();
-    out.strip.clear();
     out.fill.clear();
     for (int i = 0; i <= state.width; ++i)
     {
@@ -98,7 +97,6 @@ void ComputeGrainShape(const GrainShapeState& state, GrainShapeGeometry& out)
             v = 0.0f;
         out.points.emplace_back(x, v * out.amplitude + out.base);
     }
-    OpenGLGraphicalUtility::BuildPolyline(out.points, out.strip, 3.0f * state.zoom);
     for (const auto& point : out.points)
         OpenGLGraphicalUtility::AddVertex(out.fill, point);
     OpenGLGraphicalUtility::AddVertex(out.fill, {0.0f, out.base});
@@ -204,8 +202,7 @@ void DrawGrainShape(ScreenPainter& painter, const GrainShapeState& state, const 
     painter.FillWithStencil(geometry.fill, [&] {
         painter.FillVerticalGradient(0.0f, top, w, geometry.base, c.withAlpha(0.29803923f), c.withAlpha(0.0f));
     }, ScreenPrimitive::kTriangleFan);
-    painter.SetColour(c);
-    painter.DrawStrip(geometry.strip);
+    painter.DrawPolyline(geometry.points, 3.0f * state.zoom, c);
 }
 
 void GrainShapeScreen::RenderOpenGLWithinParentContext(juce::Point<int>)

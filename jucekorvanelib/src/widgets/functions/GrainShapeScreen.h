@@ -39,7 +39,6 @@ struct GrainShapeGeometry
     float base = 0.0f;
     float amplitude = 0.0f;
     OpenGLGraphicalUtility::PointList points;
-    OpenGLGraphicalUtility::VertexList strip;
     OpenGLGraphicalUtility::VertexList fill;
 };
 

@@ -70,7 +70,6 @@ void ComputeLfoCurve(const LfoScreenState& state, LfoTables& tables, LfoCurve& o
     out.amplitude = 0.8f * state.height;
     out.values.assign(static_cast<std::size_t>(n), 0.0f);
     out.points.clear();
-    out.strip.clear();
     out.fill.clear();
     out.snhWeight = 0.0f;
     if (n == 0 || state.waveforms.empty())
@@ -135,7 +134,6 @@ void ComputeLfoCurve(const LfoScreenState& state, LfoTables& tables, LfoCurve& o
     for (int j = 0; j < n; ++j)
         out.points.emplace_back(static_cast<float>(j),
                                 (0.5f * out.values[static_cast<std::size_t>(j)] + 0.5f) * out.amplitude + out.base);
-    OpenGLGraphicalUtility::BuildPolyline(out.points, out.strip, 3.0f * state.zoom);
     if (state.drawAlpha)
     {
         for (const auto& point : out.points)
@@ -343,8 +341,7 @@ void DrawLfoScreen(ScreenPainter& painter, const LfoScreenState& state, const Lf
                 }
             }, ScreenPrimitive::kTriangleFan);
         }
-        painter.SetColour(state.colour);
-        painter.DrawStrip(curve.strip);
+        painter.DrawPolyline(curve.points, 3.0f * z, state.colour);
     }
     if (state.phaseFeedback != 0.0f && !curve.values.empty())
     {

@@ -50,12 +50,11 @@ struct LfoScreenState
     juce::Colour fadeColour {0xFFFFFFFFu};
 };
 
-/// The curve of one state: one value per pixel column (-1..1), its line strip and fill outline.
+/// The curve of one state: one value per pixel column (-1..1), its line's points and fill outline.
 struct LfoCurve
 {
     std::vector<float> values;
     OpenGLGraphicalUtility::PointList points;
-    OpenGLGraphicalUtility::VertexList strip;
     OpenGLGraphicalUtility::VertexList fill;
     float snhWeight = 0.0f;
     float base = 0.0f;
