@@ -11,6 +11,8 @@
 
 #include "HostingTestHost.h"
 
+#include <testing/LogCapture.h>
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -241,7 +243,7 @@ TEST_F(SlotSwitchTest, AnOutgoingInstanceHeldByTheMessageThreadIsNotToldAndTheAu
     Block(64);
     ASSERT_EQ(Outgoing(0), old);
     SlotLockWord& word = mManager.GetLockWord(SlotList::kSecond, 0);
-    word.TakeForController();
+    ASSERT_TRUE(word.TakeForController());
     for (int i = 0; i < 3; ++i)
         Block(64);
     word.ReleaseFromController();
@@ -309,6 +311,98 @@ TEST_F(SlotSwitchTest, RequestsOfABackgroundLoadReadTheSlotsUseFromTheAlternateR
                   c.switched);
         EXPECT_EQ(Playing(1) == incoming, c.switched);
     }
+}
+
+// A word that its holder never gives back (a block that does not end, or the controller itself
+// on the same path): the controller's wait ends at its bound, says so, and leaves the word to its
+// holder, also through the scoped hold.
+TEST(SlotLockWordTest, AWaitForAWordNeverGivenBackEndsAtItsBoundLogsAndLeavesTheWordToItsHolder)
+{
+    struct Case
+    {
+        const char* holder;
+        int32_t word;
+    };
+    for (const Case& c : {Case {"audio thread", SlotLockWord::kAudio}, Case {"controller", SlotLockWord::kController}})
+    {
+        SCOPED_TRACE(c.holder);
+        QnxTest::LogCapture log({"process"});
+        SlotLockWord word;
+        word.SetControllerWait(std::chrono::milliseconds(30));
+        ASSERT_TRUE(c.word == SlotLockWord::kAudio ? word.TryTakeForAudio() : word.TryTakeForController());
+        const auto start = Clock::now();
+        EXPECT_FALSE(word.TakeForController());
+        const auto waited = Clock::now() - start;
+        EXPECT_GE(waited, std::chrono::milliseconds(30));
+        EXPECT_LT(waited, SlotLockWord::kControllerWait) << "the word's own bound, not the default";
+        EXPECT_TRUE(log.Contains(std::string("still held by the ") + c.holder + " after 30 ms")) << log.All();
+        EXPECT_EQ(word.Get(), c.word);
+        EXPECT_FALSE(word.IsWaiting()) << "the audio thread may try again";
+        {
+            ScopedControllerSlotLock hold(word);
+            EXPECT_FALSE(hold.Held());
+        }
+        EXPECT_EQ(word.Get(), c.word) << "a hold that was never had gives nothing back";
+    }
+}
+
+// The message side meets lock words held by a block that does not end: the switch stays asked
+// for, the outgoing and standby instances stay where the audio thread may still take them, and
+// the timer finishes everything once the words are free.
+TEST_F(SlotSwitchTest, WordsHeldByABlockThatDoesNotEndLeaveEveryStepToALaterTickAndFreeNothingUnderIt)
+{
+    QnxTest::LogCapture log({"process"});
+    SlotLockWord& main = mManager.GetLockWord(SlotList::kMain, 1);
+    SlotLockWord& second = mManager.GetLockWord(SlotList::kSecond, 1);
+    main.SetControllerWait(std::chrono::milliseconds(20));
+    second.SetControllerWait(std::chrono::milliseconds(20));
+    auto oldOwned = std::make_unique<PlugInHandler>("old", nullptr);
+    PlugInHandler* old = oldOwned.get();
+    mManager.GetSlot(SlotList::kMain, 1).mHandler = std::move(oldOwned);
+    PlugInHandler* incoming = Standby(1);
+
+    // The slot's processing is held: no exchange.
+    ASSERT_TRUE(main.TryTakeForAudio());
+    EXPECT_TRUE(mSwitch.Request(mManager, {0, 7, 0}, 1u, false));
+    EXPECT_EQ(Playing(1), old);
+    EXPECT_EQ(SwitchState(1), SlotSwitchOver::kSwitchRequested);
+    EXPECT_TRUE(mTimer);
+    mSwitch.ReleaseRetiredHandlers(mManager);
+    EXPECT_EQ(mManager.GetPendingList()[1].mHandler.get(), incoming) << "about to play: it stays";
+    mSwitch.CompleteSwitches(mManager, false);
+    EXPECT_EQ(Playing(1), old);
+    EXPECT_EQ(SwitchState(1), SlotSwitchOver::kSwitchRequested);
+    mSwitch.LockSlotProcessing(mManager, true, 1);
+    EXPECT_EQ(main.Get(), SlotLockWord::kAudio) << "the slot is not locked under the block";
+    EXPECT_EQ(log.Count("still held by the audio thread after 20 ms"), 3) << log.All();
+    main.ReleaseFromAudio();
+
+    // The outgoing entry's word is held: the exchange leaves that entry alone, and the replaced
+    // instance waits in the standby entry for its release.
+    ASSERT_TRUE(second.TryTakeForAudio());
+    mSwitch.CompleteSwitches(mManager, false);
+    EXPECT_EQ(Playing(1), incoming);
+    EXPECT_EQ(Outgoing(1), nullptr);
+    EXPECT_EQ(mManager.GetPendingList()[1].mHandler.get(), old);
+    EXPECT_EQ(SwitchState(1), SlotSwitchOver::kSwitchIdle);
+    EXPECT_FALSE(mTimer);
+    mSwitch.ReleaseRetiredHandlers(mManager);
+    EXPECT_EQ(mManager.GetPendingList()[1].mHandler, nullptr);
+
+    // An outgoing instance whose word is held stays, and its switch stays done, until a tick
+    // finds the word free.
+    mManager.GetSlot(SlotList::kSecond, 1).mHandler = std::make_unique<PlugInHandler>("outgoing", nullptr);
+    PlugInHandler* outgoing = Outgoing(1);
+    mSwitch.GetRecord(1).mSwitchState = SlotSwitchOver::kSwitchDone;
+    mSwitch.CompleteSwitches(mManager, true);
+    EXPECT_EQ(Outgoing(1), outgoing);
+    EXPECT_EQ(SwitchState(1), SlotSwitchOver::kSwitchDone);
+    EXPECT_EQ(log.Count("still held by the audio thread after 20 ms"), 5) << log.All();
+    second.ReleaseFromAudio();
+    mSwitch.CompleteSwitches(mManager, true);
+    EXPECT_EQ(Outgoing(1), nullptr);
+    EXPECT_EQ(SwitchState(1), SlotSwitchOver::kSwitchIdle);
+    EXPECT_FALSE(mTimer);
 }
 
 // A real audio thread runs blocks while the message thread keeps switching: every request ends
@@ -545,4 +639,41 @@ TEST_F(ControllerSlotSwitchTest, ParameterFlushesOfAStoppedHostLeaveTheSwitchToT
         });
     }
     EXPECT_EQ(c->setActive(false), kResultOk);
+}
+
+// A block that never leaves the mixer (the host's audio thread stuck inside `process`): the
+// processors' tear-down waits for it only up to its bound, says so, and keeps what the block
+// uses rather than freeing it under it.
+TEST_F(ControllerSlotSwitchTest, ABlockThatNeverLeavesTheMixerKeepsTheProcessorsAndTerminateStillEnds)
+{
+    TestController* c = nullptr;
+    PlugInsManager* manager = OpenSwitchingController(c);
+    ASSERT_NE(manager, nullptr);
+    QnxTest::LogCapture log({"process"});
+    c->GetMixerBlocks().SetLeaveWait(std::chrono::milliseconds(50));
+    c->GetMixerBlocks().Enter();
+    c->setProcessing(false);
+    c->terminate();
+    EXPECT_TRUE(log.Contains("1 audio block(s) still inside the mixer after 50 ms")) << log.All();
+    EXPECT_EQ(c->GetPlugInsManager(), manager) << "not released under the block";
+    // The block leaves: closing the controller releases the processors.
+    c->GetMixerBlocks().Leave();
+}
+
+// A load mute that no block serves (the host says it processes but sends no block): the load
+// waits for the ramp down only up to its bound and says so.
+TEST_F(ControllerSlotSwitchTest, ALoadMuteThatNoBlockServesEndsAtItsBoundAndLogs)
+{
+    TestController* c = nullptr;
+    ASSERT_NE(OpenSwitchingController(c), nullptr);
+    QnxTest::LogCapture log({"process"});
+    OnMessageThread([&] {
+        SlotSwitchOver::SlotRecord& record = c->GetSlotSwitchOver().GetRecord(0);
+        ASSERT_EQ(record.mMuteState.load(), SlotSwitchOver::kPlaying);
+        EXPECT_TRUE(c->BeginLoadMute());
+        EXPECT_EQ(record.mMuteState.load(), SlotSwitchOver::kMuteRequested) << "no block served it";
+        c->EndLoadMute();
+        EXPECT_EQ(record.mMuteState.load(), SlotSwitchOver::kPlaying);
+    });
+    EXPECT_TRUE(log.Contains("Slot 0 is not silent 100 ms after its mute was asked for")) << log.All();
 }

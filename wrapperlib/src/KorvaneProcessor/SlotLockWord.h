@@ -4,19 +4,21 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <thread>
 
 namespace Korvane::WrapperLib
 {
 /// 0 free, 1 held by the audio thread, 2 held by the controller. The audio thread never waits:
 /// it tries once per block and skips the slot. The controller raises the waiting flag (so the
-/// audio thread stops trying) and retries every millisecond.
+/// audio thread stops trying) and looks again every millisecond, for a bounded time.
 class SlotLockWord
 {
 public:
     static constexpr int32_t kFree = 0;
     static constexpr int32_t kAudio = 1;
     static constexpr int32_t kController = 2;
+    /// How long the controller waits for the word unless told otherwise: many blocks' worth, so
+    /// that only a block that does not end meets it.
+    static constexpr std::chrono::milliseconds kControllerWait {2000};
 
     /// Audio thread: one attempt; false when the controller waits or holds the word.
     bool TryTakeForAudio()
@@ -32,18 +34,13 @@ public:
         int32_t expected = kAudio;
         mWord.compare_exchange_strong(expected, kFree, std::memory_order_acq_rel);
     }
-    /// Controller: waits until it holds the word (never long: one block at most).
-    void TakeForController()
-    {
-        mWaiting.store(true, std::memory_order_release);
-        int32_t expected = kFree;
-        while (!mWord.compare_exchange_weak(expected, kController, std::memory_order_acq_rel))
-        {
-            expected = kFree;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        mWaiting.store(false, std::memory_order_release);
-    }
+    /// Controller: waits until it holds the word (one block at most while the host processes),
+    /// at most the word's bound; the audio thread does not try meanwhile. False, with a log line,
+    /// when the word is still held at the bound's end (a block that does not end, or a controller
+    /// call that holds it already): the caller goes on without it.
+    [[nodiscard]] bool TakeForController();
+    /// The longest TakeForController waits (kControllerWait unless set). Controller side only.
+    void SetControllerWait(std::chrono::milliseconds bound) { mControllerWait = bound; }
     /// Controller: one attempt, never waits; false when a block (or another controller call)
     /// holds the word. A block that starts meanwhile skips the slot.
     bool TryTakeForController()
@@ -60,18 +57,26 @@ public:
 private:
     std::atomic<int32_t> mWord {kFree};
     std::atomic<bool> mWaiting {false};
+    std::chrono::milliseconds mControllerWait {kControllerWait};
 };
 
-/// Holds a slot's lock word for the controller for one scope.
+/// Holds a slot's lock word for the controller for one scope, when it could be taken in time.
 class ScopedControllerSlotLock
 {
 public:
-    explicit ScopedControllerSlotLock(SlotLockWord& word) : mWord(word) { mWord.TakeForController(); }
-    ~ScopedControllerSlotLock() { mWord.ReleaseFromController(); }
+    explicit ScopedControllerSlotLock(SlotLockWord& word) : mWord(word), mHeld(word.TakeForController()) {}
+    ~ScopedControllerSlotLock()
+    {
+        if (mHeld)
+            mWord.ReleaseFromController();
+    }
+    /// False when the wait ended unmet (logged): the scope must not touch what the word guards.
+    bool Held() const { return mHeld; }
     ScopedControllerSlotLock(const ScopedControllerSlotLock&) = delete;
     ScopedControllerSlotLock& operator=(const ScopedControllerSlotLock&) = delete;
 
 private:
     SlotLockWord& mWord;
+    const bool mHeld;
 };
 } // namespace Korvane::WrapperLib

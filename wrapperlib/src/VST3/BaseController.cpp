@@ -604,11 +604,13 @@ bool BaseController::StartProcessors()
 
 void BaseController::StopProcessors()
 {
-    // Order matters: the audio side and the mixer's worker go before the data they use.
+    // Order matters: the audio side and the mixer's worker go before the data they use. A block
+    // that does not leave the mixer in time keeps the processors (logged): freed under it, they
+    // would be used after free.
     mProcessorsRunning = false;
     mMixerOpen.store(false);
-    while (mBlocksInMixer.load() > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!mBlocksInMixer.WaitUntilNone())
+        return;
     mSlotSwitches->TearDown();
     if (mMixer != nullptr)
         mMixer->SetSlotThreadRunning(false);

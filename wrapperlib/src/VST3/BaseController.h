@@ -29,6 +29,7 @@
 #include "VST3/ControllerHostLink.h"
 #include "VST3/ControllerMessagePlumbing.h"
 #include "VST3/IParametersModifier.h"
+#include "VST3/MixerBlockCount.h"
 #include "VST3/SlotRecord.h"
 #include "VST3/SlotTables.h"
 #include "VST3/UndoSystem.h"
@@ -876,6 +877,8 @@ public:
     bool BeginLoadMute();
     void EndLoadMute();
     SlotSwitchOver& GetSlotSwitchOver();
+    /// The blocks inside the mixer, which the processors' tear-down waits for.
+    MixerBlockCount& GetMixerBlocks() { return mBlocksInMixer; }
     /// The engine-loading flag that the audio processing raises and clears: a slot switch.
     bool IsEngineLoading() const;
     /// The main slot's engine-cache action (its preset-transition settings); null without one.
@@ -1474,7 +1477,7 @@ private:
     JuceKorvaneLib::PresetData mDefaultPreset;
     double mWorkingSampleRate = 0.0;
     /// Audio blocks inside the mixer right now; the processors are torn down only at 0.
-    std::atomic<int32_t> mBlocksInMixer {0};
+    MixerBlockCount mBlocksInMixer;
     std::atomic<bool> mMixerOpen {false};
     std::atomic<bool> mIsProcessing {false};
     bool mInitialized = false;

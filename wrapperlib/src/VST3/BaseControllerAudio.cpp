@@ -292,7 +292,7 @@ tresult PLUGIN_API BaseController::process(ProcessData& data)
     if (data.numSamples > 0 && data.numOutputs > 0 && data.outputs != nullptr)
         mIsProcessing = true;
     tresult answer = kResultOk;
-    ++mBlocksInMixer;
+    mBlocksInMixer.Enter();
     try
     {
         RunBlock(data);
@@ -309,7 +309,7 @@ tresult PLUGIN_API BaseController::process(ProcessData& data)
         {
         }
     }
-    --mBlocksInMixer;
+    mBlocksInMixer.Leave();
     FinishOutputs(data);
     return answer;
 }

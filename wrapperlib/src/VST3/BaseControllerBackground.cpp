@@ -155,14 +155,17 @@ void BaseController::ExchangeBackgroundSlot(uint32_t slot, bool exchange)
         if (mPlugInsManager != nullptr && !running && slot < mPlugInsManager->GetPendingList().size()
             && slot < mPlugInsManager->GetSlotCount() && mPlugInsManager->GetPendingList()[slot].mHandler != nullptr)
         {
-            SlotLockWord& lock = mPlugInsManager->GetLockWord(PlugInsManager::SlotList::kMain, slot);
             ProcessorSlot old;
-            lock.TakeForController();
-            old = std::move(mPlugInsManager->GetSlot(PlugInsManager::SlotList::kMain, slot));
-            mPlugInsManager->GetSlot(PlugInsManager::SlotList::kMain, slot) =
-                std::move(mPlugInsManager->GetPendingList()[slot]);
-            lock.ReleaseFromController();
-            // `old` goes here, outside the audio thread's reach.
+            ScopedControllerSlotLock lock(mPlugInsManager->GetLockWord(PlugInsManager::SlotList::kMain, slot));
+            if (lock.Held())
+            {
+                old = std::move(mPlugInsManager->GetSlot(PlugInsManager::SlotList::kMain, slot));
+                mPlugInsManager->GetSlot(PlugInsManager::SlotList::kMain, slot) =
+                    std::move(mPlugInsManager->GetPendingList()[slot]);
+            }
+            else
+                KLOG("process", kLogError, "Slot ", slot, " keeps its playing instance: the loaded one stands by");
+            // `old` goes after the lock, outside the audio thread's reach.
         }
         // The feedback streams follow the new instance: one per feedback channel, at the rate.
         if (mPlugInsManager != nullptr && mProcessDataManager != nullptr && slot < mPlugInsManager->GetSlotCount()

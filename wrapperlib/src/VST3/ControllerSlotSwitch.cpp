@@ -5,6 +5,7 @@
 
 #include "VST3/BaseController.h"
 
+#include "KorvaneProcessor/AudioSideWait.h"
 #include "KorvaneProcessor/PlugInsManager.h"
 #include "KorvaneProcessor/ProcessorDescriptors.h"
 #include "VST3/BaseControllerMessageListener.h"
@@ -13,7 +14,6 @@
 #include "CLog.h"
 
 #include <chrono>
-#include <thread>
 
 namespace Korvane::WrapperLib
 {
@@ -175,14 +175,15 @@ bool ControllerSlotSwitch::BeginLoadMute()
     if (record.mMuteState.load() != SlotSwitchOver::kPlaying)
         return false;
     mSlotSwitch.RequestMute(0, true);
-    const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(100))
-    {
-        const int32_t state = record.mMuteState.load();
-        if (state != SlotSwitchOver::kMuteRequested && state != SlotSwitchOver::kRampingDown)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    const bool silent = WaitForAudioSide(
+        [&] {
+            const int32_t state = record.mMuteState.load();
+            return state != SlotSwitchOver::kMuteRequested && state != SlotSwitchOver::kRampingDown;
+        },
+        kLoadMuteWait);
+    if (!silent)
+        KLOG("process", kLogWarning, "Slot 0 is not silent ", kLoadMuteWait.count(),
+             " ms after its mute was asked for: the load goes on while it ramps down");
     return true;
 }
 

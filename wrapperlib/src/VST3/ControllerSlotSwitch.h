@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 namespace Korvane::WrapperLib
@@ -61,8 +62,11 @@ public:
     {
         return slot < kSlotCount ? mSlotProcessorInstruments[slot] : 0;
     }
+    /// How long BeginLoadMute waits for slot 0's ramp down.
+    static constexpr std::chrono::milliseconds kLoadMuteWait {100};
     /// Before a load while the host processes and no host state is being applied: mutes slot 0
-    /// when it plays and waits, at most about 100 ms, until it is silent. True when it muted.
+    /// when it plays and waits, at most kLoadMuteWait, until it is silent (logged when it is not
+    /// by then). True when it muted.
     bool BeginLoadMute();
     /// After the load: slot 0 plays again (also when a switch ramp left it silent).
     void EndLoadMute();

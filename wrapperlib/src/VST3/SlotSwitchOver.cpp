@@ -1,9 +1,11 @@
 #include "VST3/SlotSwitchOver.h"
 
+#include "KorvaneProcessor/AudioSideWait.h"
 #include "KorvaneProcessor/PlugInsManager.h"
 
+#include "CLog.h"
+
 #include <algorithm>
-#include <thread>
 #include <utility>
 
 namespace Korvane::WrapperLib
@@ -27,7 +29,8 @@ void SwapEntries(ProcessorSlot& a, ProcessorSlot& b)
 } // namespace
 
 /// The message thread's hold on a slot's entries: the entry guard, and the main list's word
-/// (unless the message thread holds that one already through LockSlotProcessing).
+/// (unless the message thread holds that one already through LockSlotProcessing). Held() is
+/// false when either could not be taken in time; then neither is held.
 class SlotSwitchOver::MessageSideHold
 {
 public:
@@ -35,22 +38,29 @@ public:
         : mGuard(owner.mEntryGuards[slot]),
           mMain(owner.mProcessingLocked[slot] ? nullptr : &manager.GetLockWord(SlotList::kMain, slot))
     {
-        mGuard.TakeForController();
-        if (mMain != nullptr)
-            mMain->TakeForController();
+        mHeld = mGuard.TakeForController();
+        if (mHeld && mMain != nullptr && !mMain->TakeForController())
+        {
+            mGuard.ReleaseFromController();
+            mHeld = false;
+        }
     }
     ~MessageSideHold()
     {
+        if (!mHeld)
+            return;
         if (mMain != nullptr)
             mMain->ReleaseFromController();
         mGuard.ReleaseFromController();
     }
     MessageSideHold(const MessageSideHold&) = delete;
     MessageSideHold& operator=(const MessageSideHold&) = delete;
+    bool Held() const { return mHeld; }
 
 private:
     SlotLockWord& mGuard;
     SlotLockWord* mMain;
+    bool mHeld = false;
 };
 
 void SlotSwitchOver::StartTimer()
@@ -83,13 +93,9 @@ void SlotSwitchOver::ExchangeForSwitch(PlugInsManager& manager, uint32_t slot, b
     bool held = word.Get() == SlotLockWord::kAudio && fromAudio;
     if (!held)
     {
-        if (fromAudio)
-            took = word.TryTakeForAudio();
-        else
-        {
-            word.TakeForController();
-            took = true;
-        }
+        // A word not taken leaves the outgoing entry where it is: the playing instance goes to
+        // the standby entry instead, released later under the slot's entry guard.
+        took = fromAudio ? word.TryTakeForAudio() : word.TakeForController();
     }
     if (held || took)
     {
@@ -110,13 +116,16 @@ void SlotSwitchOver::ExchangeForSwitch(PlugInsManager& manager, uint32_t slot, b
     record.mCurrentInstrument = record.mRequestedInstrument;
 }
 
-void SlotSwitchOver::ReleaseOutgoing(PlugInsManager& manager, uint32_t slot)
+bool SlotSwitchOver::ReleaseOutgoing(PlugInsManager& manager, uint32_t slot)
 {
     ProcessorSlot& outgoing = manager.GetSlot(SlotList::kSecond, slot);
     if (outgoing.mHandler == nullptr)
-        return;
+        return true;
     ScopedControllerSlotLock lock(manager.GetLockWord(SlotList::kSecond, slot));
+    if (!lock.Held())
+        return false;
     outgoing.Reset();
+    return true;
 }
 
 bool SlotSwitchOver::Request(PlugInsManager& manager, const std::array<int32_t, kSlots>& ids,
@@ -138,9 +147,22 @@ bool SlotSwitchOver::Request(PlugInsManager& manager, const std::array<int32_t, 
             any = true;
             mRecords[s].mRequestedInstrument = ids[s];
             MessageSideHold hold(*this, manager, s);
+            if (!hold.Held())
+            {
+                // A block that does not end holds the slot: the switch stays asked for, and the
+                // timer makes it once the slot is free.
+                mRecords[s].mSwitchState.exchange(kSwitchRequested);
+                StartTimer();
+                continue;
+            }
             ExchangeForSwitch(manager, s, false);
-            // Nothing plays the outgoing instance without an audio thread.
-            ReleaseOutgoing(manager, s);
+            // Nothing plays the outgoing instance without an audio thread; one that cannot be
+            // released now is left to the timer.
+            if (!ReleaseOutgoing(manager, s))
+            {
+                mRecords[s].mSwitchState.exchange(kSwitchDone);
+                StartTimer();
+            }
         }
         return any;
     }
@@ -155,9 +177,10 @@ bool SlotSwitchOver::Request(PlugInsManager& manager, const std::array<int32_t, 
     if (!any)
         return false;
     StartTimer();
-    const auto start = std::chrono::steady_clock::now();
-    while (AnyPending(only, kSwitchRequested) && std::chrono::steady_clock::now() - start < wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!WaitForAudioSide([&] { return !AnyPending(only, kSwitchRequested); }, wait))
+        KLOG("process", kLogNotice, "No block start took the switch within ",
+             std::chrono::duration_cast<std::chrono::milliseconds>(wait).count(),
+             " ms: the timer finishes it later");
     CompleteSwitches(manager, true);
     return true;
 }
@@ -175,18 +198,18 @@ void SlotSwitchOver::CompleteSwitches(PlugInsManager& manager, bool audioRunning
             if (state == kSwitchRequested)
             {
                 MessageSideHold hold(*this, manager, s);
+                if (!hold.Held())
+                    continue; // still asked for: a later tick makes it
                 ExchangeForSwitch(manager, s, false);
             }
             if (state == kSwitchRequested || state == kSwitchExchanged)
                 mRecords[s].mSwitchState.exchange(kSwitchDone);
         }
     }
+    // An outgoing instance whose word could not be taken stays done: a later tick releases it.
     for (uint32_t s = 0; s < slots; ++s)
-        if (mRecords[s].mSwitchState.load() == kSwitchDone)
-        {
-            ReleaseOutgoing(manager, s);
+        if (mRecords[s].mSwitchState.load() == kSwitchDone && ReleaseOutgoing(manager, s))
             mRecords[s].mSwitchState.exchange(kSwitchIdle);
-        }
     // A ramp may end between the release above and this check: a switch done meanwhile keeps
     // the timer for one more tick, which releases its outgoing instance.
     if (!AnyPending(std::nullopt, kSwitchRequested) && !AnyPending(std::nullopt, kSwitchExchanged) &&
@@ -206,9 +229,11 @@ void SlotSwitchOver::ReleaseRetiredHandlers(PlugInsManager& manager)
         ProcessorSlot& standby = manager.GetPendingList()[s];
         if (standby.mHandler == nullptr)
             continue;
-        // The audio thread exchanges a standby entry only while it holds the slot's entry guard.
+        // The audio thread exchanges a standby entry only while it holds the slot's entry guard;
+        // an entry whose guard could not be taken is released by a later call.
         ScopedControllerSlotLock guard(mEntryGuards[s]);
-        standby.Reset();
+        if (guard.Held())
+            standby.Reset();
     }
 }
 
@@ -218,7 +243,7 @@ bool SlotSwitchOver::PlaceStandby(PlugInsManager& manager, uint32_t slot,
     if (slot >= SlotsOf(manager) || mRecords[slot].mSwitchState.load() == kSwitchRequested)
         return false;
     ScopedControllerSlotLock guard(mEntryGuards[slot]);
-    return fill(manager.GetPendingList()[slot]);
+    return guard.Held() && fill(manager.GetPendingList()[slot]);
 }
 
 void SlotSwitchOver::LockSlotProcessing(PlugInsManager& manager, bool lock, uint32_t slot)
@@ -235,9 +260,15 @@ void SlotSwitchOver::LockSlotProcessing(PlugInsManager& manager, bool lock, uint
         if (lock)
         {
             // The mixer keeps its hands off the slot's values while the word is awaited; once it
-            // is held, the values the caller sends are the new instance's own.
+            // is held, the values the caller sends are the new instance's own. A word not taken
+            // in time leaves the slot's values as they were held, and the slot unlocked.
+            const bool held = manager.IsParamHeld(s);
             manager.SetParamHold(s, true);
-            word.TakeForController();
+            if (!word.TakeForController())
+            {
+                manager.SetParamHold(s, held);
+                continue;
+            }
             manager.SetParamHold(s, false);
         }
         else

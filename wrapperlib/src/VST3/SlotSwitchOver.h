@@ -86,23 +86,27 @@ public:
     /// with `alternate` a slot's use is read from the alternate records. While the host
     /// processes (`audioRunning`), the audio thread makes the exchange at its next block start:
     /// the call waits for it at most `wait`, releases what is done and leaves the rest to the
-    /// timer. Otherwise the exchange is made here at once. False when no slot was in use.
+    /// timer. Otherwise the exchange is made here at once (left to the timer for a slot whose
+    /// lock words could not be had in time). False when no slot was in use.
     bool Request(PlugInsManager& manager, const std::array<int32_t, kSlots>& ids, std::optional<uint32_t> only,
                  bool audioRunning, std::chrono::microseconds wait = kRequestWait, bool alternate = false);
     /// The timer's work: releases the outgoing instance of every slot whose switch is done and
     /// stops the timer when no switch is left waiting or ramping. With the host no longer
     /// processing (`audioRunning` false) nothing would ever serve a waiting switch or end a
-    /// ramp: the waiting ones are exchanged here and every switch is completed.
+    /// ramp: the waiting ones are exchanged here and every switch is completed. A slot whose lock
+    /// words could not be had in time keeps its state for the next tick.
     void CompleteSwitches(PlugInsManager& manager, bool audioRunning);
     /// Releases the standby instance of every slot, except of a slot whose switch still waits
     /// for the audio thread (that instance is about to become the active one).
     void ReleaseRetiredHandlers(PlugInsManager& manager);
     /// Lets `fill` place the instance that the slot's next switch makes active into its standby
     /// entry, away from the audio thread. False (and `fill` not called) while an earlier switch
-    /// of the slot still waits for the audio thread, or for a slot the manager does not have.
+    /// of the slot still waits for the audio thread, for a slot the manager does not have, or when
+    /// the slot's entry guard could not be had in time.
     bool PlaceStandby(PlugInsManager& manager, uint32_t slot, const std::function<bool(ProcessorSlot&)>& fill);
     /// Takes (lock) or gives back a slot's processing lock word; slot 0 stands for every slot.
-    /// Taking it ends the parameter hold that the slot's last switch left.
+    /// Taking it ends the parameter hold that the slot's last switch left; a word that could not
+    /// be had in time (logged) leaves the slot unlocked and its hold as it was.
     void LockSlotProcessing(PlugInsManager& manager, bool lock, uint32_t slot);
     /// Asks for a slot's mute ramp (true) or lets the slot play again (false).
     void RequestMute(uint32_t slot, bool mute);
@@ -125,8 +129,9 @@ private:
     /// Exchanges main and second (when the second list's word can be had), then main and
     /// pending. Audio thread, or the message thread while no audio thread runs.
     void ExchangeForSwitch(PlugInsManager& manager, uint32_t slot, bool fromAudio);
-    /// Releases the outgoing instance of a slot under the second list's lock word.
-    static void ReleaseOutgoing(PlugInsManager& manager, uint32_t slot);
+    /// Releases the outgoing instance of a slot under the second list's lock word; false when
+    /// the word could not be had in time (the instance stays).
+    static bool ReleaseOutgoing(PlugInsManager& manager, uint32_t slot);
     bool AnyPending(std::optional<uint32_t> only, int32_t state) const;
     /// Audio thread: tells slot 0's playing and outgoing instances that the ramp ended, each
     /// only when its lock word can be had at once.

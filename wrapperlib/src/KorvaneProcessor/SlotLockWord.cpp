@@ -1,0 +1,25 @@
+#include "KorvaneProcessor/SlotLockWord.h"
+
+#include "KorvaneProcessor/AudioSideWait.h"
+
+#include "CLog.h"
+
+namespace Korvane::WrapperLib
+{
+bool SlotLockWord::TakeForController()
+{
+    mWaiting.store(true, std::memory_order_release);
+    const bool taken = WaitForAudioSide(
+        [this] {
+            int32_t expected = kFree;
+            return mWord.compare_exchange_strong(expected, kController, std::memory_order_acq_rel);
+        },
+        mControllerWait);
+    mWaiting.store(false, std::memory_order_release);
+    if (!taken)
+        KLOG("process", kLogError, "A slot's lock word is still held by the ",
+             Get() == kAudio ? "audio thread" : "controller", " after ", mControllerWait.count(),
+             " ms: the controller goes on without it");
+    return taken;
+}
+} // namespace Korvane::WrapperLib
