@@ -928,9 +928,12 @@ public:
 };
 } // namespace
 
+// The warning is once per process: a test run before this one (in any order, or an earlier
+// repetition) may have given it already.
 TEST_F(HostingEndToEndTest, StatisticsReachTheListenerAndAFullQueueWarnsOnce)
 {
     ASSERT_TRUE(Start());
+    const bool warnedBefore = PlugInsMixer::HasWarnedStatisticsFull();
     CountingStatistics listener;
     mMixer->SetStatisticsListener(&listener);
     Blocks(5);
@@ -939,7 +942,8 @@ TEST_F(HostingEndToEndTest, StatisticsReachTheListenerAndAFullQueueWarnsOnce)
     EXPECT_FLOAT_EQ(listener.last.mSampleRate, 44100.0f);
     EXPECT_GT(listener.last.mTimePerSampleUs[0], 0.0f);
     EXPECT_FLOAT_EQ(listener.last.mTimePerSampleUs[1], 0.0f);
-    EXPECT_TRUE(mLog.Contains("PlugInsMixer: Statistics queue is full."));
+    EXPECT_EQ(mLog.Count("PlugInsMixer: Statistics queue is full."), warnedBefore ? 0 : 1);
+    EXPECT_TRUE(PlugInsMixer::HasWarnedStatisticsFull());
     mMixer->SetStatisticsListener(nullptr);
 }
 
