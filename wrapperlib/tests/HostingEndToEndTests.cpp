@@ -940,8 +940,12 @@ TEST_F(HostingEndToEndTest, StatisticsReachTheListenerAndAFullQueueWarnsOnce)
     EXPECT_EQ(listener.count, 5);
     EXPECT_EQ(listener.last.mFrameCount, 512);
     EXPECT_FLOAT_EQ(listener.last.mSampleRate, 44100.0f);
-    EXPECT_GT(listener.last.mTimePerSampleUs[0], 0.0f);
-    EXPECT_FLOAT_EQ(listener.last.mTimePerSampleUs[1], 0.0f);
+    // The active record's time is whole nanoseconds per sample: a block faster than one per
+    // sample reads 0, so only its range is checked; the inactive records read 0.
+    EXPECT_GE(listener.last.mTimePerSampleUs[0], 0.0f);
+    EXPECT_TRUE(std::isfinite(listener.last.mTimePerSampleUs[0]));
+    for (int record = 1; record < 4; ++record)
+        EXPECT_FLOAT_EQ(listener.last.mTimePerSampleUs[record], 0.0f) << record;
     EXPECT_EQ(mLog.Count("PlugInsMixer: Statistics queue is full."), warnedBefore ? 0 : 1);
     EXPECT_TRUE(PlugInsMixer::HasWarnedStatisticsFull());
     mMixer->SetStatisticsListener(nullptr);
