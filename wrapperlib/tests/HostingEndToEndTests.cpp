@@ -620,8 +620,10 @@ TEST_F(HostingEndToEndTest, DirectHandOverWaitsForTheSlotLockWord)
     SlotLockWord& word = mManager->GetLockWord(PlugInsManager::SlotList::kMain, 0);
     ASSERT_TRUE(word.TryTakeForAudio()); // a block is running the slot
     std::thread controller([this] { Push(kFirstA + 2, 0.9f); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_TRUE(word.IsWaiting());
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!word.IsWaiting() && std::chrono::steady_clock::now() < bound)
+        std::this_thread::yield();
+    EXPECT_TRUE(word.IsWaiting()) << "the hand-over did not wait for the word within 10 s";
     EXPECT_FLOAT_EQ(Processor(kFirstA + 2), 0.0f); // not handed over while the block runs
     word.ReleaseFromAudio();
     controller.join();
