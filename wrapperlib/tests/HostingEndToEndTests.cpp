@@ -4,6 +4,7 @@
 #include "AudioThreadWatch.h"
 #include "HostingLogCapture.h"
 #include "HostingTestHost.h"
+#include "testing/JoinedThread.h"
 #include "testing/UniqueFolder.h"
 
 #include <KorvaneProcessor/PlugInsMixer.h>
@@ -619,8 +620,10 @@ TEST_F(HostingEndToEndTest, DirectHandOverWaitsForTheSlotLockWord)
     SlotLockWord& word = mManager->GetLockWord(PlugInsManager::SlotList::kMain, 0);
     ASSERT_TRUE(word.TryTakeForAudio()); // a block is running the slot
     std::thread controller([this] { Push(kFirstA + 2, 0.9f); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_TRUE(word.IsWaiting());
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!word.IsWaiting() && std::chrono::steady_clock::now() < bound)
+        std::this_thread::yield();
+    EXPECT_TRUE(word.IsWaiting()) << "the hand-over did not wait for the word within 10 s";
     EXPECT_FLOAT_EQ(Processor(kFirstA + 2), 0.0f); // not handed over while the block runs
     word.ReleaseFromAudio();
     controller.join();
@@ -679,7 +682,9 @@ TEST_F(HostingEndToEndTest, QueuedEditsReachTheProcessorWhileTheHostRunsNoBlocks
 
 // The hand-over and the audio thread never own the slot at once: the processor's values do not
 // move while a block holds the slot, whatever the message thread hands over meanwhile, and a host
-// whose blocks start while edits are handed over ends with the latest edit applied.
+// whose blocks start while edits are handed over ends with the latest edit applied. The first
+// block holds the slot over more ticks than the edit queue has room for, as a block preempted
+// on a loaded machine does.
 TEST_F(HostingEndToEndTest, AHostStartingBlocksMeanwhileNeverSharesTheSlotWithTheHandOver)
 {
     ASSERT_TRUE(Start());
@@ -691,14 +696,18 @@ TEST_F(HostingEndToEndTest, AHostStartingBlocksMeanwhileNeverSharesTheSlotWithTh
     std::atomic<bool> stop {false};
     std::atomic<int> holds {0};
     std::atomic<int> movedWhileHeld {0};
-    std::thread audio([&] {
+    std::atomic<int> ticks {0};
+    const int longHoldTicks = static_cast<int>(mData->GetSlotData(0).mParamInputQueue.kCapacity) + 100;
+    QnxTest::JoinedThread audio([&] {
         while (!stop.load())
         {
             if (!word.TryTakeForAudio())
                 continue;
-            ++holds;
             float before = -1.0f;
             handler->GetParameterValue(a, &before);
+            if (holds.fetch_add(1) == 0)
+                for (const int from = ticks.load(); ticks.load() - from < longHoldTicks && !stop.load();)
+                    std::this_thread::yield();
             for (int i = 0; i < 2000; ++i)
                 std::atomic_signal_fence(std::memory_order_seq_cst);
             float after = -2.0f;
@@ -707,16 +716,26 @@ TEST_F(HostingEndToEndTest, AHostStartingBlocksMeanwhileNeverSharesTheSlotWithTh
                 ++movedWhileHeld;
             word.ReleaseFromAudio();
         }
-    });
+    }, [&] { stop = true; });
+    ParamEditStamps& stamps = mManager->GetEditStamps();
+    auto acknowledged = [&] { return !stamps.IsSuperseded(a, stamps.Applied(a)); };
     float last = 0.0f;
+    int pushed = 0;
     int handedOver = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (int i = 0; (i < 400 || holds.load() < 100 || handedOver < 100) && std::chrono::steady_clock::now() < end; ++i)
+    while ((pushed < 400 || holds.load() < 100 || handedOver < 100) && std::chrono::steady_clock::now() < end)
     {
-        last = 0.05f + 0.1f * static_cast<float>(i % 10);
-        ASSERT_TRUE(Push(a, last));
+        // One edit on its way at a time: a tick meeting the slot held keeps the edit queued, and
+        // the audio side may hold it for a whole time slice of the message thread (one processor,
+        // a loaded machine), in which a push at every tick would fill the queue.
+        if (acknowledged())
+        {
+            last = 0.05f + 0.1f * static_cast<float>(pushed++ % 10);
+            ASSERT_TRUE(Push(a, last));
+        }
         float now = -1.0f;
         Ticks();
+        ++ticks;
         if (word.TryTakeForController())
         {
             handler->GetParameterValue(a, &now);
@@ -724,8 +743,7 @@ TEST_F(HostingEndToEndTest, AHostStartingBlocksMeanwhileNeverSharesTheSlotWithTh
             handedOver += now == last ? 1 : 0;
         }
     }
-    stop = true;
-    audio.join();
+    audio.Join();
     EXPECT_GE(holds.load(), 100);
     EXPECT_GE(handedOver, 100);
     EXPECT_EQ(movedWhileHeld.load(), 0);
@@ -733,7 +751,7 @@ TEST_F(HostingEndToEndTest, AHostStartingBlocksMeanwhileNeverSharesTheSlotWithTh
     EXPECT_FLOAT_EQ(Processor(a), last);
 
     // Real blocks on a host thread while the message thread edits and ticks.
-    std::thread host([&] {
+    QnxTest::JoinedThread host([&] {
         for (int i = 0; i < 200; ++i)
         {
             TestHostBlock block(64);
@@ -746,7 +764,7 @@ TEST_F(HostingEndToEndTest, AHostStartingBlocksMeanwhileNeverSharesTheSlotWithTh
         ASSERT_TRUE(Push(a, last));
         Ticks();
     }
-    host.join();
+    host.Join();
     Ticks(3);
     EXPECT_FLOAT_EQ(Processor(a), last);
     EXPECT_FALSE(mManager->GetEditStamps().IsSuperseded(a, mManager->GetEditStamps().Applied(a)));
@@ -912,18 +930,26 @@ public:
 };
 } // namespace
 
+// The warning is once per process: a test run before this one (in any order, or an earlier
+// repetition) may have given it already.
 TEST_F(HostingEndToEndTest, StatisticsReachTheListenerAndAFullQueueWarnsOnce)
 {
     ASSERT_TRUE(Start());
+    const bool warnedBefore = PlugInsMixer::HasWarnedStatisticsFull();
     CountingStatistics listener;
     mMixer->SetStatisticsListener(&listener);
     Blocks(5);
     EXPECT_EQ(listener.count, 5);
     EXPECT_EQ(listener.last.mFrameCount, 512);
     EXPECT_FLOAT_EQ(listener.last.mSampleRate, 44100.0f);
-    EXPECT_GT(listener.last.mTimePerSampleUs[0], 0.0f);
-    EXPECT_FLOAT_EQ(listener.last.mTimePerSampleUs[1], 0.0f);
-    EXPECT_TRUE(mLog.Contains("PlugInsMixer: Statistics queue is full."));
+    // The active record's time is whole nanoseconds per sample: a block faster than one per
+    // sample reads 0, so only its range is checked; the inactive records read 0.
+    EXPECT_GE(listener.last.mTimePerSampleUs[0], 0.0f);
+    EXPECT_TRUE(std::isfinite(listener.last.mTimePerSampleUs[0]));
+    for (int record = 1; record < 4; ++record)
+        EXPECT_FLOAT_EQ(listener.last.mTimePerSampleUs[record], 0.0f) << record;
+    EXPECT_EQ(mLog.Count("PlugInsMixer: Statistics queue is full."), warnedBefore ? 0 : 1);
+    EXPECT_TRUE(PlugInsMixer::HasWarnedStatisticsFull());
     mMixer->SetStatisticsListener(nullptr);
 }
 

@@ -1,6 +1,7 @@
 #include "ParamsLogCapture.h"
 #include "HostingLogCapture.h"
 #include "HostingTestHost.h"
+#include "testing/JoinedThread.h"
 
 #include <KorvaneProcessor/ArenaMessageQueue.h>
 #include <KorvaneProcessor/PlugInsMixer.h>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
@@ -35,18 +37,19 @@ TEST(HostingSpscQueue, HoldsExactlyItsCapacityAndKeepsOrderAcrossThreads)
     EXPECT_FALSE(queue->Pop(v));
 
     constexpr uint32_t kCount = 200000;
-    std::thread producer([&] {
-        for (uint32_t i = 0; i < kCount;)
+    std::atomic<bool> stop {false};
+    QnxTest::JoinedThread producer([&] {
+        for (uint32_t i = 0; i < kCount && !stop.load();)
             if (queue->Push(i))
                 ++i;
-    });
+    }, [&] { stop = true; });
     uint32_t expected = 0;
     while (expected < kCount)
         if (queue->Pop(v))
         {
             ASSERT_EQ(v, expected++);
         }
-    producer.join();
+    producer.Join();
 }
 
 TEST(HostingArenaQueue, WrapsOnlyWhenThePayloadFitsBeforeTheReadPosition)

@@ -24,6 +24,9 @@ using SlotList = PlugInsManager::SlotList;
 
 namespace
 {
+/// A full statistics queue is logged once per process lifetime, whichever mixer meets it.
+std::atomic<bool> gStatisticsFullWarned {false};
+
 int64_t NowNanos()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -97,6 +100,11 @@ PlugInsMixer::PlugInsMixer(PlugInsManager& manager, ProcessDataManager& data) : 
     for (auto& buffer : mBuffers)
         buffer.reset(new float[kMaxFrames]());
     sem_init(&mWork, 0, 0);
+}
+
+bool PlugInsMixer::HasWarnedStatisticsFull()
+{
+    return gStatisticsFullWarned.load();
 }
 
 PlugInsMixer::~PlugInsMixer()
@@ -555,8 +563,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         statistics.mFrameCount = static_cast<uint16_t>(frames);
         statistics.mInputBusCount = static_cast<uint16_t>(data.numInputs);
         statistics.mSampleRate = mSampleRate;
-        static std::atomic<bool> warned {false};
-        if (!mStatisticsListener->PushStatistics(statistics) && !warned.exchange(true))
+        if (!mStatisticsListener->PushStatistics(statistics) && !gStatisticsFullWarned.exchange(true))
             KLOG("process", kLogWarning, "PlugInsMixer: Statistics queue is full.");
     }
     return answer;

@@ -99,6 +99,8 @@ public:
 
     void SetCpuParamId(int32_t id) { mCpuParamId = id; }
     void SetStatisticsListener(IMixerStatisticsListener* listener) { mStatisticsListener = listener; }
+    /// Whether a full statistics queue has been logged: once per process, by any mixer.
+    static bool HasWarnedStatisticsFull();
     float GetSmoothedLoad() const { return mSmoothedLoad; }
     uint32_t GetReadBackPeriod() const { return mReadBackPeriod; }
     bool IsSlotThreadRunning() const { return mSlotThreadRunning; }
