@@ -8,6 +8,7 @@
 
 #include <GUI/JucedViewComp.h>
 #include <KorvaneProcessor/PlugInsManager.h>
+#include <KorvaneProcessor/ProcessDataManager.h>
 #include <Preset/PresetFiles.h>
 #include <Preset/PresetManager.h>
 #include <widgets/keyboards/KeyboardSelector.h>
@@ -356,6 +357,41 @@ TEST_F(ControllerZoneTest, APresetOrAStateWithAnInvertedZoneIsLoadedCorrectedAnd
     EXPECT_FLOAT_EQ(Value(restored, "Vco1_SquareMix"), 90 * n);
     EXPECT_FLOAT_EQ(Value(restored, "Vco1_Metalizer"), 20 * n);
     EXPECT_TRUE(log.Contains("The loaded zone was inconsistent and is corrected")) << log.All();
+}
+
+TEST_F(ControllerZoneTest, WhatTheProcessorDerivesFromAPartOfARestoredStateDoesNotChangeItsValues)
+{
+    // The state's values reach the processor one by one, in the order of their names: the
+    // current value of a panel parameter, then its layer values. The processor here holds
+    // another layer A than the state's, so the state's A makes it derive the current value
+    // anew, after it took the state's current value: a value derived from a part of the
+    // state, which the host and the controller must never see as the state's.
+    const float n = kNote;
+    Steinberg::MemoryStream state;
+    ASSERT_FALSE(WriteInvertedZone(&state).empty());
+    WriteActions(kHostZone);
+    TestController* restored = Open();
+    ASSERT_NE(restored, nullptr);
+    Set(restored, "Vco2_Sub_A", 0.5f);
+    // What the processor derives from that layer value has come back before the state (one
+    // tick delivers it, the next tells the host that its parameter changed).
+    OnMessageThread([&] { restored->GetProcessDataManager()->OnTimer(); });
+    ASSERT_NE(Value(restored, "Vco2_Sub"), 0.0f);
+    OnMessageThread([&] { restored->GetProcessDataManager()->OnTimer(); });
+    RecordingHandler handler;
+    OnMessageThread([&] { restored->setComponentHandler(&handler); });
+    state.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+    OnMessageThread([&] { ASSERT_EQ(restored->setState(&state), Steinberg::kResultOk); });
+    // The processor's output during the restore is delivered.
+    OnMessageThread([&] { restored->GetProcessDataManager()->OnTimer(); });
+    OnMessageThread([&] { restored->setComponentHandler(nullptr); });
+    EXPECT_TRUE(handler.mCalls.empty()) << handler.mCalls.front();
+    EXPECT_EQ(handler.mRestarts, std::vector<Steinberg::int32> {Steinberg::Vst::kParamValuesChanged})
+        << "no value the processor derived from a part of the state changed a host parameter";
+    EXPECT_FLOAT_EQ(Value(restored, "Vco2_Sub"), 40 * n);
+    EXPECT_FLOAT_EQ(Value(restored, "Vco2_Sub_A"), 0.0f);
+    EXPECT_FLOAT_EQ(Value(restored, "Vco1_SawTriMix"), 30 * n);
+    EXPECT_FLOAT_EQ(Value(restored, "Vco1_Metalizer"), 20 * n);
 }
 
 TEST_F(ControllerZoneTest, WithTheEditorOpenTheZoneWidgetsShowWhatTheModelKeeps)

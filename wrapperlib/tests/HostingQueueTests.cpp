@@ -261,6 +261,25 @@ TEST(HostingReadBackStamps, AnEditNeverAcknowledgedHoldsItsReadBacksForItsBoundO
     EXPECT_EQ(log.Count("edit " + std::to_string(lost) + " of parameter 7 was not acknowledged"), 1);
 }
 
+TEST(HostingReadBackStamps, AReadBackOlderThanAnAcknowledgedEditIsDroppedHoweverLateItComes)
+{
+    // The wait has long passed when the value comes, but the processor has the edit: the value
+    // it produced before is older than what it holds, and would undo the edit.
+    ParamsLogCapture log;
+    ParamEditStamps late(std::chrono::milliseconds(0));
+    const uint32_t edit = late.NoteEdit(7);
+    late.Acknowledge(7, edit);
+    EXPECT_TRUE(late.IsSuperseded(7, edit - 1));
+    EXPECT_TRUE(late.IsSuperseded(7, 0));
+    EXPECT_FALSE(late.IsSuperseded(7, edit)) << "produced with the edit: taken";
+    EXPECT_FALSE(log.Contains("was not acknowledged"));
+    // A newer edit not acknowledged yet: its own wait, bounded, decides.
+    const uint32_t next = late.NoteEdit(7);
+    EXPECT_FALSE(late.IsSuperseded(7, edit));
+    late.Acknowledge(7, next);
+    EXPECT_TRUE(late.IsSuperseded(7, edit));
+}
+
 TEST(HostingReadBackStamps, ValuesProducedBeforeTheProcessorAppliedTheLatestEditAreDropped)
 {
     HostingTest::TestHost host;

@@ -74,8 +74,10 @@ public:
     }
 
     /// Message thread: true when the value of `paramId` read back with number `applied` was
-    /// produced before the processor applied the controller's latest edit of the parameter. The
-    /// wait for an acknowledgement is bounded (2 s unless told otherwise): an edit the processor never
+    /// produced before the processor applied the controller's latest edit of the parameter. Such
+    /// a value is dropped however late it is delivered once the processor has acknowledged the
+    /// edit: it is older than what the processor holds. Only the wait for an acknowledgement
+    /// that has not come is bounded (2 s unless told otherwise): an edit the processor never
     /// acknowledges (a host that never hands it on) holds the parameter's read-backs back no
     /// longer than that, and says so once.
     bool IsSuperseded(uint32_t paramId, uint32_t applied) const
@@ -84,6 +86,8 @@ public:
         auto found = mLastEdits.find(paramId);
         if (found == mLastEdits.end() || found->second.edit <= applied)
             return false;
+        if (Applied(paramId) >= found->second.edit)
+            return true;
         if (Clock::now() - found->second.noted < mAcknowledgementWait)
             return true;
         if (!found->second.reported)

@@ -241,6 +241,38 @@ void ProcessDataManager::AcknowledgeEdit(uint32_t paramId, uint32_t edit)
         mManager->GetEditStamps().Acknowledge(paramId, edit);
 }
 
+void ProcessDataManager::AcknowledgeHandedEdit(uint32_t paramId, uint32_t edit)
+{
+    {
+        std::lock_guard<std::mutex> lock(mLoadMutex);
+        if (mLoadDepth != 0)
+        {
+            mLoadAcks.emplace_back(paramId, edit);
+            return;
+        }
+    }
+    AcknowledgeEdit(paramId, edit);
+}
+
+void ProcessDataManager::BeginLoad()
+{
+    std::lock_guard<std::mutex> lock(mLoadMutex);
+    ++mLoadDepth;
+}
+
+void ProcessDataManager::EndLoad()
+{
+    std::vector<std::pair<uint32_t, uint32_t>> acks;
+    {
+        std::lock_guard<std::mutex> lock(mLoadMutex);
+        if (mLoadDepth == 0 || --mLoadDepth != 0)
+            return;
+        acks.swap(mLoadAcks);
+    }
+    for (const auto& [paramId, edit] : acks)
+        AcknowledgeEdit(paramId, edit);
+}
+
 const ParamDescriptor* ProcessDataManager::FindDescriptor(uint32_t paramId, const ParameterDescriptors** owner) const
 {
     if (mHost == nullptr)
@@ -365,7 +397,7 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, cons
             return false;
         uint32_t size32 = static_cast<uint32_t>(size);
         const bool ok = handler->SetParameterData(d->mProcessorParamId, data, &size32);
-        AcknowledgeEdit(paramId, NoteEdit(paramId));
+        AcknowledgeHandedEdit(paramId, NoteEdit(paramId));
         CollectDirectOutput(slot, *handler);
         return ok;
     }
@@ -424,7 +456,7 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, cons
     const uint32_t edit = NoteEdit(paramId);
     if (mPerformedEdit && ok)
         mManager->GetEditStamps().ExpectHostEcho(paramId, edit, value);
-    AcknowledgeEdit(paramId, edit);
+    AcknowledgeHandedEdit(paramId, edit);
     CollectDirectOutput(slot, *handler);
     return ok;
 }

@@ -15,7 +15,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace Steinberg::Vst
@@ -87,6 +89,13 @@ public:
     /// when the host hands it `value` (see ParamEditStamps; the controller's own edits go through
     /// the queues above and take theirs as they are queued).
     void ExpectHostEdit(uint32_t paramId, float value);
+    /// Controller threads: the values of one load (a state, a preset) reach the processor one by
+    /// one, and what the processor derives from a part of them is not the load's result. From the
+    /// first BeginLoad to the matching last EndLoad, the edits handed to the processor directly
+    /// are acknowledged together at the end: the processor's values produced meanwhile are
+    /// older than the load's edit of their parameter and are dropped, whatever their order.
+    void BeginLoad();
+    void EndLoad();
 
     void timerCallback() override { OnTimer(); }
     /// Message thread: hands queued edits to idle slots (HandOverQueuedEdits), frees consumed
@@ -182,6 +191,9 @@ private:
                                 int32_t channel, float min, float max, bool relative, int32_t takeover, float& value);
     uint32_t NoteEdit(uint32_t paramId);
     void AcknowledgeEdit(uint32_t paramId, uint32_t edit);
+    /// Controller threads: the processor was handed edit `edit` directly: acknowledged now, or
+    /// at the end of the load that runs (BeginLoad).
+    void AcknowledgeHandedEdit(uint32_t paramId, uint32_t edit);
     /// Audio side: keeps what a block took until the processor has it (ReleaseAcks).
     void HoldAck(SlotProcessData& data, const PendingAck& ack);
     /// Audio side: the processor has been handed what the slot's blocks took: acknowledged.
@@ -208,6 +220,10 @@ private:
     std::atomic<bool> mBlockSinceTick {false};
     /// Set by PushPerformedEdit around its push (message thread only).
     bool mPerformedEdit = false;
+    std::mutex mLoadMutex; ///< guards mLoadDepth and mLoadAcks (controller threads only)
+    uint32_t mLoadDepth = 0;
+    /// The edits handed over directly during a load: (parameter, edit), acknowledged at its end.
+    std::vector<std::pair<uint32_t, uint32_t>> mLoadAcks;
     IProcessingHost* mHost = nullptr;
     PlugInsManager* mManager = nullptr;
     OutputMidiManager* mMidiOutput = nullptr;

@@ -369,6 +369,20 @@ public:
     private:
         BaseController& mController;
     };
+    /// One load of values (a state, a preset) for the processors, for its life: the edits it hands
+    /// them are acknowledged together when the outermost scope closes, so that what the
+    /// processors derive from a part of the load is dropped (ProcessDataManager::BeginLoad).
+    class ProcessorLoadScope
+    {
+    public:
+        explicit ProcessorLoadScope(BaseController& controller);
+        ~ProcessorLoadScope();
+        ProcessorLoadScope(const ProcessorLoadScope&) = delete;
+        ProcessorLoadScope& operator=(const ProcessorLoadScope&) = delete;
+
+    private:
+        ProcessDataManager* const mData;
+    };
     /// Whether a host refresh scope is open.
     bool IsRefreshingHostValues() const { return mHostLink.IsRefreshing(); }
     /// Whether processors are loaded and the host processes.

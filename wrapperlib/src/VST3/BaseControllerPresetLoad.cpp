@@ -116,6 +116,19 @@ BaseController::HostRefreshScope::~HostRefreshScope()
         mController.RequestHostParamRefresh();
 }
 
+BaseController::ProcessorLoadScope::ProcessorLoadScope(BaseController& controller)
+    : mData(controller.mProcessDataManager.get())
+{
+    if (mData != nullptr)
+        mData->BeginLoad();
+}
+
+BaseController::ProcessorLoadScope::~ProcessorLoadScope()
+{
+    if (mData != nullptr)
+        mData->EndLoad();
+}
+
 Steinberg::tresult BaseController::beginEdit(Steinberg::Vst::ParamID tag)
 {
     return mHostLink.BeginEdit(tag);

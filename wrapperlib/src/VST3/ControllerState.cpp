@@ -174,6 +174,9 @@ int32_t ControllerState::Apply(JuceKorvaneLib::PresetData& preset, bool applyMod
     // The values of the state, and what the parameter actions derive from them while it loads
     // (the zone rule, the morph link, the locks), reach the host as one refresh.
     BaseController::HostRefreshScope refresh(c);
+    // The state is one change of the processor's values: it acknowledges them once it has them
+    // all, and what it derives from a part of them never comes back as a value of the state's.
+    BaseController::ProcessorLoadScope processorLoad(c);
     c.mRestoringState = true;
     int32_t result = 0;
     try
