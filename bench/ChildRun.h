@@ -3,8 +3,10 @@
 // benchmark and a few variables of its own, and the child writes its figures into a file, one
 // "name value" a line. Memory figures then start from a process that nothing before has touched.
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +16,6 @@
 #include <fstream>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -56,20 +57,21 @@ inline std::map<std::string, double> RunChild(const std::string& filter, const s
     pid_t child = 0;
     if (::posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, envp.data()) == 0)
     {
+        // The child's end wakes the wait (its process descriptor turns readable), within the limit.
         int status = 0;
-        const auto start = std::chrono::steady_clock::now();
-        while (::waitpid(child, &status, WNOHANG) == 0)
+        const int exited = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+        pollfd end {exited, POLLIN, 0};
+        const bool ended = exited >= 0 &&
+            ::poll(&end, 1, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(limit).count())) > 0;
+        if (!ended)
         {
-            if (std::chrono::steady_clock::now() - start > limit)
-            {
-                ::kill(child, SIGKILL);
-                ::waitpid(child, &status, 0);
-                std::fprintf(stderr, "%s: the child took over %lld s and was ended\n", label.c_str(),
-                             static_cast<long long>(limit.count()));
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            ::kill(child, SIGKILL);
+            std::fprintf(stderr, "%s: the child took over %lld s and was ended\n", label.c_str(),
+                         static_cast<long long>(limit.count()));
         }
+        ::waitpid(child, &status, 0);
+        if (exited >= 0)
+            ::close(exited);
         std::ifstream in(out);
         std::string name;
         double value = 0.0;

@@ -31,11 +31,13 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -443,8 +445,23 @@ struct PaintCounter : juce::Component
         setInterceptsMouseClicks(false, false);
         setOpaque(false);
     }
-    void paint(juce::Graphics&) override { ++paints; }
+    void paint(juce::Graphics&) override
+    {
+        {
+            const std::lock_guard<std::mutex> lock(paintedLock);
+            ++paints;
+        }
+        painted.notify_all();
+    }
+    /// Waits until the count passes `before`, at most `limit`; whether it did.
+    bool WaitForPaintAfter(int before, std::chrono::milliseconds limit) const
+    {
+        std::unique_lock<std::mutex> lock(paintedLock);
+        return painted.wait_for(lock, limit, [&] { return paints.load() != before; });
+    }
     std::atomic<int> paints {0};
+    mutable std::mutex paintedLock;
+    mutable std::condition_variable painted;
 };
 
 /// One frame of the open editor that repaints its whole window, from the request until the
@@ -462,12 +479,8 @@ double TimeWholeFrame(Session& session, const PaintCounter& counter)
         root->getParentComponent()->repaint();
         gl = root->GetOpenGLContext();
     });
-    while (counter.paints.load() == before)
-    {
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5))
-            return -1.0;
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
+    if (!counter.WaitForPaintAfter(before, std::chrono::seconds(5)))
+        return -1.0;
     if (gl != nullptr)
         gl->executeOnGLThread([](juce::OpenGLContext&) { juce::gl::glFinish(); }, true);
     else

@@ -4,7 +4,11 @@
 #include "SoundDesignTestSupport.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <future>
+#include <mutex>
 #include <thread>
 
 using namespace SoundDesignTesting;
@@ -128,11 +132,9 @@ TEST_F(SoundDesignFixture, AnUnreadablePresetIsReportedAndTheRunGoesOn)
 TEST_F(SoundDesignFixture, TheTaskRunnerRunsOneTaskAtATimeAndSurvivesAThrowingTask)
 {
     SoundDesignerModeController& c = Controller();
-    std::atomic<bool> release {false};
-    c.RunTask([&release] {
-        while (!release)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }, true);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    c.RunTask([released] { released.wait_for(std::chrono::seconds(20)); }, true);
     EXPECT_EQ(c.mTaskState.load(), Running);
 
     bool ran = false;
@@ -140,7 +142,7 @@ TEST_F(SoundDesignFixture, TheTaskRunnerRunsOneTaskAtATimeAndSurvivesAThrowingTa
     c.RunTask([&ran] { ran = true; }, true);
     EXPECT_FALSE(ran) << "neither a synchronous nor a second threaded task starts meanwhile";
     EXPECT_EQ(c.GetStatusText(), "A task is running. Wait or cancel it");
-    release = true;
+    release.set_value();
     ASSERT_TRUE(WaitForTask(c));
 
     c.RunTask([] { throw std::runtime_error("The preset Browser Controller hasn't been created yet"); }, true);
@@ -167,12 +169,18 @@ public:
         SoundDesignerModeController::CheckPresetForProduct(errors, warnings, preset, index);
         if (index != 0)
             return;
-        mAtFirstPreset = true;
+        {
+            const std::lock_guard<std::mutex> lock(mReachedLock);
+            mAtFirstPreset = true;
+        }
+        mReached.notify_all();
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!IsCancelRequested() && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    std::atomic<bool> mAtFirstPreset {false};
+    std::mutex mReachedLock;
+    std::condition_variable mReached;
+    bool mAtFirstPreset = false;
 };
 
 /// Makes the fixture's controller one whose validation holds at its first preset.
@@ -185,12 +193,10 @@ HeldAtFirstPreset& HeldController(std::unique_ptr<SoundDesignerModeController>& 
     return c;
 }
 /// Whether the validation started on `c` reached its first preset (within 20 s).
-bool ReachesFirstPreset(const HeldAtFirstPreset& c)
+bool ReachesFirstPreset(HeldAtFirstPreset& c)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!c.mAtFirstPreset.load() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return c.mAtFirstPreset.load();
+    std::unique_lock<std::mutex> lock(c.mReachedLock);
+    return c.mReached.wait_for(lock, std::chrono::seconds(20), [&c] { return c.mAtFirstPreset; });
 }
 } // namespace
 
