@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <set>
 #include <thread>
+#include <utility>
 
 using namespace Korvane::WrapperLib;
 using namespace Korvane::Processor::QuartonyxEditor;
@@ -410,6 +411,47 @@ TEST_F(HostingEndToEndTest, AValueReadBeforeTheProcessorHadTheHostEditIsReadAgai
     Blocks(4);
     Ticks(2);
     EXPECT_FLOAT_EQ(Host(id), 0.2f) << "the processor's value, read again after the acknowledgement";
+}
+
+// The engine values and a block's output reach the parameters by two roads: a read made before
+// a block may be delivered after that block's output. The processor derived the block's value of
+// a layer from the host's edit of the panel's current value, which no edit of the layer stands
+// for: the older read must not set the layer back.
+TEST_F(HostingEndToEndTest, AReadMadeBeforeABlockAndDeliveredAfterItsOutputSetsNothingBack)
+{
+    ASSERT_TRUE(Start());
+    const uint32_t k = 24; // Steiner_Cutoff
+    const uint32_t layer = kFirstA + k;
+    Push(kFirstA + k, 0.5f);
+    Push(kFirstB + k, 0.5f);
+    Blocks(6); // past the hold-off: an edit of the current value moves the layers
+    Ticks(2);
+    const float before = Host(layer);
+    ASSERT_FLOAT_EQ(before, Processor(layer));
+    // The controller asks for the layer again (a value set otherwise), so the next read has it.
+    mManager->RequestEngineValue(layer);
+    // While a tick delivers the engine values the audio thread runs two blocks: one whose read
+    // of the values is due, then one that takes the host's edit of the current value.
+    bool ran = false;
+    mHost.mWhileDelivering = [&] {
+        if (std::exchange(ran, true))
+            return;
+        TestHostBlock reading(1400); // beyond the read-back period
+        ASSERT_TRUE(mMixer->Process(reading.data, mRunState));
+        TestHostBlock editing(64);
+        editing.changes.Add(kFirstCurrent + k, 0.9f);
+        ASSERT_TRUE(mMixer->Process(editing.data, mRunState));
+    };
+    Ticks();
+    ASSERT_TRUE(ran);
+    const float moved = Processor(layer);
+    ASSERT_GT(moved, before);
+    EXPECT_FLOAT_EQ(Host(layer), moved) << "the editing block's output";
+    Ticks();
+    EXPECT_FLOAT_EQ(Host(layer), moved) << "the read made before that block came last";
+    Blocks(4);
+    Ticks(2);
+    EXPECT_FLOAT_EQ(Host(layer), moved);
 }
 
 TEST_F(HostingEndToEndTest, InactiveProcessorReadBackDoesNotOverwriteParameters)

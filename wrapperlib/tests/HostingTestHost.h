@@ -14,6 +14,7 @@
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -82,6 +83,8 @@ public:
                     }
                 }
             }
+        if (mWhileDelivering)
+            mWhileDelivering();
     }
     /// As the controller does for a value set otherwise than from the processor (the user, a
     /// silent restore): the processor's value is read and handed on again.
@@ -115,6 +118,9 @@ public:
     int mEngineValueDeliveries = 0;
     /// How often a value of each id was handed on to be applied (changed or not).
     std::map<uint32_t, int> mEngineValuesHandedOn;
+    /// Runs after the engine values of a tick were applied, before the tick delivers the queued
+    /// output: what the audio thread does meanwhile.
+    std::function<void()> mWhileDelivering;
 };
 
 /// One parameter's points in a host block.

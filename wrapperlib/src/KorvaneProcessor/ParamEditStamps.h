@@ -42,6 +42,16 @@ namespace Korvane::WrapperLib
 ///   processor takes each performed edit once, and a late copy of an older edit never undoes a
 ///   newer one. A host's copy ends the expectation of its edit and of every older one.
 ///
+/// - Every value read back also carries the processors' output count at the time it was
+///   produced (AdvanceOutputCount, OutputCount): a block's output, and a read of the engine
+///   values after it, count after every output before them. The message thread takes a
+///   parameter's values in that order only (TakeInOutputOrder): a value produced before the one
+///   it took last is dropped. A read of the engine values and a block's output reach it by two
+///   roads, and a read made before a block may be delivered after that block's output; the
+///   processor may have derived the block's value from an edit of another parameter (a layer
+///   value from the host's edit of a current value), which no edit number of this parameter
+///   tells.
+///
 /// Edits not sent to a processor take no number and hold nothing back. Threads: NoteEdit and
 /// IsSuperseded on controller threads (the lock below, never taken on the audio side); the
 /// acknowledgement table is lock-free and read and written from any thread.
@@ -186,6 +196,26 @@ public:
         return true;
     }
 
+    /// Audio side (or the message thread while no block runs): the processors hand out their
+    /// output once more; returns the new count. Lock-free.
+    uint32_t AdvanceOutputCount() { return mOutputCount.fetch_add(1, std::memory_order_acq_rel) + 1; }
+    /// Any thread: the processors' output count now, which a value read back carries. Lock-free.
+    uint32_t OutputCount() const { return mOutputCount.load(std::memory_order_acquire); }
+
+    /// Message thread: true when the value of `paramId` produced at output count `produced` is
+    /// no older than the last value of it taken, which it then becomes; false for an older value,
+    /// which would set the parameter back. Counts compare across a wrap of the counter.
+    bool TakeInOutputOrder(uint32_t paramId, uint32_t produced)
+    {
+        Entry* entry = Find(paramId);
+        if (entry == nullptr)
+            return true;
+        if (entry->mTaken != 0 && static_cast<int32_t>(produced - static_cast<uint32_t>(entry->mTaken)) < 0)
+            return false;
+        entry->mTaken = kTakenFlag | produced;
+        return true;
+    }
+
     /// Any thread: the number of the last edit of `paramId` the processor has applied (0 before
     /// any). Lock-free: what the audio side stamps its read-back values with.
     uint32_t Applied(uint32_t paramId) const
@@ -200,7 +230,9 @@ private:
         std::atomic<uint32_t> mApplied {0};
         std::atomic<uint64_t> mExpected {0};     ///< edit number << 32 | the value's bits
         std::atomic<uint64_t> mHandedByHost {0}; ///< kHanded | the bits of the host's latest value
+        uint64_t mTaken = 0; ///< kTakenFlag | the output count of the value taken last (message thread)
     };
+    static constexpr uint64_t kTakenFlag = uint64_t {1} << 32;
     static constexpr uint64_t kHanded = uint64_t {1} << 32;
     /// Performed edits of one host parameter whose host copy is recognised.
     static constexpr uint32_t kEchoDepth = 8;
@@ -244,6 +276,7 @@ private:
     uint32_t mSequence = 0;
     mutable std::unordered_map<uint32_t, LastEdit> mLastEdits;
     std::unique_ptr<Entry[]> mAcks;
+    std::atomic<uint32_t> mOutputCount {0};
     /// edit number << 32 | the value's bits, 0 when empty; kEchoDepth per host parameter.
     std::unique_ptr<std::atomic<uint64_t>[]> mEchoes {std::make_unique<std::atomic<uint64_t>[]>(kIndexCapacity * kEchoDepth)};
     std::unique_ptr<uint8_t[]> mEchoNext {std::make_unique<uint8_t[]>(kIndexCapacity)}; ///< guarded by mMutex

@@ -835,6 +835,8 @@ bool PlugInsManager::ReadBackSlotValues(uint32_t slotIndex)
     const bool readSecond = mHost != nullptr && mHost->ReadsSecondEngineValueList(slotIndex);
     EngineValueMarks::Pass marks(mReadBackMarks, slotIndex, handler, readSecond);
     SlotEngineValues& front = mFrontValues[slotIndex];
+    // After the output of the blocks before it: the read counts as new as the latest of them.
+    const uint32_t produced = mEditStamps.OutputCount();
     auto read = [&](bool second) {
         if (!marks.AnyDue(second))
             return;
@@ -851,6 +853,7 @@ bool PlugInsManager::ReadBackSlotValues(uint32_t slotIndex)
                 fresh.push_back(position);
             }
             entry.mApplied = mEditStamps.Applied(slotIndex * kSlotIdStride + entry.mParamIndex);
+            entry.mProduced = produced;
             if (entry.mValue.IsFloat())
             {
                 float v = 0.0f;
@@ -925,7 +928,9 @@ std::vector<SlotEngineValues>& PlugInsManager::GetEngineValues()
     for (auto& word : mReadBackLocks)
         word.store(0, std::memory_order_release);
     // The values read since the last call that the processor answered, but not one read before
-    // the controller's latest edit of its parameter: that would undo the edit.
+    // the controller's latest edit of its parameter: that would undo the edit. Nor one read
+    // before a block whose output of the parameter was taken already (delivered while this
+    // read waited): that would set the parameter back.
     for (uint32_t slot = 0; slot < mBackValues.size(); ++slot)
         for (std::size_t second = 0; second < 2; ++second)
         {
@@ -933,13 +938,16 @@ std::vector<SlotEngineValues>& PlugInsManager::GetEngineValues()
             for (const uint32_t position : mBackValues[slot].mFresh[second])
             {
                 EngineValueEntry& entry = list[position];
+                const uint32_t id = slot * kSlotIdStride + entry.mParamIndex;
                 entry.mRead = entry.mAnswered;
-                if (entry.mRead && mEditStamps.IsSuperseded(slot * kSlotIdStride + entry.mParamIndex, entry.mApplied))
+                if (entry.mRead && mEditStamps.IsSuperseded(id, entry.mApplied))
                 {
                     entry.mRead = false;
                     // Read again until the processor has the edit (or the wait for it ends).
-                    mReadBackMarks.Request(slot * kSlotIdStride + entry.mParamIndex);
+                    mReadBackMarks.Request(id);
                 }
+                else if (entry.mRead && !mEditStamps.TakeInOutputOrder(id, entry.mProduced))
+                    entry.mRead = false;
             }
         }
     return mBackValues;

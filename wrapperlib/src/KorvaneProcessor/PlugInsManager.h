@@ -37,6 +37,7 @@ struct EngineValueEntry
     int32_t mDiscreteCount = 0;     ///< discrete values of the processor parameter, 0 continuous
     bool mRead = false;             ///< handed to the controller: the value is to be applied
     uint32_t mApplied = 0;          ///< the parameter's last edit the processor had applied then
+    uint32_t mProduced = 0;         ///< the processors' output count then (ParamEditStamps::OutputCount)
     bool mAnswered = false;         ///< the processor answered for it in its last read
     bool mFresh = false;            ///< read since the lists were last handed to the controller
 };

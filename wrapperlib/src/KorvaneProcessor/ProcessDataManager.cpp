@@ -230,6 +230,14 @@ uint32_t ProcessDataManager::AppliedEdit(uint32_t paramId) const
     return mManager != nullptr ? mManager->GetEditStamps().Applied(paramId) : 0;
 }
 
+uint64_t ProcessDataManager::ReadBackStamp(uint32_t paramId) const
+{
+    if (mManager == nullptr)
+        return 0;
+    const ParamEditStamps& stamps = mManager->GetEditStamps();
+    return (static_cast<uint64_t>(stamps.OutputCount()) << 32) | stamps.Applied(paramId);
+}
+
 uint32_t ProcessDataManager::NoteEdit(uint32_t paramId)
 {
     return mManager != nullptr ? mManager->GetEditStamps().NoteEdit(paramId) : 0;
@@ -522,6 +530,8 @@ bool ProcessDataManager::CollectDirectOutput(uint32_t slot, PlugInHandler& handl
     const int32_t offset = static_cast<int32_t>(handler.GetIdOffset());
     for (uint32_t i = 0; i < count; ++i)
         events[i].mId += offset;
+    if (mManager != nullptr)
+        mManager->GetEditStamps().AdvanceOutputCount();
     QueueProcessorOutput(slot, handler, events, count, true);
     return true;
 }
@@ -557,7 +567,7 @@ void ProcessDataManager::QueueProcessorOutput(uint32_t slot, PlugInHandler& hand
         }
         const float value = PlugInHandler::ScaleIProcessorValueToParam(view, valueCount, event.mValue);
         const uint32_t id = slot * kSlotIdStride + bound->second;
-        const StampedPacket out {ParameterPacket {static_cast<int32_t>(id), event.mSampleOffset, value}, AppliedEdit(id)};
+        const StampedPacket out {ParameterPacket {static_cast<int32_t>(id), event.mSampleOffset, value}, ReadBackStamp(id)};
         if (direct)
         {
             if (!data.mDirectOutputQueue.Push(out))
@@ -578,7 +588,7 @@ bool ProcessDataManager::PushParameterOutput(uint32_t slot, const ParameterPacke
     if (slot >= ProcessDataStore::kSlotCount)
         return false;
     if (mStore->mSlots[slot].mParamOutputQueue.Push(
-            StampedPacket {packet, AppliedEdit(static_cast<uint32_t>(packet.mId))}))
+            StampedPacket {packet, ReadBackStamp(static_cast<uint32_t>(packet.mId))}))
         return true;
     KLOG("parameters", kLogError, "No more space available in the parameter output queue");
     return false;
@@ -590,10 +600,13 @@ void ProcessDataManager::DeliverSlot(uint32_t slot)
     DrainFreeQueue(data);
 
     // A value that the processor produced before it applied the controller's latest edit of the
-    // parameter is dropped: it would undo the edit here while the processor takes the edit.
-    const ParamEditStamps* stamps = mManager != nullptr ? &mManager->GetEditStamps() : nullptr;
+    // parameter is dropped: it would undo the edit here while the processor takes the edit. So is
+    // one produced before the parameter's value taken last (a read of the engine values can
+    // come after a later block's output): it would set the parameter back.
+    ParamEditStamps* stamps = mManager != nullptr ? &mManager->GetEditStamps() : nullptr;
     auto superseded = [stamps](uint32_t id, uint64_t stamp) {
-        return stamps != nullptr && stamps->IsSuperseded(id, static_cast<uint32_t>(stamp));
+        return stamps != nullptr && (stamps->IsSuperseded(id, static_cast<uint32_t>(stamp)) ||
+                                     !stamps->TakeInOutputOrder(id, static_cast<uint32_t>(stamp >> 32)));
     };
 
     DataMessage message;
@@ -1334,6 +1347,9 @@ void ProcessDataManager::TearDownKorvaneProcessData(ProcessBlock& block, uint32_
     }
     SlotProcessData& data = mStore->mSlots[slot];
     PlugInHandler* handler = (mManager != nullptr && slot < mManager->GetSlotCount()) ? mManager->GetHandler(slot) : nullptr;
+    // What this block hands out counts after every earlier output and engine value read.
+    if (mManager != nullptr)
+        mManager->GetEditStamps().AdvanceOutputCount();
     if (fromSecondList)
     {
         block.mOutputDataCount = 0;
@@ -1376,7 +1392,7 @@ void ProcessDataManager::TearDownKorvaneProcessData(ProcessBlock& block, uint32_
                 continue;
             std::memcpy(place, in.mData, in.mSize);
             out.mData = place;
-            if (!data.mMessageOutputQueue.Push(out, AppliedEdit(out.mId)) && out.mArena == 0)
+            if (!data.mMessageOutputQueue.Push(out, ReadBackStamp(out.mId)) && out.mArena == 0)
                 std::free(place);
         }
         block.mOutputDataCount = 0;
@@ -1470,12 +1486,12 @@ void ProcessDataManager::TearDownKorvaneProcessData(ProcessBlock& block, uint32_
                 continue;
             const uint32_t id = static_cast<uint32_t>(entry.mPacket.mId);
             if (!data.mParamOutputQueue.Push(
-                    StampedPacket {ParameterPacket {entry.mPacket.mId, 0, entry.mPacket.mValue}, AppliedEdit(id)}))
+                    StampedPacket {ParameterPacket {entry.mPacket.mId, 0, entry.mPacket.mValue}, ReadBackStamp(id)}))
                 KLOG("parameters", kLogError, "No more space available in the parameter output queue");
             const uint32_t globalId = slot != 0 ? *mGlobalNoteBase + note : 0;
             if (slot != 0 &&
                 !data.mParamOutputQueue.Push(StampedPacket {
-                    ParameterPacket {static_cast<int32_t>(globalId), 0, entry.mPacket.mValue}, AppliedEdit(globalId)}))
+                    ParameterPacket {static_cast<int32_t>(globalId), 0, entry.mPacket.mValue}, ReadBackStamp(globalId)}))
                 KLOG("parameters", kLogError, "No more space available in the parameter output queue");
         }
     }

@@ -189,6 +189,9 @@ private:
     /// parameter (range, relative stepping, takeover); false when the takeover refuses it.
     bool ResolveControllerValue(JuceKorvaneLib::IMidiAssignmentManager& midi, uint32_t paramId, int32_t controller,
                                 int32_t channel, float min, float max, bool relative, int32_t takeover, float& value);
+    /// Any thread: what a value read back of `paramId` carries now: the processors' output count
+    /// (upper half) and the parameter's last edit the processor applied (see ParamEditStamps).
+    uint64_t ReadBackStamp(uint32_t paramId) const;
     uint32_t NoteEdit(uint32_t paramId);
     void AcknowledgeEdit(uint32_t paramId, uint32_t edit);
     /// Controller threads: the processor was handed edit `edit` directly: acknowledged now, or

@@ -15,8 +15,9 @@
 
 namespace Korvane::WrapperLib
 {
-/// A value read back from a processor, with the number of the last edit of its parameter that
-/// the processor had applied when it produced the value (see ParamEditStamps).
+/// A value read back from a processor, with the processors' output count when it was produced
+/// (upper half of the stamp) and the number of the last edit of its parameter that the processor
+/// had applied then (lower half; see ParamEditStamps).
 struct StampedPacket
 {
     Processor::ParameterPacket mPacket;
