@@ -19,7 +19,9 @@
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 
+#include <atomic>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <sstream>
 #include <stdexcept>
@@ -641,6 +643,125 @@ TEST_F(ControllerHostAccessTest, ChangesOnlyWhenDifferentAndOfTheSameKind)
         EXPECT_TRUE(c->SetParamValueIfChanged(kOriginUser, morph, other));
         EXPECT_EQ(gui.mSeen.size(), 1u);
     });
+}
+
+TEST_F(ControllerHostAccessTest, AValueTheHostSetsFromItsThreadIsReadBackAndSavedBeforeTheMessageThreadTakesIt)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    const uint32_t pw = Id("Vco1_Pw");
+    ASSERT_NE(c->getParamNormalized(morph), 0.25);
+    MemoryStream saved;
+    float inPreset = -1.0f;
+    // The message thread is held inside the call: what the host's thread posts waits meanwhile.
+    OnMessageThread([&] {
+        std::thread host([&] {
+            EXPECT_EQ(c->setParamNormalized(morph, 0.25), kResultOk);
+            EXPECT_EQ(c->setParamNormalized(pw, 0.375), kResultOk);
+            EXPECT_DOUBLE_EQ(c->getParamNormalized(morph), 0.25) << "the host reads its value back at once";
+        });
+        host.join();
+        EXPECT_EQ(c->getState(&saved), kResultOk);
+        inPreset = c->GetPresetManager()->GetCurrentPresetData().mValues["Vco1_Pw"];
+    });
+    EXPECT_FLOAT_EQ(inPreset, 0.375f) << "a preset saved right after the host's call";
+    TestController* restored = Open();
+    ASSERT_NE(restored, nullptr);
+    saved.seek(0, IBStream::kIBSeekSet, nullptr);
+    ASSERT_EQ(restored->setState(&saved), kResultOk);
+    EXPECT_DOUBLE_EQ(restored->getParamNormalized(morph), 0.25) << "a state read right after the host's call";
+    Drain();
+    EXPECT_DOUBLE_EQ(c->getParamNormalized(morph), 0.25) << "the posted change applied nothing twice";
+}
+
+TEST_F(ControllerHostAccessTest, AHostValueFromItsThreadAndAWriteOfTheMessageThreadEndOnTheLaterWhateverTheOrder)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t pw = Id("Vco1_Pw");
+    const auto value = [&] {
+        float v = -1.0f;
+        OnMessageThread([&] { c->FindParamFloatValue(pw, v); });
+        return v;
+    };
+    const auto fromHostThread = [&](double v) {
+        std::thread host([&] { EXPECT_EQ(c->setParamNormalized(pw, v), kResultOk); });
+        host.join();
+    };
+    struct Case
+    {
+        const char* order;
+        std::function<void()> writes;
+        float expected;
+    };
+    const std::vector<Case> cases = {
+        {"the host's thread, then the user on the message thread",
+         [&] {
+             fromHostThread(0.25);
+             c->SetParamValue(kOriginUser, pw, 0.75f);
+         },
+         0.75f},
+        {"the user, then the host's thread",
+         [&] {
+             c->SetParamValue(kOriginUser, pw, 0.5f);
+             fromHostThread(0.125);
+         },
+         0.125f},
+        {"the host's thread, then the host on the message thread with the value already held",
+         [&] {
+             fromHostThread(0.875);
+             EXPECT_EQ(c->setParamNormalized(pw, 0.125), kResultOk);
+         },
+         0.125f},
+        {"the host's thread twice, then a value from the processor",
+         [&] {
+             fromHostThread(0.625);
+             fromHostThread(0.375);
+             c->SetParamValueFromProcessor(pw, ParamValue(0.5f));
+         },
+         0.375f},
+    };
+    for (const Case& one : cases)
+    {
+        // Each order runs inside one call of the message thread: the posted changes come after.
+        OnMessageThread(one.writes);
+        Drain();
+        EXPECT_FLOAT_EQ(value(), one.expected) << one.order;
+        EXPECT_DOUBLE_EQ(c->getParamNormalized(pw), one.expected) << one.order;
+    }
+}
+
+TEST_F(ControllerHostAccessTest, TheHostsThreadAndTheMessageThreadWriteOneParameterAtOnceWithoutARace)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t pw = Id("Vco1_Pw");
+    std::atomic<bool> started {false};
+    std::thread host([&] {
+        started = true;
+        for (int i = 0; i < 200; ++i)
+        {
+            c->setParamNormalized(pw, (i % 8) / 8.0);
+            (void)c->getParamNormalized(pw);
+        }
+    });
+    while (!started)
+        std::this_thread::yield();
+    for (int i = 0; i < 50; ++i)
+        OnMessageThread([&] {
+            c->SetParamValue(kOriginUser, pw, 0.0625f * static_cast<float>(i % 16));
+            MemoryStream state;
+            c->getState(&state);
+        });
+    host.join();
+    // The host's last value, set from its thread after everything else, is the one kept.
+    std::thread last([&] { c->setParamNormalized(pw, 0.3125); });
+    last.join();
+    Drain();
+    float v = -1.0f;
+    OnMessageThread([&] { c->FindParamFloatValue(pw, v); });
+    EXPECT_FLOAT_EQ(v, 0.3125f);
 }
 
 TEST_F(ControllerHostAccessTest, AnEditOfAnIdBeyondTheSlotsIsRefusedAndLoggedOnce)

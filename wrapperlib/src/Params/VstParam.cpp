@@ -15,6 +15,24 @@ namespace
 using Steinberg::Vst::String128;
 using Steinberg::Vst::TChar;
 constexpr std::size_t kMaxUnits = 128; // String128, terminator included
+constexpr uint64_t kHostValueWaits = 1ull << 32;
+constexpr int kOriginHost = 0; // the controller's code of the host's own changes
+
+uint64_t FloatBits(double value)
+{
+    const auto narrow = static_cast<float>(value);
+    uint32_t bits = 0;
+    std::memcpy(&bits, &narrow, sizeof(bits));
+    return bits;
+}
+
+float BitsFloat(uint64_t word)
+{
+    const auto bits = static_cast<uint32_t>(word);
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
 
 // Writes text (UTF-8) into a String128 as UTF-16, cut to 127 units plus the terminator.
 void CopyToString128(const std::string& text, TChar* out)
@@ -102,7 +120,8 @@ VstParam::VstParam(uint32_t id, bool isDiscrete, const std::string& name, const 
 }
 
 VstParam::VstParam(const VstParam& other)
-    : Steinberg::Vst::Parameter(other), BaseParameter(other), mMapping(other.mMapping)
+    : Steinberg::Vst::Parameter(other), BaseParameter(other), mMapping(other.mMapping),
+      mShared(FloatBits(other.getNormalized()))
 {
 }
 
@@ -128,9 +147,10 @@ void VstParam::ApplyValue(const ParamValue& value, int origin)
     {
         valueNormalized = normalized;
         mValue.SetFloat(normalized);
+        Publish(normalized, origin);
     }
     else
-        setNormalized(normalized);
+        WriteNormalized(normalized, origin);
 }
 
 void VstParam::SetName(std::string name)
@@ -143,11 +163,63 @@ void VstParam::SetName(std::string name)
 
 bool VstParam::setNormalized(Steinberg::Vst::ParamValue value)
 {
+    return WriteNormalized(value, -1);
+}
+
+bool VstParam::WriteNormalized(Steinberg::Vst::ParamValue value, int origin)
+{
     if (std::isnan(value))
         value = 0.0;
     const bool changed = Steinberg::Vst::Parameter::setNormalized(value);
     mValue.SetFloat(static_cast<float>(getNormalized()));
+    Publish(getNormalized(), origin);
     return changed;
+}
+
+void VstParam::Publish(double value, int origin)
+{
+    const uint64_t bits = FloatBits(value);
+    if (origin != kOriginHost && origin != kOriginFromProcessor)
+    {
+        mShared.store(bits, std::memory_order_release);
+        return;
+    }
+    uint64_t old = mShared.load(std::memory_order_acquire);
+    while ((old & kHostValueWaits) == 0
+           && !mShared.compare_exchange_weak(old, bits, std::memory_order_acq_rel, std::memory_order_acquire))
+    {
+    }
+}
+
+double VstParam::GetSharedNormalized() const
+{
+    return BitsFloat(mShared.load(std::memory_order_acquire));
+}
+
+void VstParam::PutHostValue(double value)
+{
+    const double clamped = std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
+    mShared.store(kHostValueWaits | FloatBits(clamped), std::memory_order_release);
+}
+
+std::optional<float> VstParam::TakeHostValue()
+{
+    uint64_t old = mShared.load(std::memory_order_acquire);
+    while ((old & kHostValueWaits) != 0)
+        if (mShared.compare_exchange_weak(old, old & ~kHostValueWaits, std::memory_order_acq_rel,
+                                          std::memory_order_acquire))
+            return BitsFloat(old);
+    return std::nullopt;
+}
+
+void VstParam::Settle()
+{
+    Publish(getNormalized(), kOriginHost);
+}
+
+bool VstParam::HasHostValue() const
+{
+    return (mShared.load(std::memory_order_acquire) & kHostValueWaits) != 0;
 }
 
 Steinberg::Vst::ParamValue VstParam::toPlain(Steinberg::Vst::ParamValue valueNormalized) const

@@ -6,7 +6,9 @@
 
 #include <public.sdk/source/vst/vstparameters.h>
 
+#include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,14 +46,35 @@ public:
     Steinberg::Vst::ParamValue toPlain(Steinberg::Vst::ParamValue valueNormalized) const override;
     Steinberg::Vst::ParamValue toNormalized(Steinberg::Vst::ParamValue plainValue) const override;
 
+    /// The normalised value for any thread: the host's latest value while it waits for the
+    /// message thread, else the parameter's own (published by every write of it).
+    double GetSharedNormalized() const;
+    /// A value the host set from a thread other than the message thread (clamped to 0..1; NaN
+    /// becomes 0). It waits beside the parameter, which only the message thread writes: the
+    /// message thread takes it with TakeHostValue. Any thread.
+    void PutHostValue(double value);
+    /// The host's value that waits, taken out; none when nothing waits. Until Settle the
+    /// published value stays the host's. Message thread.
+    std::optional<float> TakeHostValue();
+    /// Publishes the parameter's own value unless a host value waits. Message thread.
+    void Settle();
+    bool HasHostValue() const;
+
     const MappingTools::PotardMappingHolder& GetMapping() const { return mMapping; }
     /// A new value curve for the host's texts and plain values.
     void SetMapping(const MappingTools::PotardMappingHolder& mapping) { mMapping = mapping; }
 
 private:
     void SetTitles(const std::string& name);
+    bool WriteNormalized(Steinberg::Vst::ParamValue value, int origin);
+    /// Publishes a write of the message thread. A write by the host or from the processor
+    /// leaves a host value that waits in place (it is the host's later value); any other write
+    /// of the message thread comes after it and replaces it.
+    void Publish(double value, int origin);
 
     MappingTools::PotardMappingHolder mMapping;
+    /// The published value's float bits, with a flag while a host value waits.
+    std::atomic<uint64_t> mShared {0};
 };
 
 } // namespace Korvane::WrapperLib

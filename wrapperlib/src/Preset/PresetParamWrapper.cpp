@@ -8,6 +8,7 @@
 #include "Params/VstParam.h"
 #include "Preset/IPresetManager.h"
 #include "VST3/BaseController.h"
+#include "VST3/BaseControllerMessageListener.h"
 
 #include <CLog.h>
 #include "Params/InternalParamIds.h"
@@ -100,6 +101,10 @@ std::vector<uint32_t> PresetParamWrapper::GetParamIds(uint32_t part, uint32_t va
     std::vector<uint32_t> ids;
     if (mController == nullptr)
         return ids;
+    // A preset read or written on the message thread starts from the host's latest values,
+    // also those it set from its own thread a moment ago.
+    if (BaseControllerMessageListener::IsMessageThread())
+        mController->ApplyWaitingHostValues();
     const bool masked = GetAccessMask() != 0;
     for (uint32_t slot : SlotsOf(part, valueSet))
     {

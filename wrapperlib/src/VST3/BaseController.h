@@ -714,8 +714,9 @@ public:
     /// controllers assigned to it forget their value, then the parameter takes the host's value
     /// unless it holds it already.
     Steinberg::tresult ApplyHostChange(uint32_t id, double value);
-    /// The same for a change that another thread posted (its SDK value already set; `changed`:
-    /// the host's value differed from the parameter's then).
+    /// The same for a change that another thread posted: the parameter takes the host's latest
+    /// waiting value, if one still waits (an earlier read or a later write of the message thread
+    /// may have taken or replaced it).
     void ApplyPostedHostChange(uint32_t id, float value, bool changed);
     /// Sets the helpers of the controllers assigned to the parameter to -1 (no value).
     void ForgetAssignedHelperValues(uint32_t id);
@@ -1087,8 +1088,13 @@ public:
         bool mValid = false;
     };
     ParamData GetParamDataValue(uint32_t id) const;
-    /// 0.0 for ids that name no host parameter; a data value reads as 0.0 (logged).
+    /// 0.0 for ids that name no host parameter; a data value reads as 0.0 (logged). The host's
+    /// latest value, from any thread, also while it waits for the message thread.
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID tag) SMTG_OVERRIDE;
+    /// Applies every value the host set from its own thread that still waits for the message
+    /// thread, as the posted change would. Message thread: a state or a preset read right after
+    /// the host's call holds the host's values.
+    void ApplyWaitingHostValues();
     /// The host parameter that receives a MIDI controller of an input channel: the instrument's
     /// own controller parameters first (MPE keys when MPE is on), else the helper parameter of
     /// (channel, controller).

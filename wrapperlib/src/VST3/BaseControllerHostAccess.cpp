@@ -110,14 +110,15 @@ Steinberg::Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(ParamID
     const VstParam* parameter = FindHostParam(tag);
     if (parameter == nullptr)
         return 0.0;
-    const WrapperLib::ParamValue& value = parameter->GetValue();
-    if (!value.IsFloat())
+    // Off the message thread only the published value is read: the message thread writes the
+    // parameter meanwhile.
+    if (BaseControllerMessageListener::IsMessageThread() && !parameter->GetValue().IsFloat())
     {
         KLOG("internal", kLogError, "GetFloat called on a ParamValue containing data.");
         return 0.0;
     }
     // The host sees normalised values only: a helper's "no value" mark (-1) reads as 0.
-    return std::clamp(parameter->getNormalized(), 0.0, 1.0);
+    return std::clamp(parameter->GetSharedNormalized(), 0.0, 1.0);
 }
 
 tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 busIndex, int16 channel,

@@ -56,12 +56,14 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
             return *result;
         if (messageThread)
             return ApplyHostChange(tag, value);
+        // The value waits beside the parameter, which only the message thread writes: the host
+        // reads it back at once, and a state or preset read before the posted change runs
+        // applies it first.
         VstParam* parameter = FindHostParam(tag);
         if (parameter == nullptr)
             return kResultFalse;
-        const bool changed = static_cast<double>(GetParamFloatValue(tag)) != value;
-        if (changed)
-            parameter->setNormalized(value); // answered at once; the change itself follows on the message thread
+        const bool changed = parameter->GetSharedNormalized() != static_cast<double>(static_cast<float>(value));
+        parameter->PutHostValue(value);
         mMessages.Listener()->PostHostChange(tag, static_cast<float>(value), changed);
         return kResultOk;
     }
@@ -105,6 +107,9 @@ void BaseController::ForgetAssignedHelperValues(uint32_t id)
 
 Steinberg::tresult BaseController::ApplyHostChange(uint32_t id, double value)
 {
+    // This call of the host comes after any value it set from its own thread that still waits.
+    if (VstParam* parameter = FindHostParam(id); parameter != nullptr && parameter->TakeHostValue())
+        parameter->Settle();
     // A host change of a parameter takes it away from the MIDI controllers assigned to it:
     // their helpers forget their last value.
     ForgetAssignedHelperValues(id);
@@ -116,14 +121,35 @@ Steinberg::tresult BaseController::ApplyHostChange(uint32_t id, double value)
     return SetParamValue(kOriginHostAutomation, id, v) ? Steinberg::kResultOk : Steinberg::kResultFalse;
 }
 
-void BaseController::ApplyPostedHostChange(uint32_t id, float value, bool changed)
+void BaseController::ApplyPostedHostChange(uint32_t id, float, bool)
 {
-    ForgetAssignedHelperValues(id);
-    // The SDK value took the host's at once; the parameter takes it now.
-    if (!changed || FindHostParam(id) == nullptr)
+    // The value that waits is the host's latest; none waits when a state or preset read applied
+    // it already, or when a write of the message thread came after it.
+    VstParam* parameter = FindHostParam(id);
+    const std::optional<float> value = parameter != nullptr ? parameter->TakeHostValue() : std::nullopt;
+    if (!value)
         return;
-    ParamValue v(value);
-    SetParamValue(kOriginHostAutomation, id, v);
+    ForgetAssignedHelperValues(id);
+    if (GetParamFloatValue(id) != *value)
+    {
+        ParamValue v(*value);
+        SetParamValue(kOriginHostAutomation, id, v);
+    }
+    // What the parameter holds now (the value may have been refused or corrected; a change of
+    // the slot's instrument may have replaced the parameter).
+    if (VstParam* now = FindHostParam(id))
+        now->Settle();
+}
+
+void BaseController::ApplyWaitingHostValues()
+{
+    for (uint32_t slot = 0; slot < kSlotCount; ++slot)
+    {
+        const SlotRecord& record = LookupSlot(slot);
+        for (std::size_t index = 0; index < record.mVstParameters.size(); ++index)
+            if (record.mVstParameters[index] != nullptr && record.mVstParameters[index]->HasHostValue())
+                ApplyPostedHostChange(slot * kSlotIdStride + static_cast<uint32_t>(index), 0.0f, true);
+    }
 }
 
 std::optional<Steinberg::tresult> BaseController::HandleProgramChange(uint32_t id, double value)

@@ -206,6 +206,7 @@ int32_t ControllerState::Apply(JuceKorvaneLib::PresetData& preset, bool applyMod
 JuceKorvaneLib::PresetData ControllerState::CurrentStatePreset()
 {
     BaseController& c = mController;
+    c.ApplyWaitingHostValues();
     c.mPresetManager->CheckPresetParamWrapper();
     JuceKorvaneLib::IPresetParamWrapper& wrapper = *c.mPresetManager->GetPresetParamWrapper();
     wrapper.SetStateLoadMode();
