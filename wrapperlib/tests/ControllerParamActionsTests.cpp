@@ -394,6 +394,35 @@ TEST_F(ControllerZoneTest, WhatTheProcessorDerivesFromAPartOfARestoredStateDoesN
     EXPECT_FLOAT_EQ(Value(restored, "Vco1_Metalizer"), 20 * n);
 }
 
+TEST_F(ControllerZoneTest, WhatTheProcessorDerivesFromAPartOfALoadedPresetDoesNotChangeItsValues)
+{
+    // The same for a preset the user loads: its first step writes the values live, one by one,
+    // before the processor is told that a preset loads; the processor holds another layer A
+    // than the preset's and derives the current value anew from the preset's A.
+    const float n = kNote;
+    const fs::path file = WriteInvertedZone();
+    ASSERT_FALSE(file.empty());
+    WriteActions(kHostZone);
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    Set(c, "Vco2_Sub_A", 0.5f);
+    OnMessageThread([&] { c->GetProcessDataManager()->OnTimer(); });
+    ASSERT_NE(Value(c, "Vco2_Sub"), 0.0f);
+    OnMessageThread([&] { c->GetProcessDataManager()->OnTimer(); });
+    RecordingHandler handler;
+    OnMessageThread([&] { c->setComponentHandler(&handler); });
+    Load(c, file);
+    ASSERT_TRUE(WaitFor([&] { return !Manager(c).IsLoadingPreset(); }));
+    // The processor's output during the load is delivered.
+    OnMessageThread([&] { c->GetProcessDataManager()->OnTimer(); });
+    OnMessageThread([&] { c->setComponentHandler(nullptr); });
+    EXPECT_FLOAT_EQ(Value(c, "Vco2_Sub"), 40 * n);
+    EXPECT_NEAR(c->getParamNormalized(Id("Vco2_Sub")), 40 * n, 1e-6);
+    EXPECT_FLOAT_EQ(Value(c, "Vco2_Sub_A"), 0.0f);
+    EXPECT_FLOAT_EQ(Value(c, "Vco1_SawTriMix"), 30 * n);
+    EXPECT_FLOAT_EQ(Value(c, "Vco1_Metalizer"), 20 * n);
+}
+
 TEST_F(ControllerZoneTest, WithTheEditorOpenTheZoneWidgetsShowWhatTheModelKeeps)
 {
     if (!EditorTests::PrepareDisplay())

@@ -20,6 +20,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 namespace Korvane::WrapperLib
@@ -187,6 +188,13 @@ bool PresetManager::Load(PresetData& preset, const PresetToLoadInfo& info)
     // first (nothing when one is open already, during undo or while a state is restored).
     if (synchronous)
         BeginPresetChange(info.mSlot);
+    // It is one change of the processors' values, from the live values step 1 writes to what
+    // step 2 sends: they acknowledge it once they have it all, so what they derive from a part
+    // of it never comes back as a value of the preset's (the processors' loading flag is set in
+    // step 2 only).
+    std::optional<BaseController::ProcessorLoadScope> processorLoad;
+    if (synchronous && mController != nullptr)
+        processorLoad.emplace(*mController);
     if (auto* wrapper = dynamic_cast<PresetParamWrapper*>(mPresetParamWrapper.get()))
         wrapper->SetKeepMissingValues(info.mPath.empty());
     const int applied = loader.ApplyPresetData(preset, info, mPresetParamWrapper.get());
@@ -242,6 +250,11 @@ bool PresetManager::RunStepTwo(StepTwoRecord& record, bool posted)
     mStep2Running = true;
     Korvane::CTiming timing("Load \"" + record.preset.mId.mName + "\" Step 2", kLogNotice, true, "timing", 6);
     bool ok = false;
+    // What step 2 makes live and sends, and what the locks write back, is one change of the
+    // processors' values (within the synchronous load's own, when it is one).
+    std::optional<BaseController::ProcessorLoadScope> processorLoad;
+    if (mController != nullptr)
+        processorLoad.emplace(*mController);
     try
     {
         std::lock_guard<std::mutex> lock(mLoadMutex);
