@@ -260,6 +260,22 @@ protected:
             OnMessageThread([&] { ASSERT_EQ(writer->getState(state), Steinberg::kResultOk); });
         return SaveCurrent(writer, "Inverted");
     }
+    /// A controller with the zone rule whose processor holds another layer A of Vco2_Sub (0.5)
+    /// than the inverted zone's, and has derived the current value from it. Null on failure.
+    TestController* OpenHoldingAnotherLayer()
+    {
+        WriteActions(kHostZone);
+        TestController* c = Open();
+        if (c == nullptr)
+            return nullptr;
+        Set(c, "Vco2_Sub_A", 0.5f);
+        // What the processor derives from that layer value has come back before the load (one
+        // tick delivers it, the next tells the host that its parameter changed).
+        OnMessageThread([&] { c->GetProcessDataManager()->OnTimer(); });
+        EXPECT_NE(Value(c, "Vco2_Sub"), 0.0f);
+        OnMessageThread([&] { c->GetProcessDataManager()->OnTimer(); });
+        return c;
+    }
     /// The painted colour of a white key's lower part (below the fading bar and the black keys).
     static juce::Colour WhiteKeyColour(Korvane::JuceKorvaneLib::KeyboardSelector& ks, int note)
     {
@@ -369,15 +385,8 @@ TEST_F(ControllerZoneTest, WhatTheProcessorDerivesFromAPartOfARestoredStateDoesN
     const float n = kNote;
     Steinberg::MemoryStream state;
     ASSERT_FALSE(WriteInvertedZone(&state).empty());
-    WriteActions(kHostZone);
-    TestController* restored = Open();
+    TestController* restored = OpenHoldingAnotherLayer();
     ASSERT_NE(restored, nullptr);
-    Set(restored, "Vco2_Sub_A", 0.5f);
-    // What the processor derives from that layer value has come back before the state (one
-    // tick delivers it, the next tells the host that its parameter changed).
-    OnMessageThread([&] { restored->GetProcessDataManager()->OnTimer(); });
-    ASSERT_NE(Value(restored, "Vco2_Sub"), 0.0f);
-    OnMessageThread([&] { restored->GetProcessDataManager()->OnTimer(); });
     RecordingHandler handler;
     OnMessageThread([&] { restored->setComponentHandler(&handler); });
     state.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
@@ -402,13 +411,8 @@ TEST_F(ControllerZoneTest, WhatTheProcessorDerivesFromAPartOfALoadedPresetDoesNo
     const float n = kNote;
     const fs::path file = WriteInvertedZone();
     ASSERT_FALSE(file.empty());
-    WriteActions(kHostZone);
-    TestController* c = Open();
+    TestController* c = OpenHoldingAnotherLayer();
     ASSERT_NE(c, nullptr);
-    Set(c, "Vco2_Sub_A", 0.5f);
-    OnMessageThread([&] { c->GetProcessDataManager()->OnTimer(); });
-    ASSERT_NE(Value(c, "Vco2_Sub"), 0.0f);
-    OnMessageThread([&] { c->GetProcessDataManager()->OnTimer(); });
     RecordingHandler handler;
     OnMessageThread([&] { c->setComponentHandler(&handler); });
     Load(c, file);
