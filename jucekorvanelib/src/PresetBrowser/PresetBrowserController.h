@@ -6,6 +6,7 @@
 #include "Preset/PresetData.h"
 #include "PresetBrowser/BrowseTree.h"
 #include "PresetBrowser/FilterControllers.h"
+#include "PresetBrowser/LibraryDatabaseFile.h"
 #include "PresetBrowser/IPresetToolbarView.h"
 #include "PresetBrowser/PopulationPass.h"
 #include "PresetBrowser/PresetBrowserModel.h"
@@ -70,33 +71,36 @@ public:
     PresetBrowserController(const PresetBrowserController&) = delete;
     PresetBrowserController& operator=(const PresetBrowserController&) = delete;
 
-    const std::string& GetDatabasePath() const { return mDatabasePath; }
-    const std::vector<std::string>& GetInstrumentNames() const { return mInstrumentNames; }
+    /// The database file, its state and its notices (see LibraryDatabaseFile).
+    const LibraryDatabaseFile& GetLibraryFile() const { return mLibraryFile; }
+    const std::string& GetDatabasePath() const { return mLibraryFile.Path(); }
+    const std::vector<std::string>& GetInstrumentNames() const { return mLibraryFile.InstrumentNames(); }
     /// The library's own folder of samples (empty until set): samples managers created
     /// afterwards look below it, in a folder per instrument, for the samples of their presets.
     const std::string& GetSampleRootFolder() const { return mSampleRootFolder; }
     void SetSampleRootFolder(std::string folder) { mSampleRootFolder = std::move(folder); }
     /// Whether the database file already existed when the browser was created (otherwise the
     /// first population builds it from scratch).
-    bool DatabaseExisted() const { return mDatabaseExisted; }
-    void SetDatabaseExisted(bool existed) { mDatabaseExisted = existed; }
+    bool DatabaseExisted() const { return mLibraryFile.Existed(); }
+    void SetDatabaseExisted(bool existed) { mLibraryFile.SetExisted(existed); }
     /// What the user is told once about the database found at start-up (set aside and rebuilt);
     /// empty when there is nothing to tell. The first editor that shows it takes it away.
-    std::string TakeDatabaseNotice() { return std::exchange(mDatabaseNotice, std::string()); }
-    const std::string& GetDatabaseNotice() const { return mDatabaseNotice; }
-    /// The title of that message.
-    static constexpr const char* kDatabaseNoticeTitle = "Preset Library";
+    std::string TakeDatabaseNotice() { return mLibraryFile.TakeNotice(); }
+    const std::string& GetDatabaseNotice() const { return mLibraryFile.Notice(); }
+    static constexpr const char* kDatabaseNoticeTitle = LibraryDatabaseFile::kNoticeTitle;
     /// Why the preset library cannot be used now, in the system's or SQLite's words ("Permission
     /// denied", "database or disk is full"); empty while it can, or before it was tried.
-    const std::string& GetDatabaseFailure() const { return mDatabaseFailure; }
+    const std::string& GetDatabaseFailure() const { return mLibraryFile.Failure(); }
     /// What the user is told while the library cannot be used: kNoLibraryMessage, the reason
     /// and the library's folder.
-    std::string DescribeUnavailableLibrary() const;
+    std::string DescribeUnavailableLibrary() const { return mLibraryFile.DescribeUnavailable(); }
     /// A browser without a database path because its folder could not be made: keeps the folder
     /// and the reason for DescribeUnavailableLibrary and tells the user once.
-    void SetUnavailableLibrary(std::string folder, std::string reason);
-    static constexpr const char* kNoLibraryMessage =
-        "The preset library could not be opened, so presets cannot be saved now.";
+    void SetUnavailableLibrary(std::string folder, std::string reason)
+    {
+        mLibraryFile.SetUnavailable(std::move(folder), std::move(reason));
+    }
+    static constexpr const char* kNoLibraryMessage = LibraryDatabaseFile::kNoLibraryMessage;
 
     /// Start-up: with `updateDatabase`, decides through the "DBUpdate" Status row whether this
     /// instance brings the database in line with the library (another instance may be doing it)
@@ -107,11 +111,9 @@ public:
     /// end (stopped by its instance's removal, or failed), "0" when it got through: a pass that
     /// left the library unfinished is no recent pass that spares the next instance its own.
     static constexpr const char* kUnfinishedPassStatus = "DBUpdateUnfinished";
-    /// Makes the database file usable: creates it with its missing folders when it does not
-    /// exist, creates the library's tables when its schema is older (rows already there stay)
-    /// and lists the browser's instruments. A file that is not a database is left as it is.
-    /// True when the database is ready; no path or a failure (logged): false.
-    bool CreateDatabaseFile() const;
+    /// Makes the database file usable (LibraryDatabaseFile::Create): rows already there stay, a
+    /// file that is not a database is left as it is. True when the database is ready.
+    bool CreateDatabaseFile() const { return mLibraryFile.Create(); }
 
     /// Loads the preset file into the plug-in; false when it could not be loaded.
     virtual bool LoadPresetFile(const std::string& path, int32_t mode)
@@ -298,7 +300,7 @@ public:
     /// The database of the library (message thread: its connection; a task: its own).
     PresetDatabase& GetDatabase() const { return *mModel.mDatabase; }
     /// Whether the database file is there and holds the library's tables.
-    bool HasDatabase() const { return mModel.mDatabase != nullptr && mDatabaseReady; }
+    bool HasDatabase() const { return mModel.mDatabase != nullptr && mLibraryFile.IsReady(); }
     PresetBrowserModel& GetModel() { return mModel; }
     const std::vector<PresetResultRow>& GetResultRows() const { return mModel.mResultRows; }
     PresetBrowserHooks& GetHooks() { return mHooks; }
@@ -791,7 +793,6 @@ protected:
     bool mLoadingFirstRow = false;
     int32_t mInstrumentId = kOwnBrowserInstrumentId;
     int32_t mWatchTimerInterval = 0;
-    bool mDatabaseReady = false;
     std::string mResourcesFolder;
     Visitable mRootVisitable {"Root"};
     Visitable* mCurrentVisitable = nullptr;
@@ -815,10 +816,6 @@ protected:
     /// Destroys the children of `node`; a current node among them is moved to `node`.
     void ClearVisitableChildren(Visitable& node);
 
-    /// Creates the missing tables and lists the browser's instruments.
-    void PrepareDatabase(PresetDatabase& database) const;
-    /// The constructor's check of an existing database file (see the constructor).
-    void OpenExistingDatabase();
     void StartWatchTimer(int32_t intervalMs);
     void StopWatchTimer();
     /// Reads one scanned preset file's identity (corrected in memory by its folders outside the
@@ -844,16 +841,7 @@ private:
     std::unique_ptr<SearchFilters> mSearchFilters;
     std::vector<int32_t> mSelectedResultRows;
     BrowserToolbarPreset* mToolbarBrowser = nullptr;
-    std::string mDatabasePath;
-    std::vector<std::string> mInstrumentNames;
-    bool mDatabaseExisted = false;
-    std::string mDatabaseNotice;
-    mutable std::string mDatabaseFailure;
-    std::string mUnavailableFolder;
-    /// The database found at start-up was set aside: the library exists, only its database is new.
-    bool mDatabaseSetAside = false;
-    /// The file at the database path can neither be used nor set aside: no database this run.
-    bool mDatabaseRefused = false;
+    LibraryDatabaseFile mLibraryFile;
     std::unique_ptr<KeyboardBrowsingState> mKeyboardBrowsing;
     struct WatchTimer;
     std::unique_ptr<WatchTimer> mWatchTimer;
