@@ -5,6 +5,7 @@
 
 #include "Preset/PresetData.h"
 #include "PresetBrowser/BrowseTree.h"
+#include "PresetBrowser/BrowserKeyboardState.h"
 #include "PresetBrowser/FilterControllers.h"
 #include "PresetBrowser/LibraryDatabaseFile.h"
 #include "PresetBrowser/IPresetToolbarView.h"
@@ -50,7 +51,7 @@ struct TagRow;
 ///
 /// The browsing operations have neutral defaults (nothing selected, nothing loaded) so that a
 /// plug-in without a preset library answers hardware browsing quietly.
-class PresetBrowserController
+class PresetBrowserController : public BrowserKeyboardState
 {
 public:
     /// Mode of LoadPresetFile for a load from the undo history.
@@ -251,49 +252,10 @@ public:
     /// always refuses.
     virtual bool AcceptSlotSwitch(int32_t from, int32_t to) { (void)from, (void)to; return false; }
 
-    /// A controller keyboard's browsing session: the list position it selected (-1: none).
-    struct KeyboardBrowsingState
-    {
-        int32_t mSelection = -1;
-    };
-    /// The open browsing session of the controller keyboard; null while none is open.
-    KeyboardBrowsingState* GetKeyboardBrowsingState() const { return mKeyboardBrowsing.get(); }
-    /// Opens a session (an open one is kept) and answers it.
-    KeyboardBrowsingState& OpenKeyboardBrowsingState()
-    {
-        if (mKeyboardBrowsing == nullptr)
-            mKeyboardBrowsing = std::make_unique<KeyboardBrowsingState>();
-        return *mKeyboardBrowsing;
-    }
-    /// Closes and drops the session; nothing when none is open.
-    virtual void CloseKeyboardBrowsingState() { mKeyboardBrowsing.reset(); }
-
-    /// Announces "Browsing " + category + ", " + item through `mAnnounce` (which speaks only
-    /// while accessibility announcements are on).
-    void AnnounceBrowsing(const BrowserDisplayRecord& record)
-    {
-        if (mAnnounce)
-            mAnnounce("Browsing " + record.mCategory + ", " + record.mItem);
-    }
-
     /// Set when the browse mode, playlist or stage view came from a state the host restored.
     bool mRestoredFromState = false;
-    /// The browser's state flag: the shift of the controller keyboard ("HW Controller Shift"),
-    /// which also chooses which of two part controls a hardware control drives.
-    bool mStateFlag = false;
-    /// Held flags of the keyboard's validate, previous and next buttons and of its three part
-    /// buttons (Live, Part 1, Part 2).
-    bool mValidateHeld = false;
-    bool mPreviousHeld = false;
-    bool mNextHeld = false;
-    std::array<bool, 3> mPartButtonHeld {};
-    /// The context text of the last spoken browsing announcement.
-    std::string mAnnouncementPrefix;
-    /// Capabilities of the current controller keyboard and the filter list's hardware mode.
-    std::array<bool, 6> mHardwareFlags {};
-    bool mFilterListHardwareMode = false;
-    /// Speaks a text to the screen reader (set by the plug-in controller).
-    std::function<void(const std::string&)> mAnnounce;
+    /// The keyboard's state and session: see BrowserKeyboardState.
+    using BrowserKeyboardState::AnnounceBrowsing;
 
     // ----- Database and model -----
 
@@ -636,13 +598,6 @@ public:
     virtual void ForwardPartSelectionToHardware();
     virtual void ForwardPresetIdToHardware(const PresetDataId& id);
     virtual void ForwardBrowseDisplayToHardware(const BrowseDisplay& display);
-    /// Options of the keyboard's navigation: [0] at a leaf turning steps through presets and
-    /// pressing loads; [1] entering a type's only level selects the type; [2] stepping back before
-    /// the first subtype marks the level pending (the next press leaves it); [3] a press that does
-    /// not load loads the first result row below the top categories.
-    std::array<bool, 4> mNavigationFlags {};
-    /// The tag the highlighted tag entry would open (the tag menu shows it).
-    std::string mPendingTagMenuText;
     bool IsHardwareBrowsing() const { return mHardwareBrowsing; }
     /// The keyboard's type buttons: 1-8 select one preset type, 9 the two-part presets; the button
     /// already selected clears the selection. Loads the first matching preset.
@@ -842,7 +797,6 @@ private:
     std::vector<int32_t> mSelectedResultRows;
     BrowserToolbarPreset* mToolbarBrowser = nullptr;
     LibraryDatabaseFile mLibraryFile;
-    std::unique_ptr<KeyboardBrowsingState> mKeyboardBrowsing;
     struct WatchTimer;
     std::unique_ptr<WatchTimer> mWatchTimer;
 };
