@@ -9,6 +9,7 @@
 #include "PresetBrowser/FilterControllers.h"
 #include "PresetBrowser/LibraryDatabaseFile.h"
 #include "PresetBrowser/IPresetToolbarView.h"
+#include "PresetBrowser/PlaylistStepper.h"
 #include "PresetBrowser/PopulationPass.h"
 #include "PresetBrowser/PresetBrowserModel.h"
 #include "PresetBrowser/PresetBrowserView.h"
@@ -502,7 +503,7 @@ public:
     virtual bool LoadPlaylistSong(int32_t index);
     virtual bool SelectPlaylistPreset(int32_t index);
     virtual bool SetPlaylistSongPosition(int32_t index);
-    int32_t GetPendingSongPosition() const { return mPendingSongPosition; }
+    int32_t GetPendingSongPosition() const { return mPlaylistStepper.PendingSongPosition(); }
     /// The display name of an instrument (an alias of the vocabulary first); empty when unknown.
     virtual std::string GetInstrumentDisplayName(const PresetDataId& id) const;
     virtual std::string GetInstrumentDisplayName(int32_t instrumentId) const;
@@ -753,21 +754,15 @@ protected:
     Visitable* mCurrentVisitable = nullptr;
     bool mHardwareBrowsing = false;
     IPresetBrowserView* mBrowserView = nullptr;
-    /// The song a playlist step goes to next (-1: none).
-    int32_t mPendingSongPosition = -1;
+    /// The moves through the playlist the playlist controller shows.
+    PlaylistStepper mPlaylistStepper;
     IPresetToolbarView* mToolbarView = nullptr;
     /// Points the browse tree's nodes at the panel's buttons (null without a panel).
     void BindTreeButtons();
-    /// The playlist controller is told that no item plays (a result row or a file was loaded).
-    void ClearPlaylistPosition();
     /// The instrument keys a look-up covers (see FindPackNames).
     std::vector<std::string> InstrumentKeysOfQuery(int32_t instrumentId) const;
     bool SelectAdjacentPreset(int32_t direction);
     std::string mVariationName;
-    /// Playlist mode: selects and loads the preset item before (-1) or after (+1) the current one,
-    /// or the first preset of the previous or next song.
-    void StepPlaylistItem(int32_t direction);
-    void StepPlaylistSong(int32_t direction);
     /// Destroys the children of `node`; a current node among them is moved to `node`.
     void ClearVisitableChildren(Visitable& node);
 
