@@ -30,6 +30,7 @@
 #include "VST3/ControllerExtensionPoints.h"
 #include "VST3/ControllerMessagePlumbing.h"
 #include "VST3/IParametersModifier.h"
+#include "VST3/KeyboardPartModes.h"
 #include "VST3/MixerBlockCount.h"
 #include "VST3/SlotRecord.h"
 #include "VST3/SlotTables.h"
@@ -1132,21 +1133,17 @@ public:
     void PreviewModeChanged(bool on) override;
     bool IsPreviewMode() const { return mPreviewMode; }
 
-    //--- Part modes of the controller keyboard: per mode, the controls of a hardware section and
-    //    the two parameters of its controller assignment
-    struct PartModeRecord
-    {
-        std::array<uint32_t, 4> mControlIds {kNoParamId, kNoParamId, kNoParamId, kNoParamId};
-        std::array<uint32_t, 2> mAssignedParamIds {kNoParamId, kNoParamId};
-    };
-    static constexpr std::size_t kPartModeCount = 67;
+    //--- Part modes of the controller keyboard (see KeyboardPartModes)
+    using PartModeRecord = WrapperLib::PartModeRecord;
+    static constexpr std::size_t kPartModeCount = KeyboardPartModes::kModeCount;
     /// The live and the background (preset-loading) record tables of a slot.
-    PartModeRecord& GetPartModeRecord(uint32_t slot, std::size_t mode, bool background = false);
-    void SetCurrentPartMode(std::size_t mode) { mCurrentPartMode = mode < kPartModeCount ? mode : 0; }
-    /// The control a hardware control drives in the current part mode (slot 0's record, ids
-    /// A, B, C, D; -1 reads as 0): with the preset browser's state flag clear A becomes B and C
-    /// becomes D, with it set B becomes A and D becomes C; other ids stay. Throws
-    /// std::runtime_error without a preset browser controller.
+    PartModeRecord& GetPartModeRecord(uint32_t slot, std::size_t mode, bool background = false)
+    {
+        return mPartModes.Record(slot, mode, background);
+    }
+    void SetCurrentPartMode(std::size_t mode) { mPartModes.SetCurrentMode(mode); }
+    /// KeyboardPartModes::SwapControlId with the preset browser's state flag as the shift.
+    /// Throws std::runtime_error without a preset browser controller.
     void SwapPartControlId(uint32_t& id) const;
 
     //--- Reserved parameters: the controller's reactions to the keyboard's controls, the editor
@@ -1490,9 +1487,7 @@ private:
     std::unique_ptr<IOutputMidiOwner> mKeyboardOwner;
     std::unique_ptr<OutputMidiManager> mOutputMidiManager;
     bool mPreviewMode = false;
-    std::array<std::array<PartModeRecord, kPartModeCount>, kSlotCount> mPartModes {};
-    std::array<std::array<PartModeRecord, kPartModeCount>, kSlotCount> mBackgroundPartModes {};
-    std::size_t mCurrentPartMode = 0;
+    KeyboardPartModes mPartModes;
     /// Reserved-parameter reactions and their state (see ReservedReactions).
     std::unique_ptr<ReservedReactions> mReactions;
     ReservedReactionState& Reserved() const;

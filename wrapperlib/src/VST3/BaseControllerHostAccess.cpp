@@ -341,33 +341,10 @@ void BaseController::PreviewModeChanged(bool on)
 
 // ----- Part modes -----
 
-BaseController::PartModeRecord& BaseController::GetPartModeRecord(uint32_t slot, std::size_t mode, bool background)
-{
-    return (background ? mBackgroundPartModes : mPartModes).at(slot).at(mode);
-}
-
 void BaseController::SwapPartControlId(uint32_t& id) const
 {
     if (mPresetManager == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-    const JuceKorvaneLib::PresetBrowserController& browser = mPresetManager->GetPresetBrowserController();
-    std::array<uint32_t, 4> c = mPartModes[0][mCurrentPartMode].mControlIds;
-    for (uint32_t& control : c)
-        if (control == kNoParamId)
-            control = 0;
-    if (!browser.mStateFlag)
-    {
-        if (id == c[0])
-            id = c[1];
-        else if (id == c[2])
-            id = c[3];
-    }
-    else
-    {
-        if (id == c[1])
-            id = c[0];
-        else if (id == c[3])
-            id = c[2];
-    }
+    mPartModes.SwapControlId(id, mPresetManager->GetPresetBrowserController().mStateFlag);
 }
 } // namespace Korvane::WrapperLib
