@@ -20,7 +20,6 @@
 #include "Params/ParamListenerRegistry.h"
 #include "Midi/IMidiAssignmentManager.h"
 #include "Midi/IOutputMidiOwner.h"
-#include "Midi/MidiRPN.h"
 #include "Midi/OutputHWManager.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/IPresetParamWrapper.h"
@@ -29,6 +28,7 @@
 #include "VST3/ControllerHostLink.h"
 #include "VST3/ControllerExtensionPoints.h"
 #include "VST3/ControllerMessagePlumbing.h"
+#include "VST3/HostMidiInput.h"
 #include "VST3/IParametersModifier.h"
 #include "VST3/KeyboardPartModes.h"
 #include "VST3/MixerBlockCount.h"
@@ -700,8 +700,8 @@ public:
     /// The normalised value of an RPN/NRPN data value for a parameter; empty when the mode is
     /// unknown or the value is outside the parameter's range.
     std::optional<float> RpnValueToNormalized(uint32_t id, int32_t data) const;
-    /// 0: every MIDI channel; n: only channel n - 1.
-    void SetMidiInputChannel(int32_t setting) { mMidiInputChannel = setting; }
+    /// 0: every MIDI channel; n: only channel n - 1 (see HostMidiInput).
+    void SetMidiInputChannel(int32_t setting) { mMidiInput.SetInputChannel(setting); }
 
     //--- Relative changes from encoders and buttons
     /// An amount in 1/127 of a parameter's range.
@@ -1068,16 +1068,10 @@ public:
     Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
                                                               Steinberg::Vst::CtrlNumber midiControllerNumber,
                                                               Steinberg::Vst::ParamID& id) SMTG_OVERRIDE;
-    /// MPE settings read by getMidiControllerAssignment.
-    struct MpeSettings
-    {
-        bool mEnabled = false;
-        int32_t mMasterChannel = 0;
-        int32_t mNoteChannels = 15;
-        int32_t mSlideController = 74;
-    };
-    void SetMpeSettings(const MpeSettings& settings) { mMpe = settings; }
-    const MpeSettings& GetMpeSettings() const { return mMpe; }
+    /// MPE settings read by getMidiControllerAssignment (see HostMidiInput).
+    using MpeSettings = WrapperLib::MpeSettings;
+    void SetMpeSettings(const MpeSettings& settings) { mMidiInput.Mpe() = settings; }
+    const MpeSettings& GetMpeSettings() const { return mMidiInput.Mpe(); }
 
     //--- Registered GUI parameter controllers (message thread)
     /// Registers a GUI controller for an id (none for -1) without looking the parameter up;
@@ -1163,7 +1157,7 @@ public:
     NKSHostNotifier& GetNKSHostNotifier();
     /// State the reactions keep: the part MIDI channels, the multi-core switch (read by the
     /// processing side), the latency-pending flag and the two filter-chip flags.
-    int32_t GetMidiInputChannel() const { return mMidiInputChannel; }
+    int32_t GetMidiInputChannel() const { return mMidiInput.InputChannel(); }
     int32_t GetPartMidiChannel(int32_t part) const;
     bool IsMultiCoreEnabled() const;
     bool IsLatencyPending() const;
@@ -1444,8 +1438,8 @@ private:
     bool mRestoringState = false;
     uint32_t mNextOriginId = 12;
     float mEncoderAccumulator = 0.0f;
-    int32_t mMidiInputChannel = 0;
-    MidiRPN mMidiRpn;
+    /// The channel listened to, the MPE zone and the RPN parser of the host's MIDI input.
+    HostMidiInput mMidiInput;
     /// The edit path of ApplyParamValue (and the host edit mark).
     std::unique_ptr<ParamEditPath> mEditPath;
     std::unique_ptr<ControllerMidiLearn> mMidiLearn;
@@ -1478,7 +1472,6 @@ private:
     /// The slot switches, the slots' processor instruments and the slot-active flags.
     std::unique_ptr<ControllerSlotSwitch> mSlotSwitches;
     // Host access, registrations, forwarding.
-    MpeSettings mMpe;
     uint32_t mRegistrationCount = 0;
     uint32_t mTransferSourceId = kNoParamId;
     int32_t mHostCategory = 0;

@@ -126,7 +126,7 @@ tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 busIndex, i
     try
     {
         const int32_t controller = midiControllerNumber;
-        if (!mMpe.mEnabled && mMidiInputChannel != 0 && mMidiInputChannel - 1 != channel)
+        if (!mMidiInput.Mpe().mEnabled && !mMidiInput.Listens(channel))
             return kResultFalse;
         if (channel < 0 || channel > 15)
             return kResultFalse;
@@ -136,17 +136,13 @@ tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 busIndex, i
             return kResultFalse;
         if (busIndex == 0)
         {
-            if (mMpe.mEnabled)
+            if (mMidiInput.Mpe().mEnabled)
             {
-                if (mMpe.mMasterChannel == 15 && channel < 15 - mMpe.mNoteChannels)
+                if (mMidiInput.OutsideMpeZone(channel))
                     return kResultFalse;
-                if (mMpe.mMasterChannel == 0 && channel > mMpe.mNoteChannels)
-                    return kResultFalse;
-                if (controller == 128 || controller == 129 || controller == mMpe.mSlideController)
+                if (const auto key = mMidiInput.MpeKey(channel, controller))
                 {
-                    const int32_t keyChannel = channel == mMpe.mMasterChannel ? -1 : channel;
-                    const int32_t keyNumber = controller == mMpe.mSlideController ? 74 : controller;
-                    const auto hit = table->mChannelControllerParams.find({keyChannel, keyNumber});
+                    const auto hit = table->mChannelControllerParams.find(*key);
                     if (hit != table->mChannelControllerParams.end())
                     {
                         id = hit->second;
