@@ -20,7 +20,11 @@
 
 namespace
 {
-using namespace KeyboardTest;
+// By name, not the whole helper namespace: its recording manager would meet the file-local ones
+// of the tests batched with this file.
+using KeyboardTest::Description;
+using KeyboardTest::KeyboardTree;
+using namespace Korvane::WrapperLib;
 using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
 
 /// A component that counts its displays.

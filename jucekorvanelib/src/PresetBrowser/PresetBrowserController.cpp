@@ -1,7 +1,6 @@
 #include "PresetBrowser/PresetBrowserController.h"
 
 #include "PresetBrowser/LibraryScan.h"
-#include "Preset/UserNotices.h"
 
 #include "Preset/InstrumentTable.h"
 #include "Preset/PresetVocabulary.h"
@@ -63,101 +62,26 @@ struct PresetBrowserController::WatchTimer : juce::Timer
 PresetBrowserController::PresetBrowserController() : mScan(std::make_unique<LibraryScan>(*this)) {}
 
 PresetBrowserController::PresetBrowserController(std::string databasePath, std::vector<std::string> instrumentNames)
-    : mScan(std::make_unique<LibraryScan>(*this)), mDatabasePath(std::move(databasePath)),
-      mInstrumentNames(std::move(instrumentNames))
+    : mScan(std::make_unique<LibraryScan>(*this)), mLibraryFile(std::move(databasePath), std::move(instrumentNames))
 {
-    mModel.mDatabasePath = mDatabasePath;
+    mModel.mDatabasePath = mLibraryFile.Path();
     std::random_device device("/dev/urandom");
     mModel.mShuffleGenerator.seed(device());
     mModel.mResultRows.reserve(10000);
     mModel.mResultKeys.reserve(10000);
     mModel.mLoadedList.reserve(3);
-    for (const std::string& name : mInstrumentNames)
+    for (const std::string& name : mLibraryFile.InstrumentNames())
         if (const uint32_t id = GetInstrumentIdByName(name); id != 0)
             mModel.mInstrumentKeys.push_back(std::to_string(id));
     if (mModel.mInstrumentKeys.empty())
         mModel.mInstrumentKeys.push_back(std::to_string(mInstrumentId));
-    if (mDatabasePath.empty())
+    if (mLibraryFile.Path().empty())
         return;
-    std::error_code error;
-    mDatabaseExisted = std::filesystem::exists(mDatabasePath, error);
-    mModel.mDatabase = std::make_unique<PresetDatabase>(mDatabasePath);
+    mModel.mDatabase = std::make_unique<PresetDatabase>(mLibraryFile.Path());
     // An existing file is checked (and its tables completed) now; a new one is made by the first
     // start-up that updates the library.
-    if (mDatabaseExisted)
-        OpenExistingDatabase();
-}
-
-void PresetBrowserController::OpenExistingDatabase()
-{
-    PresetDatabase& database = *mModel.mDatabase;
-    std::string detail;
-    const PresetDatabase::SchemaState state = database.CheckSchema(detail);
-    switch (state)
-    {
-    case PresetDatabase::SchemaState::Migrated:
-        KLOG("database", kLogNotice, "The preset database ", mDatabasePath, " was brought up to date: ", detail);
-        break;
-    case PresetDatabase::SchemaState::Newer:
-    case PresetDatabase::SchemaState::Damaged:
-    {
-        const bool newer = state == PresetDatabase::SchemaState::Newer;
-        const std::string aside = database.SetAside(newer ? "newer" : "damaged");
-        if (aside.empty())
-        {
-            // Neither used nor replaced: the browser goes without a database rather than read and
-            // write a file it cannot trust, or lose the user's file.
-            KLOG("database", kLogError, "The preset database ", mDatabasePath, " cannot be used (", detail, ")");
-            mDatabaseRefused = true;
-            mDatabaseFailure = detail;
-            return;
-        }
-        // The library's files are what the database lists: the next start-up pass rebuilds it
-        // from them (tags and playlists from their own files).
-        mDatabaseExisted = false;
-        mDatabaseSetAside = true;
-        const std::filesystem::path keptPath(aside);
-        const std::string kept = keptPath.filename().string();
-        KLOG("database", kLogWarning, "The preset database ", mDatabasePath, newer ? " was written by a newer version"
-             : " is damaged", " (", detail, "): it is kept as ", aside, " and a new one is built from the library");
-        mDatabaseNotice = std::string(newer ? "The preset database was written by a newer version of the plug-in"
-                                            : "The preset database is damaged") +
-                          ". It was kept as \"" + kept + "\" in \"" + keptPath.parent_path().string()
-                          + "\" and a new one is being built from your preset files. What only the old database "
-                            "held is not in the new one: the presets you liked are no longer liked, and the tags you "
-                            "gave presets are gone.";
-        // Another instance's browser (the processor's) may be the one that found it: the editor
-        // that opens tells it from the process's notices.
-        UserNotices::Get().Post("database-set-aside:" + aside, kDatabaseNoticeTitle, mDatabaseNotice);
-        return;
-    }
-    case PresetDatabase::SchemaState::Unavailable:
-        // Not judged (busy, read-only...): used as it is when it opens.
-        KLOG("database", kLogWarning, "The preset database ", mDatabasePath, " could not be checked: ", detail);
-        break;
-    case PresetDatabase::SchemaState::Current:
-        break;
-    }
-    try
-    {
-        PrepareDatabase(database);
-        mDatabaseReady = true;
-        mDatabaseFailure.clear();
-    }
-    catch (const DatabaseError& e)
-    {
-        KLOG("database", kLogError, "The preset database ", mDatabasePath, " cannot be used: ", e.what());
-        mDatabaseFailure = e.what();
-    }
-}
-
-void PresetBrowserController::PrepareDatabase(PresetDatabase& database) const
-{
-    database.CreateTables();
-    for (const std::string& name : mInstrumentNames)
-        if (const uint32_t id = GetInstrumentIdByName(name); id != 0)
-            database.InsertInstrument(id);
-    database.InsertInstrument(static_cast<uint32_t>(kOwnBrowserInstrumentId));
+    if (mLibraryFile.Existed())
+        mLibraryFile.CheckExisting(*mModel.mDatabase);
 }
 
 PresetBrowserController::~PresetBrowserController()
@@ -182,49 +106,6 @@ void PresetBrowserController::StopWatchTimer()
     if (mWatchTimer != nullptr)
         mWatchTimer->stopTimer();
     mWatchTimerInterval = 0;
-}
-
-bool PresetBrowserController::CreateDatabaseFile() const
-{
-    if (mDatabasePath.empty())
-        return false;
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::path(mDatabasePath).parent_path();
-    if (!folder.empty())
-        std::filesystem::create_directories(folder, error);
-    try
-    {
-        PresetDatabase database(mDatabasePath);
-        PrepareDatabase(database);
-        mDatabaseFailure.clear();
-        return true;
-    }
-    catch (const DatabaseError& e)
-    {
-        KLOG("database", kLogError, "Cannot create the preset database ", mDatabasePath, " : ", e.what());
-        // A folder that could not be made says more than SQLite's "unable to open database file".
-        mDatabaseFailure = error ? error.message() : std::string(e.what());
-    }
-    return false;
-}
-
-std::string PresetBrowserController::DescribeUnavailableLibrary() const
-{
-    std::string text = kNoLibraryMessage;
-    const std::string folder = mDatabasePath.empty() ? mUnavailableFolder : GetLibraryFolder();
-    if (folder.empty())
-        return text;
-    if (!mDatabaseFailure.empty())
-        text += " Reason: " + mDatabaseFailure + ".";
-    return text + " Folder: \"" + folder + "\".";
-}
-
-void PresetBrowserController::SetUnavailableLibrary(std::string folder, std::string reason)
-{
-    mUnavailableFolder = std::move(folder);
-    mDatabaseFailure = std::move(reason);
-    UserNotices::Get().Post("library-unavailable:" + mUnavailableFolder, kDatabaseNoticeTitle,
-                            DescribeUnavailableLibrary());
 }
 
 std::string PresetBrowserController::GetLibraryFolder() const
@@ -259,18 +140,14 @@ void PresetBrowserController::InitFilterCategories()
 void PresetBrowserController::Initialize(bool updateDatabase, bool runAsynchronously, bool exportFavorites)
 {
     mUpdateRunning = runAsynchronously;
-    if (updateDatabase && mModel.mDatabase != nullptr && !mDatabaseReady && !mDatabaseRefused)
+    if (updateDatabase && mModel.mDatabase != nullptr && !mLibraryFile.IsReady() && !mLibraryFile.IsRefused())
     {
         // A new library starts with the factory presets (files the user has are kept); a
         // database rebuilt for a library that exists brings none back that the user removed.
-        if (!mDatabaseSetAside)
+        if (!mLibraryFile.WasSetAside())
             if (const std::size_t installed = InstallFactoryLibrary(); installed != 0)
                 KLOG("init", kLogInfo, "Factory library installed: ", installed, " files");
-        mDatabaseReady = CreateDatabaseFile();
-        // Told at start, not first when a save fails: the user learns why and where at once.
-        if (!mDatabaseReady)
-            UserNotices::Get().Post("library-unavailable:" + mDatabasePath, kDatabaseNoticeTitle,
-                                    DescribeUnavailableLibrary());
+        mLibraryFile.MakeReady();
     }
     if (HasDatabase())
         LoadBrowserSettings();

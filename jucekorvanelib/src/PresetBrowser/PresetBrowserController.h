@@ -4,10 +4,15 @@
 // of part-control swaps, and browsing from a controller keyboard. The browser views build on it.
 
 #include "Preset/PresetData.h"
-#include "PresetBrowser/BrowserSelection.h"
+#include "PresetBrowser/BrowseTree.h"
+#include "PresetBrowser/BrowserKeyboardState.h"
 #include "PresetBrowser/FilterControllers.h"
+#include "PresetBrowser/LibraryDatabaseFile.h"
 #include "PresetBrowser/IPresetToolbarView.h"
+#include "PresetBrowser/PlaylistStepper.h"
 #include "PresetBrowser/PopulationPass.h"
+#include "PresetBrowser/PresetBrowserModel.h"
+#include "PresetBrowser/PresetBrowserView.h"
 #include "PresetBrowser/PresetSql.h"
 
 #include <array>
@@ -41,269 +46,13 @@ class LibraryScan;
 class PlaylistFile;
 struct TagRow;
 
-/// A preset as the browser hands it to the keyboard side: it designates no preset when its
-/// numeric id is 0 or its name is empty.
-struct BrowserPresetRecord
-{
-    int32_t mPresetId = 0;
-    std::string mName;
-    bool Designates() const { return mPresetId != 0 && !mName.empty(); }
-};
-
-/// The three lines the keyboard's browser screen shows for the browser's current item: the
-/// highlighted entry (mItem), the category being browsed (mCategory, "Types", "Instruments",
-/// "Sound Banks" or the name of a type whose subtypes are browsed) and a third text; with the flag
-/// that the entry is the selected one.
-struct BrowserDisplayRecord
-{
-    std::string mCategory;
-    std::string mItem;
-    std::string mThird;
-    bool mSelected = false;
-};
-/// What hardware filter browsing reports of the highlighted filter entry.
-using FilterInfo = BrowserDisplayRecord;
-
-
-/// One row of the browser's result list: the preset's identity as the filter query gives it,
-/// its key, its file and whether it is featured. Usable only with a file path.
-struct PresetResultRow
-{
-    PresetDataId mId;
-    int64_t mKey = 0;
-    std::string mFilePath;
-    bool mFeatured = false;
-    bool mHidden = false;
-};
-
-/// A button of the browser panel that shows a node of the browse tree (the panel binds them; the
-/// model works without any).
-class IVisitableButton
-{
-public:
-    virtual ~IVisitableButton() = default;
-    virtual bool GetToggleState() const = 0;
-    /// Shows the button on or off (no click).
-    virtual void SetToggleState(bool on) = 0;
-    /// A programmatic click, as if the user had pressed and released the button.
-    virtual void Click() = 0;
-    virtual void Refresh() {}
-};
-
-/// The browser panel as the model drives it. The panel registers itself with setBrowserComponent
-/// (which binds its filter lists and buttons) and is forgotten by SetViewActive(false). Every
-/// operation has a neutral default, so a panel overrides what it has.
-class IPresetBrowserView
-{
-public:
-    virtual ~IPresetBrowserView() = default;
-    /// The panel's filter list of that layout name; null when it has none.
-    virtual ISmartFilledView* FindFilterList(const std::string& name) { (void)name; return nullptr; }
-    /// The panel's button of that layout name, as a browse-tree node sees it; null when none.
-    virtual IVisitableButton* FindPanelButton(const std::string& name) { (void)name; return nullptr; }
-
-    /// The result list takes the controller's rows; `showCurrentPreset`: then it selects and
-    /// shows the current preset's row.
-    virtual void UpdateResultList(bool showCurrentPreset) { (void)showCurrentPreset; }
-    /// After the controller's result rows were replaced as a whole: the header counts them, the
-    /// preset display is told, and the result list takes them.
-    virtual void RefreshResultHeader() {}
-    /// How many rows the result list has selected.
-    virtual int32_t GetSelectedResultRowCount() const { return 0; }
-    /// The panel follows the result list's selection (after a query that had several rows selected).
-    virtual void OnSelectionChanged() {}
-    /// Shows one row as the result list's selection (-1: none), scrolled into sight with `scroll`.
-    virtual void SelectResultRows(int32_t row, bool scroll) { (void)row, (void)scroll; }
-    /// No row matched the selected preset: the result list keeps a selection that fits its rows.
-    virtual void KeepResultSelectionInRange() {}
-    virtual void ScrollResultsToTop() {}
-    /// The keyboard's stepping highlights a row, scrolled by the fraction of a step.
-    virtual void HighlightResultRow(int32_t row, float fraction) { (void)row, (void)fraction; }
-
-    virtual bool IsHomePageShown() const { return false; }
-    virtual void OpenExplorePage() {}
-    virtual bool IsFilterPanelShown() const { return true; }
-    virtual void ShowFilterPanel() {}
-    virtual void EndFilterBrowsing() {}
-    /// The bank filter now selects `packs` (the packs of presets just imported, in their order,
-    /// repeats kept): the panel shows what they are.
-    virtual void ShowSelectedPacks(const std::vector<std::string>& packs) { (void)packs; }
-    /// Emits one of the panel's signals ("OpenGuiPageLibrary", "OpenGuiPageInstrument",
-    /// "ShowHideResultButton"...).
-    virtual void EmitPanelSignal(const std::string& signal, const std::string& value) { (void)signal, (void)value; }
-    virtual void Refresh() {}
-    /// A preset was loaded (after the selection followed it).
-    virtual void OnPresetLoaded() {}
-    /// Shows what a filter item is (its centre in the top-level window, its texts and image).
-    virtual void ShowFilterItemInfo(SmartFilledController* controller, int32_t centreX, int32_t centreY,
-                                    const std::string& name, const std::string& text, float size,
-                                    const std::string& description, const std::string& imagePath, bool firstInRow,
-                                    bool lastInRow)
-    {
-        (void)controller, (void)centreX, (void)centreY, (void)name, (void)text, (void)size, (void)description,
-            (void)imagePath, (void)firstInRow, (void)lastInRow;
-    }
-
-    /// The result list's header: its column count, the type names its second column offers, and
-    /// the states the stored preferences give it back.
-    virtual int32_t GetResultColumnCount() const { return 0; }
-    virtual std::vector<std::string> GetColumn2TypeNames() const { return {}; }
-    virtual void SetColumn2Type(int32_t typeIndex) { (void)typeIndex; }
-    virtual void SetFavoritesToggle(bool on) { (void)on; }
-    virtual void SetFeaturedToggle(bool on) { (void)on; }
-};
-
-/// The layout names of the panel's filter lists and buttons that setBrowserComponent binds.
-namespace BrowserPanelNames
-{
-inline constexpr const char* kListPacksFilter = "List Packs Filter";
-inline constexpr const char* kGridPacksFilter = "Grid Packs Filter";
-inline constexpr const char* kSecondaryPacksFilter = "Secondary Packs Filter";
-inline constexpr const char* kBankListFilter = "Bank List Filter";
-inline constexpr const char* kListTypesFilter = "List Types Filter";
-inline constexpr const char* kGridTypesFilter = "Grid Types Filter";
-inline constexpr const char* kListSubtypesFilter = "List Subtypes Filter";
-inline constexpr const char* kListDesignersFilter = "List Designers Filter";
-inline constexpr const char* kGridDesignersFilter = "Grid Designers Filter";
-inline constexpr const char* kListArtistsFilter = "List Artists Filter";
-inline constexpr const char* kListVariationsFilter = "List Variations Filter";
-/// One list per characteristic type: "List " + type + " Filter" (types Styles, Genres,
-/// Characteristics).
-inline constexpr const char* kCharacteristicTypes[] = {"Styles", "Genres", "Characteristics"};
-inline constexpr const char* kVariationsFilterButton = "Variations Filter Button";
-inline constexpr const char* kTypesFilterButton = "Types Filter Button";
-inline constexpr const char* kPacksFilterButton = "Packs Filter Button";
-inline constexpr const char* kLikedSoundsButton = "Liked Sounds Button";
-} // namespace BrowserPanelNames
-
-/// A node of the browse tree that a controller keyboard walks: the filter categories at the top,
-/// their items or children below.
-struct Visitable
-{
-    Visitable() = default;
-    explicit Visitable(std::string name) : mName(std::move(name)) {}
-
-    std::string mName;
-    SmartFilledController* mController = nullptr;
-    Visitable* mParent = nullptr;
-    std::vector<std::unique_ptr<Visitable>> mChildren;
-    /// 0 Instruments, 1 Types, 2 subtype level, 3 Sound Banks, 4 leaf, 5 My Favorites,
-    /// 6 Liked Sounds, 7 tag, 8 My Playlists, 9 playlist.
-    int32_t mKind = 0;
-    IVisitableButton* mView = nullptr;
-    int32_t mHighlightedIndex = 0;
-    bool mItemsFromController = false;
-    bool mWraps = true;
-    bool mPending = false;
-    int32_t mAutoDescend = 0;
-    /// The text of entry `index`: the controller's item when the entries come from it, else the
-    /// child's name; empty outside the entries.
-    std::string GetEntryText(int32_t index) const;
-};
-
-/// What the keyboard's screen shows of the browse tree (and what is announced).
-struct BrowseDisplay
-{
-    std::string mItem;
-    std::string mCategory;
-    std::string mDetail;
-    bool mSelected = false;
-};
-
-/// The controller keyboard's output as the browser drives it (the plug-in supplies it while a
-/// keyboard is attached).
-class IBrowserHardwareOutput
-{
-public:
-    virtual ~IBrowserHardwareOutput() = default;
-    virtual void ShowPreset(const PresetData& preset, bool flag) = 0;
-    virtual void ShowPartsScreen() = 0;
-    virtual void RefreshParts() = 0;
-    virtual void SelectPart() = 0;
-    virtual void ShowBrowseDisplay(const BrowseDisplay& display) = 0;
-    /// The keyboard leaves its browse screen (a list was entered down to its presets).
-    virtual void LeaveBrowseScreen() {}
-    /// The mark the keyboard's screen shows beside a liked preset.
-    virtual std::string GetLikedMark() const { return {}; }
-};
-
-/// What the browser asks the preset manager to load.
-struct BrowserLoadRequest
-{
-    std::string mFilePath;
-    bool mFromPlaylist = false;
-    int32_t mKind = 1;
-    int32_t mInstrumentId = 0;
-    int32_t mFlags = 0;
-    int32_t mSlot = 0;
-    /// The request's id, which the load's reports carry back (PresetBrowserModel::mLatestLoadRequest).
-    uint64_t mRequestId = 0;
-};
-
-/// The browse state, selection (BrowserSelection), result rows and database of the browser.
-struct PresetBrowserModel : BrowserSelection
-{
-    std::string mSearchText;
-    int32_t mBrowseMode = 0; ///< 0 all, 1 favourites, 2 current tag, 3 user presets
-    bool mFavoritesFirst = false;
-    bool mFeaturedFirst = false;
-    int32_t mSortColumn = 1; ///< 1 name, 2 type, 3 designer, 4 instrument, 5 bank, 6 featured
-    bool mSortDescending = false;
-    int32_t mSecondarySortColumn = 3;
-    bool mSecondarySortDescending = false;
-    bool mFirstResultOnly = false;
-    std::vector<PresetResultRow> mResultRows;
-    std::vector<std::string> mInstrumentKeys;
-    std::unique_ptr<PresetDatabase> mDatabase;
-    std::string mDatabasePath;
-    std::vector<std::string> mResultKeys;
-    std::mt19937 mShuffleGenerator;
-    std::vector<std::pair<std::string, std::string>> mLoadedList;
-    int32_t mLoadedListIndex = -1;
-};
-
-/// The services of the plug-in the browser calls (set by its owner; each may stay empty).
-struct PresetBrowserHooks
-{
-    std::function<void(const BrowserLoadRequest&)> mRequestPresetLoad;
-    std::function<void()> mStopPreview;
-    std::function<void()> mOnLibraryReady;
-    std::function<void(const std::string& category, const std::string& event, const std::string& content)>
-        mAddUsageEvent;
-    std::function<bool()> mIsSoundDesignMode;
-    /// The preset manager's current preset id.
-    std::function<PresetDataId()> mGetCurrentPresetId;
-    /// Whether preset information was edited and not saved yet (loading waits then).
-    std::function<bool()> mIsInfoEditPending;
-    /// The active-filter chips of the search bar follow the filter lists.
-    std::function<void()> mUpdateActiveFilters;
-    /// The preset manager's current preset (what the keyboard's screen shows).
-    std::function<PresetData()> mGetCurrentPreset;
-    /// The attached keyboard's output; null (or unset) without one.
-    std::function<IBrowserHardwareOutput*()> mGetHardwareOutput;
-    /// The preset manager hears that the keyboard browses (1) or stopped browsing (0).
-    std::function<void(float)> mSignalBrowsing;
-    /// The keyboard's type-selection parameter follows the selected hardware type.
-    std::function<void(float)> mSetTypeSelection;
-    /// A stored preference of the browser (a float); false when there is none.
-    std::function<bool(const std::string& name, float& value)> mGetBrowserPreference;
-    /// The preset manager forgets a load that failed half-way.
-    std::function<void()> mResetLoadingState;
-    /// The tag controller's current tag changed (browse mode 2 follows it).
-    std::function<void(const std::string& tagName)> mOnCurrentTagChanged;
-    /// The playlists list highlights a playlist (-1: none).
-    std::function<void(int32_t index)> mHighlightPlaylist;
-    /// The playlist views leave playlist display.
-    std::function<void()> mExitPlaylists;
-};
-
 /// The controller of the preset browser, owned by the preset manager. Message thread, except the
 /// population pass, which runs on a task of its own with its own database connection and hands its
 /// results back to the message thread.
 ///
 /// The browsing operations have neutral defaults (nothing selected, nothing loaded) so that a
 /// plug-in without a preset library answers hardware browsing quietly.
-class PresetBrowserController
+class PresetBrowserController : public BrowserKeyboardState
 {
 public:
     /// Mode of LoadPresetFile for a load from the undo history.
@@ -324,33 +73,36 @@ public:
     PresetBrowserController(const PresetBrowserController&) = delete;
     PresetBrowserController& operator=(const PresetBrowserController&) = delete;
 
-    const std::string& GetDatabasePath() const { return mDatabasePath; }
-    const std::vector<std::string>& GetInstrumentNames() const { return mInstrumentNames; }
+    /// The database file, its state and its notices (see LibraryDatabaseFile).
+    const LibraryDatabaseFile& GetLibraryFile() const { return mLibraryFile; }
+    const std::string& GetDatabasePath() const { return mLibraryFile.Path(); }
+    const std::vector<std::string>& GetInstrumentNames() const { return mLibraryFile.InstrumentNames(); }
     /// The library's own folder of samples (empty until set): samples managers created
     /// afterwards look below it, in a folder per instrument, for the samples of their presets.
     const std::string& GetSampleRootFolder() const { return mSampleRootFolder; }
     void SetSampleRootFolder(std::string folder) { mSampleRootFolder = std::move(folder); }
     /// Whether the database file already existed when the browser was created (otherwise the
     /// first population builds it from scratch).
-    bool DatabaseExisted() const { return mDatabaseExisted; }
-    void SetDatabaseExisted(bool existed) { mDatabaseExisted = existed; }
+    bool DatabaseExisted() const { return mLibraryFile.Existed(); }
+    void SetDatabaseExisted(bool existed) { mLibraryFile.SetExisted(existed); }
     /// What the user is told once about the database found at start-up (set aside and rebuilt);
     /// empty when there is nothing to tell. The first editor that shows it takes it away.
-    std::string TakeDatabaseNotice() { return std::exchange(mDatabaseNotice, std::string()); }
-    const std::string& GetDatabaseNotice() const { return mDatabaseNotice; }
-    /// The title of that message.
-    static constexpr const char* kDatabaseNoticeTitle = "Preset Library";
+    std::string TakeDatabaseNotice() { return mLibraryFile.TakeNotice(); }
+    const std::string& GetDatabaseNotice() const { return mLibraryFile.Notice(); }
+    static constexpr const char* kDatabaseNoticeTitle = LibraryDatabaseFile::kNoticeTitle;
     /// Why the preset library cannot be used now, in the system's or SQLite's words ("Permission
     /// denied", "database or disk is full"); empty while it can, or before it was tried.
-    const std::string& GetDatabaseFailure() const { return mDatabaseFailure; }
+    const std::string& GetDatabaseFailure() const { return mLibraryFile.Failure(); }
     /// What the user is told while the library cannot be used: kNoLibraryMessage, the reason
     /// and the library's folder.
-    std::string DescribeUnavailableLibrary() const;
+    std::string DescribeUnavailableLibrary() const { return mLibraryFile.DescribeUnavailable(); }
     /// A browser without a database path because its folder could not be made: keeps the folder
     /// and the reason for DescribeUnavailableLibrary and tells the user once.
-    void SetUnavailableLibrary(std::string folder, std::string reason);
-    static constexpr const char* kNoLibraryMessage =
-        "The preset library could not be opened, so presets cannot be saved now.";
+    void SetUnavailableLibrary(std::string folder, std::string reason)
+    {
+        mLibraryFile.SetUnavailable(std::move(folder), std::move(reason));
+    }
+    static constexpr const char* kNoLibraryMessage = LibraryDatabaseFile::kNoLibraryMessage;
 
     /// Start-up: with `updateDatabase`, decides through the "DBUpdate" Status row whether this
     /// instance brings the database in line with the library (another instance may be doing it)
@@ -361,11 +113,9 @@ public:
     /// end (stopped by its instance's removal, or failed), "0" when it got through: a pass that
     /// left the library unfinished is no recent pass that spares the next instance its own.
     static constexpr const char* kUnfinishedPassStatus = "DBUpdateUnfinished";
-    /// Makes the database file usable: creates it with its missing folders when it does not
-    /// exist, creates the library's tables when its schema is older (rows already there stay)
-    /// and lists the browser's instruments. A file that is not a database is left as it is.
-    /// True when the database is ready; no path or a failure (logged): false.
-    bool CreateDatabaseFile() const;
+    /// Makes the database file usable (LibraryDatabaseFile::Create): rows already there stay, a
+    /// file that is not a database is left as it is. True when the database is ready.
+    bool CreateDatabaseFile() const { return mLibraryFile.Create(); }
 
     /// Loads the preset file into the plug-in; false when it could not be loaded.
     virtual bool LoadPresetFile(const std::string& path, int32_t mode)
@@ -503,56 +253,17 @@ public:
     /// always refuses.
     virtual bool AcceptSlotSwitch(int32_t from, int32_t to) { (void)from, (void)to; return false; }
 
-    /// A controller keyboard's browsing session: the list position it selected (-1: none).
-    struct KeyboardBrowsingState
-    {
-        int32_t mSelection = -1;
-    };
-    /// The open browsing session of the controller keyboard; null while none is open.
-    KeyboardBrowsingState* GetKeyboardBrowsingState() const { return mKeyboardBrowsing.get(); }
-    /// Opens a session (an open one is kept) and answers it.
-    KeyboardBrowsingState& OpenKeyboardBrowsingState()
-    {
-        if (mKeyboardBrowsing == nullptr)
-            mKeyboardBrowsing = std::make_unique<KeyboardBrowsingState>();
-        return *mKeyboardBrowsing;
-    }
-    /// Closes and drops the session; nothing when none is open.
-    virtual void CloseKeyboardBrowsingState() { mKeyboardBrowsing.reset(); }
-
-    /// Announces "Browsing " + category + ", " + item through `mAnnounce` (which speaks only
-    /// while accessibility announcements are on).
-    void AnnounceBrowsing(const BrowserDisplayRecord& record)
-    {
-        if (mAnnounce)
-            mAnnounce("Browsing " + record.mCategory + ", " + record.mItem);
-    }
-
     /// Set when the browse mode, playlist or stage view came from a state the host restored.
     bool mRestoredFromState = false;
-    /// The browser's state flag: the shift of the controller keyboard ("HW Controller Shift"),
-    /// which also chooses which of two part controls a hardware control drives.
-    bool mStateFlag = false;
-    /// Held flags of the keyboard's validate, previous and next buttons and of its three part
-    /// buttons (Live, Part 1, Part 2).
-    bool mValidateHeld = false;
-    bool mPreviousHeld = false;
-    bool mNextHeld = false;
-    std::array<bool, 3> mPartButtonHeld {};
-    /// The context text of the last spoken browsing announcement.
-    std::string mAnnouncementPrefix;
-    /// Capabilities of the current controller keyboard and the filter list's hardware mode.
-    std::array<bool, 6> mHardwareFlags {};
-    bool mFilterListHardwareMode = false;
-    /// Speaks a text to the screen reader (set by the plug-in controller).
-    std::function<void(const std::string&)> mAnnounce;
+    /// The keyboard's state and session: see BrowserKeyboardState.
+    using BrowserKeyboardState::AnnounceBrowsing;
 
     // ----- Database and model -----
 
     /// The database of the library (message thread: its connection; a task: its own).
     PresetDatabase& GetDatabase() const { return *mModel.mDatabase; }
     /// Whether the database file is there and holds the library's tables.
-    bool HasDatabase() const { return mModel.mDatabase != nullptr && mDatabaseReady; }
+    bool HasDatabase() const { return mModel.mDatabase != nullptr && mLibraryFile.IsReady(); }
     PresetBrowserModel& GetModel() { return mModel; }
     const std::vector<PresetResultRow>& GetResultRows() const { return mModel.mResultRows; }
     PresetBrowserHooks& GetHooks() { return mHooks; }
@@ -792,7 +503,7 @@ public:
     virtual bool LoadPlaylistSong(int32_t index);
     virtual bool SelectPlaylistPreset(int32_t index);
     virtual bool SetPlaylistSongPosition(int32_t index);
-    int32_t GetPendingSongPosition() const { return mPendingSongPosition; }
+    int32_t GetPendingSongPosition() const { return mPlaylistStepper.PendingSongPosition(); }
     /// The display name of an instrument (an alias of the vocabulary first); empty when unknown.
     virtual std::string GetInstrumentDisplayName(const PresetDataId& id) const;
     virtual std::string GetInstrumentDisplayName(int32_t instrumentId) const;
@@ -888,13 +599,6 @@ public:
     virtual void ForwardPartSelectionToHardware();
     virtual void ForwardPresetIdToHardware(const PresetDataId& id);
     virtual void ForwardBrowseDisplayToHardware(const BrowseDisplay& display);
-    /// Options of the keyboard's navigation: [0] at a leaf turning steps through presets and
-    /// pressing loads; [1] entering a type's only level selects the type; [2] stepping back before
-    /// the first subtype marks the level pending (the next press leaves it); [3] a press that does
-    /// not load loads the first result row below the top categories.
-    std::array<bool, 4> mNavigationFlags {};
-    /// The tag the highlighted tag entry would open (the tag menu shows it).
-    std::string mPendingTagMenuText;
     bool IsHardwareBrowsing() const { return mHardwareBrowsing; }
     /// The keyboard's type buttons: 1-8 select one preset type, 9 the two-part presets; the button
     /// already selected clears the selection. Loads the first matching preset.
@@ -1045,34 +749,23 @@ protected:
     bool mLoadingFirstRow = false;
     int32_t mInstrumentId = kOwnBrowserInstrumentId;
     int32_t mWatchTimerInterval = 0;
-    bool mDatabaseReady = false;
     std::string mResourcesFolder;
     Visitable mRootVisitable {"Root"};
     Visitable* mCurrentVisitable = nullptr;
     bool mHardwareBrowsing = false;
     IPresetBrowserView* mBrowserView = nullptr;
-    /// The song a playlist step goes to next (-1: none).
-    int32_t mPendingSongPosition = -1;
+    /// The moves through the playlist the playlist controller shows.
+    PlaylistStepper mPlaylistStepper;
     IPresetToolbarView* mToolbarView = nullptr;
     /// Points the browse tree's nodes at the panel's buttons (null without a panel).
     void BindTreeButtons();
-    /// The playlist controller is told that no item plays (a result row or a file was loaded).
-    void ClearPlaylistPosition();
     /// The instrument keys a look-up covers (see FindPackNames).
     std::vector<std::string> InstrumentKeysOfQuery(int32_t instrumentId) const;
     bool SelectAdjacentPreset(int32_t direction);
     std::string mVariationName;
-    /// Playlist mode: selects and loads the preset item before (-1) or after (+1) the current one,
-    /// or the first preset of the previous or next song.
-    void StepPlaylistItem(int32_t direction);
-    void StepPlaylistSong(int32_t direction);
     /// Destroys the children of `node`; a current node among them is moved to `node`.
     void ClearVisitableChildren(Visitable& node);
 
-    /// Creates the missing tables and lists the browser's instruments.
-    void PrepareDatabase(PresetDatabase& database) const;
-    /// The constructor's check of an existing database file (see the constructor).
-    void OpenExistingDatabase();
     void StartWatchTimer(int32_t intervalMs);
     void StopWatchTimer();
     /// Reads one scanned preset file's identity (corrected in memory by its folders outside the
@@ -1098,17 +791,7 @@ private:
     std::unique_ptr<SearchFilters> mSearchFilters;
     std::vector<int32_t> mSelectedResultRows;
     BrowserToolbarPreset* mToolbarBrowser = nullptr;
-    std::string mDatabasePath;
-    std::vector<std::string> mInstrumentNames;
-    bool mDatabaseExisted = false;
-    std::string mDatabaseNotice;
-    mutable std::string mDatabaseFailure;
-    std::string mUnavailableFolder;
-    /// The database found at start-up was set aside: the library exists, only its database is new.
-    bool mDatabaseSetAside = false;
-    /// The file at the database path can neither be used nor set aside: no database this run.
-    bool mDatabaseRefused = false;
-    std::unique_ptr<KeyboardBrowsingState> mKeyboardBrowsing;
+    LibraryDatabaseFile mLibraryFile;
     struct WatchTimer;
     std::unique_ptr<WatchTimer> mWatchTimer;
 };

@@ -16,7 +16,7 @@ PresetData PresetBrowserController::GetPresetAtOffset(int32_t offset)
     if (IsPlaylistBrowsing())
     {
         for (int32_t step = 0; step < (offset < 0 ? -offset : offset); ++step)
-            StepPlaylistItem(offset < 0 ? -1 : 1);
+            PlaylistStepper::StepItem(GetPlaylistController(), offset < 0 ? -1 : 1);
         preset.mId = GetCurrentPresetId();
         return preset;
     }
@@ -38,7 +38,7 @@ void PresetBrowserController::SelectFirstResultIfNone()
     if (IsPlaylistBrowsing())
     {
         if (GetPlaylistController()->GetCurrentItem() < 0)
-            StepPlaylistItem(1);
+            PlaylistStepper::StepItem(GetPlaylistController(), 1);
         return;
     }
     if (mModel.mSelectedRow >= 0 || mModel.mPendingRow >= 0 || mModel.mResultRows.empty())

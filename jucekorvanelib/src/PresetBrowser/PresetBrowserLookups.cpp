@@ -113,7 +113,7 @@ bool PresetBrowserController::SelectAdjacentPreset(int32_t direction)
     {
         IPlaylistController& playlists = *GetPlaylistController();
         const int32_t before = playlists.GetCurrentItem();
-        StepPlaylistItem(direction);
+        PlaylistStepper::StepItem(GetPlaylistController(), direction);
         return playlists.GetCurrentItem() != before;
     }
     const int32_t row = mModel.mSelectedRow + direction;

@@ -14,29 +14,6 @@
 
 namespace Korvane::JuceKorvaneLib
 {
-namespace
-{
-/// The first preset item (not a song header) from `from` (excluded) in `direction`; -1 when none.
-int32_t FindPlaylistPresetItem(const std::vector<SPlaylistItem>& items, int32_t from, int32_t direction)
-{
-    const auto count = static_cast<int32_t>(items.size());
-    for (int32_t index = from + direction; index >= 0 && index < count; index += direction)
-        if (!items[static_cast<std::size_t>(index)].isSong)
-            return index;
-    return -1;
-}
-
-/// The header index of the song holding `item` (the nearest header at or before it); -1 when none.
-int32_t FindPlaylistSongHeader(const std::vector<SPlaylistItem>& items, int32_t item)
-{
-    for (int32_t index = std::min(item, static_cast<int32_t>(items.size()) - 1); index >= 0; --index)
-        if (items[static_cast<std::size_t>(index)].isSong)
-            return index;
-    return -1;
-}
-
-} // namespace
-
 void PresetBrowserController::ClickVisitableButton(Visitable& node)
 {
     if (node.mView == nullptr || node.mView->GetToggleState())
@@ -283,18 +260,18 @@ BrowseDisplay PresetBrowserController::StepBrowse(int32_t step, float fraction)
         IPlaylistController& playlists = *GetPlaylistController();
         const auto& items = playlists.GetItems();
         const int32_t current = playlists.GetCurrentItem();
-        const int32_t header = FindPlaylistSongHeader(items, current);
+        const int32_t header = PlaylistStepper::FindSongHeader(items, current);
         const bool songHasPresets =
             header >= 0 && !items[static_cast<std::size_t>(header)].song.presets.empty();
         if (whole != 0 && !playlists.GetSongs().empty() &&
             (songHasPresets || mCurrentVisitable == nullptr || CountVisitableItems(*mCurrentVisitable) == 0))
         {
-            const int32_t target = FindPlaylistPresetItem(items, current, whole > 0 ? 1 : -1);
+            const int32_t target = PlaylistStepper::FindPresetItem(items, current, whole > 0 ? 1 : -1);
             if (target >= 0)
                 playlists.SelectItem(target, false);
         }
         else if (whole != 0)
-            StepPlaylistSong(whole > 0 ? 1 : -1);
+            PlaylistStepper::StepSong(GetPlaylistController(), whole > 0 ? 1 : -1);
         display = GetBrowseDisplay();
     }
     else
@@ -357,7 +334,7 @@ void PresetBrowserController::AnnounceBrowsing()
         mHardwareBrowsing = true;
         if (playlists->GetCurrentItem() < 0)
         {
-            const int32_t first = FindPlaylistPresetItem(playlists->GetItems(), -1, 1);
+            const int32_t first = PlaylistStepper::FindPresetItem(playlists->GetItems(), -1, 1);
             if (first >= 0)
                 playlists->SelectItem(first, true);
         }
@@ -391,49 +368,8 @@ bool PresetBrowserController::HandlePlaylistKey(int32_t keyCode)
     constexpr int32_t kDownArrow = 0xF701;
     if (!IsPlaylistBrowsing() || (keyCode != kUpArrow && keyCode != kDownArrow))
         return false;
-    StepPlaylistItem(keyCode == kUpArrow ? -1 : 1);
+    PlaylistStepper::StepItem(GetPlaylistController(), keyCode == kUpArrow ? -1 : 1);
     return true;
-}
-
-void PresetBrowserController::StepPlaylistItem(int32_t direction)
-{
-    IPlaylistController* playlists = GetPlaylistController();
-    if (playlists == nullptr)
-        return;
-    const int32_t target = FindPlaylistPresetItem(playlists->GetItems(), playlists->GetCurrentItem(), direction);
-    if (target >= 0)
-        playlists->SelectItem(target, false);
-}
-
-void PresetBrowserController::StepPlaylistSong(int32_t direction)
-{
-    IPlaylistController* playlists = GetPlaylistController();
-    if (playlists == nullptr)
-        return;
-    const auto& items = playlists->GetItems();
-    const int32_t header = FindPlaylistSongHeader(items, playlists->GetCurrentItem());
-    int32_t target = -1;
-    if (direction > 0)
-    {
-        for (int32_t index = std::max(header, playlists->GetCurrentItem()) + 1;
-             index < static_cast<int32_t>(items.size()) && target < 0; ++index)
-            if (items[static_cast<std::size_t>(index)].isSong)
-                target = index;
-    }
-    else if (header > 0)
-        target = FindPlaylistSongHeader(items, header - 1);
-    if (target < 0)
-        return;
-    // The song's first preset, when it has one before the next song.
-    const int32_t preset = FindPlaylistPresetItem(items, target, 1);
-    const int32_t nextHeader = [&] {
-        for (int32_t index = target + 1; index < static_cast<int32_t>(items.size()); ++index)
-            if (items[static_cast<std::size_t>(index)].isSong)
-                return index;
-        return static_cast<int32_t>(items.size());
-    }();
-    if (preset >= 0 && preset < nextHeader)
-        playlists->SelectItem(preset, false);
 }
 
 void PresetBrowserController::LoadSteppedPreset()
@@ -456,9 +392,9 @@ int32_t PresetBrowserController::SelectStep(int32_t direction, bool force)
     if (IsPlaylistBrowsing())
     {
         if (stepPresets || GetPlaylistController()->GetSongs().size() < 2)
-            StepPlaylistItem(direction);
+            PlaylistStepper::StepItem(GetPlaylistController(), direction);
         else
-            StepPlaylistSong(direction);
+            PlaylistStepper::StepSong(GetPlaylistController(), direction);
         return direction;
     }
     if (stepPresets)

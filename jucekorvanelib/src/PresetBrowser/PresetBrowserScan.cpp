@@ -887,7 +887,7 @@ PopulationResult LibraryScan::Populate()
         database.DeleteTagsOtherThan(names);
         database.execute("UPDATE OR IGNORE Types_V2 SET name = 'Lead' WHERE name = 'Synth Lead'");
     });
-    if (b.mDatabaseSetAside)
+    if (b.mLibraryFile.WasSetAside())
         step("tags and playlists of the new database", [&] {
             // The files are the truth: a database built anew lists what they hold, the presets
             // of each tag and every playlist with its songs and entries.

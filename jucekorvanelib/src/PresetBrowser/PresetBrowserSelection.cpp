@@ -71,13 +71,6 @@ void PresetBrowserController::SelectRow(int32_t row)
     mModel.Select(row, result.mId, result.mFilePath);
 }
 
-void PresetBrowserController::ClearPlaylistPosition()
-{
-    if (IPlaylistController* playlists = GetPlaylistController())
-        if (playlists->GetCurrentItem() != -1)
-            playlists->SelectItem(-1, true);
-}
-
 bool PresetBrowserController::LoadResultRow(int32_t row)
 {
     if (row < 0 || static_cast<std::size_t>(row) >= mModel.mResultRows.size() ||
@@ -89,7 +82,7 @@ bool PresetBrowserController::LoadResultRow(int32_t row)
         mHooks.mStopPreview();
     if (mHooks.mRequestPresetLoad)
         mHooks.mRequestPresetLoad({mModel.mSelectedPath, false, 1, mInstrumentId, 0, 0, request});
-    ClearPlaylistPosition();
+    PlaylistStepper::ClearPosition(GetPlaylistController());
     return true;
 }
 
@@ -105,40 +98,17 @@ bool PresetBrowserController::LoadPresetAtIndex(int32_t index)
 
 bool PresetBrowserController::LoadPlaylistSong(int32_t index)
 {
-    IPlaylistController* playlists = GetPlaylistController();
-    if (playlists == nullptr || playlists->GetItems().empty())
-        return false;
-    // The song's header line, then its first preset.
-    int32_t header = -1;
-    const auto& items = playlists->GetItems();
-    for (std::size_t i = 0; i < items.size() && header < 0; ++i)
-        if (items[i].isSong && items[i].song.idx == index)
-            header = static_cast<int32_t>(i);
-    if (header < 0 || header + 1 >= static_cast<int32_t>(items.size()) ||
-        items[static_cast<std::size_t>(header) + 1].isSong)
-        return false;
-    return playlists->SelectItem(header + 1, false);
+    return PlaylistStepper::SelectSong(GetPlaylistController(), index);
 }
 
 bool PresetBrowserController::SelectPlaylistPreset(int32_t index)
 {
-    IPlaylistController* playlists = GetPlaylistController();
-    if (playlists == nullptr)
-        return false;
-    const SSongInfo song = playlists->GetSongOfItem(playlists->GetCurrentItem());
-    if (song.idx < 0 || index < 0 || index >= static_cast<int32_t>(song.presets.size()))
-        return false;
-    mPendingSongPosition = -1;
-    return playlists->SelectSongItem(song.idx, index, false);
+    return mPlaylistStepper.SelectSongPreset(GetPlaylistController(), index);
 }
 
 bool PresetBrowserController::SetPlaylistSongPosition(int32_t index)
 {
-    IPlaylistController* playlists = GetPlaylistController();
-    if (playlists == nullptr || index < 0 || index >= static_cast<int32_t>(playlists->GetSongs().size()))
-        return false;
-    mPendingSongPosition = index;
-    return true;
+    return mPlaylistStepper.SetSongPosition(GetPlaylistController(), index);
 }
 
 std::string PresetBrowserController::GetInstrumentDisplayName(const PresetDataId& id) const
@@ -193,7 +163,7 @@ void PresetBrowserController::LoadFirstRowIfNoSelection()
 {
     if (IsPlaylistBrowsing())
     {
-        StepPlaylistItem(1);
+        PlaylistStepper::StepItem(GetPlaylistController(), 1);
         return;
     }
     if (mModel.mSelectedRow >= 0)
@@ -223,7 +193,7 @@ bool PresetBrowserController::LoadPresetFromPath(int32_t slot, bool fromPlaylist
     if (!IsLibraryPath(path))
         return false;
     if (!fromPlaylist)
-        ClearPlaylistPosition();
+        PlaylistStepper::ClearPosition(GetPlaylistController());
     std::string file = path;
     std::error_code error;
     if (!file.empty() && !fs::exists(file, error))
@@ -299,7 +269,7 @@ PresetDataId PresetBrowserController::GetPresetIdAtStep(int32_t step, float frac
         IPlaylistController& playlists = *GetPlaylistController();
         // A zero step stays on the current item.
         if (step != 0)
-            StepPlaylistItem(step < 0 ? -1 : 1);
+            PlaylistStepper::StepItem(GetPlaylistController(), step < 0 ? -1 : 1);
         const int32_t current = playlists.GetCurrentItem();
         if (mAnnounce && current >= 0 && current < static_cast<int32_t>(playlists.GetItems().size()))
             mAnnounce(playlists.GetItems()[static_cast<std::size_t>(current)].preset.name);

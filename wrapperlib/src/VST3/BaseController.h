@@ -20,15 +20,17 @@
 #include "Params/ParamListenerRegistry.h"
 #include "Midi/IMidiAssignmentManager.h"
 #include "Midi/IOutputMidiOwner.h"
-#include "Midi/MidiRPN.h"
 #include "Midi/OutputHWManager.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/PresetData.h"
 #include "Undo/IUndoSystemGetter.h"
 #include "VST3/ControllerHostLink.h"
+#include "VST3/ControllerExtensionPoints.h"
 #include "VST3/ControllerMessagePlumbing.h"
+#include "VST3/HostMidiInput.h"
 #include "VST3/IParametersModifier.h"
+#include "VST3/KeyboardPartModes.h"
 #include "VST3/MixerBlockCount.h"
 #include "VST3/SlotRecord.h"
 #include "VST3/SlotTables.h"
@@ -138,7 +140,8 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public IParametersModifier,
                        public nks::INKSMetadataPlugin,
                        public nks::INKS1Plugin,
-                       public StandaloneHost::IStandaloneHostLink
+                       public StandaloneHost::IStandaloneHostLink,
+                       public ControllerExtensionPoints
 {
 public:
     /// Reserved text entries of the state.
@@ -572,36 +575,6 @@ public:
         (void)origin, (void)id, (void)value;
     }
 
-    //--- Extension points that products may fill. The base's bodies are their whole behaviour:
-    //    the hooks do nothing and the queries give the neutral answer shown. The numbers follow
-    //    the order of the controller's operation table.
-    virtual void ExtensionHook86() {}
-    virtual void ExtensionHook127() {}
-    virtual int32_t ExtensionQuery132() const { return 0; }
-    virtual bool ExtensionQuery149() const { return true; }
-    virtual int32_t ExtensionQuery154() const { return 0; }
-    virtual int32_t ExtensionQuery170() const { return 0; }
-    virtual void ExtensionHook172() {}
-    virtual void ExtensionHook173() {}
-    virtual void ExtensionHook175() {}
-    virtual void ExtensionHook176() {}
-    virtual int32_t ExtensionQuery177() const { return 0; }
-    virtual void ExtensionHook178() {}
-    virtual void ExtensionHook179() {}
-    virtual int32_t ExtensionQuery180() const { return -1; }
-    virtual void ExtensionHook181() {}
-    virtual int32_t ExtensionQuery182() const { return -1; }
-    virtual int32_t ExtensionQuery187() const { return 0; }
-    /// Fills the caller's two-byte record (the base: two zero bytes).
-    virtual void ExtensionQuery205(std::array<uint8_t, 2>& result) const { result = {0, 0}; }
-    virtual void ExtensionHook215() {}
-    /// An object a product makes for itself; the base makes none.
-    struct ProductExtension
-    {
-        virtual ~ProductExtension() = default;
-    };
-    virtual void CreateProductExtension(std::unique_ptr<ProductExtension>& result) { result.reset(); }
-    virtual void ExtensionHook244() {}
     /// The reader of the instrument's parameter XML (null before initialise).
     ContentLoader* GetContentLoader() const override { return mContentLoader.get(); }
 
@@ -728,8 +701,8 @@ public:
     /// The normalised value of an RPN/NRPN data value for a parameter; empty when the mode is
     /// unknown or the value is outside the parameter's range.
     std::optional<float> RpnValueToNormalized(uint32_t id, int32_t data) const;
-    /// 0: every MIDI channel; n: only channel n - 1.
-    void SetMidiInputChannel(int32_t setting) { mMidiInputChannel = setting; }
+    /// 0: every MIDI channel; n: only channel n - 1 (see HostMidiInput).
+    void SetMidiInputChannel(int32_t setting) { mMidiInput.SetInputChannel(setting); }
 
     //--- Relative changes from encoders and buttons
     /// An amount in 1/127 of a parameter's range.
@@ -1101,16 +1074,10 @@ public:
     Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
                                                               Steinberg::Vst::CtrlNumber midiControllerNumber,
                                                               Steinberg::Vst::ParamID& id) SMTG_OVERRIDE;
-    /// MPE settings read by getMidiControllerAssignment.
-    struct MpeSettings
-    {
-        bool mEnabled = false;
-        int32_t mMasterChannel = 0;
-        int32_t mNoteChannels = 15;
-        int32_t mSlideController = 74;
-    };
-    void SetMpeSettings(const MpeSettings& settings) { mMpe = settings; }
-    const MpeSettings& GetMpeSettings() const { return mMpe; }
+    /// MPE settings read by getMidiControllerAssignment (see HostMidiInput).
+    using MpeSettings = WrapperLib::MpeSettings;
+    void SetMpeSettings(const MpeSettings& settings) { mMidiInput.Mpe() = settings; }
+    const MpeSettings& GetMpeSettings() const { return mMidiInput.Mpe(); }
 
     //--- Registered GUI parameter controllers (message thread)
     /// Registers a GUI controller for an id (none for -1) without looking the parameter up;
@@ -1166,21 +1133,17 @@ public:
     void PreviewModeChanged(bool on) override;
     bool IsPreviewMode() const { return mPreviewMode; }
 
-    //--- Part modes of the controller keyboard: per mode, the controls of a hardware section and
-    //    the two parameters of its controller assignment
-    struct PartModeRecord
-    {
-        std::array<uint32_t, 4> mControlIds {kNoParamId, kNoParamId, kNoParamId, kNoParamId};
-        std::array<uint32_t, 2> mAssignedParamIds {kNoParamId, kNoParamId};
-    };
-    static constexpr std::size_t kPartModeCount = 67;
+    //--- Part modes of the controller keyboard (see KeyboardPartModes)
+    using PartModeRecord = WrapperLib::PartModeRecord;
+    static constexpr std::size_t kPartModeCount = KeyboardPartModes::kModeCount;
     /// The live and the background (preset-loading) record tables of a slot.
-    PartModeRecord& GetPartModeRecord(uint32_t slot, std::size_t mode, bool background = false);
-    void SetCurrentPartMode(std::size_t mode) { mCurrentPartMode = mode < kPartModeCount ? mode : 0; }
-    /// The control a hardware control drives in the current part mode (slot 0's record, ids
-    /// A, B, C, D; -1 reads as 0): with the preset browser's state flag clear A becomes B and C
-    /// becomes D, with it set B becomes A and D becomes C; other ids stay. Throws
-    /// std::runtime_error without a preset browser controller.
+    PartModeRecord& GetPartModeRecord(uint32_t slot, std::size_t mode, bool background = false)
+    {
+        return mPartModes.Record(slot, mode, background);
+    }
+    void SetCurrentPartMode(std::size_t mode) { mPartModes.SetCurrentMode(mode); }
+    /// KeyboardPartModes::SwapControlId with the preset browser's state flag as the shift.
+    /// Throws std::runtime_error without a preset browser controller.
     void SwapPartControlId(uint32_t& id) const;
 
     //--- Reserved parameters: the controller's reactions to the keyboard's controls, the editor
@@ -1200,7 +1163,7 @@ public:
     NKSHostNotifier& GetNKSHostNotifier();
     /// State the reactions keep: the part MIDI channels, the multi-core switch (read by the
     /// processing side), the latency-pending flag and the two filter-chip flags.
-    int32_t GetMidiInputChannel() const { return mMidiInputChannel; }
+    int32_t GetMidiInputChannel() const { return mMidiInput.InputChannel(); }
     int32_t GetPartMidiChannel(int32_t part) const;
     bool IsMultiCoreEnabled() const;
     bool IsLatencyPending() const;
@@ -1481,8 +1444,8 @@ private:
     bool mRestoringState = false;
     uint32_t mNextOriginId = 12;
     float mEncoderAccumulator = 0.0f;
-    int32_t mMidiInputChannel = 0;
-    MidiRPN mMidiRpn;
+    /// The channel listened to, the MPE zone and the RPN parser of the host's MIDI input.
+    HostMidiInput mMidiInput;
     /// The edit path of ApplyParamValue (and the host edit mark).
     std::unique_ptr<ParamEditPath> mEditPath;
     std::unique_ptr<ControllerMidiLearn> mMidiLearn;
@@ -1515,7 +1478,6 @@ private:
     /// The slot switches, the slots' processor instruments and the slot-active flags.
     std::unique_ptr<ControllerSlotSwitch> mSlotSwitches;
     // Host access, registrations, forwarding.
-    MpeSettings mMpe;
     uint32_t mRegistrationCount = 0;
     uint32_t mTransferSourceId = kNoParamId;
     int32_t mHostCategory = 0;
@@ -1524,9 +1486,7 @@ private:
     std::unique_ptr<IOutputMidiOwner> mKeyboardOwner;
     std::unique_ptr<OutputMidiManager> mOutputMidiManager;
     bool mPreviewMode = false;
-    std::array<std::array<PartModeRecord, kPartModeCount>, kSlotCount> mPartModes {};
-    std::array<std::array<PartModeRecord, kPartModeCount>, kSlotCount> mBackgroundPartModes {};
-    std::size_t mCurrentPartMode = 0;
+    KeyboardPartModes mPartModes;
     /// Reserved-parameter reactions and their state (see ReservedReactions).
     std::unique_ptr<ReservedReactions> mReactions;
     ReservedReactionState& Reserved() const;

@@ -133,7 +133,7 @@ void BaseController::ExchangeBackgroundSlot(uint32_t slot, bool exchange)
         }
         if (mListeners != nullptr)
             std::swap(mListeners->mLiveSlotListeners[slot], mListeners->mLoadingSlotListeners[slot]);
-        std::swap(mPartModes[slot], mBackgroundPartModes[slot]);
+        mPartModes.ExchangeBackground(slot);
         std::swap(live.mInternalParameters, background.mInternalParameters);
         std::swap(live.mVstParameters, background.mVstParameters);
         std::swap(live.mOwnedVstParameters, background.mOwnedVstParameters);

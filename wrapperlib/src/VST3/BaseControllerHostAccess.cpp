@@ -127,7 +127,7 @@ tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 busIndex, i
     try
     {
         const int32_t controller = midiControllerNumber;
-        if (!mMpe.mEnabled && mMidiInputChannel != 0 && mMidiInputChannel - 1 != channel)
+        if (!mMidiInput.Mpe().mEnabled && !mMidiInput.Listens(channel))
             return kResultFalse;
         if (channel < 0 || channel > 15)
             return kResultFalse;
@@ -137,17 +137,13 @@ tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 busIndex, i
             return kResultFalse;
         if (busIndex == 0)
         {
-            if (mMpe.mEnabled)
+            if (mMidiInput.Mpe().mEnabled)
             {
-                if (mMpe.mMasterChannel == 15 && channel < 15 - mMpe.mNoteChannels)
+                if (mMidiInput.OutsideMpeZone(channel))
                     return kResultFalse;
-                if (mMpe.mMasterChannel == 0 && channel > mMpe.mNoteChannels)
-                    return kResultFalse;
-                if (controller == 128 || controller == 129 || controller == mMpe.mSlideController)
+                if (const auto key = mMidiInput.MpeKey(channel, controller))
                 {
-                    const int32_t keyChannel = channel == mMpe.mMasterChannel ? -1 : channel;
-                    const int32_t keyNumber = controller == mMpe.mSlideController ? 74 : controller;
-                    const auto hit = table->mChannelControllerParams.find({keyChannel, keyNumber});
+                    const auto hit = table->mChannelControllerParams.find(*key);
                     if (hit != table->mChannelControllerParams.end())
                     {
                         id = hit->second;
@@ -342,33 +338,10 @@ void BaseController::PreviewModeChanged(bool on)
 
 // ----- Part modes -----
 
-BaseController::PartModeRecord& BaseController::GetPartModeRecord(uint32_t slot, std::size_t mode, bool background)
-{
-    return (background ? mBackgroundPartModes : mPartModes).at(slot).at(mode);
-}
-
 void BaseController::SwapPartControlId(uint32_t& id) const
 {
     if (mPresetManager == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-    const JuceKorvaneLib::PresetBrowserController& browser = mPresetManager->GetPresetBrowserController();
-    std::array<uint32_t, 4> c = mPartModes[0][mCurrentPartMode].mControlIds;
-    for (uint32_t& control : c)
-        if (control == kNoParamId)
-            control = 0;
-    if (!browser.mStateFlag)
-    {
-        if (id == c[0])
-            id = c[1];
-        else if (id == c[2])
-            id = c[3];
-    }
-    else
-    {
-        if (id == c[1])
-            id = c[0];
-        else if (id == c[3])
-            id = c[2];
-    }
+    mPartModes.SwapControlId(id, mPresetManager->GetPresetBrowserController().mStateFlag);
 }
 } // namespace Korvane::WrapperLib

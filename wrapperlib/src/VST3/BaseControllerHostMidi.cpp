@@ -160,7 +160,7 @@ std::optional<Steinberg::tresult> BaseController::HandleProgramChange(uint32_t i
     const int32_t channel = static_cast<int32_t>(id - *first);
     KLOG("midi", kLogNotice, "Program Change message catch to select a preset chan ", channel, " val ",
          static_cast<float>(value));
-    if (mMidiInputChannel != 0 && mMidiInputChannel != channel + 1)
+    if (!mMidiInput.Listens(channel))
         return std::nullopt; // another channel: an ordinary change
     if (mPresetManager == nullptr)
         return Steinberg::kResultOk;
@@ -221,7 +221,7 @@ Steinberg::tresult BaseController::HandleMidiHelperChange(uint32_t id, double va
     {
         KLOG("midi", kLogNotice, number == 0 ? "Midi message catch to select a playlist " : "Midi message catch to select a song ",
              number, " chan ", channel, " val ", v);
-        if (mMidiInputChannel != 0 && mMidiInputChannel - 1 != channel)
+        if (!mMidiInput.Listens(channel))
             return kResultOk;
         if (mPresetManager == nullptr)
             return kResultOk;
@@ -235,7 +235,7 @@ Steinberg::tresult BaseController::HandleMidiHelperChange(uint32_t id, double va
 
     if (number == 6 || number == 38 || (number >= 98 && number <= 101))
     {
-        const SRpnMessage message = mMidiRpn.ProcessControlChange(number, sevenBit, channel);
+        const SRpnMessage message = mMidiInput.ParseRpn(number, sevenBit, channel);
         if (message.mValid)
         {
             int32_t assigned = -1;

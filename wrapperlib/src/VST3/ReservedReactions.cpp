@@ -400,18 +400,18 @@ void ReservedReactions::React(uint32_t id, const ParamValue& value, int32_t orig
     else if (is(Names::kMpeEnabled))
     {
         const bool enabled = v >= 0.5f;
-        if (enabled != c.mMpe.mEnabled)
+        if (enabled != c.mMidiInput.Mpe().mEnabled)
         {
-            c.mMpe.mEnabled = enabled;
+            c.mMidiInput.Mpe().mEnabled = enabled;
             c.mHostLink.Restart(Steinberg::Vst::kMidiCCAssignmentChanged);
         }
     }
     else if (is(Names::kMpeGlobalChannel))
-        c.mMpe.mMasterChannel = v > 0.5f ? 15 : 0;
+        c.mMidiInput.Mpe().mMasterChannel = v > 0.5f ? 15 : 0;
     else if (is(Names::kMpeSlideCC))
-        c.mMpe.mSlideController = std::clamp(static_cast<int32_t>(v * 120.0f), 0, 119);
+        c.mMidiInput.Mpe().mSlideController = std::clamp(static_cast<int32_t>(v * 120.0f), 0, 119);
     else if (is(Names::kMpeNoteChannelsNb))
-        c.mMpe.mNoteChannels = std::clamp(static_cast<int32_t>(v * 15.0f) + 1, 1, 15);
+        c.mMidiInput.Mpe().mNoteChannels = std::clamp(static_cast<int32_t>(v * 15.0f) + 1, 1, 15);
     else if (is(Names::kMultiCore))
         mState.mMultiCore.store(v > 0.5f);
     else if (is(Names::kLatencyUpdated))

@@ -1,0 +1,73 @@
+#pragma once
+// The preset database file of one browser: where it lies, whether it can be used, and what the
+// user is told about it.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Korvane::JuceKorvaneLib
+{
+class PresetDatabase;
+
+/// The database file of a browser and its state at start-up.
+///
+/// Invariant: the file is ready only once a check or a creation got through, and a refused file
+/// (neither usable nor set aside) is never opened this run; the failure names why the library
+/// cannot be used now and is empty after a check or creation that got through; the notice of a
+/// file set aside is posted once to the process's notices and taken once by the first editor.
+/// Message thread.
+class LibraryDatabaseFile
+{
+public:
+    static constexpr const char* kNoticeTitle = "Preset Library";
+    static constexpr const char* kNoLibraryMessage =
+        "The preset library could not be opened, so presets cannot be saved now.";
+
+    LibraryDatabaseFile() = default;
+    /// The file at `path` (empty: none) listing `instrumentNames`; whether it exists now is noted.
+    LibraryDatabaseFile(std::string path, std::vector<std::string> instrumentNames);
+
+    const std::string& Path() const { return mPath; }
+    const std::vector<std::string>& InstrumentNames() const { return mInstrumentNames; }
+    bool Existed() const { return mExisted; }
+    void SetExisted(bool existed) { mExisted = existed; }
+    bool IsReady() const { return mReady; }
+    bool IsRefused() const { return mRefused; }
+    bool WasSetAside() const { return mSetAside; }
+    const std::string& Notice() const { return mNotice; }
+    std::string TakeNotice() { return std::exchange(mNotice, std::string()); }
+    const std::string& Failure() const { return mFailure; }
+
+    /// Checks the existing file through `database` (PresetDatabase::CheckSchema): an older or
+    /// incomplete one is completed and ready; one written by a newer release or damaged is set
+    /// aside (renamed, nothing deleted), logged once and told in the notice; one that can be
+    /// neither used nor set aside is refused; one that cannot be opened now is logged.
+    void CheckExisting(PresetDatabase& database);
+    /// Creates the file with its missing folders when it does not exist, creates the missing
+    /// tables and lists the instruments. True when ready; no path or a failure (logged): false.
+    bool Create() const;
+    /// Creates the file (Create); when that fails the user is told at once why and where.
+    void MakeReady();
+    /// Creates the missing tables and lists the instruments.
+    void Prepare(PresetDatabase& database) const;
+    /// kNoLibraryMessage, the reason and the library's folder.
+    std::string DescribeUnavailable() const;
+    /// No path because the folder could not be made: keeps the folder and the reason and tells
+    /// the user once.
+    void SetUnavailable(std::string folder, std::string reason);
+
+private:
+    std::string mPath;
+    std::vector<std::string> mInstrumentNames;
+    bool mExisted = false;
+    bool mReady = false;
+    /// The file found was set aside: the library exists, only its database is new.
+    bool mSetAside = false;
+    /// The file can neither be used nor set aside: no database this run.
+    bool mRefused = false;
+    std::string mNotice;
+    mutable std::string mFailure;
+    std::string mUnavailableFolder;
+};
+} // namespace Korvane::JuceKorvaneLib

@@ -1,0 +1,59 @@
+// What of the host's MIDI input reaches parameters: the channel listened to, the MPE zone on
+// either side of the channels, and the per-channel keys of pressure, pitch bend and slide.
+
+#include <VST3/HostMidiInput.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
+
+using Korvane::WrapperLib::HostMidiInput;
+using Korvane::WrapperLib::MpeSettings;
+
+TEST(HostMidiInputTest, TheChannelSettingListensToEveryChannelOrToOne)
+{
+    HostMidiInput input;
+    for (int32_t channel = 0; channel < 16; ++channel)
+        EXPECT_TRUE(input.Listens(channel)) << "setting 0 listens to channel " << channel;
+    input.SetInputChannel(3);
+    for (int32_t channel = 0; channel < 16; ++channel)
+        EXPECT_EQ(input.Listens(channel), channel == 2) << "setting 3, channel " << channel;
+}
+
+TEST(HostMidiInputTest, TheMpeZoneIsTheMasterChannelAndItsNoteChannels)
+{
+    struct Case
+    {
+        int32_t mMaster;
+        int32_t mNoteChannels;
+        int32_t mFirstInZone;
+        int32_t mLastInZone;
+    };
+    for (const Case& zone : {Case {0, 15, 0, 15}, Case {0, 3, 0, 3}, Case {15, 3, 12, 15}, Case {15, 15, 0, 15}})
+    {
+        HostMidiInput input;
+        input.Mpe() = MpeSettings {true, zone.mMaster, zone.mNoteChannels, 74};
+        for (int32_t channel = 0; channel < 16; ++channel)
+            EXPECT_EQ(input.OutsideMpeZone(channel), channel < zone.mFirstInZone || channel > zone.mLastInZone)
+                << "master " << zone.mMaster << ", " << zone.mNoteChannels << " note channels, channel " << channel;
+    }
+}
+
+TEST(HostMidiInputTest, PressureBendAndSlideGoToTheKeysOfTheirChannel)
+{
+    using Key = std::optional<std::pair<int32_t, int32_t>>;
+    HostMidiInput input;
+    input.Mpe() = MpeSettings {true, 0, 15, 11};
+    struct Case
+    {
+        int32_t mChannel;
+        int32_t mController;
+        Key mKey;
+    };
+    for (const Case& message : {Case {0, 128, std::make_pair(-1, 128)}, Case {2, 129, std::make_pair(2, 129)},
+                                Case {2, 11, std::make_pair(2, 74)}, Case {2, 74, std::nullopt},
+                                Case {5, 7, std::nullopt}})
+        EXPECT_EQ(input.MpeKey(message.mChannel, message.mController), message.mKey)
+            << "channel " << message.mChannel << ", controller " << message.mController;
+}
