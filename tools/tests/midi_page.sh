@@ -66,9 +66,11 @@ clicked="$work/clicked"
 mkdir -p "$clicked"
 cconfig="$clicked/data/Korvane/MIDI/plugin.prefmidi.xml"
 # A control clicked in learn mode gets a row of its own at the end of the list, selected (4A505C),
-# which waits for its controller: the n-th such row lies at y 767 + 24 (n - 1).
+# which waits for its controller: the n-th such row lies at y 767 + 24 (n - 1). Once the controller
+# has come the row shows its range: the text of its "Max" cell (x 995 to 1165), which a waiting
+# row leaves empty.
 learn() { # <control> <controller> <row y>
-  echo "click $1 expect-pixel 700,$3=4A505C cc 1,$2,100"
+  echo "click $1 expect-pixel 700,$3=4A505C cc 1,$2,100 expect-text 995,$(($3 - 8)),170,16 30"
 }
 # shellcheck disable=SC2046
 XDG_DATA_HOME="$clicked/data" "$host" "$bundle" \
