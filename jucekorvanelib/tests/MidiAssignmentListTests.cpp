@@ -235,6 +235,56 @@ TEST_F(MidiListTest, LearningFromTheListGivesAPlaceholderThatTheAssignmentFillsW
     EXPECT_EQ(mManager.GetCurrentMIDIConfig(false).ccAssignments.at(74).min, 127) << "clamped to 1";
 }
 
+// Controls clicked in learn mode one after the other, each then learning its controller, with
+// the list's tick coming after each assignment, after the next click, or only at the end: every
+// control keeps its row with its controller, in the order learnt, and the last one clicked waits
+// in a row of its own. So do two slots given to other parameters before one tick.
+TEST_F(MidiListTest, EveryLearntControlKeepsItsRowWhereverTheListsTickFalls)
+{
+    enum Tick
+    {
+        kAfterEachAssignment,
+        kAfterTheNextClick,
+        kAtTheEnd
+    };
+    for (const Tick tick : {kAfterEachAssignment, kAfterTheNextClick, kAtTheEnd})
+    {
+        SCOPED_TRACE(testing::Message() << "tick " << int(tick));
+        mManager.Current({{1, 0, 100}});
+        const std::vector<int32_t> learnt = {20, 21, 22, 23};
+        for (std::size_t i = 0; i < learnt.size(); ++i)
+        {
+            mManager.SelectParamForAssignment(learnt[i], false);
+            if (tick == kAfterTheNextClick)
+                mList->timerCallback(MidiAssignmentResultList::kPendingTimer);
+            mManager.SetMIDICCAssigned(learnt[i], learnt[i], 0, false, true);
+            if (tick == kAfterEachAssignment)
+                mList->timerCallback(MidiAssignmentResultList::kPendingTimer);
+        }
+        mManager.SelectParamForAssignment(99, false);
+        ASSERT_EQ(mList->GetRows().size(), learnt.size() + 2) << "each learnt control and the waiting one";
+        mList->timerCallback(MidiAssignmentResultList::kPendingTimer);
+        ASSERT_EQ(mList->GetRows().size(), learnt.size() + 2);
+        EXPECT_EQ(Row(0), (std::vector<std::string> {"1", "1", "F1 Cutoff 100"}));
+        for (std::size_t i = 0; i < learnt.size(); ++i)
+        {
+            const std::string id = std::to_string(learnt[i]);
+            EXPECT_EQ(Row(static_cast<int>(i) + 1), (std::vector<std::string> {"1", id, "F1 Cutoff " + id}));
+            EXPECT_NE(mList->GetRows()[i + 1].mMaxSlider, nullptr) << id;
+        }
+        EXPECT_EQ(Row(static_cast<int>(learnt.size()) + 1), (std::vector<std::string> {"-", "-", "F1 Cutoff 99"}));
+        EXPECT_EQ(mList->GetSelection(), std::vector<int> {static_cast<int>(learnt.size()) + 1});
+    }
+
+    mManager.Current({{1, 0, 100}, {2, 0, 101}});
+    mManager.SetMIDICCAssigned(30, 1, 0, false, true);
+    mManager.SetMIDICCAssigned(31, 2, 0, false, true);
+    mList->timerCallback(MidiAssignmentResultList::kPendingTimer);
+    ASSERT_EQ(mList->GetRows().size(), 2u);
+    EXPECT_EQ(Row(0), (std::vector<std::string> {"1", "1", "F1 Cutoff 30"}));
+    EXPECT_EQ(Row(1), (std::vector<std::string> {"1", "2", "F1 Cutoff 31"}));
+}
+
 TEST_F(MidiListTest, DeletingRowsTakesAwayTheirOwnSlotsOnly)
 {
     // Parameter 5 is on two slots; the first row of it and the row of 6 are deleted.

@@ -5,8 +5,10 @@
 # parameter of its chooser ("Hold") give a fourth row waiting for its controller ("-", "-",
 # "Hold"); controller 74 on channel 1 from the host then moves to it: the row shows "1", "74" and
 # the Hold control the assigned colour, the row that held 74 stays blanked. The "Max" cell dragged down to about a half is kept in the
-# configuration saved by "Save Current Config As..." under the name "Mine", which the user file
-# then holds with controller 74 and its range; saved again as "Half", and after the editor was
+# configuration saved by "Save Current Config As..." under the name "Mine" (typed as soon as the
+# form shows: its name holds the keyboard, the current name selected), which the user file then
+# holds with controller 74 and its range; saved again as "Half" (an empty name refused first, the
+# "Name" label telling so, the next name typed at once), and after the editor was
 # reopened a second parameter learns controller 75, both rows selected with Ctrl+A are deleted
 # together, and "Save Current Config" leaves "Half" without any assignment. Then the click path
 # (a control clicked, then a controller played) on both halves of the panel, and the
@@ -18,7 +20,8 @@ e2e_start "$@"
 # Window pixels: the header's MIDI button at (816, 20); on the page (over the modulation matrix)
 # "Configs" at (563, 631) and "Assign From List" at (1093, 631); the list's first row from y 683
 # (its background 4A505C while selected, the page's 262A31 without a row), 24 high: the fourth's
-# "Max" cell at (1000, 767); the save form's name field at (734, 762), its "Ok" at (874, 811). The
+# "Max" cell at (1000, 767); the save form's name field at (734, 762), its "Ok" at (874, 811), its
+# "Name" label at (550, 726) 368 by 18. The
 # Hold control (366, 464) shows 2D323B, in learn mode 5B2E8E, assigned 95191D. The chooser's first
 # item is Hold, its second another parameter.
 config="$work/data/Korvane/MIDI/plugin.prefmidi.xml"
@@ -30,9 +33,9 @@ XDG_DATA_HOME="$work/data" "$host" "$bundle" expect-pixel 380,474=2D323B editor 
   click 1093,631 expect-popup key down key return expect-no-popup expect-pixel 700,767=4A505C editor waiting.png \
   cc 1,74,100 expect-pixel 380,474=95191D editor learned.png \
   mark-screen drag 1000,767 0,50 expect-changed 980,757,150,20 \
-  "${save_as[@]}" editor save-form.png \
-  click 734,762 key ctrl+a type Mine click 874,811 expect-not-pixel 640,760=2D323B editor saved.png \
-  "${save_as[@]}" click 734,762 key ctrl+a type Half click 874,811 expect-not-pixel 640,760=2D323B \
+  "${save_as[@]}" type Mine editor save-form.png click 874,811 expect-not-pixel 640,760=2D323B editor saved.png \
+  "${save_as[@]}" key ctrl+a key Delete mark-screen click 874,811 expect-changed 550,726,368,18 \
+  type Half click 874,811 expect-not-pixel 640,760=2D323B \
   close-editor expect-pixel 380,474=2D323B editor reopened.png click 816,20 expect-pixel 380,474=95191D \
   click 1093,631 expect-popup key down key down key return expect-no-popup expect-pixel 700,767=4A505C \
   cc 1,75,100 expect-pixel 334,470=96181D editor two-rows.png \
@@ -63,9 +66,11 @@ clicked="$work/clicked"
 mkdir -p "$clicked"
 cconfig="$clicked/data/Korvane/MIDI/plugin.prefmidi.xml"
 # A control clicked in learn mode gets a row of its own at the end of the list, selected (4A505C),
-# which waits for its controller: the n-th such row lies at y 767 + 24 (n - 1).
+# which waits for its controller: the n-th such row lies at y 767 + 24 (n - 1). Once the controller
+# has come the row shows its range: the text of its "Max" cell (x 995 to 1165), which a waiting
+# row leaves empty.
 learn() { # <control> <controller> <row y>
-  echo "click $1 expect-pixel 700,$3=4A505C cc 1,$2,100"
+  echo "click $1 expect-pixel 700,$3=4A505C cc 1,$2,100 expect-text 995,$(($3 - 8)),170,16 30"
 }
 # shellcheck disable=SC2046
 XDG_DATA_HOME="$clicked/data" "$host" "$bundle" \

@@ -11,6 +11,9 @@
 
 #include "HostingTestHost.h"
 
+#include <KorvaneProcessor/AudioSideWait.h>
+
+#include <testing/JoinedThread.h>
 #include <testing/LogCapture.h>
 
 #include <atomic>
@@ -344,6 +347,43 @@ TEST(SlotLockWordTest, AWaitForAWordNeverGivenBackEndsAtItsBoundLogsAndLeavesThe
         }
         EXPECT_EQ(word.Get(), c.word) << "a hold that was never had gives nothing back";
     }
+}
+
+// Two controller threads wait for a word the audio thread holds. The one that gets it first
+// leaves the wait while the other still waits: the audio thread must still stay off the word, or
+// it takes it back between the two controller holds and the second waits a block more each time.
+TEST(SlotLockWordTest, TwoControllerThreadsWaitingForOneWordKeepTheAudioThreadOffItUntilBothHadIt)
+{
+    SlotLockWord word;
+    word.SetControllerWait(std::chrono::seconds(20));
+    ASSERT_TRUE(word.TryTakeForAudio());
+    std::atomic<int> taken {0};
+    std::atomic<bool> firstOut {false};
+    std::atomic<bool> letFirstGo {false};
+    const auto waiter = [&] {
+        if (!word.TakeForController())
+            return;
+        if (taken.fetch_add(1) == 0)
+        {
+            firstOut = true;
+            WaitForAudioSide([&] { return letFirstGo.load(); }, std::chrono::seconds(20));
+        }
+        word.ReleaseFromController();
+    };
+    const auto stop = [&] { letFirstGo = true; };
+    QnxTest::JoinedThread first(waiter, stop);
+    QnxTest::JoinedThread second(waiter, stop);
+    ASSERT_TRUE(WaitForAudioSide([&] { return word.GetWaiters() == 2; }, std::chrono::seconds(20)));
+    word.ReleaseFromAudio();
+    ASSERT_TRUE(WaitForAudioSide([&] { return firstOut.load(); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(word.IsWaiting()) << "the second thread still waits";
+    EXPECT_FALSE(word.TryTakeForAudio());
+    letFirstGo = true;
+    first.Join();
+    second.Join();
+    EXPECT_EQ(taken.load(), 2);
+    EXPECT_FALSE(word.IsWaiting());
+    EXPECT_TRUE(word.TryTakeForAudio()) << "no waiter is left to keep the audio thread off";
 }
 
 // The message side meets lock words held by a block that does not end: the switch stays asked

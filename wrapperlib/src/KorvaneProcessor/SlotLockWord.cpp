@@ -8,14 +8,14 @@ namespace Korvane::WrapperLib
 {
 bool SlotLockWord::TakeForController()
 {
-    mWaiting.store(true, std::memory_order_release);
+    mWaiters.fetch_add(1, std::memory_order_acq_rel);
     const bool taken = WaitForAudioSide(
         [this] {
             int32_t expected = kFree;
             return mWord.compare_exchange_strong(expected, kController, std::memory_order_acq_rel);
         },
         mControllerWait);
-    mWaiting.store(false, std::memory_order_release);
+    mWaiters.fetch_sub(1, std::memory_order_acq_rel);
     if (!taken)
         KLOG("process", kLogError, "A slot's lock word is still held by the ",
              Get() == kAudio ? "audio thread" : "controller", " after ", mControllerWait.count(),

@@ -8,8 +8,9 @@
 namespace Korvane::WrapperLib
 {
 /// 0 free, 1 held by the audio thread, 2 held by the controller. The audio thread never waits:
-/// it tries once per block and skips the slot. The controller raises the waiting flag (so the
-/// audio thread stops trying) and looks again every millisecond, for a bounded time.
+/// it tries once per block and skips the slot. A controller thread that waits counts itself among
+/// the word's waiters (the audio thread does not try while any waits) and looks again every
+/// millisecond, for a bounded time.
 class SlotLockWord
 {
 public:
@@ -20,10 +21,10 @@ public:
     /// that only a block that does not end meets it.
     static constexpr std::chrono::milliseconds kControllerWait {2000};
 
-    /// Audio thread: one attempt; false when the controller waits or holds the word.
+    /// Audio thread: one attempt; false when a controller thread waits for or holds the word.
     bool TryTakeForAudio()
     {
-        if (mWaiting.load(std::memory_order_acquire))
+        if (mWaiters.load(std::memory_order_acquire) > 0)
             return false;
         int32_t expected = kFree;
         return mWord.compare_exchange_strong(expected, kAudio, std::memory_order_acq_rel);
@@ -51,12 +52,14 @@ public:
     void ReleaseFromController() { mWord.store(kFree, std::memory_order_release); }
 
     int32_t Get() const { return mWord.load(std::memory_order_acquire); }
-    bool IsWaiting() const { return mWaiting.load(std::memory_order_acquire); }
+    bool IsWaiting() const { return GetWaiters() > 0; }
+    /// The controller threads waiting for the word now.
+    int32_t GetWaiters() const { return mWaiters.load(std::memory_order_acquire); }
     void ForceFree() { mWord.store(kFree, std::memory_order_release); }
 
 private:
     std::atomic<int32_t> mWord {kFree};
-    std::atomic<bool> mWaiting {false};
+    std::atomic<int32_t> mWaiters {0};
     std::chrono::milliseconds mControllerWait {kControllerWait};
 };
 

@@ -1,7 +1,8 @@
 #include "VST3/StreamFifo.h"
 
-#include <chrono>
-#include <thread>
+#include "KorvaneProcessor/AudioSideWait.h"
+
+#include "CLog.h"
 
 namespace Korvane::WrapperLib
 {
@@ -46,10 +47,14 @@ std::size_t StreamFifo::Ring::GetSize() const
     return (mWrite.load() + slots - mRead.load()) % slots;
 }
 
-void StreamFifo::Acquire(std::atomic<uint8_t>& flag)
+bool StreamFifo::LockForReading(std::unique_lock<std::timed_mutex>& lock, const char* what)
 {
-    while (flag.exchange(1, std::memory_order_acquire) == 1)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::chrono::milliseconds bound = GetWaitBound();
+    if (lock.try_lock_for(bound))
+        return true;
+    KLOG("process", kLogWarning, "A feedback stream's ring is still held by another reader or its replacement after ",
+         bound.count(), " ms: this ", what, " is skipped");
+    return false;
 }
 
 void StreamFifo::SetSampleRate(float rate)
@@ -58,14 +63,29 @@ void StreamFifo::SetSampleRate(float rate)
         return;
     const float samples = rate * 0.2f;
     auto ring = std::make_unique<Ring>(samples > 0.0f ? static_cast<std::size_t>(samples) : 0u);
-    // Readers first, then the pusher (who holds its flag only for the length of one push).
-    Acquire(mBusy);
-    Acquire(mPushBusy);
+    // Readers first (their release wakes this wait), then the pusher, who holds its flag only for
+    // the length of one push and wakes no one: its flag is looked at again every millisecond.
+    const std::chrono::milliseconds bound = GetWaitBound();
+    std::unique_lock<std::timed_mutex> readers(mBusy, std::defer_lock);
+    if (!readers.try_lock_for(bound))
+    {
+        KLOG("process", kLogError, "A feedback stream's ring is still held by a reader after ", bound.count(),
+             " ms: it keeps its rate of ", mSampleRate.load(std::memory_order_acquire), " Hz, not ", rate);
+        return;
+    }
+    const bool pusherOut =
+        WaitForAudioSide([this] { return mPushBusy.exchange(1, std::memory_order_acquire) == 0; }, bound);
+    if (!pusherOut)
+    {
+        KLOG("process", kLogError, "A feedback stream's ring is still held by the audio thread after ", bound.count(),
+             " ms: it keeps its rate of ", mSampleRate.load(std::memory_order_acquire), " Hz, not ", rate);
+        return;
+    }
     std::unique_ptr<Ring> old = std::move(mRing);
     mRing = std::move(ring);
     mSampleRate.store(rate, std::memory_order_release);
-    Release(mPushBusy);
-    Release(mBusy);
+    ReleasePusher();
+    readers.unlock();
     if (old != nullptr)
         old->Pop(nullptr, old->GetSize());
 }
@@ -82,22 +102,23 @@ std::size_t StreamFifo::Push(const float* values, std::size_t count)
     if (mPushBusy.exchange(1, std::memory_order_acquire) == 1)
         return 0;
     const std::size_t pushed = mRing != nullptr ? mRing->Push(values, count) : 0;
-    Release(mPushBusy);
+    ReleasePusher();
     return pushed;
 }
 
 std::size_t StreamFifo::Pop(float* values, std::size_t count)
 {
-    Acquire(mBusy);
-    const std::size_t popped = mRing != nullptr ? mRing->Pop(values, count) : 0;
-    Release(mBusy);
-    return popped;
+    std::unique_lock<std::timed_mutex> readers(mBusy, std::defer_lock);
+    if (!LockForReading(readers, "read"))
+        return 0;
+    return mRing != nullptr ? mRing->Pop(values, count) : 0;
 }
+
 std::size_t StreamFifo::GetAvailable()
 {
-    Acquire(mBusy);
-    const std::size_t available = mRing != nullptr ? mRing->GetSize() : 0;
-    Release(mBusy);
-    return available;
+    std::unique_lock<std::timed_mutex> readers(mBusy, std::defer_lock);
+    if (!LockForReading(readers, "count"))
+        return 0;
+    return mRing != nullptr ? mRing->GetSize() : 0;
 }
 } // namespace Korvane::WrapperLib

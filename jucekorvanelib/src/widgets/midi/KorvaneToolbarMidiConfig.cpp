@@ -71,7 +71,6 @@ KorvaneToolbarMidiConfig::KorvaneToolbarMidiConfig(const std::string& name, IMid
 
 KorvaneToolbarMidiConfig::~KorvaneToolbarMidiConfig()
 {
-    stopTimer();
     mManager.RemoveListener(this);
     for (SmartComponent* component : std::initializer_list<SmartComponent*> {
              mMenuButton.getComponent(), mOkButton.getComponent(), mCancelButton.getComponent(),
@@ -178,23 +177,15 @@ void KorvaneToolbarMidiConfig::onSmartComponentClicked(SmartComponent* component
     if (component == mMenuButton.getComponent())
         onMidiConfigsButtonClicked();
     else if (component == mCancelButton.getComponent())
-    {
-        stopTimer();
         CloseSavePopup();
-    }
     else if (component == mOkButton.getComponent())
     {
-        stopTimer();
+        // A refused name: the user types the next one at once, where it was.
         if (!SaveFromPopupThenContinue())
-        {
-            if (mSaveNameEditor != nullptr)
-                mSaveNameEditor->grabKeyboardFocus();
-            startTimer(200);
-        }
+            FocusSaveName();
     }
     else if (component == mDiscardButton.getComponent())
     {
-        stopTimer();
         if (mSavePopup != nullptr)
             mSavePopup->Close();
         auto then = std::move(mAfterSaveAction);
@@ -346,7 +337,19 @@ void KorvaneToolbarMidiConfig::OpenSavePopupForName()
         mSavePopup->Open();
     if (mSaveNameEditor != nullptr)
         mSaveNameEditor->SetTextBoxText(mManager.GetCurrentMIDIConfig(false).GetName());
-    startTimer(500);
+    // The name holds the keyboard as the form shows: keys typed at once go to it, and nothing
+    // takes the keyboard back later from where the user has gone.
+    FocusSaveName();
+}
+
+void KorvaneToolbarMidiConfig::FocusSaveName()
+{
+    if (mSaveNameEditor == nullptr || !mSaveNameEditor->isShowing())
+        return;
+    mSaveNameEditor->SetEditable(true);
+    mSaveNameEditor->StartEditing();
+    // The release of the click that opened the form (or refused its name) is no click outside.
+    mSaveNameEditor->KeepEditingThroughOpeningClick();
 }
 
 void KorvaneToolbarMidiConfig::ApplyMenuChoice(int choice)
@@ -669,12 +672,5 @@ bool KorvaneToolbarMidiConfig::SaveFromPopupThenContinue()
 void KorvaneToolbarMidiConfig::textEditorEscapeKeyPressed(juce::TextEditor&)
 {
     CloseSavePopup();
-}
-
-void KorvaneToolbarMidiConfig::timerCallback()
-{
-    stopTimer();
-    if (mSaveNameEditor != nullptr)
-        mSaveNameEditor->SetEditable(true);
 }
 } // namespace Korvane::JuceKorvaneLib

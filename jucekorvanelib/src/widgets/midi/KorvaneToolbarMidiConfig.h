@@ -46,8 +46,7 @@ class KorvaneToolbarMidiConfig : public DeclarativeUI::SmartComponent,
                                  public DeclarativeUI::IViewControlled,
                                  public DeclarativeUI::ISmartComponentListener,
                                  public MidiConfigManager::IListener,
-                                 public juce::TextEditor::Listener,
-                                 private juce::Timer
+                                 public juce::TextEditor::Listener
 {
 public:
     /// Menu item ids.
@@ -113,8 +112,9 @@ public:
     void textEditorEscapeKeyPressed(juce::TextEditor& editor) override;
 
 private:
-    void timerCallback() override;
     void OpenSavePopupForName();
+    /// Makes the save form's name editable and gives it the keyboard, its text selected.
+    void FocusSaveName();
     /// The save form's Ok: saves under the typed name, closes the form and runs what waited for
     /// the save; false (the form stays) when nothing was saved.
     bool SaveFromPopupThenContinue();

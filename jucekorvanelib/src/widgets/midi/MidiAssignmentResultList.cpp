@@ -158,7 +158,7 @@ MidiAssignmentResultList::~MidiAssignmentResultList()
         mAssignFromListButton->RemoveListener(this);
     mManager.RemoveListener(this);
     stopTimer(kPendingTimer);
-    mPending.reset();
+    mPending.clear();
     mSpareCells.clear();
     mRows.clear();
 }
@@ -535,7 +535,7 @@ void MidiAssignmentResultList::BuildRows()
         // Cells come with the layout below, first from the rows that go.
         rows.push_back(MakeRow(std::move(controller), config, channel, cc));
     });
-    mPending.reset();
+    mPending.clear();
     // The cells of the rows that go wait for the rows coming into view.
     for (MidiAssignmentRow& gone : mRows)
         if (gone.mMinSlider && gone.mMaxSlider && gone.mChannelCell && gone.mCCCell && !IsBeingEdited(gone))
@@ -658,7 +658,20 @@ void MidiAssignmentResultList::OnCCAssignmentChanged(int32_t paramId, int32_t co
         SelectRow(static_cast<int>(mRows.size()) - 1, true);
     }
     else
-        mPending = Pending {std::move(newController), paramId, {controller, channel}};
+    {
+        // The row holds its slot from this notice on: whatever comes before the tick (the next
+        // control clicked in learn mode, which drops the rows without a slot, a range, a
+        // rebuild's selection) finds it by its slot. Its controller and cells follow at the tick,
+        // each notice's own: this notice may come from one of the row's cells, inside its handler.
+        found->mChannel = channel;
+        found->mCC = controller;
+        found->mKept = false;
+        const MidiAssignmentConfig& config = mManager.GetCurrentMIDIConfig(mStyle.layoutFlag);
+        const auto entry = config.ccAssignments.find(MidiAssignmentConfig::CCKey(controller, channel));
+        found->mMin = entry != config.ccAssignments.end() ? entry->second.min * kRangeStep : 0.0f;
+        found->mMax = entry != config.ccAssignments.end() ? entry->second.max * kRangeStep : 1.0f;
+        mPending.push_back(Pending {std::move(newController), paramId, {controller, channel}});
+    }
     UpdateLayout();
 }
 
@@ -669,21 +682,24 @@ void MidiAssignmentResultList::timerCallback(int timerId)
         ResultList::timerCallback(timerId);
         return;
     }
-    if (!mPending)
+    if (mPending.empty())
         return;
-    Pending pending = std::move(*mPending);
-    mPending.reset();
-    // The row is found again by its parameter or its new slot: rows may have moved meanwhile.
-    const auto found = std::find_if(mRows.begin(), mRows.end(), [&](const MidiAssignmentRow& r) {
-        return r.mParamId == pending.paramId || (r.mCC == pending.slot.cc && r.mChannel == pending.slot.channel);
-    });
-    if (found == mRows.end())
-        return;
-    const int index = static_cast<int>(found - mRows.begin());
-    *found = BuildRow(std::move(pending.controller), mManager.GetCurrentMIDIConfig(mStyle.layoutFlag),
-                      pending.slot.channel, pending.slot.cc, index * GetRowHeight());
-    if (mSelection.empty())
-        SelectRow(index, false);
+    std::vector<Pending> pendings = std::move(mPending);
+    mPending.clear();
+    const MidiAssignmentConfig& config = mManager.GetCurrentMIDIConfig(mStyle.layoutFlag);
+    for (Pending& pending : pendings)
+    {
+        // An assignment taken back or replaced since its notice has nothing left to build. The
+        // row is found again by its slot, which it holds since the notice: rows may have moved.
+        const auto entry = config.ccAssignments.find(MidiAssignmentConfig::CCKey(pending.slot.cc, pending.slot.channel));
+        const int index = FindRow(pending.slot);
+        if (entry == config.ccAssignments.end() || entry->second.paramId != pending.paramId || index < 0)
+            continue;
+        mRows[static_cast<std::size_t>(index)] = BuildRow(std::move(pending.controller), config, pending.slot.channel,
+                                                          pending.slot.cc, index * GetRowHeight());
+        if (mSelection.empty())
+            SelectRow(index, false);
+    }
     UpdateLayout();
 }
 
@@ -933,7 +949,7 @@ void MidiAssignmentResultList::InitAfterAllGUILoaded()
     UpdateLayout();
     mSuppressAutoScroll = suppress;
     EmitListChanged();
-    mPending.reset();
+    mPending.clear();
 }
 
 void MidiAssignmentResultList::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)

@@ -136,7 +136,7 @@ public:
     bool IsLayoutList() const { return mStyle.layoutFlag; }
     /// The row index of a slot, or -1.
     int FindRow(Slot slot) const;
-    bool HasPendingRow() const { return mPending.has_value(); }
+    bool HasPendingRow() const { return !mPending.empty(); }
     /// The row menu of row r (for a right click): items 1 "Absolute", 2 "Relative", 3 "Delete",
     /// 4 "Change Parameter" (one row selected only). Its answer goes to ApplyRowMenuChoice.
     juce::PopupMenu BuildRowMenu(int row);
@@ -209,7 +209,8 @@ private:
     Button* mAssignFromListButton = nullptr;
     DeclarativeUI::IParameterControllerGenerator* mControllerGenerator;
     MidiAssignmentListStyle mStyle;
-    std::optional<Pending> mPending;
+    /// The rows whose slot changed, in the order of the notices, waiting for the tick.
+    std::vector<Pending> mPending;
     bool mInRowEvent = false;
     /// The slot a move is taking away: its row is blanked, its cells kept.
     std::optional<Slot> mMoving;
