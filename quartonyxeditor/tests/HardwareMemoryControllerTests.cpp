@@ -898,6 +898,30 @@ TEST_F(HardwareMemoryTest, InstanceStateShowsOrHidesTheSendPanel)
     EXPECT_EQ(browser->GetInstanceState(), Utils::InstanceState::Inactive);
 }
 
+// An instance that does not hold the synthesizer (no Connect yet: its link is not subscribed)
+// shows the memory unread and asks nothing; once it holds the synthesizer it reads the memory.
+TEST_F(HardwareMemoryTest, TheMemoryIsReadOnlyByTheInstanceThatHoldsTheSynthesizer)
+{
+    Store(0, 0, "First");
+    browser->GetHardwarePresetIO()->Unsubscribe();
+    memory->InstanceStateChanged(Utils::InstanceState::Inactive);
+    ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
+    ASSERT_TRUE(SettleTransfers(*memory));
+    EXPECT_TRUE(list.loadingFailedQuestions.empty()) << "no disconnection this instance never had";
+    ASSERT_EQ(memory->GetItems().size(), 776u);
+    EXPECT_TRUE(Record(0, 0).placeholder);
+    EXPECT_EQ(Record(0, 0).name, "");
+
+    browser->GetHardwarePresetIO()->Subscribe();
+    memory->InstanceStateChanged(Utils::InstanceState::ActiveConnected);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Record(0, 0).name != "First" && std::chrono::steady_clock::now() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(Record(0, 0).name, "First");
+    EXPECT_EQ(Record(0, 1).name, "Init");
+    EXPECT_TRUE(list.loadingFailedQuestions.empty());
+}
+
 // The presets of a drag or a page copy are received on the transfer's worker: the call returns
 // at once with the bar showing, the memory view refuses changes meanwhile and says so, and the
 // received copies come back on the message thread.

@@ -369,7 +369,8 @@ TEST_F(SynthControllerTest, ALibraryLoadRunsInTheBackgroundAndOneUndoGivesTheSou
 
 TEST_F(SynthControllerTest, AStoredPresetReloadsTheOpenMemoryViewAndEditsKeepAnUndoHistory)
 {
-    QuartonyxController* a = Open();
+    // The instance that holds the synthesizer: only it reads the memory.
+    QuartonyxController* a = OpenActiveConnected();
     ASSERT_NE(a, nullptr);
     EXPECT_TRUE(a->GetUndoSystem()->IsEnabled()) << "each edit is an undo step";
     EXPECT_TRUE(a->IsUndoEnabled()) << "a preset change is one undo step";

@@ -128,6 +128,16 @@ TEST_F(MidiOutActionTest, ScreenTexts)
     const uint8_t data[2] = {0xC1, 0x42};
     EXPECT_EQ(Perform(masked, ParamValue(data, 2)),
               (std::vector<Bytes> {{0xF0, 0x00, 0x20, 0x6B, 0x7F, 0x42, 0x00, 0x03, 0x04, 0x41, 0x42, 0xF7}}));
+    // The display parameter's default (1024 zero bytes, nothing drawn yet) is no screen; a colour
+    // message (command 0, key 0, channels from 1) is one, and so is the empty text.
+    const std::vector<uint8_t> untouched(1024, 0);
+    EXPECT_TRUE(Perform(masked, ParamValue(untouched.data(), untouched.size())).empty());
+    const uint8_t colour[6] = {0x00, 0x00, 0x01, 0x7F, 0x01, 0x00};
+    EXPECT_EQ(Perform(masked, ParamValue(colour, 6)),
+              (std::vector<Bytes> {{0xF0, 0x00, 0x20, 0x6B, 0x7F, 0x42, 0x00, 0x03, 0x04, 0x00, 0x00, 0x01, 0x7F, 0x01,
+                                    0x00, 0xF7}}));
+    EXPECT_EQ(Perform(masked, ParamValue(data, 0)),
+              (std::vector<Bytes> {{0xF0, 0x00, 0x20, 0x6B, 0x7F, 0x42, 0x00, 0x03, 0x04, 0xF7}}));
 }
 
 TEST_F(MidiOutActionTest, ColourStringsPingAndProperties)

@@ -313,6 +313,11 @@ void SmartComponent::setVisible(bool shouldBeVisible)
     });
     if (allowed)
     {
+        // A control that hides with the keyboard focus gives it away: the toolkit would hand it
+        // to its parent's first control (the Library button once Connect hides), which then
+        // shows the focus ring though nobody moved the focus there. Keys go to the editor.
+        if (!shouldBeVisible && wasVisible && hasKeyboardFocus(true))
+            giveAwayKeyboardFocus();
         juce::Component::setVisible(shouldBeVisible);
         SetShown(isShowing());
         for (auto& entry : mChildren)

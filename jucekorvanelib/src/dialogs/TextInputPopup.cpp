@@ -158,14 +158,22 @@ void TextInputPopup::ConfirmAsTyped()
 
 void TextInputPopup::Open()
 {
+    // No control holds the keyboard while a pop-up menu's window has it (the popup opens from a
+    // menu item): when the editor's window gets it back, after this, it gives it to the control
+    // that had it before the menu. The field takes it back from there, once.
+    const bool keyboardInMenu = juce::Component::getCurrentlyFocusedComponent() == nullptr;
     MessagePopupBase::Open();
     // The field holds the keyboard as the popup shows: keys typed at once go to it, and nothing
     // takes the keyboard back later from where the user has put it.
     FocusField();
+    mWindowFocusWait.reset();
+    if (keyboardInMenu && isShowing())
+        mWindowFocusWait = std::make_unique<WindowFocusWait>(*this);
 }
 
 void TextInputPopup::Close()
 {
+    mWindowFocusWait.reset();
     MessagePopupBase::Close();
     SetEditable(false);
 }
@@ -196,6 +204,28 @@ void TextInputPopup::FocusField()
             box->KeepEditingThroughOpeningClick();
         mTextBox->repaint();
     }
+}
+
+TextInputPopup::WindowFocusWait::WindowFocusWait(TextInputPopup& popup) : mPopup(&popup)
+{
+    juce::Desktop::getInstance().addFocusChangeListener(this);
+}
+
+TextInputPopup::WindowFocusWait::~WindowFocusWait()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener(this);
+}
+
+void TextInputPopup::WindowFocusWait::globalFocusChanged(juce::Component* focused)
+{
+    // The field's own focus (or none yet) leaves the wait on: the window's return comes later.
+    TextInputPopup* popup = mPopup.getComponent();
+    if (focused == nullptr || popup == nullptr || popup->isParentOf(focused))
+        return;
+    // Ends this wait: `this` goes with the reset.
+    const std::unique_ptr<WindowFocusWait> ending = std::move(popup->mWindowFocusWait);
+    if (popup->isShowing())
+        popup->FocusField();
 }
 
 void TextInputPopup::textEditorReturnKeyPressed(juce::TextEditor& /*editor*/)

@@ -83,6 +83,20 @@ private:
     /// Makes the field editable with its caret at the end and gives it the keyboard focus.
     void FocusField();
 
+    /// Gives the field the keyboard back once, when the editor's window, back from a pop-up
+    /// menu's window, has given it to the control that had it before the menu (see Open); ends
+    /// then or with the popup.
+    class WindowFocusWait : private juce::FocusChangeListener
+    {
+    public:
+        explicit WindowFocusWait(TextInputPopup& popup);
+        ~WindowFocusWait() override;
+
+    private:
+        void globalFocusChanged(juce::Component* focused) override;
+        juce::Component::SafePointer<TextInputPopup> mPopup;
+    };
+
     // juce::TextEditor::Listener
     void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
     void textEditorEscapeKeyPressed(juce::TextEditor& editor) override;
@@ -92,6 +106,7 @@ private:
     OkCallback mOkCallback;
     std::function<void()> mCancelCallback;
     int mMaximumLength = 256;
+    std::unique_ptr<WindowFocusWait> mWindowFocusWait;
 };
 
 } // namespace Korvane::JuceKorvaneLib

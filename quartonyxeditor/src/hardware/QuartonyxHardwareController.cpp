@@ -307,6 +307,17 @@ bool QuartonyxHardwareController::MayReloadItems()
 
 bool QuartonyxHardwareController::StartRead(const std::string& name)
 {
+    const HardwarePresetIO* io = PresetIO();
+    if (mInstanceState != Utils::InstanceState::ActiveConnected && (io == nullptr || !io->IsSubscribed()))
+    {
+        // Only the instance that holds the connected synthesizer (its link subscribed) reaches
+        // its memory: another one would only fail, and take that for a disconnection. The view
+        // shows the memory unread and reads it once this instance holds the synthesizer.
+        KLOG("playlists", kLogInfo,
+             "[QuartonyxHardwareController] The memory is read once this instance holds the synthesizer");
+        mReadOnConnect = true;
+        return true;
+    }
     auto read = std::make_shared<PreparedMemory>();
     read->name = name;
     return StartTransfer(
@@ -1092,6 +1103,11 @@ void QuartonyxHardwareController::MoveDroppedPresets(const std::vector<SSongPres
 void QuartonyxHardwareController::InstanceStateChanged(Utils::InstanceState state)
 {
     mInstanceState = state;
+    if (state == Utils::InstanceState::ActiveConnected && mReadOnConnect.exchange(false))
+        PostWhileAlive([this] {
+            if (!mCurrentPlaylist.empty())
+                IsCurrentPlaylist(mCurrentPlaylist);
+        });
     if (mHardwareList != nullptr)
     {
         if (state == Utils::InstanceState::ActiveConnected)

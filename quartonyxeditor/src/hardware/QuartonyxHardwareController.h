@@ -187,6 +187,9 @@ private:
     std::chrono::steady_clock::time_point mSelectionStart {};
     mutable std::atomic<bool> mTransferRunning {false};
     bool mReloadQueued = false; ///< message thread only
+    /// A read of the memory was left out while this instance held no connected synthesizer: it
+    /// is made once the instance holds one.
+    std::atomic<bool> mReadOnConnect {false};
     /// Progress messages of a transfer that ended are dropped.
     std::shared_ptr<std::atomic<int>> mProgressGeneration = std::make_shared<std::atomic<int>>(0);
     /// Cleared on destruction: posted work and late answers find out that the controller is gone.

@@ -59,7 +59,17 @@ void FocusOutline::Follow()
     // A rebuilt GUI takes the root's children away: the ring comes back in front of the new ones.
     if (getParentComponent() != &mRoot)
         mRoot.addChildComponent(this);
-    setBounds(mRoot.getLocalArea(target, target->getLocalBounds()).expanded(kGap + static_cast<int>(kThickness)));
+    // What shows of the control: its bounds clipped by each parent up to the root, so that a
+    // list scrolled inside its viewport has the ring around the viewport's part of it only.
+    juce::Rectangle<int> shown = mRoot.getLocalArea(target, target->getLocalBounds());
+    for (juce::Component* c = target->getParentComponent(); c != nullptr && c != &mRoot; c = c->getParentComponent())
+        shown = shown.getIntersection(mRoot.getLocalArea(c, c->getLocalBounds()));
+    if (shown.isEmpty())
+    {
+        setVisible(false);
+        return;
+    }
+    setBounds(shown.expanded(kGap + static_cast<int>(kThickness)));
     toFront(false);
     setVisible(true);
     repaint();

@@ -7,8 +7,9 @@ namespace Korvane::WrapperLib
 {
 /// A ring drawn around the control of the GUI root that has the keyboard focus (a control the
 /// Tab key or a click gave it to), in front of everything else and taking no pointer input. It
-/// follows the control as it moves, hides with it, and shows nothing while the root itself, the
-/// editor view or nothing of the root has the focus. Message thread only.
+/// follows the control as it moves, hides with it, is around the part of it that its parents
+/// show (a list scrolled in a viewport: the viewport's part), and shows nothing while the root
+/// itself, the editor view or nothing of the root has the focus. Message thread only.
 class FocusOutline : public juce::Component, private juce::FocusChangeListener, private juce::ComponentListener
 {
 public:

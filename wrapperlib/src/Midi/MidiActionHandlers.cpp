@@ -4,6 +4,7 @@
 
 #include <CLog.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -180,6 +181,14 @@ void DisplayString(const MidiOutputRef& port, const SMidiControllerAction& actio
 void ScreenTextMasked(const MidiOutputRef& port, const SMidiControllerAction& action, const ParamValue& value,
                       OutputMidiManager& manager)
 {
+    // Every screen message starts with its command and carries a non-zero byte (a text, a
+    // colour channel, a command above 0). Zero bytes only are the display parameter's default,
+    // which nothing has drawn yet: it reaches the keyboard when the parameters are announced
+    // again (an editor opening), and the keyboard would take it for a broken screen.
+    const uint8_t* const begin = value.GetData();
+    if (value.IsData() && value.GetSize() != 0
+        && std::all_of(begin, begin + value.GetSize(), [](uint8_t byte) { return byte == 0; }))
+        return;
     Bytes bytes {0xF0, 0x00, 0x20, 0x6B, 0x7F, 0x42, 0x00, LowByte(manager.GetPatchIdGlobal()),
                  LowByte(action.mSubCommandId)};
     const uint8_t* data = value.GetData();
