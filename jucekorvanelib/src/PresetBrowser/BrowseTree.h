@@ -101,4 +101,29 @@ public:
     /// The mark the keyboard's screen shows beside a liked preset.
     virtual std::string GetLikedMark() const { return {}; }
 };
+/// The nodes of the browse tree and the one the keyboard stands on.
+///
+/// Invariant: the root lives as long as its owner and every other node is owned by its parent;
+/// the current node is the root, one of its descendants, or null, and never a destroyed node:
+/// clearing a node's children moves a current node among them up to that node. Message thread.
+class BrowseTreeNodes
+{
+public:
+    Visitable* AddChildVisitable(Visitable& parent, const std::string& name, int32_t kind,
+                                 SmartFilledController* controller, IVisitableButton* view);
+    Visitable* FindOrAddChildVisitable(Visitable& parent, const std::string& name, int32_t kind);
+    /// The entries of a node: its controller's visible items when they come from it, else its
+    /// children.
+    static int32_t CountVisitableItems(Visitable& node);
+    Visitable& GetRootVisitable() { return mRootVisitable; }
+    Visitable* GetCurrentVisitable() const { return mCurrentVisitable; }
+    void SetCurrentVisitable(Visitable* node) { mCurrentVisitable = node; }
+
+protected:
+    /// Destroys the children of `node`; a current node among them is moved to `node`.
+    void ClearVisitableChildren(Visitable& node);
+
+    Visitable mRootVisitable {"Root"};
+    Visitable* mCurrentVisitable = nullptr;
+};
 } // namespace Korvane::JuceKorvaneLib

@@ -52,7 +52,7 @@ struct TagRow;
 ///
 /// The browsing operations have neutral defaults (nothing selected, nothing loaded) so that a
 /// plug-in without a preset library answers hardware browsing quietly.
-class PresetBrowserController : public BrowserKeyboardState
+class PresetBrowserController : public BrowserKeyboardState, public BrowseTreeNodes
 {
 public:
     /// Mode of LoadPresetFile for a load from the undo history.
@@ -549,10 +549,6 @@ public:
     void RebuildMyPlaylistsFilter(const std::vector<std::string>& playlists);
     /// The same with the database's playlists of the library's instrument.
     void RebuildMyPlaylistsFilter();
-    Visitable* AddChildVisitable(Visitable& parent, const std::string& name, int32_t kind,
-                                 SmartFilledController* controller, IVisitableButton* view);
-    Visitable* FindOrAddChildVisitable(Visitable& parent, const std::string& name, int32_t kind);
-    int32_t CountVisitableItems(Visitable& node);
     /// Starts browsing the top-level category of that kind; false (logged) when there is none.
     bool SetCurrentFilterCategory(int32_t kind);
     /// Goes up one level of the tree: every filter is cleared, a list level's parent selects its
@@ -605,9 +601,6 @@ public:
     bool SelectHardwareType(int32_t previousType, int32_t newType);
     /// Previous (-1) or next (+1), see SelectPrevious.
     int32_t SelectStep(int32_t direction, bool force);
-    Visitable& GetRootVisitable() { return mRootVisitable; }
-    Visitable* GetCurrentVisitable() const { return mCurrentVisitable; }
-    void SetCurrentVisitable(Visitable* node) { mCurrentVisitable = node; }
 
     // ----- Library operations -----
 
@@ -750,8 +743,6 @@ protected:
     int32_t mInstrumentId = kOwnBrowserInstrumentId;
     int32_t mWatchTimerInterval = 0;
     std::string mResourcesFolder;
-    Visitable mRootVisitable {"Root"};
-    Visitable* mCurrentVisitable = nullptr;
     bool mHardwareBrowsing = false;
     IPresetBrowserView* mBrowserView = nullptr;
     /// The moves through the playlist the playlist controller shows.
@@ -763,8 +754,6 @@ protected:
     std::vector<std::string> InstrumentKeysOfQuery(int32_t instrumentId) const;
     bool SelectAdjacentPreset(int32_t direction);
     std::string mVariationName;
-    /// Destroys the children of `node`; a current node among them is moved to `node`.
-    void ClearVisitableChildren(Visitable& node);
 
     void StartWatchTimer(int32_t intervalMs);
     void StopWatchTimer();

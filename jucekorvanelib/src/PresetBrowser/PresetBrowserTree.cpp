@@ -1,9 +1,10 @@
-// PresetBrowserController: the browse tree that a controller keyboard walks, and its type buttons.
-// Message thread.
+// PresetBrowserController: the browse tree that a controller keyboard walks, its nodes
+// (BrowseTreeNodes) and its type buttons. Message thread.
 
 #include "PresetBrowser/PresetBrowserController.h"
 
 #include "PresetBrowser/PresetDatabase.h"
+#include "PresetBrowser/SmartFilledController.h"
 #include "UserPresets/PlaylistController.h"
 
 #include <CLog.h>
@@ -19,8 +20,8 @@ const char* const kHardwareTypes[] = {"Piano", "Electric Piano", "Organ", "Pad",
 constexpr int32_t kHardwareMultiType = 9;
 } // namespace
 
-Visitable* PresetBrowserController::AddChildVisitable(Visitable& parent, const std::string& name, int32_t kind,
-                                                      SmartFilledController* controller, IVisitableButton* view)
+Visitable* BrowseTreeNodes::AddChildVisitable(Visitable& parent, const std::string& name, int32_t kind,
+                                              SmartFilledController* controller, IVisitableButton* view)
 {
     auto node = std::make_unique<Visitable>();
     node->mName = name;
@@ -32,7 +33,7 @@ Visitable* PresetBrowserController::AddChildVisitable(Visitable& parent, const s
     return parent.mChildren.back().get();
 }
 
-Visitable* PresetBrowserController::FindOrAddChildVisitable(Visitable& parent, const std::string& name, int32_t kind)
+Visitable* BrowseTreeNodes::FindOrAddChildVisitable(Visitable& parent, const std::string& name, int32_t kind)
 {
     for (const auto& child : parent.mChildren)
         if (child->mKind == kind && child->mName == name)
@@ -40,7 +41,7 @@ Visitable* PresetBrowserController::FindOrAddChildVisitable(Visitable& parent, c
     return AddChildVisitable(parent, name, kind, nullptr, nullptr);
 }
 
-void PresetBrowserController::ClearVisitableChildren(Visitable& node)
+void BrowseTreeNodes::ClearVisitableChildren(Visitable& node)
 {
     for (const Visitable* walk = mCurrentVisitable; walk != nullptr; walk = walk->mParent)
         if (walk->mParent == &node)
@@ -50,6 +51,13 @@ void PresetBrowserController::ClearVisitableChildren(Visitable& node)
         }
     node.mChildren.clear();
     node.mItemsFromController = false;
+}
+
+int32_t BrowseTreeNodes::CountVisitableItems(Visitable& node)
+{
+    if (node.mItemsFromController && node.mController != nullptr)
+        return static_cast<int32_t>(node.mController->GetVisibleIndices().size());
+    return static_cast<int32_t>(node.mChildren.size());
 }
 
 void PresetBrowserController::BuildBrowseTree()
@@ -113,13 +121,6 @@ void PresetBrowserController::RebuildMyPlaylistsFilter(const std::vector<std::st
     ClearVisitableChildren(*node);
     for (const std::string& playlist : playlists)
         AddChildVisitable(*node, playlist, 9, nullptr, nullptr);
-}
-
-int32_t PresetBrowserController::CountVisitableItems(Visitable& node)
-{
-    if (node.mItemsFromController && node.mController != nullptr)
-        return static_cast<int32_t>(node.mController->GetVisibleIndices().size());
-    return static_cast<int32_t>(node.mChildren.size());
 }
 
 bool PresetBrowserController::SetCurrentFilterCategory(int32_t kind)
