@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
@@ -88,6 +89,18 @@ void LeaveOnlyOnDisk(const fs::path& library)
             }
 }
 
+/// Writes what the page cache holds for the file system of `path` to the disk and waits for it:
+/// a timed run then starts with no write-back of earlier work pending (the library just written,
+/// an earlier run's database), so a first run and its bound meet the disk in the same state.
+void SettleDisk(const fs::path& path)
+{
+    if (const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0)
+    {
+        ::syncfs(fd);
+        ::close(fd);
+    }
+}
+
 /// The generated library shared by the benchmarks, written once per process and removed at its
 /// end.
 const fs::path& Library()
@@ -143,6 +156,7 @@ void BM_ProcessPresetsFilesNew(benchmark::State& state)
         RemoveDatabase(database);
         auto browser = NewBrowser(database);
         PresetFileTimes times;
+        SettleDisk(Library());
         state.ResumeTiming();
         benchmark::DoNotOptimize(browser->processPresetsFiles(InstrumentFolder(), times, "", false));
         state.PauseTiming();
@@ -298,6 +312,7 @@ void BM_ImportBoundSqlite3(benchmark::State& state)
         RemoveDatabase(database);
         PresetDatabase(database.string()).CreateTables();
         sqlite3* connection = OpenLikeTheProduct(database);
+        SettleDisk(Library());
         state.ResumeTiming();
         written = ImportRows(connection, rows);
         state.PauseTiming();
@@ -312,9 +327,11 @@ BENCHMARK(BM_ImportBoundSqlite3)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 /// The first scan and its bound one after the other, five times, on a library of its own: the
 /// first scan is the first of that library, its files on the disk and not in memory (a user's
-/// first start after a restart); the later ones find them in memory. Reports the first pair's
-/// ratio, the worst pair's, and the fastest scan over the fastest import (the goal is at most
-/// 1.5 for every pair, the first included).
+/// first start after a restart); the later ones find them in memory. Before each timed run the
+/// disk is settled (nothing of the library's writing or an earlier run's pending), so the scan
+/// and its bound start from the same state. Reports every pair's ratio (the label, in order),
+/// the first pair's times and ratio, the worst pair's ratio, and the fastest scan over the
+/// fastest import (the goal is at most 1.5 for every pair, the first included).
 void BM_FirstScanOverImportBound(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
@@ -326,11 +343,13 @@ void BM_FirstScanOverImportBound(benchmark::State& state)
     const fs::path imported = library / "pair-import.db3";
     double scan = 1e9, bound = 1e9, firstScan = 0.0, firstBound = 0.0, worst = 0.0;
     bool first = true;
+    std::string pairs;
     for (auto _ : state)
     {
         RemoveDatabase(scanned);
         auto browser = NewBrowser(scanned);
         PresetFileTimes times;
+        SettleDisk(library);
         const Clock::time_point scanStart = Clock::now();
         benchmark::DoNotOptimize(browser->processPresetsFiles(instrument, times, "", false));
         const double scanned_ms = std::chrono::duration<double, std::milli>(Clock::now() - scanStart).count();
@@ -339,6 +358,7 @@ void BM_FirstScanOverImportBound(benchmark::State& state)
         RemoveDatabase(imported);
         PresetDatabase(imported.string()).CreateTables();
         sqlite3* connection = OpenLikeTheProduct(imported);
+        SettleDisk(library);
         const Clock::time_point importStart = Clock::now();
         benchmark::DoNotOptimize(ImportRows(connection, rows));
         const double imported_ms = std::chrono::duration<double, std::milli>(Clock::now() - importStart).count();
@@ -353,8 +373,12 @@ void BM_FirstScanOverImportBound(benchmark::State& state)
         scan = std::min(scan, scanned_ms);
         bound = std::min(bound, imported_ms);
         worst = std::max(worst, scanned_ms / imported_ms);
+        char ratio[16];
+        std::snprintf(ratio, sizeof ratio, "%s%.2f", pairs.empty() ? "pairs " : " ", scanned_ms / imported_ms);
+        pairs += ratio;
     }
     fs::remove_all(library);
+    state.SetLabel(pairs);
     state.counters["first_scan_ms"] = firstScan;
     state.counters["first_bound_ms"] = firstBound;
     state.counters["first_ratio"] = firstScan / firstBound;

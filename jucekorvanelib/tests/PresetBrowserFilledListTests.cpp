@@ -377,6 +377,47 @@ TEST_F(FilledListParts, TheSelectedNamesSignalJoinsEachSelectedTextOnceInOrder)
     EXPECT_EQ(list->GetSelectedNames(), (std::vector<std::string> {"a", "e"}));
 }
 
+TEST_F(FilledListParts, AListenerThatRefillsTheListStillReadsTheSelectionItWasTold)
+{
+    // Every name selected is told with the list's own text buffer: a listener that refills the
+    // list (a filter narrowing its lists) must still read the text it was told, whole.
+    auto list = Make(GridData(3));
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i)
+        names.push_back("Characteristic " + std::to_string(i));
+    std::vector<std::string> refill;
+    for (int i = 0; i < 60; ++i)
+        refill.push_back("Other name " + std::to_string(i));
+    list->FillWithNames(names);
+    SignalInfo info;
+    ASSERT_TRUE(list->GetSignal("SelectedNames", info));
+    std::vector<std::string> told;
+    bool refilled = false;
+    boost::signals2::scoped_connection connection =
+        boost::any_cast<StringSignal*>(info.value)->connect([&](const std::string& text) {
+            const std::size_t size = text.size();
+            if (!refilled)
+            {
+                refilled = true;
+                list->FillWithNames(refill);
+                list->SetSelectedNames(refill, true);
+            }
+            EXPECT_EQ(text.size(), size);
+            told.push_back(text);
+        });
+    list->SetSelectedNames(names, true);
+    const auto joinedInOrder = [](std::vector<std::string> texts) {
+        std::sort(texts.begin(), texts.end());
+        std::string joined;
+        for (const std::string& text : texts)
+            joined += (joined.empty() ? "" : ",") + text;
+        return joined;
+    };
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0], joinedInOrder(refill)) << "the listener told during its own call";
+    EXPECT_EQ(told[1], joinedInOrder(names));
+}
+
 TEST_F(FilledListParts, ARefillKeepsTheSelectedNamesWhereverTheyMoveAndSelectsNoOther)
 {
     // The list refilled in another order (the narrowing of a filter list reorders it): the place

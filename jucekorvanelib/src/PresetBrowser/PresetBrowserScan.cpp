@@ -229,8 +229,10 @@ class ScanReader
 public:
     /// Files per vocabulary group.
     static constexpr std::size_t kGroup = 33;
-    /// Files asked for ahead of the reading.
-    static constexpr std::size_t kAhead = 256;
+    /// Files asked for ahead of the reading: enough for the disk to take a library's files many
+    /// thousands at a time (a first scan from the disk then waits on it far less than with a few
+    /// hundred in flight); a preset file takes a page or two, so some 16 MiB are read ahead at most.
+    static constexpr std::size_t kAhead = 4096;
     /// Reads one file's identity into the file, its names into the vocabulary; false for no preset.
     using ReadFile = std::function<bool(ScannedPresetFile&, ScanVocabulary&)>;
 

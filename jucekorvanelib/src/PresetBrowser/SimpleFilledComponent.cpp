@@ -30,6 +30,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_set>
@@ -744,12 +745,15 @@ std::vector<std::string> SimpleFilledComponent::GetSelectedNames() const
     return names;
 }
 
-std::string SimpleFilledComponent::SelectedNamesText() const
+std::shared_ptr<const std::string> SimpleFilledComponent::SelectedNamesText() const
 {
+    const TextOrder& order = NameOrder();
+    if (mEveryItemInUseOn && order.everyTextOnce)
+        return order.texts;
     // Positions that follow each other have their texts side by side in the buffer, a comma
-    // between them: the text of such a run is one piece of it (the whole buffer when every item
-    // is selected).
+    // between them: the text of such a run is one piece of it.
     const std::vector<uint32_t>& selection = CollectSelection();
+    const std::string_view texts(*order.texts);
     const auto eachRun = [&](auto&& take) {
         for (std::size_t j = 0; j < selection.size();)
         {
@@ -757,8 +761,8 @@ std::string SimpleFilledComponent::SelectedNamesText() const
             uint32_t last = first;
             while (++j < selection.size() && selection[j] == last + 1)
                 ++last;
-            const std::size_t begin = mTextOrder.Begin(first);
-            take(std::string_view(mTextOrder.texts).substr(begin, mTextOrder.ends[last] - begin));
+            const std::size_t begin = order.Begin(first);
+            take(texts.substr(begin, order.ends[last] - begin));
         }
     };
     std::size_t length = 0;
@@ -770,7 +774,16 @@ std::string SimpleFilledComponent::SelectedNamesText() const
             out += ',';
         out += run;
     });
-    return out;
+    return std::make_shared<const std::string>(std::move(out));
+}
+
+void SimpleFilledComponent::EmitSelectedNames() const
+{
+    if (!mSelectedNamesSignal)
+        return;
+    // Held here: a listener that changes the list still reads the text it was told.
+    const std::shared_ptr<const std::string> text = SelectedNamesText();
+    (*mSelectedNamesSignal)(*text);
 }
 
 const SimpleFilledComponent::TextOrder& SimpleFilledComponent::NameOrder() const
@@ -785,26 +798,47 @@ const SimpleFilledComponent::TextOrder& SimpleFilledComponent::NameOrder() const
     std::sort(order.items.begin(), order.items.end(),
               [this](uint32_t a, uint32_t b) { return mItemTexts[a] < mItemTexts[b]; });
     std::size_t length = 0;
-    for (const uint32_t item : order.items)
-        length += mItemTexts[item].size() + 1;
-    order.texts.clear();
-    order.texts.reserve(length);
+    for (std::size_t i = 0; i < inUse; ++i)
+        length += mItemTexts[i].size();
+    if (length + inUse > std::numeric_limits<uint32_t>::max())
+        KORVANE_THROW("SimpleFilledComponent: the texts of the list are too long");
+    std::string texts;
+    texts.reserve(length + inUse);
+    order.itemTexts.clear();
+    order.itemTexts.reserve(length);
+    order.itemEnds.resize(inUse);
+    for (std::size_t i = 0; i < inUse; ++i)
+    {
+        order.itemTexts += mItemTexts[i];
+        order.itemEnds[i] = static_cast<uint32_t>(order.itemTexts.size());
+    }
     order.positions.resize(inUse);
     order.ends.resize(inUse);
     order.kinds.resize(inUse);
+    order.everyTextOnce = true;
     const std::string additional = GetAdditionalElementText();
     for (std::size_t k = 0; k < inUse; ++k)
     {
         const std::string& text = mItemTexts[order.items[k]];
         order.positions[order.items[k]] = static_cast<uint32_t>(k);
+        // The text before, read from the buffer being made (order.Text reads the one it replaces).
+        const std::size_t previous = k == 0 ? 0 : order.Begin(k - 1);
+        const bool sameAsBefore =
+            k > 0 && std::string_view(texts).substr(previous, order.ends[k - 1] - previous) == text;
+        if (k > 0)
+            texts += ',';
+        const std::size_t begin = texts.size();
         if (!IsSelectableName(text, additional))
             order.kinds[k] = TextOrder::kNotSelectable;
+        else if (sameAsBefore)
+            order.kinds[k] = TextOrder::kSameTextAsBefore;
         else
-            order.kinds[k] = k > 0 && order.Text(k - 1) == text ? TextOrder::kSameTextAsBefore : TextOrder::kFirstOfText;
-        order.texts += text;
-        order.ends[k] = order.texts.size();
-        order.texts += ',';
+            order.kinds[k] = TextOrder::kFirstOfText;
+        order.everyTextOnce = order.everyTextOnce && order.kinds[k] == TextOrder::kFirstOfText;
+        texts += text;
+        order.ends[k] = static_cast<uint32_t>(begin + text.size());
     }
+    order.texts = std::make_shared<const std::string>(std::move(texts));
     mNameOrderKnown = true;
     return order;
 }
@@ -923,18 +957,27 @@ std::set<std::string> SimpleFilledComponent::GetVisibleNames() const
 void SimpleFilledComponent::SetSelectedNames(const std::vector<std::string>& names, bool emit)
 {
     const std::size_t total = mItems.size();
-    // The texts of the items in use are read from their one buffer (the items' own strings lie
-    // wherever each was made); those of the items beyond from the items' strings.
+    // The texts of the items in use are read from their buffer in item order (the items' own
+    // strings lie wherever each was made); those of the items beyond from the items' strings.
     const TextOrder& order = NameOrder();
-    const std::size_t ordered = order.items.size();
+    const std::size_t inUse = order.items.size();
     const auto textOf = [&](std::size_t i) {
-        return i < ordered ? order.Text(order.positions[i]) : std::string_view(mItemTexts[i]);
+        return i < inUse ? order.ItemText(i) : std::string_view(mItemTexts[i]);
+    };
+    // The states change in the list only; each item's component takes its own when it is seen
+    // (ApplyItemState).
+    const auto setOn = [this](std::size_t i, uint8_t on) {
+        if (on != mItemOn[i])
+        {
+            mItemOn[i] = on;
+            mItemStale[i] ^= 1;
+        }
     };
     // The names given in the items' order (a list told to select what it shows) match one by
     // one; any other item is looked up among the names.
     std::size_t inOrder = 0;
     while (inOrder < names.size() && inOrder < total && names[inOrder] == textOf(inOrder))
-        ++inOrder;
+        setOn(inOrder++, 1);
     const bool lookUp = inOrder < total && !names.empty();
     std::unordered_set<std::string_view> wanted;
     if (lookUp)
@@ -942,26 +985,23 @@ void SimpleFilledComponent::SetSelectedNames(const std::vector<std::string>& nam
         wanted.reserve(names.size());
         wanted.insert(names.begin(), names.end());
     }
-    // The states change in the list only; each item's component takes its own when it is seen
-    // (ApplyItemState).
-    for (std::size_t i = 0; i < total; ++i)
+    bool everyItemInUseOn = true;
+    for (std::size_t i = inOrder; i < total; ++i)
     {
-        const uint8_t on = i < inOrder || (lookUp && wanted.count(textOf(i)) != 0) ? 1 : 0;
-        if (on != mItemOn[i])
-        {
-            mItemOn[i] = on;
-            mItemStale[i] ^= 1;
-        }
+        const uint8_t on = lookUp && wanted.count(textOf(i)) != 0 ? 1 : 0;
+        everyItemInUseOn = everyItemInUseOn && (on != 0 || i >= inUse);
+        setOn(i, on);
     }
     ForgetSelectedNames();
+    mEveryItemInUseOn = everyItemInUseOn;
     // The last item in use (the additional or last element) may act on its toggle at once.
-    if (const std::size_t inUse = std::min(mCount, total); inUse > 0)
+    if (inUse > 0)
         ApplyItemState(inUse - 1);
     // Once for the whole change: a repaint per item, or a signal per item with the whole list,
     // grows with the square of the list.
     repaint();
-    if (emit && mSelectedNamesSignal)
-        (*mSelectedNamesSignal)(SelectedNamesText());
+    if (emit)
+        EmitSelectedNames();
 }
 
 void SimpleFilledComponent::SetNameSelected(bool selected, const std::string& name, bool, bool emit)
@@ -979,8 +1019,7 @@ void SimpleFilledComponent::SetNameSelected(bool selected, const std::string& na
     }
     if (emit && mAddOrRemoveNames)
         (*mAddOrRemoveNames)(name, selected ? 1 : 0);
-    if (mSelectedNamesSignal)
-        (*mSelectedNamesSignal)(SelectedNamesText());
+    EmitSelectedNames();
 }
 
 void SimpleFilledComponent::SetNamesSelected(const std::vector<std::string>& names, bool commandKey, bool emit)

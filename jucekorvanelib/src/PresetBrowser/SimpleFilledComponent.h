@@ -323,11 +323,14 @@ protected:
     void ApplyItemState(std::size_t index) const;
 
     /// The items in use in the order of their texts, with the texts laid out in that order in
-    /// one buffer, each followed by a comma (a selection of thousands is then read in order, not
-    /// gathered from each item's text, and the joined text of neighbouring positions is one
-    /// piece of the buffer): each position's item, each item's position, where each position's
-    /// text ends (before its comma), and what each position's text is to the selection (see
-    /// IsSelectableName): kNotSelectable, kFirstOfText or kSameTextAsBefore.
+    /// one buffer, a comma between each two (a selection of thousands is then read in order, not
+    /// gathered from each item's text, the joined text of neighbouring positions is one piece of
+    /// the buffer, and the whole buffer is the text of a selection of every position): each
+    /// position's item, each item's position, where each position's text ends (before its comma),
+    /// and what each position's text is to the selection (see IsSelectableName):
+    /// kNotSelectable, kFirstOfText or kSameTextAsBefore. The same texts lie in item order in a
+    /// second buffer, without commas, for the names a caller gives in the items' order: they are
+    /// compared one after the other, not gathered from all over the first buffer.
     struct TextOrder
     {
         static constexpr uint8_t kNotSelectable = 0;
@@ -335,14 +338,26 @@ protected:
         static constexpr uint8_t kSameTextAsBefore = 2;
         std::vector<uint32_t> items;
         std::vector<uint32_t> positions;
-        std::vector<std::size_t> ends;
+        std::vector<uint32_t> ends;
         std::vector<uint8_t> kinds;
-        std::string texts;
+        /// Never changed once made (a new order makes a new one): a listener told the whole
+        /// buffer keeps it whatever the list does meanwhile.
+        std::shared_ptr<const std::string> texts = std::make_shared<const std::string>();
+        /// Every position is the first of its text and selectable: the whole buffer is the text
+        /// of every name selected.
+        bool everyTextOnce = true;
+        std::string itemTexts;
+        std::vector<uint32_t> itemEnds;
         std::size_t Begin(std::size_t position) const { return position == 0 ? 0 : ends[position - 1] + 1; }
         std::string_view Text(std::size_t position) const
         {
             const std::size_t begin = Begin(position);
-            return std::string_view(texts).substr(begin, ends[position] - begin);
+            return std::string_view(*texts).substr(begin, ends[position] - begin);
+        }
+        std::string_view ItemText(std::size_t item) const
+        {
+            const std::size_t begin = item == 0 ? 0 : itemEnds[item - 1];
+            return std::string_view(itemTexts).substr(begin, itemEnds[item] - begin);
         }
     };
     /// Made at the first question after a new count or text.
@@ -352,16 +367,26 @@ protected:
     /// change and kept until the next: a toggle of an item (the list hears every item), a new
     /// count or new texts forget them.
     const std::vector<uint32_t>& CollectSelection() const;
-    /// "SelectedNames"' text: the selected names joined with commas, in order.
-    virtual std::string SelectedNamesText() const;
+    /// "SelectedNames"' text: the selected names joined with commas, in order (the text buffer
+    /// itself when every name is selected: nothing copied).
+    virtual std::shared_ptr<const std::string> SelectedNamesText() const;
+    /// Tells "SelectedNames" the selection.
+    void EmitSelectedNames() const;
     static std::string JoinNames(const std::vector<std::string>& names);
     /// Whether a toggled-on item of this text counts as selected: neither the additional nor the
     /// last element.
     bool IsSelectableName(std::string_view name, const std::string& additional) const;
-    void ForgetSelectedNames() { mSelectedNamesKnown = false; }
+    void ForgetSelectedNames()
+    {
+        mSelectedNamesKnown = false;
+        mEveryItemInUseOn = false;
+    }
     void OnItemTextChanged(std::size_t index);
     mutable std::vector<uint32_t> mSelection;
     mutable bool mSelectedNamesKnown = false;
+    /// Set by a change that turned every item in use on (and those beyond off), until the next
+    /// change: the selection is every selectable text, known without looking at the items.
+    bool mEveryItemInUseOn = false;
     mutable TextOrder mTextOrder;
     mutable bool mNameOrderKnown = false;
     std::shared_ptr<DeclarativeUI::StringSignal> mSelectedNamesSignal;

@@ -110,9 +110,10 @@ std::vector<std::string> SmartFilledComponent::GetSelectedNames() const
     return {mController->mSelectedItems.begin(), mController->mSelectedItems.end()};
 }
 
-std::string SmartFilledComponent::SelectedNamesText() const
+std::shared_ptr<const std::string> SmartFilledComponent::SelectedNamesText() const
 {
-    return mController == nullptr ? SimpleFilledComponent::SelectedNamesText() : JoinNames(GetSelectedNames());
+    return mController == nullptr ? SimpleFilledComponent::SelectedNamesText()
+                                  : std::make_shared<const std::string>(JoinNames(GetSelectedNames()));
 }
 
 std::vector<std::string> SmartFilledComponent::GetNames() const

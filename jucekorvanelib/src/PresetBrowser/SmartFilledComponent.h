@@ -59,7 +59,7 @@ public:
     void InitAfterAllGUILoaded() override;
 
 protected:
-    std::string SelectedNamesText() const override;
+    std::shared_ptr<const std::string> SelectedNamesText() const override;
 
 public:
 
