@@ -440,17 +440,6 @@ bool PresetsResultList::keyPressed(const juce::KeyPress& key)
             ToggleTagAt(digit - 1, CollectTargets(mSelection));
             return true;
         }
-        if (command && !mods.isShiftDown() && (key.getKeyCode() == 'A' || key.getKeyCode() == 'a'))
-        {
-            // Every row a click could select, in order: what Shift and Ctrl clicks build row by row.
-            std::vector<int> rows;
-            for (int row = 0; row < GetNbRows(); ++row)
-                if (IsRowClickable(row))
-                    rows.push_back(row);
-            SetSelection(rows, false);
-            NotifySelectionChanged(mSelection);
-            return true;
-        }
         if (command && (key.getKeyCode() == 'L' || key.getKeyCode() == 'l'))
         {
             if (mSelection.empty())
