@@ -1,7 +1,8 @@
 // Costs of the preset library's views: filling and laying out a filled list, selecting every
 // name of a list with its selection signal connected, and building and painting the result
-// list's rows, each over 200, 2,000 and 20,000 items: the cost per item stays flat when the work
-// grows linearly with the list (the _BigO rows give the fitted order).
+// list's rows, each over 200, 2,000 and 20,000 items, and making and destroying a filled list
+// beside as many plain components: the cost per item stays flat when the work grows linearly
+// with the list (the _BigO rows give the fitted order).
 #include "DeclarativeUI/SignalTypes.h"
 #include "DeclarativeUI/SignalInfo.h"
 #include "PresetBrowser/BrowserPanelLink.h"
@@ -122,6 +123,71 @@ void BM_SelectAllPeerJoinNames(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_SelectAllPeerJoinNames)->Arg(200)->Arg(2000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+
+/// A filled list made, filled with `state.range(0)` names, laid out and destroyed: the teardown
+/// of thousands of items costs what their construction does, per item.
+void BM_FilledListBuildAndDestroy(benchmark::State& state)
+{
+    EnsureJuceForViews();
+    const std::vector<std::string> names = ViewNames(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+    {
+        auto list = MakeViewList(4);
+        list->FillWithNames(names);
+        benchmark::DoNotOptimize(list->getHeight());
+        list.reset();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_FilledListBuildAndDestroy)->Arg(200)->Arg(2000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
+/// The teardown alone of a filled list of `state.range(0)` items (made and filled untimed).
+void BM_FilledListDestroy(benchmark::State& state)
+{
+    EnsureJuceForViews();
+    const std::vector<std::string> names = ViewNames(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto list = MakeViewList(4);
+        list->FillWithNames(names);
+        benchmark::DoNotOptimize(list->getHeight());
+        state.ResumeTiming();
+        list.reset();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_FilledListDestroy)->Arg(200)->Arg(2000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
+/// The peer of a list's build and teardown: as many plain components made, added to a parent,
+/// taken off it from the back (no move of the others) and destroyed. What the list costs beyond
+/// it is its items' own work, which grows with their count alone.
+void BM_PlainComponentsAddAndRemove(benchmark::State& state)
+{
+    EnsureJuceForViews();
+    const auto count = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state)
+    {
+        juce::Component parent;
+        parent.setSize(800, 24);
+        std::vector<std::unique_ptr<juce::Component>> children;
+        children.reserve(count);
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            children.push_back(std::make_unique<juce::Component>());
+            children.back()->setSize(24, 24);
+            parent.addChildComponent(children.back().get());
+        }
+        benchmark::DoNotOptimize(parent.getNumChildComponents());
+        parent.removeAllChildren();
+        children.clear();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_PlainComponentsAddAndRemove)->Arg(200)->Arg(2000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 /// A result list holding the browser's rows, as the library page shows them.
 class BenchRows : public SRows<BrowserResultRow>, public ResultList, public IBrowserResultRowsView

@@ -281,6 +281,10 @@ SimpleFilledComponent::~SimpleFilledComponent()
     for (auto& title : mTitles)
         if (title)
             title->RemoveListener(this);
+    // The children leave from the back, each without moving the others: an item destroyed while
+    // still a child takes itself off the front of the child array, which moves every child after
+    // it (thousands of items: a quadratic teardown).
+    removeAllChildren();
 }
 
 EditableButton* SimpleFilledComponent::GetItem(std::size_t index) const

@@ -377,6 +377,13 @@ SmartFilledWithImage::SmartFilledWithImage(const std::string& name, const SFille
 {
 }
 
+SmartFilledWithImage::~SmartFilledWithImage()
+{
+    // The image children go before the items and would each take themselves off the middle of
+    // the child array: every child leaves from the back first (see ~SimpleFilledComponent).
+    removeAllChildren();
+}
+
 std::unique_ptr<SmartFilledWithImage> SmartFilledWithImage::Create(const Node* node, const std::string& name,
                                                                    SShared& shared)
 {

@@ -117,6 +117,7 @@ class SmartFilledWithImage : public SmartFilledComponent
 {
 public:
     SmartFilledWithImage(const std::string& name, const SFilledComponentData& data);
+    ~SmartFilledWithImage() override;
     static std::unique_ptr<SmartFilledWithImage> Create(const Node* node, const std::string& name,
                                                         DeclarativeUI::SShared& shared);
     /// Reads "image-horizontal-padding", "image-top-padding" and "image-corner" (node, then style).

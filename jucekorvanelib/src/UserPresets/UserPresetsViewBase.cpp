@@ -16,6 +16,21 @@ namespace Korvane::JuceKorvaneLib
 {
 using namespace DeclarativeUI;
 
+namespace
+{
+/// Takes `child` off `parent`; the entries leave last first, each from the end of the child
+/// array (found without a search and moving no other child): thousands of entries go in a time
+/// that grows with their count.
+void RemoveChildFromBack(juce::Component& parent, juce::Component& child)
+{
+    const int last = parent.getNumChildComponents() - 1;
+    if (last >= 0 && parent.getChildComponent(last) == &child)
+        parent.removeChildComponent(last);
+    else
+        parent.removeChildComponent(&child);
+}
+} // namespace
+
 SmartComponent& GetGuiRoot(SmartComponent& component)
 {
     SmartComponent* root = &component;
@@ -36,10 +51,10 @@ UserPresetsViewBase::UserPresetsViewBase(const std::string& name)
 UserPresetsViewBase::~UserPresetsViewBase()
 {
     mHeldItem.reset();
-    for (auto& item : mItems)
+    for (auto it = mItems.rbegin(); it != mItems.rend(); ++it)
     {
-        item->RemoveListener(this);
-        removeChildComponent(item.get());
+        (*it)->RemoveListener(this);
+        RemoveChildFromBack(*this, **it);
     }
     removeChildComponent(&mDropLine);
 }
@@ -111,10 +126,10 @@ void UserPresetsViewBase::ClearItems()
         removeChildComponent(mHeldItem.get());
         mHeldItem.reset();
     }
-    for (auto& item : mItems)
+    for (auto it = mItems.rbegin(); it != mItems.rend(); ++it)
     {
-        item->RemoveListener(this);
-        removeChildComponent(item.get());
+        (*it)->RemoveListener(this);
+        RemoveChildFromBack(*this, **it);
     }
     mItems.clear();
     mSelection.clear();
