@@ -117,11 +117,12 @@ cd "$work"
   expect-between Bar_8=0.85:1 expect-edits 8 - 8 editor histogram-ramp.png close-editor
 # The oscilloscope (x 400 to 600, y 500 to 600) shows one period of the 1 kHz sine over its 200
 # pixels (48 samples at 48 kHz), triggered on its rising zero crossing: the crest at x 450, the falling crossing at x 500
-# on the middle line, the trough at x 550. The picture stands still: two screenshots 200 ms apart
-# are alike but for a shade on the trace's blended edges.
+# on the middle line, the trough at x 550. The picture stands still: once the trace has come to
+# rest after the start, two screenshots 200 ms apart are alike but for a shade on its blended edges.
 "$host" "$copy" sample-rate 48000 start-audio editor scope-start.png \
   expect-pixel 450,500=21DD98 expect-pixel 500,550=21DD98 expect-pixel 550,599=21DD98 expect-pixel-now 450,560=000000 \
-  editor scope-a.png wait 200 editor scope-b.png expect-alike scope-a.png scope-b.png 400,500,200,100 \
+  expect-still 400,500,200,100 200 editor scope-a.png wait 200 editor scope-b.png \
+  expect-alike scope-a.png scope-b.png 400,500,200,100 \
   stop-audio close-editor
 # The EQ spectrum (y 600 to 900): the bell's point sits at 1 kHz (x 414) and half gain (y 750);
 # dragging it 60 pixels up raises the bell's gain to 0.7 in one gesture over the point's three parameters.
