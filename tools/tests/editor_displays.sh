@@ -117,11 +117,12 @@ cd "$work"
   expect-between Bar_8=0.85:1 expect-edits 8 - 8 editor histogram-ramp.png close-editor
 # The oscilloscope (x 400 to 600, y 500 to 600) shows one period of the 1 kHz sine over its 200
 # pixels (48 samples at 48 kHz), triggered on its rising zero crossing: the crest at x 450, the falling crossing at x 500
-# on the middle line, the trough at x 550. The picture stands still: two screenshots 200 ms apart
-# are alike but for a shade on the trace's blended edges.
+# on the middle line, the trough at x 550. The picture stands still: once the trace has come to
+# rest after the start, two screenshots 200 ms apart are alike but for a shade on its blended edges.
 "$host" "$copy" sample-rate 48000 start-audio editor scope-start.png \
   expect-pixel 450,500=21DD98 expect-pixel 500,550=21DD98 expect-pixel 550,599=21DD98 expect-pixel-now 450,560=000000 \
-  editor scope-a.png wait 200 editor scope-b.png expect-alike scope-a.png scope-b.png 400,500,200,100 \
+  expect-still 400,500,200,100 200 editor scope-a.png wait 200 editor scope-b.png \
+  expect-alike scope-a.png scope-b.png 400,500,200,100 \
   stop-audio close-editor
 # The EQ spectrum (y 600 to 900): the bell's point sits at 1 kHz (x 414) and half gain (y 750);
 # dragging it 60 pixels up raises the bell's gain to 0.7 in one gesture over the point's three parameters.
@@ -133,11 +134,11 @@ cd "$work"
 # scale in both again. The first picture waits until both rulers are drawn (the band of the time
 # ruler, the view's background under it): each later one is compared with it.
 "$host" "$copy" expect-pixel 300,905=000080 expect-pixel 300,930=202020 editor rulers-start.png \
-  drag 10,910 0,100 editor rulers-zoomed.png \
+  mark-screen drag 10,910 0,100 expect-changed 0,960,600,40 editor rulers-zoomed.png \
   expect-different rulers-start.png rulers-zoomed.png 0,960,600,40 \
   double-click 300,910 expect-as rulers-start.png 0,900,600,100 editor rulers-reset.png \
   drag 300,980 0,-100 expect-as rulers-start.png 0,900,600,100 editor rulers-widened.png \
-  drag 300,980 0,60 editor rulers-zoom-drag.png expect-different rulers-start.png rulers-zoom-drag.png 0,900,20,60 \
+  mark-screen drag 300,980 0,60 expect-changed 0,900,20,60 editor rulers-zoom-drag.png expect-different rulers-start.png rulers-zoom-drag.png 0,900,20,60 \
   close-editor
 # The feedback tracer (x 600 to 800, y 0 to 100, bipolar, 4 pixels thick): the fixture sends 0.75
 # every 512 samples, a line at y 27; once "Silence" is on it sends 0.25 and within the 400 values
@@ -164,7 +165,7 @@ cd "$work"
 # The synced ruler (x 600 to 800, y 400 to 460: 4 bars of 4 steps): with 200 pixels only the bars
 # get ticks (x 600, 650), the beats (x 612) none; zoomed in by a vertical drag, finer ticks appear.
 "$host" "$copy" editor synced-start.png expect-pixel-now 600,401=FFFFFF expect-pixel-now 650,401=FFFFFF \
-  expect-pixel-now 612,401=000080 drag 700,405 0,100 editor synced-zoomed.png \
+  expect-pixel-now 612,401=000080 mark-screen drag 700,405 0,100 expect-changed 600,400,200,20 editor synced-zoomed.png \
   expect-different synced-start.png synced-zoomed.png 600,400,200,20 close-editor
 # The waveform (x 600 to 800, y 470 to 570, drawn with +1 five pixels above the bottom and -1
 # five below the top): the sine's crest a quarter across (x 650) at y 565, its trough (x 750) at

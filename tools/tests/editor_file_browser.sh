@@ -59,9 +59,11 @@ cat > "$layout" <<'XML'
 XML
 cd "$work/file-browser"
 # Rows are 22 pixels apart: Arp, Bass2, bass10, sub, User. The delete icon sits at x 180..196.
+# The browser takes the keys once the pointer has come over it: the hovered row shows its delete
+# icon then, which is waited for before the click and the keys.
 "$host" "$copy" editor files.png \
   expect-pixel 160,10=00A000 expect-pixel 160,32=303030 expect-pixel 100,150=000000 expect-pixel 300,150=000040 \
-  click 160,10 key down expect-pixel 160,32=0000A0 key return expect-pixel 160,32=00A000 expect-pixel 160,10=303030 \
+  pointer-move 160,10 expect-pixel 188,10=FF0000 click 160,10 key down expect-pixel 160,32=0000A0 key return expect-pixel 160,32=00A000 expect-pixel 160,10=303030 \
   editor files-chosen.png save chosen.state \
   click 160,76 expect-pixel 300,10=303030 expect-pixel 160,76=0000A0 editor files-folder.png \
   click 188,76 expect-pixel 45,90=404040 editor delete-question.png \

@@ -5,7 +5,8 @@
 # - a fresh editor shows its default point; a click a quarter across and three quarters up adds a
 #   point there (the block then holds 2 points, the new one near (0.25, 0.75)), shown again when a
 #   new instance restores the saved state;
-# - "Delete point" chosen in the point's menu leaves one point;
+# - "Delete point" chosen in the point's menu (with its keys: the menu takes no click in its
+#   first quarter second, and nothing it shows tells when that has passed) leaves one point;
 # - steps drawn over four of eight columns are one host gesture;
 # - a drag of the cursor lands exactly on a step of its parameter;
 # - a vertical drag on the LFO screen past its dead zone raises its shape edit by 1/600 a pixel;
@@ -158,7 +159,7 @@ PY
   expect-pixel 210,200=FFFFFF \
   click 115,65 expect-not-pixel 115,65=000000 save state-added.bin editor fn-added.png \
   reopen load state-added.bin editor fn-reopened.png expect-pixel 210,200=FFFFFF expect-pixel 115,65=FFFFFF \
-  ctrl-click 115,65 expect-popup click 135,77 expect-no-popup expect-not-pixel 115,65=FFFFFF save state-deleted.bin \
+  ctrl-click 115,65 expect-popup key down key return expect-no-popup expect-not-pixel 115,65=FFFFFF save state-deleted.bin \
   editor fn-deleted.png \
   set Fn_Draw=0.34 sync count-edits drag 75,110 190,0 expect-edits 1 - 1 save state-drawn.bin \
   editor fn-drawn.png \

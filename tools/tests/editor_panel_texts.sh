@@ -16,10 +16,12 @@ fresh_folder "$work"
 # answers with "Firmware Update"; the popup at (372,360), its background (262A31) at (492,395); its
 # labels at (388,400) and (388,420), 150 x 18. The header's MIDI button at (816,20) shows the MIDI
 # page, whose list's "CC" column lies between x 390 and 510: its header on the row from y 658, the
-# first assignment (the shipped configuration's CC 1) on the row from y 688, 18 px each.
+# first assignment (the shipped configuration's CC 1) on the row from y 688, 18 px each; the page
+# shows before its list has filled, which the picture waits for.
 "$host" "$bundle" editor open.png expect-pixel 492,420=1B1D22 \
   menu-item "Firmware Update" click 567,20 expect-pixel 492,395=262A31 editor firmware.png \
-  click 100,860 expect-pixel 492,395=1B1D22 click 816,20 expect-not-pixel 456,697=1B1D22 editor midi.png close-editor
+  click 100,860 expect-pixel 492,395=1B1D22 click 816,20 expect-not-pixel 456,697=1B1D22 \
+  expect-text 390,658,120,18 5 expect-text 390,688,120,18 5 editor midi.png close-editor
 readable firmware.png '"Synthesizer firmware"' 388 400 150 18
 readable firmware.png '"Latest firmware"' 388 420 150 18
 mapfile -t got < <(python3 "$here/png_area.py" midi.png "390,658,120,18 columns bright 150" "390,688,120,18 columns bright 150")

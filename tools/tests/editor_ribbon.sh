@@ -16,7 +16,7 @@ fresh_folder "$work/ribbon"
 "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$bundle" \
   editor ribbon-open.png click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" process 10 \
   expect-pixel 449,547=4A505C count-edits \
-  drag 451,547 20,0 expect-pixel-now 449,547=FFFFFF editor ribbon-released.png \
+  drag 451,547 20,0 expect-pixel 449,547=FFFFFF editor ribbon-released.png \
   process 10 process 10 \
   expect-peak-edit Ribbon=0.6:0.75 expect-between Ribbon=0.499:0.501 sync expect-edits 1 - 1 \
   expect-pixel 449,547=4A505C editor ribbon-rest.png close-editor

@@ -133,9 +133,11 @@ pixels=$(python3 "$here/png_area.py" damaged.png "388,464,408,18 near E6E8EC 60"
   || fail "not exactly one failure asking for a reboot (the power cut's)"
 grep -q 'Firmware updater shows "Firmware update success."' plugin.log || fail "no success shown"
 # The new version makes a look-up due at once (the server is out of reach); the success stays in
-# the popup all the same, until the user acts.
+# the popup all the same, until the user acts. The look-up runs on a thread of its own and may be
+# logged just before the success is shown: it is looked for after the download.
+sed -n '/Firmware download succeeded/,$p' plugin.log | grep -q 'Error connecting to https://127.0.0.1:1/' \
+  || fail "no look-up after the update"
 after=$(sed -n '/Firmware updater shows "Firmware update success."/,$p' plugin.log)
-grep -q 'Error connecting to https://127.0.0.1:1/' <<< "$after" || fail "no look-up after the update"
 if grep 'Firmware updater shows "' <<< "$after" | grep -qv 'Firmware update success.'; then
   fail "the success was replaced: $(grep 'Firmware updater shows "' <<< "$after" | tail -n 1)"
 fi

@@ -15,12 +15,13 @@ cd "$work"
 # Window pixels as in preset_save.sh: the header's Library button at (644, 20), (905, 79) on the
 # page's background (262A31) once it shows, (505, 58) on the panel's MIXER title (E8A33D) once it
 # closed; the page's search bar at (200, 68), its first row at (100, 387) with its separator
-# (393E44) at (500, 397) and none under the second (262A31 at (500, 421)). The settings button
-# (567, 20) and its "Save Preset As..." (650, 66); the save form's name (650, 345), bank
-# (600, 381), "Cancel" (686, 602) and "Save" (782, 602), with (800, 595) E8A33D while the form
+# (393E44) at (500, 397) and none under the second (262A31 at (500, 421)). The settings button (567,
+# 20) and its "Save Preset As..." (chosen by its text: the menu takes no click in its first quarter
+# second); the save form's name (650, 345), bank (600, 381), "Cancel" (686, 602) and "Save" (782,
+# 602), with (800, 595) E8A33D while the form
 # shows and 262A31 once it closed. The message popup's "Ok" at (732, 497); (413, 412) is on its
 # title (E8A33D) and on the form's or the panel's 262A31 otherwise.
-open_form=(click 567,20 expect-pixel 650,66=000000 click 650,66 expect-pixel 800,595=E8A33D)
+open_form=(menu-item "Save Preset As..." click 567,20 expect-pixel 800,595=E8A33D)
 fill_form() { # name bank
   fill=(click 650,345 key ctrl+a type "$1" click 600,381 key ctrl+a type "$2" click 782,602)
 }

@@ -22,7 +22,7 @@ lead="$user/Mine/My Lead1"
 # Window pixels as in library_names.sh and library_info.sh: the header's Library button (644, 20),
 # the search bar (200, 68), the first
 # row at (100, 387) with its separator (393E44) at (500, 397), row k at y = 387 + 24k, the
-# browser's background (262A31) under the last. The settings button (567, 20) and its "Save Preset As..." (650, 66); the save
+# browser's background (262A31) under the last. The settings button (567, 20) and its "Save Preset As..." (chosen by its text: the menu takes no click in its first quarter second); the save
 # form's name (650, 345), bank (600, 381) and "Save" (782, 602), (800, 595) E8A33D while the form
 # shows, 262A31 once it closed. The panel: its fields and chips in (840, 118, 320, 330), the
 # name's box (1000, 131), the comment's box (1000, 358), the type's menu button (1149, 231), the
@@ -47,7 +47,7 @@ watch recommented "$user/Mine/My Lead2" "47 Squelchy line; turn the resonance. A
 watch copy-typed "$user/Pads/Copy Pad" "7 Subtype 17 Classic Synth Pad 4 Type 3 Pad"
 "$host" "$bundle" expect-pixel 1100,12=E8A33D click 644,20 expect-pixel 900,65=E8A33D "${acid[@]}" double-click 100,387 \
   expect-between Ladder_Cutoff=0.3999:0.4001 \
-  click 567,20 expect-pixel 650,66=000000 click 650,66 expect-pixel 800,595=E8A33D \
+  menu-item "Save Preset As..." click 567,20 expect-pixel 800,595=E8A33D \
   click 650,345 key ctrl+a type "My Lead1" click 600,381 key ctrl+a type "Mine" click 782,602 \
   expect-pixel 800,595=262A31 editor saved.png \
   "${users[@]}" click 700,411 expect-as saved.png $panel editor saved-ref.png \

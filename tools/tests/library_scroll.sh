@@ -47,10 +47,12 @@ loads() { # the preset that must be loaded, by its cutoff
   esac
 }
 at_end="expect-not-pixel 500,879=262A31 expect-pixel 500,903=262A31"
-# The first host scans the 2,014 presets: its list is ready once the page shows a full view.
+# The first host scans the 2,014 presets: its list is whole once the library is ready (the log
+# says so; the page shows its first rows before the scan has ended and lists them again after).
+logging_bundle "$bundle"
 # shellcheck disable=SC2046
-XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" \
-  click 644,20 expect-pixel 500,$((397 + 24 * 20))=393E44 editor scroll-page.png \
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$copy" \
+  expect-file-line "$log" "The preset library is ready" click 644,20 expect-pixel 500,$((397 + 24 * 20))=393E44 editor scroll-page.png \
   expect-not-pixel 813,379=262A31 \
   click 100,387 expect-pixel 700,387=4A505C $(for _ in $(seq 30); do echo key Down; done) \
   expect-pixel 700,844=4A505C editor scroll-down30.png key Return $(loads row30) \

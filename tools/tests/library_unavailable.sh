@@ -31,11 +31,11 @@ folder="$work/data/Korvane/Presets"
 said="The preset library could not be opened, so presets cannot be saved now. Reason: Read-only file system. Folder: \"$folder\"."
 # Window pixels: the notice beside the panel has its top edge (E8A33D) at (1000, 48); the panel's
 # VCO 1 Pulse Width knob (219, 98) stays usable meanwhile. The settings button (567, 20) and its
-# "Save Preset As..." (650, 66); the message popup, centred whatever its text's height, then has
-# its left edge (E8A33D) at (392, 460).
+# "Save Preset As..." (chosen by its text: the menu takes no click in its first quarter second); the
+# message popup, centred whatever its text's height, then has its left edge (E8A33D) at (392, 460).
 "$host" "$copy" expect-pixel 1000,48=E8A33D editor told.png \
   expect-between VCO_1_Pulse_Width=0:0.54 drag 219,98 0,-30 expect-between VCO_1_Pulse_Width=0.55:1 \
-  click 567,20 expect-pixel 650,66=000000 click 650,66 expect-pixel 392,460=E8A33D editor save.png \
+  menu-item "Save Preset As..." click 567,20 expect-pixel 392,460=E8A33D editor save.png \
   close-editor > host.out 2>&1 || { cat host.out >&2; fail "the host's checks failed"; }
 grep -qF "The editor tells the user: $said" "$log" || fail "the start did not tell '$said': $(grep 'tells the user' "$log")"
 grep -qF "the preset cannot be saved: $said" "$log" || fail "Save Preset As... did not say '$said'"

@@ -29,7 +29,7 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$here/with_simulator.
   expect Ladder_Cutoff=0.7 expect Ladder_Resonance=0.4 \
   set Morph=0.8 process 10 process 10 \
   expect-between Ladder_Cutoff=0.38:0.40 expect-between Ladder_Resonance=0.22:0.23 \
-  click 567,20 expect-pixel 650,66=000000 click 650,66 expect-pixel 800,595=E8A33D \
+  menu-item "Save Preset As..." click 567,20 expect-pixel 800,595=E8A33D \
   click 650,345 key ctrl+a type "Morph Trip" click 600,381 key ctrl+a type MyBank \
   click 650,453 key ctrl+a type Tester \
   click 782,602 expect-pixel 800,595=262A31 \

@@ -18,7 +18,8 @@ saved="$user/MyBank/Round Trip"
 # Window pixels as in preset_save.sh: the header's Library button at (644, 20), (505, 58) on the
 # panel's MIXER title (E8A33D) while the library page is closed; the page's search bar at
 # (200, 68), its first row at (100, 387); the settings button (567, 20) and its "Save Preset As..."
-# (650, 66); the save form's name (650, 345), bank (600, 381) and "Save" (782, 602), with
+# (chosen by its text: the menu takes no click in its first quarter second, and nothing it shows tells
+# when that has passed); the save form's name (650, 345), bank (600, 381) and "Save" (782, 602), with
 # (800, 595) E8A33D while the form shows and 262A31 once it closed.
 # The search's one row (row 0 of the list in (20, 376, 780, 21): its lower edge at (500, 397) in a
 # colour of its own, the background 262A31 at (500, 421) below it) is loaded; the values then
@@ -35,7 +36,7 @@ XDG_DATA_HOME="$work/data" "$host" "$bundle" \
   "${find_and_load[@]}" Glow "${loaded[@]}" $(near_values Ladder_Cutoff=0.125) \
   "${knobs[@]}" sync expect Ladder_Cutoff=0.75 expect Ladder_Resonance=0.3 expect Ladder_Drive=0.6 \
   save edited.state raw-state edited.state edited.raw \
-  click 567,20 expect-pixel 650,66=000000 click 650,66 expect-pixel 800,595=E8A33D \
+  menu-item "Save Preset As..." click 567,20 expect-pixel 800,595=E8A33D \
   click 650,345 key ctrl+a type "Round Trip" click 600,381 key ctrl+a type MyBank \
   click 782,602 expect-pixel 800,595=262A31 \
   close-editor

@@ -25,8 +25,9 @@ cd "$work"
 saved="$user/MyBank/E2E Pad"
 db="$presets/db.db3"
 # Window pixels: the header's Library button at (644, 20) and the toolbar's settings button at
-# (567, 20), its menu's "Save Preset As..." at (650, 66) (black while the menu's window covers the
-# editor). (505, 58) is on the panel's MIXER title (E8A33D) while the library page is closed. On
+# (567, 20), its menu's "Save Preset As..." chosen (by its text: the menu takes no click in its first
+# quarter second, and nothing it shows tells when that has passed). (505, 58) is on the panel's MIXER
+# title (E8A33D) while the library page is closed. On
 # the page: the search bar at (200, 68); row k is centred at y = 387 + 24k with its separator line
 # (393E44) at y = 397 + 24k over the browser's background (262A31). The save form: the name at
 # (650, 345), the bank at (600, 381), "Save" at (782, 602) (E8A33D at (800, 595), the panel's
@@ -39,7 +40,7 @@ row0=20,376,780,21
 rows() { # the last row that must be there, then the first that must not
   echo "expect-pixel 500,$((397 + 24 * $1))=393E44 expect-pixel 500,$((397 + 24 * $2))=262A31"
 }
-open_form=(click 567,20 expect-pixel 650,66=000000 click 650,66 expect-pixel 800,595=E8A33D)
+open_form=(menu-item "Save Preset As..." click 567,20 expect-pixel 800,595=E8A33D)
 fill_form=(click 650,345 key ctrl+a type "E2E Pad" click 600,381 key ctrl+a type MyBank click 782,602)
 saved_form=(expect-pixel 800,595=262A31)
 close_page=(click 644,20 expect-pixel 505,58=E8A33D)

@@ -30,8 +30,10 @@ lead="$user/Pads/My Lead"
 # panel's MIXER title (E8A33D) while the library page is closed, (905, 79) on the page's background
 # (262A31) once it shows; the page's search bar at
 # (200, 68), its first row at (100, 387) with its separator (393E44) at (500, 397) and none under
-# the second (262A31 at (500, 421)); the settings button (567, 20) and its "Save Preset As..."
-# (650, 66); the save form's name (650, 345), bank (600, 381) and "Save" (782, 602), with (800, 595) E8A33D while
+# the second (262A31 at (500, 421)); the settings button (567, 20) and its "Save Preset As..." (chosen
+# by its text: the menu takes no click in its first quarter second, and nothing it shows tells when
+# that has passed); the save form's name (650, 345), bank (600, 381) and "Save" (782, 602), with (800,
+# 595) E8A33D while
 # the form shows and 262A31 once it closed. VCO 1 Pulse Width's knob is centred on (219, 98).
 load=() # the steps that find a preset by a search and load it, which has the cutoff given
 find_and_load() { # search text, the cutoff's bounds
@@ -52,12 +54,12 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" \
   expect-pixel 505,58=E8A33D "${first[@]}" \
   drag 219,98 0,-30 expect-between VCO_1_Pulse_Width=0.55:1 editor edited.png \
   "${save_in_place[@]}" editor saved-in-place.png \
-  click 567,20 expect-pixel 650,66=000000 click 650,66 expect-pixel 800,595=E8A33D \
+  menu-item "Save Preset As..." click 567,20 expect-pixel 800,595=E8A33D \
   click 650,345 key ctrl+a type "My Lead" click 782,602 expect-pixel 800,595=262A31 \
   drag 219,98 0,70 expect-between VCO_1_Pulse_Width=0:0.45 "${save_in_place[@]}" \
   "${load[@]}" drag 219,98 0,-30 expect-between VCO_1_Pulse_Width=0.55:1 \
   "${save_in_place[@]}" editor factory-edited.png \
-  click 567,20 expect-pixel 650,66=000000 click 650,66 expect-pixel 800,595=E8A33D \
+  menu-item "Save Preset As..." click 567,20 expect-pixel 800,595=E8A33D \
   click 650,345 key ctrl+a type "My Acid" click 600,381 key ctrl+a type Pads click 782,602 expect-pixel 800,595=262A31 \
   drag 219,98 0,70 expect-between VCO_1_Pulse_Width=0:0.45 "${save_in_place[@]}" \
   close-editor

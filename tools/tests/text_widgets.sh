@@ -45,7 +45,9 @@ cat > "$layout" <<XML
 XML
 cd "$work/textwidgets"
 # Button: a click sets the parameter on; the model's off shows as off.
-# Combo box: its third item of four is 2/3. Circular button: from the last item it wraps to the first.
+# Combo box: its third item of four is 2/3, chosen with the keys (the menu opens with no item
+# highlighted): the menu takes no click in its first quarter second, and nothing it shows tells
+# when that has passed. Circular button: from the last item it wraps to the first.
 # Text box: 17 with an offset of 1 on a 10-item parameter is kept to the last item.
 # List: item 3 clicked, Down twice: item 5 is active. Wheel: "IsScrolling" 1, then 0 when still.
 # The container holds "IsScrolling" at 1 for half a second after the last move, which a loaded
@@ -54,7 +56,7 @@ cd "$work/textwidgets"
 "$host" "$copy" editor textwidgets.png \
   expect Oscillator_Sync=0 click 40,25 expect Oscillator_Sync=1 expect-pixel 15,15=E8A33D \
   set Oscillator_Sync=0 expect-pixel 15,15=202020 \
-  set Steiner_Mode=0 click 160,25 expect-popup click 160,"${QNX_MENU_THIRD_Y:-118}" expect-no-popup \
+  set Steiner_Mode=0 click 160,25 expect-popup key down key down key down key return expect-no-popup \
   expect-between Steiner_Mode=0.6666:0.6668 \
   set Steiner_Mode=1 click 280,25 expect Steiner_Mode=0 \
   click 380,25 type 17 key Return expect Time_Division=1 \
