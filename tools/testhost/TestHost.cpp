@@ -341,8 +341,10 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
         }
         StopPlaying();
         mSampleRate = rate;
-        mInstance->releaseResources();
-        mInstance->prepareToPlay(mSampleRate, mBlockSize);
+        ChangeInstance([this] {
+            mInstance->releaseResources();
+            mInstance->prepareToPlay(mSampleRate, mBlockSize);
+        });
         return true;
     }
     if (command == "start-audio")

@@ -174,6 +174,9 @@ private:
     int RunKeyboardCommand(const std::vector<std::string>& args);
     void StartKeyboardRouting();
     void StopKeyboardRouting();
+    /// Runs `change` (mInstance replaced or prepared again) while the keyboard's route runs no
+    /// block; its blocks go to mInstance after.
+    void ChangeInstance(const std::function<void()>& change);
     // Edit counts, a DAW's restore and the outside validator's checks (TestHostChecks.cpp): -1
     // when not one of them, 1 done, 0 failed.
     static int CheckArgCount(const std::string& command);

@@ -152,8 +152,10 @@ bool TestHost::RunInstanceCommand(const std::vector<std::string>& args, bool& ha
         if (index == mActiveInstance)
             return true;
         mEditorWindow.reset();
-        mInstances[mActiveInstance] = std::move(mInstance);
-        mInstance = std::move(mInstances[index]);
+        ChangeInstance([&] {
+            mInstances[mActiveInstance] = std::move(mInstance);
+            mInstance = std::move(mInstances[index]);
+        });
         mActiveInstance = index;
         return true;
     }

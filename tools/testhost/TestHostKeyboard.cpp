@@ -14,8 +14,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -33,24 +35,47 @@ std::string KeyboardCommand(const std::string& command)
 }
 } // namespace
 
-/// The keyboard's MIDI on its way to the instance: a reader thread collects it, the message
-/// thread hands it to the next block.
-class TestHost::KeyboardRoute : private juce::Timer
+/// The keyboard's MIDI on its way to the instance: a reader thread collects it, and an audio
+/// thread of the route's own hands it to the next block, as a host's audio thread does. The
+/// blocks never run on the message thread: the toolkit turns the block's mapped controllers into
+/// parameter changes for the edit controller from inside the block, and a restart the controller
+/// asks for then (a learnt controller) is handled at once on the message thread, where it waits
+/// for the lock the block holds.
+class TestHost::KeyboardRoute
 {
 public:
-    KeyboardRoute(TestHost& host, int fd) : mHost(host), mFd(fd)
+    KeyboardRoute(juce::AudioPluginInstance& instance, int blockSize, double sampleRate, int fd)
+        : mInstance(&instance)
+        , mBlockSize(blockSize)
+        , mPeriod(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+              std::chrono::duration<double>(blockSize / sampleRate)))
+        , mFd(fd)
     {
+        mAudio = std::thread([this] { Play(); });
         mReader = std::thread([this] { Read(); });
-        startTimer(5);
     }
-    ~KeyboardRoute() override
+    ~KeyboardRoute()
     {
-        stopTimer();
         mStop = true;
         ::shutdown(mFd, SHUT_RDWR);
         if (mReader.joinable())
             mReader.join();
+        {
+            std::lock_guard<std::mutex> lock(mLock);
+            mStopAudio = true;
+        }
+        mArrived.notify_all();
+        if (mAudio.joinable())
+            mAudio.join();
         ::close(mFd);
+    }
+
+    /// Runs `change` (the instance replaced, prepared again) while no block of the route runs;
+    /// the following blocks go to the instance it answers.
+    void WithoutBlocks(const std::function<juce::AudioPluginInstance*()>& change)
+    {
+        std::lock_guard<std::mutex> block(mBlockLock);
+        mInstance = change();
     }
 
 private:
@@ -61,36 +86,56 @@ private:
         while (!mStop && ReadFrame(mFd, type, payload))
             if (type == 'M' && !payload.empty())
             {
-                std::lock_guard<std::mutex> lock(mLock);
-                mPending.emplace_back(payload);
+                {
+                    std::lock_guard<std::mutex> lock(mLock);
+                    mPending.emplace_back(payload);
+                }
+                mArrived.notify_one();
             }
     }
-    void timerCallback() override
+    void Play()
     {
-        std::vector<std::string> messages;
+        for (;;)
         {
-            std::lock_guard<std::mutex> lock(mLock);
-            messages.swap(mPending);
+            std::vector<std::string> messages;
+            {
+                // As a host's audio clock does, the block takes what came during the period its
+                // first message began: the messages of one gesture (the steps of a turn) reach the
+                // plug-in in one block.
+                std::unique_lock<std::mutex> lock(mLock);
+                mArrived.wait(lock, [this] { return mStopAudio || !mPending.empty(); });
+                mArrived.wait_until(lock, std::chrono::steady_clock::now() + mPeriod, [this] { return mStopAudio; });
+                if (mStopAudio)
+                    return;
+                messages.swap(mPending);
+            }
+            std::lock_guard<std::mutex> block(mBlockLock);
+            if (mInstance == nullptr)
+                continue;
+            juce::MidiBuffer midi;
+            int position = 0;
+            for (const std::string& message : messages)
+                midi.addEvent(juce::MidiMessage(message.data(), static_cast<int>(message.size())), position++);
+            const int channels =
+                std::max(mInstance->getTotalNumInputChannels(), mInstance->getTotalNumOutputChannels());
+            juce::AudioBuffer<float> buffer(channels, mBlockSize);
+            buffer.clear();
+            mInstance->processBlock(buffer, midi);
         }
-        if (messages.empty() || mHost.mInstance == nullptr)
-            return;
-        juce::MidiBuffer midi;
-        int position = 0;
-        for (const std::string& message : messages)
-            midi.addEvent(juce::MidiMessage(message.data(), static_cast<int>(message.size())), position++);
-        const int channels =
-            std::max(mHost.mInstance->getTotalNumInputChannels(), mHost.mInstance->getTotalNumOutputChannels());
-        juce::AudioBuffer<float> buffer(channels, mHost.mBlockSize);
-        buffer.clear();
-        mHost.mInstance->processBlock(buffer, midi);
     }
 
-    TestHost& mHost;
+    std::mutex mBlockLock; ///< held by a block, and by a change of the instance
+    juce::AudioPluginInstance* mInstance;
+    const int mBlockSize;
+    const std::chrono::steady_clock::duration mPeriod;
     int mFd;
-    std::thread mReader;
     std::atomic<bool> mStop {false};
-    std::mutex mLock;
+    std::mutex mLock; ///< guards mPending and mStopAudio
+    std::condition_variable mArrived;
     std::vector<std::string> mPending;
+    bool mStopAudio = false;
+    std::thread mAudio;
+    std::thread mReader;
 };
 
 void TestHost::StartKeyboardRouting()
@@ -105,12 +150,23 @@ void TestHost::StartKeyboardRouting()
         mErr << "kbd: cannot reach the keyboard at " << path << "\n";
         return;
     }
-    mKeyboardRoute = std::make_shared<KeyboardRoute>(*this, fd);
+    mKeyboardRoute = std::make_shared<KeyboardRoute>(*mInstance, mBlockSize, mSampleRate, fd);
 }
 
 void TestHost::StopKeyboardRouting()
 {
     mKeyboardRoute.reset();
+}
+
+void TestHost::ChangeInstance(const std::function<void()>& change)
+{
+    if (mKeyboardRoute == nullptr)
+        change();
+    else
+        mKeyboardRoute->WithoutBlocks([&] {
+            change();
+            return mInstance.get();
+        });
 }
 
 int TestHost::KeyboardArgCount(const std::string& command)
