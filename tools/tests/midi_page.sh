@@ -94,4 +94,20 @@ for want in 'controller="20" paramid="4"' 'controller="21" paramid="-[0-9]+"' 'c
             'controller="23" paramid="25"'; do
   echo "$mine" | grep -Eq "<assignment $want channel=\"0\"" || fail "\"Clicked\" lacks $want: $(cat "$cconfig")"
 done
-echo "midi_page: learned, range kept in \"Mine\", two rows deleted together from \"Half\"; clicked controls learnt on both halves of the panel; chosen configurations shown"
+# The form chosen from the Configs menu by a click, in a home of its own: the list's first row
+# clicked first holds the keyboard; "Save Current Config As..." is clicked in the menu (its first
+# item at (600, 690)), and "Menu" typed at once and confirmed with Return is saved: the press on
+# the item takes the keyboard into the menu's window, and the editor's window, getting it back, gives
+# it to the list again, after the form's name has taken it. The toolkit's menus take no click in
+# their first quarter second (a person's click never comes sooner): the click waits that long.
+menu="$work/menu"
+mkdir -p "$menu"
+mconfig="$menu/data/Korvane/MIDI/plugin.prefmidi.xml"
+XDG_DATA_HOME="$menu/data" "$host" "$bundle" click 816,20 expect-pixel 380,474=5B2E8E \
+  click 650,695 expect-pixel 700,695=4A505C \
+  click 563,631 expect-popup wait 300 click 600,690 expect-no-popup expect-pixel 640,760=2D323B \
+  type Menu key return expect-not-pixel 640,760=2D323B editor menu-saved.png \
+  close-editor > "$menu/run.txt" 2>&1 || { cat "$menu/run.txt" >&2; fail "the form from the menu's click failed"; }
+grep -q '<midiconfig name="Menu" factory="0"' "$mconfig" \
+  || fail "the name typed at once did not save \"Menu\": $(cat "$mconfig" 2>/dev/null)"
+echo "midi_page: learned, range kept in \"Mine\", two rows deleted together from \"Half\"; clicked controls learnt on both halves of the panel; chosen configurations shown; a name typed at once in the form clicked in the menu saved"

@@ -158,22 +158,19 @@ void TextInputPopup::ConfirmAsTyped()
 
 void TextInputPopup::Open()
 {
-    // No control holds the keyboard while a pop-up menu's window has it (the popup opens from a
-    // menu item): when the editor's window gets it back, after this, it gives it to the control
-    // that had it before the menu. The field takes it back from there, once.
-    const bool keyboardInMenu = juce::Component::getCurrentlyFocusedComponent() == nullptr;
-    MessagePopupBase::Open();
-    // The field holds the keyboard as the popup shows: keys typed at once go to it, and nothing
-    // takes the keyboard back later from where the user has put it.
-    FocusField();
-    mWindowFocusWait.reset();
-    if (keyboardInMenu && isShowing())
-        mWindowFocusWait = std::make_unique<WindowFocusWait>(*this);
+    // Opened from a menu item, the field takes the keyboard back once from the control the
+    // editor's window gives it to on its return from the menu's window.
+    mWindowFocusWait.Open([this] {
+        MessagePopupBase::Open();
+        // The field holds the keyboard as the popup shows: keys typed at once go to it, and
+        // nothing takes the keyboard back later from where the user has put it.
+        FocusField();
+    });
 }
 
 void TextInputPopup::Close()
 {
-    mWindowFocusWait.reset();
+    mWindowFocusWait.Stop();
     MessagePopupBase::Close();
     SetEditable(false);
 }
@@ -204,28 +201,6 @@ void TextInputPopup::FocusField()
             box->KeepEditingThroughOpeningClick();
         mTextBox->repaint();
     }
-}
-
-TextInputPopup::WindowFocusWait::WindowFocusWait(TextInputPopup& popup) : mPopup(&popup)
-{
-    juce::Desktop::getInstance().addFocusChangeListener(this);
-}
-
-TextInputPopup::WindowFocusWait::~WindowFocusWait()
-{
-    juce::Desktop::getInstance().removeFocusChangeListener(this);
-}
-
-void TextInputPopup::WindowFocusWait::globalFocusChanged(juce::Component* focused)
-{
-    // The field's own focus (or none yet) leaves the wait on: the window's return comes later.
-    TextInputPopup* popup = mPopup.getComponent();
-    if (focused == nullptr || popup == nullptr || popup->isParentOf(focused))
-        return;
-    // Ends this wait: `this` goes with the reset.
-    const std::unique_ptr<WindowFocusWait> ending = std::move(popup->mWindowFocusWait);
-    if (popup->isShowing())
-        popup->FocusField();
 }
 
 void TextInputPopup::textEditorReturnKeyPressed(juce::TextEditor& /*editor*/)

@@ -3,6 +3,7 @@
 // new bank or project, a new name, a "Save As" name.
 
 #include "dialogs/MessagePopupBase.h"
+#include "dialogs/WindowFocusWait.h"
 
 #include <rapidxml.hpp>
 
@@ -83,20 +84,6 @@ private:
     /// Makes the field editable with its caret at the end and gives it the keyboard focus.
     void FocusField();
 
-    /// Gives the field the keyboard back once, when the editor's window, back from a pop-up
-    /// menu's window, has given it to the control that had it before the menu (see Open); ends
-    /// then or with the popup.
-    class WindowFocusWait : private juce::FocusChangeListener
-    {
-    public:
-        explicit WindowFocusWait(TextInputPopup& popup);
-        ~WindowFocusWait() override;
-
-    private:
-        void globalFocusChanged(juce::Component* focused) override;
-        juce::Component::SafePointer<TextInputPopup> mPopup;
-    };
-
     // juce::TextEditor::Listener
     void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
     void textEditorEscapeKeyPressed(juce::TextEditor& editor) override;
@@ -106,7 +93,8 @@ private:
     OkCallback mOkCallback;
     std::function<void()> mCancelCallback;
     int mMaximumLength = 256;
-    std::unique_ptr<WindowFocusWait> mWindowFocusWait;
+    /// Gives the field the keyboard again when a menu's window hands it back (see Open).
+    WindowFocusWait mWindowFocusWait {*this, [this] { FocusField(); }};
 };
 
 } // namespace Korvane::JuceKorvaneLib

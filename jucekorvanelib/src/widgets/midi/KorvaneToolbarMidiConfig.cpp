@@ -6,6 +6,7 @@
 #include "Preset/InstrumentTable.h"
 #include "Utils/XMLUtils.h"
 #include "dialogs/MessagePopup.h"
+#include "dialogs/WindowFocusWait.h"
 #include "widgets/FileChooserRunner.h"
 #include "widgets/GuiRoot.h"
 #include "widgets/MenuRunner.h"
@@ -109,6 +110,7 @@ void KorvaneToolbarMidiConfig::InitAfterAllGUILoaded()
     mSavePopup = root->GetChildComponent(std::string(MidiNames::kSavePopup), true);
     if (mSavePopup == nullptr)
         throw std::runtime_error("Mandatory component midiconfig save popup not found");
+    mSaveNameFocusWait = std::make_unique<WindowFocusWait>(*mSavePopup, [this] { FocusSaveName(); });
     mSaveNameEditor = FindChild<TextBox>(*mSavePopup, MidiNames::kSaveNameEditor);
     if (mSaveNameEditor != nullptr)
         mSaveNameEditor->AddListener(static_cast<juce::TextEditor::Listener*>(this));
@@ -333,13 +335,21 @@ void KorvaneToolbarMidiConfig::onMidiConfigsButtonClicked()
 void KorvaneToolbarMidiConfig::OpenSavePopupForName()
 {
     RestoreMidiSavePopupDefaultState();
-    if (mSavePopup != nullptr)
-        mSavePopup->Open();
-    if (mSaveNameEditor != nullptr)
-        mSaveNameEditor->SetTextBoxText(mManager.GetCurrentMIDIConfig(false).GetName());
-    // The name holds the keyboard as the form shows: keys typed at once go to it, and nothing
-    // takes the keyboard back later from where the user has gone.
-    FocusSaveName();
+    const auto open = [this] {
+        if (mSavePopup != nullptr)
+            mSavePopup->Open();
+        if (mSaveNameEditor != nullptr)
+            mSaveNameEditor->SetTextBoxText(mManager.GetCurrentMIDIConfig(false).GetName());
+        // The name holds the keyboard as the form shows: keys typed at once go to it, and nothing
+        // takes the keyboard back later from where the user has gone.
+        FocusSaveName();
+    };
+    // Opened from the Configs menu, the name takes the keyboard back once from the control the
+    // editor's window gives it to on its return from the menu's window.
+    if (mSaveNameFocusWait != nullptr)
+        mSaveNameFocusWait->Open(open);
+    else
+        open();
 }
 
 void KorvaneToolbarMidiConfig::FocusSaveName()

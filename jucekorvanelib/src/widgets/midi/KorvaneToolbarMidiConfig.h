@@ -23,6 +23,7 @@ class Combobox;
 class IMidiAssignmentManager;
 class MessagePopup;
 class TextBox;
+class WindowFocusWait;
 namespace DeclarativeUI
 {
 class SShared;
@@ -136,6 +137,9 @@ private:
     Safe<DeclarativeUI::SmartComponent> mSaveNameLabel;
     std::string mSaveNameDefault;
     Safe<TextBox> mSaveNameEditor;
+    /// Gives the name the keyboard again when a menu's window hands it back (the form opened
+    /// from the Configs menu).
+    std::unique_ptr<WindowFocusWait> mSaveNameFocusWait;
     std::function<void()> mAfterSaveAction = [] {};
     Safe<Combobox> mControllerCombobox;
     Safe<MessagePopup> mMessagePopup;
