@@ -1,6 +1,5 @@
 #pragma once
-// Gives a form's field the keyboard back once after a pop-up menu's window has handed it back
-// (header only: a few lines each form owns).
+// Gives a form's field the keyboard back once after a pop-up menu's window has handed it back.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
