@@ -27,7 +27,6 @@ namespace AdsrNames = EnvelopeWidgetNames::ADSREnvelope;
 
 namespace
 {
-constexpr int kNominalPointSize = 26;
 constexpr float kCurveEpsilon = 0.00001f;
 
 bool IsLevelRole(int role)
@@ -161,7 +160,7 @@ ADSREnvelope::ADSREnvelope(const std::string& name, ParamAttributesWithExpectedN
     for (int k = 0; k < kPointCount; ++k)
     {
         mPoints[static_cast<std::size_t>(k)] =
-            std::make_unique<DraggablePoint>("Point " + std::to_string(k), this, k, juce::Point<int>(), kNominalPointSize);
+            std::make_unique<DraggablePoint>("Point " + std::to_string(k), this, k, juce::Point<int>(), DraggablePoint::kNominalSize);
         addChildComponent(*mPoints[static_cast<std::size_t>(k)]);
         mPoints[static_cast<std::size_t>(k)]->setVisible(k >= 2);
     }

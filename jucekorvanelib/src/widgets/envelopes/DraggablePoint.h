@@ -59,6 +59,8 @@ public:
         kSquare = 1
     };
 
+    /// The side of the point's component that the envelope editors give their points.
+    static constexpr int kNominalSize = 26;
     /// The drawn diameter at scale 1 and fully grown.
     static constexpr float kRestDiameter = 10.400001f;
     static constexpr float kGrownDiameter = 15.6f;

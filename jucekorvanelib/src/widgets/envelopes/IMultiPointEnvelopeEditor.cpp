@@ -30,7 +30,6 @@ namespace MsegNames = EnvelopeWidgetNames::MultiPointEnvelope;
 
 namespace
 {
-constexpr int kNominalPointSize = 26;
 /// More points than a layout could mean: the arrays are allocated for max-points.
 constexpr int kLargestMaxPoints = 4096;
 constexpr const char* kSource = "jucekorvanelib/src/widgets/IMultiPointEnvelopeEditor";
@@ -351,7 +350,7 @@ void IMultiPointEnvelopeEditor::CreatePointComponents(bool writeLastPoint)
     for (int i = 0; i < mActivePoints; ++i)
     {
         auto point = std::make_unique<DraggablePoint>("Point " + std::to_string(i), this, i, juce::Point<int>(),
-                                                      kNominalPointSize);
+                                                      DraggablePoint::kNominalSize);
         point->setSize(p, p);
         addAndMakeVisible(*point);
         point->setEnabled(mEditable);
@@ -762,7 +761,7 @@ int IMultiPointEnvelopeEditor::AddPoint(int x, int y, bool writeParams, float le
     const int p = PointSize();
     const int newest = mActivePoints - 1;
     auto point = std::make_unique<DraggablePoint>("Point " + std::to_string(newest), this, newest, juce::Point<int>(x, y),
-                                                  kNominalPointSize);
+                                                  DraggablePoint::kNominalSize);
     point->setSize(p, p);
     point->setTopLeftPosition(x - p / 2, y - p / 2);
     addAndMakeVisible(*point);
