@@ -23,8 +23,10 @@ juce::File AbsoluteFile(const std::string& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile(juce::String(path));
 }
 
-/// How long the opening waits for the plug-in's window to appear in the host's window.
+constexpr int kSettleMs = 1500;
+/// How long "editor-now" waits for the plug-in's window to appear in the host's window.
 constexpr int kEmbedWaitMs = 10000;
+constexpr int kInputSettleMs = 400;
 constexpr int kPixelTolerance = 8;
 /// How long expect-pixel and expect-between wait for what they expect: the editor draws on its
 /// own (OpenGL render) thread and takes input through the window system, which a loaded machine
@@ -419,7 +421,7 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
             mErr << command << ": no key input on this display for " << args[1] << "\n";
             return false;
         }
-        SettleAfter(command);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(kInputSettleMs);
         mOut << command << "\t" << args[1] << "\n";
         return true;
     }
@@ -443,20 +445,13 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
             return false;
         }
         const auto window = InputWindow();
-        bool sent = window != 0 && (wheel || QuickClicksInX11Window(window, x, y, count));
-        // The wheel turns notch by notch, each handled before the next, as a hand turns it.
-        for (int notch = 0; wheel && sent && notch < std::abs(count); ++notch)
-        {
-            if (notch > 0)
-                AwaitHandled(command, juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(kSettleBoundMs));
-            sent = WheelInX11Window(window, x, y, count > 0 ? 1 : -1);
-        }
-        if (!sent)
+        if (window == 0
+            || !(wheel ? WheelInX11Window(window, x, y, count) : QuickClicksInX11Window(window, x, y, count)))
         {
             mErr << command << ": no pointer input on this display\n";
             return false;
         }
-        SettleAfter(command);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(kInputSettleMs);
         mOut << command << "\t" << x << "," << y << "\t" << count << "\n";
         return true;
     }
@@ -472,7 +467,7 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
             mErr << command << ": no pointer input on this display\n";
             return false;
         }
-        SettleAfter(command);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(kInputSettleMs);
         mOut << command << "\t" << x << "," << y << "\n";
         return true;
     }
@@ -483,7 +478,7 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
             mErr << command << ": no pointer input on this display\n";
             return false;
         }
-        SettleAfter(command);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(kInputSettleMs);
         mOut << command << "\t" << x << "," << y << "\n";
         return true;
     }
@@ -503,7 +498,7 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
             mErr << command << ": no pointer input on this display\n";
             return false;
         }
-        SettleAfter(command);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(kInputSettleMs);
         mOut << command << "\t" << x << "," << y << "\t" << dx << "," << dy << "\n";
         return true;
     }
@@ -574,17 +569,16 @@ bool TestHost::OpenEditor(bool settle)
         mEditorWindow->addToDesktop(juce::ComponentPeer::windowIsTemporary);
     }
     mEditorWindow->setVisible(true);
-    // Until the plug-in's window shows inside the host's embedding window.
-    const auto* peer = mEditorWindow->getPeer();
-    const auto window = peer != nullptr ? reinterpret_cast<unsigned long>(peer->getNativeHandle()) : 0ul;
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(kEmbedWaitMs);
-    while (window != 0 && !HasViewableX11Descendant(window, 2) && juce::Time::getMillisecondCounter() < deadline)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
     if (settle)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(kSettleMs);
+    else
     {
-        if (window != 0 && !HasViewableX11Descendant(window, 2))
-            mErr << "editor: the plug-in's window did not show within " << kEmbedWaitMs << " ms\n";
-        SettleAfter("editor", true);
+        // Only until the plug-in's window shows inside the host's embedding window.
+        const auto* peer = mEditorWindow->getPeer();
+        const auto window = peer != nullptr ? reinterpret_cast<unsigned long>(peer->getNativeHandle()) : 0ul;
+        const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(kEmbedWaitMs);
+        while (window != 0 && !HasViewableX11Descendant(window, 2) && juce::Time::getMillisecondCounter() < deadline)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
     }
     mOut << "editor\t" << mEditorWindow->getWidth() << "x" << mEditorWindow->getHeight() << "\n";
     return true;
@@ -599,8 +593,7 @@ bool TestHost::CloseEditor()
     }
     mEditorWindow.reset();
     mInputWindow = 0;
-    if (!RunPendingWork(juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(kSettleBoundMs)))
-        mErr << "close-editor: the message loop still had work after " << kSettleBoundMs << " ms\n";
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
     mOut << "editor closed\n";
     return true;
 }
