@@ -318,7 +318,7 @@ PY
   ;;
 silent)
   when_logged 'Firmware updater shows ".*did not answer within' said true
-  run editor silent-start.png play-until said editor silent.png close-editor
+  run editor silent-start.png mark-screen play-until said expect-changed 388,464,408,18 editor silent.png close-editor
   grep -q 'Firmware updater shows "The server did not answer within 10 s."' plugin.log \
     || fail "the popup does not say that the server did not answer: $(grep 'Firmware updater shows' plugin.log)"
   if grep -q 'No certificate available' plugin.log; then fail "a silent server is reported as a certificate fault"; fi
