@@ -135,3 +135,65 @@ TEST_P(HostingControllerEditOrderTest, AHostEditAfterAMorphChangeWinsOverValuesD
 }
 
 INSTANTIATE_TEST_SUITE_P(DeliveryBeforeOrAfterTheEditsBlock, HostingControllerEditOrderTest, ::testing::Bool());
+
+// A controller turned on a keyboard reaches the processor in the host's block and the controller
+// through the host's change of the same helper, in either order: the processor's read-back of the
+// assigned parameter may arrive first. The turn is one undo step back to the value before it, and
+// marks the preset modified, whichever road brings it first.
+class HostingControllerHostMidiOrderTest : public HostingControllerTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(HostingControllerHostMidiOrderTest, AKeyboardTurnIsOneUndoStepWhicheverRoadArrivesFirst)
+{
+    const bool readBackFirst = GetParam();
+    const uint32_t cutoff = Id("Steiner_Cutoff");
+    const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mController->GetSlotInstrument(0));
+    ASSERT_NE(first, kNoParamId);
+    const uint32_t helper = first + 74; // controller 74 on channel 1
+    OnMessageThread([&] {
+        ASSERT_TRUE(mController->SetMIDICCAssigned(static_cast<int32_t>(cutoff), 74, 0, false, true));
+        mController->SetUndoEnabled(true, false);
+    });
+    for (int i = 0; i < 4; ++i)
+        Block();
+    Tick();
+    const float before = Controller(cutoff);
+    std::size_t stepsBefore = 0;
+    OnMessageThread([&] { stepsBefore = mController->GetUndoSystemImpl().GetTransactionCount(); });
+    const float turned = before < 0.5f ? 0.75f : 0.25f;
+    const auto turnAtTheController = [&] {
+        OnMessageThread([&] { ASSERT_EQ(mController->setParamNormalized(helper, turned), kResultOk); });
+    };
+
+    if (!readBackFirst)
+        turnAtTheController();
+    Block({{helper, turned}});
+    for (int i = 0; i < 4; ++i)
+        Block();
+    Tick();
+    Tick();
+    if (readBackFirst)
+    {
+        ASSERT_NEAR(Controller(cutoff), turned, 1e-6f) << "the processor's read-back came first";
+        turnAtTheController();
+    }
+    for (int i = 0; i < 4; ++i)
+        Block();
+    Tick();
+
+    ASSERT_NEAR(Controller(cutoff), turned, 1e-6f);
+    std::size_t steps = 0;
+    bool modified = false;
+    OnMessageThread([&] {
+        steps = mController->GetUndoSystemImpl().GetTransactionCount();
+        modified = mController->GetPresetManager() != nullptr && mController->GetPresetManager()->IsModified();
+    });
+    EXPECT_EQ(steps, stepsBefore + 1) << "the turn is one undo step";
+    EXPECT_TRUE(modified) << "the turn changed the sound";
+    OnMessageThread([&] { mController->GetUndoSystemImpl().Undo(); });
+    EXPECT_NEAR(Controller(cutoff), before, 1e-6f) << "undo goes back to the value before the turn";
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadBackBeforeOrAfterTheControllersChange, HostingControllerHostMidiOrderTest,
+                         ::testing::Bool());

@@ -280,6 +280,20 @@ TEST(HostingReadBackStamps, AReadBackOlderThanAnAcknowledgedEditIsDroppedHowever
     EXPECT_TRUE(late.IsSuperseded(7, edit));
 }
 
+// The value the processor took from the host's controller is recognised once, by its value: an
+// older or another value of the parameter (the synthesizer's own change) is not the host's edit.
+TEST(HostingReadBackStamps, OnlyTheLatestValueTakenFromTheHostsControllerIsRecognisedAndOnlyOnce)
+{
+    ParamEditStamps stamps;
+    EXPECT_FALSE(stamps.TakeHostControllerValue(7, 0.25f)) << "nothing noted";
+    stamps.NoteHostControllerValue(7, 0.25f);
+    stamps.NoteHostControllerValue(7, 0.5f);
+    EXPECT_FALSE(stamps.TakeHostControllerValue(7, 0.25f)) << "an older value of the controller";
+    EXPECT_FALSE(stamps.TakeHostControllerValue(8, 0.5f)) << "another parameter";
+    EXPECT_TRUE(stamps.TakeHostControllerValue(7, 0.5f));
+    EXPECT_FALSE(stamps.TakeHostControllerValue(7, 0.5f)) << "used up: a later read of it is the processor's";
+}
+
 TEST(HostingReadBackStamps, ValuesProducedBeforeTheProcessorAppliedTheLatestEditAreDropped)
 {
     HostingTest::TestHost host;

@@ -52,6 +52,13 @@ namespace Korvane::WrapperLib
 ///   value from the host's edit of a current value), which no edit number of this parameter
 ///   tells.
 ///
+/// - A controller the host maps to a parameter (a keyboard's knob) reaches the processor in the
+///   host's block and the controller as the host's change of the same helper, in either order:
+///   the processor's value read back may come first. The processor notes each value it took from
+///   the host's controller (NoteHostControllerValue), and the read-back of that value is taken as
+///   the host's MIDI edit itself (TakeHostControllerValue), whichever road brings it first: the
+///   edit is one undo step from the value before it, and marks the preset modified.
+///
 /// Edits not sent to a processor take no number and hold nothing back. Threads: NoteEdit and
 /// IsSuperseded on controller threads (the lock below, never taken on the audio side); the
 /// acknowledgement table is lock-free and read and written from any thread.
@@ -196,6 +203,26 @@ public:
         return true;
     }
 
+    /// Audio side: the processor took `value` for `paramId` from a controller the host maps to it.
+    /// Only the latest such value of a parameter is kept. Lock-free.
+    void NoteHostControllerValue(uint32_t paramId, float value)
+    {
+        if (Entry* entry = Find(paramId))
+            entry->mHostController.store(kHanded | Bits(value), std::memory_order_release);
+    }
+
+    /// Message thread: true when `value`, read back for `paramId`, is the value the processor
+    /// took last from the host's controller; the note is then used up. False for any other value
+    /// (the synthesizer's own change, a value derived from another parameter).
+    bool TakeHostControllerValue(uint32_t paramId, float value)
+    {
+        Entry* entry = Find(paramId);
+        if (entry == nullptr)
+            return false;
+        uint64_t noted = kHanded | Bits(value);
+        return entry->mHostController.compare_exchange_strong(noted, 0, std::memory_order_acq_rel);
+    }
+
     /// Audio side (or the message thread while no block runs): the processors hand out their
     /// output once more; returns the new count. Lock-free.
     uint32_t AdvanceOutputCount() { return mOutputCount.fetch_add(1, std::memory_order_acq_rel) + 1; }
@@ -230,6 +257,7 @@ private:
         std::atomic<uint32_t> mApplied {0};
         std::atomic<uint64_t> mExpected {0};     ///< edit number << 32 | the value's bits
         std::atomic<uint64_t> mHandedByHost {0}; ///< kHanded | the bits of the host's latest value
+        std::atomic<uint64_t> mHostController {0}; ///< kHanded | the bits of the host controller's latest value
         uint64_t mTaken = 0; ///< kTakenFlag | the output count of the value taken last (message thread)
     };
     static constexpr uint64_t kTakenFlag = uint64_t {1} << 32;

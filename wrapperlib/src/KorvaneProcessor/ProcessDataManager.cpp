@@ -850,6 +850,8 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
             if (assignedController && !ResolveControllerValue(*midi, p, controller, channel, ccMin, ccMax, relative,
                                                              takeover, v))
                 continue;
+            if (assignedController && slot == 0 && mManager != nullptr)
+                mManager->GetEditStamps().NoteHostControllerValue(p, v);
             if (!echo && slot == 0 && ((mAllNotesOffId && p == *mAllNotesOffId) || (!mAllNotesOffId && mAllSoundsOffId && p == *mAllSoundsOffId)))
             {
                 AddParameterPacketOnAudioEngineQueue(block, p, offset, slot, 1.0f);

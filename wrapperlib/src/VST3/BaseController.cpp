@@ -898,7 +898,8 @@ void BaseController::SetParamValueFromProcessor(uint32_t paramId, const ParamVal
     ParamValue copy = value;
     const BaseParameter* parameter = FindParamInterface(paramId);
     const bool changed = parameter != nullptr && !(parameter->GetValue() == value);
-    if (SetParamValue(kOriginProcessor, paramId, copy) && changed && GetSlot(paramId) == 0 && !IsInternalParam(paramId))
+    const uint32_t origin = value.IsFloat() ? ReadBackOrigin(paramId, value.GetFloat()) : kOriginProcessor;
+    if (SetParamValue(origin, paramId, copy) && changed && GetSlot(paramId) == 0 && !IsInternalParam(paramId))
         mHostLink.NoteValuesChanged();
 }
 

@@ -816,6 +816,9 @@ public:
     bool IsAudioProcessing() const override { return mIsProcessing.load(); }
     bool MixerRunsSlots() const override { return mMixerOpen.load() && !mPresetStateLoading.load(); }
     void SetParamValueFromProcessor(uint32_t paramId, const ParamValue& value) override;
+    /// The origin a value read back from a processor is applied with: the host's MIDI edit for
+    /// the value the processor took from a controller the host maps to the parameter.
+    uint32_t ReadBackOrigin(uint32_t id, float value);
     bool FindParamFloatValue(uint32_t paramId, float& value) const override;
     bool GetParamValue(uint32_t paramId, ParamValue& value) const override;
     std::optional<uint32_t> GetReservedParamId(uint32_t slot, const std::string& name) const override;

@@ -32,11 +32,23 @@ bool BaseController::ApplyActiveSlotOutput(uint32_t slot, uint32_t index, const 
         const ParamDescriptor& descriptor = GetParamDescriptor(id);
         const float converted = PlugInHandler::ScaleIProcessorValueToParam(
             MakeProcessorParamView(descriptor, owner), static_cast<uint32_t>(kind < 0 ? 0 : kind), copy.GetFloat());
+        const uint32_t origin = ReadBackOrigin(id, converted);
         if (converted == GetParamFloatValue(id))
             return false;
         copy = ParamValue(converted);
+        return SetParamValue(origin, id, copy);
     }
     return SetParamValue(kOriginProcessor, id, copy);
+}
+
+uint32_t BaseController::ReadBackOrigin(uint32_t id, float value)
+{
+    // The value the processor took from a controller the host maps to the parameter is the host's
+    // MIDI edit, come by the processor's road before (or after) the host's change of the helper.
+    // The note is used up even when the controller has the value already.
+    const bool hostController = mPlugInsManager != nullptr && GetSlot(id) == 0 && !IsInternalParam(id)
+        && mPlugInsManager->GetEditStamps().TakeHostControllerValue(id, value);
+    return hostController ? kOriginHostMidi : kOriginProcessor;
 }
 
 void BaseController::ApplyProcessorOutputs()
