@@ -289,6 +289,42 @@ TEST_F(SynthPanelTest, AMatrixCellConnectsOnTheSynthesizerWhichAnswersTheNewConn
     EXPECT_NEAR((word >> 2) / 16383.0, 0.5 + 267.0 / 16384.0, 1.0 / 8192.0);
 }
 
+// The synthesizer answers a new connection with the amounts the plug-in holds already (0 %):
+// nothing is written. A layer written again would go to the processors, which then hold the
+// connection's layers against a current change for a while: the user's drag of the amount right
+// after the answer would never reach the synthesizer.
+TEST_F(SynthPanelTest, AnswersWithTheAmountsThePlugInHoldsWriteNoLayer)
+{
+    QuartonyxController* c = OpenConnectedPanel();
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(mSynth.Command("poke 86 0"), "ok");
+    ASSERT_EQ(mSynth.Command("poke 1110 0"), "ok");
+    ASSERT_FLOAT_EQ(Value(c, "Matrix_ConnectionAmt_0_A"), 0.0f);
+    ASSERT_FLOAT_EQ(Value(c, "Matrix_ConnectionAmt_0_B"), 0.0f);
+    struct LayerWrites : WrapperLib::IParamListener
+    {
+        void onParamChanged(uint32_t, const WrapperLib::ParamValue&, int) override { ++count; }
+        int count = 0;
+    };
+    auto writes = std::make_unique<LayerWrites>();
+    QtnxMatrix* matrix = nullptr;
+    OnMessageThread([&] {
+        c->AddParamListener(Id(c, "Matrix_ConnectionAmt_0_A"), writes.get());
+        c->AddParamListener(Id(c, "Matrix_ConnectionAmt_0_B"), writes.get());
+        matrix = dynamic_cast<QtnxMatrix*>(c->GetViewComp()->GetChildComponent("Matrix", true));
+        ASSERT_NE(matrix, nullptr);
+        matrix->ClickCell(2, 11);
+    });
+    ASSERT_NE(matrix, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !matrix->IsAmountRequestPending(); }, 4000)) << "both answers came";
+    int seen = -1;
+    OnMessageThread([&] {
+        seen = writes->count;
+        writes.reset(); // its registrations go with it, on the thread that notifies it
+    });
+    EXPECT_EQ(seen, 0);
+}
+
 TEST_F(SynthPanelTest, TheMorphedComboBoxOfAListParameterEditsItsLayersApart)
 {
     QuartonyxController* c = Open();

@@ -424,7 +424,10 @@ void QtnxMatrix::OnAnswer()
     stopTimer();
     const auto slot = static_cast<std::size_t>(mRequestedConnection);
     const uint32_t target = mRequestIsB ? mConnectionAmtBIds[slot] : mConnectionAmtAIds[slot];
-    if (target != kNoParam)
+    // An amount the plug-in holds already is not written again: the write would hand the layer
+    // to the processors, which then hold the connection's layers against a current change for a
+    // while, and a drag of the amount right after the answer would never reach the synthesizer.
+    if (target != kNoParam && ValueOf(target) != value)
     {
         // The amount comes from the synthesizer: written as such, it is not sent back.
         WrapperLib::ParamValue amount(value);
