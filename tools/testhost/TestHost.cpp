@@ -483,19 +483,10 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
     }
     if (command == "sync")
     {
-        // The message thread runs what is posted to it in order: once the marker has run, so has
-        // everything posted before it.
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        juce::MessageManager::callAsync([done] { done->store(true); });
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done->load())
+        if (!RoundTrip(juce::Time::getMillisecondCounter() + 20000u))
         {
-            if (std::chrono::steady_clock::now() >= until)
-            {
-                mErr << "sync: the marker posted to the message thread did not run within 20 s\n";
-                return false;
-            }
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+            mErr << "sync: the marker posted to the message thread did not run within 20 s\n";
+            return false;
         }
         return true;
     }

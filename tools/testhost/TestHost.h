@@ -97,8 +97,27 @@ private:
     void StopPlaying();
     // Editor commands (TestHostEditor.cpp).
     class EditorWindow;
-    /// Opens the editor when none is open; with `settle`, runs the message loop a while after.
+    /// Opens the editor when none is open; with `settle`, returns once it has painted all of its
+    /// window the first time.
     bool OpenEditor(bool settle = true);
+    // Waits for what was sent to have been handled (TestHostSettle.cpp).
+    /// How long a wait for the plug-in to have handled a step may take before it says so.
+    static constexpr int kSettleBoundMs = 20000;
+    /// Posts a marker to the message thread and runs the loop until it ran; false at `deadline`.
+    bool RoundTrip(juce::uint32 deadline);
+    /// Round trips until no message, timer or X event is waiting; false at `deadline`.
+    bool RunPendingWork(juce::uint32 deadline);
+    /// The X server has handed the input sent so far over and the message loop's work has run
+    /// out; false (logged, `step` naming the input) at `deadline`.
+    bool AwaitHandled(const std::string& step, juce::uint32 deadline);
+    /// The input window (all of it with `wholeWindow`) has drawn what was pending: an exposure
+    /// asked of it is seen drawn. False (logged when it was asked) at `deadline` or without one.
+    bool AwaitPaint(const std::string& step, bool wholeWindow, juce::uint32 deadline);
+    /// After input or the opening (`step` names it for the log): the X server has handed the
+    /// input over, the message loop's work has run out, then the input window (all of it with
+    /// `wholeWindow`) has drawn what was pending. A wait that ends unmet is logged, not failed:
+    /// the step's checks tell what is missing.
+    void SettleAfter(const std::string& step, bool wholeWindow = false);
     bool CloseEditor();
     /// Runs the message loop until a person closes the editor's window, then closes the editor.
     bool WaitForEditorClosed();

@@ -23,10 +23,8 @@ juce::File AbsoluteFile(const std::string& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile(juce::String(path));
 }
 
-constexpr int kSettleMs = 1500;
-/// How long "editor-now" waits for the plug-in's window to appear in the host's window.
+/// How long the opening waits for the plug-in's window to appear in the host's window.
 constexpr int kEmbedWaitMs = 10000;
-constexpr int kInputSettleMs = 400;
 constexpr int kPixelTolerance = 8;
 /// How long expect-pixel and expect-between wait for what they expect: the editor draws on its
 /// own (OpenGL render) thread and takes input through the window system, which a loaded machine
@@ -421,7 +419,7 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
             mErr << command << ": no key input on this display for " << args[1] << "\n";
             return false;
         }
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(kInputSettleMs);
+        SettleAfter(command);
         mOut << command << "\t" << args[1] << "\n";
         return true;
     }
@@ -445,13 +443,20 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
             return false;
         }
         const auto window = InputWindow();
-        if (window == 0
-            || !(wheel ? WheelInX11Window(window, x, y, count) : QuickClicksInX11Window(window, x, y, count)))
+        bool sent = window != 0 && (wheel || QuickClicksInX11Window(window, x, y, count));
+        // The wheel turns notch by notch, each handled before the next, as a hand turns it.
+        for (int notch = 0; wheel && sent && notch < std::abs(count); ++notch)
+        {
+            if (notch > 0)
+                AwaitHandled(command, juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(kSettleBoundMs));
+            sent = WheelInX11Window(window, x, y, count > 0 ? 1 : -1);
+        }
+        if (!sent)
         {
             mErr << command << ": no pointer input on this display\n";
             return false;
         }
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(kInputSettleMs);
+        SettleAfter(command);
         mOut << command << "\t" << x << "," << y << "\t" << count << "\n";
         return true;
     }
@@ -467,7 +472,7 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
             mErr << command << ": no pointer input on this display\n";
             return false;
         }
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(kInputSettleMs);
+        SettleAfter(command);
         mOut << command << "\t" << x << "," << y << "\n";
         return true;
     }
@@ -478,7 +483,7 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
             mErr << command << ": no pointer input on this display\n";
             return false;
         }
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(kInputSettleMs);
+        SettleAfter(command);
         mOut << command << "\t" << x << "," << y << "\n";
         return true;
     }
@@ -498,7 +503,7 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
             mErr << command << ": no pointer input on this display\n";
             return false;
         }
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(kInputSettleMs);
+        SettleAfter(command);
         mOut << command << "\t" << x << "," << y << "\t" << dx << "," << dy << "\n";
         return true;
     }
@@ -569,16 +574,17 @@ bool TestHost::OpenEditor(bool settle)
         mEditorWindow->addToDesktop(juce::ComponentPeer::windowIsTemporary);
     }
     mEditorWindow->setVisible(true);
+    // Until the plug-in's window shows inside the host's embedding window.
+    const auto* peer = mEditorWindow->getPeer();
+    const auto window = peer != nullptr ? reinterpret_cast<unsigned long>(peer->getNativeHandle()) : 0ul;
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(kEmbedWaitMs);
+    while (window != 0 && !HasViewableX11Descendant(window, 2) && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
     if (settle)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(kSettleMs);
-    else
     {
-        // Only until the plug-in's window shows inside the host's embedding window.
-        const auto* peer = mEditorWindow->getPeer();
-        const auto window = peer != nullptr ? reinterpret_cast<unsigned long>(peer->getNativeHandle()) : 0ul;
-        const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(kEmbedWaitMs);
-        while (window != 0 && !HasViewableX11Descendant(window, 2) && juce::Time::getMillisecondCounter() < deadline)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+        if (window != 0 && !HasViewableX11Descendant(window, 2))
+            mErr << "editor: the plug-in's window did not show within " << kEmbedWaitMs << " ms\n";
+        SettleAfter("editor", true);
     }
     mOut << "editor\t" << mEditorWindow->getWidth() << "x" << mEditorWindow->getHeight() << "\n";
     return true;
@@ -593,7 +599,8 @@ bool TestHost::CloseEditor()
     }
     mEditorWindow.reset();
     mInputWindow = 0;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+    if (!RunPendingWork(juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(kSettleBoundMs)))
+        mErr << "close-editor: the message loop still had work after " << kSettleBoundMs << " ms\n";
     mOut << "editor closed\n";
     return true;
 }

@@ -144,9 +144,6 @@ bool WheelInX11Window(unsigned long window, int x, int y, int notches)
     {
         XTestFakeButtonEvent(display, button, True, CurrentTime);
         XTestFakeButtonEvent(display, button, False, CurrentTime);
-        XFlush(display);
-        // Apart enough that each notch is its own event.
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
     }
     CloseTestDisplay(display);
     return true;

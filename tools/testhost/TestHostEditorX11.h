@@ -14,7 +14,7 @@ bool DragInX11Window(unsigned long window, int x, int y, int dx, int dy, unsigne
 bool DoubleClickInX11Window(unsigned long window, int x, int y);
 /// n clicks of the left button at (x, y) of the window with no pause between them.
 bool QuickClicksInX11Window(unsigned long window, int x, int y, int count);
-/// Turns the wheel at (x, y) of the window by whole notches (positive: up).
+/// Turns the wheel at (x, y) of the window by whole notches (positive: up), sent at once.
 bool WheelInX11Window(unsigned long window, int x, int y, int notches);
 /// Types the text's characters as key presses, to whatever window has the keyboard focus (the
 /// one under the pointer on a display without a window manager).

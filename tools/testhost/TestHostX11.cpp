@@ -227,6 +227,24 @@ bool HasViewableX11Descendant(unsigned long window, int depth)
     return found;
 }
 
+bool X11WindowListed(::_XDisplay* display, unsigned long window)
+{
+    std::vector<Window> level {DefaultRootWindow(display)};
+    for (int depth = 0; depth < 3 && !level.empty(); ++depth)
+    {
+        std::vector<Window> next;
+        for (const Window parent : level)
+            for (const Window child : ChildWindows(display, parent))
+            {
+                if (child == static_cast<Window>(window))
+                    return true;
+                next.push_back(child);
+            }
+        level.swap(next);
+    }
+    return false;
+}
+
 int CountX11Popups(const std::vector<unsigned long>& except)
 {
     Display* display = OpenX11Display();

@@ -30,6 +30,9 @@ bool X11WindowSize(unsigned long window, int& width, int& height);
 /// Whether a window at least `depth` levels below `window` is viewable (a plug-in's window inside
 /// the host's embedding window is two levels down).
 bool HasViewableX11Descendant(unsigned long window, int depth);
+/// Whether the window is still there, looked for three levels below the root on the given
+/// connection (asking about a window that went would raise an X error).
+bool X11WindowListed(::_XDisplay* display, unsigned long window);
 /// How many viewable windows that no window manager handles (pop-up menus, call-outs) lie
 /// directly below the root, leaving out those in `except` (the editor's own window); -1 without a
 /// display.

@@ -6,8 +6,8 @@
 #   on the synthesizer (NRPN 24 back to 0), and no preset is written to the edit buffer; Ctrl+Y
 #   puts the drag back;
 # - four edits (two drags, the LFO 1 Sync and the Steiner Mode menus), made apart as a user makes
-#   them (edits closer than the undo's 120 ms are one step; the test host pauses 400 ms after each
-#   input): each Ctrl+Z takes back the last one only, in order; two Ctrl+Y bring the first two back, and the synthesizer ends with
+#   them (edits closer than the undo's 120 ms are one step: the 150 ms between them is the time
+#   checked, not a wait for the editor): each Ctrl+Z takes back the last one only, in order; two Ctrl+Y bring the first two back, and the synthesizer ends with
 #   the values the panel shows;
 # - "Acid Line" loaded from the library (Steiner Cutoff at 20 kHz, Ladder Cutoff 0.4) and a drag:
 #   Ctrl+Z takes the drag back and keeps Acid Line; the next Ctrl+Z takes the load back.
@@ -34,9 +34,9 @@ export QNX_UNDO_WORK="$work"
     sim-mark key ctrl+z expect-between Steiner_Cutoff=0:0.0001 sim-log "$4" editor undone.png sim-silent "$3" \
     sim-mark key ctrl+y expect-between Steiner_Cutoff=0.09:0.11 sim-log "$4" sim-silent "$3" \
     drag 847,98 0,-25 expect-between Steiner_Cutoff=0.19:0.21 \
-    drag 905,98 0,-25 expect-between Steiner_Resonance=0.09:0.11 \
-    menu-item "Tempo Sync" click 649,286 expect-between LFO_1_Sync=0.99:1 \
-    menu-item "High Pass" click 962,98 expect-between Steiner_Mode=0.6:0.7 editor four.png \
+    wait 150 drag 905,98 0,-25 expect-between Steiner_Resonance=0.09:0.11 \
+    wait 150 menu-item "Tempo Sync" click 649,286 expect-between LFO_1_Sync=0.99:1 \
+    wait 150 menu-item "High Pass" click 962,98 expect-between Steiner_Mode=0.6:0.7 editor four.png \
     key ctrl+z expect-between Steiner_Mode=0:0.01 expect-between LFO_1_Sync=0.99:1 \
     key ctrl+z expect-between LFO_1_Sync=0:0.01 expect-between Steiner_Resonance=0.09:0.11 \
     key ctrl+z expect-between Steiner_Resonance=0:0.0001 expect-between Steiner_Cutoff=0.19:0.21 \
