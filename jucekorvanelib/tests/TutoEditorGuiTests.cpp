@@ -373,6 +373,37 @@ TEST_F(TutoEditorWindowTest, TheNameRowRefusesWrongAndTakenNamesAndCreatesTheOth
     EXPECT_TRUE(Toolbar().GetSaveButton().isVisible());
 }
 
+// "New" chosen in the menu while the menu's window holds the keyboard: the name field takes it as
+// its row shows, and takes it back when the window, getting it back, gives it to the menu button,
+// so the name typed at once goes into the field. Once the user goes elsewhere it stays there.
+TEST_F(TutoEditorWindowTest, TheNameRowOpenedFromTheMenuHoldsTheKeyboardForItsField)
+{
+    Open();
+    mWindow->setVisible(true);
+    mWindow->toFront(true);
+    Pump();
+    juce::TextButton& menu = Toolbar().GetMenuButton();
+    juce::TextEditor& field = Toolbar().GetNameEditor();
+    menu.setWantsKeyboardFocus(true);
+    menu.grabKeyboardFocus();
+    ASSERT_TRUE(menu.hasKeyboardFocus(false)) << "the test window does not get the keyboard";
+    juce::Component::unfocusAllComponents();
+    ChooseInMenu({"New"});
+    ASSERT_TRUE(field.isShowing());
+    EXPECT_TRUE(field.hasKeyboardFocus(false));
+
+    menu.grabKeyboardFocus();
+    Pump();
+    EXPECT_TRUE(field.hasKeyboardFocus(false)) << "the window's return took the field's keyboard";
+
+    juce::TextButton& cancel = Toolbar().GetNameCancelButton();
+    cancel.setWantsKeyboardFocus(true);
+    cancel.grabKeyboardFocus();
+    Pump();
+    EXPECT_TRUE(cancel.hasKeyboardFocus(false));
+    EXPECT_FALSE(field.hasKeyboardFocus(false));
+}
+
 TEST_F(TutoEditorWindowTest, YesInTheDeleteRowDeletesTheFileAndEmptiesTheTitle)
 {
     WriteTutorial("01_Alpha", R"(<screen cond="next" title="A"/>)");

@@ -98,6 +98,8 @@ void TutoEditorToolbar::resized()
 
 void TutoEditorToolbar::ShowRow(int row)
 {
+    if (row != kNameRow)
+        mNameFocusWait.Stop();
     for (juce::Component* c : std::initializer_list<juce::Component*> {&mMenuButton, &mTitleLabel, &mSaveButton})
         c->setVisible(row == kMainRow);
     for (juce::Component* c :
@@ -194,8 +196,12 @@ void TutoEditorToolbar::OnMenuChosen(int id)
     case kNew:
     case kDuplicate:
         mMigrationButton.setVisible(false);
-        ShowRow(kNameRow);
         mDuplicate = id == kDuplicate;
+        // The name is typed at once: the field takes the keyboard as the row shows.
+        mNameFocusWait.Open([this] {
+            ShowRow(kNameRow);
+            mNameEditor.grabKeyboardFocus();
+        });
         return;
     case kDelete:
         ShowRow(kDeleteRow);

@@ -3,6 +3,7 @@
 // tutorial's name and "Save"; in its place the row that names a new tutorial and the row that
 // confirms a deletion.
 
+#include "dialogs/WindowFocusWait.h"
 #include "Tutorials/TutoEditor/TELookAndFeel.h"
 #include "Tutorials/TutoEditor/TutoEditorController.h"
 
@@ -97,6 +98,9 @@ private:
     juce::TextButton mSaveButton;
     juce::Label mNameLabel;
     juce::TextEditor mNameEditor;
+    /// The name row opened from the menu keeps its field's keyboard when the window gets the
+    /// keyboard back from the menu's window (which gives it to the menu button).
+    WindowFocusWait mNameFocusWait {mNameEditor, [this] { mNameEditor.grabKeyboardFocus(); }};
     juce::TextButton mNameSaveButton;
     juce::TextButton mNameCancelButton;
     juce::Label mNameExistsLabel;
