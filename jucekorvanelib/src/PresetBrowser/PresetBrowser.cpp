@@ -62,14 +62,7 @@ public:
     {
         std::map<int, BrowserResultRow> changed;
         for (const auto& [index, row] : rows)
-        {
-            BrowserResultRow& entry = changed[index];
-            entry.mName = row.mName;
-            entry.mTypeText = row.mType;
-            entry.mThirdText = row.mThird;
-            entry.mLiked = row.mLiked;
-            entry.mFeatured = row.mFeatured;
-        }
+            changed.emplace(index, BrowserResultRow {row.mName, row.mType, row.mThird, false, row.mLiked, row.mFeatured});
         mOwner.OnRowsLikedChanged(changed);
     }
 
