@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 using namespace Korvane::JuceKorvaneLib;
 
 namespace
@@ -65,6 +68,37 @@ TEST_F(MidiTakeoverTest, HookWaitsUntilTheControllerCrossesTheParameter)
         EXPECT_FLOAT_EQ(value, x);
     }
     EXPECT_EQ(manager.GetTakeoverState(1, 7).hooked, 0) << "each caller has its own table";
+}
+
+TEST_F(MidiTakeoverTest, ResetsAskedForByTheMessageThreadReachTheAudioTableAtItsNextTakeover)
+{
+    // The audio side is the audio table's one writer: a reset the message thread makes leaves the
+    // table as it is and is applied by the audio side's next takeover, which then starts afresh
+    // (a controller far from the parameter waits to be caught again).
+    struct Case
+    {
+        const char* reset;
+        std::function<void(BasicMidiAssignmentManager&)> make;
+    };
+    const std::vector<Case> cases {
+        {"another configuration selected", [](BasicMidiAssignmentManager& m) { m.SelectMIDIConfig({"Other", false}); }},
+        {"the controller's slot unassigned", [](BasicMidiAssignmentManager& m) { m.UnassignMIDICC(7, 0, false); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.reset);
+        ASSERT_TRUE(manager.SetMIDICCAssigned(5, 7, 0, false, false));
+        float value = 0.5f;
+        ASSERT_TRUE(Feed(kTakeoverHook, value, 0.5f, IMidiAssignmentManager::kAudioProcessingTable));
+        ASSERT_EQ(manager.GetTakeoverState(IMidiAssignmentManager::kAudioProcessingTable, 7).hooked, 1);
+        c.make(manager);
+        EXPECT_EQ(manager.GetTakeoverState(IMidiAssignmentManager::kAudioProcessingTable, 7).hooked, 1)
+            << "the message thread wrote into the audio side's table";
+        EXPECT_FALSE(Feed(kTakeoverHook, value, 0.9f, IMidiAssignmentManager::kAudioProcessingTable));
+        EXPECT_FLOAT_EQ(value, 0.5f);
+        EXPECT_EQ(manager.GetTakeoverState(IMidiAssignmentManager::kAudioProcessingTable, 7).hooked, 0);
+        EXPECT_TRUE(Feed(kTakeoverHook, value, 0.5f, IMidiAssignmentManager::kAudioProcessingTable));
+    }
 }
 
 TEST_F(MidiTakeoverTest, AParameterMovedElsewhereMustBeCaughtAgain)

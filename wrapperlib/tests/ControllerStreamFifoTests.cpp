@@ -23,12 +23,13 @@ namespace Korvane::WrapperLib
 class StreamFifoHolder
 {
 public:
-    static std::timed_mutex& Readers(StreamFifo& fifo) { return fifo.mBusy; }
+    static TimedLock& Readers(StreamFifo& fifo) { return fifo.mBusy; }
     static std::atomic<uint8_t>& Pusher(StreamFifo& fifo) { return fifo.mPushBusy; }
 };
 } // namespace Korvane::WrapperLib
 
 using Korvane::WrapperLib::StreamFifoHolder;
+using Korvane::WrapperLib::TimedLock;
 
 TEST(ControllerStreamFifo, HoldsPointTwoSecondsAndKeepsItsRingForTheSameRate)
 {
@@ -144,7 +145,7 @@ TEST(ControllerStreamFifo, AWaitForARingNeverGivenBackEndsAtItsBoundAndLogs)
         std::promise<void> holding;
         QnxTest::JoinedThread holder(
             [&] {
-                std::unique_lock<std::timed_mutex> readers(StreamFifoHolder::Readers(fifo), std::defer_lock);
+                std::unique_lock<TimedLock> readers(StreamFifoHolder::Readers(fifo), std::defer_lock);
                 if (c.audio)
                     StreamFifoHolder::Pusher(fifo).store(1);
                 else

@@ -115,7 +115,18 @@ bool IMidiAssignmentManager::ApplyTakeover(int32_t table, int32_t controller, in
         return false;
     if (table == kHostParameterTable && hostTableResetRequest.exchange(false, std::memory_order_acquire))
         takeoverStates[static_cast<std::size_t>(table)].fill(TakeoverState {});
+    if (table == kAudioProcessingTable && audioTableResetRequest.exchange(false, std::memory_order_acquire))
+        takeoverStates[static_cast<std::size_t>(table)].fill(TakeoverState {});
     TakeoverState& state = takeoverStates[static_cast<std::size_t>(table)][static_cast<std::size_t>(index)];
+    if (table == kAudioProcessingTable)
+    {
+        const auto entry = static_cast<std::size_t>(index);
+        const uint64_t bit = uint64_t {1} << (entry % 64);
+        std::atomic<uint64_t>& requests = audioEntryResetRequests[entry / 64];
+        if ((requests.load(std::memory_order_relaxed) & bit) != 0
+            && (requests.fetch_and(~bit, std::memory_order_acquire) & bit) != 0)
+            state = TakeoverState {};
+    }
     const float current = value;
     const float x = incoming;
     if (state.hooked != 0 && current != state.lastApplied)

@@ -334,8 +334,8 @@ void MidiConfigManager::StoreCurrentMIDIConfig(bool layout)
 
 void MidiConfigManager::ResetTakeoverStates()
 {
-    for (auto& table : takeoverStates)
-        table.fill(TakeoverState {});
+    takeoverStates[0].fill(TakeoverState {}); // the host parameter table
+    audioTableResetRequest.store(true, std::memory_order_release);
 }
 
 void MidiConfigManager::ResetTakeoverOnTransport(bool playingOrOffline)
@@ -359,8 +359,9 @@ void MidiConfigManager::ResetTakeoverState(int32_t controller, int32_t channel)
     const int32_t index = SafeControllerIndex(controller, channel);
     if (index == -1)
         return;
-    for (auto& table : takeoverStates)
-        table[static_cast<std::size_t>(index)] = TakeoverState {};
+    const auto entry = static_cast<std::size_t>(index);
+    takeoverStates[0][entry] = TakeoverState {}; // the host parameter table
+    audioEntryResetRequests[entry / 64].fetch_or(uint64_t {1} << (entry % 64), std::memory_order_release);
 }
 
 void MidiConfigManager::SelectMIDIConfig(const MidiConfigKey& key)

@@ -214,6 +214,12 @@ protected:
     bool userLayoutsLoaded = false;
     std::atomic<bool> takeoverResetDone {false};
     std::atomic<bool> hostTableResetRequest {false};
+    /// Resets of the audio processing table that the message thread asks for (the whole table,
+    /// and one bit per controller index): the audio side applies them at its next takeover, so
+    /// that the table has that one writer. Set with release, taken with acquire.
+    std::atomic<bool> audioTableResetRequest {false};
+    std::array<std::atomic<uint64_t>, (MidiAssignmentConfig::kNbAssignableControllers + 63) / 64>
+        audioEntryResetRequests {};
 
 private:
     /// After a failed read of a user file: keeps its content out of the way of the next save.

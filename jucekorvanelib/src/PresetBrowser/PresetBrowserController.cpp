@@ -86,6 +86,11 @@ PresetBrowserController::PresetBrowserController(std::string databasePath, std::
 
 PresetBrowserController::~PresetBrowserController()
 {
+    StopBackgroundWork();
+}
+
+void PresetBrowserController::StopBackgroundWork()
+{
     StopWatchTimer();
     mScan->Pass().Stop();
 }

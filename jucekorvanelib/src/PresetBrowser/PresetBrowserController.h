@@ -715,6 +715,11 @@ public:
     virtual bool ReceiveCurrentPresetFromHardware(PresetData& preset) { (void)preset; return false; }
 
 protected:
+    /// Stops the watch timer and a running population pass and waits for it (see the
+    /// destructor). The pass calls this object's virtual functions: a derived browser calls this
+    /// first in its destructor, before its own members go and while its overrides still answer.
+    /// Message thread.
+    void StopBackgroundWork();
     PresetBrowserModel mModel;
     PresetBrowserHooks mHooks;
     IPresetManager* mPresetManager = nullptr;

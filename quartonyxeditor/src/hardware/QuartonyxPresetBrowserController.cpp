@@ -89,6 +89,9 @@ std::string QuartonyxPresetBrowserController::DefaultProjectsFolder()
 
 QuartonyxPresetBrowserController::~QuartonyxPresetBrowserController()
 {
+    // The library's population pass calls this browser's virtual functions: it ends while they
+    // are still this class's and its members are all there.
+    StopBackgroundWork();
     // The hardware controller's transfer worker reads through the preset I/O and the converter,
     // members that go before the hardware controller itself: it ends first.
     if (mHardwareController != nullptr)

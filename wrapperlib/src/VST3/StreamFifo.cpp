@@ -47,7 +47,7 @@ std::size_t StreamFifo::Ring::GetSize() const
     return (mWrite.load() + slots - mRead.load()) % slots;
 }
 
-bool StreamFifo::LockForReading(std::unique_lock<std::timed_mutex>& lock, const char* what)
+bool StreamFifo::LockForReading(std::unique_lock<TimedLock>& lock, const char* what)
 {
     const std::chrono::milliseconds bound = GetWaitBound();
     if (lock.try_lock_for(bound))
@@ -66,7 +66,7 @@ void StreamFifo::SetSampleRate(float rate)
     // Readers first (their release wakes this wait), then the pusher, who holds its flag only for
     // the length of one push and wakes no one: its flag is looked at again every millisecond.
     const std::chrono::milliseconds bound = GetWaitBound();
-    std::unique_lock<std::timed_mutex> readers(mBusy, std::defer_lock);
+    std::unique_lock<TimedLock> readers(mBusy, std::defer_lock);
     if (!readers.try_lock_for(bound))
     {
         KLOG("process", kLogError, "A feedback stream's ring is still held by a reader after ", bound.count(),
@@ -108,7 +108,7 @@ std::size_t StreamFifo::Push(const float* values, std::size_t count)
 
 std::size_t StreamFifo::Pop(float* values, std::size_t count)
 {
-    std::unique_lock<std::timed_mutex> readers(mBusy, std::defer_lock);
+    std::unique_lock<TimedLock> readers(mBusy, std::defer_lock);
     if (!LockForReading(readers, "read"))
         return 0;
     return mRing != nullptr ? mRing->Pop(values, count) : 0;
@@ -116,7 +116,7 @@ std::size_t StreamFifo::Pop(float* values, std::size_t count)
 
 std::size_t StreamFifo::GetAvailable()
 {
-    std::unique_lock<std::timed_mutex> readers(mBusy, std::defer_lock);
+    std::unique_lock<TimedLock> readers(mBusy, std::defer_lock);
     if (!LockForReading(readers, "count"))
         return 0;
     return mRing != nullptr ? mRing->GetSize() : 0;

@@ -2,6 +2,7 @@
 // One feedback stream from the audio side to its GUI readers: 0.2 s of floats at the sample rate.
 
 #include "DeclarativeUI/IValueStream.h"
+#include "VST3/TimedLock.h"
 
 #include <atomic>
 #include <chrono>
@@ -73,11 +74,11 @@ private:
         return std::chrono::milliseconds(mWaitBound.load(std::memory_order_relaxed));
     }
     /// Reader side: takes the readers' lock within the bound; false, logged, when it stays held.
-    bool LockForReading(std::unique_lock<std::timed_mutex>& lock, const char* what);
+    bool LockForReading(std::unique_lock<TimedLock>& lock, const char* what);
     void ReleasePusher() { mPushBusy.store(0, std::memory_order_release); }
 
     /// Held by a reader or the replacement.
-    std::timed_mutex mBusy;
+    TimedLock mBusy;
     /// Held by the pusher or the replacement.
     std::atomic<uint8_t> mPushBusy {0};
     std::unique_ptr<Ring> mRing;
