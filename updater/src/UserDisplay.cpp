@@ -2,6 +2,7 @@
 
 #include "CLog.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <iostream>
@@ -28,15 +29,19 @@ DisplayState& GetDisplayState()
 }
 
 using IOErrorHandler = int (*)(void*);
-IOErrorHandler toolkitIOErrorHandler = nullptr;
 
-int OnLostDisplay(void* display)
+[[noreturn]] int OnLostDisplay(void*)
 {
     const std::string text = "the connection to the display \"" + UserDisplay() + "\" broke; the update ends";
     std::cerr << "updater: " << text << std::endl;
     KLOG("updater", kLogError, text);
-    return toolkitIOErrorHandler != nullptr ? toolkitIOErrorHandler(display) : 0;
+    std::cout.flush();
+    std::fflush(nullptr);
+    // Not exit(), which the X library calls after its handler: it would destroy the process's
+    // objects under the download and install threads still running.
+    std::_Exit(1);
 }
+
 } // namespace
 
 std::string UserDisplay()
@@ -73,18 +78,14 @@ void RestoreUserDisplay()
 
 void ReportLostDisplay()
 {
-    // The toolkit has loaded the X library and set its own handler, which this one hands on to.
+    // The toolkit has loaded the X library; its own handler only stops the message loop, after
+    // which the X library ends the process anyway.
     void* library = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
     if (library == nullptr)
         return;
     using SetHandler = IOErrorHandler (*)(IOErrorHandler);
-    auto setHandler = reinterpret_cast<SetHandler>(::dlsym(library, "XSetIOErrorHandler"));
-    if (setHandler != nullptr)
-    {
-        const IOErrorHandler previous = setHandler(&OnLostDisplay);
-        if (previous != &OnLostDisplay)
-            toolkitIOErrorHandler = previous;
-    }
+    if (auto setHandler = reinterpret_cast<SetHandler>(::dlsym(library, "XSetIOErrorHandler")))
+        setHandler(&OnLostDisplay);
     ::dlclose(library);
 }
 

@@ -22,8 +22,9 @@ void KeepToolkitToUserDisplay();
 void RestoreUserDisplay();
 
 /// Call on the message thread once the toolkit has opened the user's display. A connection to it
-/// that breaks ends the process with status 1 (the X library's rule); standard error and the log
-/// then say so first.
+/// that breaks ends the process (the X library's rule): standard error and the log say so, and the
+/// process ends at once with status 1, its objects left to the system rather than destroyed under
+/// the download and install threads.
 void ReportLostDisplay();
 
 } // namespace Korvane::Updater
