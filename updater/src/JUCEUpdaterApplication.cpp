@@ -2,10 +2,10 @@
 
 #include "Relaunch.h"
 #include "UpdaterCommandLine.h"
+#include "UserDisplay.h"
 
 #include "CLog.h"
 
-#include <cstdlib>
 #include <iostream>
 #include <unistd.h>
 
@@ -44,10 +44,12 @@ void JUCEUpdaterApplication::initialise(const juce::String&)
         return;
     }
     GetRelaunchState().command = line.relaunch;
-    if (!UpdaterWindow::HasDisplay())
+    if (UpdaterWindow::HasDisplay())
+        ReportLostDisplay();
+    else
     {
-        const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || *display == '\0')
+        const std::string display = UserDisplay();
+        if (display.empty())
             std::cerr << "updater: no display (DISPLAY is not set); the update goes on without a window" << std::endl;
         else
             std::cerr << "updater: cannot open the display \"" << display << "\"; the update goes on without a window"
@@ -85,14 +87,16 @@ void JUCEUpdaterApplication::unhandledException(const std::exception* exception,
 
 int RunUpdater(int argc, const char* argv[])
 {
+    KeepToolkitToUserDisplay();
     SetUpLog();
     juce::JUCEApplicationBase::createInstance = &CreateUpdaterApplication;
     const int status = juce::JUCEApplicationBase::main(argc, argv);
     const RelaunchState& relaunch = GetRelaunchState();
     if (status == 0 && relaunch.requested && !relaunch.command.empty())
     {
+        RestoreUserDisplay();
         RelaunchProcess(relaunch.command);
-        return 1; // the relaunch could not be started
+        return 1; // the relaunch could not be started (standard error says why)
     }
     CLog::DestroyInstance();
     return status;

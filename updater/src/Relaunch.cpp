@@ -1,6 +1,8 @@
 #include "Relaunch.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <unistd.h>
 
@@ -27,6 +29,9 @@ void RelaunchProcess(const std::vector<std::string>& command)
     std::cout.flush();
     std::fflush(nullptr);
     ::execv(copies.front().c_str(), argv.data());
+    const int error = errno;
+    std::cerr << "updater: the product cannot be relaunched: \"" << copies.front() << "\": " << std::strerror(error)
+              << std::endl;
 }
 
 } // namespace Korvane::Updater

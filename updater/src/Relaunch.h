@@ -21,7 +21,7 @@ struct RelaunchState
 RelaunchState& GetRelaunchState();
 
 /// Replaces the process with the command's program (no search path, no shell), its arguments
-/// passed unchanged. Returns only when that failed.
+/// passed unchanged. Returns only when that failed, after saying why on standard error.
 void RelaunchProcess(const std::vector<std::string>& command);
 
 } // namespace Korvane::Updater

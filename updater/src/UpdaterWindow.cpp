@@ -2,10 +2,10 @@
 
 #include "ProductState.h"
 #include "UpdateSettings.h"
+#include "UserDisplay.h"
 
 #include "CLog.h"
 
-#include <cstdlib>
 #include <iostream>
 
 namespace um = Korvane::UpdateManager;
@@ -42,9 +42,8 @@ UpdaterWindow::~UpdaterWindow()
 
 bool UpdaterWindow::HasDisplay()
 {
-    // Without DISPLAY the toolkit would try ":0.0", a display the user did not name.
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0')
+    // Without a display named there is none to show on (the toolkit opens none either).
+    if (UserDisplay().empty())
         return false;
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }

@@ -35,7 +35,8 @@ public:
     /// Asks the application to quit.
     void closeButtonPressed() override;
 
-    /// Whether the toolkit has a screen to show windows on (false when the X display cannot be opened).
+    /// Whether the toolkit has a screen to show windows on (false when no display is named or the
+    /// named one cannot be opened).
     static bool HasDisplay();
 
     bool IsRelaunchRequested() const { return relaunchRequested; }

@@ -60,12 +60,15 @@ public:
         if (got > 0)
             mDisplay = ":" + std::string(number, static_cast<std::size_t>(got)).substr(0, std::string(number).find('\n'));
     }
-    ~OwnDisplay()
+    ~OwnDisplay() { Stop(); }
+    /// Ends the server, as a display that goes away while its clients run.
+    void Stop()
     {
         if (mServer > 0)
         {
             kill(mServer, SIGTERM);
             waitpid(mServer, nullptr, 0);
+            mServer = -1;
         }
     }
     /// ":N", or empty when no server could be started.
@@ -425,6 +428,70 @@ TEST_F(UpdaterEndToEndTest, GoesOnWithoutAWindowOnADisplayItCannotOpenOrWithoutD
         EXPECT_EQ(ReadWholeFile(Installed() / kModule).substr(0, 5), "2.0.0");
         EXPECT_EQ(ReadWholeFile(home / "argv.txt"), "a\nb c\n");
     }
+}
+
+TEST_F(UpdaterEndToEndTest, OpensNoDisplayItIsNotGivenSoAServerThatGoesEndsNothing)
+{
+    // Without DISPLAY the toolkit would open ":0.0" on its own: here a server of this test's,
+    // ended in the middle of the download. The updater never spoke to it, so the update goes on.
+    OwnDisplay zero;
+    ASSERT_FALSE(zero.Name().empty()) << "Xvfb did not start";
+    if (zero.Name() != ":0")
+        GTEST_SKIP() << "display :0 is another server's (this test's server is " << zero.Name() << ")";
+    QnxTest::LoopbackServer server;
+    const std::string archive = BundleArchive("2.0.0", 600000);
+    QnxTest::ServedFileOptions slow;
+    slow.bytesPerSecond = 300000;
+    Describe(server, archive, QnxTest::Md5Hex(archive), slow);
+    Start(Arguments(server), kNoDisplay);
+    ASSERT_TRUE(WaitForOutput("Message: Downloading latest version...")) << Output() << Errors();
+    zero.Stop();
+    EXPECT_EQ(Wait(), 0) << Output() << Errors();
+    EXPECT_NE(Errors().find("updater: no display (DISPLAY is not set); the update goes on without a window"),
+              std::string::npos)
+        << Errors();
+    EXPECT_EQ(ReadWholeFile(Installed() / kModule).substr(0, 5), "2.0.0");
+    EXPECT_EQ(ReadWholeFile(home / "argv.txt"), "a\nb c\n");
+    ExpectOneSuccessfulInstall("2.0.0");
+}
+
+TEST_F(UpdaterEndToEndTest, SaysWhyItEndsWhenItsDisplayGoes)
+{
+    // The X library ends the process (status 1) when the connection to the display breaks: the
+    // updater says so before it goes, and relaunches nothing.
+    OwnDisplay display;
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+    QnxTest::LoopbackServer server;
+    const std::string archive = BundleArchive("2.0.0", 600000);
+    QnxTest::ServedFileOptions slow;
+    slow.bytesPerSecond = 300000;
+    Describe(server, archive, QnxTest::Md5Hex(archive), slow);
+    Start(Arguments(server), display.Name());
+    ASSERT_TRUE(WaitForOutput("Message: Downloading latest version...")) << Output() << Errors();
+    display.Stop();
+    EXPECT_EQ(Wait(), 1) << Output() << Errors();
+    EXPECT_NE(Errors().find("updater: the connection to the display \"" + display.Name() +
+                            "\" broke; the update ends"),
+              std::string::npos)
+        << Errors();
+    EXPECT_NE(Output().find("the connection to the display \"" + display.Name() + "\" broke"), std::string::npos)
+        << Output();
+    EXPECT_FALSE(fs::exists(home / "argv.txt"));
+}
+
+TEST_F(UpdaterEndToEndTest, SaysWhyTheProductCannotBeRelaunched)
+{
+    QnxTest::LoopbackServer server;
+    const std::string archive = BundleArchive("2.0.0", 1000);
+    Describe(server, archive, QnxTest::Md5Hex(archive));
+    const std::string missing = (home / "no-such-product").string();
+    EXPECT_EQ(Run({"--product-sku", "TEST", "--server", server.BaseUrl(), "--", missing}, WindowlessDisplay()), 1)
+        << Output() << Errors();
+    EXPECT_EQ(ReadWholeFile(Installed() / kModule).substr(0, 5), "2.0.0");
+    EXPECT_NE(Errors().find("updater: the product cannot be relaunched: \"" + missing +
+                            "\": No such file or directory"),
+              std::string::npos)
+        << Errors();
 }
 
 TEST_F(UpdaterEndToEndTest, ShowsWhyTheUpdateCannotStartUntilTheUserQuits)

@@ -3,8 +3,13 @@
 #include "UpdaterCommandLine.h"
 #include "UpdaterLookAndFeel.h"
 #include "UpdaterPanel.h"
+#include "UserDisplay.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <dlfcn.h>
+#include <optional>
 
 namespace up = Korvane::Updater;
 
@@ -162,5 +167,48 @@ TEST_F(UpdaterLookTest, LaysThePanelOut)
     EXPECT_EQ(quit, 1);
     panel.SetMessage("Caf\xE9");
     EXPECT_EQ(panel.GetMessageLabel().getText(), juce::String(juce::CharPointer_UTF8("Caf\xC3\xA9")));
+}
+TEST(UserDisplayTest, KeepsTheToolkitOffAnUnnamedDisplayAndGivesTheEnvironmentBack)
+{
+    const char* current = std::getenv("DISPLAY");
+    const std::optional<std::string> saved = current != nullptr ? std::optional<std::string>(current) : std::nullopt;
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY);
+    ASSERT_NE(x11, nullptr);
+    using Open = void* (*)(const char*);
+    using Close = int (*)(void*);
+    auto open = reinterpret_cast<Open>(dlsym(x11, "XOpenDisplay"));
+    auto close = reinterpret_cast<Close>(dlsym(x11, "XCloseDisplay"));
+    ASSERT_TRUE(open != nullptr && close != nullptr);
+    for (const std::optional<std::string>& started : {std::optional<std::string>(), std::optional<std::string>(""),
+                                                      std::optional<std::string>(":4917")})
+    {
+        if (started)
+            setenv("DISPLAY", started->c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+        up::KeepToolkitToUserDisplay();
+        EXPECT_EQ(up::UserDisplay(), started.value_or(""));
+        const char* given = std::getenv("DISPLAY");
+        if (started.value_or("").empty())
+        {
+            // An empty name would be the toolkit's ":0.0"; the name given opens nothing.
+            ASSERT_NE(given, nullptr);
+            EXPECT_STRNE(given, "");
+            void* display = open(given);
+            EXPECT_EQ(display, nullptr) << given;
+            if (display != nullptr)
+                close(display);
+        }
+        else
+            EXPECT_EQ(std::string(given), *started);
+        up::RestoreUserDisplay();
+        const char* back = std::getenv("DISPLAY");
+        EXPECT_EQ(back != nullptr ? std::optional<std::string>(back) : std::nullopt, started);
+    }
+    dlclose(x11);
+    if (saved)
+        setenv("DISPLAY", saved->c_str(), 1);
+    else
+        unsetenv("DISPLAY");
 }
 } // namespace
