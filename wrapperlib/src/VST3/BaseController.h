@@ -689,8 +689,9 @@ public:
     Steinberg::tresult ApplyHostChange(uint32_t id, double value);
     /// The same for a change that another thread posted: the parameter takes the host's latest
     /// waiting value, if one still waits (an earlier read or a later write of the message thread
-    /// may have taken or replaced it).
-    void ApplyPostedHostChange(uint32_t id, float value, bool changed);
+    /// may have taken or replaced it). The posted value itself is not needed: the waiting one is
+    /// the host's latest.
+    void ApplyWaitingHostValue(uint32_t id);
     /// Sets the helpers of the controllers assigned to the parameter to -1 (no value).
     void ForgetAssignedHelperValues(uint32_t id);
     /// Whether the current MIDI controller shows the values that its controls change.
@@ -816,9 +817,6 @@ public:
     bool IsAudioProcessing() const override { return mIsProcessing.load(); }
     bool MixerRunsSlots() const override { return mMixerOpen.load() && !mPresetStateLoading.load(); }
     void SetParamValueFromProcessor(uint32_t paramId, const ParamValue& value) override;
-    /// The origin a value read back from a processor is applied with: the host's MIDI edit for
-    /// the value the processor took from a controller the host maps to the parameter.
-    uint32_t ReadBackOrigin(uint32_t id, float value);
     bool FindParamFloatValue(uint32_t paramId, float& value) const override;
     bool GetParamValue(uint32_t paramId, ParamValue& value) const override;
     std::optional<uint32_t> GetReservedParamId(uint32_t slot, const std::string& name) const override;
@@ -1357,6 +1355,9 @@ protected:
     std::string mHostName;
 
 private:
+    /// The origin a value read back from a processor is applied with: the host's MIDI edit for
+    /// the value the processor took from a controller the host maps to the parameter.
+    uint32_t ReadBackOrigin(uint32_t id, float value);
     friend class ParamEditPath;
     friend class ControllerMidiLearn;
     friend class ControllerPresetUndo;

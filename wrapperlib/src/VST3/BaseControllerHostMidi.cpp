@@ -121,7 +121,7 @@ Steinberg::tresult BaseController::ApplyHostChange(uint32_t id, double value)
     return SetParamValue(kOriginHostAutomation, id, v) ? Steinberg::kResultOk : Steinberg::kResultFalse;
 }
 
-void BaseController::ApplyPostedHostChange(uint32_t id, float, bool)
+void BaseController::ApplyWaitingHostValue(uint32_t id)
 {
     // The value that waits is the host's latest; none waits when a state or preset read applied
     // it already, or when a write of the message thread came after it.
@@ -148,7 +148,7 @@ void BaseController::ApplyWaitingHostValues()
         const SlotRecord& record = LookupSlot(slot);
         for (std::size_t index = 0; index < record.mVstParameters.size(); ++index)
             if (record.mVstParameters[index] != nullptr && record.mVstParameters[index]->HasHostValue())
-                ApplyPostedHostChange(slot * kSlotIdStride + static_cast<uint32_t>(index), 0.0f, true);
+                ApplyWaitingHostValue(slot * kSlotIdStride + static_cast<uint32_t>(index));
     }
 }
 
