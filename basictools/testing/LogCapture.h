@@ -1,7 +1,9 @@
 #pragma once
 // Test helper shared by the tests of every library (header only, not compiled into the library):
 // turns logging on for the given categories and collects the lines the process-wide logger writes
-// while it lives. Safe to feed from any thread.
+// while it lives. Safe to feed from any thread: the logger is handed a final member, whole before
+// it is installed and until it is taken off, so a class derived from this one (which sets its own
+// categories) is never reached half-built from a thread that logs meanwhile.
 
 #include "CLog.h"
 
@@ -12,7 +14,7 @@
 
 namespace QnxTest
 {
-class LogCapture : public CLog::Output
+class LogCapture
 {
 public:
     /// Enables every level of `categories` and installs itself as the logger's output.
@@ -23,9 +25,9 @@ public:
         for (const std::string& category : categories)
             log->SetCategoryLevel(category, 0);
         mPrevious = log->GetOutput();
-        log->SetOutput(this);
+        log->SetOutput(&mSink);
     }
-    ~LogCapture() override
+    virtual ~LogCapture()
     {
         CLog::GetInstance()->SetOutput(mPrevious);
         CLog::GetInstance()->SetLogInRelease(false);
@@ -33,7 +35,7 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    void WriteLine(const std::string& line) override
+    void WriteLine(const std::string& line)
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mLines.push_back(line);
@@ -75,8 +77,19 @@ public:
     }
 
 private:
+    class Sink final : public CLog::Output
+    {
+    public:
+        explicit Sink(LogCapture& owner) : mOwner(owner) {}
+        void WriteLine(const std::string& line) override { mOwner.WriteLine(line); }
+
+    private:
+        LogCapture& mOwner;
+    };
+
     mutable std::mutex mMutex;
     std::vector<std::string> mLines;
     CLog::Output* mPrevious = nullptr;
+    Sink mSink {*this};
 };
 } // namespace QnxTest
