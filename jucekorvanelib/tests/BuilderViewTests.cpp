@@ -296,25 +296,13 @@ TEST(ViewCompOpenGL, BackgroundFramesWalkTheTreeOnlyUnderTheMessageLock)
     root.AddChildComponent(mover);
     root.SetOpenGLBackground(background);
     BaseView view(nullptr, &root, true);
-    view.setSize(64, 64);
-    view.addToDesktop(0);
-    view.setVisible(true);
-    GLTest::ForceOpenGL(root);
-    root.SetBaseView(&view);
-    root.AttachToParentContext();
+    if (!GLTest::AttachOpenGL(root, view))
+        GTEST_SKIP() << "no OpenGL context could be created on this display";
     const auto waitForWalks = [&](int count) {
         for (int i = 0; i < 250 && probe->walks.load() < count; ++i)
             juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
         return probe->walks.load() >= count;
     };
-    for (int i = 0; i < 250 && view.GetOpenGLVersion().empty(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    if (view.GetOpenGLVersion().empty())
-    {
-        root.ReleaseOpenGLContext();
-        view.removeFromDesktop();
-        GTEST_SKIP() << "no OpenGL context could be created on this display";
-    }
 
     EXPECT_TRUE(waitForWalks(probe->walks.load() + 10)) << "the background alone keeps the frames coming";
     for (int step = 0; step < 20; ++step)
