@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 
@@ -244,6 +245,77 @@ TEST(ViewCompOpenGL, SetUpFindsTheVersionRendersAndReleasesTheContext)
     EXPECT_EQ(root.GetOpenGLContext(), nullptr);
     EXPECT_EQ(root.GetKorvaneContext().mOpenGLContext, nullptr);
     EXPECT_FALSE(root.HasRendered()) << "closing the context ends the rendered state";
+    root.SetBaseView(nullptr);
+    view.removeChildComponent(&root);
+    view.removeFromDesktop();
+}
+
+// An OpenGL background keeps frames coming with no repaint of the components, and the frames walk
+// the component tree while the message thread moves, shows and hides components: every walk runs
+// while the render thread holds the message manager's lock.
+TEST(ViewCompOpenGL, BackgroundFramesWalkTheTreeOnlyUnderTheMessageLock)
+{
+    if (!GLTest::HasDisplay())
+        GTEST_SKIP() << "no X display";
+    Tests::EnsureJuce();
+    GLTest::IgnoreXErrors();
+    struct Background : SmartComponent, IOpenGLBackground
+    {
+        using SmartComponent::SmartComponent;
+        juce::Component* GetRenderTarget() override { return this; }
+    };
+    /// Counts the walks that reach it and those made without the message manager's lock.
+    struct Probe : SmartComponent
+    {
+        using SmartComponent::SmartComponent;
+        void RenderOpenGL(juce::Point<int> offset) override
+        {
+            const auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+            if (manager == nullptr || !manager->currentThreadHasLockedMessageManager())
+                ++unlocked;
+            ++walks;
+            SmartComponent::RenderOpenGL(offset);
+        }
+        std::atomic<int> walks {0};
+        std::atomic<int> unlocked {0};
+    };
+    QuietViewComp root("JUCED_VIEW_COMP");
+    root.setSize(64, 64);
+    auto* background = new Background("bg");
+    background->setBounds(0, 0, 64, 64);
+    root.addAndMakeVisible(background);
+    root.AddChildComponent(background);
+    auto* probe = new Probe("probe");
+    probe->setBounds(0, 0, 32, 32);
+    root.addAndMakeVisible(probe);
+    root.AddChildComponent(probe);
+    auto* mover = new SmartComponent("mover");
+    mover->setBounds(32, 32, 16, 16);
+    mover->mOpenGLOverlayColour = juce::Colour(0xFF00FF00u);
+    root.addAndMakeVisible(mover);
+    root.AddChildComponent(mover);
+    root.SetOpenGLBackground(background);
+    BaseView view(nullptr, &root, true);
+    if (!GLTest::AttachOpenGL(root, view))
+        GTEST_SKIP() << "no OpenGL context could be created on this display";
+    const auto waitForWalks = [&](int count) {
+        for (int i = 0; i < 250 && probe->walks.load() < count; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        return probe->walks.load() >= count;
+    };
+
+    EXPECT_TRUE(waitForWalks(probe->walks.load() + 10)) << "the background alone keeps the frames coming";
+    for (int step = 0; step < 20; ++step)
+    {
+        mover->setVisible(step % 2 == 0);
+        mover->setBounds(32 + step % 8, 32, 16 - step % 4, 16);
+        ASSERT_TRUE(waitForWalks(probe->walks.load() + 2)) << "step " << step;
+    }
+    EXPECT_EQ(probe->unlocked.load(), 0) << "of " << probe->walks.load() << " walks";
+    EXPECT_TRUE(root.GetKorvaneContext().mScissorStack.empty());
+
+    root.ReleaseOpenGLContext();
+    root.SetOpenGLBackground(nullptr);
     root.SetBaseView(nullptr);
     view.removeChildComponent(&root);
     view.removeFromDesktop();

@@ -63,7 +63,10 @@ TEST(DeclarativeUIOpenGL, ComponentTreeRendersItsOverlayInsideTheChildsScissor)
     context.mView = &root;
     TreeRenderer renderer(root, context);
     {
-        GLTest::ContextOnWindow gl(renderer, 0, &root, [&](juce::OpenGLContext& opengl) {
+        // The context has a window of its own and the tree stays off the desktop: this renderer
+        // walks the tree without the message manager's lock, so nothing may paint the tree on
+        // the message thread meanwhile.
+        GLTest::ContextOnWindow gl(renderer, 0, nullptr, [&](juce::OpenGLContext& opengl) {
             context.mOpenGLContext = &opengl;
             root.SetContext(&context);
             child->AttachToParentContext();

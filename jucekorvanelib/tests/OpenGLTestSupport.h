@@ -39,6 +39,28 @@ void ForceOpenGL(View& view)
     view.SetRendererPreference(Korvane::JuceKorvaneLib::RendererRequest::OpenGL);
 }
 
+/// Puts `content` (the BaseView of `view`, a ViewComp) on the desktop at the view's size, makes
+/// `view` draw through OpenGL in it and runs the message loop until the render thread has reported
+/// the context's version (about five seconds at most). False, with the context released and
+/// `content` off the desktop, when no context could be created on this display.
+template <typename View, typename Content>
+bool AttachOpenGL(View& view, Content& content)
+{
+    content.setSize(view.getWidth(), view.getHeight());
+    content.addToDesktop(0);
+    content.setVisible(true);
+    ForceOpenGL(view);
+    view.SetBaseView(&content);
+    view.AttachToParentContext();
+    for (int i = 0; i < 250 && content.GetOpenGLVersion().empty(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    if (!content.GetOpenGLVersion().empty())
+        return true;
+    view.ReleaseOpenGLContext();
+    content.removeFromDesktop();
+    return false;
+}
+
 /// The colour of one pixel of the current frame buffer as 0xRRGGBB (GL rows count from the
 /// bottom). Render thread, with the context current.
 inline juce::uint32 ReadPixel(int x, int y)

@@ -413,22 +413,10 @@ TEST(ViewCompPerformance, EveryFrameOfTheViewsOpenGLContextReachesItsManager)
     root.SetPerformanceManager(&manager);
     root.setSize(64, 64);
     BaseView view(nullptr, &root, true);
-    view.setSize(64, 64);
-    view.addToDesktop(0);
-    view.setVisible(true);
-    root.SetBaseView(&view);
-    GLTest::ForceOpenGL(root);
-    root.AttachToParentContext();
+    if (!GLTest::AttachOpenGL(root, view))
+        GTEST_SKIP() << "no OpenGL context could be created on this display";
     juce::OpenGLContext* context = root.GetOpenGLContext();
     ASSERT_NE(context, nullptr);
-    for (int i = 0; i < 250 && view.GetOpenGLVersion().empty(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    if (view.GetOpenGLVersion().empty())
-    {
-        root.ReleaseOpenGLContext();
-        view.removeFromDesktop();
-        GTEST_SKIP() << "no OpenGL context could be created on this display";
-    }
     std::vector<RenderStatistics> frames(IPerformanceManager::kRenderHistoryCapacity);
     std::size_t count = 0;
     for (int i = 0; i < 500 && count < 10; ++i)

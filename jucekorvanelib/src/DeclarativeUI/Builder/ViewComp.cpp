@@ -385,7 +385,8 @@ void ViewComp::ApplyOpenGLVersion(const std::string& version, const std::string&
     }
     if (mContentView != nullptr)
         mContentView->SetOpenGLVersion(version);
-    mOpenGLContext->setContinuousRepainting(mOpenGLBackground != nullptr);
+    if (mOpenGLBackground != nullptr)
+        mOpenGLContext->triggerRepaint();
     if (IsUsableOpenGLVersion(version))
         mKorvaneContext->UpdateRenderImage();
     else
@@ -424,20 +425,27 @@ void ViewComp::openGLContextClosing()
 
 void ViewComp::renderOpenGL()
 {
+    // The frame walks the component tree, which the message thread changes: it runs only while
+    // this thread holds the message manager's lock. The toolkit takes that lock for every frame
+    // that paints components, which every frame of the view is (continuous repainting stays
+    // off), and the message thread aborts its wait when the context detaches.
+    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+    if (manager == nullptr || !manager->currentThreadHasLockedMessageManager())
+        return;
+    // An OpenGL background is animated: each frame asks for the next one, which paints
+    // components and so holds the lock too.
+    if (mOpenGLBackground != nullptr)
+        if (auto* context = juce::OpenGLContext::getCurrentContext())
+            context->triggerRepaint();
     if (IsTakingSnapshot())
         return;
     Performance::IPerformanceManager* performance = mPerformanceManager.load(std::memory_order_acquire);
     if (performance != nullptr)
         mFrameProbe.BeginFrame();
-    // A frame that paints components holds the message manager's lock: the frozen images are
-    // brought up to date before the components are painted.
-    if (auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-        manager != nullptr && manager->currentThreadHasLockedMessageManager())
-    {
-        RefreshCachedImagesBeforePainting();
-        if (performance != nullptr)
-            mFrameProbe.EndRepaint();
-    }
+    // The frozen images are brought up to date before the components are painted.
+    RefreshCachedImagesBeforePainting();
+    if (performance != nullptr)
+        mFrameProbe.EndRepaint();
     RenderFrame();
     if (performance != nullptr)
         performance->PushRenderStatistics(mFrameProbe.EndFrame());

@@ -113,8 +113,10 @@ public:
 
     // juce::OpenGLRenderer
     void newOpenGLContextCreated() override;
-    /// A frame of the context: first the refresh pass of the frozen images when the frame paints
-    /// components, then `RenderFrame`; nothing while a snapshot of the view is being taken.
+    /// A frame of the context, made while the render thread holds the message manager's lock:
+    /// the refresh pass of the frozen images, then `RenderFrame`; with an OpenGL background it
+    /// asks for the next frame. Nothing without that lock, nor while a snapshot of the view is
+    /// being taken.
     void renderOpenGL() override;
     void openGLContextClosing() override;
     /// Draws the view's OpenGL content into the current context (a frame, or the view's pass of
