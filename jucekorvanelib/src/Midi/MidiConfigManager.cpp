@@ -1,4 +1,5 @@
 #include "Midi/MidiConfigManager.h"
+#include "AudioBlockCode.h"
 #include "Midi/MidiConfigXmlNames.h"
 #include "Preset/UserNotices.h"
 
@@ -338,6 +339,7 @@ void MidiConfigManager::ResetTakeoverStates()
     audioTableResetRequest.store(true, std::memory_order_release);
 }
 
+QNX_AUDIO_BLOCK_CODE
 void MidiConfigManager::ResetTakeoverOnTransport(bool playingOrOffline)
 {
     if (!playingOrOffline)

@@ -1,4 +1,5 @@
 #include "Performance/PerformanceManagerImpl.h"
+#include "AudioBlockCode.h"
 
 #include "Performance/PerformanceManagersThread.h"
 #include "Performance/ScopedTimer.h"
@@ -154,6 +155,7 @@ void PerformanceManagerImpl::SetStatisticsEnabled(bool enabled)
     mStatisticsEnabled = enabled;
 }
 
+QNX_AUDIO_BLOCK_CODE
 bool PerformanceManagerImpl::IsAudioMonitoringActive() const
 {
     return mAudioMonitoring && PerformanceManagersThread::GetInstance().IsRunning();

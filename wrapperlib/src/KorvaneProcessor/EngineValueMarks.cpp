@@ -1,4 +1,5 @@
 #include "KorvaneProcessor/EngineValueMarks.h"
+#include "AudioBlockCode.h"
 
 #include "KorvaneProcessor/PlugInHandler.h"
 #include "Params/InternalParamIds.h"
@@ -54,6 +55,7 @@ void EngineValueMarks::Request(uint32_t paramId)
     mAnyRequest[slot].store(1); // after the bit: a read-back that sees the flag sees the bit
 }
 
+QNX_AUDIO_BLOCK_CODE
 EngineValueMarks::Pass::Pass(EngineValueMarks& marks, uint32_t slot, PlugInHandler& handler, bool readSecond)
     : mMarks(marks), mSlot(slot), mReadSecond(readSecond)
 {
@@ -89,12 +91,14 @@ EngineValueMarks::Pass::~Pass()
         std::fill(s.mChanged[1].begin(), s.mChanged[1].end(), 0);
 }
 
+QNX_AUDIO_BLOCK_CODE
 bool EngineValueMarks::Pass::AnyDue(bool second) const
 {
     // Ids the processor does not mark are due at every read-back.
     return mAnyMarked[second ? 1 : 0] || mRequested || mMarkedIds < mMarks.mSlots[mSlot].mIdCount;
 }
 
+QNX_AUDIO_BLOCK_CODE
 bool EngineValueMarks::Pass::IsDue(bool second, uint32_t processorId, uint32_t paramIndex)
 {
     if (InternalParamIds::GetParamIndex(paramIndex) >= kIndexCapacity)

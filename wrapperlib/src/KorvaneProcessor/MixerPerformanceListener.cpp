@@ -1,9 +1,11 @@
 #include "KorvaneProcessor/MixerPerformanceListener.h"
+#include "AudioBlockCode.h"
 
 #include "Performance/IPerformanceManager.h"
 
 namespace Korvane::WrapperLib
 {
+QNX_AUDIO_BLOCK_CODE
 bool MixerPerformanceListener::IsListening() const { return mManager.IsAudioMonitoringActive(); }
 
 bool MixerPerformanceListener::PushStatistics(const MixerStatistics& record)

@@ -1,4 +1,5 @@
 #include "KorvaneProcessor/PlugInHandler.h"
+#include "AudioBlockCode.h"
 
 #include "KorvaneProcessor/MultiPlugInHandler.h"
 #include "KorvaneProcessor/PrePlugInHandler.h"
@@ -426,6 +427,7 @@ bool PlugInHandler::SetParameterFromPacket(const ParameterPacket& packet)
     return mProcessor->SetParameterValue(static_cast<uint32_t>(packet.mId), packet.mValue);
 }
 
+QNX_AUDIO_BLOCK_CODE
 uint32_t PlugInHandler::Process(ProcessBlock& block)
 {
     if (!mInitialised || !mProcessor)
@@ -433,6 +435,7 @@ uint32_t PlugInHandler::Process(ProcessBlock& block)
     return ProcessWith(*mProcessor, block);
 }
 
+QNX_AUDIO_BLOCK_CODE
 uint32_t PlugInHandler::ProcessWith(IProcessor& processor, ProcessBlock& block)
 {
     if (Version() <= 2)
@@ -520,11 +523,13 @@ uint32_t PlugInHandler::ProcessBlockV4(void* context, ProcessBlock& block)
 {
     return RunCallBlock(context, block, 4);
 }
+QNX_AUDIO_BLOCK_CODE
 uint32_t PlugInHandler::ProcessBlockV6(void* context, ProcessBlock& block)
 {
     return RunCallBlock(context, block, 6);
 }
 
+QNX_AUDIO_BLOCK_CODE
 uint32_t PlugInHandler::RunCallBlock(void* context, ProcessBlock& block, int version)
 {
     const BlockCall& call = *static_cast<const BlockCall*>(context);
@@ -533,6 +538,7 @@ uint32_t PlugInHandler::RunCallBlock(void* context, ProcessBlock& block, int ver
     return answer;
 }
 
+QNX_AUDIO_BLOCK_CODE
 uint32_t PlugInHandler::RunBlock(ProcessBlock& block, int version)
 {
     IProcessor& processor = *mProcessor;

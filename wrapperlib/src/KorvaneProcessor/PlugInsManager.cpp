@@ -1,4 +1,5 @@
 #include "KorvaneProcessor/PlugInsManager.h"
+#include "AudioBlockCode.h"
 #include "Params/InternalParamIds.h"
 
 #include "KorvaneProcessor/IProcessingHost.h"
@@ -819,6 +820,7 @@ bool PlugInsManager::SendSlotParametersToEngine(uint32_t slotIndex, uint32_t ins
     return result;
 }
 
+QNX_AUDIO_BLOCK_CODE
 bool PlugInsManager::ReadBackSlotValues(uint32_t slotIndex)
 {
     if (slotIndex >= mMain.size() || !mMain[slotIndex].mHandler)

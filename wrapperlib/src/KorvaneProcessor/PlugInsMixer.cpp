@@ -1,4 +1,5 @@
 #include "KorvaneProcessor/PlugInsMixer.h"
+#include "AudioBlockCode.h"
 
 #include "KorvaneProcessor/IProcessingHost.h"
 #include "KorvaneProcessor/PlugInHandler.h"
@@ -137,6 +138,7 @@ void PlugInsMixer::SetSampleRate(uint32_t fixedBlockSize, bool fixedBlockSizeGiv
     mReadBackCounter = 0;
 }
 
+QNX_AUDIO_BLOCK_CODE
 bool PlugInsMixer::Take(Record& record, uint32_t slot, bool second, SlotRunState& state)
 {
     record.mActive = false;
@@ -174,6 +176,7 @@ bool PlugInsMixer::Take(Record& record, uint32_t slot, bool second, SlotRunState
     return record.mActive;
 }
 
+QNX_AUDIO_BLOCK_CODE
 void PlugInsMixer::Release(Record& record)
 {
     if (record.mTaken)
@@ -213,6 +216,7 @@ void PlugInsMixer::RunV7Gate(uint32_t slot, SlotRunState& state)
     word.ReleaseFromAudio();
 }
 
+QNX_AUDIO_BLOCK_CODE
 void PlugInsMixer::SetUpBuses(Record& record, const Steinberg::Vst::ProcessData& data, uint32_t recordIndex)
 {
     const Processor::Info_V5& info = record.mHandler->GetProcessorInfo();
@@ -282,6 +286,7 @@ void PlugInsMixer::SetUpBuses(Record& record, const Steinberg::Vst::ProcessData&
     block.mAuxCount = 0;
 }
 
+QNX_AUDIO_BLOCK_CODE
 void PlugInsMixer::SetUpKorvaneProcessData(Record& record, Steinberg::Vst::ProcessData& data, uint32_t recordIndex,
                                            SlotRunState& state)
 {
@@ -331,6 +336,7 @@ void PlugInsMixer::SetUpKorvaneProcessData(Record& record, Steinberg::Vst::Proce
     mData.SetUpMidi(data.inputEvents, block, n, code, &state, secondInstance);
 }
 
+QNX_AUDIO_BLOCK_CODE
 void PlugInsMixer::Run(Record& record, bool timed)
 {
     if (!timed)
@@ -354,6 +360,7 @@ void PlugInsMixer::Run(Record& record, bool timed)
                                           (static_cast<double>(record.mBlock.mFrameCount) * 1000000.0));
 }
 
+QNX_AUDIO_BLOCK_CODE
 bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& state)
 {
     const BlockMark mark(mData);

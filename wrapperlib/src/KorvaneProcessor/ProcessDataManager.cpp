@@ -1,4 +1,5 @@
 #include "KorvaneProcessor/ProcessDataManager.h"
+#include "AudioBlockCode.h"
 
 #include "KorvaneProcessor/IProcessingHost.h"
 #include "KorvaneProcessor/PlugInHandler.h"
@@ -685,6 +686,7 @@ void ProcessDataManager::OnTimer()
     }
 }
 
+QNX_AUDIO_BLOCK_CODE
 void ProcessDataManager::PrepareBlockLists(ProcessBlock& block, uint32_t slot, uint32_t eventListCount)
 {
     SlotProcessData& data = mStore->mSlots[slot];
@@ -704,6 +706,7 @@ void ProcessDataManager::PrepareBlockLists(ProcessBlock& block, uint32_t slot, u
     block.mEventListCount = std::min<uint32_t>(eventListCount, SlotProcessData::kEventListCount);
 }
 
+QNX_AUDIO_BLOCK_CODE
 void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes, ProcessBlock& block, uint32_t slot)
 {
     SlotProcessData& data = mStore->mSlots[slot];
@@ -1166,6 +1169,7 @@ bool ProcessDataManager::ProcessMidiEventInSlots(uint32_t slot, ProcessBlock& bl
     return noteOn;
 }
 
+QNX_AUDIO_BLOCK_CODE
 void ProcessDataManager::SetUpMidi(Steinberg::Vst::IEventList* events, ProcessBlock& block, uint32_t slot,
                                    int& midiState, SlotRunState* runState, bool secondInstance)
 {
@@ -1337,6 +1341,7 @@ void ProcessDataManager::UpdateNoteTable(uint32_t instrumentId, uint32_t slot, c
     }
 }
 
+QNX_AUDIO_BLOCK_CODE
 void ProcessDataManager::TearDownKorvaneProcessData(ProcessBlock& block, uint32_t slot, bool fromSecondList,
                                                    Steinberg::Vst::IEventList* hostOutput)
 {

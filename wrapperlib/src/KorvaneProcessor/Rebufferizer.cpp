@@ -1,4 +1,5 @@
 #include "KorvaneProcessor/Rebufferizer.h"
+#include "AudioBlockCode.h"
 
 #include <CLog.h>
 
@@ -107,6 +108,7 @@ void Rebufferizer::ResetBuffers()
     mBlockPosition = 0;
 }
 
+QNX_AUDIO_BLOCK_CODE
 void Rebufferizer::MoveChanges(const ProcessBlock& call, uint32_t hostOffset, uint32_t stretch)
 {
     if (call.mChanges == nullptr)
@@ -141,6 +143,7 @@ void Rebufferizer::MoveChanges(const ProcessBlock& call, uint32_t hostOffset, ui
     }
 }
 
+QNX_AUDIO_BLOCK_CODE
 void Rebufferizer::MoveMidi(const ProcessBlock& call, uint32_t hostOffset, uint32_t stretch)
 {
     if (call.mMidiEvents == nullptr || stretch == 0)
@@ -164,6 +167,7 @@ void Rebufferizer::MoveMidi(const ProcessBlock& call, uint32_t hostOffset, uint3
     }
 }
 
+QNX_AUDIO_BLOCK_CODE
 bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void* blockContext)
 {
     if (call.mInputCount > mInfo.mInputNumber)

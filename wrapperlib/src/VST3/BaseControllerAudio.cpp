@@ -2,6 +2,7 @@
 // mixed into the first output bus, and the soft limiter of every output.
 
 #include "VST3/BaseController.h"
+#include "AudioBlockCode.h"
 
 #include "KorvaneProcessor/PlugInHandler.h"
 #include "KorvaneProcessor/PlugInsManager.h"
@@ -14,15 +15,30 @@
 
 #include <cmath>
 #include <emmintrin.h>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
 using namespace Steinberg;
 
+// The bounds of the module's block code (AudioBlockCode.h), set by the linker.
+extern "C" const char __start_qnx_audio_block_code[] __attribute__((weak, visibility("hidden")));
+extern "C" const char __stop_qnx_audio_block_code[] __attribute__((weak, visibility("hidden")));
+
 namespace Korvane::WrapperLib
 {
 namespace
 {
+/// Asks for every line of the block code at once: the loads of the lines overlap, where the
+/// block met them one after the other as it ran.
+inline void PrefetchAudioBlockCode()
+{
+    const auto first = reinterpret_cast<std::uintptr_t>(__start_qnx_audio_block_code) & ~std::uintptr_t {63};
+    const auto end = reinterpret_cast<std::uintptr_t>(__stop_qnx_audio_block_code);
+    for (std::uintptr_t line = first; line < end; line += 64)
+        _mm_prefetch(reinterpret_cast<const char*>(line), _MM_HINT_T1);
+}
+
 constexpr float kLimiterThreshold = 2.5118864f; // +8 dBFS
 constexpr float kLimiterKnee = 5.4502573f;
 constexpr float kLimiterCeiling = 3.9810717f; // +12 dBFS
@@ -49,6 +65,7 @@ inline float LimitSample(float x)
 }
 } // namespace
 
+QNX_AUDIO_BLOCK_CODE
 void BaseController::SoftLimit(float* samples, int32_t count)
 {
     if (samples == nullptr)
@@ -91,6 +108,7 @@ void BaseController::SoftLimit(float* samples, int32_t count)
         samples[i] = LimitSample(samples[i]);
 }
 
+QNX_AUDIO_BLOCK_CODE
 void BaseController::FinishOutputs(Vst::ProcessData& data)
 {
     if (mPreviewPlayer != nullptr && data.numOutputs > 0 && data.outputs != nullptr && data.numSamples > 0
@@ -255,6 +273,7 @@ void BaseController::ClearOutputs(ProcessData& data)
                     std::memset(channel, 0, sizeof(float) * static_cast<size_t>(data.numSamples));
 }
 
+QNX_AUDIO_BLOCK_CODE
 void BaseController::RunBlock(ProcessData& data)
 {
     if (data.numSamples <= 0 || data.numOutputs <= 0 || data.outputs == nullptr)
@@ -284,8 +303,10 @@ void BaseController::ReportProcessFailure(int line)
     log->RaiseAssert("internal", 8, "false", 5);
 }
 
+QNX_AUDIO_BLOCK_CODE
 tresult PLUGIN_API BaseController::process(ProcessData& data)
 {
+    PrefetchAudioBlockCode();
     mProcessFlag = true;
     // Only a block with audio runs the switch-over's audio side; a parameter flush of a stopped
     // host (no samples) must not make the message thread wait for blocks that do not come.

@@ -2,6 +2,7 @@
 // completion timer on the message thread, and the block-start and ramp steps of `process`.
 
 #include "VST3/ControllerSlotSwitch.h"
+#include "AudioBlockCode.h"
 
 #include "VST3/BaseController.h"
 
@@ -192,6 +193,7 @@ void ControllerSlotSwitch::EndLoadMute()
     mSlotSwitch.RequestMute(0, false);
 }
 
+QNX_AUDIO_BLOCK_CODE
 void ControllerSlotSwitch::ServeSlotSwitches()
 {
     BaseController& c = mController;
@@ -201,6 +203,7 @@ void ControllerSlotSwitch::ServeSlotSwitches()
         mSlotSwitching = true;
 }
 
+QNX_AUDIO_BLOCK_CODE
 void ControllerSlotSwitch::AdvanceSlotRamps(int32_t frames)
 {
     BaseController& c = mController;

@@ -1,4 +1,5 @@
 #include "VST3/PresetPreviewPlayer.h"
+#include "AudioBlockCode.h"
 
 #include <CLog.h>
 
@@ -297,6 +298,7 @@ void PresetPreviewPlayer::RampTo(float target)
     mGainStep = (target - mGainCurrent.load()) / static_cast<float>(mRampSteps);
 }
 
+QNX_AUDIO_BLOCK_CODE
 void PresetPreviewPlayer::MixPreview(float* const* channels, int channelCount, int samples)
 {
     // Take a new source only when the one it replaces can be handed back.

@@ -1,4 +1,5 @@
 #include "VST3/SlotSwitchOver.h"
+#include "AudioBlockCode.h"
 
 #include "KorvaneProcessor/AudioSideWait.h"
 #include "KorvaneProcessor/PlugInsManager.h"
@@ -318,6 +319,7 @@ bool SlotSwitchOver::TakeSwitchTargets(PlugInsManager& manager, uint32_t k, uint
     return true;
 }
 
+QNX_AUDIO_BLOCK_CODE
 bool SlotSwitchOver::ServeBlockStart(PlugInsManager& manager, SlotRunState& mix)
 {
     const uint32_t slots = SlotsOf(manager);
@@ -446,6 +448,7 @@ void SlotSwitchOver::NotifyRampEnded(PlugInsManager& manager)
     }
 }
 
+QNX_AUDIO_BLOCK_CODE
 void SlotSwitchOver::AdvanceRamps(PlugInsManager& manager, SlotRunState& mix, int32_t frames)
 {
     const uint32_t slots = SlotsOf(manager);
