@@ -6,12 +6,16 @@
 
 #include <Resources.h>
 #include <testing/HostileInputs.h>
+#include <testing/JoinedThread.h>
 
 #include <utf8.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 
 using namespace Korvane;
@@ -557,4 +561,144 @@ TEST_F(MidiConfigManagerTest, UserLayoutEditsComeBackThroughTheUserLayoutsFileAl
     next.AddMIDIConfig({"Clavix", true}, layout, true);
     EXPECT_TRUE(next.LoadUserMIDILayouts({}));
     EXPECT_EQ(next.FindMIDIConfig({"Clavix", true}, next.GetLayoutList()).ccAssignments.at(3).paramId, 30);
+}
+
+namespace
+{
+using Korvane::JuceKorvaneLib::Tests::CCLookup;
+
+CCLookup MessageAnswer(const IMidiAssignmentManager& m, int32_t controller, int32_t channel)
+{
+    return Korvane::JuceKorvaneLib::Tests::LookUp(m, controller, channel, false);
+}
+
+CCLookup AudioAnswer(const IMidiAssignmentManager& m, int32_t controller, int32_t channel)
+{
+    return Korvane::JuceKorvaneLib::Tests::LookUpPublished(m, controller, channel);
+}
+} // namespace
+
+// After each change of the current configuration, the audio side's lookup answers what the
+// message side's does, for every controller; each change moves the answers of the slots it names
+// (a layout change none), so a change that publishes nothing fails here.
+TEST_F(MidiConfigManagerTest, EveryChangeOfTheCurrentConfigurationReachesTheAudioSideLookup)
+{
+    ScratchFolder folder("published");
+    auto a = MakeConfig("A", false, {{74, 0, 10}, {7, 2, 11}, {30, 5, 13}, {129, 15, -0x7FFFFF00}});
+    a.ccAssignments.at(MidiAssignmentConfig::CCKey(74, 0)).min = 32;
+    a.ccAssignments.at(MidiAssignmentConfig::CCKey(74, 0)).max = 96;
+    a.ccAssignments.at(MidiAssignmentConfig::CCKey(7, 2)).isRelative = 1;
+    a.ccAssignments.at(MidiAssignmentConfig::CCKey(7, 2)).takeover = kTakeoverHook;
+    Add(a);
+    Add(MakeConfig("Empty", true, {}));
+    Add(MakeConfig("Keys", true, {{30, 5, 99}}), true);
+    BasicMidiAssignmentManager other;
+    other.AddMIDIConfig({"Restored", false}, MakeConfig("Restored", false, {{74, 0, 20}, {3, 1, 21}}), false);
+    other.SelectMIDIConfig({"Restored", false});
+    const std::string stateText = other.GetCurrentMIDIConfigXml();
+    const std::string userFile = folder.Write(
+        "user.xml", RootDocument("<defaultmidiconfig deprecated=\"1\" name=\"C\" factory=\"false\"/>"
+                                 "<midiconfig name=\"C\" factory=\"0\"><assignment controller=\"74\" channel=\"0\" "
+                                 "paramid=\"40\" takeover=\"scale\"/></midiconfig>"));
+
+    using Slots = std::vector<std::pair<int32_t, int32_t>>;
+    struct Change
+    {
+        const char* what;
+        std::function<void()> apply;
+        Slots slots;
+        bool movesThem;
+    };
+    const std::vector<Change> changes {
+        {"select another configuration", [&] { manager.SelectMIDIConfig({"A", false}); },
+         {{74, 0}, {7, 2}, {30, 5}, {129, 15}}, true},
+        {"learn", [&] { manager.SetMIDICCAssigned(12, 20, 0, false, true); }, {{20, 0}}, true},
+        {"learn the parameter on another controller", [&] { manager.SetMIDICCAssigned(12, 21, 0, false, true); },
+         {{20, 0}, {21, 0}}, true},
+        {"take the parameter away", [&] { manager.SetMIDICCAssigned(12, -1, -1, false, true); }, {{21, 0}}, true},
+        {"unassign a slot", [&] { manager.UnassignMIDICC(74, 0, false); }, {{74, 0}}, true},
+        {"range", [&] { manager.SetCCRange(7, 2, false, 0.25f, 0.75f); }, {{7, 2}}, true},
+        {"relative", [&] { manager.SetCCRelative(false, 7, 2, false); }, {{7, 2}}, true},
+        {"takeover of a controller", [&] { manager.SetTakeoverOnAllChannels(kTakeoverScale, 7); }, {{7, 2}}, true},
+        {"global takeover", [&] { manager.SetGlobalTakeoverMode(kTakeoverHook); }, {{30, 5}}, true},
+        {"layout changes",
+         [&] {
+             manager.SelectMIDILayout("Keys");
+             manager.SetMIDICCAssigned(98, 31, 5, true, true);
+             manager.SetCCRange(30, 5, true, 0.5f, 1.0f);
+         },
+         {{30, 5}, {31, 5}}, false},
+        {"state text", [&] { ASSERT_TRUE(manager.SetCurrentMIDIConfigFromXml(stateText)); },
+         {{74, 0}, {3, 1}, {30, 5}}, true},
+        {"file load", [&] { ASSERT_TRUE(manager.LoadMIDIConfigs(userFile, false)); }, {{74, 0}, {3, 1}}, true},
+        {"delete the current configuration", [&] { manager.DeleteMIDIConfig({"C", false}); }, {{74, 0}}, true},
+    };
+    for (const Change& change : changes)
+    {
+        std::vector<CCLookup> before;
+        for (const auto& [controller, channel] : change.slots)
+            before.push_back(MessageAnswer(manager, controller, channel));
+        change.apply();
+        for (std::size_t i = 0; i < change.slots.size(); ++i)
+        {
+            const auto [controller, channel] = change.slots[i];
+            if (change.movesThem)
+                EXPECT_NE(MessageAnswer(manager, controller, channel), before[i])
+                    << change.what << ": CC " << controller << " channel " << channel;
+            else
+                EXPECT_EQ(MessageAnswer(manager, controller, channel), before[i])
+                    << change.what << ": CC " << controller << " channel " << channel;
+        }
+        int32_t differing = 0;
+        for (int32_t channel = 0; channel < MidiAssignmentConfig::kNbChannels; ++channel)
+            for (int32_t controller = 0; controller < MidiAssignmentConfig::kNbControllersPerChannel; ++controller)
+                if (AudioAnswer(manager, controller, channel) != MessageAnswer(manager, controller, channel)
+                    && differing++ == 0)
+                    ADD_FAILURE() << change.what << ": CC " << controller << " channel " << channel << " reads "
+                                  << AudioAnswer(manager, controller, channel) << " on the audio side, "
+                                  << MessageAnswer(manager, controller, channel) << " on the message side";
+        EXPECT_EQ(differing, 0) << change.what;
+    }
+    EXPECT_EQ(AudioAnswer(manager, 130, 0), (CCLookup {-1, 0.0f, 1.0f, false, kTakeoverNone}))
+        << "outside the table: nothing";
+}
+
+// Lookups on one thread while another learns and takes assignments away: each lookup reads one
+// whole answer that the configuration held, never parts of two.
+TEST_F(MidiConfigManagerTest, AudioSideLookupsDuringLearnReadWholeAnswers)
+{
+    Add(MakeConfig("A", false, {}));
+    manager.SelectMIDIConfig({"A", false});
+    const float low = 32.0f / 127.0f;
+    const float high = 96.0f / 127.0f;
+    // Every answer the slot passes through, in the order the rounds below make them.
+    const std::vector<CCLookup> held {{-1, 0.0f, 1.0f, false, kTakeoverNone}, {10, 0.0f, 1.0f, false, kTakeoverNone},
+                                      {11, 0.0f, 1.0f, false, kTakeoverNone}, {11, low, high, false, kTakeoverNone},
+                                      {11, low, high, true, kTakeoverNone},   {11, low, high, true, kTakeoverHook}};
+    std::atomic<bool> done {false};
+    std::atomic<int32_t> torn {0};
+    std::atomic<int64_t> lookups {0};
+    QnxTest::JoinedThread audio(
+        [&] {
+            while (!done.load(std::memory_order_acquire))
+            {
+                const CCLookup seen = AudioAnswer(manager, 74, 0);
+                if (std::find(held.begin(), held.end(), seen) == held.end())
+                    torn.fetch_add(1, std::memory_order_relaxed);
+                lookups.fetch_add(1, std::memory_order_relaxed);
+            }
+        },
+        [&] { done.store(true, std::memory_order_release); });
+    for (int round = 0; round < 500; ++round)
+    {
+        manager.SetMIDICCAssigned(10, 74, 0, false, true);
+        manager.SetMIDICCAssigned(11, 74, 0, false, true);
+        manager.SetCCRange(74, 0, false, low, high);
+        manager.SetCCRelative(true, 74, 0, false);
+        manager.SetTakeoverOnAllChannels(kTakeoverHook, 74);
+        manager.UnassignMIDICC(74, 0, false);
+    }
+    audio.Join();
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_GT(lookups.load(), 0);
 }

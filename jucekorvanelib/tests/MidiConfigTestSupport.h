@@ -1,8 +1,12 @@
 #pragma once
-// Helpers of the MIDI configuration tests: a scratch folder and file writing.
+// Helpers of the MIDI configuration tests: a scratch folder, file writing and the answers of
+// the controller lookups.
+
+#include "Midi/IMidiAssignmentManager.h"
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include <unistd.h>
@@ -43,6 +47,43 @@ inline std::string ReadText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+/// One answer of a controller lookup; the defaults are no answer any lookup gives.
+struct CCLookup
+{
+    int32_t paramId = -2;
+    float min = -1.0f;
+    float max = -1.0f;
+    bool relative = true;
+    int32_t takeover = -1;
+    bool operator==(const CCLookup& o) const
+    {
+        return paramId == o.paramId && min == o.min && max == o.max && relative == o.relative && takeover == o.takeover;
+    }
+    bool operator!=(const CCLookup& o) const { return !(*this == o); }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const CCLookup& a)
+{
+    return out << "{param " << a.paramId << ", " << a.min << ".." << a.max << (a.relative ? ", relative" : "")
+               << ", takeover " << a.takeover << "}";
+}
+
+/// The message side's lookup (IMidiAssignmentManager::GetCCAssignment).
+inline CCLookup LookUp(const IMidiAssignmentManager& m, int32_t controller, int32_t channel, bool consultLayout)
+{
+    CCLookup a;
+    m.GetCCAssignment(controller, channel, consultLayout, a.paramId, a.min, a.max, a.relative, a.takeover);
+    return a;
+}
+
+/// The audio side's lookup (IMidiAssignmentManager::GetPublishedCCAssignment).
+inline CCLookup LookUpPublished(const IMidiAssignmentManager& m, int32_t controller, int32_t channel)
+{
+    CCLookup a;
+    m.GetPublishedCCAssignment(controller, channel, a.paramId, a.min, a.max, a.relative, a.takeover);
+    return a;
 }
 
 /// A document holding `body` inside its "rootnode".

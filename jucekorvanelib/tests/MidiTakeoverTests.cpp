@@ -1,6 +1,7 @@
 // Incoming controller values: which parameter a controller drives (layout before configuration)
 // and the takeover that turns the controller's value into the parameter's.
 
+#include "MidiConfigTestSupport.h"
 #include "Midi/BasicMidiAssignmentManager.h"
 
 #include <gtest/gtest.h>
@@ -20,19 +21,10 @@ protected:
     {
         return manager.ApplyTakeover(table, 7, 0, mode, value, incoming);
     }
-    struct Lookup
-    {
-        int32_t paramId = -2;
-        float min = -1.0f;
-        float max = -1.0f;
-        bool relative = true;
-        int32_t takeover = -1;
-    };
+    using Lookup = Tests::CCLookup;
     Lookup Get(int32_t controller, int32_t channel, bool consultLayout)
     {
-        Lookup r;
-        manager.GetCCAssignment(controller, channel, consultLayout, r.paramId, r.min, r.max, r.relative, r.takeover);
-        return r;
+        return Tests::LookUp(manager, controller, channel, consultLayout);
     }
     void AddLayout(const std::string& name, int32_t controller, int32_t paramId, bool ignore, bool readOnly)
     {

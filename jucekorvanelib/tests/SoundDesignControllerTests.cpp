@@ -157,46 +157,52 @@ TEST_F(SoundDesignFixture, TheTaskRunnerRunsOneTaskAtATimeAndSurvivesAThrowingTa
 
 namespace
 {
-/// A validation that holds at its first preset until a cancel is asked (20 s at most), so that the
-/// cancel lands while the validation runs however fast the worker goes.
-class HeldAtFirstPreset : public SoundDesignerModeController
+/// The spell checker of a validation that holds at its first word (of the first preset's comment)
+/// until a cancel is asked (20 s at most), so that the cancel lands while the validation runs
+/// however fast the worker goes. The controller owns it and destroys it only after its
+/// destructor has joined the worker: everything the held worker uses outlives the worker.
+class HeldSpeller : public IPresetSpeller
 {
 public:
-    using SoundDesignerModeController::SoundDesignerModeController;
-    void CheckPresetForProduct(PresetCheckResultContainer& errors, PresetCheckResultContainer& warnings,
-                               const PresetData& preset, int index) override
+    explicit HeldSpeller(const SoundDesignerModeController& controller) : mController(controller) {}
+    bool IsCorrect(const std::string&) const override
     {
-        SoundDesignerModeController::CheckPresetForProduct(errors, warnings, preset, index);
-        if (index != 0)
-            return;
         {
+            // Told under the lock: the waiter returns only once this thread is done with it.
             const std::lock_guard<std::mutex> lock(mReachedLock);
-            mAtFirstPreset = true;
+            if (mReachedWord)
+                return true;
+            mReachedWord = true;
+            mReached.notify_all();
         }
-        mReached.notify_all();
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!IsCancelRequested() && std::chrono::steady_clock::now() < end)
+        while (!mController.IsCancelRequested() && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return true;
     }
-    std::mutex mReachedLock;
-    std::condition_variable mReached;
-    bool mAtFirstPreset = false;
+    std::vector<std::string> Suggest(const std::string&) const override { return {}; }
+
+    /// Whether the validation reached its first word (within 20 s).
+    bool Reached() const
+    {
+        std::unique_lock<std::mutex> lock(mReachedLock);
+        return mReached.wait_for(lock, std::chrono::seconds(20), [this] { return mReachedWord; });
+    }
+
+private:
+    const SoundDesignerModeController& mController;
+    mutable std::mutex mReachedLock;
+    mutable std::condition_variable mReached;
+    mutable bool mReachedWord = false;
 };
 
-/// Makes the fixture's controller one whose validation holds at its first preset.
-HeldAtFirstPreset& HeldController(std::unique_ptr<SoundDesignerModeController>& owner, IPresetManager* manager)
+/// Gives the fixture's controller a spell checker that holds its validation at the first preset.
+HeldSpeller& HoldAtFirstPreset(SoundDesignerModeController& c)
 {
-    auto held = std::make_unique<HeldAtFirstPreset>(manager, SoundDesignerModeController::kProductInstrumentId);
-    HeldAtFirstPreset& c = *held;
-    owner = std::move(held);
-    c.mPackName = "Test Pack";
-    return c;
-}
-/// Whether the validation started on `c` reached its first preset (within 20 s).
-bool ReachesFirstPreset(HeldAtFirstPreset& c)
-{
-    std::unique_lock<std::mutex> lock(c.mReachedLock);
-    return c.mReached.wait_for(lock, std::chrono::seconds(20), [&c] { return c.mAtFirstPreset; });
+    auto held = std::make_unique<HeldSpeller>(c);
+    HeldSpeller& speller = *held;
+    c.mSpellChecker = std::move(held);
+    return speller;
 }
 } // namespace
 
@@ -204,10 +210,10 @@ TEST_F(SoundDesignFixture, ClosingDuringAValidationStopsAtTheNextPreset)
 {
     for (int i = 0; i < 60; ++i)
         Seed(PackPreset("Test Pack", "pad_" + std::to_string(i)));
-    HeldAtFirstPreset& c = HeldController(mController, mManager.get());
-    // What the validation reached, read by the worker as it stops (the base controller, whose
-    // state alone the held preset's wait reads, is still whole while its destructor joins the
-    // worker).
+    SoundDesignerModeController& c = Controller();
+    const HeldSpeller& held = HoldAtFirstPreset(c);
+    // What the validation reached, read by the worker as it stops (the controller is still whole
+    // while its destructor joins the worker).
     std::string status;
     std::size_t misnamed = 0;
     c.RunTask([&c, &status, &misnamed] {
@@ -215,8 +221,8 @@ TEST_F(SoundDesignFixture, ClosingDuringAValidationStopsAtTheNextPreset)
         status = c.GetStatusText();
         misnamed = c.mErrors.mResultsByCode[4].size();
     }, true);
-    ASSERT_TRUE(ReachesFirstPreset(c)) << "the validation did not reach its first preset";
-    mController.reset(); // asks the cancel, joins the worker
+    ASSERT_TRUE(held.Reached()) << "the validation did not reach its first preset";
+    mController.reset(); // asks the cancel, joins the worker, then lets the speller go
     EXPECT_EQ(status, "Validation cancelled");
     EXPECT_GE(misnamed, 1u);
     EXPECT_LT(misnamed, 60u) << "the presets after the closing are not checked";
@@ -226,9 +232,10 @@ TEST_F(SoundDesignFixture, ACancelledValidationSaysSoAndKeepsWhatItFound)
 {
     for (int i = 0; i < 60; ++i)
         Seed(PackPreset("Test Pack", "pad_" + std::to_string(i)));
-    HeldAtFirstPreset& c = HeldController(mController, mManager.get());
+    SoundDesignerModeController& c = Controller();
+    const HeldSpeller& held = HoldAtFirstPreset(c);
     c.RunTask([&c] { c.ValidatePack(); }, true);
-    ASSERT_TRUE(ReachesFirstPreset(c)) << "the validation did not reach its first preset";
+    ASSERT_TRUE(held.Reached()) << "the validation did not reach its first preset";
     c.RequestCancel();
     ASSERT_TRUE(WaitForTask(c));
     EXPECT_EQ(c.GetStatusText(), "Validation cancelled");

@@ -23,13 +23,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 using namespace HardwareTest;
@@ -151,6 +155,49 @@ protected:
     std::deque<PresetData> mPresets;
 };
 } // namespace
+
+// The window closed while one of the product's tools runs on the worker: the controller stops and
+// joins the task before its own members (the tools' host, the synthesizer exchange) go.
+TEST_F(SoundDesignToolsTest, ClosingDuringAToolStopsItBeforeTheControllersMembersGo)
+{
+    struct Probe
+    {
+        std::atomic<bool> running {false};
+        std::atomic<int> goneWhileRunning {0};
+    };
+    /// An exchange that tells when the controller's copy goes while the tool still runs.
+    struct Exchange
+    {
+        std::shared_ptr<Probe> probe;
+        Exchange(std::shared_ptr<Probe> p) : probe(std::move(p)) {}
+        Exchange(const Exchange&) = default;
+        ~Exchange()
+        {
+            if (probe != nullptr && probe->running.load())
+                probe->goneWhileRunning.fetch_add(1);
+        }
+        bool operator()(const PresetData&, PresetData&, std::string&) const { return false; }
+    };
+    const auto probe = std::make_shared<Probe>();
+    QuartonyxSoundDesignModeController* c = mController.get();
+    c->SetHardwareExchange(Exchange(probe));
+    std::promise<void> started;
+    std::future<void> toolStarted = started.get_future();
+    c->RunTool(
+        [c, probe, &started](QuartonyxSoundDesignTools&) {
+            probe->running = true;
+            started.set_value();
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!c->IsCancelRequested() && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            probe->running = false;
+        },
+        true);
+    ASSERT_EQ(toolStarted.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the tool did not start";
+    mHost.reset();
+    mController.reset();
+    EXPECT_EQ(probe->goneWhileRunning.load(), 0) << "the controller's exchange went while its tool still ran";
+}
 
 TEST_F(SoundDesignToolsTest, TheReferenceTableListsEffectTypesAndEstimatesAndAnEmptySelectionOnlyTheHeader)
 {

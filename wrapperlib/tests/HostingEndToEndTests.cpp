@@ -1188,6 +1188,46 @@ TEST_F(HostingMidiAssignmentTest, TakeoverStartsAfreshWhenPlaybackStartsOrProces
     EXPECT_EQ(mMidi.GetTakeoverState(IMidiAssignmentManager::kAudioProcessingTable, index).hooked, 0);
 }
 
+// The audio thread resolves the host's controller changes while the message thread learns,
+// changes ranges and takes assignments away: the audio side reads only what each change
+// publishes, never the records being changed.
+TEST_F(HostingMidiAssignmentTest, ControllerChangesDuringLearnReadOnlyThePublishedAssignments)
+{
+    ASSERT_TRUE(StartSlot());
+    mConfig.SetName("Hosting");
+    mMidi.AddMIDIConfig({"Hosting", false}, mConfig, false);
+    mMidi.SelectMIDIConfig({"Hosting", false});
+    std::atomic<bool> done {false};
+    std::atomic<int32_t> blocks {0};
+    QnxTest::JoinedThread audio(
+        [&] {
+            float v = 0.0f;
+            while (!done.load(std::memory_order_acquire))
+            {
+                Block({{Helper(74, 0), v}, {Helper(75, 0), 1.0f - v}});
+                v = v >= 1.0f ? 0.0f : v + 1.0f / 127.0f;
+                blocks.fetch_add(1, std::memory_order_release);
+            }
+        },
+        [&] { done.store(true, std::memory_order_release); });
+    // At least 300 rounds, and on until the audio thread has run 100 blocks beside them.
+    int round = 0;
+    for (; round < 100000 && (round < 300 || blocks.load(std::memory_order_acquire) < 100); ++round)
+    {
+        mMidi.SetMIDICCAssigned(static_cast<int32_t>(kFirstA + 3), 74, 0, false, true);
+        mMidi.SetCCRange(74, 0, false, 0.25f, 0.75f);
+        mMidi.SetMIDICCAssigned(static_cast<int32_t>(kFirstA + 4), 75, 0, false, true);
+        mMidi.SetMIDICCAssigned(static_cast<int32_t>(kFirstA + 3), -1, -1, false, true);
+        mMidi.UnassignMIDICC(75, 0, false);
+    }
+    audio.Join();
+    EXPECT_GE(blocks.load(), 100) << "after " << round << " rounds";
+
+    mMidi.SetMIDICCAssigned(static_cast<int32_t>(kFirstA + 3), 74, 0, false, true);
+    Block({{Helper(74, 0), 0.6f}});
+    EXPECT_FLOAT_EQ(Processor(kFirstA + 3), 0.6f);
+}
+
 // The block's buses are set up once and again only when what they come from changes: other
 // channel buffers, another channel count, a new sample rate, another processor in the slot.
 TEST_F(HostingManagerTest, EachChangeOfTheBusesReachesTheNextBlock)

@@ -72,7 +72,13 @@ void IMidiAssignmentManager::GetCCAssignment(int32_t controller, int32_t channel
     min = static_cast<float>(slot->second.min) / 127.0f;
     max = static_cast<float>(slot->second.max) / 127.0f;
     relative = slot->second.isRelative == 1;
-    takeover = slot->second.takeover != kTakeoverNone ? slot->second.takeover : globalTakeoverMode;
+    takeover = slot->second.takeover != kTakeoverNone ? slot->second.takeover : GetGlobalTakeoverMode();
+}
+
+void IMidiAssignmentManager::GetPublishedCCAssignment(int32_t controller, int32_t channel, int32_t& paramId,
+                                                      float& min, float& max, bool& relative, int32_t& takeover) const
+{
+    publishedCCAssignments.Read(controller, channel, paramId, min, max, relative, takeover);
 }
 
 bool IMidiAssignmentManager::LookupRpn(bool isNrpn, int32_t number, int32_t channel, bool layout,
@@ -103,7 +109,7 @@ bool IMidiAssignmentManager::ApplyTakeover(int32_t table, int32_t controller, in
                                            float& value, float incoming)
 {
     while (mode == kTakeoverGlobal)
-        mode = globalTakeoverMode;
+        mode = GetGlobalTakeoverMode();
     if (mode == kTakeoverLegacyRelative)
     {
         const int32_t n = std::clamp(static_cast<int32_t>(incoming * 128.0f), 0, 127);

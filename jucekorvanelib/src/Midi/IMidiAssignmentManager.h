@@ -46,9 +46,14 @@ public:
     void SelectControllerConfig(const std::string& modelName);
 
     /// The parameter a controller drives, with range (fractions) and manner. With `consultLayout`
-    /// the current layout may decide before the current configuration. Reads only; any thread.
+    /// the current layout may decide before the current configuration. Reads the records: the
+    /// thread that changes the configuration only.
     void GetCCAssignment(int32_t controller, int32_t channel, bool consultLayout, int32_t& paramId, float& min,
                          float& max, bool& relative, int32_t& takeover) const;
+    /// What GetCCAssignment answers without the layout, as last published by a change of the
+    /// configuration: the audio side's lookup. Any thread; no lock, no allocation.
+    void GetPublishedCCAssignment(int32_t controller, int32_t channel, int32_t& paramId, float& min, float& max,
+                                  bool& relative, int32_t& takeover) const;
     /// Found and the slot's parameter (which may be -1); false when the record has no name.
     bool GetRpnAssignment(int32_t number, int32_t channel, bool layout, int32_t& paramId) const;
     bool GetNrpnAssignment(int32_t number, int32_t channel, bool layout, int32_t& paramId) const;

@@ -314,7 +314,8 @@ void MidiConfigManager::MergeMIDILayout(const MidiConfigKey& key, const MidiAssi
 
 void MidiConfigManager::StoreCurrentMIDIConfig(bool layout)
 {
-    MidiAssignmentConfig& current = CurrentRecord(layout);
+    const AssignmentChange change(*this);
+    MidiAssignmentConfig& current = CurrentRecord(layout, change);
     if (!current.modified)
         return;
     const MidiConfigKey key {layout ? currentLayoutName : currentConfigName, false};
@@ -368,12 +369,13 @@ void MidiConfigManager::ResetTakeoverState(int32_t controller, int32_t channel)
 
 void MidiConfigManager::SelectMIDIConfig(const MidiConfigKey& key)
 {
+    const AssignmentChange change(*this);
     if (key.name != currentConfigName)
         ResetTakeoverStates();
     currentConfigName = key.name;
     const int32_t index = IndexOfMIDIConfig(key, configList);
     if (index != -1)
-        currentConfig = configList[static_cast<std::size_t>(index)];
+        CurrentRecord(false, change) = configList[static_cast<std::size_t>(index)];
 }
 
 void MidiConfigManager::SelectMIDILayout(const std::string& name)
@@ -440,7 +442,8 @@ void MidiConfigManager::MarkModified(bool layout)
 
 void MidiConfigManager::SetCCRelative(bool relative, int32_t controller, int32_t channel, bool layout)
 {
-    MidiAssignmentConfig& record = CurrentRecord(layout);
+    const AssignmentChange change(*this);
+    MidiAssignmentConfig& record = CurrentRecord(layout, change);
     const auto found = record.ccAssignments.find(MidiAssignmentConfig::CCKey(controller, channel));
     if (found != record.ccAssignments.end())
         found->second.isRelative = relative ? 1 : 0;
@@ -449,15 +452,17 @@ void MidiConfigManager::SetCCRelative(bool relative, int32_t controller, int32_t
 
 void MidiConfigManager::SetCCRange(int32_t controller, int32_t channel, bool layout, float min, float max)
 {
+    const AssignmentChange change(*this);
     MarkModified(layout);
-    CurrentRecord(layout).SetCCRange(controller, channel, min, max);
+    CurrentRecord(layout, change).SetCCRange(controller, channel, min, max);
     for (IListener* listener : listeners)
         listener->OnCCRangeChanged(controller, channel, layout, min, max);
 }
 
 bool MidiConfigManager::SetCCEditable(bool editable, int32_t controller, int32_t channel, bool layout)
 {
-    MidiAssignmentConfig& record = CurrentRecord(layout);
+    const AssignmentChange change(*this);
+    MidiAssignmentConfig& record = CurrentRecord(layout, change);
     const auto found = record.ccAssignments.find(MidiAssignmentConfig::CCKey(controller, channel));
     if (found == record.ccAssignments.end())
         return false;
@@ -467,7 +472,8 @@ bool MidiConfigManager::SetCCEditable(bool editable, int32_t controller, int32_t
 
 void MidiConfigManager::SetCCNonExclusive(bool nonExclusive, int32_t controller, int32_t channel, bool layout)
 {
-    MidiAssignmentConfig& record = CurrentRecord(layout);
+    const AssignmentChange change(*this);
+    MidiAssignmentConfig& record = CurrentRecord(layout, change);
     const auto found = record.ccAssignments.find(MidiAssignmentConfig::CCKey(controller, channel));
     if (found != record.ccAssignments.end())
         found->second.nonExclusive = nonExclusive;
@@ -475,7 +481,8 @@ void MidiConfigManager::SetCCNonExclusive(bool nonExclusive, int32_t controller,
 
 void MidiConfigManager::SetRPNEditable(bool editable, int32_t number, int32_t channel, bool isNrpn, bool layout)
 {
-    MidiAssignmentConfig& record = CurrentRecord(layout);
+    const AssignmentChange change(*this);
+    MidiAssignmentConfig& record = CurrentRecord(layout, change);
     auto& table = isNrpn ? record.nrpnAssignments : record.rpnAssignments;
     const auto found = table.find(MidiAssignmentConfig::RPNKey(number, channel));
     if (found != table.end())
@@ -485,7 +492,8 @@ void MidiConfigManager::SetRPNEditable(bool editable, int32_t number, int32_t ch
 void MidiConfigManager::SetRPNNonExclusive(bool nonExclusive, int32_t number, int32_t channel, bool isNrpn,
                                            bool layout)
 {
-    MidiAssignmentConfig& record = CurrentRecord(layout);
+    const AssignmentChange change(*this);
+    MidiAssignmentConfig& record = CurrentRecord(layout, change);
     auto& table = isNrpn ? record.nrpnAssignments : record.rpnAssignments;
     const auto found = table.find(MidiAssignmentConfig::RPNKey(number, channel));
     if (found != table.end())
@@ -494,12 +502,20 @@ void MidiConfigManager::SetRPNNonExclusive(bool nonExclusive, int32_t number, in
 
 void MidiConfigManager::SetTakeoverOnAllChannels(int32_t mode, int32_t controller)
 {
+    const AssignmentChange change(*this);
+    MidiAssignmentConfig& record = CurrentRecord(false, change);
     for (int32_t channel = 0; channel < MidiAssignmentConfig::kNbChannels; ++channel)
     {
-        const auto found = currentConfig.ccAssignments.find(MidiAssignmentConfig::CCKey(controller, channel));
-        if (found != currentConfig.ccAssignments.end())
+        const auto found = record.ccAssignments.find(MidiAssignmentConfig::CCKey(controller, channel));
+        if (found != record.ccAssignments.end())
             found->second.takeover = mode;
     }
+}
+
+void MidiConfigManager::SetGlobalTakeoverMode(int32_t mode)
+{
+    const AssignmentChange change(*this);
+    globalTakeoverMode.store((mode >= 0 && mode <= 2) ? mode : 0, std::memory_order_relaxed);
 }
 
 bool MidiConfigManager::SetMIDICCAssigned(int32_t paramId, int32_t controller, int32_t channel, bool layout,
@@ -507,7 +523,8 @@ bool MidiConfigManager::SetMIDICCAssigned(int32_t paramId, int32_t controller, i
 {
     CLog::GetInstance()->Log("midi", kLogInfo, "MidiConfigManager::SetMIDICCAssigned [CC ", controller, ",Ch",
                              channel, "]");
-    MidiAssignmentConfig& record = CurrentRecord(layout);
+    const AssignmentChange change(*this);
+    MidiAssignmentConfig& record = CurrentRecord(layout, change);
     if (controller == -1)
     {
         const auto assigned = record.GetCCAssignmentsOfParam(paramId, false);
@@ -546,7 +563,8 @@ bool MidiConfigManager::SetMIDICCAssigned(int32_t paramId, int32_t controller, i
 
 bool MidiConfigManager::UnassignMIDICC(int32_t controller, int32_t channel, bool layout)
 {
-    MidiAssignmentConfig& record = CurrentRecord(layout);
+    const AssignmentChange change(*this);
+    MidiAssignmentConfig& record = CurrentRecord(layout, change);
     if (controller < 0 || controller >= MidiAssignmentConfig::kNbControllersPerChannel || channel < 0 ||
         channel >= MidiAssignmentConfig::kNbChannels ||
         record.ccAssignments.count(MidiAssignmentConfig::CCKey(controller, channel)) == 0)
@@ -931,10 +949,11 @@ bool MidiConfigManager::SetCurrentMIDIConfigFromXml(const std::string& text)
         SelectMIDIConfig({first.GetName(), first.factory});
     else
     {
+        const AssignmentChange change(*this);
         first.modified = true;
         first.factory = false;
         currentConfigName = first.GetName();
-        currentConfig = first;
+        CurrentRecord(false, change) = first;
     }
     NotifyListeners();
     return true;

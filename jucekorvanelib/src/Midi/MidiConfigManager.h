@@ -2,6 +2,7 @@
 // Every MIDI assignment configuration of the plug-in, the current configuration and the current
 // controller layout, with their files and the per-controller takeover state.
 
+#include "Midi/CCAssignmentTable.h"
 #include "Midi/MidiAssignmentConfig.h"
 #include "Midi/MidiConfigFile.h"
 
@@ -51,8 +52,9 @@ int32_t GetLayoutIndex(const std::string& text);
 
 /// Keeps the configuration list and the layout list. The layout flag of an operation chooses the
 /// side: clear for the current configuration and the configuration list, set for the current
-/// layout and the layout list. Message thread only; no lock (the lookups of the derived manager
-/// read the current records from other threads).
+/// layout and the layout list. Message thread only; no lock. The audio side reads the current
+/// configuration's controller lookups only from the published table (see CCAssignmentTable),
+/// which every change of them publishes again.
 class MidiConfigManager
 {
 public:
@@ -153,8 +155,9 @@ public:
     void AddListener(IListener* listener) { listeners.insert(listener); }
     void RemoveListener(IListener* listener) { listeners.erase(listener); }
 
-    int32_t GetGlobalTakeoverMode() const { return globalTakeoverMode; }
-    void SetGlobalTakeoverMode(int32_t mode) { globalTakeoverMode = (mode >= 0 && mode <= 2) ? mode : 0; }
+    int32_t GetGlobalTakeoverMode() const { return globalTakeoverMode.load(std::memory_order_relaxed); }
+    /// Modes 0 to 2; any other value sets 0.
+    void SetGlobalTakeoverMode(int32_t mode);
     MidiConfigKey GetDefaultConfig() const { return {defaultConfigName, defaultConfigFactory}; }
     const std::string& GetModelConfigName(int32_t model) const { return modelConfigNames.at(model); }
     /// The configuration the user chose as default for a controller model (empty: the factory one).
@@ -187,8 +190,27 @@ public:
     virtual bool LoadUserMIDILayouts(const ParamNameResolver& resolver);
 
 protected:
-    /// The current record of a side, for changes.
-    MidiAssignmentConfig& CurrentRecord(bool layout) { return layout ? currentLayout : currentConfig; }
+    /// Held by every change of what the current configuration's controller lookups answer (its
+    /// CC slots, the current configuration itself, the global takeover mode): its end publishes
+    /// the answers again for the audio side, also when a listener throws.
+    class AssignmentChange
+    {
+    public:
+        explicit AssignmentChange(MidiConfigManager& owner) : mOwner(owner) {}
+        ~AssignmentChange() { mOwner.PublishCCAssignments(); }
+        AssignmentChange(const AssignmentChange&) = delete;
+        AssignmentChange& operator=(const AssignmentChange&) = delete;
+
+    private:
+        MidiConfigManager& mOwner;
+    };
+
+    /// The current record of a side, for changes: only while a change is held, which publishes
+    /// what the change did.
+    MidiAssignmentConfig& CurrentRecord(bool layout, const AssignmentChange&)
+    {
+        return layout ? currentLayout : currentConfig;
+    }
     /// Detaches a factory configuration and sets the modified flag of the side's current record.
     void MarkModified(bool layout);
     void ResetTakeoverStates();
@@ -204,7 +226,10 @@ protected:
     std::array<std::string, 3> modelConfigNames;
     std::string defaultConfigName;
     bool defaultConfigFactory = false;
-    int32_t globalTakeoverMode = 0;
+    /// Read by the audio side's takeover as well.
+    std::atomic<int32_t> globalTakeoverMode {0};
+    /// The current configuration's controller lookups for the audio side (see AssignmentChange).
+    CCAssignmentTable publishedCCAssignments;
     std::array<std::array<TakeoverState, MidiAssignmentConfig::kNbAssignableControllers>, kNbTakeoverTables>
         takeoverStates {};
     std::unordered_set<IListener*> listeners;
@@ -222,6 +247,8 @@ protected:
         audioEntryResetRequests {};
 
 private:
+    /// The one place that writes publishedCCAssignments.
+    void PublishCCAssignments() { publishedCCAssignments.Publish(currentConfig, GetGlobalTakeoverMode()); }
     /// After a failed read of a user file: keeps its content out of the way of the next save.
     void SetAsideUnreadableUserFile(const std::string& path);
     bool IsKeptUserFile(const std::string& path) const { return keptUserFiles.count(path) != 0; }

@@ -86,6 +86,11 @@ SoundDesignerModeController::SoundDesignerModeController(IPresetManager* presetM
 
 SoundDesignerModeController::~SoundDesignerModeController()
 {
+    StopTask();
+}
+
+void SoundDesignerModeController::StopTask()
+{
     RequestCancel();
     if (mWorker.joinable())
         mWorker.join();

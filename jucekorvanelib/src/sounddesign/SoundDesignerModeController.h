@@ -235,6 +235,9 @@ public:
     }
     /// The cancel button: a running task stops at its next check.
     void RequestCancel();
+    /// Asks a running task to stop and waits for it to end. The destructor does; a derived class
+    /// whose own members or overrides a task uses does in its destructor, before they go.
+    void StopTask();
 
     /// Runs `work` holding the message thread's lock; false without running it when the task
     /// was cancelled (or the controller is closing) before the lock was obtained. On the message

@@ -7,6 +7,10 @@
 
 namespace Korvane::QuartonyxEditor
 {
+QuartonyxSoundDesignModeController::~QuartonyxSoundDesignModeController()
+{
+    StopTask();
+}
 
 void QuartonyxSoundDesignModeController::CheckPresetForProduct(JuceKorvaneLib::PresetCheckResultContainer& errors,
                                                                JuceKorvaneLib::PresetCheckResultContainer& warnings,

@@ -18,6 +18,8 @@ class QuartonyxSoundDesignModeController : public JuceKorvaneLib::SoundDesignMan
 {
 public:
     using SoundDesignerModeController::SoundDesignerModeController;
+    /// Stops a running task first: the product's tools use this class's members.
+    ~QuartonyxSoundDesignModeController() override;
 
     /// The product's guideline rules (code 15) for a preset of the synthesizer.
     void CheckPresetForProduct(JuceKorvaneLib::PresetCheckResultContainer& errors,

@@ -779,8 +779,9 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
             int32_t assigned = -1;
             // The host's controllers drive what the current configuration gives them, as on the
             // controller's side: the layout describes what the synthesizer itself sends, and a
-            // read-only one would otherwise leave the engine behind the editor.
-            midi->GetCCAssignment(controller, channel, false, assigned, ccMin, ccMax, relative, takeover);
+            // read-only one would otherwise leave the engine behind the editor. The published
+            // answers: the records change on the message thread.
+            midi->GetPublishedCCAssignment(controller, channel, assigned, ccMin, ccMax, relative, takeover);
             if (assigned < 0)
                 continue;
             if (block.mTransport.mOffline != 0 &&
