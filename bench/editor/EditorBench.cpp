@@ -9,6 +9,7 @@
 
 #include "../ChildRun.h"
 #include "../ProductSession.h"
+#include "WindowPixels.h"
 #include "controller/QuartonyxController.h"
 #include "GUI/JucedViewComp.h"
 #include "VST3/BaseController.h"
@@ -135,25 +136,28 @@ struct HostWindow : juce::Component
     void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black); }
 };
 
-/// The picture of the host's window, or an invalid image while it is smaller than the panel.
-juce::Image PanelShot(juce::Component& window)
+/// Whether the host's window, once it is as large as the panel, shows each colour (RGB, give or
+/// take 8 per channel) at its point.
+bool WindowShows(juce::Component& window, const std::vector<std::pair<std::pair<int, int>, juce::uint32>>& expected)
 {
     auto* peer = window.getPeer();
     if (peer == nullptr)
-        return {};
-    juce::Image shot = juce::createSnapshotOfNativeWindow(peer->getNativeHandle());
-    if (!shot.isValid() || shot.getWidth() < 1100 || shot.getHeight() < 420)
-        return {};
-    return shot;
-}
-
-/// Whether the shot's pixel is the colour (RGB), give or take 8 per channel.
-bool Near(const juce::Image& shot, int x, int y, juce::uint32 rgb)
-{
-    const juce::Colour c = shot.getPixelAt(x, y);
-    const juce::Colour w(0xff000000u | rgb);
-    return std::abs(c.getRed() - w.getRed()) <= 8 && std::abs(c.getGreen() - w.getGreen()) <= 8
-        && std::abs(c.getBlue() - w.getBlue()) <= 8;
+        return false;
+    std::vector<std::pair<int, int>> points;
+    for (const auto& [point, rgb] : expected)
+        points.push_back(point);
+    std::vector<std::uint32_t> colours;
+    if (!QnxBench::ReadWindowPixels(peer->getNativeHandle(), 1100, 420, points, colours))
+        return false;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        const juce::Colour c(0xff000000u | colours[i]);
+        const juce::Colour w(0xff000000u | expected[i].second);
+        if (std::abs(c.getRed() - w.getRed()) > 8 || std::abs(c.getGreen() - w.getGreen()) > 8
+            || std::abs(c.getBlue() - w.getBlue()) > 8)
+            return false;
+    }
+    return true;
 }
 
 /// Whether the host's window shows the painted panel: the gap between two sections in the
@@ -161,8 +165,7 @@ bool Near(const juce::Image& shot, int x, int y, juce::uint32 rgb)
 /// the accent colour, both drawn through the editor's OpenGL frame.
 bool ShowsFirstFrame(juce::Component& window)
 {
-    const juce::Image shot = PanelShot(window);
-    return shot.isValid() && Near(shot, 492, 420, 0x1B1D22u) && Near(shot, 1000, 293, 0xE8A33Du);
+    return WindowShows(window, {{{492, 420}, 0x1B1D22u}, {{1000, 293}, 0xE8A33Du}});
 }
 
 /// An editor view in a host window of its own, made and attached on the session's message thread.
@@ -432,8 +435,7 @@ double ReadPeakMiB()
 /// colour, above the welcome question), whichever renderer drew it.
 bool ShowsPanel(juce::Component& window)
 {
-    const juce::Image shot = PanelShot(window);
-    return shot.isValid() && Near(shot, 492, 100, 0x1B1D22u);
+    return WindowShows(window, {{{492, 100}, 0x1B1D22u}});
 }
 
 /// A transparent component over the whole editor view that counts its paints: the last one
