@@ -67,6 +67,12 @@ if [ "$mode" = matching ]; then
   exit 0
 fi
 
+# The synthesizer back after its flash: the plug-in's start-up exchange with it runs again, and
+# until the synthesizer's preset has come in an edit sends no NRPN (that preset then replaces the
+# plug-in's values). A keep-alive ping of the connection may come before that exchange has begun,
+# so the edit waits for the exchange's end, past a mark made before the synthesizer came back.
+exchange_over=(expect-file-line plugin.log "Allow NRPN sending")
+
 if [ "$mode" = closing ]; then
   # The editor closed while the flash runs (each block answered busy once, 40 ms): the flash goes
   # on to its end without the view, and the host lives on with the synthesizer at 3.2.0.
@@ -77,8 +83,9 @@ if [ "$mode" = closing ]; then
   XDG_DATA_HOME="$work/data" "$host" "$copy" expect-pixel $popup=262A31 \
     expect-file-line plugin.log "popup opened: firmware 3.0.9" editor closing.png \
     sim "fault dfu-busy 1" sim "fault dfu-poll-ms 40" sim-mark click $fromfile sim-log "USB select image 0" \
-    close-editor sim-log "USB image 0 programmed" sim-log "USB back on the bus in the application, firmware 3.2.0" \
-    sim-status deviceRelease 12800 12800 "${synth_ready[@]}" \
+    close-editor sim-log "USB image 0 programmed" file-mark plugin.log \
+    sim-log "USB back on the bus in the application, firmware 3.2.0" \
+    sim-status deviceRelease 12800 12800 "${synth_ready[@]}" "${exchange_over[@]}" \
     sim-mark process 10 set Steiner_Cutoff=0.77 process 4 sim-log "IN  B0 62 18" \
     || fail "the host's commands failed"
   grep -q "answered by the environment: $work/good.qxf" plugin.log || fail "the package was not chosen"
@@ -118,8 +125,8 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$copy" expect
   sim "faults clear" sim-mark file-mark plugin.log click $fromfile sim-log "USB image 0 programmed" \
   expect-file-line plugin.log 'shows "Firmware update success."' expect-pixel 740,501=E8A33D editor success.png \
   sim-status deviceRelease 12800 12800 expect-file-line plugin.log "Error connecting to https://127.0.0.1:1/" \
-  "${synth_ready[@]}" sim-mark process 10 set Steiner_Cutoff=0.77 process 4 sim-log "IN  B0 62 18" \
-  close-editor
+  "${synth_ready[@]}" "${exchange_over[@]}" sim-mark process 10 set Steiner_Cutoff=0.77 process 4 \
+  sim-log "IN  B0 62 18" close-editor
 for spoiled in cut digest target traversal; do
   grep -q "answered by the environment: $work/$spoiled.qxf" plugin.log || fail "the $spoiled package was not chosen"
 done
