@@ -187,9 +187,13 @@ TEST_F(SoundDesignToolsTest, ClosingDuringAToolStopsItBeforeTheControllersMember
         [c, probe, &started](QuartonyxSoundDesignTools&) {
             probe->running = true;
             started.set_value();
+            // A tool's steps under the message thread's lock: each waits for the lock, and the
+            // controller's cancel ends that wait (the bound covers a message thread that keeps
+            // handing the lock over).
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (!c->IsCancelRequested() && std::chrono::steady_clock::now() < end)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            while (std::chrono::steady_clock::now() < end && c->WithMessageThreadLock([] {}))
+            {
+            }
             probe->running = false;
         },
         true);
