@@ -20,6 +20,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <chrono>
 #include <map>
 
 #include <vector>
@@ -134,8 +135,15 @@ void BM_LibrarianReadsTheWholeMemory(benchmark::State& state)
         browser.SetPresetConverter(std::make_unique<PresetConverter>(
             [&](uint32_t id) -> const WrapperLib::ParamDescriptor* { return &descriptors[id]; }));
         QuartonyxHardwareController& memory = *browser.GetHardwareController();
+        // The read runs on the transfer's worker; the view is rebuilt once it has come back.
+        const auto readBack = [&memory] {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (memory.IsTransferRunning() && std::chrono::steady_clock::now() < end)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+            return !memory.IsTransferRunning();
+        };
         for (auto _ : state)
-            if (!memory.SetPlaylist("Quartonyx") || memory.GetItems().size() != 776 ||
+            if (!memory.SetPlaylist("Quartonyx") || !readBack() || memory.GetItems().size() != 776 ||
                 memory.GetItems()[1].preset.name != "Init")
             {
                 state.SkipWithError("memory read failed");
