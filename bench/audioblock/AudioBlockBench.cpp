@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <pthread.h>
 #include <sched.h>
@@ -96,7 +97,18 @@ struct SlowBlocks
     long mMajorFaults = 0;
     long mPreempted = 0;
     long mWaits = 0;
+    /// The longest processor time the audio thread itself spent in one of those blocks: far below
+    /// the block's own time when the thread ran, unswitched, on a processor that was not running
+    /// (a virtual machine's processor taken away by its host).
+    double mMaxThreadCpuUs = 0.0;
 };
+
+double ThreadCpuUs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
 
 std::vector<double> PlayBlocks(juce::AudioPluginInstance& instance, SlowBlocks& slow)
 {
@@ -126,9 +138,11 @@ std::vector<double> PlayBlocks(juce::AudioPluginInstance& instance, SlowBlocks& 
             midi.clear();
             rusage before {};
             getrusage(RUSAGE_THREAD, &before);
+            const double cpuBefore = ThreadCpuUs();
             const auto start = std::chrono::steady_clock::now();
             instance.processBlock(buffer, midi);
             const auto elapsed = std::chrono::steady_clock::now() - start;
+            const double cpuUs = ThreadCpuUs() - cpuBefore;
             rusage after {};
             getrusage(RUSAGE_THREAD, &after);
             const double us = std::chrono::duration<double, std::micro>(elapsed).count();
@@ -141,6 +155,7 @@ std::vector<double> PlayBlocks(juce::AudioPluginInstance& instance, SlowBlocks& 
                 slow.mMajorFaults += after.ru_majflt - before.ru_majflt;
                 slow.mPreempted += after.ru_nivcsw - before.ru_nivcsw;
                 slow.mWaits += after.ru_nvcsw - before.ru_nvcsw;
+                slow.mMaxThreadCpuUs = std::max(slow.mMaxThreadCpuUs, cpuUs);
             }
             next += period;
             std::this_thread::sleep_until(next);
@@ -212,6 +227,7 @@ void BM_AudioBlock(benchmark::State& state, const std::string& bundle, bool edit
     state.counters["slow_majflt"] = static_cast<double>(slow.mMajorFaults);
     state.counters["slow_preempt"] = static_cast<double>(slow.mPreempted);
     state.counters["slow_waits"] = static_cast<double>(slow.mWaits);
+    state.counters["slow_cpu_max_us"] = slow.mMaxThreadCpuUs;
 }
 
 void RegisterRows()
