@@ -730,7 +730,7 @@ void JucedBaseView::ShowFirstFrame()
     // The frame also stays as the background of the window it is drawn in (the OpenGL window
     // until the next swap, or the view's own window in software): a host that shows its own
     // window only after the view is in it still finds the frame there.
-    std::vector<uint32_t> frame;
+    JuceKorvaneLib::MappedPixels frame;
     int width = 0, height = 0;
     using Keep = bool (*)(unsigned long, int, int, const uint32_t*);
     const Keep keep = viewComp->GetOpenGLContext() != nullptr ? &Platform::DisplayConnection::KeepFrameOnCoveringWindows
