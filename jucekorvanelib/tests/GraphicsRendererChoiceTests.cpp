@@ -218,7 +218,7 @@ TEST_F(ViewRendererTest, ADisplayWithoutDirectRenderingGetsNoContextAndIsPainted
     EXPECT_EQ(root.GetKorvaneContext().mOpenGLContext, nullptr);
     EXPECT_EQ(root.GetRenderer(), Renderer::Software);
     root.mBackgroundColour = juce::Colour(0xFF204060u);
-    std::vector<uint32_t> frame;
+    Korvane::JuceKorvaneLib::MappedPixels frame;
     int width = -1, height = -1;
     EXPECT_TRUE(root.ShowFirstFrame(std::chrono::milliseconds(2000), &frame, &width, &height))
         << "the window is painted before the call returns";

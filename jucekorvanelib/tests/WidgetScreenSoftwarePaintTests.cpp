@@ -370,6 +370,71 @@ TEST(ScreenSoftwarePaint, TheTargetsAgreeOnEveryPrimitive)
     EXPECT_LT(d.farShare, 0.02);
 }
 
+/// A stencil fill of a fan of 2,001 points whose curve runs right and back left over itself (so
+/// that up to three of its triangles lie over a pixel): the clip is the fan's outline, one edge per
+/// point (a clip to its triangles meets two edges per triangle in each row, an edge table of
+/// megabytes), and it covers the pixels an odd number of the triangles cover, as the triangles'
+/// own even-odd shape does.
+TEST(ScreenSoftwarePaint, AFansStencilIsItsOutlineAndCoversWhatAnOddNumberOfItsTrianglesCover)
+{
+    LookTest::EnsureJuce();
+    constexpr int kWidth = 400, kHeight = 200;
+    GLU::VertexList fan {200.0f, 10.0f};
+    for (int i = 0; i <= 2000; ++i)
+    {
+        const float t = static_cast<float>(i) / 2000.0f;
+        fan.push_back(200.0f + 180.0f * std::sin(3.0f * 3.1415927f * t));
+        fan.push_back(40.0f + 140.0f * t);
+    }
+    std::vector<juce::Point<float>> points;
+    for (std::size_t i = 0; i + 1 < fan.size(); i += 2)
+        points.emplace_back(fan[i], fan[i + 1]);
+    const juce::Path outline = KJ::GraphicsScreenPainter::StencilShape(points, KJ::ScreenPrimitive::kTriangleFan);
+    int elements = 0;
+    for (juce::Path::Iterator it(outline); it.next();)
+        ++elements;
+    // The first point, a line to each other one, the closing.
+    EXPECT_EQ(elements, static_cast<int>(points.size()) + 1);
+    EXPECT_FALSE(outline.isUsingNonZeroWinding());
+
+    // White through the stencil, and white clipped to the triangles' own even-odd shape.
+    const auto picture = [&](bool throughStencil) {
+        juce::Image image(juce::Image::ARGB, kWidth, kHeight, true, juce::SoftwareImageType());
+        juce::Graphics g(image);
+        g.fillAll(juce::Colours::black);
+        KJ::GraphicsScreenPainter painter(g, {0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(kHeight)});
+        painter.SetProjection(kWidth, 0.0f, kHeight);
+        painter.SetColour(juce::Colours::white);
+        if (throughStencil)
+        {
+            painter.FillWithStencil(fan, [&] { painter.FillRect(0.0f, 0.0f, kWidth, kHeight); },
+                                    KJ::ScreenPrimitive::kTriangleFan);
+            return image;
+        }
+        const juce::AffineTransform toImage = painter.GetTransform();
+        juce::Path odd;
+        odd.setUsingNonZeroWinding(false);
+        for (std::size_t i = 1; i + 1 < points.size(); ++i)
+            odd.addTriangle(points[0].transformedBy(toImage), points[i].transformedBy(toImage),
+                            points[i + 1].transformedBy(toImage));
+        g.reduceClipRegion(odd);
+        g.fillAll(juce::Colours::white);
+        return image;
+    };
+    const juce::Image stencilled = picture(true), triangles = picture(false);
+    int differing = 0, covered = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const int a = stencilled.getPixelAt(x, y).getRed(), b = triangles.getPixelAt(x, y).getRed();
+            covered += a == 255 ? 1 : 0;
+            differing += std::abs(a - b) > 64 ? 1 : 0;
+        }
+    EXPECT_GT(covered, 5000);
+    // Parity inverted anywhere would differ over whole areas; antialiased edges may differ a little.
+    EXPECT_LT(differing, 50) << covered << " pixels covered";
+}
+
 TEST(ScreenSoftwarePaint, TheStreamTracerFramesMatchOnBothTargets)
 {
     if (!GLTest::HasDisplay())

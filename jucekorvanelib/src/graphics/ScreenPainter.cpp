@@ -428,6 +428,31 @@ void GraphicsScreenPainter::Flush()
     mPending.clear();
 }
 
+juce::Path GraphicsScreenPainter::StencilShape(const std::vector<juce::Point<float>>& points, ScreenPrimitive primitive)
+{
+    juce::Path shape;
+    shape.setUsingNonZeroWinding(false);
+    if (primitive == ScreenPrimitive::kTriangleFan)
+    {
+        if (points.size() < 3)
+            return shape;
+        shape.preallocateSpace(static_cast<int>(points.size()) * 3 + 1);
+        shape.startNewSubPath(points.front());
+        for (std::size_t i = 1; i < points.size(); ++i)
+            shape.lineTo(points[i]);
+        shape.closeSubPath();
+        return shape;
+    }
+    // The stencil's inversion per triangle: the triangles' even-odd area.
+    ForEachScreenTriangle(primitive, points.size(), [&](std::size_t a, std::size_t b, std::size_t c) {
+        // A triangle of no area changes no parity, yet its edges would leave antialiased
+        // slivers.
+        if (std::abs(Cross(points[b] - points[a], points[c] - points[a])) > 1e-3f)
+            shape.addTriangle(points[a], points[b], points[c]);
+    });
+    return shape;
+}
+
 void GraphicsScreenPainter::FillWithStencil(const std::vector<float>& vertices, const std::function<void()>& cover,
                                             ScreenPrimitive primitive)
 {
@@ -438,17 +463,8 @@ void GraphicsScreenPainter::FillWithStencil(const std::vector<float>& vertices, 
     points.reserve(vertices.size() / 2);
     for (std::size_t i = 0; i + 1 < vertices.size(); i += 2)
         points.push_back(juce::Point<float>(vertices[i], vertices[i + 1]).transformedBy(mTransform));
-    // The stencil's inversion per triangle: the triangles' even-odd area.
-    juce::Path shape;
-    shape.setUsingNonZeroWinding(false);
-    ForEachScreenTriangle(primitive, points.size(), [&](std::size_t a, std::size_t b, std::size_t c) {
-        // A triangle of no area changes no parity, yet its edges would leave antialiased
-        // slivers (a fan over collinear points makes many).
-        if (std::abs(Cross(points[b] - points[a], points[c] - points[a])) > 1e-3f)
-            shape.addTriangle(points[a], points[b], points[c]);
-    });
     juce::Graphics::ScopedSaveState state(mGraphics);
-    mGraphics.reduceClipRegion(shape);
+    mGraphics.reduceClipRegion(StencilShape(points, primitive));
     cover();
     Flush();
 }

@@ -117,6 +117,11 @@ public:
     void DrawBlurred(float sigma, float gain, const std::function<void(ScreenPainter&)>& content);
     /// The projection as a transform into g's coordinates.
     juce::AffineTransform GetTransform() const { return mTransform; }
+    /// The even-odd shape where an odd number of the triangles of `points` (formed as
+    /// `primitive` forms them) lie. A fan's is its outline, the polygon of its points: the
+    /// triangles' parity there is the polygon's winding parity, and a clip to the outline
+    /// meets a few edges per row where one to the triangles meets two per triangle.
+    static juce::Path StencilShape(const std::vector<juce::Point<float>>& points, ScreenPrimitive primitive);
 
 private:
     struct ColouredVertex

@@ -10,6 +10,7 @@
 #include "widgets/tooltips/ParamTooltipManager.h"
 #include "widgets/tooltips/TextTooltipManager.h"
 #include "widgets/windows/ATopLevelComponent.h"
+#include "widgets/windows/KeyboardReturn.h"
 
 #include "vst3/DisplayConnection.h"
 #include "vst3/HostRunLoopAttachment.h"
@@ -610,22 +611,6 @@ int FilterDigit(const juce::KeyPress& key)
 }
 } // namespace
 
-namespace
-{
-/// The open popup drawn in front of every other one below `component` (front children first,
-/// and a component's children in front of it), or null.
-JuceKorvaneLib::ATopLevelComponent* FindFrontPopup(juce::Component* component)
-{
-    if (component == nullptr || !component->isVisible())
-        return nullptr;
-    for (int i = component->getNumChildComponents() - 1; i >= 0; --i)
-        if (auto* popup = FindFrontPopup(component->getChildComponent(i)))
-            return popup;
-    auto* popup = dynamic_cast<JuceKorvaneLib::ATopLevelComponent*>(component);
-    return popup != nullptr && popup->isShowing() ? popup : nullptr;
-}
-} // namespace
-
 std::string JucedBaseView::UndoMessageText(const std::string& description, bool redo)
 {
     std::string text = "\"" + description;
@@ -745,7 +730,7 @@ void JucedBaseView::ShowFirstFrame()
     // The frame also stays as the background of the window it is drawn in (the OpenGL window
     // until the next swap, or the view's own window in software): a host that shows its own
     // window only after the view is in it still finds the frame there.
-    std::vector<uint32_t> frame;
+    JuceKorvaneLib::MappedPixels frame;
     int width = 0, height = 0;
     using Keep = bool (*)(unsigned long, int, int, const uint32_t*);
     const Keep keep = viewComp->GetOpenGLContext() != nullptr ? &Platform::DisplayConnection::KeepFrameOnCoveringWindows
@@ -834,7 +819,7 @@ bool JucedBaseView::DispatchKey(const juce::KeyPress& key)
     {
         // The popup in front takes the key as if it had the focus (one opened before the window
         // showed never got it): it closes when it closes on Escape.
-        if (auto* popup = FindFrontPopup(mRoot.getComponent()))
+        if (auto* popup = JuceKorvaneLib::ATopLevelComponent::FindFront(mRoot.getComponent(), false))
             return popup->keyPressed(key);
         if (auto* viewComp = GetViewComp())
             viewComp->KeyPressedEchap();
@@ -903,11 +888,7 @@ bool JucedBaseView::keyStateChanged(bool isKeyDown)
 
 void JucedBaseView::focusGained(FocusChangeType)
 {
-    // The toolkit focuses the window's own component when the window's focus event arrives,
-    // which can be after the editor's focus requests have seen the root focused and stopped.
-    juce::Component* root = GetRootComponent();
-    if (root != nullptr && root->isShowing() && root->getWantsKeyboardFocus())
-        root->grabKeyboardFocus();
+    JuceKorvaneLib::ReturnKeyboard(GetRootComponent());
 }
 
 void JucedBaseView::focusLost(FocusChangeType)

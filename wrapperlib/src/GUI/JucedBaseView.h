@@ -63,8 +63,9 @@ public:
     // juce::Component
     bool keyPressed(const juce::KeyPress& key) override;
     bool keyStateChanged(bool isKeyDown) override;
-    /// The view itself focused (its window's focus event, which may come after the root was
-    /// given the focus): the focus goes on to the root when it is showing.
+    /// The view itself focused (its window's focus event, which may come after a component of
+    /// the root took the keyboard): the keyboard goes on to the front open popup, else to the
+    /// root when it is showing (ReturnKeyboard).
     void focusGained(FocusChangeType cause) override;
     void focusLost(FocusChangeType cause) override;
     void focusOfChildComponentChanged(FocusChangeType cause) override;

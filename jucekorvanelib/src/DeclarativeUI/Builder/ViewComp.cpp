@@ -196,16 +196,16 @@ void ViewComp::AttachToParentContext()
     // it from the render thread, which owns it from the moment it is attached.
 }
 
-bool ViewComp::ShowFirstFrame(std::chrono::milliseconds bound, std::vector<uint32_t>* frame, int* width, int* height)
+bool ViewComp::ShowFirstFrame(std::chrono::milliseconds bound, MappedPixels* frame, int* width, int* height)
 {
     if ((mOpenGLContext && !mOpenGLContext->isAttached()) || mContentView == nullptr || !mRenderingAllowed
         || mContentView->getWidth() <= 0 || mContentView->getHeight() <= 0)
         return false;
     const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(mContentView->getScreenBounds());
     const float scale = display != nullptr && display->scale > 0.0 ? static_cast<float>(display->scale) : 1.0f;
-    juce::Image panel(juce::Image::ARGB, juce::roundToInt(static_cast<float>(mContentView->getWidth()) * scale),
-                      juce::roundToInt(static_cast<float>(mContentView->getHeight()) * scale), true,
-                      juce::SoftwareImageType());
+    // Window-sized and made at every opening: mapped for it alone (see MappedMemory.h).
+    juce::Image panel = MakeMappedImage(juce::roundToInt(static_cast<float>(mContentView->getWidth()) * scale),
+                                        juce::roundToInt(static_cast<float>(mContentView->getHeight()) * scale));
     {
         juce::Graphics g(panel);
         g.addTransform(juce::AffineTransform::scale(scale));
@@ -222,7 +222,7 @@ bool ViewComp::ShowFirstFrame(std::chrono::milliseconds bound, std::vector<uint3
         bool done = false;
         bool abandoned = false;
         bool readBack = false;
-        std::vector<uint32_t> frame;
+        MappedPixels frame;
     };
     auto handover = std::make_shared<Handover>();
     handover->readBack = frame != nullptr;
@@ -274,7 +274,7 @@ bool ViewComp::ShowFirstFrame(std::chrono::milliseconds bound, std::vector<uint3
     return true;
 }
 
-bool ViewComp::ShowFirstFrameInSoftware(const juce::Image& panel, std::vector<uint32_t>* frame, int* width,
+bool ViewComp::ShowFirstFrameInSoftware(const juce::Image& panel, MappedPixels* frame, int* width,
                                         int* height)
 {
     auto* peer = mContentView->getPeer();

@@ -5,6 +5,7 @@
 #include "DeclarativeUI/SignalTypes.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "Performance/RenderFrameProbe.h"
+#include "graphics/MappedMemory.h"
 #include "graphics/RendererChoice.h"
 
 #include <juce_opengl/juce_opengl.h>
@@ -76,7 +77,7 @@ public:
     /// Without a context (the software renderer) the view's window is painted at once, and
     /// `frame` receives the same picture in that form (the caller can make it the window's
     /// background while a host has not shown the window yet).
-    bool ShowFirstFrame(std::chrono::milliseconds bound, std::vector<uint32_t>* frame = nullptr, int* width = nullptr,
+    bool ShowFirstFrame(std::chrono::milliseconds bound, MappedPixels* frame = nullptr, int* width = nullptr,
                         int* height = nullptr);
     /// Opens the product's page of the maker's web site.
     virtual void OpenProductWebPage();
@@ -144,7 +145,7 @@ private:
     /// the renderer was chosen automatically, and the process draws in software from then on.
     void ApplyOpenGLVersion(const std::string& version, const std::string& renderer, const juce::OpenGLContext* context);
     /// `ShowFirstFrame` without a context, with the view painted in `panel`; false without a window.
-    bool ShowFirstFrameInSoftware(const juce::Image& panel, std::vector<uint32_t>* frame, int* width, int* height);
+    bool ShowFirstFrameInSoftware(const juce::Image& panel, MappedPixels* frame, int* width, int* height);
     void DestroyOpenGLContext();
     /// Render thread, context current: one whole frame of `panel` (the view painted in software,
     /// at the viewport's size) over the OpenGL widgets.

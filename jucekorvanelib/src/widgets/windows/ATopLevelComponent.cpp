@@ -25,6 +25,18 @@ std::unique_ptr<ATopLevelComponent> ATopLevelComponent::Create(const rapidxml::x
     return popup;
 }
 
+ATopLevelComponent* ATopLevelComponent::FindFront(juce::Component* within, bool modalOnly)
+{
+    if (within == nullptr || !within->isVisible())
+        return nullptr;
+    for (int i = within->getNumChildComponents() - 1; i >= 0; --i)
+        if (auto* popup = FindFront(within->getChildComponent(i), modalOnly))
+            return popup;
+    auto* popup = dynamic_cast<ATopLevelComponent*>(within);
+    return popup != nullptr && popup->isShowing() && !(modalOnly && (popup->mFlags & kModeless) != 0) ? popup
+                                                                                                     : nullptr;
+}
+
 ATopLevelComponent::ATopLevelComponent(const std::string& name, uint8_t flags)
     : SmartComponent(name), ISmartComponentListener(name), mFlags(flags), mTransparentPanel(name + "_TransparentPanel")
 {
@@ -153,6 +165,7 @@ void ATopLevelComponent::Open()
     if (auto* focused = dynamic_cast<SmartComponent*>(juce::Component::getCurrentlyFocusedComponent());
         focused != nullptr && focused != this)
         mPreviouslyFocused = focused;
+    mInnerFocused = nullptr;
     mTransparentPanel.setSize(mParentComponent->getWidth(), mParentComponent->getHeight());
     mTransparentPanel.mOpenGLOverlayColour =
         (mFlags & kDarkenParent) != 0 ? mDarkeningColour : juce::Colour(SmartComponent::kUnsetColour);
@@ -183,7 +196,12 @@ void ATopLevelComponent::Close()
     if (auto* previous = mPreviouslyFocused.getComponent(); previous != nullptr)
     {
         if (previous->isShowing())
+        {
             previous->grabKeyboardFocus();
+            // A move inside a popup that holds this one: that popup does not see it by itself.
+            if (auto* holder = previous->findParentComponentOfClass<ATopLevelComponent>())
+                holder->mInnerFocused = previous;
+        }
     }
     else if (AccessibilityLayer* layer = GetNavigationLayer())
     {
@@ -210,6 +228,41 @@ bool ATopLevelComponent::keyPressed(const juce::KeyPress& key)
     SmartComponent::keyPressed(key);
     // No key goes past an open popup to the components behind it.
     return true;
+}
+
+void ATopLevelComponent::focusGained(FocusChangeType cause)
+{
+    mInnerFocused = nullptr;
+    SmartComponent::focusGained(cause);
+}
+
+void ATopLevelComponent::focusLost(FocusChangeType cause)
+{
+    NoteInnerFocus();
+    SmartComponent::focusLost(cause);
+}
+
+void ATopLevelComponent::focusOfChildComponentChanged(FocusChangeType cause)
+{
+    NoteInnerFocus();
+    SmartComponent::focusOfChildComponentChanged(cause);
+}
+
+void ATopLevelComponent::NoteInnerFocus()
+{
+    if (juce::Component* focused = juce::Component::getCurrentlyFocusedComponent(); isParentOf(focused))
+        mInnerFocused = focused;
+}
+
+void ATopLevelComponent::TakeKeyboardBack()
+{
+    if (!isShowing())
+        return;
+    juce::Component* inner = mInnerFocused.getComponent();
+    if (inner != nullptr && isParentOf(inner) && inner->isShowing() && inner->getWantsKeyboardFocus())
+        inner->grabKeyboardFocus();
+    else
+        grabKeyboardFocus();
 }
 
 void ATopLevelComponent::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& /*event*/)

@@ -43,6 +43,11 @@ public:
     };
     static constexpr uint32_t kDefaultDarkeningColour = 0x80000000;
 
+    /// The front open popup in `within` and its children (the one opened last: opening puts a
+    /// popup in front of its siblings), only those that are not modeless when `modalOnly`; null
+    /// when none shows.
+    static ATopLevelComponent* FindFront(juce::Component* within, bool modalOnly);
+
     /// The "toplevel" element: centred by default, then its attributes (ReadAttributes).
     static std::unique_ptr<ATopLevelComponent> Create(const rapidxml::xml_node<char>& node, const std::string& name,
                                                       DeclarativeUI::SShared& shared,
@@ -84,9 +89,18 @@ public:
     void Open() override;
     /// Hides both and gives the focus back.
     void Close() override;
+    /// The window's focus came back after the popup took the keyboard (ReturnKeyboard): the
+    /// component inside the popup that got it last takes it again, else the popup.
+    void TakeKeyboardBack();
 
     // juce::Component
     bool keyPressed(const juce::KeyPress& key) override;
+    /// The three note which of the popup's components took the keyboard: the toolkit tells the
+    /// popup when the keyboard leaves it for one of them and when it enters or leaves them, not
+    /// when it moves between two of them (then the first stays noted).
+    void focusGained(FocusChangeType cause) override;
+    void focusLost(FocusChangeType cause) override;
+    void focusOfChildComponentChanged(FocusChangeType cause) override;
 
     // ISmartComponentListener
     /// A click on the panel closes the popup when kCloseOnClick is set.
@@ -96,11 +110,14 @@ public:
     void onSmartComponentResized(DeclarativeUI::SmartComponent* component) override;
 
 private:
+    void NoteInnerFocus();
+
     uint8_t mFlags;
     juce::Colour mDarkeningColour {kDefaultDarkeningColour};
     DeclarativeUI::SmartComponent mTransparentPanel;
     DeclarativeUI::SmartComponent* mParentComponent = nullptr;
     juce::Component::SafePointer<juce::Component> mPreviouslyFocused;
+    juce::Component::SafePointer<juce::Component> mInnerFocused;
     DeclarativeUI::ReferencePosition mDefaultReferencePosition;
     std::unique_ptr<DeclarativeUI::VoidSignal> mOpenFinished;
 };
