@@ -208,6 +208,8 @@ int StopAtFirstRow(void* context, int, char**, char**)
     return 1;
 }
 
+/// Binds the values without copying their texts: the statement is reset and its bindings cleared
+/// (or it is finalized) before the run that binds them ends, while the values are still there.
 int BindValues(sqlite3_stmt* statement, const std::vector<SqlValue>& values)
 {
     int code = SQLITE_OK;
@@ -222,7 +224,7 @@ int BindValues(sqlite3_stmt* statement, const std::vector<SqlValue>& values)
         else if (std::holds_alternative<std::string>(value))
         {
             const std::string& text = std::get<std::string>(value);
-            code = sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            code = sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
         }
         else
             code = sqlite3_bind_null(statement, index);
@@ -250,8 +252,25 @@ struct PresetDatabase::ConnectionState
         bool running = false; ///< in use by a run further up the stack (a callback's statement)
     };
 
+    /// A statement text's hash from its length and its first and last bytes: the texts a scan
+    /// runs per row are a kilobyte long, and hashing all of it cost more than looking the
+    /// statement up should. Texts that differ only in their middle share a bucket and are still
+    /// told apart by their whole text.
+    struct TextHash
+    {
+        static constexpr std::size_t kEnds = 48;
+        std::size_t operator()(const std::string& text) const noexcept
+        {
+            const std::string_view view(text);
+            const std::hash<std::string_view> hash;
+            if (view.size() <= 2 * kEnds)
+                return hash(view);
+            return hash(view.substr(0, kEnds)) ^ (hash(view.substr(view.size() - kEnds)) * 31u) ^ view.size();
+        }
+    };
+
     sqlite3* connection = nullptr;
-    std::unordered_map<std::string, Kept> statements;
+    std::unordered_map<std::string, Kept, TextHash> statements;
     /// Preset keys above it have no characteristic link in the open write transaction (see
     /// ClearLinksAboveLastPreset); the largest key when unknown, and again at its end.
     int64_t unlinkedAbove = std::numeric_limits<int64_t>::max();
@@ -332,10 +351,11 @@ void PresetDatabase::Fail(sqlite3* connection, int code)
     throw DatabaseError(code, text);
 }
 
-int PresetDatabase::Run(ConnectionState& state, const char* sql, const std::vector<SqlValue>* values,
+int PresetDatabase::Run(ConnectionState& state, const std::string& text, const std::vector<SqlValue>* values,
                         RowCallback callback, void* context)
 {
     sqlite3* connection = state.connection;
+    const char* const sql = text.c_str();
     const char* tail = sql;
     while (tail != nullptr && *tail != '\0')
     {
@@ -345,12 +365,12 @@ int PresetDatabase::Run(ConnectionState& state, const char* sql, const std::vect
         if (tail == sql)
         {
             // A text run before as a single statement: its statement runs again.
-            const auto found = state.statements.find(sql);
+            const auto found = state.statements.find(text);
             if (found != state.statements.end() && !found->second.running)
             {
                 kept = &found->second;
                 statement = kept->statement;
-                next = sql + std::strlen(sql);
+                next = sql + text.size();
             }
         }
         if (statement == nullptr)
@@ -372,7 +392,7 @@ int PresetDatabase::Run(ConnectionState& state, const char* sql, const std::vect
                     ++rest;
                 if (*rest == '\0')
                 {
-                    const auto [added, inserted] = state.statements.try_emplace(sql);
+                    const auto [added, inserted] = state.statements.try_emplace(text);
                     if (inserted)
                     {
                         added->second.statement = statement;
@@ -447,13 +467,13 @@ int PresetDatabase::Run(ConnectionState& state, const char* sql, const std::vect
 
 int PresetDatabase::execute(const std::string& sql, RowCallback callback, void* context)
 {
-    return Run(State(), sql.c_str(), nullptr, callback, context);
+    return Run(State(), sql, nullptr, callback, context);
 }
 
 int PresetDatabase::execute(const std::string& sql, const std::vector<SqlValue>& values, RowCallback callback,
                             void* context)
 {
-    return Run(State(), sql.c_str(), &values, callback, context);
+    return Run(State(), sql, &values, callback, context);
 }
 
 std::vector<std::string> PresetDatabase::QueryTexts(const SqlText& statement)

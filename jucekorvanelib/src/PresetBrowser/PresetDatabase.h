@@ -349,7 +349,7 @@ private:
     ConnectionState& State();
     sqlite3* Connection();
     [[noreturn]] void Fail(sqlite3* connection, int code);
-    int Run(ConnectionState& state, const char* sql, const std::vector<SqlValue>* values, RowCallback callback,
+    int Run(ConnectionState& state, const std::string& sql, const std::vector<SqlValue>* values, RowCallback callback,
             void* context);
     /// BEGIN IMMEDIATE, retried while busy; throws when it never got the lock.
     void BeginImmediate();
