@@ -285,6 +285,31 @@ TEST_F(PresetLibraryPopulationTest, AFileOfANewerFormIsToldAsFromANewerVersionOn
     EXPECT_TRUE(UserNotices::Get().Take().empty()) << "told once";
 }
 
+TEST_F(PresetLibraryPopulationTest, NewRowsFollowTheOrderTheFileSystemListsEachFolderIn)
+{
+    // Names given out of order, a hidden file and a folder among the presets of a pack.
+    for (int i = 0; i < 40; ++i)
+        WriteLibraryPreset(i % 3 == 0 ? "Factory" : "User",
+                           MakeId("Pack " + std::to_string(i % 4), "Preset " + std::to_string((i * 17) % 40)));
+    auto browser = MakeBrowser();
+    const stdfs::path root = mRoot / browser->GetOwnInstrumentFolderName();
+    WriteText(root / "User" / "Pack 1" / ".hidden", "not a preset");
+    stdfs::create_directories(root / "User" / "Pack 2" / "Inner");
+    std::vector<std::string> listed;
+    for (const stdfs::directory_entry& group : stdfs::directory_iterator(root))
+        if (group.is_directory())
+            for (const stdfs::directory_entry& pack : stdfs::directory_iterator(group.path()))
+                if (pack.is_directory())
+                    for (const stdfs::directory_entry& file : stdfs::directory_iterator(pack.path()))
+                        if (file.is_regular_file() && file.path().filename().string().front() != '.')
+                            listed.push_back(file.path().string());
+    ASSERT_EQ(listed.size(), 40u);
+
+    PresetFileTimes times;
+    ASSERT_TRUE(browser->processPresetsFiles(root.string(), times, "", false));
+    EXPECT_EQ(Column(*browser, "SELECT file_path FROM Preset_Id ORDER BY key_id"), listed);
+}
+
 TEST_F(PresetLibraryPopulationTest, ALargeScanWritesEachPresetWithItsOwnNamesAndLinksThoseMetLastToo)
 {
     // Every preset brings names no other one uses, so that each batch of the scan meets new ones;

@@ -52,7 +52,7 @@ private:
     /// there too), except a playlist's, read here (its time entry dropped when a changed one
     /// cannot be read). True for a preset of the library (for a queued file outside the
     /// playlists, one that may be).
-    bool ScanPresetFile(PresetScanContext& context, const std::filesystem::directory_entry& entry);
+    bool ScanPresetFile(PresetScanContext& context, std::string path);
     /// The playlist file of a folder found by a scan, bound to the folder; null (logged) for a
     /// folder whose name cannot be a playlist's.
     std::unique_ptr<PlaylistFile> OpenScannedPlaylist(const std::string& name, const std::string& instrument);

@@ -25,6 +25,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -434,15 +435,14 @@ bool PresetBrowserController::ReadPresetIdForScan(ScanVocabulary& vocabulary, co
     return true;
 }
 
-bool LibraryScan::ScanPresetFile(PresetScanContext& context, const std::filesystem::directory_entry& entry)
+bool LibraryScan::ScanPresetFile(PresetScanContext& context, std::string path)
 {
     PresetBrowserController& b = mBrowser;
-    const fs::path& path = entry.path();
-    const std::string name = path.filename().string();
+    const std::string name(NameAbove(path, 0));
     if (name.size() >= 2 && name.front() == '.')
         return false;
     ScannedPresetFile file;
-    file.mPath = path.string();
+    file.mPath = std::move(path);
     file.mInPlaylist = context.mInPlaylist;
     const auto known = context.mFileTimes.find(file.mPath);
     file.mNew = known == context.mFileTimes.end();
@@ -501,13 +501,25 @@ bool LibraryScan::ScanFolder(const std::string& root, PresetFileTimes& fileTimes
     std::vector<std::unique_ptr<PlaylistFile>> playlists;
 
     const auto scanFolderFiles = [&](const fs::path& folder) {
-        std::error_code listError;
-        for (fs::directory_iterator it(folder, listError), end; !listError && it != end; it.increment(listError))
+        // Read as the directory iterator reads it (the same entries in the same order), each
+        // entry's path made once as text: a path object per file split every path into its parts.
+        DIR* const listing = ::opendir(folder.c_str());
+        if (listing == nullptr)
+            return;
+        std::string path = folder.string() + '/';
+        const std::size_t base = path.size();
+        while (const dirent* entry = ::readdir(listing))
         {
             if (mPass.StopRequested())
-                return;
-            ScanPresetFile(context, *it);
+                break;
+            const std::string_view name(entry->d_name);
+            if (name == "." || name == "..")
+                continue;
+            path.resize(base);
+            path += name;
+            ScanPresetFile(context, path);
         }
+        ::closedir(listing);
     };
 
     for (const fs::path& group : SubFolders(root))
@@ -530,7 +542,7 @@ bool LibraryScan::ScanFolder(const std::string& root, PresetFileTimes& fileTimes
                         std::error_code listError;
                         for (fs::directory_iterator it(item, listError), end; !listError && it != end;
                              it.increment(listError))
-                            if (!mPass.StopRequested() && ScanPresetFile(context, *it))
+                            if (!mPass.StopRequested() && ScanPresetFile(context, it->path().string()))
                             {
                                 presets.emplace_back(item.filename().string(), it->path().string());
                                 break;
