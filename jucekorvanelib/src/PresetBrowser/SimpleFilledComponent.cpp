@@ -979,9 +979,20 @@ void SimpleFilledComponent::SetSelectedNames(const std::vector<std::string>& nam
     };
     // The names given in the items' order (a list told to select what it shows) match one by
     // one; any other item is looked up among the names.
+    // The caller's texts lie wherever each string was made and are read once: the text of the
+    // name a few places ahead is asked for early, as data read once (a non-temporal prefetch), so
+    // that thousands of them neither stall the comparison nor push the list's own buffers out of
+    // the processor's cache.
+    constexpr std::size_t kAhead = 8;
     std::size_t inOrder = 0;
     while (inOrder < names.size() && inOrder < total && names[inOrder] == textOf(inOrder))
+    {
+#if defined(__GNUC__)
+        if (inOrder + kAhead < names.size())
+            __builtin_prefetch(names[inOrder + kAhead].data(), 0, 0);
+#endif
         setOn(inOrder++, 1);
+    }
     const bool lookUp = inOrder < total && !names.empty();
     std::unordered_set<std::string_view> wanted;
     if (lookUp)
