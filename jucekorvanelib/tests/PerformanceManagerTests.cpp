@@ -360,6 +360,10 @@ TEST(PerformanceManagersThreadTest, TheWorkerDrainsRegisteredManagersAndStopsWit
     while (!manager->IsAudioMonitoringActive() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(manager->IsThreadRunning());
+    // The audio thread's flag answers as the call does, while the worker runs and after it stops.
+    const std::atomic<bool>* monitoring = manager->GetAudioMonitoringFlag();
+    ASSERT_NE(monitoring, nullptr);
+    EXPECT_TRUE(monitoring->load());
     manager->SetStatisticsEnabled(true);
     ASSERT_TRUE(manager->PushAudioStatistics(Block(480, 3.0f)));
     while (manager->GetAudioStatistics().maximum.totalTime != 3.0f && std::chrono::steady_clock::now() < deadline)
@@ -369,6 +373,7 @@ TEST(PerformanceManagersThreadTest, TheWorkerDrainsRegisteredManagersAndStopsWit
 
     manager.reset();
     EXPECT_FALSE(PerformanceManagersThread::GetInstance().IsRunning());
+    EXPECT_FALSE(monitoring->load()) << "the flag outlives the manager and follows the worker";
     auto again = std::make_unique<PerformanceManagerImpl>();
     while (!again->IsThreadRunning() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

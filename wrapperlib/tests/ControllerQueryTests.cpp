@@ -347,6 +347,9 @@ TEST_F(ControllerQueryTest, ExtensionPointDefaultsAndTheProcessFlagAnswersOncePe
     controller->process(block.mData);
     EXPECT_TRUE(controller->TestAndClearProcessFlag());
     EXPECT_FALSE(controller->TestAndClearProcessFlag());
+    // The block reads the flag before it writes it: one after a clear still sets it again.
+    controller->process(block.mData);
+    EXPECT_TRUE(controller->TestAndClearProcessFlag());
 }
 
 TEST_F(ControllerQueryTest, NameFunctionsMapKnownNamesIntoTheirSlot)

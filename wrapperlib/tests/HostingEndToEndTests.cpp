@@ -997,6 +997,41 @@ TEST_F(HostingEndToEndTest, StatisticsReachTheListenerAndAFullQueueWarnsOnce)
 
 namespace
 {
+/// Listens while its flag says so; a call of IsListening would answer the opposite, so a mixer
+/// that asked it instead of reading the flag shows.
+class FlaggedStatistics : public IMixerStatisticsListener
+{
+public:
+    bool IsListening() const override { return !listening.load(); }
+    const std::atomic<bool>* GetListeningFlag() const override { return &listening; }
+    bool PushStatistics(const MixerStatistics&) override
+    {
+        ++count;
+        return true;
+    }
+    std::atomic<bool> listening {false};
+    int count = 0;
+};
+} // namespace
+
+TEST_F(HostingEndToEndTest, StatisticsFollowTheListenersFlagFromBlockToBlock)
+{
+    ASSERT_TRUE(Start());
+    FlaggedStatistics listener;
+    mMixer->SetStatisticsListener(&listener);
+    Blocks(2);
+    EXPECT_EQ(listener.count, 0);
+    listener.listening = true;
+    Blocks(3);
+    EXPECT_EQ(listener.count, 3) << "each block after the flag rose";
+    listener.listening = false;
+    Blocks(2);
+    EXPECT_EQ(listener.count, 3);
+    mMixer->SetStatisticsListener(nullptr);
+}
+
+namespace
+{
 using namespace Korvane::JuceKorvaneLib;
 
 /// Host changes of the MIDI-CC helper parameters (16 channels of 130 controllers from kHelpers on)

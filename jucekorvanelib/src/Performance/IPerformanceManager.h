@@ -3,6 +3,7 @@
 
 #include "Performance/PerformanceStatistics.h"
 
+#include <atomic>
 #include <cstddef>
 
 namespace Korvane::JuceKorvaneLib::Performance
@@ -19,6 +20,11 @@ public:
     virtual void SetStatisticsEnabled(bool enabled) = 0;
     /// Whether audio points are wanted: monitoring is on and the worker thread runs. Audio thread.
     virtual bool IsAudioMonitoringActive() const = 0;
+    /// A flag that holds IsAudioMonitoringActive's answer at every moment, for an audio thread
+    /// that asks in every block: one load where the call goes through the manager and the worker
+    /// thread's object. Null when the manager keeps none (then ask IsAudioMonitoringActive). It
+    /// lives as long as the process.
+    virtual const std::atomic<bool>* GetAudioMonitoringFlag() const { return nullptr; }
     /// Queues one audio block; false when the queue is full (the point is dropped). Audio thread,
     /// real-time safe.
     virtual bool PushAudioStatistics(const AudioStatistics& point) = 0;

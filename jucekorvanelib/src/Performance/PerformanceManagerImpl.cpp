@@ -161,6 +161,13 @@ bool PerformanceManagerImpl::IsAudioMonitoringActive() const
     return mAudioMonitoring && PerformanceManagersThread::GetInstance().IsRunning();
 }
 
+const std::atomic<bool>* PerformanceManagerImpl::GetAudioMonitoringFlag() const
+{
+    // Monitoring never changes (it is fixed at construction): the answer is the worker's run flag.
+    static const std::atomic<bool> kNever {false};
+    return mAudioMonitoring ? &PerformanceManagersThread::GetInstance().GetRunningFlag() : &kNever;
+}
+
 bool PerformanceManagerImpl::PushAudioStatistics(const AudioStatistics& point) { return mAudioQueue.push(point); }
 
 AudioStatisticsSummary PerformanceManagerImpl::GetAudioStatistics() const

@@ -36,6 +36,7 @@ public:
 
     void SetStatisticsEnabled(bool enabled) override;
     bool IsAudioMonitoringActive() const override;
+    const std::atomic<bool>* GetAudioMonitoringFlag() const override;
     bool PushAudioStatistics(const AudioStatistics& point) override;
     AudioStatisticsSummary GetAudioStatistics() const override;
     std::size_t GetAudioHistoryCapacity() const override;
@@ -71,7 +72,8 @@ private:
     const Drain mDrain;
     mutable PriorityInheritanceMutex mLock;
     bool mStatisticsEnabled = false;
-    bool mAudioMonitoring = true;
+    /// Fixed for the manager's life: while it holds, monitoring follows the worker thread alone.
+    const bool mAudioMonitoring = true;
     std::string mCurrentRecordingName;
     std::string mLastRecordingName;
     Queue<AudioStatistics> mAudioQueue;

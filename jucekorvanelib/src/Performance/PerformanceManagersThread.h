@@ -28,6 +28,8 @@ public:
     void Unregister(PerformanceManagerImpl* manager);
     /// True while the worker loop runs.
     bool IsRunning() const { return mRunning.load(std::memory_order_acquire); }
+    /// The flag IsRunning reads (it lives as long as the process).
+    const std::atomic<bool>& GetRunningFlag() const { return mRunning; }
 
     void run() override;
 

@@ -8,6 +8,8 @@ namespace Korvane::WrapperLib
 QNX_AUDIO_BLOCK_CODE
 bool MixerPerformanceListener::IsListening() const { return mManager.IsAudioMonitoringActive(); }
 
+const std::atomic<bool>* MixerPerformanceListener::GetListeningFlag() const { return mManager.GetAudioMonitoringFlag(); }
+
 bool MixerPerformanceListener::PushStatistics(const MixerStatistics& record)
 {
     JuceKorvaneLib::Performance::AudioStatistics point;

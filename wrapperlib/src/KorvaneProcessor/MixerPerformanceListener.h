@@ -19,6 +19,8 @@ public:
     explicit MixerPerformanceListener(JuceKorvaneLib::Performance::IPerformanceManager& manager) : mManager(manager) {}
 
     bool IsListening() const override;
+    /// The manager's monitoring flag, when it keeps one.
+    const std::atomic<bool>* GetListeningFlag() const override;
     bool PushStatistics(const MixerStatistics& record) override;
 
 private:

@@ -367,7 +367,9 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
     const int64_t callStart = NowNanos();
     const uint32_t frames = static_cast<uint32_t>(data.numSamples);
     // The clock is read twice per block for the load; each record's run only when its time is read.
-    const bool listening = mStatisticsListener != nullptr && mStatisticsListener->IsListening();
+    const bool listening =
+        mStatisticsListener != nullptr &&
+        (mListeningFlag != nullptr ? mListeningFlag->load(std::memory_order_acquire) : mStatisticsListener->IsListening());
     const bool timed = listening || mPerfOn;
     if (mPerf)
     {

@@ -45,6 +45,9 @@ class IMixerStatisticsListener
 public:
     virtual ~IMixerStatisticsListener() = default;
     virtual bool IsListening() const = 0;
+    /// A flag that holds IsListening's answer at every moment and outlives the listener's use by
+    /// the mixer, or null (then the mixer asks IsListening). Asked once, when the listener is set.
+    virtual const std::atomic<bool>* GetListeningFlag() const { return nullptr; }
     /// False when its queue is full (the record is dropped).
     virtual bool PushStatistics(const MixerStatistics& record) = 0;
 };
@@ -98,7 +101,11 @@ public:
     void SetSlotThreadRunning(bool run);
 
     void SetCpuParamId(int32_t id) { mCpuParamId = id; }
-    void SetStatisticsListener(IMixerStatisticsListener* listener) { mStatisticsListener = listener; }
+    void SetStatisticsListener(IMixerStatisticsListener* listener)
+    {
+        mStatisticsListener = listener;
+        mListeningFlag = listener != nullptr ? listener->GetListeningFlag() : nullptr;
+    }
     /// Whether a full statistics queue has been logged: once per process, by any mixer.
     static bool HasWarnedStatisticsFull();
     float GetSmoothedLoad() const { return mSmoothedLoad; }
@@ -168,6 +175,9 @@ private:
     /// The performance logger measures (its settings enable it): a disabled one is not called per block.
     bool mPerfOn = false;
     uint32_t mLastFrameCount = 0;
+    /// Beside the members above, which every block reads first: one line for all of them.
+    IMixerStatisticsListener* mStatisticsListener = nullptr;
+    const std::atomic<bool>* mListeningFlag = nullptr; ///< the listener's, when it keeps one
     std::array<std::unique_ptr<float[]>, 7> mBuffers; ///< records 1..3 (two channels each), then silence
     std::array<Record, kRecordCount> mRecords;
     float mSampleRate = 44100.0f;
@@ -175,7 +185,6 @@ private:
     float mBlockSlotLoad = 0.0f;
     uint32_t mStatisticsSamples = 0;
     int32_t mCpuParamId = -1;
-    IMixerStatisticsListener* mStatisticsListener = nullptr;
     uint32_t mReadBackPeriod = 1320;
     uint32_t mReadBackCounter = 0;
     std::array<bool, 3> mReadBackDue {};

@@ -110,12 +110,18 @@ public:
     /// without those, it could undo them. True when it handed edits over.
     bool HandOverQueuedEdits(uint32_t slot);
     /// Audio thread: a process call of the mixer starts and ends (audio or parameters only).
+    /// The host makes one process call at a time, so the count has one writer: a plain store,
+    /// not a locked read-modify-write, which would wait for its line and every store before it.
+    /// The message thread only reads it for a hint; the slot's lock word guards the hand-over.
     void NoteBlockStart()
     {
-        mBlocksRunning.fetch_add(1, std::memory_order_acq_rel);
+        mBlocksRunning.store(mBlocksRunning.load(std::memory_order_relaxed) + 1, std::memory_order_release);
         mBlockSinceTick.store(true, std::memory_order_release);
     }
-    void NoteBlockEnd() { mBlocksRunning.fetch_sub(1, std::memory_order_acq_rel); }
+    void NoteBlockEnd()
+    {
+        mBlocksRunning.store(mBlocksRunning.load(std::memory_order_relaxed) - 1, std::memory_order_release);
+    }
 
     // Audio side.
     /// Any thread: the number of the last edit of the parameter that its processor has applied,

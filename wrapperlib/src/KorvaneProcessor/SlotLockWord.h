@@ -32,8 +32,10 @@ public:
     /// Audio thread: gives the word back when it holds it.
     void ReleaseFromAudio()
     {
-        int32_t expected = kAudio;
-        mWord.compare_exchange_strong(expected, kFree, std::memory_order_acq_rel);
+        // Only the audio thread changes a word it holds (the controller waits for kFree): a
+        // release store hands it back without a locked exchange.
+        if (mWord.load(std::memory_order_relaxed) == kAudio)
+            mWord.store(kFree, std::memory_order_release);
     }
     /// Controller: waits until it holds the word (one block at most while the host processes),
     /// at most the word's bound; the audio thread does not try meanwhile. False, with a log line,

@@ -17,9 +17,12 @@ public:
     /// block that does not end meets it.
     static constexpr std::chrono::milliseconds kLeaveWait {2000};
 
-    /// Audio thread: a block enters the mixer's part of `process`, or leaves it.
+    /// Audio thread: a block enters the mixer's part of `process`, or leaves it. Entering is a
+    /// full fence (the block reads whether the mixer is open only after its count is seen);
+    /// leaving has one writer, the host making one process call at a time, and only has to
+    /// publish what the block did before it: a release store.
     void Enter() { ++mBlocks; }
-    void Leave() { --mBlocks; }
+    void Leave() { mBlocks.store(mBlocks.load(std::memory_order_relaxed) - 1, std::memory_order_release); }
     /// Message side: true once no block is inside; false, with a log line, when one still is at
     /// the bound's end.
     bool WaitUntilNone() const;
