@@ -158,14 +158,12 @@ void PerformanceManagerImpl::SetStatisticsEnabled(bool enabled)
 QNX_AUDIO_BLOCK_CODE
 bool PerformanceManagerImpl::IsAudioMonitoringActive() const
 {
-    return mAudioMonitoring && PerformanceManagersThread::GetInstance().IsRunning();
+    return PerformanceManagersThread::GetInstance().IsRunning();
 }
 
 const std::atomic<bool>* PerformanceManagerImpl::GetAudioMonitoringFlag() const
 {
-    // Monitoring never changes (it is fixed at construction): the answer is the worker's run flag.
-    static const std::atomic<bool> kNever {false};
-    return mAudioMonitoring ? &PerformanceManagersThread::GetInstance().GetRunningFlag() : &kNever;
+    return &PerformanceManagersThread::GetInstance().GetRunningFlag();
 }
 
 bool PerformanceManagerImpl::PushAudioStatistics(const AudioStatistics& point) { return mAudioQueue.push(point); }

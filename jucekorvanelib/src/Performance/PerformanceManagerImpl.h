@@ -72,8 +72,6 @@ private:
     const Drain mDrain;
     mutable PriorityInheritanceMutex mLock;
     bool mStatisticsEnabled = false;
-    /// Fixed for the manager's life: while it holds, monitoring follows the worker thread alone.
-    const bool mAudioMonitoring = true;
     std::string mCurrentRecordingName;
     std::string mLastRecordingName;
     Queue<AudioStatistics> mAudioQueue;

@@ -3,6 +3,7 @@
 // the mixer's slot worker: queues per slot, direct hand-over while the host is not processing,
 // and a 20 ms timer that brings the processors' output back to the controller.
 
+#include "KorvaneProcessor/AudioSideStores.h"
 #include "KorvaneProcessor/ProcessDataStore.h"
 #include "KorvaneProcessor/ProcessorParamView.h"
 #include "Macros/ParamMappingMgr.h"
@@ -110,18 +111,14 @@ public:
     /// without those, it could undo them. True when it handed edits over.
     bool HandOverQueuedEdits(uint32_t slot);
     /// Audio thread: a process call of the mixer starts and ends (audio or parameters only).
-    /// The host makes one process call at a time, so the count has one writer: a plain store,
-    /// not a locked read-modify-write, which would wait for its line and every store before it.
+    /// The host makes one process call at a time, so the count has one writer (AddBySoleWriter).
     /// The message thread only reads it for a hint; the slot's lock word guards the hand-over.
     void NoteBlockStart()
     {
-        mBlocksRunning.store(mBlocksRunning.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+        AddBySoleWriter(mBlocksRunning, 1);
         mBlockSinceTick.store(true, std::memory_order_release);
     }
-    void NoteBlockEnd()
-    {
-        mBlocksRunning.store(mBlocksRunning.load(std::memory_order_relaxed) - 1, std::memory_order_release);
-    }
+    void NoteBlockEnd() { AddBySoleWriter(mBlocksRunning, -1); }
 
     // Audio side.
     /// Any thread: the number of the last edit of the parameter that its processor has applied,

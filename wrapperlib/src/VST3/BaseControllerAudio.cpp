@@ -307,17 +307,12 @@ QNX_AUDIO_BLOCK_CODE
 tresult PLUGIN_API BaseController::process(ProcessData& data)
 {
     PrefetchAudioBlockCode();
-    // Both flags are read before they are written: they stay set from block to block, and a
-    // write (a locked exchange for the default order) would wait for the line and for every
-    // store before it. Nothing the audio thread reads next depends on the message thread
-    // seeing them first: release is enough.
-    if (!mProcessFlag.load(std::memory_order_relaxed))
-        mProcessFlag.store(true, std::memory_order_release);
+    // Nothing the audio thread reads next depends on the message thread seeing these first.
+    SetFromAudio(mProcessFlag);
     // Only a block with audio runs the switch-over's audio side; a parameter flush of a stopped
     // host (no samples) must not make the message thread wait for blocks that do not come.
-    if (data.numSamples > 0 && data.numOutputs > 0 && data.outputs != nullptr &&
-        !mIsProcessing.load(std::memory_order_relaxed))
-        mIsProcessing.store(true, std::memory_order_release);
+    if (data.numSamples > 0 && data.numOutputs > 0 && data.outputs != nullptr)
+        SetFromAudio(mIsProcessing);
     tresult answer = kResultOk;
     mBlocksInMixer.Enter();
     try

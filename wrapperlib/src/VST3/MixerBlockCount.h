@@ -1,6 +1,8 @@
 #pragma once
 // The audio blocks inside a controller's mixer, and the bounded wait for none to be left.
 
+#include "KorvaneProcessor/AudioSideStores.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -22,7 +24,7 @@ public:
     /// leaving has one writer, the host making one process call at a time, and only has to
     /// publish what the block did before it: a release store.
     void Enter() { ++mBlocks; }
-    void Leave() { mBlocks.store(mBlocks.load(std::memory_order_relaxed) - 1, std::memory_order_release); }
+    void Leave() { AddBySoleWriter(mBlocks, -1); }
     /// Message side: true once no block is inside; false, with a log line, when one still is at
     /// the bound's end.
     bool WaitUntilNone() const;
