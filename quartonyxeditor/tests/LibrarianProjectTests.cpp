@@ -1398,6 +1398,76 @@ using LibrarianProjectTests::ProjectList;
 using LibrarianProjectTests::RowOf;
 using LibrarianProjectTests::kRowColours;
 
+namespace LibrarianProjectTests
+{
+/// A window that holds the drags of what it shows, as the editor's view does.
+class DragWindow : public juce::Component, public juce::DragAndDropContainer
+{
+};
+/// Presets dragged out of a plain component, as the preset browser's list offers them.
+class DraggedOffer : public OfferedPresets
+{
+public:
+    void mouseDrag(const juce::MouseEvent& event) override
+    {
+        if (event.getDistanceFromDragStart() > 6)
+            if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor(this))
+                container->startDragging("Offer", this);
+    }
+};
+} // namespace LibrarianProjectTests
+
+TEST_F(LibrarianMatrixTest, ASlotDraggedRightAfterADropMoves)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display";
+    Korvane::JuceKorvaneLib::Tests::IgnoreXErrors();
+    OpenLibrary();
+    MakeProject("Set");
+    ASSERT_NE(BuildGrids(Matrix(QuartonyxProjectComponentMatrix::kElement, "Grid", 0)), 0) << mMatrixBuilder->GetLastError();
+    auto* grid = Grid<QuartonyxProjectComponentMatrix>("Grid");
+    ASSERT_NE(grid, nullptr);
+    LibrarianProjectTests::DragWindow window;
+    window.setSize(600, 400);
+    window.addAndMakeVisible(*mRootView);
+    LibrarianProjectTests::DraggedOffer offer;
+    offer.presets = {Preset("Offered", 7)};
+    offer.setBounds(300, 300, 40, 40);
+    window.addAndMakeVisible(offer);
+    window.addToDesktop(0);
+    window.setVisible(true);
+    juce::ComponentPeer* peer = window.getPeer();
+    ASSERT_NE(peer, nullptr);
+    // A press, ten steps and the release, sent as the display sends them: no message between
+    // them, none between one drag's release and the next press.
+    juce::int64 time = juce::Time::currentTimeMillis();
+    const auto drag = [&](juce::Point<int> from, juce::Point<int> to) {
+        const juce::ModifierKeys held(juce::ModifierKeys::leftButtonModifier);
+        const auto send = [&](juce::Point<int> at, juce::ModifierKeys mods) {
+            juce::Desktop::setMousePosition(window.localPointToGlobal(at));
+            juce::ModifierKeys::currentModifiers = mods;
+            peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), mods,
+                                   juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                   time += 20);
+        };
+        send(from, {});
+        send(from, held);
+        for (int step = 1; step <= 10; ++step)
+            send(from + (to - from) * step / 10, held);
+        send(to, {});
+    };
+    const auto centre = [&](int pin) {
+        juce::Component* button = grid->GetPin(pin);
+        return window.getLocalArea(button, button->getLocalBounds()).getCentre();
+    };
+    drag(offer.getBounds().getCentre(), centre(3));
+    ASSERT_EQ(At(0, 3).name, "Offered");
+    drag(centre(3), centre(10));
+    EXPECT_EQ(At(0, 10).name, "Offered") << "the second drag started although the first one's image was still there";
+    EXPECT_TRUE(At(0, 3).placeholder);
+    window.removeChildComponent(mRootView.get());
+}
+
 TEST_F(LibrarianMatrixTest, TheProjectListShowsOnePageOfNumberedRows)
 {
     using Row = QuartonyxPresetsDetailComponent;

@@ -721,7 +721,7 @@ void PlaylistComponent::onSmartComponentMouseDrag(SmartComponent* component, con
         || std::lround(event.getDistanceFromDragStart()) <= kPlaylistViewDragThreshold)
         return;
     auto* container = juce::DragAndDropContainer::findParentDragContainerFor(this);
-    if (container == nullptr || container->isDragAndDropActive())
+    if (container == nullptr || !mPressDrag.Claim(event))
         return;
     if (mSelection.count(index) == 0)
     {

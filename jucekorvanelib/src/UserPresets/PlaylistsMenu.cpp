@@ -377,7 +377,7 @@ void PlaylistsMenu::onSmartComponentMouseDrag(SmartComponent* component, const j
         || std::lround(event.getDistanceFromDragStart()) <= kPlaylistDragThreshold)
         return;
     auto* container = juce::DragAndDropContainer::findParentDragContainerFor(this);
-    if (container == nullptr || container->isDragAndDropActive())
+    if (container == nullptr || !mPressDrag.Claim(event))
         return;
     mSelection = {index};
     anchorIndex = index;

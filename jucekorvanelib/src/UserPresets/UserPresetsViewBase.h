@@ -7,6 +7,7 @@
 #include "DeclarativeUI/SignalTypes.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "dialogs/PopupsHelper.h"
+#include "widgets/DragOncePerPress.h"
 #include "widgets/buttons/Button.h"
 
 #include <rapidxml.hpp>
@@ -68,6 +69,8 @@ public:
     bool dragOver = false;
     std::set<int> mSelection;
     int anchorIndex = -1;
+    /// The press that started the view's last drag out.
+    DragOncePerPress mPressDrag;
     juce::Colour mItemHoverColour {0};
     juce::Colour mItemActiveColour {0};
     juce::Colour mTextHoverColour {0};

@@ -313,7 +313,7 @@ void QuartonyxMatrixViewBase::onSmartComponentMouseDrag(SmartComponent* componen
     if (found == mPins.end() || component == nullptr || event.getDistanceFromDragStart() <= 6)
         return;
     auto* container = juce::DragAndDropContainer::findParentDragContainerFor(this);
-    if (container == nullptr || container->isDragAndDropActive())
+    if (container == nullptr || !mPressDrag.Claim(event))
         return;
     const int32_t key = Key(mPage, static_cast<int>(found - mPins.begin()));
     if (mSelection.count(key) == 0)

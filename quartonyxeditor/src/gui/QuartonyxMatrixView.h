@@ -10,6 +10,7 @@
 #include "UserPresets/PlaylistController.h"
 #include "hardware/HardwareDragPresets.h"
 #include "hardware/QuartonyxBrowserPopupMenuHelper.h"
+#include "widgets/DragOncePerPress.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -200,6 +201,7 @@ private:
     ILibrarianPreferences* mPreferences = nullptr;
     bool mEmitting = false;
     bool mDropHighlight = false;
+    JuceKorvaneLib::DragOncePerPress mPressDrag;
     int mDropFirst = 0;
     int mDropCount = 0;
     IntSignal mSelectionChanged;

@@ -132,7 +132,7 @@ void PageButton::mouseDrag(const juce::MouseEvent& event)
     if (std::lround(event.getDistanceFromDragStart()) <= 6)
         return;
     auto* container = juce::DragAndDropContainer::findParentDragContainerFor(this);
-    if (container != nullptr && !container->isDragAndDropActive())
+    if (container != nullptr && mPressDrag.Claim(event))
         container->startDragging(kDragDescription, this);
 }
 

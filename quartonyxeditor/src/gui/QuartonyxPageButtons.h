@@ -4,6 +4,7 @@
 // page button dropped onto another copies the 96 presets of its page onto the other's page,
 // after the user confirmed on the message popup.
 
+#include "widgets/DragOncePerPress.h"
 #include "widgets/buttons/Button.h"
 
 #include "DeclarativeUI/ISmartComponentListener.h"
@@ -93,6 +94,7 @@ protected:
 private:
     int mHoverDelayMs = kDefaultHoverDelayMs;
     juce::Component::SafePointer<juce::Component> mDragSource;
+    JuceKorvaneLib::DragOncePerPress mPressDrag;
     JuceKorvaneLib::MessagePopup* mMessagePopup = nullptr;
     bool mTurningOff = false;
     boost::signals2::signal<void(int)> mPageSelected;
