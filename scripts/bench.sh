@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds (like test.sh) and runs every benchmark program of bench/ with its default arguments, each
 # with a home of its own and on a virtual X display, and writes one table of all their figures:
-# $build/bench-results.md (and each program's own output beside it). A program that fails or reports an
-# error is marked in the table and makes the script exit non-zero.
+# $build/bench-results.md (and each program's own output beside it). A program whose folder holds a
+# file `runs` is run once per line of it, with that line's arguments (its comparisons that one short
+# run cannot tell apart run repeated there). A program that fails or reports an error is marked in
+# the table and makes the script exit non-zero.
 # usage: bench.sh [regex of program names]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,11 +29,23 @@ for program in "${programs[@]}"; do
   [[ $name =~ $filter ]] || continue
   text=$out/$name.txt
   start=$(date +%s)
-  if ! bash "$here/tools/tests/own_home.sh" xvfb-run -a -s '-screen 0 1280x1024x24 -noreset' \
-      "$program" --benchmark_color=false > "$text" 2> "$out/$name.log"; then
-    echo "| $name | (the program failed: see $out/$name.log) | | | | exit |" >> "$table"
-    status=1
+  runs=()
+  runs_file="$here/bench/$(basename "$(dirname "$program")")/runs"
+  if [ -f "$runs_file" ]; then
+    while IFS= read -r line; do [ -n "$line" ] && runs+=("$line"); done < "$runs_file"
+  else
+    runs=("")
   fi
+  : > "$text"
+  : > "$out/$name.log"
+  for run in "${runs[@]}"; do
+    read -r -a arguments <<< "$run"
+    if ! bash "$here/tools/tests/own_home.sh" xvfb-run -a -s '-screen 0 1280x1024x24 -noreset' \
+        "$program" --benchmark_color=false "${arguments[@]}" >> "$text" 2>> "$out/$name.log"; then
+      echo "| $name | (the program failed with '$run': see $out/$name.log) | | | | exit |" >> "$table"
+      status=1
+    fi
+  done
   # The console table: name, time and unit, CPU time and unit, iterations, counters; or a name
   # followed by "ERROR OCCURRED: '...'".
   awk -v program="$name" '
