@@ -27,9 +27,13 @@ current() { # row k is the current one, row j is not
   echo "expect-pixel 700,$((387 + 24 * $1))=4A505C expect-not-pixel 700,$((387 + 24 * $2))=4A505C"
 }
 # A click on the row above first moves the selection, so that the click on row k is seen to be
-# taken (the selection back on row k) before the picture.
-same_as_clicked() { # shown.png row reference.png
-  echo "click 700,$((387 + 24 * ($2 - 1))) $(current $(($2 - 1)) $2) click 700,$((387 + 24 * $2)) $(current $2 $(($2 - 1)))" \
+# taken (the selection back on row k) before the picture. A click on the row clicked last, within
+# 399 ms of it, is a double click (it loads that row): where the row above is the one clicked
+# last, row k is clicked first.
+same_as_clicked() { # shown.png row reference.png [after-other]
+  local first=""
+  [ "${4:-}" = after-other ] && first="click 700,$((387 + 24 * $2)) $(current $2 $(($2 - 1)))"
+  echo "$first click 700,$((387 + 24 * ($2 - 1))) $(current $(($2 - 1)) $2) click 700,$((387 + 24 * $2)) $(current $2 $(($2 - 1)))" \
     "editor $3 expect-same $1 $3 $panel"
 }
 # shellcheck disable=SC2046
@@ -37,7 +41,7 @@ same_as_clicked() { # shown.png row reference.png
   console-event click 644,20 \
   $(current 1 0) editor by-keyboard.png $(same_as_clicked by-keyboard.png 1 by-keyboard-ref.png) \
   write ready done play-until loaded \
-  $(current 2 1) editor by-console.png $(same_as_clicked by-console.png 2 by-console-ref.png) \
+  $(current 2 1) editor by-console.png $(same_as_clicked by-console.png 2 by-console-ref.png after-other) \
   close-editor > host.out 2>&1 &
 hostpid=$!
 trap 'kill "$hostpid" 2> /dev/null' EXIT

@@ -33,8 +33,12 @@ current() { # row k is the current one, the other is not
 # The panel as a click on row k shows it, written to the file, then compared with the shown one.
 # A click on the other row first moves the selection, so that the click on row k is seen to be
 # taken (the selection back on row k) before the picture.
-same_as_clicked() { # shown.png row reference.png
-  echo "click 700,$((387 + 24 * (1 - $2))) $(current $((1 - $2))) click 700,$((387 + 24 * $2)) $(current $2)" \
+# A click on the row double-clicked last, within 399 ms of it, is a double click again (it loads
+# that row): where the other row is the one double-clicked last, row k is clicked first.
+same_as_clicked() { # shown.png row reference.png [after-other]
+  local first=""
+  [ "${4:-}" = after-other ] && first="click 700,$((387 + 24 * $2)) $(current $2)"
+  echo "$first click 700,$((387 + 24 * (1 - $2))) $(current $((1 - $2))) click 700,$((387 + 24 * $2)) $(current $2)" \
     "editor $3 expect-same $1 $3 $panel"
 }
 # The User button lists the two user presets: a second row and no third one (the library's first
@@ -47,7 +51,7 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" \
   double-click 100,411 $(current 1) expect-changed $panel editor by-click.png \
   $(same_as_clicked by-click.png 1 by-click-ref.png) \
   double-click 100,387 $(current 0) mark-screen \
-  click 279,20 $(current 1) expect-changed $panel editor by-next.png $(same_as_clicked by-next.png 1 by-next-ref.png) \
+  click 279,20 $(current 1) expect-changed $panel editor by-next.png $(same_as_clicked by-next.png 1 by-next-ref.png after-other) \
   save lead.state \
   close-editor
 # A new host loads Glow Pad, then the state saved with My Lead1.
@@ -57,7 +61,7 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" \
   mark-screen double-click 100,387 $(current 0) expect-changed $panel editor glow.png \
   expect-different glow.png by-click-ref.png $panel \
   mark-screen load lead.state $(current 1) expect-changed $panel editor by-state.png \
-  $(same_as_clicked by-state.png 1 by-state-ref.png) \
+  $(same_as_clicked by-state.png 1 by-state-ref.png after-other) \
   close-editor
 
 # The panel's edits of My Lead1 reach its file, its database row and the list: the designer (its
