@@ -1,0 +1,170 @@
+// Where a click puts the keyboard: real presses through a desktop window's peer on a small layout
+// built as the editor's is (a header and a section whose controls are in the Tab order, labels,
+// a button outside the Tab order, a list that takes the keyboard itself).
+
+#include "DeclarativeUITestSupport.h"
+
+#include "DeclarativeUI/SmartComponent.h"
+#include "actions/AccessibilityLayer.h"
+#include "widgets/windows/KeyboardReturn.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace Korvane;
+using namespace Korvane::JuceKorvaneLib;
+using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
+
+namespace
+{
+/// The window's own component: it takes the keyboard and hands it on as the editor's view does.
+struct ViewLikeWindow : juce::Component
+{
+    ViewLikeWindow() { setWantsKeyboardFocus(true); }
+    void focusGained(FocusChangeType) override { ReturnKeyboard(mRoot); }
+
+    juce::Component* mRoot = nullptr;
+};
+
+/// A window of 400 x 300 on the desktop. Header (y 0 to 40): "Settings" (a button that takes no
+/// keyboard) at (100, 5), "Library" (in the Tab order) at (200, 5). Section (y 50 to 250): "Knob"
+/// and "Knob 2" (in the Tab order) at (15, 28) and (73, 28) of it, "Knob Label" below the first.
+/// "List" (y 260 to 300) takes the keyboard itself; its "Row" does not.
+///
+/// The X input focus belongs to the whole display: these tests run on a display of their own
+/// (the build registers them so), where no other program takes it from the window.
+class ClickFocusTest : public ::testing::Test
+{
+protected:
+    ClickFocusTest()
+    {
+        Tests::EnsureJuce();
+        Tests::IgnoreXErrors();
+        window.mRoot = &root;
+        window.setBounds(0, 0, 400, 300);
+        root.setBounds(0, 0, 400, 300);
+        root.setWantsKeyboardFocus(true);
+        window.addAndMakeVisible(root);
+        SmartComponent& header = Child(root, "Header", {0, 0, 400, 40});
+        Child(header, "Settings", {100, 5, 26, 26});
+        SmartComponent& library = Child(header, "Library", {200, 5, 80, 26});
+        SmartComponent& section = Child(root, "Section", {0, 50, 400, 200});
+        SmartComponent& knob = Child(section, "Knob", {15, 28, 44, 44});
+        SmartComponent& knob2 = Child(section, "Knob 2", {73, 28, 44, 44});
+        Child(section, "Knob Label", {8, 74, 60, 12});
+        SmartComponent& list = Child(root, "List", {0, 260, 400, 40});
+        list.setWantsKeyboardFocus(true);
+        Child(list, "Row", {10, 5, 200, 20});
+        mainLayer.AddSubLayer(&headerLayer);
+        mainLayer.AddSubLayer(&panelLayer);
+        headerLayer.AddComponent(&library, 0);
+        panelLayer.AddComponent(&knob, 0);
+        panelLayer.AddComponent(&knob2, 1);
+        window.addToDesktop(0);
+        window.setVisible(true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    }
+    ~ClickFocusTest() override { window.removeFromDesktop(); }
+
+    /// A visible child of `parent` (which owns it) that takes no keyboard.
+    static SmartComponent& Child(SmartComponent& parent, const std::string& name, juce::Rectangle<int> bounds)
+    {
+        auto* child = new SmartComponent(name);
+        child->setBounds(bounds);
+        parent.addAndMakeVisible(child);
+        parent.AddChildComponent(child);
+        return *child;
+    }
+    /// Presses and releases the left button at (x, y) of the window, as the mouse does (the
+    /// pointer is put there: what is under the mouse is read from it). Each press gets a time of
+    /// its own, as the display's presses have.
+    void Click(int x, int y)
+    {
+        juce::ComponentPeer* peer = window.getPeer();
+        ASSERT_NE(peer, nullptr);
+        juce::Desktop::setMousePosition(window.localPointToGlobal(juce::Point<int>(x, y)));
+        const juce::Point<float> at(static_cast<float>(x), static_cast<float>(y));
+        const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+        const auto type = juce::MouseInputSource::InputSourceType::mouse;
+        mLastEventMs = std::max(juce::Time::currentTimeMillis(), mLastEventMs + 10);
+        const juce::int64 now = mLastEventMs;
+        peer->handleMouseEvent(type, at, {}, 0.0f, 0.0f, now);
+        juce::ModifierKeys::currentModifiers = left;
+        peer->handleMouseEvent(type, at, left, 1.0f, 0.0f, now + 1);
+        juce::ModifierKeys::currentModifiers = {};
+        peer->handleMouseEvent(type, at, {}, 0.0f, 0.0f, now + 2);
+    }
+    /// The key as the window's peer delivers it: to the focused component, then its parents.
+    void Press(const juce::KeyPress& key) { window.getPeer()->handleKeyPress(key); }
+    /// The window gets the display's focus and gives the keyboard to the root, as the editor's
+    /// window does when it shows.
+    bool WindowFocused()
+    {
+        window.toFront(true);
+        root.grabKeyboardFocus();
+        return root.hasKeyboardFocus(false);
+    }
+    static std::string FocusedName()
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        return focused == nullptr ? "(none)" : focused->getName().toStdString();
+    }
+
+    AccessibilityLayer mainLayer {"Main Layer"};
+    AccessibilityLayer headerLayer {"Header Layer", false, 0};
+    AccessibilityLayer panelLayer {"Panel Layer", false, 1};
+    ViewLikeWindow window;
+    SmartComponent root {"Root"};
+    juce::int64 mLastEventMs = 0;
+};
+} // namespace
+
+TEST_F(ClickFocusTest, AClickOnWhatTakesNoKeyboardPutsItOnNoControl)
+{
+    struct Case
+    {
+        const char* what;
+        int x, y;
+    };
+    // The label under the section's first control, the section's background, the header's
+    // button outside the Tab order (the toolkit asked the section, then the header, for their
+    // first control: Knob, Library).
+    const std::vector<Case> cases = {{"the knob's label", 30, 130}, {"the section's background", 300, 200},
+                                     {"the settings button", 110, 20}};
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(WindowFocused()) << "the test window does not get the keyboard";
+        Click(c.x, c.y);
+        EXPECT_EQ(FocusedName(), "Root") << "a click on " << c.what;
+    }
+    // The focus a click on a label or the background leaves where it was.
+    Click(100, 100);
+    ASSERT_EQ(FocusedName(), "Knob 2");
+    for (const Case& c : {cases[0], cases[1]})
+    {
+        Click(c.x, c.y);
+        EXPECT_EQ(FocusedName(), "Knob 2") << "a click on " << c.what;
+    }
+}
+
+TEST_F(ClickFocusTest, AClickOnAControlThatTakesTheKeyboardFocusesItAndTabGoesOnFromIt)
+{
+    ASSERT_TRUE(WindowFocused()) << "the test window does not get the keyboard";
+    Click(37, 100);
+    EXPECT_EQ(FocusedName(), "Knob");
+    Press(juce::KeyPress(juce::KeyPress::tabKey));
+    EXPECT_EQ(FocusedName(), "Knob 2");
+    Click(240, 20);
+    EXPECT_EQ(FocusedName(), "Library");
+    Press(juce::KeyPress(juce::KeyPress::tabKey));
+    EXPECT_EQ(FocusedName(), "Knob");
+    // A list's row takes no keyboard itself: the click on it gives it to the list.
+    Click(50, 275);
+    EXPECT_EQ(FocusedName(), "List");
+    // A click on a label after it leaves the keys on no control of the Tab order.
+    Click(30, 130);
+    EXPECT_EQ(FocusedName(), "Root");
+}
