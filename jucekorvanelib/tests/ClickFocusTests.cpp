@@ -3,14 +3,13 @@
 // a button outside the Tab order, a list that takes the keyboard itself).
 
 #include "DeclarativeUITestSupport.h"
+#include "WindowInputSupport.h"
 
 #include "DeclarativeUI/SmartComponent.h"
 #include "actions/AccessibilityLayer.h"
-#include "widgets/windows/KeyboardReturn.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,15 +19,6 @@ using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
 
 namespace
 {
-/// The window's own component: it takes the keyboard and hands it on as the editor's view does.
-struct ViewLikeWindow : juce::Component
-{
-    ViewLikeWindow() { setWantsKeyboardFocus(true); }
-    void focusGained(FocusChangeType) override { ReturnKeyboard(mRoot); }
-
-    juce::Component* mRoot = nullptr;
-};
-
 /// A window of 400 x 300 on the desktop. Header (y 0 to 40): "Settings" (a button that takes no
 /// keyboard) at (100, 5), "Library" (in the Tab order) at (200, 5). Section (y 50 to 250): "Knob"
 /// and "Knob 2" (in the Tab order) at (15, 28) and (73, 28) of it, "Knob Label" below the first.
@@ -43,11 +33,7 @@ protected:
     {
         Tests::EnsureJuce();
         Tests::IgnoreXErrors();
-        window.mRoot = &root;
-        window.setBounds(0, 0, 400, 300);
-        root.setBounds(0, 0, 400, 300);
-        root.setWantsKeyboardFocus(true);
-        window.addAndMakeVisible(root);
+        window.Hold(root);
         SmartComponent& header = Child(root, "Header", {0, 0, 400, 40});
         Child(header, "Settings", {100, 5, 26, 26});
         SmartComponent& library = Child(header, "Library", {200, 5, 80, 26});
@@ -63,9 +49,7 @@ protected:
         headerLayer.AddComponent(&library, 0);
         panelLayer.AddComponent(&knob, 0);
         panelLayer.AddComponent(&knob2, 1);
-        window.addToDesktop(0);
-        window.setVisible(true);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+        window.Show();
     }
     ~ClickFocusTest() override { window.removeFromDesktop(); }
 
@@ -78,25 +62,8 @@ protected:
         parent.AddChildComponent(child);
         return *child;
     }
-    /// Presses and releases the left button at (x, y) of the window, as the mouse does (the
-    /// pointer is put there: what is under the mouse is read from it). Each press gets a time of
-    /// its own, as the display's presses have.
-    void Click(int x, int y)
-    {
-        juce::ComponentPeer* peer = window.getPeer();
-        ASSERT_NE(peer, nullptr);
-        juce::Desktop::setMousePosition(window.localPointToGlobal(juce::Point<int>(x, y)));
-        const juce::Point<float> at(static_cast<float>(x), static_cast<float>(y));
-        const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
-        const auto type = juce::MouseInputSource::InputSourceType::mouse;
-        mLastEventMs = std::max(juce::Time::currentTimeMillis(), mLastEventMs + 10);
-        const juce::int64 now = mLastEventMs;
-        peer->handleMouseEvent(type, at, {}, 0.0f, 0.0f, now);
-        juce::ModifierKeys::currentModifiers = left;
-        peer->handleMouseEvent(type, at, left, 1.0f, 0.0f, now + 1);
-        juce::ModifierKeys::currentModifiers = {};
-        peer->handleMouseEvent(type, at, {}, 0.0f, 0.0f, now + 2);
-    }
+    /// A click of the left button at (x, y) of the window (see Tests::PeerClicks).
+    void Click(int x, int y) { ASSERT_TRUE(mClicks.Click(window, x, y)) << "the window has no peer"; }
     /// The key as the window's peer delivers it: to the focused component, then its parents.
     void Press(const juce::KeyPress& key) { window.getPeer()->handleKeyPress(key); }
     /// The window gets the display's focus and gives the keyboard to the root, as the editor's
@@ -116,9 +83,9 @@ protected:
     AccessibilityLayer mainLayer {"Main Layer"};
     AccessibilityLayer headerLayer {"Header Layer", false, 0};
     AccessibilityLayer panelLayer {"Panel Layer", false, 1};
-    ViewLikeWindow window;
+    Tests::ReturningWindow window;
     SmartComponent root {"Root"};
-    juce::int64 mLastEventMs = 0;
+    Tests::PeerClicks mClicks;
 };
 } // namespace
 
