@@ -477,10 +477,7 @@ bool QualifiesForFocus(SmartComponent& candidate)
     auto* handler = candidate.getAccessibilityHandler();
     return handler == nullptr || !handler->isIgnored();
 }
-} // namespace
 
-namespace
-{
 /// The toolkit's traverser with a default component that is no control of the Tab order: the
 /// toolkit asks each parent of a clicked component that takes no keyboard for its default, and
 /// its first control in reading order would take the keys the click never aimed at.
