@@ -11,6 +11,7 @@
 #include "dialogs/PopupsHelper.h"
 #include "dialogs/TextInputPopup.h"
 #include "PopupTestElements.h"
+#include "WindowInputSupport.h"
 #include "widgets/buttons/Button.h"
 #include "widgets/text/TextBox.h"
 
@@ -211,27 +212,10 @@ namespace
 class PopupFocus : public DialogEndToEnd
 {
 protected:
-    /// Presses and releases the left button at (x, y) of the window, as the mouse does (the
-    /// pointer is put there: what is under the mouse is read from it). Each press gets a time of
-    /// its own, as the display's presses have.
-    void Click(int x, int y)
-    {
-        juce::ComponentPeer* peer = window.getPeer();
-        ASSERT_NE(peer, nullptr);
-        juce::Desktop::setMousePosition(window.localPointToGlobal(juce::Point<int>(x, y)));
-        const juce::Point<float> at(static_cast<float>(x), static_cast<float>(y));
-        const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
-        const auto type = juce::MouseInputSource::InputSourceType::mouse;
-        mLastEventMs = std::max(juce::Time::currentTimeMillis(), mLastEventMs + 10);
-        const juce::int64 now = mLastEventMs;
-        peer->handleMouseEvent(type, at, {}, 0.0f, 0.0f, now);
-        juce::ModifierKeys::currentModifiers = left;
-        peer->handleMouseEvent(type, at, left, 1.0f, 0.0f, now + 1);
-        juce::ModifierKeys::currentModifiers = {};
-        peer->handleMouseEvent(type, at, {}, 0.0f, 0.0f, now + 2);
-    }
+    /// A click of the left button at (x, y) of the window (see Tests::PeerClicks).
+    void Click(int x, int y) { ASSERT_TRUE(mClicks.Click(window, x, y)) << "the window has no peer"; }
 
-    juce::int64 mLastEventMs = 0;
+    Tests::PeerClicks mClicks;
 };
 
 /// Calls `action` on the release of a click, as a button does.

@@ -13,7 +13,7 @@ using namespace juce::gl;
 
 namespace
 {
-class Renderer : public juce::OpenGLRenderer
+class FrameRenderer : public juce::OpenGLRenderer
 {
 public:
     void newOpenGLContextCreated() override {}
@@ -56,7 +56,7 @@ TEST(OpenGLRender, UtilityShapesReachThePixels)
     if (!GLTest::HasDisplay())
         GTEST_SKIP() << "no X display";
     LookTest::EnsureJuce();
-    Renderer renderer;
+    FrameRenderer renderer;
     {
         GLTest::ContextOnWindow gl(renderer, 8);
         gl.WaitUntil([&] { return renderer.done.load(); });

@@ -2,6 +2,7 @@
 // component gives the keyboard on through ReturnKeyboard, as the editor's view does.
 
 #include "DeclarativeUITestSupport.h"
+#include "WindowInputSupport.h"
 
 #include "DeclarativeUI/SmartComponent.h"
 #include "widgets/windows/ATopLevelComponent.h"
@@ -20,15 +21,6 @@ using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
 
 namespace
 {
-/// The window's own component: it takes the keyboard and hands it on as the editor's view does.
-struct ReturningWindow : juce::Component
-{
-    ReturningWindow() { setWantsKeyboardFocus(true); }
-    void focusGained(FocusChangeType) override { ReturnKeyboard(mRoot); }
-
-    juce::Component* mRoot = nullptr;
-};
-
 /// A window of 400 x 300 on the desktop holding a root with a control and popups.
 ///
 /// The X input focus belongs to the whole display: these tests run on a display of their own
@@ -44,15 +36,9 @@ protected:
     {
         Tests::EnsureJuce();
         Tests::IgnoreXErrors();
-        window.mRoot = &root;
-        window.setBounds(0, 0, 400, 300);
-        root.setBounds(0, 0, 400, 300);
-        root.setWantsKeyboardFocus(true);
-        window.addAndMakeVisible(root);
+        window.Hold(root);
         control = Child(root, "Control", 10, 10);
-        window.addToDesktop(0);
-        window.setVisible(true);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+        window.Show();
     }
     ~KeyboardReturnTest() override { window.removeFromDesktop(); }
 
@@ -97,7 +83,7 @@ protected:
         return focused == nullptr ? "(none)" : focused->getName().toStdString();
     }
 
-    ReturningWindow window;
+    Tests::ReturningWindow window;
     SmartComponent root {"Root"};
     SmartComponent* control = nullptr;
 };

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace Korvane::JuceKorvaneLib::DeclarativeUI
 {
@@ -475,7 +477,47 @@ bool QualifiesForFocus(SmartComponent& candidate)
     auto* handler = candidate.getAccessibilityHandler();
     return handler == nullptr || !handler->isIgnored();
 }
+
+/// The toolkit's traverser with a default component that is no control of the Tab order: the
+/// toolkit asks each parent of a clicked component that takes no keyboard for its default, and
+/// its first control in reading order would take the keys the click never aimed at.
+class TabOrderKeepingTraverser : public juce::ComponentTraverser
+{
+public:
+    explicit TabOrderKeepingTraverser(std::unique_ptr<juce::ComponentTraverser> inner) : mInner(std::move(inner)) {}
+
+    juce::Component* getDefaultComponent(juce::Component* parent) override
+    {
+        for (juce::Component* candidate : mInner->getAllComponents(parent))
+        {
+            auto* smart = dynamic_cast<SmartComponent*>(candidate);
+            if (smart == nullptr || smart->GetNavigationLayer() == nullptr)
+                return candidate;
+        }
+        return nullptr;
+    }
+    juce::Component* getNextComponent(juce::Component* current) override { return mInner->getNextComponent(current); }
+    juce::Component* getPreviousComponent(juce::Component* current) override
+    {
+        return mInner->getPreviousComponent(current);
+    }
+    std::vector<juce::Component*> getAllComponents(juce::Component* parent) override
+    {
+        return mInner->getAllComponents(parent);
+    }
+
+private:
+    std::unique_ptr<juce::ComponentTraverser> mInner;
+};
 } // namespace
+
+std::unique_ptr<juce::ComponentTraverser> SmartComponent::createKeyboardFocusTraverser()
+{
+    auto inner = juce::Component::createKeyboardFocusTraverser();
+    if (inner == nullptr || dynamic_cast<TabOrderKeepingTraverser*>(inner.get()) != nullptr)
+        return inner;
+    return std::make_unique<TabOrderKeepingTraverser>(std::move(inner));
+}
 
 SmartComponent* SmartComponent::FindNextFocusTarget(SmartComponent* component, bool forward)
 {

@@ -170,6 +170,11 @@ public:
     void resized() override;
     void moved() override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+    /// The toolkit's keyboard order, except that a grab aimed at a component that takes no keyboard
+    /// (a click on a label or a panel's background, which the toolkit passes up to the parents) is
+    /// never handed to a control of the Tab order inside it: such a control takes the keyboard only
+    /// when it is the one clicked, tabbed to or grabbed.
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
     // Hooks of the toolkit layer.
     virtual bool IsInsideCachedImage() const;
