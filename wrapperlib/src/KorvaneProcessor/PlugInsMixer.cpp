@@ -360,6 +360,63 @@ void PlugInsMixer::Run(Record& record, bool timed)
                                           (static_cast<double>(record.mBlock.mFrameCount) * 1000000.0));
 }
 
+void PlugInsMixer::StartPerfMeasures(uint32_t frames)
+{
+    if (frames != mLastFrameCount && mSampleRate > 0.0f)
+    {
+        // The budget of each column is the block's real-time duration.
+        const int64_t budget = static_cast<int64_t>(frames * 1000000.0 / mSampleRate) * 1000;
+        for (uint32_t c = 0; c < 8; ++c)
+            mPerf->SetBudget(c, budget);
+        mLastFrameCount = frames;
+    }
+    if (mPerfOn)
+    {
+        mPerf->StopMeasure(8);
+        mPerf->StartMeasure(8);
+        mPerf->StartMeasure(0);
+    }
+}
+
+void PlugInsMixer::PrepareOtherSlots(Steinberg::Vst::ProcessData& data, SlotRunState& state, uint32_t slots)
+{
+    Record& r1 = mRecords[1];
+    Record& r2 = mRecords[2];
+    for (uint32_t s = 1; s < slots; ++s)
+        state.mSlotReady[s] = true;
+    auto prepareRecord = [&](Record& r, uint32_t index, uint32_t slot, bool second) {
+        if (second && state.mRunState[slot] == 1)
+            RunV7Gate(slot, state);
+        if (Take(r, slot, second, state))
+            SetUpKorvaneProcessData(r, data, index, state);
+        else if (second)
+        {
+            state.mFadeState[slot] = 1;
+            state.mFadeGain[slot] = 0.0f;
+        }
+    };
+    if (state.mRunState[1] == 2)
+    {
+        prepareRecord(r2, 2, 1, false);
+        prepareRecord(r1, 1, 1, true);
+    }
+    else if (slots > 2 && state.mRunState[2] == 2)
+    {
+        prepareRecord(r1, 1, 2, false);
+        prepareRecord(r2, 2, 2, true);
+    }
+    else
+    {
+        prepareRecord(r1, 1, 1, state.mRunState[1] != 0);
+        if (slots > 2)
+            prepareRecord(r2, 2, 2, state.mRunState[2] != 0);
+    }
+    bool all = true;
+    for (uint32_t s = 0; s < slots; ++s)
+        all = all && state.mSlotReady[s];
+    state.mSlotReady[0] = all;
+}
+
 QNX_AUDIO_BLOCK_CODE
 bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& state)
 {
@@ -372,22 +429,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         (mListeningFlag != nullptr ? mListeningFlag->load(std::memory_order_acquire) : mStatisticsListener->IsListening());
     const bool timed = listening || mPerfOn;
     if (mPerf)
-    {
-        if (frames != mLastFrameCount && mSampleRate > 0.0f)
-        {
-            // The budget of each column is the block's real-time duration.
-            const int64_t budget = static_cast<int64_t>(frames * 1000000.0 / mSampleRate) * 1000;
-            for (uint32_t c = 0; c < 8; ++c)
-                mPerf->SetBudget(c, budget);
-            mLastFrameCount = frames;
-        }
-        if (mPerfOn)
-        {
-            mPerf->StopMeasure(8);
-            mPerf->StartMeasure(8);
-            mPerf->StartMeasure(0);
-        }
-    }
+        StartPerfMeasures(frames);
     if (frames > kMaxFrames)
     {
         KLOG("process", kLogError, "PlugInsMixer : the requested buffer period is too high : ", frames);
@@ -440,41 +482,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
     if (r0.mActive || r3.mActive)
     {
         if (slots >= 2)
-        {
-            for (uint32_t s = 1; s < slots; ++s)
-                state.mSlotReady[s] = true;
-            auto prepareRecord = [&](Record& r, uint32_t index, uint32_t slot, bool second) {
-                if (second && state.mRunState[slot] == 1)
-                    RunV7Gate(slot, state);
-                if (Take(r, slot, second, state))
-                    SetUpKorvaneProcessData(r, data, index, state);
-                else if (second)
-                {
-                    state.mFadeState[slot] = 1;
-                    state.mFadeGain[slot] = 0.0f;
-                }
-            };
-            if (state.mRunState[1] == 2)
-            {
-                prepareRecord(r2, 2, 1, false);
-                prepareRecord(r1, 1, 1, true);
-            }
-            else if (slots > 2 && state.mRunState[2] == 2)
-            {
-                prepareRecord(r1, 1, 2, false);
-                prepareRecord(r2, 2, 2, true);
-            }
-            else
-            {
-                prepareRecord(r1, 1, 1, state.mRunState[1] != 0);
-                if (slots > 2)
-                    prepareRecord(r2, 2, 2, state.mRunState[2] != 0);
-            }
-            bool all = true;
-            for (uint32_t s = 0; s < slots; ++s)
-                all = all && state.mSlotReady[s];
-            state.mSlotReady[0] = all;
-        }
+            PrepareOtherSlots(data, state, slots);
         const bool parallel = state.mParallelAllowed && r1.mActive && r2.mActive && mSlotThreadRunning;
         if (r1.mActive)
         {

@@ -164,6 +164,10 @@ private:
     /// which only the statistics, the performance logger and the worker's hand-over read.
     void Run(Record& record, bool timed);
     void RunV7Gate(uint32_t slot, SlotRunState& state);
+    /// The performance logger's measures at a block's start (and its budgets when the size changed).
+    void StartPerfMeasures(uint32_t frames);
+    /// Takes and sets up the records of slots 1 and 2 (main and second instances) for the block.
+    void PrepareOtherSlots(Steinberg::Vst::ProcessData& data, SlotRunState& state, uint32_t slots);
     void WorkerLoop();
     void StartWorker();
     void StopWorker();
