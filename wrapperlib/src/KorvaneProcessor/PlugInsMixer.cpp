@@ -120,6 +120,7 @@ void PlugInsMixer::SetSampleRate(uint32_t fixedBlockSize, bool fixedBlockSizeGiv
     rate << std::fixed << std::setprecision(6) << sampleRate;
     KLOG("init", kLogNotice, "PlugInsMixer : set sample rate to ", rate.str());
     mSampleRate = sampleRate;
+    mFactors.mCpuValuePeriod = static_cast<uint32_t>(sampleRate * 0.5f);
     Processor::ProcessSetup setup;
     setup.mSampleRate = sampleRate;
     setup.mFixedBlockSize = fixedBlockSize;
@@ -356,8 +357,8 @@ void PlugInsMixer::Run(Record& record, bool timed)
         static_cast<uint64_t>(record.mHandler->GetProcessorInfo().mBlockSize) * record.mHandler->GetLastBlockCount();
     record.mTimePerSample = processed != 0 ? elapsed / static_cast<int64_t>(processed) : 0;
     if (record.mBlock.mFrameCount != 0)
-        record.mLoad = static_cast<float>((static_cast<double>(elapsed) / 1000.0 * mSampleRate) /
-                                          (static_cast<double>(record.mBlock.mFrameCount) * 1000000.0));
+        record.mLoad = static_cast<float>(static_cast<double>(elapsed) * mFactors.mSecondsPerNano * mSampleRate /
+                                          static_cast<double>(record.mBlock.mFrameCount));
 }
 
 void PlugInsMixer::StartPerfMeasures(uint32_t frames)
@@ -428,7 +429,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         mStatisticsListener != nullptr &&
         (mListeningFlag != nullptr ? mListeningFlag->load(std::memory_order_acquire) : mStatisticsListener->IsListening());
     const bool timed = listening || mPerfOn;
-    if (mPerf)
+    if (mPerf != nullptr && (mPerfOn || frames != mLastFrameCount))
         StartPerfMeasures(frames);
     if (frames > kMaxFrames)
     {
@@ -554,7 +555,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
     MixerStatistics statistics;
     if (listening)
         for (uint32_t i = 0; i < kRecordCount; ++i)
-            statistics.mTimePerSampleUs[i] = mRecords[i].mActive ? static_cast<float>(mRecords[i].mTimePerSample) / 1000.0f : 0.0f;
+            statistics.mTimePerSampleUs[i] = mRecords[i].mActive ? static_cast<float>(mRecords[i].mTimePerSample) / mFactors.mNanosPerMicro : 0.0f;
     for (Record* r : {&r1, &r2, &r3, &r0})
         Release(*r);
 
@@ -563,11 +564,11 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
     const int64_t callNanos = NowNanos() - callStart;
     if (frames != 0)
     {
-        double load = static_cast<double>(callNanos) * 1e-9 * mSampleRate / frames;
+        double load = static_cast<double>(callNanos) * mFactors.mSecondsPerNano * mSampleRate / frames;
         load = std::max(load, static_cast<double>(mBlockSlotLoad));
-        mSmoothedLoad = static_cast<float>(load * 0.1 + mSmoothedLoad * 0.9);
+        mSmoothedLoad = static_cast<float>(load * mFactors.mLoadWeight + mSmoothedLoad * mFactors.mKeptWeight);
         mStatisticsSamples += frames;
-        if (mStatisticsSamples >= static_cast<uint32_t>(mSampleRate * 0.5f))
+        if (mStatisticsSamples >= mFactors.mCpuValuePeriod)
         {
             mStatisticsSamples = 0;
             if (mCpuParamId != -1) // internal ids carry bit 31: negative as int32
@@ -576,7 +577,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
     }
     if (listening)
     {
-        statistics.mTotalMs = static_cast<float>(callNanos) / 1e6f;
+        statistics.mTotalMs = static_cast<float>(callNanos) / mFactors.mNanosPerMilli;
         statistics.mFrameCount = static_cast<uint16_t>(frames);
         statistics.mInputBusCount = static_cast<uint16_t>(data.numInputs);
         statistics.mSampleRate = mSampleRate;

@@ -80,7 +80,8 @@ struct SlotRunState
 /// when both run), slot 0's main processor renders into the host's output bus. Process runs on
 /// the host's audio thread, allocates nothing and never waits for the controller: a slot whose
 /// lock word it cannot take is skipped for the block.
-class PlugInsMixer
+/// Aligned to a cache line: the members every block reads fill the first two.
+class alignas(64) PlugInsMixer
 {
 public:
     static constexpr uint32_t kMaxFrames = 4096;
@@ -182,8 +183,6 @@ private:
     /// Beside the members above, which every block reads first: one line for all of them.
     IMixerStatisticsListener* mStatisticsListener = nullptr;
     const std::atomic<bool>* mListeningFlag = nullptr; ///< the listener's, when it keeps one
-    std::array<std::unique_ptr<float[]>, 7> mBuffers; ///< records 1..3 (two channels each), then silence
-    std::array<Record, kRecordCount> mRecords;
     float mSampleRate = 44100.0f;
     float mSmoothedLoad = 0.0f;
     float mBlockSlotLoad = 0.0f;
@@ -193,6 +192,21 @@ private:
     uint32_t mReadBackCounter = 0;
     std::array<bool, 3> mReadBackDue {};
     bool mSlotThreadRunning = false;
+    /// The factors of the load and the statistics, beside the members every block reads (the
+    /// object's first two lines): each literal they stand for was a line of the library's
+    /// constant pool of its own, which the block met out of the caches.
+    struct BlockFactors
+    {
+        double mSecondsPerNano = 1e-9;
+        double mLoadWeight = 0.1; ///< of a block's load in the smoothed load
+        double mKeptWeight = 0.9; ///< of the smoothed load so far
+        float mNanosPerMicro = 1000.0f;
+        float mNanosPerMilli = 1e6f;
+        uint32_t mCpuValuePeriod = 22050; ///< frames between two CPU values: half a second
+    };
+    BlockFactors mFactors;
+    std::array<std::unique_ptr<float[]>, 7> mBuffers; ///< records 1..3 (two channels each), then silence
+    std::array<Record, kRecordCount> mRecords;
     std::atomic<bool> mStop {false};
     std::atomic<int32_t> mIdle {1};
     std::atomic<bool> mRealtimeWorker {false};
