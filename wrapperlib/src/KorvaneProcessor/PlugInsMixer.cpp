@@ -244,7 +244,12 @@ void PlugInsMixer::SetUpBuses(Record& record, const Steinberg::Vst::ProcessData&
     if (layout == record.mLayout)
         return;
     record.mLayout = layout;
+    ApplyBusLayout(record, data, recordIndex);
+}
 
+void PlugInsMixer::ApplyBusLayout(Record& record, const Steinberg::Vst::ProcessData& data, uint32_t recordIndex)
+{
+    const Processor::Info_V5& info = record.mHandler->GetProcessorInfo();
     Processor::ProcessBlock& block = record.mBlock;
     // Outputs: slot 0's main instance into the host's bus, the others into the mixer's buffers.
     if (recordIndex == 0 && data.numOutputs > 0 && data.outputs != nullptr)

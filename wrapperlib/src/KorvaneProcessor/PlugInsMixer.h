@@ -161,6 +161,8 @@ private:
                                  SlotRunState& state);
     /// The record's buses (outputs, inputs, feedback) from the host's and the slot's layout.
     void SetUpBuses(Record& record, const Steinberg::Vst::ProcessData& data, uint32_t recordIndex);
+    /// Points the record's block at the buses of its new layout (`record.mLayout`).
+    void ApplyBusLayout(Record& record, const Steinberg::Vst::ProcessData& data, uint32_t recordIndex);
     /// Runs the record's processor; `timed` also measures it (its time per sample and load),
     /// which only the statistics, the performance logger and the worker's hand-over read.
     void Run(Record& record, bool timed);
