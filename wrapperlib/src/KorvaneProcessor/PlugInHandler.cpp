@@ -435,13 +435,8 @@ uint32_t PlugInHandler::Process(ProcessBlock& block)
     return ProcessWith(*mProcessor, block);
 }
 
-QNX_AUDIO_BLOCK_CODE
-uint32_t PlugInHandler::ProcessWith(IProcessor& processor, ProcessBlock& block)
+uint32_t PlugInHandler::RefuseBlock(const ProcessBlock& block)
 {
-    if (Version() <= 2)
-        return processor.ProcessV1(&block);
-
-    const uint32_t offset = mRebufferizer.GetIdOffset();
     if (mFixedBlockSize && block.mFrameCount != *mFixedBlockSize)
     {
         KLOG("process", kLogError, "Standalone error: called setUpProcessing with a buffer size of ", *mFixedBlockSize,
@@ -462,6 +457,21 @@ uint32_t PlugInHandler::ProcessWith(IProcessor& processor, ProcessBlock& block)
             Log(text.c_str(), 2);
             return 0;
         }
+    return 0;
+}
+
+QNX_AUDIO_BLOCK_CODE
+uint32_t PlugInHandler::ProcessWith(IProcessor& processor, ProcessBlock& block)
+{
+    if (Version() <= 2)
+        return processor.ProcessV1(&block);
+
+    const uint32_t offset = mRebufferizer.GetIdOffset();
+    bool fits = !(mFixedBlockSize && block.mFrameCount != *mFixedBlockSize) && block.mOutputs != nullptr;
+    for (uint32_t i = 0; fits && i < block.mOutputCount; ++i)
+        fits = block.mOutputs[i] != nullptr;
+    if (!fits)
+        return RefuseBlock(block);
     for (uint32_t i = 0; i < block.mDataCount && block.mData != nullptr; ++i)
     {
         const Processor::DataMessage& message = block.mData[i];

@@ -120,6 +120,7 @@ void PlugInsMixer::SetSampleRate(uint32_t fixedBlockSize, bool fixedBlockSizeGiv
     rate << std::fixed << std::setprecision(6) << sampleRate;
     KLOG("init", kLogNotice, "PlugInsMixer : set sample rate to ", rate.str());
     mSampleRate = sampleRate;
+    mFactors.mCpuValuePeriod = static_cast<uint32_t>(sampleRate * 0.5f);
     Processor::ProcessSetup setup;
     setup.mSampleRate = sampleRate;
     setup.mFixedBlockSize = fixedBlockSize;
@@ -243,7 +244,12 @@ void PlugInsMixer::SetUpBuses(Record& record, const Steinberg::Vst::ProcessData&
     if (layout == record.mLayout)
         return;
     record.mLayout = layout;
+    ApplyBusLayout(record, data, recordIndex);
+}
 
+void PlugInsMixer::ApplyBusLayout(Record& record, const Steinberg::Vst::ProcessData& data, uint32_t recordIndex)
+{
+    const Processor::Info_V5& info = record.mHandler->GetProcessorInfo();
     Processor::ProcessBlock& block = record.mBlock;
     // Outputs: slot 0's main instance into the host's bus, the others into the mixer's buffers.
     if (recordIndex == 0 && data.numOutputs > 0 && data.outputs != nullptr)
@@ -356,8 +362,65 @@ void PlugInsMixer::Run(Record& record, bool timed)
         static_cast<uint64_t>(record.mHandler->GetProcessorInfo().mBlockSize) * record.mHandler->GetLastBlockCount();
     record.mTimePerSample = processed != 0 ? elapsed / static_cast<int64_t>(processed) : 0;
     if (record.mBlock.mFrameCount != 0)
-        record.mLoad = static_cast<float>((static_cast<double>(elapsed) / 1000.0 * mSampleRate) /
-                                          (static_cast<double>(record.mBlock.mFrameCount) * 1000000.0));
+        record.mLoad = static_cast<float>(static_cast<double>(elapsed) * mFactors.mSecondsPerNano * mSampleRate /
+                                          static_cast<double>(record.mBlock.mFrameCount));
+}
+
+void PlugInsMixer::StartPerfMeasures(uint32_t frames)
+{
+    if (frames != mLastFrameCount && mSampleRate > 0.0f)
+    {
+        // The budget of each column is the block's real-time duration.
+        const int64_t budget = static_cast<int64_t>(frames * 1000000.0 / mSampleRate) * 1000;
+        for (uint32_t c = 0; c < 8; ++c)
+            mPerf->SetBudget(c, budget);
+        mLastFrameCount = frames;
+    }
+    if (mPerfOn)
+    {
+        mPerf->StopMeasure(8);
+        mPerf->StartMeasure(8);
+        mPerf->StartMeasure(0);
+    }
+}
+
+void PlugInsMixer::PrepareOtherSlots(Steinberg::Vst::ProcessData& data, SlotRunState& state, uint32_t slots)
+{
+    Record& r1 = mRecords[1];
+    Record& r2 = mRecords[2];
+    for (uint32_t s = 1; s < slots; ++s)
+        state.mSlotReady[s] = true;
+    auto prepareRecord = [&](Record& r, uint32_t index, uint32_t slot, bool second) {
+        if (second && state.mRunState[slot] == 1)
+            RunV7Gate(slot, state);
+        if (Take(r, slot, second, state))
+            SetUpKorvaneProcessData(r, data, index, state);
+        else if (second)
+        {
+            state.mFadeState[slot] = 1;
+            state.mFadeGain[slot] = 0.0f;
+        }
+    };
+    if (state.mRunState[1] == 2)
+    {
+        prepareRecord(r2, 2, 1, false);
+        prepareRecord(r1, 1, 1, true);
+    }
+    else if (slots > 2 && state.mRunState[2] == 2)
+    {
+        prepareRecord(r1, 1, 2, false);
+        prepareRecord(r2, 2, 2, true);
+    }
+    else
+    {
+        prepareRecord(r1, 1, 1, state.mRunState[1] != 0);
+        if (slots > 2)
+            prepareRecord(r2, 2, 2, state.mRunState[2] != 0);
+    }
+    bool all = true;
+    for (uint32_t s = 0; s < slots; ++s)
+        all = all && state.mSlotReady[s];
+    state.mSlotReady[0] = all;
 }
 
 QNX_AUDIO_BLOCK_CODE
@@ -371,23 +434,8 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         mStatisticsListener != nullptr &&
         (mListeningFlag != nullptr ? mListeningFlag->load(std::memory_order_acquire) : mStatisticsListener->IsListening());
     const bool timed = listening || mPerfOn;
-    if (mPerf)
-    {
-        if (frames != mLastFrameCount && mSampleRate > 0.0f)
-        {
-            // The budget of each column is the block's real-time duration.
-            const int64_t budget = static_cast<int64_t>(frames * 1000000.0 / mSampleRate) * 1000;
-            for (uint32_t c = 0; c < 8; ++c)
-                mPerf->SetBudget(c, budget);
-            mLastFrameCount = frames;
-        }
-        if (mPerfOn)
-        {
-            mPerf->StopMeasure(8);
-            mPerf->StartMeasure(8);
-            mPerf->StartMeasure(0);
-        }
-    }
+    if (mPerf != nullptr && (mPerfOn || frames != mLastFrameCount))
+        StartPerfMeasures(frames);
     if (frames > kMaxFrames)
     {
         KLOG("process", kLogError, "PlugInsMixer : the requested buffer period is too high : ", frames);
@@ -436,54 +484,25 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
             state.mFadeGain[0] = 1.0f;
         }
     }
+    // Records 1 to 3 serve the other slots and slot 0's second instance, and are released at
+    // the end of the block that took them: without those, and unless a block ended before its
+    // release (a thrown processor), none of them is looked at.
+    const uint32_t records = slots >= 2 || state.mRunState[0] != 0 || mOtherRecordsHeld ? kRecordCount : 1;
+    mOtherRecordsHeld = records > 1;
 
-    if (r0.mActive || r3.mActive)
+    if (r0.mActive || (records > 1 && r3.mActive))
     {
         if (slots >= 2)
-        {
-            for (uint32_t s = 1; s < slots; ++s)
-                state.mSlotReady[s] = true;
-            auto prepareRecord = [&](Record& r, uint32_t index, uint32_t slot, bool second) {
-                if (second && state.mRunState[slot] == 1)
-                    RunV7Gate(slot, state);
-                if (Take(r, slot, second, state))
-                    SetUpKorvaneProcessData(r, data, index, state);
-                else if (second)
-                {
-                    state.mFadeState[slot] = 1;
-                    state.mFadeGain[slot] = 0.0f;
-                }
-            };
-            if (state.mRunState[1] == 2)
-            {
-                prepareRecord(r2, 2, 1, false);
-                prepareRecord(r1, 1, 1, true);
-            }
-            else if (slots > 2 && state.mRunState[2] == 2)
-            {
-                prepareRecord(r1, 1, 2, false);
-                prepareRecord(r2, 2, 2, true);
-            }
-            else
-            {
-                prepareRecord(r1, 1, 1, state.mRunState[1] != 0);
-                if (slots > 2)
-                    prepareRecord(r2, 2, 2, state.mRunState[2] != 0);
-            }
-            bool all = true;
-            for (uint32_t s = 0; s < slots; ++s)
-                all = all && state.mSlotReady[s];
-            state.mSlotReady[0] = all;
-        }
-        const bool parallel = state.mParallelAllowed && r1.mActive && r2.mActive && mSlotThreadRunning;
-        if (r1.mActive)
+            PrepareOtherSlots(data, state, slots);
+        const bool parallel = records > 1 && state.mParallelAllowed && r1.mActive && r2.mActive && mSlotThreadRunning;
+        if (records > 1 && r1.mActive)
         {
             Run(r1, timed);
             mData.TearDownKorvaneProcessData(r1.mBlock, r1.mSlot, r1.mFromSecond, data.outputEvents);
             if (state.mSwitchMode == 0 || r1.mFromSecond)
                 ApplyFade(r1.mBlock, r1.mSlot, state);
         }
-        if (r2.mActive)
+        if (records > 1 && r2.mActive)
         {
             if (parallel)
             {
@@ -505,7 +524,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
             if (state.mSwitchMode == 0 || r2.mFromSecond)
                 ApplyFade(r2.mBlock, r2.mSlot, state);
         }
-        if (state.mRunState[0] != 2)
+        if (records > 1 && state.mRunState[0] != 2)
         {
             if (state.mRunState[1] == 2 && r1.mActive && r2.mActive)
                 for (uint32_t c = 0; c < 2; ++c)
@@ -521,7 +540,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
             if (state.mSwitchMode == 0)
                 ApplyFade(r0.mBlock, 0, state);
         }
-        if (r3.mActive)
+        if (records > 1 && r3.mActive)
         {
             Run(r3, timed);
             mData.TearDownKorvaneProcessData(r3.mBlock, 0, true, data.outputEvents);
@@ -530,8 +549,8 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
                 for (int32_t c = 0; c < data.outputs[0].numChannels && c < 2; ++c)
                     AddInto(data.outputs[0].channelBuffers32[c], r3.mOutputs[c], frames);
         }
-        for (Record* r : {&r0, &r1, &r2, &r3})
-            if (r->mActive && !r->mFromSecond && r->mSlot < 3 && mReadBackDue[r->mSlot] &&
+        for (uint32_t i = 0; i < records; ++i)
+            if (const Record* r = &mRecords[i]; r->mActive && !r->mFromSecond && r->mSlot < 3 && mReadBackDue[r->mSlot] &&
                 mManager.ReadBackSlotValues(r->mSlot))
                 mReadBackDue[r->mSlot] = false;
         if (state.mPromote)
@@ -545,21 +564,24 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
     }
     MixerStatistics statistics;
     if (listening)
-        for (uint32_t i = 0; i < kRecordCount; ++i)
-            statistics.mTimePerSampleUs[i] = mRecords[i].mActive ? static_cast<float>(mRecords[i].mTimePerSample) / 1000.0f : 0.0f;
-    for (Record* r : {&r1, &r2, &r3, &r0})
-        Release(*r);
+        for (uint32_t i = 0; i < records; ++i)
+            statistics.mTimePerSampleUs[i] = mRecords[i].mActive ? static_cast<float>(mRecords[i].mTimePerSample) / mFactors.mNanosPerMicro : 0.0f;
+    if (records > 1)
+        for (Record* r : {&r1, &r2, &r3})
+            Release(*r);
+    Release(r0);
+    mOtherRecordsHeld = false;
 
     if (mPerfOn)
         mPerf->StopMeasure(0);
     const int64_t callNanos = NowNanos() - callStart;
     if (frames != 0)
     {
-        double load = static_cast<double>(callNanos) * 1e-9 * mSampleRate / frames;
+        double load = static_cast<double>(callNanos) * mFactors.mSecondsPerNano * mSampleRate / frames;
         load = std::max(load, static_cast<double>(mBlockSlotLoad));
-        mSmoothedLoad = static_cast<float>(load * 0.1 + mSmoothedLoad * 0.9);
+        mSmoothedLoad = static_cast<float>(load * mFactors.mLoadWeight + mSmoothedLoad * mFactors.mKeptWeight);
         mStatisticsSamples += frames;
-        if (mStatisticsSamples >= static_cast<uint32_t>(mSampleRate * 0.5f))
+        if (mStatisticsSamples >= mFactors.mCpuValuePeriod)
         {
             mStatisticsSamples = 0;
             if (mCpuParamId != -1) // internal ids carry bit 31: negative as int32
@@ -568,7 +590,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
     }
     if (listening)
     {
-        statistics.mTotalMs = static_cast<float>(callNanos) / 1e6f;
+        statistics.mTotalMs = static_cast<float>(callNanos) / mFactors.mNanosPerMilli;
         statistics.mFrameCount = static_cast<uint16_t>(frames);
         statistics.mInputBusCount = static_cast<uint16_t>(data.numInputs);
         statistics.mSampleRate = mSampleRate;

@@ -80,7 +80,8 @@ struct SlotRunState
 /// when both run), slot 0's main processor renders into the host's output bus. Process runs on
 /// the host's audio thread, allocates nothing and never waits for the controller: a slot whose
 /// lock word it cannot take is skipped for the block.
-class PlugInsMixer
+/// Aligned to a cache line: the members every block reads fill the first two.
+class alignas(64) PlugInsMixer
 {
 public:
     static constexpr uint32_t kMaxFrames = 4096;
@@ -160,10 +161,16 @@ private:
                                  SlotRunState& state);
     /// The record's buses (outputs, inputs, feedback) from the host's and the slot's layout.
     void SetUpBuses(Record& record, const Steinberg::Vst::ProcessData& data, uint32_t recordIndex);
+    /// Points the record's block at the buses of its new layout (`record.mLayout`).
+    void ApplyBusLayout(Record& record, const Steinberg::Vst::ProcessData& data, uint32_t recordIndex);
     /// Runs the record's processor; `timed` also measures it (its time per sample and load),
     /// which only the statistics, the performance logger and the worker's hand-over read.
     void Run(Record& record, bool timed);
     void RunV7Gate(uint32_t slot, SlotRunState& state);
+    /// The performance logger's measures at a block's start (and its budgets when the size changed).
+    void StartPerfMeasures(uint32_t frames);
+    /// Takes and sets up the records of slots 1 and 2 (main and second instances) for the block.
+    void PrepareOtherSlots(Steinberg::Vst::ProcessData& data, SlotRunState& state, uint32_t slots);
     void WorkerLoop();
     void StartWorker();
     void StopWorker();
@@ -178,8 +185,6 @@ private:
     /// Beside the members above, which every block reads first: one line for all of them.
     IMixerStatisticsListener* mStatisticsListener = nullptr;
     const std::atomic<bool>* mListeningFlag = nullptr; ///< the listener's, when it keeps one
-    std::array<std::unique_ptr<float[]>, 7> mBuffers; ///< records 1..3 (two channels each), then silence
-    std::array<Record, kRecordCount> mRecords;
     float mSampleRate = 44100.0f;
     float mSmoothedLoad = 0.0f;
     float mBlockSlotLoad = 0.0f;
@@ -189,6 +194,22 @@ private:
     uint32_t mReadBackCounter = 0;
     std::array<bool, 3> mReadBackDue {};
     bool mSlotThreadRunning = false;
+    bool mOtherRecordsHeld = false; ///< records 1 to 3 may be taken: from their block's set-up to its release
+    /// The factors of the load and the statistics, beside the members every block reads (the
+    /// object's first two lines): each literal they stand for was a line of the library's
+    /// constant pool of its own, which the block met out of the caches.
+    struct BlockFactors
+    {
+        double mSecondsPerNano = 1e-9;
+        double mLoadWeight = 0.1; ///< of a block's load in the smoothed load
+        double mKeptWeight = 0.9; ///< of the smoothed load so far
+        float mNanosPerMicro = 1000.0f;
+        float mNanosPerMilli = 1e6f;
+        uint32_t mCpuValuePeriod = 22050; ///< frames between two CPU values: half a second
+    };
+    BlockFactors mFactors;
+    std::array<std::unique_ptr<float[]>, 7> mBuffers; ///< records 1..3 (two channels each), then silence
+    std::array<Record, kRecordCount> mRecords;
     std::atomic<bool> mStop {false};
     std::atomic<int32_t> mIdle {1};
     std::atomic<bool> mRealtimeWorker {false};

@@ -716,31 +716,7 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
     // the threads that queue.
     if (data.mParamsPending.load(std::memory_order_acquire) &&
         data.mParamsPending.exchange(false, std::memory_order_acq_rel))
-    {
-        // Take only as many messages as the free queue can take back afterwards: a payload that
-        // could not be handed back would leak.
-        // Each edit is acknowledged as it is handed to the processor.
-        const std::size_t room = std::min(data.mFreeQueue.FreeSpace(), SlotProcessData::kMessageInputListSize);
-        QueuedDataEdit queued;
-        while (block.mDataCount < room && data.mMessageInputQueue.Pop(queued))
-        {
-            data.mMessageInputList[block.mDataCount++] = queued.mMessage;
-            HoldAck(data, PendingAck {queued.mParamId, queued.mEdit, false});
-        }
-        QueuedParamEdit edit;
-        while (block.mChangeCount < SlotProcessData::kParamInputListSize && data.mParamInputQueue.Pop(edit))
-        {
-            data.mParamInputList[block.mChangeCount++] = edit.mPacket;
-            HoldAck(data, PendingAck {edit.mParamId, edit.mEdit, false});
-        }
-        while (block.mChangeCount < SlotProcessData::kParamInputListSize &&
-               data.mCrossSlotParamQueue.Pop(data.mParamInputList[block.mChangeCount]))
-            ++block.mChangeCount;
-        // What did not fit waits for the next block.
-        if (!data.mMessageInputQueue.IsEmpty() || !data.mParamInputQueue.IsEmpty() ||
-            !data.mCrossSlotParamQueue.IsEmpty())
-            data.mParamsPending.store(true, std::memory_order_release);
-    }
+        TakeQueuedEdits(data, block);
 
     if (changes == nullptr || mHost == nullptr)
         return;
@@ -748,8 +724,41 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
         ClearMappingCaches();
     // Most blocks carry no host changes: then no descriptor is looked up.
     const int32_t queues = changes->getParameterCount();
-    if (queues <= 0)
-        return;
+    if (queues > 0)
+        TakeHostChanges(*changes, queues, block, slot);
+}
+
+void ProcessDataManager::TakeQueuedEdits(SlotProcessData& data, ProcessBlock& block)
+{
+    // Take only as many messages as the free queue can take back afterwards: a payload that
+    // could not be handed back would leak.
+    // Each edit is acknowledged as it is handed to the processor.
+    const std::size_t room = std::min(data.mFreeQueue.FreeSpace(), SlotProcessData::kMessageInputListSize);
+    QueuedDataEdit queued;
+    while (block.mDataCount < room && data.mMessageInputQueue.Pop(queued))
+    {
+        data.mMessageInputList[block.mDataCount++] = queued.mMessage;
+        HoldAck(data, PendingAck {queued.mParamId, queued.mEdit, false});
+    }
+    QueuedParamEdit edit;
+    while (block.mChangeCount < SlotProcessData::kParamInputListSize && data.mParamInputQueue.Pop(edit))
+    {
+        data.mParamInputList[block.mChangeCount++] = edit.mPacket;
+        HoldAck(data, PendingAck {edit.mParamId, edit.mEdit, false});
+    }
+    while (block.mChangeCount < SlotProcessData::kParamInputListSize &&
+           data.mCrossSlotParamQueue.Pop(data.mParamInputList[block.mChangeCount]))
+        ++block.mChangeCount;
+    // What did not fit waits for the next block.
+    if (!data.mMessageInputQueue.IsEmpty() || !data.mParamInputQueue.IsEmpty() ||
+        !data.mCrossSlotParamQueue.IsEmpty())
+        data.mParamsPending.store(true, std::memory_order_release);
+}
+
+void ProcessDataManager::TakeHostChanges(Steinberg::Vst::IParameterChanges& changes, int32_t queues,
+                                         ProcessBlock& block, uint32_t slot)
+{
+    SlotProcessData& data = mStore->mSlots[slot];
     const uint32_t instrument = mHost->GetPlayingSlotInstrument(0);
     const ParameterDescriptors* descriptors = InstrumentParamDescArray::FindDescriptors(instrument);
     if (descriptors == nullptr)
@@ -757,7 +766,7 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
     const uint32_t firstHelper = descriptors->mFirstMIDIHelper;
     for (int32_t q = 0; q < queues; ++q)
     {
-        Steinberg::Vst::IParamValueQueue* queue = changes->getParameterData(q);
+        Steinberg::Vst::IParamValueQueue* queue = changes.getParameterData(q);
         if (queue == nullptr || queue->getPointCount() <= 0)
             continue;
         uint32_t p = queue->getParameterId();
@@ -1207,68 +1216,9 @@ void ProcessDataManager::SetUpMidi(Steinberg::Vst::IEventList* events, ProcessBl
         }
         if (events != nullptr)
         {
-            int32_t count = events->getEventCount();
-            const int32_t room = static_cast<int32_t>(SlotProcessData::kMidiInputListSize - block.mMidiCount);
-            if (count > room)
-            {
-                KLOG("process", kLogError, "too many midi messages in input, overflow, some message are ignored");
-                count = room;
-            }
-            int selected = 0;
-            // The channel parameter is looked up only for a block that carries events.
-            if (count > 0 && mMidiChannelId && mHost != nullptr)
-            {
-                float channelValue = 0.0f;
-                if (mHost->FindParamFloatValue(*mMidiChannelId, channelValue))
-                    selected = static_cast<int>(channelValue * 16.0f);
-            }
-            for (int32_t i = 0; i < count; ++i)
-            {
-                Steinberg::Vst::Event e {};
-                if (events->getEvent(i, e) != Steinberg::kResultOk)
-                {
-                    KLOG("process", kLogError, "error when reading event");
-                    continue;
-                }
-                EngineMidiEvent out;
-                out.mSampleOffset = e.sampleOffset;
-                int channel = 0;
-                auto scaled = [](float v) { return static_cast<uint8_t>(static_cast<int>(v * 127.0f) & 0x7F); };
-                if (e.type == Steinberg::Vst::Event::kNoteOnEvent)
-                {
-                    channel = e.noteOn.channel;
-                    out.mMidiWord = EngineMidiEvent::MakeWord(static_cast<uint8_t>(0x90 | (channel & 0x0F)),
-                                                              static_cast<uint8_t>(e.noteOn.pitch & 0x7F),
-                                                              scaled(e.noteOn.velocity));
-                }
-                else if (e.type == Steinberg::Vst::Event::kNoteOffEvent)
-                {
-                    channel = e.noteOff.channel;
-                    out.mMidiWord = EngineMidiEvent::MakeWord(static_cast<uint8_t>(0x80 | (channel & 0x0F)),
-                                                              static_cast<uint8_t>(e.noteOff.pitch & 0x7F),
-                                                              scaled(e.noteOff.velocity));
-                }
-                else if (e.type == Steinberg::Vst::Event::kPolyPressureEvent)
-                {
-                    channel = e.polyPressure.channel;
-                    out.mMidiWord = EngineMidiEvent::MakeWord(static_cast<uint8_t>(0xA0 | (channel & 0x0F)),
-                                                              static_cast<uint8_t>(e.polyPressure.pitch & 0x7F),
-                                                              scaled(e.polyPressure.pressure));
-                }
-                else
-                {
-                    continue; // data and other events are not passed on
-                }
-                if (selected != 0 && selected != channel + 1)
-                    continue;
-                if (midiState == 2)
-                    data.mDeferredMidiQueue.Push(out);
-                else if (ProcessMidiEventInSlots(slot, block, out, midiState) && midiState == 1)
-                {
-                    data.mDeferredMidiQueue.Push(out);
-                    midiState = 2;
-                }
-            }
+            const int32_t count = events->getEventCount();
+            if (count > 0)
+                TakeHostMidi(*events, count, block, slot, midiState);
         }
     }
     if (runState == nullptr || slot >= 3)
@@ -1297,6 +1247,73 @@ void ProcessDataManager::SetUpMidi(Steinberg::Vst::IEventList* events, ProcessBl
     {
         run.mFadeGain[slot] = 1.0f;
         run.mFadeState[slot] = 2;
+    }
+}
+
+void ProcessDataManager::TakeHostMidi(Steinberg::Vst::IEventList& events, int32_t count, ProcessBlock& block,
+                                      uint32_t slot, int& midiState)
+{
+    SlotProcessData& data = mStore->mSlots[slot];
+    const int32_t room = static_cast<int32_t>(SlotProcessData::kMidiInputListSize - block.mMidiCount);
+    if (count > room)
+    {
+        KLOG("process", kLogError, "too many midi messages in input, overflow, some message are ignored");
+        count = room;
+    }
+    int selected = 0;
+    // The channel parameter is looked up only for a block that carries events.
+    if (count > 0 && mMidiChannelId && mHost != nullptr)
+    {
+        float channelValue = 0.0f;
+        if (mHost->FindParamFloatValue(*mMidiChannelId, channelValue))
+            selected = static_cast<int>(channelValue * 16.0f);
+    }
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Steinberg::Vst::Event e {};
+        if (events.getEvent(i, e) != Steinberg::kResultOk)
+        {
+            KLOG("process", kLogError, "error when reading event");
+            continue;
+        }
+        EngineMidiEvent out;
+        out.mSampleOffset = e.sampleOffset;
+        int channel = 0;
+        auto scaled = [](float v) { return static_cast<uint8_t>(static_cast<int>(v * 127.0f) & 0x7F); };
+        if (e.type == Steinberg::Vst::Event::kNoteOnEvent)
+        {
+            channel = e.noteOn.channel;
+            out.mMidiWord = EngineMidiEvent::MakeWord(static_cast<uint8_t>(0x90 | (channel & 0x0F)),
+                                                      static_cast<uint8_t>(e.noteOn.pitch & 0x7F),
+                                                      scaled(e.noteOn.velocity));
+        }
+        else if (e.type == Steinberg::Vst::Event::kNoteOffEvent)
+        {
+            channel = e.noteOff.channel;
+            out.mMidiWord = EngineMidiEvent::MakeWord(static_cast<uint8_t>(0x80 | (channel & 0x0F)),
+                                                      static_cast<uint8_t>(e.noteOff.pitch & 0x7F),
+                                                      scaled(e.noteOff.velocity));
+        }
+        else if (e.type == Steinberg::Vst::Event::kPolyPressureEvent)
+        {
+            channel = e.polyPressure.channel;
+            out.mMidiWord = EngineMidiEvent::MakeWord(static_cast<uint8_t>(0xA0 | (channel & 0x0F)),
+                                                      static_cast<uint8_t>(e.polyPressure.pitch & 0x7F),
+                                                      scaled(e.polyPressure.pressure));
+        }
+        else
+        {
+            continue; // data and other events are not passed on
+        }
+        if (selected != 0 && selected != channel + 1)
+            continue;
+        if (midiState == 2)
+            data.mDeferredMidiQueue.Push(out);
+        else if (ProcessMidiEventInSlots(slot, block, out, midiState) && midiState == 1)
+        {
+            data.mDeferredMidiQueue.Push(out);
+            midiState = 2;
+        }
     }
 }
 
@@ -1365,44 +1382,8 @@ void ProcessDataManager::TearDownKorvaneProcessData(ProcessBlock& block, uint32_
     }
     else
     {
-        uint32_t messages = block.mOutputData != nullptr ? block.mOutputDataCount : 0;
-        const std::size_t free = messages != 0 ? data.mMessageOutputQueue.FreeSpace() : 0;
-        if (messages > free)
-        {
-            KLOG("process", kLogError, "overflow too many output messages");
-            messages = static_cast<uint32_t>(free);
-        }
-        const ParameterDescriptors* descriptors = nullptr;
-        if (messages != 0)
-            descriptors = InstrumentParamDescArray::FindDescriptors(mHost != nullptr ? mHost->GetPlayingSlotInstrument(slot) : 0);
-        for (uint32_t i = 0; i < messages && descriptors != nullptr; ++i)
-        {
-            const DataMessage& in = block.mOutputData[i];
-            auto bound = descriptors->mProcessorParamBindings.find(in.mId);
-            if (bound == descriptors->mProcessorParamBindings.end())
-            {
-                KLOG("parameters", kLogError, "Audio Engine parameter not found on processor (ProcessorParamId =",
-                     in.mId, ")");
-                continue;
-            }
-            const ParamDescriptor& d = descriptors->GetDescriptor(bound->second);
-            DataMessage out;
-            out.mId = slot * kSlotIdStride + bound->second;
-            out.mSize = in.mSize;
-            uint8_t* place = data.mMessageOutputQueue.Allocate(in.mSize);
-            if (place != nullptr)
-                out.mArena = 1;
-            else if (d.mCanLoseMessageFromProcessor)
-                continue;
-            else
-                place = static_cast<uint8_t*>(std::malloc(in.mSize != 0 ? in.mSize : 1));
-            if (place == nullptr)
-                continue;
-            std::memcpy(place, in.mData, in.mSize);
-            out.mData = place;
-            if (!data.mMessageOutputQueue.Push(out, ReadBackStamp(out.mId)) && out.mArena == 0)
-                std::free(place);
-        }
+        if (block.mOutputData != nullptr && block.mOutputDataCount != 0)
+            QueueOutputMessages(block, slot);
         block.mOutputDataCount = 0;
 
         if (mOutputOverflow[slot].load(std::memory_order_acquire) == 0 && handler != nullptr &&
@@ -1431,78 +1412,13 @@ void ProcessDataManager::TearDownKorvaneProcessData(ProcessBlock& block, uint32_
     const uint32_t inputMidi = block.mMidiEvents != nullptr ? block.mMidiCount : 0;
     if (outputMidi + inputMidi != 0 && hostOutput != nullptr && mHostMidiOutputEnabled && mHostMidiOutputMode != 0 && mHostMidiOutputMode != 3 &&
         (slot == 0 || mHostMidiOutputMode != 1) && mSlotHostOutput[slot].mState != 2)
-    {
-        const bool useOutput = mHostMidiOutputMode != 1 && mSlotHostOutput[slot].mState != 0;
-        const EngineMidiEvent* list = useOutput ? block.mOutputMidi : block.mMidiEvents;
-        const uint32_t count = list == nullptr ? 0 : (useOutput ? block.mOutputMidiCount : block.mMidiCount);
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            const EngineMidiEvent& e = list[i];
-            const uint8_t status = e.Status() & 0xF0;
-            uint8_t channel = e.Status() & 0x0F;
-            if (slot != 0 && mSlotHostOutput[slot].mChannel)
-                channel = *mSlotHostOutput[slot].mChannel;
-            else if (mHostMidiChannel)
-                channel = *mHostMidiChannel;
-            Steinberg::Vst::Event out {};
-            out.sampleOffset = e.mSampleOffset;
-            if (status == 0x90 && e.Data2() > 0)
-            {
-                out.type = Steinberg::Vst::Event::kNoteOnEvent;
-                out.noteOn.channel = channel;
-                out.noteOn.pitch = e.Data1();
-                out.noteOn.velocity = static_cast<float>(e.Data2()) / 127.0f;
-            }
-            else if (status == 0x80 || status == 0x90)
-            {
-                out.type = Steinberg::Vst::Event::kNoteOffEvent;
-                out.noteOff.channel = channel;
-                out.noteOff.pitch = e.Data1();
-                out.noteOff.velocity = static_cast<float>(e.Data2()) / 127.0f;
-            }
-            else if (status == 0xA0 || status == 0xB0 || status == 0xD0 || status == 0xE0)
-            {
-                out.type = Steinberg::Vst::Event::kLegacyMIDICCOutEvent;
-                out.midiCCOut.channel = static_cast<Steinberg::int8>(channel);
-                out.midiCCOut.controlNumber =
-                    status == 0xB0 ? e.Data1() : (status == 0xA0 ? 131 : (status == 0xD0 ? 128 : 129));
-                out.midiCCOut.value = static_cast<Steinberg::int8>(status == 0xB0 ? e.Data2() : e.Data1());
-                out.midiCCOut.value2 = static_cast<Steinberg::int8>((status == 0xA0 || status == 0xE0) ? e.Data2() : 0);
-            }
-            else
-            {
-                continue; // program changes and system messages are not sent
-            }
-            hostOutput->addEvent(out);
-        }
-    }
+        SendHostMidi(block, slot, *hostOutput);
 
     // Notes as note parameters: a block without MIDI has none, and leaves the note table alone.
     const bool notesAsParameters =
         (!fromSecondList || slot == 0) && mGlobalNoteBase && slot < mSlotNoteBases.size() && mSlotNoteBases[slot];
     if (notesAsParameters && outputMidi + inputMidi != 0)
-    {
-        for (NoteEntry& entry : mNoteTable)
-            entry.mPacket.mId = -1;
-        const uint32_t instrument = mHost != nullptr && slot < 3 ? mHost->GetPlayingSlotInstrument(slot) : 0;
-        UpdateNoteTable(instrument, slot, block.mOutputMidi, outputMidi);
-        UpdateNoteTable(instrument, slot, block.mMidiEvents, inputMidi);
-        for (uint32_t note = 0; note < kNoteCount; ++note)
-        {
-            const NoteEntry& entry = mNoteTable[note];
-            if (entry.mPacket.mId < 0)
-                continue;
-            const uint32_t id = static_cast<uint32_t>(entry.mPacket.mId);
-            if (!data.mParamOutputQueue.Push(
-                    StampedPacket {ParameterPacket {entry.mPacket.mId, 0, entry.mPacket.mValue}, ReadBackStamp(id)}))
-                KLOG("parameters", kLogError, "No more space available in the parameter output queue");
-            const uint32_t globalId = slot != 0 ? *mGlobalNoteBase + note : 0;
-            if (slot != 0 &&
-                !data.mParamOutputQueue.Push(StampedPacket {
-                    ParameterPacket {static_cast<int32_t>(globalId), 0, entry.mPacket.mValue}, ReadBackStamp(globalId)}))
-                KLOG("parameters", kLogError, "No more space available in the parameter output queue");
-        }
-    }
+        QueueNoteParameters(block, slot, outputMidi, inputMidi);
     if (notesAsParameters && mMidiOutput != nullptr && mMidiOutput->HasQueuedAudioOutput())
         mMidiOutput->NotifySendThread();
     // After this block's output went out with the numbers from before: what the block took is
@@ -1510,6 +1426,121 @@ void ProcessDataManager::TearDownKorvaneProcessData(ProcessBlock& block, uint32_
     if (data.mPendingAckCount != 0 && !fromSecondList && slot < ProcessDataStore::kSlotCount
         && (handler == nullptr || !handler->GetRebufferizer().HasPendingChanges()))
         ReleaseAcks(data);
+}
+
+void ProcessDataManager::QueueOutputMessages(const ProcessBlock& block, uint32_t slot)
+{
+    SlotProcessData& data = mStore->mSlots[slot];
+    uint32_t messages = block.mOutputDataCount;
+    const std::size_t free = data.mMessageOutputQueue.FreeSpace();
+    if (messages > free)
+    {
+        KLOG("process", kLogError, "overflow too many output messages");
+        messages = static_cast<uint32_t>(free);
+    }
+    const ParameterDescriptors* descriptors =
+        InstrumentParamDescArray::FindDescriptors(mHost != nullptr ? mHost->GetPlayingSlotInstrument(slot) : 0);
+    for (uint32_t i = 0; i < messages && descriptors != nullptr; ++i)
+    {
+        const DataMessage& in = block.mOutputData[i];
+        auto bound = descriptors->mProcessorParamBindings.find(in.mId);
+        if (bound == descriptors->mProcessorParamBindings.end())
+        {
+            KLOG("parameters", kLogError, "Audio Engine parameter not found on processor (ProcessorParamId =",
+                 in.mId, ")");
+            continue;
+        }
+        const ParamDescriptor& d = descriptors->GetDescriptor(bound->second);
+        DataMessage out;
+        out.mId = slot * kSlotIdStride + bound->second;
+        out.mSize = in.mSize;
+        uint8_t* place = data.mMessageOutputQueue.Allocate(in.mSize);
+        if (place != nullptr)
+            out.mArena = 1;
+        else if (d.mCanLoseMessageFromProcessor)
+            continue;
+        else
+            place = static_cast<uint8_t*>(std::malloc(in.mSize != 0 ? in.mSize : 1));
+        if (place == nullptr)
+            continue;
+        std::memcpy(place, in.mData, in.mSize);
+        out.mData = place;
+        if (!data.mMessageOutputQueue.Push(out, ReadBackStamp(out.mId)) && out.mArena == 0)
+            std::free(place);
+    }
+}
+
+void ProcessDataManager::SendHostMidi(const ProcessBlock& block, uint32_t slot, Steinberg::Vst::IEventList& hostOutput)
+{
+    const bool useOutput = mHostMidiOutputMode != 1 && mSlotHostOutput[slot].mState != 0;
+    const EngineMidiEvent* list = useOutput ? block.mOutputMidi : block.mMidiEvents;
+    const uint32_t count = list == nullptr ? 0 : (useOutput ? block.mOutputMidiCount : block.mMidiCount);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const EngineMidiEvent& e = list[i];
+        const uint8_t status = e.Status() & 0xF0;
+        uint8_t channel = e.Status() & 0x0F;
+        if (slot != 0 && mSlotHostOutput[slot].mChannel)
+            channel = *mSlotHostOutput[slot].mChannel;
+        else if (mHostMidiChannel)
+            channel = *mHostMidiChannel;
+        Steinberg::Vst::Event out {};
+        out.sampleOffset = e.mSampleOffset;
+        if (status == 0x90 && e.Data2() > 0)
+        {
+            out.type = Steinberg::Vst::Event::kNoteOnEvent;
+            out.noteOn.channel = channel;
+            out.noteOn.pitch = e.Data1();
+            out.noteOn.velocity = static_cast<float>(e.Data2()) / 127.0f;
+        }
+        else if (status == 0x80 || status == 0x90)
+        {
+            out.type = Steinberg::Vst::Event::kNoteOffEvent;
+            out.noteOff.channel = channel;
+            out.noteOff.pitch = e.Data1();
+            out.noteOff.velocity = static_cast<float>(e.Data2()) / 127.0f;
+        }
+        else if (status == 0xA0 || status == 0xB0 || status == 0xD0 || status == 0xE0)
+        {
+            out.type = Steinberg::Vst::Event::kLegacyMIDICCOutEvent;
+            out.midiCCOut.channel = static_cast<Steinberg::int8>(channel);
+            out.midiCCOut.controlNumber =
+                status == 0xB0 ? e.Data1() : (status == 0xA0 ? 131 : (status == 0xD0 ? 128 : 129));
+            out.midiCCOut.value = static_cast<Steinberg::int8>(status == 0xB0 ? e.Data2() : e.Data1());
+            out.midiCCOut.value2 = static_cast<Steinberg::int8>((status == 0xA0 || status == 0xE0) ? e.Data2() : 0);
+        }
+        else
+        {
+            continue; // program changes and system messages are not sent
+        }
+        hostOutput.addEvent(out);
+    }
+}
+
+void ProcessDataManager::QueueNoteParameters(const ProcessBlock& block, uint32_t slot, uint32_t outputMidi,
+                                             uint32_t inputMidi)
+{
+    SlotProcessData& data = mStore->mSlots[slot];
+    for (NoteEntry& entry : mNoteTable)
+        entry.mPacket.mId = -1;
+    const uint32_t instrument = mHost != nullptr && slot < 3 ? mHost->GetPlayingSlotInstrument(slot) : 0;
+    UpdateNoteTable(instrument, slot, block.mOutputMidi, outputMidi);
+    UpdateNoteTable(instrument, slot, block.mMidiEvents, inputMidi);
+    for (uint32_t note = 0; note < kNoteCount; ++note)
+    {
+        const NoteEntry& entry = mNoteTable[note];
+        if (entry.mPacket.mId < 0)
+            continue;
+        const uint32_t id = static_cast<uint32_t>(entry.mPacket.mId);
+        if (!data.mParamOutputQueue.Push(
+                StampedPacket {ParameterPacket {entry.mPacket.mId, 0, entry.mPacket.mValue}, ReadBackStamp(id)}))
+            KLOG("parameters", kLogError, "No more space available in the parameter output queue");
+        const uint32_t globalId = slot != 0 ? *mGlobalNoteBase + note : 0;
+        if (slot != 0 &&
+            !data.mParamOutputQueue.Push(StampedPacket {
+                ParameterPacket {static_cast<int32_t>(globalId), 0, entry.mPacket.mValue}, ReadBackStamp(globalId)}))
+            KLOG("parameters", kLogError, "No more space available in the parameter output queue");
+    }
 }
 
 void ProcessDataManager::HoldAck(SlotProcessData& data, const PendingAck& ack)

@@ -204,6 +204,23 @@ private:
     void HoldAck(SlotProcessData& data, const PendingAck& ack);
     /// Audio side: the processor has been handed what the slot's blocks took: acknowledged.
     void ReleaseAcks(SlotProcessData& data);
+    // The rarer steps of a block's set-up and tear-down, apart from the code every block runs
+    // (AudioBlockCode.h): each runs only in a block that has such work.
+    /// Moves the queued edits, data messages and cross-slot values into the block.
+    void TakeQueuedEdits(SlotProcessData& data, Processor::ProcessBlock& block);
+    /// The host's parameter changes of the block (`queues` of them) to the slot's processor.
+    void TakeHostChanges(Steinberg::Vst::IParameterChanges& changes, int32_t queues, Processor::ProcessBlock& block,
+                         uint32_t slot);
+    /// The host's `count` MIDI events of the block to the slot's processor (or deferred).
+    void TakeHostMidi(Steinberg::Vst::IEventList& events, int32_t count, Processor::ProcessBlock& block, uint32_t slot,
+                      int& midiState);
+    /// The processor's data messages of the block to the message thread's queue.
+    void QueueOutputMessages(const Processor::ProcessBlock& block, uint32_t slot);
+    /// The block's MIDI (the processor's or its input, as the output mode says) to the host's events.
+    void SendHostMidi(const Processor::ProcessBlock& block, uint32_t slot, Steinberg::Vst::IEventList& hostOutput);
+    /// The notes of the block's MIDI lists to the note parameters.
+    void QueueNoteParameters(const Processor::ProcessBlock& block, uint32_t slot, uint32_t outputMidi,
+                             uint32_t inputMidi);
     void AcknowledgeAll(const PendingAck* acks, uint32_t count);
     ParamMappingMgr::ValueMirrors Mirrors() const { return {&mVstMirrors, &mInternalMirrors}; }
     /// Audio side: the targets that a mapping source moves for `value`, kept in mMappedTargets

@@ -167,8 +167,7 @@ void Rebufferizer::MoveMidi(const ProcessBlock& call, uint32_t hostOffset, uint3
     }
 }
 
-QNX_AUDIO_BLOCK_CODE
-bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void* blockContext)
+bool Rebufferizer::RefuseCounts(const ProcessBlock& call) const
 {
     if (call.mInputCount > mInfo.mInputNumber)
     {
@@ -188,6 +187,15 @@ bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void*
                   << mInfo.mFeedbackNumber << ")" << std::endl;
         return false;
     }
+    return false;
+}
+
+QNX_AUDIO_BLOCK_CODE
+bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void* blockContext)
+{
+    if (call.mInputCount > mInfo.mInputNumber || call.mOutputCount > mInfo.mOutputNumber ||
+        call.mFeedbackCount != mInfo.mFeedbackNumber)
+        return RefuseCounts(call);
     const uint32_t n = mInfo.mBlockSize;
     if (n == 0 || n >= kMaxBlockSize || !mPackets)
         return false;
@@ -332,11 +340,14 @@ bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void*
     }
 
     if (mCallDroppedChanges != 0)
-    {
-        mDroppedChanges += mCallDroppedChanges;
-        KLOG("process", kLogError, "Rebufferizer: ", mCallDroppedChanges, " parameter change(s) did not fit the ",
-             kListCapacity, " of an internal block and were dropped (", mDroppedChanges, " in all)");
-    }
+        CountDroppedChanges();
     return true;
+}
+
+void Rebufferizer::CountDroppedChanges()
+{
+    mDroppedChanges += mCallDroppedChanges;
+    KLOG("process", kLogError, "Rebufferizer: ", mCallDroppedChanges, " parameter change(s) did not fit the ",
+         kListCapacity, " of an internal block and were dropped (", mDroppedChanges, " in all)");
 }
 } // namespace Korvane::WrapperLib

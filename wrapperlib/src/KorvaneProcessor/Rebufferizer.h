@@ -87,6 +87,10 @@ private:
     /// block being filled, from its current position.
     void MoveChanges(const Processor::ProcessBlock& call, uint32_t hostOffset, uint32_t stretch);
     void MoveMidi(const Processor::ProcessBlock& call, uint32_t hostOffset, uint32_t stretch);
+    /// Prints why the call's channel counts do not fit the processor's and answers false.
+    bool RefuseCounts(const Processor::ProcessBlock& call) const;
+    /// Adds the call's dropped changes to the count and logs them.
+    void CountDroppedChanges();
     static void MakeBuffers(std::vector<Buffer>& buffers, std::vector<float*>& pointers, uint32_t count);
 
     Processor::Info_V5 mInfo;

@@ -398,6 +398,8 @@ public:
     /// Soft limiter: samples up to +8 dBFS pass unchanged, louder ones bend smoothly towards
     /// +12 dBFS, which they never exceed. In place; audio thread.
     static void SoftLimit(float* samples, int32_t count);
+    /// SoftLimit's bending of the samples above the threshold, in a block that has some.
+    static void LimitPeaks(float* samples, int32_t count);
     /// The preset audio preview: the address of a preset's demo, and playing it or fading it out
     /// (message thread; nothing happens when the product does not ask for previews).
     void SetPresetPreviewUrl(const std::string& url);

@@ -93,6 +93,11 @@ void BaseController::SoftLimit(float* samples, int32_t count)
         if (!any)
             return;
     }
+    LimitPeaks(samples, count);
+}
+
+void BaseController::LimitPeaks(float* samples, int32_t count)
+{
     int32_t i = 0;
     for (; i + 4 <= count; i += 4)
     {

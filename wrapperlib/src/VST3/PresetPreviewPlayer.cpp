@@ -312,8 +312,12 @@ void PresetPreviewPlayer::MixPreview(float* const* channels, int channelCount, i
         }
     if (mStopRequested.load() && mStopRequested.exchange(false)) // written only when a stop came
         RampTo(0.0f);
-    if (mActive == nullptr)
-        return;
+    if (mActive != nullptr)
+        MixActive(channels, channelCount, samples);
+}
+
+void PresetPreviewPlayer::MixActive(float* const* channels, int channelCount, int samples)
+{
     mPlaying.store(true);
     float gain = mGainTarget;
     if (mGainStepsLeft >= 1)

@@ -73,6 +73,8 @@ public:
     void WaitForLoader();
 
 private:
+    /// MixPreview's part while a demo source plays.
+    void MixActive(float* const* channels, int channelCount, int samples);
     struct Source;
     class ReadAhead;
     class ReleaseTimer;

@@ -319,6 +319,92 @@ bool SlotSwitchOver::TakeSwitchTargets(PlugInsManager& manager, uint32_t k, uint
     return true;
 }
 
+bool SlotSwitchOver::ServeSwitchRequest(PlugInsManager& manager, uint32_t k, uint32_t slots, SlotRunState& mix,
+                                        int32_t mode)
+{
+    std::array<bool, kSlots> targets {};
+    if (!TakeSwitchTargets(manager, k, slots, targets))
+        return false;
+    const bool rampFree = mix.mRunState[k] == 0;
+    for (uint32_t t = 0; t < slots; ++t)
+    {
+        if (!targets[t])
+            continue;
+        if (rampFree)
+            ExchangeForSwitch(manager, t, true);
+        else
+        {
+            SwapEntries(manager.GetSlot(SlotList::kMain, t), manager.GetPendingList()[t]);
+            mRecords[t].mCurrentInstrument = mRecords[t].mRequestedInstrument;
+        }
+        mEntryGuards[t].ReleaseFromAudio();
+    }
+    if (mode == 3)
+    {
+        int32_t previous = 0, current = 0;
+        for (const SlotRecord& r : mRecords)
+        {
+            previous += r.mPreviousInstrument != 0 ? 1 : 0;
+            current += r.mCurrentInstrument != 0 ? 1 : 0;
+        }
+        mix.mSwitchMode = previous < 3 && current < 3 ? 2 : 1;
+    }
+    else
+        mix.mSwitchMode = mode;
+    for (uint32_t t = 0; t < slots; ++t)
+        if (t == k || k == 0)
+        {
+            mRecords[t].mSwitchState.exchange(kSwitchExchanged);
+            mix.mRunState[t] = 1;
+        }
+    // The outgoing instance ramps down from here, notes or not (the mixer starts its own
+    // ramps only around notes, and a switch without one would never end): fast, or slow
+    // when both instances layer.
+    for (uint32_t t = 0; t < slots; ++t)
+        if (targets[t] && mix.mFadeState[t] == 0)
+        {
+            mix.mFadeGain[t] = 1.0f;
+            mix.mFadeState[t] = mix.mSwitchMode == 2 ? 2 : 1;
+            mRecords[t].mMuteState.exchange(kRampingDown);
+        }
+    if (mix.mSwitchMode == 2)
+    {
+        mix.mLayeringSettings = mLayering.mBlock;
+        mix.mLayeringValue = mLayering.mValue;
+    }
+    return true;
+}
+
+void SlotSwitchOver::ServeMuteRequest(PlugInsManager& manager, uint32_t s, uint32_t slots, SlotRunState& mix)
+{
+    SlotRecord& record = mRecords[s];
+    if (mix.mSwitchMode == 0 || mix.mRunState[s] != 1)
+        record.mMuteState.exchange(kRampingDown);
+    else
+    {
+        // A slot in the middle of a switch ramp plays its standby entry at once (for slot
+        // 0, every slot does).
+        std::array<bool, kSlots> targets {};
+        targets.fill(false);
+        const uint32_t last = s == 0 ? slots : s + 1;
+        bool taken = true;
+        for (uint32_t t = s; t < last && taken; ++t)
+        {
+            taken = mEntryGuards[t].TryTakeForAudio();
+            targets[t] = taken;
+        }
+        if (taken)
+            for (uint32_t t = s; t < last; ++t)
+            {
+                mRecords[t].mMuteState.exchange(kPlaying);
+                SwapEntries(manager.GetSlot(SlotList::kMain, t), manager.GetPendingList()[t]);
+            }
+        for (uint32_t t = s; t < last; ++t)
+            if (targets[t])
+                mEntryGuards[t].ReleaseFromAudio();
+    }
+}
+
 QNX_AUDIO_BLOCK_CODE
 bool SlotSwitchOver::ServeBlockStart(PlugInsManager& manager, SlotRunState& mix)
 {
@@ -333,57 +419,7 @@ bool SlotSwitchOver::ServeBlockStart(PlugInsManager& manager, SlotRunState& mix)
         {
             if (mRecords[k].mSwitchState.load() != kSwitchRequested)
                 continue;
-            std::array<bool, kSlots> targets {};
-            if (!TakeSwitchTargets(manager, k, slots, targets))
-                continue;
-            served = true;
-            const bool rampFree = mix.mRunState[k] == 0;
-            for (uint32_t t = 0; t < slots; ++t)
-            {
-                if (!targets[t])
-                    continue;
-                if (rampFree)
-                    ExchangeForSwitch(manager, t, true);
-                else
-                {
-                    SwapEntries(manager.GetSlot(SlotList::kMain, t), manager.GetPendingList()[t]);
-                    mRecords[t].mCurrentInstrument = mRecords[t].mRequestedInstrument;
-                }
-                mEntryGuards[t].ReleaseFromAudio();
-            }
-            if (mode == 3)
-            {
-                int32_t previous = 0, current = 0;
-                for (const SlotRecord& r : mRecords)
-                {
-                    previous += r.mPreviousInstrument != 0 ? 1 : 0;
-                    current += r.mCurrentInstrument != 0 ? 1 : 0;
-                }
-                mix.mSwitchMode = previous < 3 && current < 3 ? 2 : 1;
-            }
-            else
-                mix.mSwitchMode = mode;
-            for (uint32_t t = 0; t < slots; ++t)
-                if (t == k || k == 0)
-                {
-                    mRecords[t].mSwitchState.exchange(kSwitchExchanged);
-                    mix.mRunState[t] = 1;
-                }
-            // The outgoing instance ramps down from here, notes or not (the mixer starts its own
-            // ramps only around notes, and a switch without one would never end): fast, or slow
-            // when both instances layer.
-            for (uint32_t t = 0; t < slots; ++t)
-                if (targets[t] && mix.mFadeState[t] == 0)
-                {
-                    mix.mFadeGain[t] = 1.0f;
-                    mix.mFadeState[t] = mix.mSwitchMode == 2 ? 2 : 1;
-                    mRecords[t].mMuteState.exchange(kRampingDown);
-                }
-            if (mix.mSwitchMode == 2)
-            {
-                mix.mLayeringSettings = mLayering.mBlock;
-                mix.mLayeringValue = mLayering.mValue;
-            }
+            served = ServeSwitchRequest(manager, k, slots, mix, mode) || served;
         }
     }
 
@@ -391,33 +427,7 @@ bool SlotSwitchOver::ServeBlockStart(PlugInsManager& manager, SlotRunState& mix)
     {
         SlotRecord& record = mRecords[s];
         if (record.mMuteState.load() == kMuteRequested)
-        {
-            if (mix.mSwitchMode == 0 || mix.mRunState[s] != 1)
-                record.mMuteState.exchange(kRampingDown);
-            else
-            {
-                // A slot in the middle of a switch ramp plays its standby entry at once (for slot
-                // 0, every slot does).
-                std::array<bool, kSlots> targets {};
-                targets.fill(false);
-                const uint32_t last = s == 0 ? slots : s + 1;
-                bool taken = true;
-                for (uint32_t t = s; t < last && taken; ++t)
-                {
-                    taken = mEntryGuards[t].TryTakeForAudio();
-                    targets[t] = taken;
-                }
-                if (taken)
-                    for (uint32_t t = s; t < last; ++t)
-                    {
-                        mRecords[t].mMuteState.exchange(kPlaying);
-                        SwapEntries(manager.GetSlot(SlotList::kMain, t), manager.GetPendingList()[t]);
-                    }
-                for (uint32_t t = s; t < last; ++t)
-                    if (targets[t])
-                        mEntryGuards[t].ReleaseFromAudio();
-            }
-        }
+            ServeMuteRequest(manager, s, slots, mix);
         const int32_t mute = record.mMuteState.load();
         if (mute == kRampingDown && mix.mFadeState[s] == 0)
         {

@@ -140,6 +140,10 @@ private:
     /// Takes the main list's lock word of every slot that a switch of slot `k` exchanges (all
     /// slots waiting, for slot 0); false (nothing held) when one is busy.
     bool TakeSwitchTargets(PlugInsManager& manager, uint32_t k, uint32_t slots, std::array<bool, kSlots>& targets);
+    /// Block start: serves slot k's requested switch (false when its targets were not free).
+    bool ServeSwitchRequest(PlugInsManager& manager, uint32_t k, uint32_t slots, SlotRunState& mix, int32_t mode);
+    /// Block start: serves slot s's requested mute.
+    void ServeMuteRequest(PlugInsManager& manager, uint32_t s, uint32_t slots, SlotRunState& mix);
 
     std::array<SlotRecord, kSlots> mRecords;
     /// Guards the main and pending entries between the audio side's exchanges and the message
