@@ -484,25 +484,20 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
             state.mFadeGain[0] = 1.0f;
         }
     }
-    // Records 1 to 3 serve the other slots and slot 0's second instance, and are released at
-    // the end of the block that took them: without those, and unless a block ended before its
-    // release (a thrown processor), none of them is looked at.
-    const uint32_t records = slots >= 2 || state.mRunState[0] != 0 || mOtherRecordsHeld ? kRecordCount : 1;
-    mOtherRecordsHeld = records > 1;
 
-    if (r0.mActive || (records > 1 && r3.mActive))
+    if (r0.mActive || r3.mActive)
     {
         if (slots >= 2)
             PrepareOtherSlots(data, state, slots);
-        const bool parallel = records > 1 && state.mParallelAllowed && r1.mActive && r2.mActive && mSlotThreadRunning;
-        if (records > 1 && r1.mActive)
+        const bool parallel = state.mParallelAllowed && r1.mActive && r2.mActive && mSlotThreadRunning;
+        if (r1.mActive)
         {
             Run(r1, timed);
             mData.TearDownKorvaneProcessData(r1.mBlock, r1.mSlot, r1.mFromSecond, data.outputEvents);
             if (state.mSwitchMode == 0 || r1.mFromSecond)
                 ApplyFade(r1.mBlock, r1.mSlot, state);
         }
-        if (records > 1 && r2.mActive)
+        if (r2.mActive)
         {
             if (parallel)
             {
@@ -524,7 +519,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
             if (state.mSwitchMode == 0 || r2.mFromSecond)
                 ApplyFade(r2.mBlock, r2.mSlot, state);
         }
-        if (records > 1 && state.mRunState[0] != 2)
+        if (state.mRunState[0] != 2)
         {
             if (state.mRunState[1] == 2 && r1.mActive && r2.mActive)
                 for (uint32_t c = 0; c < 2; ++c)
@@ -540,7 +535,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
             if (state.mSwitchMode == 0)
                 ApplyFade(r0.mBlock, 0, state);
         }
-        if (records > 1 && r3.mActive)
+        if (r3.mActive)
         {
             Run(r3, timed);
             mData.TearDownKorvaneProcessData(r3.mBlock, 0, true, data.outputEvents);
@@ -549,8 +544,8 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
                 for (int32_t c = 0; c < data.outputs[0].numChannels && c < 2; ++c)
                     AddInto(data.outputs[0].channelBuffers32[c], r3.mOutputs[c], frames);
         }
-        for (uint32_t i = 0; i < records; ++i)
-            if (const Record* r = &mRecords[i]; r->mActive && !r->mFromSecond && r->mSlot < 3 && mReadBackDue[r->mSlot] &&
+        for (Record* r : {&r0, &r1, &r2, &r3})
+            if (r->mActive && !r->mFromSecond && r->mSlot < 3 && mReadBackDue[r->mSlot] &&
                 mManager.ReadBackSlotValues(r->mSlot))
                 mReadBackDue[r->mSlot] = false;
         if (state.mPromote)
@@ -564,13 +559,10 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
     }
     MixerStatistics statistics;
     if (listening)
-        for (uint32_t i = 0; i < records; ++i)
+        for (uint32_t i = 0; i < kRecordCount; ++i)
             statistics.mTimePerSampleUs[i] = mRecords[i].mActive ? static_cast<float>(mRecords[i].mTimePerSample) / mFactors.mNanosPerMicro : 0.0f;
-    if (records > 1)
-        for (Record* r : {&r1, &r2, &r3})
-            Release(*r);
-    Release(r0);
-    mOtherRecordsHeld = false;
+    for (Record* r : {&r1, &r2, &r3, &r0})
+        Release(*r);
 
     if (mPerfOn)
         mPerf->StopMeasure(0);

@@ -194,7 +194,6 @@ private:
     uint32_t mReadBackCounter = 0;
     std::array<bool, 3> mReadBackDue {};
     bool mSlotThreadRunning = false;
-    bool mOtherRecordsHeld = false; ///< records 1 to 3 may be taken: from their block's set-up to its release
     /// The factors of the load and the statistics, beside the members every block reads (the
     /// object's first two lines): each literal they stand for was a line of the library's
     /// constant pool of its own, which the block met out of the caches.
