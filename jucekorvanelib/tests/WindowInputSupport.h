@@ -35,29 +35,42 @@ struct ReturningWindow : juce::Component
     juce::Component* mRoot = nullptr;
 };
 
-/// Clicks of the left button sent to a window through its peer.
+/// Clicks and drags of the left button sent to a window through its peer.
 class PeerClicks
 {
 public:
     /// Presses and releases the left button at (x, y) of the window, as the mouse does (the
-    /// pointer is put there: what is under the mouse is read from it). Each press gets a time of
-    /// its own, as the display's presses have. False when the window has no peer.
-    bool Click(juce::Component& window, int x, int y)
+    /// pointer is put there: what is under the mouse is read from it), with `keys` (the control
+    /// key, shift) held. Each press gets a time of its own, as the display's presses have. False
+    /// when the window has no peer.
+    bool Click(juce::Component& window, int x, int y, juce::ModifierKeys keys = {})
+    {
+        return Drag(window, {x, y}, {x, y}, keys);
+    }
+    /// A press at `from`, ten steps to `to` and the release there, sent as the display sends
+    /// them (no message runs between them). A press and release in one place is a click.
+    bool Drag(juce::Component& window, juce::Point<int> from, juce::Point<int> to, juce::ModifierKeys keys = {})
     {
         juce::ComponentPeer* peer = window.getPeer();
         if (peer == nullptr)
             return false;
-        juce::Desktop::setMousePosition(window.localPointToGlobal(juce::Point<int>(x, y)));
-        const juce::Point<float> at(static_cast<float>(x), static_cast<float>(y));
-        const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
-        const auto type = juce::MouseInputSource::InputSourceType::mouse;
-        mLastEventMs = std::max(juce::Time::currentTimeMillis(), mLastEventMs + 10);
-        const juce::int64 now = mLastEventMs;
-        peer->handleMouseEvent(type, at, {}, 0.0f, 0.0f, now);
-        juce::ModifierKeys::currentModifiers = left;
-        peer->handleMouseEvent(type, at, left, 1.0f, 0.0f, now + 1);
+        const auto held = keys.withFlags(juce::ModifierKeys::leftButtonModifier);
+        mLastEventMs = std::max(juce::Time::currentTimeMillis(), mLastEventMs + 20);
+        juce::int64 now = mLastEventMs;
+        const auto send = [&](juce::Point<int> at, juce::ModifierKeys mods, float pressure) {
+            juce::Desktop::setMousePosition(window.localPointToGlobal(at));
+            juce::ModifierKeys::currentModifiers = mods;
+            peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), mods, pressure, 0.0f,
+                                   now++);
+        };
+        send(from, keys, 0.0f);
+        send(from, held, 1.0f);
+        if (from != to)
+            for (int step = 1; step <= 10; ++step)
+                send(from + (to - from) * step / 10, held, 1.0f);
+        send(to, keys, 0.0f);
         juce::ModifierKeys::currentModifiers = {};
-        peer->handleMouseEvent(type, at, {}, 0.0f, 0.0f, now + 2);
+        mLastEventMs = now;
         return true;
     }
 

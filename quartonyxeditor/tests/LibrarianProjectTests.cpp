@@ -4,6 +4,7 @@
 // the reports of the synthesizer handled on the message thread.
 
 #include "../../jucekorvanelib/tests/SliderTestSupport.h"
+#include "../../jucekorvanelib/tests/WindowInputSupport.h"
 #include "HardwareTestSupport.h"
 
 #include "gui/LibrarianComponents.h"
@@ -626,6 +627,7 @@ private:
 class LibrarianMatrixTest : public LibrarianTest
 {
 protected:
+    /// A grid of 96 pins, monostable buttons as the product's layout has them.
     static std::string Matrix(const std::string& element, const std::string& title, int x, int skipPin = -1)
     {
         std::string pins;
@@ -633,7 +635,7 @@ protected:
             if (pin != skipPin)
                 pins += "<button title=\"" + QuartonyxMatrixViewBase::PinName(title, pin) + "\" x=\"" +
                         std::to_string(20 + 24 * (pin % 8)) + "\" y=\"" + std::to_string(4 + 18 * (pin / 8)) +
-                        "\" w=\"20\" h=\"14\"/>";
+                        "\" w=\"20\" h=\"14\" monostable=\"1\"/>";
         return "<" + element + " title=\"" + title + "\" x=\"" + std::to_string(x) +
                "\" y=\"0\" w=\"220\" h=\"224\" pin-color=\"#30343C\" pin-hover-color=\"#50545C\" "
                "pin-selected-color=\"#E8A33D\" pin-current-color=\"#3D8BE8\" pin-current-hover-color=\"#5DA0F0\" "
@@ -1417,55 +1419,82 @@ public:
 };
 } // namespace LibrarianProjectTests
 
-TEST_F(LibrarianMatrixTest, ASlotDraggedRightAfterADropMoves)
+/// The project grid "Grid" of project "Set" in a window that holds drags, with `offer` beside
+/// it; presses go through the window's peer.
+class LibrarianWindowTest : public LibrarianMatrixTest
 {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no X display";
-    Korvane::JuceKorvaneLib::Tests::IgnoreXErrors();
-    OpenLibrary();
-    MakeProject("Set");
-    ASSERT_NE(BuildGrids(Matrix(QuartonyxProjectComponentMatrix::kElement, "Grid", 0)), 0) << mMatrixBuilder->GetLastError();
-    auto* grid = Grid<QuartonyxProjectComponentMatrix>("Grid");
-    ASSERT_NE(grid, nullptr);
-    LibrarianProjectTests::DragWindow window;
-    window.setSize(600, 400);
-    window.addAndMakeVisible(*mRootView);
-    LibrarianProjectTests::DraggedOffer offer;
-    offer.presets = {Preset("Offered", 7)};
-    offer.setBounds(300, 300, 40, 40);
-    window.addAndMakeVisible(offer);
-    window.addToDesktop(0);
-    window.setVisible(true);
-    juce::ComponentPeer* peer = window.getPeer();
-    ASSERT_NE(peer, nullptr);
-    // A press, ten steps and the release, sent as the display sends them: no message between
-    // them, none between one drag's release and the next press.
-    juce::int64 time = juce::Time::currentTimeMillis();
-    const auto drag = [&](juce::Point<int> from, juce::Point<int> to) {
-        const juce::ModifierKeys held(juce::ModifierKeys::leftButtonModifier);
-        const auto send = [&](juce::Point<int> at, juce::ModifierKeys mods) {
-            juce::Desktop::setMousePosition(window.localPointToGlobal(at));
-            juce::ModifierKeys::currentModifiers = mods;
-            peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), mods,
-                                   juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                   time += 20);
-        };
-        send(from, {});
-        send(from, held);
-        for (int step = 1; step <= 10; ++step)
-            send(from + (to - from) * step / 10, held);
-        send(to, {});
-    };
-    const auto centre = [&](int pin) {
-        juce::Component* button = grid->GetPin(pin);
+protected:
+    void SetUp() override
+    {
+        LibrarianMatrixTest::SetUp();
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X display";
+        Korvane::JuceKorvaneLib::Tests::IgnoreXErrors();
+        OpenLibrary();
+        MakeProject("Set");
+    }
+    void TearDown() override
+    {
+        window.removeFromDesktop();
+        if (mRootView != nullptr)
+            window.removeChildComponent(mRootView.get());
+        LibrarianMatrixTest::TearDown();
+    }
+    QuartonyxProjectComponentMatrix* ShowGrid()
+    {
+        if (BuildGrids(Matrix(QuartonyxProjectComponentMatrix::kElement, "Grid", 0)) == 0)
+            return nullptr;
+        window.setSize(600, 400);
+        window.addAndMakeVisible(*mRootView);
+        offer.setBounds(300, 300, 40, 40);
+        window.addAndMakeVisible(offer);
+        window.addToDesktop(0);
+        window.setVisible(true);
+        return Grid<QuartonyxProjectComponentMatrix>("Grid");
+    }
+    juce::Point<int> Centre(QuartonyxProjectComponentMatrix& grid, int pin)
+    {
+        juce::Component* button = grid.GetPin(pin);
         return window.getLocalArea(button, button->getLocalBounds()).getCentre();
-    };
-    drag(offer.getBounds().getCentre(), centre(3));
+    }
+
+    LibrarianProjectTests::DragWindow window;
+    LibrarianProjectTests::DraggedOffer offer;
+    Korvane::JuceKorvaneLib::Tests::PeerClicks mouse;
+};
+
+TEST_F(LibrarianWindowTest, ASlotDraggedRightAfterADropMoves)
+{
+    QuartonyxProjectComponentMatrix* grid = ShowGrid();
+    ASSERT_NE(grid, nullptr) << mMatrixBuilder->GetLastError();
+    offer.presets = {Preset("Offered", 7)};
+    // No message runs between one drag's release and the next press.
+    ASSERT_TRUE(mouse.Drag(window, offer.getBounds().getCentre(), Centre(*grid, 3)));
     ASSERT_EQ(At(0, 3).name, "Offered");
-    drag(centre(3), centre(10));
+    ASSERT_TRUE(mouse.Drag(window, Centre(*grid, 3), Centre(*grid, 10)));
     EXPECT_EQ(At(0, 10).name, "Offered") << "the second drag started although the first one's image was still there";
     EXPECT_TRUE(At(0, 3).placeholder);
-    window.removeChildComponent(mRootView.get());
+}
+
+TEST_F(LibrarianWindowTest, APlainPressOnASelectedSlotDragsTheWholeSelection)
+{
+    ASSERT_TRUE(project->AddDraggedPresets({Preset("One", 1)}, "Set", Item(0, 0)));
+    ASSERT_TRUE(project->AddDraggedPresets({Preset("Two", 2)}, "Set", Item(0, 2)));
+    QuartonyxProjectComponentMatrix* grid = ShowGrid();
+    ASSERT_NE(grid, nullptr) << mMatrixBuilder->GetLastError();
+    const juce::ModifierKeys command(juce::ModifierKeys::commandModifier);
+    ASSERT_TRUE(mouse.Click(window, Centre(*grid, 0).x, Centre(*grid, 0).y, command));
+    ASSERT_TRUE(mouse.Click(window, Centre(*grid, 2).x, Centre(*grid, 2).y, command));
+    ASSERT_EQ(grid->GetSelectionCount(), 2);
+    ASSERT_TRUE(mouse.Drag(window, Centre(*grid, 0), Centre(*grid, 16)));
+    EXPECT_TRUE(At(0, 0).placeholder);
+    EXPECT_TRUE(At(0, 2).placeholder) << "the press cut the selection down to the pressed slot";
+    EXPECT_EQ(At(0, 16).name, "One");
+    EXPECT_EQ(grid->GetSelectionCount(), 2) << "the drag's release away from its slot is no click";
+    // A plain click (press and release on a slot) still selects that slot alone.
+    ASSERT_TRUE(mouse.Click(window, Centre(*grid, 5).x, Centre(*grid, 5).y));
+    EXPECT_EQ(grid->GetSelectionCount(), 0);
+    EXPECT_EQ(project->GetCurrentItem(), Item(0, 5));
 }
 
 TEST_F(LibrarianMatrixTest, TheProjectListShowsOnePageOfNumberedRows)

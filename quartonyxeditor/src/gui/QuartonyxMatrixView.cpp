@@ -104,6 +104,10 @@ void QuartonyxMatrixViewBase::UpdateAfterChildrenLoading()
         // The grid paints the pins over them (they draw no background of their own): a pin takes
         // the mouse over its whole rectangle, not only where it is opaque.
         button->mAlphaHitTest = false;
+        // A pin's click comes with the release, as the grid's other clicks do: a press on a
+        // selected slot may start the drag of the whole selection, which a click on the press
+        // would first have cut down to the pressed slot.
+        button->mClickOnMouseDown = false;
         button->AddListener(this);
     }
     UpdateView();
