@@ -1163,6 +1163,74 @@ TEST_F(LibrarianMatrixTest, NewProjectsAndTheProjectSentToTheMemoryAfterItsQuest
     memory->SetHardwareList(&list);
 }
 
+TEST_F(LibrarianMatrixTest, WithoutASynthesizerTheMemoryActionsSaySoBeforeAnyQuestion)
+{
+    using Korvane::QuartonyxEditor::QuartonyxPlaylistsMenu;
+    OpenLibrary();
+    presetManager.viewsBrowser = browser.get();
+    MakeProject("Mine");
+    ASSERT_TRUE(project->AddDraggedPresets({Preset("Sent", 3)}, "Mine", Item(0, 0)));
+    const std::string menuElement = std::string("<") + QuartonyxPlaylistsMenu::kElement +
+                                    " title=\"Projects\" x=\"0\" y=\"230\" w=\"200\" h=\"100\" item-h=\"20\" "
+                                    "button-x=\"150\" button-y=\"2\" button-w=\"40\" button-h=\"16\"/>";
+    ASSERT_NE(BuildGrids(Matrix(QuartonyxProjectComponentMatrix::kElement, "Grid", 0) + menuElement +
+                         "<quartonyx-new-playlist-button title=\"New\" x=\"300\" y=\"300\" w=\"80\" h=\"20\"/>"),
+              0)
+        << mMatrixBuilder->GetLastError();
+    auto* grid = Grid<QuartonyxProjectComponentMatrix>("Grid");
+    auto* menu = Grid<QuartonyxPlaylistsMenu>("Projects");
+    auto* create = dynamic_cast<Korvane::QuartonyxEditor::QuartonyxNewPlaylistButton*>(mRootView->GetChildComponent("New", true));
+    ASSERT_TRUE(grid != nullptr && menu != nullptr && create != nullptr);
+    const auto saysDisconnected = [this](const std::string& title) {
+        EXPECT_TRUE(ThePopup()->isVisible());
+        EXPECT_EQ(PopupText("Title"), title);
+        EXPECT_EQ(PopupText("Message"), QuartonyxHardwareController::kDisconnectedMessage);
+        Answer(0, false);
+    };
+    const auto disconnect = [this] {
+        memory->InstanceStateChanged(Utils::InstanceState::ActiveDisconnected);
+        browser->SetInstanceState(Utils::InstanceState::ActiveDisconnected);
+        browser->GetHardwarePresetIO()->Unsubscribe();
+        ASSERT_FALSE(memory->IsSynthesizerReachable());
+    };
+
+    // The synthesizer goes between the question and "Ok": nothing was written, and no partial
+    // write is told.
+    const auto kept = synth.Slot(0, 0);
+    grid->SendCurrentPlaylistToHardware();
+    EXPECT_EQ(PopupText("Title"), LibrarianTexts::kSendTitle);
+    EXPECT_EQ(PopupText("Message").rfind("The Quartonyx internal presets will be overwritten", 0), 0u)
+        << PopupText("Message");
+    disconnect();
+    Answer(0, false);
+    saysDisconnected(LibrarianTexts::kSendTitle);
+    EXPECT_EQ(synth.Slot(0, 0).metadata, kept.metadata);
+
+    // With no synthesizer the memory is not read: the view shows it unread.
+    ASSERT_TRUE(memory->SetPlaylist("My Quartonyx"));
+    ASSERT_TRUE(SettleTransfers(*memory));
+    // A project from the memory: refused before its name is asked, no project made.
+    for (const auto& ask : std::vector<std::function<void()>> {[create] { create->NewPlaylistFromHardware(); },
+                                                                [menu] { menu->NewPlaylistFromHardware(); }})
+    {
+        ask();
+        saysDisconnected("Error");
+        EXPECT_EQ(project->GetCurrentPlaylistName(), "Mine");
+    }
+    std::string made = "From Memory";
+    EXPECT_FALSE(memory->TransferAllPresetsToPlaylists(made));
+    EXPECT_FALSE(project->PlaylistExists("From Memory"));
+    EXPECT_FALSE(project->PlaylistExists("New Project"));
+    EXPECT_EQ(project->GetCurrentPlaylistName(), "Mine");
+
+    // The send: no question about programs no one can reach.
+    grid->SendCurrentPlaylistToHardware();
+    saysDisconnected(LibrarianTexts::kSendTitle);
+    EXPECT_FALSE(memory->TransferAllPresetsFromPlaylists(project));
+    EXPECT_EQ(memory->GetLastError(), QuartonyxHardwareController::kDisconnectedMessage);
+    EXPECT_FALSE(memory->IsTransferRunning());
+}
+
 namespace LibrarianProjectTests
 {
 /// A grid whose save form answers at once: the plug-in's current preset named "Here", no bank

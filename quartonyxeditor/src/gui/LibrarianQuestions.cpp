@@ -124,6 +124,7 @@ namespace
 /// The send's answer on the message popup (gone with the editor: nothing is shown then).
 void TellSendAborted(juce::Component::SafePointer<JuceKorvaneLib::MessagePopup> shown, const char* message)
 {
+    KLOG("gui", kLogNotice, "The editor tells the user: ", message);
     if (shown == nullptr)
         return;
     shown->Reset();
@@ -150,6 +151,12 @@ void ConfirmSendProject(JuceKorvaneLib::MessagePopup* popup, QuartonyxPresetBrow
     const std::string name = project->GetCurrentPlaylistName();
     // What the memory view shows now names the programs the send will erase.
     const QuartonyxHardwareController* memoryView = browser->GetHardwareController();
+    // Without the synthesizer no program can be erased nor written: nothing is asked.
+    if (memoryView == nullptr || !memoryView->IsSynthesizerReachable())
+    {
+        TellSendAborted(shown, QuartonyxHardwareController::kDisconnectedMessage);
+        return;
+    }
     const std::vector<JuceKorvaneLib::SPlaylistItem> none;
     const auto& memoryItems = memoryView != nullptr ? memoryView->GetItems() : none;
     const std::string question = SendProjectQuestion(ProgramsErasedBySend(project->GetItems(), memoryItems));
@@ -173,7 +180,14 @@ void ConfirmSendProject(JuceKorvaneLib::MessagePopup* popup, QuartonyxPresetBrow
         const bool refused =
             browser->GetHardwarePresetIO() != nullptr && browser->GetHardwarePresetIO()->IsMemoryProtected();
         if (!started && !refused)
-            TellSendAborted(shown, memory->IsTransferRunning() ? LibrarianTexts::kSendBusy : LibrarianTexts::kSendAborted);
+        {
+            const char* told = LibrarianTexts::kSendAborted;
+            if (memory->IsTransferRunning())
+                told = LibrarianTexts::kSendBusy;
+            else if (!memory->IsSynthesizerReachable())
+                told = QuartonyxHardwareController::kDisconnectedMessage;
+            TellSendAborted(shown, told);
+        }
         return true;
     }, true, true);
     popup->Open();

@@ -46,7 +46,8 @@ void ConfirmOverwrite(JuceKorvaneLib::MessagePopup* popup, ILibrarianPreferences
 
 /// "Send Project To Quartonyx": asks, then writes the current project of `project` into the
 /// memory; a transfer that stops tells that presets may be written in part (Memory Protect shows
-/// its own message instead). "Ok" does nothing once `owner` is gone or another project is current.
+/// its own message instead). Without a reachable synthesizer nothing is asked: the popup says the
+/// device is disconnected. "Ok" does nothing once `owner` is gone or another project is current.
 void ConfirmSendProject(JuceKorvaneLib::MessagePopup* popup, QuartonyxPresetBrowserController* browser,
                         QuartonyxProjectController* project, juce::Component& owner);
 

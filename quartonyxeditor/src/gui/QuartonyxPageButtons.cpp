@@ -472,6 +472,13 @@ void QuartonyxNewPlaylistButton::NewPlaylistFromHardware()
 {
     if (mMemory == nullptr)
         return;
+    // A memory this instance cannot read gives no project: said before the name is asked.
+    if (!mMemory->IsSynthesizerReachable())
+    {
+        KLOG("gui", kLogNotice, "The editor tells the user: ", QuartonyxHardwareController::kDisconnectedMessage);
+        OpenMessagePopup("Error", QuartonyxHardwareController::kDisconnectedMessage, false);
+        return;
+    }
     juce::Component::SafePointer<QuartonyxNewPlaylistButton> self(this);
     AskName([self](const std::string& name) {
         if (self != nullptr)

@@ -195,7 +195,8 @@ public:
     /// The answer of the question: creates the project and makes it current; false when refused.
     bool MakeProject(std::string name, const std::vector<JuceKorvaneLib::PresetData>& presets);
     /// The slot "NewPlaylistFromHardware": the same question, then a new project filled with the
-    /// synthesizer's whole memory (a name in use is made unique), made current.
+    /// synthesizer's whole memory (a name in use is made unique), made current. Without a
+    /// reachable synthesizer it only says so ("Error"): no name is asked, no project made.
     void NewPlaylistFromHardware();
     /// The answer of that question: starts the copy and returns at once; false (logged) when it
     /// could not start. A copy that stops is logged when it ends.

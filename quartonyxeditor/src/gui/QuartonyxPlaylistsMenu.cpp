@@ -358,7 +358,16 @@ void QuartonyxPlaylistsMenu::RenamePlaylist(const std::string& oldName, const st
 void QuartonyxPlaylistsMenu::NewPlaylistFromHardware()
 {
     QuartonyxPresetBrowserController* browser = Browser();
-    if (browser == nullptr || mTextInputPopup == nullptr)
+    if (browser == nullptr)
+        return;
+    // A memory this instance cannot read gives no project: said before the name is asked.
+    if (!browser->GetHardwareController()->IsSynthesizerReachable())
+    {
+        KLOG("gui", kLogNotice, "The editor tells the user: ", QuartonyxHardwareController::kDisconnectedMessage);
+        OpenMessagePopup("Error", QuartonyxHardwareController::kDisconnectedMessage, false);
+        return;
+    }
+    if (mTextInputPopup == nullptr)
         return;
     const std::string title = "New " + GetPlaylistController()->GetItemTypeName(false);
     juce::Component::SafePointer<QuartonyxPlaylistsMenu> self(this);

@@ -61,7 +61,7 @@ public:
     /// "SendProjectClicked" tells 0.
     void ClearSplitView(int clear);
     /// The slot "NewPlaylistFromHardware": asks a name, then the synthesizer's whole memory
-    /// becomes a new project.
+    /// becomes a new project. Without a reachable synthesizer it only says so ("Error").
     void NewPlaylistFromHardware();
 
     // PlaylistsMenu

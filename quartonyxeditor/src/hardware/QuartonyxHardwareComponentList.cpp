@@ -217,7 +217,7 @@ void QuartonyxHardwareComponentList::ShowPresetLoadFailedPopup(bool readFailed, 
     }
     else
     {
-        mMessagePopup->SetMessage("Device was disconnected. Please plug in your device to try again.");
+        mMessagePopup->SetMessage(QuartonyxHardwareController::kDisconnectedMessage);
         mMessagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
     }
     mMessagePopup->FitToText();

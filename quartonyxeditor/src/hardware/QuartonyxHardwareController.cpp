@@ -305,10 +305,15 @@ bool QuartonyxHardwareController::MayReloadItems()
     return false;
 }
 
-bool QuartonyxHardwareController::StartRead(const std::string& name)
+bool QuartonyxHardwareController::IsSynthesizerReachable() const
 {
     const HardwarePresetIO* io = PresetIO();
-    if (mInstanceState != Utils::InstanceState::ActiveConnected && (io == nullptr || !io->IsSubscribed()))
+    return mInstanceState == Utils::InstanceState::ActiveConnected || (io != nullptr && io->IsSubscribed());
+}
+
+bool QuartonyxHardwareController::StartRead(const std::string& name)
+{
+    if (!IsSynthesizerReachable())
     {
         // Only the instance that holds the connected synthesizer (its link subscribed) reaches
         // its memory: another one would only fail, and take that for a disconnection. The view
@@ -843,6 +848,12 @@ bool QuartonyxHardwareController::TransferAllPresetsFromPlaylists(const JuceKorv
 {
     if (source == nullptr || mPresetBrowserOwner == nullptr || source->GetCurrentPlaylistName().empty())
         return false;
+    // Without the synthesizer nothing can be written: no slot is tried.
+    if (!IsSynthesizerReachable())
+    {
+        SetLastError(kDisconnectedMessage);
+        return false;
+    }
     if (IsMemoryProtected())
     {
         ShowMemoryProtectError();
@@ -945,6 +956,12 @@ bool QuartonyxHardwareController::TransferAllPresetsToPlaylists(std::string& pro
         mPresetBrowserOwner != nullptr ? mPresetBrowserOwner->GetProjectController() : nullptr;
     if (projects == nullptr)
         return false;
+    // No project is made of a memory that cannot be read.
+    if (!IsSynthesizerReachable())
+    {
+        SetLastError(kDisconnectedMessage);
+        return false;
+    }
     // No project is made while another transfer holds the synthesizer.
     if (mTransferRunning)
     {

@@ -38,6 +38,9 @@ public:
     static constexpr int32_t kPages = 8;
     static constexpr int32_t kProgramsPerPage = 96;
     static constexpr int32_t kItemsPerPage = kProgramsPerPage + 1;
+    /// What the user is told when an action needs the synthesizer and none is reachable.
+    static constexpr const char* kDisconnectedMessage =
+        "Device was disconnected. Please plug in your device to try again.";
 
     QuartonyxHardwareController(JuceKorvaneLib::IPresetManager* presetManager, QuartonyxPresetBrowserController* owner,
                                 bool fileFlag);
@@ -78,8 +81,8 @@ public:
     /// The transfer runs on its own worker with the progress bar following each acknowledged
     /// slot; it stops at the first file that cannot be read or write that fails, then reads the
     /// memory back and calls `finished` (whether every slot went) on the message thread. False,
-    /// nothing started and `finished` never called: no source or project, memory protected, or
-    /// another transfer running.
+    /// nothing started and `finished` never called: no source or project, no synthesizer
+    /// reachable, memory protected, or another transfer running.
     bool TransferAllPresetsFromPlaylists(const JuceKorvaneLib::PlaylistController* source,
                                          std::function<void(bool)> finished = {});
     /// Creates a new project of the project controller and starts copying the whole memory into
@@ -88,8 +91,9 @@ public:
     /// stored into its slot of the project on the message thread; empty programs keep the
     /// project's "Init" slot. Stops at the first program that cannot be received (what was
     /// received before it is stored), then calls `finished` (whether every program came) on the
-    /// message thread. False, with nothing started and `finished` never called: no project
-    /// controller, another transfer running, or the project cannot be created.
+    /// message thread. False, with nothing started, no project made and `finished` never called:
+    /// no project controller, no synthesizer reachable, another transfer running, or the project
+    /// cannot be created.
     bool TransferAllPresetsToPlaylists(std::string& project, std::function<void(bool)> finished = {});
     /// Message thread: receives the programs of the items for a drag out of the memory view, a
     /// page copy or a paste on the transfer's worker, returning at once: the bar shows the
@@ -112,6 +116,9 @@ public:
     void SetTwelveVoiceDevice(bool twelveVoice) { mIsTwelveVoiceDevice = twelveVoice; }
     bool IsTwelveVoiceDevice() const { return mIsTwelveVoiceDevice; }
     Utils::InstanceState GetInstanceState() const { return mInstanceState; }
+    /// Whether this instance reaches the synthesizer's memory: it holds the connected synthesizer
+    /// (its link subscribed). Otherwise the memory is never read nor written from here.
+    bool IsSynthesizerReachable() const;
     int64_t GetLastUpdateTime() const { return mLastUpdateTime; }
     /// How long a selection may wait for its preset before a new selection is allowed again.
     void SetSelectionTimeout(std::chrono::milliseconds timeout) { mSelectionTimeout = timeout; }
