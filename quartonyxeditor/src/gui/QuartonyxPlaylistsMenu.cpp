@@ -361,7 +361,8 @@ void QuartonyxPlaylistsMenu::NewPlaylistFromHardware()
     if (browser == nullptr)
         return;
     // A memory this instance cannot read gives no project: said before the name is asked.
-    if (!browser->GetHardwareController()->IsSynthesizerReachable())
+    const QuartonyxHardwareController* memory = browser->GetHardwareController();
+    if (memory == nullptr || !memory->IsSynthesizerReachable())
     {
         KLOG("gui", kLogNotice, "The editor tells the user: ", QuartonyxHardwareController::kDisconnectedMessage);
         OpenMessagePopup("Error", QuartonyxHardwareController::kDisconnectedMessage, false);
