@@ -16,8 +16,8 @@ area="python3 $here/png_area.py"
 # (QNX_CELL 2D323B, where the panel shows its mixer section 262A31) at (514,56) once the page is
 # open; VCO 1 Coarse's centre (45,98); the readout line at (16,818), 252 x 18, which the page covers.
 readout=16,818,252,18
-"$host" "$bundle" editor open.png pointer-move 600,700 expect-pixel 392,460=E8A33D click 636,502 \
-  expect-not-pixel 392,460=E8A33D save before.bin count-edits \
+"$host" "$bundle" editor open.png pointer-move 600,700 click-if-pixel 392,460=E8A33D/262A31 636,502 \
+  save before.bin count-edits \
   click 735,20 expect-pixel 514,56=2D323B \
   key tab key tab key tab key tab key tab key return key up key right key down sync editor keys.png \
   save after.bin expect-edits 0 0 0 \

@@ -740,10 +740,11 @@ bool SmartComponent::keyPressed(const juce::KeyPress& key)
             return true;
         }
     }
-    // A control the user cannot see (a page covers it since it took the keys) changes nothing.
+    // A control on screen that a page covers (opened since it took the keys) changes nothing:
+    // the user cannot see it.
     const bool stepOrPress = code == juce::KeyPress::returnKey || code == juce::KeyPress::upKey
         || code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey;
-    if (stepOrPress && !IsInSight())
+    if (stepOrPress && isShowing() && !IsInSight())
         return true;
     if (code == juce::KeyPress::returnKey)
     {
