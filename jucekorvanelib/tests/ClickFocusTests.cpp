@@ -22,7 +22,8 @@ namespace
 /// A window of 400 x 300 on the desktop. Header (y 0 to 40): "Settings" (a button that takes no
 /// keyboard) at (100, 5), "Library" (in the Tab order) at (200, 5). Section (y 50 to 250): "Knob"
 /// and "Knob 2" (in the Tab order) at (15, 28) and (73, 28) of it, "Knob Label" below the first.
-/// "List" (y 260 to 300) takes the keyboard itself; its "Row" does not.
+/// "List" (y 260 to 300) takes the keyboard itself; its "Row" does not. "Page" (hidden, opaque,
+/// y 40 to 260) lies in front of the section once opened, as the editor's pages lie over its panel.
 ///
 /// The X input focus belongs to the whole display: these tests run on a display of their own
 /// (the build registers them so), where no other program takes it from the window.
@@ -44,6 +45,9 @@ protected:
         SmartComponent& list = Child(root, "List", {0, 260, 400, 40});
         list.setWantsKeyboardFocus(true);
         Child(list, "Row", {10, 5, 200, 20});
+        SmartComponent& page = Child(root, "Page", {0, 40, 400, 220});
+        page.mBackgroundColour = juce::Colour(0xFF1B1D22);
+        page.setVisible(false);
         mainLayer.AddSubLayer(&headerLayer);
         mainLayer.AddSubLayer(&panelLayer);
         headerLayer.AddComponent(&library, 0);
@@ -134,4 +138,57 @@ TEST_F(ClickFocusTest, AClickOnAControlThatTakesTheKeyboardFocusesItAndTabGoesOn
     // A click on a label after it leaves the keys on no control of the Tab order.
     Click(30, 130);
     EXPECT_EQ(FocusedName(), "Root");
+}
+
+namespace
+{
+/// Counts the clicks and arrow keys that reach a component's listeners.
+struct KeyEffects : ISmartComponentListener
+{
+    void onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&) override { ++clicks; }
+    bool onSmartComponentArrowKeyPressed(SmartComponent*, bool) override
+    {
+        ++arrows;
+        return true;
+    }
+    int clicks = 0;
+    int arrows = 0;
+};
+} // namespace
+
+TEST_F(ClickFocusTest, AControlBehindAnOpenedPageTakesNeitherTheTabNorTheKeys)
+{
+    auto* knob = root.GetChildComponent("Knob", true);
+    auto* page = root.GetChildComponent("Page", true);
+    ASSERT_NE(knob, nullptr);
+    ASSERT_NE(page, nullptr);
+    KeyEffects effects;
+    knob->AddListener(&effects);
+    ASSERT_TRUE(WindowFocused()) << "the test window does not get the keyboard";
+    // Before the page opens, Return and the arrows act on the focused knob.
+    Click(37, 100);
+    ASSERT_EQ(FocusedName(), "Knob");
+    Press(juce::KeyPress(juce::KeyPress::returnKey));
+    Press(juce::KeyPress(juce::KeyPress::upKey));
+    ASSERT_EQ(effects.clicks, 2) << "the click and Return";
+    ASSERT_EQ(effects.arrows, 1);
+    // The page opens over the section while the knob has the keys: they change nothing there.
+    page->setVisible(true);
+    Press(juce::KeyPress(juce::KeyPress::returnKey));
+    Press(juce::KeyPress(juce::KeyPress::upKey));
+    Press(juce::KeyPress(juce::KeyPress::downKey));
+    EXPECT_EQ(effects.clicks, 2) << "Return clicked the knob behind the page";
+    EXPECT_EQ(effects.arrows, 1) << "an arrow reached the knob behind the page";
+    // Tab and Shift+Tab from the header skip both knobs behind the page.
+    Click(240, 20);
+    ASSERT_EQ(FocusedName(), "Library");
+    Press(juce::KeyPress(juce::KeyPress::tabKey));
+    EXPECT_EQ(FocusedName(), "Library") << "Tab reached a control behind the page";
+    Press(juce::KeyPress(juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_EQ(FocusedName(), "Library") << "Shift+Tab reached a control behind the page";
+    // Closed again, the page gives the section's controls back to the Tab.
+    page->setVisible(false);
+    Press(juce::KeyPress(juce::KeyPress::tabKey));
+    EXPECT_EQ(FocusedName(), "Knob");
+    knob->RemoveListener(&effects);
 }

@@ -81,6 +81,40 @@ bool SmartComponent::IsEnabledWithAncestors() const
     return isEnabled(); // the toolkit's isEnabled consults every ancestor
 }
 
+namespace
+{
+/// A component that paints its whole area: opaque for the toolkit, or filled with an opaque
+/// background colour.
+bool PaintsOpaquely(const juce::Component& component)
+{
+    if (component.isOpaque())
+        return true;
+    const auto* smart = dynamic_cast<const SmartComponent*>(&component);
+    return smart != nullptr && smart->mBackgroundColour.isOpaque();
+}
+} // namespace
+
+bool SmartComponent::IsInSight() const
+{
+    if (!isShowing())
+        return false;
+    // A child lies in front of the siblings before it: at each level up to the window, a later
+    // visible sibling that paints opaquely over the whole area hides the component.
+    const juce::Component* level = this;
+    for (const juce::Component* parent = getParentComponent(); parent != nullptr;
+         level = parent, parent = parent->getParentComponent())
+    {
+        const juce::Rectangle<int> area = parent->getLocalArea(this, getLocalBounds());
+        for (int i = parent->getIndexOfChildComponent(level) + 1; i < parent->getNumChildComponents(); ++i)
+        {
+            const juce::Component* sibling = parent->getChildComponent(i);
+            if (sibling->isVisible() && PaintsOpaquely(*sibling) && sibling->getBounds().contains(area))
+                return false;
+        }
+    }
+    return true;
+}
+
 // ---- Child table -------------------------------------------------------------------------------
 
 void SmartComponent::AddChildComponent(SmartComponent* child)
@@ -471,7 +505,7 @@ namespace
 {
 bool QualifiesForFocus(SmartComponent& candidate)
 {
-    if (!candidate.isShowing() || !candidate.isEnabled() || !candidate.getWantsKeyboardFocus())
+    if (!candidate.IsInSight() || !candidate.isEnabled() || !candidate.getWantsKeyboardFocus())
         return false;
     // A component without a handler (not accessible) is not ignored by the accessibility layer.
     auto* handler = candidate.getAccessibilityHandler();
@@ -706,6 +740,12 @@ bool SmartComponent::keyPressed(const juce::KeyPress& key)
             return true;
         }
     }
+    // A control on screen that a page covers (opened since it took the keys) changes nothing:
+    // the user cannot see it.
+    const bool stepOrPress = code == juce::KeyPress::returnKey || code == juce::KeyPress::upKey
+        || code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey;
+    if (stepOrPress && isShowing() && !IsInSight())
+        return true;
     if (code == juce::KeyPress::returnKey)
     {
         if (mClickOnReturn)

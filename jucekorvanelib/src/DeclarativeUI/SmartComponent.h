@@ -282,12 +282,15 @@ public:
     AccessibilityLayer* GetNavigationLayer() const { return mNavigationLayer; }
     void SetNavigationLayer(AccessibilityLayer* layer) { mNavigationLayer = layer; }
     /// The next component after `component` in the order of its navigation layers that is
-    /// showing, enabled, not ignored by accessibility and wants keyboard focus; null when none
+    /// in sight, enabled, not ignored by accessibility and wants keyboard focus; null when none
     /// qualifies (each candidate is looked at once, so the search always ends).
     static SmartComponent* FindNextFocusTarget(SmartComponent* component, bool forward);
     bool IsHovered() const;
     /// Enabled when neither this component nor an ancestor is disabled.
     bool IsEnabledWithAncestors() const;
+    /// Showing, and not wholly behind a visible opaque component in front of it or of one of its
+    /// parents (a page opened over the panel): the user sees it.
+    bool IsInSight() const;
 
     // Child table.
     virtual void AddChildComponent(SmartComponent* child);
