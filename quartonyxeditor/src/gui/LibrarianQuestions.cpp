@@ -7,6 +7,7 @@
 #include "hardware/QuartonyxProjectController.h"
 
 #include "dialogs/MessagePopup.h"
+#include "dialogs/PopupsHelper.h"
 
 #include <CLog.h>
 
@@ -135,6 +136,15 @@ void TellSendAborted(juce::Component::SafePointer<JuceKorvaneLib::MessagePopup> 
     shown->Open();
 }
 } // namespace
+
+bool SynthesizerReachableOrSaySo(const QuartonyxHardwareController* memory, JuceKorvaneLib::PopupsHelper& popups)
+{
+    if (memory != nullptr && memory->IsSynthesizerReachable())
+        return true;
+    KLOG("gui", kLogNotice, "The editor tells the user: ", QuartonyxHardwareController::kDisconnectedMessage);
+    popups.OpenMessagePopup("Error", QuartonyxHardwareController::kDisconnectedMessage, false);
+    return false;
+}
 
 void ConfirmSendProject(JuceKorvaneLib::MessagePopup* popup, QuartonyxPresetBrowserController* browser,
                         QuartonyxProjectController* project, juce::Component& owner)

@@ -14,11 +14,13 @@
 namespace Korvane::JuceKorvaneLib
 {
 class MessagePopup;
+class PopupsHelper;
 }
 
 namespace Korvane::QuartonyxEditor
 {
 class ILibrarianPreferences;
+class QuartonyxHardwareController;
 class QuartonyxPresetBrowserController;
 class QuartonyxProjectController;
 
@@ -48,6 +50,10 @@ void ConfirmOverwrite(JuceKorvaneLib::MessagePopup* popup, ILibrarianPreferences
 /// memory; a transfer that stops tells that presets may be written in part (Memory Protect shows
 /// its own message instead). Without a reachable synthesizer nothing is asked: the popup says the
 /// device is disconnected. "Ok" does nothing once `owner` is gone or another project is current.
+/// Whether `memory` reaches the synthesizer; when it does not (or there is no memory), the user is
+/// told on `popups`' message popup ("Error", the disconnected text) and the log says so.
+bool SynthesizerReachableOrSaySo(const QuartonyxHardwareController* memory, JuceKorvaneLib::PopupsHelper& popups);
+
 void ConfirmSendProject(JuceKorvaneLib::MessagePopup* popup, QuartonyxPresetBrowserController* browser,
                         QuartonyxProjectController* project, juce::Component& owner);
 

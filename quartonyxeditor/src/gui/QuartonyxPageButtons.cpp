@@ -3,6 +3,7 @@
 #include "gui/GuiRoot.h"
 
 #include "gui/LibrarianComponents.h"
+#include "gui/LibrarianQuestions.h"
 #include "gui/QuartonyxMatrixView.h"
 #include "hardware/QuartonyxPresetBrowserController.h"
 
@@ -473,12 +474,8 @@ void QuartonyxNewPlaylistButton::NewPlaylistFromHardware()
     if (mMemory == nullptr)
         return;
     // A memory this instance cannot read gives no project: said before the name is asked.
-    if (!mMemory->IsSynthesizerReachable())
-    {
-        KLOG("gui", kLogNotice, "The editor tells the user: ", QuartonyxHardwareController::kDisconnectedMessage);
-        OpenMessagePopup("Error", QuartonyxHardwareController::kDisconnectedMessage, false);
+    if (!SynthesizerReachableOrSaySo(mMemory, *this))
         return;
-    }
     juce::Component::SafePointer<QuartonyxNewPlaylistButton> self(this);
     AskName([self](const std::string& name) {
         if (self != nullptr)

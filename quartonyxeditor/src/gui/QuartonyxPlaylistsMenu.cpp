@@ -1,6 +1,7 @@
 #include "gui/QuartonyxPlaylistsMenu.h"
 
 #include "gui/GuiRoot.h"
+#include "gui/LibrarianQuestions.h"
 #include "hardware/QuartonyxHardwareController.h"
 #include "hardware/QuartonyxPresetBrowserController.h"
 #include "hardware/QuartonyxProjectController.h"
@@ -361,13 +362,8 @@ void QuartonyxPlaylistsMenu::NewPlaylistFromHardware()
     if (browser == nullptr)
         return;
     // A memory this instance cannot read gives no project: said before the name is asked.
-    const QuartonyxHardwareController* memory = browser->GetHardwareController();
-    if (memory == nullptr || !memory->IsSynthesizerReachable())
-    {
-        KLOG("gui", kLogNotice, "The editor tells the user: ", QuartonyxHardwareController::kDisconnectedMessage);
-        OpenMessagePopup("Error", QuartonyxHardwareController::kDisconnectedMessage, false);
+    if (!SynthesizerReachableOrSaySo(browser->GetHardwareController(), *this))
         return;
-    }
     if (mTextInputPopup == nullptr)
         return;
     const std::string title = "New " + GetPlaylistController()->GetItemTypeName(false);
