@@ -150,6 +150,12 @@ TEST_F(LookWidgetRegistration, MessageManagerComesWithTheParameterTooltipManager
 
     ASSERT_EQ(Build(Layout(R"(<components x="0" y="0"/>)")), 1) << mBuilder->GetLastError();
     EXPECT_EQ(mBuilder->GetParamTooltipManager(), nullptr) << "a layout without message manager has none";
+
+    // The whole layout built: a parent it does not hold is the layout's error.
+    EXPECT_EQ(Build(Layout(R"(<sharedcomponents><messagemanager parent="Nowhere" x="0" y="0" w="100" h="20"/>
+      </sharedcomponents><components x="0" y="0"/>)")), 0);
+    EXPECT_NE(mBuilder->GetLastError().find("Couldn't find component Nowhere (parent of messagemanager)"),
+              std::string::npos) << mBuilder->GetLastError();
 }
 
 TEST_F(LookWidgetRegistration, TextTooltipsWatchTheComponentsThatCarryATooltip)

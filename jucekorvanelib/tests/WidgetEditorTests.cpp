@@ -38,17 +38,22 @@ std::string ReadText(const std::string& path)
     return text.str();
 }
 
-/// A product layout with a knob in a style chain, a widget of a loop and a second layout file it
-/// includes.
+/// A product layout with a knob in a style chain, a widget of a loop, a second layout file it
+/// includes and, as the product's own layout has it, a readout whose parent is one of its sections
+/// (which a preview of one widget does not build).
 const char* const kProductLayout = R"(<rootnode>
   <predefined-styles>
     <predefined-style title="KnobBase" w="60" h="60"/>
     <predefined-style title="KnobLook:KnobBase" bg-color="#303030"/>
   </predefined-styles>
+  <sharedcomponents>
+    <messagemanager parent="Readout Section" x="0" y="0" w="200" h="18"/>
+  </sharedcomponents>
   <components x="0" y="0" w="400" h="300">
     <smartcomponent title="KnobA" predefined-style="KnobLook" x="20" y="20"/>
     <for src="I" from="1" to="3"><smartcomponent title="RowI" x="200" y="20" w="10" h="10"/></for>
     <xmlfile_component title="Part" filename="part.xml"/>
+    <smartcomponent title="Readout Section" x="0" y="280" w="400" h="20"/>
   </components>
 </rootnode>
 )";

@@ -420,16 +420,25 @@ bool UIBuilder::BuildUIFromXML(const std::string& layoutPath, const Node* compon
     {
         SmartComponent* parent = mRootComponent;
         if (!mMessageManagerParent.empty())
-        {
             parent = mShared.FindComponent(mMessageManagerParent);
-            if (parent == nullptr)
-                KORVANE_THROW("Couldn't find component " + mMessageManagerParent + " (parent of messagemanager)");
+        if (parent != nullptr)
+        {
+            SmartComponent* manager = mMessageManager.get();
+            manager->setVisible(true);
+            parent->addChildComponent(manager);
+            parent->AddChildComponent(mMessageManager.release());
+            manager->UpdateAfterChildrenLoading();
         }
-        SmartComponent* manager = mMessageManager.get();
-        manager->setVisible(true);
-        parent->addChildComponent(manager);
-        parent->AddChildComponent(mMessageManager.release());
-        manager->UpdateAfterChildrenLoading();
+        else if (componentsNode != nullptr)
+        {
+            // A build of a given element (the widget editor's preview of one widget of the
+            // layout) holds no place for the layout's readout when its parent lies outside that
+            // element: the readout stays with this builder, unshown, and the widget is built.
+            KLOG("gui", kLogNotice, "UIBuilder:", __LINE__, " [BuildUIFromXML] ", "messagemanager not shown: its parent ",
+                 mMessageManagerParent, " is not part of this build");
+        }
+        else
+            KORVANE_THROW("Couldn't find component " + mMessageManagerParent + " (parent of messagemanager)");
     }
     InitAfterAllGUILoaded();
     if (componentsNode == nullptr)
