@@ -7,6 +7,9 @@
 
 #include "controller/QuartonyxController.h"
 #include "controller/QuartonyxOutputMidiManager.h"
+#include "debug/WidgetEditor.h"
+#include "debug/WidgetEditorPanel.h"
+#include "../../jucekorvanelib/tests/DeclarativeUITestSupport.h"
 #include "gui/MorphedWidgets.h"
 #include "gui/PanelMenus.h"
 #include "gui/QtnxMatrix.h"
@@ -413,6 +416,42 @@ TEST_F(SynthPanelTest, TheMorphedComboBoxSendsTheSynthesizerOnlyTheLayerItEdits)
     EXPECT_TRUE(WaitFor([&] { return EditBufferWord(1051) != wordB; }, 3000)) << "B's NRPN reached the synthesizer";
     EXPECT_FLOAT_EQ(Value(c, "Steiner_Slope_A"), a);
     EXPECT_EQ(EditBufferWord(27), wordA) << "A's word is left alone";
+}
+
+// An Alt-clicked panel knob in the widget editor: found in the shipped layout and previewed alone,
+// although the layout's shared readout hangs on a section that the preview does not build.
+TEST_F(SynthPanelTest, TheWidgetEditorPreviewsAPanelKnobOfTheShippedLayout)
+{
+    QuartonyxController* c = Open();
+    ASSERT_NE(c, nullptr);
+    Korvane::JuceKorvaneLib::Tests::IgnoreXErrors(); // Xvfb without a window manager lacks some window atoms
+    bool built = false;
+    bool found = false;
+    bool previewed = false;
+    std::string error;
+    OnMessageThread([&] {
+        built = c->LoadGui(false);
+        if (!built)
+            return;
+        Debug::WidgetEditorWindow window(c->GetPresetManager());
+        if (!window.Build())
+        {
+            error = window.GetError();
+            return;
+        }
+        window.setVisible(false);
+        Debug::WidgetEditorAdvancedPanel& advanced = *window.GetWidgetEditor().GetAdvancedPanel();
+        advanced.SetModuleName("Quartonyx Connect");
+        juce::Component knob("Vco1_Coarse");
+        advanced.Inspect(&knob);
+        found = advanced.IsComponentFound();
+        previewed = advanced.GetPreviewer()->GetPreviewRoot() != nullptr &&
+                    advanced.GetPreviewer()->GetPreviewRoot()->GetChildComponent("Vco1_Coarse", false) != nullptr;
+        error = advanced.GetPreviewer()->GetMessage();
+    });
+    ASSERT_TRUE(built) << c->GetGuiError();
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(previewed) << error;
 }
 
 TEST_F(SynthPanelTest, PopupMenusTakeTheSizeOfTheToolbarsTexts)
