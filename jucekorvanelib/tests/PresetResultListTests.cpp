@@ -280,6 +280,48 @@ TEST_F(ResultListTest, RightClickTargetsTheClickedRowAndDeleteRemovesExactlyIt)
     EXPECT_NE(RowOfName("Warm Glass"), -1);
 }
 
+/// The list over a library that also holds a factory preset.
+class FactoryResultListTest : public ResultListTest
+{
+protected:
+    void WriteFactoryPresets() override
+    {
+        PresetDataId factory = MakeId("Factory", "Acid Line", "Lead", "Acid", "Ada");
+        factory.mIsFactory = true;
+        WriteLibraryPreset("Factory", factory);
+    }
+};
+
+TEST_F(FactoryResultListTest, DeletingAFactoryPresetIsRefusedAndItsFileStays)
+{
+    PresetsResultList& list = BuildList();
+    const int factory = RowOfName("Acid Line");
+    const int user = RowOfName("Deep Sub");
+    ASSERT_NE(factory, -1);
+    const float h = static_cast<float>(list.GetRowHeight());
+    const std::string factoryPath = Browser().GetResultRows()[static_cast<std::size_t>(factory)].mFilePath;
+    const std::string userPath = Browser().GetResultRows()[static_cast<std::size_t>(user)].mFilePath;
+    SetPopupMenuRunner([](const juce::PopupMenu& menu) {
+        if (const juce::PopupMenu::Item* item = FindMenuItem(menu, {"Delete Preset"}))
+            item->action();
+        return -1;
+    });
+    // The factory preset alone, then with a user preset selected beside it.
+    list.HandleRightClick(EventAt(list, 50.0f, h * factory + h / 2, juce::ModifierKeys::rightButtonModifier, 1));
+    ASSERT_TRUE(Messages()->isVisible());
+    EXPECT_EQ(Messages()->GetMessageComponent()->GetText(), "You are not allowed to delete the selected preset");
+    ClickListItem(*Messages()->GetButton(0));
+    list.SetSelection({factory, user}, false);
+    list.HandleRightClick(EventAt(list, 50.0f, h * user + h / 2, juce::ModifierKeys::rightButtonModifier, 2));
+    ASSERT_TRUE(Messages()->isVisible());
+    EXPECT_EQ(Messages()->GetTitleComponent()->GetText(), "Delete Presets");
+    EXPECT_EQ(Messages()->GetMessageComponent()->GetText(), "You are not allowed to delete the selected presets");
+    ClickListItem(*Messages()->GetButton(0));
+    EXPECT_TRUE(fs::exists(factoryPath));
+    EXPECT_TRUE(fs::exists(userPath));
+    EXPECT_NE(RowOfName("Acid Line"), -1);
+}
+
 TEST_F(ResultListTest, TheMenuTicksTagsOfAnyTargetAndChoosingOneTogglesItForAll)
 {
     PresetsResultList& list = BuildList();

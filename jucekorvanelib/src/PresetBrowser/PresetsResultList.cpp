@@ -527,6 +527,8 @@ SPresetTargets PresetsResultList::CollectTargets(const std::vector<int>& rows) c
         if (path.empty())
             continue;
         targets.mPaths.push_back(path);
+        if (const PresetDataId* id = RecordOfRow(row); id != nullptr && id->mIsFactory)
+            targets.mAnyFactory = true;
         for (const std::string& tag : mController->GetController().GetPresetTagsOfPath(path))
             targets.mTags.insert(tag);
     }
@@ -577,9 +579,9 @@ juce::PopupMenu PresetsResultList::BuildRightClickMenu(const SPresetTargets& tar
     juce::Component::SafePointer<PresetsResultList> alive(this);
     const std::vector<std::string> paths = targets.mPaths;
     if (controller.CanDeletePresets())
-        menu.addItem("Delete Preset", [alive, paths] {
+        menu.addItem("Delete Preset", [alive, paths, factory = targets.mAnyFactory] {
             if (alive != nullptr)
-                alive->ConfirmDelete(paths);
+                alive->ConfirmDelete(paths, factory);
         });
     menu.addSeparator();
     menu.addItem(1, "Tags...", false);
@@ -656,7 +658,7 @@ void PresetsResultList::HandleRightClick(const juce::MouseEvent& event)
     });
 }
 
-void PresetsResultList::ConfirmDelete(std::vector<std::string> paths)
+void PresetsResultList::ConfirmDelete(std::vector<std::string> paths, bool anyFactory)
 {
     const std::size_t n = paths.size();
     if (n == 0 || mMessagePopup == nullptr)
@@ -664,6 +666,16 @@ void PresetsResultList::ConfirmDelete(std::vector<std::string> paths)
     const std::string plural = n != 1 ? "s" : "";
     mMessagePopup->Reset();
     mMessagePopup->SetTitle("Delete Preset" + plural);
+    // The factory presets are the library's installed copies: a deleted one would not come back.
+    const IPresetManager* manager = mController->GetController().GetPresetManager();
+    if (anyFactory && (manager == nullptr || !manager->IsSoundDesignMode()))
+    {
+        mMessagePopup->SetMessage("You are not allowed to delete the selected preset" + plural);
+        mMessagePopup->FitToText();
+        mMessagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
+        mMessagePopup->Open();
+        return;
+    }
     mMessagePopup->SetMessage("Are you sure you want to delete " + std::to_string(n) + " preset" + plural + "?");
     mMessagePopup->FitToText();
     juce::Component::SafePointer<PresetsResultList> alive(this);

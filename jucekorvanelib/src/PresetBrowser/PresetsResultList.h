@@ -61,6 +61,7 @@ struct SPresetTargets
 {
     std::set<std::string> mTags;
     std::vector<std::string> mPaths;
+    bool mAnyFactory = false; ///< one of them is a factory preset
 };
 
 /// Message thread only; the right-click menu returns at once and applies the choice when it comes.
@@ -127,7 +128,9 @@ public:
     void HandleRightClick(const juce::MouseEvent& event);
     juce::PopupMenu BuildRightClickMenu(const SPresetTargets& targets);
     /// Asks, then deletes exactly the target presets.
-    void ConfirmDelete(std::vector<std::string> paths);
+    /// Asks before deleting `paths`; refuses, with its own message, when one of them is a factory
+    /// preset and the editor is not in sound-design mode.
+    void ConfirmDelete(std::vector<std::string> paths, bool anyFactory = false);
 
     std::string GetDragDescription() const { return kDragDescription; }
     /// The browser's panel: shows the list and gives it the keyboard focus.
