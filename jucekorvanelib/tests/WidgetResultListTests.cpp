@@ -202,7 +202,7 @@ TEST(ResultList, DraggingStartsFromAContainerAndNeverWithTooManyRows)
     EXPECT_EQ(list.drags, 0) << "below the 7-pixel threshold";
     drag(25.0f, 40.0f);
     EXPECT_EQ(list.drags, 1);
-    EXPECT_EQ(list.GetDragRows(), std::vector<int>({2})) << "the row under the pointer now";
+    EXPECT_EQ(list.GetDragRows(), std::vector<int>({1})) << "the row pressed, not the one the pointer reached";
     EXPECT_EQ(list.dragImageHeight, list.GetRowHeight());
     ReleaseOnRow(list, 5, 1000);
     EXPECT_TRUE(list.clicks.empty()) << "the release that ends a drag is ignored";

@@ -614,8 +614,10 @@ void ResultList::mouseDrag(const juce::MouseEvent& e)
     if (container == nullptr)
         return;
     const int count = mRowSource.GetNbRows();
-    const int r = static_cast<int>(e.position.y) / GetRowHeight();
-    if (e.position.y < 0.0f || r >= count + mExtraRows || r >= count)
+    // The row that was pressed: by the time the pointer has moved far enough to start a drag it
+    // may lie over the next row, which is not the one the user took.
+    const int r = static_cast<int>(e.mouseDownPosition.y) / GetRowHeight();
+    if (e.mouseDownPosition.y < 0.0f || r >= count + mExtraRows || r >= count)
         return;
     mDragging = true;
     const std::vector<int> before = mSelection;
