@@ -127,9 +127,8 @@ public:
     /// The right-click menu (built; shown through the menu runner).
     void HandleRightClick(const juce::MouseEvent& event);
     juce::PopupMenu BuildRightClickMenu(const SPresetTargets& targets);
-    /// Asks, then deletes exactly the target presets.
-    /// Asks before deleting `paths`; refuses, with its own message, when one of them is a factory
-    /// preset and the editor is not in sound-design mode.
+    /// Asks, then deletes exactly the target presets; refuses, with its own message, when one of
+    /// them is a factory preset and the editor is not in sound-design mode.
     void ConfirmDelete(std::vector<std::string> paths, bool anyFactory = false);
 
     std::string GetDragDescription() const { return kDragDescription; }
