@@ -764,7 +764,9 @@ TEST_F(HostingEndToEndTest, AHostStartingBlocksMeanwhileNeverSharesTheSlotWithTh
     float last = 0.0f;
     int pushed = 0;
     int handedOver = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // The loop ends as soon as it has seen enough of each; the bound is for a machine so loaded
+    // that the two threads rarely meet (55 hand-overs in 10 s were seen beside a full build).
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(40);
     while ((pushed < 400 || holds.load() < 100 || handedOver < 100) && std::chrono::steady_clock::now() < end)
     {
         // One edit on its way at a time: a tick meeting the slot held keeps the edit queued, and
