@@ -27,7 +27,7 @@ send="IN  F0 00 20 6B 07 01 .. 03 52 7F 7F"
   play-until step1 expect-edits 1 1 1 expect-edited Steiner_Cutoff sim-mark write marked done \
   play-until step2 sim-log "$send" \
   play-until step3 expect-midi "90 3C 64" expect-midi "B0 40 7F" process 1 \
-  play-until step4 expect-midi none expect-pixel 533,17=E6E8EC expect-pixel 392,460=E8A33D editor clicked.png \
+  play-until step4 expect-midi none expect-pixel 533,17=1B1D22 expect-pixel 392,460=E8A33D editor clicked.png \
   console-event write event2 done play-until step5 \
   write holding done hold-until step6 close-editor play-until step7 > host.out 2>&1 &
 hostpid=$!
