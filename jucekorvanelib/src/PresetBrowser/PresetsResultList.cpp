@@ -664,18 +664,13 @@ void PresetsResultList::ConfirmDelete(std::vector<std::string> paths, bool anyFa
     if (n == 0 || mMessagePopup == nullptr)
         return;
     const std::string plural = n != 1 ? "s" : "";
-    mMessagePopup->Reset();
-    mMessagePopup->SetTitle("Delete Preset" + plural);
     // The factory presets are the library's installed copies: a deleted one would not come back.
     const IPresetManager* manager = mController->GetController().GetPresetManager();
     if (anyFactory && (manager == nullptr || !manager->IsSoundDesignMode()))
-    {
-        mMessagePopup->SetMessage("You are not allowed to delete the selected preset" + plural);
-        mMessagePopup->FitToText();
-        mMessagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
-        mMessagePopup->Open();
-        return;
-    }
+        return OpenMessagePopup("Delete Preset" + plural, "You are not allowed to delete the selected preset" + plural,
+                                false);
+    mMessagePopup->Reset();
+    mMessagePopup->SetTitle("Delete Preset" + plural);
     mMessagePopup->SetMessage("Are you sure you want to delete " + std::to_string(n) + " preset" + plural + "?");
     mMessagePopup->FitToText();
     juce::Component::SafePointer<PresetsResultList> alive(this);
