@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include <fcntl.h>
-#include <sys/select.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -235,22 +235,10 @@ void SocketClient::WorkerLoop()
         if (again)
             continue;
         std::lock_guard<std::mutex> socketLock(mSocketLock);
-        fd_set readSet;
-        FD_ZERO(&readSet);
-        int highest = -1;
-        const int socket = mSocket.load();
-        if (socket >= 0 && socket < FD_SETSIZE)
-        {
-            FD_SET(socket, &readSet);
-            highest = socket;
-        }
-        if (mPipeRead >= 0 && mPipeRead < FD_SETSIZE)
-        {
-            FD_SET(mPipeRead, &readSet);
-            highest = std::max(highest, mPipeRead);
-        }
-        timeval timeout {0, kWaitMs * 1000};
-        (void)::select(highest + 1, &readSet, nullptr, nullptr, &timeout);
+        // poll, not select: a host process may hold far more than FD_SETSIZE descriptors, and a
+        // socket numbered above it must be waited on like any other.
+        pollfd watched[2] = {{mSocket.load(), POLLIN, 0}, {mPipeRead, POLLIN, 0}};
+        (void)::poll(watched, 2, kWaitMs);
         if (mPipeRead >= 0)
         {
             char drained[8];
@@ -333,13 +321,10 @@ void SocketClient::DrainIncoming()
 bool SocketClient::WaitSocket(bool write, int ms) const
 {
     const int socket = mSocket.load();
-    if (socket < 0 || socket >= FD_SETSIZE)
+    if (socket < 0)
         return false;
-    fd_set set;
-    FD_ZERO(&set);
-    FD_SET(socket, &set);
-    timeval timeout {0, ms * 1000};
-    return ::select(socket + 1, write ? nullptr : &set, write ? &set : nullptr, nullptr, &timeout) > 0;
+    pollfd watched {socket, static_cast<short>(write ? POLLOUT : POLLIN), 0};
+    return ::poll(&watched, 1, ms) > 0;
 }
 
 IPCErrorCode SocketClient::WriteFrame(const std::string& frame)

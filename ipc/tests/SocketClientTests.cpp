@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -24,6 +25,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 using namespace Korvane::IPC;
@@ -432,6 +434,65 @@ TEST_F(SocketClientTest, AFullQueueOfConnectionsMakesAClientWaitForRoomNotFail)
         ::close(s);
     ::close(listener);
     ::unlink(path.c_str());
+}
+
+// A host with many plug-ins and files open hands the client descriptors numbered past what
+// select() can watch (1,024). Such a client waits on its socket like any other: replies and
+// notifications come when they are sent, and a request the server holds back costs no processor
+// time while it waits (a client that cannot watch its socket spins on it instead).
+TEST_F(SocketClientTest, AClientInAProcessWithTwoThousandOpenFilesWaitsOnItsSocket)
+{
+    IpcTest::ManyOpenFiles files(2000);
+    if (!files.Reached(2000))
+        GTEST_SKIP() << "the hard limit of open files is " << files.HardLimit();
+    RawServer raw(mEndpoint);
+    ASSERT_TRUE(raw.Listening());
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::vector<std::string> notes;
+    SocketClient client("tool", mEndpoint,
+                        [&](const std::string& text) {
+                            std::lock_guard<std::mutex> guard(lock);
+                            notes.push_back(text);
+                            arrived.notify_all();
+                        },
+                        400, true);
+    ASSERT_TRUE(raw.Accept());
+
+    for (int i = 0; i < 20; ++i)
+    {
+        ASSERT_EQ(client.SendRequest("get " + std::to_string(i), false), IPCErrorCode::Success);
+        EXPECT_EQ(raw.ReceiveBody(), "source:tool\nreply:1\nmessage:get " + std::to_string(i));
+        ASSERT_TRUE(raw.Send(ServerFrame("source:x\nmessage:value " + std::to_string(i))));
+        std::string reply;
+        ASSERT_EQ(client.WaitForReply(reply), IPCErrorCode::Success);
+        EXPECT_EQ(reply, "value " + std::to_string(i));
+    }
+    ASSERT_TRUE(raw.Send(ServerFrame(SocketFrame::ServerBody("x", true, "changed"))));
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        ASSERT_TRUE(arrived.wait_for(guard, std::chrono::seconds(3), [&] { return !notes.empty(); }));
+        EXPECT_EQ(notes, (std::vector<std::string> {"changed"}));
+    }
+
+    // The server keeps this one unanswered until the client's own bound ends the wait.
+    ASSERT_EQ(client.SendRequest("held", false), IPCErrorCode::Success);
+    EXPECT_FALSE(raw.ReceiveBody().empty());
+    const auto processorTime = [] {
+        timespec now {};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    };
+    const auto processorBefore = processorTime();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    std::string reply;
+    EXPECT_EQ(client.WaitForReply(reply), IPCErrorCode::Timeout);
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    const auto waitedMs = duration_cast<milliseconds>(std::chrono::steady_clock::now() - wallBefore).count();
+    const auto usedMs = duration_cast<milliseconds>(processorTime() - processorBefore).count();
+    EXPECT_LT(usedMs * 4, waitedMs) << "the client used " << usedMs << " ms of processor time in a wait of "
+                                    << waitedMs << " ms";
 }
 
 TEST(IPCClientTest, TheXpcKindAnswersConnectionErrorToEverything)

@@ -189,21 +189,9 @@ TEST_F(SocketServerTest, AConnectionWhoseDescriptorIsPastTheSelectLimitIsServedL
 {
     // A process that holds many files (a host with many plug-ins) hands the server descriptors
     // past 1024, which a select()-based wait could not watch.
-    rlimit limit {};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
-    const rlimit saved = limit;
-    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < 1200)
-        GTEST_SKIP() << "the hard limit of open files is " << limit.rlim_max;
-    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? 4096 : std::min<rlim_t>(limit.rlim_max, 4096);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
-    std::vector<int> filler;
-    for (int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0; fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC))
-    {
-        filler.push_back(fd);
-        if (fd > 1100)
-            break;
-    }
-    ASSERT_GT(filler.back(), 1100);
+    IpcTest::ManyOpenFiles files(1100);
+    if (!files.Reached(1100))
+        GTEST_SKIP() << "the hard limit of open files is " << files.HardLimit();
     {
         IPCServer server(mEndpoint, TransportKind::Socket);
         server.RunServer(Recorder());
@@ -214,9 +202,6 @@ TEST_F(SocketServerTest, AConnectionWhoseDescriptorIsPastTheSelectLimitIsServedL
         EXPECT_EQ(peer.Receive(), "source:" + mEndpoint + "\nmessage:echo:far");
     }
     mSessions.clear();
-    for (const int fd : filler)
-        ::close(fd);
-    ::setrlimit(RLIMIT_NOFILE, &saved);
 }
 
 TEST_F(SocketServerTest, BrokenZeroLengthAndOversizedFramesCloseOnlyTheirSession)
