@@ -35,6 +35,9 @@ namespace
 constexpr int kPresets = 10000;
 const std::vector<std::string> kTypes {"Bass", "Keys", "Lead", "Pad"};
 const std::vector<std::string> kSubtypes {"Sub Bass", "Electric Piano", "Classic Lead", "Ambient Pad"};
+/// The characteristics (type, name) that the filter benchmark selects.
+const std::vector<std::pair<std::string, std::string>> kFilteredCharacteristics {
+    {"Styles", "Bright"}, {"Styles", "Dark"}, {"Genres", "Ambient"}};
 
 /// Writes the generated library into a new folder named after the process and `tag`: 10,000
 /// presets in 40 user packs, each with three characteristics of the product's vocabulary (of
@@ -62,9 +65,16 @@ fs::path WriteLibrary(const std::string& tag)
         id.mType = kTypes[static_cast<std::size_t>(i) % kTypes.size()];
         id.mSubtype = kSubtypes[static_cast<std::size_t>(i) % kSubtypes.size()];
         id.mSoundDesigner = "Designer " + std::to_string(i % 25);
-        for (int c = 0; c < 3; ++c)
+        // Every tenth preset carries the three characteristics the filter benchmark selects, the
+        // others three at random: the filter's query then answers 1,000 rows, not none.
+        std::vector<std::pair<std::string, std::string>> chosen;
+        if (i % 10 == 0)
+            chosen = kFilteredCharacteristics;
+        else
+            for (int c = 0; c < 3; ++c)
+                chosen.push_back(characteristics[next() % characteristics.size()]);
+        for (const auto& [type, name] : chosen)
         {
-            const auto& [type, name] = characteristics[next() % characteristics.size()];
             std::vector<std::string>& list = id.mCharacteristics[type];
             if (std::find(list.begin(), list.end(), name) == list.end())
                 list.push_back(name);
@@ -426,7 +436,7 @@ void BM_FilterQueryThreeCharacteristics(benchmark::State& state)
     auto browser = PopulatedBrowser("query.db3");
     browser->Initialize(false, false, false);
     browser->CompleteInitialization();
-    for (const char* name : {"Bright", "Dark", "Ambient"})
+    for (const auto& [type, name] : kFilteredCharacteristics)
         browser->GetCharacteristicsController().SetItemSelected(name, true, false, false);
     const bool narrowing = state.range(0) != 0;
     for (SmartFilledController* controller :
@@ -440,7 +450,12 @@ void BM_FilterQueryThreeCharacteristics(benchmark::State& state)
         browser->RunFilterQuery(1, false);
         benchmark::DoNotOptimize(browser->GetResultRows().size());
     }
-    state.counters["rows"] = static_cast<double>(browser->GetResultRows().size());
+    const std::size_t rows = browser->GetResultRows().size();
+    state.counters["rows"] = static_cast<double>(rows);
+    // A query that finds nothing times an empty result: the row would measure nothing.
+    if (rows < static_cast<std::size_t>(kPresets / 10))
+        state.SkipWithError(("the query answered " + std::to_string(rows) + " rows, fewer than the "
+                             + std::to_string(kPresets / 10) + " presets with those characteristics").c_str());
 }
 BENCHMARK(BM_FilterQueryThreeCharacteristics)->Arg(0)->Arg(1)->ArgNames({"narrowing"})->Unit(benchmark::kMillisecond);
 
