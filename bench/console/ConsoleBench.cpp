@@ -1,5 +1,5 @@
 // The remote console on the product's controller: sequential get requests through the socket
-// (one client alone, and one beside 50 idle connections), the first fill of the main slot's
+// (one client alone, and one beside 50 and 500 idle connections), the first fill of the main slot's
 // parameter names followed by 1,000 prefix look-ups, and list over 10,000 presets. The console
 // runs its commands on the module's message thread, so the times are wall-clock times.
 
@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -77,6 +78,20 @@ ConsoleSession& Session()
     return session;
 }
 
+/// 500 idle clients hold about 2,000 descriptors with the server's ends: the soft limit of open
+/// files is raised to the hard one for that (once, for the benchmark's process).
+void AllowManyOpenFiles()
+{
+    static const bool raised = [] {
+        rlimit limit {};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+            return false;
+        limit.rlim_cur = limit.rlim_max;
+        return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+    }();
+    (void)raised;
+}
+
 /// 1,000 get requests one after the other, each waiting for its reply; `idle` connections stay
 /// open beside the client the whole time.
 void RoundTrips(benchmark::State& state, int idle)
@@ -87,6 +102,7 @@ void RoundTrips(benchmark::State& state, int idle)
         state.SkipWithError("no console");
         return;
     }
+    AllowManyOpenFiles();
     // The server accepts one waiting connection per pass: each idle one is in before the next.
     std::vector<std::unique_ptr<IPC::IPCClient>> others;
     for (int i = 0; i < idle; ++i)
@@ -115,17 +131,13 @@ void RoundTrips(benchmark::State& state, int idle)
     state.counters["us/request"] = micros / (1000.0 * static_cast<double>(state.iterations()));
 }
 
+/// Alone, beside 50 and beside 500 idle connections: with 500 the process holds over 1,024
+/// descriptors, and the measured client's socket is numbered past what select() can watch.
 void BM_GetRoundTrips1000(benchmark::State& state)
 {
-    RoundTrips(state, 0);
+    RoundTrips(state, static_cast<int>(state.range(0)));
 }
-BENCHMARK(BM_GetRoundTrips1000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-
-void BM_GetRoundTrips1000Beside50IdleConnections(benchmark::State& state)
-{
-    RoundTrips(state, 50);
-}
-BENCHMARK(BM_GetRoundTrips1000Beside50IdleConnections)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_GetRoundTrips1000)->Arg(0)->Arg(50)->Arg(500)->ArgNames({"idle"})->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 /// The main slot's names, as the console's completion lists them.
 std::vector<std::string> ParamNames(ConsoleSession& session)
