@@ -11,6 +11,8 @@
 #include "Preset/PresetVocabulary.h"
 
 #include <fstream>
+#include <memory>
+#include <optional>
 
 using namespace SoundDesignTesting;
 using namespace Korvane::JuceKorvaneLib::SoundDesignManager;
@@ -371,9 +373,9 @@ TEST_F(UtilitiesFixture, TheImportButtonsLieInTheSecondRow)
     EXPECT_EQ(tab.GetButton("Export to Yaml").getBounds(), juce::Rectangle<int>(0, 37, 160, 37));
 }
 
-// ----- Menus answered through the environment (the test host's way into a built plug-in) -----
+// ----- Menus answered by a test host (its way into a built plug-in) -----
 
-TEST(MenuRunnerEnvironment, TheNextMenuIsAnsweredByTheItemOfThatTextOnce)
+TEST(ScriptedMenuAnswers, TheNextMenuIsAnsweredByTheItemOfThatTextOnceAndTheEnvironmentIsLeftAlone)
 {
     juce::PopupMenu help;
     help.addItem(7, "Manual");
@@ -381,19 +383,53 @@ TEST(MenuRunnerEnvironment, TheNextMenuIsAnsweredByTheItemOfThatTextOnce)
     menu.addItem(1, "Calibration");
     menu.addSubMenu("Help", help);
     menu.addItem(2, "Open Sound Design Window ");
-    const auto show = [&menu] {
-        int chosen = -5;
-        ShowPopupMenuAsync(menu, juce::PopupMenu::Options(), [&chosen](int id) { chosen = id; });
-        for (int i = 0; i < 20 && chosen == -5; ++i)
+    SetPopupMenuRunner(nullptr);
+    Korvane::JuceKorvaneLib::Tests::IgnoreXErrors(); // the user's menu is a real window
+    // -5: no answer came.
+    const auto show = [&menu](bool userMenu) {
+        auto chosen = std::make_shared<int>(-5);
+        ShowPopupMenuAsync(menu, juce::PopupMenu::Options(), [chosen](int id) { *chosen = id; });
+        for (int i = 0; i < 20 && *chosen == -5; ++i)
             juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-        return chosen;
+        if (userMenu)
+        {
+            // Shown, it closes unanswered: dismissed here, or already by the toolkit, which
+            // closes menus of a process that is not in front.
+            juce::PopupMenu::dismissAllActiveMenus();
+            for (int i = 0; i < 200 && *chosen == -5; ++i)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        }
+        return *chosen;
     };
     const std::vector<std::pair<std::string, int>> cases {
         {"Open Sound Design Window ", 2}, {"Help|Manual", 7}, {"Calibration", 1}, {"Nowhere", 0}, {"Manual", 0}};
+    // The host's environment is the host's: the plug-in neither answers from it nor changes it.
+    setenv("QNX_MENU_ANSWER", "Calibration", 1);
     for (const auto& [text, id] : cases)
     {
-        setenv("QNX_MENU_ANSWER", text.c_str(), 1);
-        EXPECT_EQ(show(), id) << text;
-        EXPECT_EQ(std::getenv("QNX_MENU_ANSWER"), nullptr) << "the answer is used once";
+        AnswerNextMenu(text);
+        EXPECT_EQ(show(false), id) << text;
     }
+    EXPECT_EQ(show(true), 0) << "each answer is used once: the next menu is the user's, shown and dismissed";
+    ASSERT_NE(std::getenv("QNX_MENU_ANSWER"), nullptr);
+    EXPECT_STREQ(std::getenv("QNX_MENU_ANSWER"), "Calibration");
+    unsetenv("QNX_MENU_ANSWER");
+}
+
+TEST(ScriptedChooserAnswers, ChoosersTakeTheFilesInTurnAndTheLastOneForEveryLaterChooser)
+{
+    const FileChooserRunner installed = SetFileChooserRunner(nullptr);
+    const auto ask = [] {
+        auto answer = std::make_shared<std::optional<std::vector<juce::File>>>();
+        LaunchFileChooserAsync({"Import", juce::File(), "", FileChooserRequest::Mode::OpenFile},
+                               [answer](const std::vector<juce::File>& files) { *answer = files; });
+        for (int i = 0; i < 200 && !*answer; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        return answer->value_or(std::vector<juce::File> {});
+    };
+    AnswerFileChoosers("/tmp/one.qxp::/tmp/two.qxp");
+    for (const char* expected : {"/tmp/one.qxp", "/tmp/two.qxp", "/tmp/two.qxp"})
+        EXPECT_EQ(ask(), std::vector<juce::File> {juce::File(expected)}) << expected;
+    AnswerFileChoosers("");
+    SetFileChooserRunner(installed);
 }

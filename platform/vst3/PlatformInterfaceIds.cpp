@@ -1,6 +1,7 @@
 // Interface ids of the interfaces declared in this folder.
 
 #include "vst3/IPluginCompatibility.h"
+#include "vst3/IScriptedAnswers.h"
 #include "vst3/IStandaloneHostLink.h"
 #include "vst3/NksInterfaces.h"
 
@@ -20,3 +21,8 @@ namespace Korvane::StandaloneHost
 {
 DEF_CLASS_IID(IStandaloneHostLink)
 } // namespace Korvane::StandaloneHost
+
+namespace Korvane::ScriptedAnswers
+{
+DEF_CLASS_IID(IScriptedAnswers)
+} // namespace Korvane::ScriptedAnswers

@@ -1,5 +1,8 @@
 #include "TestHost.h"
 #include "TestHostEditorWindow.h"
+#include "TestHostInterfaces.h"
+
+#include "vst3/IScriptedAnswers.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,6 +11,7 @@
 #include <thread>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -178,7 +182,22 @@ bool TestHost::CreateInstance()
     mInstance->prepareToPlay(mSampleRate, mBlockSize);
     WatchEdits(*mInstance);
     StartKeyboardRouting();
+    // The scripts give the plug-in's file choosers their answers in QNX_FILE_CHOOSER_ANSWER
+    // ("<path>[:<path>...]"); the host hands them over, the plug-in reads no environment.
+    if (const char* answers = std::getenv("QNX_FILE_CHOOSER_ANSWER"); answers != nullptr && *answers != 0)
+        (void)AnswerInPlugin(false, answers);
     return true;
+}
+
+bool TestHost::AnswerInPlugin(bool menu, const std::string& answer)
+{
+    return WithComponentInterface<ScriptedAnswers::IScriptedAnswers>(
+        InstanceComponent(), ScriptedAnswers::IScriptedAnswers_iid, [&](ScriptedAnswers::IScriptedAnswers& link) {
+            if (menu)
+                link.answerNextMenu(answer.c_str());
+            else
+                link.answerFileChoosers(answer.c_str());
+        });
 }
 
 juce::AudioProcessorParameter* TestHost::FindParameter(const std::string& name) const

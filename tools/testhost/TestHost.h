@@ -194,6 +194,9 @@ private:
     bool WithStandaloneLink(const std::function<void(StandaloneHost::IStandaloneHostLink&)>& call);
     int PlayStandaloneMidi(juce::MidiBuffer& midi);
     void DetachStandalone();
+    /// Hands the plug-in answers for its menus (`menu`) or file choosers through its
+    /// IScriptedAnswers; false when the instance has none.
+    bool AnswerInPlugin(bool menu, const std::string& answer);
 
     std::ostream& mOut;
     std::ostream& mErr;

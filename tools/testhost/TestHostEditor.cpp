@@ -346,11 +346,16 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
     }
     if (command == "menu-item")
     {
-        // The plug-in shares this process's environment: its menus read the answer from it
-        // (a menu the answer does not fit is dismissed and logged).
-        if (args[1].empty() || setenv("QNX_MENU_ANSWER", args[1].c_str(), 1) != 0)
+        // The plug-in answers its next menu with that item (a menu the answer does not fit is
+        // dismissed and logged).
+        if (args[1].empty())
         {
             mErr << "menu-item: no item text\n";
+            return false;
+        }
+        if (!AnswerInPlugin(true, args[1]))
+        {
+            mErr << "menu-item: the plug-in takes no answers\n";
             return false;
         }
         mOut << "menu-item\t" << args[1] << "\n";

@@ -3,6 +3,7 @@
 // into the instance's next block.
 
 #include "TestHost.h"
+#include "TestHostInterfaces.h"
 
 #include "vst3/IStandaloneHostLink.h"
 
@@ -131,16 +132,8 @@ int TestHost::StandaloneArgCount(const std::string& command)
 
 bool TestHost::WithStandaloneLink(const std::function<void(StandaloneHost::IStandaloneHostLink&)>& call)
 {
-    Steinberg::FUnknown* component = InstanceComponent();
-    StandaloneHost::IStandaloneHostLink* link = nullptr;
-    if (component == nullptr
-        || component->queryInterface(StandaloneHost::IStandaloneHostLink_iid, reinterpret_cast<void**>(&link))
-            != Steinberg::kResultOk
-        || link == nullptr)
-        return false;
-    call(*link);
-    link->release();
-    return true;
+    return WithComponentInterface<StandaloneHost::IStandaloneHostLink>(InstanceComponent(),
+                                                                       StandaloneHost::IStandaloneHostLink_iid, call);
 }
 
 int TestHost::PlayStandaloneMidi(juce::MidiBuffer& midi)

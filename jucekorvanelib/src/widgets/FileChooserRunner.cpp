@@ -5,41 +5,45 @@
 #include <CLog.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 namespace Korvane::JuceKorvaneLib
 {
 namespace
 {
-/// With QNX_FILE_CHOOSER_ANSWER set (the end-to-end tests of a built plug-in, which cannot reach
-/// this process's runner), the choosers answer its files, separated by ":", one each in turn (the
-/// last one for every later chooser), later on the message thread.
-FileChooserRunner RunnerOfTheEnvironment()
-{
-    const char* answers = std::getenv("QNX_FILE_CHOOSER_ANSWER");
-    if (answers == nullptr || *answers == 0)
-        return {};
-    auto files = std::make_shared<juce::StringArray>();
-    files->addTokens(juce::String::fromUTF8(answers), ":", {});
-    files->removeEmptyStrings();
-    if (files->isEmpty())
-        return {};
-    return [files](const FileChooserRequest& request, FileChooserAnswer done) {
-        const juce::File file(files->getReference(0));
-        if (files->size() > 1)
-            files->remove(0);
-        KLOG("gui", kLogNotice, "File chooser \"", request.title, "\" answered by the environment: ",
-             file.getFullPathName().toStdString());
-        juce::MessageManager::callAsync([file, done = std::move(done)] { done({file}); });
-    };
-}
-
 FileChooserRunner& InstalledChooserRunner()
 {
-    static FileChooserRunner runner = RunnerOfTheEnvironment();
+    static FileChooserRunner runner;
     return runner;
+}
+
+/// The files a test host answers the choosers with (see AnswerFileChoosers).
+struct ScriptedChooserAnswers
+{
+    std::mutex lock;
+    juce::StringArray files;
+};
+
+ScriptedChooserAnswers& ScriptedAnswers()
+{
+    static ScriptedChooserAnswers answers;
+    return answers;
+}
+
+/// The next file a test host gave, or none: one each in turn, the last one for every later chooser.
+std::optional<juce::File> NextScriptedFile()
+{
+    ScriptedChooserAnswers& answers = ScriptedAnswers();
+    std::lock_guard<std::mutex> guard(answers.lock);
+    if (answers.files.isEmpty())
+        return std::nullopt;
+    const juce::File file(answers.files.getReference(0));
+    if (answers.files.size() > 1)
+        answers.files.remove(0);
+    return file;
 }
 
 using ChooserHolder = std::shared_ptr<juce::FileChooser>;
@@ -77,6 +81,16 @@ int ChooserFlagsOf(FileChooserRequest::Mode mode)
 }
 } // namespace
 
+void AnswerFileChoosers(const std::string& paths)
+{
+    juce::StringArray files;
+    files.addTokens(juce::String::fromUTF8(paths.c_str()), ":", {});
+    files.removeEmptyStrings();
+    ScriptedChooserAnswers& answers = ScriptedAnswers();
+    std::lock_guard<std::mutex> guard(answers.lock);
+    answers.files = std::move(files);
+}
+
 FileChooserRunner SetFileChooserRunner(FileChooserRunner runner)
 {
     FileChooserRunner previous = std::move(InstalledChooserRunner());
@@ -92,6 +106,13 @@ void LaunchFileChooserAsync(const FileChooserRequest& request, FileChooserAnswer
     if (InstalledChooserRunner())
     {
         InstalledChooserRunner()(request, std::move(guarded));
+        return;
+    }
+    if (const std::optional<juce::File> scripted = NextScriptedFile())
+    {
+        KLOG("gui", kLogNotice, "File chooser \"", request.title, "\" answered by the test host: ",
+             scripted->getFullPathName().toStdString());
+        juce::MessageManager::callAsync([file = *scripted, guarded] { guarded({file}); });
         return;
     }
     // The chooser lives until its answer has been handed over, whoever asked for it; it is let go

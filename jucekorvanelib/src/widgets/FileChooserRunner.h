@@ -34,10 +34,14 @@ using FileChooserAnswer = std::function<void(const std::vector<juce::File>& file
 using FileChooserRunner = std::function<void(const FileChooserRequest& request, FileChooserAnswer answer)>;
 
 /// Installs the runner (null restores the toolkit's native chooser); answers the one replaced.
-/// Until then, a process started with QNX_FILE_CHOOSER_ANSWER=<path>[:<path>...] answers its
-/// choosers with those files in turn (the last one for every later chooser).
 /// Message thread.
 FileChooserRunner SetFileChooserRunner(FileChooserRunner runner);
+
+/// Choosers shown without a runner are answered with these files instead of the user (a test
+/// host driving a built plug-in, which cannot reach this process's runner): "<path>[:<path>...]",
+/// one each in turn, the last one for every later chooser, later on the message thread. An empty
+/// text gives the choosers back to the user. Any thread.
+void AnswerFileChoosers(const std::string& paths);
 
 /// Shows the chooser and returns at once; `answer` runs later on the message thread (at once
 /// with a runner that answers at once). Whatever `answer` throws is logged, never passed to the

@@ -2,8 +2,8 @@
 
 #include <CLog.h>
 
-#include <cstdlib>
 #include <exception>
+#include <mutex>
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -36,20 +36,34 @@ void DeliverChoice(const std::function<void(int chosen)>& chosen, int result)
     }
 }
 
-/// With QNX_MENU_ANSWER set (the end-to-end tests of a built plug-in, which cannot reach this
-/// process's runner), the next menu shown is answered with the item of that text instead of the
-/// user: the texts of its submenus and its own, separated by "|" ("Help|Manual"). The answer is
-/// used once. An item that is not there dismisses the menu and logs the menu's texts.
-/// `found` tells whether the environment answered.
-int AnswerOfTheEnvironment(const juce::PopupMenu& menu, bool& found)
+/// The answer a test host gave for the next menu (see AnswerNextMenu); empty for none.
+struct ScriptedMenuAnswer
 {
-    found = false;
-    const char* answer = std::getenv("QNX_MENU_ANSWER");
-    if (answer == nullptr || *answer == 0)
+    std::mutex lock;
+    std::string itemPath;
+};
+
+ScriptedMenuAnswer& PendingAnswer()
+{
+    static ScriptedMenuAnswer answer;
+    return answer;
+}
+
+/// Answers the menu with the item a test host named, once: the texts of its submenus and its
+/// own, separated by "|". An item that is not there dismisses the menu and logs the menu's texts.
+/// `found` tells whether an answer was waiting.
+int ScriptedAnswer(const juce::PopupMenu& menu, bool& found)
+{
+    std::string taken;
+    {
+        ScriptedMenuAnswer& pending = PendingAnswer();
+        std::lock_guard<std::mutex> guard(pending.lock);
+        taken.swap(pending.itemPath);
+    }
+    found = !taken.empty();
+    if (!found)
         return 0;
-    found = true;
-    const juce::String wanted = juce::String::fromUTF8(answer);
-    unsetenv("QNX_MENU_ANSWER");
+    const juce::String wanted = juce::String::fromUTF8(taken.c_str());
     std::vector<std::string> path;
     juce::StringArray parts;
     parts.addTokens(wanted, "|", {});
@@ -64,12 +78,19 @@ int AnswerOfTheEnvironment(const juce::PopupMenu& menu, bool& found)
         KLOG("gui", kLogError, "[menu] no enabled item \"", wanted.toStdString(), "\" among ", texts);
         return 0;
     }
-    KLOG("gui", kLogNotice, "[menu] answered by the environment: ", wanted.toStdString());
+    KLOG("gui", kLogNotice, "[menu] answered by the test host: ", wanted.toStdString());
     if (item->action)
         juce::MessageManager::callAsync(item->action);
     return item->itemID;
 }
 } // namespace
+
+void AnswerNextMenu(std::string itemPath)
+{
+    ScriptedMenuAnswer& pending = PendingAnswer();
+    std::lock_guard<std::mutex> guard(pending.lock);
+    pending.itemPath = std::move(itemPath);
+}
 
 void SetPopupMenuRunner(PopupMenuRunner runner, bool deferred)
 {
@@ -82,7 +103,7 @@ int RunPopupMenu(const juce::PopupMenu& menu, const juce::PopupMenu::Options& op
     if (InstalledRunner())
         return InstalledRunner()(menu);
     bool answered = false;
-    if (const int result = AnswerOfTheEnvironment(menu, answered); answered)
+    if (const int result = ScriptedAnswer(menu, answered); answered)
         return result;
 #if JUCE_MODAL_LOOPS_PERMITTED
     juce::PopupMenu shown(menu);
@@ -110,7 +131,7 @@ void ShowPopupMenuAsync(const juce::PopupMenu& menu, const juce::PopupMenu::Opti
         return;
     }
     bool answered = false;
-    if (const int result = AnswerOfTheEnvironment(menu, answered); answered)
+    if (const int result = ScriptedAnswer(menu, answered); answered)
     {
         juce::MessageManager::callAsync([chosen = std::move(chosen), result] { DeliverChoice(chosen, result); });
         return;

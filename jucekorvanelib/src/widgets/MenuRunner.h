@@ -19,6 +19,12 @@ using PopupMenuRunner = std::function<int(const juce::PopupMenu& menu)>;
 /// before ShowPopupMenuAsync returns (tests of what may happen while a menu is open).
 void SetPopupMenuRunner(PopupMenuRunner runner, bool deferred = false);
 
+/// The next menu shown without a runner is answered by the item of these texts instead of the
+/// user (a test host driving a built plug-in, which cannot reach this process's runner): the
+/// texts of its submenus and its own, separated by "|" ("Help|Manual"). Used once; an item that
+/// is not there dismisses that menu. Any thread.
+void AnswerNextMenu(std::string itemPath);
+
 /// Shows the menu modally and answers the chosen id (0: dismissed; -1: an item with an action,
 /// whose action the toolkit posts to the message thread). With a runner installed, the runner
 /// answers. Message thread.

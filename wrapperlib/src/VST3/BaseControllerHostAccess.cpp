@@ -14,6 +14,7 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/ProductResources.h"
 #include "VST3/BaseControllerMessageListener.h"
+#include "VST3/ScriptedAnswersLink.h"
 
 #include <CLog.h>
 #include <PathFunctions.h>
@@ -56,6 +57,8 @@ tresult PLUGIN_API BaseController::queryInterface(const TUID iid, void** obj)
     QUERY_INTERFACE(iid, obj, nks::INKSMetadataPlugin::iid, nks::INKSMetadataPlugin)
     QUERY_INTERFACE(iid, obj, nks::INKS1Plugin::iid, nks::INKS1Plugin)
     QUERY_INTERFACE(iid, obj, StandaloneHost::IStandaloneHostLink::iid, StandaloneHost::IStandaloneHostLink)
+    if (FUnknownPrivate::iidEqual(iid, ScriptedAnswers::IScriptedAnswers::iid))
+        return GetScriptedAnswersLink().queryInterface(iid, obj);
     const tresult result = SingleComponentEffect::queryInterface(iid, obj);
     if (result != kResultOk)
         *obj = nullptr;
