@@ -283,55 +283,88 @@ void ReadProcess(double& residentMiB, int& threads)
     }
 }
 
-/// The editor opened in a host window and closed again ten times: the memory and threads the
-/// open editor adds (largest of the ten, 6 s after opening: its first frames, then idling), and what
-/// stays once it is closed, against the process before the first opening. The time is the
-/// whole loop's.
-void BM_EditorOpenCloseMemory(benchmark::State& state)
+/// The editor opened in a host window and closed again ten times, in this process: the memory and
+/// threads the open editor adds (largest of the ten, 6 s after opening: its first frames, then
+/// idling), and what stays once it is closed, against the process before the first opening; written
+/// to `out` one "name value" a line ("error 1" when no editor could be opened). Run in a process of
+/// its own (BM_EditorOpenCloseMemory): what other rows left in a process would be counted as before.
+void MeasureOpenCloseInThisProcess(const char* out)
 {
+    std::ofstream figures(out != nullptr ? out : "/dev/null");
     Session session;
     if (!session.ok)
     {
-        state.SkipWithError("cannot initialise the controller");
+        figures << "error 1\n";
         return;
     }
     double before = 0.0, open = 0.0, closed = 0.0, resident = 0.0;
     int threadsBefore = 0, threadsOpen = 0, threadsClosed = 0, threads = 0;
-    for (auto _ : state)
+    ReadProcess(before, threadsBefore);
+    const auto start = std::chrono::steady_clock::now();
+    for (int round = 0; round < 10; ++round)
     {
-        ReadProcess(before, threadsBefore);
-        for (int round = 0; round < 10; ++round)
+        HostedEditor editor;
+        if (!editor.Create(session))
         {
-            HostedEditor editor;
-            if (!editor.Create(session))
-            {
-                state.SkipWithError("no editor view");
-                return;
-            }
-            const bool attached = editor.Attach(session);
-            // The first frames, then an idle editor.
-            std::this_thread::sleep_for(std::chrono::milliseconds(6000));
-            ReadProcess(resident, threads);
-            open = std::max(open, resident);
-            threadsOpen = std::max(threadsOpen, threads);
-            editor.Close(session);
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            ReadProcess(closed, threadsClosed);
-            if (!attached)
-            {
-                state.SkipWithError("the view could not be attached");
-                return;
-            }
+            figures << "error 1\n";
+            return;
+        }
+        const bool attached = editor.Attach(session);
+        // The first frames, then an idle editor.
+        std::this_thread::sleep_for(std::chrono::milliseconds(6000));
+        ReadProcess(resident, threads);
+        open = std::max(open, resident);
+        threadsOpen = std::max(threadsOpen, threads);
+        editor.Close(session);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ReadProcess(closed, threadsClosed);
+        if (!attached)
+        {
+            figures << "error 2\n";
+            return;
         }
     }
-    state.counters["rss_before_MiB"] = before;
-    state.counters["editor_open_MiB"] = open - before;
-    state.counters["after_close_MiB"] = closed - before;
-    state.counters["threads_before"] = threadsBefore;
-    state.counters["threads_open"] = threadsOpen;
-    state.counters["threads_closed"] = threadsClosed;
+    figures << "loop_ms " << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count()
+            << "\nrss_before_MiB " << before << "\neditor_open_MiB " << open - before << "\nafter_close_MiB "
+            << closed - before << "\nthreads_before " << threadsBefore << "\nthreads_open " << threadsOpen
+            << "\nthreads_closed " << threadsClosed << "\n";
 }
-BENCHMARK(BM_EditorOpenCloseMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+/// Child mode: QNX_EDITOR_BENCH_OPENCLOSE_OUT names the file of the figures; the parent runs only
+/// this benchmark in it.
+void BM_EditorOpenCloseMemoryChild(benchmark::State& state)
+{
+    for (auto _ : state)
+        MeasureOpenCloseInThisProcess(std::getenv("QNX_EDITOR_BENCH_OPENCLOSE_OUT"));
+}
+const bool gOpenCloseChildRegistered = std::getenv("QNX_EDITOR_BENCH_OPENCLOSE_OUT") != nullptr
+    && benchmark::RegisterBenchmark("BM_EditorOpenCloseMemoryChild", BM_EditorOpenCloseMemoryChild)->Iterations(1)
+        != nullptr;
+
+/// Ten openings and closings of the editor measured in a process of its own (this program again,
+/// running only the child benchmark), whatever rows ran before in this one. The iteration's time
+/// is the child's whole loop; the counters are its figures (MiB against the child before its first
+/// opening).
+void BM_EditorOpenCloseMemory(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        auto figures = QnxBench::RunChild("^BM_EditorOpenCloseMemoryChild/", {}, "QNX_EDITOR_BENCH_OPENCLOSE_OUT",
+                                          "BM_EditorOpenCloseMemory");
+        if (figures.count("error") != 0 || figures.count("loop_ms") == 0)
+        {
+            state.SkipWithError(figures.count("error") == 0 ? "the child measured nothing"
+                                    : figures["error"] == 2.0 ? "the view could not be attached"
+                                                              : "the child could not open the editor");
+            break;
+        }
+        state.SetIterationTime(figures["loop_ms"] / 1000.0);
+        for (const auto& [key, figure] : figures)
+            if (key != "loop_ms")
+                state.counters[key] = figure;
+    }
+}
+BENCHMARK(BM_EditorOpenCloseMemory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 /// The process's resident anonymous memory and resident file pages (code and data of the
 /// libraries mapped, fonts), in MiB.
