@@ -50,6 +50,8 @@ struct RefCounted : CRefCountedSingleton<RefCounted>
 
 TEST(CSingleton, RacingFirstCallersCreateOneObject)
 {
+    Counted::DestroyInstance();
+    gConstructed = 0;
     std::vector<std::thread> threads;
     std::vector<Counted*> seen(8);
     for (int i = 0; i < 8; ++i)

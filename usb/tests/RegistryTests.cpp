@@ -353,6 +353,11 @@ TEST(UsbMidiManager, EndpointsOfPortsWithoutUsbIdsAreFoundByTheDevicesNames)
 
 TEST(UsbMidiManager, TheManagersThreadsKeepTheLoggerAfterTheLastInstanceReleasesIt)
 {
+    // The process's shared device manager, once another test made it, holds a reference for the
+    // process's life: this test counts references, and needs to be the only holder.
+    AcquireLogger();
+    if (!ReleaseLogger())
+        GTEST_SKIP() << "the process's shared device manager holds the logger already";
     auto& bus = FakeUsb::FakeBus::Get();
     bus.Reset();
     AcquireLogger(); // the instance
@@ -361,6 +366,9 @@ TEST(UsbMidiManager, TheManagersThreadsKeepTheLoggerAfterTheLastInstanceReleases
         EXPECT_FALSE(ReleaseLogger()) << "the instance's release destroyed the logger under the manager's threads";
         EXPECT_TRUE(CLog::IsCreated());
     }
-    EXPECT_FALSE(CLog::IsCreated()) << "the manager's end releases the last reference";
+    // The manager's end released its reference: the next instance's release is the last one. (Whether
+    // a logger exists afterwards is not asked: any thread of the process that logs makes one.)
+    AcquireLogger();
+    EXPECT_TRUE(ReleaseLogger()) << "the manager kept its reference on the logger after its end";
     bus.Reset();
 }
