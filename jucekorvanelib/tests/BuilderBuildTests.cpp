@@ -416,9 +416,14 @@ TEST_F(BuildTest, HashCollisionNeverSelectsAnotherElementsCreator)
 
 TEST_F(BuildTest, SliderNamesGoThroughTheSliderTableWithoutChildren)
 {
-    ComponentFactory::Sliders().Register("qnxtest-slider", [](ComponentCreation& c) {
-        return std::make_unique<SmartComponent>(c.title);
-    });
+    // The factory's tables are the process's: the element is registered once for every run.
+    static const bool registered = [] {
+        ComponentFactory::Sliders().Register("qnxtest-slider", [](ComponentCreation& c) {
+            return std::make_unique<SmartComponent>(c.title);
+        });
+        return true;
+    }();
+    ASSERT_TRUE(registered);
     ASSERT_EQ(Build(BuilderTest::Layout(R"(<components x="0" y="0"><qnxtest-slider w="10" h="10" x="0" y="0" title="S"><label w="10" h="10" x="0" y="0" title="Inside"/></qnxtest-slider></components>)")),
               1)
         << mBuilder->GetLastError();

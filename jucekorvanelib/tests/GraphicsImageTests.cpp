@@ -106,7 +106,6 @@ protected:
         WriteImage(dir.getChildFile("big/a.png"), juce::Colours::orange, 5, 5);
         WriteImage(dir.getChildFile("knob.png"), juce::Colours::grey, 3, 3);
         dir.getChildFile("bad.svg").replaceWithText("<svg><this is not xml");
-        Resources::GetInstance()->SetResourcesFolder(dir.getFullPathName().toStdString());
     }
 
     void SetUp() override
@@ -114,10 +113,27 @@ protected:
         manager = KorvaneImageManager::GetInstance();
         manager->ClearCache();
         manager->SetCaseCheckEnabled(false);
+        static int runs = 0;
+        mRunFolder = TempFolder().getChildFile("run" + juce::String(runs++));
+        // The images' folder is the resources folder while a test runs; the next fixture finds
+        // its own again.
+        mSavedResources = Resources::GetInstance()->GetResourcesFolder();
+        Resources::GetInstance()->SetResourcesFolder(TempFolder().getFullPathName().toStdString());
     }
+    void TearDown() override { Resources::GetInstance()->SetResourcesFolder(mSavedResources); }
 
     static std::string Path(const char* name) { return TempFolder().getChildFile(name).getFullPathName().toStdString(); }
 
+    /// A file of this run of the test: the manager remembers every drawing it read by its path,
+    /// for the process's life, so a repeated test reads its drawings under new paths.
+    juce::File RunFile(const char* name) const
+    {
+        mRunFolder.createDirectory();
+        return mRunFolder.getChildFile(name);
+    }
+
+    juce::File mRunFolder;
+    std::string mSavedResources;
     KorvaneImageManager* manager = nullptr;
 };
 
@@ -207,22 +223,24 @@ TEST_F(Images, DamagedImagesAreRefusedWithAReasonWhereverTheyAreRead)
     }
     // An image a drawing embeds goes to the toolkit's decoders: a damaged one is left out.
     const juce::String png = juce::Base64::toBase64(QnxTest::ReadHostileInput("png_refused.png").data(), 5);
-    TempFolder().getChildFile("embeds.svg").replaceWithText(
+    RunFile("embeds.svg").replaceWithText(
         "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"4\" "
         "height=\"4\"><g><image width=\"4\" height=\"4\" xlink:href=\"data:image/png;base64," + png +
         "\"/></g><rect width=\"4\" height=\"4\" fill=\"red\"/></svg>");
-    EXPECT_NE(manager->GetDrawable(Path("embeds.svg")), nullptr);
-    EXPECT_EQ(log.Count("An image of " + Path("embeds.svg") + " is refused: damaged PNG"), 1) << log.All();
+    const std::string embeds = RunFile("embeds.svg").getFullPathName().toStdString();
+    EXPECT_NE(manager->GetDrawable(embeds), nullptr);
+    EXPECT_EQ(log.Count("An image of " + embeds + " is refused: damaged PNG"), 1) << log.All();
     // Drawings go through the checked reader: bytes that are not UTF-8 and a declaration inside
     // the root element (on which the toolkit's own parser never returned) are refused, once.
-    TempFolder().getChildFile("hangs.svg").replaceWithText("<svg><?xml a?>x");
+    RunFile("hangs.svg").replaceWithText("<svg><?xml a?>x");
     const char cut[] = "<svg><text>\xE2\x82</text></svg>";
-    TempFolder().getChildFile("cut.svg").replaceWithData(cut, sizeof(cut) - 1);
+    RunFile("cut.svg").replaceWithData(cut, sizeof(cut) - 1);
     for (const char* refused : {"hangs.svg", "cut.svg"})
     {
-        EXPECT_EQ(manager->GetDrawable(Path(refused)), nullptr) << refused;
-        EXPECT_EQ(manager->GetDrawable(Path(refused)), nullptr) << refused;
-        EXPECT_EQ(log.Count("drawable image was not found : " + Path(refused)), 1) << log.All();
+        const std::string path = RunFile(refused).getFullPathName().toStdString();
+        EXPECT_EQ(manager->GetDrawable(path), nullptr) << refused;
+        EXPECT_EQ(manager->GetDrawable(path), nullptr) << refused;
+        EXPECT_EQ(log.Count("drawable image was not found : " + path), 1) << log.All();
     }
     EXPECT_EQ(log.Count("not valid UTF-8"), 1) << log.All();
 }
@@ -240,8 +258,11 @@ TEST_F(Images, DrawingsTheToolkitsReaderWouldNotSurviveAreRefusedOnce)
     };
     for (const auto& [name, why] : cases)
     {
-        const std::string path = QnxTest::HostileInputPath(name);
-        ASSERT_FALSE(QnxTest::ReadHostileInput(name).empty()) << name;
+        const std::string bytes = QnxTest::ReadHostileInput(name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        const juce::File copy = RunFile(name);
+        ASSERT_TRUE(copy.replaceWithData(bytes.data(), bytes.size())) << name;
+        const std::string path = copy.getFullPathName().toStdString();
         EXPECT_EQ(manager->GetDrawable(path), nullptr) << name;
         EXPECT_EQ(manager->GetDrawable(path), nullptr) << name;
         EXPECT_EQ(log.Count("drawable image was not found : " + path + " (the drawing is refused: "), 1) << log.All();

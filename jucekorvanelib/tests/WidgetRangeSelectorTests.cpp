@@ -162,9 +162,14 @@ TEST_F(RangeSelectorTest, ConfigurationErrorsStopTheBuild)
 TEST_F(RangeSelectorTest, ADrawableKeyboardStopsEditingWhileAMarkerIsDragged)
 {
     namespace DUI = Korvane::JuceKorvaneLib::DeclarativeUI;
-    DUI::ComponentFactory::Components().Register("qnxtest-drawable", [](DUI::ComponentCreation& c) {
-        return std::make_unique<DrawableChild>(c.title);
-    });
+    // The factory's tables are the process's: the element is registered once for every run.
+    static const bool registered = [] {
+        DUI::ComponentFactory::Components().Register("qnxtest-drawable", [](DUI::ComponentCreation& c) {
+            return std::make_unique<DrawableChild>(c.title);
+        });
+        return true;
+    }();
+    ASSERT_TRUE(registered);
     ASSERT_NE(Build("<rangeselector title=\"RS\" param-id-start=\"Lo\" param-id-stop=\"Hi\" x=\"0\" y=\"0\" w=\"201\" "
                     "h=\"40\"><qnxtest-drawable title=\"RS_Child\" x=\"0\" y=\"0\" w=\"201\" h=\"40\"/></rangeselector>"),
               0)

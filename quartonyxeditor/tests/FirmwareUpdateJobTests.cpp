@@ -111,6 +111,11 @@ TEST(FirmwareVersionTest, VersionsReadFromTheServerAndTheDevice)
 // as a server session's update manager does when it goes: the logger lasts until the thread ends.
 TEST(FirmwareBackgroundThreads, TheLoggerOutlastsTheInstanceThatClosesWhileAThreadStillLogs)
 {
+    // This test counts the logger's references and needs to be their only holder (another test's
+    // instance may still hold one).
+    AcquireLogger();
+    if (!ReleaseLogger())
+        GTEST_SKIP() << "another holder of the logger lives in this process";
     AcquireLogger(); // the instance
     std::promise<void> go;
     auto gone = go.get_future().share();
@@ -126,7 +131,9 @@ TEST(FirmwareBackgroundThreads, TheLoggerOutlastsTheInstanceThatClosesWhileAThre
     go.set_value();
     BackgroundThreads::JoinAll();
     EXPECT_TRUE(logged);
-    EXPECT_FALSE(CLog::IsCreated()) << "the thread's end releases the last reference";
+    // The thread's end released its reference: the next instance's release is the last one.
+    AcquireLogger();
+    EXPECT_TRUE(ReleaseLogger()) << "the thread kept its reference on the logger after its end";
 }
 
 TEST(FirmwareBackgroundThreads, AThreadThatWaitsForAllStaysRegisteredAndIsJoinedByTheNextWait)

@@ -22,18 +22,24 @@ protected:
     void SetUp() override
     {
         LoaderTest::SetUp();
-        // The product file is read once per process: every test of this fixture shares it, and
-        // the processors it registered (each test starts with none).
-        static const uint32_t productId = NextInstrumentId();
-        mInstrumentId = productId;
-        static int32_t result = [] {
+        // The product file is read once for the tests of this fixture, and again when another
+        // test has reset the process's descriptor tables meanwhile. A path is read once per
+        // process, so each reading is of a copy under a path of its own, into an instrument of its
+        // own. The processors it registered are kept here (each test starts with none).
+        static uint32_t productId = 0;
+        if (productId == 0 || InstrumentParamDescArray::FindDescriptors(productId) == nullptr)
+        {
+            productId = NextInstrumentId();
+            static const std::string copy = QnxTest::UniqueTempFolder("qnx-product-xml-");
+            std::filesystem::create_directories(copy);
+            const std::string path = copy + "/product-" + std::to_string(productId) + ".xml";
+            std::filesystem::copy_file(kProductXml, path, std::filesystem::copy_options::overwrite_existing);
             ProcessorDescriptors::DestroyInstance();
             Korvane::QuartonyxEditor::QuartonyxContentLoader loader(productId, true, {"Clavix 61"});
-            const int32_t loaded = loader.Load(kProductXml, "");
+            ASSERT_EQ(loader.Load(path, ""), 1);
             ProductProcessors() = ProcessorDescriptors::GetInstance()->GetDescriptors();
-            return loaded;
-        }();
-        ASSERT_EQ(result, 1);
+        }
+        mInstrumentId = productId;
     }
     static std::deque<ProcessorDescriptor>& ProductProcessors()
     {

@@ -67,7 +67,9 @@ TEST_F(ControllerRefreshTest, AbsoluteKnobsGiveAStepPerMessageAfterTheFirst)
     ASSERT_NE(controller, nullptr);
     controller->mModel = "Generic 9 Knobs";
     OnMessageThread([&] {
-        const uint32_t id = 4242; // its own entry of the shared table
+        // An entry of its own in the process's shared table, new at every run of the test.
+        static uint32_t nextId = 4242;
+        const uint32_t id = nextId++;
         EXPECT_EQ(controller->DecodeEncoderValue(id, 0.6f).mSteps, 0);
         EXPECT_EQ(controller->DecodeEncoderValue(id, 0.6f).mSteps, 1);
         EXPECT_EQ(controller->DecodeEncoderValue(id, 0.6f).mSteps, 1);
@@ -118,7 +120,9 @@ TEST_F(ControllerRefreshTest, TheSlowModelRestartsItsCountAtADirectionChange)
 
 TEST(ControllerToggleButton, OnlyTheToggleModelUnderBitwigAlternates)
 {
-    const uint32_t id = 777;
+    // The toggles' states are the process's: a new button at every run of the test.
+    static uint32_t nextId = 777;
+    const uint32_t id = nextId++;
     EXPECT_FLOAT_EQ(ToggleButtonValue("Brevane", 10, id, 0.9f), 1.0f);
     EXPECT_FLOAT_EQ(ToggleButtonValue("Brevane", 10, id, 0.9f), 0.0f);
     EXPECT_FLOAT_EQ(ToggleButtonValue("Brevane", 10, id, 0.9f), 1.0f);
