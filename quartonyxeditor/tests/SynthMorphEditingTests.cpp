@@ -411,6 +411,46 @@ TEST_F(MorphSliderTest, ComboShowsTheSplitDiscOnlyWhileTheLayersDiffer)
     EXPECT_TRUE(asked);
 }
 
+TEST_F(MorphSliderTest, ComboTextKeepsLeftOfTheSplitDisc)
+{
+    // A box as narrow as the panel's, its text in green: A's "Triangle" needs the whole box.
+    if (Build("<morphedcombobox title=\"W\" x=\"0\" y=\"0\" w=\"54\" h=\"20\" param=\"Part A: Wave\" a-color=\"FFFF0000\""
+              " b-color=\"FF0000FF\" text-color=\"FF00FF00\" fontsize=\"12\"><multiple_params param=\"Wave_B\"/></morphedcombobox>")
+        == 0)
+        FAIL() << mBuilder->GetLastError();
+    auto* box = Find<MorphedCombobox>("W");
+    ASSERT_NE(box, nullptr);
+    const auto greenColumns = [box] {
+        juce::Image image(juce::Image::ARGB, 54, 20, true);
+        {
+            juce::Graphics g(image);
+            box->paintEntireComponent(g, false);
+        }
+        std::vector<int> columns;
+        for (int x = 0; x < image.getWidth(); ++x)
+            for (int y = 0; y < image.getHeight(); ++y)
+                if (const auto p = image.getPixelAt(x, y); p.getGreen() > 120 && p.getRed() < 100 && p.getBlue() < 100)
+                {
+                    columns.push_back(x);
+                    break;
+                }
+        return columns;
+    };
+    P(10).value = 1.0f;
+    P(11).value = 1.0f;
+    box->UpdateViewFromModel(10);
+    const auto whole = greenColumns();
+    P(11).value = 0.0f;
+    box->UpdateViewFromModel(11);
+    const auto disc = box->DiscBounds();
+    ASSERT_FALSE(disc.isEmpty());
+    ASSERT_FALSE(whole.empty());
+    ASSERT_GE(static_cast<float>(whole.back()), disc.getX()) << "the text alone reaches where the disc goes";
+    const auto beside = greenColumns();
+    ASSERT_FALSE(beside.empty()) << "the text is still shown";
+    EXPECT_LT(static_cast<float>(beside.back()), disc.getX() - 1.0f) << "the text ends before the disc";
+}
+
 TEST_F(MorphSliderTest, ButtonShowsAndSwitchesTheSideTheMorphSelects)
 {
     EXPECT_EQ(Build("<morphedbutton title=\"S\" x=\"0\" y=\"0\" w=\"20\" h=\"20\" param=\"Sync_A\" img-on=\"on.png\" img-off=\"off.png\">"

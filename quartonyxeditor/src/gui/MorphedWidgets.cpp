@@ -242,10 +242,29 @@ juce::Rectangle<float> MorphedCombobox::DiscBounds()
 
 void MorphedCombobox::PaintContent(juce::Graphics& g)
 {
-    SmartComponent::PaintContent(g);
     const auto disc = DiscBounds();
-    if (!disc.isEmpty())
+    if (disc.isEmpty())
+        SmartComponent::PaintContent(g);
+    else
     {
+        // The text keeps to the left of the disc, as far from it as the disc is from the edges,
+        // on one line, squeezed as far as the toolkit allows and then shortened: drawn over the
+        // whole text area, its end went under the disc ("Tempo S" for "Tempo Sync").
+        const auto area = GetTextArea();
+        const float unit = mRelW * static_cast<float>(GetWidth());
+        const float gap = (static_cast<float>(getHeight()) - 12.0f * GetZoomFactor()) / 2.0f;
+        const float width = std::max(disc.getX() - gap - static_cast<float>(area.getX()), 0.0f);
+        const auto savedWidth = mTextW;
+        const auto savedFitted = mFitted;
+        const auto savedLines = mFittedMaxLines;
+        if (unit > 0.0f)
+            mTextW = width / unit;
+        mFitted = true;
+        mFittedMaxLines = 1;
+        SmartComponent::PaintContent(g);
+        mTextW = savedWidth;
+        mFitted = savedFitted;
+        mFittedMaxLines = savedLines;
         // A in the upper-left half, B in the lower-right half.
         juce::Graphics::ScopedSaveState state(g);
         juce::Path round;
