@@ -169,6 +169,73 @@ TEST_F(MorphSliderTest, DragsOverTheZoneEditOneLayerInsideItsGesture)
     }
 }
 
+TEST_F(MorphSliderTest, ADoubleClickOverTheZoneResetsTheLayerOfItsButton)
+{
+    const struct
+    {
+        juce::ModifierKeys mods;
+        uint32_t reset;
+        uint32_t kept;
+    } cases[] = {
+        {juce::ModifierKeys::leftButtonModifier, 7, 8},
+        {juce::ModifierKeys::rightButtonModifier, 8, 7},
+        {juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier | juce::ModifierKeys::shiftModifier), 7, 8},
+    };
+    for (const auto& c : cases)
+    {
+        auto* bar = BuildBar(Layer("Pw_A", "morph_a") + Layer("Pw_B", "morph_b"));
+        ASSERT_NE(bar, nullptr) << mBuilder->GetLastError();
+        for (const uint32_t id : {7u, 8u})
+        {
+            P(id).defaultValue = 0.5f;
+            P(id).value = 0.9f;
+        }
+        MoveTo(*bar, {50.0f, 10.0f});
+        DoubleClick(*bar, c.mods);
+        EXPECT_FLOAT_EQ(P(c.reset).value, 0.5f) << c.reset;
+        EXPECT_FLOAT_EQ(P(c.kept).value, 0.9f) << c.kept;
+        EXPECT_EQ(P(c.reset).openEdits, 0);
+    }
+}
+
+TEST_F(MorphSliderTest, ALayerEditReadsWithTheLayersUnit)
+{
+    P(7).unit = "%";
+    P(8).unit = "%";
+    const struct
+    {
+        const char* attributes;
+        juce::ModifierKeys::Flags button;
+        const char* name;
+        float value;
+        const char* unit;
+    } cases[] = {
+        {"", juce::ModifierKeys::leftButtonModifier, "Pw_A", 27.5f, " %"},
+        {"", juce::ModifierKeys::rightButtonModifier, "Pw_B", 72.5f, " %"},
+        // A scaled value is another measure than the parameter's: no unit.
+        {"tooltip-scale=\"100\"", juce::ModifierKeys::rightButtonModifier, "Pw_B", 7250.0f, ""},
+    };
+    for (const auto& c : cases)
+    {
+        auto* bar = BuildBar(Layer("Pw_A", "morph_a") + Layer("Pw_B", "morph_b"), c.attributes);
+        ASSERT_NE(bar, nullptr) << mBuilder->GetLastError();
+        const juce::Point<float> at(50.0f, 10.0f);
+        MoveTo(*bar, at);
+        bar->mouseDown(Event(*bar, at, at, c.button));
+        std::vector<SParamTooltipInfo> infos;
+        bar->GetTooltipInfos(infos);
+        bar->mouseUp(Event(*bar, at, at, juce::ModifierKeys()));
+        ASSERT_EQ(infos.size(), 1u) << c.name;
+        EXPECT_EQ(infos[0].name, c.name);
+        const std::string unit(c.unit);
+        const std::string& text = infos[0].text;
+        ASSERT_GE(text.size(), unit.size()) << text;
+        EXPECT_EQ(text.substr(text.size() - unit.size()), unit) << text;
+        EXPECT_EQ(text.find('%'), unit.empty() ? std::string::npos : text.size() - 1) << text;
+        EXPECT_NEAR(std::stof(text), c.value, 1e-3f) << text;
+    }
+}
+
 TEST_F(MorphSliderTest, APressOutsideTheZoneHoldsBothLayersUntilItsRelease)
 {
     auto* bar = BuildBar(Layer("Pw_A", "morph_a") + Layer("Pw_B", "morph_b"), "main-param-handle-size=\"20\"");
@@ -342,6 +409,46 @@ TEST_F(MorphSliderTest, ComboShowsTheSplitDiscOnlyWhileTheLayersDiffer)
                                     1.0f, 0.0f, 0.0f, 0.0f, 0.0f, box, box, juce::Time::getCurrentTime(), at,
                                     juce::Time::getCurrentTime(), 1, false));
     EXPECT_TRUE(asked);
+}
+
+TEST_F(MorphSliderTest, ComboTextKeepsLeftOfTheSplitDisc)
+{
+    // A box as narrow as the panel's, its text in green: A's "Triangle" needs the whole box.
+    if (Build("<morphedcombobox title=\"W\" x=\"0\" y=\"0\" w=\"54\" h=\"20\" param=\"Part A: Wave\" a-color=\"FFFF0000\""
+              " b-color=\"FF0000FF\" text-color=\"FF00FF00\" fontsize=\"12\"><multiple_params param=\"Wave_B\"/></morphedcombobox>")
+        == 0)
+        FAIL() << mBuilder->GetLastError();
+    auto* box = Find<MorphedCombobox>("W");
+    ASSERT_NE(box, nullptr);
+    const auto greenColumns = [box] {
+        juce::Image image(juce::Image::ARGB, 54, 20, true);
+        {
+            juce::Graphics g(image);
+            box->paintEntireComponent(g, false);
+        }
+        std::vector<int> columns;
+        for (int x = 0; x < image.getWidth(); ++x)
+            for (int y = 0; y < image.getHeight(); ++y)
+                if (const auto p = image.getPixelAt(x, y); p.getGreen() > 120 && p.getRed() < 100 && p.getBlue() < 100)
+                {
+                    columns.push_back(x);
+                    break;
+                }
+        return columns;
+    };
+    P(10).value = 1.0f;
+    P(11).value = 1.0f;
+    box->UpdateViewFromModel(10);
+    const auto whole = greenColumns();
+    P(11).value = 0.0f;
+    box->UpdateViewFromModel(11);
+    const auto disc = box->DiscBounds();
+    ASSERT_FALSE(disc.isEmpty());
+    ASSERT_FALSE(whole.empty());
+    ASSERT_GE(static_cast<float>(whole.back()), disc.getX()) << "the text alone reaches where the disc goes";
+    const auto beside = greenColumns();
+    ASSERT_FALSE(beside.empty()) << "the text is still shown";
+    EXPECT_LT(static_cast<float>(beside.back()), disc.getX() - 1.0f) << "the text ends before the disc";
 }
 
 TEST_F(MorphSliderTest, ButtonShowsAndSwitchesTheSideTheMorphSelects)

@@ -102,6 +102,7 @@ const char* TestHost::Usage()
            "  click <x>,<y>           click in the editor\n"
            "  ctrl-click <x>,<y>      click with the control key held\n"
            "  double-click <x>,<y>    double-click in the editor\n"
+           "  right-double-click <x>,<y>  double-click there with the right button\n"
            "  pointer-move <x>,<y>    move the pointer there (the button stays as it is), then run the\n"
            "                          message loop a while: hover, or one step of a slow drag\n"
            "  pointer-down <x>,<y>    move there and press the left button (pointer-up releases it)\n"

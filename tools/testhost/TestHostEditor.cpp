@@ -100,7 +100,8 @@ int TestHost::EditorCommandArgCount(const std::string& command)
         return 3;
     if (command == "expect-as" || command == "expect-text" || command == "expect-still")
         return 2;
-    if (command == "editor-now" || command == "click" || command == "ctrl-click" || command == "double-click" || command == "expect-pixel"
+    if (command == "editor-now" || command == "click" || command == "ctrl-click" || command == "double-click"
+        || command == "right-double-click" || command == "expect-pixel"
         || command == "expect-pixel-now" || command == "expect-between" || command == "type" || command == "key"
         || command == "window" || command == "menu-item" || command == "hold" || command == "release" || command == "expect-not-pixel"
         || command == "pointer-move" || command == "pointer-down" || command == "pointer-up" || command == "expect-window"
@@ -481,9 +482,10 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
         mOut << command << "\t" << x << "," << y << "\n";
         return true;
     }
-    if (command == "double-click")
+    if (command == "double-click" || command == "right-double-click")
     {
-        if (InputWindow() == 0 || !DoubleClickInX11Window(InputWindow(), x, y))
+        const unsigned button = command == "right-double-click" ? 3u : 1u;
+        if (InputWindow() == 0 || !DoubleClickInX11Window(InputWindow(), x, y, button))
         {
             mErr << command << ": no pointer input on this display\n";
             return false;

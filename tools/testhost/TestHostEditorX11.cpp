@@ -97,7 +97,7 @@ KeySym KeySymOfCharacter(char c)
 }
 } // namespace
 
-bool DoubleClickInX11Window(unsigned long window, int x, int y)
+bool DoubleClickInX11Window(unsigned long window, int x, int y, unsigned button)
 {
     Display* display = OpenTestDisplay();
     if (display == nullptr)
@@ -107,10 +107,10 @@ bool DoubleClickInX11Window(unsigned long window, int x, int y)
     // this process's sleeps, a loaded machine could pull the two clicks further apart than a
     // double click's interval, and the editor saw two single clicks.
     constexpr unsigned long kSpacingMs = 40;
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, kSpacingMs);
-    XTestFakeButtonEvent(display, 1, True, kSpacingMs);
-    XTestFakeButtonEvent(display, 1, False, kSpacingMs);
+    XTestFakeButtonEvent(display, button, True, CurrentTime);
+    XTestFakeButtonEvent(display, button, False, kSpacingMs);
+    XTestFakeButtonEvent(display, button, True, kSpacingMs);
+    XTestFakeButtonEvent(display, button, False, kSpacingMs);
     XFlush(display);
     Pause();
     CloseTestDisplay(display);

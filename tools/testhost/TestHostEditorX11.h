@@ -10,8 +10,8 @@ namespace Korvane::Tools
 /// releases; (0, 0) is a click. With `ctrl` the control key is held from before the press to
 /// after the release. False without a display or the test extension.
 bool DragInX11Window(unsigned long window, int x, int y, int dx, int dy, unsigned button = 1, bool ctrl = false);
-/// Two quick clicks of the left button at (x, y) of the window.
-bool DoubleClickInX11Window(unsigned long window, int x, int y);
+/// Two quick clicks of a button (1 left, 3 right) at (x, y) of the window.
+bool DoubleClickInX11Window(unsigned long window, int x, int y, unsigned button = 1);
 /// n clicks of the left button at (x, y) of the window with no pause between them.
 bool QuickClicksInX11Window(unsigned long window, int x, int y, int count);
 /// Turns the wheel at (x, y) of the window by whole notches (positive: up), sent at once.

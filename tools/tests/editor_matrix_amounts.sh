@@ -19,7 +19,7 @@ fresh_folder "$work"
 # accent, E8A33D) at x 605, its amount at (655..697, 692..708), Mute at (701..745) and Remove at
 # (747..791), all on row y 700. An empty cell shows the cell colour 2D323B. The start-up exchange
 # ends with the keep-alive's first ping (NRPN 16000: the first "B0 63 7D" the synthesizer gets).
-# The amount is the host's Matrix_Amount_0 (0..1 for -100 % .. 100 %); a drag moves it 0.004 a
+# The amount is the host's Matrix_Amount_1 (0..1 for -100 % .. 100 %); a drag moves it 0.004 a
 # pixel, with Ctrl 0.00025. The synthesizer holds slot 0's amount A at 33 (0.002): once the host
 # shows it, the plug-in has taken in the synthesizer's answer to the new connection, which an
 # edit made before would meet.
@@ -28,13 +28,13 @@ fresh_folder "$work"
     click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" sim-log "IN  B0 63 7D" \
     set Morph=0 sim "poke 86 33" \
     click 591,700 sim-log "IN  B0 63 20" sim-log "MATRIX amount B of slot 0 = 0" \
-    expect-between Matrix_Amount_0=0.0015:0.0025 expect-pixel 605,700=E8A33D editor box.png \
-    sim-mark drag 676,700 40,0 expect-between Matrix_Amount_0=0.15:0.17 sim-log "MATRIX amount A of slot 0 set to 26[0-9][0-9]" \
-    wheel 676,700 5 expect-between Matrix_Amount_0=0.18:0.4 sim-log "MATRIX amount A of slot 0 set to [3-6][0-9][0-9][0-9]$" \
-    ctrl-drag 676,700 80,0 expect-between Matrix_Amount_0=0.19:0.43 editor set.png save set.bin \
+    expect-between Matrix_Amount_1=0.0015:0.0025 expect-pixel 605,700=E8A33D editor box.png \
+    sim-mark drag 676,700 40,0 expect-between Matrix_Amount_1=0.15:0.17 sim-log "MATRIX amount A of slot 0 set to 26[0-9][0-9]" \
+    wheel 676,700 5 expect-between Matrix_Amount_1=0.18:0.4 sim-log "MATRIX amount A of slot 0 set to [3-6][0-9][0-9][0-9]$" \
+    ctrl-drag 676,700 80,0 expect-between Matrix_Amount_1=0.19:0.43 editor set.png save set.bin \
     sim-mark click 723,700 sim-log "MATRIX amount A of slot 0 set to 819[12]" sim-log "MATRIX amount B of slot 0 set to 819[12]" \
-    expect-between Matrix_Amount_0=0.499:0.501 sim-silent "IN  B0 63 20" editor muted.png save muted.bin \
-    sim-mark click 723,700 sim-log "MATRIX amount A of slot 0 set to [3-6][0-9][0-9][0-9]$" expect-between Matrix_Amount_0=0.19:0.43 \
+    expect-between Matrix_Amount_1=0.499:0.501 sim-silent "IN  B0 63 20" editor muted.png save muted.bin \
+    sim-mark click 723,700 sim-log "MATRIX amount A of slot 0 set to [3-6][0-9][0-9][0-9]$" expect-between Matrix_Amount_1=0.19:0.43 \
     pointer-move 600,300 expect-pixel 605,700=2D323B \
     click 591,700 expect-pixel 605,700=E8A33D sim-mark click 769,700 sim-log "IN  B0 63 20" expect-pixel 591,700=2D323B \
     editor removed.png close-editor reopen load muted.bin editor reopened.png expect-not-pixel 591,700=2D323B close-editor

@@ -38,8 +38,8 @@ fresh_folder "$work/panel"
   sim "poke 86 9830" sim "poke 1110 6553" \
   sim-mark click 591,700 process 10 process 10 \
   sim-log "IN  B0 63 20" sim-log "IN  B0 63 7D" sim-log "OUT B0 63 7D" \
-  process 10 expect-between Matrix_Amount_0=0.59:0.61 \
-  set Morph=1 process 10 process 10 expect-between Matrix_Amount_0=0.39:0.41 \
+  process 10 expect-between Matrix_Amount_1=0.59:0.61 \
+  set Morph=1 process 10 process 10 expect-between Matrix_Amount_1=0.39:0.41 \
   editor panel-connected.png \
   sim-mark click 769,700 process 10 sim-log "IN  B0 63 20" \
   editor panel-removed.png close-editor

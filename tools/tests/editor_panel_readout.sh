@@ -54,8 +54,8 @@ HOME="$work/home" "$here/with_simulator.sh" "$simulator" "$controllers" -- "$hos
   click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" sim-log "IN  B0 63 7D" process 10 \
   set Morph=0 process 4 process 4 sim "poke 86 9830" sim "poke 1110 6553" \
   click 591,700 process 10 process 10 sim-log "OUT B0 63 7D" process 10 \
-  expect-between Matrix_Amount_0=0.59:0.61 expect-text 655,692,42,16 15 editor amount-a.png \
-  mark-screen set Morph=1 process 10 process 10 expect-between Matrix_Amount_0=0.39:0.41 \
+  expect-between Matrix_Amount_1=0.59:0.61 expect-text 655,692,42,16 15 editor amount-a.png \
+  mark-screen set Morph=1 process 10 process 10 expect-between Matrix_Amount_1=0.39:0.41 \
   expect-changed 655,692,42,16 editor amount-b.png \
   expect-different amount-a.png amount-b.png 655,692,42,16 \
   mark-screen sim "fault screen-ms 1000" sim "screen" sim-log "SCREEN sent 8192 values" \

@@ -2,7 +2,9 @@
 # Texts a user reads on the shipped panel, from the screenshots' pixels:
 #   - the firmware popup (the settings menu's "Firmware Update") names its two versions' lines
 #     "Synthesizer firmware" and "Latest firmware" readably (contrast 4.5 at least against it);
-#   - the MIDI page's list draws each row's CC number under the "CC" header, centred as it is.
+#   - the MIDI page's list draws each row's CC number under the "CC" header, centred as it is;
+#   - the knob and list labels side by side read as separate words, at 100 % and at 75 %;
+#   - a list whose two layers differ keeps its text clear of the A/B disc at its right end.
 # Arguments: test host, product bundle, work folder.
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
@@ -30,4 +32,18 @@ read -r row rl rr <<< "${got[1]}"
 [ "$header" -gt 0 ] && [ "$row" -gt 0 ] || fail "the MIDI list shows no CC header or number"
 off=$(( (rl + rr) - (hl + hr) ))
 [ "${off#-}" -le 6 ] || fail "the CC number (x $rl..$rr) is not under its header (x $hl..$hr)"
-echo "editor_panel_texts: the firmware popup's labels read, the CC numbers sit under their header"
+
+# LFO 1 Sync's list at (622,276), 54 x 20: its menu's "Edit A" sets layer A alone to "Tempo Sync"
+# (B stays "Free"), and the disc shows at (660,280), 12 px, A's colour (3DA3E8) in its upper left;
+# the text keeps out of the 4 px before it. At 75 % the morph pad's point (E8A33D) is at (68,587).
+layout="$bundle/Contents/Resources/Quartonyx Connect_gui.xml"
+"$host" "$bundle" editor labels-open.png click-if-pixel 600,420=262A31/1B1D22 636,502 expect-pixel 492,420=1B1D22 \
+  editor labels.png menu-item "Edit A|Tempo Sync" click 649,286 expect-pixel 663,283=3DA3E8 editor sync.png \
+  menu-item "Resize Window|75%" click 567,20 expect-window 888x690 expect-pixel 68,587=E8A33D editor labels-75.png \
+  close-editor
+python3 "$here/label_gaps.py" "$layout" labels.png 1 5 || fail "labels run into each other at 100 %"
+python3 "$here/label_gaps.py" "$layout" labels-75.png 0.75 5 || fail "labels run into each other at 75 %"
+mapfile -t got < <(python3 "$here/png_area.py" sync.png "622,276,34,20 bright 150" "656,276,4,20 bright 150")
+[ "${got[0]}" -gt 0 ] || fail "LFO 1 Sync's list shows no text"
+[ "${got[1]}" -eq 0 ] || fail "LFO 1 Sync's text runs under its A/B disc (${got[1]} text pixels just before it)"
+echo "editor_panel_texts: the firmware popup's labels read, the CC numbers sit under their header, labels and lists read apart"

@@ -139,7 +139,11 @@ TEST_F(ContentLoaderProduct, NamesTheControllerAndTheMatrixLookUp)
     EXPECT_EQ(Get("MatrixAssign").mDefaultValue.GetSize(), 4u);
     // A free matrix slot is stored just below one half.
     EXPECT_FLOAT_EQ(Get("Matrix_ConnectionMap_0").mDefaultValue.GetFloat(), 8191.0f / 16384.0f);
-    EXPECT_EQ(Get("Matrix_ConnectionAmt_5_A").mDisplayName, "Matrix Amount 5 A");
+    // The matrix's amounts are named by the slot numbers the panel shows (from 1), for the host too.
+    for (const auto& [name, shown] : {std::pair<const char*, const char*> {"Matrix_ConnectionAmt_0", "Matrix Amount 1"},
+                                      {"Matrix_ConnectionAmt_5_A", "Matrix Amount 6 A"},
+                                      {"Matrix_ConnectionAmt_63_B", "Matrix Amount 64 B"}})
+        EXPECT_EQ(Get(name).mDisplayName, shown) << name;
     EXPECT_EQ(Get("PresetLoading").mFlags & (kSavedInState | kSavedInPreset | kIgnoreOnLoad),
               uint64_t {kIgnoreOnLoad});
     EXPECT_EQ(Get("MIDI Controller").GetItems().front(), "Clavix 61");

@@ -242,10 +242,33 @@ juce::Rectangle<float> MorphedCombobox::DiscBounds()
 
 void MorphedCombobox::PaintContent(juce::Graphics& g)
 {
-    SmartComponent::PaintContent(g);
     const auto disc = DiscBounds();
-    if (!disc.isEmpty())
+    if (disc.isEmpty())
+        SmartComponent::PaintContent(g);
+    else
     {
+        // The text keeps to the left of the disc, as far from it as the disc is from the edges,
+        // on one line, squeezed to 60 % of its width at most and then shortened: drawn over the
+        // whole text area, its end went under the disc ("Tempo S" for "Tempo Sync"). At 75 % the
+        // toolkit's own limit (70 %) already shortened "Tempo Sync".
+        const auto area = GetTextArea();
+        const float unit = mRelW * static_cast<float>(GetWidth());
+        const float gap = (static_cast<float>(getHeight()) - 12.0f * GetZoomFactor()) / 2.0f;
+        const float width = std::max(disc.getX() - gap - static_cast<float>(area.getX()), 0.0f);
+        const auto savedWidth = mTextW;
+        const auto savedFitted = mFitted;
+        const auto savedLines = mFittedMaxLines;
+        const auto savedSqueeze = mFittedHorizontalSqueeze;
+        if (unit > 0.0f)
+            mTextW = width / unit;
+        mFitted = true;
+        mFittedMaxLines = 1;
+        mFittedHorizontalSqueeze = kDiscTextSqueeze;
+        SmartComponent::PaintContent(g);
+        mTextW = savedWidth;
+        mFitted = savedFitted;
+        mFittedMaxLines = savedLines;
+        mFittedHorizontalSqueeze = savedSqueeze;
         // A in the upper-left half, B in the lower-right half.
         juce::Graphics::ScopedSaveState state(g);
         juce::Path round;

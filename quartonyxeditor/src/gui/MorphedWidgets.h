@@ -80,6 +80,8 @@ public:
     void mouseDown(const juce::MouseEvent& e) override;
     /// The disc's box in the text area; empty when A and B agree or there is no room.
     juce::Rectangle<float> DiscBounds();
+    /// How narrow the text may be squeezed beside the disc before it is shortened.
+    static constexpr float kDiscTextSqueeze = 0.6f;
 
 protected:
     void PaintContent(juce::Graphics& g) override;

@@ -296,6 +296,12 @@ void WithMorph::GetTooltipInfos(std::vector<DUI::SParamTooltipInfo>& infos)
     info.paramId = id;
     info.name = slider.GetParamDisplayName(id);
     info.text = MappingTools::FloatToString(decimals, slider.GetDisplayedValue(id) * mTooltipScale);
+    // The layer's value reads as the parameter's own does while hovered: with its unit, unless
+    // the tooltip scale has turned it into another measure.
+    const auto* controller = slider.FindController(id);
+    const std::string unit = controller != nullptr && mTooltipScale == 1.0f ? controller->GetUnit() : std::string();
+    if (!unit.empty())
+        info.text += " " + unit;
     info.colour = colour;
     info.flag = true;
     infos.clear();
