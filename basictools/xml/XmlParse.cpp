@@ -268,10 +268,10 @@ private:
     std::vector<std::string_view> mOpen;
     SXmlNestingScan mResult;
 };
-/// Gives each processing instruction of `glued` its own copy of its name and puts back the byte
-/// the parser's zero terminator of that name overwrote.
-void RestoreGluedPiValues(rapidxml::xml_document<char>& document, std::string& text,
-                          const std::vector<std::pair<std::size_t, char>>& glued)
+/// Calls `visit` with every node of the document, the document itself included (no recursion:
+/// the nesting may be deep).
+template <class Visit>
+void ForEachNode(rapidxml::xml_document<char>& document, Visit&& visit)
 {
     std::vector<rapidxml::xml_node<char>*> pending {&document};
     while (!pending.empty())
@@ -280,21 +280,31 @@ void RestoreGluedPiValues(rapidxml::xml_document<char>& document, std::string& t
         pending.pop_back();
         for (auto* child = node->first_node(); child != nullptr; child = child->next_sibling())
             pending.push_back(child);
-        if (node->type() != rapidxml::node_pi)
-            continue;
-        const auto offset = static_cast<std::size_t>(node->value() - text.data());
+        visit(*node);
+    }
+}
+
+/// Gives each processing instruction of `glued` its own copy of its name and puts back the byte
+/// the parser's zero terminator of that name overwrote.
+void RestoreGluedPiValues(rapidxml::xml_document<char>& document, std::string& text,
+                          const std::vector<std::pair<std::size_t, char>>& glued)
+{
+    ForEachNode(document, [&](rapidxml::xml_node<char>& node) {
+        if (node.type() != rapidxml::node_pi)
+            return;
+        const auto offset = static_cast<std::size_t>(node.value() - text.data());
         for (const auto& [position, byte] : glued)
         {
             if (position != offset)
                 continue;
-            const std::size_t size = node->name_size();
+            const std::size_t size = node.name_size();
             char* name = document.allocate_string(nullptr, size + 1);
-            std::copy(node->name(), node->name() + size, name);
+            std::copy(node.name(), node.name() + size, name);
             name[size] = '\0';
-            node->name(name, size);
+            node.name(name, size);
             text[position] = byte;
         }
-    }
+    });
 }
 
 /// The replacement character U+FFFD in UTF-8.
@@ -327,20 +337,14 @@ char* WithoutZeroBytes(rapidxml::xml_document<char>& document, const char* value
 /// a reference to a character that cannot be is commonly read.
 void ReplaceZeroBytesInValues(rapidxml::xml_document<char>& document)
 {
-    std::vector<rapidxml::xml_node<char>*> pending {&document};
-    while (!pending.empty())
-    {
-        rapidxml::xml_node<char>* node = pending.back();
-        pending.pop_back();
-        for (auto* child = node->first_node(); child != nullptr; child = child->next_sibling())
-            pending.push_back(child);
+    ForEachNode(document, [&](rapidxml::xml_node<char>& node) {
         std::size_t size = 0;
-        if (char* value = WithoutZeroBytes(document, node->value(), node->value_size(), size))
-            node->value(value, size);
-        for (auto* attribute = node->first_attribute(); attribute != nullptr; attribute = attribute->next_attribute())
+        if (char* value = WithoutZeroBytes(document, node.value(), node.value_size(), size))
+            node.value(value, size);
+        for (auto* attribute = node.first_attribute(); attribute != nullptr; attribute = attribute->next_attribute())
             if (char* value = WithoutZeroBytes(document, attribute->value(), attribute->value_size(), size))
                 attribute->value(value, size);
-    }
+    });
 }
 } // namespace
 
