@@ -162,6 +162,16 @@ TEST_F(PresetFilesTest, AFileANewerReleaseWroteIsNeverWrittenBackByTheFileSystem
         EXPECT_EQ(PresetFileText(file), text) << "the file is left as it is";
         EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
     }
+    // An empty part (instrument 0) is of no version: its multi is one of this release.
+    PresetData withEmptyPart = newerPart;
+    withEmptyPart.mChildren[0].mInstrumentId = 0;
+    const fs::path file = mRoot / "Quartonyx" / "User" / "Bright" / "Lead One";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << WritePresetDataToString(withEmptyPart);
+    PresetData read;
+    ASSERT_TRUE(ReadPresetFile(file.string(), read, kCheckAgainstFileSystem));
+    PresetDataId onDisk;
+    ASSERT_TRUE(ReadPresetId(file.string(), onDisk, 0));
+    EXPECT_EQ(onDisk.mName, "Lead One") << "the file now says where it lies";
 }
 
 TEST_F(PresetFilesTest, NamesThatAreNoPlainPathComponentNeverReachThePath)

@@ -48,8 +48,9 @@ bool IsFromNewerRelease(const PresetData& preset, unsigned int recordVersion)
 {
     if (recordVersion > kPresetWrittenVersion || !PresetLoader::IsVersionCompatible(preset.mId))
         return true;
+    // An empty part (instrument 0) carries no version of its own.
     for (const PresetDataId& child : preset.mChildren)
-        if (!PresetLoader::IsVersionCompatible(child))
+        if (child.mInstrumentId != 0 && !PresetLoader::IsVersionCompatible(child))
             return true;
     return false;
 }
