@@ -277,6 +277,51 @@ TEST(XmlTools, WhatThePrinterWritesReadsBackTheSame)
     }
 }
 
+TEST(XmlTools, ACharacterReferenceOfCodeZeroReadsAsTheReplacementCharacter)
+{
+    // The parser decodes these into a zero byte inside the value, which the printer wrote back:
+    // the next read stopped there and the file no longer read.
+    const std::string replaced = "S\xEF\xBF\xBD" "amples";
+    for (const std::string reference : {"&#;", "&#0;", "&#x;", "&#x0;", "&#000;", "&#x10000000000000000;"})
+        for (const bool full : {false, true})
+        {
+            SCOPED_TRACE(reference + (full ? " full" : " default"));
+            const std::string text =
+                "<rootnode a=\"S" + reference + "amples\"><e>S" + reference + "amples</e><f>x<g/>S" + reference + "amples</f></rootnode>";
+            const auto document = XmlTools::ParseStringToNewDocument(text, full);
+            const XmlTools::Node* root = document->root;
+            ASSERT_NE(root, nullptr);
+            const auto* attribute = root->first_attribute("a");
+            ASSERT_NE(attribute, nullptr);
+            EXPECT_EQ(std::string(attribute->value(), attribute->value_size()), replaced);
+            EXPECT_EQ(std::string(attribute->value()), replaced) << "ended by its zero byte";
+            const XmlTools::Node* e = root->first_node("e");
+            EXPECT_EQ(std::string(e->value(), e->value_size()), replaced);
+            const XmlTools::Node* mixed = root->first_node("f")->last_node();
+            EXPECT_EQ(std::string(mixed->value(), mixed->value_size()), replaced);
+            const std::string printed = XmlTools::PrintToString(document->document);
+            EXPECT_EQ(printed.find('\0'), std::string::npos) << printed;
+            std::unique_ptr<XmlDocument> again;
+            ASSERT_NO_THROW(again = XmlTools::ParseStringToNewDocument(printed, full)) << printed;
+            EXPECT_EQ(std::string(again->root->first_attribute("a")->value()), replaced);
+            EXPECT_EQ(std::string(again->root->first_node("e")->value()), replaced);
+        }
+    // Other references keep their characters.
+    const auto other = XmlTools::ParseStringToNewDocument("<r a=\"&#65;&#x42;&#1;\"/>", false);
+    EXPECT_EQ(std::string(other->root->first_attribute("a")->value()), "AB\x01");
+    for (const char* name : {"xml_charref_code_zero.xml", "samples_explorer_charref_code_zero.xml"})
+        for (const bool full : {false, true})
+        {
+            const std::string text = QnxTest::ReadHostileInput(name);
+            ASSERT_FALSE(text.empty()) << name;
+            const auto document = XmlTools::ParseStringToNewDocument(text, full);
+            const std::string printed = XmlTools::PrintToString(document->document);
+            EXPECT_EQ(printed.find('\0'), std::string::npos) << name;
+            EXPECT_NE(printed.find("&#xfffd;"), std::string::npos) << name << ": " << printed;
+            EXPECT_NO_THROW(XmlTools::ParseStringToNewDocument(printed, full)) << name;
+        }
+}
+
 TEST(XmlTools, OutsideTextsMustBeUtf8AndWithinTheirSize)
 {
     const auto refusal = [](const std::string& text, std::size_t limit) {

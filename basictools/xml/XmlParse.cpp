@@ -268,10 +268,10 @@ private:
     std::vector<std::string_view> mOpen;
     SXmlNestingScan mResult;
 };
-/// Gives each processing instruction of `glued` its own copy of its name and puts back the byte
-/// the parser's zero terminator of that name overwrote.
-void RestoreGluedPiValues(rapidxml::xml_document<char>& document, std::string& text,
-                          const std::vector<std::pair<std::size_t, char>>& glued)
+/// Calls `visit` with every node of the document, the document itself included (no recursion:
+/// the nesting may be deep).
+template <class Visit>
+void ForEachNode(rapidxml::xml_document<char>& document, Visit&& visit)
 {
     std::vector<rapidxml::xml_node<char>*> pending {&document};
     while (!pending.empty())
@@ -280,21 +280,71 @@ void RestoreGluedPiValues(rapidxml::xml_document<char>& document, std::string& t
         pending.pop_back();
         for (auto* child = node->first_node(); child != nullptr; child = child->next_sibling())
             pending.push_back(child);
-        if (node->type() != rapidxml::node_pi)
-            continue;
-        const auto offset = static_cast<std::size_t>(node->value() - text.data());
+        visit(*node);
+    }
+}
+
+/// Gives each processing instruction of `glued` its own copy of its name and puts back the byte
+/// the parser's zero terminator of that name overwrote.
+void RestoreGluedPiValues(rapidxml::xml_document<char>& document, std::string& text,
+                          const std::vector<std::pair<std::size_t, char>>& glued)
+{
+    ForEachNode(document, [&](rapidxml::xml_node<char>& node) {
+        if (node.type() != rapidxml::node_pi)
+            return;
+        const auto offset = static_cast<std::size_t>(node.value() - text.data());
         for (const auto& [position, byte] : glued)
         {
             if (position != offset)
                 continue;
-            const std::size_t size = node->name_size();
+            const std::size_t size = node.name_size();
             char* name = document.allocate_string(nullptr, size + 1);
-            std::copy(node->name(), node->name() + size, name);
+            std::copy(node.name(), node.name() + size, name);
             name[size] = '\0';
-            node->name(name, size);
+            node.name(name, size);
             text[position] = byte;
         }
+    });
+}
+
+/// The replacement character U+FFFD in UTF-8.
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+/// The value with each zero byte replaced by U+FFFD, copied into the document's pool; null
+/// when the value holds no zero byte.
+char* WithoutZeroBytes(rapidxml::xml_document<char>& document, const char* value, std::size_t size, std::size_t& newSize)
+{
+    const auto zeros = static_cast<std::size_t>(std::count(value, value + size, '\0'));
+    if (zeros == 0)
+        return nullptr;
+    newSize = size + zeros * (kReplacementCharacter.size() - 1);
+    char* copy = document.allocate_string(nullptr, newSize + 1);
+    char* out = copy;
+    for (const char* in = value; in != value + size; ++in)
+    {
+        if (*in == '\0')
+            out = std::copy(kReplacementCharacter.begin(), kReplacementCharacter.end(), out);
+        else
+            *out++ = *in;
     }
+    *out = '\0';
+    return copy;
+}
+
+/// A character reference of code 0 ("&#;", "&#0;", "&#x;", "&#x0;", or a code that wraps to 0)
+/// is decoded by the parser into a zero byte inside the value: C-string readers cut the value
+/// there and the printer writes the byte, which no reader takes back. Each becomes U+FFFD, as
+/// a reference to a character that cannot be is commonly read.
+void ReplaceZeroBytesInValues(rapidxml::xml_document<char>& document)
+{
+    ForEachNode(document, [&](rapidxml::xml_node<char>& node) {
+        std::size_t size = 0;
+        if (char* value = WithoutZeroBytes(document, node.value(), node.value_size(), size))
+            node.value(value, size);
+        for (auto* attribute = node.first_attribute(); attribute != nullptr; attribute = attribute->next_attribute())
+            if (char* value = WithoutZeroBytes(document, attribute->value(), attribute->value_size(), size))
+                attribute->value(value, size);
+    });
 }
 } // namespace
 
@@ -311,6 +361,8 @@ void ParseXmlInPlace(rapidxml::xml_document<char>& document, std::string& text, 
     if (tooDeep != std::string::npos)
         XmlTools::ThrowParseError(rapidxml::parse_error("elements nested too deeply", text.data() + tooDeep), text,
                                   sourceName);
+    // Looked for before the parser decodes the references in place.
+    const bool hasCharacterReferences = text.find("&#") != std::string::npos;
     try
     {
         if (full)
@@ -324,6 +376,8 @@ void ParseXmlInPlace(rapidxml::xml_document<char>& document, std::string& text, 
     }
     if (!scan.gluedPiValues.empty())
         RestoreGluedPiValues(document, text, scan.gluedPiValues);
+    if (hasCharacterReferences)
+        ReplaceZeroBytesInValues(document);
 }
 
 } // namespace Korvane

@@ -38,7 +38,8 @@ SXmlNestingScan ScanXmlNesting(std::string_view text, std::size_t maxDepth, bool
 /// Parses `text` in place into `document` (full or default mode). Malformed or too deeply
 /// nested XML throws the CException of XmlTools::ThrowParseError naming `sourceName`. A processing
 /// instruction whose value runs into its name keeps its value whole (the name is copied into the
-/// document's pool), so a document printed back holds every byte of it.
+/// document's pool), so a document printed back holds every byte of it. A character reference
+/// of code 0, which stands for no character, reads as U+FFFD: no value holds a zero byte.
 void ParseXmlInPlace(rapidxml::xml_document<char>& document, std::string& text, bool full, std::string_view sourceName);
 
 } // namespace Korvane

@@ -248,13 +248,15 @@ TEST_F(Images, DamagedImagesAreRefusedWithAReasonWhereverTheyAreRead)
 TEST_F(Images, DrawingsTheToolkitsReaderWouldNotSurviveAreRefusedOnce)
 {
     // A "use" naming itself overflowed the stack; a long dashed line took gigabytes; coordinates
-    // beyond the int range overflowed the toolkit's rectangles.
+    // beyond the int range, and a transform whose inverse takes the clip beyond it, overflowed
+    // the toolkit's rectangles.
     QnxTest::LogCapture log({"gui"});
     const std::pair<const char*, const char*> cases[] = {
         {"svg_use_refers_to_itself.svg", "the reference to \"#u\" leads back to itself"},
         {"svg_long_dashed_line_memory.svg", "of \"x1\" in <line> is beyond"},
         {"svg_text_x_1e10.svg", "of \"x\" in <text> is beyond"},
         {"svg_rect_width_1e12.svg", "of \"width\" in <rect> is beyond"},
+        {"svg_singular_transform_text.svg", "<g> is squeezed by a factor of 0"},
     };
     for (const auto& [name, why] : cases)
     {

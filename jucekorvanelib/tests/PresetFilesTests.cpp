@@ -1,5 +1,5 @@
 // Preset files on disk: reading with the file-system check (never a rewrite in place, never a
-// lost read), names that cannot be one path component, and the liked flag of factory presets.
+// lost read, never a rewrite of what a newer release wrote), names that cannot be one path component, and the liked flag of factory presets.
 
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetFiles.h"
@@ -14,6 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace Korvane::JuceKorvaneLib;
 namespace fs = std::filesystem;
@@ -100,6 +103,75 @@ TEST_F(PresetFilesTest, AFactoryFileThatCannotBeRewrittenStillReadsWithItsIdenti
     EXPECT_EQ(read.mId.mPackName, "Bass");
     fs::permissions(folder, fs::perms::owner_all);
     EXPECT_EQ(PresetFileText(file), before) << "the factory file keeps its content";
+}
+
+TEST_F(PresetFilesTest, AFileANewerReleaseWroteIsNeverWrittenBackByTheFileSystemCheck)
+{
+    // Each file breaks the rule of where it lies (its name, its pack and, in the user's folder,
+    // the factory mark), which the check writes back into a file of this release.
+    const auto stored = [](const std::string& version) {
+        PresetData preset;
+        preset.mId.mName = "Lead 1";
+        preset.mId.mPackName = "Dark";
+        preset.mId.mIsFactory = true;
+        preset.mId.mInstrumentId = 48;
+        preset.mId.mInstrumentVersion = version;
+        preset.mId.mMetadata["zz"] = "last"; // the map's last entry, which a newer form follows
+        preset.mValues["Cutoff"] = 0.25f;
+        return preset;
+    };
+    // Records of class version 9: the id's map is followed by a list and a number, which reading
+    // drops.
+    PresetData ofThisRelease = stored("3.1.1.1188");
+    std::string newerForm = WritePresetDataToString(ofThisRelease);
+    const std::string head = "22 serialization::archive 10 0 7 0 7 ";
+    const std::string last = "2 zz 4 last";
+    ASSERT_EQ(newerForm.rfind(head, 0), 0u);
+    ASSERT_NE(newerForm.find(last), std::string::npos);
+    newerForm.insert(newerForm.find(last) + last.size(), " 1 0 5 Extra 0");
+    newerForm = "22 serialization::archive 10 0 9 0 9 " + newerForm.substr(head.size()) + "\n";
+    PresetData newerInstrument = stored("9.0");
+    PresetData newerPart = stored("3.1.1.1188");
+    newerPart.mId.mInstrumentId = 60;
+    newerPart.mId.mInstrumentVersion = "2.0";
+    PresetDataId part;
+    part.mName = "Part";
+    part.mInstrumentId = 48;
+    part.mInstrumentVersion = "9.0";
+    newerPart.mChildren = {part};
+    const std::vector<std::pair<std::string, std::string>> cases {
+        {"records of a newer form", newerForm},
+        {"a newer version of the instrument", WritePresetDataToString(newerInstrument) + "\n"},
+        {"a part of a newer version", WritePresetDataToString(newerPart) + "\n"},
+    };
+    for (const auto& [what, text] : cases)
+    {
+        SCOPED_TRACE(what);
+        const fs::path file = mRoot / "Quartonyx" / "User" / "Bright" / "Lead One";
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+
+        PresetData read;
+        ASSERT_TRUE(ReadPresetFile(file.string(), read, kCheckAgainstFileSystem | kUpgradeOnRead));
+        EXPECT_EQ(read.mId.mName, "Lead One") << "the identity is corrected in memory";
+        EXPECT_EQ(read.mId.mPackName, "Bright");
+        EXPECT_FALSE(read.mId.mIsFactory);
+        PresetDataId id;
+        ASSERT_TRUE(ReadPresetId(file.string(), id, kCheckAgainstFileSystem | kUpgradeOnRead));
+        EXPECT_EQ(id.mName, "Lead One");
+        EXPECT_EQ(PresetFileText(file), text) << "the file is left as it is";
+        EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
+    }
+    // An empty part (instrument 0) is of no version: its multi is one of this release.
+    PresetData withEmptyPart = newerPart;
+    withEmptyPart.mChildren[0].mInstrumentId = 0;
+    const fs::path file = mRoot / "Quartonyx" / "User" / "Bright" / "Lead One";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << WritePresetDataToString(withEmptyPart);
+    PresetData read;
+    ASSERT_TRUE(ReadPresetFile(file.string(), read, kCheckAgainstFileSystem));
+    PresetDataId onDisk;
+    ASSERT_TRUE(ReadPresetId(file.string(), onDisk, 0));
+    EXPECT_EQ(onDisk.mName, "Lead One") << "the file now says where it lies";
 }
 
 TEST_F(PresetFilesTest, NamesThatAreNoPlainPathComponentNeverReachThePath)

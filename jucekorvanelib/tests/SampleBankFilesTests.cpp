@@ -121,6 +121,22 @@ TEST_F(SampleBankFilesTest, AnInstructionNamedXmlRunningIntoItsTextSurvivesEvery
     EXPECT_EQ(log.Count("File is corupted."), 0);
 }
 
+TEST_F(SampleBankFilesTest, ACharacterReferenceOfCodeZeroSurvivesAnAddedFolder)
+{
+    // "&#;" read as a zero byte inside the path; the file written back held it, no longer read,
+    // and every explorer folder disappeared.
+    mFolder.Write(Banks::kExplorerFile, QnxTest::ReadHostileInput("samples_explorer_charref_code_zero.xml"));
+    const std::vector<std::string> listed {"/home/user/S\xEF\xBF\xBD" "amples"};
+    EXPECT_EQ(Banks::ReadExplorerFolders(Root()), listed);
+    QnxTest::LogCapture log({"internal"});
+    ASSERT_TRUE(Banks::AddExplorerFolder(Root(), "/ext/One"));
+    const std::string written = Korvane::XmlTools::ReadWholeFile(Path(Banks::kExplorerFile));
+    EXPECT_EQ(written.find('\0'), std::string::npos) << written;
+    EXPECT_TRUE(Banks::AddExplorerFolder(Root(), "/ext/Two"));
+    EXPECT_EQ(Banks::ReadExplorerFolders(Root()), (std::vector<std::string>{listed[0], "/ext/One", "/ext/Two"}));
+    EXPECT_EQ(log.Count("File is corupted."), 0);
+}
+
 TEST_F(SampleBankFilesTest, ImportedFoldersBecomeNewUserBanksWithOnlyTheirSampleFiles)
 {
     for (const char* f : {"src/Drums/A.WAV", "src/Drums/b.wav", "src/Drums/c.txt", "src/Drums/d/deep.wav"})

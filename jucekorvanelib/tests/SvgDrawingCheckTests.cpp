@@ -1,6 +1,6 @@
 // The check of drawings before the toolkit's SVG reader: what it refuses (references that lead
 // back, too much drawn or looked up, numbers and coordinates beyond the toolkit's arithmetic,
-// too many dashes, images scaled too large) and that ordinary drawings pass and draw.
+// transforms whose inverse leaves it, too many dashes, images scaled too large) and that ordinary drawings pass and draw.
 
 #include "images/SvgDrawingCheck.h"
 
@@ -92,6 +92,19 @@ TEST(SvgDrawingCheck, RefusesWhatTheToolkitsReaderWouldNotSurvive)
          "<rect> reaches"},
         {"<g transform=\"scale(1000000) scale(1000000)\"><rect width=\"0\" height=\"0\"/></g>", "<g> reaches"},
         {"<g transform=\"skewX(90)\"><rect width=\"10\" height=\"10\"/></g>", "reaches"},
+        // Transforms that nearly collapse an axis: the toolkit inverts them for the clip.
+        {"<g transform=\"rotate(10) scale(0,1) rotate(1)\"><text>Aa</text></g>",
+         "<g> is squeezed by a factor of 0: its clip reaches inf, beyond 1e+08"},
+        {"<g transform=\"scale(1e-5)\"><rect width=\"1\" height=\"1\"/></g>", "<g> is squeezed by a factor of 1e-05"},
+        {"<g transform=\"scale(1,0.00001)\"><rect width=\"1\" height=\"1\"/></g>", "is squeezed"},
+        {"<g transform=\"scale(0.01)\"><g transform=\"scale(0.001)\"><rect width=\"1\" height=\"1\"/></g></g>",
+         "is squeezed by a factor of 1e-05"},
+        {"<g transform=\"matrix(1 1 1 1.000001 0 0)\"><rect width=\"1\" height=\"1\"/></g>", "is squeezed"},
+        {"<g transform=\"matrix(1 -1 -1 1 0 0)\"><rect width=\"1\" height=\"1\"/></g>", "is squeezed"},
+        {"<g transform=\"skewX(89.999)\"><rect width=\"10\" height=\"10\"/></g>", "is squeezed"},
+        {"<text transform=\"scale(x)\">a</text>", "<text> is squeezed by a factor of 0"},
+        {"<rect width=\"1\" height=\"1\"/>", "<svg> is squeezed", " width=\"1\" height=\"1\" viewBox=\"0 0 1e6 1e6\""
+                                                               " preserveAspectRatio=\"xMidYMid\""},
         {"<rect width=\"999999in\" height=\"999999in\"/>", "<rect> reaches"},
         {"<text font-size=\"100000\">" + Repeated("W", 1000) + "</text>", "<text> reaches"},
         {"<rect width=\"1\" height=\"1\"/>", "<rect> reaches", " width=\"100\" height=\"100\" viewBox=\"0 0 1e-6 1e-6\""
@@ -135,6 +148,10 @@ TEST(SvgDrawingCheck, OrdinaryDrawingsPassAndDraw)
         "<ellipse cx=\"50%\" cy=\"50%\" rx=\"20mm\" ry=\"1in\"/>",
         "<svg x=\"10\" width=\"50\" height=\"50\" viewBox=\"0 0 500 500\" preserveAspectRatio=\"xMinYMin\">"
         "<rect width=\"500\" height=\"500\"/></svg>",
+        // Drawings scaled down, skewed and turned as drawings are.
+        "<g transform=\"scale(0.01)\"><g transform=\"matrix(0.5 0.2 -0.2 0.5 3 4) scale(0.1,0.2)\">"
+        "<rect width=\"100\" height=\"100\"/><text>a</text></g></g>",
+        "<g transform=\"skewX(30) skewY(-20) rotate(33 5 5)\"><circle cx=\"5\" cy=\"5\" r=\"4\"/></g>",
     };
     for (const std::string& body : drawings)
     {

@@ -7,7 +7,8 @@
 # its name); the "next" button steps past an empty bank; importing a folder twice gives two user
 # banks; a file goes into the shown user bank and is loaded; a user sample's remove button and Ok
 # delete the file and the list is read again, while factory and external rows offer no remove
-# button; an external folder becomes one entry of the bank description file and a row. The folder
+# button; an external folder becomes one entry of the bank description file and a row, beside a
+# folder the file listed already under a path with a character reference of code 0. The folder
 # and file choosers are answered through the editor's chooser seam.
 # A second layout shows the popup browser ("samplebrowser") over the same root: both bank lists
 # filled, a pick stored in the slot (and restored with the state), next and previous across banks,
@@ -88,6 +89,11 @@ ${chooser_and_popup}
   </actions>
 </rootnode>
 XML
+# The bank description file already lists a folder whose path holds a character reference of
+# code 0 ("&#;"): the folder added below must leave a file that reads, with both folders.
+cat > "$root/folder_explorer_path.xml" <<'XML'
+<rootnode><folderpath path="/home/user/S&#;amples"/></rootnode>
+XML
 cd "$dir"
 export QUARTONYX_DATA_ROOT="$dir/data" XDG_DATA_HOME="$dir/user"
 # The choosers are answered in turn: the folder Drums twice, the file one.wav, the folder ext.
@@ -109,7 +115,7 @@ export QNX_FILE_CHOOSER_ANSWER="$dir/src/Drums:$dir/src/Drums:$dir/src/one.wav:$
   click 75,12 expect-pixel 75,12=00A000 click 250,12 expect-pixel 200,12=A00000 click 250,250 sync editor factory-away.png \
   click 250,12 sync editor factory-hover.png expect-same factory-away.png factory-hover.png 376,0,24,24 \
   mark-screen click 170,375 expect-changed 0,0,600,300 mark-screen click 170,375 expect-changed 0,0,600,300 \
-  click 30,325 expect-pixel 500,12=0000A0 \
+  click 30,325 expect-pixel 500,38=0000A0 \
   click 250,12 expect-pixel 200,12=A00000 click 250,250 sync editor explorer-away.png \
   click 250,12 sync editor explorer-hover.png expect-same explorer-away.png explorer-hover.png 376,0,24,24 \
   close-editor
@@ -118,8 +124,10 @@ test ! -e "$root/User/Drums/notes.txt" || fail "a file of another kind was impor
 test -f "$root/User/Drums(1)/one.wav" || fail "the file was not imported into the shown user bank"
 test ! -e "$root/User/Drums(1)/snare.wav" || fail "the confirmed removal left the file"
 test -f "$root/User/Drums(1)/kick.wav" -a -f "$root/Factory/A/a1.wav" || fail "another file went"
-test "$(grep -c '<folderpath' "$root/folder_explorer_path.xml")" = 1 || fail "the external folder is not one entry"
+test "$(grep -c '<folderpath' "$root/folder_explorer_path.xml")" = 2 || fail "the external folder is not one entry"
 grep -q "path=\"$dir/ext\"" "$root/folder_explorer_path.xml" || fail "the external folder is not listed"
+test "$(tr -cd '\000' < "$root/folder_explorer_path.xml" | wc -c)" = 0 || fail "the bank description file holds a zero byte"
+grep -q 'path="/home/user/S&#xfffd;amples"' "$root/folder_explorer_path.xml" || fail "the listed folder was lost"
 test -f "$dir/ext/e1.wav" || fail "the external folder lost its file"
 # The picked sample comes back with the saved state: the label shows its name again.
 "$host" "$copy" load picked.state editor restored.png expect-same picked.png restored.png 220,360,200,30 close-editor

@@ -6,7 +6,8 @@
 # - The first host: once the first scan has run, the notice beside the panel tells that Half
 #   Written cannot be read and that Later Form comes from a newer version (update the plug-in),
 #   not that it is damaged; the panel stays usable meanwhile (a knob dragged). A double click on
-#   Later Pad's row loads nothing and the notice tells, once, that it comes from a newer version.
+#   Later Pad's row loads nothing and the notice tells, once, that it comes from a newer version;
+#   both files of a newer version are left as they were written (byte for byte).
 # - A second host over the same files tells nothing of them, also when Later Pad is double-clicked
 #   again (a load of My Lead1 after it shows the loads went through).
 # Usage: library_notices_once.sh <test host> <bundle> <work folder>
@@ -20,6 +21,10 @@ head -c 300 "$factory/Factory/Factory 3.0/Acid Line" > "$user/Mine/Half Written"
 sed -e "s|^22 serialization::archive 10 0 7 |22 serialization::archive 10 0 10 |" -e "s|9 Acid Line 11 Factory 3.0|10 Later Form 4 Mine|" \
   "$factory/Factory/Factory 3.0/Acid Line" > "$user/Mine/Later Form"
 grep -aq "1797552000 3 9.0" "$user/Mine/Later Pad" || { echo "library_notices_once: no version in Later Pad" >&2; exit 1; }
+# The files of a newer version as they were written: neither the scan nor a load rewrites them.
+for name in "Later Pad" "Later Form"; do
+  cp "$user/Mine/$name" "$work/$name.before"
+done
 
 logging_bundle "$bundle"
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
@@ -55,6 +60,9 @@ mv "$log" first.log
 [ "$(told first.log '"Later Form" .*damaged')" = 0 ] || fail "the preset of a newer form was called damaged"
 [ "$(told first.log '"Later Pad" comes from a newer version of the plug-in, which this version cannot open. Update the plug-in to load it.')" = 1 ] \
   || fail "the load of the preset of a newer version was not told once"
+for name in "Later Pad" "Later Form"; do
+  cmp -s "$work/$name.before" "$user/Mine/$name" || fail "$name, of a newer version, was rewritten"
+done
 
 "$host" "$copy" click 644,20 expect-pixel 560,230=262A31 "${later[@]}" double-click 100,387 \
   "${lead[@]}" double-click 100,387 expect-between Ladder_Cutoff=0.4999:0.5001 editor second.png \
@@ -62,4 +70,5 @@ mv "$log" first.log
 for name in "Half Written" "Later Form" "Later Pad"; do
   [ "$(told "$log" "\"$name\"")" = 0 ] || fail "the second host told of $name again"
 done
+cmp -s "$work/Later Pad.before" "$user/Mine/Later Pad" || fail "Later Pad was rewritten by the second host"
 echo "library_notices_once: the files were told of beside the panel, once, the newer ones as from a newer version"

@@ -162,8 +162,8 @@ private:
     std::deque<DownloadQueueEntry> downloadQueue;
 };
 
-/// The request URL of a group: server + "/api/resources/" + type + "/" + identifiers joined by
-/// ";" (+ "/" + platform) + "/" + version.
+/// The request URL of a group: server (without its trailing slashes) + "/api/resources/" + type +
+/// "/" + identifiers joined by ";" (+ "/" + platform) + "/" + version.
 std::string BuildResourcesUrl(const std::string& server, const std::string& type,
                               const std::vector<std::string>& identifiers, const std::string& platform,
                               const std::string& version);

@@ -53,7 +53,10 @@ std::string BuildResourcesUrl(const std::string& server, const std::string& type
                               const std::vector<std::string>& identifiers, const std::string& platform,
                               const std::string& version)
 {
-    std::string url = server + "/api/resources/" + type + "/" + Joined(identifiers, ";");
+    // An address written with a trailing slash ("https://host/") names the same server.
+    const std::size_t end = server.find_last_not_of('/');
+    std::string url = server.substr(0, end == std::string::npos ? 0 : end + 1) + "/api/resources/" + type + "/"
+        + Joined(identifiers, ";");
     if (!platform.empty())
         url += "/" + platform;
     return url + "/" + version;

@@ -57,6 +57,10 @@ TEST_F(UpdateManagerTest, AsksOnceForEveryTypeWithAllItsProducts)
     EXPECT_EQ(requests[0].path, ResourcesPath("quartonyx", "firmware"));
     EXPECT_EQ(requests[1].path, ResourcesPath("A;B"));
     EXPECT_EQ(um::BuildResourcesUrl("https://s", "soft", {"A", "B"}, "", "latest"), "https://s/api/resources/soft/A;B/latest");
+    // A server address written with a trailing slash asks the same path.
+    for (const char* server : {"https://s/", "https://s//"})
+        EXPECT_EQ(um::BuildResourcesUrl(server, "soft", {"A"}, "mac", "latest"), "https://s/api/resources/soft/A/mac/latest")
+            << server;
     EXPECT_FALSE(um::GetOperatingSystemVersion().empty());
 }
 

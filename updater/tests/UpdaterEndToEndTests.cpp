@@ -285,6 +285,23 @@ TEST_F(UpdaterEndToEndTest, ReadsTheVersionTheBundleCarriesAfterTheInstall)
     ExpectOneSuccessfulInstall("2.1.0");
 }
 
+TEST_F(UpdaterEndToEndTest, AServerAddressWithATrailingSlashIsAskedOnTheSamePaths)
+{
+    // "--server https://host/" asked for "//api/...", which the server does not know.
+    QnxTest::LoopbackServer server;
+    const std::string archive = BundleArchive("2.0.0", 1000);
+    Describe(server, archive, QnxTest::Md5Hex(archive));
+    std::vector<std::string> arguments = Arguments(server);
+    arguments[3] += "/";
+    EXPECT_EQ(Run(arguments), 0) << Output();
+    const auto requests = server.Requests();
+    ASSERT_FALSE(requests.empty());
+    for (const auto& request : requests)
+        EXPECT_EQ(request.path.rfind("//", 0), std::string::npos) << request.path;
+    EXPECT_EQ(ReadWholeFile(Installed() / kModule).substr(0, 5), "2.0.0");
+    ExpectOneSuccessfulInstall("2.0.0");
+}
+
 TEST_F(UpdaterEndToEndTest, ResumesATransferCutAt60Percent)
 {
     QnxTest::LoopbackServer server;

@@ -87,6 +87,7 @@ void LoadHeader(Archive& ar, PresetDataId& id, unsigned int version, const char*
 {
     if (version > kPresetHighestReadableVersion)
         ThrowVersionTooHigh(className, version);
+    ar.NoteRecordVersion(version);
     if (version == 0)
     {
         uint8_t a = 0, b = 0, c = 0;
@@ -129,6 +130,7 @@ void load(Archive& ar, PresetDataId& id, unsigned int version)
 {
     if (version > kPresetHighestReadableVersion)
         ThrowVersionTooHigh("PresetDataId", version);
+    ar.NoteRecordVersion(version);
     if (version == 0)
     {
         ar >> id.mName >> id.mSoundDesigner >> id.mLegacyType >> id.mIsFactory;
@@ -249,18 +251,19 @@ std::string WritePresetDataToString(PresetData& preset)
     return os.str();
 }
 
-void ReadPresetDataFromStream(PresetData& preset, std::istream& is, std::size_t inputSize)
+unsigned int ReadPresetDataFromStream(PresetData& preset, std::istream& is, std::size_t inputSize)
 {
     PresetData read;
     PresetTextIArchive archive(is, inputSize);
     archive >> read;
     preset = std::move(read);
+    return archive.GetHighestRecordVersion();
 }
 
-void ReadPresetDataFromString(PresetData& preset, const std::string& text)
+unsigned int ReadPresetDataFromString(PresetData& preset, const std::string& text)
 {
     std::istringstream is = MakeInput(text);
-    ReadPresetDataFromStream(preset, is, text.size());
+    return ReadPresetDataFromStream(preset, is, text.size());
 }
 
 /// The archive body of a preset manager: its state and nothing else. (Outside an unnamed

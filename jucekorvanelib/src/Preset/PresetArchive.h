@@ -27,8 +27,11 @@ std::string WritePresetDataToString(PresetData& preset);
 /// Reads one archived preset. Every failure (bad header, version too high, truncated or corrupt
 /// text, a metadata value that is not a number) is thrown; the record is then left unchanged.
 /// Lengths and counts are bounded by the size of the input (`inputSize`, 0 for the stream's).
-void ReadPresetDataFromStream(PresetData& preset, std::istream& is, std::size_t inputSize = 0);
-void ReadPresetDataFromString(PresetData& preset, const std::string& text);
+/// Answers the highest class version of the preset's records in the archive (above
+/// kPresetWrittenVersion: a newer release wrote it, and what reading drops of it is not in
+/// `preset`).
+unsigned int ReadPresetDataFromStream(PresetData& preset, std::istream& is, std::size_t inputSize = 0);
+unsigned int ReadPresetDataFromString(PresetData& preset, const std::string& text);
 
 /// Whether bytes that begin a preset archive ("22 serialization::archive <library version> 0
 /// <class version>") were written in a form newer than this reader takes: a library version

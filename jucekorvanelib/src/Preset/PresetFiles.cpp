@@ -2,6 +2,8 @@
 
 #include "Preset/InstrumentNames.h"
 #include "Preset/PresetArchive.h"
+#include "Preset/PresetLoader.h"
+#include "Preset/PresetSerialization.h"
 #include "Preset/PresetSlotConversions.h"
 
 #include <AtomicFile.h>
@@ -37,6 +39,20 @@ void LogReadError(const std::string& path, const char* what)
         PF_LOG(kLogError, "ReadPresetFile", "Invalid preset : could not read data \"", path, "\" with error : ", what);
     else
         PF_LOG(kLogError, "ReadPresetFile", "Invalid preset : could not read data \"", path, "\"");
+}
+
+/// Whether a newer release wrote the preset: in a newer form of its records (whose additions
+/// reading drops) or for a newer version of its instrument or of one of its parts. Such a file
+/// is never written back: what this version does not know of it would be lost.
+bool IsFromNewerRelease(const PresetData& preset, unsigned int recordVersion)
+{
+    if (recordVersion > kPresetWrittenVersion || !PresetLoader::IsVersionCompatible(preset.mId))
+        return true;
+    // An empty part (instrument 0) carries no version of its own.
+    for (const PresetDataId& child : preset.mChildren)
+        if (child.mInstrumentId != 0 && !PresetLoader::IsVersionCompatible(child))
+            return true;
+    return false;
 }
 } // namespace
 
@@ -215,7 +231,13 @@ void CheckPresetDataAgainstFileSystem(const std::string& path, PresetDataId& id)
     {
         bool opened = false;
         PresetData stored;
-        ReadPresetDataFromString(stored, ReadWholeFile(file, opened));
+        const unsigned int recordVersion = ReadPresetDataFromString(stored, ReadWholeFile(file, opened));
+        if (IsFromNewerRelease(stored, recordVersion))
+        {
+            PF_LOG(kLogInfo, "CheckPresetDataAgainstFileSystem",
+                   "a preset of a newer version is left as it is: ", path);
+            return;
+        }
         stored.mId.mName = id.mName;
         stored.mId.mPackName = id.mPackName;
         stored.mId.mIsFactory = id.mIsFactory;

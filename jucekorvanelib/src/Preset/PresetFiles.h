@@ -36,7 +36,8 @@ bool SaveToFile(PresetData& preset, const std::string& root);
 bool SaveToFileFromFullPath(PresetData& preset, const std::string& path);
 /// Makes the id's name the file's name and its pack the folder's name (a playlist preset keeps
 /// its pack). The file is rewritten to match, through a temporary file; a file that cannot be
-/// rewritten (a read-only factory file) keeps its content, and the read goes on.
+/// rewritten (a read-only factory file) or that a newer release wrote (a newer form of the
+/// records, a newer version of the instrument) keeps its content, and the read goes on.
 void CheckPresetDataAgainstFileSystem(const std::string& path, PresetDataId& id);
 /// The side file of a factory preset file:
 /// <root>/FactoryEdit/<instrument>/<factory folder>/<pack>/<name>.info ("Vintage Factory"

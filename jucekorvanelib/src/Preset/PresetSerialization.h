@@ -17,6 +17,9 @@ namespace Korvane::JuceKorvaneLib
 {
 /// Highest class version of PresetData and PresetDataId that reading understands.
 inline constexpr unsigned int kPresetHighestReadableVersion = 9;
+/// Class version of PresetData and PresetDataId that writing produces. A record read in a higher
+/// one held what reading drops.
+inline constexpr unsigned int kPresetWrittenVersion = 7;
 
 template<class Archive> void save(Archive& ar, const PresetDataId& id, unsigned int version);
 template<class Archive> void load(Archive& ar, PresetDataId& id, unsigned int version);
@@ -44,8 +47,8 @@ void serialize(Archive& ar, FileToImport& file, unsigned int version)
 }
 } // namespace Korvane::JuceKorvaneLib
 
-BOOST_CLASS_VERSION(Korvane::JuceKorvaneLib::PresetData, 7)
-BOOST_CLASS_VERSION(Korvane::JuceKorvaneLib::PresetDataId, 7)
+BOOST_CLASS_VERSION(Korvane::JuceKorvaneLib::PresetData, Korvane::JuceKorvaneLib::kPresetWrittenVersion)
+BOOST_CLASS_VERSION(Korvane::JuceKorvaneLib::PresetDataId, Korvane::JuceKorvaneLib::kPresetWrittenVersion)
 BOOST_CLASS_VERSION(Korvane::JuceKorvaneLib::PresetDataFactoryModified, 7)
 BOOST_CLASS_VERSION(Korvane::JuceKorvaneLib::FileToImport, 1)
 BOOST_CLASS_VERSION(Korvane::JuceKorvaneLib::PresetDataParseHelper, 0)

@@ -5,6 +5,7 @@
 #include <boost/serialization/collection_size_type.hpp>
 #include <boost/serialization/item_version_type.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <istream>
 #include <string>
@@ -30,6 +31,10 @@ public:
     std::size_t GetInputSize() const { return mInputSize; }
     /// Throws the archive's input error when `count` items cannot fit in the input.
     void CheckCount(std::size_t count) const;
+    /// Notes the class version of a preset record read from the archive.
+    void NoteRecordVersion(unsigned int version) { mHighestRecordVersion = std::max(mHighestRecordVersion, version); }
+    /// The highest class version of the preset records read so far (0 before any).
+    unsigned int GetHighestRecordVersion() const { return mHighestRecordVersion; }
 
 protected:
     template<class T>
@@ -52,5 +57,6 @@ protected:
 
 private:
     std::size_t mInputSize;
+    unsigned int mHighestRecordVersion = 0;
 };
 } // namespace Korvane::JuceKorvaneLib

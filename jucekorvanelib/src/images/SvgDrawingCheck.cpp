@@ -20,6 +20,8 @@ constexpr double kMaxNumber = 1.0e6;
 /// Any coordinate once units, transforms, sizes and stroke widths apply: far inside the range of
 /// the toolkit's integer rectangles.
 constexpr double kMaxExtent = 1.0e8;
+/// The largest side, in pixels, of the area a drawing is drawn in.
+constexpr double kMaxClipSide = 1.0e4;
 /// Dashes and gaps of all dashed lines of a drawing together.
 constexpr double kMaxDashSegments = 2.0e5;
 /// Elements drawn once references are followed.
@@ -175,19 +177,26 @@ juce::String UrlId(const juce::String& value)
     return value.fromFirstOccurrenceOf("#", false, false).upToLastOccurrenceOf(")", false, false).trim();
 }
 
-/// Where the toolkit's transforms may take a point: |T(p)| <= stretch * |p| + shift.
+/// Where the toolkit's transforms may take a point: |T(p)| <= stretch * |p| + shift, and how
+/// close they may bring two points: |T(p) - T(q)| >= squeeze * |p - q|.
 struct Reach
 {
     double stretch = 1;
     double shift = 0;
+    double squeeze = 1;
 
-    /// This reach followed by `inner` (applied first): only ever grows, so a bound stays a bound
-    /// whichever of the transforms the toolkit applies.
+    /// This reach followed by `inner` (applied first): the stretch only ever grows and the
+    /// squeeze only ever shrinks, so a bound stays a bound whichever of the transforms the
+    /// toolkit applies.
     Reach Then(const Reach& inner) const
     {
-        return {stretch * std::max(1.0, inner.stretch), shift + stretch * inner.shift};
+        return {stretch * std::max(1.0, inner.stretch), shift + stretch * inner.shift,
+                squeeze * std::min(1.0, inner.squeeze)};
     }
     double Of(double size) const { return stretch * size + shift; }
+    /// Where the inverse of the transforms, which the toolkit takes of the clip it draws in, may
+    /// take a point of that clip at `size` from the origin.
+    double OfInverse(double size) const { return (size + shift) / squeeze; }
 };
 
 /// The reach of a "transform" list, read item by item as the toolkit reads it.
@@ -203,23 +212,38 @@ Reach ReachOfTransform(juce::String text)
         for (std::size_t i = 0; i < numbers.size() && i < 6; ++i)
             v[i] = std::abs(numbers[i].value);
         double stretch = 1;
+        double squeeze = 1;
         if (text.startsWithIgnoreCase("matrix"))
         {
             stretch = std::max(v[0] + v[2], v[1] + v[3]);
             shifts += v[4] + v[5];
+            // The smaller singular value: the determinant over the larger, which the Frobenius
+            // norm bounds.
+            const auto signedValue = [&](std::size_t i) { return i < numbers.size() ? numbers[i].value : 0.0; };
+            const double norm = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + v[3] * v[3]);
+            const double determinant = signedValue(0) * signedValue(3) - signedValue(1) * signedValue(2);
+            squeeze = norm > 0 ? std::abs(determinant) / norm : 0;
         }
         else if (text.startsWithIgnoreCase("translate"))
             shifts += v[0] + v[1];
         else if (text.startsWithIgnoreCase("scale"))
+        {
             stretch = std::max(v[0], v[1]);
+            squeeze = std::min(v[0], numbers.size() > 1 ? v[1] : v[0]); // one factor scales both axes
+        }
         else if (text.startsWithIgnoreCase("rotate"))
         {
             stretch = 1.5; // |cos| + |sin|
             shifts += 3 * (v[1] + v[2]);
         }
         else if (text.startsWithIgnoreCase("skewX") || text.startsWithIgnoreCase("skewY"))
-            stretch = 1 + std::abs(std::tan(juce::degreesToRadians(numbers.empty() ? 0.0 : numbers[0].value)));
+        {
+            const double shear = std::abs(std::tan(juce::degreesToRadians(numbers.empty() ? 0.0 : numbers[0].value)));
+            stretch = 1 + shear;
+            squeeze = 1 / std::sqrt(2 + shear * shear); // determinant 1 over the Frobenius norm
+        }
         reach.stretch *= std::max(1.0, stretch);
+        reach.squeeze *= std::min(1.0, squeeze);
         text = text.fromFirstOccurrenceOf(")", false, false).trimStart();
     }
     reach.shift = reach.stretch * shifts;
@@ -351,6 +375,12 @@ private:
         if (!(reach <= kMaxExtent))
             Refuse("<" + element.getTagName() + "> reaches " + Text(reach) + ", beyond " +
                    Text(kMaxExtent));
+        // The clip the element is drawn in, taken back through transforms that nearly collapse
+        // an axis, leaves the range as well.
+        const double clip = frame.reach.OfInverse(std::max(frame.viewport, kMaxClipSide));
+        if (!(clip <= kMaxExtent))
+            Refuse("<" + element.getTagName() + "> is squeezed by a factor of " + Text(frame.reach.squeeze) +
+                   ": its clip reaches " + Text(clip) + ", beyond " + Text(kMaxExtent));
     }
 
     /// Checks what the toolkit draws for the element; `clipped`: whether it also reads the
@@ -418,7 +448,9 @@ private:
             if (element.getStringAttribute("preserveAspectRatio").trim().isNotEmpty())
             {
                 const double stretch = std::max(frame.viewport / w, frame.viewport / h);
-                frame.reach = frame.reach.Then({stretch, std::max(1.0, stretch) * (x + y) + 2 * frame.viewport});
+                const double squeeze = std::min(frame.viewport / w, frame.viewport / h);
+                frame.reach =
+                    frame.reach.Then({stretch, std::max(1.0, stretch) * (x + y) + 2 * frame.viewport, squeeze});
             }
             frame.percentBase = std::max(w, h);
             size = x + y + w + h;
@@ -534,7 +566,7 @@ private:
         const juce::String id = link.substring(1);
         Lookup();
         frame.reach = frame.reach.Then({1, Magnitude(element.getStringAttribute("x"), 0) +
-                                               Magnitude(element.getStringAttribute("y"), 0)});
+                                               Magnitude(element.getStringAttribute("y"), 0), 1});
         const std::vector<juce::String> dashes = StyleValues(&element, "stroke-dasharray");
         frame.referrerDashes.insert(frame.referrerDashes.end(), dashes.begin(), dashes.end());
         frame.referrerStroke =
