@@ -18,6 +18,18 @@ namespace
 class SliderViewTest : public SliderFixture
 {
 protected:
+    // The views draw their icons with the product's icon font: the product's resources are the
+    // resources folder while a test runs, whatever folder the test before left.
+    void SetUp() override
+    {
+        mSavedResources = Resources::GetInstance()->GetResourcesFolder();
+        Resources::GetInstance()->SetResourcesFolder(std::string(QNX_SOURCE_DIR) + "/resources");
+    }
+    void TearDown() override { Resources::GetInstance()->SetResourcesFolder(mSavedResources); }
+    /// A glyph of the icon font (the search field's clear icon).
+    static constexpr const char* kIconGlyph = "\xEE\xA4\x85";
+    std::string mSavedResources;
+
     template <typename T>
     T& BuildView(const std::string& element, const std::string& attributes)
     {
@@ -284,10 +296,10 @@ TEST_F(SliderViewTest, SoftKnobCentreValueIconNoiseAndTextFont)
     EXPECT_NE(ErrorOf("softknob", "param=\"Cutoff\" center-noise=\"1\"").find("Attribute (center-noise-texture) required not defined"),
               std::string::npos);
     auto& knob = BuildView<SoftKnob>("softknob", "param=\"Cutoff\" center-color=\"FF000000\" center-value-color=\"FFFFFFFF\""
-                                                 " center-value-display-as-icon=\"1\" center-value-icon-text=\"O\""
+                                                 " center-value-display-as-icon=\"1\" center-value-icon-text=\"" + std::string(kIconGlyph) + "\""
                                                  " center-value-icon-color=\"FF00FF00\" center-value-icon-size=\"10\""
                                                  " center-value-icon-position=\"0.5\"");
-    EXPECT_EQ(knob.mCenterValueIconText, "O");
+    EXPECT_EQ(knob.mCenterValueIconText, kIconGlyph);
     P(1).value = 0.5f;
     const auto image = PaintedBy([&](juce::Graphics& g) { knob.paintEntireComponent(g, false); });
     // The glyph sits half way out along the value angle (straight up at 0.5): 0.5 × 1.05 × 16.2 px.
@@ -297,7 +309,7 @@ TEST_F(SliderViewTest, SoftKnobCentreValueIconNoiseAndTextFont)
             if (image.getPixelAt(x, y).getGreen() > 120 && image.getPixelAt(x, y).getRed() < 80)
                 ++green;
     EXPECT_GT(green, 3) << "the icon replaces the value line";
-    EXPECT_EQ(knob.GetAttributesMap().GetAttribute("center-value-icon-text").mGetter(knob).AsString(), "O");
+    EXPECT_EQ(knob.GetAttributesMap().GetAttribute("center-value-icon-text").mGetter(knob).AsString(), kIconGlyph);
     EXPECT_EQ(knob.GetAttributesMap().GetAttribute("center-outer-outline-contrast").mGetter(knob).AsFloat(), 0.1f);
     EXPECT_EQ(knob.GetAttributesMap().GetAttribute("center-position").mGetter(knob).AsString(), "over-outlines-ring");
     knob.GetAttributesMap().GetAttribute("center-position").mSetter(knob, AttributeValue(std::string("over-outlines")));
@@ -392,7 +404,7 @@ TEST_F(SliderViewTest, TextSliderArrowsMarkerHalfAndMagnify)
 {
     EXPECT_NE(ErrorOf("textslider", "param=\"Level\" display-arrows=\"1\"").find("Attribute (arrows-color) required not defined"),
               std::string::npos);
-    auto& text = BuildView<TextSlider>("textslider", "param=\"Level\" display-arrows=\"1\" arrows-color=\"FF00FF00\" arrow-icon=\"#\"");
+    auto& text = BuildView<TextSlider>("textslider", "param=\"Level\" display-arrows=\"1\" arrows-color=\"FF00FF00\" arrow-icon=\"" + std::string(kIconGlyph) + "\"");
     EXPECT_NEAR(text.mTextW, 0.7f, 1e-5f) << "the text stops half an arrow (30 px) before the right edge";
     const auto count = [&] {
         const auto image = PaintedBy([&](juce::Graphics& g) { text.paintEntireComponent(g, false); });
