@@ -3,6 +3,8 @@
 
 #include "SliderTestSupport.h"
 
+#include <Resources.h>
+
 #include "widgets/sliders/views/ImageSlider.h"
 #include "widgets/sliders/views/KnobVariants.h"
 #include "widgets/sliders/views/SoftBar.h"
@@ -22,10 +24,10 @@ protected:
     // resources folder while a test runs, whatever folder the test before left.
     void SetUp() override
     {
-        mSavedResources = Resources::GetInstance()->GetResourcesFolder();
-        Resources::GetInstance()->SetResourcesFolder(std::string(QNX_SOURCE_DIR) + "/resources");
+        mSavedResources = Korvane::Resources::GetInstance()->GetResourcesFolder();
+        Korvane::Resources::GetInstance()->SetResourcesFolder(std::string(QNX_SOURCE_DIR) + "/resources");
     }
-    void TearDown() override { Resources::GetInstance()->SetResourcesFolder(mSavedResources); }
+    void TearDown() override { Korvane::Resources::GetInstance()->SetResourcesFolder(mSavedResources); }
     /// A glyph of the icon font (the search field's clear icon).
     static constexpr const char* kIconGlyph = "\xEE\xA4\x85";
     std::string mSavedResources;
