@@ -39,9 +39,6 @@ public:
     virtual float GetRangeMin() const = 0;
     /// The value at position 1.
     virtual float GetRangeMax() const = 0;
-    /// The same two values under their other names.
-    float GetMinValue() const { return GetRangeMin(); }
-    float GetMaxValue() const { return GetRangeMax(); }
 };
 
 } // namespace Korvane::MappingTools

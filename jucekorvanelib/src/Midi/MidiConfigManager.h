@@ -106,8 +106,6 @@ public:
     /// ".unreadable.1"...), so the next save writes a fresh file without losing the old one; when
     /// it cannot be renamed it is never written over in this session.
     virtual bool LoadMIDIConfigFiles(bool withFactory);
-    /// The same under its other name.
-    bool LoadPluginMIDIConfigs(bool withFactory) { return LoadMIDIConfigFiles(withFactory); }
     virtual bool LoadMIDIConfigs(const std::string& path, bool factory);
     /// The current configuration as a document text (kept in the plug-in state). Never throws:
     /// a configuration that cannot be written gives an empty text (logged).

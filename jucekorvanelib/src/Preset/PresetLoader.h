@@ -64,12 +64,7 @@ public:
     /// Whether a load runs in the background (the remote console asks).
     virtual bool IsLoading() const { return false; }
 
-    /// The preset core's names of the three operations above.
-    int RequestLoad(const PresetToLoadInfo& info) { return LoadFromInfo(info); }
-    int ApplyPreset(PresetData& preset, const PresetToLoadInfo& info, IPresetParamWrapper* wrapper)
-    {
-        return ApplyPresetData(preset, info, wrapper);
-    }
+    /// The preset core's name of IsLoading.
     bool IsBusy() const { return IsLoading(); }
 
     /// Keeps the request as the one executed, marks a request in progress, opens the preset

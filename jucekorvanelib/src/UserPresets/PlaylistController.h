@@ -353,12 +353,6 @@ public:
         AddPresetsToSongAt(presetFiles, playlist, song);
     }
     virtual void RemovePresets(const std::string& playlist, const std::vector<SSongPresetInfo>& presets);
-    /// The same, under the librarian's name: the entries' slots become Init slots.
-    void WriteSongItems(const std::string& playlist, const std::vector<SSongPresetInfo>& entries)
-    {
-        RemovePresets(playlist, entries);
-    }
-
     /// Removes the database playlists whose folders are gone (any instrument).
     void PurgeMissingPlaylists();
 

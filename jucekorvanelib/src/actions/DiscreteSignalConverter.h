@@ -76,15 +76,6 @@ public:
     virtual bool ConnectInput(DeclarativeUI::Signals& source, const std::string& signalName);
     /// Connects the output signal of the type to the target's slot (the text may adapt arguments).
     virtual bool ConnectOutput(DeclarativeUI::Slots& target, const std::string& slotText);
-    /// The two connections under their other names.
-    bool ConnectInputSignal(DeclarativeUI::Signals& source, const std::string& signalName)
-    {
-        return ConnectInput(source, signalName);
-    }
-    bool ConnectOutputSlot(DeclarativeUI::Slots& target, const std::string& slotText)
-    {
-        return ConnectOutput(target, slotText);
-    }
 
     /// Emits the value of child `index` (see the class comment); out-of-range indices, ignored
     /// children and a disabled converter emit nothing. A string converter without children emits

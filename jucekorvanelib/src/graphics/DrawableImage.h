@@ -23,11 +23,5 @@ public:
 /// Reads a "drawable-image" element (all drawable attributes, "bg-image", "fg-color").
 void GetDrawableImageAttribute(const rapidxml::xml_node<char>* node, DrawableImage& image,
                                DeclarativeUI::SShared& shared);
-/// The same under its other name.
-inline void ReadDrawableImageAttributes(const rapidxml::xml_node<char>* node, DrawableImage& image,
-                                        DeclarativeUI::SShared& shared)
-{
-    GetDrawableImageAttribute(node, image, shared);
-}
 
 } // namespace Korvane::JuceKorvaneLib

@@ -46,8 +46,6 @@ public:
     /// Stores the receiver and delivers what waits; with a null receiver nothing is delivered
     /// and the messages keep waiting.
     virtual void SetListener(IStandaloneHostReceiver* receiver);
-    /// The same under its other name.
-    void SetHost(IStandaloneHostReceiver* receiver) { SetListener(receiver); }
     void ClearListener() { mListener = nullptr; }
     /// Sends at once when connected, else keeps a copy of the data in place of the id's pending one.
     void Notify(int32_t messageId, const void* data, std::size_t size);

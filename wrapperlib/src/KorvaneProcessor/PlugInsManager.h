@@ -123,11 +123,6 @@ public:
                                     const SendHook& hook = {});
     /// Binds the slot's internal and VST parameter objects to the processor just put into it.
     bool BindSlotParams(ProcessorSlot& slot, uint32_t slotIndex, uint32_t instrumentId);
-    /// The same under its other name.
-    bool InitSlotBindings(ProcessorSlot& slot, uint32_t slotIndex, uint32_t instrumentId)
-    {
-        return BindSlotParams(slot, slotIndex, instrumentId);
-    }
     /// Audio thread: brings the front lists up to the slot's bound values, each with the number
     /// of the last edit of its parameter the processor had applied; one lock attempt. Only the
     /// values that may have changed since the last read-back are read (those the processor

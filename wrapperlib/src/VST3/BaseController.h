@@ -516,8 +516,6 @@ public:
     /// those the instrument keeps in the preferences file, of the parameter's kind and size; no
     /// listener is told.
     void ApplySlotPreferences(uint32_t slot);
-    /// The same under its other name.
-    void ApplyPreferenceValues(uint32_t slot) { ApplySlotPreferences(slot); }
     /// Stores slot state parameters (one, or all of them) in the slot's preferences and saves them.
     void StoreParamValuesInSlotState(uint32_t slot, std::optional<uint32_t> id = std::nullopt);
     /// Writes "1" or "0" into the accessibility flag file and keeps the state process-wide.

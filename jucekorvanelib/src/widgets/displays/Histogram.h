@@ -36,8 +36,6 @@ public:
     /// Locks the bars the kind excludes: 1 even harmonics, 2 odd ones, 3 all but the octaves,
     /// 4 all but the octaves of the fifth; any other kind unlocks every bar.
     void SetRestriction(int kind);
-    /// The same under the name the ADSR editor's code calls it.
-    void SetPattern(int type) { SetRestriction(type); }
     void SetBarValue(int bar, float level);
     void SetTooltipTitle(const std::string& title) { mTooltipTitle = title; }
 

@@ -42,8 +42,6 @@ public:
     /// (position along the axis, shown value) of each mark, rebuilt by ComputeGraduations.
     const std::vector<std::pair<float, float>>& GetGraduations() const { return mGraduations; }
     void ComputeGraduations();
-    /// The same, under the name the pads' code calls it.
-    void ComputeMarks() { ComputeGraduations(); }
 
     void UpdateAfterChildrenLoading() override;
     void UpdateLayout() override;

@@ -200,8 +200,6 @@ public:
     virtual bool IsHovered() const { return SmartComponent::IsHovered(); }
     /// Whether features see the mouse events (a text slider hides them while its text is edited).
     virtual bool IsValueShown() const { return true; }
-    /// The same question under the name the compositions' folds use.
-    bool IsFeatureMouseEnabled() const { return IsValueShown(); }
     /// True while the parameter's assignment overlay (MIDI learn, mapping, transfer) is on.
     bool IsInAssignMode(uint32_t paramId);
 
