@@ -77,6 +77,7 @@ public:
     }
     WrapperLib::ParamInterface* GetParamInterface(uint32_t id) override { return mController.FindParamInterface(id); }
     bool IsApplyingHostEdit(uint32_t id) const override { return mController.IsApplyingHostEdit(id); }
+    bool IsApplyingUndoStep(uint32_t id) const override { return mController.IsApplyingUndoStep(id); }
     std::string GetMidiControllerPreference() const override { return {}; }
     void MidiControllerChanged(const std::string&) override {}
 

@@ -12,32 +12,46 @@ namespace Korvane::WrapperLib
 {
 using namespace InternalParamIds;
 
+namespace
+{
+/// A UTF-16 text of the host's as 8-bit characters ("?" beyond ASCII).
+std::string Narrow(const Steinberg::Vst::TChar* text)
+{
+    std::string out;
+    for (int i = 0; i < 128 && text[i] != 0; ++i)
+        out += text[i] < 0x80 ? static_cast<char>(text[i]) : '?';
+    return out;
+}
+} // namespace
+
 ParameterUndoableChange::ParameterUndoableChange(uint32_t id, const ParamValue& oldValue, const ParamValue& newValue,
                                                  BaseController* controller)
     : mId(id), mOldValue(oldValue), mNewValue(newValue), mController(controller)
 {
+    // Taken before the edit marks the preset: the flag of the sound the undo gives back. The
+    // edit leaves it set unless the parameter never marks the preset.
+    if (const auto* presets = mController->GetPresetManager())
+        mModifiedBefore = presets->IsModified();
+    mModifiedAfter = mModifiedBefore || (mController->GetParamDescriptor(mId).mFlags & kNotSetModified) == 0;
     BuildDescription();
 }
 
-bool ParameterUndoableChange::Apply(const ParamValue& value)
+bool ParameterUndoableChange::Apply(const ParamValue& value, bool modified)
 {
-    mController->BeginParamEdit(kOriginController, mId);
-    ParamValue copy = value;
-    mController->SetParamValue(kOriginController, mId, copy);
-    mController->EndParamEdit(kOriginController, mId);
+    mController->ApplyUndoStep(mId, value);
     if (auto* presets = mController->GetPresetManager())
-        presets->SetModified(true);
+        presets->SetCurrentPresetModified(modified);
     return true;
 }
 
 bool ParameterUndoableChange::Redo()
 {
-    return Apply(mNewValue);
+    return Apply(mNewValue, mModifiedAfter);
 }
 
 bool ParameterUndoableChange::Undo()
 {
-    return Apply(mOldValue);
+    return Apply(mOldValue, mModifiedBefore);
 }
 
 bool ParameterUndoableChange::MergeWith(const UndoableChange* next)
@@ -79,9 +93,10 @@ std::string ParameterUndoableChange::ValueText(const ParamValue& value) const
     {
         Steinberg::Vst::String128 text {};
         parameter->toString(v, text);
-        std::string out;
-        for (int i = 0; i < 128 && text[i] != 0; ++i)
-            out += text[i] < 0x80 ? static_cast<char>(text[i]) : '?';
+        std::string out = Narrow(text);
+        const std::string unit = Narrow(parameter->getInfo().units);
+        if (!unit.empty())
+            out += " " + unit;
         return out;
     }
     return std::to_string(v);
@@ -89,8 +104,13 @@ std::string ParameterUndoableChange::ValueText(const ParamValue& value) const
 
 void ParameterUndoableChange::BuildDescription()
 {
+    // The control's own name, as its menu and the readout show it; the parameter's name (an
+    // internal one reads "Steiner_Slope_A") only when the descriptor has none.
+    const std::string& displayName = mController->GetParamDescriptor(mId).mDisplayName;
     const BaseParameter* parameter = mController->FindParamInterface(mId);
-    const std::string name = parameter != nullptr ? parameter->GetName() : std::to_string(mId);
+    const std::string name = !displayName.empty() ? displayName
+        : parameter != nullptr                  ? parameter->GetName()
+                                                : std::to_string(mId);
     if (mOldValue.IsData())
         description = name + " modified";
     else
