@@ -526,7 +526,8 @@ TEST_F(SynthControllerTest, TheModifiedMarkFollowsTheUndoHistory)
 }
 
 // A step is named by its control as the panel names it (a layer's menu "Steiner Mode A", not
-// the parameter "Steiner_Slope_A"), its values as they show: an item, a number with its unit.
+// the parameter "Steiner_Slope_A"), its values as the readout shows them: an item, a number in
+// the readout's precision with its unit.
 TEST_F(SynthControllerTest, AStepIsNamedByItsControlWithItsValuesAsShown)
 {
     QuartonyxController* a = Open();
@@ -539,10 +540,8 @@ TEST_F(SynthControllerTest, AStepIsNamedByItsControlWithItsValuesAsShown)
         ASSERT_EQ(a->GetUndoSystem()->GetTransactionCount(), 1u) << "two edits at once are one step";
         name = a->GetUndoSystem()->GetTransactionName(1);
     });
-    EXPECT_EQ(name.rfind("Steiner Mode A : Low Pass > High Pass | VCO 1 Pulse Width : ", 0), 0u) << name;
-    ASSERT_GE(name.size(), 2u);
-    EXPECT_EQ(name.substr(name.size() - 2), " %") << name;
-    EXPECT_NE(name.find(" % > "), std::string::npos) << name;
+    // The readout's format, with the readout's precision ("VCO 1 Pulse Width: 50 %").
+    EXPECT_EQ(name, "Steiner Mode A: Low Pass > High Pass | VCO 1 Pulse Width: 50 % > 73 %") << name;
 }
 
 TEST_F(SynthControllerTest, AStoredPresetReloadsTheOpenMemoryViewAndEditsKeepAnUndoHistory)
