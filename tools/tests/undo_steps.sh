@@ -3,8 +3,9 @@
 # Ctrl+Z and Ctrl+Y), on the shipped panel beside the simulator, end to end. The program takes the
 # synthesizer at once and brings its Init in (Steiner Cutoff at 20 Hz). Then:
 # - one drag of the Steiner Cutoff knob and Ctrl+Z: the cutoff is back at 20 Hz, on the panel and
-#   on the synthesizer (NRPN 24 back to 0), and no preset is written to the edit buffer; Ctrl+Y
-#   puts the drag back;
+#   on the synthesizer (NRPN 24 back to 0), and no preset is written to the edit buffer; the sound
+#   is the preset brought in again, not marked modified in the saved state; Ctrl+Y puts the drag
+#   back, marked modified;
 # - four edits (two drags, the LFO 1 Sync and the Steiner Mode menus), made apart as a user makes
 #   them (edits closer than the undo's 120 ms are one step: the 150 ms between them is the time
 #   checked, not a wait for the editor): each Ctrl+Z takes back the last one only, in order; two Ctrl+Y bring the first two back, and the synthesizer ends with
@@ -34,7 +35,8 @@ export QNX_UNDO_WORK="$work"
     click 636,502 expect-pixel 600,420=1B1D22 \
     sim-mark drag 847,98 0,-25 expect-between Steiner_Cutoff=0.09:0.11 sim-log "$4" \
     sim-mark key ctrl+z expect-between Steiner_Cutoff=0:0.0001 sim-log "$4" editor undone.png sim-silent "$3" \
-    sim-mark key ctrl+y expect-between Steiner_Cutoff=0.09:0.11 sim-log "$4" sim-silent "$3" \
+    sync save undone.bin \
+    sim-mark key ctrl+y expect-between Steiner_Cutoff=0.09:0.11 sim-log "$4" sim-silent "$3" sync save redone.bin \
     drag 847,98 0,-25 expect-between Steiner_Cutoff=0.19:0.21 \
     wait 150 drag 905,98 0,-25 expect-between Steiner_Resonance=0.09:0.11 \
     wait 150 sim-mark menu-item "Tempo Sync" click 649,286 expect-between LFO_1_Sync=0.99:1 sim-log "$5" \
@@ -57,6 +59,8 @@ export QNX_UNDO_WORK="$work"
   cp "$QNX_SIM_LOG" "$QNX_UNDO_WORK/simulator.log"
   exit $status' "$host" "$bundle" "$fetch" "$write" "$steiner" "$lfo_sync" > host.out 2>&1 \
   || { cat host.out >&2; fail "the host's checks failed"; }
+[ "$(python3 "$here/readback.py" modified undone.bin)" = 0 ] || fail "undoing the only edit left the preset marked modified"
+[ "$(python3 "$here/readback.py" modified redone.bin)" = 1 ] || fail "redoing the edit did not mark the preset modified"
 # The synthesizer followed every step: the drag, its undo (0), its redo, and at the end of the
 # four edits' undo and redo the cutoff of the two drags.
 mapfile -t cutoff < <(python3 "$here/readback.py" nrpns simulator.log 24)
