@@ -146,6 +146,25 @@ TEST_F(MessageManagerTest, TheNotificationLiesOverTheManagerInsideItsParent)
     EXPECT_TRUE(manager.GetNotificationText().empty());
 }
 
+// A fitted manager (the product's readout) fits a line longer than its width on its one line,
+// squeezed, instead of cutting it at the edge: its notification fits its texts as it does.
+TEST_F(MessageManagerTest, AFittedManagersNotificationFitsItsLine)
+{
+    for (const bool fitted : {false, true})
+    {
+        MessageManager manager("Message Manager");
+        manager.setBounds(20, 260, 200, 24);
+        manager.mFitted = fitted;
+        manager.mFittedMaxLines = 1;
+        root.addAndMakeVisible(manager);
+        manager.UpdateAfterChildrenLoading();
+        const SmartComponent& label = manager.GetNotification();
+        EXPECT_EQ(label.mFitted, fitted);
+        EXPECT_EQ(label.mFittedMaxLines, 1);
+        root.removeChildComponent(&manager);
+    }
+}
+
 TEST_F(MessageManagerTest, ATimedNotificationStaysUntilItsTimeIsOver)
 {
     MessageManager manager("Message Manager");

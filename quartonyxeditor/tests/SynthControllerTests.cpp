@@ -30,9 +30,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -365,6 +367,181 @@ TEST_F(SynthControllerTest, ALibraryLoadRunsInTheBackgroundAndOneUndoGivesTheSou
         EXPECT_EQ(presets->GetCurrentPreset().mId.mName, nameBefore);
     });
     EXPECT_FLOAT_EQ(Value(a, "Ladder_Cutoff"), before);
+}
+
+namespace
+{
+/// The last value the simulated synthesizer received for one NRPN number (-1 before any).
+class NrpnWatch
+{
+public:
+    NrpnWatch(Simulator::SimulatorCore& core, int number) : mCore(core), mNumber(number)
+    {
+        mCore.SetLogger([this](const std::string& line) { Take(line); });
+    }
+    ~NrpnWatch() { mCore.SetLogger(nullptr); }
+    int Last() const
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        return mLast;
+    }
+
+private:
+    // "IN  B0 <controller> <value>": 63/62 select the number, 26 then 06 carry the value.
+    void Take(const std::string& line)
+    {
+        unsigned status = 0, controller = 0, value = 0;
+        if (std::sscanf(line.c_str(), "IN  %2x %2x %2x", &status, &controller, &value) != 3 || (status & 0xF0) != 0xB0)
+            return;
+        std::lock_guard<std::mutex> guard(mLock);
+        if (controller == 0x63)
+            mSelected = static_cast<int>(value) << 7 | (mSelected & 0x7F);
+        else if (controller == 0x62)
+            mSelected = (mSelected & ~0x7F) | static_cast<int>(value);
+        else if (controller == 0x26)
+            mLow = static_cast<int>(value);
+        else if (controller == 0x06 && mSelected == mNumber)
+            mLast = static_cast<int>(value) << 7 | mLow;
+    }
+
+    Simulator::SimulatorCore& mCore;
+    const int mNumber;
+    mutable std::mutex mLock;
+    int mSelected = -1;
+    int mLow = 0;
+    int mLast = -1;
+};
+} // namespace
+
+// A menu choice of a layer (LFO 1 Sync's "Tempo Sync", NRPN 59) reaches the synthesizer through
+// the links' queue; its undo and redo reach it as well.
+TEST_F(SynthControllerTest, AnUndoneMenuChoiceLeavesTheSynthesizerAsBefore)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return a->GetOutputMidiManager()->IsNrpnSendingAllowed(); }, 3000));
+    ASSERT_FLOAT_EQ(Value(a, "Lfo1_Sync_A"), 0.0f) << "the synthesizer's sound is free running";
+    NrpnWatch sync(*mSynth.core, 59);
+    Set(a, "Lfo1_Sync_A", 1.0f, 12);
+    ASSERT_TRUE(WaitFor([&] { return sync.Last() == 16383; }, 2000)) << "the choice did not reach the synthesizer";
+    OnMessageThread([&] {
+        ASSERT_TRUE(a->GetUndoSystem()->CanUndo());
+        a->GetUndoSystem()->Undo();
+    });
+    EXPECT_FLOAT_EQ(Value(a, "Lfo1_Sync_A"), 0.0f);
+    EXPECT_TRUE(WaitFor([&] { return sync.Last() == 0; }, 2000)) << "the undo did not reach the synthesizer";
+    OnMessageThread([&] { a->GetUndoSystem()->Redo(); });
+    EXPECT_TRUE(WaitFor([&] { return sync.Last() == 16383; }, 2000)) << "the redo did not reach the synthesizer";
+}
+
+// What was edited before the synthesizer was connected is no step of the history: Connect
+// brings the synthesizer's sound in, and that is where undo stops. The next edit, at once, is
+// the first step.
+TEST_F(SynthControllerTest, ConnectingStartsTheHistoryFromTheSynthesizersSound)
+{
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    Set(a, "Vco1_Pw", 0.75f, 12);
+    bool recorded = false;
+    OnMessageThread([&] { recorded = a->GetUndoSystem()->CanUndo(); });
+    ASSERT_TRUE(recorded) << "the edit before Connect is a step";
+    ASSERT_TRUE(mSynth.Connect());
+    Set(a, "Activate Instance", 1.0f, 11);
+    ASSERT_EQ(a->GetInstanceState(), InstanceState::ActiveConnected);
+    ASSERT_TRUE(WaitFor([&] { return a->IsStartupExchangeDone(); }, 4000));
+    ASSERT_EQ(a->GetStartupMode(), 1) << "the synthesizer's sound was read";
+    const float synthSound = Value(a, "Vco1_Pw");
+    ASSERT_NE(synthSound, 0.75f);
+    OnMessageThread([&] {
+        EXPECT_FALSE(a->GetUndoSystem()->CanUndo()) << "the history starts at the synthesizer's sound";
+        EXPECT_FALSE(a->GetUndoSystem()->CanRedo());
+        EXPECT_EQ(a->GetUndoSystem()->GetTransactionCount(), 0u);
+    });
+    const float edited = synthSound < 0.5f ? 0.8f : 0.2f;
+    Set(a, "Vco1_Pw", edited, 12);
+    OnMessageThread([&] {
+        ASSERT_TRUE(a->GetUndoSystem()->CanUndo()) << "an edit right after Connect is a step";
+        a->GetUndoSystem()->Undo();
+        EXPECT_FALSE(a->GetUndoSystem()->CanUndo());
+    });
+    EXPECT_FLOAT_EQ(Value(a, "Vco1_Pw"), synthSound) << "undo goes back to the synthesizer's sound, no further";
+}
+
+namespace
+{
+/// What the toolbar would show of the modified flag: the flag at the manager's last notice.
+class ModifiedMark : public JuceKorvaneLib::IPresetManager::IListener
+{
+public:
+    explicit ModifiedMark(JuceKorvaneLib::IPresetManager& presets) : mPresets(presets) { mPresets.AddListener(this); }
+    ~ModifiedMark() override { mPresets.RemoveListener(this); }
+    void OnPresetManagerStateChanged() override { mShown = mPresets.IsModified(); }
+    void OnCurrentPresetChanged() override { mShown = mPresets.IsModified(); }
+    void OnPresetManagerNotification() override { mShown = mPresets.IsModified(); }
+    void OnCurrentPresetModified(const JuceKorvaneLib::PresetDataId&, int, int) override
+    {
+        mShown = mPresets.IsModified();
+    }
+    JuceKorvaneLib::IPresetManager& mPresets;
+    bool mShown = false;
+};
+} // namespace
+
+// The mark follows whether the sound differs from the loaded preset: undoing every edit gives
+// the preset back unmarked, redoing marks it again, undoing a load gives back the mark of the
+// sound before it; and what shows the mark is told each time.
+TEST_F(SynthControllerTest, TheModifiedMarkFollowsTheUndoHistory)
+{
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
+    ASSERT_NE(presets, nullptr);
+    std::unique_ptr<ModifiedMark> mark;
+    OnMessageThread([&] {
+        presets->SetCurrentPresetModified(false); // as a preset just loaded
+        mark = std::make_unique<ModifiedMark>(*presets);
+    });
+    Set(a, "Vco1_Pw", 0.75f, 12);
+    OnMessageThread([&] {
+        ASSERT_TRUE(presets->IsModified());
+        a->GetUndoSystem()->Undo();
+        EXPECT_FALSE(presets->IsModified()) << "every edit undone: the loaded preset";
+        EXPECT_FALSE(mark->mShown);
+        a->GetUndoSystem()->Redo();
+        EXPECT_TRUE(presets->IsModified());
+        EXPECT_TRUE(mark->mShown);
+    });
+    const std::string file =
+        std::string(QNX_SOURCE_DIR) + "/resources/library/Quartonyx Connect/Factory/Factory 3.0/Acid Line";
+    OnMessageThread([&] { a->GetQuartonyxBrowser()->GetHooks().mRequestPresetLoad({file, false, 1, 48, 0, 0}); });
+    ASSERT_TRUE(WaitFor(
+        [&] { return presets->GetCurrentPreset().mId.mName == "Acid Line" && !presets->IsPresetLoading(); }, 4000));
+    OnMessageThread([&] {
+        ASSERT_TRUE(a->GetUndoSystem()->CanUndo());
+        a->GetUndoSystem()->Undo();
+        EXPECT_TRUE(presets->IsModified()) << "the sound before the load was edited";
+        EXPECT_TRUE(mark->mShown) << "the mark shows it";
+        mark.reset();
+    });
+}
+
+// A step is named by its control as the panel names it (a layer's menu "Steiner Mode A", not
+// the parameter "Steiner_Slope_A"), its values as the readout shows them: an item, a number in
+// the readout's precision with its unit.
+TEST_F(SynthControllerTest, AStepIsNamedByItsControlWithItsValuesAsShown)
+{
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    ASSERT_FLOAT_EQ(Value(a, "Steiner_Slope_A"), 0.0f);
+    Set(a, "Steiner_Slope_A", 0.625f, 12);
+    Set(a, "Vco1_Pw", 0.75f, 12);
+    std::string name;
+    OnMessageThread([&] {
+        ASSERT_EQ(a->GetUndoSystem()->GetTransactionCount(), 1u) << "two edits at once are one step";
+        name = a->GetUndoSystem()->GetTransactionName(1);
+    });
+    // The readout's format, with the readout's precision ("VCO 1 Pulse Width: 50 %").
+    EXPECT_EQ(name, "Steiner Mode A: Low Pass > High Pass | VCO 1 Pulse Width: 50 % > 73 %") << name;
 }
 
 TEST_F(SynthControllerTest, AStoredPresetReloadsTheOpenMemoryViewAndEditsKeepAnUndoHistory)

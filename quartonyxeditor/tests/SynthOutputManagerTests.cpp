@@ -105,6 +105,33 @@ TEST_F(SynthOutputManagerTest, UserEditsLeaveOnceAndOnlyByTheirOwnPath)
     EXPECT_TRUE(SentNrpns().empty());
 }
 
+// An undo or redo step sets what it gives back with the controller's own origin (2), which
+// otherwise never goes out: the stepped parameter goes out as the edit did, a layer included (the
+// links queue only the editor's edits of it), once; the controller's other writes meanwhile do not.
+TEST_F(SynthOutputManagerTest, AnUndoStepGoesOutAsTheEditDid)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t id;
+        std::vector<int> sent;
+    };
+    for (const Case& c : {Case {"panel", mPanel, {300}}, Case {"layer", mLayer, {24}}, Case {"real-time", mLive, {}}})
+    {
+        mOwner.mUndoStepId = static_cast<int32_t>(c.id);
+        mManager.onParamChanged(mPing, ParamValue(0.5f), 2);
+        mManager.onParamChanged(c.id, ParamValue(0.5f), 2);
+        EXPECT_EQ(SentNrpns(), c.sent) << c.what;
+        mOwner.mUndoStepId = -1;
+        mManager.onParamChanged(c.id, ParamValue(0.5f), 2);
+        EXPECT_TRUE(SentNrpns().empty()) << c.what << ": the controller's own write, outside a step";
+    }
+    mOwner.mUndoStepId = static_cast<int32_t>(mPanel);
+    mBusy = true;
+    mManager.onParamChanged(mPanel, ParamValue(0.5f), 2);
+    EXPECT_TRUE(SentNrpns().empty()) << "nothing while a preset loads";
+}
+
 TEST_F(SynthOutputManagerTest, AnInstanceThatIsNotConnectedStaysSilent)
 {
     mManager.SetInstanceConnected(false);

@@ -47,7 +47,7 @@ TEST_F(ControllerParamTest, HostAutomationNeverRecordsUndoWhileUserEditsDoAndUnd
 
     OnMessageThread([&] { EXPECT_TRUE(c->SetParamValue(kOriginUser, morph, 0.75f)); });
     EXPECT_EQ(c->GetUndoSystem()->GetTransactionCount(), 1u);
-    EXPECT_EQ(c->GetUndoSystem()->GetTransactionName(1).rfind("Morph : ", 0), 0u);
+    EXPECT_EQ(c->GetUndoSystem()->GetTransactionName(1).rfind("Morph: ", 0), 0u);
     OnMessageThread([&] { c->GetUndoSystem()->Undo(); });
     EXPECT_DOUBLE_EQ(c->getParamNormalized(morph), 0.5);
     OnMessageThread([&] { c->GetUndoSystem()->Redo(); });

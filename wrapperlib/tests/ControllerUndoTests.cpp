@@ -185,6 +185,24 @@ TEST_F(ControllerUndoTest, NothingIsRecordedWhileDisabledOrRightAfterClearing)
     EXPECT_EQ(mUndo.GetTransactionCount(), 0u);
 }
 
+// A restart (the sound taken in from a synthesizer) empties the history and tells the
+// listeners as clearing does, but keeps no silence after it: the next edit is the first step.
+TEST_F(ControllerUndoTest, ARestartedHistoryRecordsTheNextEditAtOnce)
+{
+    Edit(1, 0.6f);
+    ASSERT_TRUE(mUndo.CanUndo());
+    const int told = mListener.count;
+    mUndo.Restart();
+    EXPECT_FALSE(mUndo.CanUndo());
+    EXPECT_EQ(mUndo.GetTransactionCount(), 0u);
+    EXPECT_GT(mListener.count, told);
+    Edit(1, 0.7f);
+    ASSERT_EQ(mUndo.GetTransactionCount(), 1u);
+    mUndo.Undo();
+    EXPECT_FLOAT_EQ(mValues[1], 0.6f) << "the value the restart found";
+    EXPECT_FALSE(mUndo.CanUndo());
+}
+
 TEST_F(ControllerUndoTest, ANamedForwardTransactionUndoesItsChangesFirstToLast)
 {
     std::vector<int> order;

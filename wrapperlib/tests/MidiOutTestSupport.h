@@ -166,6 +166,7 @@ public:
         return id < mParams.size() ? mParams[id].get() : nullptr;
     }
     bool IsApplyingHostEdit(uint32_t id) const override { return mAutomationId == static_cast<int32_t>(id); }
+    bool IsApplyingUndoStep(uint32_t id) const override { return mUndoStepId == static_cast<int32_t>(id); }
     std::string GetMidiControllerPreference() const override { return mPreference; }
     void MidiControllerChanged(const std::string& name) override { mChangedNames.push_back(name); }
 
@@ -176,6 +177,7 @@ public:
     std::vector<std::string> mChangedNames;
     std::string mPreference;
     int32_t mAutomationId = -1;
+    int32_t mUndoStepId = -1;
 };
 
 /// A temporary folder removed at the end of the test.

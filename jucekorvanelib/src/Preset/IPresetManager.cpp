@@ -323,6 +323,12 @@ void IPresetManager::MarkCurrentPresetModified(int part)
     PostElementModified(mPresetState.preset.mId, part, -1);
 }
 
+void IPresetManager::SetCurrentPresetModified(bool modified)
+{
+    mPresetState.modified = modified;
+    PostElementModified(mPresetState.preset.mId, 0, -1);
+}
+
 void IPresetManager::MarkPresetElementModified(unsigned, int part, int child)
 {
     mPresetState.modified = true;

@@ -110,6 +110,9 @@ public:
     void RenameChild(const std::string& name, unsigned part, unsigned child);
     /// Marks the preset modified; listeners hear notification 0 with the current id.
     void MarkCurrentPresetModified(int part);
+    /// Sets the flag either way and tells the listeners as a modification does, so that what
+    /// shows the flag (the toolbar's "*") follows it.
+    void SetCurrentPresetModified(bool modified);
     /// The preset loader's name of the same.
     void NotifyPresetModified(int part) { MarkCurrentPresetModified(part); }
     int GetCurrentPart() const { return mCurrentPart; }

@@ -77,6 +77,7 @@ public:
     }
     WrapperLib::ParamInterface* GetParamInterface(uint32_t id) override { return mController.FindParamInterface(id); }
     bool IsApplyingHostEdit(uint32_t id) const override { return mController.IsApplyingHostEdit(id); }
+    bool IsApplyingUndoStep(uint32_t id) const override { return mController.IsApplyingUndoStep(id); }
     std::string GetMidiControllerPreference() const override { return {}; }
     void MidiControllerChanged(const std::string&) override {}
 
@@ -1026,11 +1027,13 @@ void QuartonyxController::RunStartupExchange()
                 info.mInstrument = 48;
                 presets->GetPresetLoader().ResetKeptRequest();
                 // The synthesizer's sound is where the user's history starts: an undo never
-                // takes it back to the plug-in's own values, which the user never heard.
+                // takes it back to the plug-in's own values, which the user never heard, nor
+                // to the edits made before (the history is emptied, not only paused).
                 const bool undoEnabled = IsUndoEnabled();
                 SetUndoEnabled(false, false);
                 presets->Load(received, info);
                 SetUndoEnabled(undoEnabled, false);
+                GetUndoSystemImpl().Restart();
             }
             mStartupMode = 1;
             if (QuartonyxHardwareController* memory = browser->GetHardwareController())

@@ -111,6 +111,10 @@ bool QuartonyxOutputMidiManager::IsActionDue(const SMidiController& definition,
         due = true;
     else if (origin >= 12 && !IsQueuedParam(id))
         due = mOwner == nullptr || (mOwner->GetParamDescriptor(id).mFlags & WrapperLib::kRealtimeMidi) == 0;
+    else if (origin == 2 && mOwner != nullptr && mOwner->IsApplyingUndoStep(id))
+        // An undo or redo gives the user's edit back (the controller's origin): it goes out as
+        // the edit did. A layer too: the morph links queue only the editor's own edits of it.
+        due = (mOwner->GetParamDescriptor(id).mFlags & WrapperLib::kRealtimeMidi) == 0;
     if (due && (action.mKind == WrapperLib::kMidiActionNrpn || action.mKind == WrapperLib::kMidiActionRpn) &&
         !IsNrpnSendingAllowed())
     {

@@ -21,7 +21,8 @@ namespace Korvane::QuartonyxEditor
 {
 /// One per controller. Only the active, connected instance talks to the synthesizer: while the
 /// instance is not connected no action and no channel message leaves. Parameters whose edits the
-/// morph links queue (the A and B layers) leave only through the queue, so an edit is sent once.
+/// morph links queue (the A and B layers) leave only through the queue, so an edit is sent once;
+/// an undo or redo step, which the links do not queue, sends what it sets as the edit did.
 class QuartonyxOutputMidiManager : public WrapperLib::OutputMidiManager,
                                    public juce::ChangeListener,
                                    public MidiPortCallback

@@ -27,6 +27,13 @@ public:
     /// Message thread only: the owner is applying the host's edit of `id`; what its listeners
     /// report of `id` now is the echo of that edit.
     virtual bool IsApplyingHostEdit(uint32_t id) const = 0;
+    /// Message thread only: an undo or redo step is setting `id`; what its listeners report of
+    /// `id` now is the user's edit given back or again. None by default.
+    virtual bool IsApplyingUndoStep(uint32_t id) const
+    {
+        (void)id;
+        return false;
+    }
     /// The controller name stored by the last selection ("MidiController" preference), or empty.
     virtual std::string GetMidiControllerPreference() const = 0;
     /// The current controller definition changed (stores the preference, informs the keyboard

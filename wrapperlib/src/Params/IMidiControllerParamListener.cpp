@@ -10,10 +10,13 @@ namespace Korvane::WrapperLib
 std::string IMidiControllerParamListener::GetParamValueText(uint32_t id, const ParamValue& value,
                                                             bool withUnit) const
 {
-    const ParamDescriptor& d = mController->GetParamDescriptor(id);
+    return ShownParamValueText(mController->GetParamDescriptor(id), value.GetFloat(), withUnit);
+}
+
+std::string ShownParamValueText(const ParamDescriptor& d, float x, bool withUnit)
+{
     const std::string suffix = withUnit && !d.mUnit.empty() ? " " + d.mUnit : std::string();
     const auto& items = d.GetItems();
-    const float x = value.GetFloat();
     if (items.empty())
         return MappingTools::FloatToString(d.mMapping.mPrecision, d.mMapping.MapPosition(x)) + suffix;
     const float scaled = x * static_cast<float>(items.size());

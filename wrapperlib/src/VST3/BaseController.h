@@ -314,6 +314,13 @@ public:
     void BeginPresetUndoRecord(int32_t reason);
     void EndPresetUndoRecord();
     bool IsPresetUndoRecordOpen() const;
+    /// An undo or redo step of the history sets `id` back or again, as an edit of the controller
+    /// (origin 2) inside a gesture of its own; while it is set, IsApplyingUndoStep(id) holds, so
+    /// that the listeners can tell the user's edit given back from the controller's own writes.
+    void ApplyUndoStep(uint32_t id, const ParamValue& value);
+    /// Message thread only (checked: logged and false elsewhere): an undo or redo step is
+    /// setting `id`. Set for that step alone, whatever ends it (a listener's exception included).
+    bool IsApplyingUndoStep(uint32_t id) const;
     void CancelPresetUndoRecord();
 
     //--- The preset manager's side of a load. Two sets of parameters per slot: the live set and
@@ -1454,6 +1461,8 @@ private:
     std::unique_ptr<ParamEditPath> mEditPath;
     std::unique_ptr<ControllerMidiLearn> mMidiLearn;
     std::unique_ptr<ControllerPresetUndo> mPresetUndo;
+    /// The parameter an undo or redo step is setting (ApplyUndoStep), -1 when none.
+    int64_t mUndoStepParam = -1;
     std::unique_ptr<ControllerState> mState;
     /// The component handler's side: gestures, perform edits, restarts, refresh scopes.
     ControllerHostLink mHostLink {[this] { return componentHandler; }};

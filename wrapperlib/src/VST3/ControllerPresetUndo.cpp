@@ -5,6 +5,7 @@
 
 #include "Preset/IPresetManager.h"
 #include "VST3/BaseController.h"
+#include "VST3/BaseControllerMessageListener.h"
 #include "VST3/LambdaUndoableChange.h"
 
 #include <CLog.h>
@@ -23,7 +24,8 @@ bool RestorePreset(BaseController& controller, const JuceKorvaneLib::PresetData&
     manager->GetPresetLoader().ResetKeptRequest();
     JuceKorvaneLib::PresetData copy = preset;
     const bool loaded = manager->Load(copy, JuceKorvaneLib::PresetToLoadInfo());
-    manager->SetModified(modified);
+    // After the load's own notifications: the toolbar's mark shows the flag of that side.
+    manager->SetCurrentPresetModified(modified);
     return loaded;
 }
 } // namespace
@@ -118,6 +120,33 @@ void BaseController::SetUndoEnabled(bool enabled, bool clear)
 bool BaseController::IsUndoEnabled() const
 {
     return mPresetUndo->IsEnabled();
+}
+
+void BaseController::ApplyUndoStep(uint32_t id, const ParamValue& value)
+{
+    // The mark is taken back whatever ends the step (a listener's exception included).
+    struct Mark
+    {
+        int64_t& mark;
+        int64_t was;
+        ~Mark() { mark = was; }
+    } mark {mUndoStepParam, mUndoStepParam};
+    mUndoStepParam = static_cast<int64_t>(id);
+    BeginParamEdit(kOriginController, id);
+    ParamValue copy = value;
+    SetParamValue(kOriginController, id, copy);
+    EndParamEdit(kOriginController, id);
+}
+
+bool BaseController::IsApplyingUndoStep(uint32_t id) const
+{
+    if (!BaseControllerMessageListener::IsMessageThread())
+    {
+        KLOG("internal", kLogError, "whether an undo step is being applied is asked off the message thread (param ",
+             id, ")");
+        return false;
+    }
+    return mUndoStepParam == static_cast<int64_t>(id);
 }
 
 void BaseController::SetPresetChangesAlwaysRecorded(bool always)

@@ -1,43 +1,39 @@
 #include "VST3/ParameterUndoableChange.h"
 
-#include "Params/InternalParamIds.h"
+#include "Params/IMidiControllerParamListener.h"
 #include "Params/ParamDescriptor.h"
 #include "VST3/BaseController.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-
 namespace Korvane::WrapperLib
 {
-using namespace InternalParamIds;
-
 ParameterUndoableChange::ParameterUndoableChange(uint32_t id, const ParamValue& oldValue, const ParamValue& newValue,
                                                  BaseController* controller)
     : mId(id), mOldValue(oldValue), mNewValue(newValue), mController(controller)
 {
+    // Taken before the edit marks the preset: the flag of the sound the undo gives back. The
+    // edit leaves it set unless the parameter never marks the preset.
+    if (const auto* presets = mController->GetPresetManager())
+        mModifiedBefore = presets->IsModified();
+    mModifiedAfter = mModifiedBefore || (mController->GetParamDescriptor(mId).mFlags & kNotSetModified) == 0;
     BuildDescription();
 }
 
-bool ParameterUndoableChange::Apply(const ParamValue& value)
+bool ParameterUndoableChange::Apply(const ParamValue& value, bool modified)
 {
-    mController->BeginParamEdit(kOriginController, mId);
-    ParamValue copy = value;
-    mController->SetParamValue(kOriginController, mId, copy);
-    mController->EndParamEdit(kOriginController, mId);
+    mController->ApplyUndoStep(mId, value);
     if (auto* presets = mController->GetPresetManager())
-        presets->SetModified(true);
+        presets->SetCurrentPresetModified(modified);
     return true;
 }
 
 bool ParameterUndoableChange::Redo()
 {
-    return Apply(mNewValue);
+    return Apply(mNewValue, mModifiedAfter);
 }
 
 bool ParameterUndoableChange::Undo()
 {
-    return Apply(mOldValue);
+    return Apply(mOldValue, mModifiedBefore);
 }
 
 bool ParameterUndoableChange::MergeWith(const UndoableChange* next)
@@ -59,41 +55,23 @@ bool ParameterUndoableChange::GetStepValue(bool undo, uint32_t& id, ParamValue& 
 
 std::string ParameterUndoableChange::ValueText(const ParamValue& value) const
 {
-    const float v = value.IsFloat() ? value.GetFloat() : 0.0f;
-    const ParamDescriptor& descriptor = mController->GetParamDescriptor(mId);
-    const auto& items = descriptor.GetItems();
-    if (!items.empty())
-    {
-        const auto count = static_cast<int64_t>(items.size());
-        const int64_t index = std::clamp<int64_t>(static_cast<int64_t>(std::floor(v * static_cast<float>(count))), 0, count - 1);
-        return items[static_cast<std::size_t>(index)];
-    }
-    if (IsInternalParam(mId))
-    {
-        char text[64];
-        std::snprintf(text, sizeof text, "%f", static_cast<double>(v));
-        std::string s = text;
-        return s.size() > 3 ? s.substr(0, s.size() - 3) : s;
-    }
-    if (auto* parameter = dynamic_cast<VstParam*>(mController->FindParamInterface(mId)))
-    {
-        Steinberg::Vst::String128 text {};
-        parameter->toString(v, text);
-        std::string out;
-        for (int i = 0; i < 128 && text[i] != 0; ++i)
-            out += text[i] < 0x80 ? static_cast<char>(text[i]) : '?';
-        return out;
-    }
-    return std::to_string(v);
+    // As the readout shows the value: the item, or the mapped number with its unit ("50 %").
+    return ShownParamValueText(mController->GetParamDescriptor(mId), value.IsFloat() ? value.GetFloat() : 0.0f, true);
 }
 
 void ParameterUndoableChange::BuildDescription()
 {
+    // In the readout's format ("VCO 1 Pulse Width: 50 % > 75 %"): the control's own name, as its
+    // menu and the readout show it (the parameter's name, for an internal one "Steiner_Slope_A",
+    // only when the descriptor has none), then the values as the readout shows them.
+    const std::string& displayName = mController->GetParamDescriptor(mId).mDisplayName;
     const BaseParameter* parameter = mController->FindParamInterface(mId);
-    const std::string name = parameter != nullptr ? parameter->GetName() : std::to_string(mId);
+    const std::string name = !displayName.empty() ? displayName
+        : parameter != nullptr                  ? parameter->GetName()
+                                                : std::to_string(mId);
     if (mOldValue.IsData())
         description = name + " modified";
     else
-        description = name + " : " + ValueText(mOldValue) + " > " + ValueText(mNewValue);
+        description = name + ": " + ValueText(mOldValue) + " > " + ValueText(mNewValue);
 }
 } // namespace Korvane::WrapperLib

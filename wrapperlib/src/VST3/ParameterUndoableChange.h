@@ -7,7 +7,9 @@ namespace Korvane::WrapperLib
 {
 class BaseController;
 
-/// Undo and redo set the value through the controller with its own origin, wrapped in an edit.
+/// Undo and redo set the value through the controller with its own origin, wrapped in an edit,
+/// and give the preset's modified flag back as it was before or after the edit (the listeners
+/// told, so that the toolbar's mark follows).
 class ParameterUndoableChange : public UndoableChange
 {
 public:
@@ -25,7 +27,7 @@ public:
     const ParamValue& GetNewValue() const { return mNewValue; }
 
 private:
-    bool Apply(const ParamValue& value);
+    bool Apply(const ParamValue& value, bool modified);
     void BuildDescription();
     std::string ValueText(const ParamValue& value) const;
 
@@ -33,5 +35,7 @@ private:
     ParamValue mOldValue;
     ParamValue mNewValue;
     BaseController* mController;
+    bool mModifiedBefore = false;
+    bool mModifiedAfter = true;
 };
 } // namespace Korvane::WrapperLib

@@ -132,11 +132,21 @@ void UndoSystem::Redo()
 
 void UndoSystem::Clear()
 {
+    mClearTime = Clock::now();
+    DropTransactions();
+}
+
+void UndoSystem::Restart()
+{
+    DropTransactions();
+}
+
+void UndoSystem::DropTransactions()
+{
     mBusy = true;
     mTransactions.clear();
     mCurrent = 0;
     mTarget = 0;
-    mClearTime = Clock::now();
     mBusy = false;
     NotifyListeners();
 }

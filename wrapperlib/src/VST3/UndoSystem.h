@@ -51,6 +51,9 @@ public:
     bool CanRedo() const override { return mCurrent < static_cast<int32_t>(mTransactions.size()); }
     bool IsBusy() const override { return mBusy; }
     void Clear() override;
+    /// Empties the history as Clear does, without its 3 s of silence: the values just taken in
+    /// are where the user's history starts, and the next edit, however soon, is its first step.
+    void Restart();
     void GoToTransaction(unsigned index) override;
     void BeginTransaction(const std::string& name, bool reverseUndo) override;
     void EndTransaction(bool keepJoining) override;
@@ -73,6 +76,7 @@ private:
     bool StepTowardsTarget();
     void RemoveEmptyTransactions();
     void NotifyListeners();
+    void DropTransactions();
 
     std::set<Listener*> mListeners;
     int32_t mCurrent = 0;

@@ -114,6 +114,11 @@ void MessageManager::UpdateAfterChildrenLoading()
     notification.mNormalTextColour = GetTextColour();
     notification.mDisabledTextColour = mDisabledTextColour;
     notification.mJustification = mJustification;
+    // A fitted manager ("text-fitted") fits a line longer than its width, squeezed, instead of
+    // cutting it at the edge.
+    notification.mFitted = mFitted;
+    notification.mFittedMaxLines = mFittedMaxLines;
+    notification.mFittedHorizontalSqueeze = mFittedHorizontalSqueeze;
     notification.SetFont(mFont);
 
     TooltipComponent& bubble = *popup;
