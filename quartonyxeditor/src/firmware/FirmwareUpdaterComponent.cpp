@@ -81,6 +81,9 @@ void FirmwareUpdaterComponent::UpdateAfterChildrenLoading()
 
 void FirmwareUpdaterComponent::InitAsynchronouslyAtTheEnd()
 {
+    // The layout hides its popups once they are loaded: the version found while loading is
+    // noticed again now that the GUI is whole.
+    mNoticedVersion = FirmwareVersion();
     mController->FindDevice();
 }
 
