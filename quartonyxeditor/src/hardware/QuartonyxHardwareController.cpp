@@ -346,7 +346,7 @@ bool QuartonyxHardwareController::StartRead(
         });
 }
 
-bool QuartonyxHardwareController::ReadMemoryAgain(std::function<void(std::vector<SPlaylistItem>, bool)> done)
+bool QuartonyxHardwareController::MayStartTransfer() const
 {
     if (!IsSynthesizerReachable())
     {
@@ -358,6 +358,13 @@ bool QuartonyxHardwareController::ReadMemoryAgain(std::function<void(std::vector
         SetLastError("Another transfer with the synthesizer is running");
         return false;
     }
+    return true;
+}
+
+bool QuartonyxHardwareController::ReadMemoryAgain(std::function<void(std::vector<SPlaylistItem>, bool)> done)
+{
+    if (!MayStartTransfer())
+        return false;
     return StartRead(mCurrentPlaylist, [done = std::move(done)](const std::vector<SSongInfo>& songs, bool complete) {
         std::vector<SPlaylistItem> items;
         for (const SSongInfo& song : songs)
@@ -989,18 +996,10 @@ bool QuartonyxHardwareController::TransferAllPresetsToPlaylists(std::string& pro
         mPresetBrowserOwner != nullptr ? mPresetBrowserOwner->GetProjectController() : nullptr;
     if (projects == nullptr)
         return false;
-    // No project is made of a memory that cannot be read.
-    if (!IsSynthesizerReachable())
-    {
-        SetLastError(kDisconnectedMessage);
+    // No project is made of a memory that cannot be read, nor while another transfer holds the
+    // synthesizer.
+    if (!MayStartTransfer())
         return false;
-    }
-    // No project is made while another transfer holds the synthesizer.
-    if (mTransferRunning)
-    {
-        SetLastError("Another transfer with the synthesizer is running");
-        return false;
-    }
     std::string error;
     // Nothing is read from the synthesizer for a project that could not be created.
     if (!projects->SavePlaylist(project, error, true, {}))

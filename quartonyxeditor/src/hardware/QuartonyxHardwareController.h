@@ -170,6 +170,9 @@ private:
     /// (when it is still the one shown) and `then` gets the read.
     bool StartRead(const std::string& name,
                    std::function<void(const std::vector<JuceKorvaneLib::SSongInfo>&, bool)> then = {});
+    /// False (the last error says why, nothing said to the user) when no synthesizer is reachable
+    /// or another transfer runs.
+    bool MayStartTransfer() const;
     /// True (said to the user and logged, the last error set) when a transfer runs: the memory
     /// and its view are not changed meanwhile.
     bool RefuseDuringTransfer() const;
