@@ -1199,6 +1199,21 @@ TEST_F(LibrarianMatrixTest, TheSendAsksAboutWhatTheSynthesizerHoldsWhenItIsAsked
     EXPECT_EQ(PopupText("Message"), LibrarianTexts::kSendBusy);
     Answer(0);
     EXPECT_EQ(synth.Slot(2, 0).metadata, later.metadata);
+
+    // A memory that cannot be read is not asked about nor sent to: the memory view says that its
+    // read failed (with its "Retry"), and no question follows.
+    QuartonyxHardwareComponentList shown;
+    shown.FindPopups(mRootView.get());
+    memory->SetHardwareList(&shown);
+    ASSERT_EQ(synth.Command("fault stall on"), "ok");
+    grid->SendCurrentPlaylistToHardware();
+    ASSERT_TRUE(SettleTransfers(*memory));
+    ASSERT_EQ(synth.Command("fault stall off"), "ok");
+    EXPECT_EQ(PopupText("Title"), QuartonyxHardwareComponentList::kLoadFailedTitle);
+    Answer(1, false);
+    EXPECT_FALSE(ThePopup()->isVisible());
+    EXPECT_EQ(synth.Slot(2, 0).metadata, later.metadata);
+    memory->SetHardwareList(&list);
 }
 
 TEST_F(LibrarianMatrixTest, WithoutASynthesizerTheMemoryActionsSaySoBeforeAnyQuestion)
