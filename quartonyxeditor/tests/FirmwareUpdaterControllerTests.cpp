@@ -10,6 +10,7 @@
 #include <device/VirtualLibusb.h>
 #include <midi/MidiDevices.h>
 
+#include "HardwareViewSupport.h"
 #include "LoopbackServer.h"
 #include "TestCertificates.h"
 
@@ -51,6 +52,8 @@ protected:
     void TearDown() override
     {
         mComponent.reset();
+        mRoot.reset();
+        mGui.reset();
         BackgroundThreads::JoinAll();
         mSimulator.reset();
         if (HasFailure())
@@ -74,6 +77,32 @@ protected:
         mComponent = std::make_unique<FirmwareUpdaterComponent>("FirmwareUpdater", mOptions);
         mController = mComponent->GetController();
     }
+    /// The view in its popup, as the product's layout holds it (owned by the root).
+    void OpenInPopup()
+    {
+        mGui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        mRoot = std::make_unique<Korvane::JuceKorvaneLib::DeclarativeUI::SmartComponent>("Root");
+        const HardwareTest::PlacedUpdater placed = HardwareTest::PlaceUpdater(*mRoot, mOptions);
+        mPlaced = placed.view;
+        mPopup = placed.popup;
+        mController = mPlaced->GetController();
+    }
+    /// A package of the version this editor expects (3.1.1).
+    std::string WriteExpectedPackage()
+    {
+        std::vector<uint8_t> payload(30000);
+        for (size_t i = 0; i < payload.size(); ++i)
+            payload[i] = static_cast<uint8_t>(i * 7);
+        const std::string main = DfuTest::Bytes(USB::MakeFirmwareImage(
+            DfuTest::kModel, 0, static_cast<uint8_t>(ExpectedFirmwareVersion.major),
+            static_cast<uint8_t>(ExpectedFirmwareVersion.minor), static_cast<uint8_t>(ExpectedFirmwareVersion.patch), payload));
+        auto entries = DfuTest::GoodEntries(DfuTest::kModel, 1, 100);
+        nlohmann::json info = nlohmann::json::parse(entries.back().second);
+        info["images"] = nlohmann::json::array({DfuTest::Listed("images/main.bin", 0, main)});
+        const std::string path = mDir.Path() + "/firmware-expected.qxf";
+        EXPECT_TRUE(DfuTest::WritePackage(path, {{"images/main.bin", main}, {"info.json", info.dump()}}));
+        return path;
+    }
     std::string WritePackage(uint8_t minor)
     {
         const std::string path = mDir.Path() + "/firmware-" + std::to_string(minor) + ".qxf";
@@ -91,7 +120,7 @@ protected:
         {
             Drain();
             mController->Tick();
-            const auto& shown = mComponent->GetShown();
+            const auto& shown = View().GetShown();
             if (texts.empty() || texts.back() != shown.statusText)
                 texts.push_back(shown.statusText);
             if (shown.statusText == "Update in progress...")
@@ -122,6 +151,7 @@ protected:
             call();
         }
     }
+    FirmwareUpdaterComponent& View() { return mPlaced != nullptr ? *mPlaced : *mComponent; }
     nlohmann::json Usb() { return nlohmann::json::parse(mSimulator->Command("status"))["usb"]; }
     static bool Saw(const std::vector<std::string>& texts, const std::string& text)
     {
@@ -133,6 +163,11 @@ protected:
     std::unique_ptr<DeviceLinkTest::SimulatorProcess> mSimulator;
     FirmwareUpdaterOptions mOptions;
     std::unique_ptr<FirmwareUpdaterComponent> mComponent;
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> mGui;
+    /// Holds the popup of OpenInPopup.
+    std::unique_ptr<Korvane::JuceKorvaneLib::DeclarativeUI::SmartComponent> mRoot;
+    FirmwareUpdaterComponent* mPlaced = nullptr;
+    Korvane::JuceKorvaneLib::ATopLevelComponent* mPopup = nullptr;
     FirmwareUpdaterController* mController = nullptr;
     std::string mChosen;
     std::mutex mPostLock;
@@ -424,4 +459,50 @@ TEST_F(UpdaterControllerTest, HowAnUpdateEndedStaysInTheStatusLineUntilTheUserAc
     // The view's reset ("ResetMessage"): the look-ups say again why they fail.
     mComponent->ResetToIdle();
     EXPECT_EQ(shownSoon(failure), failure);
+}
+
+TEST_F(UpdaterControllerTest, ThePopupCanAlwaysBeClosedAndKeepsHowAnUpdateEndedWhateverTheVersion)
+{
+    using Korvane::JuceKorvaneLib::ATopLevelComponent;
+    StartSimulator("3.1.1");
+    OpenInPopup();
+    mController->FindDevice();
+    ASSERT_FALSE(mPopup->isVisible()) << "the expected firmware opens nothing";
+    const auto closable = [this] {
+        return View().GetShown().closeAllowed && (mPopup->GetFlags() & ATopLevelComponent::kCloseOnEscape) != 0;
+    };
+    // The settings menu's "Firmware Update", then a package of a version the editor does not expect.
+    mPopup->Open();
+    mChosen = WritePackage(2);
+    ASSERT_TRUE(mController->UpdateFromFile());
+    ASSERT_EQ(RunToIdle().back(), "Firmware update success.");
+    EXPECT_EQ(View().GetShown().current.ToString(), "3.2.0");
+    EXPECT_TRUE(mPopup->isVisible());
+    EXPECT_TRUE(closable()) << "the popup of a firmware the editor does not expect could not be closed";
+    // Its Close button (the view's reset, then the popup closes): it stays closed at 3.2.0.
+    View().ResetToIdle();
+    mPopup->Close();
+    mController->FindDevice();
+    EXPECT_FALSE(mPopup->isVisible()) << "the popup came back for the version it had shown";
+
+    // Opened again: the flash back to the expected version and a damaged package each leave their
+    // outcome in the open popup.
+    mPopup->Open();
+    mChosen = WriteExpectedPackage();
+    ASSERT_TRUE(mController->UpdateFromFile());
+    ASSERT_EQ(RunToIdle().back(), "Firmware update success.");
+    EXPECT_EQ(View().GetShown().current.ToString(), ExpectedFirmwareVersion.ToString());
+    EXPECT_TRUE(mPopup->isVisible()) << "the success went with the popup";
+    EXPECT_FLOAT_EQ(View().GetShown().progress, 1.0f);
+    const std::string whole = [&] {
+        std::ifstream in(WritePackage(2), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    mChosen = mDir.Path() + "/cut.qxf";
+    std::ofstream(mChosen, std::ios::binary) << whole.substr(0, whole.size() / 2);
+    ASSERT_TRUE(mController->UpdateFromFile());
+    ASSERT_EQ(RunToIdle().back(), "The firmware file is damaged: the synthesizer is untouched.");
+    EXPECT_TRUE(mPopup->isVisible()) << "the refusal went with the popup";
+    EXPECT_TRUE(closable());
+    EXPECT_EQ(mSimulator->Command("firmware"), ExpectedFirmwareVersion.ToString());
 }

@@ -41,36 +41,11 @@ class UpdaterViewTest : public ::testing::Test
 protected:
     void Build(bool inPopup = true, bool withBar = true)
     {
-        mRoot.setSize(800, 600);
-        auto view = std::make_unique<FirmwareUpdaterComponent>("FirmwareUpdater", QuietOptions());
-        view->setBounds(0, 0, 400, 200);
-        auto label = std::make_unique<SmartComponent>(FirmwareUpdaterComponent::kPercentageChild);
-        label->setBounds(0, 10, 40, 14);
-        mLabel = label.get();
-        HardwareTest::Attach(*view, std::move(label));
-        if (withBar)
-        {
-            auto bar = std::make_unique<ProgressBar>(FirmwareUpdaterComponent::kProgressBarChild);
-            bar->setBounds(0, 30, 200, 8);
-            mBar = HardwareTest::Attach(*view, std::move(bar));
-        }
-        mView = view.get();
-        std::unique_ptr<SmartComponent> parent;
-        if (inPopup)
-        {
-            auto popup = std::make_unique<ATopLevelComponent>("Popup", ATopLevelComponent::kCloseOnClick);
-            mPopup = popup.get();
-            parent = std::move(popup);
-        }
-        else
-            parent = std::make_unique<SmartComponent>("Panel");
-        parent->setBounds(100, 100, 400, 200);
-        parent->setVisible(false);
-        SmartComponent* held = parent.get();
-        HardwareTest::Attach(*held, std::move(view));
-        HardwareTest::Attach(mRoot, std::move(parent));
-        held->UpdateAfterChildrenLoading();
-        mView->UpdateAfterChildrenLoading();
+        const HardwareTest::PlacedUpdater placed = HardwareTest::PlaceUpdater(mRoot, QuietOptions(), inPopup, withBar);
+        mView = placed.view;
+        mPopup = placed.popup;
+        mLabel = placed.label;
+        mBar = placed.bar;
         for (const char* name : {"CloseAllowed", "NewerFwVersionAvailable", "NewerSwVersionAvailable", "UpdateInProgress"})
             Listen<int>(name, [this, name](int v) { ints[name] = v; });
         for (const char* name : {"CurrentFWVersionChanged", "ProgressChangedString", "StatusChanged"})
@@ -87,6 +62,7 @@ protected:
     }
     bool PopupOpen() const { return mPopup != nullptr && mPopup->isVisible(); }
     bool ClosesOnClick() const { return (mPopup->GetFlags() & ATopLevelComponent::kCloseOnClick) != 0; }
+    bool ClosesOnEscape() const { return (mPopup->GetFlags() & ATopLevelComponent::kCloseOnEscape) != 0; }
 
     juce::ScopedJuceInitialiser_GUI mJuce;
     SmartComponent mRoot {"Root"};
@@ -128,10 +104,34 @@ TEST_F(UpdaterViewTest, TheVersionFoundOpensOrClosesThePopup)
         EXPECT_EQ(texts["CurrentFWVersionChanged"], c.shown);
         EXPECT_EQ(PopupOpen(), c.open);
         EXPECT_EQ(ClosesOnClick(), !c.open) << "a mismatch keeps the popup open on a click beside it";
-        EXPECT_EQ(ints["CloseAllowed"], c.open ? 0 : 1);
+        EXPECT_TRUE(ClosesOnEscape()) << "the popup can always be closed";
+        EXPECT_EQ(ints["CloseAllowed"], 1) << "its Close button always shows";
         EXPECT_EQ(ints["NewerFwVersionAvailable"], c.newerFirmware);
         EXPECT_EQ(ints["NewerSwVersionAvailable"], c.olderFirmware);
     }
+}
+
+TEST_F(UpdaterViewTest, AClosedVersionNoticeOpensAgainOnlyForAnotherVersion)
+{
+    Build();
+    mView->ShowFirmwareVersions({3, 2, 0}, ExpectedFirmwareVersion, false);
+    ASSERT_TRUE(PopupOpen());
+    // The user closes it (its Close button: the view's reset, then the popup closes).
+    SignalInfo slot;
+    ASSERT_TRUE(mView->GetSlot("ResetMessage", slot));
+    boost::any_cast<std::function<void()>>(slot.value)();
+    mPopup->Close();
+    mView->ShowFirmwareVersions({3, 2, 0}, ExpectedFirmwareVersion, false);
+    EXPECT_FALSE(PopupOpen()) << "the same version found again reopens nothing";
+    EXPECT_EQ(ints["NewerFwVersionAvailable"], 1) << "the notice stays in the popup";
+    mView->ShowFirmwareVersions({3, 0, 9}, ExpectedFirmwareVersion, false);
+    EXPECT_TRUE(PopupOpen()) << "another version is noticed again";
+    // A popup the user opened stays open when the version matches.
+    mView->ShowFirmwareVersions(ExpectedFirmwareVersion, ExpectedFirmwareVersion, false);
+    EXPECT_FALSE(PopupOpen()) << "a notice closes by itself once the version matches";
+    mPopup->Open();
+    mView->ShowFirmwareVersions(ExpectedFirmwareVersion, ExpectedFirmwareVersion, false);
+    EXPECT_TRUE(PopupOpen()) << "the user's popup is the user's to close";
 }
 
 TEST_F(UpdaterViewTest, WithoutAPopupOnlyTheVersionIsShown)

@@ -5,6 +5,9 @@
 #include "DeclarativeUI/IParameterController.h"
 #include "DeclarativeUI/IParameterControllerGenerator.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "firmware/FirmwareUpdaterComponent.h"
+#include "widgets/indicators/ProgressBar.h"
+#include "widgets/windows/ATopLevelComponent.h"
 
 #include <map>
 #include <memory>
@@ -21,6 +24,56 @@ Child* Attach(Korvane::JuceKorvaneLib::DeclarativeUI::SmartComponent& parent, st
     parent.addChildComponent(*held);
     parent.AddChildComponent(std::move(child));
     return held;
+}
+
+/// The firmware updater's view as the layout places it: its percentage label and its bar, inside a
+/// hidden popup that closes on a click beside it (a plain panel when not `inPopup`) held by
+/// `root`, loaded as the builder loads it (throws as the view does without its bar).
+struct PlacedUpdater
+{
+    Korvane::QuartonyxEditor::FirmwareUpdaterComponent* view = nullptr;
+    Korvane::JuceKorvaneLib::ATopLevelComponent* popup = nullptr;
+    Korvane::JuceKorvaneLib::DeclarativeUI::SmartComponent* label = nullptr;
+    Korvane::JuceKorvaneLib::ProgressBar* bar = nullptr;
+};
+inline PlacedUpdater PlaceUpdater(Korvane::JuceKorvaneLib::DeclarativeUI::SmartComponent& root,
+                                  Korvane::QuartonyxEditor::FirmwareUpdaterOptions options, bool inPopup = true,
+                                  bool withBar = true)
+{
+    using Korvane::JuceKorvaneLib::ATopLevelComponent;
+    using Korvane::JuceKorvaneLib::DeclarativeUI::SmartComponent;
+    using Korvane::QuartonyxEditor::FirmwareUpdaterComponent;
+    PlacedUpdater placed;
+    root.setSize(800, 600);
+    auto view = std::make_unique<FirmwareUpdaterComponent>("FirmwareUpdater", std::move(options));
+    view->setBounds(0, 0, 400, 200);
+    auto label = std::make_unique<SmartComponent>(FirmwareUpdaterComponent::kPercentageChild);
+    label->setBounds(0, 10, 40, 14);
+    placed.label = Attach(*view, std::move(label));
+    if (withBar)
+    {
+        auto bar = std::make_unique<Korvane::JuceKorvaneLib::ProgressBar>(FirmwareUpdaterComponent::kProgressBarChild);
+        bar->setBounds(0, 30, 200, 8);
+        placed.bar = Attach(*view, std::move(bar));
+    }
+    placed.view = view.get();
+    std::unique_ptr<SmartComponent> parent;
+    if (inPopup)
+    {
+        auto popup = std::make_unique<ATopLevelComponent>("Popup", ATopLevelComponent::kCloseOnClick);
+        placed.popup = popup.get();
+        parent = std::move(popup);
+    }
+    else
+        parent = std::make_unique<SmartComponent>("Panel");
+    parent->setBounds(100, 100, 400, 200);
+    parent->setVisible(false);
+    SmartComponent* held = parent.get();
+    Attach(*held, std::move(view));
+    Attach(root, std::move(parent));
+    held->UpdateAfterChildrenLoading();
+    placed.view->UpdateAfterChildrenLoading();
+    return placed;
 }
 
 class MemoryParams : public Korvane::JuceKorvaneLib::DeclarativeUI::IParameterControllerGenerator

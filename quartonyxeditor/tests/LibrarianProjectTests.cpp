@@ -1147,6 +1147,7 @@ TEST_F(LibrarianMatrixTest, NewProjectsAndTheProjectSentToTheMemoryAfterItsQuest
 
     const auto kept = synth.Slot(0, 0);
     grid->SendCurrentPlaylistToHardware();
+    ASSERT_TRUE(SettleTransfers(*memory)) << "the memory is read before the question";
     EXPECT_EQ(PopupText("Title"), LibrarianTexts::kSendTitle);
     EXPECT_EQ(PopupText("Message"), LibrarianTexts::kSendMessage);
     Answer(1);
@@ -1157,9 +1158,61 @@ TEST_F(LibrarianMatrixTest, NewProjectsAndTheProjectSentToTheMemoryAfterItsQuest
     memory->SetHardwareList(&shown);
     browser->GetHardwarePresetIO()->SetMemoryProtected(true);
     grid->SendCurrentPlaylistToHardware();
+    ASSERT_TRUE(SettleTransfers(*memory));
     Answer(0);
     EXPECT_EQ(PopupText("Title"), QuartonyxHardwareComponentList::kMemoryProtectTitle);
     EXPECT_EQ(synth.Slot(0, 0).metadata, kept.metadata);
+    memory->SetHardwareList(&list);
+}
+
+TEST_F(LibrarianMatrixTest, TheSendAsksAboutWhatTheSynthesizerHoldsWhenItIsAsked)
+{
+    // The memory view is read with one program; then the user stores another on the
+    // synthesizer itself (Bank 3 A1), which the project leaves empty.
+    Store(0, 0, "Kept");
+    OpenLibrary();
+    ASSERT_TRUE(memory->SetPlaylist("My Quartonyx"));
+    ASSERT_TRUE(SettleTransfers(*memory));
+    MakeProject("Set");
+    ASSERT_TRUE(project->AddDraggedPresets({Preset("Sent", 3)}, "Set", Item(0, 0)));
+    ASSERT_NE(BuildGrids(Matrix(QuartonyxProjectComponentMatrix::kElement, "Grid", 0)), 0) << mMatrixBuilder->GetLastError();
+    auto* grid = Grid<QuartonyxProjectComponentMatrix>("Grid");
+    ASSERT_NE(grid, nullptr);
+    Store(2, 0, "Stored Later");
+    const auto later = synth.Slot(2, 0);
+    ASSERT_TRUE(memory->GetItemPreset(Item(2, 0)).placeholder) << "the view has not seen it yet";
+
+    grid->SendCurrentPlaylistToHardware();
+    EXPECT_FALSE(ThePopup()->isVisible()) << "asked before the memory was read";
+    ASSERT_TRUE(SettleTransfers(*memory));
+    ASSERT_TRUE(ThePopup()->isVisible());
+    const std::string question = PopupText("Message");
+    EXPECT_NE(question.find("1 program of the Quartonyx will be erased"), std::string::npos) << question;
+    EXPECT_NE(question.find(": Bank 3 A1."), std::string::npos) << question;
+    EXPECT_EQ(memory->GetItemPreset(Item(2, 0)).name, "Stored Later") << "the view shows the read too";
+    Answer(1);
+    EXPECT_EQ(synth.Slot(2, 0).metadata, later.metadata) << "Cancel erases nothing";
+
+    // While another transfer runs nothing is read nor asked: the popup says so.
+    ASSERT_TRUE(memory->ReadMemoryAgain({}));
+    grid->SendCurrentPlaylistToHardware();
+    EXPECT_EQ(PopupText("Message"), LibrarianTexts::kSendBusy);
+    Answer(0);
+    EXPECT_EQ(synth.Slot(2, 0).metadata, later.metadata);
+
+    // A memory that cannot be read is not asked about nor sent to: the memory view says that its
+    // read failed (with its "Retry"), and no question follows.
+    QuartonyxHardwareComponentList shown;
+    shown.FindPopups(mRootView.get());
+    memory->SetHardwareList(&shown);
+    ASSERT_EQ(synth.Command("fault stall on"), "ok");
+    grid->SendCurrentPlaylistToHardware();
+    ASSERT_TRUE(SettleTransfers(*memory));
+    ASSERT_EQ(synth.Command("fault stall off"), "ok");
+    EXPECT_EQ(PopupText("Title"), QuartonyxHardwareComponentList::kLoadFailedTitle);
+    Answer(1, false);
+    EXPECT_FALSE(ThePopup()->isVisible());
+    EXPECT_EQ(synth.Slot(2, 0).metadata, later.metadata);
     memory->SetHardwareList(&list);
 }
 
@@ -1198,6 +1251,7 @@ TEST_F(LibrarianMatrixTest, WithoutASynthesizerTheMemoryActionsSaySoBeforeAnyQue
     // write is told.
     const auto kept = synth.Slot(0, 0);
     grid->SendCurrentPlaylistToHardware();
+    ASSERT_TRUE(SettleTransfers(*memory));
     EXPECT_EQ(PopupText("Title"), LibrarianTexts::kSendTitle);
     EXPECT_EQ(PopupText("Message").rfind("The Quartonyx internal presets will be overwritten", 0), 0u)
         << PopupText("Message");
@@ -1394,9 +1448,10 @@ TEST_F(LibrarianMatrixTest, TheLibrarianAndPageButtonsOpenPagesWhileADragHovers)
     librarian->onSmartComponentClicked(librarian, click);
     EXPECT_EQ(memory->GetCurrentPlaylistName(), QuartonyxHardwareComponentList::kMemoryName);
     ASSERT_TRUE(SettleTransfers(*memory)) << "the first click's read ends";
-    const int blocks = synth.core->GetStats().blocksSent;
+    // No view of the memory shows here: each click brings it into sight and reads it (the
+    // window test below clicks while it shows).
     librarian->onSmartComponentClicked(librarian, click);
-    EXPECT_EQ(synth.core->GetStats().blocksSent, blocks) << "the second click reads nothing";
+    ASSERT_TRUE(SettleTransfers(*memory));
     EXPECT_TRUE(librarian->GetToggleState());
     EXPECT_EQ(opened, 2);
     // A drop without a drag over it changes nothing; a drag held 400 ms opens the view once.
@@ -1542,6 +1597,46 @@ TEST_F(LibrarianWindowTest, ASlotDraggedRightAfterADropMoves)
     ASSERT_TRUE(mouse.Drag(window, Centre(*grid, 3), Centre(*grid, 10)));
     EXPECT_EQ(At(0, 10).name, "Offered") << "the second drag started although the first one's image was still there";
     EXPECT_TRUE(At(0, 3).placeholder);
+}
+
+TEST_F(LibrarianWindowTest, TheLibrarianButtonReadsTheMemoryEachTimeItComesIntoSight)
+{
+    using Korvane::QuartonyxEditor::QuartonyxButton;
+    ASSERT_NE(BuildGrids(Matrix(QuartonyxHardwareComponentMatrix::kElement, "Memory", 0) +
+                         "<quartonyx-button title=\"Librarian\" x=\"500\" y=\"300\" w=\"80\" h=\"20\" toggle=\"1\"/>"),
+              0)
+        << mMatrixBuilder->GetLastError();
+    window.setSize(600, 400);
+    window.addAndMakeVisible(*mRootView);
+    window.addToDesktop(0);
+    window.setVisible(true);
+    auto* grid = Grid<QuartonyxHardwareComponentMatrix>("Memory");
+    auto* librarian = dynamic_cast<QuartonyxButton*>(mRootView->GetChildComponent("Librarian", true));
+    ASSERT_TRUE(grid != nullptr && librarian != nullptr);
+    const juce::MouseEvent click(juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys(), 0, 0, 0, 0, 0,
+                                 librarian, librarian, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false);
+    Store(2, 0, "First");
+    librarian->onSmartComponentClicked(librarian, click);
+    ASSERT_TRUE(SettleTransfers(*memory));
+    ASSERT_TRUE(memory->IsShown());
+    EXPECT_EQ(memory->GetItemPreset(Item(2, 0)).name, "First");
+
+    // While the memory shows, a click reads nothing.
+    Store(2, 1, "Second");
+    const int blocks = synth.core->GetStats().blocksSent;
+    librarian->onSmartComponentClicked(librarian, click);
+    EXPECT_FALSE(memory->IsTransferRunning());
+    EXPECT_EQ(synth.core->GetStats().blocksSent, blocks) << "a click while it shows reads nothing";
+    // The page closed and opened again: what the user stored on the synthesizer meanwhile shows.
+    grid->setVisible(false);
+    EXPECT_FALSE(memory->IsShown());
+    librarian->onSmartComponentClicked(librarian, click);
+    grid->setVisible(true);
+    ASSERT_TRUE(SettleTransfers(*memory));
+    EXPECT_GT(synth.core->GetStats().blocksSent, blocks);
+    EXPECT_EQ(memory->GetItemPreset(Item(2, 1)).name, "Second");
+    grid->SwitchPage(2);
+    EXPECT_EQ(grid->GetPinState(1).name, "Second");
 }
 
 TEST_F(LibrarianWindowTest, APlainPressOnASelectedSlotDragsTheWholeSelection)

@@ -2,7 +2,12 @@
 # The firmware update in the editor beside the simulated synthesizer and its USB side, end to end
 # (run under with_simulator.sh). Two runs:
 #   matching  (--firmware 3.1.1): the popup stays closed; the settings menu's "Firmware Update"
-#             opens it showing 3.1.1, and a click beside it closes it again.
+#             opens it showing 3.1.1, and a click beside it closes it again. Opened again, a
+#             package of 3.2.0 (a version the editor does not expect) flashes: the popup says the
+#             firmware is newer than the editor and shows its Close button; Escape closes it and
+#             the panel takes clicks again. Opened once more, a package of 3.1.1 flashes back and
+#             its "Firmware update success." stays in the open popup with a full bar, as does the
+#             refusal of a package cut in half; the Close button closes it.
 #   mismatch  (--firmware 3.0.9): the popup opens by itself and a click beside it leaves it open;
 #             a package cut in half and spoiled packages (a wrong digest, an image for the other
 #             model, a name leaving the package) are refused before any DFU request, the popup
@@ -56,14 +61,36 @@ JSON
 popup=492,395
 fromfile=453,543
 if [ "$mode" = matching ]; then
+  "$fwpack" good.qxf --version 3.2.0 --size 60000
+  "$fwpack" back.qxf --version 3.1.1 --size 60000
+  head -c $(( $(stat -c %s good.qxf) / 2 )) good.qxf > cut.qxf
+  export QNX_FILE_CHOOSER_ANSWER="$work/good.qxf:$work/back.qxf:$work/cut.qxf"
+  # The popup's Close button (QNX_CELL 2D323B) at (714, 543) beside its text while it shows; the
+  # notice line at (388, 442, 408, 18); the MIDI button (816, 20), its face (792, 20) QNX_ACCENT
+  # while it is on.
+  close=714,543
+  menu=(menu-item "Firmware Update" click 567,20 expect-pixel $popup=262A31)
   # Once the view has the synthesizer's version, it has decided whether the popup opens.
   XDG_DATA_HOME="$work/data" "$host" "$copy" expect-pixel $popup=1B1D22 \
     expect-file-line plugin.log "Firmware updater: synthesizer firmware 3.1.1" expect-pixel $popup=1B1D22 editor closed.png \
-    menu-item "Firmware Update" click 567,20 expect-pixel $popup=262A31 editor opened.png \
-    click 100,860 expect-pixel $popup=1B1D22 close-editor
+    "${menu[@]}" editor opened.png \
+    click 100,860 expect-pixel $popup=1B1D22 \
+    "${menu[@]}" file-mark plugin.log click $fromfile expect-file-line plugin.log 'shows "Firmware update success."' \
+    expect-file-line plugin.log "Firmware updater: synthesizer firmware 3.2.0" expect-pixel $close=2D323B \
+    editor newer.png key escape expect-pixel $popup=1B1D22 \
+    click 816,20 expect-pixel 792,20=E8A33D click 816,20 expect-pixel 792,20=2D323B \
+    "${menu[@]}" file-mark plugin.log click $fromfile expect-file-line plugin.log 'shows "Firmware update success."' \
+    expect-file-line plugin.log "Firmware updater: synthesizer firmware 3.1.1" expect-pixel $popup=262A31 \
+    expect-pixel 740,501=E8A33D editor back.png \
+    file-mark plugin.log click $fromfile expect-file-line plugin.log "Firmware update refused for device" \
+    expect-file-line plugin.log 'shows "The firmware file is damaged: the synthesizer is untouched."' \
+    expect-pixel $popup=262A31 editor damaged.png click $close expect-pixel $popup=1B1D22 close-editor \
+    || fail "the host's commands failed"
   grep -q "Firmware updater: synthesizer firmware 3.1.1" plugin.log || fail "the view did not show 3.1.1"
-  if grep -q "Firmware updater popup opened" plugin.log; then fail "the popup opened by itself for 3.1.1"; fi
-  echo "firmware_update: 3.1.1 leaves the popup closed; the settings menu opens it"
+  if grep -q "Firmware updater popup opened: firmware 3.1.1" plugin.log; then fail "the popup opened by itself for 3.1.1"; fi
+  pixels=$(python3 "$here/png_area.py" newer.png "388,442,408,18 near E8A33D 60")
+  [ "$pixels" -ge 40 ] || fail "the popup did not say that 3.2.0 is newer than the editor ($pixels text pixels)"
+  echo "firmware_update: 3.1.1 leaves the popup closed; the settings menu opens it; a newer firmware's popup closes; outcomes stay"
   exit 0
 fi
 
@@ -108,10 +135,10 @@ export QNX_FILE_CHOOSER_ANSWER="$work/cut.qxf:$work/digest.qxf:$work/target.qxf:
 mkdir -p "$work/config/Korvane"
 echo '{ "server": "https://127.0.0.1:1" }' > "$work/config/Korvane/UpdateManager.json"
 # shellcheck disable=SC2046
-# Each package chosen: the popup is opened again on the message thread (the host's) once the
-# update refused it or ended; the look-up at start has shown its "Server out of reach" first. The
-# popup's status line lies in (388, 464, 408, 18).
-refused=(expect-file-line plugin.log "Firmware update refused for device" expect-file-line plugin.log "popup opened")
+# Each package chosen: the popup stays open once the update refused it or ended (it opens by
+# itself again only for another version); the look-up at start has shown its "Server out of
+# reach" first. The popup's status line lies in (388, 464, 408, 18).
+refused=(expect-file-line plugin.log "Firmware update refused for device" expect-pixel $popup=262A31)
 XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$copy" expect-pixel $popup=262A31 \
   expect-file-line plugin.log 'Firmware updater shows "Server out of reach' editor mismatch.png \
   click 100,860 sync expect-pixel $popup=262A31 sim-mark \

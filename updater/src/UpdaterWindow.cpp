@@ -25,10 +25,11 @@ UpdaterWindow::SecondaryWindow::SecondaryWindow()
 {
 }
 
-UpdaterWindow::UpdaterWindow(const std::string& sku, const std::string& server, const std::string& affinity)
+UpdaterWindow::UpdaterWindow(const std::string& sku, const std::string& server, const std::string& affinity,
+                             int answerWithin)
     : juce::DocumentWindow("Auto Update", juce::Colour(0xFFD3D3D3), juce::DocumentWindow::closeButton, true),
       panel("main", [this] { LaunchInstaller(); }, [this] { closeButtonPressed(); }),
-      updateManager("", ServerOrDefault(server), "linux", 0), productKey(sku, "soft")
+      updateManager("", ServerOrDefault(server), "linux", 0), productKey(sku, "soft"), answerWithinMs(answerWithin)
 {
     if (!affinity.empty())
         updateManager.SetRequestHeaders({{um::ReadUpdateSettings().affinityHeader, affinity}});
@@ -56,27 +57,63 @@ bool UpdaterWindow::Start()
         setBackgroundColour(juce::Colour(0xFFF7F7F7));
         setOpaque(true);
         retryCount = 0;
+        // The server may take its whole time-out to answer: the window says what happens from its
+        // first frame and stays live meanwhile.
+        panel.SetMessage("Looking for the latest version of " + productKey.identifier + "...");
+        panel.SetProgress(-1);
+        Show();
         // What is installed is what the install record says, not a fixed "0.0".
         const std::string recorded = um::UpdateManager::ReadInstalledVersion("", productKey.identifier);
-        updateManager.AddProduct(
-            um::ProductDescription(productKey, productKey.identifier, recorded.empty() ? "0.0" : recorded, ""));
-        updateManager.AddListener(static_cast<IEventListener<um::ProductChangedEvent>*>(this));
-        const int32_t state = updateManager.GetProduct(productKey).installer.GetState();
-        if (state == um::kStateUnknown || state == um::kStateError)
-        {
-            const std::string& cause = updateManager.GetLastRequestFailure();
-            return Refuse(cause.empty() ? "the server gives no version of it" : cause);
-        }
-        if (!updateManager.LaunchDownload(productKey, um::kLaunchRestart, "", ""))
-            return Refuse("its download cannot start");
-        panel.SetMessage("Downloading latest version...");
-        Show();
+        const um::ProductDescription description(productKey, productKey.identifier, recorded.empty() ? "0.0" : recorded,
+                                                 "");
+        lookUp = std::thread([this, description] {
+            try
+            {
+                updateManager.AddProduct(description);
+            }
+            catch (const std::exception& exception)
+            {
+                lookUpError = exception.what();
+            }
+            lookUpDone = true;
+        });
         startTimer(50);
         return true;
     }
     catch (const std::exception& exception)
     {
         return Refuse(exception.what());
+    }
+}
+
+void UpdaterWindow::BeginDownload()
+{
+    try
+    {
+        if (!lookUpError.empty())
+        {
+            Refuse(lookUpError);
+            return;
+        }
+        updateManager.AddListener(static_cast<IEventListener<um::ProductChangedEvent>*>(this));
+        const int32_t state = updateManager.GetProduct(productKey).installer.GetState();
+        if (state == um::kStateUnknown || state == um::kStateError)
+        {
+            const std::string& cause = updateManager.GetLastRequestFailure();
+            Refuse(cause.empty() ? "the server gives no version of it" : cause);
+            return;
+        }
+        if (!updateManager.LaunchDownload(productKey, um::kLaunchRestart, "", ""))
+        {
+            Refuse("its download cannot start");
+            return;
+        }
+        panel.SetMessage("Downloading latest version...");
+        panel.SetProgress(0);
+    }
+    catch (const std::exception& exception)
+    {
+        Refuse(exception.what());
     }
 }
 
@@ -100,24 +137,47 @@ bool UpdaterWindow::Refuse(const std::string& cause)
     const std::string text = "No update of " + productKey.identifier + ": " + cause;
     KLOG("updater", kLogError, text);
     std::cerr << "updater: " << text << std::endl;
-    // The user who sees the window reads why nothing happens; it ends with "Quit" or its close button.
+    refused = true;
+    stopTimer();
     panel.SetMessage(text + ".");
+    panel.SetProgress(0);
     panel.ShowButtons(true);
     panel.GetLaunchInstallerButton().setVisible(false);
     Show();
+    if (!isVisible())
+    {
+        // Nobody can read it: standard error has said it, the updater ends.
+        closeButtonPressed();
+        return false;
+    }
+    // The user who sees the window reads why nothing happens; it ends with "Quit" or its close
+    // button, or by itself when nobody has answered within the bound (an unattended run).
+    answerDue = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(answerWithinMs);
+    startTimer(50);
     return false;
 }
 
 void UpdaterWindow::Stop()
 {
     stopTimer();
+    if (lookUp.joinable())
+    {
+        if (!lookUpDone)
+            KLOG("updater", kLogInfo, "Waiting for the look-up of ", productKey.identifier, " to end (its time-out)");
+        lookUp.join();
+    }
     updateManager.RemoveListener(static_cast<IEventListener<um::ProductChangedEvent>*>(this));
 }
 
 void UpdaterWindow::closeButtonPressed()
 {
+    endRequested = true;
     if (auto* application = juce::JUCEApplicationBase::getInstance())
+    {
+        if (refused)
+            application->setApplicationReturnValue(1);
         application->quit();
+    }
 }
 
 double UpdaterWindow::DownloadProgress()
@@ -229,6 +289,30 @@ void UpdaterWindow::HandleProductState()
 
 void UpdaterWindow::timerCallback()
 {
+    if (refused)
+    {
+        if (answerDue != 0 && juce::Time::getMillisecondCounter() >= answerDue)
+        {
+            answerDue = 0;
+            stopTimer();
+            const std::string text = "nobody answered within " + std::to_string(answerWithinMs / 1000) +
+                                     " s; the updater ends";
+            KLOG("updater", kLogError, text);
+            std::cerr << "updater: " << text << std::endl;
+            closeButtonPressed();
+        }
+        return;
+    }
+    if (!lookUpHandled)
+    {
+        // The update manager is the look-up's until it has ended.
+        if (!lookUpDone)
+            return;
+        lookUpHandled = true;
+        lookUp.join();
+        BeginDownload();
+        return;
+    }
     try
     {
         if (retryDue != 0 && juce::Time::getMillisecondCounter() >= retryDue)

@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <filesystem>
 
 namespace up = Korvane::Updater;
@@ -111,13 +115,70 @@ TEST_F(UpdaterWindowTest, SaysWhyItCannotStartWithoutTheProduct)
 {
     server.SetJson("/api/resources/soft/TEST/linux/latest", "{\"resources\": []}");
     up::UpdaterWindow window("TEST", server.BaseUrl(), "");
-    EXPECT_FALSE(window.Start());
+    ASSERT_TRUE(window.Start());
     // The window says why and waits for "Quit".
+    ASSERT_TRUE(WaitForMessage(window, "No update of TEST: the server does not describe TEST."));
+    EXPECT_TRUE(window.IsRefused());
     EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(window.GetPanel().GetMessageLabel().getText(),
-              "No update of TEST: the server does not describe TEST.");
     EXPECT_TRUE(window.GetPanel().GetQuitButton().isVisible());
     EXPECT_FALSE(window.GetPanel().GetLaunchInstallerButton().isVisible());
     EXPECT_FALSE(window.GetPanel().GetProgressBar().isVisible());
+    EXPECT_FALSE(window.IsEndRequested()) << "the reason waits for the user";
+}
+
+/// A server that takes connections and never says a word: the kernel completes the connection,
+/// nobody reads it.
+class SilentServer
+{
+public:
+    SilentServer()
+    {
+        socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (socket < 0 || ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(socket, 4) != 0 || ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        url = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    }
+    ~SilentServer()
+    {
+        if (socket >= 0)
+            ::close(socket);
+    }
+    int socket = -1;
+    std::string url; ///< empty when it could not listen
+};
+
+TEST_F(UpdaterWindowTest, ShowsItIsLookingFromItsFirstFrameWhileTheServerIsSilent)
+{
+    SilentServer silent;
+    ASSERT_FALSE(silent.url.empty());
+    up::UpdaterWindow window("TEST", silent.url, "");
+    ASSERT_TRUE(window.Start());
+    // Before the server has said anything: the window shows what it does.
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.GetPanel().GetMessageLabel().getText(), "Looking for the latest version of TEST...");
+    EXPECT_FALSE(window.IsRefused());
+    // The look-up's time-out gives the reason.
+    for (int waited = 0; waited < 60000 && !window.IsRefused(); waited += 20)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    ASSERT_TRUE(window.IsRefused());
+    EXPECT_TRUE(window.GetPanel().GetMessageLabel().getText().startsWith("No update of TEST: "))
+        << window.GetPanel().GetMessageLabel().getText();
+}
+
+TEST_F(UpdaterWindowTest, ARefusalNobodyAnswersEndsTheUpdaterAfterItsBound)
+{
+    server.SetJson("/api/resources/soft/TEST/linux/latest", "{\"resources\": []}");
+    up::UpdaterWindow window("TEST", server.BaseUrl(), "", 300);
+    ASSERT_TRUE(window.Start());
+    ASSERT_TRUE(WaitForMessage(window, "No update of TEST: the server does not describe TEST."));
+    for (int waited = 0; waited < 10000 && !window.IsEndRequested(); waited += 20)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_TRUE(window.IsEndRequested()) << "an unattended refusal never ended";
+    EXPECT_TRUE(window.IsRefused());
 }
 } // namespace

@@ -73,6 +73,8 @@ int ReadPlaylistListRow(void* context, int columns, char** texts, char**)
     return 0;
 }
 
+} // namespace
+
 void AppendPlaylistSongItems(const SSongInfo& song, std::vector<SPlaylistItem>& items)
 {
     SPlaylistItem header;
@@ -86,7 +88,6 @@ void AppendPlaylistSongItems(const SSongInfo& song, std::vector<SPlaylistItem>& 
         items.push_back(std::move(line));
     }
 }
-} // namespace
 
 IPlaylistController::IPlaylistController(IPresetManager* presetManager, PresetBrowserController* browser,
                                          bool fileFlag)

@@ -71,6 +71,9 @@ struct SPlaylistItem
     SSongPresetInfo preset;  ///< preset lines
 };
 
+/// Appends the lines of `song` to `items`: its header, then its presets in their order.
+void AppendPlaylistSongItems(const SSongInfo& song, std::vector<SPlaylistItem>& items);
+
 /// What an attached controller keyboard shows of the playlist.
 struct SPlaylistDisplayRecord
 {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Korvane::QuartonyxEditor
 {
@@ -80,6 +81,9 @@ void FirmwareUpdaterComponent::UpdateAfterChildrenLoading()
 
 void FirmwareUpdaterComponent::InitAsynchronouslyAtTheEnd()
 {
+    // The layout hides its popups once they are loaded: the version found while loading is
+    // noticed again now that the GUI is whole.
+    mNoticedVersion = FirmwareVersion();
     mController->FindDevice();
 }
 
@@ -149,14 +153,29 @@ void FirmwareUpdaterComponent::ShowFirmwareVersions(const FirmwareVersion& curre
     if (popup == nullptr)
         return;
     const bool matching = bypassed || current.IsZero() || current == expected;
-    SetCloseOnClick(matching);
-    EmitSignal("CloseAllowed", matching ? 1 : 0);
+    // The user may always close the popup and go on with the editor (only a running update keeps
+    // it, and it shows no versions meanwhile): its Close button and Escape close it, and a click
+    // beside a version notice leaves it open.
+    mShown.closesOnClick = matching;
+    popup->SetFlag(ATopLevelComponent::kCloseOnClick, matching);
+    popup->SetFlag(ATopLevelComponent::kCloseOnEscape, true);
+    EmitSignal("CloseAllowed", 1);
     if (matching)
-        popup->Close();
-    else
     {
+        mNoticedVersion = FirmwareVersion();
+        // Only a version notice closes by itself; how an update ended stays until the user acts.
+        const bool outcomeShown = mController != nullptr && mController->IsShowingUpdateOutcome();
+        if (std::exchange(mOpenedForNotice, false) && !outcomeShown)
+            popup->Close();
+    }
+    else if (current != mNoticedVersion)
+    {
+        // Opened once for each version found: a popup the user closed stays closed until another
+        // version turns up.
         KLOG("update", kLogInfo, "Firmware updater popup opened: firmware ", current.ToString(), " where ", expected.ToString(),
              " is expected");
+        mNoticedVersion = current;
+        mOpenedForNotice = mOpenedForNotice || !popup->isVisible();
         popup->Open();
     }
     EmitSignal("NewerFwVersionAvailable", !matching && expected < current ? 1 : 0);
@@ -167,6 +186,8 @@ void FirmwareUpdaterComponent::ResetToIdle()
 {
     if (mController == nullptr || mController->IsUpdateRunning())
         return;
+    // The user has closed the popup: one that opens again is theirs.
+    mOpenedForNotice = false;
     mShown.updateInProgress = false;
     ShowProgress(0.0);
     EmitSignal("UpdateInProgress", 0);

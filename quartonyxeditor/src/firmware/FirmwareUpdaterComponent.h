@@ -71,9 +71,10 @@ public:
     /// The status text and the progress (clamped to 0 … 1, NaN as 0): the percentage label moves
     /// to the progress's place along the bar.
     void SetProgress(const std::string& text, float progress) override;
-    /// Shows the synthesizer's version and opens the popup (closed only by the update's end or a
-    /// matching synthesizer) unless it matches the expected one, is unknown or the check is
-    /// bypassed.
+    /// Shows the synthesizer's version; one that is not the expected one (unless unknown or the
+    /// check is bypassed) opens the popup with its notice, once per version found. The popup
+    /// can always be closed (its Close button, Escape); it closes by itself once the version
+    /// matches only when it opened for the notice and shows no update's outcome.
     void ShowFirmwareVersions(const FirmwareVersion& current, const FirmwareVersion& expected, bool bypassed) override;
     /// Back to the idle display, unless an update runs.
     void ResetToIdle() override;
@@ -105,5 +106,9 @@ private:
     juce::Component::SafePointer<juce::Component> mPercentage;
     juce::Component::SafePointer<juce::Component> mBar;
     double mBarWidth = 0.0;
+    /// The version the popup last opened for (0.0.0: none since a matching one).
+    FirmwareVersion mNoticedVersion;
+    /// The popup was opened for a version notice, not by the user.
+    bool mOpenedForNotice = false;
 };
 } // namespace Korvane::QuartonyxEditor

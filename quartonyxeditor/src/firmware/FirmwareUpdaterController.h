@@ -109,6 +109,8 @@ public:
 
     /// The timer's step (every 100 ms while an update runs).
     void Tick();
+    /// The status line says how the last update ended (until another update or the view's reset).
+    bool IsShowingUpdateOutcome() const { return mShownUpdateResult; }
     /// Asks the resources server again with what is known now (the view's reset, which also
     /// lets the look-ups use the status line again). Message thread.
     void RestartVersionCheck();

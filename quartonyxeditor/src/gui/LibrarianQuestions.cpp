@@ -146,6 +146,50 @@ bool SynthesizerReachableOrSaySo(const QuartonyxHardwareController* memory, Juce
     return false;
 }
 
+namespace
+{
+/// Asks the send's question on `shown` with what `memory` (the synthesizer's memory as just read)
+/// holds; "Ok" sends, unless `alive` is gone or another project is current by then.
+void AskSendProject(juce::Component::SafePointer<JuceKorvaneLib::MessagePopup> shown,
+                    juce::Component::SafePointer<juce::Component> alive, QuartonyxPresetBrowserController* browser,
+                    QuartonyxProjectController* project, const std::string& name,
+                    const std::vector<JuceKorvaneLib::SPlaylistItem>& memory)
+{
+    const std::string question = SendProjectQuestion(ProgramsErasedBySend(project->GetItems(), memory));
+    KLOG("gui", kLogNotice, "The editor asks the user: ", question);
+    shown->Reset();
+    shown->SetTitle(LibrarianTexts::kSendTitle);
+    shown->SetMessage(question);
+    shown->FitToText();
+    shown->SetButton(1, "Cancel", [] { return true; }, true, true);
+    shown->SetButton(0, "Ok", [alive, shown, browser, project, name] {
+        if (alive == nullptr || shown == nullptr || project->GetCurrentPlaylistName() != name)
+            return true;
+        shown->Close();
+        QuartonyxHardwareController* target = browser->GetHardwareController();
+        // The transfer runs on its worker: the editor stays live and draws the progress bar, and
+        // the answer comes once the last slot is written and the memory read back.
+        const bool started = target->TransferAllPresetsFromPlaylists(project, [shown](bool sent) {
+            if (!sent)
+                TellSendAborted(shown, LibrarianTexts::kSendAborted);
+        });
+        const bool refused =
+            browser->GetHardwarePresetIO() != nullptr && browser->GetHardwarePresetIO()->IsMemoryProtected();
+        if (!started && !refused)
+        {
+            const char* told = LibrarianTexts::kSendAborted;
+            if (target->IsTransferRunning())
+                told = LibrarianTexts::kSendBusy;
+            else if (!target->IsSynthesizerReachable())
+                told = QuartonyxHardwareController::kDisconnectedMessage;
+            TellSendAborted(shown, told);
+        }
+        return true;
+    }, true, true);
+    shown->Open();
+}
+} // namespace
+
 void ConfirmSendProject(JuceKorvaneLib::MessagePopup* popup, QuartonyxPresetBrowserController* browser,
                         QuartonyxProjectController* project, juce::Component& owner)
 {
@@ -159,47 +203,37 @@ void ConfirmSendProject(JuceKorvaneLib::MessagePopup* popup, QuartonyxPresetBrow
     juce::Component::SafePointer<juce::Component> alive(&owner);
     juce::Component::SafePointer<JuceKorvaneLib::MessagePopup> shown(popup);
     const std::string name = project->GetCurrentPlaylistName();
-    // What the memory view shows now names the programs the send will erase.
-    const QuartonyxHardwareController* memoryView = browser->GetHardwareController();
+    QuartonyxHardwareController* memory = browser->GetHardwareController();
     // Without the synthesizer no program can be erased nor written: nothing is asked.
-    if (memoryView == nullptr || !memoryView->IsSynthesizerReachable())
+    if (memory == nullptr || !memory->IsSynthesizerReachable())
     {
         TellSendAborted(shown, QuartonyxHardwareController::kDisconnectedMessage);
         return;
     }
-    const std::vector<JuceKorvaneLib::SPlaylistItem> none;
-    const auto& memoryItems = memoryView != nullptr ? memoryView->GetItems() : none;
-    const std::string question = SendProjectQuestion(ProgramsErasedBySend(project->GetItems(), memoryItems));
-    KLOG("gui", kLogNotice, "The editor asks the user: ", question);
-    popup->Reset();
-    popup->SetTitle(LibrarianTexts::kSendTitle);
-    popup->SetMessage(question);
-    popup->FitToText();
-    popup->SetButton(1, "Cancel", [] { return true; }, true, true);
-    popup->SetButton(0, "Ok", [alive, shown, browser, project, name] {
-        if (alive == nullptr || shown == nullptr || project->GetCurrentPlaylistName() != name)
-            return true;
-        shown->Close();
-        QuartonyxHardwareController* memory = browser->GetHardwareController();
-        // The transfer runs on its worker: the editor stays live and draws the progress bar, and
-        // the answer comes once the last slot is written and the memory read back.
-        const bool started = memory->TransferAllPresetsFromPlaylists(project, [shown](bool sent) {
-            if (!sent)
-                TellSendAborted(shown, LibrarianTexts::kSendAborted);
+    if (memory->IsTransferRunning())
+    {
+        TellSendAborted(shown, LibrarianTexts::kSendBusy);
+        return;
+    }
+    // The question names the programs the send erases as the synthesizer holds them now (the user
+    // may have stored programs on it since the memory view was read): the memory is read first,
+    // the question follows once it is read.
+    const bool reading = memory->ReadMemoryAgain(
+        [alive, shown, browser, project, name](std::vector<JuceKorvaneLib::SPlaylistItem> read, bool complete) {
+            if (alive == nullptr || shown == nullptr || project->GetCurrentPlaylistName() != name)
+                return;
+            if (!complete)
+            {
+                // The memory view says so when it shows the memory (with its "Retry").
+                KLOG("gui", kLogError, "The memory could not be read before the send: nothing is asked nor sent");
+                QuartonyxHardwareController* view = browser->GetHardwareController();
+                if (view == nullptr || view->GetHardwareList() == nullptr || view->GetCurrentPlaylistName().empty())
+                    TellSendAborted(shown, LibrarianTexts::kSendUnread);
+                return;
+            }
+            AskSendProject(shown, alive, browser, project, name, read);
         });
-        const bool refused =
-            browser->GetHardwarePresetIO() != nullptr && browser->GetHardwarePresetIO()->IsMemoryProtected();
-        if (!started && !refused)
-        {
-            const char* told = LibrarianTexts::kSendAborted;
-            if (memory->IsTransferRunning())
-                told = LibrarianTexts::kSendBusy;
-            else if (!memory->IsSynthesizerReachable())
-                told = QuartonyxHardwareController::kDisconnectedMessage;
-            TellSendAborted(shown, told);
-        }
-        return true;
-    }, true, true);
-    popup->Open();
+    if (!reading)
+        TellSendAborted(shown, LibrarianTexts::kSendAborted);
 }
 } // namespace Korvane::QuartonyxEditor

@@ -46,14 +46,16 @@ std::string SendProjectQuestion(const std::vector<int32_t>& erased);
 void ConfirmOverwrite(JuceKorvaneLib::MessagePopup* popup, ILibrarianPreferences* preferences, bool free, int count,
                       bool breakLine, std::function<void()> write, const std::string& who);
 
-/// "Send Project To Quartonyx": asks, then writes the current project of `project` into the
-/// memory; a transfer that stops tells that presets may be written in part (Memory Protect shows
-/// its own message instead). Without a reachable synthesizer nothing is asked: the popup says the
-/// device is disconnected. "Ok" does nothing once `owner` is gone or another project is current.
 /// Whether `memory` reaches the synthesizer; when it does not (or there is no memory), the user is
 /// told on `popups`' message popup ("Error", the disconnected text) and the log says so.
 bool SynthesizerReachableOrSaySo(const QuartonyxHardwareController* memory, JuceKorvaneLib::PopupsHelper& popups);
 
+/// "Send Project To Quartonyx": reads the memory again (on the transfer's worker, the bar showing
+/// it), then asks with what the synthesizer holds now, then writes the current project of
+/// `project` into the memory; a transfer that stops tells that presets may be written in part
+/// (Memory Protect shows its own message instead). Without a reachable synthesizer, or while
+/// another transfer runs, nothing is read nor asked: the popup says why. A memory that could not
+/// be read is not sent to. "Ok" does nothing once `owner` is gone or another project is current.
 void ConfirmSendProject(JuceKorvaneLib::MessagePopup* popup, QuartonyxPresetBrowserController* browser,
                         QuartonyxProjectController* project, juce::Component& owner);
 
@@ -64,6 +66,8 @@ struct LibrarianTexts
         "The Quartonyx internal presets will be overwritten and unrecoverable. Do you want to continue ?";
     static constexpr const char* kSendAborted =
         "Sending project to Quartonyx was aborted. Presets may be partially written.";
+    static constexpr const char* kSendUnread =
+        "The Quartonyx memory could not be read, so nothing was sent. Please try again.";
     static constexpr const char* kSendBusy =
         "Another transfer with the Quartonyx is running. Send the project once it has ended.";
 };

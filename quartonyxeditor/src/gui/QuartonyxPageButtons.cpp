@@ -347,6 +347,10 @@ void QuartonyxButton::SelectHardwareProject()
 {
     if (mController != nullptr && mController->GetCurrentPlaylistName() != QuartonyxHardwareComponentList::kMemoryName)
         mController->SetPlaylist(QuartonyxHardwareComponentList::kMemoryName);
+    else if (mController != nullptr && !mController->IsShown())
+        // The memory comes into sight again: what the synthesizer holds now is read (the user may
+        // have stored programs on it meanwhile). A click while it shows reads nothing.
+        mController->IsCurrentPlaylist(QuartonyxHardwareComponentList::kMemoryName);
     mOpenHardwareView();
 }
 

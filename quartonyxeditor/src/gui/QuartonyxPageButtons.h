@@ -142,9 +142,9 @@ private:
     QuartonyxProjectController* mController;
 };
 /// "quartonyx-button": opens the synthesizer's memory. A click, or a preset drag held over it for
-/// 400 ms, makes the memory librarian show "My Quartonyx" (read once, not again while shown) and
-/// emits "OpenHardwareView"; presets dropped on it go to the memory without a slot (only the
-/// 12-voice check runs). Message thread only.
+/// 400 ms, makes the memory librarian show "My Quartonyx" (read each time it comes into sight,
+/// not again while shown) and emits "OpenHardwareView"; presets dropped on it go to the memory
+/// without a slot (only the 12-voice check runs). Message thread only.
 class QuartonyxButton : public JuceKorvaneLib::Button,
                        public JuceKorvaneLib::DeclarativeUI::ISmartComponentListener,
                        public juce::DragAndDropTarget,

@@ -311,7 +311,8 @@ bool QuartonyxHardwareController::IsSynthesizerReachable() const
     return mInstanceState == Utils::InstanceState::ActiveConnected || (io != nullptr && io->IsSubscribed());
 }
 
-bool QuartonyxHardwareController::StartRead(const std::string& name)
+bool QuartonyxHardwareController::StartRead(
+    const std::string& name, std::function<void(const std::vector<SSongInfo>&, bool)> then)
 {
     if (!IsSynthesizerReachable())
     {
@@ -331,15 +332,54 @@ bool QuartonyxHardwareController::StartRead(const std::string& name)
             ReadMemory(read->name, read->songs, read->readFailed, progress);
             return true;
         },
-        [this, read](bool) {
-            if (read->name != mCurrentPlaylist)
-                return;
-            // The read asked for is shown whatever happened meanwhile.
-            mReloadQueued = false;
-            mPrepared = std::move(*read);
-            ReloadItems();
-            mPrepared.reset();
+        [this, read, then = std::move(then)](bool) {
+            if (!read->name.empty() && read->name == mCurrentPlaylist)
+            {
+                // The read asked for is shown whatever happened meanwhile.
+                mReloadQueued = false;
+                mPrepared = *read;
+                ReloadItems();
+                mPrepared.reset();
+            }
+            if (then)
+                then(read->songs, !read->readFailed);
         });
+}
+
+bool QuartonyxHardwareController::MayStartTransfer() const
+{
+    if (!IsSynthesizerReachable())
+    {
+        SetLastError(kDisconnectedMessage);
+        return false;
+    }
+    if (mTransferRunning)
+    {
+        SetLastError("Another transfer with the synthesizer is running");
+        return false;
+    }
+    return true;
+}
+
+bool QuartonyxHardwareController::ReadMemoryAgain(std::function<void(std::vector<SPlaylistItem>, bool)> done)
+{
+    if (!MayStartTransfer())
+        return false;
+    return StartRead(mCurrentPlaylist, [done = std::move(done)](const std::vector<SSongInfo>& songs, bool complete) {
+        std::vector<SPlaylistItem> items;
+        for (const SSongInfo& song : songs)
+            JuceKorvaneLib::AppendPlaylistSongItems(song, items);
+        if (done)
+            done(std::move(items), complete);
+    });
+}
+
+bool QuartonyxHardwareController::IsShown() const
+{
+    for (IView* view : mViews)
+        if (const auto* component = dynamic_cast<const juce::Component*>(view); component != nullptr && component->isShowing())
+            return true;
+    return false;
 }
 
 void QuartonyxHardwareController::ReloadIfQueued()
@@ -956,18 +996,10 @@ bool QuartonyxHardwareController::TransferAllPresetsToPlaylists(std::string& pro
         mPresetBrowserOwner != nullptr ? mPresetBrowserOwner->GetProjectController() : nullptr;
     if (projects == nullptr)
         return false;
-    // No project is made of a memory that cannot be read.
-    if (!IsSynthesizerReachable())
-    {
-        SetLastError(kDisconnectedMessage);
+    // No project is made of a memory that cannot be read, nor while another transfer holds the
+    // synthesizer.
+    if (!MayStartTransfer())
         return false;
-    }
-    // No project is made while another transfer holds the synthesizer.
-    if (mTransferRunning)
-    {
-        SetLastError("Another transfer with the synthesizer is running");
-        return false;
-    }
     std::string error;
     // Nothing is read from the synthesizer for a project that could not be created.
     if (!projects->SavePlaylist(project, error, true, {}))

@@ -103,6 +103,16 @@ public:
     /// `done` never called) while another transfer runs.
     bool ReadPresetsFromHardware(const std::set<int32_t>& items,
                                  std::function<void(std::vector<JuceKorvaneLib::PresetData>)> done);
+    /// Message thread: reads the whole memory again on the transfer's worker, returning at once,
+    /// with the bar showing the read. Once read, the memory view (when it shows the memory) is
+    /// rebuilt from it and `done` gets the memory as read, laid out as the view's items (97 per
+    /// page, headers first; a program that could not be read stays an unread record), and
+    /// whether every program was read; never called once the controller has gone. False (nothing
+    /// started, `done` never called, the last error says why): no synthesizer reachable, or
+    /// another transfer running.
+    bool ReadMemoryAgain(std::function<void(std::vector<JuceKorvaneLib::SPlaylistItem>, bool)> done);
+    /// Whether the memory is in sight: one of its views shows on screen.
+    bool IsShown() const;
 
     void InstanceStateChanged(Utils::InstanceState state) override;
 
@@ -156,8 +166,13 @@ private:
     /// The last step of a transfer, on whichever thread it ran: posts its end (the bar hidden,
     /// the flag cleared, `done` called, a refused read of the view run) to the message thread.
     void PostTransferEnd(bool result, std::function<void(bool)> done);
-    /// Starts reading the memory on the worker; once read, the view `name` is rebuilt from it.
-    bool StartRead(const std::string& name);
+    /// Starts reading the memory on the worker; once read, the view `name` is rebuilt from it
+    /// (when it is still the one shown) and `then` gets the read.
+    bool StartRead(const std::string& name,
+                   std::function<void(const std::vector<JuceKorvaneLib::SSongInfo>&, bool)> then = {});
+    /// False (the last error says why, nothing said to the user) when no synthesizer is reachable
+    /// or another transfer runs.
+    bool MayStartTransfer() const;
     /// True (said to the user and logged, the last error set) when a transfer runs: the memory
     /// and its view are not changed meanwhile.
     bool RefuseDuringTransfer() const;
