@@ -20,7 +20,7 @@ simulator="$5"
 controllers="$6"
 here=$(cd "$(dirname "$0")" && pwd)
 fresh_folder "$work"
-# Places at 100 %: Connect (1128, 20); the welcome question's box (600, 420) while it shows and its
+# Places at 100 %: E8A33D at (1100, 12) once the editor shows; Connect (1128, 20); the welcome question's box (600, 420) while it shows and its
 # "No" (636, 502). The edit buffer's read; its write ("memory: preset written to bank 127 program
 # 127"); the keep-alive's first ping once the start-up exchange is over (NRPN 16000, "B0 63 7D").
 fetch="IN  F0 00 20 6B 07 01 .. 03 19 7F 7F"
@@ -33,7 +33,7 @@ export QNX_RESTORE_WORK="$work"
   host=$0 standalone=$1 bundle=$2 fetch=$3 written=$4 ping=$5 a=$6 b=$7
   cd "$QNX_RESTORE_WORK"
   trap '"'"'cp "$QNX_SIM_LOG" simulator.log'"'"' EXIT
-  "$host" "$bundle" start-audio sim "poke 3 2000" sim "poke 1027 3637" editor session.png \
+  "$host" "$bundle" start-audio sim "poke 3 2000" sim "poke 1027 3637" editor session.png expect-pixel 1100,12=E8A33D \
     click-if-pixel 600,420=262A31/1B1D22 636,502 sim-mark click 1128,20 sim-log "$fetch" sim-log "$ping" \
     set Morph=0 expect-between "$a" set Morph=1 expect-between "$b" set Morph=0 save session.bin close-editor \
     > session.out 2>&1 || { cat session.out >&2; echo "the session was not made" >&2; exit 1; }
@@ -42,7 +42,7 @@ export QNX_RESTORE_WORK="$work"
     sim-log "$ping" sim "poke 3 8000" sim "poke 1027 9000" sim-mark load session.bin sim-log "$written" \
     set Morph=0 expect-between "$a" set Morph=1 expect-between "$b" set Morph=0 save standalone-again.bin \
     > standalone.out 2>&1 || { cat standalone.out >&2; echo "the standalone program lost the session" >&2; exit 1; }
-  "$host" "$bundle" start-audio editor reader.png click-if-pixel 600,420=262A31/1B1D22 636,502 \
+  "$host" "$bundle" start-audio editor reader.png expect-pixel 1100,12=E8A33D click-if-pixel 600,420=262A31/1B1D22 636,502 \
     sim-mark click 1128,20 sim-log "$fetch" set Morph=0 expect-between "$a" set Morph=1 expect-between "$b" \
     close-editor > reader.out 2>&1 \
     || { cat reader.out >&2; echo "the synthesizer does not hold the session" >&2; exit 1; }' "$host" "$standalone" "$bundle" "$fetch" "$written" "$ping" "$a" "$b" \
