@@ -792,9 +792,10 @@ void ProcessDataManager::TakeHostChanges(Steinberg::Vst::IParameterChanges& chan
             // answers: the records change on the message thread.
             midi->GetPublishedCCAssignment(controller, channel, assigned, ccMin, ccMax, relative, takeover);
             // A helper written at the value the host holds for it moves no controller (a host
-            // hands every parameter its value at its first block); a relative one steps anyway.
+            // hands every parameter its value at its first block); a relative one steps anyway,
+            // and a picking-up one only takes the parameter once the position meets it.
             const bool moved = IsNewHelperPosition(slot, p - firstHelper, *queue);
-            if (assigned < 0 || (!moved && !relative))
+            if (assigned < 0 || (!moved && !relative && takeover != JuceKorvaneLib::kTakeoverHook))
                 continue;
             if (block.mTransport.mOffline != 0 &&
                 (takeover == JuceKorvaneLib::kTakeoverHook || takeover == JuceKorvaneLib::kTakeoverScale))

@@ -704,8 +704,9 @@ public:
     /// A control whose MIDI steps carry no position (the browse encoders, the keyboard's
     /// buttons: parameters read-only for the host).
     bool IsPositionlessControl(uint32_t id) const;
-    /// Whether a helper written again at the value it holds still moves: the controller is
-    /// assigned as a relative one or to a control without position (each step counts).
+    /// Whether a helper written again at the value it holds still counts: the controller is
+    /// assigned as a relative one or to a control without position (each step counts), or picks
+    /// the parameter up (it takes it only where its position meets it).
     bool MovesWhenRepeated(int32_t number, int32_t channel);
     /// A controller move of the host changed the parameter: a host parameter of slot 0 is
     /// performed at the host. Message thread.

@@ -247,7 +247,10 @@ bool BaseController::MovesWhenRepeated(int32_t number, int32_t channel)
     bool relative = false;
     int32_t takeover = 0;
     GetCCAssignment(number, channel, false, target, min, max, relative, takeover);
-    return target != -1 && (relative || IsPositionlessControl(static_cast<uint32_t>(target)));
+    // A picking-up controller takes the parameter only where its position meets it: a position
+    // written again can hook it, never make it jump.
+    return target != -1
+        && (relative || takeover == JuceKorvaneLib::kTakeoverHook || IsPositionlessControl(static_cast<uint32_t>(target)));
 }
 
 void BaseController::TellHostOfControllerMove(uint32_t id)
