@@ -611,30 +611,70 @@ public:
 };
 } // namespace
 
-TEST_F(SynthControllerTest, InTheStandaloneProgramThePresetFetchedFromTheSynthesizerWinsOverARestoredState)
+// The session a host restores is what the user saved, in the maker's standalone program as in any
+// host: the panel shows it and the synthesizer's edit buffer receives it, whether it comes before
+// the start-up exchange (which then sends instead of fetching) or after the synthesizer's sound
+// was fetched. Without a restored session the standalone program takes the synthesizer's sound.
+TEST_F(SynthControllerTest, InTheStandaloneProgramARestoredSessionIsWhatThePanelShowsAndTheSynthesizerReceives)
 {
     // The controller holds its host context until the fixture terminates it, after this body.
     static StandaloneHostApplication host;
-    auto* a = new QuartonyxController();
-    a->SetResourceFileNames("Quartonyx Connect");
-    mControllers.push_back(a);
-    ASSERT_EQ(a->initialize(&host), Steinberg::kResultOk);
-    EXPECT_EQ(a->GetInstanceState(), InstanceState::ActiveDisconnected) << "the standalone program's instance is active";
-    ASSERT_TRUE(mSynth.Connect());
-    ASSERT_TRUE(WaitFor([&] { return a->GetInstanceState() == InstanceState::ActiveConnected; }, 3000));
-    ASSERT_TRUE(WaitFor([&] { return a->IsStartupExchangeDone(); }, 4000));
-    ASSERT_EQ(a->GetStartupMode(), 1);
+    const auto editBufferCutoff = [&] {
+        // Steiner Cutoff A is NRPN 24; its word of the edit buffer as a normalised value.
+        const auto slot = mSynth.Slot(127, 127);
+        const int offset = Korvane::Simulator::NrpnMap::WordOffset(24);
+        const int word = slot.data[static_cast<std::size_t>(offset)] | (slot.data[static_cast<std::size_t>(offset) + 1] << 8);
+        return static_cast<float>(word >> 2) / 16383.0f;
+    };
+    const auto openStandalone = [&] {
+        auto* c = new QuartonyxController();
+        c->SetResourceFileNames("Quartonyx Connect");
+        mControllers.push_back(c);
+        EXPECT_EQ(c->initialize(&host), Steinberg::kResultOk);
+        return c;
+    };
+    const auto stateWithCutoff = [&](QuartonyxController* c, float cutoff, Steinberg::MemoryStream& saved) {
+        const float kept = Value(c, "Steiner_Cutoff_A");
+        Set(c, "Steiner_Cutoff_A", cutoff, 2);
+        OnMessageThread([&] { ASSERT_EQ(c->getState(&saved), Steinberg::kResultOk); });
+        Set(c, "Steiner_Cutoff_A", kept, 2);
+        saved.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+    };
 
-    Steinberg::MemoryStream saved;
-    OnMessageThread([&] { ASSERT_EQ(a->getState(&saved), Steinberg::kResultOk); });
-    const float before = Value(a, "Steiner_Cutoff_A");
-    const float edited = before < 0.5f ? 0.75f : 0.25f;
-    Set(a, "Steiner_Cutoff_A", edited, 2);
-    saved.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
-    EXPECT_EQ(a->setState(&saved), Steinberg::kResultOk);
-    EXPECT_FLOAT_EQ(Value(a, "Steiner_Cutoff_A"), edited) << "the saved preset is not applied";
-    EXPECT_EQ(a->GetInstanceState(), InstanceState::ActiveConnected);
-    EXPECT_TRUE(WaitFor([&] { return a->GetParamFloatValue(Id(a, "Instance State")) == 1.0f; }, 2000));
+    // Restored before the exchange: the exchange sends the session.
+    QuartonyxController* a = openStandalone();
+    EXPECT_EQ(a->GetInstanceState(), InstanceState::ActiveDisconnected) << "the standalone program's instance is active";
+    const float first = 0.25f;
+    const float second = 0.75f;
+    Steinberg::MemoryStream early;
+    Steinberg::MemoryStream late;
+    stateWithCutoff(a, first, early);
+    stateWithCutoff(a, second, late);
+    EXPECT_EQ(a->setState(&early), Steinberg::kResultOk);
+    EXPECT_NEAR(Value(a, "Steiner_Cutoff_A"), first, 1e-6f);
+    ASSERT_TRUE(mSynth.Connect());
+    ASSERT_TRUE(WaitFor([&] { return a->IsStartupExchangeDone(); }, 4000));
+    EXPECT_EQ(a->GetStartupMode(), 2) << "the restored session was not sent";
+    EXPECT_NEAR(Value(a, "Steiner_Cutoff_A"), first, 1e-6f) << "the synthesizer's sound replaced the session";
+    EXPECT_TRUE(WaitFor([&] { return std::abs(editBufferCutoff() - first) < 1e-4f; }, 4000))
+        << "the synthesizer holds " << editBufferCutoff();
+
+    // Restored after the synthesizer's sound was fetched: the session is applied and sent.
+    ASSERT_EQ(a->terminate(), Steinberg::kResultOk);
+    mControllers.erase(std::find(mControllers.begin(), mControllers.end(), a));
+    a->release();
+    QuartonyxController* b = openStandalone();
+    ASSERT_TRUE(mSynth.Connect());
+    ASSERT_TRUE(WaitFor([&] { return b->IsStartupExchangeDone(); }, 4000))
+        << "instance state " << static_cast<int>(b->GetInstanceState());
+    ASSERT_EQ(b->GetStartupMode(), 1) << "without a session the synthesizer's sound is fetched";
+    EXPECT_NEAR(Value(b, "Steiner_Cutoff_A"), first, 1e-4f);
+    EXPECT_EQ(b->setState(&late), Steinberg::kResultOk);
+    EXPECT_NEAR(Value(b, "Steiner_Cutoff_A"), second, 1e-6f) << "the saved session is not applied";
+    EXPECT_TRUE(WaitFor([&] { return std::abs(editBufferCutoff() - second) < 1e-4f; }, 4000))
+        << "the synthesizer holds " << editBufferCutoff();
+    EXPECT_EQ(b->GetInstanceState(), InstanceState::ActiveConnected);
+    EXPECT_TRUE(WaitFor([&] { return b->GetParamFloatValue(Id(b, "Instance State")) == 1.0f; }, 2000));
 }
 
 TEST_F(SynthControllerTest, AStateWhoseMidiConfigurationNameIsNotUtf8IsRestoredAndSavedAgain)

@@ -74,6 +74,7 @@ const char* TestHost::Usage()
            "                          time, while the following commands run\n"
            "  stop-audio              stop that audio thread\n"
            "  cc <ch>,<cc>,<value>    run one block carrying a MIDI controller (channel 1-16)\n"
+           "  note <ch>,<note>,<vel>  run one block carrying a note on (velocity 0: a note off)\n"
            "  expect-peak <value>     fail unless the last peak is within 1e-4 of the value\n"
            "  save <file>             write the instance state to a file\n"
            "  load <file>             restore the instance state from a file\n"
@@ -276,7 +277,7 @@ int TestHost::Run(const std::vector<std::string>& commands)
         const int instanceArgs = InstanceCommandArgCount(command);
         const int argCount = editorArgs >= 0 ? editorArgs
             : instanceArgs >= 0 ? instanceArgs
-            : command == "set" || command == "expect" || command == "process" || command == "expect-peak" || command == "cc"
+            : command == "set" || command == "expect" || command == "process" || command == "expect-peak" || command == "cc" || command == "note"
                 || command == "save" || command == "load" || command == "wait" || command == "stall" || command == "editor" || command == "expect-threads"
                 || command == "sample-rate"
             ? 1
@@ -383,18 +384,24 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
         mOut << "peak\t" << mLastPeak << "\n";
         return true;
     }
-    if (command == "cc")
+    if (command == "cc" || command == "note")
     {
-        // <channel 1-16>,<controller 0-127>,<value 0-127>: one block carrying the controller.
-        int channel = 0, controller = -1, value = -1;
-        if (std::sscanf(args[1].c_str(), "%d,%d,%d", &channel, &controller, &value) != 3 || channel < 1
-            || channel > 16 || controller < 0 || controller > 127 || value < 0 || value > 127)
+        // <channel 1-16>,<controller 0-127>,<value 0-127> (a note: <channel>,<note>,<velocity>,
+        // velocity 0 releasing it): one block carrying the message, as from the host's MIDI track.
+        const bool note = command == "note";
+        int channel = 0, number = -1, value = -1;
+        if (std::sscanf(args[1].c_str(), "%d,%d,%d", &channel, &number, &value) != 3 || channel < 1
+            || channel > 16 || number < 0 || number > 127 || value < 0 || value > 127)
         {
-            mErr << "cc: expected <channel 1-16>,<controller 0-127>,<value 0-127>, got " << args[1] << "\n";
+            mErr << command << ": expected <channel 1-16>,<" << (note ? "note" : "controller") << " 0-127>,<"
+                 << (note ? "velocity" : "value") << " 0-127>, got " << args[1] << "\n";
             return false;
         }
         juce::MidiBuffer midi;
-        midi.addEvent(juce::MidiMessage::controllerEvent(channel, controller, value), 0);
+        midi.addEvent(!note ? juce::MidiMessage::controllerEvent(channel, number, value)
+                          : value > 0 ? juce::MidiMessage::noteOn(channel, number, static_cast<juce::uint8>(value))
+                                      : juce::MidiMessage::noteOff(channel, number),
+                      0);
         // The block runs on an audio thread of its own, as in a host: the toolkit hands a mapped
         // controller to the edit controller from inside the block, and what the controller does
         // with it on the message thread (learn, a new mapping) must not wait for the block.

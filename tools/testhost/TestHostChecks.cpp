@@ -108,9 +108,10 @@ TestHost::EditRecorder* TestHost::GetEditRecorder() const
 
 int TestHost::CheckArgCount(const std::string& command)
 {
-    if (command == "count-edits" || command == "check-state-restoration")
+    if (command == "count-edits" || command == "check-state-restoration" || command == "hand-over-all")
         return 0;
-    if (command == "restore" || command == "check-thread-safety" || command == "expect-peak-edit")
+    if (command == "restore" || command == "check-thread-safety" || command == "expect-peak-edit"
+        || command == "save-preset" || command == "load-preset")
         return 1;
     if (command == "expect-edits")
         return 3;
@@ -126,6 +127,10 @@ const char* TestHost::CheckUsage()
            "                          the parameter since count-edits lies in lo ... hi\n"
            "  restore <file>          restore a saved state as a DAW reopens a session: the component's\n"
            "                          state, then the controller's (setComponentState, setState)\n"
+           "  hand-over-all           hand every parameter the value the host holds for it, then run a\n"
+           "                          block: what a JUCE-based host does at its first block\n"
+           "  save-preset <file>      write the instance's preset file (.vstpreset) as a host's preset menu does\n"
+           "  load-preset <file>      load a preset file (.vstpreset) as a host's preset menu does\n"
            "  check-thread-safety <n> n rounds of host changes of every automatable parameter from the\n"
            "                          message thread while another thread sets them too and processes;\n"
            "                          then host and plug-in hold the same values\n"
@@ -227,6 +232,45 @@ int TestHost::RunCheckCommand(const std::vector<std::string>& args)
         }
         mOut << "restored\t" << (result == Steinberg::kResultOk ? "ok" : "refused") << "\n";
         return result == Steinberg::kResultOk ? 1 : 0;
+    }
+    if (command == "hand-over-all")
+    {
+        // The host writes each parameter (the edit controller at once, the processor at the next
+        // block) with what it holds, whether or not it ever changed.
+        for (auto* parameter : mInstance->getParameters())
+            parameter->setValue(parameter->getValue());
+        ProcessBlocks(1);
+        mOut << "handed over\t" << mInstance->getParameters().size() << " parameters\n";
+        return 1;
+    }
+    if (command == "save-preset")
+    {
+        struct Visitor : juce::ExtensionsVisitor
+        {
+            juce::MemoryBlock preset;
+            void visitVST3Client(const VST3Client& client) override { preset = client.getPreset(); }
+        } visitor;
+        mInstance->getExtensions(visitor);
+        const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile(args[1]);
+        if (visitor.preset.getSize() == 0 || !file.replaceWithData(visitor.preset.getData(), visitor.preset.getSize()))
+        {
+            mErr << "save-preset: no preset file written to " << args[1] << "\n";
+            return 0;
+        }
+        mOut << "preset saved\t" << visitor.preset.getSize() << " bytes\n";
+        return 1;
+    }
+    if (command == "load-preset")
+    {
+        juce::MemoryBlock preset;
+        if (!juce::File::getCurrentWorkingDirectory().getChildFile(args[1]).loadFileAsData(preset)
+            || !juce::VST3PluginFormat::setStateFromVSTPresetFile(mInstance.get(), preset))
+        {
+            mErr << "load-preset: the plug-in took no preset from " << args[1] << "\n";
+            return 0;
+        }
+        mOut << "preset loaded\n";
+        return 1;
     }
     if (command == "check-thread-safety")
         return CheckThreadSafety(std::max(1, std::atoi(args[1].c_str()))) ? 1 : 0;

@@ -3,6 +3,8 @@
 
   readback.py state <state file> <name>...   the named parameters' values in a saved host state,
                                              one "name value" line each (the first occurrence)
+  readback.py values <state file>            every value of a saved host state, one "name value"
+                                             line each (five decimals), in the state's order
   readback.py modified <state file>          1 when the saved state holds its preset as modified,
                                              else 0
   readback.py nrpn <simulator log> <number>  the last value (0..16383) the simulator received
@@ -39,6 +41,18 @@ def state_values(path, names):
     for name in names:
         match = re.search(rb"\d " + re.escape(name.encode()) + rb" ([-0-9.e]+)", data)
         print(name, match.group(1).decode() if match else "missing")
+
+
+def all_values(path):
+    # Each entry is "<length> <name> <value>": the length says where the name ends.
+    data = state_data(path)
+    for found in re.finditer(rb"(\d+) ", data):
+        start = found.end()
+        end = start + int(found.group(1))
+        value = re.match(rb" ([-0-9.e]+)(?=\s|$)", data[end:end + 40])
+        name = data[start:end]
+        if value and re.fullmatch(rb"[A-Za-z_][\w ]*", name):
+            print(name.decode(), "%.5f" % float(value.group(1)))
 
 
 def modified(path):
@@ -79,6 +93,8 @@ def last_nrpn(path, number):
 if __name__ == "__main__":
     if len(sys.argv) >= 4 and sys.argv[1] == "state":
         state_values(sys.argv[2], sys.argv[3:])
+    elif len(sys.argv) == 3 and sys.argv[1] == "values":
+        all_values(sys.argv[2])
     elif len(sys.argv) == 3 and sys.argv[1] == "modified":
         modified(sys.argv[2])
     elif len(sys.argv) == 4 and sys.argv[1] == "nrpn":

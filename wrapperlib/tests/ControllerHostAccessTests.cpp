@@ -971,3 +971,136 @@ TEST_F(ControllerHostAccessTest, ControllersAndNrpnReachInternalParameters)
         EXPECT_NEAR(c->GetParamFloatValue(modwheel), 32.0f / 127.0f, 1e-6f);
     });
 }
+
+namespace
+{
+/// A browser that records the playlists and songs that MIDI selects.
+class SelectionRecordingBrowser : public Korvane::JuceKorvaneLib::PresetBrowserController
+{
+public:
+    bool SelectPlaylist(int32_t index) override
+    {
+        mSelections.push_back("playlist " + std::to_string(index));
+        return true;
+    }
+    bool SelectSong(int32_t index) override
+    {
+        mSelections.push_back("song " + std::to_string(index));
+        return true;
+    }
+    std::vector<std::string> mSelections;
+};
+} // namespace
+
+// A host hands every parameter the value it holds (a JUCE-based host's first block): a helper
+// written at its value is no controller move, whatever the controller does; a move is, and the
+// parameter it changes is told to the host. An RPN/NRPN message counts each time it comes.
+TEST_F(ControllerHostAccessTest, AHelperWrittenAtItsValueMovesNothingAndAMoveIsToldToTheHost)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    RecordingHandler handler;
+    InstalledHandler installed(*c, handler);
+    const uint32_t morph = Id("Morph");
+    const uint32_t modwheel = Id("Modwheel");
+    const uint32_t first = FirstHelper();
+    const auto helper = [&](int32_t channel, int32_t number) {
+        return first + static_cast<uint32_t>(channel) * BaseController::kHelperControllers + static_cast<uint32_t>(number);
+    };
+    const std::string performMorph = "perform " + std::to_string(morph);
+    OnMessageThread([&] {
+        auto owned = std::make_unique<SelectionRecordingBrowser>();
+        SelectionRecordingBrowser* browser = owned.get();
+        c->GetPresetManager()->SetPresetBrowserController(std::move(owned));
+        Korvane::JuceKorvaneLib::MidiAssignmentConfig config = c->GetCurrentMIDIConfig(false);
+        const std::string name = "Hand-over";
+        std::copy(name.begin(), name.end(), config.name.begin());
+        config.name[name.size()] = '\0';
+        config.readOnly = false;
+        Korvane::JuceKorvaneLib::RPNAssignment nrpn;
+        nrpn.paramId = static_cast<int32_t>(modwheel);
+        config.nrpnAssignments[Korvane::JuceKorvaneLib::MidiAssignmentConfig::RPNKey(300, 0)] = nrpn;
+        c->AddMIDIConfig({name, false}, config, false);
+        c->SelectMIDIConfig({name, false});
+        ASSERT_TRUE(c->SetMIDICCAssigned(static_cast<int32_t>(morph), 7, 0, false, false));
+        c->SetParamValue(kOriginController, morph, 0.4f);
+        handler.mCalls.clear();
+
+        // Every helper at the value the host reads from it: nothing moves, nothing is selected.
+        for (int32_t channel = 0; channel < 16; ++channel)
+            for (int32_t number = 0; number < static_cast<int32_t>(BaseController::kHelperControllers); ++number)
+                EXPECT_EQ(c->setParamNormalized(helper(channel, number), c->getParamNormalized(helper(channel, number))),
+                          kResultOk);
+        EXPECT_FLOAT_EQ(c->GetParamFloatValue(morph), 0.4f) << "controller 7 moved Morph";
+        EXPECT_TRUE(browser->mSelections.empty());
+        EXPECT_TRUE(handler.mCalls.empty()) << handler.mCalls.front();
+
+        // A move of controller 7 is one, and the host hears of Morph.
+        EXPECT_EQ(c->setParamNormalized(helper(0, 7), 0.5), kResultOk);
+        EXPECT_FLOAT_EQ(c->GetParamFloatValue(morph), 0.5f);
+        EXPECT_NE(std::find(handler.mCalls.begin(), handler.mCalls.end(), performMorph), handler.mCalls.end());
+        EXPECT_DOUBLE_EQ(handler.mLastValue, 0.5);
+        handler.mCalls.clear();
+        EXPECT_EQ(c->setParamNormalized(helper(0, 7), 0.5), kResultOk);
+        EXPECT_TRUE(handler.mCalls.empty()) << "the same position again is no move";
+
+        // The same NRPN message twice (300 = 2 * 128 + 44, data 64 * 128): both count.
+        for (int round = 0; round < 2; ++round)
+        {
+            c->SetParamValue(kOriginController, modwheel, 0.0f);
+            for (const auto& [number, value] : {std::pair {99, 2}, {98, 44}, {38, 0}, {6, 64}})
+                c->setParamNormalized(helper(0, number), static_cast<double>(value) / 127.0);
+            EXPECT_NEAR(c->GetParamFloatValue(modwheel), 8192.0f / 16383.0f, 1e-6f) << "message " << round;
+        }
+    });
+}
+
+// A host writes a read-only parameter (a keyboard control, a command such as "Next Preset"): the
+// write is refused and changes nothing, and the host, which shows what it wrote, is asked to read
+// the values again. The same value as the parameter's asks nothing.
+TEST_F(ControllerHostAccessTest, AHostWriteOfAReadOnlyParameterChangesNothingAndTheHostReadsAgain)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    RecordingHandler handler;
+    InstalledHandler installed(*c, handler);
+    std::vector<uint32_t> readOnly;
+    OnMessageThread([&] {
+        for (int32_t i = 0; i < c->getParameterCount(); ++i)
+        {
+            Steinberg::Vst::ParameterInfo info {};
+            if (c->getParameterInfo(i, info) == kResultOk && (info.flags & Steinberg::Vst::ParameterInfo::kIsReadOnly) != 0)
+                readOnly.push_back(info.id);
+        }
+    });
+    ASSERT_FALSE(readOnly.empty());
+    for (const uint32_t id : readOnly)
+    {
+        RecordingGuiController gui(c);
+        double before = 0.0;
+        OnMessageThread([&] {
+            c->RegisterController(id, &gui);
+            before = c->getParamNormalized(id);
+            handler.mRestarts.clear();
+            const double written = before < 0.5 ? 1.0 : 0.0;
+            EXPECT_EQ(c->setParamNormalized(id, written), kResultFalse) << id;
+            EXPECT_DOUBLE_EQ(c->getParamNormalized(id), before) << id;
+            EXPECT_TRUE(gui.mSeen.empty()) << id << " was changed";
+            EXPECT_EQ(handler.mRestarts, (std::vector<Steinberg::int32> {Steinberg::Vst::kParamValuesChanged})) << id;
+            handler.mRestarts.clear();
+            EXPECT_EQ(c->setParamNormalized(id, before), kResultFalse) << id;
+            EXPECT_TRUE(handler.mRestarts.empty()) << id;
+            c->UnregisterController(id, &gui);
+        });
+    }
+    // From the host's own thread the request reaches the host through the message thread.
+    handler.mRestarts.clear();
+    const uint32_t id = readOnly.front();
+    const double before = c->getParamNormalized(id);
+    EXPECT_EQ(c->setParamNormalized(id, before < 0.5 ? 1.0 : 0.0), kResultFalse);
+    EXPECT_TRUE(WaitFor([&] { return !handler.mRestarts.empty(); }));
+    OnMessageThread([&] {
+        EXPECT_EQ(handler.mRestarts, (std::vector<Steinberg::int32> {Steinberg::Vst::kParamValuesChanged}));
+        EXPECT_DOUBLE_EQ(c->getParamNormalized(id), before);
+    });
+}

@@ -94,6 +94,30 @@ TEST_F(HostingControllerTest, HostMidiControllersReachTheAssignedParameterAndThe
     EXPECT_NEAR(Processor(kMorphIndex), 0.75f, 1e-6f);
 }
 
+// A host hands every parameter its value at its first block (JUCE's hosting): the helpers come at
+// 0, the value the host reads from them, which is no controller position. The processor leaves
+// the assigned parameter where it is; a new position moves it.
+TEST_F(HostingControllerTest, AHelperHandedAtItsValueMovesNoParameterOnTheAudioSide)
+{
+    const uint32_t morph = Id("Morph");
+    const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mController->GetSlotInstrument(0));
+    ASSERT_NE(first, kNoParamId);
+    const uint32_t helper = first + 1 * 130 + 20; // controller 20 on channel 2
+    OnMessageThread([&] { ASSERT_TRUE(mController->SetMIDICCAssigned(static_cast<int32_t>(morph), 20, 1, false, true)); });
+    HostEdit(morph, 0.4f);
+    Block({{morph, 0.4f}});
+    ASSERT_NEAR(Processor(kMorphIndex), 0.4f, 1e-6f);
+
+    std::vector<std::pair<uint32_t, float>> handed;
+    for (uint32_t i = 0; i < 16 * 130; ++i)
+        handed.emplace_back(first + i, 0.0f);
+    Block(handed);
+    EXPECT_NEAR(Processor(kMorphIndex), 0.4f, 1e-6f) << "the hand-over moved Morph through controller 20";
+
+    Block({{helper, 0.75f}});
+    EXPECT_NEAR(Processor(kMorphIndex), 0.75f, 1e-6f) << "a new position moves it";
+}
+
 // The host moves Morph, then edits a panel parameter that the morph change also derives. The
 // values the processor derived before it saw the edit are dropped, whether they arrive at the
 // controller before or after the block that carries the edit; the other derived values arrive.

@@ -482,8 +482,7 @@ void QuartonyxController::SetInstanceState(InstanceState state)
     mStateDeferred = false;
 
     if (mFirstLaunchId != kNoId)
-        SetOwnValue(mFirstLaunchId,
-                    (!IsStandalone() && IsCurrentPresetFromHostState()) || mStartupExchangeDone ? 0.0f : 1.0f);
+        SetOwnValue(mFirstLaunchId, SendsOwnPresetOnExchange() ? 0.0f : 1.0f);
     else
         KLOG("parameter", kLogWarning, "Cannot find FirstLaunch parameter.");
 
@@ -1007,7 +1006,7 @@ void QuartonyxController::RunStartupExchange()
     PresetConverter* converter = browser->GetPresetConverter();
     if (io == nullptr || converter == nullptr)
         return;
-    if ((!IsStandalone() && IsCurrentPresetFromHostState()) || mStartupExchangeDone)
+    if (SendsOwnPresetOnExchange())
     {
         SendCurrentPresetToSynth("timerCallback");
         mStartupMode = 2;
@@ -1083,30 +1082,28 @@ bool QuartonyxController::IsCurrentPresetFromHostState() const
     return GetPresetManager() != nullptr && GetPresetManager()->GetCurrentPreset().mId.mTransientFlag;
 }
 
+bool QuartonyxController::SendsOwnPresetOnExchange() const
+{
+    // A session the host restored is what the user made and saved, in the standalone program as
+    // in any host: the synthesizer receives it. Without one the synthesizer's sound is the
+    // reference, until the first exchange has run.
+    return IsCurrentPresetFromHostState() || mStartupExchangeDone;
+}
+
 void QuartonyxController::AddProductStateEntries(JuceKorvaneLib::PresetData& state)
 {
     if (mInstanceStateId != kNoId)
         state.mTextValues[kStateInstanceState] = std::to_string(GetParamFloatValue(mInstanceStateId));
 }
 
-Steinberg::tresult PLUGIN_API QuartonyxController::setState(Steinberg::IBStream* state)
-{
-    if (mStartupMode.load() == 1 && IsStandalone())
-    {
-        CallInGuiThread([this] { ApplyRestoredStateRule(false); });
-        return Steinberg::kResultOk;
-    }
-    return BaseController::setState(state);
-}
-
-void QuartonyxController::ApplyRestoredStateRule(bool fromRestoredState)
+void QuartonyxController::ApplyRestoredStateRule()
 {
     if (!mRegistered || mInstanceStateId == kNoId)
         return;
     // The saved instance state: the state's own entry, else the parameter as the state left it.
     float saved = GetParamFloatValue(mInstanceStateId);
     const auto& texts = GetRestoredState().mTextValues;
-    if (const auto entry = texts.find(kStateInstanceState); fromRestoredState && entry != texts.end())
+    if (const auto entry = texts.find(kStateInstanceState); entry != texts.end())
     {
         try
         {

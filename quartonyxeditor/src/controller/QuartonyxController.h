@@ -136,11 +136,6 @@ public:
     /// Connects the standalone host; the first time ever, it is asked to use "Quartonyx MIDI".
     void SetListener(WrapperLib::IStandaloneHostReceiver* receiver) override;
 
-    /// The host restores a state. In the maker's standalone program, once the preset was fetched
-    /// from the synthesizer, that preset wins: the stream is not applied (success is answered),
-    /// only the activation rule runs.
-    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
-
 protected:
     void OnInitialized() override;
     void OnBeforeTerminate() override;
@@ -194,8 +189,11 @@ private:
     bool IsCurrentPresetFromHostState() const;
     /// Activates the instance when the saved "Instance State" says it was inactive (not in Pro
     /// Tools). The saved value is the restored state's entry, or the parameter's current value
-    /// when `fromRestoredState` is false or the state has no entry.
-    void ApplyRestoredStateRule(bool fromRestoredState = true);
+    /// when the state has no entry.
+    void ApplyRestoredStateRule();
+    /// Whether the start-up exchange sends the plug-in's preset to the synthesizer (a session the
+    /// host restored, in any host, or an exchange already run) rather than fetching its sound.
+    bool SendsOwnPresetOnExchange() const;
     /// Finds the listeners of the open GUI; false when a running firmware update forbids a
     /// change of the instance state.
     bool FindGuiListeners();

@@ -791,7 +791,11 @@ void ProcessDataManager::TakeHostChanges(Steinberg::Vst::IParameterChanges& chan
             // read-only one would otherwise leave the engine behind the editor. The published
             // answers: the records change on the message thread.
             midi->GetPublishedCCAssignment(controller, channel, assigned, ccMin, ccMax, relative, takeover);
-            if (assigned < 0)
+            // A helper written at the value the host holds for it moves no controller (a host
+            // hands every parameter its value at its first block); a relative one steps anyway,
+            // and a picking-up one only takes the parameter once the position meets it.
+            const bool moved = IsNewHelperPosition(slot, p - firstHelper, *queue);
+            if (assigned < 0 || (!moved && !relative && takeover != JuceKorvaneLib::kTakeoverHook))
                 continue;
             if (block.mTransport.mOffline != 0 &&
                 (takeover == JuceKorvaneLib::kTakeoverHook || takeover == JuceKorvaneLib::kTakeoverScale))
@@ -907,6 +911,25 @@ void ProcessDataManager::TakeHostChanges(Steinberg::Vst::IParameterChanges& chan
                                offset);
         }
     }
+}
+
+bool ProcessDataManager::IsNewHelperPosition(uint32_t slot, uint32_t helper, Steinberg::Vst::IParamValueQueue& queue)
+{
+    if (slot >= mHostHelperValues.size() || helper >= kMidiHelperCount)
+        return true;
+    float& held = mHostHelperValues[slot][helper];
+    bool moved = false;
+    for (int32_t i = 0; i < queue.getPointCount(); ++i)
+    {
+        Steinberg::int32 offset = 0;
+        Steinberg::Vst::ParamValue raw = 0.0;
+        if (queue.getPoint(i, offset, raw) != Steinberg::kResultOk)
+            continue;
+        const float value = static_cast<float>(raw);
+        moved = moved || value != held;
+        held = value;
+    }
+    return moved;
 }
 
 bool ProcessDataManager::ResolveControllerValue(JuceKorvaneLib::IMidiAssignmentManager& midi, uint32_t paramId,

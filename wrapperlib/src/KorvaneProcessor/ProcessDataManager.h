@@ -24,6 +24,7 @@
 namespace Steinberg::Vst
 {
 class IParameterChanges;
+class IParamValueQueue;
 class IEventList;
 } // namespace Steinberg::Vst
 
@@ -211,6 +212,10 @@ private:
     /// The host's parameter changes of the block (`queues` of them) to the slot's processor.
     void TakeHostChanges(Steinberg::Vst::IParameterChanges& changes, int32_t queues, Processor::ProcessBlock& block,
                          uint32_t slot);
+    /// Audio side: whether the host's change of a MIDI controller helper of the slot (its index
+    /// in the helper block) puts it at a new position; the slot keeps the helper's last value,
+    /// 0 (the value the host reads) until the host writes it.
+    bool IsNewHelperPosition(uint32_t slot, uint32_t helper, Steinberg::Vst::IParamValueQueue& queue);
     /// The host's `count` MIDI events of the block to the slot's processor (or deferred).
     void TakeHostMidi(Steinberg::Vst::IEventList& events, int32_t count, Processor::ProcessBlock& block, uint32_t slot,
                       int& midiState);
@@ -264,6 +269,8 @@ private:
     std::array<std::vector<float>, 3> mVstMirrors;
     std::array<std::vector<float>, 3> mInternalMirrors;
     std::array<std::optional<uint32_t>, 4> mSlotNoteBases;
+    /// Per slot, the last value the host gave each MIDI controller helper (the slot's audio side).
+    std::array<std::array<float, kMidiHelperCount>, ProcessDataStore::kSlotCount> mHostHelperValues {};
     std::optional<uint32_t> mGlobalNoteBase;
     std::optional<uint32_t> mMidiChannelId;
     std::optional<uint32_t> mAllSoundsOffId;

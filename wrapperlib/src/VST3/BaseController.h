@@ -699,6 +699,23 @@ public:
     /// may have taken or replaced it). The posted value itself is not needed: the waiting one is
     /// the host's latest.
     void ApplyWaitingHostValue(uint32_t id);
+    /// Whether the host may only read the parameter (read-only in its host flags).
+    static bool IsReadOnlyForHost(const VstParam& parameter);
+    /// The host's write of a read-only parameter: nothing changes; when the host wrote another
+    /// value than the parameter's, it is asked to read the values again. kResultFalse. Any thread.
+    Steinberg::tresult RefuseReadOnlyWrite(uint32_t id, double value, const VstParam& parameter);
+    /// The reserved "Browse Preset" or "Browse Filter" parameter of slot 0.
+    bool IsBrowseControl(uint32_t id) const;
+    /// A control whose MIDI steps carry no position (the browse encoders, the keyboard's
+    /// buttons: parameters read-only for the host).
+    bool IsPositionlessControl(uint32_t id) const;
+    /// Whether a helper written again at the value it holds still counts: the controller is
+    /// assigned as a relative one or to a control without position (each step counts), or picks
+    /// the parameter up (it takes it only where its position meets it).
+    bool MovesWhenRepeated(int32_t number, int32_t channel);
+    /// A controller move of the host changed the parameter: a host parameter of slot 0 is
+    /// performed at the host. Message thread.
+    void TellHostOfControllerMove(uint32_t id);
     /// Sets the helpers of the controllers assigned to the parameter to -1 (no value).
     void ForgetAssignedHelperValues(uint32_t id);
     /// Whether the current MIDI controller shows the values that its controls change.

@@ -39,6 +39,8 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
         return value == -1.0 ? kResultOk : kResultFalse;
     try
     {
+        if (const VstParam* parameter = FindHostParam(tag); parameter != nullptr && IsReadOnlyForHost(*parameter))
+            return RefuseReadOnlyWrite(tag, value, *parameter);
         // Off the message thread a host change costs the same small work whatever the load: the
         // SDK value answers at once, the rest waits in the listener's mailbox, which keeps only
         // the latest value of a parameter until the message thread takes it (helpers excepted:
@@ -77,6 +79,29 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
         KLOG("internal", kLogError, "assert fail  => false\nat file : BaseController:", __LINE__, "\n");
         return kResultFalse;
     }
+}
+
+bool BaseController::IsReadOnlyForHost(const VstParam& parameter)
+{
+    return (parameter.getInfo().flags & Steinberg::Vst::ParameterInfo::kIsReadOnly) != 0;
+}
+
+Steinberg::tresult BaseController::RefuseReadOnlyWrite(uint32_t id, double value, const VstParam& parameter)
+{
+    // The host reads such a parameter, never writes it (the keyboard's own controls, the
+    // plug-in's commands): its write changes nothing and sets nothing off. A host that shows what
+    // it wrote reads the plug-in's values again.
+    KLOG("parameters", kLogWarning, "Controller::setParamNormalized(cc:", id, ") ", value,
+         ": the parameter is read-only for the host");
+    if (parameter.GetSharedNormalized() != static_cast<double>(static_cast<float>(value)))
+    {
+        if (BaseControllerMessageListener::IsMessageThread())
+            RequestHostParamRefresh();
+        else
+            mMessages.Listener()->PostMessageToMessageQueue(BaseControllerMessageListener::kParamChange,
+                                                            [this] { RequestHostParamRefresh(); });
+    }
+    return Steinberg::kResultFalse;
 }
 
 void BaseController::ForgetAssignedHelperValues(uint32_t id)
@@ -203,11 +228,50 @@ bool BaseController::IsMidiHelperParam(uint32_t id) const
     return first != kNoParamId && id >= first && id < first + kHelperCount;
 }
 
+bool BaseController::IsBrowseControl(uint32_t id) const
+{
+    return GetReservedParamId(0, "Browse Preset") == id || GetReservedParamId(0, "Browse Filter") == id;
+}
+
+bool BaseController::IsPositionlessControl(uint32_t id) const
+{
+    const VstParam* parameter = FindHostParam(id);
+    return IsBrowseControl(id) || (parameter != nullptr && IsReadOnlyForHost(*parameter));
+}
+
+bool BaseController::MovesWhenRepeated(int32_t number, int32_t channel)
+{
+    int32_t target = -1;
+    float min = 0.0f;
+    float max = 1.0f;
+    bool relative = false;
+    int32_t takeover = 0;
+    GetCCAssignment(number, channel, false, target, min, max, relative, takeover);
+    // A picking-up controller takes the parameter only where its position meets it: a position
+    // written again can hook it, never make it jump.
+    return target != -1
+        && (relative || takeover == JuceKorvaneLib::kTakeoverHook || IsPositionlessControl(static_cast<uint32_t>(target)));
+}
+
+void BaseController::TellHostOfControllerMove(uint32_t id)
+{
+    // The host shows and saves the parameter that its controller moved: host and state agree.
+    // (Hosts of category 3 hear every controller move through the edit path already.)
+    if (mHostCategory == 3 || !mInitialized || mTerminating || IsInternalParam(id) || id >= kSlotIdStride)
+        return;
+    if (const VstParam* parameter = FindHostParam(id))
+        PerformHostEdit(id, parameter->GetValue());
+}
+
 Steinberg::tresult BaseController::HandleMidiHelperChange(uint32_t id, double value)
 {
     using Steinberg::kResultFalse;
     using Steinberg::kResultOk;
     const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mSlots[0].mInstrumentId);
+    // A helper written at the value the host reads from it is no controller move: a host hands
+    // every parameter that value (a JUCE-based host at its first block, a host that syncs its
+    // copy).
+    const bool repeated = getParamNormalized(id) == value;
     if (id < mSlots[0].mVstParameters.size())
         mSlots[0].mVstParameters[id]->setNormalized(value);
     const int32_t number = static_cast<int32_t>((id - first) % 130);
@@ -216,6 +280,15 @@ Steinberg::tresult BaseController::HandleMidiHelperChange(uint32_t id, double va
     KLOG("midi", kLogInfo, "setParamNormalized", "[", 2470, "] MidiAssignment Parameter: midi cc ", number, " chan ",
          channel, " val ", v);
     const auto sevenBit = static_cast<int32_t>(std::lround(v * 127.0f));
+    // An RPN/NRPN number is taken whatever it repeats (it moves nothing by itself, and the
+    // parser forgets it after each message); so is the data after a number of its channel.
+    const bool rpnNumber = number >= 98 && number <= 101;
+    const bool rpn = rpnNumber || number == 6 || number == 38;
+    if (repeated && !rpnNumber && !(rpn && mMidiInput.AwaitsRpnData(channel)) && !MovesWhenRepeated(number, channel))
+    {
+        KLOG("midi", kLogInfo, " Param midi ", id, " holds ", v, " already: no controller move");
+        return kResultOk;
+    }
 
     if (number == 0 || number == 32)
     {
@@ -233,7 +306,7 @@ Steinberg::tresult BaseController::HandleMidiHelperChange(uint32_t id, double va
         return kResultOk;
     }
 
-    if (number == 6 || number == 38 || (number >= 98 && number <= 101))
+    if (rpn)
     {
         const SRpnMessage message = mMidiInput.ParseRpn(number, sevenBit, channel);
         if (message.mValid)
@@ -268,17 +341,13 @@ Steinberg::tresult BaseController::HandleMidiHelperChange(uint32_t id, double va
         return kResultOk;
     }
     const auto targetId = static_cast<uint32_t>(target);
-    const bool browse = GetReservedParamId(0, "Browse Preset") == targetId || GetReservedParamId(0, "Browse Filter") == targetId;
-    if (browse && id < mSlots[0].mVstParameters.size())
+    if (IsBrowseControl(targetId) && id < mSlots[0].mVstParameters.size())
         mSlots[0].mVstParameters[id]->setNormalized(0.5);
     // The keyboard's own controls (the browse encoders' steps around their centre, the presses of
     // validate, undo, save, back and the display's buttons: parameters a host may not write) carry
     // no position: there is nothing to pick up, and under a pick-up mode (the one the editor's MIDI
     // settings choose) their steps and presses were dropped.
-    const VstParam* hostParameter = FindHostParam(targetId);
-    const bool control = browse
-        || (hostParameter != nullptr
-            && (hostParameter->getInfo().flags & Steinberg::Vst::ParameterInfo::kIsReadOnly) != 0);
+    const bool control = IsPositionlessControl(targetId);
     if (control)
         takeover = JuceKorvaneLib::kTakeoverNone;
     float scaled = (max - min) * v + min;
@@ -312,6 +381,7 @@ Steinberg::tresult BaseController::HandleMidiHelperChange(uint32_t id, double va
         result = current;
     }
     SetParamValue(kOriginHostMidi, targetId, result);
+    TellHostOfControllerMove(targetId);
     if (mOutputHWManager != nullptr && ControllerDisplaysValues())
     {
         RunKeyboardStartUpCheckBeforeInput();

@@ -54,12 +54,26 @@ public:
     /// One controller of the RPN/NRPN protocol (6, 38, 98 to 101): the message once complete.
     SRpnMessage ParseRpn(int32_t number, int32_t value, int32_t channel)
     {
-        return mRpn.ProcessControlChange(number, value, channel);
+        const SRpnMessage message = mRpn.ProcessControlChange(number, value, channel);
+        if (channel >= 0 && channel < 16)
+        {
+            const auto bit = static_cast<uint16_t>(1u << channel);
+            if (number >= 98 && number <= 101)
+                mNumbered = static_cast<uint16_t>(mNumbered | bit);
+            else if (message.mValid)
+                mNumbered = static_cast<uint16_t>(mNumbered & ~bit);
+        }
+        return message;
     }
+    /// Whether a number came on the channel since its last complete message: its data bytes
+    /// belong to a message, whatever their values.
+    bool AwaitsRpnData(int32_t channel) const { return channel >= 0 && channel < 16 && (mNumbered >> channel & 1u) != 0; }
 
 private:
     MpeSettings mMpe;
     int32_t mInputChannel = 0;
     MidiRPN mRpn;
+    /// Per channel (bit n for channel n): a number came since the channel's last message.
+    uint16_t mNumbered = 0;
 };
 } // namespace Korvane::WrapperLib
