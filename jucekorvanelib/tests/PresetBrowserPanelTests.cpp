@@ -10,6 +10,7 @@
 #include "PresetBrowser/BrowserCombobox.h"
 #include "PresetBrowser/BrowserPanelLink.h"
 #include "PresetBrowser/EditableButton.h"
+#include "PresetBrowser/IPresetToolbarView.h"
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetInfoViewer.h"
 #include "PresetBrowser/PresetsResultList.h"
@@ -136,10 +137,12 @@ protected:
         mPresets.SetPresetBrowserController(nullptr);
         PresetBrowserTest::TearDown();
     }
-    bool Build(const std::string& components = kPanel + kViewer)
+    /// `actions`: the layout's connections (the product's "actions" element), none by default.
+    bool Build(const std::string& components = kPanel + kViewer, const std::string& actions = "")
     {
         const int built = mBuilder->BuildUI(mFolder.Write(
-            "gui.xml", Layout("<components x=\"0\" y=\"0\">" + Popup("MessagePopup") + components + "</components>")));
+            "gui.xml", Layout("<components x=\"0\" y=\"0\">" + Popup("MessagePopup") + components + "</components>"
+                              + (actions.empty() ? std::string() : "<actions>" + actions + "</actions>"))));
         EXPECT_EQ(built, 1) << mBuilder->GetLastError();
         mPanel = Find<PresetBrowser>("Library");
         mRows = Find<TestRows>("PRL Body");
@@ -318,6 +321,46 @@ TEST_F(PanelTest, LikingRowsWritesOneStatementAndSurvivesAReread)
         if (row.mId.mIsLiked)
             liked.push_back(row.mId.mName);
     EXPECT_EQ(liked, (std::vector<std::string> {"Airy_1", "Deep Sub", "Warm Glass"}));
+}
+
+TEST_F(PanelTest, ALikeShowsInTheListAndOnTheLoadedPresetsHeartWhicheverSideGaveIt)
+{
+    struct Toolbar : IPresetToolbarView
+    {
+        void RefreshLikedState() override { ++refreshes; }
+        int refreshes = 0;
+    } toolbar;
+    MakeCurrent("Deep Sub");
+    ASSERT_TRUE(Build());
+    mController->RegisterToolbarView(&toolbar);
+    mController->RunFilterQuery(1, false);
+    const auto& rows = mRows->GetBrowserRows();
+    const auto found = std::find_if(rows.begin(), rows.end(), [](const BrowserResultRow& r) { return r.mName == "Deep Sub"; });
+    ASSERT_NE(found, rows.end());
+    const int row = static_cast<int>(found - rows.begin());
+    ASSERT_FALSE(mPresets.GetCurrentPreset().mId.mIsLiked);
+
+    // Ctrl+L in the list: the loaded preset is liked, and the toolbar's heart is told.
+    BrowserResultRow liked = rows[static_cast<std::size_t>(row)];
+    liked.mLiked = true;
+    mPanel->OnRowsLikedChanged({{row, liked}});
+    EXPECT_TRUE(mPresets.GetCurrentPreset().mId.mIsLiked);
+    EXPECT_EQ(toolbar.refreshes, 1);
+
+    // The toolbar's heart: the list's row follows.
+    mController->SetCurrentPresetFavorite(false);
+    EXPECT_FALSE(mRows->GetBrowserRows()[static_cast<std::size_t>(row)].mLiked);
+    EXPECT_FALSE(mPresets.GetCurrentPreset().mId.mIsLiked);
+
+    // Another row's like leaves the loaded preset's heart alone.
+    const int other = row == 0 ? 1 : 0;
+    BrowserResultRow otherLiked = mRows->GetBrowserRows()[static_cast<std::size_t>(other)];
+    otherLiked.mLiked = true;
+    const int before = toolbar.refreshes;
+    mPanel->OnRowsLikedChanged({{other, otherLiked}});
+    EXPECT_FALSE(mPresets.GetCurrentPreset().mId.mIsLiked);
+    EXPECT_EQ(toolbar.refreshes, before);
+    mController->RegisterToolbarView(nullptr);
 }
 
 TEST_F(PanelTest, TheFullResultListAsBodyShowsTheRowsSortsByItsHeaderAndStoresItsHearts)
@@ -633,6 +676,26 @@ TEST_F(InfoViewerTest, ComboBoxSelectorsShowTheTypeAndBankAndTheirMenuChoicesAre
                     "JOIN Packs p ON p.key_id = pi.pack WHERE pi.name = 'Deep Sub'"),
               std::vector<std::string> {"Pad/Atmosphere/Pads"});
     EXPECT_TRUE(fs::exists(UserFolder() / "Pads" / "Deep Sub"));
+}
+
+TEST_F(InfoViewerTest, ThePresetOfADeletedBankIsNoLongerEditedAsALibraryPreset)
+{
+    // The product's layout: the panel follows the result list's selection.
+    MakeCurrent("Deep Sub");
+    ASSERT_TRUE(Build(kPanel + kViewer,
+                      "<connect src=\"Library\" signal=\"ResultListSelectionChanged\" dest=\"Info\" slot=\"UpdateInfo\"/>"));
+    PresetInfoViewer* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    viewer->UpdateInfo();
+    ASSERT_EQ(viewer->GetShownRecord().presetKeys.size(), 1u);
+    ASSERT_TRUE(viewer->IsEditOn());
+    ASSERT_TRUE(viewer->GetNameEditor()->GetEditor().isEnabled());
+
+    ASSERT_TRUE(mController->DeletePack("Bass"));
+    EXPECT_TRUE(viewer->GetShownRecord().presetKeys.empty()) << "the panel let go of the deleted row";
+    EXPECT_FALSE(viewer->IsEditOn());
+    EXPECT_FALSE(viewer->GetNameEditor()->GetEditor().isEnabled()) << "a rename would have nowhere to go";
+    EXPECT_FALSE(viewer->GetPackSelector().editBox->GetEditor().isEnabled());
 }
 
 TEST_F(InfoViewerTest, ALoadedPresetsNameReachesTheNameBox)

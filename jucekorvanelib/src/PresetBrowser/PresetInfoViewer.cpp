@@ -449,7 +449,10 @@ void PresetInfoViewer::UpdateEditState()
     PresetBrowserController& controller = Controller();
     const bool allowed = !(ShownCount() > 1 && mInfoModel.GetRecord().factory) || mPresetManager.IsSoundDesignMode();
     const bool readOnly = controller.IsInfoReadOnly();
-    const bool editable = allowed && controller.IsCurrentPresetEditable() && !readOnly;
+    // A preset the library does not hold (its bank was deleted, it was never saved) has no file
+    // and no row an edit could be written to.
+    const bool inLibrary = ShownCount() != 0;
+    const bool editable = allowed && inLibrary && controller.IsCurrentPresetEditable() && !readOnly;
     SetEditable(editable);
     if (mTogglePresetInfoMenuSignal)
         (*mTogglePresetInfoMenuSignal)(readOnly ? 0 : 1);
