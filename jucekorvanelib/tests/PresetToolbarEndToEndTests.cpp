@@ -326,6 +326,9 @@ TEST_F(PresetToolbar, WithoutAPresetLibraryTheFormSaysSoWhyAndWhereAndSavesNothi
         {"", PresetSavePopup::kNoLibraryMessage},
         {database, std::string(PresetSavePopup::kNoLibraryMessage) + " Reason: Not a directory. Folder: \"" + blocked
                        + "/Presets\"."},
+        // A folder that is there but takes no file (as a read-only or full home's): the system's
+        // reason, not the database's "unable to open database file".
+        {"/sys/db.db3", std::string(PresetSavePopup::kNoLibraryMessage) + " Reason: Permission denied. Folder: \"/sys\"."},
     };
     for (const Case& c : cases)
     {
