@@ -30,7 +30,8 @@ FileChooserRunner RunnerOfTheEnvironment()
         const juce::File file(files->getReference(0));
         if (files->size() > 1)
             files->remove(0);
-        KLOG("gui", kLogNotice, "File chooser \"", request.title, "\" answered by the environment: ",
+        KLOG("gui", kLogNotice, "File chooser \"", request.title, "\" (opened at ",
+             request.start.getFullPathName().toStdString(), ") answered by the environment: ",
              file.getFullPathName().toStdString());
         juce::MessageManager::callAsync([file, done = std::move(done)] { done({file}); });
     };
