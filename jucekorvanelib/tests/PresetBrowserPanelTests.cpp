@@ -623,21 +623,54 @@ TEST_F(InfoViewerTest, AnAcceptedEditMovesThePresetAndMakesItsNewBankAndSubtype)
     EXPECT_FALSE(viewer->IsInfoEditPending()) << "the edit flag ends with the query";
 }
 
-TEST_F(InfoViewerTest, ComboBoxSelectorsShowTheTypeAndBankAndTheirMenuChoicesAreSaved)
+namespace
 {
-    // The product's info panel: both selectors are the combo boxes of the save form.
+/// The product's info panel: both selectors are the combo boxes of the save form.
+std::string ViewerWithComboBoxes()
+{
     std::string viewer = kViewer;
     for (const auto& [kind, items] : {std::pair {std::string("Type"), "Types"}, std::pair {std::string("Pack"), "Packs"}})
     {
         const std::string plain = "<smartcomponent title=\"Preset " + kind + " Selector\" x=\"0\" y=\"0\" w=\"200\" h=\"20\">"
                                   + TextBoxElement("Preset " + kind + " Selector text") + "</smartcomponent>";
-        ASSERT_NE(viewer.find(plain), std::string::npos);
-        viewer.replace(viewer.find(plain), plain.size(),
-                       "<browsercombobox title=\"Preset " + kind + " Selector\" x=\"0\" y=\"0\" w=\"200\" h=\"20\" "
-                       "item-type=\"" + items + "\">" + TextBoxElement("Preset " + kind + " Selector text")
-                           + "<button title=\"Preset " + kind + " Selector button\" x=\"180\" y=\"0\" w=\"20\" "
-                             "h=\"20\" monostable=\"1\"/></browsercombobox>");
+        EXPECT_NE(viewer.find(plain), std::string::npos);
+        if (viewer.find(plain) != std::string::npos)
+            viewer.replace(viewer.find(plain), plain.size(),
+                           "<browsercombobox title=\"Preset " + kind + " Selector\" x=\"0\" y=\"0\" w=\"200\" h=\"20\" "
+                           "item-type=\"" + items + "\">" + TextBoxElement("Preset " + kind + " Selector text")
+                               + "<button title=\"Preset " + kind + " Selector button\" x=\"180\" y=\"0\" w=\"20\" "
+                                 "h=\"20\" monostable=\"1\"/></browsercombobox>");
     }
+    return viewer;
+}
+} // namespace
+
+TEST_F(InfoViewerTest, TheTypeBoxIsEditedAlikeWhetherThePresetShownBeforeCouldBeEditedOrNot)
+{
+    // Init, which the library does not hold, cannot be edited; the library's Deep Sub loaded next
+    // can, and its type box takes typing as when a library preset was shown before.
+    PresetDataId init;
+    init.mName = "Init";
+    init.mInstrumentId = 48;
+    mPresets.GetCurrentPreset().mId = init;
+    ASSERT_TRUE(Build(kPanel + ViewerWithComboBoxes()));
+    PresetInfoViewer* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    viewer->UpdateInfo();
+    ASSERT_FALSE(viewer->IsEditOn());
+    MakeCurrent("Deep Sub");
+    viewer->UpdateInfo();
+    ASSERT_TRUE(viewer->IsEditOn());
+    const bool afterInit = viewer->GetTypeSelector().editBox->GetEditor().isEnabled();
+    MakeCurrent("Warm Glass");
+    viewer->UpdateInfo();
+    EXPECT_EQ(afterInit, viewer->GetTypeSelector().editBox->GetEditor().isEnabled());
+    EXPECT_TRUE(afterInit);
+}
+
+TEST_F(InfoViewerTest, ComboBoxSelectorsShowTheTypeAndBankAndTheirMenuChoicesAreSaved)
+{
+    const std::string viewer = ViewerWithComboBoxes();
     MakeCurrent("Deep Sub");
     ASSERT_TRUE(Build(kPanel + viewer));
     PresetInfoViewer* info = Viewer();

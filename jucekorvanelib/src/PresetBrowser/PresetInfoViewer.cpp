@@ -470,11 +470,14 @@ void PresetInfoViewer::SetEditable(bool on)
         mPackSelector.component->setEnabled(on && !hidden);
     if (mPackSelector.editBox != nullptr)
         mPackSelector.editBox->SetEnabled(on && !hidden);
+    // The type selector first: a combo box that becomes enabled sets its own text box (one that
+    // takes no typing), and the panel's own choice for that box comes after it, whether the
+    // selector was disabled before (a preset that could not be edited) or not.
+    if (mTypeSelector.component != nullptr)
+        mTypeSelector.component->setEnabled(on);
     for (TextBox* box : {mCommentsEditor, mDesignerEditor, mArtistEditor, mTypeSelector.editBox})
         if (box != nullptr)
             box->SetEnabled(on);
-    if (mTypeSelector.component != nullptr)
-        mTypeSelector.component->setEnabled(on);
     if (mCharacteristicsView != nullptr)
     {
         mCharacteristicsView->setEnabled(on);
