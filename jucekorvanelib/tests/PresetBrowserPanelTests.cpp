@@ -563,6 +563,27 @@ TEST_F(PanelTest, TheChipsOfTheActiveFiltersFollowTheListsAndTakeTheirFiltersAwa
     EXPECT_FALSE(chips->GetItem(0)->isVisible());
 }
 
+TEST_F(PanelTest, FilterListsShownTogetherNarrowEachOther)
+{
+    // Banks, types and designers shown at once: a bank chosen obscures the types and designers
+    // none of its presets has; a panel whose lists open one at a time leaves them alone.
+    for (const bool together : {false, true})
+    {
+        SCOPED_TRACE(together);
+        std::string panel = kPanel;
+        if (together)
+            panel.replace(panel.find("<presetbrowser title=\"Library\""), std::string("<presetbrowser title=\"Library\"").size(),
+                          "<presetbrowser title=\"Library\" filter-lists-together=\"1\"");
+        ASSERT_TRUE(Build(panel + kViewer));
+        mController->GetPacksController().SetSelectedItems({"Bass"}, true);
+        const std::set<std::string>& types = mController->GetTypesController().mAvailableItems;
+        EXPECT_EQ(types.count("Bass"), 1u);
+        EXPECT_EQ(types.count("Pad"), together ? 0u : 1u) << "no preset of the bank Bass is a pad";
+        mController->GetPacksController().SetSelectedItems({}, true);
+        EXPECT_EQ(mController->GetTypesController().mAvailableItems.count("Pad"), 1u);
+    }
+}
+
 // ----- The info viewer -----
 
 class InfoViewerTest : public PanelTest
