@@ -39,7 +39,8 @@ void DeliverChoice(const std::function<void(int chosen)>& chosen, int result)
 /// With QNX_MENU_ANSWER set (the end-to-end tests of a built plug-in, which cannot reach this
 /// process's runner), the next menu shown is answered with the item of that text instead of the
 /// user: the texts of its submenus and its own, separated by "|" ("Help|Manual"). The answer is
-/// used once. An item that is not there dismisses the menu and logs the menu's texts.
+/// used once. An item that is not there dismisses the menu and logs the texts of the deepest menu
+/// its path reaches (the submenu whose item is missing).
 /// `found` tells whether the environment answered.
 int AnswerOfTheEnvironment(const juce::PopupMenu& menu, bool& found)
 {
@@ -58,8 +59,17 @@ int AnswerOfTheEnvironment(const juce::PopupMenu& menu, bool& found)
     const juce::PopupMenu::Item* item = FindMenuItem(menu, path);
     if (item == nullptr || !item->isEnabled)
     {
+        const juce::PopupMenu* reached = &menu;
+        for (std::size_t depth = 1; depth < path.size(); ++depth)
+        {
+            const juce::PopupMenu::Item* sub =
+                FindMenuItem(menu, std::vector<std::string>(path.begin(), path.begin() + static_cast<long>(depth)));
+            if (sub == nullptr || sub->subMenu == nullptr)
+                break;
+            reached = sub->subMenu.get();
+        }
         std::string texts;
-        for (const std::string& text : GetMenuItemTexts(menu))
+        for (const std::string& text : GetMenuItemTexts(*reached))
             texts += "\"" + text + "\" ";
         KLOG("gui", kLogError, "[menu] no enabled item \"", wanted.toStdString(), "\" among ", texts);
         return 0;
