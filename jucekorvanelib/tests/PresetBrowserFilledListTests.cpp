@@ -85,6 +85,28 @@ TEST_F(FilledList, FillsItemsInAGridAndReportsClickedSelections)
     EXPECT_EQ(list->GetSelectedNames(), std::vector<std::string> {"Drums"});
 }
 
+TEST_F(FilledList, AListThatFitsItsHeightToItsRowsKeepsItsPlaceThroughItsParentsResizes)
+{
+    // The info panel's characteristic sets under their labels: the panel resized to 75 %, 90 %
+    // and back to 100 % (the window's sizes) puts the set where it was, below its label.
+    ASSERT_EQ(Build(R"(<smartcomponent title="Panel" x="0" y="0" w="348" h="280">
+      <smartcomponent title="Label" x="12" y="100" w="270" h="16"/>
+      <simplefilledcomponent title="Set" x="12" y="120" w="324" h="24" item-h="20" elem-by-row="4" padding="6"/>
+    </smartcomponent>)"), 1) << mBuilder->GetLastError();
+    SmartComponent* panel = mBuilder->GetShared().FindComponent("Panel");
+    SimpleFilledComponent* set = List("Set");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(set, nullptr);
+    set->FillWithNames({"Acid", "Bizarre", "Bright", "Complex", "Dark", "Hard", "Simple", "Soft"});
+    const juce::Rectangle<int> placed = set->getBounds();
+    ASSERT_EQ(placed.getY(), 120);
+    ASSERT_GT(placed.getHeight(), 24) << "two rows make the list taller than the layout says";
+    for (const float size : {0.75f, 0.9f, 1.0f})
+        panel->setSize(juce::roundToInt(348.0f * size), juce::roundToInt(280.0f * size));
+    EXPECT_EQ(set->getPosition(), placed.getPosition());
+    EXPECT_EQ(set->getWidth(), placed.getWidth());
+}
+
 TEST_F(FilledList, TabNavigationPutsTheItemsAfterTheListInItsLayerOnce)
 {
     ASSERT_EQ(Build(kTypes), 1) << mBuilder->GetLastError();

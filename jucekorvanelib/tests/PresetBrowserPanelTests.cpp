@@ -10,6 +10,7 @@
 #include "PresetBrowser/BrowserCombobox.h"
 #include "PresetBrowser/BrowserPanelLink.h"
 #include "PresetBrowser/EditableButton.h"
+#include "PresetBrowser/IPresetToolbarView.h"
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetInfoViewer.h"
 #include "PresetBrowser/PresetsResultList.h"
@@ -136,10 +137,12 @@ protected:
         mPresets.SetPresetBrowserController(nullptr);
         PresetBrowserTest::TearDown();
     }
-    bool Build(const std::string& components = kPanel + kViewer)
+    /// `actions`: the layout's connections (the product's "actions" element), none by default.
+    bool Build(const std::string& components = kPanel + kViewer, const std::string& actions = "")
     {
         const int built = mBuilder->BuildUI(mFolder.Write(
-            "gui.xml", Layout("<components x=\"0\" y=\"0\">" + Popup("MessagePopup") + components + "</components>")));
+            "gui.xml", Layout("<components x=\"0\" y=\"0\">" + Popup("MessagePopup") + components + "</components>"
+                              + (actions.empty() ? std::string() : "<actions>" + actions + "</actions>"))));
         EXPECT_EQ(built, 1) << mBuilder->GetLastError();
         mPanel = Find<PresetBrowser>("Library");
         mRows = Find<TestRows>("PRL Body");
@@ -318,6 +321,46 @@ TEST_F(PanelTest, LikingRowsWritesOneStatementAndSurvivesAReread)
         if (row.mId.mIsLiked)
             liked.push_back(row.mId.mName);
     EXPECT_EQ(liked, (std::vector<std::string> {"Airy_1", "Deep Sub", "Warm Glass"}));
+}
+
+TEST_F(PanelTest, ALikeShowsInTheListAndOnTheLoadedPresetsHeartWhicheverSideGaveIt)
+{
+    struct Toolbar : IPresetToolbarView
+    {
+        void RefreshLikedState() override { ++refreshes; }
+        int refreshes = 0;
+    } toolbar;
+    MakeCurrent("Deep Sub");
+    ASSERT_TRUE(Build());
+    mController->RegisterToolbarView(&toolbar);
+    mController->RunFilterQuery(1, false);
+    const auto& rows = mRows->GetBrowserRows();
+    const auto found = std::find_if(rows.begin(), rows.end(), [](const BrowserResultRow& r) { return r.mName == "Deep Sub"; });
+    ASSERT_NE(found, rows.end());
+    const int row = static_cast<int>(found - rows.begin());
+    ASSERT_FALSE(mPresets.GetCurrentPreset().mId.mIsLiked);
+
+    // Ctrl+L in the list: the loaded preset is liked, and the toolbar's heart is told.
+    BrowserResultRow liked = rows[static_cast<std::size_t>(row)];
+    liked.mLiked = true;
+    mPanel->OnRowsLikedChanged({{row, liked}});
+    EXPECT_TRUE(mPresets.GetCurrentPreset().mId.mIsLiked);
+    EXPECT_EQ(toolbar.refreshes, 1);
+
+    // The toolbar's heart: the list's row follows.
+    mController->SetCurrentPresetFavorite(false);
+    EXPECT_FALSE(mRows->GetBrowserRows()[static_cast<std::size_t>(row)].mLiked);
+    EXPECT_FALSE(mPresets.GetCurrentPreset().mId.mIsLiked);
+
+    // Another row's like leaves the loaded preset's heart alone.
+    const int other = row == 0 ? 1 : 0;
+    BrowserResultRow otherLiked = mRows->GetBrowserRows()[static_cast<std::size_t>(other)];
+    otherLiked.mLiked = true;
+    const int before = toolbar.refreshes;
+    mPanel->OnRowsLikedChanged({{other, otherLiked}});
+    EXPECT_FALSE(mPresets.GetCurrentPreset().mId.mIsLiked);
+    EXPECT_EQ(toolbar.refreshes, before);
+    mController->RegisterToolbarView(nullptr);
 }
 
 TEST_F(PanelTest, TheFullResultListAsBodyShowsTheRowsSortsByItsHeaderAndStoresItsHearts)
@@ -520,6 +563,27 @@ TEST_F(PanelTest, TheChipsOfTheActiveFiltersFollowTheListsAndTakeTheirFiltersAwa
     EXPECT_FALSE(chips->GetItem(0)->isVisible());
 }
 
+TEST_F(PanelTest, FilterListsShownTogetherNarrowEachOther)
+{
+    // Banks, types and designers shown at once: a bank chosen obscures the types and designers
+    // none of its presets has; a panel whose lists open one at a time leaves them alone.
+    for (const bool together : {false, true})
+    {
+        SCOPED_TRACE(together);
+        std::string panel = kPanel;
+        if (together)
+            panel.replace(panel.find("<presetbrowser title=\"Library\""), std::string("<presetbrowser title=\"Library\"").size(),
+                          "<presetbrowser title=\"Library\" filter-lists-together=\"1\"");
+        ASSERT_TRUE(Build(panel + kViewer));
+        mController->GetPacksController().SetSelectedItems({"Bass"}, true);
+        const std::set<std::string>& types = mController->GetTypesController().mAvailableItems;
+        EXPECT_EQ(types.count("Bass"), 1u);
+        EXPECT_EQ(types.count("Pad"), together ? 0u : 1u) << "no preset of the bank Bass is a pad";
+        mController->GetPacksController().SetSelectedItems({}, true);
+        EXPECT_EQ(mController->GetTypesController().mAvailableItems.count("Pad"), 1u);
+    }
+}
+
 // ----- The info viewer -----
 
 class InfoViewerTest : public PanelTest
@@ -580,21 +644,54 @@ TEST_F(InfoViewerTest, AnAcceptedEditMovesThePresetAndMakesItsNewBankAndSubtype)
     EXPECT_FALSE(viewer->IsInfoEditPending()) << "the edit flag ends with the query";
 }
 
-TEST_F(InfoViewerTest, ComboBoxSelectorsShowTheTypeAndBankAndTheirMenuChoicesAreSaved)
+namespace
 {
-    // The product's info panel: both selectors are the combo boxes of the save form.
+/// The product's info panel: both selectors are the combo boxes of the save form.
+std::string ViewerWithComboBoxes()
+{
     std::string viewer = kViewer;
     for (const auto& [kind, items] : {std::pair {std::string("Type"), "Types"}, std::pair {std::string("Pack"), "Packs"}})
     {
         const std::string plain = "<smartcomponent title=\"Preset " + kind + " Selector\" x=\"0\" y=\"0\" w=\"200\" h=\"20\">"
                                   + TextBoxElement("Preset " + kind + " Selector text") + "</smartcomponent>";
-        ASSERT_NE(viewer.find(plain), std::string::npos);
-        viewer.replace(viewer.find(plain), plain.size(),
-                       "<browsercombobox title=\"Preset " + kind + " Selector\" x=\"0\" y=\"0\" w=\"200\" h=\"20\" "
-                       "item-type=\"" + items + "\">" + TextBoxElement("Preset " + kind + " Selector text")
-                           + "<button title=\"Preset " + kind + " Selector button\" x=\"180\" y=\"0\" w=\"20\" "
-                             "h=\"20\" monostable=\"1\"/></browsercombobox>");
+        EXPECT_NE(viewer.find(plain), std::string::npos);
+        if (viewer.find(plain) != std::string::npos)
+            viewer.replace(viewer.find(plain), plain.size(),
+                           "<browsercombobox title=\"Preset " + kind + " Selector\" x=\"0\" y=\"0\" w=\"200\" h=\"20\" "
+                           "item-type=\"" + items + "\">" + TextBoxElement("Preset " + kind + " Selector text")
+                               + "<button title=\"Preset " + kind + " Selector button\" x=\"180\" y=\"0\" w=\"20\" "
+                                 "h=\"20\" monostable=\"1\"/></browsercombobox>");
     }
+    return viewer;
+}
+} // namespace
+
+TEST_F(InfoViewerTest, TheTypeBoxIsEditedAlikeWhetherThePresetShownBeforeCouldBeEditedOrNot)
+{
+    // Init, which the library does not hold, cannot be edited; the library's Deep Sub loaded next
+    // can, and its type box takes typing as when a library preset was shown before.
+    PresetDataId init;
+    init.mName = "Init";
+    init.mInstrumentId = 48;
+    mPresets.GetCurrentPreset().mId = init;
+    ASSERT_TRUE(Build(kPanel + ViewerWithComboBoxes()));
+    PresetInfoViewer* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    viewer->UpdateInfo();
+    ASSERT_FALSE(viewer->IsEditOn());
+    MakeCurrent("Deep Sub");
+    viewer->UpdateInfo();
+    ASSERT_TRUE(viewer->IsEditOn());
+    const bool afterInit = viewer->GetTypeSelector().editBox->GetEditor().isEnabled();
+    MakeCurrent("Warm Glass");
+    viewer->UpdateInfo();
+    EXPECT_EQ(afterInit, viewer->GetTypeSelector().editBox->GetEditor().isEnabled());
+    EXPECT_TRUE(afterInit);
+}
+
+TEST_F(InfoViewerTest, ComboBoxSelectorsShowTheTypeAndBankAndTheirMenuChoicesAreSaved)
+{
+    const std::string viewer = ViewerWithComboBoxes();
     MakeCurrent("Deep Sub");
     ASSERT_TRUE(Build(kPanel + viewer));
     PresetInfoViewer* info = Viewer();
@@ -633,6 +730,26 @@ TEST_F(InfoViewerTest, ComboBoxSelectorsShowTheTypeAndBankAndTheirMenuChoicesAre
                     "JOIN Packs p ON p.key_id = pi.pack WHERE pi.name = 'Deep Sub'"),
               std::vector<std::string> {"Pad/Atmosphere/Pads"});
     EXPECT_TRUE(fs::exists(UserFolder() / "Pads" / "Deep Sub"));
+}
+
+TEST_F(InfoViewerTest, ThePresetOfADeletedBankIsNoLongerEditedAsALibraryPreset)
+{
+    // The product's layout: the panel follows the result list's selection.
+    MakeCurrent("Deep Sub");
+    ASSERT_TRUE(Build(kPanel + kViewer,
+                      "<connect src=\"Library\" signal=\"ResultListSelectionChanged\" dest=\"Info\" slot=\"UpdateInfo\"/>"));
+    PresetInfoViewer* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    viewer->UpdateInfo();
+    ASSERT_EQ(viewer->GetShownRecord().presetKeys.size(), 1u);
+    ASSERT_TRUE(viewer->IsEditOn());
+    ASSERT_TRUE(viewer->GetNameEditor()->GetEditor().isEnabled());
+
+    ASSERT_TRUE(mController->DeletePack("Bass"));
+    EXPECT_TRUE(viewer->GetShownRecord().presetKeys.empty()) << "the panel let go of the deleted row";
+    EXPECT_FALSE(viewer->IsEditOn());
+    EXPECT_FALSE(viewer->GetNameEditor()->GetEditor().isEnabled()) << "a rename would have nowhere to go";
+    EXPECT_FALSE(viewer->GetPackSelector().editBox->GetEditor().isEnabled());
 }
 
 TEST_F(InfoViewerTest, ALoadedPresetsNameReachesTheNameBox)

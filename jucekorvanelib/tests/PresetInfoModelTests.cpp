@@ -162,6 +162,18 @@ TEST_F(PresetInfoModelTest, EditsThatWouldBreakNamesOrLandOnOtherPresetsAreRefus
     EXPECT_TRUE(mBrowser->UpdatePresetsInfo(target, bank, message));
 }
 
+TEST_F(PresetInfoModelTest, AnEditOfAPresetRemovedSinceItWasShownIsRefusedWithItsReason)
+{
+    const PresetInfoRecord shown = SourceOf({"Deep Sub"});
+    mBrowser->GetDatabase().execute("DELETE FROM Preset_Id WHERE name = 'Deep Sub'");
+    PresetInfoRecord target;
+    target.name = "Deeper Sub";
+    target.pack = "Bass";
+    std::string message;
+    EXPECT_FALSE(mBrowser->UpdatePresetsInfo(target, shown, message));
+    EXPECT_EQ(message, "This preset is no longer in the library.");
+}
+
 TEST_F(PresetInfoModelTest, AUserPresetOverAFactoryPresetOfTheSameBankAndNameIsRefused)
 {
     mBrowser->GetHooks().mIsSoundDesignMode = [] { return true; };

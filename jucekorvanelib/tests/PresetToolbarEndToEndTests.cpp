@@ -14,6 +14,8 @@
 #include "PresetBrowser/PresetDatabase.h"
 #include "PresetBrowser/PresetSavePopup.h"
 #include "PresetBrowser/SavePopupListener.h"
+#include "PresetBrowser/SimpleFilledComponent.h"
+#include "PresetBrowser/EditableButton.h"
 #include "Tutorials/TutoEditor/TutoEditorWindow.h"
 #include "UserPresets/PlaylistController.h"
 #include "dialogs/MessagePopup.h"
@@ -326,6 +328,9 @@ TEST_F(PresetToolbar, WithoutAPresetLibraryTheFormSaysSoWhyAndWhereAndSavesNothi
         {"", PresetSavePopup::kNoLibraryMessage},
         {database, std::string(PresetSavePopup::kNoLibraryMessage) + " Reason: Not a directory. Folder: \"" + blocked
                        + "/Presets\"."},
+        // A folder that is there but takes no file (as a read-only or full home's): the system's
+        // reason, not the database's "unable to open database file".
+        {"/sys/db.db3", std::string(PresetSavePopup::kNoLibraryMessage) + " Reason: Permission denied. Folder: \"/sys\"."},
     };
     for (const Case& c : cases)
     {
@@ -478,6 +483,130 @@ TEST_F(PresetToolbar, ABankExportLeavesOutAndListsUnreadablePresetsAndItsBundleI
     EXPECT_TRUE(fs::exists(loaded)) << loaded;
     EXPECT_NE(fs::weakly_canonical(loaded), fs::weakly_canonical(older));
     EXPECT_EQ(fs::weakly_canonical(loaded).string().rfind(fs::weakly_canonical(mRoot).string(), 0), 0u) << loaded;
+}
+
+TEST_F(PresetToolbar, ABankExportIntoAMissingFolderMakesItAndChoosersOpenInAFolderThatExists)
+{
+    ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup), 1) << mBuilder->GetLastError();
+    BrowserToolbarPreset* toolbar = Toolbar();
+    // A fresh home: the folder the user saves into (the documents folder) does not exist yet.
+    const fs::path documents = mRoot / "home" / "Documents";
+    const fs::path bundle = documents / "Pads bank.qxp";
+    Choose(bundle);
+    SetPopupMenuRunner(Picking({"Export", "Export Bank", "Pads"}));
+    toolbar->OpenSettingsMenu();
+    ASSERT_TRUE(fs::exists(bundle)) << Messages()->GetTitleComponent()->GetText() << ": "
+                                    << Messages()->GetMessageComponent()->GetText();
+
+    // The export folder is gone again: every chooser opens where a folder exists, an export's
+    // with the proposed name.
+    fs::remove_all(mRoot / "home");
+    std::vector<FileChooserRequest> asked;
+    SetFileChooserRunner([&asked](const FileChooserRequest& request, FileChooserAnswer answer) {
+        asked.push_back(request);
+        answer({});
+    });
+    for (const std::vector<std::string>& item :
+         {std::vector<std::string> {"Export", "Export Bank", "Pads"}, std::vector<std::string> {"Import..."}})
+    {
+        SetPopupMenuRunner(Picking(item));
+        toolbar->OpenSettingsMenu();
+    }
+    ASSERT_EQ(asked.size(), 2u);
+    const juce::File mRootFolder(mRoot.string());
+    EXPECT_TRUE(asked[0].start.getParentDirectory().isDirectory()) << asked[0].start.getFullPathName();
+    EXPECT_TRUE(asked[0].start.getFileName().contains("_Bank_Pads_")) << asked[0].start.getFullPathName();
+    EXPECT_EQ(asked[0].start.getParentDirectory(), mRootFolder);
+    EXPECT_EQ(asked[1].start, mRootFolder);
+}
+
+TEST_F(PresetToolbar, AFailedImportSaysWhy)
+{
+    ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup), 1) << mBuilder->GetLastError();
+    BrowserToolbarPreset* toolbar = Toolbar();
+    const fs::path notes = mRoot / "notes.qxp";
+    std::ofstream(notes) << "not a bundle";
+    const fs::path gone = mRoot / "gone.qxp";
+    struct Case
+    {
+        fs::path file;
+        std::string reason;
+    };
+    for (const Case& c : {Case {gone, "No such file or directory"},
+                          Case {notes, "The file " + notes.string() + " is not a preset bundle"}})
+    {
+        Choose(c.file);
+        SetPopupMenuRunner(Picking({"Import..."}));
+        toolbar->OpenSettingsMenu();
+        EXPECT_EQ(Messages()->GetTitleComponent()->GetText(), "Error") << c.file;
+        EXPECT_EQ(Messages()->GetMessageComponent()->GetText(),
+                  "An error occured while importing " + c.file.string() + ". Reason: " + c.reason + ".");
+    }
+}
+
+TEST_F(PresetToolbar, TheBankAnImportSelectsShowsItsChipAtOnce)
+{
+    // The library page beside the toolbar, closed (as it is while the toolbar imports): its
+    // banks list and the chips of the active filters.
+    const std::string page =
+        R"(<presetbrowser title="Library" x="0" y="100" w="600" h="300" hide="1">
+  <presetbrowserresultlist title="PRL Body" x="0" y="100" w="600" h="200" title-color="#FFE8A33D"
+                           header-color="#FF262A31" bar-color="#FF393E44" font="Inter" fontsize-title="12" fontsize="12"
+                           scrollbar-width="6" row-height="20" bg-hover-color="#FF2D323B" bg-active-color="#FF393E44"
+                           text-hover-color="#FFFFFFFF" text-active-color="#FFE8A33D" text-color-grey="#FF888888"
+                           text-color="#FFFFFFFF" padding-x="0.01" display-title="0"/>
+  <smartfilledcomponent title="List Packs Filter" x="0" y="0" w="600" h="24" item-h="20" elem-by-row="0" padding="4"/>
+  <smartfilledcomponent title="List Types Filter" x="0" y="25" w="600" h="24" item-h="20" elem-by-row="0" padding="4"/>
+  <activefilterscomponent title="Active Filters" x="0" y="50" w="600" h="20" item-h="20" elem-by-row="0" padding="4"
+                          last-element="1" last-element-name="Clear all"/>
+</presetbrowser>)";
+    ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup + page), 1) << mBuilder->GetLastError();
+    BrowserToolbarPreset* toolbar = Toolbar();
+    auto* chips = dynamic_cast<SimpleFilledComponent*>(mBuilder->GetShared().FindComponent("Active Filters"));
+    ASSERT_NE(chips, nullptr);
+    const auto texts = [chips] {
+        std::vector<std::string> shown;
+        for (std::size_t i = 0; i < chips->GetCount(); ++i)
+            shown.push_back(chips->GetItem(i)->GetFullText());
+        return shown;
+    };
+    const fs::path bundle = mRoot / "Pads bank.qxp";
+    Choose(bundle);
+    SetPopupMenuRunner(Picking({"Export", "Export Bank", "Pads"}));
+    toolbar->OpenSettingsMenu();
+    ASSERT_TRUE(fs::exists(bundle));
+    // The chooser answers later, as the user does.
+    SetFileChooserRunner([bundle](const FileChooserRequest&, FileChooserAnswer answer) {
+        juce::MessageManager::callAsync([bundle, answer] { answer({juce::File(bundle.string())}); });
+    });
+    SetPopupMenuRunner(Picking({"Import..."}));
+    toolbar->OpenSettingsMenu();
+    const auto imported = [this] { return Messages()->GetMessageComponent()->GetText() == "Presets imported successfully."; };
+    for (int i = 0; i < 500 && !imported(); ++i)
+        Pump(10);
+    ASSERT_TRUE(imported()) << Messages()->GetMessageComponent()->GetText();
+    const std::set<std::string> selected = Browser().GetPacksController().mSelectedItems;
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(texts(), (std::vector<std::string> {*selected.begin(), "Clear all"}));
+}
+
+TEST_F(PresetToolbar, TheExportBankMenuListsTheBanksInNumberOrder)
+{
+    ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup), 1) << mBuilder->GetLastError();
+    Browser().GetDatabase().execute("UPDATE Packs SET name = 'Bank 10' WHERE name = 'Pads' AND factory = 0");
+    Browser().GetDatabase().execute("UPDATE Packs SET name = 'bank 2' WHERE name = 'Bass' AND factory = 0");
+    std::vector<std::string> banks;
+    SetPopupMenuRunner([&banks](const juce::PopupMenu& menu) {
+        if (const juce::PopupMenu::Item* item = FindMenuItem(menu, {"Export", "Export Bank"});
+            item != nullptr && item->subMenu != nullptr)
+            banks = GetMenuItemTexts(*item->subMenu);
+        return 0;
+    });
+    Toolbar()->OpenSettingsMenu();
+    const auto at = [&banks](const std::string& name) { return std::find(banks.begin(), banks.end(), name) - banks.begin(); };
+    ASSERT_LT(at("Bank 10"), static_cast<long>(banks.size()));
+    ASSERT_LT(at("bank 2"), static_cast<long>(banks.size()));
+    EXPECT_LT(at("bank 2"), at("Bank 10"));
 }
 
 TEST_F(PresetToolbar, APlaylistImportReportsWhatTheImportDid)

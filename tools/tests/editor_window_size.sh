@@ -36,4 +36,25 @@ run() {
 }
 run "$testhost" testhost
 run "$standalone" standalone
+
+# The library page resized while it is closed: the window goes 75 %, 90 % and back to 100 %, then
+# the header's Library button (644, 20) opens the page. Its preset info panel from its title down
+# to the last set's label (828, 44, 348, 640: the labels Styles and Genres with the sets below them)
+# is drawn as a host that opens the page at 100 % without a resize draws it (the last set may sit
+# a pixel off: three resizes round its place three times). Both hosts wait for the library's first
+# row (its separator, 393E44, at (500, 397)); the first one makes the library, so both show the same.
+library="$work/library"
+export XDG_CONFIG_HOME="$library/config" XDG_DATA_HOME="$library/data"
+"$testhost" "$bundle" editor library-start.png click 635,502 click 644,20 expect-pixel 500,397=393E44 \
+  close-editor > library-start.out 2>&1 || { cat library-start.out >&2; echo "editor_window_size: the library's start failed" >&2; exit 1; }
+"$testhost" "$bundle" editor library-closed.png \
+  menu-item "Resize Window|75%" click 567,20 expect-window 888x690 \
+  menu-item "Resize Window|90%" click 425,15 expect-window 1066x828 \
+  menu-item "Resize Window|100%" click 510,18 expect-window 1184x920 \
+  click 644,20 expect-pixel 500,397=393E44 editor library-resized.png close-editor \
+  > library-resized.out 2>&1 || { cat library-resized.out >&2; echo "editor_window_size: the resized host failed" >&2; exit 1; }
+"$testhost" "$bundle" editor library-closed-again.png click 644,20 expect-pixel 500,397=393E44 \
+  editor library-unresized.png expect-same library-unresized.png library-resized.png 828,44,348,640 close-editor \
+  > library-unresized.out 2>&1 || { cat library-unresized.out >&2; echo "editor_window_size: the library page resized while closed is not drawn as at 100 %" >&2; exit 1; }
 echo "editor_window_size: each choice resizes the host's window at once; the size is kept"
+echo "editor_window_size: the library page resized while closed opens as it does at 100 %"

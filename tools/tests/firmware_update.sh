@@ -115,7 +115,7 @@ if [ "$mode" = closing ]; then
     sim-status deviceRelease 12800 12800 "${synth_ready[@]}" "${exchange_over[@]}" \
     sim-mark process 10 set Steiner_Cutoff=0.77 process 4 sim-log "IN  B0 62 18" \
     || fail "the host's commands failed"
-  grep -q "answered by the environment: $work/good.qxf" plugin.log || fail "the package was not chosen"
+  grep -q "answered by the test host: $work/good.qxf" plugin.log || fail "the package was not chosen"
   echo "firmware_update: the editor closed mid-flash, the flash finished and the host lives on"
   exit 0
 fi
@@ -155,7 +155,7 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$copy" expect
   "${synth_ready[@]}" "${exchange_over[@]}" sim-mark process 10 set Steiner_Cutoff=0.77 process 4 \
   sim-log "IN  B0 62 18" close-editor
 for spoiled in cut digest target traversal; do
-  grep -q "answered by the environment: $work/$spoiled.qxf" plugin.log || fail "the $spoiled package was not chosen"
+  grep -q "answered by the test host: $work/$spoiled.qxf" plugin.log || fail "the $spoiled package was not chosen"
 done
 # The refused packages: the file is damaged, nothing was written; only the power cut asks for a
 # reboot.

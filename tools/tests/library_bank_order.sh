@@ -6,6 +6,7 @@
 # fourth chip narrows the list to Tone 2, which a double click loads.
 # Usage: library_bank_order.sh <test host> <bundle> <work folder>
 set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
 . "$(dirname "$0")/library_seed.sh" "$@"
 for i in $(seq 1 12); do
   cutoff=0.5
@@ -24,4 +25,15 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" \
   click 428,156 expect-pixel 500,397=393E44 expect-pixel 500,421=262A31 \
   double-click 150,387 expect-between Ladder_Cutoff=0.2499:0.2501 editor bank-order-loaded.png \
   close-editor
-echo "library_bank_order: the user banks read Bank 1, Bank 2 ... Bank 12"
+# The settings menu's "Export" > "Export Bank" lists the user banks in the same order: the host
+# answers the menu with an entry that is not there, and the plug-in's log then names the entries
+# of that submenu.
+logging_copy "$bundle"
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$copy" \
+  menu-item "Export|Export Bank|No Such Bank" click 567,20 expect-file-line "$log" "no enabled item" close-editor \
+  > menu.out 2>&1 || { cat menu.out >&2; fail "the settings menu's host failed"; }
+listed=$(grep -o 'no enabled item "Export|Export Bank|No Such Bank" among .*' "$log" | head -1)
+expected=""
+for i in $(seq 1 12); do expected="$expected\"Bank $i\" "; done
+case $listed in *"$expected"*) ;; *) fail "the Export Bank submenu is not in number order: $listed" ;; esac
+echo "library_bank_order: the user banks read Bank 1, Bank 2 ... Bank 12, in the list and the Export Bank menu"

@@ -5,8 +5,10 @@
 # - a click on the Pads bank in the banks list narrows the rows to its two presets;
 # - the bank renamed "Pads Choir" from its menu: the bank filter holds the renamed bank (its two
 #   presets are still the rows), and the files and rows moved;
-# - the renamed bank deleted from its menu (its question answered Ok): its filter is gone, every
-#   other preset is listed again (15 rows), and its presets are neither listed nor on disk.
+# - the renamed bank deleted from its menu (its question answered Ok) while its Glow Pad is loaded
+#   (a double click on its row): its filter is gone, every other preset is listed again (15 rows),
+#   and its presets are neither listed nor on disk; the info panel no longer edits Glow Pad as a
+#   preset of the library: its name box (840, 118, 324, 26; a click at (1000, 131)) takes no typing.
 # Usage: library_banks.sh <test host> <bundle> <work folder>
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
@@ -40,9 +42,11 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" \
   right-drag 410,156 0,0 expect-popup key down key down key return expect-no-popup "${popup_shown[@]}" sync \
   click 700,463 key End type " Choir" click 731,505 "${popup_gone[@]}" \
   $(rows 1 2) expect-not-pixel 447,147=262A31 editor banks-renamed.png \
+  double-click 100,387 expect-between Ladder_Cutoff=0.1249:0.1251 \
   right-drag 410,156 0,0 expect-popup key down key return expect-no-popup "${popup_shown[@]}" \
   editor banks-deleting.png \
   click 731,510 "${popup_gone[@]}" $(rows 14 15) expect-pixel 410,147=262A31 editor banks-deleted.png \
+  click 1000,131 type X editor banks-renaming.png expect-same banks-deleted.png banks-renaming.png 840,118,324,26 \
   close-editor
 [ ! -e "$user/Pads Choir" ] || fail "the deleted bank's folder is still there"
 [ ! -e "$user/Pads" ] || fail "the renamed bank's old folder is still there"

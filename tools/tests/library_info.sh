@@ -118,5 +118,19 @@ traits=$(sqlite3 "$presets/db.db3" "SELECT group_concat(name, ',') FROM (SELECT 
 kind=$(sqlite3 "$presets/db.db3" "SELECT t.name || '/' || st.name FROM Preset_Id pi JOIN Types_V2 t ON t.key_id = pi.type_v2
   JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 WHERE pi.file_path LIKE '%/User/Pads/My Lead2'")
 [ "$kind" = "Pad/Warm Pad" ] || fail "the type of the edited preset in the database: '$kind'"
+# A like follows the loaded preset whichever heart gives it: Ctrl+L in the list on Glow Pad's row
+# (row 0, double-clicked: loaded) fills its heart in the list (52, 384, E8A33D) and turns the
+# toolbar's heart on (its face at (528, 12) takes the accent colour); a click on the toolbar's heart
+# (536, 19) takes the like back from the list's heart.
+# shellcheck disable=SC2046
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" \
+  "${open_user[@]}" \
+  double-click 100,387 $(current 0) expect-not-pixel 528,12=E8A33D key ctrl+l expect-pixel 52,384=E8A33D \
+  expect-pixel 528,12=E8A33D editor liked.png \
+  click 536,19 expect-not-pixel 528,12=E8A33D expect-not-pixel 52,384=E8A33D editor unliked.png \
+  close-editor
+liked=$(sqlite3 "$presets/db.db3" "SELECT COUNT(*) FROM Preset_Id WHERE favorite = 1")
+[ "$liked" = 0 ] || fail "$liked liked presets after the toolbar's heart took the like back"
 echo "library_info: the panel and the current row followed the loads by double click, Next and host state;" \
-  "its edits (name, bank, designer, comment, characteristics, type) reached the file, the database and the list"
+  "its edits (name, bank, designer, comment, characteristics, type) reached the file, the database and the list;" \
+  "a like followed the loaded preset from the list's heart to the toolbar's and back"

@@ -2,7 +2,8 @@
 # A home whose data folder is read only (a file system mounted read only, in a mount namespace of
 # the check's own): the plug-in says at start, beside the panel, that the preset library could not
 # be opened, with the system's reason and the folder; "Save Preset As..." says the same in its
-# message. Nothing is written.
+# message. Nothing is written. The same with a presets folder that is there already, on a read-only
+# and on a full file system.
 # Usage: library_unavailable.sh <test host> <bundle> <work folder>
 set -euo pipefail
 self=$(realpath "$0")
@@ -40,4 +41,25 @@ said="The preset library could not be opened, so presets cannot be saved now. Re
 grep -qF "The editor tells the user: $said" "$log" || fail "the start did not tell '$said': $(grep 'tells the user' "$log")"
 grep -qF "the preset cannot be saved: $said" "$log" || fail "Save Preset As... did not say '$said'"
 [ -z "$(ls -A "$work/data")" ] || fail "something was written: $(ls -A "$work/data")"
+
+# A home whose presets folder is there already: read only, then full. The start names the system's
+# reason for that folder, not the database's code ("unable to open database file", "disk I/O
+# error").
+told_at_start() { # data folder, reason
+  local folder="$1/Korvane/Presets"
+  local told="The preset library could not be opened, so presets cannot be saved now. Reason: $2. Folder: \"$folder\"."
+  XDG_DATA_HOME="$1" "$host" "$copy" expect-pixel 1000,48=E8A33D editor "told-$(basename "$1").png" close-editor \
+    > "host-$(basename "$1").out" 2>&1 || { cat "host-$(basename "$1").out" >&2; fail "the host in $1 failed"; }
+  grep -qF "The editor tells the user: $told" "$log" || fail "the start did not tell '$told': $(grep 'tells the user' "$log")"
+}
+mkdir -p "$work/readonly" "$work/full"
+mount -t tmpfs -o size=1m tmpfs "$work/readonly"
+mkdir -p "$work/readonly/Korvane/Presets"
+mount -o remount,ro "$work/readonly"
+told_at_start "$work/readonly" "Read-only file system"
+mount -t tmpfs -o size=256k tmpfs "$work/full"
+mkdir -p "$work/full/Korvane/Presets"
+dd if=/dev/zero of="$work/full/filler" bs=4k 2> /dev/null || true
+told_at_start "$work/full" "No space left on device"
 echo "library_unavailable: the start and Save Preset As... named the reason and the folder"
+echo "library_unavailable: a read-only and a full home with their presets folder: the system's reason"

@@ -18,6 +18,22 @@ seed "Glow Pad" Pads 0.125
 mkdir -p "$work/export"
 cd "$work"
 
+# A fresh home, which has no documents folder yet: "Export" > "Export Bank" > "Pads" opens its
+# chooser in a folder that exists (the home, with the proposed name), and the answer the user
+# gives there, a file in the documents folder, is written: the folder is made.
+home="$work/home"
+mkdir -p "$home"
+logging_copy "$bundle" "gui notice"
+HOME="$home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
+  QNX_FILE_CHOOSER_ANSWER="$home/Documents/Pads bank" \
+  "$host" "$copy" click 644,20 expect-not-pixel 505,58=E8A33D expect-pixel 500,397=393E44 click 644,20 \
+  expect-pixel 505,58=E8A33D menu-item "Export|Export Bank|Pads" click 567,20 \
+  expect-file-line "$home/Documents/Pads bank.qxbank" "^PK" close-editor > bank.out 2>&1 \
+  || { cat bank.out >&2; fail "the bank export in a fresh home failed"; }
+opened=$(sed -n 's/.*File chooser "Export Bank [^"]*" (opened at \(.*\)) answered by the test host.*/\1/p' "$log" | head -1)
+[ -n "$opened" ] || fail "the bank export's chooser was not answered: $(grep 'File chooser' "$log")"
+[ "$(dirname "$opened")" = "$home" ] || fail "the chooser opened at $opened, not in the home that exists"
+
 XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" QNX_FILE_CHOOSER_ANSWER="$work/export/Glow Export" \
   "$host" "$bundle" click 644,20 expect-not-pixel 505,58=E8A33D click 200,68 type Glow \
   expect-not-pixel 500,397=262A31 expect-pixel 500,421=262A31 double-click 100,387 \
@@ -36,4 +52,5 @@ XDG_CONFIG_HOME="$other/config" XDG_DATA_HOME="$other/data" QNX_FILE_CHOOSER_ANS
 [ -f "$imported" ] || fail "the import wrote no $imported"
 rows=$(sqlite3 "$other/data/Korvane/Presets/db.db3" "SELECT COUNT(*) FROM Preset_Id WHERE name = 'Glow Pad'")
 [ "$rows" = 1 ] || fail "$rows database rows of the imported preset"
+echo "preset_exchange: in a fresh home Export Bank opened where a folder exists and made the documents folder"
 echo "preset_exchange: Export Preset wrote Glow Export.qxbank, which another library imported"

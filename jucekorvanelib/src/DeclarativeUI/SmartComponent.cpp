@@ -215,8 +215,11 @@ void SmartComponent::UpdateRelativeBounds()
     SmartComponent* parent = GetSmartParent();
     if (parent == nullptr)
         return;
-    const float DW = static_cast<float>(parent->mWidth);
-    const float DH = static_cast<float>(parent->mHeight);
+    // The parent's bounds as they are now: a child that sizes itself while its parent places the
+    // children of a new size (a list fitting its height to its items) is measured against that
+    // new size, not against the size the parent's drawables still have from before.
+    const float DW = static_cast<float>(parent->getWidth());
+    const float DH = static_cast<float>(parent->getHeight());
     const float Z = parent->GetZoomFactor();
     const auto b = getBounds();
     for (auto& entry : parent->mChildren)

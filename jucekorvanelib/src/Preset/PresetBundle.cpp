@@ -205,6 +205,16 @@ PresetData::ExportResult PresetData::Export(const fs::path& path, std::vector<Pr
     {
         KLOG("preset", kLogError, "No bank image found in path : ", imageName, ". error : ", e.what());
     }
+    // The folder chosen for the bundle may not exist yet (a fresh home has no documents folder).
+    if (const fs::path folder = path.parent_path(); !folder.empty() && !fs::is_directory(folder, ec))
+    {
+        fs::create_directories(folder, ec);
+        if (ec)
+        {
+            KLOG("preset", kLogError, "Cannot make the folder ", folder.string(), " : ", ec.message());
+            return {false, "Cannot write " + path.string() + " : " + ec.message()};
+        }
+    }
     if (!archive.WriteToFile(path.string()))
         return {false, "Cannot write " + path.string()};
     return {true, std::string()};

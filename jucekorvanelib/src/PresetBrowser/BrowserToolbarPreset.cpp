@@ -100,6 +100,19 @@ PresetData CopyWithIdInSlot(const PresetData& preset, const PresetDataId& id, in
         copy.mId = id;
     return copy;
 }
+
+/// Where a chooser can open: a folder that does not exist (a fresh home has no documents folder,
+/// the folder of the last export may have gone) cannot be shown, so the chooser opens in its
+/// nearest existing parent. `start` names a file to propose (`keepName`) or a folder.
+juce::File ExistingChooserStart(const juce::File& start, bool keepName)
+{
+    if (start == juce::File())
+        return start;
+    juce::File folder = keepName ? start.getParentDirectory() : start;
+    while (!folder.isDirectory() && folder.getParentDirectory() != folder)
+        folder = folder.getParentDirectory();
+    return keepName ? folder.getChildFile(start.getFileName()) : folder;
+}
 } // namespace
 
 BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManager& presetManager,
@@ -857,7 +870,7 @@ void BrowserToolbarPreset::LaunchFileChooser(const std::string& title, const juc
 {
     FileChooserRequest request;
     request.title = title;
-    request.start = start;
+    request.start = ExistingChooserStart(start, save);
     request.patterns = patterns;
     request.mode = save ? FileChooserRequest::Mode::Save : FileChooserRequest::Mode::OpenFile;
     juce::Component::SafePointer<BrowserToolbarPreset> alive(this);

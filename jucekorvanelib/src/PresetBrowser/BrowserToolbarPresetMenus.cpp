@@ -17,6 +17,7 @@
 #include "widgets/buttons/Button.h"
 #include "widgets/MenuRunner.h"
 
+#include <CException.h>
 #include <CLog.h>
 
 #include <algorithm>
@@ -79,6 +80,41 @@ const char* RendererMenuText(RendererRequest request)
 }
 
 
+
+/// The import-failed message: the fixed text, then why the import failed when that is known.
+std::string ImportFailedMessage(const std::string& path, std::string reason)
+{
+    std::string message = "An error occured while importing " + path;
+    while (!reason.empty() && (reason.back() == '.' || reason.back() == ' '))
+        reason.pop_back();
+    if (!reason.empty())
+        message += ". Reason: " + reason + ".";
+    return message;
+}
+
+/// What an exception of the import says to the user: its message without the source place a
+/// CException adds ("(file.cpp:12)").
+std::string ReasonOf(const std::exception& e)
+{
+    std::string text = e.what();
+    if (dynamic_cast<const CException*>(&e) != nullptr && !text.empty() && text.back() == ')')
+        if (const std::size_t open = text.rfind('('); open != std::string::npos)
+            text.erase(open);
+    return text;
+}
+
+/// Why a file the import did not take failed, as far as the file itself tells: the system's
+/// reason when it cannot be reached, else that it holds no preset that could be read.
+std::string ImportFailureReason(const std::string& path)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error)
+        return error.message();
+    if (!fs::is_regular_file(status))
+        return "It is not a file";
+    return "It holds no preset that could be read";
+}
 } // namespace
 
 std::string BrowserToolbarPreset::FormatExportTimestamp()
@@ -333,8 +369,8 @@ void BrowserToolbarPreset::OpenSettingsMenu()
             browser.LoadPresetFromPath(0, false, defaultPreset, self.GetNewPresetLoadValue());
             return;
         case kSettingsImport:
+            // The chooser answers later: the import itself shows the filters it selects.
             self.Import(self.mFilePattern);
-            browser.GetSearchFilters().UpdateFromBrowser();
             return;
         case kSettingsExportPreset:
             self.onExportPreset();
@@ -481,6 +517,9 @@ void BrowserToolbarPreset::ImportChosenFile(const std::string& path, const std::
 {
     PresetBrowserController& controller = mPresetManager.GetPresetBrowserController();
     const std::string failed = "An error occured while importing " + path;
+    const auto showFailed = [&](const std::string& reason) {
+        ShowImportResult("Error", ImportFailedMessage(path, reason), false, "");
+    };
     if (extension == ".syx")
     {
         std::vector<PresetData> presets;
@@ -534,12 +573,12 @@ void BrowserToolbarPreset::ImportChosenFile(const std::string& path, const std::
     catch (const std::exception& e)
     {
         KLOG("preset", kLogError, "[Import] ", failed, " : ", e.what());
-        ShowImportResult("Error", failed, false, "");
+        showFailed(ReasonOf(e));
         return;
     }
     if (!ok && rejected.empty())
     {
-        ShowImportResult("Error", failed, false, "");
+        showFailed(ImportFailureReason(path));
         return;
     }
     if (ok && mUpdateFiltersAfterImport && !presets.empty())
@@ -548,6 +587,8 @@ void BrowserToolbarPreset::ImportChosenFile(const std::string& path, const std::
         for (const PresetData& preset : presets)
             packs.push_back(preset.mId.mPackName);
         controller.GetPacksController().SetSelectedItems(packs, true);
+        // The chips of the active filters show the new selection, as after a click on the bank.
+        controller.UpdateActiveFilters();
         if (IPresetBrowserView* panel = controller.GetBrowserView())
             panel->ShowSelectedPacks(packs);
     }

@@ -72,6 +72,17 @@ const std::vector<std::string>& GetVocabularyTypeNames() { return InstrumentType
 
 const std::vector<std::string>& GetFactoryBankNames() { return FactoryPackLists(48); }
 
+bool BankNameLess(const std::string& a, const std::string& b)
+{
+    const auto lower = [](std::string text) {
+        for (char& c : text)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return text;
+    };
+    return NaturalLess(lower(a), lower(b));
+}
+
 const std::vector<int32_t>& GetVariationExcludedInstruments()
 {
     static const std::vector<int32_t> kIds {1, 3, 4, 6, 7, 9, 16, 17, 18, 28};
@@ -96,16 +107,10 @@ void PacksController::ReadItems(const SqlText& query, std::vector<std::string>& 
 {
     std::vector<std::pair<int, std::string>> banks;
     mOwner->GetDatabase().execute(query, ReadBankRow, &banks);
-    const auto lower = [](std::string text) {
-        for (char& c : text)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        return text;
-    };
-    std::stable_sort(banks.begin(), banks.end(), [&lower](const auto& a, const auto& b) {
+    std::stable_sort(banks.begin(), banks.end(), [](const auto& a, const auto& b) {
         if (a.first != b.first)
             return a.first < b.first;
-        return NaturalLess(lower(a.second), lower(b.second));
+        return BankNameLess(a.second, b.second);
     });
     // A user bank named like a factory bank is one name of the list, as the filter is.
     for (auto& bank : banks)

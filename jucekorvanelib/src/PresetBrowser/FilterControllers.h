@@ -112,6 +112,9 @@ inline constexpr int32_t kOwnBrowserInstrumentId = 48;
 const std::vector<std::string>& GetVocabularyTypeNames();
 /// The factory bank names (no bank menu for them).
 const std::vector<std::string>& GetFactoryBankNames();
+/// The order of bank names wherever the library lists them: without regard to ASCII case, runs
+/// of digits by their value ("Bank 2" before "Bank 10").
+bool BankNameLess(const std::string& a, const std::string& b);
 /// The instruments whose presets the variations list leaves out (they have their own entry).
 const std::vector<int32_t>& GetVariationExcludedInstruments();
 inline constexpr const char* kFactoryPackName = "Factory";

@@ -7,11 +7,44 @@
 
 #include <CLog.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace Korvane::JuceKorvaneLib
 {
+namespace
+{
+/// Why a file cannot be written into `folder`, in the system's words ("Read-only file system",
+/// "No space left on device", "Permission denied"); empty when a page could be written there.
+/// SQLite reports such failures by its own codes only ("disk I/O error", "unable to open
+/// database file"), so the folder is tried directly: a temporary file, written, synced and
+/// removed.
+std::string FolderWriteFailure(const std::filesystem::path& folder)
+{
+    const std::string pattern = (folder / ".write-check-XXXXXX").string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        return std::system_category().message(errno);
+    std::string failure;
+    const std::vector<char> page(4096, 0);
+    errno = 0;
+    const ssize_t written = ::write(fd, page.data(), page.size());
+    if (written != static_cast<ssize_t>(page.size()) || ::fsync(fd) != 0)
+        // A short write of a full disk sets no errno.
+        failure = std::system_category().message(errno != 0 ? errno : ENOSPC);
+    ::close(fd);
+    ::unlink(name.data());
+    return failure;
+}
+} // namespace
+
 LibraryDatabaseFile::LibraryDatabaseFile(std::string path, std::vector<std::string> instrumentNames)
     : mPath(std::move(path)), mInstrumentNames(std::move(instrumentNames))
 {
@@ -77,8 +110,14 @@ void LibraryDatabaseFile::CheckExisting(PresetDatabase& database)
     catch (const DatabaseError& e)
     {
         KLOG("database", kLogError, "The preset database ", mPath, " cannot be used: ", e.what());
-        mFailure = e.what();
+        mFailure = ReasonOf(e);
     }
+}
+
+std::string LibraryDatabaseFile::ReasonOf(const DatabaseError& error) const
+{
+    const std::string system = FolderWriteFailure(std::filesystem::path(mPath).parent_path());
+    return system.empty() ? std::string(error.what()) : system;
 }
 
 void LibraryDatabaseFile::Prepare(PresetDatabase& database) const
@@ -108,8 +147,9 @@ bool LibraryDatabaseFile::Create() const
     catch (const DatabaseError& e)
     {
         KLOG("database", kLogError, "Cannot create the preset database ", mPath, " : ", e.what());
-        // A folder that could not be made says more than SQLite's "unable to open database file".
-        mFailure = error ? error.message() : std::string(e.what());
+        // A folder that could not be made, or the system's reason why nothing can be written
+        // into it, says more than SQLite's "unable to open database file".
+        mFailure = error ? error.message() : ReasonOf(e);
     }
     return false;
 }

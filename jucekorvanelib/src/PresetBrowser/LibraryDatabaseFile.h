@@ -8,6 +8,7 @@
 
 namespace Korvane::JuceKorvaneLib
 {
+class DatabaseError;
 class PresetDatabase;
 
 /// The database file of a browser and its state at start-up.
@@ -58,6 +59,10 @@ public:
     void SetUnavailable(std::string folder, std::string reason);
 
 private:
+    /// Why the file cannot be used after `error`: the system's reason why its folder takes no
+    /// file (read only, full, not allowed), else the database's own message.
+    std::string ReasonOf(const DatabaseError& error) const;
+
     std::string mPath;
     std::vector<std::string> mInstrumentNames;
     bool mExisted = false;

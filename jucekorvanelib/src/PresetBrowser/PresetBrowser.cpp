@@ -10,6 +10,7 @@
 #include "PresetBrowser/SearchFilters.h"
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "PresetBrowser/SmartSearchBar.h"
+#include "Utils/XMLUtils.h"
 #include "dialogs/MessagePopupBase.h"
 #include "widgets/buttons/Button.h"
 #include "widgets/lists/ZoomableComponent.h"
@@ -45,12 +46,7 @@ PresetBrowser::PresetBrowser(const std::string& name, IPresetManager& presetMana
     mController = presetManager.FindPresetBrowserController();
     if (mController == nullptr)
         throw std::runtime_error(kNoController);
-    for (SmartFilledController* controller : {static_cast<SmartFilledController*>(&mController->GetVariationsController()),
-                                              static_cast<SmartFilledController*>(&mController->GetTypesController()),
-                                              static_cast<SmartFilledController*>(&mController->GetCharacteristicsController()),
-                                              static_cast<SmartFilledController*>(&mController->GetPacksController()),
-                                              static_cast<SmartFilledController*>(&mController->GetDesignersController())})
-        controller->mMatchTracking = false;
+    ResetMatchTracking();
 }
 
 /// The liked changes of a preset result list reach the panel as rows of the browser.
@@ -92,6 +88,22 @@ PresetBrowser::~PresetBrowser()
 std::unique_ptr<PresetBrowser> PresetBrowser::Create(const std::string& name, IPresetManager& presetManager)
 {
     return std::make_unique<PresetBrowser>(name, presetManager);
+}
+
+void PresetBrowser::SetFilterListsTogether(bool together)
+{
+    mFilterListsTogether = together;
+    ResetMatchTracking();
+}
+
+void PresetBrowser::ResetMatchTracking()
+{
+    for (SmartFilledController* controller : {static_cast<SmartFilledController*>(&mController->GetVariationsController()),
+                                              static_cast<SmartFilledController*>(&mController->GetTypesController()),
+                                              static_cast<SmartFilledController*>(&mController->GetCharacteristicsController()),
+                                              static_cast<SmartFilledController*>(&mController->GetPacksController()),
+                                              static_cast<SmartFilledController*>(&mController->GetDesignersController())})
+        controller->mMatchTracking = mFilterListsTogether;
 }
 
 BrowserRowsList::BrowserRowsList(const std::string& name, const SResultListInfos& infos)
@@ -144,7 +156,10 @@ void PresetBrowser::Register()
     ComponentFactory::AddComponent(Children::kPresetbrowser, [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         if (c.shared.mPresetManager == nullptr || c.shared.mPresetManager->FindPresetBrowserController() == nullptr)
             return std::make_unique<SmartComponent>(c.title);
-        return Create(c.title, *c.shared.mPresetManager);
+        auto panel = Create(c.title, *c.shared.mPresetManager);
+        panel->SetFilterListsTogether(XMLUtils::ReadBoolAttribute(PresetBrowserNames::PanelAttributes::kFilterListsTogether,
+                                                                  &c.node, nullptr, false, c.shared.mNumericConstants));
+        return panel;
     });
 }
 
@@ -403,12 +418,7 @@ void PresetBrowser::InitAfterAllGUILoaded()
         shot->SetImage("bg-image", std::string(Children::kInstrumentPicture), false);
     if (mController->GetHooks().mSignalBrowsing)
         mController->GetHooks().mSignalBrowsing(1.0f);
-    for (SmartFilledController* controller : {static_cast<SmartFilledController*>(&mController->GetVariationsController()),
-                                              static_cast<SmartFilledController*>(&mController->GetTypesController()),
-                                              static_cast<SmartFilledController*>(&mController->GetCharacteristicsController()),
-                                              static_cast<SmartFilledController*>(&mController->GetPacksController()),
-                                              static_cast<SmartFilledController*>(&mController->GetDesignersController())})
-        controller->mMatchTracking = false;
+    ResetMatchTracking();
 }
 
 // ----- Rows -----

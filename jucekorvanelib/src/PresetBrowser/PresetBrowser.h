@@ -70,6 +70,10 @@ public:
     ~PresetBrowser() override;
 
     static std::unique_ptr<PresetBrowser> Create(const std::string& name, IPresetManager& presetManager);
+    /// Every filter list shows with the panel (the layout's "filter-lists-together"): the
+    /// categories the panel manages all track the names that still match, instead of only the
+    /// one whose list a SetXFilterVisible slot opened.
+    void SetFilterListsTogether(bool together);
     /// Registers "presetbrowser" with the component factory.
     static void Register();
 
@@ -202,6 +206,9 @@ private:
     void BindFilterLists();
     void ResetMode(bool explore);
     void UnwireHooks();
+    /// The match tracking of the five categories the panel manages: on with the lists together,
+    /// off otherwise (until a list is opened).
+    void ResetMatchTracking();
     SmartFilledController* ControllerOfCategory(int category) const;
     int ThirdColumnType() const;
     IBrowserResultHeaderView* HeaderView() const;
@@ -223,6 +230,7 @@ private:
     SmartSearchBar* mSearchBar = nullptr;
     bool mInSelectionChange = false;
     bool mHomePageWasShown = false;
+    bool mFilterListsTogether = false;
     bool mWired = false;
 
     std::unique_ptr<DeclarativeUI::SignalOf<DeclarativeUI::e_void_string_int>> mNewPresetToDisplay;

@@ -481,6 +481,8 @@ public:
 
     /// Pack names: selector 0 factory, 1 user, 2 both.
     std::vector<std::string> GetPacks(int32_t factorySelector);
+    /// The names of the packs holding presets (selector as GetPacks; mode 2: any), in bank order
+    /// (BankNameLess).
     virtual std::vector<std::string> GetPackNames(int32_t factorySelector, int32_t mode, int32_t instrumentKey);
     std::vector<std::string> GetTypeNames(int32_t mode, const std::string& packName, int32_t factorySelector,
                                           int32_t instrumentKey);
@@ -606,7 +608,11 @@ public:
 
     /// Likes or unlikes the preset of a row: the database row, the result row and the preset's
     /// record of liked presets (the preset file itself is never rewritten from a partial read).
+    /// With `write` the result list shows the change; the loaded preset's like (the toolbar's
+    /// heart) follows whatever the caller.
     void SetFavorite(int64_t key, bool liked, int32_t rowIndex, bool write);
+    /// Whether the library file at `path` is the loaded preset's.
+    bool IsCurrentPresetFile(const std::string& path) const;
     void SetFavoriteOfKeys(const std::vector<int64_t>& keys, bool liked);
     /// The subtype, or the type without one, of a result row.
     std::string GetRowTypeText(const PresetResultRow& row) const;

@@ -30,6 +30,7 @@ constexpr const char* kMoveOntoExistingMessage =
     "You are trying to move a multiple selection, but one of the preset is already existing.\nOperation not permitted.";
 constexpr const char* kUpdateOntoExistingMessage =
     "You are trying to update to an existing preset.\nOperation not permitted.";
+constexpr const char* kNoLongerInLibraryMessage = "This preset is no longer in the library.";
 constexpr const char* kUserOverFactoryMessage = "You are trying to save a modified USER preset under a FACTORY preset "
                                                 "with the SAME PRESET and BANK name.\nOperation not permitted.";
 
@@ -148,7 +149,12 @@ bool PresetBrowserController::UpdatePresetsInfo(const PresetInfoRecord& target, 
         const int64_t key = std::strtoll(text.c_str(), nullptr, 10);
         PresetIdentityRow row;
         if (!ReadIdentityRow(database, key, row))
-            continue;
+        {
+            // Removed since it was shown (its bank deleted, another instance's edit): nothing
+            // is left to write to.
+            message = kNoLongerInLibraryMessage;
+            return false;
+        }
         const std::string name = nameGiven && !target.name.empty() ? target.name : row.mName;
         const std::string pack = packGiven ? target.pack : row.mPack;
         if (name == row.mName && pack == row.mPack)

@@ -103,6 +103,14 @@ inline constexpr std::string_view kVariationsFilter = "Variations Filter";
 inline constexpr std::string_view kCharacteristicsFilterPrefix = "Characteristics Filter ";
 } // namespace PanelChildren
 
+/// Attributes of the browser panel's element.
+namespace PanelAttributes
+{
+/// "1": every filter list shows with the panel at once (no button opens one), and each narrows to
+/// the names the other filters leave.
+inline constexpr std::string_view kFilterListsTogether = "filter-lists-together";
+} // namespace PanelAttributes
+
 /// Signals of the filled lists.
 namespace ListSignals
 {

@@ -459,8 +459,10 @@ std::vector<std::string> PresetBrowserController::GetPackNames(int32_t factorySe
         AppendWhereCondition(query, SqlText(" pi.instrument_key =").Bind(int64_t {instrumentKey}), first);
     if (factorySelector == 0 || factorySelector == 1)
         AppendWhereCondition(query, SqlText(factorySelector == 0 ? "t.factory = 1" : "t.factory = 0"), first);
-    query += SqlText(" ORDER BY LOWER(t.name) ASC");
-    return GetDatabase().QueryTexts(query);
+    // The menus list the banks in the order of the library's own list.
+    std::vector<std::string> names = GetDatabase().QueryTexts(query);
+    std::stable_sort(names.begin(), names.end(), BankNameLess);
+    return names;
 }
 
 std::vector<std::string> PresetBrowserController::GetTypeNames(int32_t mode, const std::string& packName,
@@ -486,8 +488,10 @@ std::vector<std::string> PresetBrowserController::GetTypeNames(int32_t mode, con
     AppendWhereCondition(query, SqlText(" (pi.hide_in_browser = 0) "), first);
     if (!mExtraCondition.empty())
         AppendWhereCondition(query, SqlText(mExtraCondition), first);
-    query += SqlText(" ORDER BY LOWER(t.name) ASC");
-    return GetDatabase().QueryTexts(query);
+    // The menus list the banks in the order of the library's own list.
+    std::vector<std::string> names = GetDatabase().QueryTexts(query);
+    std::stable_sort(names.begin(), names.end(), BankNameLess);
+    return names;
 }
 
 bool PresetBrowserController::IsUserPack(const std::string& name)

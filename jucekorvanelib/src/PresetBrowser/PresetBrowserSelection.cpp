@@ -3,6 +3,7 @@
 
 #include "PresetBrowser/PresetBrowserController.h"
 
+#include "Preset/IPresetManager.h"
 #include "Preset/InstrumentNames.h"
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetData.h"
@@ -359,9 +360,21 @@ void PresetBrowserController::SetFavorite(int64_t key, bool liked, int32_t rowIn
         return;
     if (write)
         GetDatabase().SetFavoriteOfKeys({key}, liked);
-    if (rowIndex >= 0 && static_cast<std::size_t>(rowIndex) < mModel.mResultRows.size())
+    const bool listed = rowIndex >= 0 && static_cast<std::size_t>(rowIndex) < mModel.mResultRows.size();
+    if (listed)
         mModel.mResultRows[static_cast<std::size_t>(rowIndex)].mId.mIsLiked = liked;
     const std::string path = GetDatabase().GetPresetFilePath(key);
+    // The like shows wherever the preset does: the list's heart (a like from elsewhere, the
+    // toolbar's heart; the list's own like already shows) and, for the loaded preset, the
+    // toolbar's heart.
+    if (write && listed && mBrowserView != nullptr)
+        mBrowserView->UpdateResultList(false);
+    if (IsCurrentPresetFile(path))
+    {
+        mPresetManager->SetCurrentPresetLiked(liked);
+        if (mToolbarView != nullptr)
+            mToolbarView->RefreshLikedState();
+    }
     // The liked flag travels with a user preset's file: the whole record is read and written
     // back through a temporary file, so no value is lost. Factory files are never rewritten.
     PresetData preset;
@@ -387,6 +400,15 @@ void PresetBrowserController::SetFavorite(int64_t key, bool liked, int32_t rowIn
         });
     if (write && (mModel.mFavoritesFirst || mModel.mBrowseMode == 1))
         RunFilterQuery(1, false);
+}
+
+bool PresetBrowserController::IsCurrentPresetFile(const std::string& path) const
+{
+    if (path.empty() || mPresetManager == nullptr)
+        return false;
+    if (path == mPresetManager->GetCurrentPresetFilePath())
+        return true;
+    return path == FindLibraryPresetFile(GetCurrentPresetIdOfManager());
 }
 
 void PresetBrowserController::SetFavoriteOfKeys(const std::vector<int64_t>& keys, bool liked)
@@ -470,6 +492,10 @@ void PresetBrowserController::FollowBankChange(const std::string& oldName, const
     UpdateSmartFilledControllers(false);
     RunFilterQuery(1, false);
     UpdateActiveFilters();
+    // The presets of a deleted bank are gone from the library: the panel showing one of them
+    // (the info panel follows the selection) reads what the library holds now.
+    if (newName.empty() && mBrowserView != nullptr)
+        mBrowserView->OnSelectionChanged();
 }
 
 bool PresetBrowserController::RenamePack(const std::string& oldName, const std::string& newName,

@@ -449,7 +449,10 @@ void PresetInfoViewer::UpdateEditState()
     PresetBrowserController& controller = Controller();
     const bool allowed = !(ShownCount() > 1 && mInfoModel.GetRecord().factory) || mPresetManager.IsSoundDesignMode();
     const bool readOnly = controller.IsInfoReadOnly();
-    const bool editable = allowed && controller.IsCurrentPresetEditable() && !readOnly;
+    // A preset the library does not hold (its bank was deleted, it was never saved) has no file
+    // and no row an edit could be written to.
+    const bool inLibrary = ShownCount() != 0;
+    const bool editable = allowed && inLibrary && controller.IsCurrentPresetEditable() && !readOnly;
     SetEditable(editable);
     if (mTogglePresetInfoMenuSignal)
         (*mTogglePresetInfoMenuSignal)(readOnly ? 0 : 1);
@@ -467,11 +470,14 @@ void PresetInfoViewer::SetEditable(bool on)
         mPackSelector.component->setEnabled(on && !hidden);
     if (mPackSelector.editBox != nullptr)
         mPackSelector.editBox->SetEnabled(on && !hidden);
+    // The type selector first: a combo box that becomes enabled sets its own text box (one that
+    // takes no typing), and the panel's own choice for that box comes after it, whether the
+    // selector was disabled before (a preset that could not be edited) or not.
+    if (mTypeSelector.component != nullptr)
+        mTypeSelector.component->setEnabled(on);
     for (TextBox* box : {mCommentsEditor, mDesignerEditor, mArtistEditor, mTypeSelector.editBox})
         if (box != nullptr)
             box->SetEnabled(on);
-    if (mTypeSelector.component != nullptr)
-        mTypeSelector.component->setEnabled(on);
     if (mCharacteristicsView != nullptr)
     {
         mCharacteristicsView->setEnabled(on);

@@ -110,7 +110,8 @@ void LaunchFileChooserAsync(const FileChooserRequest& request, FileChooserAnswer
     }
     if (const std::optional<juce::File> scripted = NextScriptedFile())
     {
-        KLOG("gui", kLogNotice, "File chooser \"", request.title, "\" answered by the test host: ",
+        KLOG("gui", kLogNotice, "File chooser \"", request.title, "\" (opened at ",
+             request.start.getFullPathName().toStdString(), ") answered by the test host: ",
              scripted->getFullPathName().toStdString());
         juce::MessageManager::callAsync([file = *scripted, guarded] { guarded({file}); });
         return;

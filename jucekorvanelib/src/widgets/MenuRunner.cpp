@@ -50,7 +50,8 @@ ScriptedMenuAnswer& PendingAnswer()
 }
 
 /// Answers the menu with the item a test host named, once: the texts of its submenus and its
-/// own, separated by "|". An item that is not there dismisses the menu and logs the menu's texts.
+/// own, separated by "|". An item that is not there dismisses the menu and logs the texts of the
+/// deepest menu its path reaches.
 /// `found` tells whether an answer was waiting.
 int ScriptedAnswer(const juce::PopupMenu& menu, bool& found)
 {
@@ -72,8 +73,18 @@ int ScriptedAnswer(const juce::PopupMenu& menu, bool& found)
     const juce::PopupMenu::Item* item = FindMenuItem(menu, path);
     if (item == nullptr || !item->isEnabled)
     {
+        // The texts of the deepest menu the path reaches: the submenu whose item is missing.
+        const juce::PopupMenu* reached = &menu;
+        for (std::size_t depth = 1; depth < path.size(); ++depth)
+        {
+            const juce::PopupMenu::Item* sub =
+                FindMenuItem(menu, std::vector<std::string>(path.begin(), path.begin() + static_cast<long>(depth)));
+            if (sub == nullptr || sub->subMenu == nullptr)
+                break;
+            reached = sub->subMenu.get();
+        }
         std::string texts;
-        for (const std::string& text : GetMenuItemTexts(menu))
+        for (const std::string& text : GetMenuItemTexts(*reached))
             texts += "\"" + text + "\" ";
         KLOG("gui", kLogError, "[menu] no enabled item \"", wanted.toStdString(), "\" among ", texts);
         return 0;
