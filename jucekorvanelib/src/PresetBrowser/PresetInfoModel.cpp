@@ -34,6 +34,29 @@ constexpr std::size_t kInfoRowColumns = 16;
 /// Keys per statement (SQLite binds at most 32766 values; smaller lists keep statements short).
 constexpr std::size_t kInfoKeysPerQuery = 500;
 
+/// The merged text fields of the info rows: their column and mixed bit.
+struct InfoField
+{
+    int column;
+    std::string PresetInfoRecord::*field;
+    uint64_t bit;
+};
+constexpr InfoField kInfoFields[] {
+    {1, &PresetInfoRecord::name, PresetInfoField::kName},
+    {2, &PresetInfoRecord::comment, PresetInfoField::kComment},
+    {3, &PresetInfoRecord::pack, PresetInfoField::kPack},
+    {4, &PresetInfoRecord::packKey, PresetInfoField::kPackKey},
+    {5, &PresetInfoRecord::instrumentId, PresetInfoField::kInstrumentId},
+    {6, &PresetInfoRecord::soundDesigner, PresetInfoField::kSoundDesigner},
+    {7, &PresetInfoRecord::artist, PresetInfoField::kArtist},
+    {8, &PresetInfoRecord::typeKey, PresetInfoField::kTypeKey},
+    {9, &PresetInfoRecord::typeName, PresetInfoField::kTypeName},
+    {10, &PresetInfoRecord::subtypeKey, PresetInfoField::kSubtypeKey},
+    {11, &PresetInfoRecord::subtypeName, PresetInfoField::kSubtypeName},
+    {12, &PresetInfoRecord::favorite, PresetInfoField::kFavorite},
+    {13, &PresetInfoRecord::filePath, PresetInfoField::kFilePath},
+};
+
 /// What the info rows' callback merges into: the record, and the keys of the rows met.
 struct InfoRowsMerge
 {
@@ -41,9 +64,9 @@ struct InfoRowsMerge
     std::unordered_set<std::string> found;
 };
 
-/// Takes `value` into `field` while the presets agree: the first value that is not empty, then
-/// cleared with the field's mixed bit at the first other one (empty values are unknown). The
-/// outcome does not depend on the order of the values.
+/// Takes a row's `text` (NULL: empty) into `field` while the presets agree: the first value that
+/// is not empty, then cleared with the field's mixed bit at the first other one (empty values are
+/// unknown). The outcome does not depend on the order of the rows.
 void MergeInfoField(PresetInfoRecord& record, std::string& field, const char* text, uint64_t bit)
 {
     if ((record.mixedFields & bit) != 0)
@@ -68,19 +91,8 @@ int MergeInfoRow(void* context, int columnCount, char** texts, char** names)
         return 0;
     merge.found.emplace(texts[0]);
     PresetInfoRecord& record = merge.record;
-    MergeInfoField(record, record.name, texts[1], PresetInfoField::kName);
-    MergeInfoField(record, record.comment, texts[2], PresetInfoField::kComment);
-    MergeInfoField(record, record.pack, texts[3], PresetInfoField::kPack);
-    MergeInfoField(record, record.packKey, texts[4], PresetInfoField::kPackKey);
-    MergeInfoField(record, record.instrumentId, texts[5], PresetInfoField::kInstrumentId);
-    MergeInfoField(record, record.soundDesigner, texts[6], PresetInfoField::kSoundDesigner);
-    MergeInfoField(record, record.artist, texts[7], PresetInfoField::kArtist);
-    MergeInfoField(record, record.typeKey, texts[8], PresetInfoField::kTypeKey);
-    MergeInfoField(record, record.typeName, texts[9], PresetInfoField::kTypeName);
-    MergeInfoField(record, record.subtypeKey, texts[10], PresetInfoField::kSubtypeKey);
-    MergeInfoField(record, record.subtypeName, texts[11], PresetInfoField::kSubtypeName);
-    MergeInfoField(record, record.favorite, texts[12], PresetInfoField::kFavorite);
-    MergeInfoField(record, record.filePath, texts[13], PresetInfoField::kFilePath);
+    for (const auto& [column, field, bit] : kInfoFields)
+        MergeInfoField(record, record.*field, texts[column], bit);
     record.factory = record.factory || (texts[14] != nullptr && std::string_view(texts[14]) == "1");
     record.hiddenInBrowser = record.hiddenInBrowser || (texts[15] != nullptr && texts[15][0] != '\0'
                                                         && std::string_view(texts[15]) != "0");
