@@ -477,7 +477,7 @@ void BM_InfoOfSelectedRows(benchmark::State& state)
     }
     state.counters["rows"] = static_cast<double>(model.GetRecord().presetKeys.size());
 }
-BENCHMARK(BM_InfoOfSelectedRows)->Arg(100)->Arg(kPresets)->ArgNames({"rows"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InfoOfSelectedRows)->Arg(100)->Arg(1000)->Arg(kPresets)->ArgNames({"rows"})->Unit(benchmark::kMillisecond);
 
 /// A controller keyboard browsing a bank over 10,000 rows: the banks category started (filters
 /// cleared, the query run), one turn, and the push (filters cleared, the bank selected, the query

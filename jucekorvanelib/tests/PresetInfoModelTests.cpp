@@ -87,6 +87,39 @@ TEST_F(PresetInfoModelTest, SeveralRowsShowTheirCommonValuesAndMarkTheOthersMixe
     EXPECT_EQ(one.characteristics.at("Styles"), (std::vector<std::string> {"Bright", "Complex", "Dark"}));
 }
 
+TEST_F(PresetInfoModelTest, ASelectionShowsTheSameRecordInAnyOrderWithItsKeysInSelectionOrder)
+{
+    const auto fields = [](const PresetInfoRecord& r) {
+        return std::vector<std::string> {r.name,         r.comment,     r.pack,      r.packKey,
+                                         r.instrumentId, r.soundDesigner, r.artist,  r.typeKey,
+                                         r.typeName,     r.subtypeKey,  r.subtypeName, r.favorite,
+                                         r.filePath,     r.factory ? "factory" : "", r.hiddenInBrowser ? "hidden" : ""};
+    };
+    const PresetInfoRecord first = SourceOf({"Airy_1", "Warm Glass", "Deep Sub"});
+    ASSERT_EQ(first.presetKeys.size(), 3u);
+    const std::vector<std::vector<std::string>> orders {{"Deep Sub", "Warm Glass", "Airy_1"},
+                                                        {"Warm Glass", "Airy_1", "Deep Sub"},
+                                                        {"Deep Sub", "Airy_1", "Warm Glass"}};
+    for (const std::vector<std::string>& order : orders)
+    {
+        const PresetInfoRecord record = SourceOf(order);
+        std::vector<std::string> keys;
+        for (const std::string& name : order)
+            keys.push_back(KeyOf(name));
+        EXPECT_EQ(record.presetKeys, keys) << order.front();
+        EXPECT_EQ(fields(record), fields(first)) << order.front();
+        EXPECT_EQ(record.mixedFields, first.mixedFields) << order.front();
+    }
+
+    // A row given twice counts twice; rows beyond the results and negative ones are none.
+    const int32_t airy = UserRowOf("Airy_1");
+    const auto total = static_cast<int32_t>(mBrowser->GetResultRows().size());
+    mModel->SetInfoFromRows({-1, airy, total, airy, total + 5});
+    EXPECT_EQ(mModel->GetRecord().presetKeys, (std::vector<std::string> {KeyOf("Airy_1"), KeyOf("Airy_1")}));
+    EXPECT_EQ(mModel->GetRecord().name, "Airy_1");
+    EXPECT_EQ(mModel->GetRecord().mixedFields, 0u);
+}
+
 TEST_F(PresetInfoModelTest, TheCurrentPresetIsFoundByFileOrByBankInstrumentAndName)
 {
     PresetInfoRecord byBank;

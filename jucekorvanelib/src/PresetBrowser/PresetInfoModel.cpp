@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <set>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_set>
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -32,17 +34,68 @@ constexpr std::size_t kInfoRowColumns = 16;
 /// Keys per statement (SQLite binds at most 32766 values; smaller lists keep statements short).
 constexpr std::size_t kInfoKeysPerQuery = 500;
 
-/// Row callback: the columns of each row by its key, NULL as an empty text.
-int ReadInfoRows(void* context, int columnCount, char** texts, char** names)
+/// The merged text fields of the info rows: their column and mixed bit.
+struct InfoField
+{
+    int column;
+    std::string PresetInfoRecord::*field;
+    uint64_t bit;
+};
+constexpr InfoField kInfoFields[] {
+    {1, &PresetInfoRecord::name, PresetInfoField::kName},
+    {2, &PresetInfoRecord::comment, PresetInfoField::kComment},
+    {3, &PresetInfoRecord::pack, PresetInfoField::kPack},
+    {4, &PresetInfoRecord::packKey, PresetInfoField::kPackKey},
+    {5, &PresetInfoRecord::instrumentId, PresetInfoField::kInstrumentId},
+    {6, &PresetInfoRecord::soundDesigner, PresetInfoField::kSoundDesigner},
+    {7, &PresetInfoRecord::artist, PresetInfoField::kArtist},
+    {8, &PresetInfoRecord::typeKey, PresetInfoField::kTypeKey},
+    {9, &PresetInfoRecord::typeName, PresetInfoField::kTypeName},
+    {10, &PresetInfoRecord::subtypeKey, PresetInfoField::kSubtypeKey},
+    {11, &PresetInfoRecord::subtypeName, PresetInfoField::kSubtypeName},
+    {12, &PresetInfoRecord::favorite, PresetInfoField::kFavorite},
+    {13, &PresetInfoRecord::filePath, PresetInfoField::kFilePath},
+};
+
+/// What the info rows' callback merges into: the record, and the keys of the rows met.
+struct InfoRowsMerge
+{
+    PresetInfoRecord& record;
+    std::unordered_set<std::string> found;
+};
+
+/// Takes a row's `text` (NULL: empty) into `field` while the presets agree: the first value that
+/// is not empty, then cleared with the field's mixed bit at the first other one (empty values are
+/// unknown). The outcome does not depend on the order of the rows.
+void MergeInfoField(PresetInfoRecord& record, std::string& field, const char* text, uint64_t bit)
+{
+    if ((record.mixedFields & bit) != 0)
+        return;
+    const std::string_view value = text != nullptr ? std::string_view(text) : std::string_view();
+    if (field.empty())
+        field.assign(value);
+    else if (!value.empty() && value != field)
+    {
+        field.clear();
+        record.mixedFields |= bit;
+    }
+}
+
+/// Row callback: merges each row into the record as it comes (NULL as an empty text) and notes
+/// its key. No row is kept: the cost of a selection stays the same per row however large it is.
+int MergeInfoRow(void* context, int columnCount, char** texts, char** names)
 {
     (void)names;
-    auto& rows = *static_cast<std::map<std::string, std::vector<std::string>>*>(context);
-    if (columnCount < 1 || texts[0] == nullptr)
+    auto& merge = *static_cast<InfoRowsMerge*>(context);
+    if (columnCount != static_cast<int>(kInfoRowColumns) || texts[0] == nullptr)
         return 0;
-    std::vector<std::string>& row = rows[texts[0]];
-    row.clear();
-    for (int i = 0; i < columnCount; ++i)
-        row.emplace_back(texts[i] != nullptr ? texts[i] : "");
+    merge.found.emplace(texts[0]);
+    PresetInfoRecord& record = merge.record;
+    for (const auto& [column, field, bit] : kInfoFields)
+        MergeInfoField(record, record.*field, texts[column], bit);
+    record.factory = record.factory || (texts[14] != nullptr && std::string_view(texts[14]) == "1");
+    record.hiddenInBrowser = record.hiddenInBrowser || (texts[15] != nullptr && texts[15][0] != '\0'
+                                                        && std::string_view(texts[15]) != "0");
     return 0;
 }
 
@@ -105,53 +158,25 @@ void PresetInfoModel::SetInfoFromRows(const std::vector<int32_t>& rows)
     mRecord.mixedFields = kept;
     if (!mController.HasDatabase())
         return;
-    const auto merge = [this](std::string& field, const std::string& value, uint64_t bit) {
-        if ((mRecord.mixedFields & bit) != 0)
-            return;
-        if (field.empty())
-            field = value;
-        else if (!value.empty() && value != field)
-        {
-            field.clear();
-            mRecord.mixedFields |= bit;
-        }
-    };
     const std::vector<PresetResultRow>& results = mController.GetResultRows();
     std::vector<std::string> keys;
+    keys.reserve(rows.size());
     for (const int32_t index : rows)
         if (index >= 0 && static_cast<std::size_t>(index) < results.size())
             keys.push_back(std::to_string(results[static_cast<std::size_t>(index)].mKey));
-    std::map<std::string, std::vector<std::string>> found;
+    InfoRowsMerge merge {mRecord, {}};
+    merge.found.reserve(keys.size());
     for (std::size_t first = 0; first < keys.size(); first += kInfoKeysPerQuery)
     {
         const std::vector<std::string> chunk(keys.begin() + static_cast<std::ptrdiff_t>(first),
                                              keys.begin() + static_cast<std::ptrdiff_t>(std::min(keys.size(), first + kInfoKeysPerQuery)));
-        mController.GetDatabase().execute(SqlText(kInfoRowsQuery) + SqlInList(chunk), ReadInfoRows, &found);
+        mController.GetDatabase().execute(SqlText(kInfoRowsQuery) + SqlInList(chunk), MergeInfoRow, &merge);
     }
-    // The rows merge in the order of the selection.
-    for (const std::string& key : keys)
-    {
-        const auto entry = found.find(key);
-        if (entry == found.end() || entry->second.size() != kInfoRowColumns)
-            continue;
-        const std::vector<std::string>& row = entry->second;
-        mRecord.presetKeys.push_back(key);
-        merge(mRecord.name, row[1], PresetInfoField::kName);
-        merge(mRecord.comment, row[2], PresetInfoField::kComment);
-        merge(mRecord.pack, row[3], PresetInfoField::kPack);
-        merge(mRecord.packKey, row[4], PresetInfoField::kPackKey);
-        merge(mRecord.instrumentId, row[5], PresetInfoField::kInstrumentId);
-        merge(mRecord.soundDesigner, row[6], PresetInfoField::kSoundDesigner);
-        merge(mRecord.artist, row[7], PresetInfoField::kArtist);
-        merge(mRecord.typeKey, row[8], PresetInfoField::kTypeKey);
-        merge(mRecord.typeName, row[9], PresetInfoField::kTypeName);
-        merge(mRecord.subtypeKey, row[10], PresetInfoField::kSubtypeKey);
-        merge(mRecord.subtypeName, row[11], PresetInfoField::kSubtypeName);
-        merge(mRecord.favorite, row[12], PresetInfoField::kFavorite);
-        merge(mRecord.filePath, row[13], PresetInfoField::kFilePath);
-        mRecord.factory = mRecord.factory || row[14] == "1";
-        mRecord.hiddenInBrowser = mRecord.hiddenInBrowser || (!row[15].empty() && row[15] != "0");
-    }
+    // The keys of the presets found, in the order of the selection.
+    mRecord.presetKeys.reserve(keys.size());
+    for (std::string& key : keys)
+        if (merge.found.count(key) != 0)
+            mRecord.presetKeys.push_back(std::move(key));
     if (mRecord.presetKeys.size() == 1)
         GetCharacteristicsOfSelection(mRecord.characteristics);
 }
