@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <future>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -259,6 +260,39 @@ TEST(HostingReadBackStamps, AnEditNeverAcknowledgedHoldsItsReadBacksForItsBoundO
     EXPECT_FALSE(lapsed.IsSuperseded(7, lost - 1));
     EXPECT_FALSE(lapsed.IsSuperseded(7, lost - 1));
     EXPECT_EQ(log.Count("edit " + std::to_string(lost) + " of parameter 7 was not acknowledged"), 1);
+}
+
+// The line that says so is written after the stamps' lock is given back: a log output that
+// reaches the stamps from another thread meanwhile (a log window noting an edit) is not held up
+// by it, and the two locks are never taken in both orders.
+TEST(HostingReadBackStamps, TheLineOnAnEditNeverAcknowledgedIsWrittenOutsideTheStampsLock)
+{
+    ParamsLogCapture log;
+    ParamEditStamps stamps(std::chrono::milliseconds(0));
+    class NotingOutput final : public CLog::Output
+    {
+    public:
+        explicit NotingOutput(ParamEditStamps& stamps) : mStamps(stamps) {}
+        void WriteLine(const std::string& line) override
+        {
+            if (line.find("was not acknowledged") == std::string::npos || mNoted.valid())
+                return;
+            mNoted = std::async(std::launch::async, [this] { mStamps.NoteEdit(8); });
+            // Bounded: with the stamps' lock held by the caller, it would not come.
+            mNotedMeanwhile = mNoted.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        }
+        ParamEditStamps& mStamps;
+        std::future<void> mNoted; ///< kept past WriteLine: its end waits for the call
+        bool mNotedMeanwhile = false;
+    } output(stamps);
+    CLog::Output* previous = CLog::GetInstance()->GetOutput();
+    CLog::GetInstance()->SetOutput(&output);
+    const uint32_t lost = stamps.NoteEdit(7);
+    EXPECT_FALSE(stamps.IsSuperseded(7, lost - 1));
+    CLog::GetInstance()->SetOutput(previous);
+    ASSERT_TRUE(output.mNoted.valid()) << "the edit never acknowledged is said";
+    output.mNoted.wait();
+    EXPECT_TRUE(output.mNotedMeanwhile) << "another thread's edit was held up by the line";
 }
 
 TEST(HostingReadBackStamps, AReadBackOlderThanAnAcknowledgedEditIsDroppedHoweverLateItComes)
