@@ -341,10 +341,9 @@ TEST(SlotLockWordTest, AWaitForAWordNeverGivenBackEndsAtItsBoundLogsAndLeavesThe
         EXPECT_TRUE(log.Contains(std::string("still held by the ") + c.holder + " after 30 ms")) << log.All();
         EXPECT_EQ(word.Get(), c.word);
         EXPECT_FALSE(word.IsWaiting()) << "the audio thread may try again";
-        {
-            ScopedControllerSlotLock hold(word);
-            EXPECT_FALSE(hold.Held());
-        }
+        bool ran = false;
+        EXPECT_FALSE(ScopedControllerSlotLock::Run(word, [&] { ran = true; }));
+        EXPECT_FALSE(ran) << "nothing runs without the word";
         EXPECT_EQ(word.Get(), c.word) << "a hold that was never had gives nothing back";
     }
 }

@@ -567,7 +567,9 @@ TEST_F(HostingEndToEndTest, MappedTargetsThatDoNotFitAreDroppedForTheWholeChange
     // Two points and two targets of this slot need four places; two are left after the source.
     mChanges.mQueues.emplace_back(kFirstA + 1, std::vector<std::pair<int32_t, double>> {{0, 0.2}, {100, 0.6}});
     Blocks(1);
-    EXPECT_TRUE(mLog.Contains("too many param messages in input, overflow, mappable param "));
+    EXPECT_GE(mManager->GetAudioSideCounts().Get(AudioSideCounts::kInputListFull), 1u);
+    Ticks();
+    EXPECT_TRUE(mLog.Contains("past a block's full input list: dropped")) << mLog.All();
     EXPECT_FLOAT_EQ(Processor(kFirstA + 1), 0.6f);
     EXPECT_FLOAT_EQ(Processor(kFirstA + 2), 0.0f);
     EXPECT_FLOAT_EQ(Processor(kFirstB + 3), 0.0f);
@@ -671,6 +673,67 @@ TEST_F(HostingEndToEndTest, DirectHandOverWaitsForTheSlotLockWord)
     controller.join();
     EXPECT_FLOAT_EQ(Processor(kFirstA + 2), 0.9f);
     EXPECT_EQ(word.Get(), SlotLockWord::kFree);
+}
+
+// A block that does not end (a stalled host, a debugger) keeps the slot's word past the
+// controller's bound: a change that waited for it touches nothing of the slot. An edit is queued
+// for the slot instead and reaches the processor once the block has given the slot back; a whole
+// transfer of the slot's values is refused, for its caller to make again.
+TEST_F(HostingEndToEndTest, AChangeThatCannotTakeTheSlotFromABlockThatDoesNotEndLeavesItAlone)
+{
+    struct Case
+    {
+        const char* change;
+        bool queued; ///< reaches the processor once the block is over
+    };
+    for (const Case& c : {Case {"an edit handed straight", true}, Case {"the slot's values sent", false}})
+    {
+        SCOPED_TRACE(c.change);
+        ASSERT_TRUE(Start());
+        mHost.mProcessing = false;
+        const uint32_t a = kFirstA + 3;
+        ASSERT_TRUE(Push(a, 0.25f));
+        ASSERT_FLOAT_EQ(Processor(a), 0.25f);
+        SlotLockWord& word = mManager->GetLockWord(PlugInsManager::SlotList::kMain, 0);
+        word.SetControllerWait(std::chrono::milliseconds(20));
+        ASSERT_TRUE(word.TryTakeForAudio()); // the block that does not end
+        int hookRuns = 0;
+        PlugInsManager::SendHook hook;
+        hook.mFunction = [](void* runs) { ++*static_cast<int*>(runs); };
+        hook.mArgument = &hookRuns;
+        hook.mPresent = true;
+        if (c.queued)
+            EXPECT_TRUE(Push(a, 0.75f)) << "queued for the slot";
+        else
+            EXPECT_FALSE(mManager->SendSlotParametersToEngine(0, 48, true, hook));
+        EXPECT_EQ(hookRuns, 0) << "nothing of the transfer ran";
+        EXPECT_EQ(word.Get(), SlotLockWord::kAudio);
+        word.ReleaseFromAudio();
+        EXPECT_FLOAT_EQ(Processor(a), 0.25f) << "the processor was used while the block held it";
+        Ticks();
+        EXPECT_FLOAT_EQ(Processor(a), c.queued ? 0.75f : 0.25f);
+        EXPECT_EQ(word.Get(), SlotLockWord::kFree);
+        TearDown();
+        SetUp();
+    }
+}
+
+// The main processor is placed in slot 0 as the libraries load; a block holding the slot's word
+// past the controller's bound keeps it out rather than replaced under the block.
+TEST_F(HostingEndToEndTest, TheMainProcessorIsNotPlacedInASlotABlockHolds)
+{
+    ProcessorDescriptors::GetInstance()->AddDescriptor("./libquartonyxeditorProcessor.so", "QuartonyxEditor", true);
+    mManager = std::make_unique<PlugInsManager>();
+    mHost.mManager = mManager.get();
+    ASSERT_TRUE(mManager->Init(&mHost));
+    SlotLockWord& word = mManager->GetLockWord(PlugInsManager::SlotList::kMain, 0);
+    word.SetControllerWait(std::chrono::milliseconds(20));
+    ASSERT_TRUE(word.TryTakeForAudio()); // the block that does not end
+    EXPECT_FALSE(mManager->LoadPlugInsFactories());
+    EXPECT_EQ(mManager->GetSlot(PlugInsManager::SlotList::kMain, 0).mHandler, nullptr);
+    EXPECT_EQ(word.Get(), SlotLockWord::kAudio);
+    word.ReleaseFromAudio();
+    EXPECT_TRUE(mLog.Contains("The main processor is not placed in slot 0 while a block holds it")) << mLog.All();
 }
 
 // A host that processes but runs no blocks (a test host before its first play, a stopped

@@ -224,7 +224,9 @@ TEST_F(HostingProcessDataTest, FeedbackChannelsFillTheirStreamsAndTheSurplusIsDr
 
     tearDown(2, true); // the second instance of a switching slot feeds nothing
     tearDown(3, false); // more channels than streams: none is fed
-    EXPECT_TRUE(mLog.Contains("Too many feedback streams in the engine"));
+    EXPECT_EQ(mData.GetAudioSideCounts().Get(AudioSideCounts::kFeedbackMismatch), 1u);
+    mData.OnTimer();
+    EXPECT_TRUE(mLog.Contains("Audio side: 1 block(s) with more feedback streams than were set up")) << mLog.All();
     EXPECT_EQ(mData.GetFeedbackStream(1, 0)->Pop(out.data(), out.size()), 0u);
 
     // Shrinking drops the streams beyond the new count.
@@ -554,7 +556,11 @@ TEST_F(HostingMidiTest, HostEventsBeyondTheBlocksRoomAreCutWithAMessage)
     int state = 0;
     mData.SetUpMidi(&host, mBlock, 0, state);
     EXPECT_EQ(mBlock.mMidiCount, SlotProcessData::kMidiInputListSize);
-    EXPECT_TRUE(mLog.Contains("too many midi messages in input, overflow, some message are ignored"));
+    EXPECT_FALSE(mLog.Contains("MIDI event(s)")) << "nothing said on the audio thread";
+    mData.OnTimer();
+    EXPECT_TRUE(mLog.Contains("Audio side: " + std::to_string(1100 - SlotProcessData::kMidiInputListSize) +
+                              " host value(s) or MIDI event(s) past a block's full input list"))
+        << mLog.All();
 }
 
 TEST_F(HostingProcessDataTest, SecondSetUpReplacesTheControllerAndNullChangesNothing)
@@ -589,11 +595,14 @@ TEST_F(HostingProcessDataTest, TearDownQueuesAtMostTheOutputQueuesRoom)
     block.mOutputDataCount = static_cast<uint32_t>(output.size());
     mData.TearDownKorvaneProcessData(block, 0, false);
     SlotProcessData& slot = mData.GetSlotData(0);
-    EXPECT_TRUE(mLog.Contains("overflow too many output messages"));
-    EXPECT_TRUE(mLog.Contains("Audio Engine parameter not found on processor (ProcessorParamId =77)"));
+    EXPECT_EQ(mData.GetAudioSideCounts().Get(AudioSideCounts::kOutputQueueFull),
+              600u - slot.mMessageOutputQueue.Size() - 1) << "all but those queued and the unbound one";
+    EXPECT_EQ(mData.GetAudioSideCounts().Get(AudioSideCounts::kUnboundParam), 1u);
     EXPECT_EQ(slot.mMessageOutputQueue.Size(), ArenaMessageQueue::kMessageCapacity - 1);
     EXPECT_EQ(block.mOutputDataCount, 0u);
     mData.OnTimer();
+    EXPECT_TRUE(mLog.Contains("message(s) for the controller past a full output queue: dropped")) << mLog.All();
+    EXPECT_TRUE(mLog.Contains("Audio side: 1 value(s) for a parameter not bound to the slot's processor")) << mLog.All();
     EXPECT_EQ(mHost.mDeliveries, static_cast<int>(ArenaMessageQueue::kMessageCapacity - 1));
     EXPECT_EQ(slot.mMessageOutputQueue.Size(), 0u);
     InstrumentParamDescArray::DestroyInstance();
