@@ -699,6 +699,24 @@ TEST_F(ControllerSlotSwitchTest, ABlockThatNeverLeavesTheMixerKeepsTheProcessors
     c->GetMixerBlocks().Leave();
 }
 
+// The instance goes while the block is still inside: its processors are left allocated for the
+// block rather than freed under it, and said so; only the slot worker ends.
+TEST_F(ControllerSlotSwitchTest, AnInstanceReleasedWhileABlockIsInsideTheMixerLeavesTheProcessorsToTheBlock)
+{
+    TestController* c = nullptr;
+    PlugInsManager* manager = OpenSwitchingController(c);
+    ASSERT_NE(manager, nullptr);
+    QnxTest::LogCapture log({"process"});
+    c->GetMixerBlocks().SetLeaveWait(std::chrono::milliseconds(20));
+    c->GetMixerBlocks().Enter(); // a block that never leaves
+    c->setProcessing(false);
+    Close();
+    EXPECT_TRUE(log.Contains("its processors are left allocated, not freed under it")) << log.All();
+    EXPECT_EQ(manager->GetLockWord(PlugInsManager::SlotList::kMain, 0).Get(), SlotLockWord::kFree)
+        << "what the block uses is still there";
+    EXPECT_NE(manager->GetHandler(0), nullptr);
+}
+
 // A load mute that no block serves (the host says it processes but sends no block): the load
 // waits for the ramp down only up to its bound and says so.
 TEST_F(ControllerSlotSwitchTest, ALoadMuteThatNoBlockServesEndsAtItsBoundAndLogs)

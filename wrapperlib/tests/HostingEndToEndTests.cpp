@@ -21,7 +21,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <utility>
@@ -487,8 +489,16 @@ TEST_F(HostingEndToEndTest, BlocksAboveTheLimitAreRefused)
 {
     ASSERT_TRUE(Start());
     TestHostBlock big(4097);
-    EXPECT_FALSE(mMixer->Process(big.data, mRunState));
-    EXPECT_TRUE(mLog.Contains("PlugInsMixer : the requested buffer period is too high : 4097"));
+    HostingTest::AudioThreadWatch::Counts taken;
+    {
+        HostingTest::AudioThreadWatch watch;
+        EXPECT_FALSE(mMixer->Process(big.data, mRunState));
+        taken = watch.Taken();
+    }
+    EXPECT_EQ(taken.allocations, 0) << "refused without a word on the audio thread";
+    EXPECT_EQ(taken.locks, 0);
+    Ticks();
+    EXPECT_TRUE(mLog.Contains("Audio side: 1 host block(s) longer than the mixer's buffers: not rendered")) << mLog.All();
     TestHostBlock largest(4096);
     EXPECT_TRUE(mMixer->Process(largest.data, mRunState));
 }
@@ -994,6 +1004,60 @@ TEST_F(HostingManagerTest, ThreeSlotsRenderOnTheSlotWorker)
     Ticks();
     EXPECT_FLOAT_EQ(Host(kFirstCurrent + k), 1.0f);
     EXPECT_TRUE(mRunState.mSlotReady[0]);
+    mMixer->SetSlotThreadRunning(false);
+    for (uint32_t s = 0; s < 3; ++s)
+        EXPECT_EQ(mManager->GetLockWord(PlugInsManager::SlotList::kMain, s).Get(), SlotLockWord::kFree);
+}
+
+// The worker is held inside its record (descheduled at normal priority, a processor that takes
+// long): the host's audio thread does not wait for it beyond the block's own length. The record
+// is silent for the block and counted; it stays the worker's (its slot's word held, nothing of it
+// touched) through the blocks that meet it unfinished, and a block that finds it done gives the
+// slot back.
+TEST_F(HostingManagerTest, ABlockDoesNotWaitForALateSlotWorkerAndLeavesItsRecordSilent)
+{
+    ASSERT_TRUE(StartTwo());
+    ASSERT_TRUE(mManager->PutProcessorInstanceInSlot(Main(1), 1, 48));
+    ASSERT_TRUE(mManager->PutProcessorInstanceInSlot(Main(2), 1, 48));
+    std::mutex lock;
+    std::condition_variable changed;
+    bool held = false;
+    bool go = false;
+    mMixer->SetWorkerHook([&] {
+        std::unique_lock<std::mutex> hold(lock);
+        if (held)
+            return;
+        held = true;
+        // Bounded: the test gives it back at once after its blocks.
+        changed.wait_for(hold, std::chrono::seconds(30), [&] { return go; });
+    });
+    mMixer->SetSlotThreadRunning(true);
+    const AudioSideCounts& counts = mManager->GetAudioSideCounts();
+    SlotLockWord& word = mManager->GetLockWord(PlugInsManager::SlotList::kMain, 2);
+    QnxTest::JoinedThread release([] {}, [&] {
+        std::lock_guard<std::mutex> hold(lock);
+        go = true;
+        changed.notify_all();
+    });
+    Blocks(1);
+    EXPECT_EQ(counts.Get(AudioSideCounts::kLateSlotWorker), 1u);
+    EXPECT_EQ(word.Get(), SlotLockWord::kAudio) << "the record is the worker's still";
+    Blocks(2);
+    EXPECT_EQ(counts.Get(AudioSideCounts::kLateSlotWorker), 1u) << "no record handed to a busy worker";
+    EXPECT_FALSE(mRunState.mSlotReady[2]);
+    EXPECT_EQ(word.Get(), SlotLockWord::kAudio);
+    release.Join();
+    // A block that finds the worker done gives its slot back (the next one may be late again on
+    // a loaded machine: it is then given back by a later block).
+    for (int i = 0; i < 1000 && word.Get() != SlotLockWord::kFree; ++i)
+    {
+        std::this_thread::yield();
+        Blocks(1);
+    }
+    EXPECT_EQ(word.Get(), SlotLockWord::kFree);
+    mLog.Clear();
+    Ticks();
+    EXPECT_TRUE(mLog.Contains(" block(s) of the slot worker not rendered in time: silence instead")) << mLog.All();
     mMixer->SetSlotThreadRunning(false);
     for (uint32_t s = 0; s < 3; ++s)
         EXPECT_EQ(mManager->GetLockWord(PlugInsManager::SlotList::kMain, s).Get(), SlotLockWord::kFree);

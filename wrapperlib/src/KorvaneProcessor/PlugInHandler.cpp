@@ -1,4 +1,5 @@
 #include "KorvaneProcessor/PlugInHandler.h"
+#include "KorvaneProcessor/AudioSideCounts.h"
 #include "AudioBlockCode.h"
 
 #include "KorvaneProcessor/MultiPlugInHandler.h"
@@ -558,7 +559,10 @@ uint32_t PlugInHandler::RunBlock(ProcessBlock& block, int version)
     {
         const ParameterPacket& packet = block.mChanges[i];
         if (packet.mId == -1)
-            KLOG("process", kLogError, "Trying to send param id -1 to engine");
+        {
+            if (AudioSideCounts* counts = mRebufferizer.GetAudioSideCounts())
+                counts->Add(AudioSideCounts::kUnboundParam);
+        }
         else if (packet.mId >= offset)
             processor.SetParameterValue(static_cast<uint32_t>(packet.mId - offset), packet.mValue);
     }

@@ -322,6 +322,7 @@ bool PlugInsManager::CreateProcessorInstance(ProcessorSlot& slot, int32_t proces
     }
     const std::string name = found->second.mProcessor->mProductNameText;
     slot.mHandler = PlugInHandler::CreatePlugInHandler(name, found->second, mPreHandler);
+    slot.mHandler->GetRebufferizer().SetAudioSideCounts(&mAudioSideCounts);
     bool initialised = false;
     try
     {
