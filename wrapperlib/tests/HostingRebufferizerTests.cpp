@@ -114,9 +114,19 @@ TEST_F(HostingHandlerTest, AlignedFixedBlocksHaveNoDelay)
     for (uint32_t i = 0; i < 128; ++i)
         ASSERT_EQ(c.out[0][i], static_cast<float>(i + 1));
 
+    AudioSideCounts counts;
+    mHandler->GetRebufferizer().SetAudioSideCounts(&counts);
     Call wrong(100);
-    EXPECT_EQ(mHandler->Process(wrong.Ready()), 0u);
-    EXPECT_TRUE(mLog.Contains("Standalone error: called setUpProcessing with a buffer size of 128, but called process with a buffer size of 100."));
+    HostingTest::AudioThreadWatch::Counts taken;
+    {
+        HostingTest::AudioThreadWatch watch;
+        EXPECT_EQ(mHandler->Process(wrong.Ready()), 0u);
+        taken = watch.Taken();
+    }
+    EXPECT_EQ(taken.allocations, 0) << "refused without a word on the audio thread";
+    EXPECT_EQ(taken.locks, 0);
+    counts.Report();
+    EXPECT_TRUE(mLog.Contains("Audio side: 1 processor call(s) refused: buses or a size")) << mLog.All();
     EXPECT_FALSE(mHandler->SetFixedBlockSize(4096u));
 }
 
@@ -201,7 +211,7 @@ TEST_F(HostingHandlerTest, ACallWithTooManyBusesIsRefusedCountedAndSaidOffTheAud
         EXPECT_EQ(counts.Get(AudioSideCounts::kRefusedCall), 1u);
         mLog.Clear();
         EXPECT_EQ(counts.Report(), 1u);
-        EXPECT_TRUE(mLog.Contains("Audio side: 1 processor call(s) refused")) << mLog.All();
+        EXPECT_TRUE(mLog.Contains("Audio side: 1 processor call(s) refused: buses")) << mLog.All();
         EXPECT_EQ(counts.Report(), 0u) << "said once";
     }
 }

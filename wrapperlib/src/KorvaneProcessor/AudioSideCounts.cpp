@@ -8,7 +8,7 @@ namespace
 {
 constexpr std::array<const char*, AudioSideCounts::kKindCount> kSayings {
     " block(s) of the slot worker not rendered in time: silence instead",
-    " processor call(s) refused: more buses than the processor was made for",
+    " processor call(s) refused: buses or a size the processor was not made for",
     " parameter change(s) did not fit a processor block's list: dropped",
     " MIDI event(s) past a full event list: dropped",
     " host block(s) longer than the mixer's buffers: not rendered",

@@ -16,7 +16,7 @@ public:
     enum Kind : uint32_t
     {
         kLateSlotWorker,   ///< blocks whose worker slot had not rendered in time: silence instead
-        kRefusedCall,      ///< processor calls refused: more buses than the processor was made for
+        kRefusedCall,      ///< processor calls refused: buses or a size the processor was not made for
         kDroppedChange,    ///< parameter changes that did not fit a processor block's list
         kDroppedMidiEvent, ///< MIDI events past a full event list
         kBadFrameCount,    ///< host blocks longer than the mixer's buffers: not rendered

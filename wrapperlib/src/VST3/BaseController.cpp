@@ -619,7 +619,13 @@ bool BaseController::StopProcessors()
     mProcessorsRunning = false;
     mMixerOpen.store(false);
     if (!mBlocksInMixer.WaitUntilNone())
+    {
+        // Kept, but nothing of it reaches the controller any more: its ticks stop here, on the
+        // thread that runs them.
+        if (mProcessDataManager != nullptr)
+            mProcessDataManager->stopTimer();
         return false;
+    }
     mSlotSwitches->TearDown();
     if (mMixer != nullptr)
         mMixer->SetSlotThreadRunning(false);
@@ -635,8 +641,6 @@ void BaseController::AbandonProcessors()
 {
     if (mListeners != nullptr)
         mListeners->mValueSetOtherwise = nullptr;
-    if (mProcessDataManager != nullptr)
-        mProcessDataManager->stopTimer(); // its ticks would reach this controller
     if (mMixer != nullptr && !mMixer->StopWorkerOnly(MixerBlockCount::kLeaveWait))
         KLOG("process", kLogError, "The slot worker did not end: it is left with the processors");
     KLOG("process", kLogError, "A block is still inside the mixer as the instance goes: its processors are left "
