@@ -519,8 +519,9 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
             {
                 if (mPerfOn)
                     mPerf->StartMeasure(7);
-                const int64_t deadline =
-                    callStart + static_cast<int64_t>(static_cast<double>(frames) * 1e9 / static_cast<double>(mSampleRate));
+                // The block's real-time length (at 44.1 kHz until a rate is set).
+                const double rate = mSampleRate > 0.0f ? static_cast<double>(mSampleRate) : 44100.0;
+                const int64_t deadline = callStart + static_cast<int64_t>(static_cast<double>(frames) * 1e9 / rate);
                 const bool done = WaitForWorker(deadline);
                 if (mPerfOn)
                     mPerf->StopMeasure(7);
