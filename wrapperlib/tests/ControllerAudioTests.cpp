@@ -160,7 +160,8 @@ TEST_F(ControllerAudioTest, AnEmptyBlockStillDeliversTheHostsParameterChanges)
         }
         ASSERT_EQ(controller->process(block.mData), kResultOk);
         float value = -1.0f;
-        EXPECT_TRUE(handler->GetParameterValue(kMorphIndex, &value));
+        // Read on the message thread, whose timer hands queued edits to the idle processor.
+        OnMessageThread([&] { EXPECT_TRUE(handler->GetParameterValue(kMorphIndex, &value)); });
         EXPECT_NEAR(value, target, 1e-6f) << (noOutputs ? "block without outputs" : "block of no samples");
     }
     EXPECT_EQ(controller->setActive(false), kResultOk);

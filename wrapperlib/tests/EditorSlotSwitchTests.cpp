@@ -341,10 +341,9 @@ TEST(SlotLockWordTest, AWaitForAWordNeverGivenBackEndsAtItsBoundLogsAndLeavesThe
         EXPECT_TRUE(log.Contains(std::string("still held by the ") + c.holder + " after 30 ms")) << log.All();
         EXPECT_EQ(word.Get(), c.word);
         EXPECT_FALSE(word.IsWaiting()) << "the audio thread may try again";
-        {
-            ScopedControllerSlotLock hold(word);
-            EXPECT_FALSE(hold.Held());
-        }
+        bool ran = false;
+        EXPECT_FALSE(ScopedControllerSlotLock::Run(word, [&] { ran = true; }));
+        EXPECT_FALSE(ran) << "nothing runs without the word";
         EXPECT_EQ(word.Get(), c.word) << "a hold that was never had gives nothing back";
     }
 }
@@ -698,6 +697,24 @@ TEST_F(ControllerSlotSwitchTest, ABlockThatNeverLeavesTheMixerKeepsTheProcessors
     EXPECT_EQ(c->GetPlugInsManager(), manager) << "not released under the block";
     // The block leaves: closing the controller releases the processors.
     c->GetMixerBlocks().Leave();
+}
+
+// The instance goes while the block is still inside: its processors are left allocated for the
+// block rather than freed under it, and said so; only the slot worker ends.
+TEST_F(ControllerSlotSwitchTest, AnInstanceReleasedWhileABlockIsInsideTheMixerLeavesTheProcessorsToTheBlock)
+{
+    TestController* c = nullptr;
+    PlugInsManager* manager = OpenSwitchingController(c);
+    ASSERT_NE(manager, nullptr);
+    QnxTest::LogCapture log({"process"});
+    c->GetMixerBlocks().SetLeaveWait(std::chrono::milliseconds(20));
+    c->GetMixerBlocks().Enter(); // a block that never leaves
+    c->setProcessing(false);
+    Close();
+    EXPECT_TRUE(log.Contains("its processors are left allocated, not freed under it")) << log.All();
+    EXPECT_EQ(manager->GetLockWord(PlugInsManager::SlotList::kMain, 0).Get(), SlotLockWord::kFree)
+        << "what the block uses is still there";
+    EXPECT_NE(manager->GetHandler(0), nullptr);
 }
 
 // A load mute that no block serves (the host says it processes but sends no block): the load

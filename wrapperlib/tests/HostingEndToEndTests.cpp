@@ -21,7 +21,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <utility>
@@ -542,8 +544,16 @@ TEST_F(HostingEndToEndTest, BlocksAboveTheLimitAreRefused)
 {
     ASSERT_TRUE(Start());
     TestHostBlock big(4097);
-    EXPECT_FALSE(mMixer->Process(big.data, mRunState));
-    EXPECT_TRUE(mLog.Contains("PlugInsMixer : the requested buffer period is too high : 4097"));
+    HostingTest::AudioThreadWatch::Counts taken;
+    {
+        HostingTest::AudioThreadWatch watch;
+        EXPECT_FALSE(mMixer->Process(big.data, mRunState));
+        taken = watch.Taken();
+    }
+    EXPECT_EQ(taken.allocations, 0) << "refused without a word on the audio thread";
+    EXPECT_EQ(taken.locks, 0);
+    Ticks();
+    EXPECT_TRUE(mLog.Contains("Audio side: 1 host block(s) longer than the mixer's buffers: not rendered")) << mLog.All();
     TestHostBlock largest(4096);
     EXPECT_TRUE(mMixer->Process(largest.data, mRunState));
 }
@@ -622,7 +632,9 @@ TEST_F(HostingEndToEndTest, MappedTargetsThatDoNotFitAreDroppedForTheWholeChange
     // Two points and two targets of this slot need four places; two are left after the source.
     mChanges.mQueues.emplace_back(kFirstA + 1, std::vector<std::pair<int32_t, double>> {{0, 0.2}, {100, 0.6}});
     Blocks(1);
-    EXPECT_TRUE(mLog.Contains("too many param messages in input, overflow, mappable param "));
+    EXPECT_GE(mManager->GetAudioSideCounts().Get(AudioSideCounts::kInputListFull), 1u);
+    Ticks();
+    EXPECT_TRUE(mLog.Contains("past a block's full input list: dropped")) << mLog.All();
     EXPECT_FLOAT_EQ(Processor(kFirstA + 1), 0.6f);
     EXPECT_FLOAT_EQ(Processor(kFirstA + 2), 0.0f);
     EXPECT_FLOAT_EQ(Processor(kFirstB + 3), 0.0f);
@@ -726,6 +738,67 @@ TEST_F(HostingEndToEndTest, DirectHandOverWaitsForTheSlotLockWord)
     controller.join();
     EXPECT_FLOAT_EQ(Processor(kFirstA + 2), 0.9f);
     EXPECT_EQ(word.Get(), SlotLockWord::kFree);
+}
+
+// A block that does not end (a stalled host, a debugger) keeps the slot's word past the
+// controller's bound: a change that waited for it touches nothing of the slot. An edit is queued
+// for the slot instead and reaches the processor once the block has given the slot back; a whole
+// transfer of the slot's values is refused, for its caller to make again.
+TEST_F(HostingEndToEndTest, AChangeThatCannotTakeTheSlotFromABlockThatDoesNotEndLeavesItAlone)
+{
+    struct Case
+    {
+        const char* change;
+        bool queued; ///< reaches the processor once the block is over
+    };
+    for (const Case& c : {Case {"an edit handed straight", true}, Case {"the slot's values sent", false}})
+    {
+        SCOPED_TRACE(c.change);
+        ASSERT_TRUE(Start());
+        mHost.mProcessing = false;
+        const uint32_t a = kFirstA + 3;
+        ASSERT_TRUE(Push(a, 0.25f));
+        ASSERT_FLOAT_EQ(Processor(a), 0.25f);
+        SlotLockWord& word = mManager->GetLockWord(PlugInsManager::SlotList::kMain, 0);
+        word.SetControllerWait(std::chrono::milliseconds(20));
+        ASSERT_TRUE(word.TryTakeForAudio()); // the block that does not end
+        int hookRuns = 0;
+        PlugInsManager::SendHook hook;
+        hook.mFunction = [](void* runs) { ++*static_cast<int*>(runs); };
+        hook.mArgument = &hookRuns;
+        hook.mPresent = true;
+        if (c.queued)
+            EXPECT_TRUE(Push(a, 0.75f)) << "queued for the slot";
+        else
+            EXPECT_FALSE(mManager->SendSlotParametersToEngine(0, 48, true, hook));
+        EXPECT_EQ(hookRuns, 0) << "nothing of the transfer ran";
+        EXPECT_EQ(word.Get(), SlotLockWord::kAudio);
+        word.ReleaseFromAudio();
+        EXPECT_FLOAT_EQ(Processor(a), 0.25f) << "the processor was used while the block held it";
+        Ticks();
+        EXPECT_FLOAT_EQ(Processor(a), c.queued ? 0.75f : 0.25f);
+        EXPECT_EQ(word.Get(), SlotLockWord::kFree);
+        TearDown();
+        SetUp();
+    }
+}
+
+// The main processor is placed in slot 0 as the libraries load; a block holding the slot's word
+// past the controller's bound keeps it out rather than replaced under the block.
+TEST_F(HostingEndToEndTest, TheMainProcessorIsNotPlacedInASlotABlockHolds)
+{
+    ProcessorDescriptors::GetInstance()->AddDescriptor("./libquartonyxeditorProcessor.so", "QuartonyxEditor", true);
+    mManager = std::make_unique<PlugInsManager>();
+    mHost.mManager = mManager.get();
+    ASSERT_TRUE(mManager->Init(&mHost));
+    SlotLockWord& word = mManager->GetLockWord(PlugInsManager::SlotList::kMain, 0);
+    word.SetControllerWait(std::chrono::milliseconds(20));
+    ASSERT_TRUE(word.TryTakeForAudio()); // the block that does not end
+    EXPECT_FALSE(mManager->LoadPlugInsFactories());
+    EXPECT_EQ(mManager->GetSlot(PlugInsManager::SlotList::kMain, 0).mHandler, nullptr);
+    EXPECT_EQ(word.Get(), SlotLockWord::kAudio);
+    word.ReleaseFromAudio();
+    EXPECT_TRUE(mLog.Contains("The main processor is not placed in slot 0 while a block holds it")) << mLog.All();
 }
 
 // A host that processes but runs no blocks (a test host before its first play, a stopped
@@ -986,6 +1059,60 @@ TEST_F(HostingManagerTest, ThreeSlotsRenderOnTheSlotWorker)
     Ticks();
     EXPECT_FLOAT_EQ(Host(kFirstCurrent + k), 1.0f);
     EXPECT_TRUE(mRunState.mSlotReady[0]);
+    mMixer->SetSlotThreadRunning(false);
+    for (uint32_t s = 0; s < 3; ++s)
+        EXPECT_EQ(mManager->GetLockWord(PlugInsManager::SlotList::kMain, s).Get(), SlotLockWord::kFree);
+}
+
+// The worker is held inside its record (descheduled at normal priority, a processor that takes
+// long): the host's audio thread does not wait for it beyond the block's own length. The record
+// is silent for the block and counted; it stays the worker's (its slot's word held, nothing of it
+// touched) through the blocks that meet it unfinished, and a block that finds it done gives the
+// slot back.
+TEST_F(HostingManagerTest, ABlockDoesNotWaitForALateSlotWorkerAndLeavesItsRecordSilent)
+{
+    ASSERT_TRUE(StartTwo());
+    ASSERT_TRUE(mManager->PutProcessorInstanceInSlot(Main(1), 1, 48));
+    ASSERT_TRUE(mManager->PutProcessorInstanceInSlot(Main(2), 1, 48));
+    std::mutex lock;
+    std::condition_variable changed;
+    bool held = false;
+    bool go = false;
+    mMixer->SetWorkerHook([&] {
+        std::unique_lock<std::mutex> hold(lock);
+        if (held)
+            return;
+        held = true;
+        // Bounded: the test gives it back at once after its blocks.
+        changed.wait_for(hold, std::chrono::seconds(30), [&] { return go; });
+    });
+    mMixer->SetSlotThreadRunning(true);
+    const AudioSideCounts& counts = mManager->GetAudioSideCounts();
+    SlotLockWord& word = mManager->GetLockWord(PlugInsManager::SlotList::kMain, 2);
+    QnxTest::JoinedThread release([] {}, [&] {
+        std::lock_guard<std::mutex> hold(lock);
+        go = true;
+        changed.notify_all();
+    });
+    Blocks(1);
+    EXPECT_EQ(counts.Get(AudioSideCounts::kLateSlotWorker), 1u);
+    EXPECT_EQ(word.Get(), SlotLockWord::kAudio) << "the record is the worker's still";
+    Blocks(2);
+    EXPECT_EQ(counts.Get(AudioSideCounts::kLateSlotWorker), 1u) << "no record handed to a busy worker";
+    EXPECT_FALSE(mRunState.mSlotReady[2]);
+    EXPECT_EQ(word.Get(), SlotLockWord::kAudio);
+    release.Join();
+    // A block that finds the worker done gives its slot back (the next one may be late again on
+    // a loaded machine: it is then given back by a later block).
+    for (int i = 0; i < 1000 && word.Get() != SlotLockWord::kFree; ++i)
+    {
+        std::this_thread::yield();
+        Blocks(1);
+    }
+    EXPECT_EQ(word.Get(), SlotLockWord::kFree);
+    mLog.Clear();
+    Ticks();
+    EXPECT_TRUE(mLog.Contains(" block(s) of the slot worker not rendered in time: silence instead")) << mLog.All();
     mMixer->SetSlotThreadRunning(false);
     for (uint32_t s = 0; s < 3; ++s)
         EXPECT_EQ(mManager->GetLockWord(PlugInsManager::SlotList::kMain, s).Get(), SlotLockWord::kFree);

@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <future>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -223,7 +224,9 @@ TEST_F(HostingProcessDataTest, FeedbackChannelsFillTheirStreamsAndTheSurplusIsDr
 
     tearDown(2, true); // the second instance of a switching slot feeds nothing
     tearDown(3, false); // more channels than streams: none is fed
-    EXPECT_TRUE(mLog.Contains("Too many feedback streams in the engine"));
+    EXPECT_EQ(mData.GetAudioSideCounts().Get(AudioSideCounts::kFeedbackMismatch), 1u);
+    mData.OnTimer();
+    EXPECT_TRUE(mLog.Contains("Audio side: 1 block(s) with more feedback streams than were set up")) << mLog.All();
     EXPECT_EQ(mData.GetFeedbackStream(1, 0)->Pop(out.data(), out.size()), 0u);
 
     // Shrinking drops the streams beyond the new count.
@@ -259,6 +262,39 @@ TEST(HostingReadBackStamps, AnEditNeverAcknowledgedHoldsItsReadBacksForItsBoundO
     EXPECT_FALSE(lapsed.IsSuperseded(7, lost - 1));
     EXPECT_FALSE(lapsed.IsSuperseded(7, lost - 1));
     EXPECT_EQ(log.Count("edit " + std::to_string(lost) + " of parameter 7 was not acknowledged"), 1);
+}
+
+// The line that says so is written after the stamps' lock is given back: a log output that
+// reaches the stamps from another thread meanwhile (a log window noting an edit) is not held up
+// by it, and the two locks are never taken in both orders.
+TEST(HostingReadBackStamps, TheLineOnAnEditNeverAcknowledgedIsWrittenOutsideTheStampsLock)
+{
+    ParamsLogCapture log;
+    ParamEditStamps stamps(std::chrono::milliseconds(0));
+    class NotingOutput final : public CLog::Output
+    {
+    public:
+        explicit NotingOutput(ParamEditStamps& stamps) : mStamps(stamps) {}
+        void WriteLine(const std::string& line) override
+        {
+            if (line.find("was not acknowledged") == std::string::npos || mNoted.valid())
+                return;
+            mNoted = std::async(std::launch::async, [this] { mStamps.NoteEdit(8); });
+            // Bounded: with the stamps' lock held by the caller, it would not come.
+            mNotedMeanwhile = mNoted.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        }
+        ParamEditStamps& mStamps;
+        std::future<void> mNoted; ///< kept past WriteLine: its end waits for the call
+        bool mNotedMeanwhile = false;
+    } output(stamps);
+    CLog::Output* previous = CLog::GetInstance()->GetOutput();
+    CLog::GetInstance()->SetOutput(&output);
+    const uint32_t lost = stamps.NoteEdit(7);
+    EXPECT_FALSE(stamps.IsSuperseded(7, lost - 1));
+    CLog::GetInstance()->SetOutput(previous);
+    ASSERT_TRUE(output.mNoted.valid()) << "the edit never acknowledged is said";
+    output.mNoted.wait();
+    EXPECT_TRUE(output.mNotedMeanwhile) << "another thread's edit was held up by the line";
 }
 
 TEST(HostingReadBackStamps, AReadBackOlderThanAnAcknowledgedEditIsDroppedHoweverLateItComes)
@@ -485,7 +521,11 @@ TEST_F(HostingMidiTest, HostEventsBeyondTheBlocksRoomAreCutWithAMessage)
     int state = 0;
     mData.SetUpMidi(&host, mBlock, 0, state);
     EXPECT_EQ(mBlock.mMidiCount, SlotProcessData::kMidiInputListSize);
-    EXPECT_TRUE(mLog.Contains("too many midi messages in input, overflow, some message are ignored"));
+    EXPECT_FALSE(mLog.Contains("MIDI event(s)")) << "nothing said on the audio thread";
+    mData.OnTimer();
+    EXPECT_TRUE(mLog.Contains("Audio side: " + std::to_string(1100 - SlotProcessData::kMidiInputListSize) +
+                              " host value(s) or MIDI event(s) past a block's full input list"))
+        << mLog.All();
 }
 
 TEST_F(HostingProcessDataTest, SecondSetUpReplacesTheControllerAndNullChangesNothing)
@@ -520,11 +560,14 @@ TEST_F(HostingProcessDataTest, TearDownQueuesAtMostTheOutputQueuesRoom)
     block.mOutputDataCount = static_cast<uint32_t>(output.size());
     mData.TearDownKorvaneProcessData(block, 0, false);
     SlotProcessData& slot = mData.GetSlotData(0);
-    EXPECT_TRUE(mLog.Contains("overflow too many output messages"));
-    EXPECT_TRUE(mLog.Contains("Audio Engine parameter not found on processor (ProcessorParamId =77)"));
+    EXPECT_EQ(mData.GetAudioSideCounts().Get(AudioSideCounts::kOutputQueueFull),
+              600u - slot.mMessageOutputQueue.Size() - 1) << "all but those queued and the unbound one";
+    EXPECT_EQ(mData.GetAudioSideCounts().Get(AudioSideCounts::kUnboundParam), 1u);
     EXPECT_EQ(slot.mMessageOutputQueue.Size(), ArenaMessageQueue::kMessageCapacity - 1);
     EXPECT_EQ(block.mOutputDataCount, 0u);
     mData.OnTimer();
+    EXPECT_TRUE(mLog.Contains("message(s) for the controller past a full output queue: dropped")) << mLog.All();
+    EXPECT_TRUE(mLog.Contains("Audio side: 1 value(s) for a parameter not bound to the slot's processor")) << mLog.All();
     EXPECT_EQ(mHost.mDeliveries, static_cast<int>(ArenaMessageQueue::kMessageCapacity - 1));
     EXPECT_EQ(slot.mMessageOutputQueue.Size(), 0u);
     InstrumentParamDescArray::DestroyInstance();

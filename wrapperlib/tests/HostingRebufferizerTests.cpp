@@ -1,7 +1,9 @@
+#include "AudioThreadWatch.h"
 #include "HostingFakeProcessor.h"
 #include "HostingLogCapture.h"
 #include "testing/UniqueFolder.h"
 
+#include <KorvaneProcessor/AudioSideCounts.h>
 #include <KorvaneProcessor/PrePlugInHandler.h>
 
 #include <CException.h>
@@ -112,9 +114,19 @@ TEST_F(HostingHandlerTest, AlignedFixedBlocksHaveNoDelay)
     for (uint32_t i = 0; i < 128; ++i)
         ASSERT_EQ(c.out[0][i], static_cast<float>(i + 1));
 
+    AudioSideCounts counts;
+    mHandler->GetRebufferizer().SetAudioSideCounts(&counts);
     Call wrong(100);
-    EXPECT_EQ(mHandler->Process(wrong.Ready()), 0u);
-    EXPECT_TRUE(mLog.Contains("Standalone error: called setUpProcessing with a buffer size of 128, but called process with a buffer size of 100."));
+    HostingTest::AudioThreadWatch::Counts taken;
+    {
+        HostingTest::AudioThreadWatch watch;
+        EXPECT_EQ(mHandler->Process(wrong.Ready()), 0u);
+        taken = watch.Taken();
+    }
+    EXPECT_EQ(taken.allocations, 0) << "refused without a word on the audio thread";
+    EXPECT_EQ(taken.locks, 0);
+    counts.Report();
+    EXPECT_TRUE(mLog.Contains("Audio side: 1 processor call(s) refused: buses or a size")) << mLog.All();
     EXPECT_FALSE(mHandler->SetFixedBlockSize(4096u));
 }
 
@@ -162,16 +174,46 @@ TEST_F(HostingHandlerTest, ProcessorBlocksFlushDenormalsAndLeaveTheCallersEnviro
     EXPECT_EQ(after.__mxcsr & ~0x3Fu, before.__mxcsr & ~0x3Fu);
 }
 
-TEST_F(HostingHandlerTest, TooManyInputChannelsAreRefused)
+// A call with more buses than the processor was made for is refused on the audio thread without
+// a word there (no allocation, no lock, nothing written to the process's output): counted, and
+// said by the message thread.
+TEST_F(HostingHandlerTest, ACallWithTooManyBusesIsRefusedCountedAndSaidOffTheAudioThread)
 {
-    Make(64, 2);
-    InitAndSetUp();
-    Call c(64, 2);
-    c.block.mInputCount = 3;
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(mHandler->Process(c.Ready()), 0u);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Data input (3) bigger than rebufferizer init (2)"), std::string::npos);
-    EXPECT_TRUE(mFake->mBlocks.empty());
+    struct Case
+    {
+        const char* what;
+        uint32_t inputs, outputs, feedback;
+    };
+    for (const Case& c : {Case {"inputs", 3, 2, 0}, Case {"outputs", 2, 3, 0}, Case {"feedback", 2, 2, 1}})
+    {
+        SCOPED_TRACE(c.what);
+        Make(64, 2);
+        InitAndSetUp();
+        AudioSideCounts counts;
+        mHandler->GetRebufferizer().SetAudioSideCounts(&counts);
+        Call call(64, 3);
+        call.block.mInputCount = c.inputs;
+        call.block.mOutputCount = c.outputs;
+        call.block.mFeedbackCount = c.feedback;
+        std::vector<float*> feedback(1, call.out[2].data());
+        call.block.mFeedback = feedback.data();
+        testing::internal::CaptureStdout();
+        HostingTest::AudioThreadWatch::Counts taken;
+        {
+            HostingTest::AudioThreadWatch watch;
+            EXPECT_EQ(mHandler->Process(call.Ready()), 0u);
+            taken = watch.Taken();
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(taken.allocations, 0);
+        EXPECT_EQ(taken.locks, 0);
+        EXPECT_TRUE(mFake->mBlocks.empty());
+        EXPECT_EQ(counts.Get(AudioSideCounts::kRefusedCall), 1u);
+        mLog.Clear();
+        EXPECT_EQ(counts.Report(), 1u);
+        EXPECT_TRUE(mLog.Contains("Audio side: 1 processor call(s) refused: buses")) << mLog.All();
+        EXPECT_EQ(counts.Report(), 0u) << "said once";
+    }
 }
 
 // Every change point reaches the internal block that holds its sample, at its own offset there:
@@ -236,19 +278,35 @@ TEST_F(HostingHandlerTest, EachChangePointReachesItsBlockAtItsOwnOffset)
     EXPECT_FLOAT_EQ(mFake->mBlocks[0].changes[1].mValue, 0.0f);
 }
 
-// A block's list holds a fixed number of changes: what does not fit is counted and logged.
-TEST_F(HostingHandlerTest, ChangesBeyondAFullListAreCountedAndLogged)
+// A block's list holds a fixed number of changes and of MIDI events: what does not fit is
+// counted on the audio thread and said by the message thread.
+TEST_F(HostingHandlerTest, ChangesAndMidiBeyondAFullListAreCountedAndSaidOffTheAudioThread)
 {
     Make(32);
     InitAndSetUp();
+    AudioSideCounts counts;
+    mHandler->GetRebufferizer().SetAudioSideCounts(&counts);
     Call c(32);
     for (uint32_t i = 0; i < Rebufferizer::kListCapacity + 5; ++i)
         c.changes.push_back({0, static_cast<int32_t>(i % 32), 0.5f});
+    EngineMidiEvent note;
+    note.mMidiWord = EngineMidiEvent::MakeWord(0x90, 60, 100);
+    for (uint32_t i = 0; i < Rebufferizer::kListCapacity + 3; ++i)
+    {
+        note.mSampleOffset = static_cast<int32_t>(i % 32);
+        c.midi.push_back(note);
+    }
     mHandler->Process(c.Ready());
     ASSERT_EQ(mFake->mBlocks.size(), 1u);
     EXPECT_EQ(mFake->mBlocks[0].packets.size(), Rebufferizer::kListCapacity);
     EXPECT_EQ(mHandler->GetRebufferizer().GetDroppedChangeCount(), 5u);
-    EXPECT_TRUE(mLog.Contains("5 parameter change(s) did not fit"));
+    EXPECT_EQ(mHandler->GetRebufferizer().GetDroppedMidiCount(), 3u);
+    EXPECT_EQ(counts.Get(AudioSideCounts::kDroppedChange), 5u);
+    EXPECT_EQ(counts.Get(AudioSideCounts::kDroppedMidiEvent), 3u);
+    EXPECT_FALSE(mLog.Contains("did not fit")) << "nothing said on the audio thread";
+    counts.Report();
+    EXPECT_TRUE(mLog.Contains("Audio side: 5 parameter change(s) did not fit")) << mLog.All();
+    EXPECT_TRUE(mLog.Contains("Audio side: 3 MIDI event(s) past a full event list")) << mLog.All();
 }
 
 TEST_F(HostingHandlerTest, ChangesAtCallStartAllArriveAndBadIdsAreSkipped)
@@ -256,6 +314,8 @@ TEST_F(HostingHandlerTest, ChangesAtCallStartAllArriveAndBadIdsAreSkipped)
     Make(32);
     InitAndSetUp();
     Call c(32);
+    AudioSideCounts counts;
+    mHandler->GetRebufferizer().SetAudioSideCounts(&counts);
     c.changes = {{2, 0, 0.1f}, {2, 0, 0.2f}, {-1, 0, 0.5f}, {1, 0, 0.75f}};
     mHandler->Process(c.Ready());
     ASSERT_EQ(mFake->mBlocks.size(), 1u);
@@ -264,7 +324,7 @@ TEST_F(HostingHandlerTest, ChangesAtCallStartAllArriveAndBadIdsAreSkipped)
     EXPECT_FLOAT_EQ(got[0].mValue, 0.1f);
     EXPECT_FLOAT_EQ(got[1].mValue, 0.2f);
     EXPECT_EQ(got[2].mId, 1);
-    EXPECT_TRUE(mLog.Contains("Trying to send param id -1 to engine"));
+    EXPECT_EQ(counts.Get(AudioSideCounts::kUnboundParam), 1u) << "the change of id -1";
 }
 
 TEST_F(HostingHandlerTest, ChangesOfACallThatStartsInsideABlockAllArrive)

@@ -94,22 +94,27 @@ public:
     /// longer than that, and says so once.
     bool IsSuperseded(uint32_t paramId, uint32_t applied) const
     {
-        std::lock_guard<std::mutex> lock(mMutex);
-        auto found = mLastEdits.find(paramId);
-        if (found == mLastEdits.end() || found->second.edit <= applied)
-            return false;
-        if (Applied(paramId) >= found->second.edit)
-            return true;
-        if (Clock::now() - found->second.noted < mAcknowledgementWait)
-            return true;
-        if (!found->second.reported)
+        uint32_t unacknowledged = 0;
         {
-            found->second.reported = true;
-            KLOG("parameters", kLogWarning, "[ParamEditStamps] edit ", found->second.edit, " of parameter ", paramId,
-                 " was not acknowledged by the processor within ",
-                 mAcknowledgementWait.count(),
-                 " ms: its read-back values are taken again");
+            std::lock_guard<std::mutex> lock(mMutex);
+            auto found = mLastEdits.find(paramId);
+            if (found == mLastEdits.end() || found->second.edit <= applied)
+                return false;
+            if (Applied(paramId) >= found->second.edit)
+                return true;
+            if (Clock::now() - found->second.noted < mAcknowledgementWait)
+                return true;
+            if (!found->second.reported)
+            {
+                found->second.reported = true;
+                unacknowledged = found->second.edit;
+            }
         }
+        // Said outside the lock: the logger takes its own, and its outputs may call back here.
+        if (unacknowledged != 0)
+            KLOG("parameters", kLogWarning, "[ParamEditStamps] edit ", unacknowledged, " of parameter ", paramId,
+                 " was not acknowledged by the processor within ", mAcknowledgementWait.count(),
+                 " ms: its read-back values are taken again");
         return false;
     }
 

@@ -1,4 +1,5 @@
 #include "KorvaneProcessor/PlugInHandler.h"
+#include "KorvaneProcessor/AudioSideCounts.h"
 #include "AudioBlockCode.h"
 
 #include "KorvaneProcessor/MultiPlugInHandler.h"
@@ -435,28 +436,12 @@ uint32_t PlugInHandler::Process(ProcessBlock& block)
     return ProcessWith(*mProcessor, block);
 }
 
-uint32_t PlugInHandler::RefuseBlock(const ProcessBlock& block)
+uint32_t PlugInHandler::RefuseBlock(const ProcessBlock&)
 {
-    if (mFixedBlockSize && block.mFrameCount != *mFixedBlockSize)
-    {
-        KLOG("process", kLogError, "Standalone error: called setUpProcessing with a buffer size of ", *mFixedBlockSize,
-             ", but called process with a buffer size of ", block.mFrameCount, ".");
-        return 0;
-    }
-    if (block.mOutputs == nullptr)
-    {
-        Log("Ctor failed or no output channel", 2);
-        return 0;
-    }
-    for (uint32_t i = 0; i < block.mOutputCount; ++i)
-        if (block.mOutputs[i] == nullptr)
-        {
-            // Rare misconfiguration: the message is composed only here.
-            const std::string text = "Output channel " + std::to_string(i) + " empty (" +
-                                     std::to_string(block.mOutputCount) + " should have been allocated)";
-            Log(text.c_str(), 2);
-            return 0;
-        }
+    // A block of another size than the fixed one, or without its output channels: refused on
+    // the audio thread without a word there, counted for the message thread to say.
+    if (AudioSideCounts* counts = mRebufferizer.GetAudioSideCounts())
+        counts->Add(AudioSideCounts::kRefusedCall);
     return 0;
 }
 
@@ -558,7 +543,10 @@ uint32_t PlugInHandler::RunBlock(ProcessBlock& block, int version)
     {
         const ParameterPacket& packet = block.mChanges[i];
         if (packet.mId == -1)
-            KLOG("process", kLogError, "Trying to send param id -1 to engine");
+        {
+            if (AudioSideCounts* counts = mRebufferizer.GetAudioSideCounts())
+                counts->Add(AudioSideCounts::kUnboundParam);
+        }
         else if (packet.mId >= offset)
             processor.SetParameterValue(static_cast<uint32_t>(packet.mId - offset), packet.mValue);
     }

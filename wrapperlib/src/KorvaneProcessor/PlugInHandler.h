@@ -125,7 +125,8 @@ public:
 protected:
     uint32_t Version() const { return mInfo.mInterfaceVersion; }
     uint32_t ProcessWith(Processor::IProcessor& processor, Processor::ProcessBlock& block);
-    /// Logs why the block cannot be processed (its size against the fixed one, a missing output) and answers 0.
+    /// A block that cannot be processed (its size against the fixed one, a missing output):
+    /// counted in the hosting's audio-side counts, answers 0.
     uint32_t RefuseBlock(const Processor::ProcessBlock& block);
     bool TerminateHandler();
 

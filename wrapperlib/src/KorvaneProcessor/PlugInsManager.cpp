@@ -185,8 +185,12 @@ bool PlugInsManager::LoadPlugInsFactories()
         }
         if (d.mIsMainProcessor && !mMain.empty())
         {
-            ScopedControllerSlotLock lock(mMainLocks[0]);
-            if (!PutProcessorInstanceInSlot(mMain[0], static_cast<int32_t>(i), kMainInstrumentId))
+            bool placed = false;
+            if (!ScopedControllerSlotLock::Run(mMainLocks[0], [&] {
+                    placed = PutProcessorInstanceInSlot(mMain[0], static_cast<int32_t>(i), kMainInstrumentId);
+                }))
+                KLOG("process", kLogError, "The main processor is not placed in slot 0 while a block holds it");
+            if (!placed)
                 result = false;
         }
     }
@@ -318,6 +322,7 @@ bool PlugInsManager::CreateProcessorInstance(ProcessorSlot& slot, int32_t proces
     }
     const std::string name = found->second.mProcessor->mProductNameText;
     slot.mHandler = PlugInHandler::CreatePlugInHandler(name, found->second, mPreHandler);
+    slot.mHandler->GetRebufferizer().SetAudioSideCounts(&mAudioSideCounts);
     bool initialised = false;
     try
     {
@@ -689,7 +694,22 @@ bool PlugInsManager::SendSlotParametersToEngine(uint32_t slotIndex, uint32_t ins
 {
     if (slotIndex >= mMain.size())
         return false;
-    ScopedControllerSlotLock lock(mMainLocks[slotIndex]);
+    bool sent = false;
+    if (!ScopedControllerSlotLock::Run(mMainLocks[slotIndex], [&] {
+            sent = SendSlotParametersHolding(slotIndex, instrumentId, presetList, hook);
+        }))
+    {
+        // The values stay the controller's: the next send (a preset load, a state) takes them.
+        KLOG("parameters", kLogError, "The parameters of slot ", slotIndex,
+             " are not sent to its processor while a block holds the slot");
+        return false;
+    }
+    return sent;
+}
+
+bool PlugInsManager::SendSlotParametersHolding(uint32_t slotIndex, uint32_t instrumentId, bool presetList,
+                                              const SendHook& hook)
+{
     ProcessorSlot& slot = mMain[slotIndex];
     if (!slot.mHandler)
         return true;

@@ -2,6 +2,7 @@
 // The plug-in instance's host of processors: libraries, factories, slot instances, the engine
 // cache of spare instances, parameter binding and the read-back of engine values.
 
+#include "KorvaneProcessor/AudioSideCounts.h"
 #include "KorvaneProcessor/EngineValueMarks.h"
 #include "KorvaneProcessor/ParamEditStamps.h"
 #include "KorvaneProcessor/PlugInHandler.h"
@@ -119,6 +120,7 @@ public:
     using SendHook = SlotSendHook;
     /// Controller thread: binds the slot's parameters to its instance and sends it the slot's
     /// whole state (the preset list of values, or the state list), framed by "PresetLoading".
+    /// False, sending nothing, when the slot's word could not be taken (a block that does not end).
     bool SendSlotParametersToEngine(uint32_t slotIndex, uint32_t instrumentId, bool presetList,
                                     const SendHook& hook = {});
     /// Binds the slot's internal and VST parameter objects to the processor just put into it.
@@ -143,6 +145,9 @@ public:
     uint32_t GetSlotCount() const { return static_cast<uint32_t>(mMain.size()); }
     ProcessorSlot& GetSlot(SlotList list, uint32_t slot) { return list == SlotList::kMain ? mMain[slot] : mSecond[slot]; }
     std::vector<ProcessorSlot>& GetPendingList() { return mPending; }
+    /// What the audio side of this manager's slots left undone; said by the process data
+    /// manager's timer.
+    AudioSideCounts& GetAudioSideCounts() { return mAudioSideCounts; }
     SlotLockWord& GetLockWord(SlotList list, uint32_t slot) { return list == SlotList::kMain ? mMainLocks[slot] : mSecondLocks[slot]; }
     /// The parameter hold of a slot (any thread): while it is set the mixer delivers no queued
     /// or host value to the slot. A switch sets it; the controller clears it when it next takes
@@ -171,6 +176,8 @@ public:
     bool mWaitForAsyncLoad = false;
 
 private:
+    /// SendSlotParametersToEngine's work, with the slot's word held.
+    bool SendSlotParametersHolding(uint32_t slotIndex, uint32_t instrumentId, bool presetList, const SendHook& hook);
     bool FindLibrary(const std::string& libPath, std::string& found) const;
     bool InitBindingParamId(ProcessorSlot& slot, uint32_t paramId, uint32_t slotIndex, uint32_t paramIndex,
                             uint32_t instrumentId);
@@ -204,6 +211,7 @@ private:
     std::atomic<uint8_t> mValuesReady {0};
     EngineValueMarks mReadBackMarks;
 
+    AudioSideCounts mAudioSideCounts;
     std::array<SlotLockWord, kMaxSlots> mMainLocks;
     std::array<SlotLockWord, kMaxSlots> mSecondLocks;
     std::array<std::atomic<uint8_t>, kMaxSlots> mParamHolds {};

@@ -1,6 +1,7 @@
 #include "KorvaneProcessor/PlugInsMixer.h"
 #include "AudioBlockCode.h"
 
+#include "KorvaneProcessor/AudioSideWait.h"
 #include "KorvaneProcessor/IProcessingHost.h"
 #include "KorvaneProcessor/PlugInHandler.h"
 #include "KorvaneProcessor/PlugInsManager.h"
@@ -147,7 +148,7 @@ bool PlugInsMixer::Take(Record& record, uint32_t slot, bool second, SlotRunState
     record.mHandler = nullptr;
     if (slot >= mManager.GetSlotCount())
     {
-        KLOG("process", kLogError, "invalid processor slot id");
+        mManager.GetAudioSideCounts().Add(AudioSideCounts::kBadSlot);
         return false;
     }
     SlotLockWord& word = mManager.GetLockWord(second ? SlotList::kSecond : SlotList::kMain, slot);
@@ -190,7 +191,7 @@ void PlugInsMixer::RunV7Gate(uint32_t slot, SlotRunState& state)
 {
     if (slot >= mManager.GetSlotCount())
     {
-        KLOG("process", kLogError, "invalid processor slot id");
+        mManager.GetAudioSideCounts().Add(AudioSideCounts::kBadSlot);
         return;
     }
     SlotLockWord& word = mManager.GetLockWord(SlotList::kMain, slot);
@@ -391,6 +392,11 @@ void PlugInsMixer::PrepareOtherSlots(Steinberg::Vst::ProcessData& data, SlotRunS
     for (uint32_t s = 1; s < slots; ++s)
         state.mSlotReady[s] = true;
     auto prepareRecord = [&](Record& r, uint32_t index, uint32_t slot, bool second) {
+        if (!Usable(r))
+        {
+            state.mSlotReady[slot] = false; // the worker still renders it: silent this block
+            return;
+        }
         if (second && state.mRunState[slot] == 1)
             RunV7Gate(slot, state);
         if (Take(r, slot, second, state))
@@ -438,7 +444,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         StartPerfMeasures(frames);
     if (frames > kMaxFrames)
     {
-        KLOG("process", kLogError, "PlugInsMixer : the requested buffer period is too high : ", frames);
+        mManager.GetAudioSideCounts().Add(AudioSideCounts::kBadFrameCount);
         return false;
     }
     // Takeover of MIDI controllers starts afresh when playback starts or processing goes offline.
@@ -458,8 +464,9 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
     }
     mBlockSlotLoad = 0.0f;
     const uint32_t slots = mManager.GetSlotCount();
+    CollectLateWorker(data.outputEvents);
     if (slots >= 2)
-        for (uint32_t b = 0; b < 4; ++b)
+        for (uint32_t b = 0; b < (mWorkerLate ? 2u : 4u); ++b)
             std::memset(mBuffers[b].get(), 0, sizeof(float) * frames);
 
     Record& r0 = mRecords[0];
@@ -489,7 +496,16 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
     {
         if (slots >= 2)
             PrepareOtherSlots(data, state, slots);
-        const bool parallel = state.mParallelAllowed && r1.mActive && r2.mActive && mSlotThreadRunning;
+        // The worker takes record 2 only while a block holds it; offline (no deadline, every
+        // sample counts) the audio thread renders it itself.
+        bool active2 = Usable(r2) && r2.mActive;
+        const bool parallel = state.mParallelAllowed && r1.mActive && active2 && mSlotThreadRunning &&
+                              data.processMode != Steinberg::Vst::kOffline;
+        if (parallel)
+        {
+            mIdle.store(0, std::memory_order_release);
+            sem_post(&mWork);
+        }
         if (r1.mActive)
         {
             Run(r1, timed);
@@ -497,37 +513,50 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
             if (state.mSwitchMode == 0 || r1.mFromSecond)
                 ApplyFade(r1.mBlock, r1.mSlot, state);
         }
-        if (r2.mActive)
+        if (active2)
         {
             if (parallel)
             {
-                mIdle.store(0, std::memory_order_release);
-                sem_post(&mWork);
                 if (mPerfOn)
                     mPerf->StartMeasure(7);
-                while (mIdle.load(std::memory_order_acquire) == 0)
-                    _mm_pause();
+                // The block's real-time length (at 44.1 kHz until a rate is set).
+                const double rate = mSampleRate > 0.0f ? static_cast<double>(mSampleRate) : 44100.0;
+                const int64_t deadline = callStart + static_cast<int64_t>(static_cast<double>(frames) * 1e9 / rate);
+                const bool done = WaitForWorker(deadline);
                 if (mPerfOn)
                     mPerf->StopMeasure(7);
-                mBlockSlotLoad = std::max(mBlockSlotLoad, r2.mLoad);
+                if (done)
+                    mBlockSlotLoad = std::max(mBlockSlotLoad, r2.mLoad);
+                else
+                {
+                    // Record 2 stays the worker's: silence for it in this block.
+                    mWorkerLate = true;
+                    active2 = false;
+                    mManager.GetAudioSideCounts().Add(AudioSideCounts::kLateSlotWorker);
+                }
             }
             else
             {
                 Run(r2, timed);
             }
-            mData.TearDownKorvaneProcessData(r2.mBlock, r2.mSlot, r2.mFromSecond, data.outputEvents);
-            if (state.mSwitchMode == 0 || r2.mFromSecond)
-                ApplyFade(r2.mBlock, r2.mSlot, state);
+            if (active2)
+            {
+                mData.TearDownKorvaneProcessData(r2.mBlock, r2.mSlot, r2.mFromSecond, data.outputEvents);
+                if (state.mSwitchMode == 0 || r2.mFromSecond)
+                    ApplyFade(r2.mBlock, r2.mSlot, state);
+            }
         }
         if (state.mRunState[0] != 2)
         {
-            if (state.mRunState[1] == 2 && r1.mActive && r2.mActive)
+            if (state.mRunState[1] == 2 && r1.mActive && active2)
                 for (uint32_t c = 0; c < 2; ++c)
                     AddInto(r1.mOutputs[c], r2.mOutputs[c], frames);
-            else if (slots > 2 && state.mRunState[2] == 2 && r1.mActive && r2.mActive)
+            else if (slots > 2 && state.mRunState[2] == 2 && r1.mActive && active2)
                 for (uint32_t c = 0; c < 2; ++c)
                     AddInto(r2.mOutputs[c], r1.mOutputs[c], frames);
         }
+        if (mWorkerLate)
+            SilenceWorkerInputs(); // the worker still writes record 2's buffers
         if (r0.mActive)
         {
             Run(r0, timed);
@@ -545,7 +574,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
                     AddInto(data.outputs[0].channelBuffers32[c], r3.mOutputs[c], frames);
         }
         for (Record* r : {&r0, &r1, &r2, &r3})
-            if (r->mActive && !r->mFromSecond && r->mSlot < 3 && mReadBackDue[r->mSlot] &&
+            if (Usable(*r) && r->mActive && !r->mFromSecond && r->mSlot < 3 && mReadBackDue[r->mSlot] &&
                 mManager.ReadBackSlotValues(r->mSlot))
                 mReadBackDue[r->mSlot] = false;
         if (state.mPromote)
@@ -560,9 +589,10 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
     MixerStatistics statistics;
     if (listening)
         for (uint32_t i = 0; i < kRecordCount; ++i)
-            statistics.mTimePerSampleUs[i] = mRecords[i].mActive ? static_cast<float>(mRecords[i].mTimePerSample) / mFactors.mNanosPerMicro : 0.0f;
+            statistics.mTimePerSampleUs[i] = Usable(mRecords[i]) && mRecords[i].mActive ? static_cast<float>(mRecords[i].mTimePerSample) / mFactors.mNanosPerMicro : 0.0f;
     for (Record* r : {&r1, &r2, &r3, &r0})
-        Release(*r);
+        if (Usable(*r))
+            Release(*r);
 
     if (mPerfOn)
         mPerf->StopMeasure(0);
@@ -595,8 +625,11 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
 void PlugInsMixer::ProcessParametersOnly(Steinberg::Vst::IParameterChanges* changes)
 {
     const BlockMark mark(mData);
+    CollectLateWorker(nullptr);
     for (uint32_t s = 0; s < mManager.GetSlotCount(); ++s)
     {
+        if (!Usable(mRecords[s]))
+            continue; // its block is the worker's still
         SlotLockWord& word = mManager.GetLockWord(SlotList::kMain, s);
         if (mManager.IsParamHeld(s) || !word.TryTakeForAudio())
             continue;
@@ -628,6 +661,48 @@ void PlugInsMixer::ProcessParametersOnly(Steinberg::Vst::IParameterChanges* chan
     }
 }
 
+QNX_AUDIO_BLOCK_CODE
+bool PlugInsMixer::WaitForWorker(int64_t deadline) const
+{
+    // The clock is read once every few hundred pauses: a few microseconds late at most.
+    for (;;)
+    {
+        for (int i = 0; i < 256; ++i)
+        {
+            if (mIdle.load(std::memory_order_acquire) != 0)
+                return true;
+            _mm_pause();
+        }
+        if (NowNanos() >= deadline)
+            return mIdle.load(std::memory_order_acquire) != 0;
+    }
+}
+
+void PlugInsMixer::SilenceWorkerInputs()
+{
+    for (Record* r : {&mRecords[0], &mRecords[3]})
+    {
+        if (!r->mActive)
+            continue;
+        for (uint32_t c = 0; c < r->mInputs.size(); ++c)
+            if (r->mInputs[c] == mBuffers[2].get() || r->mInputs[c] == mBuffers[3].get())
+                r->mInputs[c] = mBuffers[7].get();
+        r->mLayout = BusLayout(); // set up again by the next block
+    }
+}
+
+QNX_AUDIO_BLOCK_CODE
+void PlugInsMixer::CollectLateWorker(Steinberg::Vst::IEventList* outputEvents)
+{
+    if (!mWorkerLate || mIdle.load(std::memory_order_acquire) == 0)
+        return;
+    mWorkerLate = false;
+    Record& r2 = mRecords[2];
+    if (r2.mActive)
+        mData.TearDownKorvaneProcessData(r2.mBlock, r2.mSlot, r2.mFromSecond, outputEvents);
+    Release(r2);
+}
+
 void PlugInsMixer::WorkerLoop()
 {
     sched_param param {};
@@ -652,12 +727,28 @@ void PlugInsMixer::WorkerLoop()
         }
         if (mStop.load(std::memory_order_acquire))
             break;
+        if (mWorkerHook)
+            mWorkerHook();
         Record& record = mRecords[2];
         if (record.mActive)
             Run(record, true);
         mIdle.store(1, std::memory_order_release);
     }
-    mIdle.store(1, std::memory_order_release);
+    // Stopped: a block that handed the worker its record meanwhile (one the controller gave up
+    // waiting for) finds it not done, and leaves it silent.
+    mWorkerEnded.store(true, std::memory_order_release);
+}
+
+bool PlugInsMixer::StopWorkerOnly(std::chrono::milliseconds bound)
+{
+    if (!mWorker.joinable())
+        return true;
+    mStop.store(true);
+    sem_post(&mWork);
+    if (!WaitForAudioSide([this] { return mWorkerEnded.load(std::memory_order_acquire); }, bound))
+        return false;
+    mWorker.join();
+    return true;
 }
 
 void PlugInsMixer::SetSlotThreadRunning(bool run)
@@ -667,6 +758,7 @@ void PlugInsMixer::SetSlotThreadRunning(bool run)
         if (run && !mWorker.joinable())
         {
             mStop.store(false);
+            mWorkerEnded.store(false);
             mIdle.store(0);
             mWorker = std::thread([this] { WorkerLoop(); });
             while (mIdle.load(std::memory_order_acquire) == 0)
@@ -677,6 +769,8 @@ void PlugInsMixer::SetSlotThreadRunning(bool run)
             mStop.store(true);
             sem_post(&mWork);
             mWorker.join();
+            mWorkerLate = false;
+            mIdle.store(1);
             for (Record& r : mRecords)
                 Release(r);
         }

@@ -7,7 +7,9 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <tuple>
@@ -18,6 +20,7 @@ namespace Steinberg::Vst
 {
 struct ProcessData;
 class IParameterChanges;
+class IEventList;
 } // namespace Steinberg::Vst
 
 namespace Korvane::WrapperLib
@@ -79,7 +82,11 @@ struct SlotRunState
 /// Per host block: slots 1 and 2 render first into the mixer's buffers (record 2 on the worker
 /// when both run), slot 0's main processor renders into the host's output bus. Process runs on
 /// the host's audio thread, allocates nothing and never waits for the controller: a slot whose
-/// lock word it cannot take is skipped for the block.
+/// lock word it cannot take is skipped for the block. The worker starts on record 2 before the
+/// audio thread runs record 1; the audio thread waits for it until the block's real-time length
+/// has passed since the block began. A worker not done by then (descheduled, a processor that
+/// takes too long) leaves record 2 silent for the block, counted (AudioSideCounts): its record
+/// and slot stay the worker's until a later block finds it done.
 /// Aligned to a cache line: the members every block reads fill the first two.
 class alignas(64) PlugInsMixer
 {
@@ -100,6 +107,11 @@ public:
     void SetSampleRate(uint32_t fixedBlockSize, bool fixedBlockSizeGiven, float sampleRate);
     /// Controller thread: starts or stops the slot worker (only with more than one slot).
     void SetSlotThreadRunning(bool run);
+    /// Controller thread, while a block may still be inside Process: asks the worker to end and
+    /// joins it once it has, waiting at most `bound`; the records and slots stay as they are (a
+    /// block handing the worker its record then finds it not done). False when the worker had not
+    /// ended by then (inside a processor that does not return): it is left running.
+    bool StopWorkerOnly(std::chrono::milliseconds bound);
 
     void SetCpuParamId(int32_t id) { mCpuParamId = id; }
     void SetStatisticsListener(IMixerStatisticsListener* listener)
@@ -114,6 +126,9 @@ public:
     bool IsSlotThreadRunning() const { return mSlotThreadRunning; }
     /// True when the worker was given real-time scheduling.
     bool HasRealtimeWorker() const { return mRealtimeWorker.load(); }
+    /// Called on the worker before each record it renders (a test holds the worker there). Set
+    /// only while the worker is stopped.
+    void SetWorkerHook(std::function<void()> hook) { mWorkerHook = std::move(hook); }
 
 private:
     /// What a record's buses are set up from. The host may hand other channel buffers with any
@@ -171,9 +186,18 @@ private:
     void StartPerfMeasures(uint32_t frames);
     /// Takes and sets up the records of slots 1 and 2 (main and second instances) for the block.
     void PrepareOtherSlots(Steinberg::Vst::ProcessData& data, SlotRunState& state, uint32_t slots);
+    /// False while the worker still renders record 2 of an earlier block: nothing of the record
+    /// may be touched then.
+    bool Usable(const Record& record) const { return !mWorkerLate || &record != &mRecords[2]; }
+    /// The worker's record of an earlier block, when the worker has ended it: its output is
+    /// handled (not heard) and its slot given back.
+    void CollectLateWorker(Steinberg::Vst::IEventList* outputEvents);
+    /// Waits for the worker's record until `deadline` (steady clock, nanoseconds).
+    bool WaitForWorker(int64_t deadline) const;
+    /// Slot 0's records take silence for record 2's rendering in this block (the worker still
+    /// writes it); their next block sets their inputs up again.
+    void SilenceWorkerInputs();
     void WorkerLoop();
-    void StartWorker();
-    void StopWorker();
 
     PlugInsManager& mManager;
     ProcessDataManager& mData;
@@ -207,11 +231,17 @@ private:
         uint32_t mCpuValuePeriod = 22050; ///< frames between two CPU values: half a second
     };
     BlockFactors mFactors;
-    std::array<std::unique_ptr<float[]>, 7> mBuffers; ///< records 1..3 (two channels each), then silence
+    /// Records 1..3 (two channels each), then a channel slot 0's main record may write when the
+    /// host has one channel, then silence (never written).
+    std::array<std::unique_ptr<float[]>, 8> mBuffers;
     std::array<Record, kRecordCount> mRecords;
     std::atomic<bool> mStop {false};
     std::atomic<int32_t> mIdle {1};
+    /// Audio side: the worker had not ended record 2 when its block ended.
+    bool mWorkerLate = false;
+    std::function<void()> mWorkerHook;
     std::atomic<bool> mRealtimeWorker {false};
+    std::atomic<bool> mWorkerEnded {false};
     sem_t mWork;
     std::thread mWorker;
 };

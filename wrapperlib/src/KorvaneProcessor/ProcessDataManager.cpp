@@ -381,7 +381,19 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, cons
     if (isData)
     {
         KLOG("parameters", kLogInfo, "Controller::pushToProcessQueue Data (", d->mName, ")");
-        if (processing)
+        if (!processing)
+        {
+            if (mManager == nullptr || slot >= mManager->GetSlotCount())
+                return false;
+            bool ok = false;
+            if (HandToIdleSlot(slot, [&](PlugInHandler& handler) {
+                    uint32_t size32 = static_cast<uint32_t>(size);
+                    ok = handler.SetParameterData(d->mProcessorParamId, data, &size32);
+                    AcknowledgeHandedEdit(paramId, NoteEdit(paramId));
+                    CollectDirectOutput(slot, handler);
+                }))
+                return ok;
+        }
         {
             void* copy = std::malloc(size != 0 ? size : 1);
             if (copy == nullptr)
@@ -406,17 +418,6 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, cons
             }
             return true;
         }
-        if (mManager == nullptr || slot >= mManager->GetSlotCount())
-            return false;
-        ScopedControllerSlotLock lock(mManager->GetLockWord(PlugInsManager::SlotList::kMain, slot));
-        PlugInHandler* handler = mManager->GetHandler(slot);
-        if (handler == nullptr)
-            return false;
-        uint32_t size32 = static_cast<uint32_t>(size);
-        const bool ok = handler->SetParameterData(d->mProcessorParamId, data, &size32);
-        AcknowledgeHandedEdit(paramId, NoteEdit(paramId));
-        CollectDirectOutput(slot, *handler);
-        return ok;
     }
 
     float value = 0.0f;
@@ -429,7 +430,19 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, cons
         return false;
     }
     KLOG("parameters", kLogInfo, "Controller::pushToProcessQueue (", d->mName, ") ", value);
-    if (processing)
+    if (!processing && mManager != nullptr)
+    {
+        bool ok = false;
+        if (HandToIdleSlot(slot, [&](PlugInHandler& idle) {
+                ProcessorParamView scaled = view;
+                ok = idle.SetParameterFromPacket(packet);
+                if (d->mPreProcessorParamId && idle.HasPreProcessor())
+                    idle.SetParameterValue(scaled, value);
+                AcknowledgeHandedEdit(paramId, NoteEdit(paramId));
+                CollectDirectOutput(slot, idle);
+            }))
+            return ok;
+    }
     {
         KLOG("message", kLogDebug, " Push on param queue ", d->mName, " = ", value);
         const uint32_t edit = NoteEdit(paramId);
@@ -454,19 +467,31 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, cons
         }
         return pushed;
     }
-    // Not processing: straight to the processor, but only while holding the slot's lock word, so
-    // that a block starting meanwhile skips the slot instead of running the processor at once.
-    ScopedControllerSlotLock lock(mManager->GetLockWord(PlugInsManager::SlotList::kMain, slot));
-    handler = mManager->GetHandler(slot);
-    if (handler == nullptr)
-        return false;
-    ProcessorParamView scaled = view;
-    const bool ok = handler->SetParameterFromPacket(packet);
-    if (d->mPreProcessorParamId && handler->HasPreProcessor())
-        handler->SetParameterValue(scaled, value);
-    AcknowledgeHandedEdit(paramId, NoteEdit(paramId));
-    CollectDirectOutput(slot, *handler);
-    return ok;
+}
+
+void ProcessDataManager::CountMiss(AudioSideCounts::Kind kind, uint64_t count)
+{
+    GetAudioSideCounts().Add(kind, count);
+}
+
+AudioSideCounts& ProcessDataManager::GetAudioSideCounts()
+{
+    return mManager != nullptr ? mManager->GetAudioSideCounts() : mOwnCounts;
+}
+
+bool ProcessDataManager::HandToIdleSlot(uint32_t slot, const std::function<void(PlugInHandler&)>& hand)
+{
+    // Straight to the processor only while holding the slot's word, so that a block starting
+    // meanwhile skips the slot instead of running the processor at once. A word still held at
+    // its bound (a block that does not end) leaves the edit to the slot's queues: the next block
+    // or the message thread's hand-over of queued edits takes it.
+    const bool held = ScopedControllerSlotLock::Run(mManager->GetLockWord(PlugInsManager::SlotList::kMain, slot), [&] {
+        if (PlugInHandler* handler = mManager->GetHandler(slot))
+            hand(*handler);
+    });
+    if (!held)
+        KLOG("message", kLogWarning, "Slot ", slot, " is held by a block: the edit is queued for it");
+    return held;
 }
 
 bool ProcessDataManager::HandOverQueuedEdits(uint32_t slot)
@@ -590,7 +615,7 @@ bool ProcessDataManager::PushParameterOutput(uint32_t slot, const ParameterPacke
     if (mStore->mSlots[slot].mParamOutputQueue.Push(
             StampedPacket {packet, ReadBackStamp(static_cast<uint32_t>(packet.mId))}))
         return true;
-    KLOG("parameters", kLogError, "No more space available in the parameter output queue");
+    CountMiss(AudioSideCounts::kOutputQueueFull);
     return false;
 }
 
@@ -668,6 +693,7 @@ void ProcessDataManager::OnTimer()
     // below carries every change up to the latest block, so it must be applied after them.
     if (IsSetUp())
         mHost->DeliverEngineValues();
+    GetAudioSideCounts().Report();
     for (uint32_t slot = 0; slot < 3; ++slot)
     {
         try
@@ -825,7 +851,7 @@ void ProcessDataManager::TakeHostChanges(Steinberg::Vst::IParameterChanges& chan
         }
         else if (mManager != nullptr && slot >= mManager->GetSlotCount())
         {
-            KLOG("process", kLogError, "invalid processor slot id");
+            CountMiss(AudioSideCounts::kBadSlot);
             if (d.mProcessorInstance != -1)
                 continue;
         }
@@ -836,8 +862,7 @@ void ProcessDataManager::TakeHostChanges(Steinberg::Vst::IParameterChanges& chan
         }
         if (!handledByController && static_cast<int32_t>(d.mProcessorParamId) < 0)
         {
-            KLOG("process", kLogError, "can't forward parameter ", d.mName,
-                 " as it was not connected to a processor param ProcessDataManager.cpp:", __LINE__, " [SetUpParams] ");
+            CountMiss(AudioSideCounts::kUnboundParam);
             continue;
         }
         const int32_t points = queue->getPointCount();
@@ -852,7 +877,7 @@ void ProcessDataManager::TakeHostChanges(Steinberg::Vst::IParameterChanges& chan
             Steinberg::Vst::ParamValue raw = 0.0;
             if (queue->getPoint(i, offset, raw) != Steinberg::kResultOk)
             {
-                KLOG("process", kLogError, "error when reading event");
+                CountMiss(AudioSideCounts::kUnreadableEvent);
                 continue;
             }
             float v = static_cast<float>(raw);
@@ -903,8 +928,7 @@ void ProcessDataManager::TakeHostChanges(Steinberg::Vst::IParameterChanges& chan
                 const std::size_t needed = mMappedTargets.size() * static_cast<std::size_t>(points);
                 if (SlotProcessData::kParamInputListSize - block.mChangeCount < needed)
                 {
-                    KLOG("process", kLogError, "too many param messages in input, overflow, mappable param ", d.mName,
-                         " ignored");
+                    CountMiss(AudioSideCounts::kInputListFull);
                     mappedOverflow = true;
                     continue;
                 }
@@ -1046,21 +1070,20 @@ bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(ProcessBlock& bloc
         return false;
     if (block.mChangeCount >= SlotProcessData::kParamInputListSize)
     {
-        KLOG("process", kLogError, "too many param messages in input, overflow, param ", d->mName,
-             " ignored ProcessDataManager.cpp:247 [AddParameterPacketOnAudioEngineQueue] ");
+        CountMiss(AudioSideCounts::kInputListFull);
         return false;
     }
     const uint32_t slot = SlotOfParam(paramId);
     if (slot >= mHost->GetSlotCount() || mManager == nullptr || slot >= mManager->GetSlotCount())
     {
-        KLOG("internal", kLogError, "out of range slot id ");
+        CountMiss(AudioSideCounts::kBadSlot);
         return false;
     }
     PlugInHandler* handler = mManager->GetHandler(slot);
     ParameterPacket packet;
     if (handler == nullptr || !handler->CreateParameterPacket(MakeProcessorParamView(*d, owner), packet, value))
     {
-        KLOG("parameters", kLogError, "Failed to CreateParameterPacket for param : ", d->mName);
+        CountMiss(AudioSideCounts::kUnboundParam);
         return false;
     }
     const ParameterPacket routed {d->mProcessorParamId == 0xFFFFFFFFu ? -1 : static_cast<int32_t>(d->mProcessorParamId),
@@ -1286,7 +1309,7 @@ void ProcessDataManager::TakeHostMidi(Steinberg::Vst::IEventList& events, int32_
     const int32_t room = static_cast<int32_t>(SlotProcessData::kMidiInputListSize - block.mMidiCount);
     if (count > room)
     {
-        KLOG("process", kLogError, "too many midi messages in input, overflow, some message are ignored");
+        CountMiss(AudioSideCounts::kInputListFull, static_cast<uint64_t>(count - std::max(room, 0)));
         count = room;
     }
     int selected = 0;
@@ -1302,7 +1325,7 @@ void ProcessDataManager::TakeHostMidi(Steinberg::Vst::IEventList& events, int32_
         Steinberg::Vst::Event e {};
         if (events.getEvent(i, e) != Steinberg::kResultOk)
         {
-            KLOG("process", kLogError, "error when reading event");
+            CountMiss(AudioSideCounts::kUnreadableEvent);
             continue;
         }
         EngineMidiEvent out;
@@ -1394,9 +1417,7 @@ void ProcessDataManager::TearDownKorvaneProcessData(ProcessBlock& block, uint32_
 {
     if (slot > 3)
     {
-        KLOG("process", kLogError,
-             "This function be called from the audio thread, OR the audio thread ID is wrong which means another "
-             "functions has been called from the wrong thread");
+        CountMiss(AudioSideCounts::kBadSlot);
         return;
     }
     SlotProcessData& data = mStore->mSlots[slot];
@@ -1429,7 +1450,7 @@ void ProcessDataManager::TearDownKorvaneProcessData(ProcessBlock& block, uint32_
     if (!fromSecondList && block.mFeedbackCount != 0 && block.mFeedback != nullptr)
     {
         if (block.mFeedbackCount > data.mFeedbackStreams.size())
-            KLOG("param", kLogError, "Too many feedback streams in the engine");
+            CountMiss(AudioSideCounts::kFeedbackMismatch);
         else
             for (uint32_t i = 0; i < block.mFeedbackCount; ++i)
                 if (block.mFeedback[i] != nullptr && data.mFeedbackStreams[i] != nullptr)
@@ -1464,7 +1485,7 @@ void ProcessDataManager::QueueOutputMessages(const ProcessBlock& block, uint32_t
     const std::size_t free = data.mMessageOutputQueue.FreeSpace();
     if (messages > free)
     {
-        KLOG("process", kLogError, "overflow too many output messages");
+        CountMiss(AudioSideCounts::kOutputQueueFull, messages - free);
         messages = static_cast<uint32_t>(free);
     }
     const ParameterDescriptors* descriptors =
@@ -1475,8 +1496,7 @@ void ProcessDataManager::QueueOutputMessages(const ProcessBlock& block, uint32_t
         auto bound = descriptors->mProcessorParamBindings.find(in.mId);
         if (bound == descriptors->mProcessorParamBindings.end())
         {
-            KLOG("parameters", kLogError, "Audio Engine parameter not found on processor (ProcessorParamId =",
-                 in.mId, ")");
+            CountMiss(AudioSideCounts::kUnboundParam);
             continue;
         }
         const ParamDescriptor& d = descriptors->GetDescriptor(bound->second);
@@ -1563,12 +1583,12 @@ void ProcessDataManager::QueueNoteParameters(const ProcessBlock& block, uint32_t
         const uint32_t id = static_cast<uint32_t>(entry.mPacket.mId);
         if (!data.mParamOutputQueue.Push(
                 StampedPacket {ParameterPacket {entry.mPacket.mId, 0, entry.mPacket.mValue}, ReadBackStamp(id)}))
-            KLOG("parameters", kLogError, "No more space available in the parameter output queue");
+            CountMiss(AudioSideCounts::kOutputQueueFull);
         const uint32_t globalId = slot != 0 ? *mGlobalNoteBase + note : 0;
         if (slot != 0 &&
             !data.mParamOutputQueue.Push(StampedPacket {
                 ParameterPacket {static_cast<int32_t>(globalId), 0, entry.mPacket.mValue}, ReadBackStamp(globalId)}))
-            KLOG("parameters", kLogError, "No more space available in the parameter output queue");
+            CountMiss(AudioSideCounts::kOutputQueueFull);
     }
 }
 
@@ -1580,7 +1600,7 @@ void ProcessDataManager::HoldAck(SlotProcessData& data, const PendingAck& ack)
         return;
     }
     // No room to wait: acknowledged now rather than never (the read-back may then come early).
-    KLOG("process", kLogError, "The edits taken by a block overflow their acknowledgement list");
+    CountMiss(AudioSideCounts::kEarlyAcknowledgement);
     const PendingAck one[] = {ack};
     AcknowledgeAll(one, 1);
 }

@@ -3,6 +3,7 @@
 // the mixer's slot worker: queues per slot, direct hand-over while the host is not processing,
 // and a 20 ms timer that brings the processors' output back to the controller.
 
+#include "KorvaneProcessor/AudioSideCounts.h"
 #include "KorvaneProcessor/AudioSideStores.h"
 #include "KorvaneProcessor/ProcessDataStore.h"
 #include "KorvaneProcessor/ProcessorParamView.h"
@@ -15,6 +16,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -176,6 +178,9 @@ public:
     SlotProcessData& GetSlotData(uint32_t slot) { return mStore->mSlots[slot]; }
     bool IsOutputOverflowed(uint32_t slot) const { return mOutputOverflow[slot].load() != 0; }
     IProcessingHost* GetHost() const { return mHost; }
+    /// What the audio side left undone: the processor manager's, or this object's own without
+    /// one. OnTimer says what grew.
+    AudioSideCounts& GetAudioSideCounts();
     PlugInsManager* GetPlugInsManager() const { return mManager; }
 
 private:
@@ -184,6 +189,13 @@ private:
     void QueueProcessorOutput(uint32_t slot, PlugInHandler& handler, const Processor::ParameterPacket* events,
                               uint32_t count, bool direct);
     bool CollectDirectOutput(uint32_t slot, PlugInHandler& handler);
+    /// Audio side (also the message thread's hand-over): counts what could not be done, for the
+    /// timer to say.
+    void CountMiss(AudioSideCounts::Kind kind, uint64_t count = 1);
+    /// Controller thread, host not processing: runs `hand` on the slot's handler (when it has
+    /// one) while holding the slot's word. False, running nothing, when a block holds the word
+    /// past its bound: the caller queues the edit instead.
+    bool HandToIdleSlot(uint32_t slot, const std::function<void(PlugInHandler&)>& hand);
     void DeliverSlot(uint32_t slot);
     void DrainFreeQueue(SlotProcessData& data);
     /// Audio side: writes a value into the mirror of its parameter (VST or internal).
@@ -255,6 +267,7 @@ private:
     std::vector<std::pair<uint32_t, uint32_t>> mLoadAcks;
     IProcessingHost* mHost = nullptr;
     PlugInsManager* mManager = nullptr;
+    AudioSideCounts mOwnCounts;
     OutputMidiManager* mMidiOutput = nullptr;
     ParamMappingMgr* mMapping = nullptr;
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> mGuiInitialiser;

@@ -1,11 +1,11 @@
 #include "KorvaneProcessor/Rebufferizer.h"
 #include "AudioBlockCode.h"
 
-#include <CLog.h>
+#include "KorvaneProcessor/AudioSideCounts.h"
+
 
 #include <algorithm>
 #include <cstring>
-#include <iostream>
 
 namespace Korvane::WrapperLib
 {
@@ -151,7 +151,7 @@ void Rebufferizer::MoveMidi(const ProcessBlock& call, uint32_t hostOffset, uint3
     const int64_t from = hostOffset;
     const int64_t to = hostOffset + stretch;
     const bool reachesEnd = to >= static_cast<int64_t>(call.mFrameCount);
-    for (uint32_t i = 0; i < call.mMidiCount && mSecond.mMidiCount < kListCapacity; ++i)
+    for (uint32_t i = 0; i < call.mMidiCount; ++i)
     {
         const EngineMidiEvent& event = call.mMidiEvents[i];
         int64_t offset = event.mSampleOffset;
@@ -161,32 +161,21 @@ void Rebufferizer::MoveMidi(const ProcessBlock& call, uint32_t hostOffset, uint3
             offset = mBlockPosition + stretch - 1;
         else
             continue;
+        if (mSecond.mMidiCount >= kListCapacity)
+        {
+            ++mCallDroppedMidi;
+            continue;
+        }
         EngineMidiEvent moved = event;
         moved.mSampleOffset = static_cast<int32_t>(offset);
         mMidi[mSecond.mMidiCount++] = moved;
     }
 }
 
-bool Rebufferizer::RefuseCounts(const ProcessBlock& call) const
+bool Rebufferizer::RefuseCounts(const ProcessBlock&) const
 {
-    if (call.mInputCount > mInfo.mInputNumber)
-    {
-        std::cout << "Data input (" << call.mInputCount << ") bigger than rebufferizer init (" << mInfo.mInputNumber
-                  << ")" << std::endl;
-        return false;
-    }
-    if (call.mOutputCount > mInfo.mOutputNumber)
-    {
-        std::cout << "Data output (" << call.mOutputCount << ") bigger than rebufferizer init ("
-                  << mInfo.mOutputNumber << ")" << std::endl;
-        return false;
-    }
-    if (call.mFeedbackCount != mInfo.mFeedbackNumber)
-    {
-        std::cout << "Data feedback (" << call.mFeedbackCount << ") not equal to rebufferizer init ("
-                  << mInfo.mFeedbackNumber << ")" << std::endl;
-        return false;
-    }
+    if (mCounts != nullptr)
+        mCounts->Add(AudioSideCounts::kRefusedCall);
     return false;
 }
 
@@ -236,6 +225,7 @@ bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void*
     }
     mBlockCounter = 0;
     mCallDroppedChanges = 0;
+    mCallDroppedMidi = 0;
     // A call without frames: its points go with the block being filled.
     if (call.mFrameCount == 0)
         MoveChanges(call, 0, 0);
@@ -314,8 +304,13 @@ bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void*
                     std::memcpy(call.mFeedback[c] + m, mFeedbackBuffers[c].get(), sizeof(float) * room);
         }
         if (call.mOutputMidi != nullptr && mSecond.mOutputMidi != nullptr)
-            for (uint32_t i = 0; i < mSecond.mOutputMidiCount && call.mOutputMidiCount < mCallOutputMidiCapacity; ++i)
+            for (uint32_t i = 0; i < mSecond.mOutputMidiCount; ++i)
             {
+                if (call.mOutputMidiCount >= mCallOutputMidiCapacity)
+                {
+                    mCallDroppedMidi += mSecond.mOutputMidiCount - i;
+                    break;
+                }
                 EngineMidiEvent event = mSecond.mOutputMidi[i];
                 event.mSampleOffset += static_cast<int32_t>(m);
                 call.mOutputMidi[call.mOutputMidiCount++] = event;
@@ -327,8 +322,13 @@ bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void*
                 const EventList& in = mEventLists[l];
                 if (out == nullptr || out->mEvents == nullptr || in.mEvents == nullptr)
                     continue;
-                for (uint32_t i = 0; i < in.mCount && out->mCount < mCallEventListCapacity; ++i)
+                for (uint32_t i = 0; i < in.mCount; ++i)
                 {
+                    if (out->mCount >= mCallEventListCapacity)
+                    {
+                        mCallDroppedMidi += in.mCount - i;
+                        break;
+                    }
                     EngineMidiEvent event = in.mEvents[i];
                     event.mSampleOffset += static_cast<int32_t>(m);
                     out->mEvents[out->mCount++] = event;
@@ -339,15 +339,19 @@ bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void*
         left -= room;
     }
 
-    if (mCallDroppedChanges != 0)
-        CountDroppedChanges();
+    if (mCallDroppedChanges != 0 || mCallDroppedMidi != 0)
+        CountDropped();
     return true;
 }
 
-void Rebufferizer::CountDroppedChanges()
+void Rebufferizer::CountDropped()
 {
     mDroppedChanges += mCallDroppedChanges;
-    KLOG("process", kLogError, "Rebufferizer: ", mCallDroppedChanges, " parameter change(s) did not fit the ",
-         kListCapacity, " of an internal block and were dropped (", mDroppedChanges, " in all)");
+    mDroppedMidi += mCallDroppedMidi;
+    if (mCounts != nullptr)
+    {
+        mCounts->Add(AudioSideCounts::kDroppedChange, mCallDroppedChanges);
+        mCounts->Add(AudioSideCounts::kDroppedMidiEvent, mCallDroppedMidi);
+    }
 }
 } // namespace Korvane::WrapperLib

@@ -9,6 +9,8 @@
 
 namespace Korvane::WrapperLib
 {
+class AudioSideCounts;
+
 /// Turns each host call (a ProcessBlock of any length) into internal blocks of exactly the
 /// processor's block size N: gathers input, hands each full block to the block callback, and gives
 /// back the previous block's output (one block of latency, none when the host's fixed block size
@@ -16,8 +18,10 @@ namespace Korvane::WrapperLib
 /// block that holds its sample, at its own offset there (a point past the call's end at the
 /// call's last sample, one before its start at its first; a call without frames hands its points
 /// to the block being filled), in the call's order; the transport advances per block, and output
-/// events are gathered back. A change that does not fit a block's list is dropped, counted and
-/// logged. Process runs on the thread that processes the slot and allocates nothing.
+/// events are gathered back. A change or MIDI event that does not fit a block's list is dropped
+/// and counted, as is a call refused for its bus counts; the counts go to the hosting's audio-side
+/// counts (when given), which the message thread says. Process runs on the thread that processes
+/// the slot, allocates nothing, locks nothing and writes nowhere.
 class Rebufferizer
 {
 public:
@@ -71,6 +75,11 @@ public:
     uint32_t GetBlockCounter() const { return mBlockCounter; }
     /// Parameter changes dropped because a block's list was full, since Init.
     uint64_t GetDroppedChangeCount() const { return mDroppedChanges; }
+    /// MIDI events dropped because a block's or the call's list was full, since Init.
+    uint64_t GetDroppedMidiCount() const { return mDroppedMidi; }
+    /// Where the audio side's counts go (null: kept here only). Set before the slot processes.
+    void SetAudioSideCounts(AudioSideCounts* counts) { mCounts = counts; }
+    AudioSideCounts* GetAudioSideCounts() const { return mCounts; }
     /// Room of the host's third output list (events appended per call).
     void SetCallOutputMidiCapacity(uint32_t capacity) { mCallOutputMidiCapacity = capacity; }
     void SetCallEventListCapacity(uint32_t capacity) { mCallEventListCapacity = capacity; }
@@ -87,10 +96,10 @@ private:
     /// block being filled, from its current position.
     void MoveChanges(const Processor::ProcessBlock& call, uint32_t hostOffset, uint32_t stretch);
     void MoveMidi(const Processor::ProcessBlock& call, uint32_t hostOffset, uint32_t stretch);
-    /// Prints why the call's channel counts do not fit the processor's and answers false.
+    /// Counts a call whose channel counts do not fit the processor's and answers false.
     bool RefuseCounts(const Processor::ProcessBlock& call) const;
-    /// Adds the call's dropped changes to the count and logs them.
-    void CountDroppedChanges();
+    /// Adds the call's dropped changes and MIDI events to the counts.
+    void CountDropped();
     static void MakeBuffers(std::vector<Buffer>& buffers, std::vector<float*>& pointers, uint32_t count);
 
     Processor::Info_V5 mInfo;
@@ -115,6 +124,9 @@ private:
     uint32_t mIdOffset = 0;
     uint64_t mDroppedChanges = 0;
     uint32_t mCallDroppedChanges = 0; ///< of the call being processed
+    uint64_t mDroppedMidi = 0;
+    uint32_t mCallDroppedMidi = 0; ///< of the call being processed
+    AudioSideCounts* mCounts = nullptr;
     float mTransportTempo = 0.0f;
     float mTransportPosition = 0.0f;
     bool mTransportValid = false;

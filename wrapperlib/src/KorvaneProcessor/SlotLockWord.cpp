@@ -19,7 +19,7 @@ bool SlotLockWord::TakeForController()
     if (!taken)
         KLOG("process", kLogError, "A slot's lock word is still held by the ",
              Get() == kAudio ? "audio thread" : "controller", " after ", mControllerWait.count(),
-             " ms: the controller goes on without it");
+             " ms: the change that waited for it is not made now");
     return taken;
 }
 } // namespace Korvane::WrapperLib

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <utility>
 
 namespace Korvane::WrapperLib
 {
@@ -40,7 +41,7 @@ public:
     /// Controller: waits until it holds the word (one block at most while the host processes),
     /// at most the word's bound; the audio thread does not try meanwhile. False, with a log line,
     /// when the word is still held at the bound's end (a block that does not end, or a controller
-    /// call that holds it already): the caller goes on without it.
+    /// call that holds it already): the caller then leaves what the word guards alone.
     [[nodiscard]] bool TakeForController();
     /// The longest TakeForController waits (kControllerWait unless set). Controller side only.
     void SetControllerWait(std::chrono::milliseconds bound) { mControllerWait = bound; }
@@ -65,23 +66,29 @@ private:
     std::chrono::milliseconds mControllerWait {kControllerWait};
 };
 
-/// Holds a slot's lock word for the controller for one scope, when it could be taken in time.
+/// Holds a slot's lock word for the controller for one body. There is no guard without the word:
+/// Run runs the body only once the word is held, and gives the word back when the body ends (or
+/// throws). A caller whose change cannot take the word now defers it.
 class ScopedControllerSlotLock
 {
 public:
-    explicit ScopedControllerSlotLock(SlotLockWord& word) : mWord(word), mHeld(word.TakeForController()) {}
-    ~ScopedControllerSlotLock()
+    /// Controller: waits for the word (TakeForController) and runs `body` holding it. False,
+    /// without running it, when the wait ended unmet (logged).
+    template <typename Body>
+    [[nodiscard]] static bool Run(SlotLockWord& word, Body&& body)
     {
-        if (mHeld)
-            mWord.ReleaseFromController();
+        if (!word.TakeForController())
+            return false;
+        const ScopedControllerSlotLock hold(word);
+        std::forward<Body>(body)();
+        return true;
     }
-    /// False when the wait ended unmet (logged): the scope must not touch what the word guards.
-    bool Held() const { return mHeld; }
+    ~ScopedControllerSlotLock() { mWord.ReleaseFromController(); }
     ScopedControllerSlotLock(const ScopedControllerSlotLock&) = delete;
     ScopedControllerSlotLock& operator=(const ScopedControllerSlotLock&) = delete;
 
 private:
+    explicit ScopedControllerSlotLock(SlotLockWord& word) : mWord(word) {}
     SlotLockWord& mWord;
-    const bool mHeld;
 };
 } // namespace Korvane::WrapperLib

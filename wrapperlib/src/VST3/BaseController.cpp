@@ -67,6 +67,8 @@
 #include <fstream>
 #include <mutex>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -195,7 +197,8 @@ BaseController::~BaseController()
     // No posted call may run on a half-destroyed controller.
     mMessages.Release();
     ReleaseGui();
-    StopProcessors();
+    if (!StopProcessors())
+        AbandonProcessors();
     SetOutputHWManager(nullptr);
     for (SlotRecord& slot : mSlots)
         slot.Clear();
@@ -574,6 +577,12 @@ static_assert(kOriginProcessor == kOriginFromProcessor, "the parameters tell the
 
 bool BaseController::StartProcessors()
 {
+    // A hosting kept for a block that had not left the mixer goes first, never under one.
+    if (mPlugInsManager != nullptr && !StopProcessors())
+    {
+        KLOG("process", kLogError, "The processors are not started again: a block still uses the former ones");
+        return false;
+    }
     mPlugInsManager = CreatePlugInsManager();
     // Slot 0's engine cache settings are in place before the processors load into the cache.
     if (mPlugInsManager != nullptr)
@@ -602,7 +611,7 @@ bool BaseController::StartProcessors()
     return true;
 }
 
-void BaseController::StopProcessors()
+bool BaseController::StopProcessors()
 {
     // Order matters: the audio side and the mixer's worker go before the data they use. A block
     // that does not leave the mixer in time keeps the processors (logged): freed under it, they
@@ -610,7 +619,13 @@ void BaseController::StopProcessors()
     mProcessorsRunning = false;
     mMixerOpen.store(false);
     if (!mBlocksInMixer.WaitUntilNone())
-        return;
+    {
+        // Kept, but nothing of it reaches the controller any more: its ticks stop here, on the
+        // thread that runs them.
+        if (mProcessDataManager != nullptr)
+            mProcessDataManager->stopTimer();
+        return false;
+    }
     mSlotSwitches->TearDown();
     if (mMixer != nullptr)
         mMixer->SetSlotThreadRunning(false);
@@ -619,6 +634,23 @@ void BaseController::StopProcessors()
     if (mListeners != nullptr)
         mListeners->mValueSetOtherwise = nullptr;
     mPlugInsManager.reset();
+    return true;
+}
+
+void BaseController::AbandonProcessors()
+{
+    if (mListeners != nullptr)
+        mListeners->mValueSetOtherwise = nullptr;
+    if (mMixer != nullptr && !mMixer->StopWorkerOnly(MixerBlockCount::kLeaveWait))
+        KLOG("process", kLogError, "The slot worker did not end: it is left with the processors");
+    KLOG("process", kLogError, "A block is still inside the mixer as the instance goes: its processors are left "
+                               "allocated, not freed under it");
+    // Deliberately never freed: the block still inside uses them.
+    static std::mutex keptLock;
+    static auto* kept = new std::vector<std::tuple<std::unique_ptr<PlugInsMixer>, std::unique_ptr<ProcessDataManager>,
+                                                   std::unique_ptr<PlugInsManager>>>();
+    const std::lock_guard<std::mutex> lock(keptLock);
+    kept->emplace_back(std::move(mMixer), std::move(mProcessDataManager), std::move(mPlugInsManager));
 }
 
 tresult PLUGIN_API BaseController::terminate()

@@ -1414,7 +1414,12 @@ private:
     void BindAllEngineValueStreams();
     void ReportProcessFailure(int line);
     static void ClearOutputs(Steinberg::Vst::ProcessData& data);
-    void StopProcessors();
+    /// Ends the processor hosting once no block is inside the mixer. False (logged) when one
+    /// still is at the wait's bound: the hosting is kept whole, for a later call to end.
+    bool StopProcessors();
+    /// The controller goes while a block is still inside the mixer: its hosting is left
+    /// allocated for the block (never freed under it), only the slot worker is stopped.
+    void AbandonProcessors();
     /// The slot record that lookups on the calling thread use (the live one, or the background
     /// copy on the loader's worker during a background load).
     const SlotRecord& LookupSlot(uint32_t slot) const;

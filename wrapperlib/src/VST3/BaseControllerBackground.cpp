@@ -156,14 +156,12 @@ void BaseController::ExchangeBackgroundSlot(uint32_t slot, bool exchange)
             && slot < mPlugInsManager->GetSlotCount() && mPlugInsManager->GetPendingList()[slot].mHandler != nullptr)
         {
             ProcessorSlot old;
-            ScopedControllerSlotLock lock(mPlugInsManager->GetLockWord(PlugInsManager::SlotList::kMain, slot));
-            if (lock.Held())
-            {
-                old = std::move(mPlugInsManager->GetSlot(PlugInsManager::SlotList::kMain, slot));
-                mPlugInsManager->GetSlot(PlugInsManager::SlotList::kMain, slot) =
-                    std::move(mPlugInsManager->GetPendingList()[slot]);
-            }
-            else
+            if (!ScopedControllerSlotLock::Run(
+                    mPlugInsManager->GetLockWord(PlugInsManager::SlotList::kMain, slot), [&] {
+                        old = std::move(mPlugInsManager->GetSlot(PlugInsManager::SlotList::kMain, slot));
+                        mPlugInsManager->GetSlot(PlugInsManager::SlotList::kMain, slot) =
+                            std::move(mPlugInsManager->GetPendingList()[slot]);
+                    }))
                 KLOG("process", kLogError, "Slot ", slot, " keeps its playing instance: the loaded one stands by");
             // `old` goes after the lock, outside the audio thread's reach.
         }

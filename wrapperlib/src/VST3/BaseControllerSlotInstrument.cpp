@@ -72,15 +72,22 @@ bool BaseController::PutSlotProcessor(uint32_t slot, int32_t processor, uint32_t
 {
     if (mPlugInsManager == nullptr || slot >= mPlugInsManager->GetSlotCount())
         return false;
-    // The audio thread uses the instance only while it holds the slot's word.
-    ScopedControllerSlotLock lock(mPlugInsManager->GetLockWord(PlugInsManager::SlotList::kMain, slot));
-    ProcessorSlot& record = mPlugInsManager->GetSlot(PlugInsManager::SlotList::kMain, slot);
-    bool ok = mPlugInsManager->PutProcessorInstanceInSlot(record, processor, instrumentId);
-    if (ok && bind && record.mHandler)
-        ok = mPlugInsManager->BindSlotParams(record, slot, instrumentId);
-    if (!ok)
+    // The audio thread uses the instance only while it holds the slot's word: a word not taken
+    // in time (a block that does not end) leaves the slot's instance as it is.
+    bool ok = false;
+    const bool held = ScopedControllerSlotLock::Run(
+        mPlugInsManager->GetLockWord(PlugInsManager::SlotList::kMain, slot), [&] {
+            ProcessorSlot& record = mPlugInsManager->GetSlot(PlugInsManager::SlotList::kMain, slot);
+            ok = mPlugInsManager->PutProcessorInstanceInSlot(record, processor, instrumentId);
+            if (ok && bind && record.mHandler)
+                ok = mPlugInsManager->BindSlotParams(record, slot, instrumentId);
+        });
+    if (!held)
+        KLOG("process", kLogError, "Slot ", slot, " keeps its instance: the processor ", processor,
+             " is not placed while a block holds the slot");
+    else if (!ok)
         KLOG("process", kLogError, "The processor ", processor, " could not be placed in slot ", slot);
-    return ok;
+    return held && ok;
 }
 
 void BaseController::BindVst3Controllers(SlotRecord& record, uint32_t slot, uint32_t id, const std::string& name)

@@ -122,11 +122,7 @@ bool SlotSwitchOver::ReleaseOutgoing(PlugInsManager& manager, uint32_t slot)
     ProcessorSlot& outgoing = manager.GetSlot(SlotList::kSecond, slot);
     if (outgoing.mHandler == nullptr)
         return true;
-    ScopedControllerSlotLock lock(manager.GetLockWord(SlotList::kSecond, slot));
-    if (!lock.Held())
-        return false;
-    outgoing.Reset();
-    return true;
+    return ScopedControllerSlotLock::Run(manager.GetLockWord(SlotList::kSecond, slot), [&] { outgoing.Reset(); });
 }
 
 bool SlotSwitchOver::Request(PlugInsManager& manager, const std::array<int32_t, kSlots>& ids,
@@ -232,9 +228,7 @@ void SlotSwitchOver::ReleaseRetiredHandlers(PlugInsManager& manager)
             continue;
         // The audio thread exchanges a standby entry only while it holds the slot's entry guard;
         // an entry whose guard could not be taken is released by a later call.
-        ScopedControllerSlotLock guard(mEntryGuards[s]);
-        if (guard.Held())
-            standby.Reset();
+        (void)ScopedControllerSlotLock::Run(mEntryGuards[s], [&] { standby.Reset(); });
     }
 }
 
@@ -243,8 +237,9 @@ bool SlotSwitchOver::PlaceStandby(PlugInsManager& manager, uint32_t slot,
 {
     if (slot >= SlotsOf(manager) || mRecords[slot].mSwitchState.load() == kSwitchRequested)
         return false;
-    ScopedControllerSlotLock guard(mEntryGuards[slot]);
-    return guard.Held() && fill(manager.GetPendingList()[slot]);
+    bool filled = false;
+    return ScopedControllerSlotLock::Run(mEntryGuards[slot], [&] { filled = fill(manager.GetPendingList()[slot]); })
+           && filled;
 }
 
 void SlotSwitchOver::LockSlotProcessing(PlugInsManager& manager, bool lock, uint32_t slot)
