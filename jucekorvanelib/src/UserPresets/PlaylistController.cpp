@@ -710,9 +710,8 @@ PlaylistController::PlaylistController(IPresetManager* presetManager, PresetBrow
 
 PlaylistController::~PlaylistController()
 {
+    StopImport();
     mAlive.reset();
-    if (mImportWorker.joinable())
-        mImportWorker.join();
 }
 
 void PlaylistController::RefreshPlaylists()
