@@ -12,14 +12,21 @@
 
 #include "public.sdk/source/common/memorystream.h"
 
+#include <sysex/HWHandler.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -414,4 +421,55 @@ TEST_F(SynthControllerTest, TheProjectsAreTheBrowsersPlaylistsAndTheStateReopens
     OnMessageThread([] {});
     EXPECT_EQ(b->GetQuartonyxBrowser()->GetProjectController()->GetCurrentPlaylist(), "Live Set");
     EXPECT_FLOAT_EQ(Value(b, "Steiner_Cutoff_A"), 0.75f) << "opening the project loaded one of its slots over the state";
+}
+
+namespace
+{
+/// Whether the synthesizer's edit buffer holds the preset of that name.
+bool EditBufferNamed(HardwareTest::InProcessSynth& synth, const std::string& name)
+{
+    const auto slot = synth.Slot(127, 127);
+    return std::search(slot.metadata.begin(), slot.metadata.end(), name.begin(), name.end()) != slot.metadata.end();
+}
+} // namespace
+
+// A preset load writes the synthesizer's edit buffer off the message thread: while another
+// transfer holds the transfer lock (a memory transfer holds it for a whole program) the message
+// thread goes on; once the lock is free the edit buffer takes the last preset loaded, a load
+// that came while an earlier one still waited replacing that one.
+TEST_F(SynthControllerTest, ALoadWritesTheEditBufferWithoutHoldingTheMessageThread)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return a->IsStartupExchangeDone(); }, 4000));
+    QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
+    JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(browser->WaitForEditBufferSends(std::chrono::seconds(10)));
+
+    std::promise<void> heldPromise;
+    std::promise<void> releasePromise;
+    std::shared_future<void> release = releasePromise.get_future().share();
+    std::atomic<bool> released {false};
+    std::thread transfer([&] {
+        std::lock_guard<std::recursive_mutex> lock(SysexLayer::GetTransferLock());
+        heldPromise.set_value();
+        // Held until the loads were taken (or for 10 s, when the message thread waits for it).
+        release.wait_for(std::chrono::seconds(10));
+        released = true;
+    });
+    ASSERT_EQ(heldPromise.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    const std::string factory = std::string(QNX_SOURCE_DIR) + "/resources/library/Quartonyx Connect/Factory/Factory 3.0/";
+    for (const char* name : {"Acid Line", "Bell Tines", "Felt Keys"})
+    {
+        OnMessageThread([&] { browser->GetHooks().mRequestPresetLoad({factory + name, false, 1, 48, 0, 0}); });
+        ASSERT_TRUE(WaitFor([&] { return presets->GetCurrentPreset().mId.mName == name && !presets->IsPresetLoading(); },
+                            8000))
+            << name;
+    }
+    EXPECT_FALSE(released) << "the message thread waited for the transfer lock";
+    releasePromise.set_value();
+    transfer.join();
+    ASSERT_TRUE(browser->WaitForEditBufferSends(std::chrono::seconds(20)));
+    EXPECT_TRUE(EditBufferNamed(mSynth, "Felt Keys")) << "the last load reached the edit buffer";
 }

@@ -89,6 +89,8 @@ std::string QuartonyxPresetBrowserController::DefaultProjectsFolder()
 
 QuartonyxPresetBrowserController::~QuartonyxPresetBrowserController()
 {
+    // The edit buffer's worker sends through the preset I/O and the converter.
+    mEditBufferWorker.Stop();
     // A project import's worker uses this browser's database and the project controllers'
     // overrides: it ends before any of them goes.
     for (QuartonyxProjectController* projects : {mProjectController.get(), mSecondProjectController.get()})
@@ -105,6 +107,18 @@ QuartonyxPresetBrowserController::~QuartonyxPresetBrowserController()
     mAlive->store(false);
     if (mPresetManager != nullptr)
         mPresetManager->RemoveListener(this);
+}
+
+void QuartonyxPresetBrowserController::SetHardwarePresetIO(std::unique_ptr<HardwarePresetIO> io)
+{
+    mEditBufferWorker.Stop();
+    mHardwarePresetIO = std::move(io);
+}
+
+void QuartonyxPresetBrowserController::SetPresetConverter(std::unique_ptr<PresetConverter> converter)
+{
+    mEditBufferWorker.Stop();
+    mPresetConverter = std::move(converter);
 }
 
 JuceKorvaneLib::IPlaylistController* QuartonyxPresetBrowserController::GetPlaylistController() const
@@ -362,14 +376,18 @@ void QuartonyxPresetBrowserController::OnPresetLoaded(const PresetData& preset)
         list->Emit("load-preset-source-changed", source);
     mBrowserSource = source == 0;
     mHardwareSource = source == 2;
-    // The synthesizer plays what the plug-in loaded: its edit buffer takes the values now live.
+    // The synthesizer plays what the plug-in loaded: its edit buffer takes the values now live,
+    // written by the edit buffer's worker (the transfer waits for the synthesizer's answers).
     if (source != 2 && !mReceiving && mPresetManager != nullptr && JuceKorvaneLib::IPresetManager::IsOnMessageThread())
     {
         try
         {
-            SendCurrentPresetToHardware(mPresetManager->GetPresetParamWrapper() != nullptr
-                                            ? mPresetManager->GetCurrentPresetDataOfPart(0)
-                                            : preset);
+            PresetData live = mPresetManager->GetPresetParamWrapper() != nullptr
+                                  ? mPresetManager->GetCurrentPresetDataOfPart(0)
+                                  : preset;
+            // A load that comes while an earlier one waits for the worker supersedes it.
+            if (MayWriteEditBuffer(live))
+                mEditBufferWorker.Post([this, live = std::move(live)] { SendToEditBuffer(live); }, "loaded preset");
         }
         catch (const std::exception& e)
         {
@@ -512,6 +530,13 @@ bool QuartonyxPresetBrowserController::WriteSavedPresetToHardware(const JuceKorv
              "The Quartonyx Memory Protect switch is On. Presets could not be written in memory.");
         return false;
     }
+    // The edit buffer is read back: what a load handed to its worker must be there first.
+    if (!WaitForEditBufferSends(std::chrono::seconds(10)))
+    {
+        KLOG("Preset Transfer", kLogError, "The saved preset is not written into slot ", slot + 1, " of page ",
+             page + 1, ": the edit buffer is still being written");
+        return false;
+    }
     PresetData copy = mPresetManager->GetCurrentPresetData();
     if (!ReceiveCurrentPresetFromHardware(copy))
     {
@@ -539,6 +564,16 @@ bool QuartonyxPresetBrowserController::WriteSavedPresetToHardware(const JuceKorv
 
 bool QuartonyxPresetBrowserController::SendCurrentPresetToHardware(const PresetData& preset)
 {
+    return MayWriteEditBuffer(preset) && SendToEditBuffer(preset);
+}
+
+bool QuartonyxPresetBrowserController::WaitForEditBufferSends(std::chrono::milliseconds bound)
+{
+    return mEditBufferWorker.WaitUntilIdle(bound);
+}
+
+bool QuartonyxPresetBrowserController::MayWriteEditBuffer(const PresetData& preset)
+{
     if (mReceiving || mSyncGuard || mInstanceState != Utils::InstanceState::ActiveConnected || !mHardwarePresetIO ||
         !mPresetConverter || (mPresetManager != nullptr && mPresetManager->IsStateLoading()))
         return false;
@@ -548,10 +583,21 @@ bool QuartonyxPresetBrowserController::SendCurrentPresetToHardware(const PresetD
     if (list != nullptr && messages != nullptr && messages->isThisTheMessageThread() &&
         mHardwareController->IsQX12WarningDue({preset}))
         list->ShowQX12Warning(false, [](bool) {});
+    return true;
+}
+
+bool QuartonyxPresetBrowserController::SendToEditBuffer(const PresetData& preset)
+{
+    if (!mHardwarePresetIO || !mPresetConverter)
+        return false;
     std::vector<uint8_t> bytes;
-    const bool ok = mHardwarePresetIO->SendPreset(HardwarePresetIO::kEditBufferBank,
-                                                  HardwarePresetIO::kEditBufferProgram, preset, *mPresetConverter,
-                                                  bytes, "");
+    bool ok = false;
+    {
+        // The preset's blocks go as one: no other transfer comes between them.
+        std::lock_guard<std::recursive_mutex> transfer(SysexLayer::GetTransferLock());
+        ok = mHardwarePresetIO->SendPreset(HardwarePresetIO::kEditBufferBank, HardwarePresetIO::kEditBufferProgram,
+                                           preset, *mPresetConverter, bytes, "");
+    }
     if (ok)
         KLOG("Preset Transfer", kLogInfo, "Loaded current preset to hardware");
     else
