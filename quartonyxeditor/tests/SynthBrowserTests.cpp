@@ -5,6 +5,7 @@
 #include "SynthControllerFixture.h"
 
 #include "controller/QuartonyxController.h"
+#include "controller/QuartonyxOutputMidiManager.h"
 #include "hardware/QuartonyxPresetBrowserController.h"
 
 #include "Preset/IPresetManager.h"
@@ -12,6 +13,7 @@
 
 #include "public.sdk/source/common/memorystream.h"
 
+#include <NrpnMap.h>
 #include <sysex/HWHandler.h>
 
 #include <gtest/gtest.h>
@@ -472,4 +474,47 @@ TEST_F(SynthControllerTest, ALoadWritesTheEditBufferWithoutHoldingTheMessageThre
     transfer.join();
     ASSERT_TRUE(browser->WaitForEditBufferSends(std::chrono::seconds(20)));
     EXPECT_TRUE(EditBufferNamed(mSynth, "Felt Keys")) << "the last load reached the edit buffer";
+}
+
+// A panel edit made while the loaded preset waits for its write into the edit buffer reaches the
+// synthesizer after the write: the edit buffer ends with the edited value, not the loaded one.
+TEST_F(SynthControllerTest, AnEditMadeWhileTheLoadedPresetIsWrittenIsNotLostOnTheSynthesizer)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return a->IsStartupExchangeDone() && a->GetOutputMidiManager()->IsNrpnSendingAllowed(); },
+                        4000));
+    QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
+    JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
+    ASSERT_TRUE(browser->WaitForEditBufferSends(std::chrono::seconds(10)));
+    const auto word = [&](int nrpn) {
+        const auto slot = mSynth.Slot(127, 127);
+        const int offset = Korvane::Simulator::NrpnMap::WordOffset(nrpn);
+        return slot.data[static_cast<std::size_t>(offset)] | (slot.data[static_cast<std::size_t>(offset) + 1] << 8);
+    };
+    std::promise<void> heldPromise;
+    std::promise<void> releasePromise;
+    std::shared_future<void> release = releasePromise.get_future().share();
+    std::thread transfer([&] {
+        std::lock_guard<std::recursive_mutex> lock(SysexLayer::GetTransferLock());
+        heldPromise.set_value();
+        release.wait_for(std::chrono::seconds(10));
+    });
+    ASSERT_EQ(heldPromise.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    const std::string file = std::string(QNX_SOURCE_DIR) + "/resources/library/Quartonyx Connect/Factory/Factory 3.0/Acid Line";
+    OnMessageThread([&] { browser->GetHooks().mRequestPresetLoad({file, false, 1, 48, 0, 0}); });
+    ASSERT_TRUE(WaitFor([&] { return presets->GetCurrentPreset().mId.mName == "Acid Line" && !presets->IsPresetLoading(); },
+                        8000));
+    // VCO 1 Pulse Width A (NRPN 3): its NRPN reaches the synthesizer before the write.
+    const int loaded = word(3);
+    Set(a, "Vco1_Pw_A", 0.9f, 12);
+    ASSERT_TRUE(WaitFor([&] { return word(3) != loaded; }, 8000)) << "the edit's NRPN went out";
+    const int edited = word(3);
+    releasePromise.set_value();
+    transfer.join();
+    // The write of the loaded preset ends (it overwrote the edit); the edit comes back after it.
+    ASSERT_TRUE(browser->WaitForEditBufferSends(std::chrono::seconds(20)));
+    EXPECT_TRUE(WaitFor([&] { return word(3) == edited && browser->WaitForEditBufferSends(std::chrono::seconds(0)); },
+                        20000))
+        << "the synthesizer keeps the loaded value " << word(3) << " instead of the edit's " << edited;
 }

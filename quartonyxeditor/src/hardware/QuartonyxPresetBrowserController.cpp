@@ -10,6 +10,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace Korvane::QuartonyxEditor
 {
 using JuceKorvaneLib::DatabaseCaller;
@@ -22,6 +25,17 @@ constexpr const char* kShowLegacyFactoryBanks = "ShowLegacyFactoryBanks";
 constexpr const char* kShowOtherSynthBanksQX12 = "ShowOtherSynthBanksQX12";
 constexpr const char* kShowOtherSynthBanksQX6 = "ShowOtherSynthBanksQX6";
 constexpr const char* kPresetRevision = "Quartonyx_Preset_Revision";
+
+/// Whether two sets of values are the same to the synthesizer: the same names, each value within
+/// what a 16-bit word tells apart (values read back through a conversion differ in their last
+/// bits).
+bool SameValues(const std::map<std::string, float>& a, const std::map<std::string, float>& b)
+{
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+               return x.first == y.first && std::fabs(x.second - y.second) < 1.0f / 131072.0f;
+           });
+}
 } // namespace
 
 /// The message thread's timer behind StartTimer(kSyncTimerId, ...): fires once.
@@ -382,12 +396,18 @@ void QuartonyxPresetBrowserController::OnPresetLoaded(const PresetData& preset)
     {
         try
         {
-            PresetData live = mPresetManager->GetPresetParamWrapper() != nullptr
-                                  ? mPresetManager->GetCurrentPresetDataOfPart(0)
-                                  : preset;
-            // A load that comes while an earlier one waits for the worker supersedes it.
-            if (MayWriteEditBuffer(live))
-                mEditBufferWorker.Post([this, live = std::move(live)] { SendToEditBuffer(live); }, "loaded preset");
+            if (MayWriteEditBuffer(preset))
+            {
+                if (mPresetManager->GetPresetParamWrapper() == nullptr)
+                    WriteToEditBuffer(preset);
+                else if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+                    // The values are taken once the load has settled them (the locked ones back,
+                    // the rules over several applied): what the write sends is what stays live.
+                    juce::MessageManager::callAsync([this, alive = mAlive] {
+                        if (alive->load() && mPresetManager != nullptr)
+                            WriteToEditBuffer(mPresetManager->GetCurrentPresetDataOfPart(0));
+                    });
+            }
         }
         catch (const std::exception& e)
         {
@@ -570,6 +590,27 @@ bool QuartonyxPresetBrowserController::SendCurrentPresetToHardware(const PresetD
 bool QuartonyxPresetBrowserController::WaitForEditBufferSends(std::chrono::milliseconds bound)
 {
     return mEditBufferWorker.WaitUntilIdle(bound);
+}
+
+void QuartonyxPresetBrowserController::WriteToEditBuffer(PresetData live)
+{
+    // A load that comes while an earlier one waits for the worker supersedes it.
+    mEditBufferWorker.Post(
+        [this, live = std::move(live)] {
+            SendToEditBuffer(live);
+            // What the user changed while the write ran went out before the preset overwrote it:
+            // once the write has ended, the values live then are written again when they differ.
+            if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+                return;
+            juce::MessageManager::callAsync([this, alive = mAlive, sent = live.mValues] {
+                if (!alive->load() || mPresetManager == nullptr || mPresetManager->GetPresetParamWrapper() == nullptr)
+                    return;
+                PresetData now = mPresetManager->GetCurrentPresetDataOfPart(0);
+                                if (!SameValues(now.mValues, sent) && MayWriteEditBuffer(now))
+                    WriteToEditBuffer(std::move(now));
+            });
+        },
+        "loaded preset");
 }
 
 bool QuartonyxPresetBrowserController::MayWriteEditBuffer(const PresetData& preset)

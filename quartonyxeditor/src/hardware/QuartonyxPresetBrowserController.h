@@ -222,6 +222,9 @@ private:
     /// being received or restored); tells the user of a 12-voice preset on a 6-voice model.
     /// Message thread.
     bool MayWriteEditBuffer(const JuceKorvaneLib::PresetData& preset);
+    /// Hands the live values `live` to the edit buffer's worker; once written, the values live
+    /// then are handed over again when they differ (edits made meanwhile). Message thread.
+    void WriteToEditBuffer(JuceKorvaneLib::PresetData live);
     /// The transfer of a preset into the edit buffer, all its blocks under one hold of the
     /// transfer lock; logs its outcome. Any thread (the edit buffer's worker).
     bool SendToEditBuffer(const JuceKorvaneLib::PresetData& preset);
