@@ -150,6 +150,10 @@ public:
     /// Sends a preset to the synthesizer's edit buffer and waits for the transfer; only the
     /// active connected instance does.
     bool SendCurrentPresetToHardware(const JuceKorvaneLib::PresetData& preset) override;
+    /// Drops the loaded presets still waiting for the edit buffer and waits for the one being
+    /// written (it ends by the transfer's own timeouts): before the preset I/O's subscription
+    /// goes. A later load writes again. Message thread.
+    void StopEditBufferWrites() { mEditBufferWorker.Stop(); }
     /// Waits until the presets that loads handed to the edit buffer's worker have been sent (or
     /// failed), up to `bound`; false (logged) when the bound passed first.
     bool WaitForEditBufferSends(std::chrono::milliseconds bound);
