@@ -37,6 +37,39 @@ struct Journal
     std::mutex mLock;
     std::vector<std::string> mEntries;
 };
+/// A job that holds the worker from the moment it runs until Release, then records its name.
+class HeldJob
+{
+public:
+    /// Returns once the job runs (Running() false when it did not within the bound).
+    HeldJob(OrderedWorker& worker, Journal& journal, const std::string& name, const std::string& key = {})
+    {
+        auto running = std::make_shared<std::promise<void>>();
+        auto started = running->get_future();
+        std::shared_future<void> released = mRelease.get_future().share();
+        worker.Post(
+            [&journal, name, running, released] {
+                running->set_value();
+                released.wait_for(kBound);
+                journal.Add(name);
+            },
+            key);
+        mRunning = started.wait_for(kBound) == std::future_status::ready;
+    }
+    ~HeldJob() { Release(); }
+    bool Running() const { return mRunning; }
+    void Release()
+    {
+        if (!mReleased)
+            mRelease.set_value();
+        mReleased = true;
+    }
+
+private:
+    std::promise<void> mRelease;
+    bool mRunning = false;
+    bool mReleased = false;
+};
 } // namespace
 
 // Each case: the jobs posted (name and key) while a first job holds the worker; what then runs.
@@ -57,18 +90,11 @@ TEST(OrderedWorker, JobsRunInOrderAndALaterJobOfAKeyReplacesTheOneThatWaits)
     {
         Journal journal;
         OrderedWorker worker("test");
-        std::promise<void> running;
-        std::promise<void> release;
-        std::shared_future<void> released = release.get_future().share();
-        worker.Post([&] {
-            running.set_value();
-            released.wait_for(kBound);
-            journal.Add("first");
-        }, "load");
-        ASSERT_EQ(running.get_future().wait_for(kBound), std::future_status::ready);
+        HeldJob first(worker, journal, "first", "load");
+        ASSERT_TRUE(first.Running());
         for (const auto& [name, key] : cases[index].posted)
             worker.Post([&journal, name = name] { journal.Add(name); }, key);
-        release.set_value();
+        first.Release();
         ASSERT_TRUE(worker.WaitUntilIdle(kBound)) << "case " << index;
         std::vector<std::string> expected {"first"};
         expected.insert(expected.end(), cases[index].ran.begin(), cases[index].ran.end());
@@ -82,15 +108,8 @@ TEST(OrderedWorker, StopRunsTheRunningJobToItsEndAndDropsTheRest)
 {
     Journal journal;
     OrderedWorker worker("test");
-    std::promise<void> running;
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    worker.Post([&] {
-        running.set_value();
-        released.wait_for(kBound);
-        journal.Add("running");
-    });
-    ASSERT_EQ(running.get_future().wait_for(kBound), std::future_status::ready);
+    HeldJob running(worker, journal, "running");
+    ASSERT_TRUE(running.Running());
     worker.Post([&] { journal.Add("waiting"); });
     EXPECT_FALSE(worker.WaitUntilIdle(std::chrono::milliseconds(50))) << "busy: the wait ends unmet";
     QnxTest::LogCapture log({"Preset Transfer"});
@@ -99,7 +118,7 @@ TEST(OrderedWorker, StopRunsTheRunningJobToItsEndAndDropsTheRest)
     const auto deadline = std::chrono::steady_clock::now() + kBound;
     while (!log.Contains("[test] stops with 1 job(s) not run") && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
-    release.set_value();
+    running.Release();
     stopper.join();
     EXPECT_EQ(journal.Entries(), (std::vector<std::string> {"running"}));
     worker.Post([&] { journal.Add("after"); });

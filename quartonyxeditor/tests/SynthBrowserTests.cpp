@@ -2,6 +2,7 @@
 // terminate, with the synthesizer's preset transfer, and its pack filter that follows the
 // attached model.
 
+#include "HeldTransferLock.h"
 #include "SynthControllerFixture.h"
 
 #include "controller/QuartonyxController.h"
@@ -14,7 +15,6 @@
 #include "public.sdk/source/common/memorystream.h"
 
 #include <NrpnMap.h>
-#include <sysex/HWHandler.h>
 
 #include <gtest/gtest.h>
 
@@ -449,18 +449,8 @@ TEST_F(SynthControllerTest, ALoadWritesTheEditBufferWithoutHoldingTheMessageThre
     ASSERT_NE(browser, nullptr);
     ASSERT_TRUE(browser->WaitForEditBufferSends(std::chrono::seconds(10)));
 
-    std::promise<void> heldPromise;
-    std::promise<void> releasePromise;
-    std::shared_future<void> release = releasePromise.get_future().share();
-    std::atomic<bool> released {false};
-    std::thread transfer([&] {
-        std::lock_guard<std::recursive_mutex> lock(SysexLayer::GetTransferLock());
-        heldPromise.set_value();
-        // Held until the loads were taken (or for 10 s, when the message thread waits for it).
-        release.wait_for(std::chrono::seconds(10));
-        released = true;
-    });
-    ASSERT_EQ(heldPromise.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    HeldTransferLock transfer;
+    ASSERT_TRUE(transfer.Held());
     const std::string factory = std::string(QNX_SOURCE_DIR) + "/resources/library/Quartonyx Connect/Factory/Factory 3.0/";
     for (const char* name : {"Acid Line", "Bell Tines", "Felt Keys"})
     {
@@ -469,9 +459,8 @@ TEST_F(SynthControllerTest, ALoadWritesTheEditBufferWithoutHoldingTheMessageThre
                             8000))
             << name;
     }
-    EXPECT_FALSE(released) << "the message thread waited for the transfer lock";
-    releasePromise.set_value();
-    transfer.join();
+    EXPECT_FALSE(transfer.Released()) << "the message thread waited for the transfer lock";
+    transfer.Release();
     ASSERT_TRUE(browser->WaitForEditBufferSends(std::chrono::seconds(20)));
     EXPECT_TRUE(EditBufferNamed(mSynth, "Felt Keys")) << "the last load reached the edit buffer";
 }
@@ -492,15 +481,8 @@ TEST_F(SynthControllerTest, AnEditMadeWhileTheLoadedPresetIsWrittenIsNotLostOnTh
         const int offset = Korvane::Simulator::NrpnMap::WordOffset(nrpn);
         return slot.data[static_cast<std::size_t>(offset)] | (slot.data[static_cast<std::size_t>(offset) + 1] << 8);
     };
-    std::promise<void> heldPromise;
-    std::promise<void> releasePromise;
-    std::shared_future<void> release = releasePromise.get_future().share();
-    std::thread transfer([&] {
-        std::lock_guard<std::recursive_mutex> lock(SysexLayer::GetTransferLock());
-        heldPromise.set_value();
-        release.wait_for(std::chrono::seconds(10));
-    });
-    ASSERT_EQ(heldPromise.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    HeldTransferLock transfer;
+    ASSERT_TRUE(transfer.Held());
     const std::string file = std::string(QNX_SOURCE_DIR) + "/resources/library/Quartonyx Connect/Factory/Factory 3.0/Acid Line";
     OnMessageThread([&] { browser->GetHooks().mRequestPresetLoad({file, false, 1, 48, 0, 0}); });
     ASSERT_TRUE(WaitFor([&] { return presets->GetCurrentPreset().mId.mName == "Acid Line" && !presets->IsPresetLoading(); },
@@ -510,8 +492,7 @@ TEST_F(SynthControllerTest, AnEditMadeWhileTheLoadedPresetIsWrittenIsNotLostOnTh
     Set(a, "Vco1_Pw_A", 0.9f, 12);
     ASSERT_TRUE(WaitFor([&] { return word(3) != loaded; }, 8000)) << "the edit's NRPN went out";
     const int edited = word(3);
-    releasePromise.set_value();
-    transfer.join();
+    transfer.Release();
     // The write of the loaded preset ends (it overwrote the edit); the edit comes back after it.
     ASSERT_TRUE(browser->WaitForEditBufferSends(std::chrono::seconds(20)));
     EXPECT_TRUE(WaitFor([&] { return word(3) == edited && browser->WaitForEditBufferSends(std::chrono::seconds(0)); },

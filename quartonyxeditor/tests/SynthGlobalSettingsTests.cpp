@@ -1,6 +1,7 @@
 // Global settings of the synthesizer: set messages for changes, the request pass when the
 // instance becomes connected, and replies written into the parameters.
 
+#include "HeldTransferLock.h"
 #include "SynthLogCapture.h"
 
 #include "synth/GlobalSettings.h"
@@ -9,7 +10,6 @@
 #include "Params/ParamDescriptor.h"
 
 #include <CException.h>
-#include <sysex/HWHandler.h>
 
 #include <juce_events/juce_events.h>
 
@@ -235,23 +235,12 @@ TEST_F(SynthGlobalSettingsTest, AHeldTransferLockDoesNotHoldTheCaller)
         if (request.size() == 11 && request[8] == 0x43)
             settings->handleIncomingMidiMessage(nullptr, Reply(request[9], 1));
     };
-    std::promise<void> heldPromise;
-    std::promise<void> returnedPromise;
-    std::shared_future<void> returned = returnedPromise.get_future().share();
-    std::atomic<bool> released {false};
-    std::thread transfer([&] {
-        std::lock_guard<std::recursive_mutex> lock(SysexLayer::GetTransferLock());
-        heldPromise.set_value();
-        // Held until the calls returned (or for 3 s, when they wait for this lock).
-        returned.wait_for(std::chrono::seconds(3));
-        released = true;
-    });
-    ASSERT_EQ(heldPromise.get_future().wait_for(kBound), std::future_status::ready);
+    HeldTransferLock transfer;
+    ASSERT_TRUE(transfer.Held());
     settings->onParamChanged(1, ParamValue(1.0f), 11);
     settings->InstanceStateChanged(InstanceState::ActiveConnected);
-    EXPECT_FALSE(released) << "a call waited for the transfer lock";
-    returnedPromise.set_value();
-    transfer.join();
+    EXPECT_FALSE(transfer.Released()) << "a call waited for the transfer lock";
+    transfer.Release();
     ASSERT_TRUE(settings->WaitUntilSent(kBound));
     ASSERT_EQ(output->sent.size(), 5u);
     EXPECT_EQ(output->sent[0][8], 0x42) << "the set message first";
