@@ -28,9 +28,17 @@ bool OnMessageThread()
     return juce::MessageManager::existsAndIsCurrentThread();
 }
 
-/// The toolkit's log lines, kept while it is the current logger.
+/// The toolkit's log lines, kept while it is the current logger (from its construction until
+/// Restore or its end).
 struct LogLines : juce::Logger
 {
+    LogLines() : previous(juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger(this); }
+    ~LogLines() override { Restore(); }
+    void Restore()
+    {
+        if (juce::Logger::getCurrentLogger() == this)
+            juce::Logger::setCurrentLogger(previous);
+    }
     void logMessage(const juce::String& message) override
     {
         {
@@ -48,6 +56,7 @@ struct LogLines : juce::Logger
                                [&](const std::string& line) { return line.find(text) != std::string::npos; });
         });
     }
+    juce::Logger* previous;
     std::mutex mutex;
     std::condition_variable logged;
     std::vector<std::string> lines;
@@ -136,8 +145,6 @@ TEST(MessageThread, ACallTheMessageThreadDoesNotTakeInTimeEndsUnmetAndNeverRuns)
 TEST(MessageThread, ACallThatRunsPastTheBoundIsLoggedAndStillAnswered)
 {
     LogLines capture;
-    juce::Logger* previous = juce::Logger::getCurrentLogger();
-    juce::Logger::setCurrentLogger(&capture);
     auto thread = MessageThread::Acquire();
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
@@ -154,7 +161,7 @@ TEST(MessageThread, ACallThatRunsPastTheBoundIsLoggedAndStillAnswered)
     EXPECT_TRUE(capture.WaitFor("the call has run for more than 100 ms")) << "the long call went unsaid";
     release.set_value();
     caller.join();
-    juce::Logger::setCurrentLogger(previous);
+    capture.Restore();
     EXPECT_TRUE(ran.load());
     EXPECT_TRUE(answer.load()) << "the call ended well: its answer is true";
 }
@@ -212,8 +219,6 @@ TEST(MessageThread, AHostRunLoopTakesOverAndGivesBack)
 TEST(MessageThread, AnOwnThreadThatDoesNotStartInTimeIsGivenUpAndTheNextStartWorks)
 {
     LogLines capture;
-    juce::Logger* previous = juce::Logger::getCurrentLogger();
-    juce::Logger::setCurrentLogger(&capture);
 
     auto thread = MessageThread::Acquire();
     std::promise<void> release;
@@ -249,7 +254,7 @@ TEST(MessageThread, AnOwnThreadThatDoesNotStartInTimeIsGivenUpAndTheNextStartWor
                                 }),
                   1);
     }
-    juce::Logger::setCurrentLogger(previous);
+    capture.Restore();
 
     std::thread hostAgain([&] {
         thread->HandOverToCurrentThread(); // joins the thread given up
