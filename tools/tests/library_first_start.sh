@@ -20,11 +20,15 @@ echo '<rootnode/>' > "$presets/Quartonyx Connect/presets.featured.xml"
 # load reports.
 logging_copy "$bundle" "database notice" "preset info"
 
-# Once the library is ready its rows are listed: a controller's step to the next preset loads a
-# listed row before any view asked for them.
+# Once the library is ready its rows are listed: a step to the next preset (the toolbar's Next, at
+# (279, 20) of the editor) loads a listed row before the Library page asked for them. The editor
+# of a first start asks "Welcome ..." first (its panel at (492, 470) is 262A31); the user answers
+# "No" at (636, 502), which leaves the panel (1B1D22 there).
 cd "$work"
-XDG_DATA_HOME="$work/data" "$host" "$copy" expect-file-line "$log" "The preset library is ready" file-mark "$log" \
-  set Next_Preset=1 expect-file-line "$log" "load report [0-9]+ .*: row [0-9]+"
+unset QUARTONYX_NO_WELCOME
+XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" "$host" "$copy" expect-file-line "$log" "The preset library is ready" file-mark "$log" \
+  expect-pixel 492,470=262A31 click 636,502 expect-pixel 492,470=1B1D22 editor first.png \
+  click 279,20 expect-file-line "$log" "load report [0-9]+ .*: row [0-9]+"
 
 db="$presets/db.db3"
 [ -f "$db" ] || fail "no database at $db"

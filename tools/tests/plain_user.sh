@@ -63,7 +63,7 @@ QNX_MAIN_JOB_HOME="$HOME" bash "$tests/main_job.sh" "$source/scripts/install.sh"
 [ -f "$installed/Contents/x86_64-linux/Quartonyx Connect.so" ] || fail "nothing in ~/.vst3"
 [ -L "$HOME/.vst/Quartonyx Connect.so" ] || fail "no VST2 link in ~/.vst"
 # The library's checks on the installed bundle (each keeps its library in its own data folder).
-bash "$tests/library_first_start.sh" "$host" "$installed" "$checks/library-first-start" \
+bash "$tests/own_display.sh" bash "$tests/library_first_start.sh" "$host" "$installed" "$checks/library-first-start" \
   > "$checks/library-first-start.txt" 2>&1 || { tail -30 "$checks/library-first-start.txt"; fail "library_first_start failed"; }
 bash "$tests/own_display.sh" bash "$tests/library_page.sh" "$host" "$installed" "$checks/library-page" \
   > "$checks/library-page.txt" 2>&1 || { tail -30 "$checks/library-page.txt"; fail "library_page failed"; }
