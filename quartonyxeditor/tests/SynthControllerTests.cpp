@@ -106,8 +106,9 @@ TEST_F(SynthControllerTest, TheConnectedInstanceExchangesPingsAndFollowsTheSynth
     EXPECT_TRUE(WaitFor([&] { return !a->IsKeepAliveRunning(); }, 2500));
     const int64_t pings = mSynth.core->GetStats().pings;
     const std::vector<std::string> inactive = [&] {
-        // The next start-up exchange (its first SysEx, the preset sent back) comes after whatever
-        // the inactive instance sent: until it, no ping (NRPN 16000: 63 7D, 62 00) arrives.
+        // The next start-up exchange (its first SysEx) comes after whatever the inactive instance
+        // sent: until it, no ping (NRPN 16000: 63 7D, 62 00) arrives, neither while the instance
+        // is inactive nor before its exchange.
         const HardwareTest::SimulatorLog log(*mSynth.core);
         Set(a, "Activate Instance", 1.0f, 11);
         EXPECT_EQ(a->GetInstanceState(), InstanceState::ActiveConnected);
@@ -117,7 +118,7 @@ TEST_F(SynthControllerTest, TheConnectedInstanceExchangesPingsAndFollowsTheSynth
                     lines.end());
         return lines;
     }();
-    EXPECT_EQ(std::count(inactive.begin(), inactive.end(), "IN  B0 63 7D"), 0) << "an inactive instance does not ping";
+    EXPECT_EQ(std::count(inactive.begin(), inactive.end(), "IN  B0 63 7D"), 0) << "a ping before the start-up exchange";
     ASSERT_TRUE(WaitFor([&] { return a->GetStartupMode() == 2; }, 4000));
     EXPECT_TRUE(WaitFor([&] { return a->IsKeepAliveRunning() && mSynth.core->GetStats().pings > pings; }, 2500));
 
