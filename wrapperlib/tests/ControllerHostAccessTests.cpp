@@ -978,7 +978,7 @@ TEST_F(ControllerHostAccessTest, AHelperWrittenAtItsValueMovesNothingAndAMoveIsT
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
     RecordingHandler handler;
-    InstalledHandler installed(*c, handler);
+    ScopedComponentHandler installed = HandTo(c, handler);
     const uint32_t morph = Id("Morph");
     const uint32_t modwheel = Id("Modwheel");
     const uint32_t first = FirstHelper();
@@ -1041,7 +1041,7 @@ TEST_F(ControllerHostAccessTest, AHostWriteOfAReadOnlyParameterChangesNothingAnd
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
     RecordingHandler handler;
-    InstalledHandler installed(*c, handler);
+    ScopedComponentHandler installed = HandTo(c, handler);
     std::vector<uint32_t> readOnly;
     OnMessageThread([&] {
         for (int32_t i = 0; i < c->getParameterCount(); ++i)
