@@ -7,6 +7,7 @@
 
 #include "EnvelopeTestSupport.h"
 
+#include "MenuRunnerScope.h"
 #include "widgets/MenuRunner.h"
 #include "widgets/functions/Cursor.h"
 #include "widgets/functions/GrainShapeScreen.h"
@@ -244,7 +245,7 @@ TEST_F(FunctionEditorTest, MenusAnswerThroughTheSeamAndADoubleClickedPointGoesAf
     P(kData).data = Block(2, {{0.25f, 0.75f, 0.5f}, {0.75f, 0.5f, 0.5f}});
     ASSERT_EQ(Build(), 1) << mWindow.Error();
     std::vector<std::vector<std::string>> shown;
-    SetPopupMenuRunner([&](const juce::PopupMenu& menu) {
+    MenuTest::ScopedPopupMenuRunner menus([&](const juce::PopupMenu& menu) {
         shown.push_back(GetMenuItemTexts(menu));
         return shown.back().front() == "Delete point" ? 1 : 0;
     });
@@ -264,7 +265,7 @@ TEST_F(FunctionEditorTest, MenusAnswerThroughTheSeamAndADoubleClickedPointGoesAf
     editor.mouseDown(Mouse(editor, At(0.1f, 0.1f), At(0.1f, 0.1f), kRight));
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[2], (std::vector<std::string> {"Delete selected points"}));
-    SetPopupMenuRunner(nullptr);
+    menus.Reset();
     Click(editor, At(0.1f, 0.1f)); // clears the selection, adds nothing
     EXPECT_TRUE(editor.GetSelectedPoints().empty());
     EXPECT_EQ(editor.Points().Size(), 1u);

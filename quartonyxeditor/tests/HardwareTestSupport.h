@@ -22,11 +22,14 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <chrono>
-
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace HardwareTest
 {
@@ -109,6 +112,42 @@ private:
 public:
     std::unique_ptr<Korvane::Simulator::SimulatorCore> core;
     std::shared_ptr<Korvane::Simulator::InProcessSimulatorBackend> backend;
+};
+
+/// The simulated synthesizer's log lines, in order, for the scope's life: what it received
+/// ("IN  B0 63 7D"), sent ("OUT ...") and was told ("CMD ..."). The logger is taken off the core
+/// when the scope ends, however the test ends (a failed ASSERT returns early).
+class SimulatorLog
+{
+public:
+    explicit SimulatorLog(Korvane::Simulator::SimulatorCore& core) : mCore(core)
+    {
+        mCore.SetLogger([this](const std::string& line) {
+            std::lock_guard<std::mutex> guard(mLock);
+            mLines.push_back(line);
+        });
+    }
+    ~SimulatorLog() { mCore.SetLogger(nullptr); }
+    SimulatorLog(const SimulatorLog&) = delete;
+    SimulatorLog& operator=(const SimulatorLog&) = delete;
+
+    std::vector<std::string> Lines() const
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        return mLines;
+    }
+    /// Lines that begin with `prefix`.
+    int Count(const std::string& prefix) const
+    {
+        const std::vector<std::string> lines = Lines();
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                              [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
+    }
+
+private:
+    Korvane::Simulator::SimulatorCore& mCore;
+    mutable std::mutex mLock;
+    std::vector<std::string> mLines;
 };
 
 /// A preset manager without parameters behind it: it takes every preset as it comes and, as the

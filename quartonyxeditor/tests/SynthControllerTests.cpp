@@ -28,6 +28,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -104,11 +105,20 @@ TEST_F(SynthControllerTest, TheConnectedInstanceExchangesPingsAndFollowsTheSynth
     EXPECT_EQ(a->GetInstanceState(), InstanceState::Inactive);
     EXPECT_TRUE(WaitFor([&] { return !a->IsKeepAliveRunning(); }, 2500));
     const int64_t pings = mSynth.core->GetStats().pings;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    EXPECT_EQ(mSynth.core->GetStats().pings, pings) << "an inactive instance does not ping";
-
-    Set(a, "Activate Instance", 1.0f, 11);
-    EXPECT_EQ(a->GetInstanceState(), InstanceState::ActiveConnected);
+    const std::vector<std::string> inactive = [&] {
+        // The next start-up exchange (its first SysEx) comes after whatever the inactive instance
+        // sent: until it, no ping (NRPN 16000: 63 7D, 62 00) arrives, neither while the instance
+        // is inactive nor before its exchange.
+        const HardwareTest::SimulatorLog log(*mSynth.core);
+        Set(a, "Activate Instance", 1.0f, 11);
+        EXPECT_EQ(a->GetInstanceState(), InstanceState::ActiveConnected);
+        EXPECT_TRUE(WaitFor([&] { return log.Count("IN  F0") > 0; }, 4000)) << "no start-up exchange";
+        std::vector<std::string> lines = log.Lines();
+        lines.erase(std::find_if(lines.begin(), lines.end(), [](const std::string& line) { return line.rfind("IN  F0", 0) == 0; }),
+                    lines.end());
+        return lines;
+    }();
+    EXPECT_EQ(std::count(inactive.begin(), inactive.end(), "IN  B0 63 7D"), 0) << "a ping before the start-up exchange";
     ASSERT_TRUE(WaitFor([&] { return a->GetStartupMode() == 2; }, 4000));
     EXPECT_TRUE(WaitFor([&] { return a->IsKeepAliveRunning() && mSynth.core->GetStats().pings > pings; }, 2500));
 
@@ -224,7 +234,20 @@ TEST_F(SynthControllerTest, StateChangesInQuickSuccessionGiveOneExchangeAndOneNo
         a->SetParamValue(11, Id(a, "Activate Instance"), 1.0f);
     });
     ASSERT_TRUE(WaitFor([&] { return a->IsStartupExchangeDone(); }, 4000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(800)); // past a second callback's time
+    // A second start-up callback would fall due one delay after the first: a timer of that delay
+    // started after the first runs after it, on the same thread.
+    struct Marker : juce::Timer
+    {
+        std::atomic<bool> ran {false};
+        void timerCallback() override
+        {
+            stopTimer();
+            ran = true;
+        }
+    } marker;
+    OnMessageThread([&] { marker.startTimer(QuartonyxController::kStartupDelayMs); });
+    EXPECT_TRUE(WaitFor([&] { return marker.ran.load(); }, 4000)) << "the marker";
+    OnMessageThread([&] { marker.stopTimer(); });
     std::vector<InstanceState> told;
     OnMessageThread([&] {
         told = listener.told;
@@ -722,16 +745,8 @@ TEST_F(SynthControllerTest, AListenerThatThrowsDuringAHostEditHoldsBackNoLaterEd
     QuartonyxController* a = OpenActiveConnected();
     ASSERT_NE(a, nullptr);
     ASSERT_TRUE(WaitFor([&] { return a->GetOutputMidiManager()->IsNrpnSendingAllowed(); }, 3000));
-    std::mutex lock;
-    int controlChanges = 0;
-    mSynth.core->SetLogger([&](const std::string& line) {
-        std::lock_guard<std::mutex> guard(lock);
-        controlChanges += line.rfind("IN  B", 0) == 0 ? 1 : 0;
-    });
-    const auto received = [&] {
-        std::lock_guard<std::mutex> guard(lock);
-        return controlChanges;
-    };
+    const HardwareTest::SimulatorLog log(*mSynth.core);
+    const auto received = [&] { return log.Count("IN  B"); };
 
     ThrowingListener thrower;
     const uint32_t automated = Id(a, "Steiner_Cutoff");
@@ -753,5 +768,4 @@ TEST_F(SynthControllerTest, AListenerThatThrowsDuringAHostEditHoldsBackNoLaterEd
         Set(a, other, 0.7f, 12);
         EXPECT_TRUE(WaitFor([&] { return received() > before; }, 2000)) << other << " did not reach the synthesizer";
     }
-    mSynth.core->SetLogger(nullptr);
 }

@@ -59,15 +59,16 @@ protected:
         mManager.SetOutputPort(mPort);
         mManager.SetInstanceConnected(true);
     }
-    /// The NRPN numbers of what was sent, one per four control changes.
-    std::vector<int> SentNrpns()
+    /// The NRPN numbers of `sent`, one per four control changes.
+    static std::vector<int> Nrpns(const std::vector<Bytes>& sent)
     {
         std::vector<int> numbers;
-        const std::vector<Bytes> sent = mPort->Take();
         for (std::size_t i = 0; i + 3 < sent.size(); i += 4)
             numbers.push_back(sent[i + 1][2] << 7 | sent[i][2]);
         return numbers;
     }
+    /// The NRPN numbers of what was sent since the last look.
+    std::vector<int> SentNrpns() { return Nrpns(mPort->Take()); }
 
     juce::ScopedJuceInitialiser_GUI mJuce;
     MidiOutTest::TempFolder mFolder;
@@ -90,11 +91,12 @@ TEST_F(SynthOutputManagerTest, UserEditsLeaveOnceAndOnlyByTheirOwnPath)
     // A layer goes only through the send queue: an edit of it is not sent directly as well.
     mManager.onParamChanged(mLayer, ParamValue(0.25f), 12);
     EXPECT_TRUE(SentNrpns().empty());
+    // The queue's next entry (the ping) marks the end of what the layer's entry sent.
     ASSERT_TRUE(mManager.QueueForSynth(mLayer, 0.25f));
-    ASSERT_TRUE(mPort->WaitFor(4));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(mManager.QueueForSynth(mPing, 1.0f));
+    ASSERT_TRUE(mPort->WaitFor(8));
     const std::vector<Bytes> sent = mPort->Take();
-    ASSERT_EQ(sent.size(), 4u) << "one NRPN";
+    ASSERT_EQ(Nrpns(sent), std::vector<int>({24, 16000})) << "one NRPN, then the marker";
     // 0.25 of 16383 steps is 4095.75: the nearest step.
     EXPECT_EQ(sent[2], Bytes({0xB0, 0x26, 4096 & 0x7F}));
     EXPECT_EQ(sent[3], Bytes({0xB0, 0x06, 4096 >> 7}));
@@ -138,8 +140,13 @@ TEST_F(SynthOutputManagerTest, AnInstanceThatIsNotConnectedStaysSilent)
     mManager.onParamChanged(mPanel, ParamValue(0.5f), 12);
     mManager.onParamChanged(mPitchBend, ParamValue(0.5f), 12);
     EXPECT_FALSE(mManager.QueueForSynth(mPing, 1.0f));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(mPort->Take().empty());
+    // Connected again, a layer queued as a marker goes out alone: nothing of the silent time was
+    // kept in the send queue.
+    mManager.SetInstanceConnected(true);
+    ASSERT_TRUE(mManager.QueueForSynth(mLayer, 0.25f));
+    ASSERT_TRUE(mPort->WaitFor(4));
+    EXPECT_EQ(SentNrpns(), std::vector<int>({24}));
 }
 
 TEST_F(SynthOutputManagerTest, NrpnHeldBackDuringTheStartupExchangeIsLoggedThenFlowsAgain)

@@ -141,8 +141,14 @@ TEST_F(ControllerEditPathTest, TheHostEditMarkIsLoggedOnceAtDebugLevel)
     ASSERT_NE(c, nullptr);
     const uint32_t morph = Id("Morph");
     ParamsLogCapture log;
-    OnMessageThread([&] { EXPECT_TRUE(c->SetParamValue(kOriginHostAutomation, morph, 0.75f)); });
-    EXPECT_EQ(log.Count("Host edit mark on parameter " + std::to_string(morph)), 1) << log.All();
-    EXPECT_NE(log.LineWith("Host edit mark").find("| debug"), std::string::npos) << log.All();
-    EXPECT_FALSE(log.Contains("mParamIdAutomation")) << log.All();
+    // Each host edit tells its mark once, as it is set; clearing the mark after the edit tells
+    // nothing, and nothing of the edit is told above debug level.
+    for (const float value : {0.75f, 0.25f})
+        OnMessageThread([&] {
+            EXPECT_TRUE(c->SetParamValue(kOriginHostAutomation, morph, value));
+            EXPECT_EQ(c->GetParamIdAutomation(), -1);
+        });
+    EXPECT_EQ(log.Count("Host edit mark on parameter " + std::to_string(morph)), 2) << log.All();
+    for (const std::string& line : log.Lines())
+        EXPECT_NE(line.find("| debug"), std::string::npos) << line;
 }

@@ -61,7 +61,7 @@ TEST_F(ControllerGestureTest, TheSingleMappedTargetJoinsTheGestureOnlyWhereTheRu
     mapping->mSource = source;
 
     RecordingHandler handler;
-    OnMessageThread([&] { c->setComponentHandler(&handler); });
+    ScopedComponentHandler handlerSet = HandTo(c, handler);
     const std::string s = std::to_string(source);
     const std::string t = std::to_string(target);
     const std::vector<std::string> alone {"begin " + s, "end " + s};
@@ -116,5 +116,5 @@ TEST_F(ControllerGestureTest, TheSingleMappedTargetJoinsTheGestureOnlyWhereTheRu
         c->EndParamEdit(kOriginUser, target);
     });
     EXPECT_EQ(handler.mCalls, (std::vector<std::string> {"begin " + t, "begin " + s, "end " + t, "end " + s}));
-    OnMessageThread([&] { c->setComponentHandler(nullptr); });
+    handlerSet.Reset();
 }

@@ -89,28 +89,6 @@ public:
     uint32_t mTarget;
 };
 
-/// Installs a handler on the stack for one scope: the controller forgets it whichever way the
-/// scope ends (a failed assertion returns early), before the handler goes.
-class InstalledHandler
-{
-public:
-    InstalledHandler(BaseController& controller, Steinberg::Vst::IComponentHandler& handler) : mController(controller)
-    {
-        // On the message thread, as a host does: the controller reads the handler there.
-        EXPECT_TRUE(mMessageThread->CallSync([&] { mController.setComponentHandler(&handler); }));
-    }
-    ~InstalledHandler()
-    {
-        EXPECT_TRUE(mMessageThread->CallSync([&] { mController.setComponentHandler(nullptr); }));
-    }
-    InstalledHandler(const InstalledHandler&) = delete;
-    InstalledHandler& operator=(const InstalledHandler&) = delete;
-
-private:
-    BaseController& mController;
-    std::shared_ptr<Korvane::Platform::MessageThread> mMessageThread = Korvane::Platform::MessageThread::Acquire();
-};
-
 class ThrowingTerminateController : public TestController
 {
 protected:
@@ -255,7 +233,7 @@ TEST_F(ControllerHostAccessTest, EachEditIsOneHostGesture)
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
     RecordingHandler handler;
-    InstalledHandler installed(*c, handler);
+    ScopedComponentHandler installed = HandTo(c, handler);
     const uint32_t morph = Id("Morph");
     const std::string n = std::to_string(morph);
     OnMessageThread([&] { c->SetParamValue(kOriginSingleHostEdit, morph, 0.2f); });
@@ -298,7 +276,7 @@ TEST_F(ControllerHostAccessTest, HostCategoriesDecideWhatReachesTheHost)
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
     RecordingHandler handler;
-    InstalledHandler installed(*c, handler);
+    ScopedComponentHandler installed = HandTo(c, handler);
     const uint32_t automated = Id("Morph");
     const uint32_t other = Id("Vco1_Pw");
     ChainingListener chain(*c, other);
@@ -791,7 +769,7 @@ TEST_F(ControllerHostAccessTest, UnsupportedSampleRatesWarnOnceUntilASupportedRa
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
     RecordingHandler handler;
-    InstalledHandler installed(*c, handler);
+    ScopedComponentHandler installed = HandTo(c, handler);
     auto setUp = [&](double rate) {
         Vst::ProcessSetup setup {Vst::kRealtime, Vst::kSample32, 256, rate};
         EXPECT_EQ(c->setupProcessing(setup), kResultOk);
@@ -1000,7 +978,7 @@ TEST_F(ControllerHostAccessTest, AHelperWrittenAtItsValueMovesNothingAndAMoveIsT
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
     RecordingHandler handler;
-    InstalledHandler installed(*c, handler);
+    ScopedComponentHandler installed = HandTo(c, handler);
     const uint32_t morph = Id("Morph");
     const uint32_t modwheel = Id("Modwheel");
     const uint32_t first = FirstHelper();
@@ -1063,7 +1041,7 @@ TEST_F(ControllerHostAccessTest, AHostWriteOfAReadOnlyParameterChangesNothingAnd
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
     RecordingHandler handler;
-    InstalledHandler installed(*c, handler);
+    ScopedComponentHandler installed = HandTo(c, handler);
     std::vector<uint32_t> readOnly;
     OnMessageThread([&] {
         for (int32_t i = 0; i < c->getParameterCount(); ++i)

@@ -294,7 +294,7 @@ TEST_F(ControllerZoneTest, AnInvertedZoneFromTheHostIsCorrectedInTheStoredStateW
     ASSERT_NE(c, nullptr);
     RecordingHandler handler;
     // The host sets its handler on the message thread, where the timer reads it.
-    OnMessageThread([&] { c->setComponentHandler(&handler); });
+    ScopedComponentHandler handlerSet = HandTo(c, handler);
     const uint32_t first = Id("Vco1_SawTriMix");
     const uint32_t last = Id("Vco1_SquareMix");
     OnMessageThread([&] {
@@ -307,7 +307,7 @@ TEST_F(ControllerZoneTest, AnInvertedZoneFromTheHostIsCorrectedInTheStoredStateW
     // The host heard the correction as an edit of the plug-in's own.
     const std::string edited = "perform " + std::to_string(last);
     EXPECT_NE(std::find(handler.mCalls.begin(), handler.mCalls.end(), edited), handler.mCalls.end());
-    OnMessageThread([&] { c->setComponentHandler(nullptr); });
+    handlerSet.Reset();
     // A value the synthesizer reports through the processor obeys the same rule.
     OnMessageThread([&] {
         c->SetParamValueFromProcessor(last, Korvane::WrapperLib::ParamValue(0.2f));
@@ -341,10 +341,10 @@ TEST_F(ControllerZoneTest, APresetOrAStateWithAnInvertedZoneIsLoadedCorrectedAnd
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
     RecordingHandler loadHandler;
-    OnMessageThread([&] { c->setComponentHandler(&loadHandler); });
+    ScopedComponentHandler loadHandlerSet = HandTo(c, loadHandler);
     Load(c, file);
     ASSERT_TRUE(WaitFor([&] { return !Manager(c).IsLoadingPreset(); }));
-    OnMessageThread([&] { c->setComponentHandler(nullptr); });
+    loadHandlerSet.Reset();
     // A preset the user loads is the user's edit: the host hears the loaded and corrected values
     // as edits.
     const std::string performed = "perform " + std::to_string(Id("Vco1_SawTriMix"));
@@ -360,11 +360,11 @@ TEST_F(ControllerZoneTest, APresetOrAStateWithAnInvertedZoneIsLoadedCorrectedAnd
     TestController* restored = Open();
     ASSERT_NE(restored, nullptr);
     RecordingHandler restoreHandler;
-    OnMessageThread([&] { restored->setComponentHandler(&restoreHandler); });
+    ScopedComponentHandler restoreHandlerSet = HandTo(restored, restoreHandler);
     state.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
     OnMessageThread([&] { ASSERT_EQ(restored->setState(&state), Steinberg::kResultOk); });
     Drain();
-    OnMessageThread([&] { restored->setComponentHandler(nullptr); });
+    restoreHandlerSet.Reset();
     // The host's own state, corrections included, comes back as one refresh and no edit.
     EXPECT_TRUE(restoreHandler.mCalls.empty()) << restoreHandler.mCalls.front();
     EXPECT_EQ(restoreHandler.mRestarts, std::vector<Steinberg::int32> {Steinberg::Vst::kParamValuesChanged});
@@ -388,12 +388,12 @@ TEST_F(ControllerZoneTest, WhatTheProcessorDerivesFromAPartOfARestoredStateDoesN
     TestController* restored = OpenHoldingAnotherLayer();
     ASSERT_NE(restored, nullptr);
     RecordingHandler handler;
-    OnMessageThread([&] { restored->setComponentHandler(&handler); });
+    ScopedComponentHandler handlerSet = HandTo(restored, handler);
     state.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
     OnMessageThread([&] { ASSERT_EQ(restored->setState(&state), Steinberg::kResultOk); });
     // The processor's output during the restore is delivered.
     OnMessageThread([&] { restored->GetProcessDataManager()->OnTimer(); });
-    OnMessageThread([&] { restored->setComponentHandler(nullptr); });
+    handlerSet.Reset();
     EXPECT_TRUE(handler.mCalls.empty()) << handler.mCalls.front();
     EXPECT_EQ(handler.mRestarts, std::vector<Steinberg::int32> {Steinberg::Vst::kParamValuesChanged})
         << "no value the processor derived from a part of the state changed a host parameter";
@@ -414,12 +414,12 @@ TEST_F(ControllerZoneTest, WhatTheProcessorDerivesFromAPartOfALoadedPresetDoesNo
     TestController* c = OpenHoldingAnotherLayer();
     ASSERT_NE(c, nullptr);
     RecordingHandler handler;
-    OnMessageThread([&] { c->setComponentHandler(&handler); });
+    ScopedComponentHandler handlerSet = HandTo(c, handler);
     Load(c, file);
     ASSERT_TRUE(WaitFor([&] { return !Manager(c).IsLoadingPreset(); }));
     // The processor's output during the load is delivered.
     OnMessageThread([&] { c->GetProcessDataManager()->OnTimer(); });
-    OnMessageThread([&] { c->setComponentHandler(nullptr); });
+    handlerSet.Reset();
     EXPECT_FLOAT_EQ(Value(c, "Vco2_Sub"), 40 * n);
     EXPECT_NEAR(c->getParamNormalized(Id("Vco2_Sub")), 40 * n, 1e-6);
     EXPECT_FLOAT_EQ(Value(c, "Vco2_Sub_A"), 0.0f);

@@ -298,7 +298,7 @@ TEST_F(ControllerQueryTest, TitlesAskTheHostToRereadOnlyWhenTheyChange)
     TestController* controller = Open();
     ASSERT_NE(controller, nullptr);
     RecordingHandler handler;
-    OnMessageThread([&] { controller->setComponentHandler(&handler); });
+    ScopedComponentHandler handlerSet = HandTo(controller, handler);
     OnMessageThread([&] {
         const uint32_t coarse = Id("Vco1_Coarse");
         controller->SetParamTitle(coarse, "");
@@ -322,7 +322,7 @@ TEST_F(ControllerQueryTest, TitlesAskTheHostToRereadOnlyWhenTheyChange)
         EXPECT_EQ(controller->GetParamDescriptor(coarse).mUnit, "semis");
         EXPECT_FALSE(controller->GetParamTextForValue(coarse, 0.5f).empty());
     });
-    OnMessageThread([&] { controller->setComponentHandler(nullptr); });
+    handlerSet.Reset();
 }
 
 TEST_F(ControllerQueryTest, ExtensionPointDefaultsAndTheProcessFlagAnswersOncePerProcess)

@@ -353,7 +353,7 @@ TEST_F(ControllerReservedTest, HostIsToldOnceAboutEachRiseOfLatencyAndEachMpeSwi
     ReservedController* c = OpenReserved();
     ASSERT_NE(c, nullptr);
     RecordingHandler handler;
-    OnMessageThread([&] { c->setComponentHandler(&handler); });
+    ScopedComponentHandler handlerSet = HandTo(c, handler);
     for (float v : {0.0f, 1.0f, 1.0f, 0.0f, 1.0f})
         Set(*c, "LatencyUpdated", v, kOriginProcessor);
     EXPECT_EQ(std::count(handler.mRestarts.begin(), handler.mRestarts.end(), Steinberg::Vst::kLatencyChanged), 2);
@@ -362,7 +362,7 @@ TEST_F(ControllerReservedTest, HostIsToldOnceAboutEachRiseOfLatencyAndEachMpeSwi
     EXPECT_EQ(std::count(handler.mRestarts.begin(), handler.mRestarts.end(),
                          Steinberg::Vst::kMidiCCAssignmentChanged),
               2);
-    OnMessageThread([&] { c->setComponentHandler(nullptr); });
+    handlerSet.Reset();
 }
 
 TEST_F(ControllerReservedTest, KeyLightsFollowSplitBassAndMidiModes)
@@ -937,7 +937,7 @@ TEST_F(ControllerReservedTest, StandaloneTempoIsSetOnlyWhenItChanges)
     ReservedController* c = OpenReserved();
     ASSERT_NE(c, nullptr);
     RecordingHandler handler;
-    OnMessageThread([&] { c->setComponentHandler(&handler); });
+    ScopedComponentHandler handlerSet = HandTo(c, handler);
     const uint32_t tempo = *c->GetReservedParamId(0, "StandaloneTempo");
     const uint32_t sync = *c->GetReservedParamId(0, "StandaloneTempoExternalSync");
     struct
@@ -956,5 +956,5 @@ TEST_F(ControllerReservedTest, StandaloneTempoIsSetOnlyWhenItChanges)
     event.tempo = 160.0f;
     OnMessageThread([&] { c->OnStandaloneHostEvent(2, &event); });
     OnMessageThread([&] { EXPECT_NEAR(c->GetParamFloatValue(tempo), 0.5f, 1e-5f); });
-    OnMessageThread([&] { c->setComponentHandler(nullptr); });
+    handlerSet.Reset();
 }

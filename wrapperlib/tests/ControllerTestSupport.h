@@ -194,6 +194,34 @@ private:
     Steinberg::uint32 mRefs = 1;
 };
 
+/// Hands the host's handler to a controller, on the message thread where the host sets it, and
+/// takes it back at Reset or when the scope ends, however the test ends (a failed ASSERT returns
+/// early): no later step or test meets a handler that is gone.
+class ScopedComponentHandler
+{
+public:
+    ScopedComponentHandler(Korvane::Platform::MessageThread& thread, Steinberg::Vst::IEditController* controller,
+                           Steinberg::Vst::IComponentHandler& handler)
+        : mThread(thread), mController(controller)
+    {
+        EXPECT_TRUE(mThread.CallSync([&] { mController->setComponentHandler(&handler); }));
+    }
+    ~ScopedComponentHandler() { Reset(); }
+    ScopedComponentHandler(const ScopedComponentHandler&) = delete;
+    ScopedComponentHandler& operator=(const ScopedComponentHandler&) = delete;
+    void Reset()
+    {
+        if (mController == nullptr)
+            return;
+        EXPECT_TRUE(mThread.CallSync([this] { mController->setComponentHandler(nullptr); }));
+        mController = nullptr;
+    }
+
+private:
+    Korvane::Platform::MessageThread& mThread;
+    Steinberg::Vst::IEditController* mController;
+};
+
 /// A stream that takes at most `limit` bytes in all (a full disk) and reports what it took.
 class ShortStream : public Steinberg::MemoryStream
 {
@@ -291,6 +319,11 @@ protected:
     }
     /// Runs on the message thread and waits.
     void OnMessageThread(const std::function<void()>& call) { ASSERT_TRUE(mMessageThread->CallSync(call)); }
+    /// `handler` set on `c` by the host until the returned scope ends or is reset.
+    ScopedComponentHandler HandTo(Steinberg::Vst::IEditController* c, Steinberg::Vst::IComponentHandler& handler)
+    {
+        return ScopedComponentHandler(*mMessageThread, c, handler);
+    }
     /// Lets the message thread run everything posted so far.
     void Drain() { OnMessageThread([] {}); }
     /// Polls `condition` on the message thread for up to two seconds.

@@ -145,7 +145,7 @@ TEST_F(EditorGuiTest, AKnobDragIsOneHostGestureAndHostChangesMoveTheKnob)
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
     RecordingHandler handler;
-    OnMessageThread([&] { c->setComponentHandler(&handler); });
+    ScopedComponentHandler handlerSet = HandTo(c, handler);
     OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiError(); });
     const uint32_t id = Id("Steiner_Resonance");
     Knob* knob = nullptr;
@@ -178,7 +178,7 @@ TEST_F(EditorGuiTest, AKnobDragIsOneHostGestureAndHostChangesMoveTheKnob)
     OnMessageThread([&] { c->setParamNormalized(id, 0.25); });
     Drain();
     OnMessageThread([&] { EXPECT_NEAR(knob->GetShownValue(), 0.25f, 1e-6f); });
-    OnMessageThread([&] { c->setComponentHandler(nullptr); });
+    handlerSet.Reset();
 }
 
 TEST_F(EditorGuiTest, ABrokenLayoutShowsTheErrorScreenAndTheViewStillOpens)

@@ -131,7 +131,7 @@ TEST_F(EditorProcessorOutputTest, AnEditHandedOnLateByTheHostIsNeverUndone)
     HostSets(c, morph, 0.4f);
 
     RecordingHandler host; // keeps each performed value until the test hands it on
-    OnMessageThread([&] { c->setComponentHandler(&host); });
+    ScopedComponentHandler hostSet = HandTo(c, host);
     // Each block is longer than the read-back period: every one reads the processor's values back.
     auto block = [&](HostingTest::TestParameterChanges* changes, bool zeroFrameCalls) {
         if (zeroFrameCalls)
@@ -166,7 +166,7 @@ TEST_F(EditorProcessorOutputTest, AnEditHandedOnLateByTheHostIsNeverUndone)
                 block(nullptr, zeroFrameCalls);
             EXPECT_NEAR(c->GetParamFloatValue(morph), value, 1e-6f);
         }
-    OnMessageThread([&] { c->setComponentHandler(nullptr); });
+    hostSet.Reset();
     c->setActive(false);
 }
 

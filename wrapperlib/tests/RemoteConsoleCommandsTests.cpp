@@ -278,7 +278,7 @@ TEST_F(RemoteConsoleCommandsTest, SetAndGetWorkByNameAndEachValueIsOneHostEdit)
     ASSERT_NE(c, nullptr);
     auto console = MakeConsole(c);
     RecordingHandler handler;
-    OnMessageThread([&] { c->setComponentHandler(&handler); });
+    ScopedComponentHandler handlerSet = HandTo(c, handler);
     const uint32_t cutoff = Id("Steiner_Cutoff");
     const ParamDescriptor& descriptor = c->GetParamDescriptor(cutoff);
     const std::string min = std::to_string(descriptor.mMapping.mMin);
@@ -347,7 +347,7 @@ TEST_F(RemoteConsoleCommandsTest, SetAndGetWorkByNameAndEachValueIsOneHostEdit)
     EXPECT_EQ(Run(*console, "set1 Steiner_Cutoff 0.75n"), "\"Steiner_Cutoff\" -> 0.750000n");
     EXPECT_NEAR(c->GetParamFloatValue(cutoff + 1000000), 0.75f, 1e-6);
     EXPECT_NEAR(c->GetParamFloatValue(cutoff), 0.25f, 1e-6);
-    OnMessageThread([&] { c->setComponentHandler(nullptr); });
+    handlerSet.Reset();
 }
 
 TEST_F(RemoteConsoleCommandsTest, PresetCommandsStepLoadAndRefuseWhatIsUnsafe)
