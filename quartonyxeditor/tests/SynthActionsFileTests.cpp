@@ -105,6 +105,9 @@ class SynthActionsFileTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
+        // The descriptor tables are the process's: another suite may have loaded this instrument
+        // already, and a table is loaded once. The suite starts from none.
+        WrapperLib::InstrumentParamDescArray::DestroyInstance();
         WrapperLib::ProcessorDescriptors::DestroyInstance();
         ASSERT_EQ(QnxTest::LoadProductInstrument(kInstrument), 1);
     }
