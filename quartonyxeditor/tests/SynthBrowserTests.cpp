@@ -2,11 +2,9 @@
 // terminate, with the synthesizer's preset transfer, and its pack filter that follows the
 // attached model.
 
-#include "HeldTransferLock.h"
 #include "SynthControllerFixture.h"
 
 #include "controller/QuartonyxController.h"
-#include "controller/QuartonyxOutputMidiManager.h"
 #include "hardware/QuartonyxPresetBrowserController.h"
 
 #include "Preset/IPresetManager.h"
@@ -14,21 +12,14 @@
 
 #include "public.sdk/source/common/memorystream.h"
 
-#include <NrpnMap.h>
-
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <functional>
-#include <future>
 #include <limits>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -423,79 +414,4 @@ TEST_F(SynthControllerTest, TheProjectsAreTheBrowsersPlaylistsAndTheStateReopens
     OnMessageThread([] {});
     EXPECT_EQ(b->GetQuartonyxBrowser()->GetProjectController()->GetCurrentPlaylist(), "Live Set");
     EXPECT_FLOAT_EQ(Value(b, "Steiner_Cutoff_A"), 0.75f) << "opening the project loaded one of its slots over the state";
-}
-
-namespace
-{
-/// Whether the synthesizer's edit buffer holds the preset of that name.
-bool EditBufferNamed(HardwareTest::InProcessSynth& synth, const std::string& name)
-{
-    const auto slot = synth.Slot(127, 127);
-    return std::search(slot.metadata.begin(), slot.metadata.end(), name.begin(), name.end()) != slot.metadata.end();
-}
-} // namespace
-
-// A preset load writes the synthesizer's edit buffer off the message thread: while another
-// transfer holds the transfer lock (a memory transfer holds it for a whole program) the message
-// thread goes on; once the lock is free the edit buffer takes the last preset loaded, a load
-// that came while an earlier one still waited replacing that one.
-TEST_F(SynthControllerTest, ALoadWritesTheEditBufferWithoutHoldingTheMessageThread)
-{
-    QuartonyxController* a = OpenActiveConnected();
-    ASSERT_NE(a, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return a->IsStartupExchangeDone(); }, 4000));
-    QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
-    JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
-    ASSERT_NE(browser, nullptr);
-    ASSERT_TRUE(browser->WaitForEditBufferSends(std::chrono::seconds(10)));
-
-    HeldTransferLock transfer;
-    ASSERT_TRUE(transfer.Held());
-    const std::string factory = std::string(QNX_SOURCE_DIR) + "/resources/library/Quartonyx Connect/Factory/Factory 3.0/";
-    for (const char* name : {"Acid Line", "Bell Tines", "Felt Keys"})
-    {
-        OnMessageThread([&] { browser->GetHooks().mRequestPresetLoad({factory + name, false, 1, 48, 0, 0}); });
-        ASSERT_TRUE(WaitFor([&] { return presets->GetCurrentPreset().mId.mName == name && !presets->IsPresetLoading(); },
-                            8000))
-            << name;
-    }
-    EXPECT_FALSE(transfer.Released()) << "the message thread waited for the transfer lock";
-    transfer.Release();
-    ASSERT_TRUE(browser->WaitForEditBufferSends(std::chrono::seconds(20)));
-    EXPECT_TRUE(EditBufferNamed(mSynth, "Felt Keys")) << "the last load reached the edit buffer";
-}
-
-// A panel edit made while the loaded preset waits for its write into the edit buffer reaches the
-// synthesizer after the write: the edit buffer ends with the edited value, not the loaded one.
-TEST_F(SynthControllerTest, AnEditMadeWhileTheLoadedPresetIsWrittenIsNotLostOnTheSynthesizer)
-{
-    QuartonyxController* a = OpenActiveConnected();
-    ASSERT_NE(a, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return a->IsStartupExchangeDone() && a->GetOutputMidiManager()->IsNrpnSendingAllowed(); },
-                        4000));
-    QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
-    JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
-    ASSERT_TRUE(browser->WaitForEditBufferSends(std::chrono::seconds(10)));
-    const auto word = [&](int nrpn) {
-        const auto slot = mSynth.Slot(127, 127);
-        const int offset = Korvane::Simulator::NrpnMap::WordOffset(nrpn);
-        return slot.data[static_cast<std::size_t>(offset)] | (slot.data[static_cast<std::size_t>(offset) + 1] << 8);
-    };
-    HeldTransferLock transfer;
-    ASSERT_TRUE(transfer.Held());
-    const std::string file = std::string(QNX_SOURCE_DIR) + "/resources/library/Quartonyx Connect/Factory/Factory 3.0/Acid Line";
-    OnMessageThread([&] { browser->GetHooks().mRequestPresetLoad({file, false, 1, 48, 0, 0}); });
-    ASSERT_TRUE(WaitFor([&] { return presets->GetCurrentPreset().mId.mName == "Acid Line" && !presets->IsPresetLoading(); },
-                        8000));
-    // VCO 1 Pulse Width A (NRPN 3): its NRPN reaches the synthesizer before the write.
-    const int loaded = word(3);
-    Set(a, "Vco1_Pw_A", 0.9f, 12);
-    ASSERT_TRUE(WaitFor([&] { return word(3) != loaded; }, 8000)) << "the edit's NRPN went out";
-    const int edited = word(3);
-    transfer.Release();
-    // The write of the loaded preset ends (it overwrote the edit); the edit comes back after it.
-    ASSERT_TRUE(browser->WaitForEditBufferSends(std::chrono::seconds(20)));
-    EXPECT_TRUE(WaitFor([&] { return word(3) == edited && browser->WaitForEditBufferSends(std::chrono::seconds(0)); },
-                        20000))
-        << "the synthesizer keeps the loaded value " << word(3) << " instead of the edit's " << edited;
 }

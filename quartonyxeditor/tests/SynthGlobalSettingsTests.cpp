@@ -1,7 +1,6 @@
 // Global settings of the synthesizer: set messages for changes, the request pass when the
 // instance becomes connected, and replies written into the parameters.
 
-#include "HeldTransferLock.h"
 #include "SynthLogCapture.h"
 
 #include "synth/GlobalSettings.h"
@@ -15,15 +14,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace Korvane;
@@ -33,8 +27,6 @@ using WrapperLib::ParamValue;
 
 namespace
 {
-constexpr std::chrono::seconds kBound {10};
-
 /// Parameters with item lists; records what the settings set.
 class SettingsHost : public WrapperLib::IParamActionHost
 {
@@ -152,7 +144,6 @@ TEST_F(SynthGlobalSettingsTest, ChangesLeaveAsTheItemOfTheirSetting)
     {
         output->sent.clear();
         settings->onParamChanged(1, ParamValue(value), 11);
-        ASSERT_TRUE(settings->WaitUntilSent(kBound));
         ASSERT_EQ(output->sent.size(), 1u) << value;
         EXPECT_EQ(output->sent[0], (std::vector<uint8_t> {0xF0, 0x00, 0x20, 0x6B, 0x07, 0x01, 0x1B, 0x02, 0x42, 0x0A, item, 0xF7}))
             << value;
@@ -160,11 +151,9 @@ TEST_F(SynthGlobalSettingsTest, ChangesLeaveAsTheItemOfTheirSetting)
     output->sent.clear();
     settings->onParamChanged(1, ParamValue(1.0f), 10);
     settings->onParamChanged(99, ParamValue(1.0f), 11);
-    ASSERT_TRUE(settings->WaitUntilSent(kBound));
     EXPECT_TRUE(output->sent.empty());
     output.reset();
     settings->onParamChanged(1, ParamValue(1.0f), 11);
-    EXPECT_TRUE(settings->WaitUntilSent(kBound));
 }
 
 TEST_F(SynthGlobalSettingsTest, RepliesSetEveryParameterOfTheirSetting)
@@ -192,16 +181,13 @@ TEST_F(SynthGlobalSettingsTest, TheConnectedStateRequestsEverySettingOnce)
             settings->handleIncomingMidiMessage(nullptr, Reply(request[9], 1));
     };
     settings->InstanceStateChanged(InstanceState::ActiveConnected);
-    ASSERT_TRUE(settings->WaitUntilSent(kBound));
     ASSERT_EQ(output->sent.size(), 4u);
     EXPECT_EQ(output->sent[0], (std::vector<uint8_t> {0xF0, 0x00, 0x20, 0x6B, 0x07, 0x01, 0x1B, 0x02, 0x43, 0x0A, 0xF7}));
     EXPECT_FLOAT_EQ(host.values.at(2), 1.0f / 3.0f);
     settings->InstanceStateChanged(InstanceState::ActiveConnected);
-    ASSERT_TRUE(settings->WaitUntilSent(kBound));
     EXPECT_EQ(output->sent.size(), 4u) << "no second pass without a state in between";
     settings->InstanceStateChanged(InstanceState::Inactive);
     settings->InstanceStateChanged(InstanceState::ActiveConnected);
-    ASSERT_TRUE(settings->WaitUntilSent(kBound));
     EXPECT_EQ(output->sent.size(), 8u);
 }
 
@@ -211,7 +197,6 @@ TEST_F(SynthGlobalSettingsTest, ASilentSynthesizerEndsThePassAfterOneRequest)
     CLog::GetInstance()->SetCategoryLevel("preset", 0);
     const auto settings = MakeDefault();
     settings->InstanceStateChanged(InstanceState::ActiveConnected);
-    ASSERT_TRUE(settings->WaitUntilSent(kBound));
     EXPECT_EQ(output->sent.size(), 1u);
     EXPECT_EQ(log.Count("[Global Settings] Hardware never responded when requesting setting 'Two' sysex number 10"), 1);
 }
@@ -221,30 +206,7 @@ TEST_F(SynthGlobalSettingsTest, NoUsablePortNoRequests)
     usable = false;
     const auto settings = MakeDefault();
     settings->InstanceStateChanged(InstanceState::ActiveConnected);
-    ASSERT_TRUE(settings->WaitUntilSent(kBound));
     EXPECT_TRUE(output->sent.empty());
-}
-
-// While a transfer holds the transfer lock (a memory transfer holds it for a whole program), a
-// change and the connected state return at once: their messages go once the lock is free, in
-// the order they came.
-TEST_F(SynthGlobalSettingsTest, AHeldTransferLockDoesNotHoldTheCaller)
-{
-    const auto settings = MakeDefault();
-    output->answer = [&](const std::vector<uint8_t>& request) {
-        if (request.size() == 11 && request[8] == 0x43)
-            settings->handleIncomingMidiMessage(nullptr, Reply(request[9], 1));
-    };
-    HeldTransferLock transfer;
-    ASSERT_TRUE(transfer.Held());
-    settings->onParamChanged(1, ParamValue(1.0f), 11);
-    settings->InstanceStateChanged(InstanceState::ActiveConnected);
-    EXPECT_FALSE(transfer.Released()) << "a call waited for the transfer lock";
-    transfer.Release();
-    ASSERT_TRUE(settings->WaitUntilSent(kBound));
-    ASSERT_EQ(output->sent.size(), 5u);
-    EXPECT_EQ(output->sent[0][8], 0x42) << "the set message first";
-    EXPECT_EQ(output->sent[1][8], 0x43);
 }
 
 TEST_F(SynthGlobalSettingsTest, ConfigurationErrors)

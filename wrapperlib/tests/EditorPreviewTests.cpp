@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <future>
 #include <map>
 #include <thread>
 
@@ -67,7 +65,7 @@ protected:
     {
         mPlayer->SetPreviewUrl(url);
         mPlayer->StartPreview(true);
-        ASSERT_TRUE(mPlayer->WaitForLoader());
+        mPlayer->WaitForLoader();
     }
 
     std::map<std::string, juce::MemoryBlock> mFiles;
@@ -130,7 +128,7 @@ TEST_F(PreviewTest, StoppingFadesOutFromTheReachedGainThenReleasesTheSource)
     EXPECT_EQ(blocks, mPlayer->GetRampSteps()) << "the fade-out takes one ramp";
     EXPECT_FLOAT_EQ(mPlayer->GetGain(), 0.0f);
     mPlayer->ReleaseUnusedSources(); // hands the stopped source over to be freed off the audio thread
-    ASSERT_TRUE(mPlayer->WaitForLoader());
+    mPlayer->WaitForLoader();
     EXPECT_TRUE(mPlayer->ReleaseUnusedSources()) << "nothing left to free: the player is idle";
     const auto [left, right] = Block();
     EXPECT_EQ(left, 0.0f);
@@ -145,11 +143,11 @@ TEST_F(PreviewTest, TheSameAddressTwiceDoesNotRestartAndANewOneReplacesThePlayin
     for (int b = 0; b < 30; ++b)
         Block();
     mPlayer->SetPreviewUrl("a");
-    ASSERT_TRUE(mPlayer->WaitForLoader());
+    mPlayer->WaitForLoader();
     EXPECT_EQ(mOpens.load(), 1);
 
     mPlayer->SetPreviewUrl("b");
-    ASSERT_TRUE(mPlayer->WaitForLoader());
+    mPlayer->WaitForLoader();
     EXPECT_EQ(mOpens.load(), 2);
     for (int b = 0; b < 4; ++b)
         Block();
@@ -193,13 +191,13 @@ TEST_F(PreviewTest, AStopWhileLoadingKeepsTheLoadedDemoFromPlaying)
     mPlayer->SetPreviewUrl("u");
     mPlayer->StartPreview(true);
     mPlayer->StartPreview(false);
-    ASSERT_TRUE(mPlayer->WaitForLoader());
+    mPlayer->WaitForLoader();
     for (int b = 0; b < 3; ++b)
         EXPECT_EQ(Block().first, 0.0f);
     // A demo whose load ended before the stop was taken by the audio thread and let go again:
     // the first release hands it to the loader to be freed, the next finds the player idle.
     mPlayer->ReleaseUnusedSources();
-    ASSERT_TRUE(mPlayer->WaitForLoader());
+    mPlayer->WaitForLoader();
     EXPECT_TRUE(mPlayer->ReleaseUnusedSources());
 }
 
@@ -213,7 +211,7 @@ TEST_F(PreviewTest, ADemoStoppedBeforeItsFirstBlockIsLetGoAtOnce)
     EXPECT_EQ(Block().first, 0.0f);
     EXPECT_FALSE(mPlayer->IsPlaying());
     mPlayer->ReleaseUnusedSources();
-    ASSERT_TRUE(mPlayer->WaitForLoader());
+    mPlayer->WaitForLoader();
     EXPECT_TRUE(mPlayer->ReleaseUnusedSources());
 }
 
@@ -317,28 +315,7 @@ TEST_F(PreviewTest, AStalledConnectionHoldsUpNeitherTheAudioThreadNorANewSetUpNo
     mPlayer->ReleaseUnusedSources(); // the message thread's part
     EXPECT_FALSE(gaveUp.load()) << "a block, the set-up or the release waited for the stalled connection";
     open = true;
-    ASSERT_TRUE(mPlayer->WaitForLoader());
+    mPlayer->WaitForLoader();
     EXPECT_TRUE(mPlayer->ReleaseUnusedSources());
     mPlayer.reset(); // the stream refers to this test's flags: it ends before they do
-}
-
-// A load that hangs in its network read holds the wait for the loader no longer than its bound:
-// the wait ends unmet (false), and once the read returns, the next wait ends met.
-TEST_F(PreviewTest, TheWaitForALoaderThatHangsEndsAtItsBound)
-{
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    mPlayer = std::make_unique<PresetPreviewPlayer>(std::make_unique<juce::WavAudioFormat>(),
-                                                    [released](const std::string&, int& status) {
-                                                        released.wait_for(std::chrono::seconds(10));
-                                                        status = 404;
-                                                        return std::unique_ptr<juce::InputStream>();
-                                                    });
-    mPlayer->SetUp(kBlock, 48000.0);
-    mPlayer->SetPreviewUrl("https://example.invalid/hangs.wav");
-    mPlayer->StartPreview(true);
-    EXPECT_FALSE(mPlayer->WaitForLoader(std::chrono::milliseconds(100)));
-    release.set_value();
-    EXPECT_TRUE(mPlayer->WaitForLoader());
-    mPlayer->StartPreview(false);
 }

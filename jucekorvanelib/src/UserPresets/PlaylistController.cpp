@@ -711,8 +711,9 @@ PlaylistController::PlaylistController(IPresetManager* presetManager, PresetBrow
 
 PlaylistController::~PlaylistController()
 {
-    StopImport();
     mAlive.reset();
+    if (mImportWorker.joinable())
+        mImportWorker.join();
 }
 
 void PlaylistController::RefreshPlaylists()

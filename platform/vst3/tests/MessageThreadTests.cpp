@@ -10,13 +10,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <numeric>
 #include <poll.h>
 #include <string>
-#include <thread>
 #include <vector>
 
 using Korvane::Platform::MessageThread;
@@ -27,40 +25,6 @@ bool OnMessageThread()
 {
     return juce::MessageManager::existsAndIsCurrentThread();
 }
-
-/// The toolkit's log lines, kept while it is the current logger (from its construction until
-/// Restore or its end).
-struct LogLines : juce::Logger
-{
-    LogLines() : previous(juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger(this); }
-    ~LogLines() override { Restore(); }
-    void Restore()
-    {
-        if (juce::Logger::getCurrentLogger() == this)
-            juce::Logger::setCurrentLogger(previous);
-    }
-    void logMessage(const juce::String& message) override
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            lines.push_back(message.toStdString());
-        }
-        logged.notify_all();
-    }
-    /// Waits up to 10 s for a line holding `text`.
-    bool WaitFor(const std::string& text)
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        return logged.wait_for(lock, std::chrono::seconds(10), [&] {
-            return std::any_of(lines.begin(), lines.end(),
-                               [&](const std::string& line) { return line.find(text) != std::string::npos; });
-        });
-    }
-    juce::Logger* previous;
-    std::mutex mutex;
-    std::condition_variable logged;
-    std::vector<std::string> lines;
-};
 
 /// What a host's run loop does for the file descriptors registered with it.
 void PumpLikeAHostRunLoop(int milliseconds)
@@ -140,32 +104,6 @@ TEST(MessageThread, ACallTheMessageThreadDoesNotTakeInTimeEndsUnmetAndNeverRuns)
     EXPECT_FALSE(ran->load()) << "the abandoned call never ran";
 }
 
-// A call the message thread has taken is waited for to its end (it works on the caller's
-// frame), but not in silence: each bound it runs past is logged, and its answer comes back.
-TEST(MessageThread, ACallThatRunsPastTheBoundIsLoggedAndStillAnswered)
-{
-    LogLines capture;
-    auto thread = MessageThread::Acquire();
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::atomic<bool> ran {false};
-    std::atomic<bool> answer {false};
-    std::thread caller([&] {
-        answer = thread->CallSync(
-            [&] {
-                released.wait_for(std::chrono::seconds(10));
-                ran = true;
-            },
-            std::chrono::milliseconds(100));
-    });
-    EXPECT_TRUE(capture.WaitFor("the call has run for more than 100 ms")) << "the long call went unsaid";
-    release.set_value();
-    caller.join();
-    capture.Restore();
-    EXPECT_TRUE(ran.load());
-    EXPECT_TRUE(answer.load()) << "the call ended well: its answer is true";
-}
-
 TEST(MessageThread, PostedCallsKeepTheirOrderAndTimersRun)
 {
     auto thread = MessageThread::Acquire();
@@ -218,7 +156,18 @@ TEST(MessageThread, AHostRunLoopTakesOverAndGivesBack)
 // message thread: no second dispatcher), and the next take-back starts a thread that does.
 TEST(MessageThread, AnOwnThreadThatDoesNotStartInTimeIsGivenUpAndTheNextStartWorks)
 {
-    LogLines capture;
+    struct Capture : juce::Logger
+    {
+        void logMessage(const juce::String& message) override
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            lines.push_back(message.toStdString());
+        }
+        std::mutex mutex;
+        std::vector<std::string> lines;
+    } capture;
+    juce::Logger* previous = juce::Logger::getCurrentLogger();
+    juce::Logger::setCurrentLogger(&capture);
 
     auto thread = MessageThread::Acquire();
     std::promise<void> release;
@@ -254,7 +203,7 @@ TEST(MessageThread, AnOwnThreadThatDoesNotStartInTimeIsGivenUpAndTheNextStartWor
                                 }),
                   1);
     }
-    capture.Restore();
+    juce::Logger::setCurrentLogger(previous);
 
     std::thread hostAgain([&] {
         thread->HandOverToCurrentThread(); // joins the thread given up

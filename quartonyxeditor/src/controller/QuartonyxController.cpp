@@ -425,9 +425,6 @@ void QuartonyxController::OnBeforeTerminate()
     // The librarian's worker talks to the synthesizer through the preset link: it ends first.
     if (browser != nullptr && browser->GetHardwareController() != nullptr)
         browser->GetHardwareController()->StopTransfers();
-    // So does the write of a loaded preset into the edit buffer.
-    if (browser != nullptr)
-        browser->StopEditBufferWrites();
     if (browser != nullptr && browser->GetHardwarePresetIO() != nullptr && browser->GetHardwarePresetIO()->IsSubscribed())
         browser->GetHardwarePresetIO()->Unsubscribe();
     if (mListeningToConnection)
@@ -508,9 +505,6 @@ void QuartonyxController::SetInstanceState(InstanceState state)
             break;
         case InstanceState::Inactive:
             mOutput->UnsubscribeInput();
-            // The write of a loaded preset into the edit buffer goes through the subscription.
-            if (browser != nullptr)
-                browser->StopEditBufferWrites();
             if (browser != nullptr && browser->GetHardwarePresetIO() != nullptr &&
                 browser->GetHardwarePresetIO()->IsSubscribed())
                 browser->GetHardwarePresetIO()->Unsubscribe();

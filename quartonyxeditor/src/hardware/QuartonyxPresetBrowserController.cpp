@@ -10,9 +10,6 @@
 
 #include <juce_events/juce_events.h>
 
-#include <algorithm>
-#include <cmath>
-
 namespace Korvane::QuartonyxEditor
 {
 using JuceKorvaneLib::DatabaseCaller;
@@ -25,17 +22,6 @@ constexpr const char* kShowLegacyFactoryBanks = "ShowLegacyFactoryBanks";
 constexpr const char* kShowOtherSynthBanksQX12 = "ShowOtherSynthBanksQX12";
 constexpr const char* kShowOtherSynthBanksQX6 = "ShowOtherSynthBanksQX6";
 constexpr const char* kPresetRevision = "Quartonyx_Preset_Revision";
-
-/// Whether two sets of values are the same to the synthesizer: the same names, each value within
-/// what a 16-bit word tells apart (values read back through a conversion differ in their last
-/// bits).
-bool SameValues(const std::map<std::string, float>& a, const std::map<std::string, float>& b)
-{
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
-               return x.first == y.first && std::fabs(x.second - y.second) < 1.0f / 131072.0f;
-           });
-}
 } // namespace
 
 /// The message thread's timer behind StartTimer(kSyncTimerId, ...): fires once.
@@ -103,13 +89,6 @@ std::string QuartonyxPresetBrowserController::DefaultProjectsFolder()
 
 QuartonyxPresetBrowserController::~QuartonyxPresetBrowserController()
 {
-    // The edit buffer's worker sends through the preset I/O and the converter.
-    mEditBufferWorker.Stop();
-    // A project import's worker uses this browser's database and the project controllers'
-    // overrides: it ends before any of them goes.
-    for (QuartonyxProjectController* projects : {mProjectController.get(), mSecondProjectController.get()})
-        if (projects != nullptr)
-            projects->StopImport();
     // The library's population pass calls this browser's virtual functions: it ends while they
     // are still this class's and its members are all there.
     StopBackgroundWork();
@@ -121,18 +100,6 @@ QuartonyxPresetBrowserController::~QuartonyxPresetBrowserController()
     mAlive->store(false);
     if (mPresetManager != nullptr)
         mPresetManager->RemoveListener(this);
-}
-
-void QuartonyxPresetBrowserController::SetHardwarePresetIO(std::unique_ptr<HardwarePresetIO> io)
-{
-    mEditBufferWorker.Stop();
-    mHardwarePresetIO = std::move(io);
-}
-
-void QuartonyxPresetBrowserController::SetPresetConverter(std::unique_ptr<PresetConverter> converter)
-{
-    mEditBufferWorker.Stop();
-    mPresetConverter = std::move(converter);
 }
 
 JuceKorvaneLib::IPlaylistController* QuartonyxPresetBrowserController::GetPlaylistController() const
@@ -390,24 +357,14 @@ void QuartonyxPresetBrowserController::OnPresetLoaded(const PresetData& preset)
         list->Emit("load-preset-source-changed", source);
     mBrowserSource = source == 0;
     mHardwareSource = source == 2;
-    // The synthesizer plays what the plug-in loaded: its edit buffer takes the values now live,
-    // written by the edit buffer's worker (the transfer waits for the synthesizer's answers).
+    // The synthesizer plays what the plug-in loaded: its edit buffer takes the values now live.
     if (source != 2 && !mReceiving && mPresetManager != nullptr && JuceKorvaneLib::IPresetManager::IsOnMessageThread())
     {
         try
         {
-            if (MayWriteEditBuffer(preset))
-            {
-                if (mPresetManager->GetPresetParamWrapper() == nullptr)
-                    WriteToEditBuffer(preset);
-                else if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-                    // The values are taken once the load has settled them (the locked ones back,
-                    // the rules over several applied): what the write sends is what stays live.
-                    juce::MessageManager::callAsync([this, alive = mAlive] {
-                        if (alive->load() && mPresetManager != nullptr)
-                            WriteToEditBuffer(mPresetManager->GetCurrentPresetDataOfPart(0));
-                    });
-            }
+            SendCurrentPresetToHardware(mPresetManager->GetPresetParamWrapper() != nullptr
+                                            ? mPresetManager->GetCurrentPresetDataOfPart(0)
+                                            : preset);
         }
         catch (const std::exception& e)
         {
@@ -550,13 +507,6 @@ bool QuartonyxPresetBrowserController::WriteSavedPresetToHardware(const JuceKorv
              "The Quartonyx Memory Protect switch is On. Presets could not be written in memory.");
         return false;
     }
-    // The edit buffer is read back: what a load handed to its worker must be there first.
-    if (!WaitForEditBufferSends(std::chrono::seconds(10)))
-    {
-        KLOG("Preset Transfer", kLogError, "The saved preset is not written into slot ", slot + 1, " of page ",
-             page + 1, ": the edit buffer is still being written");
-        return false;
-    }
     PresetData copy = mPresetManager->GetCurrentPresetData();
     if (!ReceiveCurrentPresetFromHardware(copy))
     {
@@ -584,37 +534,6 @@ bool QuartonyxPresetBrowserController::WriteSavedPresetToHardware(const JuceKorv
 
 bool QuartonyxPresetBrowserController::SendCurrentPresetToHardware(const PresetData& preset)
 {
-    return MayWriteEditBuffer(preset) && SendToEditBuffer(preset);
-}
-
-bool QuartonyxPresetBrowserController::WaitForEditBufferSends(std::chrono::milliseconds bound)
-{
-    return mEditBufferWorker.WaitUntilIdle(bound);
-}
-
-void QuartonyxPresetBrowserController::WriteToEditBuffer(PresetData live)
-{
-    // A load that comes while an earlier one waits for the worker supersedes it.
-    mEditBufferWorker.Post(
-        [this, live = std::move(live)] {
-            SendToEditBuffer(live);
-            // What the user changed while the write ran went out before the preset overwrote it:
-            // once the write has ended, the values live then are written again when they differ.
-            if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
-                return;
-            juce::MessageManager::callAsync([this, alive = mAlive, sent = live.mValues] {
-                if (!alive->load() || mPresetManager == nullptr || mPresetManager->GetPresetParamWrapper() == nullptr)
-                    return;
-                PresetData now = mPresetManager->GetCurrentPresetDataOfPart(0);
-                                if (!SameValues(now.mValues, sent) && MayWriteEditBuffer(now))
-                    WriteToEditBuffer(std::move(now));
-            });
-        },
-        "loaded preset");
-}
-
-bool QuartonyxPresetBrowserController::MayWriteEditBuffer(const PresetData& preset)
-{
     if (mReceiving || mSyncGuard || mInstanceState != Utils::InstanceState::ActiveConnected || !mHardwarePresetIO ||
         !mPresetConverter || (mPresetManager != nullptr && mPresetManager->IsStateLoading()))
         return false;
@@ -624,21 +543,10 @@ bool QuartonyxPresetBrowserController::MayWriteEditBuffer(const PresetData& pres
     if (list != nullptr && messages != nullptr && messages->isThisTheMessageThread() &&
         mHardwareController->IsQX12WarningDue({preset}))
         list->ShowQX12Warning(false, [](bool) {});
-    return true;
-}
-
-bool QuartonyxPresetBrowserController::SendToEditBuffer(const PresetData& preset)
-{
-    if (!mHardwarePresetIO || !mPresetConverter)
-        return false;
     std::vector<uint8_t> bytes;
-    bool ok = false;
-    {
-        // The preset's blocks go as one: no other transfer comes between them.
-        std::lock_guard<std::recursive_mutex> transfer(SysexLayer::GetTransferLock());
-        ok = mHardwarePresetIO->SendPreset(HardwarePresetIO::kEditBufferBank, HardwarePresetIO::kEditBufferProgram,
-                                           preset, *mPresetConverter, bytes, "");
-    }
+    const bool ok = mHardwarePresetIO->SendPreset(HardwarePresetIO::kEditBufferBank,
+                                                  HardwarePresetIO::kEditBufferProgram, preset, *mPresetConverter,
+                                                  bytes, "");
     if (ok)
         KLOG("Preset Transfer", kLogInfo, "Loaded current preset to hardware");
     else

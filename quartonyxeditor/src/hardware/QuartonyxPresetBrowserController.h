@@ -5,7 +5,6 @@
 
 #include "controller/InstanceState.h"
 #include "controller/PresetConverter.h"
-#include "hardware/OrderedWorker.h"
 #include "hardware/HardwarePresetIO.h"
 #include "hardware/QuartonyxBrowserPopupMenuHelper.h"
 #include "hardware/QuartonyxHardwareComponentList.h"
@@ -16,7 +15,6 @@
 #include "PresetBrowser/PresetBrowserController.h"
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -60,9 +58,8 @@ public:
     ~QuartonyxPresetBrowserController() override;
 
     /// Takes ownership of the transfer objects (the creator makes them; earlier ones are deleted).
-    /// Both wait for a preset being sent to the edit buffer first (its worker uses them).
-    void SetHardwarePresetIO(std::unique_ptr<HardwarePresetIO> io);
-    void SetPresetConverter(std::unique_ptr<PresetConverter> converter);
+    void SetHardwarePresetIO(std::unique_ptr<HardwarePresetIO> io) { mHardwarePresetIO = std::move(io); }
+    void SetPresetConverter(std::unique_ptr<PresetConverter> converter) { mPresetConverter = std::move(converter); }
     HardwarePresetIO* GetHardwarePresetIO() const { return mHardwarePresetIO.get(); }
     PresetConverter* GetPresetConverter() const { return mPresetConverter.get(); }
     QuartonyxHardwareController* GetHardwareController() const { return mHardwareController.get(); }
@@ -147,16 +144,8 @@ public:
     /// The slot write of OnPresetSaved (separate for the product's save flows): whether the
     /// memory view was asked to store the slot.
     bool WriteSavedPresetToHardware(const JuceKorvaneLib::PresetDataId& request);
-    /// Sends a preset to the synthesizer's edit buffer and waits for the transfer; only the
-    /// active connected instance does.
+    /// Sends a preset to the synthesizer's edit buffer; only the active connected instance does.
     bool SendCurrentPresetToHardware(const JuceKorvaneLib::PresetData& preset) override;
-    /// Drops the loaded presets still waiting for the edit buffer and waits for the one being
-    /// written (it ends by the transfer's own timeouts): before the preset I/O's subscription
-    /// goes. A later load writes again. Message thread.
-    void StopEditBufferWrites() { mEditBufferWorker.Stop(); }
-    /// Waits until the presets that loads handed to the edit buffer's worker have been sent (or
-    /// failed), up to `bound`; false (logged) when the bound passed first.
-    bool WaitForEditBufferSends(std::chrono::milliseconds bound);
     /// Receives the synthesizer's edit buffer into `preset` (init and model flags of its record).
     bool ReceiveCurrentPresetFromHardware(JuceKorvaneLib::PresetData& preset) override;
 
@@ -222,16 +211,6 @@ private:
     /// The posted half of the settings' changes: the value is stored in the preset manager, the
     /// filter views are refreshed. Dropped when this controller is gone.
     void PostSettingWrite(std::string name, float value);
-    /// Whether `preset` may go to the edit buffer now (the active connected instance, nothing
-    /// being received or restored); tells the user of a 12-voice preset on a 6-voice model.
-    /// Message thread.
-    bool MayWriteEditBuffer(const JuceKorvaneLib::PresetData& preset);
-    /// Hands the live values `live` to the edit buffer's worker; once written, the values live
-    /// then are handed over again when they differ (edits made meanwhile). Message thread.
-    void WriteToEditBuffer(JuceKorvaneLib::PresetData live);
-    /// The transfer of a preset into the edit buffer, all its blocks under one hold of the
-    /// transfer lock; logs its outcome. Any thread (the edit buffer's worker).
-    bool SendToEditBuffer(const JuceKorvaneLib::PresetData& preset);
     /// The message-thread half of SelectPresetLoadedByHardware.
     bool ApplyPresetLoadedByHardware(int bank, int program, JuceKorvaneLib::PresetData received);
     void SetFactoryPacksShown(bool shown, const std::vector<std::string>& packs);
@@ -247,9 +226,6 @@ private:
     std::unique_ptr<QuartonyxProjectController> mSecondProjectController;
     std::unique_ptr<HardwarePresetIO> mHardwarePresetIO;
     std::unique_ptr<PresetConverter> mPresetConverter;
-    /// Writes what loads put in the plug-in into the edit buffer, off the message thread; it
-    /// uses the two above and is stopped before they change or go.
-    OrderedWorker mEditBufferWorker {"edit buffer"};
     std::atomic<Utils::InstanceState> mInstanceState {Utils::InstanceState::ActiveDisconnected};
     std::atomic<Utils::HardwareType> mHardwareType {Utils::HardwareType::SixVoice};
     std::atomic<bool> mReceiving {false};

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string_view>
+#include <thread>
 
 namespace Korvane::QuartonyxEditor
 {
@@ -78,7 +79,6 @@ std::unique_ptr<GlobalSettings> GlobalSettings::Create(const Node& node,
 
 GlobalSettings::~GlobalSettings()
 {
-    mLink.Stop();
     if (mInputSubscribed)
     {
         CRefCountedSingleton<MidiDevices>::Ref devices;
@@ -123,14 +123,13 @@ void GlobalSettings::onParamChanged(uint32_t id, const ParamValue& value, int or
     const auto found = mSettings.find(id);
     if (found == mSettings.end())
         return;
+    const std::shared_ptr<MidiOutputPort> output = mPort.output();
+    if (output == nullptr)
+        return;
     const uint8_t item = GlobalSettingsProtocol::ItemForValue(value.GetFloat(), ItemCount(id));
-    mLink.Post([this, message = GlobalSettingsProtocol::SetMessage(found->second, item)] {
-        const std::shared_ptr<MidiOutputPort> output = mPort.output();
-        if (output == nullptr)
-            return;
-        std::lock_guard<std::recursive_mutex> lock(SysexLayer::GetTransferLock());
-        output->Send(message.data(), message.size());
-    });
+    const std::vector<uint8_t> message = GlobalSettingsProtocol::SetMessage(found->second, item);
+    std::lock_guard<std::recursive_mutex> lock(SysexLayer::GetTransferLock());
+    output->Send(message.data(), message.size());
 }
 
 void GlobalSettings::InstanceStateChanged(Utils::InstanceState state)
@@ -144,40 +143,35 @@ void GlobalSettings::InstanceStateChanged(Utils::InstanceState state)
     if (usable == mSynthConnected)
         return;
     mSynthConnected = usable;
-    if (usable)
-        mLink.Post([this] { RequestEverySetting(); });
-}
-
-void GlobalSettings::RequestEverySetting()
-{
+    if (!usable)
+        return;
     const std::shared_ptr<MidiOutputPort> output = mPort.output();
     if (output == nullptr)
         return;
     for (const auto& [id, setting] : mSettings)
     {
-        if (!mSynthConnected)
-        {
-            KLOG("preset", kLogInfo, "[Global Settings] The instance left the synthesizer: the requests end");
-            return;
-        }
-        std::lock_guard<std::recursive_mutex> transfer(SysexLayer::GetTransferLock());
-        {
-            std::lock_guard<std::mutex> lock(mReplyLock);
-            mWaitingForReply = true;
-        }
+        mWaitingForReply = true;
+        std::lock_guard<std::recursive_mutex> lock(SysexLayer::GetTransferLock());
         const std::vector<uint8_t> request = GlobalSettingsProtocol::RequestMessage(setting);
         output->Send(request.data(), request.size());
+        const auto start = std::chrono::steady_clock::now();
         bool answered = false;
+        for (;;)
         {
-            std::unique_lock<std::mutex> lock(mReplyLock);
-            answered = mReplyArrived.wait_for(lock, std::chrono::milliseconds(kReplyTimeoutMs),
-                                              [this] { return !mWaitingForReply; });
-            mWaitingForReply = false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+            if (!mWaitingForReply)
+            {
+                answered = true;
+                break;
+            }
+            if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(kReplyTimeoutMs))
+                break;
         }
         if (!answered)
         {
             KLOG("preset", kLogError, "[Global Settings] Hardware never responded when requesting setting '",
                  mHost.GetParamDescriptor(id).mName, "' sysex number ", static_cast<int>(setting));
+            mWaitingForReply = false;
             return;
         }
     }
@@ -200,12 +194,7 @@ void GlobalSettings::handleIncomingMidiMessage(MidiInputPort*, const juce::MidiM
         mHost.EndParamEdit(2, id);
         matched = true;
     }
-    if (!matched)
-        return;
-    {
-        std::lock_guard<std::mutex> lock(mReplyLock);
+    if (matched)
         mWaitingForReply = false;
-    }
-    mReplyArrived.notify_all();
 }
 } // namespace Korvane::QuartonyxEditor

@@ -4,15 +4,12 @@
 
 #include "actions/IParamActionHost.h"
 #include "controller/InstanceState.h"
-#include "hardware/OrderedWorker.h"
 
 #include <midi/MidiPort.h>
 
 #include <rapidxml.hpp>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -37,8 +34,9 @@ public:
         std::function<std::shared_ptr<MidiOutputPort>()> output;
         std::function<bool()> usable;
     };
-    /// How long a request waits for its reply.
+    /// How long a request waits for its reply, in 50 ms steps.
     static constexpr int kReplyTimeoutMs = 500;
+    static constexpr int kPollMs = 50;
 
     /// Reads the "setting" children ("param", hexadecimal "sysex-id") and listens to their
     /// parameters. Configuration errors throw CException.
@@ -49,22 +47,15 @@ public:
                                                   SynthPort port = {});
     /// Registers "global_settings_link" with the product's action table.
     static void Register(SynthParamActionRegistry& registry);
-    /// Stops the link's worker first: its messages use the port and the settings.
     ~GlobalSettings() override;
 
-    /// Hands the set message for a change made by the user (origin 11 and up) to the link's
-    /// worker. Any thread.
+    /// Sends the set message for a change made by the user (origin 11 and up). Any thread.
     void onParamChanged(uint32_t id, const WrapperLib::ParamValue& value, int origin) override;
-    /// On the transition to the connected state with a usable port, has the link's worker
-    /// request every setting in turn, each waiting up to 500 ms for its reply (the pass ends at
-    /// the first that does not come, or when the instance is no longer connected); returns at
-    /// once. Message thread.
+    /// On the transition to the connected state with a usable port, requests every setting in
+    /// turn, each waiting up to 500 ms for its reply. Message thread.
     void InstanceStateChanged(Utils::InstanceState state) override;
     /// Applies a reply to every parameter of its setting. MIDI input thread.
     void handleIncomingMidiMessage(MidiInputPort* source, const juce::MidiMessage& message) override;
-    /// Waits until what was handed to the link's worker is done, up to `bound`; false (logged)
-    /// when the bound passed first.
-    bool WaitUntilSent(std::chrono::milliseconds bound) { return mLink.WaitUntilIdle(bound); }
 
     const std::map<uint32_t, uint8_t>& GetSettings() const { return mSettings; }
     bool IsInputSubscribed() const { return mInputSubscribed; }
@@ -75,19 +66,12 @@ private:
     void SetAttributes(const rapidxml::xml_node<char>& node, const WrapperLib::ParamNameToIdFunction& nameToId,
                        const std::map<std::string, std::string>& constants);
     uint32_t ItemCount(uint32_t id) const;
-    /// The request pass, on the link's worker.
-    void RequestEverySetting();
 
     WrapperLib::IParamActionHost& mHost;
     SynthPort mPort;
     std::map<uint32_t, uint8_t> mSettings;
-    std::atomic<bool> mSynthConnected {false};
-    std::mutex mReplyLock;
-    std::condition_variable mReplyArrived;
-    bool mWaitingForReply = false; ///< under mReplyLock
+    bool mSynthConnected = false;
+    std::atomic<bool> mWaitingForReply {false};
     bool mInputSubscribed = false;
-    /// The sends and requests: each waits for the transfer lock, a request for its reply too.
-    /// Stopped before the members above go.
-    OrderedWorker mLink {"global settings"};
 };
 } // namespace Korvane::QuartonyxEditor

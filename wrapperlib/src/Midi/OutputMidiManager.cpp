@@ -46,28 +46,6 @@ std::vector<std::string> SplitNames(const std::string& text)
 }
 
 void SleepOneMillisecond() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
-
-/// The manager whose queues this thread drains now (its send thread's whole run, or Close's
-/// drain): the entries are values meant for the device, never the echo of a host edit.
-thread_local const OutputMidiManager* tDrainingManager = nullptr;
-/// The manager whose send thread this is.
-thread_local const OutputMidiManager* tSendThreadOf = nullptr;
-
-/// Marks the calling thread as draining `manager`'s queues for its life.
-class DrainingScope
-{
-public:
-    explicit DrainingScope(const OutputMidiManager* manager) : mPrevious(tDrainingManager)
-    {
-        tDrainingManager = manager;
-    }
-    ~DrainingScope() { tDrainingManager = mPrevious; }
-    DrainingScope(const DrainingScope&) = delete;
-    DrainingScope& operator=(const DrainingScope&) = delete;
-
-private:
-    const OutputMidiManager* mPrevious;
-};
 } // namespace
 
 bool SendMIDIMessage(const MidiOutputRef& port, const juce::MidiMessage& message)
@@ -83,6 +61,7 @@ bool SendMIDIMessage(const MidiOutputRef& port, const juce::MidiMessage& message
 OutputMidiManager::OutputMidiManager(IOutputMidiOwner* owner, int32_t rpnValueConversion)
     : mOwner(owner), mRpnValueConversion(rpnValueConversion)
 {
+    mSendThread = std::thread([this] { WaitAndSendQueueDataToOutput(); });
 }
 
 OutputMidiManager::~OutputMidiManager()
@@ -91,34 +70,19 @@ OutputMidiManager::~OutputMidiManager()
     DropOutputPort();
 }
 
-void OutputMidiManager::StartSendThread()
-{
-    std::lock_guard<std::mutex> threadLock(mThreadLock);
-    if (mClosed || mSendThread.joinable())
-        return;
-    // A wake that came before the start left its flag set: the thread sees it at once. Values
-    // queued without a wake wait for one, or for Close, as they would with the thread running.
-    mSendThread = std::thread([this] { WaitAndSendQueueDataToOutput(); });
-}
-
 void OutputMidiManager::Close()
 {
-    std::thread thread;
-    {
-        std::lock_guard<std::mutex> threadLock(mThreadLock);
-        if (mClosed)
-            return;
-        mClosed = true;
-        thread = std::move(mSendThread);
-    }
+    if (mClosed)
+        return;
+    mClosed = true;
+    mStop.store(true);
     {
         std::lock_guard<std::mutex> lock(mSendMutex);
-        mStop.store(true);
         mDataReady.store(true);
+        mSendCondition.notify_one();
     }
-    mSendCondition.notify_one();
-    if (thread.joinable())
-        thread.join();
+    if (mSendThread.joinable())
+        mSendThread.join();
     // The thread is gone: the queues have one consumer left, this thread.
     const std::size_t queued = mGuiQueue.read_available() + mAudioQueue.read_available() + mNotesQueue.read_available();
     if (queued == 0)
@@ -133,7 +97,6 @@ void OutputMidiManager::Close()
              " queued value(s) it cannot send (no output or no connected instance): dropped");
         return;
     }
-    const DrainingScope draining(this);
     try
     {
         ProcessGUIOutputQueue();
@@ -146,50 +109,31 @@ void OutputMidiManager::Close()
     }
 }
 
-bool OutputMidiManager::IsSendThreadStopping() const { return tSendThreadOf == this && mStop.load(); }
-
-bool OutputMidiManager::IsApplyingHostEdit(uint32_t id) const
-{
-    return tDrainingManager != this && mOwner != nullptr && mOwner->IsApplyingHostEdit(id);
-}
-
 void OutputMidiManager::WaitAndSendQueueDataToOutput()
 {
-    tSendThreadOf = this;
-    const DrainingScope draining(this);
-    // The mutex is held only to test the flag and to wait, never while sending: a producer's
-    // wake (NotifySendThread) and Close wait for nothing but that.
     std::unique_lock<std::mutex> lock(mSendMutex);
     while (!mStop.load())
     {
-        if (!mDataReady.exchange(false))
+        mSendCondition.wait(lock, [this] { return mDataReady.load(); });
+        mDataReady.store(false);
+        // What is still queued at a stop is the closing thread's to send or drop (Close).
+        if (mStop.load())
+            break;
+        try
         {
-            BeforeSendThreadWaits();
-            mSendCondition.wait_for(lock, std::chrono::milliseconds(mIdleRecheckMs.load()));
-            continue;
+            ProcessGUIOutputQueue();
+            ProcessAudioOutputQueue();
+            ProcessNotesOutputQueue();
         }
-        lock.unlock();
-        DrainQueues();
-        lock.lock();
-    }
-}
-
-void OutputMidiManager::DrainQueues()
-{
-    try
-    {
-        ProcessGUIOutputQueue();
-        ProcessAudioOutputQueue();
-        ProcessNotesOutputQueue();
-    }
-    catch (const std::exception& e)
-    {
-        KLOG("message", kLogError, "OutputMidiManager::WaitAndSendQueueDataToOutput working quit unexpectedly: ",
-             e.what());
-    }
-    catch (...)
-    {
-        KLOG("message", kLogError, "OutputMidiManager::WaitAndSendQueueDataToOutput working quit unexpectedly");
+        catch (const std::exception& e)
+        {
+            KLOG("message", kLogError, "OutputMidiManager::WaitAndSendQueueDataToOutput working quit unexpectedly: ",
+                 e.what());
+        }
+        catch (...)
+        {
+            KLOG("message", kLogError, "OutputMidiManager::WaitAndSendQueueDataToOutput working quit unexpectedly");
+        }
     }
 }
 
@@ -203,12 +147,8 @@ MidiOutputRef OutputMidiManager::GetOutputPort() const
 
 void OutputMidiManager::SetOutputPort(const std::shared_ptr<MidiOutputPort>& port)
 {
-    {
-        std::lock_guard<std::mutex> lock(mPortRefMutex);
-        mOutputPort = port;
-    }
-    if (port)
-        StartSendThread();
+    std::lock_guard<std::mutex> lock(mPortRefMutex);
+    mOutputPort = port;
 }
 
 void OutputMidiManager::DropOutputPort()
@@ -348,8 +288,6 @@ void OutputMidiManager::SendCurrentValues()
             ParamInterface* param = mOwner->GetParamInterface(static_cast<uint32_t>(action.mParamId));
             if (param == nullptr)
                 continue;
-            if (IsSendThreadStopping())
-                return;
             PerformAction(action, param->GetValue());
             SleepOneMillisecond();
         }
@@ -526,7 +464,7 @@ bool OutputMidiManager::SendAllNotesOffOnAudioMidiOutputQueue(uint32_t part)
     const bool pushed = mNotesQueue.push(word);
     if (!pushed)
         KLOG("parameters", kLogError, "No more space available in the midi notes outputqueue");
-    NotifySendThreadFromAudio();
+    NotifySendThread();
     return pushed;
 }
 
@@ -537,43 +475,28 @@ void OutputMidiManager::SendNote(uint8_t note, uint8_t velocity, bool on, uint32
 
 void OutputMidiManager::NotifySendThread()
 {
-    StartSendThread();
-    {
-        std::lock_guard<std::mutex> lock(mSendMutex);
-        mDataReady.store(true);
-    }
-    mSendCondition.notify_one();
-}
-
-void OutputMidiManager::NotifySendThreadFromAudio()
-{
     mDataReady.store(true);
-    // Taken, the mutex shows that the thread is not between its test of the flag and its wait:
-    // it waits, and the notify reaches it, or it has yet to test. Held, the thread may be in that
-    // instant: it sees the flag at its next look (kAudioWakeRecheck).
-    if (mSendMutex.try_lock())
-        mSendMutex.unlock();
     mSendCondition.notify_one();
 }
 
 void OutputMidiManager::ProcessGUIOutputQueue()
 {
     GuiParameterPacket packet;
-    while (!IsSendThreadStopping() && mGuiQueue.pop(packet))
+    while (mGuiQueue.pop(packet))
         onParamChanged(packet.mParamId, ParamValue(packet.mValue), 6);
 }
 
 void OutputMidiManager::ProcessAudioOutputQueue()
 {
     OutputParameterEntry entry;
-    while (PopAudioEntry(entry))
+    while (mAudioQueue.pop(entry))
         onParamChanged(static_cast<uint32_t>(entry.mPacket.mId), ParamValue(entry.mPacket.mValue), 6);
 }
 
 void OutputMidiManager::ProcessNotesOutputQueue()
 {
     uint32_t word = 0;
-    while (!IsSendThreadStopping() && mNotesQueue.pop(word))
+    while (mNotesQueue.pop(word))
     {
         LockPort();
         const MidiOutputRef port = GetOutputPort();
@@ -696,10 +619,7 @@ bool OutputMidiManager::SetMidiOutput(const SMidiController& definition, const s
         mOutputPort = port;
     }
     if (port)
-    {
-        StartSendThread();
         KLOG("midi", kLogNotice, "OutputMidiManager::SetMidiOutput ", outputName, " open device");
-    }
     else
         KLOG("midi", kLogError, "OutputMidiManager::SetMidiOutput ", outputName, " Failed to open device");
     SendInitActions(definition);

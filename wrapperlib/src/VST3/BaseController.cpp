@@ -183,31 +183,15 @@ BaseController::~BaseController()
     // the lists are gone, for whatever comes to lie where they lay).
     if (InitializedControllers().Contains(this))
     {
-        bool cleared = false;
         try
         {
-            CallOnMessageThread([this, &cleared] {
+            CallOnMessageThread([this] {
                 ShutdownJuceIfLastInstance(this);
                 ClearUnitsAndProgramLists();
-                cleared = true;
             });
         }
         catch (...)
         {
-        }
-        if (!cleared)
-        {
-            // The message thread did not run the call (it did not take it in time): the lists
-            // must stop naming this controller all the same, here, before it goes.
-            KLOG("exit", kLogError, Trace(__LINE__, "~BaseController"),
-                 "the message thread did not release the program lists; they are released here");
-            try
-            {
-                ClearUnitsAndProgramLists();
-            }
-            catch (...)
-            {
-            }
         }
     }
     // No posted call may run on a half-destroyed controller.
@@ -997,14 +981,10 @@ int32_t BaseController::GetParamIdAutomation() const
 
 bool BaseController::IsApplyingHostEdit(uint32_t id) const
 {
-    // Only the message thread applies host edits: a question from elsewhere is a caller's fault
-    // (the MIDI output's drains never ask), answered false so that nothing is held back.
-    const bool onMessageThread = BaseControllerMessageListener::IsMessageThread();
-    jassert(onMessageThread);
-    if (!onMessageThread)
+    if (!BaseControllerMessageListener::IsMessageThread())
     {
-        KLOG("internal", kLogAssert, "whether a host edit is being applied is asked off the message thread (param ",
-             id, ")");
+        KLOG("internal", kLogError, "whether a host edit is being applied is asked off the message thread (param ", id,
+             ")");
         return false;
     }
     return mEditPath->GetHostEditMark() == static_cast<int32_t>(id);
