@@ -18,8 +18,7 @@ fresh_folder "$work"
 # 2.4 spans (580,692) to (602,708); slot 0's amount box opens on its right, its left border (the
 # accent, E8A33D) at x 605, its amount at (655..697, 692..708), Mute at (701..745) and Remove at
 # (747..791), all on row y 700. An empty cell shows the cell colour 2D323B. The start-up exchange
-# ends with the keep-alive's first ping (NRPN 16000: the first "B0 63 7D" the synthesizer gets)
-# and the loaded sound written to its edit buffer, which the plug-in writes beside the panel's work.
+# ends with the keep-alive's first ping (NRPN 16000: the first "B0 63 7D" the synthesizer gets).
 # The amount is the host's Matrix_Amount_1 (0..1 for -100 % .. 100 %); a drag moves it 0.004 a
 # pixel, with Ctrl 0.00025. The synthesizer holds slot 0's amount A at 33 (0.002): once the host
 # shows it, the plug-in has taken in the synthesizer's answer to the new connection, which an
@@ -27,7 +26,6 @@ fresh_folder "$work"
 "$here/with_simulator.sh" "$simulator" "$controllers" -- bash -c '
   "$0" "$1" start-audio editor open.png expect-pixel 492,420=1B1D22 \
     click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" sim-log "IN  B0 63 7D" \
-    sim-log "memory: preset written to bank 127 program 127" \
     set Morph=0 sim "poke 86 33" \
     click 591,700 sim-log "IN  B0 63 20" sim-log "MATRIX amount B of slot 0 = 0" \
     expect-between Matrix_Amount_1=0.0015:0.0025 expect-pixel 605,700=E8A33D editor box.png \

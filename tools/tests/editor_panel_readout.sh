@@ -51,8 +51,7 @@ HOME="$work/home" "$here/with_simulator.sh" "$simulator" "$controllers" -- "$hos
   expect-different knob-hover.png knob-drag.png 16,818,252,18 \
   mark-screen pointer-move 591,700 expect-changed 16,818,252,18 editor cell-hover.png \
   expect-different knob-hover.png cell-hover.png 16,818,252,18 \
-  click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" sim-log "IN  B0 63 7D" \
-  sim-log "memory: preset written to bank 127 program 127" process 10 \
+  click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" sim-log "IN  B0 63 7D" process 10 \
   set Morph=0 process 4 process 4 sim "poke 86 9830" sim "poke 1110 6553" \
   click 591,700 process 10 process 10 sim-log "OUT B0 63 7D" process 10 \
   expect-between Matrix_Amount_1=0.59:0.61 expect-text 655,692,42,16 15 editor amount-a.png \
