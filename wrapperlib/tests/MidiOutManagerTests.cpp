@@ -18,6 +18,9 @@
 #include <gtest/gtest.h>
 #include <testing/HostileInputs.h>
 
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <thread>
 
 using namespace Korvane::WrapperLib;
@@ -399,6 +402,112 @@ TEST(MidiOutManagerLifetime, AManagerClosedWithValuesQueuedSendsOrLogsEachOfThem
     }
     EXPECT_TRUE(seen.empty());
     EXPECT_TRUE(log.Contains("closes with 2 queued value(s) it cannot send")) << "no output: the drop is said";
+}
+
+namespace
+{
+/// A manager that records on which thread each queued value reached it, can hold the send thread
+/// where it is about to wait, and can hold the first value it is handed until Close asked the
+/// thread to stop.
+class HeldManager : public OutputMidiManager
+{
+public:
+    ~HeldManager() override { Close(); }
+    using OutputMidiManager::SetIdleRecheck;
+    using OutputMidiManager::SetOutputPort;
+
+    void onParamChanged(uint32_t id, const ParamValue&, int) override
+    {
+        if (mHoldFirstValue.exchange(false))
+        {
+            mFirstValueHeld.set_value();
+            // Held until Close has asked the thread to stop (bounded: a test that fails goes on).
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!IsSendThreadStopping() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+        }
+        std::lock_guard<std::mutex> lock(mLock);
+        mSeen.emplace_back(id, std::this_thread::get_id());
+        mSeenSignal.notify_all();
+    }
+    void BeforeSendThreadWaits() override
+    {
+        if (!mHoldAtWait.exchange(false))
+            return;
+        mHeldAtWait.set_value();
+        // The racy instant: a wake comes while the thread has tested its flag and does not wait
+        // yet. Held until that wake returned, or for a second when the wake waits for this.
+        mWakeDone.wait_for(std::chrono::seconds(1));
+    }
+    bool WaitForSeen(std::size_t count)
+    {
+        std::unique_lock<std::mutex> lock(mLock);
+        return mSeenSignal.wait_for(lock, std::chrono::seconds(10), [&] { return mSeen.size() >= count; });
+    }
+    std::vector<std::pair<uint32_t, std::thread::id>> Seen()
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        return mSeen;
+    }
+
+    std::atomic<bool> mHoldAtWait {false};
+    std::promise<void> mHeldAtWait;
+    std::shared_future<void> mWakeDone;
+    std::atomic<bool> mHoldFirstValue {false};
+    std::promise<void> mFirstValueHeld;
+
+private:
+    std::mutex mLock;
+    std::condition_variable mSeenSignal;
+    std::vector<std::pair<uint32_t, std::thread::id>> mSeen;
+};
+} // namespace
+
+// A wake from another thread that comes while the send thread has found nothing to do and is
+// about to wait is not lost: the value goes out without a further wake.
+TEST(MidiOutSendThread, AWakeAtTheInstantTheThreadGoesToWaitIsNotLost)
+{
+    auto port = std::make_shared<MidiOutTest::CapturePort>("out");
+    HeldManager manager;
+    // Only the audio side's wakes may rely on the look again: this one must not need it.
+    manager.SetIdleRecheck(std::chrono::hours(1));
+    std::promise<void> wakeDone;
+    manager.mWakeDone = wakeDone.get_future().share();
+    manager.mHoldAtWait = true;
+    auto held = manager.mHeldAtWait.get_future();
+    manager.SetOutputPort(port);
+    ASSERT_EQ(held.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    std::thread producer([&] {
+        manager.AddParameterPacketOnGUIMidiOutputQueue(7, 0.5f);
+        manager.NotifySendThread();
+        wakeDone.set_value();
+    });
+    EXPECT_TRUE(manager.WaitForSeen(1)) << "the wake was lost";
+    producer.join();
+}
+
+// Close does not wait for a whole drain: the thread stops after the value it is sending, and
+// Close sends the rest, in order, on the closing thread.
+TEST(MidiOutSendThread, CloseStopsADrainAfterTheValueBeingSent)
+{
+    auto port = std::make_shared<MidiOutTest::CapturePort>("out");
+    HeldManager manager;
+    auto held = manager.mFirstValueHeld.get_future();
+    manager.mHoldFirstValue = true;
+    for (uint32_t id = 1; id <= 3; ++id)
+        ASSERT_TRUE(manager.AddParameterPacketOnGUIMidiOutputQueue(id, 0.5f));
+    manager.SetOutputPort(port);
+    ASSERT_EQ(held.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    manager.Close();
+    const auto seen = manager.Seen();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].first, 1u);
+    EXPECT_NE(seen[0].second, std::this_thread::get_id()) << "the first value was the send thread's";
+    for (std::size_t i = 1; i < seen.size(); ++i)
+    {
+        EXPECT_EQ(seen[i].first, i + 1);
+        EXPECT_EQ(seen[i].second, std::this_thread::get_id()) << "value " << i + 1 << " was left to Close";
+    }
 }
 
 TEST(MidiOutValueStrings, HexDecoding)

@@ -1464,7 +1464,7 @@ void ProcessDataManager::TearDownKorvaneProcessData(ProcessBlock& block, uint32_
     if (notesAsParameters && outputMidi + inputMidi != 0)
         QueueNoteParameters(block, slot, outputMidi, inputMidi);
     if (notesAsParameters && mMidiOutput != nullptr && mMidiOutput->HasQueuedAudioOutput())
-        mMidiOutput->NotifySendThread();
+        mMidiOutput->NotifySendThreadFromAudio();
     // After this block's output went out with the numbers from before: what the block took is
     // acknowledged once the processor has it (a rebufferizer may still hold it for a later call).
     if (data.mPendingAckCount != 0 && !fromSecondList && slot < ProcessDataStore::kSlotCount

@@ -46,6 +46,28 @@ std::vector<std::string> SplitNames(const std::string& text)
 }
 
 void SleepOneMillisecond() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+
+/// The manager whose queues this thread drains now (its send thread's whole run, or Close's
+/// drain): the entries are values meant for the device, never the echo of a host edit.
+thread_local const OutputMidiManager* tDrainingManager = nullptr;
+/// The manager whose send thread this is.
+thread_local const OutputMidiManager* tSendThreadOf = nullptr;
+
+/// Marks the calling thread as draining `manager`'s queues for its life.
+class DrainingScope
+{
+public:
+    explicit DrainingScope(const OutputMidiManager* manager) : mPrevious(tDrainingManager)
+    {
+        tDrainingManager = manager;
+    }
+    ~DrainingScope() { tDrainingManager = mPrevious; }
+    DrainingScope(const DrainingScope&) = delete;
+    DrainingScope& operator=(const DrainingScope&) = delete;
+
+private:
+    const OutputMidiManager* mPrevious;
+};
 } // namespace
 
 bool SendMIDIMessage(const MidiOutputRef& port, const juce::MidiMessage& message)
@@ -61,7 +83,6 @@ bool SendMIDIMessage(const MidiOutputRef& port, const juce::MidiMessage& message
 OutputMidiManager::OutputMidiManager(IOutputMidiOwner* owner, int32_t rpnValueConversion)
     : mOwner(owner), mRpnValueConversion(rpnValueConversion)
 {
-    mSendThread = std::thread([this] { WaitAndSendQueueDataToOutput(); });
 }
 
 OutputMidiManager::~OutputMidiManager()
@@ -70,19 +91,34 @@ OutputMidiManager::~OutputMidiManager()
     DropOutputPort();
 }
 
+void OutputMidiManager::StartSendThread()
+{
+    std::lock_guard<std::mutex> threadLock(mThreadLock);
+    if (mClosed || mSendThread.joinable())
+        return;
+    // What was queued before the start is drained at once.
+    mDataReady.store(true);
+    mSendThread = std::thread([this] { WaitAndSendQueueDataToOutput(); });
+}
+
 void OutputMidiManager::Close()
 {
-    if (mClosed)
-        return;
-    mClosed = true;
-    mStop.store(true);
+    std::thread thread;
+    {
+        std::lock_guard<std::mutex> threadLock(mThreadLock);
+        if (mClosed)
+            return;
+        mClosed = true;
+        thread = std::move(mSendThread);
+    }
     {
         std::lock_guard<std::mutex> lock(mSendMutex);
+        mStop.store(true);
         mDataReady.store(true);
-        mSendCondition.notify_one();
     }
-    if (mSendThread.joinable())
-        mSendThread.join();
+    mSendCondition.notify_one();
+    if (thread.joinable())
+        thread.join();
     // The thread is gone: the queues have one consumer left, this thread.
     const std::size_t queued = mGuiQueue.read_available() + mAudioQueue.read_available() + mNotesQueue.read_available();
     if (queued == 0)
@@ -97,6 +133,7 @@ void OutputMidiManager::Close()
              " queued value(s) it cannot send (no output or no connected instance): dropped");
         return;
     }
+    const DrainingScope draining(this);
     try
     {
         ProcessGUIOutputQueue();
@@ -109,31 +146,50 @@ void OutputMidiManager::Close()
     }
 }
 
+bool OutputMidiManager::IsSendThreadStopping() const { return tSendThreadOf == this && mStop.load(); }
+
+bool OutputMidiManager::IsApplyingHostEdit(uint32_t id) const
+{
+    return tDrainingManager != this && mOwner != nullptr && mOwner->IsApplyingHostEdit(id);
+}
+
 void OutputMidiManager::WaitAndSendQueueDataToOutput()
 {
+    tSendThreadOf = this;
+    const DrainingScope draining(this);
+    // The mutex is held only to test the flag and to wait, never while sending: a producer's
+    // wake (NotifySendThread) and Close wait for nothing but that.
     std::unique_lock<std::mutex> lock(mSendMutex);
     while (!mStop.load())
     {
-        mSendCondition.wait(lock, [this] { return mDataReady.load(); });
-        mDataReady.store(false);
-        // What is still queued at a stop is the closing thread's to send or drop (Close).
-        if (mStop.load())
-            break;
-        try
+        if (!mDataReady.exchange(false))
         {
-            ProcessGUIOutputQueue();
-            ProcessAudioOutputQueue();
-            ProcessNotesOutputQueue();
+            BeforeSendThreadWaits();
+            mSendCondition.wait_for(lock, std::chrono::milliseconds(mIdleRecheckMs.load()));
+            continue;
         }
-        catch (const std::exception& e)
-        {
-            KLOG("message", kLogError, "OutputMidiManager::WaitAndSendQueueDataToOutput working quit unexpectedly: ",
-                 e.what());
-        }
-        catch (...)
-        {
-            KLOG("message", kLogError, "OutputMidiManager::WaitAndSendQueueDataToOutput working quit unexpectedly");
-        }
+        lock.unlock();
+        DrainQueues();
+        lock.lock();
+    }
+}
+
+void OutputMidiManager::DrainQueues()
+{
+    try
+    {
+        ProcessGUIOutputQueue();
+        ProcessAudioOutputQueue();
+        ProcessNotesOutputQueue();
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("message", kLogError, "OutputMidiManager::WaitAndSendQueueDataToOutput working quit unexpectedly: ",
+             e.what());
+    }
+    catch (...)
+    {
+        KLOG("message", kLogError, "OutputMidiManager::WaitAndSendQueueDataToOutput working quit unexpectedly");
     }
 }
 
@@ -147,8 +203,12 @@ MidiOutputRef OutputMidiManager::GetOutputPort() const
 
 void OutputMidiManager::SetOutputPort(const std::shared_ptr<MidiOutputPort>& port)
 {
-    std::lock_guard<std::mutex> lock(mPortRefMutex);
-    mOutputPort = port;
+    {
+        std::lock_guard<std::mutex> lock(mPortRefMutex);
+        mOutputPort = port;
+    }
+    if (port)
+        StartSendThread();
 }
 
 void OutputMidiManager::DropOutputPort()
@@ -288,6 +348,8 @@ void OutputMidiManager::SendCurrentValues()
             ParamInterface* param = mOwner->GetParamInterface(static_cast<uint32_t>(action.mParamId));
             if (param == nullptr)
                 continue;
+            if (IsSendThreadStopping())
+                return;
             PerformAction(action, param->GetValue());
             SleepOneMillisecond();
         }
@@ -464,7 +526,7 @@ bool OutputMidiManager::SendAllNotesOffOnAudioMidiOutputQueue(uint32_t part)
     const bool pushed = mNotesQueue.push(word);
     if (!pushed)
         KLOG("parameters", kLogError, "No more space available in the midi notes outputqueue");
-    NotifySendThread();
+    NotifySendThreadFromAudio();
     return pushed;
 }
 
@@ -475,28 +537,43 @@ void OutputMidiManager::SendNote(uint8_t note, uint8_t velocity, bool on, uint32
 
 void OutputMidiManager::NotifySendThread()
 {
+    StartSendThread();
+    {
+        std::lock_guard<std::mutex> lock(mSendMutex);
+        mDataReady.store(true);
+    }
+    mSendCondition.notify_one();
+}
+
+void OutputMidiManager::NotifySendThreadFromAudio()
+{
     mDataReady.store(true);
+    // Taken, the mutex shows that the thread is not between its test of the flag and its wait:
+    // it waits, and the notify reaches it, or it has yet to test. Held, the thread may be in that
+    // instant: it sees the flag at its next look (kAudioWakeRecheck).
+    if (mSendMutex.try_lock())
+        mSendMutex.unlock();
     mSendCondition.notify_one();
 }
 
 void OutputMidiManager::ProcessGUIOutputQueue()
 {
     GuiParameterPacket packet;
-    while (mGuiQueue.pop(packet))
+    while (!IsSendThreadStopping() && mGuiQueue.pop(packet))
         onParamChanged(packet.mParamId, ParamValue(packet.mValue), 6);
 }
 
 void OutputMidiManager::ProcessAudioOutputQueue()
 {
     OutputParameterEntry entry;
-    while (mAudioQueue.pop(entry))
+    while (PopAudioEntry(entry))
         onParamChanged(static_cast<uint32_t>(entry.mPacket.mId), ParamValue(entry.mPacket.mValue), 6);
 }
 
 void OutputMidiManager::ProcessNotesOutputQueue()
 {
     uint32_t word = 0;
-    while (mNotesQueue.pop(word))
+    while (!IsSendThreadStopping() && mNotesQueue.pop(word))
     {
         LockPort();
         const MidiOutputRef port = GetOutputPort();
@@ -619,7 +696,10 @@ bool OutputMidiManager::SetMidiOutput(const SMidiController& definition, const s
         mOutputPort = port;
     }
     if (port)
+    {
+        StartSendThread();
         KLOG("midi", kLogNotice, "OutputMidiManager::SetMidiOutput ", outputName, " open device");
+    }
     else
         KLOG("midi", kLogError, "OutputMidiManager::SetMidiOutput ", outputName, " Failed to open device");
     SendInitActions(definition);

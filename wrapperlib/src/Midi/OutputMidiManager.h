@@ -14,6 +14,7 @@
 #include <boost/lockfree/spsc_queue.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -65,11 +66,13 @@ public:
     /// Parameter name -> id (-1 for an unknown name).
     using ParamNameResolver = std::function<int32_t(const std::string&)>;
 
-    /// Starts the send thread. `rpnValueConversion` 1 sends normalised values scaled to 14 bits,
-    /// 0 converts them through the parameter's mapping.
+    /// `rpnValueConversion` 1 sends normalised values scaled to 14 bits, 0 converts them through
+    /// the parameter's mapping.
     ///
     /// The send thread runs this object's most derived overrides (the queue work, the checks of
-    /// each action); it takes no work until the object is built and handed work. Its owner is the
+    /// each action), so it is not started here, while the derived parts are still being built: it
+    /// starts with the first wake from a thread other than the audio thread (NotifySendThread) or
+    /// when an output is set, whichever comes first, once the object is whole. Its owner is the
     /// most derived class that gives it work: that class calls Close() first in its destructor, so
     /// the thread is joined while everything it uses still lives. The base's destructor closes an
     /// object that nothing closed before.
@@ -77,10 +80,11 @@ public:
     /// Closes the manager if nothing did (see the constructor).
     ~OutputMidiManager() override;
 
-    /// Stops and joins the send thread, then sends what is still queued through the most derived
-    /// class's checks, on the calling thread; what cannot be sent (no output, CanSendAtClose
-    /// false) is dropped with a log line giving the count. Later wakes do nothing. Idempotent;
-    /// never on the send thread.
+    /// Stops and joins the send thread (a drain under way ends after the entry it is sending),
+    /// then sends what is still queued through the most derived class's checks, on the calling
+    /// thread; what cannot be sent (no output, CanSendAtClose false) is dropped with a log line
+    /// giving the count. Later wakes do nothing and start no thread. Idempotent; never on the
+    /// send thread.
     void Close();
 
     // Parameter changes --------------------------------------------------------------------
@@ -189,8 +193,17 @@ public:
                                            uint8_t channel);
     /// All-notes-off on the part's channel (forward mode 2 while forwarding), then wakes.
     bool SendAllNotesOffOnAudioMidiOutputQueue(uint32_t part);
-    /// Wakes the send thread after one or more pushes.
+    /// Wakes the send thread after one or more pushes (starting it on first use). Any thread but
+    /// the audio thread: it takes the send thread's mutex for the flag, so the wake cannot fall
+    /// between the thread's test of the flag and its wait.
     void NotifySendThread();
+    /// The audio side's wake: never blocks. When the send thread holds its mutex at that instant
+    /// (it is testing the flag), the flag stays set and the thread finds it at its next look, at
+    /// most kAudioWakeRecheck later. Starts no thread.
+    void NotifySendThreadFromAudio();
+    /// How long the idle send thread waits before it looks at the flag again (the bound of an
+    /// audio-side wake that met the mutex held; other wakes are seen at once).
+    static constexpr std::chrono::milliseconds kAudioWakeRecheck {20};
     /// Audio side, note-output mode 1: one note on or off for the part, queued for the send thread.
     virtual void SendNote(uint8_t note, uint8_t velocity, bool on, uint32_t part, uint8_t channel);
     /// True while the audio or the notes queue holds entries (audio side: then wake the thread).
@@ -203,20 +216,24 @@ protected:
     void SetOutputPort(const std::shared_ptr<MidiOutputPort>& port);
     /// Clears the port reference and the owned port.
     void DropOutputPort();
-    /// Takes the oldest entry of the audio queue (send thread only); false when it is empty.
-    bool PopAudioEntry(OutputParameterEntry& entry) { return mAudioQueue.pop(entry); }
+    /// Takes the oldest entry of the audio queue (the queues' consumer only); false when it is
+    /// empty, or on the send thread once Close asked it to stop (what is left is Close's).
+    bool PopAudioEntry(OutputParameterEntry& entry) { return !IsSendThreadStopping() && mAudioQueue.pop(entry); }
+    /// On the send thread, once Close asked it to stop: a drain ends after the entry it sends.
+    bool IsSendThreadStopping() const;
+    /// For tests: runs on the send thread, under its mutex, when it found nothing to do and is
+    /// about to wait (the instant a wake that does not take the mutex would be lost).
+    virtual void BeforeSendThreadWaits() {}
+    /// Changes the idle thread's look-again period (kAudioWakeRecheck), from its next wait on.
+    void SetIdleRecheck(std::chrono::milliseconds period) { mIdleRecheckMs.store(period.count()); }
     /// Whether what is still queued when the manager closes can be sent: the output is there.
     virtual bool CanSendAtClose() const { return !GetOutputPort().expired(); }
     /// The message thread is applying the host's edit of `id`: what its listeners report of `id`
     /// now is not echoed (other parameters' reports, linked values among them, go out). Never
-    /// asked on the send thread, whose queues hold values meant for the device (the layers
-    /// derived from that very edit among them), whatever the message thread does meanwhile; the
-    /// owner answers on the message thread only.
-    bool IsApplyingHostEdit(uint32_t id) const
-    {
-        return std::this_thread::get_id() != mSendThread.get_id() && mOwner != nullptr
-            && mOwner->IsApplyingHostEdit(id);
-    }
+    /// asked while the queues are drained (by the send thread or by Close), whose entries are
+    /// values meant for the device (the layers derived from that very edit among them), whatever
+    /// the message thread does meanwhile; the owner answers on the message thread only.
+    bool IsApplyingHostEdit(uint32_t id) const;
 
     /// Holds the definitions and the current controller's name still for the calling thread:
     /// the send thread reads them while it sends, the message thread changes them under it.
@@ -246,6 +263,10 @@ protected:
 
 private:
     void WaitAndSendQueueDataToOutput();
+    /// Starts the send thread unless it runs or the manager is closed. Not on the audio thread.
+    void StartSendThread();
+    /// Runs the three drains, catching what they throw.
+    void DrainQueues();
     void HandleAction(const SMidiController& definition, SMidiControllerAction& action, uint32_t id,
                       const ParamValue& value, int origin);
     void ReadController(const rapidxml::xml_node<char>* element, const std::string& path,
@@ -266,11 +287,13 @@ private:
     std::atomic_flag mPortLock = ATOMIC_FLAG_INIT;
     std::atomic<bool> mStop {false};
     std::atomic<bool> mDataReady {false};
-    bool mClosed = false; ///< Close() ran (the closing thread only)
+    std::atomic<int64_t> mIdleRecheckMs {kAudioWakeRecheck.count()};
+    std::mutex mThreadLock; ///< guards mSendThread and mClosed: the thread's start against Close
+    bool mClosed = false;   ///< Close() ran
     mutable std::mutex mPortRefMutex; ///< guards the reference object itself, not the sends
     MidiOutputRef mOutputPort;
     std::shared_ptr<MidiOutputPort> mOwnedOutput;
     int32_t mRpnValueConversion = 1;
-    std::thread mSendThread; ///< last member: started once everything else is built
+    std::thread mSendThread; ///< started by StartSendThread, joined by Close
 };
 } // namespace Korvane::WrapperLib

@@ -981,10 +981,14 @@ int32_t BaseController::GetParamIdAutomation() const
 
 bool BaseController::IsApplyingHostEdit(uint32_t id) const
 {
-    if (!BaseControllerMessageListener::IsMessageThread())
+    // Only the message thread applies host edits: a question from elsewhere is a caller's fault
+    // (the MIDI output's drains never ask), answered false so that nothing is held back.
+    const bool onMessageThread = BaseControllerMessageListener::IsMessageThread();
+    jassert(onMessageThread);
+    if (!onMessageThread)
     {
-        KLOG("internal", kLogError, "whether a host edit is being applied is asked off the message thread (param ", id,
-             ")");
+        KLOG("internal", kLogAssert, "whether a host edit is being applied is asked off the message thread (param ",
+             id, ")");
         return false;
     }
     return mEditPath->GetHostEditMark() == static_cast<int32_t>(id);
