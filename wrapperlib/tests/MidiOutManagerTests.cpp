@@ -497,6 +497,7 @@ TEST(MidiOutSendThread, CloseStopsADrainAfterTheValueBeingSent)
     for (uint32_t id = 1; id <= 3; ++id)
         ASSERT_TRUE(manager.AddParameterPacketOnGUIMidiOutputQueue(id, 0.5f));
     manager.SetOutputPort(port);
+    manager.NotifySendThread();
     ASSERT_EQ(held.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     manager.Close();
     const auto seen = manager.Seen();

@@ -96,8 +96,8 @@ void OutputMidiManager::StartSendThread()
     std::lock_guard<std::mutex> threadLock(mThreadLock);
     if (mClosed || mSendThread.joinable())
         return;
-    // What was queued before the start is drained at once.
-    mDataReady.store(true);
+    // A wake that came before the start left its flag set: the thread sees it at once. Values
+    // queued without a wake wait for one, or for Close, as they would with the thread running.
     mSendThread = std::thread([this] { WaitAndSendQueueDataToOutput(); });
 }
 
