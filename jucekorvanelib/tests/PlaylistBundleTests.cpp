@@ -15,10 +15,14 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <set>
 #include <sstream>
+#include <thread>
 
 using namespace Korvane::JuceKorvaneLib;
 namespace fs = std::filesystem;
@@ -364,6 +368,58 @@ TEST_F(PlaylistLibraryTest, ABundleGoesOutAndComesBack)
     ASSERT_TRUE(mPlaylists->SetPlaylist("Gig (1)"));
     EXPECT_EQ(ItemNames().size(), 3u);
     EXPECT_FALSE(fs::exists(mRoot / "tmp") && !fs::is_empty(mRoot / "tmp")) << "no import leftovers";
+}
+
+namespace PlaylistBundleTests
+{
+/// A controller whose extension, looked up by the import's worker, is held until the import is
+/// asked to stop; like the product's project controller it stops its import in its destructor.
+class HeldImportPlaylists : public PlaylistController
+{
+public:
+    using PlaylistController::PlaylistController;
+    ~HeldImportPlaylists() override { StopImport(); }
+    std::string GetFileExtension() const override
+    {
+        if (!juce::MessageManager::existsAndIsCurrentThread() && mHold.exchange(false))
+        {
+            mHeld.set_value();
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!IsImportStopping() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+        }
+        return PlaylistController::GetFileExtension();
+    }
+    mutable std::atomic<bool> mHold {true};
+    mutable std::promise<void> mHeld;
+};
+} // namespace PlaylistBundleTests
+
+// An import that its controller stops midway (the controller closes) ends at its next step:
+// nothing of it stays in the library or in the temporary folder, its result is false, and the
+// closing controller takes no further import.
+TEST_F(PlaylistLibraryTest, AStoppedImportLeavesNothingAndNoFurtherImportIsTaken)
+{
+    MakeGig();
+    // Bundled under another name: the worker looks the extension up.
+    const std::string bundle = (mRoot / "Moved.tplst").string();
+    ASSERT_TRUE(mPlaylists->Export("Gig", bundle, "Gig"));
+    ASSERT_TRUE(mPlaylists->DeletePlaylist("Gig"));
+    PlaylistBundleTests::HeldImportPlaylists held(nullptr, mBrowser.get(), true);
+    auto heldSignal = held.mHeld.get_future();
+    std::optional<bool> result;
+    held.ImportAsync(bundle, [&result](bool imported) { result = imported; });
+    ASSERT_EQ(heldSignal.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    held.StopImport();
+    for (int i = 0; i < 1000 && !result; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    EXPECT_EQ(result, std::optional<bool>(false));
+    EXPECT_FALSE(fs::exists(PlaylistsFolder() / "Gig"));
+    EXPECT_FALSE(fs::exists(PlaylistsFolder() / "Moved"));
+    EXPECT_FALSE(fs::exists(mRoot / "tmp") && !fs::is_empty(mRoot / "tmp")) << "no import leftovers";
+    std::optional<bool> refused;
+    held.ImportAsync(bundle, [&refused](bool imported) { refused = imported; });
+    EXPECT_EQ(refused, std::optional<bool>(false)) << "refused at once";
 }
 
 TEST_F(PlaylistLibraryTest, AConcertOfThePresetPlayerImports)

@@ -130,8 +130,29 @@ bool PlaylistController::Export(const std::string& playlist, const std::string& 
 
 bool PlaylistController::IsImportRunning() const { return mImportRunning; }
 
+void PlaylistController::StopImport()
+{
+    mImportStop.store(true);
+    if (mImportWorker.joinable())
+        mImportWorker.join();
+}
+
+bool PlaylistController::ImportStopsAt(const char* step) const
+{
+    if (!mImportStop.load())
+        return false;
+    KLOG("playlists", kLogWarning, "[PlaylistController::Import] stopped ", step, ": the controller closes");
+    return true;
+}
+
 void PlaylistController::ImportAsync(const std::string& bundlePath, std::function<void(bool)> done)
 {
+    if (mImportStop.load())
+    {
+        KLOG("playlists", kLogError, "[PlaylistController::Import] The controller closes, no import : ", bundlePath);
+        done(false);
+        return;
+    }
     if (mImportRunning.exchange(true))
     {
         KLOG("playlists", kLogError, "[PlaylistController::Import] An import is running already : ", bundlePath);
@@ -209,6 +230,11 @@ bool PlaylistController::ImportInNewThread(std::string bundlePath)
         ImportLegacyTSV::ClearPath(temporary);
         return false;
     }
+    if (ImportStopsAt("after unpacking"))
+    {
+        ImportLegacyTSV::ClearPath(temporary);
+        return false;
+    }
     std::error_code error;
     std::string source = temporary + "/" + stem;
     if (!IsPlainEntryName(stem) || !fs::is_directory(source, error))
@@ -242,6 +268,11 @@ bool PlaylistController::ImportInNewThread(std::string bundlePath)
     {
         KLOG("playlists", kLogError, "[PlaylistController::Import] The playlist doesn't contain any JSON file : ",
              json);
+        ImportLegacyTSV::ClearPath(temporary);
+        return false;
+    }
+    if (ImportStopsAt("before the playlist is placed"))
+    {
         ImportLegacyTSV::ClearPath(temporary);
         return false;
     }
@@ -313,7 +344,7 @@ bool PlaylistController::ImportInNewThread(std::string bundlePath)
                     return fail();
         file.Save(false);
     }
-    if (!ProcessPresetsFromImport())
+    if (ImportStopsAt("before the presets are registered") || !ProcessPresetsFromImport())
         return fail();
     // The playlist's rows: its file read once more (what it holds that would leave its folder
     // dropped), its copies known to the database now.
@@ -344,6 +375,8 @@ bool PlaylistController::ProcessPresetsFromImport()
                 for (const fs::path& entry : ListPlaylistEntries(song, true))
                     for (const fs::path& file : ListPlaylistEntries(entry, false))
                     {
+                        if (ImportStopsAt("while the presets are registered"))
+                            return false;
                         const std::string path = file.string();
                         if (known.count(path) != 0)
                             continue;
@@ -420,6 +453,8 @@ bool PlaylistController::ImportLegacy(const std::string& name, const std::string
     const std::string playlistFolder =
         GetLibraryRoot(*mPresetBrowser) + "/" + mInstrumentName + "/Playlists/" + newName;
     std::vector<PresetToMove> moves;
+    if (ImportStopsAt("before the concert is placed"))
+        return fail();
     if (!ImportLegacyTSV::UpdatePathPresetToMove(concertFolder, playlistFolder, playlists, moves))
     {
         KLOG("playlists", kLogError, "[PlaylistController::ImportLegacy] Couldn't UpdatePathPresetToMove : ",
@@ -439,7 +474,12 @@ bool PlaylistController::ImportLegacy(const std::string& name, const std::string
         file.Save(true);
     }
     else
+    {
         ImportLegacyTSV::ClearPath(folder);
+        // A stopped import leaves nothing half-registered behind.
+        if (IsImportStopping())
+            ImportLegacyTSV::ClearPath(playlistFolder);
+    }
     return result;
 }
 

@@ -711,9 +711,8 @@ PlaylistController::PlaylistController(IPresetManager* presetManager, PresetBrow
 
 PlaylistController::~PlaylistController()
 {
+    StopImport();
     mAlive.reset();
-    if (mImportWorker.joinable())
-        mImportWorker.join();
 }
 
 void PlaylistController::RefreshPlaylists()

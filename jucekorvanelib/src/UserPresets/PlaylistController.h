@@ -376,8 +376,18 @@ public:
     // ----- bundles -----
     /// Imports a bundle on a worker thread without turning the message loop: `done` runs on the
     /// message thread with the worker's result (after the list was refreshed on success), never
-    /// once the controller has gone. A second import while one runs is refused (`done(false)`).
+    /// once the controller has gone. A second import while one runs is refused (`done(false)`),
+    /// and so is every import once StopImport ran.
+    ///
+    /// The worker runs this object's most derived overrides (GetFileExtension) and uses the
+    /// browser's database: its owner is whoever destroys the first of them, and calls StopImport
+    /// before they go (the most derived class in its destructor, the browser that holds the
+    /// controller in its own).
     void ImportAsync(const std::string& bundlePath, std::function<void(bool)> done);
+    /// Asks a running import to stop at its next step and waits for its worker; what the import
+    /// had placed in the library is removed, its result (false) is posted as usual. Later imports
+    /// are refused. Idempotent; message thread, never on the worker.
+    void StopImport();
     /// The worker's body: unpacks into a fresh temporary folder, recognises the bundle, names the
     /// playlist uniquely, moves it into the library, checks its instrument, registers it.
     bool ImportInNewThread(std::string bundlePath);
@@ -392,10 +402,17 @@ public:
     bool IsImportRunning() const;
 
 protected:
+    /// True once StopImport asked the import to stop (the worker's steps look at it).
+    bool IsImportStopping() const { return mImportStop.load(); }
+
     int32_t mSongCursor = -1;
 
 private:
+    /// On the worker: true, with a log line naming the step, when the import is to stop there.
+    bool ImportStopsAt(const char* step) const;
+
     std::atomic<bool> mImportRunning {false};
+    std::atomic<bool> mImportStop {false};
     /// The worker of ImportAsync, joined before the controller goes.
     std::thread mImportWorker;
     /// Expires with the controller: a result posted back after that is dropped.

@@ -89,6 +89,11 @@ std::string QuartonyxPresetBrowserController::DefaultProjectsFolder()
 
 QuartonyxPresetBrowserController::~QuartonyxPresetBrowserController()
 {
+    // A project import's worker uses this browser's database and the project controllers'
+    // overrides: it ends before any of them goes.
+    for (QuartonyxProjectController* projects : {mProjectController.get(), mSecondProjectController.get()})
+        if (projects != nullptr)
+            projects->StopImport();
     // The library's population pass calls this browser's virtual functions: it ends while they
     // are still this class's and its members are all there.
     StopBackgroundWork();

@@ -81,6 +81,8 @@ QuartonyxProjectController::QuartonyxProjectController(JuceKorvaneLib::IPresetMa
     SetPlaylistsFolder(legacyFolder);
 }
 
+QuartonyxProjectController::~QuartonyxProjectController() { StopImport(); }
+
 std::pair<int32_t, int32_t> QuartonyxProjectController::PageAndSlotOfItem(int32_t item)
 {
     if (item < 0)

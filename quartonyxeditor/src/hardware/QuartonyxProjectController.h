@@ -42,6 +42,8 @@ public:
     QuartonyxProjectController(JuceKorvaneLib::IPresetManager* presetManager,
                                JuceKorvaneLib::PresetBrowserController* browser, bool fileFlag,
                                const std::string& legacyFolder);
+    /// Stops an import under way first: its worker runs this class's overrides.
+    ~QuartonyxProjectController() override;
 
     std::string GetPlaylistWord(bool plural) const override { return plural ? "Projects" : "Project"; }
     std::string GetSongWord(bool plural) const override { return plural ? "Pages" : "Page"; }
