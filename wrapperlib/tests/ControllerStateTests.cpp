@@ -7,6 +7,8 @@
 #include <PresetBrowser/PresetBrowserController.h>
 #include <UserPresets/PlaylistController.h>
 
+#include <chrono>
+#include <future>
 #include <map>
 
 using namespace ControllerTest;
@@ -251,4 +253,27 @@ TEST_F(ControllerStateTest, ARefusedStateDoesNotReplaceTheLastStateReceived)
     EXPECT_EQ(Bytes(during), received);
     c->PreviewModeChanged(false);
     Drain();
+}
+
+// A state the message thread does not take in time (it is busy elsewhere) restores nothing, and
+// the host is told so: kResultFalse, the values unchanged, the last state received kept.
+TEST_F(ControllerStateTest, AStateTheMessageThreadDoesNotRestoreIsRefused)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    OnMessageThread([&] { c->SetParamValue(kOriginUser, morph, 0.25f); });
+    MemoryStream first;
+    ASSERT_EQ(c->getState(&first), kResultOk);
+    OnMessageThread([&] { c->SetParamValue(kOriginUser, morph, 0.75f); });
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    // Busy past the bound of the wait for the message thread (10 s), released as soon as the
+    // state has been answered.
+    ASSERT_TRUE(mMessageThread->Post([released] { released.wait_for(std::chrono::seconds(30)); }));
+    const tresult result = c->setState(StreamOf(Bytes(first)));
+    release.set_value();
+    EXPECT_EQ(result, kResultFalse);
+    Drain();
+    EXPECT_DOUBLE_EQ(c->getParamNormalized(morph), 0.75) << "nothing was restored";
 }

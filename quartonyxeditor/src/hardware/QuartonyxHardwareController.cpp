@@ -63,11 +63,13 @@ struct QuartonyxHardwareController::Progress
         done += amount;
     }
     /// Posts the progress to the message thread. With `wait` (the last message of a worker) it
-    /// waits until the message thread has shown it, and with it every earlier message.
-    void Post(bool visible, const std::string& text, float value, bool wait = false) const
+    /// waits, up to 2 s, until the message thread has shown it, and with it every earlier
+    /// message. False (logged when waited for) when the message could not be posted or was not
+    /// shown within the wait: the bar may still show an earlier state.
+    bool Post(bool visible, const std::string& text, float value, bool wait = false) const
     {
         if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
-            return;
+            return false;
         // The bar is looked up on the message thread, where the views come and go.
         const QuartonyxHardwareController* self = &owner;
         std::weak_ptr<std::atomic<bool>> alive = owner.mAlive;
@@ -75,15 +77,25 @@ struct QuartonyxHardwareController::Progress
         const int mine = generation;
         auto shown = std::make_shared<std::promise<void>>();
         auto future = shown->get_future();
-        juce::MessageManager::callAsync([self, alive, current, mine, visible, text, value, shown] {
+        const bool posted = juce::MessageManager::callAsync([self, alive, current, mine, visible, text, value, shown] {
             const auto flag = alive.lock();
             // A message of a transfer that has ended must not open the bar again.
             if (flag != nullptr && *flag && current->load() == mine && self->mProgressBar != nullptr)
                 self->mProgressBar->SetProgress(visible, text, value);
             shown->set_value();
         });
-        if (wait && !OnMessageThread())
-            future.wait_for(std::chrono::seconds(2));
+        if (!posted)
+        {
+            if (wait)
+                KLOG("Preset Transfer", kLogWarning, "[Progress] \"", text, "\" could not be posted: the message loop has ended");
+            return false;
+        }
+        if (!wait || OnMessageThread())
+            return true;
+        if (future.wait_for(std::chrono::seconds(2)) == std::future_status::ready)
+            return true;
+        KLOG("Preset Transfer", kLogWarning, "[Progress] \"", text, "\" was not shown within 2 s");
+        return false;
     }
 };
 

@@ -183,15 +183,31 @@ BaseController::~BaseController()
     // the lists are gone, for whatever comes to lie where they lay).
     if (InitializedControllers().Contains(this))
     {
+        bool cleared = false;
         try
         {
-            CallOnMessageThread([this] {
+            CallOnMessageThread([this, &cleared] {
                 ShutdownJuceIfLastInstance(this);
                 ClearUnitsAndProgramLists();
+                cleared = true;
             });
         }
         catch (...)
         {
+        }
+        if (!cleared)
+        {
+            // The message thread did not run the call (it did not take it in time): the lists
+            // must stop naming this controller all the same, here, before it goes.
+            KLOG("exit", kLogError, Trace(__LINE__, "~BaseController"),
+                 "the message thread did not release the program lists; they are released here");
+            try
+            {
+                ClearUnitsAndProgramLists();
+            }
+            catch (...)
+            {
+            }
         }
     }
     // No posted call may run on a half-destroyed controller.

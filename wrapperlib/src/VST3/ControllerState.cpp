@@ -480,7 +480,7 @@ tresult ControllerState::Set(IBStream* state)
             return kResultFalse;
         // The record is checked whole before anything changes: a bad state changes nothing.
         bool applied = true;
-        c.CallOnMessageThread([&] {
+        const bool ran = c.CallOnMessageThread([&] {
             // The state and what the product derives from it right after (its after-state
             // rule) reach the host as one refresh of its parameters.
             BaseController::HostRefreshScope refresh(c);
@@ -493,6 +493,13 @@ tresult ControllerState::Set(IBStream* state)
                 c.AfterSetState();
             }
         });
+        if (!ran)
+        {
+            // Not taken by the message thread in time (or failed there): nothing was restored.
+            KLOG("state", kLogError, Trace(__LINE__, "setState"),
+                 "the state was not restored: the message thread did not run the restore");
+            return kResultFalse;
+        }
         if (!applied)
             return kResultFalse;
         WriteStateDebugFile(mStatePresetData, "debug_setStateController" + std::to_string(n) + ".bin");
