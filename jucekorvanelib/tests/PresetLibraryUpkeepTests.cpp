@@ -12,8 +12,12 @@
 #include <testing/LogCapture.h>
 #include <testing/TestPaths.h>
 
+#include <csignal>
 #include <fstream>
+#include <functional>
 #include <sstream>
+
+#include <sys/resource.h>
 
 using namespace Korvane::JuceKorvaneLib;
 namespace stdfs = std::filesystem;
@@ -74,6 +78,119 @@ TEST_F(PresetLibraryUpkeepTest, ANewLibraryReceivesTheFactoryLibraryButKeepsTheU
     browser = NewBrowser();
     browser->Initialize(true, false, false);
     EXPECT_FALSE(stdfs::exists(removed));
+}
+
+/// While it lives, no file of the process grows past 0 bytes: every write into a file fails as on
+/// a full file system (EFBIG rather than ENOSPC), while folders and empty files are still made.
+class NoFileGrows
+{
+public:
+    NoFileGrows()
+    {
+        getrlimit(RLIMIT_FSIZE, &mSaved);
+        mSavedSignal = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit none {0, mSaved.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &none);
+    }
+    ~NoFileGrows()
+    {
+        setrlimit(RLIMIT_FSIZE, &mSaved);
+        std::signal(SIGXFSZ, mSavedSignal);
+    }
+    NoFileGrows(const NoFileGrows&) = delete;
+    NoFileGrows& operator=(const NoFileGrows&) = delete;
+
+private:
+    rlimit mSaved {};
+    void (*mSavedSignal)(int) = SIG_DFL;
+};
+
+TEST_F(PresetLibraryUpkeepTest, AFirstStartThatCannotFillTheLibraryLeavesItNewForTheNextStart)
+{
+    const stdfs::path factory = stdfs::path(qnx::testing::SourceDir()) / "resources" / "library";
+    const stdfs::path blocked = FactoryFolder() / "Factory 3.0" / "Felt Keys.part";
+    // Each case leaves what a first start that could not fill the library leaves; freed again,
+    // the next start fills it.
+    struct Case
+    {
+        const char* name;
+        std::function<void()> failedStart;
+    };
+    const auto failingStart = [&](const std::function<void()>& freed) {
+        auto browser = NewBrowser();
+        browser->Initialize(true, false, false);
+        freed();
+        EXPECT_FALSE(browser->HasDatabase());
+        EXPECT_FALSE(stdfs::exists(DatabasePath())) << "no database a later start takes for a library made";
+        const std::string told = browser->GetLibraryFile().DescribeUnavailable();
+        EXPECT_EQ(told.rfind(std::string(LibraryDatabaseFile::kNoLibraryMessage) + " Reason: ", 0), 0u) << told;
+        EXPECT_NE(told.find("Folder: \"" + mRoot.string() + "\"."), std::string::npos) << told;
+        EXPECT_FALSE(browser->CreateDatabaseFile()) << "a save makes no database of the unfilled library";
+        EXPECT_FALSE(stdfs::exists(DatabasePath()));
+    };
+    const Case cases[] = {
+        {"a full disk",
+         [&] {
+             auto full = std::make_unique<NoFileGrows>();
+             failingStart([&] { full.reset(); });
+         }},
+        // The disk filled on the way: the library took some files, not one of them.
+        {"a file the library does not take",
+         [&] {
+             stdfs::create_directories(blocked);
+             std::ofstream(blocked / "in the way").flush();
+             failingStart([&] { stdfs::remove_all(blocked); });
+         }},
+        // As an earlier release left a full disk: an empty database file and empty bank folders.
+        {"an empty database file",
+         [&] {
+             stdfs::create_directories(FactoryFolder() / "Factory 3.0");
+             stdfs::create_directories(FactoryFolder() / "Quartonyx 12 Factory 2.0");
+             std::ofstream(DatabasePath()).flush();
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        stdfs::remove_all(mRoot);
+        stdfs::create_directories(mRoot);
+        UserNotices::Get().Clear();
+        c.failedStart();
+
+        auto browser = NewBrowser();
+        EXPECT_FALSE(browser->DatabaseExisted());
+        browser->Initialize(true, false, false);
+        browser->CompleteInitialization();
+        EXPECT_TRUE(browser->HasDatabase());
+        EXPECT_EQ(browser->GetPacks(0), (std::vector<std::string> {"Factory 3.0", "Quartonyx 12 Factory 2.0"}));
+        for (const auto& entry : stdfs::recursive_directory_iterator(factory))
+            if (entry.is_regular_file())
+            {
+                EXPECT_EQ(ReadText(mRoot / stdfs::relative(entry.path(), factory)), ReadText(entry.path()))
+                    << entry.path();
+            }
+        for (const auto& entry : stdfs::directory_iterator(mRoot))
+            EXPECT_EQ(entry.path().filename().string().find("db.db3.new"), std::string::npos)
+                << "no database under construction is left: " << entry.path();
+    }
+}
+
+TEST_F(PresetLibraryUpkeepTest, ADatabaseThatHoldsTheUsersLibraryIsNeverRebuiltForTheFactoryLibrary)
+{
+    // The user's own library: a database listing a user preset, bank folders the user emptied.
+    WriteLibraryPreset("User", MakeId("Mine", "Kept"));
+    stdfs::create_directories(FactoryFolder() / "Factory 3.0");
+    {
+        auto browser = NewBrowser();
+        browser->SetResourcesFolder({});
+        browser->Initialize(true, false, false);
+        browser->GetDatabase().execute("UPDATE Preset_Id SET favorite = 1");
+    }
+    auto browser = NewBrowser();
+    ASSERT_TRUE(browser->DatabaseExisted());
+    browser->Initialize(true, false, false);
+    EXPECT_TRUE(stdfs::is_empty(FactoryFolder() / "Factory 3.0")) << "what the user removed stays removed";
+    EXPECT_EQ(Column(*browser, "SELECT name || ':' || favorite FROM Preset_Id"), std::vector<std::string> {"Kept:1"});
 }
 
 TEST_F(PresetLibraryUpkeepTest, LikedFactoryPresetsGetTheirSideFilesOnce)

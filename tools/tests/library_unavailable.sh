@@ -3,7 +3,8 @@
 # the check's own): the plug-in says at start, beside the panel, that the preset library could not
 # be opened, with the system's reason and the folder; "Save Preset As..." says the same in its
 # message. Nothing is written. The same with a presets folder that is there already, on a read-only
-# and on a full file system.
+# and on a full file system; a first start on a full file system is made good by the next start
+# once space is freed.
 # Usage: library_unavailable.sh <test host> <bundle> <work folder>
 set -euo pipefail
 self=$(realpath "$0")
@@ -61,5 +62,21 @@ mount -t tmpfs -o size=256k tmpfs "$work/full"
 mkdir -p "$work/full/Korvane/Presets"
 dd if=/dev/zero of="$work/full/filler" bs=4k 2> /dev/null || true
 told_at_start "$work/full" "No space left on device"
+
+# A new user's first start on a full file system leaves nothing a later start takes for a library
+# made (no database, empty or whole); once space is freed the next start installs the factory
+# library and the Library page lists its 14 presets (row k's separator line, 393E44, at
+# y = 397 + 24k over the browser's background, 262A31; the header's Library button at (644, 20)).
+mkdir -p "$work/new"
+mount -t tmpfs -o size=2m tmpfs "$work/new"
+dd if=/dev/zero of="$work/new/filler" bs=4k 2> /dev/null || true
+told_at_start "$work/new" "No space left on device"
+[ ! -e "$work/new/Korvane/Presets/db.db3" ] || fail "the full first start left a database: $(ls -l "$work/new/Korvane/Presets")"
+rm "$work/new/filler"
+XDG_DATA_HOME="$work/new" "$host" "$copy" click 644,20 expect-pixel 500,709=393E44 expect-pixel 500,733=262A31 \
+  editor freed.png close-editor > host-freed.out 2>&1 || { cat host-freed.out >&2; fail "after space was freed the Library did not list the 14 factory presets"; }
+rows=$(sqlite3 "$work/new/Korvane/Presets/db.db3" "SELECT COUNT(*) FROM Preset_Id")
+[ "$rows" -eq 14 ] || fail "$rows presets in the library after space was freed, expected 14"
 echo "library_unavailable: the start and Save Preset As... named the reason and the folder"
 echo "library_unavailable: a read-only and a full home with their presets folder: the system's reason"
+echo "library_unavailable: a first start on a full disk left no database; freed, the next listed the factory presets"

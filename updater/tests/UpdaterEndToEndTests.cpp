@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -37,15 +38,20 @@ class OwnDisplay
 public:
     OwnDisplay()
     {
+        // Close-on-exec: the server holds only the end it is given, so its end of the pipe closes
+        // when it has written its number, or when it dies.
         int numberPipe[2];
-        if (pipe(numberPipe) != 0)
+        if (pipe2(numberPipe, O_CLOEXEC) != 0)
             return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, numberPipe[1], 3);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<std::string> argv {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+        // -noreset: the server does not start over whenever its last client (a screenshot, a
+        // click) has gone.
+        std::vector<std::string> argv {"Xvfb",          "-displayfd", "3",      "-screen", "0",
+                                       "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
         std::vector<char*> pointers;
         for (std::string& a : argv)
             pointers.push_back(a.data());
@@ -54,11 +60,25 @@ public:
             mServer = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(numberPipe[1]);
-        char number[32] = {};
-        const ssize_t got = mServer > 0 ? read(numberPipe[0], number, sizeof number - 1) : -1;
+        // The server writes its number and the line's end in two writes, and dies when the pipe
+        // is closed between them: the whole line is read, 30 s at most.
+        std::string line;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (mServer > 0 && line.find('\n') == std::string::npos)
+        {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            pollfd readable {numberPipe[0], POLLIN, 0};
+            if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) <= 0)
+                break;
+            char chunk[32];
+            const ssize_t got = read(numberPipe[0], chunk, sizeof chunk);
+            if (got <= 0)
+                break;
+            line.append(chunk, static_cast<std::size_t>(got));
+        }
         close(numberPipe[0]);
-        if (got > 0)
-            mDisplay = ":" + std::string(number, static_cast<std::size_t>(got)).substr(0, std::string(number).find('\n'));
+        if (line.find('\n') != std::string::npos)
+            mDisplay = ":" + line.substr(0, line.find('\n'));
     }
     ~OwnDisplay() { Stop(); }
     /// Ends the server, as a display that goes away while its clients run.

@@ -7,12 +7,15 @@
 
 #include <CLog.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace Korvane::JuceKorvaneLib
@@ -43,13 +46,74 @@ std::string FolderWriteFailure(const std::filesystem::path& folder)
     ::unlink(name.data());
     return failure;
 }
+
+/// Whether `path` holds no database: absent, or an empty file whose write-ahead log (if any) is
+/// empty too, as a disk that refused the first page leaves it. Anything else (a page, a log with
+/// pages, not a plain file) may be the user's.
+bool HoldsNoDatabase(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    for (const std::string& file : {path, path + "-wal"})
+    {
+        std::error_code error;
+        const fs::file_status status = fs::symlink_status(file, error);
+        if (status.type() == fs::file_type::not_found)
+            continue;
+        if (error || status.type() != fs::file_type::regular || fs::file_size(file, error) != 0 || error)
+            return false;
+    }
+    return true;
+}
+
+/// Removes a database file that never held the user's data, with its companions.
+void RemoveDatabaseFiles(const std::string& path)
+{
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        ::unlink((path + suffix).c_str());
+}
+
+/// Moves `from` to `to` unless `to` exists: 0, EEXIST when it does, or the system's error.
+int MoveUnlessTaken(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
+    // A file system without such a rename: a hard link is refused the same way.
+    if (::link(from.c_str(), to.c_str()) == 0)
+    {
+        ::unlink(from.c_str());
+        return 0;
+    }
+    if (errno == EEXIST)
+        return EEXIST;
+    // Neither (some network file systems): moved when the name is free.
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(to, error)))
+        return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+/// Writes the folder's entries to the disk, so that a file moved into it stays after a crash.
+void SyncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+DatabaseError SystemError(const std::string& what, int code)
+{
+    return DatabaseError(SQLITE_IOERR, what + " : " + std::system_category().message(code));
+}
 } // namespace
 
 LibraryDatabaseFile::LibraryDatabaseFile(std::string path, std::vector<std::string> instrumentNames)
     : mPath(std::move(path)), mInstrumentNames(std::move(instrumentNames))
 {
-    std::error_code error;
-    mExisted = !mPath.empty() && std::filesystem::exists(mPath, error);
+    mExisted = !mPath.empty() && !HoldsNoDatabase(mPath);
 }
 
 void LibraryDatabaseFile::CheckExisting(PresetDatabase& database)
@@ -129,9 +193,52 @@ void LibraryDatabaseFile::Prepare(PresetDatabase& database) const
     database.InsertInstrument(static_cast<uint32_t>(kOwnBrowserInstrumentId));
 }
 
+void LibraryDatabaseFile::BuildInPlace() const
+{
+    const std::string folder = std::filesystem::path(mPath).parent_path().string();
+    // A name of this process and call alone; created as SQLite creates its files (0644 less umask).
+    static std::atomic<uint32_t> calls {0};
+    const std::string built = mPath + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++calls);
+    const int fd = ::open(built.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw SystemError("cannot create a file beside " + mPath, errno);
+    ::close(fd);
+    try
+    {
+        // Closed at the end of the scope: the last connection folds its log into the file.
+        PresetDatabase database(built);
+        Prepare(database);
+    }
+    catch (const DatabaseError&)
+    {
+        RemoveDatabaseFiles(built);
+        throw;
+    }
+    std::error_code error;
+    if (std::filesystem::exists(built + "-wal", error))
+    {
+        RemoveDatabaseFiles(built);
+        throw DatabaseError(SQLITE_IOERR, "the new database " + built + " could not be written whole");
+    }
+    int moved = MoveUnlessTaken(built, mPath);
+    // An empty file that a full disk left holds nothing: the whole database takes its place.
+    if (moved == EEXIST && HoldsNoDatabase(mPath))
+        moved = ::rename(built.c_str(), mPath.c_str()) == 0 ? 0 : errno;
+    if (moved != 0)
+    {
+        RemoveDatabaseFiles(built);
+        // Another instance's database got there first: it is the library's.
+        if (moved == EEXIST)
+            return;
+        throw SystemError("cannot move the new database to " + mPath, moved);
+    }
+    SyncFolder(folder);
+    KLOG("database", kLogInfo, "The preset database ", mPath, " was created");
+}
+
 bool LibraryDatabaseFile::Create() const
 {
-    if (mPath.empty())
+    if (mPath.empty() || mUnfilled)
         return false;
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::path(mPath).parent_path();
@@ -139,6 +246,10 @@ bool LibraryDatabaseFile::Create() const
         std::filesystem::create_directories(folder, error);
     try
     {
+        // A new database is built whole before it lies at the path: a start that fails on the way
+        // (a full disk) leaves no file that a later start takes for a library made.
+        if (HoldsNoDatabase(mPath))
+            BuildInPlace();
         PresetDatabase database(mPath);
         Prepare(database);
         mFailure.clear();
@@ -159,7 +270,21 @@ void LibraryDatabaseFile::MakeReady()
     mReady = Create();
     // Told at start, not first when a save fails: the user learns why and where at once.
     if (!mReady)
-        UserNotices::Get().Post("library-unavailable:" + mPath, kNoticeTitle, DescribeUnavailable());
+        TellUnavailable();
+}
+
+void LibraryDatabaseFile::SetUnfilled(std::string reason)
+{
+    mUnfilled = true;
+    mReady = false;
+    mFailure = std::move(reason);
+    TellUnavailable();
+}
+
+void LibraryDatabaseFile::TellUnavailable() const
+{
+    UserNotices::Get().Post("library-unavailable:" + (mPath.empty() ? mUnavailableFolder : mPath), kNoticeTitle,
+                            DescribeUnavailable());
 }
 
 std::string LibraryDatabaseFile::DescribeUnavailable() const
@@ -177,7 +302,6 @@ void LibraryDatabaseFile::SetUnavailable(std::string folder, std::string reason)
 {
     mUnavailableFolder = std::move(folder);
     mFailure = std::move(reason);
-    UserNotices::Get().Post("library-unavailable:" + mUnavailableFolder, kNoticeTitle,
-                            DescribeUnavailable());
+    TellUnavailable();
 }
 } // namespace Korvane::JuceKorvaneLib

@@ -149,10 +149,24 @@ void PresetBrowserController::Initialize(bool updateDatabase, bool runAsynchrono
     {
         // A new library starts with the factory presets (files the user has are kept); a
         // database rebuilt for a library that exists brings none back that the user removed.
-        if (!mLibraryFile.WasSetAside())
-            if (const std::size_t installed = InstallFactoryLibrary(); installed != 0)
-                KLOG("init", kLogInfo, "Factory library installed: ", installed, " files");
-        mLibraryFile.MakeReady();
+        // The database is made only once they are all there: until then the library is new, and
+        // the next start fills in what is missing.
+        std::string unfilled;
+        if (!mLibraryFile.Existed() && !mLibraryFile.WasSetAside())
+        {
+            const FactoryInstall install = InstallFactoryLibrary();
+            if (install.copied != 0)
+                KLOG("init", kLogInfo, "Factory library installed: ", install.copied, " files");
+            unfilled = install.failure;
+        }
+        if (unfilled.empty())
+            mLibraryFile.MakeReady();
+        else
+        {
+            KLOG("init", kLogError, "The factory library could not be installed into ", GetLibraryFolder(), " (",
+                 unfilled, "): the library is filled at the next start");
+            mLibraryFile.SetUnfilled(unfilled);
+        }
     }
     if (HasDatabase())
         LoadBrowserSettings();

@@ -457,9 +457,16 @@ public:
     virtual void OnPresetsScanned() {}
     /// The factory library installed with the product (<resources>/library).
     std::string GetFactoryLibraryFolder() const;
+    /// What InstallFactoryLibrary did: the files copied, and why the library took no more (empty
+    /// when it holds every file now).
+    struct FactoryInstall
+    {
+        std::size_t copied = 0;
+        std::string failure;
+    };
     /// Copies the files of the factory library that the library folder does not hold yet; a file
-    /// already there is never replaced. Answers how many were copied.
-    std::size_t InstallFactoryLibrary();
+    /// already there is never replaced. Stops at the first file the library does not take.
+    FactoryInstall InstallFactoryLibrary();
     /// Carries the liked flag of an instrument's liked factory presets into their side files.
     void ExportFavoritesToFactoryEdit(int32_t instrumentId);
     /// Once per library (a marker file in FactoryEdit records it): the liked factory presets of

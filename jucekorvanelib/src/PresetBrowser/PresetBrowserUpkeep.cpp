@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 namespace Korvane::JuceKorvaneLib
 {
 namespace
@@ -53,14 +55,14 @@ std::string PresetBrowserController::GetFactoryLibraryFolder() const
     return (fs::path(mResourcesFolder) / "library").string();
 }
 
-std::size_t PresetBrowserController::InstallFactoryLibrary()
+PresetBrowserController::FactoryInstall PresetBrowserController::InstallFactoryLibrary()
 {
+    FactoryInstall result;
     const std::string source = GetFactoryLibraryFolder();
     const std::string library = GetLibraryFolder();
     std::error_code error;
     if (source.empty() || library.empty() || !fs::is_directory(source, error))
-        return 0;
-    std::size_t copied = 0;
+        return result;
     for (fs::recursive_directory_iterator it(source, fs::directory_options::skip_permission_denied, error), end;
          !error && it != end; it.increment(error))
     {
@@ -71,22 +73,29 @@ std::size_t PresetBrowserController::InstallFactoryLibrary()
         // What the user's library holds already is the user's: never replaced.
         if (typeError || fs::exists(target, typeError))
             continue;
-        fs::create_directories(target.parent_path(), typeError);
         const fs::path partial = target.string() + ".part";
-        fs::copy_file(it->path(), partial, fs::copy_options::overwrite_existing, typeError);
+        fs::create_directories(target.parent_path(), typeError);
+        if (!typeError)
+            fs::copy_file(it->path(), partial, fs::copy_options::overwrite_existing, typeError);
         if (!typeError)
             fs::rename(partial, target, typeError);
         if (typeError)
         {
             KLOG("init", kLogError, "Cannot install the factory preset file ", target.string(), " : ", typeError.message());
-            fs::remove(partial, typeError);
-            continue;
+            std::error_code ignored;
+            fs::remove(partial, ignored);
+            // A file the product's resources cannot give is theirs to mend; a library that takes
+            // no file (full, read only) is left unfilled, the rest for the next start.
+            if (::access(it->path().c_str(), R_OK) != 0)
+                continue;
+            result.failure = typeError.message();
+            break;
         }
-        ++copied;
+        ++result.copied;
     }
     if (error)
         KLOG("init", kLogError, "Cannot read the factory library ", source, " : ", error.message());
-    return copied;
+    return result;
 }
 
 void PresetBrowserController::ExportFavoritesToFactoryEdit(int32_t instrumentId)
