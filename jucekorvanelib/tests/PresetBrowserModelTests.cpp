@@ -381,3 +381,54 @@ TEST_F(PresetBrowserModelTest, NextAndPreviousPresetStopAtTheEnds)
     EXPECT_EQ(loaded.size(), 5u);
 }
 } // namespace
+
+namespace
+{
+/// The small library beside one factory preset, as a new user's holds only factory presets: a
+/// lead by the factory's designer, with a characteristic no user preset has.
+class FactoryPresetModelTest : public PresetBrowserModelTest
+{
+protected:
+    void WriteFactoryPresets() override
+    {
+        PresetDataId lead = MakeId("Factory 3.0", "Night Lead", "Lead", "Solo Lead", "Korvane");
+        lead.mIsFactory = true;
+        lead.mCharacteristics = {{"Styles", {"Bright", "Warm"}}};
+        mFactoryPath = WriteLibraryPreset("Factory", lead);
+    }
+    const std::set<std::string>& AvailableCharacteristics() const
+    {
+        return mBrowser->GetCharacteristicsController().mAvailableItems;
+    }
+    stdfs::path mFactoryPath;
+};
+
+TEST_F(FactoryPresetModelTest, ALikeReachesWhatALoadOfThePresetReads)
+{
+    // A load reads the preset's file: a like given in the list (or by the header's heart) shows
+    // on the heart when the preset is loaded again, for a factory preset (whose file is never
+    // rewritten) as for a user's.
+    for (const std::string name : {"Night Lead", "Deep Sub"})
+    {
+        SCOPED_TRACE(name);
+        Names();
+        const int32_t row = RowOf(name);
+        ASSERT_NE(row, -1);
+        const PresetResultRow listed = mBrowser->GetResultRows()[static_cast<std::size_t>(row)];
+        const auto bytes = [&listed] {
+            std::ifstream in(listed.mFilePath, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        const std::string before = bytes();
+        for (const bool liked : {true, false})
+        {
+            mBrowser->SetFavorite(listed.mKey, liked, row, true);
+            PresetData loaded;
+            ASSERT_TRUE(ReadPresetFile(listed.mFilePath, loaded, 0));
+            EXPECT_EQ(loaded.mId.mIsLiked, liked);
+        }
+        if (listed.mId.mIsFactory)
+            EXPECT_EQ(bytes(), before) << "the factory file stays as it is";
+    }
+}
+} // namespace
