@@ -107,10 +107,12 @@ TEST_F(PresetBrowserModelTest, FilterListsSortAndNavigateByTheirRules)
     EXPECT_EQ(found, (std::vector<std::string> {"Bass", "Pad"}));
 
     FilterDesignersController designers;
-    designers.mDesignerCounts = {{"Many", 15}, {"Few", 14}};
-    std::vector<std::string> listed {"Few", "Unknown", "Many"};
+    designers.mDesignerCounts = {{"Many", 15}, {"Few", 14}, {"Maker", 3}};
+    designers.mFactoryDesigners = {"Maker"};
+    std::vector<std::string> listed {"Few", "Unknown", "Maker", "Many"};
     designers.SortItems(listed);
-    EXPECT_EQ(listed, (std::vector<std::string> {"Many", "Unknown"}));
+    EXPECT_EQ(listed, (std::vector<std::string> {"Many", "Maker", "Unknown"}))
+        << "a factory bank's designer is listed with fewer presets than the others need";
 
     plain.RebuildAvailableItems({"Acid", "Bells"});
     plain.SetSelectedItems({"bass"}, false);
@@ -402,6 +404,15 @@ protected:
     }
     stdfs::path mFactoryPath;
 };
+
+TEST_F(FactoryPresetModelTest, TheFactorysDesignerIsListedWithItsFewPresets)
+{
+    mBrowser->UpdateSmartFilledControllers(true);
+    EXPECT_EQ(mBrowser->GetDesignersController().mItems, std::vector<std::string> {"Korvane"})
+        << "the user's designers have fewer than 15 presets each";
+    mBrowser->GetDesignersController().SetItemSelected("Korvane", false, false, false);
+    EXPECT_EQ(Names(), std::vector<std::string> {"Night Lead"});
+}
 
 TEST_F(FactoryPresetModelTest, ALikeReachesWhatALoadOfThePresetReads)
 {
