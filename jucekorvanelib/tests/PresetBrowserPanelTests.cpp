@@ -563,6 +563,54 @@ TEST_F(PanelTest, TheChipsOfTheActiveFiltersFollowTheListsAndTakeTheirFiltersAwa
     EXPECT_FALSE(chips->GetItem(0)->isVisible());
 }
 
+TEST_F(PanelTest, AChosenSubtypeShowsAsAChipAsLongAsItFilters)
+{
+    // The library page's one list of the chosen types' subtypes: a subtype chosen there filters
+    // the rows and shows as a chip, also once its type's chip took the type away, until its own
+    // chip takes it away.
+    std::string panel = kPanel;
+    panel.insert(panel.rfind("</presetbrowser>"),
+                 List("smartfilledcomponent", "List Subtypes Filter")
+                     + "<activefilterscomponent title=\"Active Filters\" x=\"0\" y=\"50\" w=\"300\" h=\"20\" "
+                       "item-h=\"20\" elem-by-row=\"0\" padding=\"4\" last-element=\"1\" "
+                       "last-element-name=\"Clear all\"/>");
+    ASSERT_TRUE(Build(panel + kViewer));
+    auto* chips = Find<ActiveFiltersComponent>("Active Filters");
+    auto* types = Find<SmartFilledComponent>("List Types Filter");
+    auto* subtypes = Find<SmartFilledComponent>("List Subtypes Filter");
+    ASSERT_NE(chips, nullptr);
+    ASSERT_NE(types, nullptr);
+    ASSERT_NE(subtypes, nullptr);
+    const auto texts = [chips] {
+        std::vector<std::string> shown;
+        for (std::size_t i = 0; i < chips->GetCount(); ++i)
+            shown.push_back(chips->GetItem(i)->GetFullText());
+        return shown;
+    };
+    const auto click = [](SimpleFilledComponent& list, const std::string& text) {
+        for (std::size_t i = 0; i < list.GetCount(); ++i)
+            if (EditableButton* item = list.GetItem(i); item->GetFullText() == text && item->isVisible())
+            {
+                item->mouseDown(Tests::MouseEventOn(*item));
+                item->mouseUp(Tests::MouseEventOn(*item));
+                return true;
+            }
+        return false;
+    };
+    mController->RunFilterQuery(1, true);
+    ASSERT_TRUE(click(*types, "Pad"));
+    ASSERT_TRUE(click(*subtypes, "Atmosphere"));
+    EXPECT_EQ(ShownNames(), std::vector<std::string> {"Airy_1"});
+    EXPECT_EQ(texts(), (std::vector<std::string> {"Pad", "Atmosphere", "Clear all"}));
+    ASSERT_TRUE(click(*chips, "Pad"));
+    EXPECT_EQ(ShownNames(), std::vector<std::string> {"Airy_1"}) << "the subtype still filters";
+    EXPECT_EQ(texts(), (std::vector<std::string> {"Atmosphere", "Clear all"}));
+    ASSERT_TRUE(click(*chips, "Atmosphere"));
+    EXPECT_EQ(ShownNames().size(), 4u);
+    EXPECT_TRUE(subtypes->GetSelectedNames().empty());
+    EXPECT_EQ(texts(), std::vector<std::string> {"Clear all"});
+}
+
 TEST_F(PanelTest, FilterListsShownTogetherNarrowEachOther)
 {
     // Banks, types and designers shown at once: a bank chosen obscures the types and designers
