@@ -405,6 +405,48 @@ protected:
     stdfs::path mFactoryPath;
 };
 
+TEST_F(FactoryPresetModelTest, ChosenCharacteristicsNarrowTheCharacteristicsListed)
+{
+    // A preset must carry every chosen characteristic: only those its presets also carry still
+    // give results, the chosen ones among them.
+    struct Case
+    {
+        std::vector<std::string> chosen;
+        std::vector<std::string> names;
+        std::set<std::string> available;
+    };
+    const std::vector<Case> cases {
+        {{}, {"Airy_1", "Deep Sub", "It's 50% Off", "Night Lead", "Warm Glass"}, {"Bright", "Complex", "Dark", "Warm"}},
+        {{"Complex"}, {"Deep Sub", "Warm Glass"}, {"Bright", "Complex", "Dark"}},
+        {{"Warm"}, {"Night Lead"}, {"Bright", "Warm"}},
+        {{"Bright", "Dark"}, {"Airy_1", "Deep Sub", "Warm Glass"}, {"Bright", "Complex", "Dark"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.chosen.empty() ? std::string("none") : c.chosen.front());
+        mBrowser->ClearAllFilters(false);
+        for (const std::string& name : c.chosen)
+            mBrowser->GetCharacteristicsController().SetItemSelected(name, true, false, false);
+        EXPECT_EQ(Names(), c.names);
+        EXPECT_EQ(AvailableCharacteristics(), c.available);
+    }
+    // The other lists follow the characteristics as before.
+    EXPECT_EQ(mBrowser->GetTypesController().mAvailableItems, (std::set<std::string> {"Bass", "Pad"}));
+}
+
+TEST_F(FactoryPresetModelTest, AReloadOfTheListsKeepsThemNarrowedByTheChosenFilters)
+{
+    // The end of a scan reloads every list's names while the user's filters stay chosen.
+    mBrowser->GetCharacteristicsController().SetItemSelected("Warm", true, false, false);
+    EXPECT_EQ(Names(), std::vector<std::string> {"Night Lead"});
+    mBrowser->UpdateSmartFilledControllers(false);
+    EXPECT_EQ(AvailableCharacteristics(), (std::set<std::string> {"Bright", "Warm"}));
+    EXPECT_EQ(mBrowser->GetTypesController().mAvailableItems, std::set<std::string> {"Lead"});
+    mBrowser->ClearAllFilters(true);
+    mBrowser->UpdateSmartFilledControllers(false);
+    EXPECT_EQ(mBrowser->GetTypesController().mAvailableItems, (std::set<std::string> {"Bass", "Lead", "Pad"}));
+}
+
 TEST_F(FactoryPresetModelTest, TheFactorysDesignerIsListedWithItsFewPresets)
 {
     mBrowser->UpdateSmartFilledControllers(true);
