@@ -481,7 +481,9 @@ TEST_F(FactoryPresetModelTest, ALikeReachesWhatALoadOfThePresetReads)
             EXPECT_EQ(loaded.mId.mIsLiked, liked);
         }
         if (listed.mId.mIsFactory)
+        {
             EXPECT_EQ(bytes(), before) << "the factory file stays as it is";
+        }
     }
 }
 } // namespace
