@@ -107,10 +107,12 @@ TEST_F(PresetBrowserModelTest, FilterListsSortAndNavigateByTheirRules)
     EXPECT_EQ(found, (std::vector<std::string> {"Bass", "Pad"}));
 
     FilterDesignersController designers;
-    designers.mDesignerCounts = {{"Many", 15}, {"Few", 14}};
-    std::vector<std::string> listed {"Few", "Unknown", "Many"};
+    designers.mDesignerCounts = {{"Many", 15}, {"Few", 14}, {"Maker", 3}};
+    designers.mFactoryDesigners = {"Maker"};
+    std::vector<std::string> listed {"Few", "Unknown", "Maker", "Many"};
     designers.SortItems(listed);
-    EXPECT_EQ(listed, (std::vector<std::string> {"Many", "Unknown"}));
+    EXPECT_EQ(listed, (std::vector<std::string> {"Many", "Maker", "Unknown"}))
+        << "a factory bank's designer is listed with fewer presets than the others need";
 
     plain.RebuildAvailableItems({"Acid", "Bells"});
     plain.SetSelectedItems({"bass"}, false);
@@ -379,5 +381,109 @@ TEST_F(PresetBrowserModelTest, NextAndPreviousPresetStopAtTheEnds)
     EXPECT_TRUE(mBrowser->SelectPreviousPreset());
     EXPECT_EQ(mBrowser->GetModel().mSelectedRow, 2);
     EXPECT_EQ(loaded.size(), 5u);
+}
+} // namespace
+
+namespace
+{
+/// The small library beside one factory preset, as a new user's holds only factory presets: a
+/// lead by the factory's designer, with a characteristic no user preset has.
+class FactoryPresetModelTest : public PresetBrowserModelTest
+{
+protected:
+    void WriteFactoryPresets() override
+    {
+        PresetDataId lead = MakeId("Factory 3.0", "Night Lead", "Lead", "Solo Lead", "Korvane");
+        lead.mIsFactory = true;
+        lead.mCharacteristics = {{"Styles", {"Bright", "Warm"}}};
+        mFactoryPath = WriteLibraryPreset("Factory", lead);
+    }
+    const std::set<std::string>& AvailableCharacteristics() const
+    {
+        return mBrowser->GetCharacteristicsController().mAvailableItems;
+    }
+    stdfs::path mFactoryPath;
+};
+
+TEST_F(FactoryPresetModelTest, ChosenCharacteristicsNarrowTheCharacteristicsListed)
+{
+    // A preset must carry every chosen characteristic: only those its presets also carry still
+    // give results, the chosen ones among them.
+    struct Case
+    {
+        std::vector<std::string> chosen;
+        std::vector<std::string> names;
+        std::set<std::string> available;
+    };
+    const std::vector<Case> cases {
+        {{}, {"Airy_1", "Deep Sub", "It's 50% Off", "Night Lead", "Warm Glass"}, {"Bright", "Complex", "Dark", "Warm"}},
+        {{"Complex"}, {"Deep Sub", "Warm Glass"}, {"Bright", "Complex", "Dark"}},
+        {{"Warm"}, {"Night Lead"}, {"Bright", "Warm"}},
+        {{"Bright", "Dark"}, {"Airy_1", "Deep Sub", "Warm Glass"}, {"Bright", "Complex", "Dark"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.chosen.empty() ? std::string("none") : c.chosen.front());
+        mBrowser->ClearAllFilters(false);
+        for (const std::string& name : c.chosen)
+            mBrowser->GetCharacteristicsController().SetItemSelected(name, true, false, false);
+        EXPECT_EQ(Names(), c.names);
+        EXPECT_EQ(AvailableCharacteristics(), c.available);
+    }
+    // The other lists follow the characteristics as before.
+    EXPECT_EQ(mBrowser->GetTypesController().mAvailableItems, (std::set<std::string> {"Bass", "Pad"}));
+}
+
+TEST_F(FactoryPresetModelTest, AReloadOfTheListsKeepsThemNarrowedByTheChosenFilters)
+{
+    // The end of a scan reloads every list's names while the user's filters stay chosen.
+    mBrowser->GetCharacteristicsController().SetItemSelected("Warm", true, false, false);
+    EXPECT_EQ(Names(), std::vector<std::string> {"Night Lead"});
+    mBrowser->UpdateSmartFilledControllers(false);
+    EXPECT_EQ(AvailableCharacteristics(), (std::set<std::string> {"Bright", "Warm"}));
+    EXPECT_EQ(mBrowser->GetTypesController().mAvailableItems, std::set<std::string> {"Lead"});
+    mBrowser->ClearAllFilters(true);
+    mBrowser->UpdateSmartFilledControllers(false);
+    EXPECT_EQ(mBrowser->GetTypesController().mAvailableItems, (std::set<std::string> {"Bass", "Lead", "Pad"}));
+}
+
+TEST_F(FactoryPresetModelTest, TheFactorysDesignerIsListedWithItsFewPresets)
+{
+    mBrowser->UpdateSmartFilledControllers(true);
+    EXPECT_EQ(mBrowser->GetDesignersController().mItems, std::vector<std::string> {"Korvane"})
+        << "the user's designers have fewer than 15 presets each";
+    mBrowser->GetDesignersController().SetItemSelected("Korvane", false, false, false);
+    EXPECT_EQ(Names(), std::vector<std::string> {"Night Lead"});
+}
+
+TEST_F(FactoryPresetModelTest, ALikeReachesWhatALoadOfThePresetReads)
+{
+    // A load reads the preset's file: a like given in the list (or by the header's heart) shows
+    // on the heart when the preset is loaded again, for a factory preset (whose file is never
+    // rewritten) as for a user's.
+    for (const std::string name : {"Night Lead", "Deep Sub"})
+    {
+        SCOPED_TRACE(name);
+        Names();
+        const int32_t row = RowOf(name);
+        ASSERT_NE(row, -1);
+        const PresetResultRow listed = mBrowser->GetResultRows()[static_cast<std::size_t>(row)];
+        const auto bytes = [&listed] {
+            std::ifstream in(listed.mFilePath, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        const std::string before = bytes();
+        for (const bool liked : {true, false})
+        {
+            mBrowser->SetFavorite(listed.mKey, liked, row, true);
+            PresetData loaded;
+            ASSERT_TRUE(ReadPresetFile(listed.mFilePath, loaded, 0));
+            EXPECT_EQ(loaded.mId.mIsLiked, liked);
+        }
+        if (listed.mId.mIsFactory)
+        {
+            EXPECT_EQ(bytes(), before) << "the factory file stays as it is";
+        }
+    }
 }
 } // namespace

@@ -186,6 +186,36 @@ protected:
     }
     static std::string Text(int value) { return std::to_string(value); }
     static std::string Text(const std::string& value) { return value; }
+    /// The panel with more lists and the active filters' chips.
+    static std::string PanelWithChips(const std::string& lists = "")
+    {
+        std::string panel = kPanel;
+        panel.insert(panel.rfind("</presetbrowser>"),
+                     lists + "<activefilterscomponent title=\"Active Filters\" x=\"0\" y=\"50\" w=\"300\" h=\"20\" "
+                             "item-h=\"20\" elem-by-row=\"0\" padding=\"4\" last-element=\"1\" "
+                             "last-element-name=\"Clear all\" item-bg-color=\"#FF2D323B\"/>");
+        return panel;
+    }
+    /// The texts of the active filters' chips, in their order.
+    static std::vector<std::string> ChipTexts(ActiveFiltersComponent& chips)
+    {
+        std::vector<std::string> shown;
+        for (std::size_t i = 0; i < chips.GetCount(); ++i)
+            shown.push_back(chips.GetItem(i)->GetFullText());
+        return shown;
+    }
+    /// A press on the list's item of that text, as the mouse gives it; false without one.
+    static bool PressItem(SimpleFilledComponent& list, const std::string& text)
+    {
+        for (std::size_t i = 0; i < list.GetCount(); ++i)
+            if (EditableButton* item = list.GetItem(i); item->GetFullText() == text)
+            {
+                item->mouseDown(Tests::MouseEventOn(*item));
+                item->mouseUp(Tests::MouseEventOn(*item));
+                return true;
+            }
+        return false;
+    }
 
     BuilderTest::TempFolder mFolder;
     BuilderTest::FakePresets mPresets;
@@ -495,12 +525,7 @@ TEST_F(PanelTest, TheSearchBarNarrowsTheRowsOnceTypingPauses)
 
 TEST_F(PanelTest, TheChipsOfTheActiveFiltersFollowTheListsAndTakeTheirFiltersAway)
 {
-    std::string panel = kPanel;
-    panel.insert(panel.rfind("</presetbrowser>"),
-                 "<activefilterscomponent title=\"Active Filters\" x=\"0\" y=\"50\" w=\"300\" h=\"20\" item-h=\"20\" "
-                 "elem-by-row=\"0\" padding=\"4\" last-element=\"1\" last-element-name=\"Clear all\" "
-                 "item-bg-color=\"#FF2D323B\"/>");
-    ASSERT_TRUE(Build(panel + kViewer));
+    ASSERT_TRUE(Build(PanelWithChips() + kViewer));
     auto* chips = Find<ActiveFiltersComponent>("Active Filters");
     auto* packs = Find<SmartFilledComponent>("List Packs Filter");
     auto* types = Find<SmartFilledComponent>("List Types Filter");
@@ -509,58 +534,67 @@ TEST_F(PanelTest, TheChipsOfTheActiveFiltersFollowTheListsAndTakeTheirFiltersAwa
     ASSERT_NE(types, nullptr);
     std::vector<std::string> told;
     Listen<VoidSignal>(*chips, "LastAdditionalElementClicked", told);
-    const auto texts = [chips] {
-        std::vector<std::string> shown;
-        for (std::size_t i = 0; i < chips->GetCount(); ++i)
-            shown.push_back(chips->GetItem(i)->GetFullText());
-        return shown;
-    };
-    // A press on an item, as the mouse gives it.
-    const auto click = [](SimpleFilledComponent& list, const std::string& text) {
-        for (std::size_t i = 0; i < list.GetCount(); ++i)
-            if (EditableButton* item = list.GetItem(i); item->GetFullText() == text)
-            {
-                item->mouseDown(Tests::MouseEventOn(*item));
-                item->mouseUp(Tests::MouseEventOn(*item));
-                return true;
-            }
-        return false;
-    };
     mController->RunFilterQuery(1, true);
-    EXPECT_EQ(texts(), std::vector<std::string> {"Clear all"});
+    EXPECT_EQ(ChipTexts(*chips), std::vector<std::string> {"Clear all"});
     EXPECT_FALSE(chips->GetItem(0)->isVisible()) << "no filter: the clear-all chip hides";
 
     // A bank and a type chosen in their lists become two chips before the clear-all chip.
-    ASSERT_TRUE(click(*packs, "Pads"));
+    ASSERT_TRUE(PressItem(*packs, "Pads"));
     EXPECT_EQ(ShownNames(), (std::vector<std::string> {"Airy_1", "Warm Glass"}));
-    ASSERT_TRUE(click(*types, "Pad"));
-    EXPECT_EQ(texts(), (std::vector<std::string> {"Pads", "Pad", "Clear all"}));
+    ASSERT_TRUE(PressItem(*types, "Pad"));
+    EXPECT_EQ(ChipTexts(*chips), (std::vector<std::string> {"Pads", "Pad", "Clear all"}));
     EXPECT_TRUE(chips->GetItem(2)->isVisible());
     // Chips are drawn on the item background and so take the pointer's clicks.
     EXPECT_EQ(chips->GetItem(0)->mBackgroundColour, juce::Colour(0xFF2D323B));
     EXPECT_TRUE(chips->GetItem(0)->hitTest(5, 5));
 
     // A click on a chip takes its filter away: the list's selection follows.
-    ASSERT_TRUE(click(*chips, "Pads"));
+    ASSERT_TRUE(PressItem(*chips, "Pads"));
     EXPECT_TRUE(packs->GetSelectedNames().empty());
     EXPECT_EQ(types->GetSelectedNames(), std::vector<std::string> {"Pad"});
-    EXPECT_EQ(texts(), (std::vector<std::string> {"Pad", "Clear all"}));
-    ASSERT_TRUE(click(*packs, "Bass"));
+    EXPECT_EQ(ChipTexts(*chips), (std::vector<std::string> {"Pad", "Clear all"}));
+    ASSERT_TRUE(PressItem(*packs, "Bass"));
     EXPECT_TRUE(ShownNames().empty()) << "no bass preset is a pad";
-    ASSERT_TRUE(click(*chips, "Pad"));
+    ASSERT_TRUE(PressItem(*chips, "Pad"));
     EXPECT_EQ(ShownNames(), (std::vector<std::string> {"Deep Sub", "It's 50% Off"}));
-    EXPECT_EQ(texts(), (std::vector<std::string> {"Bass", "Clear all"}));
+    EXPECT_EQ(ChipTexts(*chips), (std::vector<std::string> {"Bass", "Clear all"}));
 
     // The clear-all chip only tells the page (the layout connects it to "ClearAllFilters"); with no
     // filter left it hides.
-    ASSERT_TRUE(click(*chips, "Clear all"));
+    ASSERT_TRUE(PressItem(*chips, "Clear all"));
     EXPECT_EQ(told, std::vector<std::string> {"LastAdditionalElementClicked"});
     EXPECT_EQ(ShownNames(), (std::vector<std::string> {"Deep Sub", "It's 50% Off"}));
     mPanel->ClearAllFiltersSlot();
     EXPECT_TRUE(packs->GetSelectedNames().empty());
     EXPECT_EQ(ShownNames().size(), 4u);
-    EXPECT_EQ(texts(), std::vector<std::string> {"Clear all"});
+    EXPECT_EQ(ChipTexts(*chips), std::vector<std::string> {"Clear all"});
     EXPECT_FALSE(chips->GetItem(0)->isVisible());
+}
+
+TEST_F(PanelTest, AChosenSubtypeShowsAsAChipAsLongAsItFilters)
+{
+    // The library page's one list of the chosen types' subtypes: a subtype chosen there filters
+    // the rows and shows as a chip, also once its type's chip took the type away, until its own
+    // chip takes it away.
+    ASSERT_TRUE(Build(PanelWithChips(List("smartfilledcomponent", "List Subtypes Filter")) + kViewer));
+    auto* chips = Find<ActiveFiltersComponent>("Active Filters");
+    auto* types = Find<SmartFilledComponent>("List Types Filter");
+    auto* subtypes = Find<SmartFilledComponent>("List Subtypes Filter");
+    ASSERT_NE(chips, nullptr);
+    ASSERT_NE(types, nullptr);
+    ASSERT_NE(subtypes, nullptr);
+    mController->RunFilterQuery(1, true);
+    ASSERT_TRUE(PressItem(*types, "Pad"));
+    ASSERT_TRUE(PressItem(*subtypes, "Atmosphere"));
+    EXPECT_EQ(ShownNames(), std::vector<std::string> {"Airy_1"});
+    EXPECT_EQ(ChipTexts(*chips), (std::vector<std::string> {"Pad", "Atmosphere", "Clear all"}));
+    ASSERT_TRUE(PressItem(*chips, "Pad"));
+    EXPECT_EQ(ShownNames(), std::vector<std::string> {"Airy_1"}) << "the subtype still filters";
+    EXPECT_EQ(ChipTexts(*chips), (std::vector<std::string> {"Atmosphere", "Clear all"}));
+    ASSERT_TRUE(PressItem(*chips, "Atmosphere"));
+    EXPECT_EQ(ShownNames().size(), 4u);
+    EXPECT_TRUE(subtypes->GetSelectedNames().empty());
+    EXPECT_EQ(ChipTexts(*chips), std::vector<std::string> {"Clear all"});
 }
 
 TEST_F(PanelTest, FilterListsShownTogetherNarrowEachOther)

@@ -231,18 +231,29 @@ void FilterCharacteristicsController::GetFilterClause(const std::string& separat
 void FilterDesignersController::Refresh(const SqlText& query)
 {
     mDesignerCounts.clear();
+    mFactoryDesigners.clear();
     if (mOwner != nullptr)
+    {
         mOwner->GetDatabase().execute("SELECT sd.name, count(pi.key_id) FROM Sound_Designers sd JOIN Preset_Id pi ON "
                                       "pi.sound_designer = sd.key_id GROUP BY sd.name ORDER BY count(pi.key_id) DESC;",
                                       ReadDesignerCountRow, &mDesignerCounts);
+        for (std::string& name : mOwner->GetDatabase().QueryTexts(
+                 SqlText("SELECT DISTINCT sd.name FROM Sound_Designers sd JOIN Preset_Id pi ON pi.sound_designer = "
+                         "sd.key_id JOIN Packs p ON p.key_id = pi.pack WHERE p.factory = 1")))
+            mFactoryDesigners.insert(std::move(name));
+    }
     SmartFilledController::Refresh(query);
 }
 
 void FilterDesignersController::SortItems(std::vector<std::string>& items)
 {
+    // The count keeps out the many designers of a few presets each (a user preset without one
+    // takes its file's name); the makers of the factory banks are listed however few presets
+    // the library holds of them.
     std::vector<std::string> sorted;
     for (const auto& [name, count] : mDesignerCounts)
-        if (count >= kMinimumPresets && std::find(items.begin(), items.end(), name) != items.end())
+        if ((count >= kMinimumPresets || mFactoryDesigners.count(name) != 0) &&
+            std::find(items.begin(), items.end(), name) != items.end())
             sorted.push_back(name);
     for (const std::string& name : items)
         if (std::none_of(mDesignerCounts.begin(), mDesignerCounts.end(),

@@ -45,7 +45,8 @@ private:
     std::vector<std::string> ListOfTypeView(const std::string& name) const;
 };
 
-/// Sound designers: those with at least kMinimumPresets presets, the most prolific first.
+/// Sound designers: the makers of factory banks and those with at least kMinimumPresets presets,
+/// the most prolific first.
 class FilterDesignersController : public SmartFilledController
 {
 public:
@@ -54,6 +55,8 @@ public:
     void SortItems(std::vector<std::string>& items) override;
 
     std::vector<std::pair<std::string, int32_t>> mDesignerCounts;
+    /// The designers of at least one factory preset.
+    std::set<std::string> mFactoryDesigners;
 };
 
 /// Instrument variations, by display name; "Multi" alone stands for two-part presets.

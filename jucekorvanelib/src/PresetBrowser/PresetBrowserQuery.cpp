@@ -383,6 +383,16 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool force)
                                                          &mVariationsController, &mDesignersController,
                                                          &mArtistsController, &mPacksController, &mPacksController2})
         controller->UpdateViews();
+    // The reload offers every name again: the lists stay narrowed to what the filters chosen
+    // still leave (the end of a scan meets lists the user has already filtered).
+    try
+    {
+        UpdateSmartFilledMatchingNames(mLastWhereClause);
+    }
+    catch (const DatabaseError& e)
+    {
+        KLOG("database", kLogError, "The filter lists cannot be narrowed: ", e.what());
+    }
 }
 
 void PresetBrowserController::UpdateSmartFilledMatchingNames(const SqlText& where)
@@ -395,10 +405,13 @@ void PresetBrowserController::UpdateSmartFilledMatchingNames(const SqlText& wher
     {
         if (!controller->mMatchTracking || !controller->mCategoryEnabled)
             continue;
-        // The names that still give results under the other categories' filters.
+        // The names that still give results under the other categories' filters. Characteristics
+        // add up (a preset carries every one chosen): for them the chosen ones count too, so
+        // only what their presets also carry stays.
         std::string joins;
         std::string prefix;
-        const SqlText conditions = BuildPresetConditions(controller, joins, prefix, true);
+        const SmartFilledController* excluded = controller == &mCharacteristicsController ? nullptr : controller;
+        const SqlText conditions = BuildPresetConditions(excluded, joins, prefix, true);
         const std::string from = std::string(" FROM Preset_Id pi ") + kFilterQueryJoins + std::to_string(mInstrumentId) + joins;
         SqlText query;
         if (controller == &mCharacteristicsController)

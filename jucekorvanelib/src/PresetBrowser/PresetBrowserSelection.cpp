@@ -375,8 +375,10 @@ void PresetBrowserController::SetFavorite(int64_t key, bool liked, int32_t rowIn
         if (mToolbarView != nullptr)
             mToolbarView->RefreshLikedState();
     }
-    // The liked flag travels with a user preset's file: the whole record is read and written
-    // back through a temporary file, so no value is lost. Factory files are never rewritten.
+    // The liked flag travels with the preset, so that a load shows it: a user preset's file
+    // holds it (the whole record is read and written back through a temporary file, so no value
+    // is lost); a factory file is never rewritten, its factory-edit record holds it, which every
+    // read of the file takes.
     PresetData preset;
     if (!ReadLibraryPreset(path, preset))
     {
@@ -384,20 +386,32 @@ void PresetBrowserController::SetFavorite(int64_t key, bool liked, int32_t rowIn
         return;
     }
     RecordUsageEvent("Preset", liked ? "Liked" : "Unliked", preset.mId.mName);
-    if (preset.mId.mIsFactory || !IsLibraryPath(path) ||
-        path.find(std::string("/") + kFactoryPackName + "/") != std::string::npos)
-        return;
     preset.mId.mIsLiked = liked;
-    if (!WritePresetFile(path, preset))
-        KLOG("preset", kLogError, "[PresetBrowserController::SetFavorite] Cannot write preset ", path);
-    else
-        // The rewritten file is already what the database holds: the next scan skips it.
-        GetDatabase().RunInTransaction([&] {
-            struct stat status {};
-            if (::stat(path.c_str(), &status) == 0)
-                GetDatabase().execute("UPDATE Preset_Id SET time_last_save = ? WHERE key_id = ?",
-                                      {std::to_string(static_cast<int64_t>(status.st_mtime)), key});
-        });
+    if (!IsLibraryPath(path))
+        KLOG("preset", kLogNotice, "[PresetBrowserController::SetFavorite] Not in the library: ", path);
+    else if (preset.mId.mIsFactory)
+        try
+        {
+            WriteFactoryModified(path, preset.mId);
+        }
+        catch (const std::exception& e)
+        {
+            KLOG("preset", kLogError, "[PresetBrowserController::SetFavorite] Cannot write preset ", path, " : ",
+                 e.what());
+        }
+    else if (path.find(std::string("/") + kFactoryPackName + "/") == std::string::npos)
+    {
+        if (!WritePresetFile(path, preset))
+            KLOG("preset", kLogError, "[PresetBrowserController::SetFavorite] Cannot write preset ", path);
+        else
+            // The rewritten file is already what the database holds: the next scan skips it.
+            GetDatabase().RunInTransaction([&] {
+                struct stat status {};
+                if (::stat(path.c_str(), &status) == 0)
+                    GetDatabase().execute("UPDATE Preset_Id SET time_last_save = ? WHERE key_id = ?",
+                                          {std::to_string(static_cast<int64_t>(status.st_mtime)), key});
+            });
+    }
     if (write && (mModel.mFavoritesFirst || mModel.mBrowseMode == 1))
         RunFilterQuery(1, false);
 }

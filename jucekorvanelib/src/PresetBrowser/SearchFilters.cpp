@@ -104,10 +104,12 @@ void SearchFilters::UpdateFromBrowser()
     PresetBrowserController& browser = *mController;
     UpdateCategory(FirstView(browser.GetTypesController()), Category::Type);
     {
-        // Copied: a callback may make the browser bind other views.
+        // Copied: a callback may make the browser bind other views. The subtypes show in the
+        // lists of their types or in one list of the chosen types' subtypes (the library page's).
         const auto subtypeViews = browser.GetSubtypesController().mTypeViews;
         for (const auto& entry : subtypeViews)
             UpdateCategory(entry.second, Category::Subtype);
+        UpdateCategory(FirstView(browser.GetSubtypesController()), Category::Subtype);
     }
     if (browser.IsVariationFilterInUse())
         UpdateCategory(FirstView(browser.GetVariationsController()), Category::Instrument);
