@@ -471,3 +471,22 @@ TEST_F(SynthControllerTest, AKnobTurnedOnTheSynthesizerWhileItsEditBufferIsWritt
         << "the synthesizer kept the written " << editBufferCutoff() << " instead of its knob's turn";
     browser->SetWriteWindowOpener(opener);
 }
+
+// A second instance opened beside the active one (a host's second plug-in) makes its own preset
+// link, which takes the SysEx layer's slots but does not listen to the synthesizer while it is
+// inactive: the active instance's transfers are still answered (its handler hands the replies
+// on), so loading a preset there still writes the edit buffer.
+TEST_F(SynthControllerTest, TheActiveInstancesTransfersAreAnsweredWhileAnotherInstanceIsOpen)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    QuartonyxController* b = Open();
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->GetInstanceState(), InstanceState::Inactive);
+    QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
+    JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
+    bool sent = false;
+    OnMessageThread([&] { sent = browser->SendCurrentPresetToHardware(presets->GetCurrentPresetDataOfPart(0)); });
+    EXPECT_TRUE(sent) << "the synthesizer's acknowledgements did not reach the active instance: "
+                      << browser->GetHardwarePresetIO()->GetLastError();
+}
