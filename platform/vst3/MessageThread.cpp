@@ -301,7 +301,12 @@ bool MessageThread::CallSync(const std::function<void()>& fn, std::chrono::milli
                                  + juce::String(static_cast<int64_t>(bound.count())) + " ms; the call is dropped");
         return false;
     }
-    call->done.wait(lock, [&] { return call->stage == Stage::kFinished; });
+    // Taken: `fn` runs on this caller's frame and cannot be left. The wait goes on to its end;
+    // each bound it runs past says so.
+    for (int64_t waited = bound.count();
+         !call->done.wait_for(lock, bound, [&] { return call->stage == Stage::kFinished; }); waited += bound.count())
+        juce::Logger::writeToLog("[MessageThread] CallSync: the call has run for more than " + juce::String(waited)
+                                 + " ms on the message thread; still waiting for it");
     return call->ok;
 }
 

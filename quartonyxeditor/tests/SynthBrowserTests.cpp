@@ -2,6 +2,7 @@
 // terminate, with the synthesizer's preset transfer, and its pack filter that follows the
 // attached model.
 
+#include "HeldTransferLock.h"
 #include "SynthControllerFixture.h"
 
 #include "controller/QuartonyxController.h"
@@ -12,10 +13,13 @@
 
 #include "public.sdk/source/common/memorystream.h"
 
+#include <NrpnMap.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <limits>
 #include <map>
 #include <memory>
@@ -414,4 +418,75 @@ TEST_F(SynthControllerTest, TheProjectsAreTheBrowsersPlaylistsAndTheStateReopens
     OnMessageThread([] {});
     EXPECT_EQ(b->GetQuartonyxBrowser()->GetProjectController()->GetCurrentPlaylist(), "Live Set");
     EXPECT_FLOAT_EQ(Value(b, "Steiner_Cutoff_A"), 0.75f) << "opening the project loaded one of its slots over the state";
+}
+
+// The synthesizer's own knob turned while the plug-in writes its edit buffer: the synthesizer
+// takes the written preset whole at the write's last packet, so the turn is gone there while the
+// panel shows it. The write waits here for a transfer that holds the lock (the hook that holds
+// it after its values were read); the knob turns then, and the turn must end in the panel and,
+// once the write is over, in the synthesizer's edit buffer.
+TEST_F(SynthControllerTest, AKnobTurnedOnTheSynthesizerWhileItsEditBufferIsWrittenEndsInPanelAndSynthesizer)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
+    JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
+    ASSERT_NE(browser, nullptr);
+    // Steiner Cutoff A is NRPN 24; its word of the edit buffer as a normalised value.
+    const auto editBufferCutoff = [&] {
+        const auto slot = mSynth.Slot(127, 127);
+        const int offset = Korvane::Simulator::NrpnMap::WordOffset(24);
+        const int word = slot.data[static_cast<std::size_t>(offset)] | (slot.data[static_cast<std::size_t>(offset) + 1] << 8);
+        return static_cast<float>(word >> 2) / 16383.0f;
+    };
+    // What the write sends: a cutoff away from the knob's end.
+    Set(a, "Steiner_Cutoff_A", 0.25f, 2);
+
+    // The write's window opens once its values are read: then the transfer lock holds it.
+    std::promise<void> opened;
+    const auto opener = browser->GetWriteWindowOpener();
+    ASSERT_TRUE(opener);
+    std::atomic<bool> first {true};
+    browser->SetWriteWindowOpener([&, opener] {
+        std::shared_ptr<void> window = opener();
+        if (first.exchange(false))
+            opened.set_value();
+        return window;
+    });
+    HeldTransferLock held;
+    ASSERT_TRUE(held.Held());
+    auto write = std::async(std::launch::async, [&] {
+        bool sent = false;
+        mMessageThread->CallSync([&] { sent = browser->SendCurrentPresetToHardware(presets->GetCurrentPresetDataOfPart(0)); },
+                                 std::chrono::seconds(20));
+        return sent;
+    });
+    ASSERT_EQ(opened.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(mSynth.Command("knob 24 16383"), "ok");
+    held.Release();
+    ASSERT_EQ(write.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_TRUE(write.get()) << "the edit buffer was not written";
+    EXPECT_TRUE(WaitFor([&] { return Value(a, "Steiner_Cutoff_A") > 0.999f; }, 8000)) << "the panel missed the knob";
+    EXPECT_TRUE(WaitFor([&] { return editBufferCutoff() > 0.999f; }, 8000))
+        << "the synthesizer kept the written " << editBufferCutoff() << " instead of its knob's turn";
+    browser->SetWriteWindowOpener(opener);
+}
+
+// A second instance opened beside the active one (a host's second plug-in) makes its own preset
+// link, which takes the SysEx layer's slots but does not listen to the synthesizer while it is
+// inactive: the active instance's transfers are still answered (its handler hands the replies
+// on), so loading a preset there still writes the edit buffer.
+TEST_F(SynthControllerTest, TheActiveInstancesTransfersAreAnsweredWhileAnotherInstanceIsOpen)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    QuartonyxController* b = Open();
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->GetInstanceState(), InstanceState::Inactive);
+    QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
+    JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
+    bool sent = false;
+    OnMessageThread([&] { sent = browser->SendCurrentPresetToHardware(presets->GetCurrentPresetDataOfPart(0)); });
+    EXPECT_TRUE(sent) << "the synthesizer's acknowledgements did not reach the active instance: "
+                      << browser->GetHardwarePresetIO()->GetLastError();
 }

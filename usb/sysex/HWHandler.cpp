@@ -86,9 +86,23 @@ bool HWHandler::IsActive() const
     return CurrentHandlerLocked() == this;
 }
 
+void HWHandler::SetListening(bool listening)
+{
+    std::lock_guard<std::mutex> lock(gSlotLock);
+    mListening = listening;
+}
+
+bool HWHandler::IsReceiver() const
+{
+    std::lock_guard<std::mutex> lock(gSlotLock);
+    const auto listening =
+        std::find_if(gActivated.rbegin(), gActivated.rend(), [](const HWHandler* handler) { return handler->mListening; });
+    return (listening != gActivated.rend() ? *listening : CurrentHandlerLocked()) == this;
+}
+
 void HWHandler::HandleMessage(const juce::MidiMessage& message)
 {
-    if (!IsActive())
+    if (!IsReceiver())
         return;
     const auto* data = message.getRawData();
     const auto size = static_cast<size_t>(message.getRawDataSize());

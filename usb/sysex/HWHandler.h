@@ -28,13 +28,25 @@ public:
     /// Makes this handler the exchange and transfer handler; clears the awaited reply.
     virtual void Activate();
     /// Incoming-message rule: completes an awaited short exchange, then hands every SysEx to the
-    /// live transfers. Only the active handler dispatches, so a message reaches the transfers
-    /// once even when several protocols subscribed to the same input. MIDI input thread.
+    /// live transfers. Only one handler dispatches, so a message reaches the transfers once even
+    /// when several protocols subscribed to the same input: of the handlers whose protocol
+    /// listens (SetListening), the one activated last; without any, the active one. MIDI input
+    /// thread.
     virtual void HandleMessage(const juce::MidiMessage& message);
+    /// Whether this handler's protocol listens to the synthesizer's input (is subscribed to it).
+    /// A protocol made later (a second plug-in instance) takes the slots when it selects its
+    /// device, but hears nothing until it subscribes: the replies to the listening protocol's
+    /// transfers are dispatched by that protocol's handler all the same.
+    void SetListening(bool listening);
+    /// Whether this handler dispatches what comes in (see HandleMessage).
+    bool IsReceiver() const;
     /// Sends at once on the port; false without a port or when the port is gone.
     virtual bool SendSysex(MidiOutputPort* port, const juce::MidiMessage& message);
 
     bool IsActive() const;
+
+private:
+    bool mListening = false; ///< under the slots' lock
 };
 
 namespace SysexLayer

@@ -86,6 +86,7 @@ bool MidiProtocol::EnsureDevice()
     if (mPortName.empty())
         return false;
     mDevice = mDevicesRef->SubscribeMidiCallback(this, mPortName);
+    mHandler.SetListening(mDevice != nullptr);
     return mDevice != nullptr;
 }
 

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <map>
 #include <thread>
 
@@ -65,7 +67,7 @@ protected:
     {
         mPlayer->SetPreviewUrl(url);
         mPlayer->StartPreview(true);
-        mPlayer->WaitForLoader();
+        ASSERT_TRUE(mPlayer->WaitForLoader());
     }
 
     std::map<std::string, juce::MemoryBlock> mFiles;
@@ -128,7 +130,7 @@ TEST_F(PreviewTest, StoppingFadesOutFromTheReachedGainThenReleasesTheSource)
     EXPECT_EQ(blocks, mPlayer->GetRampSteps()) << "the fade-out takes one ramp";
     EXPECT_FLOAT_EQ(mPlayer->GetGain(), 0.0f);
     mPlayer->ReleaseUnusedSources(); // hands the stopped source over to be freed off the audio thread
-    mPlayer->WaitForLoader();
+    ASSERT_TRUE(mPlayer->WaitForLoader());
     EXPECT_TRUE(mPlayer->ReleaseUnusedSources()) << "nothing left to free: the player is idle";
     const auto [left, right] = Block();
     EXPECT_EQ(left, 0.0f);
@@ -143,11 +145,11 @@ TEST_F(PreviewTest, TheSameAddressTwiceDoesNotRestartAndANewOneReplacesThePlayin
     for (int b = 0; b < 30; ++b)
         Block();
     mPlayer->SetPreviewUrl("a");
-    mPlayer->WaitForLoader();
+    ASSERT_TRUE(mPlayer->WaitForLoader());
     EXPECT_EQ(mOpens.load(), 1);
 
     mPlayer->SetPreviewUrl("b");
-    mPlayer->WaitForLoader();
+    ASSERT_TRUE(mPlayer->WaitForLoader());
     EXPECT_EQ(mOpens.load(), 2);
     for (int b = 0; b < 4; ++b)
         Block();
@@ -191,13 +193,13 @@ TEST_F(PreviewTest, AStopWhileLoadingKeepsTheLoadedDemoFromPlaying)
     mPlayer->SetPreviewUrl("u");
     mPlayer->StartPreview(true);
     mPlayer->StartPreview(false);
-    mPlayer->WaitForLoader();
+    ASSERT_TRUE(mPlayer->WaitForLoader());
     for (int b = 0; b < 3; ++b)
         EXPECT_EQ(Block().first, 0.0f);
     // A demo whose load ended before the stop was taken by the audio thread and let go again:
     // the first release hands it to the loader to be freed, the next finds the player idle.
     mPlayer->ReleaseUnusedSources();
-    mPlayer->WaitForLoader();
+    ASSERT_TRUE(mPlayer->WaitForLoader());
     EXPECT_TRUE(mPlayer->ReleaseUnusedSources());
 }
 
@@ -211,7 +213,7 @@ TEST_F(PreviewTest, ADemoStoppedBeforeItsFirstBlockIsLetGoAtOnce)
     EXPECT_EQ(Block().first, 0.0f);
     EXPECT_FALSE(mPlayer->IsPlaying());
     mPlayer->ReleaseUnusedSources();
-    mPlayer->WaitForLoader();
+    ASSERT_TRUE(mPlayer->WaitForLoader());
     EXPECT_TRUE(mPlayer->ReleaseUnusedSources());
 }
 
@@ -315,7 +317,28 @@ TEST_F(PreviewTest, AStalledConnectionHoldsUpNeitherTheAudioThreadNorANewSetUpNo
     mPlayer->ReleaseUnusedSources(); // the message thread's part
     EXPECT_FALSE(gaveUp.load()) << "a block, the set-up or the release waited for the stalled connection";
     open = true;
-    mPlayer->WaitForLoader();
+    ASSERT_TRUE(mPlayer->WaitForLoader());
     EXPECT_TRUE(mPlayer->ReleaseUnusedSources());
     mPlayer.reset(); // the stream refers to this test's flags: it ends before they do
+}
+
+// A load that hangs in its network read holds the wait for the loader no longer than its bound:
+// the wait ends unmet (false), and once the read returns, the next wait ends met.
+TEST_F(PreviewTest, TheWaitForALoaderThatHangsEndsAtItsBound)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    mPlayer = std::make_unique<PresetPreviewPlayer>(std::make_unique<juce::WavAudioFormat>(),
+                                                    [released](const std::string&, int& status) {
+                                                        released.wait_for(std::chrono::seconds(10));
+                                                        status = 404;
+                                                        return std::unique_ptr<juce::InputStream>();
+                                                    });
+    mPlayer->SetUp(kBlock, 48000.0);
+    mPlayer->SetPreviewUrl("https://example.invalid/hangs.wav");
+    mPlayer->StartPreview(true);
+    EXPECT_FALSE(mPlayer->WaitForLoader(std::chrono::milliseconds(100)));
+    release.set_value();
+    EXPECT_TRUE(mPlayer->WaitForLoader());
+    mPlayer->StartPreview(false);
 }

@@ -359,6 +359,36 @@ TEST_F(PresetManagerLoadTest, AManagerGoingWithALoadQueuedAndAStepTwoPostedNeith
     Drain(); // the posted step 2 finds its manager gone
 }
 
+// An asynchronous load waits for the step 2 of the load before it, up to its bound: when that
+// step 2 does not come (the message thread is held past the bound) the load gives up, says so
+// and changes nothing; the step 2 that comes later belongs to a superseded load and is dropped.
+TEST_F(PresetManagerLoadTest, ALoadWhoseStepTwoBeforeItDoesNotComeGivesUpAtItsBound)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    const fs::path first = SaveWithMorph(c, morph, 0.25f, "First");
+    const fs::path second = SaveWithMorph(c, morph, 0.75f, "Second");
+    Set(c, morph, 0.5f);
+    QnxTest::LogCapture log({"preset"});
+    std::promise<void> release = BlockMessageThread();
+    // The worker runs step 1 of the first preset and hands step 2 to the held message thread.
+    Manager(c).RequestPresetLoad(Request(first, 1));
+    for (int i = 0; i < 400 && !Manager(c).IsLoadPending(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(Manager(c).IsLoadPending());
+    Manager(c).RequestPresetLoad(Request(second, 1));
+    const std::string gaveUp = "\"Second\" is not loaded: the load before it did not end within";
+    const auto deadline = std::chrono::steady_clock::now() + PresetManager::kStepTwoWait + std::chrono::seconds(20);
+    while (!log.Contains(gaveUp) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    release.set_value();
+    EXPECT_TRUE(log.Contains(gaveUp));
+    ASSERT_TRUE(WaitFor([&] { return !Manager(c).IsLoadPending() && !Manager(c).GetLoader().IsLoading(); }));
+    Drain();
+    EXPECT_FLOAT_EQ(Value(c, morph), 0.5f) << "neither load made its values live";
+}
+
 TEST_F(PresetManagerLoadTest, APresetOfANewerVersionChangesNothing)
 {
     TestController* c = Open();

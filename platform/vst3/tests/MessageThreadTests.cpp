@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <numeric>
 #include <poll.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 using Korvane::Platform::MessageThread;
@@ -102,6 +104,55 @@ TEST(MessageThread, ACallTheMessageThreadDoesNotTakeInTimeEndsUnmetAndNeverRuns)
     release.set_value();
     EXPECT_TRUE(thread->CallSync([] {})) << "the message thread goes on";
     EXPECT_FALSE(ran->load()) << "the abandoned call never ran";
+}
+
+// A call the message thread has taken is waited for to its end (it works on the caller's
+// frame), but not in silence: each bound it runs past is logged, and its answer comes back.
+TEST(MessageThread, ACallThatRunsPastTheBoundIsLoggedAndStillAnswered)
+{
+    struct Capture : juce::Logger
+    {
+        void logMessage(const juce::String& message) override
+        {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                lines.push_back(message.toStdString());
+            }
+            logged.notify_all();
+        }
+        bool WaitFor(const std::string& text)
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            return logged.wait_for(lock, std::chrono::seconds(10), [&] {
+                return std::any_of(lines.begin(), lines.end(),
+                                   [&](const std::string& line) { return line.find(text) != std::string::npos; });
+            });
+        }
+        std::mutex mutex;
+        std::condition_variable logged;
+        std::vector<std::string> lines;
+    } capture;
+    juce::Logger* previous = juce::Logger::getCurrentLogger();
+    juce::Logger::setCurrentLogger(&capture);
+    auto thread = MessageThread::Acquire();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> ran {false};
+    std::atomic<bool> answer {false};
+    std::thread caller([&] {
+        answer = thread->CallSync(
+            [&] {
+                released.wait_for(std::chrono::seconds(10));
+                ran = true;
+            },
+            std::chrono::milliseconds(100));
+    });
+    EXPECT_TRUE(capture.WaitFor("the call has run for more than 100 ms")) << "the long call went unsaid";
+    release.set_value();
+    caller.join();
+    juce::Logger::setCurrentLogger(previous);
+    EXPECT_TRUE(ran.load());
+    EXPECT_TRUE(answer.load()) << "the call ended well: its answer is true";
 }
 
 TEST(MessageThread, PostedCallsKeepTheirOrderAndTimersRun)

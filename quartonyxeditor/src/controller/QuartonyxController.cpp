@@ -241,6 +241,7 @@ void QuartonyxController::CreatePresetBrowserController(const std::string& datab
     browser->SetPresetConverter(std::make_unique<PresetConverter>(
         [this](uint32_t id) -> const WrapperLib::ParamDescriptor* { return &GetParamDescriptor(id); }, 1024));
     browser->SetHardwarePresetIO(std::make_unique<HardwarePresetIO>("Quartonyx"));
+    browser->SetWriteWindowOpener([watch = mWriteWatch] { return watch->Open(); });
     presets->SetPresetBrowserController(std::move(browser));
     if (JuceKorvaneLib::PresetBrowserController* installed = presets->FindPresetBrowserController())
     {
@@ -857,7 +858,8 @@ void QuartonyxController::SetLastSelectedParameterId(uint32_t id, bool remove, b
 
 void QuartonyxController::handleIncomingMidiMessage(MidiInputPort*, const juce::MidiMessage& message)
 {
-    mInputRing.Push(message.getRawData(), message.getRawDataSize(), message.getTimeStamp());
+    if (mInputRing.Push(message.getRawData(), message.getRawDataSize(), message.getTimeStamp()))
+        mWriteWatch->Arrived();
 }
 
 void QuartonyxController::CallInGuiThread(std::function<void()> call)
@@ -876,9 +878,20 @@ void QuartonyxController::CallInGuiThread(std::function<void()> call)
 void QuartonyxController::DrainIncomingMidi()
 {
     mInputRing.Drain([this](const uint8_t* data, int32_t size, double) {
+        int64_t moved = EditBufferWriteWatch::kNothing;
         if (size == 3 && (data[0] & 0xF0) == 0xB0)
-            ApplyIncomingControlChange(data[0] & 0x0F, data[1] & 0x7F, data[2] & 0x7F);
+            moved = ApplyIncomingControlChange(data[0] & 0x0F, data[1] & 0x7F, data[2] & 0x7F);
+        mWriteWatch->Taken(moved);
     });
+    // What the synthesizer moved while a write of its edit buffer ran was overwritten there by
+    // the write: it goes back with the value the panel took.
+    for (const uint32_t id : mWriteWatch->TakeSettled())
+    {
+        const float value = GetParamFloatValue(id);
+        KLOG("midi", kLogInfo, "'", GetParamDescriptor(id).mName, "' moved on the synthesizer while its edit buffer "
+             "was written: sent again (", value, ")");
+        mOutput->QueueForSynth(id, value);
+    }
     // Read after the drain: what was dropped until now came after every message just handed on
     // (the ring drops only once full, and then everything until the drain).
     const uint64_t lost = mInputRing.GetDroppedCount();
@@ -908,11 +921,11 @@ void QuartonyxController::DeliverEngineValues()
     }
 }
 
-void QuartonyxController::ApplyIncomingControlChange(int channel, int number, int value)
+int64_t QuartonyxController::ApplyIncomingControlChange(int channel, int number, int value)
 {
     // Only the active connected instance takes the synthesizer's values.
     if (GetInstanceState() != InstanceState::ActiveConnected)
-        return;
+        return EditBufferWriteWatch::kNothing;
     const WrapperLib::SRpnMessage message = mIncomingRpn.ProcessControlChange(number, value, channel);
     if (message.mValid)
     {
@@ -921,26 +934,28 @@ void QuartonyxController::ApplyIncomingControlChange(int channel, int number, in
                                            : GetRpnAssignment(message.mParameterNumber, message.mChannel, true, assigned);
         // -1 is "no parameter"; internal parameters have the top bit set.
         if (!found || assigned == -1)
-            return;
+            return EditBufferWriteWatch::kNothing;
         const float x = WrapperLib::NormalisedFrom14Bit(message.mValue);
         // A layer value reaches the processors like an edit (they derive the panel from it);
         // the synthesizer's announcements and settings come as incoming MIDI, so that nothing
         // (a global setting, say) is echoed back to it.
         const auto id = static_cast<uint32_t>(assigned);
         SetParamValue(mOutput->IsQueuedParam(id) ? WrapperLib::kOriginUser : WrapperLib::kOriginHostMidi, id, x);
-        return;
+        return id;
     }
     if (number == 6 || number == 38 || (number >= 98 && number <= 101))
-        return;
+        return EditBufferWriteWatch::kNothing;
     int32_t target = -1;
     float min = 0.0f;
     float max = 1.0f;
     bool relative = false;
     int32_t takeover = 0;
     GetCCAssignment(number, channel, true, target, min, max, relative, takeover);
-    if (target != -1)
-        SetParamValue(WrapperLib::kOriginUser, static_cast<uint32_t>(target),
-                      (max - min) * static_cast<float>(value) / 127.0f + min);
+    if (target == -1)
+        return EditBufferWriteWatch::kNothing;
+    SetParamValue(WrapperLib::kOriginUser, static_cast<uint32_t>(target),
+                  (max - min) * static_cast<float>(value) / 127.0f + min);
+    return target;
 }
 
 // ----- Timers, start-up exchange, keep-alive -----
@@ -985,6 +1000,9 @@ bool QuartonyxController::SendCurrentPresetToSynth(const char* function)
     PresetConverter* converter = browser != nullptr ? browser->GetPresetConverter() : nullptr;
     if (io == nullptr || converter == nullptr || GetInstanceState() != InstanceState::ActiveConnected)
         return false;
+    // What the synthesizer moves from here until the write has ended is overwritten there by the
+    // write: sent again after it.
+    const std::shared_ptr<void> window = mWriteWatch->Open();
     JuceKorvaneLib::PresetData preset = GetCurrentPresetData(0, 0);
     if (JuceKorvaneLib::IPresetManager* presets = GetPresetManager())
         preset.mId = presets->GetCurrentPreset().mId;

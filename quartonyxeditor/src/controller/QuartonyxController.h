@@ -4,6 +4,7 @@
 
 #include "VST3/BaseController.h"
 
+#include "controller/EditBufferWriteWatch.h"
 #include "controller/InstanceState.h"
 #include "controller/KeepAliveThread.h"
 #include "controller/MidiInputRing.h"
@@ -177,7 +178,9 @@ private:
     /// Message thread, at each tick of the process data manager: its values, then the incoming
     /// MIDI (one 20 ms timer for both while the processors run).
     void DeliverEngineValues() override;
-    void ApplyIncomingControlChange(int channel, int number, int value);
+    /// Applies a control change of the synthesizer; answers the parameter it moved, or
+    /// EditBufferWriteWatch::kNothing.
+    int64_t ApplyIncomingControlChange(int channel, int number, int value);
     void RunStartupExchange();
     bool SendCurrentPresetToSynth(const char* function);
     void StartKeepAlive();
@@ -224,6 +227,9 @@ private:
     bool mRegistered = false;
 
     MidiInputRing mInputRing;
+    /// The synthesizer's moves that writes of its edit buffer overwrote there (the browser
+    /// opens a window per write; the drain sends those moves again).
+    std::shared_ptr<EditBufferWriteWatch> mWriteWatch = std::make_shared<EditBufferWriteWatch>();
     uint64_t mIncomingMidiLoss = 0;
     std::atomic<uint64_t> mIncomingMidiDrains {0};
     /// The process data manager's ticks drain the incoming MIDI (from initialisation to terminate).

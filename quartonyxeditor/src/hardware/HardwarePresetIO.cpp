@@ -51,12 +51,16 @@ void HardwarePresetIO::Subscribe()
     mProtocol.SetPortName(port);
     mProtocol.SetDevice(mDevices->SubscribeMidiCallback(&mProtocol, port));
     mSubscribed = mProtocol.GetDevice() != nullptr;
+    // The replies to this protocol's transfers come to it now: its handler hands them on, also
+    // when a protocol made later (another instance's, not listening) holds the slots.
+    mProtocol.GetHandler().SetListening(mSubscribed);
 }
 
 void HardwarePresetIO::Unsubscribe()
 {
     mProtocol.SetDevice(mDevices->UnsubscribeMidiCallback(&mProtocol, GetPortName()));
     mSubscribed = false;
+    mProtocol.GetHandler().SetListening(false);
 }
 
 void HardwarePresetIO::SetLastError(const std::string& error)

@@ -512,6 +512,9 @@ bool QuartonyxPresetBrowserController::WriteSavedPresetToHardware(const JuceKorv
              "The Quartonyx Memory Protect switch is On. Presets could not be written in memory.");
         return false;
     }
+    // From the reading of the edit buffer to its write back, what the synthesizer moves is
+    // overwritten there: sent again after the write.
+    const std::shared_ptr<void> window = OpenWriteWindow();
     PresetData copy = mPresetManager->GetCurrentPresetData();
     if (!ReceiveCurrentPresetFromHardware(copy))
     {
@@ -542,6 +545,10 @@ bool QuartonyxPresetBrowserController::SendCurrentPresetToHardware(const PresetD
     if (mReceiving || mSyncGuard || mInstanceState != Utils::InstanceState::ActiveConnected || !mHardwarePresetIO ||
         !mPresetConverter || (mPresetManager != nullptr && mPresetManager->IsStateLoading()))
         return false;
+    // What the synthesizer moves from here until the write has ended is overwritten there by the
+    // write (it takes the preset whole at the last packet): sent again after it.
+    const std::shared_ptr<void> window =
+        JuceKorvaneLib::IPresetManager::IsOnMessageThread() ? OpenWriteWindow() : nullptr;
     // A 12-voice preset on a 6-voice synthesizer: the user is told, the send does not wait.
     auto* list = mHardwareController->GetHardwareList();
     juce::MessageManager* messages = juce::MessageManager::getInstanceWithoutCreating();

@@ -146,6 +146,14 @@ public:
     bool WriteSavedPresetToHardware(const JuceKorvaneLib::PresetDataId& request);
     /// Sends a preset to the synthesizer's edit buffer; only the active connected instance does.
     bool SendCurrentPresetToHardware(const JuceKorvaneLib::PresetData& preset) override;
+    /// Opens a window on the synthesizer's own moves for a write of its edit buffer whose values
+    /// are read now (message thread); the window closes when the answer goes. The synthesizer
+    /// controller sends again what the synthesizer moved inside it (the write overwrote it
+    /// there). Without an opener (the default) there is no window.
+    using WriteWindowOpener = std::function<std::shared_ptr<void>()>;
+    void SetWriteWindowOpener(WriteWindowOpener opener) { mOpenWriteWindow = std::move(opener); }
+    const WriteWindowOpener& GetWriteWindowOpener() const { return mOpenWriteWindow; }
+    std::shared_ptr<void> OpenWriteWindow() const { return mOpenWriteWindow ? mOpenWriteWindow() : nullptr; }
     /// Receives the synthesizer's edit buffer into `preset` (init and model flags of its record).
     bool ReceiveCurrentPresetFromHardware(JuceKorvaneLib::PresetData& preset) override;
 
@@ -226,6 +234,7 @@ private:
     std::unique_ptr<QuartonyxProjectController> mSecondProjectController;
     std::unique_ptr<HardwarePresetIO> mHardwarePresetIO;
     std::unique_ptr<PresetConverter> mPresetConverter;
+    WriteWindowOpener mOpenWriteWindow;
     std::atomic<Utils::InstanceState> mInstanceState {Utils::InstanceState::ActiveDisconnected};
     std::atomic<Utils::HardwareType> mHardwareType {Utils::HardwareType::SixVoice};
     std::atomic<bool> mReceiving {false};

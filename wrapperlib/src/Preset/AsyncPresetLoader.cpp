@@ -45,6 +45,10 @@ AsyncPresetLoader::~AsyncPresetLoader()
 
 void AsyncPresetLoader::Stop()
 {
+    // The flag first: a step 1 that waits on the worker for the previous step 2 ends its wait.
+    mStopRequested = true;
+    if (mInterrupted)
+        mInterrupted();
     StopWorker();
 }
 
@@ -72,6 +76,8 @@ void AsyncPresetLoader::CancelPending()
         mRequests.clear();
     }
     ++mFlushCount;
+    if (mInterrupted)
+        mInterrupted();
 }
 
 int AsyncPresetLoader::LoadFromInfo(const PresetToLoadInfo& info)

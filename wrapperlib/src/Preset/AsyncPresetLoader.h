@@ -66,6 +66,10 @@ public:
     static int GetLastApplyResult();
 
     void SetLoadFinishedHandler(LoadFinishedHandler handler) { mLoadFinished = std::move(handler); }
+    /// Called (on the thread that does it) once the loader stops or drops its requests: a wait
+    /// on the loader's progress (IsStopping, GetFlushCount) looks again. Set while no request
+    /// runs (the owner's construction and destruction); null: nobody waits.
+    void SetInterruptHandler(std::function<void()> handler) { mInterrupted = std::move(handler); }
     /// Tells the handler how a load ended (message thread).
     void DeliverLoadResult(const PresetToLoadInfo& info, int result) const;
 
@@ -86,5 +90,6 @@ private:
     std::deque<Request> mRequests;
     std::atomic<uint64_t> mFlushCount {0};
     LoadFinishedHandler mLoadFinished;
+    std::function<void()> mInterrupted;
 };
 } // namespace Korvane::WrapperLib

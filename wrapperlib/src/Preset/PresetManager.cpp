@@ -55,6 +55,7 @@ PresetManager::PresetManager(BaseController* controller)
     auto wrapper = std::make_unique<PresetParamWrapper>(this, controller);
     wrapper->ClearAccessMode();
     SetPresetParamWrapper(std::move(wrapper));
+    GetLoader().SetInterruptHandler([this] { WakeStepTwoWait(); });
     const ModeFlags flags = ReadModeFlagFiles();
     mSoundDesignFilePresent = flags.mSoundDesignFilePresent;
     mSoundDesignMode = flags.mSoundDesignMode;
@@ -65,6 +66,33 @@ PresetManager::PresetManager(BaseController* controller)
 PresetManager::~PresetManager()
 {
     mPresetLoader->Stop();
+    // The worker is gone: nothing waits on this manager any more.
+    GetLoader().SetInterruptHandler(nullptr);
+}
+
+void PresetManager::SetLoadPending(bool pending)
+{
+    {
+        std::lock_guard<std::mutex> lock(mPendingLock);
+        mLoadPending = pending;
+    }
+    mPendingChanged.notify_all();
+}
+
+void PresetManager::EndPendingStepTwo(uint64_t generation)
+{
+    uint64_t mine = generation;
+    if (mPendingGeneration.compare_exchange_strong(mine, 0))
+        SetLoadPending(false);
+}
+
+void PresetManager::WakeStepTwoWait()
+{
+    // Taken and let go: a waiter that tested the loader's state is waiting by now.
+    {
+        std::lock_guard<std::mutex> lock(mPendingLock);
+    }
+    mPendingChanged.notify_all();
 }
 
 PresetManager::ModeFlags PresetManager::ReadModeFlagFiles()
@@ -165,15 +193,22 @@ bool PresetManager::Load(PresetData& preset, const PresetToLoadInfo& info)
         // The previous step 2 waits for the message thread; a stop or a synchronous load ends the
         // wait (the synchronous load supersedes this one).
         const uint64_t flushCount = loader.GetFlushCount();
-        while (mLoadPending && !loader.IsStopping() && loader.GetFlushCount() == flushCount)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::unique_lock<std::mutex> pending(mPendingLock);
+        if (!mPendingChanged.wait_for(pending, kStepTwoWait, [&] {
+                return !mLoadPending || loader.IsStopping() || loader.GetFlushCount() != flushCount;
+            }))
+        {
+            KLOG("preset", kLogError, "\"", preset.mId.mName, "\" is not loaded: the load before it did not end within ",
+                 kStepTwoWait.count(), " ms");
+            return false;
+        }
     }
     std::unique_lock<std::mutex> lock(mLoadMutex);
     if (synchronous)
     {
         // A step 2 still posted belongs to a load that this one supersedes.
         ++mLoadGeneration;
-        mLoadPending = false;
+        SetLoadPending(false);
     }
     CheckPresetParamWrapper();
     // Checked before any value is written: a refused preset changes nothing.
@@ -211,7 +246,7 @@ bool PresetManager::Load(PresetData& preset, const PresetToLoadInfo& info)
         return RunStepTwo(record, false);
     }
     mPendingGeneration = record.generation;
-    mLoadPending = true;
+    SetLoadPending(true);
     lock.unlock();
     CallOnMessageThread([this, record = std::move(record)]() mutable {
         // A posted step 2 runs in the message loop's callback: what it throws ends here.
@@ -227,6 +262,8 @@ bool PresetManager::Load(PresetData& preset, const PresetToLoadInfo& info)
         {
             KLOG("preset", kLogError, "Step 2 of loading \"", record.preset.mId.mName, "\" failed");
         }
+        // However it ended (refused while another step 2 ran, failed, done), the next load goes.
+        EndPendingStepTwo(record.generation);
     });
     return true;
 }
@@ -242,9 +279,7 @@ bool PresetManager::RunStepTwo(StepTwoRecord& record, bool posted)
     if (posted
         && (record.generation != mLoadGeneration.load() || record.requestNumber != GetLoader().GetRequestNumber()))
     {
-        uint64_t mine = record.generation;
-        if (mPendingGeneration.compare_exchange_strong(mine, 0))
-            mLoadPending = false;
+        EndPendingStepTwo(record.generation);
         return false;
     }
     mStep2Running = true;
@@ -258,8 +293,8 @@ bool PresetManager::RunStepTwo(StepTwoRecord& record, bool posted)
     try
     {
         std::lock_guard<std::mutex> lock(mLoadMutex);
-        mLoadPending = false;
         mPendingGeneration = 0;
+        SetLoadPending(false);
         const int32_t mode = info.mAsync;
         const auto slot = static_cast<uint32_t>(std::max(0, info.mSlot));
         PresetData& p = record.preset;

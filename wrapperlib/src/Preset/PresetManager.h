@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -45,6 +46,9 @@ public:
     bool IsPresetVersionSupported(const JuceKorvaneLib::PresetData& preset, int instrumentId);
     AsyncPresetLoader& GetLoader() const { return static_cast<AsyncPresetLoader&>(*mPresetLoader); }
     bool IsLoadPending() const { return mLoadPending.load(); }
+    /// How long an asynchronous load waits for the previous load's step 2 (posted to the message
+    /// thread) before it gives up, logged.
+    static constexpr std::chrono::milliseconds kStepTwoWait {10000};
     bool IsStepTwoRunning() const { return mStep2Running.load(); }
 
     // ----- IPresetManager -----
@@ -181,9 +185,20 @@ private:
     bool mSoundDesignFilePresent = false;
     bool mSoundDesignMode = false;
     bool mValidatorMode = false;
+    /// Sets mLoadPending and wakes an asynchronous load that waits for the previous step 2.
+    void SetLoadPending(bool pending);
+    /// A posted step 2 has ended, whichever way: its load no longer holds the next one back.
+    void EndPendingStepTwo(uint64_t generation);
+    /// Wakes the wait for the previous step 2 (the loader stops or drops its requests).
+    void WakeStepTwoWait();
+
     std::mutex mLoadMutex;
     std::atomic<bool> mStep2Running {false};
+    /// A step 2 was posted and has not run: the next asynchronous step 1 waits for it (on
+    /// mPendingChanged, under mPendingLock) up to kStepTwoWait.
     std::atomic<bool> mLoadPending {false};
+    std::mutex mPendingLock;
+    std::condition_variable mPendingChanged;
     /// Every admitted load takes the next number; a step 2 whose number is no longer the last
     /// belongs to a superseded load and is dropped.
     std::atomic<uint64_t> mLoadGeneration {0};

@@ -371,9 +371,23 @@ bool PresetPreviewPlayer::ReleaseUnusedSources()
     return idle;
 }
 
-void PresetPreviewPlayer::WaitForLoader()
+bool PresetPreviewPlayer::WaitForLoader(std::chrono::milliseconds bound)
 {
-    while (mLoader.getNumJobs() > 0)
-        juce::Thread::sleep(2);
+    // The loader has one thread, which takes its jobs in the order they came: a marker job ends
+    // once every earlier one has ended.
+    struct Marker : juce::ThreadPoolJob
+    {
+        Marker() : juce::ThreadPoolJob("preview loader marker") {}
+        JobStatus runJob() override { return jobHasFinished; }
+    };
+    auto marker = std::make_unique<Marker>();
+    mLoader.addJob(marker.get(), false);
+    if (mLoader.waitForJobToFinish(marker.get(), static_cast<int>(bound.count())))
+        return true;
+    KLOG("internal", kLogWarning, "The preview's loader is still busy after ", bound.count(), " ms");
+    // The marker has not run (an earlier job holds the thread): taken back before it goes.
+    if (!mLoader.removeJob(marker.get(), true, 1000))
+        marker.release(); // still running in the pool: left to it rather than freed under it
+    return false;
 }
 } // namespace Korvane::WrapperLib

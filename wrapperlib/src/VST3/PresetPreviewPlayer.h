@@ -5,6 +5,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -69,8 +70,10 @@ public:
     /// Current output gain (for tests and meters).
     float GetGain() const { return mGainCurrent.load(); }
     int GetRampSteps() const { return mRampSteps; }
-    /// Waits until no load is running on the loader thread (for tests and shut-down).
-    void WaitForLoader();
+    /// Waits until the loader thread has run every job handed to it before this call, up to
+    /// `bound` (a load may hang in a network read); false (logged) when the bound passed first.
+    /// For tests and shut-down.
+    bool WaitForLoader(std::chrono::milliseconds bound = std::chrono::milliseconds(10000));
 
 private:
     /// MixPreview's part while a demo source plays.

@@ -1,0 +1,62 @@
+#pragma once
+// The synthesizer's own moves (its panel, reported as control changes) that a write into its edit
+// buffer overwrote there. The synthesizer takes a written preset whole at the write's last packet:
+// a knob it turned after the plug-in read the values it writes, and before that last packet, is
+// gone on the synthesizer while the plug-in's panel shows it.
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <set>
+
+namespace Korvane::QuartonyxEditor
+{
+/// Orders the writes of the edit buffer with the messages of the synthesizer's input by their
+/// arrival number. The MIDI input thread hands every message of the synthesizer on in the order
+/// the synthesizer sent it, to the transfer (its acknowledgements) and to the panel's ring alike;
+/// so a write covers the messages from the first one the panel had not taken when the write's
+/// values were read to the last one that had arrived when the write ended (its last
+/// acknowledgement included). The parameters those messages moved are given back, once the panel
+/// has taken them all, to be sent to the synthesizer again with the values the panel holds. Which
+/// of the write and a move came first does not matter: a move inside the window is sent again
+/// (the same value twice at worst), one outside it was either written or came after the write.
+class EditBufferWriteWatch : public std::enable_shared_from_this<EditBufferWriteWatch>
+{
+public:
+    /// MIDI input thread: one more message has entered the panel's ring.
+    void Arrived() { mArrived.fetch_add(1, std::memory_order_acq_rel); }
+    /// Message thread: the panel takes the next message of the ring; it moved `id` (or nothing,
+    /// kNothing). Call once for every message taken, in the ring's order.
+    static constexpr int64_t kNothing = -1;
+    void Taken(int64_t id);
+    /// Message thread, as the values that a write sends are read: the write's window opens at the
+    /// next message the panel takes. It closes when the answer goes (the write has ended,
+    /// whichever way, or it was dropped before it ran), at the messages arrived by then; hold it
+    /// for the write and let it go on any thread; it keeps the watch. The watch is owned by a
+    /// shared_ptr.
+    std::shared_ptr<void> Open();
+    /// Message thread, after a drain of the ring: the parameters moved inside the windows that
+    /// have closed and whose messages the panel has all taken; those windows end.
+    std::set<uint32_t> TakeSettled();
+    /// Windows not ended yet (for tests).
+    size_t GetOpenCount() const;
+
+private:
+    struct Window
+    {
+        uint64_t from = 0;
+        uint64_t to = 0;
+        bool closed = false;
+        std::set<uint32_t> moved;
+    };
+    void Close(Window* window);
+
+    std::atomic<uint64_t> mArrived {0};
+    std::atomic<uint64_t> mTaken {0}; ///< advanced by the message thread only
+    mutable std::mutex mLock;
+    std::list<Window> mWindows; ///< under mLock
+    std::atomic<size_t> mWindowCount {0};
+};
+} // namespace Korvane::QuartonyxEditor

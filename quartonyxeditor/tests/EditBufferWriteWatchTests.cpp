@@ -1,0 +1,125 @@
+// The watch over the synthesizer's own moves while its edit buffer is written: what arrived
+// inside a write's window is given back once the panel has taken it all, whatever the order of
+// the write's end and the panel's drain.
+
+#include "controller/EditBufferWriteWatch.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace Korvane::QuartonyxEditor;
+
+namespace
+{
+/// One step of a case: a message arrives (moving `id`, or nothing), the panel takes the oldest
+/// message not taken yet, the write's window opens or closes, or the settled moves are taken.
+struct Step
+{
+    enum Kind
+    {
+        kArrive,
+        kTake,
+        kOpen,
+        kClose,
+        kSettle
+    } kind;
+    int64_t id = EditBufferWriteWatch::kNothing;
+    std::set<uint32_t> settled = {};
+};
+
+struct Case
+{
+    std::string name;
+    std::vector<Step> steps;
+    size_t openAtEnd = 0;
+};
+} // namespace
+
+TEST(EditBufferWriteWatch, WhatArrivesInsideAWriteIsGivenBackOnceThePanelTookIt)
+{
+    using S = Step;
+    const std::vector<Case> cases = {
+        {"a move taken before the values were read was written",
+         {{S::kArrive, 7}, {S::kTake}, {S::kOpen}, {S::kClose}, {S::kSettle, -1, {}}}},
+        {"a move arriving after the write's end came after it",
+         {{S::kOpen}, {S::kClose}, {S::kArrive, 7}, {S::kTake}, {S::kSettle, -1, {}}}},
+        {"a move arriving during the write, taken after its end",
+         {{S::kOpen}, {S::kArrive, 7}, {S::kClose}, {S::kTake}, {S::kSettle, -1, {7}}}},
+        {"a move taken during the write waits for the write's end",
+         {{S::kOpen}, {S::kArrive, 7}, {S::kTake}, {S::kSettle, -1, {}}, {S::kClose}, {S::kSettle, -1, {7}}},
+         0},
+        {"a move that arrived before the values were read but was taken after",
+         {{S::kArrive, 7}, {S::kOpen}, {S::kTake}, {S::kClose}, {S::kSettle, -1, {7}}}},
+        {"the write has ended but the panel has not taken all that arrived before",
+         {{S::kOpen},
+          {S::kArrive, 7},
+          {S::kArrive, 8},
+          {S::kClose},
+          {S::kTake},
+          {S::kSettle, -1, {}},
+          {S::kTake},
+          {S::kSettle, -1, {7, 8}}}},
+        {"messages that move nothing count but give nothing back",
+         {{S::kOpen}, {S::kArrive}, {S::kArrive, 9}, {S::kClose}, {S::kTake}, {S::kTake}, {S::kSettle, -1, {9}}}},
+        {"a write still under way gives nothing back",
+         {{S::kOpen}, {S::kArrive, 7}, {S::kTake}, {S::kSettle, -1, {}}},
+         1},
+    };
+    for (const Case& c : cases)
+    {
+        auto watch = std::make_shared<EditBufferWriteWatch>();
+        std::vector<int64_t> ring;
+        size_t taken = 0;
+        std::shared_ptr<void> window;
+        for (const Step& step : c.steps)
+        {
+            switch (step.kind)
+            {
+            case Step::kArrive:
+                ring.push_back(step.id);
+                watch->Arrived();
+                break;
+            case Step::kTake:
+                ASSERT_LT(taken, ring.size()) << c.name;
+                watch->Taken(ring[taken++]);
+                break;
+            case Step::kOpen:
+                window = watch->Open();
+                break;
+            case Step::kClose:
+                window.reset();
+                break;
+            case Step::kSettle:
+                EXPECT_EQ(watch->TakeSettled(), step.settled) << c.name;
+                break;
+            }
+        }
+        EXPECT_EQ(watch->GetOpenCount(), c.openAtEnd) << c.name;
+    }
+}
+
+// Two writes whose windows overlap: each gives back what arrived inside it, once; a window
+// dropped before its write ran (a superseded load) closes as well. The watch outlives its owner
+// while a window is held.
+TEST(EditBufferWriteWatch, OverlappingWindowsAndAWatchKeptByItsWindow)
+{
+    auto watch = std::make_shared<EditBufferWriteWatch>();
+    std::shared_ptr<void> first = watch->Open();
+    watch->Arrived();
+    watch->Taken(1);
+    std::shared_ptr<void> second = watch->Open();
+    watch->Arrived();
+    watch->Taken(2);
+    first.reset();
+    EXPECT_EQ(watch->TakeSettled(), (std::set<uint32_t> {1, 2}));
+    EXPECT_EQ(watch->GetOpenCount(), 1u);
+    std::weak_ptr<EditBufferWriteWatch> kept = watch;
+    watch.reset();
+    ASSERT_FALSE(kept.expired()) << "the open window keeps the watch";
+    second.reset();
+    EXPECT_TRUE(kept.expired());
+}
