@@ -3,7 +3,7 @@
 # - 13 presets selected together (a click on the first row, Shift and a click on the 13th) show
 #   every characteristic of the selection as chips (18 of them, more rows than the chips' box
 #   holds): the box scrolls them, and no chip lies over the Styles label or the gap above it
-#   (840, 508, 324, 25 holds no pixel of a chip's face, E8A33D, as it did when they overlapped);
+#   (840, 508, 324, 33 holds no pixel of a chip's face, E8A33D, as it did when they overlapped);
 # - at 75 %, with the Library the first thing opened in a new editor (its lists were filled before
 #   the editor took its size), the chips of the Types filter row (y 140; their texts in y 134 to
 #   147) have the same room on both sides of their texts whatever their length: the longest,
@@ -27,7 +27,7 @@ export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
   expect-pixel 700,$((387 + 24 * 6))=4A505C editor selection.png \
   menu-item "Resize Window|75%" click 567,20 expect-window 888x690 close-editor \
   > selection.out 2>&1 || { cat selection.out >&2; fail "the selection failed"; }
-over=$(python3 "$(dirname "$0")/png_area.py" selection.png "840,508,324,25 near E8A33D 8") || fail "selection.png could not be read"
+over=$(python3 "$(dirname "$0")/png_area.py" selection.png "840,508,324,33 near E8A33D 8") || fail "selection.png could not be read"
 [ "$over" = 0 ] || fail "chips of the selection lie over the Styles label ($over pixels)"
 "$host" "$bundle" expect-window 888x690 click 483,15 expect-pixel 375,298=393E44 editor types75.png close-editor \
   > types75.out 2>&1 || { cat types75.out >&2; fail "the library at 75 % failed"; }
