@@ -156,6 +156,23 @@ struct KeyEffects : ISmartComponentListener
 };
 } // namespace
 
+TEST_F(ClickFocusTest, TabFromAControlOutsideTheLayersSkipsWhatAnOpenedPageCovers)
+{
+    // The library's list takes the keyboard itself and is in no navigation layer: the toolkit's
+    // order takes Tab and Shift+Tab from it, which went to the knobs behind the page.
+    auto* page = root.GetChildComponent("Page", true);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(WindowFocused()) << "the test window does not get the keyboard";
+    page->setVisible(true);
+    for (const bool back : {false, true})
+    {
+        Click(300, 280);
+        ASSERT_EQ(FocusedName(), "List");
+        Press(juce::KeyPress(juce::KeyPress::tabKey, back ? juce::ModifierKeys::shiftModifier : juce::ModifierKeys(), 0));
+        EXPECT_EQ(FocusedName(), "Library") << (back ? "Shift+Tab" : "Tab") << " from the list";
+    }
+}
+
 TEST_F(ClickFocusTest, AControlBehindAnOpenedPageTakesNeitherTheTabNorTheKeys)
 {
     auto* knob = root.GetChildComponent("Knob", true);

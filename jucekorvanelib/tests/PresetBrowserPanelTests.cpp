@@ -448,6 +448,14 @@ TEST_F(PanelTest, TheFullResultListAsBodyShowsTheRowsSortsByItsHeaderAndStoresIt
     mPanel->OnRowClicked(0, ResultList::kDoubleClick);
     ASSERT_EQ(mLoads.size(), 1u);
     EXPECT_NE(mLoads[0].find("Warm Glass"), std::string::npos);
+
+    // The selection names presets, not places: the bank of the selected preset deleted, no other
+    // preset takes its place (Airy_1 moved up to its row).
+    list->SetSelection({1}, false);
+    ASSERT_EQ(names()[1], "It's 50% Off");
+    ASSERT_TRUE(mController->DeletePack("Bass"));
+    ASSERT_EQ(names(), (std::vector<std::string> {"Warm Glass", "Airy_1"}));
+    EXPECT_TRUE(list->GetSelection().empty()) << "row 1 now shows Airy_1, which the user never selected";
 }
 
 TEST_F(PanelTest, ModesAndPackSelectionFollowTheSlots)

@@ -4,7 +4,8 @@
 #     "Synthesizer firmware" and "Latest firmware" readably (contrast 4.5 at least against it);
 #   - the MIDI page's list draws each row's CC number under the "CC" header, centred as it is;
 #   - the knob and list labels side by side read as separate words, at 100 % and at 75 %;
-#   - a list whose two layers differ keeps its text clear of the A/B disc at its right end.
+#   - a list whose two layers differ keeps its text clear of the A/B disc at its right end, laid
+#     out on two lines at the list's own size where one would not hold it (not squeezed).
 # Arguments: test host, product bundle, work folder.
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
@@ -35,7 +36,10 @@ off=$(( (rl + rr) - (hl + hr) ))
 
 # LFO 1 Sync's list at (622,276), 54 x 20: its menu's "Edit A" sets layer A alone to "Tempo Sync"
 # (B stays "Free"), and the disc shows at (660,280), 12 px, A's colour (3DA3E8) in its upper left;
-# the text keeps out of the 4 px before it. At 75 % the morph pad's point (E8A33D) is at (68,587).
+# the text keeps out of the 4 px before it. At 75 % the morph pad's point (E8A33D) is at (68,587);
+# there LFO 1 Sync's text, left of its disc, lies in (466,206,26,17), and LFO 2 Sync's "Free" (one
+# line, no disc) in (641,206,40,17): "Tempo Sync" takes two lines of the same size, at least twice
+# as many rows of text as "Free" (squeezed onto one line it took as many).
 layout="$bundle/Contents/Resources/Quartonyx Connect_gui.xml"
 "$host" "$bundle" editor labels-open.png click-if-pixel 600,420=262A31/1B1D22 636,502 expect-pixel 492,420=1B1D22 \
   editor labels.png menu-item "Edit A|Tempo Sync" click 649,286 expect-pixel 663,283=3DA3E8 editor sync.png \
@@ -46,4 +50,16 @@ python3 "$here/label_gaps.py" "$layout" labels-75.png 0.75 5 || fail "labels run
 mapfile -t got < <(python3 "$here/png_area.py" sync.png "622,276,34,20 bright 150" "656,276,4,20 bright 150")
 [ "${got[0]}" -gt 0 ] || fail "LFO 1 Sync's list shows no text"
 [ "${got[1]}" -eq 0 ] || fail "LFO 1 Sync's text runs under its A/B disc (${got[1]} text pixels just before it)"
+read -r sync_rows free_rows < <(python3 - "$here" labels-75.png <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+import png_area
+_, _, rows = png_area.read_png(sys.argv[2], 224)
+def text_rows(x, y, w, h):
+    return sum(1 for r in range(y, y + h) if any(min(rows[r][c][:3]) >= 150 for c in range(x, x + w)))
+print(text_rows(466, 206, 26, 17), text_rows(641, 206, 40, 17))
+PY
+)
+[ "$free_rows" -gt 0 ] || fail "LFO 2 Sync's list shows no text at 75 %"
+[ "$sync_rows" -ge $((2 * free_rows)) ] || fail "LFO 1 Sync's text beside its disc is not laid out on two lines at 75 % ($sync_rows rows of text, \"Free\" $free_rows)"
 echo "editor_panel_texts: the firmware popup's labels read, the CC numbers sit under their header, labels and lists read apart"

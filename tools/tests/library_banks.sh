@@ -9,6 +9,12 @@
 #   (a double click on its row): its filter is gone, every other preset is listed again (15 rows),
 #   and its presets are neither listed nor on disk; the info panel no longer edits Glow Pad as a
 #   preset of the library: its name box (840, 118, 324, 26; a click at (1000, 131)) takes no typing.
+#   No row of the list is selected in Glow Pad's place (row 0, where Glow Pad was, now Acid Line's,
+#   shows the list's background at (700, 387), not the selection's 4A505C), and Return in the name
+#   box loads nothing: Glow Pad stays loaded (its cutoff, the toolbar's name at (296, 8, 164, 24)).
+# - Acid Line selected with a click (a factory preset: the info panel shows it, its name box takes
+#   no typing): a click on the name box takes the keys from the list (its ring, FFFFFF at (500, 371),
+#   goes) and Return there loads nothing either.
 # Usage: library_banks.sh <test host> <bundle> <work folder>
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
@@ -46,10 +52,17 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" \
   right-drag 410,156 0,0 expect-popup key down key return expect-no-popup "${popup_shown[@]}" \
   editor banks-deleting.png \
   click 731,510 "${popup_gone[@]}" $(rows 14 15) expect-pixel 410,147=262A31 editor banks-deleted.png \
+  expect-pixel-now 700,387=262A31 \
   click 1000,131 type X editor banks-renaming.png expect-same banks-deleted.png banks-renaming.png 840,118,324,26 \
+  key return sync expect-between Ladder_Cutoff=0.1249:0.1251 editor banks-return.png \
+  expect-same banks-deleted.png banks-return.png 296,8,164,24 \
+  click 700,387 expect-pixel 700,387=4A505C expect-pixel 500,371=FFFFFF \
+  click 1000,131 expect-not-pixel 500,371=FFFFFF key return sync expect-between Ladder_Cutoff=0.1249:0.1251 \
+  editor banks-factory-return.png expect-same banks-deleted.png banks-factory-return.png 296,8,164,24 \
   close-editor
 [ ! -e "$user/Pads Choir" ] || fail "the deleted bank's folder is still there"
 [ ! -e "$user/Pads" ] || fail "the renamed bank's old folder is still there"
 left=$(sqlite3 "$db" "SELECT COUNT(*) FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE p.name LIKE 'Pads%'")
 [ "$left" = 0 ] || fail "$left rows of the deleted bank are left in the database"
-echo "library_banks: the page followed the rename and the deletion of a bank"
+echo "library_banks: the page followed the rename and the deletion of a bank;" \
+  "no other preset took the deleted one's row, and Return in the info panel's name box loaded nothing"

@@ -72,13 +72,13 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" \
 # Then its characteristics and type: the preset's own chips (Acid, Bright, Techno at y = 435) and
 # below them the sets of every known characteristic, four a row: first those the library's presets
 # use, by name (Styles: Acid, Bizarre, Bright, ...), then the rest of the vocabulary. A click on the
-# chip Techno (965, 435) takes it away, a click on Acid in the Styles set (878, 512) too, and one on
-# Bizarre (960, 512) adds it. The type's menu (its button at (1149, 231)) chooses the subtype Warm
+# chip Techno (965, 435) takes it away, a click on Acid in the Styles set (878, 552) too, and one on
+# Bizarre (960, 552) adds it. The type's menu (its button at (1149, 231)) chooses the subtype Warm
 # Pad of Pad (Glow Pad's); the list's TYPE cell of the row, (320, 399, 160, 24), changes with it.
 # The panel then shows what a click on the row shows, but for the type's box, which keeps the
 # look of the menu's choice. Each edit is waited for in the preset's file; a chip's face is E8A33D
-# while the preset has its characteristic (Techno among the Genres at (1100, 606), Acid and
-# Bizarre among the Styles at (860, 506) and (940, 506)), 2D323B while it has not.
+# while the preset has its characteristic (Techno among the Genres at (1100, 646), Acid and
+# Bizarre among the Styles at (860, 546) and (940, 546)), 2D323B while it has not.
 type_cell=320,399,160,24
 lead1="$user/Mine/My Lead1"
 lead2="$user/Pads/My Lead2"
@@ -91,8 +91,8 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" \
   menu-item Pads click 1149,181 expect-file-line "$user/Pads/My Lead1" "Again" \
   click 1000,131 key ctrl+a type "My Lead2" key return expect-file-line "$lead2" "My Lead2" \
   $(current 1) editor edited.png $(same_as_clicked edited.png 1 edited-ref.png) \
-  click 965,435 expect-pixel 1100,606=2D323B click 878,512 expect-pixel 860,506=2D323B \
-  click 960,512 expect-pixel 940,506=E8A33D expect-file-line "$lead2" "Styles,Bizarre[|]Bright;" \
+  click 965,435 expect-pixel 1100,646=2D323B click 878,552 expect-pixel 860,546=2D323B \
+  click 960,552 expect-pixel 940,546=E8A33D expect-file-line "$lead2" "Styles,Bizarre[|]Bright;" \
   mark-screen menu-item "Pad|Warm Pad" click 1149,231 expect-changed $type_cell \
   expect-file-line "$lead2" "Subtype 8 Warm Pad 4 Type 3 Pad" pointer-move 900,65 \
   $(current 1) editor typed.png expect-different edited.png typed.png $type_cell \

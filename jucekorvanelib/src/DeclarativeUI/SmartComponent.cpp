@@ -533,17 +533,53 @@ public:
         }
         return nullptr;
     }
-    juce::Component* getNextComponent(juce::Component* current) override { return mInner->getNextComponent(current); }
-    juce::Component* getPreviousComponent(juce::Component* current) override
-    {
-        return mInner->getPreviousComponent(current);
-    }
+    juce::Component* getNextComponent(juce::Component* current) override { return NextInSight(current, true); }
+    juce::Component* getPreviousComponent(juce::Component* current) override { return NextInSight(current, false); }
+    /// The controls in sight (the toolkit takes the first or the last of them where Tab or
+    /// Shift+Tab runs off the end of the order).
     std::vector<juce::Component*> getAllComponents(juce::Component* parent) override
     {
-        return mInner->getAllComponents(parent);
+        std::vector<juce::Component*> all = mInner->getAllComponents(parent);
+        all.erase(std::remove_if(all.begin(), all.end(), [](juce::Component* c) { return !InSight(c); }), all.end());
+        return all;
     }
 
 private:
+    /// The next (or previous) control in the toolkit's order that the user can see: a control
+    /// that a page in front covers is passed over, as the navigation layers pass it over (Tab
+    /// from a control outside every layer, the library's list, went on to the panel's first knob
+    /// behind the page, its ring an empty square over the page).
+    juce::Component* NextInSight(juce::Component* current, bool forward)
+    {
+        std::set<juce::Component*> seen {current};
+        juce::Component* candidate = current;
+        while (true)
+        {
+            candidate = forward ? mInner->getNextComponent(candidate) : mInner->getPreviousComponent(candidate);
+            if (candidate == nullptr || !seen.insert(candidate).second)
+                break;
+            if (InSight(candidate))
+                return candidate;
+        }
+        // Past the end the order starts again from its other end, as the toolkit's does, with
+        // the first control in sight: a parent of the control (the window's root) is no control.
+        juce::Component* container = current != nullptr ? current->findKeyboardFocusContainer() : nullptr;
+        if (container == nullptr)
+            return nullptr;
+        std::vector<juce::Component*> all = mInner->getAllComponents(container);
+        if (!forward)
+            std::reverse(all.begin(), all.end());
+        for (juce::Component* c : all)
+            if (c != current && !c->isParentOf(current) && InSight(c))
+                return c;
+        return nullptr;
+    }
+    static bool InSight(juce::Component* component)
+    {
+        auto* smart = dynamic_cast<SmartComponent*>(component);
+        return smart == nullptr || smart->IsInSight();
+    }
+
     std::unique_ptr<juce::ComponentTraverser> mInner;
 };
 } // namespace

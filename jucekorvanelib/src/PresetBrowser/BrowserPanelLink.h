@@ -2,6 +2,7 @@
 // How the filter lists and the info viewer reach the browser panel of their controller without
 // knowing the panel's class: the panel registers itself for its controller while it is wired.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,43 @@ struct BrowserResultRow
     bool mTwoPart = false;
     bool mLiked = false;
     bool mFeatured = false;
+    /// The preset's database key: which preset the row shows (0: none known).
+    int64_t mKey = 0;
     std::string GetText(int column) const
     {
         return column == 0 ? mName : column == 1 ? mTypeText : column == 2 ? mThirdText : std::string();
     }
 };
+
+/// The rows of `after` that show the presets of the selected rows of `before`, in the order of
+/// the selection: a selection names presets, not places, so new rows move it with its presets and
+/// drop those that are gone; no other preset is selected in their place. A row without a key
+/// keeps its place when the row there has no key and the same name.
+inline std::vector<int> FollowSelection(const std::vector<BrowserResultRow>& before,
+                                        const std::vector<BrowserResultRow>& after, const std::vector<int>& selection)
+{
+    std::vector<int> kept;
+    for (const int row : selection)
+    {
+        if (row < 0 || static_cast<std::size_t>(row) >= before.size())
+            continue;
+        const BrowserResultRow& old = before[static_cast<std::size_t>(row)];
+        if (old.mKey == 0)
+        {
+            if (static_cast<std::size_t>(row) < after.size() && after[static_cast<std::size_t>(row)].mKey == 0
+                && after[static_cast<std::size_t>(row)].mName == old.mName)
+                kept.push_back(row);
+            continue;
+        }
+        for (std::size_t i = 0; i < after.size(); ++i)
+            if (after[i].mKey == old.mKey)
+            {
+                kept.push_back(static_cast<int>(i));
+                break;
+            }
+    }
+    return kept;
+}
 
 /// The result list as the panel fills it (the list widget implements it).
 class IBrowserResultRowsView

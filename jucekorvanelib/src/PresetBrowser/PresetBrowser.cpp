@@ -137,13 +137,8 @@ void BrowserRowsList::OnRowsChanged()
 
 void BrowserRowsList::SetBrowserRows(std::vector<BrowserResultRow>&& rows)
 {
+    mSelection = FollowSelection(mRows, rows, mSelection);
     mRows = std::move(rows);
-    // A selection past the new rows goes.
-    std::vector<int> kept;
-    for (const int row : mSelection)
-        if (row >= 0 && row < GetNbRows())
-            kept.push_back(row);
-    mSelection = std::move(kept);
     ResetHoverRow();
     OnRowsChanged();
 }
@@ -457,6 +452,7 @@ BrowserResultRow PresetBrowser::BuildRow(PresetBrowserController& controller, st
                    && id.mInstrumentPart2 != 0;
     row.mLiked = id.mIsLiked;
     row.mFeatured = result.mFeatured;
+    row.mKey = result.mKey;
     return row;
 }
 

@@ -533,6 +533,17 @@ void PresetInfoViewer::ShowRefusal(const std::string& message)
     popup->Open();
 }
 
+void PresetInfoViewer::onSmartComponentMouseDown(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)
+{
+    auto* box = dynamic_cast<TextBox*>(component);
+    if (box == nullptr || box->IsEditable()
+        || (box != mNameEditor && box != mDesignerEditor && box != mArtistEditor && box != mCommentsEditor))
+        return;
+    juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused != nullptr && focused != this && !isParentOf(focused))
+        focused->giveAwayKeyboardFocus();
+}
+
 void PresetInfoViewer::FocusResultListFromViewer()
 {
     juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();

@@ -130,6 +130,11 @@ public:
 
     // ISmartComponentListener
     void onSmartComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}
+    /// A press on a box of the panel that takes no typing now (a preset the library does not
+    /// hold, a factory preset, a multi-selection's name) takes the keys from the control outside
+    /// the panel that had them: Return "in" the name box reached the result list, which loaded
+    /// its selected row.
+    void onSmartComponentMouseDown(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&) override;
     void onSmartComponentTextValidated(DeclarativeUI::SmartComponent* component, bool accepted) override
     {
         OnTextEditFinished(component, accepted);

@@ -184,6 +184,7 @@ void PresetsResultList::RowsChanged()
 
 void PresetsResultList::SetBrowserRows(std::vector<BrowserResultRow>&& rows)
 {
+    mSelection = FollowSelection(mBrowserRows, rows, mSelection);
     mBrowserRows = std::move(rows);
     std::vector<SBrowserRow> shown;
     shown.reserve(mBrowserRows.size());
@@ -198,11 +199,6 @@ void PresetsResultList::SetBrowserRows(std::vector<BrowserResultRow>&& rows)
         shown.push_back(std::move(item));
     }
     mRows = std::move(shown);
-    std::vector<int> kept;
-    for (const int row : mSelection)
-        if (row >= 0 && row < static_cast<int>(mRows.size()))
-            kept.push_back(row);
-    mSelection = std::move(kept);
     RowsChanged();
 }
 

@@ -376,7 +376,7 @@ void SimpleFilledComponent::SetItemCount(std::size_t n)
         mItemStale.push_back(0);
         const int height = static_cast<int>(static_cast<float>(mData.itemHeight) * mScale);
         item->setSize(height, height);
-        item->SetFont(mFont.withHeight(std::clamp(mFont.getHeight() * mScale, 0.1f, 10000.0f)));
+        item->SetFont(ItemFont());
         if (!mData.icon.text.empty())
         {
             Button::IconAttribute icon = mData.icon;
@@ -1276,9 +1276,15 @@ void SimpleFilledComponent::UpdateLayout()
     {
         mScale = GetZoomFactor();
         const int h = static_cast<int>(static_cast<float>(mData.itemHeight) * mScale);
+        // The items' font follows the zoom as their height does: an item made at another zoom
+        // (the lists fill before the editor takes its size) kept the font of that zoom, and the
+        // flow measured its text with it (at 75 % a quarter too wide: more padding for a longer
+        // text).
+        const juce::Font font = ItemFont();
         for (auto& item : mItems)
         {
             item->setSize(h, h);
+            item->SetFont(font);
             item->UpdateLayout();
         }
     }
@@ -1399,6 +1405,11 @@ void SimpleFilledComponent::LayoutItems()
     if (mReorganized)
         (*mReorganized)();
     mLayingOut = false;
+}
+
+juce::Font SimpleFilledComponent::ItemFont() const
+{
+    return mFont.withHeight(std::clamp(mFont.getHeight() * mScale, 0.1f, 10000.0f));
 }
 
 void SimpleFilledComponent::SetOwnHeight()

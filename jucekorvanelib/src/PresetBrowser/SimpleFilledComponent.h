@@ -405,6 +405,8 @@ private:
     void PlaceTitle(std::size_t index);
     void PlaceSeparators();
     void SetOwnHeight();
+    /// The list's font at its zoom: the font of every item.
+    juce::Font ItemFont() const;
 
     std::shared_ptr<DeclarativeUI::SignalOf<DeclarativeUI::e_void_string_int>> mAddOrRemoveNames;
     std::shared_ptr<DeclarativeUI::VoidSignal> mElementClicked;

@@ -226,6 +226,17 @@ void MorphedCombobox::mouseDown(const juce::MouseEvent& e)
     SmartComponent::mouseDown(e);
 }
 
+bool MorphedCombobox::WordsFit(const juce::Font& font, const std::string& text, float width)
+{
+    juce::StringArray words;
+    words.addTokens(juce::String::fromUTF8(text.c_str()), " ", "");
+    words.removeEmptyStrings();
+    for (const auto& word : words)
+        if (font.getStringWidthFloat(word) > width)
+            return false;
+    return !words.isEmpty();
+}
+
 juce::Rectangle<float> MorphedCombobox::DiscBounds()
 {
     if (ValueIndexOf(0) == ValueIndexOf(1))
@@ -247,14 +258,16 @@ void MorphedCombobox::PaintContent(juce::Graphics& g)
         SmartComponent::PaintContent(g);
     else
     {
-        // The text keeps to the left of the disc, as far from it as the disc is from the edges,
-        // on one line, squeezed to 60 % of its width at most and then shortened: drawn over the
-        // whole text area, its end went under the disc ("Tempo S" for "Tempo Sync"). At 75 % the
-        // toolkit's own limit (70 %) already shortened "Tempo Sync".
+        // The text keeps to the left of the disc, as far from it as the disc is from the edges
+        // (drawn over the whole text area, its end went under the disc: "Tempo S" for "Tempo
+        // Sync"). A text whose words each fit there is laid out on up to two lines at its own
+        // size, never squeezed ("Tempo Sync" squeezed to 60 % read small at 75 %); only a word
+        // wider than the room is squeezed on one line, to 60 % at most, then shortened.
         const auto area = GetTextArea();
         const float unit = mRelW * static_cast<float>(GetWidth());
         const float gap = (static_cast<float>(getHeight()) - 12.0f * GetZoomFactor()) / 2.0f;
         const float width = std::max(disc.getX() - gap - static_cast<float>(area.getX()), 0.0f);
+        const bool wordsFit = WordsFit(GetFont(), GetText(), width);
         const auto savedWidth = mTextW;
         const auto savedFitted = mFitted;
         const auto savedLines = mFittedMaxLines;
@@ -262,8 +275,8 @@ void MorphedCombobox::PaintContent(juce::Graphics& g)
         if (unit > 0.0f)
             mTextW = width / unit;
         mFitted = true;
-        mFittedMaxLines = 1;
-        mFittedHorizontalSqueeze = kDiscTextSqueeze;
+        mFittedMaxLines = wordsFit ? 2 : 1;
+        mFittedHorizontalSqueeze = wordsFit ? 1.0f : kDiscTextSqueeze;
         SmartComponent::PaintContent(g);
         mTextW = savedWidth;
         mFitted = savedFitted;

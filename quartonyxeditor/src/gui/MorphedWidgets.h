@@ -80,8 +80,10 @@ public:
     void mouseDown(const juce::MouseEvent& e) override;
     /// The disc's box in the text area; empty when A and B agree or there is no room.
     juce::Rectangle<float> DiscBounds();
-    /// How narrow the text may be squeezed beside the disc before it is shortened.
+    /// How narrow a word wider than the room beside the disc may be squeezed before it is shortened.
     static constexpr float kDiscTextSqueeze = 0.6f;
+    /// Whether each word of the text fits the width in the font (then the text is laid out on lines).
+    static bool WordsFit(const juce::Font& font, const std::string& text, float width);
 
 protected:
     void PaintContent(juce::Graphics& g) override;
