@@ -267,6 +267,57 @@ TEST_F(HostingEndToEndTest, APerformedEditReachesTheProcessorOnceWhateverTheHost
     }
 }
 
+// A switch clicked back and forth (A, B, A) while the host coalesces, delays or keeps its copies
+// of the performed edits: once the host's copies are in, the processor holds the last edit, and
+// the host's own later change of the parameter (automation, the host's undo) is applied, whatever
+// value an earlier edit had. Disabled: the host's copy is still told from the host's own change by
+// its value, so a genuine change to the value of an older edit is taken for that edit's copy and
+// dropped (the first, fourth and fifth cases fail).
+TEST_F(HostingEndToEndTest, DISABLED_TheHostsOwnChangeAfterEditsBackAndForthIsApplied)
+{
+    ASSERT_TRUE(Start());
+    const struct
+    {
+        const char* what;
+        std::vector<float> performed;
+        std::vector<std::vector<float>> copies; // the host's copies, one list per block
+        std::vector<float> own;                 // the host's own changes after them, one per block
+    } cases[] = {
+        {"A-B-A, the host coalesces to its last value", {0.5f, 1.0f, 0.5f}, {{0.5f}}, {1.0f, 0.5f}},
+        {"A-B-A, the host hands every copy in one block", {0.5f, 1.0f, 0.5f}, {{0.5f, 1.0f, 0.5f}}, {1.0f, 0.5f}},
+        {"A-B-A, the host hands a copy per block", {0.5f, 1.0f, 0.5f}, {{0.5f}, {1.0f}, {0.5f}}, {1.0f}},
+        {"A-B-A, the host hands no copy", {0.5f, 1.0f, 0.5f}, {}, {1.0f, 0.5f}},
+        {"A-B-A-B, the host coalesces", {0.5f, 1.0f, 0.5f, 1.0f}, {{1.0f}}, {0.5f, 1.0f}},
+        {"B-A, the host coalesces", {1.0f, 0.5f}, {{0.5f}}, {1.0f}},
+        {"A-B, the host keeps the first copy back", {0.5f, 1.0f}, {{1.0f}}, {0.5f}},
+    };
+    uint32_t a = kFirstA + 60;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ++a;
+        for (const float value : c.performed)
+            ASSERT_TRUE(mData->PushPerformedEdit(a, value));
+        Blocks(1);
+        ASSERT_FLOAT_EQ(Processor(a), c.performed.back());
+        for (const auto& block : c.copies)
+        {
+            std::vector<std::pair<int32_t, double>> points;
+            for (std::size_t i = 0; i < block.size(); ++i)
+                points.emplace_back(static_cast<int32_t>(i), block[i]);
+            mChanges.mQueues.emplace_back(a, points);
+            Blocks(1);
+        }
+        EXPECT_FLOAT_EQ(Processor(a), c.performed.back()) << "after the host's copies";
+        for (const float own : c.own)
+        {
+            mChanges.Add(a, own);
+            Blocks(1);
+            EXPECT_FLOAT_EQ(Processor(a), own) << "the host's own change to " << own;
+        }
+    }
+}
+
 // What the audio thread does in a block once the plug-in plays: the host's automation, values the
 // message thread queued, the derived values going back and the periodic read-back of engine values
 // take no memory from the heap and lock no mutex.
