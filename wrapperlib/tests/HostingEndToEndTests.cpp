@@ -231,29 +231,31 @@ TEST_F(HostingEndToEndTest, CurrentChangeAfterTheHoldOffMovesAAndB)
     EXPECT_NEAR(Host(kFirstMorphed + k), 0.7f, 1e-6);
 }
 
-TEST_F(HostingEndToEndTest, APerformedEditReachesTheProcessorOnceWhateverTheHostHandsOnAndWhen)
+TEST_F(HostingEndToEndTest, APerformedEditHoldsInItsBlockAndTheHostsLaterPointsAreTheHostsWord)
 {
     ASSERT_TRUE(Start());
     const uint32_t a = kFirstA + 40;
-    // Two edits the controller performs: each queued for the processor and handed to the host.
+    // Two edits the controller performs: each handed to the host, then queued for the processor.
     ASSERT_TRUE(mData->PushPerformedEdit(a, 0.8f));
     ASSERT_TRUE(mData->PushPerformedEdit(a, 0.2f));
     Blocks(1);
     ASSERT_FLOAT_EQ(Processor(a), 0.2f);
-    // The host hands its copies on one and two blocks late, the older one alone first: the
-    // newer edit is never undone.
+    // The host hands its copies on one and two blocks late: once they are in, the processor
+    // holds the newer edit.
     for (const float late : {0.8f, 0.2f})
     {
         mChanges.Add(a, late);
         Blocks(1);
-        EXPECT_FLOAT_EQ(Processor(a), 0.2f) << "the host's late copy of " << late;
     }
-    // A copy handed in the block that takes the edit from the queue, and a block of no frames
-    // between: the same.
+    EXPECT_FLOAT_EQ(Processor(a), 0.2f);
+    // The host's point in the block that takes the edits from the queue was made before them (or
+    // is the copy of one): the newer edit holds. A block of no frames between, then the host's
+    // copy of the newer edit: the same.
     ASSERT_TRUE(mData->PushPerformedEdit(a, 0.6f));
     ASSERT_TRUE(mData->PushPerformedEdit(a, 0.4f));
     mChanges.Add(a, 0.6f);
     Blocks(1);
+    EXPECT_FLOAT_EQ(Processor(a), 0.4f) << "the host's point of the block that took the edits";
     Blocks(1, 0);
     mChanges.Add(a, 0.4f);
     Blocks(1);
@@ -270,26 +272,26 @@ TEST_F(HostingEndToEndTest, APerformedEditReachesTheProcessorOnceWhateverTheHost
 // A switch clicked back and forth (A, B, A) while the host coalesces, delays or keeps its copies
 // of the performed edits: once the host's copies are in, the processor holds the last edit, and
 // the host's own later change of the parameter (automation, the host's undo) is applied, whatever
-// value an earlier edit had. Disabled: the host's copy is still told from the host's own change by
-// its value, so a genuine change to the value of an older edit is taken for that edit's copy and
-// dropped (the first, fourth and fifth cases fail).
-TEST_F(HostingEndToEndTest, DISABLED_TheHostsOwnChangeAfterEditsBackAndForthIsApplied)
+// value an earlier edit had: it is never taken for the copy of an edit of that value.
+TEST_F(HostingEndToEndTest, TheHostsOwnChangeAfterEditsBackAndForthIsApplied)
 {
     ASSERT_TRUE(Start());
     const struct
     {
         const char* what;
         std::vector<float> performed;
+        std::vector<float> withEdits;           // the host's points in the block that takes the edits
         std::vector<std::vector<float>> copies; // the host's copies, one list per block
         std::vector<float> own;                 // the host's own changes after them, one per block
     } cases[] = {
-        {"A-B-A, the host coalesces to its last value", {0.5f, 1.0f, 0.5f}, {{0.5f}}, {1.0f, 0.5f}},
-        {"A-B-A, the host hands every copy in one block", {0.5f, 1.0f, 0.5f}, {{0.5f, 1.0f, 0.5f}}, {1.0f, 0.5f}},
-        {"A-B-A, the host hands a copy per block", {0.5f, 1.0f, 0.5f}, {{0.5f}, {1.0f}, {0.5f}}, {1.0f}},
-        {"A-B-A, the host hands no copy", {0.5f, 1.0f, 0.5f}, {}, {1.0f, 0.5f}},
-        {"A-B-A-B, the host coalesces", {0.5f, 1.0f, 0.5f, 1.0f}, {{1.0f}}, {0.5f, 1.0f}},
-        {"B-A, the host coalesces", {1.0f, 0.5f}, {{0.5f}}, {1.0f}},
-        {"A-B, the host keeps the first copy back", {0.5f, 1.0f}, {{1.0f}}, {0.5f}},
+        {"A-B-A, the host coalesces to its last value", {0.5f, 1.0f, 0.5f}, {}, {{0.5f}}, {1.0f, 0.5f}},
+        {"A-B-A, the host hands every copy in one block", {0.5f, 1.0f, 0.5f}, {}, {{0.5f, 1.0f, 0.5f}}, {1.0f, 0.5f}},
+        {"A-B-A, the host hands a copy per block", {0.5f, 1.0f, 0.5f}, {}, {{0.5f}, {1.0f}, {0.5f}}, {1.0f}},
+        {"A-B-A, the host hands no copy", {0.5f, 1.0f, 0.5f}, {}, {}, {1.0f, 0.5f}},
+        {"A-B-A-B, the host coalesces", {0.5f, 1.0f, 0.5f, 1.0f}, {}, {{1.0f}}, {0.5f, 1.0f}},
+        {"B-A, the host coalesces", {1.0f, 0.5f}, {}, {{0.5f}}, {1.0f}},
+        {"A-B, the host keeps the first copy back", {0.5f, 1.0f}, {}, {{1.0f}}, {0.5f}},
+        {"A-B-A, the host's older point in the block that takes them", {0.5f, 1.0f, 0.5f}, {1.0f}, {{0.5f}}, {1.0f}},
     };
     uint32_t a = kFirstA + 60;
     for (const auto& c : cases)
@@ -298,6 +300,8 @@ TEST_F(HostingEndToEndTest, DISABLED_TheHostsOwnChangeAfterEditsBackAndForthIsAp
         ++a;
         for (const float value : c.performed)
             ASSERT_TRUE(mData->PushPerformedEdit(a, value));
+        for (const float value : c.withEdits)
+            mChanges.Add(a, value);
         Blocks(1);
         ASSERT_FLOAT_EQ(Processor(a), c.performed.back());
         for (const auto& block : c.copies)

@@ -408,41 +408,6 @@ TEST(HostingReadBackStamps, ValuesProducedBeforeTheProcessorAppliedTheLatestEdit
     EXPECT_FLOAT_EQ(host.mValues[9], 0.4f);
 }
 
-TEST(HostingReadBackStamps, TheHostsCopyOfAPerformedEditIsRecognisedOnce)
-{
-    ParamEditStamps stamps;
-    const uint32_t internal = Korvane::WrapperLib::InternalParamIds::kInternalFlag | 7;
-    const struct
-    {
-        const char* what;
-        std::vector<float> performed;
-        std::vector<std::pair<float, bool>> handed; // value, recognised as a copy
-    } cases[] = {
-        {"in order", {0.8f, 0.2f}, {{0.8f, true}, {0.2f, true}, {0.2f, false}}},
-        {"the newer copy only: the older is no longer expected", {0.1f, 0.3f}, {{0.3f, true}, {0.1f, false}}},
-        {"the host's own value", {0.5f}, {{0.25f, false}, {0.5f, true}}},
-        {"a value edited twice: one copy each", {0.5f, 0.5f}, {{0.5f, true}, {0.5f, true}, {0.5f, false}}},
-    };
-    uint32_t id = 20;
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        ++id;
-        for (const float value : c.performed)
-            stamps.ExpectHostEcho(id, stamps.NoteEdit(id), value);
-        for (const auto& [value, recognised] : c.handed)
-            EXPECT_EQ(stamps.TakeHostEcho(id, value), recognised) << value;
-    }
-    // Only host parameters of the first slot are handed on by a host.
-    stamps.ExpectHostEcho(internal, stamps.NoteEdit(internal), 0.5f);
-    EXPECT_FALSE(stamps.TakeHostEcho(internal, 0.5f));
-    // A host that never hands copies on: the oldest records give way to the newer ones.
-    for (int k = 0; k < 9; ++k)
-        stamps.ExpectHostEcho(40, stamps.NoteEdit(40), 0.1f * static_cast<float>(k));
-    EXPECT_FALSE(stamps.TakeHostEcho(40, 0.0f));
-    EXPECT_TRUE(stamps.TakeHostEcho(40, 0.1f * 8.0f));
-}
-
 namespace
 {
 class HostingMidiTest : public HostingProcessDataTest

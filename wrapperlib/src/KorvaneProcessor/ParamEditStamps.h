@@ -23,7 +23,8 @@ namespace Korvane::WrapperLib
 ///   it is acknowledged once the processor has been handed it, after the output of the block
 ///   that took it and only when no rebufferizer still holds it for a later block (or at once,
 ///   when the controller hands it over directly). An edit the controller performs on a host parameter
-///   goes that way too, whatever the host does with its own copy. The host's own edit of one
+///   goes that way too, whatever the host does with its own copy (see ProcessDataManager::
+///   PushPerformedEdit). The host's own edit of one
 ///   of its parameters, which only the host hands to the processor, is announced with its
 ///   number (ExpectHostValue) and acknowledged when the host hands the processor that value, or
 ///   at once when the host's latest hand-over of the parameter was that value already (a host
@@ -35,12 +36,6 @@ namespace Korvane::WrapperLib
 ///   edit (IsSuperseded): the processor produced it before it had that edit, so it would undo the
 ///   edit. This holds whatever the number of blocks between the edit and its application, and
 ///   whatever the host does between blocks (late hand-over, calls without frames).
-///
-/// - An edit the controller performs on a host parameter reaches the processor through the queue
-///   and may reach it again when the host hands on its own copy, late or not. The host's copy is
-///   recognised by the edit's record (ExpectHostEcho, TakeHostEcho) and not applied again: the
-///   processor takes each performed edit once, and a late copy of an older edit never undoes a
-///   newer one. A host's copy ends the expectation of its edit and of every older one.
 ///
 /// - Every value read back also carries the processors' output count at the time it was
 ///   produced (AdvanceOutputCount, OutputCount): a block's output, and a read of the engine
@@ -164,50 +159,6 @@ public:
             Acknowledge(paramId, static_cast<uint32_t>(expected >> 32));
     }
 
-    /// Controller threads: edit `edit` of host parameter `paramId`, queued for the processor with
-    /// `value`, was also handed to the host, which may hand the processor a copy of it. The
-    /// last kEchoDepth such edits of a parameter are recorded; an older record gives way (a host
-    /// that never hands copies on leaves its records to be overwritten).
-    void ExpectHostEcho(uint32_t paramId, uint32_t edit, float value)
-    {
-        std::atomic<uint64_t>* records = EchoRecords(paramId);
-        if (records == nullptr || edit == 0)
-            return;
-        std::lock_guard<std::mutex> lock(mMutex);
-        uint8_t& next = mEchoNext[InternalParamIds::GetIndexInSlot(paramId)];
-        records[next].store(Pack(edit, value));
-        next = static_cast<uint8_t>((next + 1) % kEchoDepth);
-    }
-
-    /// Audio side: the host hands the processor `value` for `paramId`. True when it is the host's
-    /// copy of a performed edit (the oldest recorded edit of that value): that record and every
-    /// older one are cleared, and the processor, which takes the edit from the queue, does not
-    /// apply the copy. False for any other value (the host's own change). Lock-free.
-    bool TakeHostEcho(uint32_t paramId, float value)
-    {
-        std::atomic<uint64_t>* records = EchoRecords(paramId);
-        if (records == nullptr)
-            return false;
-        const uint32_t bits = Bits(value);
-        uint32_t matched = 0;
-        for (uint32_t i = 0; i < kEchoDepth; ++i)
-        {
-            const uint64_t record = records[i].load();
-            const uint32_t edit = static_cast<uint32_t>(record >> 32);
-            if (record != 0 && static_cast<uint32_t>(record) == bits && (matched == 0 || edit < matched))
-                matched = edit;
-        }
-        if (matched == 0)
-            return false;
-        for (uint32_t i = 0; i < kEchoDepth; ++i)
-        {
-            uint64_t record = records[i].load();
-            if (record != 0 && static_cast<uint32_t>(record >> 32) <= matched)
-                records[i].compare_exchange_strong(record, 0);
-        }
-        return true;
-    }
-
     /// Audio side: the processor took `value` for `paramId` from a controller the host maps to it.
     /// Only the latest such value of a parameter is kept. Lock-free.
     void NoteHostControllerValue(uint32_t paramId, float value)
@@ -267,19 +218,6 @@ private:
     };
     static constexpr uint64_t kTakenFlag = uint64_t {1} << 32;
     static constexpr uint64_t kHanded = uint64_t {1} << 32;
-    /// Performed edits of one host parameter whose host copy is recognised.
-    static constexpr uint32_t kEchoDepth = 8;
-
-    /// The performed-edit records of a host parameter of the first slot (null for any other).
-    std::atomic<uint64_t>* EchoRecords(uint32_t paramId)
-    {
-        const uint32_t index = InternalParamIds::GetIndexInSlot(paramId);
-        if (InternalParamIds::GetSlot(paramId) != 0 || InternalParamIds::IsInternalParam(paramId) ||
-            index >= kIndexCapacity)
-            return nullptr;
-        return &mEchoes[index * kEchoDepth];
-    }
-
     Entry* Find(uint32_t paramId)
     {
         const uint32_t slot = InternalParamIds::GetSlot(paramId);
@@ -305,13 +243,10 @@ private:
     };
 
     const std::chrono::milliseconds mAcknowledgementWait;
-    mutable std::mutex mMutex; ///< guards mSequence, mLastEdits and mEchoNext
+    mutable std::mutex mMutex; ///< guards mSequence and mLastEdits
     uint32_t mSequence = 0;
     mutable std::unordered_map<uint32_t, LastEdit> mLastEdits;
     std::unique_ptr<Entry[]> mAcks;
     std::atomic<uint32_t> mOutputCount {0};
-    /// edit number << 32 | the value's bits, 0 when empty; kEchoDepth per host parameter.
-    std::unique_ptr<std::atomic<uint64_t>[]> mEchoes {std::make_unique<std::atomic<uint64_t>[]>(kIndexCapacity * kEchoDepth)};
-    std::unique_ptr<uint8_t[]> mEchoNext {std::make_unique<uint8_t[]>(kIndexCapacity)}; ///< guarded by mMutex
 };
 } // namespace Korvane::WrapperLib

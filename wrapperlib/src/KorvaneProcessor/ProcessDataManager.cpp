@@ -44,6 +44,14 @@ uint32_t IndexOf(uint32_t paramId)
     const uint32_t slot = SlotOfParam(paramId);
     return paramId - slot * ProcessDataManager::kSlotIdStride;
 }
+/// The entry of a host parameter of the first slot in the set-ups that took a performed edit of
+/// it (null for any other parameter).
+uint32_t* PerformedMark(SlotProcessData& data, uint32_t paramId)
+{
+    if ((paramId & ProcessDataManager::kInternalBit) != 0 || paramId >= SlotProcessData::kPerformedCapacity)
+        return nullptr;
+    return &data.mPerformedTakenIn[paramId];
+}
 } // namespace
 
 ProcessDataManager::ProcessDataManager(TimerMode mode) : mStore(std::make_unique<ProcessDataStore>())
@@ -430,10 +438,7 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, cons
                 ok = idle.SetParameterFromPacket(packet);
                 if (d->mPreProcessorParamId && idle.HasPreProcessor())
                     idle.SetParameterValue(scaled, value);
-                const uint32_t edit = NoteEdit(paramId);
-                if (mPerformedEdit && ok)
-                    mManager->GetEditStamps().ExpectHostEcho(paramId, edit, value);
-                AcknowledgeHandedEdit(paramId, edit);
+                AcknowledgeHandedEdit(paramId, NoteEdit(paramId));
                 CollectDirectOutput(slot, idle);
             }))
             return ok;
@@ -441,16 +446,10 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, cons
     {
         KLOG("message", kLogDebug, " Push on param queue ", d->mName, " = ", value);
         const uint32_t edit = NoteEdit(paramId);
-        // Recorded before it can reach the processor: the host's copy may come in the same block.
-        if (mPerformedEdit && mManager != nullptr)
-            mManager->GetEditStamps().ExpectHostEcho(paramId, edit, value);
-        bool pushed = queues.mParamInputQueue.Push(QueuedParamEdit {packet, paramId, edit});
+        bool pushed = queues.mParamInputQueue.Push(QueuedParamEdit {packet, paramId, edit, mPerformedEdit});
         if (!pushed)
         {
             AcknowledgeEdit(paramId, edit); // never reaches the processor
-            // The host's copy, should it come, is then the only one: it is applied.
-            if (mPerformedEdit && mManager != nullptr)
-                mManager->GetEditStamps().TakeHostEcho(paramId, value);
             KLOG("message", kLogError, "PushParamDataFromProcessorNotify Push failed in mParamInputQueue for param ",
                  d->mName);
         }
@@ -458,7 +457,7 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, cons
         {
             ParameterPacket second = packet;
             second.mId = static_cast<int32_t>(*d->mPreProcessorParamId);
-            pushed = queues.mParamInputQueue.Push(QueuedParamEdit {second, paramId, edit});
+            pushed = queues.mParamInputQueue.Push(QueuedParamEdit {second, paramId, edit, mPerformedEdit});
             if (!pushed)
             {
                 KLOG("message", kLogError,
@@ -738,6 +737,8 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
     SlotProcessData& data = mStore->mSlots[slot];
     block.mData = data.mMessageInputList.data();
     block.mChanges = data.mParamInputList.data();
+    if (++data.mSetUps == 0)
+        data.mSetUps = 1; // 0 marks no set-up
     // Read before it is written: most blocks find nothing queued, and leave the flag's line to
     // the threads that queue.
     if (data.mParamsPending.load(std::memory_order_acquire) &&
@@ -771,6 +772,8 @@ void ProcessDataManager::TakeQueuedEdits(SlotProcessData& data, ProcessBlock& bl
     {
         data.mParamInputList[block.mChangeCount++] = edit.mPacket;
         HoldAck(data, PendingAck {edit.mParamId, edit.mEdit, false});
+        if (uint32_t* mark = edit.mPerformed ? PerformedMark(data, edit.mParamId) : nullptr)
+            *mark = data.mSetUps;
     }
     while (block.mChangeCount < SlotProcessData::kParamInputListSize &&
            data.mCrossSlotParamQueue.Pop(data.mParamInputList[block.mChangeCount]))
@@ -878,16 +881,19 @@ void ProcessDataManager::TakeHostChanges(Steinberg::Vst::IParameterChanges& chan
                 continue;
             }
             float v = static_cast<float>(raw);
-            // The host's copy of an edit the controller performed and queued: the processor takes
-            // the value from the queue, once; what follows from it (mirrors, macro targets) is
-            // still derived here.
+            // In the block that takes an edit the controller performed from the queue, the edit
+            // holds: the host was handed it before it was queued, so the host's points of the
+            // parameter here are its copy or were made before it. What follows from them (mirrors,
+            // macro targets) is still derived here. In any later block the host's points are its
+            // word on the parameter, its copy or its own change, and are applied.
             bool echo = false;
             if (!assignedController)
             {
                 uint32_t bits = 0;
                 std::memcpy(&bits, &v, sizeof(bits));
                 HoldAck(data, PendingAck {p, bits, true});
-                echo = slot == SlotOfParam(p) && mManager != nullptr && mManager->GetEditStamps().TakeHostEcho(p, v);
+                const uint32_t* mark = PerformedMark(data, p);
+                echo = mark != nullptr && *mark == data.mSetUps;
             }
             if (assignedController && !ResolveControllerValue(*midi, p, controller, channel, ccMin, ccMax, relative,
                                                              takeover, v))

@@ -83,9 +83,10 @@ public:
     /// processors. Queued while the host processes; handed to the slot's processor directly
     /// otherwise (under the slot's lock word, the processor's output collected for the timer).
     bool PushParamDataFromProcessorNotify(uint32_t paramId, const void* data, std::size_t size);
-    /// Message thread: an edit the controller performs on a host parameter, which the host is
-    /// also handed: pushed as above, and the host's copy of it, should the host hand one to the
-    /// processor, is recognised and not applied again (ParamEditStamps::TakeHostEcho).
+    /// Message thread: an edit the controller has performed on a host parameter, handed to the
+    /// host before: pushed as above. In the block that takes it from the queue the processor
+    /// keeps it over the host's points of the parameter, which the host made before it or are
+    /// its copy; the host's points of any later block are applied, whatever their value.
     bool PushPerformedEdit(uint32_t paramId, float value);
     PlugInHandler* GetProcessorHandler(uint32_t slot) const;
     /// Controller threads, for the host's own edit of one of its parameters, which reaches the
@@ -258,7 +259,7 @@ private:
     /// the host plays, its blocks take the queued edits.
     std::atomic<int32_t> mBlocksRunning {0};
     std::atomic<bool> mBlockSinceTick {false};
-    /// Set by PushPerformedEdit around its push (message thread only).
+    /// Set by PushPerformedEdit around its push (message thread only): the queued edit is marked.
     bool mPerformedEdit = false;
     std::mutex mLoadMutex; ///< guards mLoadDepth and mLoadAcks (controller threads only)
     uint32_t mLoadDepth = 0;
