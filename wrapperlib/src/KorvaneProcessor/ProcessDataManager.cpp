@@ -44,14 +44,6 @@ uint32_t IndexOf(uint32_t paramId)
     const uint32_t slot = SlotOfParam(paramId);
     return paramId - slot * ProcessDataManager::kSlotIdStride;
 }
-/// The entry of a host parameter of the first slot in the set-ups that took a performed edit of
-/// it (null for any other parameter).
-uint32_t* PerformedMark(SlotProcessData& data, uint32_t paramId)
-{
-    if ((paramId & ProcessDataManager::kInternalBit) != 0 || paramId >= SlotProcessData::kPerformedCapacity)
-        return nullptr;
-    return &data.mPerformedTakenIn[paramId];
-}
 } // namespace
 
 ProcessDataManager::ProcessDataManager(TimerMode mode) : mStore(std::make_unique<ProcessDataStore>())
@@ -226,12 +218,18 @@ PlugInHandler* ProcessDataManager::GetProcessorHandler(uint32_t slot) const
     return mManager->GetHandler(slot);
 }
 
-void ProcessDataManager::ExpectHostEdit(uint32_t paramId, float value)
+void ProcessDataManager::ExpectHostEdit(uint32_t paramId)
 {
     if (mManager == nullptr)
         return;
     ParamEditStamps& stamps = mManager->GetEditStamps();
-    stamps.ExpectHostValue(paramId, stamps.NoteEdit(paramId), value);
+    stamps.ExpectHostHandOver(paramId, stamps.NoteEdit(paramId));
+}
+
+void ProcessDataManager::NoteHostValueHeld(uint32_t paramId)
+{
+    if (mManager != nullptr)
+        mManager->GetEditStamps().ExpectHostHandOver(paramId, 0);
 }
 
 uint32_t ProcessDataManager::AppliedEdit(uint32_t paramId) const
@@ -311,10 +309,7 @@ const ParamDescriptor* ProcessDataManager::FindDescriptor(uint32_t paramId, cons
 
 bool ProcessDataManager::PushPerformedEdit(uint32_t paramId, float value)
 {
-    mPerformedEdit = true;
-    const bool pushed = PushParamDataFromProcessorNotify(paramId, &value, sizeof(value));
-    mPerformedEdit = false;
-    return pushed;
+    return PushParamDataFromProcessorNotify(paramId, &value, sizeof(value));
 }
 
 bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, const void* data, std::size_t size)
@@ -446,7 +441,7 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, cons
     {
         KLOG("message", kLogDebug, " Push on param queue ", d->mName, " = ", value);
         const uint32_t edit = NoteEdit(paramId);
-        bool pushed = queues.mParamInputQueue.Push(QueuedParamEdit {packet, paramId, edit, mPerformedEdit});
+        bool pushed = queues.mParamInputQueue.Push(QueuedParamEdit {packet, paramId, edit});
         if (!pushed)
         {
             AcknowledgeEdit(paramId, edit); // never reaches the processor
@@ -457,7 +452,7 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, cons
         {
             ParameterPacket second = packet;
             second.mId = static_cast<int32_t>(*d->mPreProcessorParamId);
-            pushed = queues.mParamInputQueue.Push(QueuedParamEdit {second, paramId, edit, mPerformedEdit});
+            pushed = queues.mParamInputQueue.Push(QueuedParamEdit {second, paramId, edit});
             if (!pushed)
             {
                 KLOG("message", kLogError,
@@ -737,8 +732,6 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
     SlotProcessData& data = mStore->mSlots[slot];
     block.mData = data.mMessageInputList.data();
     block.mChanges = data.mParamInputList.data();
-    if (++data.mSetUps == 0)
-        data.mSetUps = 1; // 0 marks no set-up
     // Read before it is written: most blocks find nothing queued, and leave the flag's line to
     // the threads that queue.
     if (data.mParamsPending.load(std::memory_order_acquire) &&
@@ -772,8 +765,6 @@ void ProcessDataManager::TakeQueuedEdits(SlotProcessData& data, ProcessBlock& bl
     {
         data.mParamInputList[block.mChangeCount++] = edit.mPacket;
         HoldAck(data, PendingAck {edit.mParamId, edit.mEdit, false});
-        if (uint32_t* mark = edit.mPerformed ? PerformedMark(data, edit.mParamId) : nullptr)
-            *mark = data.mSetUps;
     }
     while (block.mChangeCount < SlotProcessData::kParamInputListSize &&
            data.mCrossSlotParamQueue.Pop(data.mParamInputList[block.mChangeCount]))
@@ -871,6 +862,7 @@ void ProcessDataManager::TakeHostChanges(Steinberg::Vst::IParameterChanges& chan
         bool reserved = false;
         bool mappedOverflow = false;
         uint32_t reservedTargets = 0;
+        bool handedOver = false;
         for (int32_t i = 0; i < points; ++i)
         {
             Steinberg::int32 offset = 0;
@@ -881,32 +873,25 @@ void ProcessDataManager::TakeHostChanges(Steinberg::Vst::IParameterChanges& chan
                 continue;
             }
             float v = static_cast<float>(raw);
-            // In the block that takes an edit the controller performed from the queue, the edit
-            // holds: the host was handed it before it was queued, so the host's points of the
-            // parameter here are its copy or were made before it. What follows from them (mirrors,
-            // macro targets) is still derived here. In any later block the host's points are its
-            // word on the parameter, its copy or its own change, and are applied.
-            bool echo = false;
-            if (!assignedController)
-            {
-                uint32_t bits = 0;
-                std::memcpy(&bits, &v, sizeof(bits));
-                HoldAck(data, PendingAck {p, bits, true});
-                const uint32_t* mark = PerformedMark(data, p);
-                echo = mark != nullptr && *mark == data.mSetUps;
-            }
+            // Every point is the host's word on the parameter, whatever its value: its own change
+            // or its copy of an edit the controller performed, which the processor took from the
+            // queue already and takes again (a copy coalesced with a later change of the host's
+            // is that change). One hand-over of the parameter per block, in the set-up of its own
+            // slot: the edit it carries is acknowledged once the processor has it.
+            if (!assignedController && !handedOver && slot == SlotOfParam(p))
+                HoldAck(data, PendingAck {p, 0, true});
+            handedOver = true;
             if (assignedController && !ResolveControllerValue(*midi, p, controller, channel, ccMin, ccMax, relative,
                                                              takeover, v))
                 continue;
             if (assignedController && slot == 0 && mManager != nullptr)
                 mManager->GetEditStamps().NoteHostControllerValue(p, v);
-            if (!echo && slot == 0 && ((mAllNotesOffId && p == *mAllNotesOffId) || (!mAllNotesOffId && mAllSoundsOffId && p == *mAllSoundsOffId)))
+            if (slot == 0 && ((mAllNotesOffId && p == *mAllNotesOffId) || (!mAllNotesOffId && mAllSoundsOffId && p == *mAllSoundsOffId)))
             {
                 AddParameterPacketOnAudioEngineQueue(block, p, offset, slot, 1.0f);
                 v = 0.0f;
             }
-            if (!echo)
-                AddParameterPacketOnAudioEngineQueue(block, p, offset, slot, v);
+            AddParameterPacketOnAudioEngineQueue(block, p, offset, slot, v);
             PropagateParamValue(p, v);
             uint32_t redirectedId = 0;
             float redirectedValue = 0.0f;
@@ -1618,14 +1603,10 @@ void ProcessDataManager::AcknowledgeAll(const PendingAck* acks, uint32_t count)
     ParamEditStamps& stamps = mManager->GetEditStamps();
     for (uint32_t i = 0; i < count; ++i)
     {
-        if (!acks[i].mHostValue)
-        {
-            stamps.Acknowledge(acks[i].mParamId, acks[i].mEditOrValue);
-            continue;
-        }
-        float value = 0.0f;
-        std::memcpy(&value, &acks[i].mEditOrValue, sizeof(value));
-        stamps.AcknowledgeHostValue(acks[i].mParamId, value);
+        if (acks[i].mHostHandOver)
+            stamps.NoteHostHandOver(acks[i].mParamId);
+        else
+            stamps.Acknowledge(acks[i].mParamId, acks[i].mEdit);
     }
 }
 } // namespace Korvane::WrapperLib

@@ -31,8 +31,6 @@ struct QueuedParamEdit
     Processor::ParameterPacket mPacket;
     uint32_t mParamId;
     uint32_t mEdit;
-    /// An edit the controller performed on a host parameter, which the host was handed too.
-    bool mPerformed = false;
 };
 
 /// The same for a data value.
@@ -44,12 +42,12 @@ struct QueuedDataEdit
 };
 
 /// An acknowledgement waiting for the processor to be handed what the block took: an edit's
-/// number, or a value the host handed on (its bits).
+/// number, or the host's hand-over of a parameter (mEdit unused).
 struct PendingAck
 {
     uint32_t mParamId;
-    uint32_t mEditOrValue;
-    bool mHostValue;
+    uint32_t mEdit;
+    bool mHostHandOver;
 };
 
 /// The queues and lists of one processor slot. Each queue has one producer and one consumer
@@ -91,12 +89,6 @@ struct SlotProcessData
     /// has been handed it (audio side only; see ProcessDataManager::ReleaseAcks).
     std::array<PendingAck, kParamInputListSize + kMessageInputListSize> mPendingAcks {};
     uint32_t mPendingAckCount = 0;
-    /// The host's parameters a set-up took a performed edit of (audio side only): entry i holds
-    /// the number of the last set-up that took one of parameter i, mSetUps the one running now.
-    /// The host's points of such a parameter in that set-up are no newer than the edit.
-    static constexpr std::size_t kPerformedCapacity = 8192;
-    std::array<uint32_t, kPerformedCapacity> mPerformedTakenIn {};
-    uint32_t mSetUps = 0;
     /// One per feedback channel of the slot's processor: audio side → GUI readers, which share
     /// their ownership (a stream taken out of the slot lives on until its last reader lets it
     /// go). Resized only while no block is processed.
