@@ -38,6 +38,12 @@ TEST_F(ControllerHostLinkTest, AGestureBeginsAndEndsOnceAndItsEditsNeedNoGesture
                                                   "after", "end 8"}));
     EXPECT_EQ(performedInside, 2);
 
+    // A perform edit the host refuses is only answered: what goes with it does not run.
+    mHandler.mPerformAnswer = kResultFalse;
+    EXPECT_EQ(mLink.PerformEdit(8, 0.75, after), kResultFalse);
+    EXPECT_EQ(performedInside, 2);
+    mHandler.mPerformAnswer = kResultOk;
+
     // Without a handler nothing is performed and nothing runs with it.
     mCurrent = nullptr;
     EXPECT_EQ(mLink.PerformEdit(8, 0.5, [&] { ++performedInside; }), kResultFalse);

@@ -58,7 +58,7 @@ Steinberg::tresult ControllerHostLink::PerformEdit(uint32_t id, double value, co
     if (own)
         handler->beginEdit(id);
     const Steinberg::tresult result = handler->performEdit(id, value);
-    if (afterPerform)
+    if (afterPerform && result == Steinberg::kResultOk)
         afterPerform();
     if (own)
         handler->endEdit(id);
