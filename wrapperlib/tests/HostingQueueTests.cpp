@@ -261,6 +261,58 @@ TEST(HostingReadBackStamps, AnEditNotAcknowledgedHoldsItsReadBacksUntilItOrANewe
     EXPECT_FALSE(stamps.IsSuperseded(8, 0)) << "a parameter never edited";
 }
 
+// The host's own edits are paired with its hand-overs of the parameter in order, whatever the
+// values: the read-backs wait until the hand-over of the latest edit told is in.
+TEST(HostingReadBackStamps, TheHostsEditsArePairedWithItsHandOversInTheirOrder)
+{
+    enum Kind
+    {
+        kTold,    // the host tells the controller its edit
+        kHeld,    // the host tells the controller a value it holds already (no edit)
+        kHanded,  // the host hands the processor the parameter in a block
+        kOwnEdit, // the controller's own edit, which the queue carries and acknowledges
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<Kind, bool>> steps; // step, the latest edit acknowledged after it
+    } cases[] = {
+        // Before any edit told, nothing is held back.
+        {"told, then handed", {{kTold, false}, {kHanded, true}}},
+        {"handed, then told", {{kHanded, true}, {kTold, true}}},
+        // Coalesced (two told, handed once), the edit is held until the host's next hand-over.
+        {"two told, then handed one by one", {{kTold, false}, {kTold, false}, {kHanded, false}, {kHanded, true}}},
+        {"handed more often than told", {{kHanded, true}, {kHanded, true}, {kTold, true}, {kTold, false}, {kHanded, true}}},
+        {"a held value takes the hand-over before it", {{kHanded, true}, {kHeld, true}, {kTold, false}, {kHanded, true}}},
+        {"a held value takes no later hand-over", {{kHeld, true}, {kHanded, true}, {kTold, true}}},
+        {"two told, handed once, then the controller's own edit",
+         {{kTold, false}, {kTold, false}, {kHanded, false}, {kOwnEdit, true}, {kTold, false}, {kHanded, true}}},
+    };
+    uint32_t id = 40;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ++id;
+        ParamEditStamps stamps;
+        uint32_t latest = 0;
+        for (const auto& [kind, acknowledged] : c.steps)
+        {
+            switch (kind)
+            {
+            case kTold: latest = stamps.NoteEdit(id); stamps.ExpectHostHandOver(id, latest); break;
+            case kHeld: stamps.ExpectHostHandOver(id, 0); break;
+            case kHanded: stamps.NoteHostHandOver(id); break;
+            case kOwnEdit:
+                stamps.ForgetHostEdits(id);
+                latest = stamps.NoteEdit(id);
+                stamps.Acknowledge(id, latest);
+                break;
+            }
+            EXPECT_EQ(!stamps.IsSuperseded(id, stamps.Applied(id)), acknowledged) << "after step " << kind;
+        }
+    }
+}
+
 TEST(HostingReadBackStamps, AReadBackOlderThanAnAcknowledgedEditIsDroppedHoweverLateItComes)
 {
     // The processor has the edit: the value it produced before is older than what it holds, and

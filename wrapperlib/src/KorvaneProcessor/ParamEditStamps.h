@@ -5,6 +5,7 @@
 
 #include "Params/InternalParamIds.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -35,7 +36,8 @@ namespace Korvane::WrapperLib
 ///   afterwards has the last edit acknowledged once A is in, never by an older hand-over of A
 ///   while the processor holds B. A host that hands on fewer values than it told (coalesced)
 ///   leaves the read-backs of the parameter held until its next hand-over or the controller's
-///   next edit of it: held, they never set the parameter back. The host telling the controller
+///   next edit of it (ForgetHostEdits: the host's edits that wait give way to it, and the
+///   pairing starts afresh): held, they never set the parameter back. The host telling the controller
 ///   a value it holds already (the copy of a performed edit, which the queues carry) takes the
 ///   hand-over that came before it, if one waits, and nothing else.
 /// - The processor side keeps, per parameter, the number of the last edit it has applied
@@ -124,6 +126,15 @@ public:
         } while (!entry->mHostTurn.compare_exchange_weak(turn, next));
         if ((turn & kHandOverUntaken) != 0 && edit != 0)
             Acknowledge(paramId, edit);
+    }
+
+    /// Controller threads: the controller sends its own edit of `paramId` to the processor: the
+    /// host's edits that wait for their hand-overs give way to it (the read-backs wait for the
+    /// newer edit), and the host's next edit is paired afresh. Lock-free.
+    void ForgetHostEdits(uint32_t paramId)
+    {
+        if (Entry* entry = Find(paramId))
+            entry->mHostTurn.store(kNothingWaits);
     }
 
     /// Any thread: the processor has applied edit `edit` of `paramId` (an older number changes nothing).
@@ -221,6 +232,7 @@ private:
     /// mHostTurn: the latest announced edit (upper half), the announced edits waiting for their
     /// hand-over (kWaitingMask) and kHandOverUntaken; never waiting edits and an untaken
     /// hand-over at once.
+    static constexpr uint64_t kNothingWaits = 0;
     static constexpr uint64_t kHandOverUntaken = 1;
     static constexpr uint64_t kOneWaiting = 2;
     static constexpr uint64_t kWaitingMask = 0xFFFEu;

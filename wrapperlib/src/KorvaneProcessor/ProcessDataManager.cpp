@@ -247,7 +247,12 @@ uint64_t ProcessDataManager::ReadBackStamp(uint32_t paramId) const
 
 uint32_t ProcessDataManager::NoteEdit(uint32_t paramId)
 {
-    return mManager != nullptr ? mManager->GetEditStamps().NoteEdit(paramId) : 0;
+    if (mManager == nullptr)
+        return 0;
+    // The controller's own edit: the host's edits of the parameter that wait give way to it.
+    ParamEditStamps& stamps = mManager->GetEditStamps();
+    stamps.ForgetHostEdits(paramId);
+    return stamps.NoteEdit(paramId);
 }
 
 void ProcessDataManager::AcknowledgeEdit(uint32_t paramId, uint32_t edit)
