@@ -25,14 +25,26 @@ TEST_F(ControllerHostLinkTest, AGestureBeginsAndEndsOnceAndItsEditsNeedNoGesture
     EXPECT_TRUE(mLink.OpenGesture(7));
     EXPECT_FALSE(mLink.OpenGesture(7)) << "already open";
     int performedInside = 0;
-    EXPECT_EQ(mLink.PerformEdit(7, 0.5, [&] { ++performedInside; }), kResultOk);
+    // What runs with the edit runs once the host has the value, inside the gesture.
+    const auto after = [&] {
+        ++performedInside;
+        Calls().push_back("after");
+    };
+    EXPECT_EQ(mLink.PerformEdit(7, 0.5, after), kResultOk);
     EXPECT_TRUE(mLink.CloseGesture(7));
     EXPECT_FALSE(mLink.CloseGesture(7)) << "already closed";
-    EXPECT_EQ(mLink.PerformEdit(8, 0.25, [&] { ++performedInside; }), kResultOk);
-    EXPECT_EQ(Calls(), (std::vector<std::string> {"begin 7", "perform 7", "end 7", "begin 8", "perform 8", "end 8"}));
+    EXPECT_EQ(mLink.PerformEdit(8, 0.25, after), kResultOk);
+    EXPECT_EQ(Calls(), (std::vector<std::string> {"begin 7", "perform 7", "after", "end 7", "begin 8", "perform 8",
+                                                  "after", "end 8"}));
     EXPECT_EQ(performedInside, 2);
 
-    // Without a handler nothing is performed and nothing runs before it.
+    // A perform edit the host refuses is only answered: what goes with it does not run.
+    mHandler.mPerformAnswer = kResultFalse;
+    EXPECT_EQ(mLink.PerformEdit(8, 0.75, after), kResultFalse);
+    EXPECT_EQ(performedInside, 2);
+    mHandler.mPerformAnswer = kResultOk;
+
+    // Without a handler nothing is performed and nothing runs with it.
     mCurrent = nullptr;
     EXPECT_EQ(mLink.PerformEdit(8, 0.5, [&] { ++performedInside; }), kResultFalse);
     EXPECT_EQ(performedInside, 2);

@@ -164,7 +164,7 @@ public:
     {
         mCalls.push_back("perform " + std::to_string(id));
         mLastValue = value;
-        return Steinberg::kResultOk;
+        return mPerformAnswer;
     }
     Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override
     {
@@ -189,6 +189,7 @@ public:
     std::vector<std::string> mCalls;
     std::vector<Steinberg::int32> mRestarts;
     double mLastValue = -1.0;
+    Steinberg::tresult mPerformAnswer = Steinberg::kResultOk; ///< what performEdit answers
 
 private:
     Steinberg::uint32 mRefs = 1;

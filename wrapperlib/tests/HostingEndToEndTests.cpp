@@ -231,29 +231,32 @@ TEST_F(HostingEndToEndTest, CurrentChangeAfterTheHoldOffMovesAAndB)
     EXPECT_NEAR(Host(kFirstMorphed + k), 0.7f, 1e-6);
 }
 
-TEST_F(HostingEndToEndTest, APerformedEditReachesTheProcessorOnceWhateverTheHostHandsOnAndWhen)
+TEST_F(HostingEndToEndTest, APerformedEditReachesTheProcessorAndTheHostsPointsAreItsWord)
 {
     ASSERT_TRUE(Start());
     const uint32_t a = kFirstA + 40;
-    // Two edits the controller performs: each queued for the processor and handed to the host.
+    // Two edits the controller performs: each handed to the host, then queued for the processor.
     ASSERT_TRUE(mData->PushPerformedEdit(a, 0.8f));
     ASSERT_TRUE(mData->PushPerformedEdit(a, 0.2f));
     Blocks(1);
     ASSERT_FLOAT_EQ(Processor(a), 0.2f);
-    // The host hands its copies on one and two blocks late, the older one alone first: the
-    // newer edit is never undone.
+    // The host hands its copies on one and two blocks late: once they are in, the processor
+    // holds the newer edit.
     for (const float late : {0.8f, 0.2f})
     {
         mChanges.Add(a, late);
         Blocks(1);
-        EXPECT_FLOAT_EQ(Processor(a), 0.2f) << "the host's late copy of " << late;
     }
-    // A copy handed in the block that takes the edit from the queue, and a block of no frames
-    // between: the same.
+    EXPECT_FLOAT_EQ(Processor(a), 0.2f);
+    // The host's point in the block that takes the edits from the queue comes after them: it is
+    // the host's word (its own change after the edits, which may have waited in the queue while
+    // the host ran no block). A block of no frames between, then the host's copy of the newer
+    // edit: the processor holds it.
     ASSERT_TRUE(mData->PushPerformedEdit(a, 0.6f));
     ASSERT_TRUE(mData->PushPerformedEdit(a, 0.4f));
-    mChanges.Add(a, 0.6f);
+    mChanges.Add(a, 0.7f);
     Blocks(1);
+    EXPECT_FLOAT_EQ(Processor(a), 0.7f) << "the host's point of the block that took the edits";
     Blocks(1, 0);
     mChanges.Add(a, 0.4f);
     Blocks(1);
@@ -264,6 +267,130 @@ TEST_F(HostingEndToEndTest, APerformedEditReachesTheProcessorOnceWhateverTheHost
         mChanges.Add(a, own);
         Blocks(1);
         EXPECT_FLOAT_EQ(Processor(a), own) << "the host's own value " << own;
+    }
+}
+
+// A switch clicked back and forth (A, B, A) while the host coalesces, delays or keeps its copies
+// of the performed edits: once the host's copies are in, the processor holds the last edit, and
+// the host's own later change of the parameter (automation, the host's undo) is applied, whatever
+// value an earlier edit had: it is never taken for the copy of an edit of that value.
+TEST_F(HostingEndToEndTest, TheHostsOwnChangeAfterEditsBackAndForthIsApplied)
+{
+    ASSERT_TRUE(Start());
+    const struct
+    {
+        const char* what;
+        std::vector<float> performed;
+        std::vector<float> withEdits;           // the host's points in the block that takes the edits
+        std::vector<std::vector<float>> copies; // the host's copies, one list per block
+        std::vector<float> own;                 // the host's own changes after them, one per block
+    } cases[] = {
+        {"A-B-A, the host coalesces to its last value", {0.5f, 1.0f, 0.5f}, {}, {{0.5f}}, {1.0f, 0.5f}},
+        {"A-B-A, the host hands every copy in one block", {0.5f, 1.0f, 0.5f}, {}, {{0.5f, 1.0f, 0.5f}}, {1.0f, 0.5f}},
+        {"A-B-A, the host hands a copy per block", {0.5f, 1.0f, 0.5f}, {}, {{0.5f}, {1.0f}, {0.5f}}, {1.0f}},
+        {"A-B-A, the host hands no copy", {0.5f, 1.0f, 0.5f}, {}, {}, {1.0f, 0.5f}},
+        {"A-B-A-B, the host coalesces", {0.5f, 1.0f, 0.5f, 1.0f}, {}, {{1.0f}}, {0.5f, 1.0f}},
+        {"B-A, the host coalesces", {1.0f, 0.5f}, {}, {{0.5f}}, {1.0f}},
+        {"A-B, the host keeps the first copy back", {0.5f, 1.0f}, {}, {{1.0f}}, {0.5f}},
+        {"A-B-A, the host's own change in the block that takes them", {0.5f, 1.0f, 0.5f}, {1.0f}, {}, {0.5f, 1.0f}},
+    };
+    uint32_t a = kFirstA + 60;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ++a;
+        for (const float value : c.performed)
+            ASSERT_TRUE(mData->PushPerformedEdit(a, value));
+        for (const float value : c.withEdits)
+            mChanges.Add(a, value);
+        Blocks(1);
+        // The host's point comes after the queued edits.
+        const float last = c.withEdits.empty() ? c.performed.back() : c.withEdits.back();
+        ASSERT_FLOAT_EQ(Processor(a), last);
+        for (const auto& block : c.copies)
+        {
+            std::vector<std::pair<int32_t, double>> points;
+            for (std::size_t i = 0; i < block.size(); ++i)
+                points.emplace_back(static_cast<int32_t>(i), block[i]);
+            mChanges.mQueues.emplace_back(a, points);
+            Blocks(1);
+        }
+        EXPECT_FLOAT_EQ(Processor(a), c.copies.empty() ? last : c.copies.back().back()) << "after the host's copies";
+        for (const float own : c.own)
+        {
+            mChanges.Add(a, own);
+            Blocks(1);
+            EXPECT_FLOAT_EQ(Processor(a), own) << "the host's own change to " << own;
+        }
+    }
+}
+
+// The host's own edits of a parameter, back and forth (A, B, A), told to the controller and handed
+// to the processor by the host in either order, late or coalesced: a value the processor reads
+// back while it does not have the host's last edit never reaches the controller, whatever value
+// an older hand-over had; once it has it, its values count again.
+TEST_F(HostingEndToEndTest, TheHostsOwnEditsBackAndForthHoldTheReadBacksUntilTheProcessorHasTheLast)
+{
+    ASSERT_TRUE(Start());
+    constexpr float kA = 0.5f;
+    constexpr float kB = 1.0f;
+    enum Kind
+    {
+        kTell, // the host tells the controller its change
+        kHand, // a block (past the read-back period) in which the host hands the processor its value
+    };
+    struct Step
+    {
+        Kind kind;
+        float value;
+        float shown; // after a hand-over: what the controller holds once the block's reads are in
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"A-B-A told, then B and A handed late", {{kTell, kB, 0}, {kTell, kA, 0}, {kHand, kB, kA}, {kHand, kA, kA}}},
+        // Fewer hand-overs than edits told: the reads stay held until the host's next point.
+        {"A-B-A told, the host coalesces to its last value",
+         {{kTell, kB, 0}, {kTell, kA, 0}, {kHand, kA, kA}, {kHand, kA, kA}}},
+        {"A-B-A, each handed before it is told", {{kHand, kB, kB}, {kTell, kB, 0}, {kHand, kA, kA}, {kTell, kA, 0}}},
+        {"A-B-A, each told before it is handed", {{kTell, kB, 0}, {kHand, kB, kB}, {kTell, kA, 0}, {kHand, kA, kA}}},
+        {"B told, B and A handed, A told", {{kTell, kB, 0}, {kHand, kB, kB}, {kHand, kA, kA}, {kTell, kA, 0}}},
+    };
+    uint32_t id = kFirstA + 80;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ++id;
+        // A: the processor and the controller hold it, and the host handed it last.
+        Push(id, kA);
+        Blocks(2);
+        Ticks(2);
+        mChanges.Add(id, kA);
+        Blocks(1);
+        mData->NoteHostValueHeld(id); // the host tells the controller the value it holds
+        Ticks(2);
+        ASSERT_FLOAT_EQ(Host(id), kA);
+        for (const Step& step : c.steps)
+        {
+            if (step.kind == kTell)
+            {
+                mHost.SetValueOtherwise(id, step.value);
+                mData->ExpectHostEdit(id);
+                continue;
+            }
+            mChanges.Add(id, step.value);
+            Blocks(1, 1400);
+            Ticks(2);
+            EXPECT_FLOAT_EQ(Host(id), step.shown) << "after the host handed " << step.value;
+        }
+        ASSERT_FLOAT_EQ(Processor(id), kA);
+        // The processor has the host's last edit: a value it reads now counts.
+        mHost.SetValueOtherwise(id, 0.25f);
+        Blocks(4);
+        Ticks(2);
+        EXPECT_FLOAT_EQ(Host(id), kA) << "the processor's value, read again";
     }
 }
 
@@ -404,12 +531,12 @@ TEST_F(HostingEndToEndTest, AValueReadBeforeTheProcessorHadTheHostEditIsReadAgai
     ASSERT_FLOAT_EQ(Host(id), 0.2f);
     // The host's edit: the controller has its value, the processor not yet.
     mHost.SetValueOtherwise(id, 0.5f);
-    mData->ExpectHostEdit(id, 0.5f);
+    mData->ExpectHostEdit(id);
     Blocks(4);
     Ticks(2);
     EXPECT_FLOAT_EQ(Host(id), 0.5f) << "a value read before the processor had the edit would undo it";
     // The processor has the host's value now, the edit is acknowledged: its value counts again.
-    mManager->GetEditStamps().AcknowledgeHostValue(id, 0.5f);
+    mManager->GetEditStamps().NoteHostHandOver(id);
     Blocks(4);
     Ticks(2);
     EXPECT_FLOAT_EQ(Host(id), 0.2f) << "the processor's value, read again after the acknowledgement";

@@ -1,4 +1,3 @@
-#include "ParamsLogCapture.h"
 #include "HostingLogCapture.h"
 #include "HostingTestHost.h"
 #include "testing/JoinedThread.h"
@@ -13,7 +12,6 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
-#include <future>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -248,70 +246,86 @@ TEST_F(HostingProcessDataTest, PushesBeforeSetUpAndOutOfRangeSlotsAreRefused)
 // processor had applied when it produced it; the message thread drops a value whose parameter
 // the controller edited later, whenever it is delivered, and takes it once the processor has
 // acknowledged the edit, however many blocks that took.
-TEST(HostingReadBackStamps, AnEditNeverAcknowledgedHoldsItsReadBacksForItsBoundOnlyAndSaysSo)
+TEST(HostingReadBackStamps, AnEditNotAcknowledgedHoldsItsReadBacksUntilItOrANewerEditIs)
 {
-    ParamsLogCapture log;
-    ParamEditStamps waiting;
-    const uint32_t held = waiting.NoteEdit(7);
-    EXPECT_TRUE(waiting.IsSuperseded(7, held - 1));
-    EXPECT_FALSE(log.Contains("was not acknowledged"));
-
-    // A host that never hands the edit on: past the bound the read-backs are taken again, once said.
-    ParamEditStamps lapsed(std::chrono::milliseconds(0));
-    const uint32_t lost = lapsed.NoteEdit(7);
-    EXPECT_FALSE(lapsed.IsSuperseded(7, lost - 1));
-    EXPECT_FALSE(lapsed.IsSuperseded(7, lost - 1));
-    EXPECT_EQ(log.Count("edit " + std::to_string(lost) + " of parameter 7 was not acknowledged"), 1);
+    ParamEditStamps stamps;
+    const uint32_t held = stamps.NoteEdit(7);
+    EXPECT_TRUE(stamps.IsSuperseded(7, held - 1));
+    // No time lets them through: only an acknowledgement, of this edit or of a newer one.
+    EXPECT_TRUE(stamps.IsSuperseded(7, held - 1));
+    const uint32_t newer = stamps.NoteEdit(7);
+    EXPECT_TRUE(stamps.IsSuperseded(7, held));
+    stamps.Acknowledge(7, newer);
+    EXPECT_TRUE(stamps.IsSuperseded(7, held)) << "produced before the newer edit";
+    EXPECT_FALSE(stamps.IsSuperseded(7, newer));
+    EXPECT_FALSE(stamps.IsSuperseded(8, 0)) << "a parameter never edited";
 }
 
-// The line that says so is written after the stamps' lock is given back: a log output that
-// reaches the stamps from another thread meanwhile (a log window noting an edit) is not held up
-// by it, and the two locks are never taken in both orders.
-TEST(HostingReadBackStamps, TheLineOnAnEditNeverAcknowledgedIsWrittenOutsideTheStampsLock)
+// The host's own edits are paired with its hand-overs of the parameter in order, whatever the
+// values: the read-backs wait until the hand-over of the latest edit told is in.
+TEST(HostingReadBackStamps, TheHostsEditsArePairedWithItsHandOversInTheirOrder)
 {
-    ParamsLogCapture log;
-    ParamEditStamps stamps(std::chrono::milliseconds(0));
-    class NotingOutput final : public CLog::Output
+    enum Kind
     {
-    public:
-        explicit NotingOutput(ParamEditStamps& stamps) : mStamps(stamps) {}
-        void WriteLine(const std::string& line) override
+        kTold,    // the host tells the controller its edit
+        kHeld,    // the host tells the controller a value it holds already (no edit)
+        kHanded,  // the host hands the processor the parameter in a block
+        kOwnEdit, // the controller's own edit, which the queue carries and acknowledges
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<Kind, bool>> steps; // step, the latest edit acknowledged after it
+    } cases[] = {
+        // Before any edit told, nothing is held back.
+        {"told, then handed", {{kTold, false}, {kHanded, true}}},
+        {"handed, then told", {{kHanded, true}, {kTold, true}}},
+        // Coalesced (two told, handed once), the edit is held until the host's next hand-over.
+        {"two told, then handed one by one", {{kTold, false}, {kTold, false}, {kHanded, false}, {kHanded, true}}},
+        {"handed more often than told", {{kHanded, true}, {kHanded, true}, {kTold, true}, {kTold, false}, {kHanded, true}}},
+        {"a held value takes the hand-over before it", {{kHanded, true}, {kHeld, true}, {kTold, false}, {kHanded, true}}},
+        {"a held value takes no later hand-over", {{kHeld, true}, {kHanded, true}, {kTold, true}}},
+        {"two told, handed once, then the controller's own edit",
+         {{kTold, false}, {kTold, false}, {kHanded, false}, {kOwnEdit, true}, {kTold, false}, {kHanded, true}}},
+    };
+    uint32_t id = 40;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ++id;
+        ParamEditStamps stamps;
+        uint32_t latest = 0;
+        for (const auto& [kind, acknowledged] : c.steps)
         {
-            if (line.find("was not acknowledged") == std::string::npos || mNoted.valid())
-                return;
-            mNoted = std::async(std::launch::async, [this] { mStamps.NoteEdit(8); });
-            // Bounded: with the stamps' lock held by the caller, it would not come.
-            mNotedMeanwhile = mNoted.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+            switch (kind)
+            {
+            case kTold: latest = stamps.NoteEdit(id); stamps.ExpectHostHandOver(id, latest); break;
+            case kHeld: stamps.ExpectHostHandOver(id, 0); break;
+            case kHanded: stamps.NoteHostHandOver(id); break;
+            case kOwnEdit:
+                stamps.ForgetHostEdits(id);
+                latest = stamps.NoteEdit(id);
+                stamps.Acknowledge(id, latest);
+                break;
+            }
+            EXPECT_EQ(!stamps.IsSuperseded(id, stamps.Applied(id)), acknowledged) << "after step " << kind;
         }
-        ParamEditStamps& mStamps;
-        std::future<void> mNoted; ///< kept past WriteLine: its end waits for the call
-        bool mNotedMeanwhile = false;
-    } output(stamps);
-    CLog::Output* previous = CLog::GetInstance()->GetOutput();
-    CLog::GetInstance()->SetOutput(&output);
-    const uint32_t lost = stamps.NoteEdit(7);
-    EXPECT_FALSE(stamps.IsSuperseded(7, lost - 1));
-    CLog::GetInstance()->SetOutput(previous);
-    ASSERT_TRUE(output.mNoted.valid()) << "the edit never acknowledged is said";
-    output.mNoted.wait();
-    EXPECT_TRUE(output.mNotedMeanwhile) << "another thread's edit was held up by the line";
+    }
 }
 
 TEST(HostingReadBackStamps, AReadBackOlderThanAnAcknowledgedEditIsDroppedHoweverLateItComes)
 {
-    // The wait has long passed when the value comes, but the processor has the edit: the value
-    // it produced before is older than what it holds, and would undo the edit.
-    ParamsLogCapture log;
-    ParamEditStamps late(std::chrono::milliseconds(0));
+    // The processor has the edit: the value it produced before is older than what it holds, and
+    // would undo the edit.
+    ParamEditStamps late;
     const uint32_t edit = late.NoteEdit(7);
     late.Acknowledge(7, edit);
     EXPECT_TRUE(late.IsSuperseded(7, edit - 1));
     EXPECT_TRUE(late.IsSuperseded(7, 0));
     EXPECT_FALSE(late.IsSuperseded(7, edit)) << "produced with the edit: taken";
-    EXPECT_FALSE(log.Contains("was not acknowledged"));
-    // A newer edit not acknowledged yet: its own wait, bounded, decides.
+    // A newer edit not acknowledged yet holds the values produced with the older one.
     const uint32_t next = late.NoteEdit(7);
-    EXPECT_FALSE(late.IsSuperseded(7, edit));
+    EXPECT_TRUE(late.IsSuperseded(7, edit));
     late.Acknowledge(7, next);
     EXPECT_TRUE(late.IsSuperseded(7, edit));
 }
@@ -380,23 +394,22 @@ TEST(HostingReadBackStamps, ValuesProducedBeforeTheProcessorAppliedTheLatestEdit
     EXPECT_FLOAT_EQ(host.mValues[7], 0.6f);
     EXPECT_EQ(host.mDeliveries, 5);
 
-    // A host parameter's edit is acknowledged when the host hands the processor its value, not
-    // an older one.
-    data.ExpectHostEdit(7, 0.25f);
-    stamps.AcknowledgeHostValue(7, 0.6f);
+    // A host parameter's edit is acknowledged with the host's hand-over of the parameter after
+    // it: the values produced before are dropped, whatever they are.
+    data.ExpectHostEdit(7);
     produceFloat(7, 0.6f);
     data.OnTimer();
     EXPECT_FLOAT_EQ(host.mValues[7], 0.6f);
     EXPECT_EQ(host.mDeliveries, 5) << "the host has not yet handed the edit on";
-    stamps.AcknowledgeHostValue(7, 0.25f);
+    stamps.NoteHostHandOver(7);
     produceFloat(7, 0.3f);
     data.OnTimer();
     EXPECT_FLOAT_EQ(host.mValues[7], 0.3f);
 
     // The host may hand the processor its own change before the controller applies it: the
     // edit is acknowledged as it is announced.
-    stamps.AcknowledgeHostValue(7, 0.8f);
-    data.ExpectHostEdit(7, 0.8f);
+    stamps.NoteHostHandOver(7);
+    data.ExpectHostEdit(7);
     produceFloat(7, 0.8f);
     data.OnTimer();
     EXPECT_FLOAT_EQ(host.mValues[7], 0.8f);
@@ -406,41 +419,6 @@ TEST(HostingReadBackStamps, ValuesProducedBeforeTheProcessorAppliedTheLatestEdit
     stamps.NoteEdit(10);
     data.OnTimer();
     EXPECT_FLOAT_EQ(host.mValues[9], 0.4f);
-}
-
-TEST(HostingReadBackStamps, TheHostsCopyOfAPerformedEditIsRecognisedOnce)
-{
-    ParamEditStamps stamps;
-    const uint32_t internal = Korvane::WrapperLib::InternalParamIds::kInternalFlag | 7;
-    const struct
-    {
-        const char* what;
-        std::vector<float> performed;
-        std::vector<std::pair<float, bool>> handed; // value, recognised as a copy
-    } cases[] = {
-        {"in order", {0.8f, 0.2f}, {{0.8f, true}, {0.2f, true}, {0.2f, false}}},
-        {"the newer copy only: the older is no longer expected", {0.1f, 0.3f}, {{0.3f, true}, {0.1f, false}}},
-        {"the host's own value", {0.5f}, {{0.25f, false}, {0.5f, true}}},
-        {"a value edited twice: one copy each", {0.5f, 0.5f}, {{0.5f, true}, {0.5f, true}, {0.5f, false}}},
-    };
-    uint32_t id = 20;
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        ++id;
-        for (const float value : c.performed)
-            stamps.ExpectHostEcho(id, stamps.NoteEdit(id), value);
-        for (const auto& [value, recognised] : c.handed)
-            EXPECT_EQ(stamps.TakeHostEcho(id, value), recognised) << value;
-    }
-    // Only host parameters of the first slot are handed on by a host.
-    stamps.ExpectHostEcho(internal, stamps.NoteEdit(internal), 0.5f);
-    EXPECT_FALSE(stamps.TakeHostEcho(internal, 0.5f));
-    // A host that never hands copies on: the oldest records give way to the newer ones.
-    for (int k = 0; k < 9; ++k)
-        stamps.ExpectHostEcho(40, stamps.NoteEdit(40), 0.1f * static_cast<float>(k));
-    EXPECT_FALSE(stamps.TakeHostEcho(40, 0.0f));
-    EXPECT_TRUE(stamps.TakeHostEcho(40, 0.1f * 8.0f));
 }
 
 namespace

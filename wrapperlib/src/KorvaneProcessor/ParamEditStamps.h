@@ -3,11 +3,10 @@
 // each: a value read back from a processor is taken only once the processor has applied the
 // controller's latest edit of its parameter.
 
-#include "CLog.h"
 #include "Params/InternalParamIds.h"
 
+#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -22,25 +21,36 @@ namespace Korvane::WrapperLib
 ///   (NoteEdit) and carries it to the processor through the slot's queue, in the queued entry:
 ///   it is acknowledged once the processor has been handed it, after the output of the block
 ///   that took it and only when no rebufferizer still holds it for a later block (or at once,
-///   when the controller hands it over directly). An edit the controller performs on a host parameter
-///   goes that way too, whatever the host does with its own copy. The host's own edit of one
-///   of its parameters, which only the host hands to the processor, is announced with its
-///   number (ExpectHostValue) and acknowledged when the host hands the processor that value, or
-///   at once when the host's latest hand-over of the parameter was that value already (a host
-///   may hand the processor its change before it tells the controller).
+///   when the controller hands it over directly). An edit the controller performs on a host
+///   parameter goes that way too, so that the processor has it whether and whenever the host
+///   hands it on; the host's points of the parameter, its copy of the edit among them, are the
+///   host's word and are applied as they come (see ProcessDataManager::PushPerformedEdit).
+/// - The host's own edit of one of its parameters, which only the host hands to the processor,
+///   is announced with its number (ExpectHostHandOver) and paired with one hand-over of the
+///   parameter by the host (NoteHostHandOver, after the output of the block the host handed it
+///   in), in their order: the hand-over that follows the announcement, or the one that came
+///   before it and no announcement took yet (a host may hand the processor its change before it
+///   tells the controller). Edits told one after the other are paired with as many hand-overs,
+///   the oldest first, and the latest is acknowledged with the last of them, whatever the
+///   values: a host that edits a parameter back and forth (A, B, A) and hands its values on
+///   afterwards has the last edit acknowledged once A is in, never by an older hand-over of A
+///   while the processor holds B. A host that hands on fewer values than it told (coalesced)
+///   leaves the read-backs of the parameter held until its next hand-over or the controller's
+///   next edit of it (ForgetHostEdits: the host's edits that wait give way to it, and the
+///   pairing starts afresh): held, they never set the parameter back. The host telling the controller
+///   a value it holds already (the copy of a performed edit, which the queues carry) takes the
+///   hand-over that came before it, if one waits, and nothing else.
 /// - The processor side keeps, per parameter, the number of the last edit it has applied
 ///   (Applied), and every value it reads back (output events, output data, engine values)
 ///   carries the number its parameter had when the value was produced.
 /// - The message thread drops a read-back value whose number is older than the parameter's latest
 ///   edit (IsSuperseded): the processor produced it before it had that edit, so it would undo the
 ///   edit. This holds whatever the number of blocks between the edit and its application, and
-///   whatever the host does between blocks (late hand-over, calls without frames).
-///
-/// - An edit the controller performs on a host parameter reaches the processor through the queue
-///   and may reach it again when the host hands on its own copy, late or not. The host's copy is
-///   recognised by the edit's record (ExpectHostEcho, TakeHostEcho) and not applied again: the
-///   processor takes each performed edit once, and a late copy of an older edit never undoes a
-///   newer one. A host's copy ends the expectation of its edit and of every older one.
+///   whatever the host does between blocks (late hand-over, calls without frames). The read-backs
+///   of an edit not acknowledged wait for its acknowledgement or a newer edit of the parameter,
+///   never for a time: each edit the queues carry is acknowledged once a block or the message
+///   thread hands it over (or at once when it cannot be queued), and each edit of the host's by
+///   the host's hand-over it is paired with.
 ///
 /// - Every value read back also carries the processors' output count at the time it was
 ///   produced (AdvanceOutputCount, OutputCount): a block's output, and a read of the engine
@@ -67,17 +77,8 @@ class ParamEditStamps
 public:
     /// Parameters tracked per slot and kind (host, internal); an id beyond it is never held back.
     static constexpr uint32_t kIndexCapacity = 8192;
-    using Clock = std::chrono::steady_clock;
-    /// How long read-backs of a parameter wait, by default, for the processor's acknowledgement
-    /// of its latest edit.
-    static constexpr std::chrono::milliseconds kAcknowledgementWait {2000};
 
-    /// `acknowledgementWait`: how long read-backs of a parameter wait for the processor's
-    /// acknowledgement of its latest edit before they are taken again.
-    explicit ParamEditStamps(std::chrono::milliseconds acknowledgementWait = kAcknowledgementWait)
-        : mAcknowledgementWait(acknowledgementWait), mAcks(std::make_unique<Entry[]>(kSlotCount * 2 * kIndexCapacity))
-    {
-    }
+    ParamEditStamps() : mAcks(std::make_unique<Entry[]>(kSlotCount * 2 * kIndexCapacity)) {}
 
     /// Controller threads: the controller sends a new value of the parameter to a processor.
     /// Returns the edit's number (never 0).
@@ -86,56 +87,54 @@ public:
         std::lock_guard<std::mutex> lock(mMutex);
         const uint32_t edit = ++mSequence;
         if (Find(paramId) != nullptr)
-            mLastEdits[paramId] = LastEdit {edit, Clock::now(), false};
+            mLastEdits[paramId] = edit;
         return edit;
     }
 
     /// Message thread: true when the value of `paramId` read back with number `applied` was
-    /// produced before the processor applied the controller's latest edit of the parameter. Such
-    /// a value is dropped however late it is delivered once the processor has acknowledged the
-    /// edit: it is older than what the processor holds. Only the wait for an acknowledgement
-    /// that has not come is bounded (2 s unless told otherwise): an edit the processor never
-    /// acknowledges (a host that never hands it on) holds the parameter's read-backs back no
-    /// longer than that, and says so once.
+    /// produced before the processor applied the controller's latest edit of the parameter: it is
+    /// older than what the processor holds, or holds once it has the edit, however late it is
+    /// delivered. A value produced with the latest edit is taken.
     bool IsSuperseded(uint32_t paramId, uint32_t applied) const
     {
-        uint32_t unacknowledged = 0;
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            auto found = mLastEdits.find(paramId);
-            if (found == mLastEdits.end() || found->second.edit <= applied)
-                return false;
-            if (Applied(paramId) >= found->second.edit)
-                return true;
-            if (Clock::now() - found->second.noted < mAcknowledgementWait)
-                return true;
-            if (!found->second.reported)
-            {
-                found->second.reported = true;
-                unacknowledged = found->second.edit;
-            }
-        }
-        // Said outside the lock: the logger takes its own, and its outputs may call back here.
-        if (unacknowledged != 0)
-            KLOG("parameters", kLogWarning, "[ParamEditStamps] edit ", unacknowledged, " of parameter ", paramId,
-                 " was not acknowledged by the processor within ", mAcknowledgementWait.count(),
-                 " ms: its read-back values are taken again");
-        return false;
+        std::lock_guard<std::mutex> lock(mMutex);
+        auto found = mLastEdits.find(paramId);
+        return found != mLastEdits.end() && found->second > applied;
     }
 
-    /// Controller threads: edit `edit` of `paramId` reaches the processor through the host, with
-    /// `value`; it is acknowledged when the host hands the processor that value, or now when the
-    /// host's latest hand-over was that value. The announcement and the hand-over each store
-    /// their side, then read the other's (sequentially consistent): one of them sees both.
-    void ExpectHostValue(uint32_t paramId, uint32_t edit, float value)
+    /// Controller threads: the host has its own edit `edit` of `paramId` and hands the processor
+    /// its value itself. Paired with the host's hand-over of the parameter that no announcement
+    /// took yet, the edit is acknowledged now; otherwise it waits for the hand-overs of the
+    /// edits announced before it and for its own. `edit` 0: the host told a value the controller
+    /// held already (its copy of a performed edit), no edit: it takes a hand-over that waits, and
+    /// nothing else. Lock-free.
+    void ExpectHostHandOver(uint32_t paramId, uint32_t edit)
     {
         Entry* entry = Find(paramId);
         if (entry == nullptr)
             return;
-        entry->mExpected.store(Pack(edit, value));
-        const uint64_t handed = entry->mHandedByHost.load();
-        if (handed != 0 && static_cast<uint32_t>(handed) == Bits(value))
+        uint64_t turn = entry->mHostTurn.load();
+        uint64_t next = 0;
+        do
+        {
+            if ((turn & kHandOverUntaken) != 0)
+                next = turn & ~kHandOverUntaken; // nothing waits any more
+            else if (edit == 0)
+                return;
+            else
+                next = Turn(edit, std::min<uint64_t>(Waiting(turn) + 1, kMaxWaiting));
+        } while (!entry->mHostTurn.compare_exchange_weak(turn, next));
+        if ((turn & kHandOverUntaken) != 0 && edit != 0)
             Acknowledge(paramId, edit);
+    }
+
+    /// Controller threads: the controller sends its own edit of `paramId` to the processor: the
+    /// host's edits that wait for their hand-overs give way to it (the read-backs wait for the
+    /// newer edit), and the host's next edit is paired afresh. Lock-free.
+    void ForgetHostEdits(uint32_t paramId)
+    {
+        if (Entry* entry = Find(paramId))
+            entry->mHostTurn.store(kNothingWaits);
     }
 
     /// Any thread: the processor has applied edit `edit` of `paramId` (an older number changes nothing).
@@ -151,61 +150,24 @@ public:
         }
     }
 
-    /// Audio side: the host handed the processor `value` for `paramId`; when it is the value of
-    /// the edit announced last, that edit is applied. Lock-free.
-    void AcknowledgeHostValue(uint32_t paramId, float value)
+    /// Audio side: the processor has been handed the host's point(s) of `paramId` in a block
+    /// (called once per parameter and block, after its output). It is the hand-over of the
+    /// oldest announced edit that waits; with the last of them in, the latest edit is
+    /// acknowledged. With none waiting, the hand-over waits for the announcement of the edit it
+    /// carries (one at most: a host hands a parameter more often than it tells its changes).
+    /// Lock-free.
+    void NoteHostHandOver(uint32_t paramId)
     {
         Entry* entry = Find(paramId);
         if (entry == nullptr)
             return;
-        entry->mHandedByHost.store(kHanded | Bits(value));
-        const uint64_t expected = entry->mExpected.load();
-        if (expected != 0 && static_cast<uint32_t>(expected) == Bits(value))
-            Acknowledge(paramId, static_cast<uint32_t>(expected >> 32));
-    }
-
-    /// Controller threads: edit `edit` of host parameter `paramId`, queued for the processor with
-    /// `value`, was also handed to the host, which may hand the processor a copy of it. The
-    /// last kEchoDepth such edits of a parameter are recorded; an older record gives way (a host
-    /// that never hands copies on leaves its records to be overwritten).
-    void ExpectHostEcho(uint32_t paramId, uint32_t edit, float value)
-    {
-        std::atomic<uint64_t>* records = EchoRecords(paramId);
-        if (records == nullptr || edit == 0)
-            return;
-        std::lock_guard<std::mutex> lock(mMutex);
-        uint8_t& next = mEchoNext[InternalParamIds::GetIndexInSlot(paramId)];
-        records[next].store(Pack(edit, value));
-        next = static_cast<uint8_t>((next + 1) % kEchoDepth);
-    }
-
-    /// Audio side: the host hands the processor `value` for `paramId`. True when it is the host's
-    /// copy of a performed edit (the oldest recorded edit of that value): that record and every
-    /// older one are cleared, and the processor, which takes the edit from the queue, does not
-    /// apply the copy. False for any other value (the host's own change). Lock-free.
-    bool TakeHostEcho(uint32_t paramId, float value)
-    {
-        std::atomic<uint64_t>* records = EchoRecords(paramId);
-        if (records == nullptr)
-            return false;
-        const uint32_t bits = Bits(value);
-        uint32_t matched = 0;
-        for (uint32_t i = 0; i < kEchoDepth; ++i)
-        {
-            const uint64_t record = records[i].load();
-            const uint32_t edit = static_cast<uint32_t>(record >> 32);
-            if (record != 0 && static_cast<uint32_t>(record) == bits && (matched == 0 || edit < matched))
-                matched = edit;
-        }
-        if (matched == 0)
-            return false;
-        for (uint32_t i = 0; i < kEchoDepth; ++i)
-        {
-            uint64_t record = records[i].load();
-            if (record != 0 && static_cast<uint32_t>(record >> 32) <= matched)
-                records[i].compare_exchange_strong(record, 0);
-        }
-        return true;
+        uint64_t turn = entry->mHostTurn.load();
+        uint64_t next = 0;
+        do
+            next = Waiting(turn) != 0 ? turn - kOneWaiting : (turn | kHandOverUntaken);
+        while (!entry->mHostTurn.compare_exchange_weak(turn, next));
+        if (Waiting(turn) == 1)
+            Acknowledge(paramId, static_cast<uint32_t>(turn >> 32));
     }
 
     /// Audio side: the processor took `value` for `paramId` from a controller the host maps to it.
@@ -260,26 +222,26 @@ private:
     struct Entry
     {
         std::atomic<uint32_t> mApplied {0};
-        std::atomic<uint64_t> mExpected {0};     ///< edit number << 32 | the value's bits
-        std::atomic<uint64_t> mHandedByHost {0}; ///< kHanded | the bits of the host's latest value
+        /// The pairing of the host's edits with its hand-overs (see kHandOverUntaken).
+        std::atomic<uint64_t> mHostTurn {0};
         std::atomic<uint64_t> mHostController {0}; ///< kHanded | the bits of the host controller's latest value
         uint64_t mTaken = 0; ///< kTakenFlag | the output count of the value taken last (message thread)
     };
     static constexpr uint64_t kTakenFlag = uint64_t {1} << 32;
     static constexpr uint64_t kHanded = uint64_t {1} << 32;
-    /// Performed edits of one host parameter whose host copy is recognised.
-    static constexpr uint32_t kEchoDepth = 8;
-
-    /// The performed-edit records of a host parameter of the first slot (null for any other).
-    std::atomic<uint64_t>* EchoRecords(uint32_t paramId)
+    /// mHostTurn: the latest announced edit (upper half), the announced edits waiting for their
+    /// hand-over (kWaitingMask) and kHandOverUntaken; never waiting edits and an untaken
+    /// hand-over at once.
+    static constexpr uint64_t kNothingWaits = 0;
+    static constexpr uint64_t kHandOverUntaken = 1;
+    static constexpr uint64_t kOneWaiting = 2;
+    static constexpr uint64_t kWaitingMask = 0xFFFEu;
+    static constexpr uint64_t kMaxWaiting = kWaitingMask / kOneWaiting;
+    static uint64_t Waiting(uint64_t turn) { return (turn & kWaitingMask) / kOneWaiting; }
+    static uint64_t Turn(uint32_t edit, uint64_t waiting)
     {
-        const uint32_t index = InternalParamIds::GetIndexInSlot(paramId);
-        if (InternalParamIds::GetSlot(paramId) != 0 || InternalParamIds::IsInternalParam(paramId) ||
-            index >= kIndexCapacity)
-            return nullptr;
-        return &mEchoes[index * kEchoDepth];
+        return (static_cast<uint64_t>(edit) << 32) | (waiting * kOneWaiting);
     }
-
     Entry* Find(uint32_t paramId)
     {
         const uint32_t slot = InternalParamIds::GetSlot(paramId);
@@ -295,23 +257,11 @@ private:
         std::memcpy(&bits, &value, sizeof(bits));
         return bits;
     }
-    static uint64_t Pack(uint32_t edit, float value) { return (static_cast<uint64_t>(edit) << 32) | Bits(value); }
 
-    struct LastEdit
-    {
-        uint32_t edit = 0;
-        Clock::time_point noted;
-        bool reported = false; ///< the unmet wait was logged
-    };
-
-    const std::chrono::milliseconds mAcknowledgementWait;
-    mutable std::mutex mMutex; ///< guards mSequence, mLastEdits and mEchoNext
+    mutable std::mutex mMutex; ///< guards mSequence and mLastEdits
     uint32_t mSequence = 0;
-    mutable std::unordered_map<uint32_t, LastEdit> mLastEdits;
+    std::unordered_map<uint32_t, uint32_t> mLastEdits; ///< the number of each parameter's latest edit
     std::unique_ptr<Entry[]> mAcks;
     std::atomic<uint32_t> mOutputCount {0};
-    /// edit number << 32 | the value's bits, 0 when empty; kEchoDepth per host parameter.
-    std::unique_ptr<std::atomic<uint64_t>[]> mEchoes {std::make_unique<std::atomic<uint64_t>[]>(kIndexCapacity * kEchoDepth)};
-    std::unique_ptr<uint8_t[]> mEchoNext {std::make_unique<uint8_t[]>(kIndexCapacity)}; ///< guarded by mMutex
 };
 } // namespace Korvane::WrapperLib

@@ -218,12 +218,18 @@ PlugInHandler* ProcessDataManager::GetProcessorHandler(uint32_t slot) const
     return mManager->GetHandler(slot);
 }
 
-void ProcessDataManager::ExpectHostEdit(uint32_t paramId, float value)
+void ProcessDataManager::ExpectHostEdit(uint32_t paramId)
 {
     if (mManager == nullptr)
         return;
     ParamEditStamps& stamps = mManager->GetEditStamps();
-    stamps.ExpectHostValue(paramId, stamps.NoteEdit(paramId), value);
+    stamps.ExpectHostHandOver(paramId, stamps.NoteEdit(paramId));
+}
+
+void ProcessDataManager::NoteHostValueHeld(uint32_t paramId)
+{
+    if (mManager != nullptr)
+        mManager->GetEditStamps().ExpectHostHandOver(paramId, 0);
 }
 
 uint32_t ProcessDataManager::AppliedEdit(uint32_t paramId) const
@@ -241,7 +247,12 @@ uint64_t ProcessDataManager::ReadBackStamp(uint32_t paramId) const
 
 uint32_t ProcessDataManager::NoteEdit(uint32_t paramId)
 {
-    return mManager != nullptr ? mManager->GetEditStamps().NoteEdit(paramId) : 0;
+    if (mManager == nullptr)
+        return 0;
+    // The controller's own edit: the host's edits of the parameter that wait give way to it.
+    ParamEditStamps& stamps = mManager->GetEditStamps();
+    stamps.ForgetHostEdits(paramId);
+    return stamps.NoteEdit(paramId);
 }
 
 void ProcessDataManager::AcknowledgeEdit(uint32_t paramId, uint32_t edit)
@@ -303,10 +314,7 @@ const ParamDescriptor* ProcessDataManager::FindDescriptor(uint32_t paramId, cons
 
 bool ProcessDataManager::PushPerformedEdit(uint32_t paramId, float value)
 {
-    mPerformedEdit = true;
-    const bool pushed = PushParamDataFromProcessorNotify(paramId, &value, sizeof(value));
-    mPerformedEdit = false;
-    return pushed;
+    return PushParamDataFromProcessorNotify(paramId, &value, sizeof(value));
 }
 
 bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, const void* data, std::size_t size)
@@ -430,10 +438,7 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, cons
                 ok = idle.SetParameterFromPacket(packet);
                 if (d->mPreProcessorParamId && idle.HasPreProcessor())
                     idle.SetParameterValue(scaled, value);
-                const uint32_t edit = NoteEdit(paramId);
-                if (mPerformedEdit && ok)
-                    mManager->GetEditStamps().ExpectHostEcho(paramId, edit, value);
-                AcknowledgeHandedEdit(paramId, edit);
+                AcknowledgeHandedEdit(paramId, NoteEdit(paramId));
                 CollectDirectOutput(slot, idle);
             }))
             return ok;
@@ -441,16 +446,10 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, cons
     {
         KLOG("message", kLogDebug, " Push on param queue ", d->mName, " = ", value);
         const uint32_t edit = NoteEdit(paramId);
-        // Recorded before it can reach the processor: the host's copy may come in the same block.
-        if (mPerformedEdit && mManager != nullptr)
-            mManager->GetEditStamps().ExpectHostEcho(paramId, edit, value);
         bool pushed = queues.mParamInputQueue.Push(QueuedParamEdit {packet, paramId, edit});
         if (!pushed)
         {
             AcknowledgeEdit(paramId, edit); // never reaches the processor
-            // The host's copy, should it come, is then the only one: it is applied.
-            if (mPerformedEdit && mManager != nullptr)
-                mManager->GetEditStamps().TakeHostEcho(paramId, value);
             KLOG("message", kLogError, "PushParamDataFromProcessorNotify Push failed in mParamInputQueue for param ",
                  d->mName);
         }
@@ -868,6 +867,7 @@ void ProcessDataManager::TakeHostChanges(Steinberg::Vst::IParameterChanges& chan
         bool reserved = false;
         bool mappedOverflow = false;
         uint32_t reservedTargets = 0;
+        bool handedOver = false;
         for (int32_t i = 0; i < points; ++i)
         {
             Steinberg::int32 offset = 0;
@@ -878,29 +878,25 @@ void ProcessDataManager::TakeHostChanges(Steinberg::Vst::IParameterChanges& chan
                 continue;
             }
             float v = static_cast<float>(raw);
-            // The host's copy of an edit the controller performed and queued: the processor takes
-            // the value from the queue, once; what follows from it (mirrors, macro targets) is
-            // still derived here.
-            bool echo = false;
-            if (!assignedController)
-            {
-                uint32_t bits = 0;
-                std::memcpy(&bits, &v, sizeof(bits));
-                HoldAck(data, PendingAck {p, bits, true});
-                echo = slot == SlotOfParam(p) && mManager != nullptr && mManager->GetEditStamps().TakeHostEcho(p, v);
-            }
+            // Every point is the host's word on the parameter, whatever its value: its own change
+            // or its copy of an edit the controller performed, which the processor took from the
+            // queue already and takes again (a copy coalesced with a later change of the host's
+            // is that change). One hand-over of the parameter per block, in the set-up of its own
+            // slot: the edit it carries is acknowledged once the processor has it.
+            if (!assignedController && !handedOver && slot == SlotOfParam(p))
+                HoldAck(data, PendingAck {p, 0, true});
+            handedOver = true;
             if (assignedController && !ResolveControllerValue(*midi, p, controller, channel, ccMin, ccMax, relative,
                                                              takeover, v))
                 continue;
             if (assignedController && slot == 0 && mManager != nullptr)
                 mManager->GetEditStamps().NoteHostControllerValue(p, v);
-            if (!echo && slot == 0 && ((mAllNotesOffId && p == *mAllNotesOffId) || (!mAllNotesOffId && mAllSoundsOffId && p == *mAllSoundsOffId)))
+            if (slot == 0 && ((mAllNotesOffId && p == *mAllNotesOffId) || (!mAllNotesOffId && mAllSoundsOffId && p == *mAllSoundsOffId)))
             {
                 AddParameterPacketOnAudioEngineQueue(block, p, offset, slot, 1.0f);
                 v = 0.0f;
             }
-            if (!echo)
-                AddParameterPacketOnAudioEngineQueue(block, p, offset, slot, v);
+            AddParameterPacketOnAudioEngineQueue(block, p, offset, slot, v);
             PropagateParamValue(p, v);
             uint32_t redirectedId = 0;
             float redirectedValue = 0.0f;
@@ -1612,14 +1608,10 @@ void ProcessDataManager::AcknowledgeAll(const PendingAck* acks, uint32_t count)
     ParamEditStamps& stamps = mManager->GetEditStamps();
     for (uint32_t i = 0; i < count; ++i)
     {
-        if (!acks[i].mHostValue)
-        {
-            stamps.Acknowledge(acks[i].mParamId, acks[i].mEditOrValue);
-            continue;
-        }
-        float value = 0.0f;
-        std::memcpy(&value, &acks[i].mEditOrValue, sizeof(value));
-        stamps.AcknowledgeHostValue(acks[i].mParamId, value);
+        if (acks[i].mHostHandOver)
+            stamps.NoteHostHandOver(acks[i].mParamId);
+        else
+            stamps.Acknowledge(acks[i].mParamId, acks[i].mEdit);
     }
 }
 } // namespace Korvane::WrapperLib

@@ -83,16 +83,21 @@ public:
     /// processors. Queued while the host processes; handed to the slot's processor directly
     /// otherwise (under the slot's lock word, the processor's output collected for the timer).
     bool PushParamDataFromProcessorNotify(uint32_t paramId, const void* data, std::size_t size);
-    /// Message thread: an edit the controller performs on a host parameter, which the host is
-    /// also handed: pushed as above, and the host's copy of it, should the host hand one to the
-    /// processor, is recognised and not applied again (ParamEditStamps::TakeHostEcho).
+    /// Message thread: an edit the controller has performed on a host parameter, handed to the
+    /// host before: pushed as above, so that the processor has it whether and whenever the host
+    /// hands it on. The host's points of the parameter are its word and are applied as they come,
+    /// its copy of the edit included.
     bool PushPerformedEdit(uint32_t paramId, float value);
     PlugInHandler* GetProcessorHandler(uint32_t slot) const;
     /// Controller threads, for the host's own edit of one of its parameters, which reaches the
     /// processor through the host: the edit takes its number, which the processor acknowledges
-    /// when the host hands it `value` (see ParamEditStamps; the controller's own edits go through
-    /// the queues above and take theirs as they are queued).
-    void ExpectHostEdit(uint32_t paramId, float value);
+    /// with the host's hand-over of the parameter paired with it (see ParamEditStamps; the
+    /// controller's own edits go through the queues above and take theirs as they are queued).
+    void ExpectHostEdit(uint32_t paramId);
+    /// Controller threads: the host told one of its parameters at the value the controller holds
+    /// already (its copy of an edit): the host's hand-over that carried it is paired with no
+    /// edit of the host's.
+    void NoteHostValueHeld(uint32_t paramId);
     /// Controller threads: the values of one load (a state, a preset) reach the processor one by
     /// one, and what the processor derives from a part of them is not the load's result. From the
     /// first BeginLoad to the matching last EndLoad, the edits handed to the processor directly
@@ -258,8 +263,6 @@ private:
     /// the host plays, its blocks take the queued edits.
     std::atomic<int32_t> mBlocksRunning {0};
     std::atomic<bool> mBlockSinceTick {false};
-    /// Set by PushPerformedEdit around its push (message thread only).
-    bool mPerformedEdit = false;
     std::mutex mLoadMutex; ///< guards mLoadDepth and mLoadAcks (controller threads only)
     uint32_t mLoadDepth = 0;
     /// The edits handed over directly during a load: (parameter, edit), acknowledged at its end.

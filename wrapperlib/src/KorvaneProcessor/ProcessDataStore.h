@@ -42,12 +42,12 @@ struct QueuedDataEdit
 };
 
 /// An acknowledgement waiting for the processor to be handed what the block took: an edit's
-/// number, or a value the host handed on (its bits).
+/// number, or the host's hand-over of a parameter (mEdit unused).
 struct PendingAck
 {
     uint32_t mParamId;
-    uint32_t mEditOrValue;
-    bool mHostValue;
+    uint32_t mEdit;
+    bool mHostHandOver;
 };
 
 /// The queues and lists of one processor slot. Each queue has one producer and one consumer

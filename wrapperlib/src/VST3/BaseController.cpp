@@ -1047,7 +1047,8 @@ void BaseController::PerformHostEdit(uint32_t id, const ParamValue& value)
         return;
     }
     // The processor takes the edit through its queue, numbered, whenever and whether the host
-    // hands it on; the host's copy, should it hand one on, is recognised and not applied again.
+    // hands it on. It is queued once the host has it; the host's points of the parameter are the
+    // host's word whenever they come (see ProcessDataManager::PushPerformedEdit).
     const tresult result = mHostLink.PerformEdit(id, v, [&] {
         if (mProcessDataManager != nullptr && mPlugInsManager != nullptr && mPlugInsManager->IsLoaded())
             mProcessDataManager->PushPerformedEdit(id, v);

@@ -4,6 +4,7 @@
 #include "VST3/BaseController.h"
 #include "VST3/BaseControllerMessageListener.h"
 
+#include "KorvaneProcessor/ProcessDataManager.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "PresetBrowser/PresetBrowserController.h"
 
@@ -139,7 +140,12 @@ Steinberg::tresult BaseController::ApplyHostChange(uint32_t id, double value)
     // their helpers forget their last value.
     ForgetAssignedHelperValues(id);
     if (static_cast<double>(GetParamFloatValue(id)) == value)
+    {
+        // The host's copy of the value held: the hand-over that carried it is no edit's.
+        if (mProcessDataManager != nullptr)
+            mProcessDataManager->NoteHostValueHeld(id);
         return Steinberg::kResultOk;
+    }
     if (FindHostParam(id) == nullptr)
         return Steinberg::kResultFalse;
     ParamValue v(static_cast<float>(value));
@@ -160,6 +166,8 @@ void BaseController::ApplyWaitingHostValue(uint32_t id)
         ParamValue v(*value);
         SetParamValue(kOriginHostAutomation, id, v);
     }
+    else if (mProcessDataManager != nullptr)
+        mProcessDataManager->NoteHostValueHeld(id); // as in ApplyHostChange
     // What the parameter holds now (the value may have been refused or corrected; a change of
     // the slot's instrument may have replaced the parameter).
     if (VstParam* now = FindHostParam(id))

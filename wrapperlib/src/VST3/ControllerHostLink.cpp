@@ -49,7 +49,7 @@ Steinberg::tresult ControllerHostLink::EndEdit(uint32_t id)
     return handler != nullptr ? handler->endEdit(id) : Steinberg::kResultFalse;
 }
 
-Steinberg::tresult ControllerHostLink::PerformEdit(uint32_t id, double value, const std::function<void()>& beforePerform)
+Steinberg::tresult ControllerHostLink::PerformEdit(uint32_t id, double value, const std::function<void()>& afterPerform)
 {
     Steinberg::Vst::IComponentHandler* handler = mHandler();
     if (handler == nullptr)
@@ -57,9 +57,9 @@ Steinberg::tresult ControllerHostLink::PerformEdit(uint32_t id, double value, co
     const bool own = !IsGestureOpen(id);
     if (own)
         handler->beginEdit(id);
-    if (beforePerform)
-        beforePerform();
     const Steinberg::tresult result = handler->performEdit(id, value);
+    if (afterPerform && result == Steinberg::kResultOk)
+        afterPerform();
     if (own)
         handler->endEdit(id);
     return result;

@@ -46,9 +46,9 @@ public:
     Steinberg::tresult EndEdit(uint32_t id);
 
     /// Performs `value` of `id` at the host, inside the open gesture or one of its own;
-    /// `beforePerform` runs inside the gesture just before the perform edit. kResultFalse, and
-    /// nothing run, without a handler.
-    Steinberg::tresult PerformEdit(uint32_t id, double value, const std::function<void()>& beforePerform);
+    /// `afterPerform` runs inside the gesture just after the perform edit, when the host took the
+    /// value (a refused edit is only answered). kResultFalse, and nothing run, without a handler.
+    Steinberg::tresult PerformEdit(uint32_t id, double value, const std::function<void()>& afterPerform);
 
     //--- Refresh scopes (see BaseController::HostRefreshScope)
     void EnterRefreshScope() { ++mRefreshScopes; }
