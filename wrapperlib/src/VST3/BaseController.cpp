@@ -32,6 +32,7 @@
 #include "VST3/ControllerSlotSwitch.h"
 #include "VST3/ControllerState.h"
 #include "VST3/ParamEditPath.h"
+#include "VST3/ControllerReservedLink.h"
 #include "VST3/ReservedReactions.h"
 #include "VST3/ParameterUndoableChange.h"
 #include "VST3/SampleRateWarning.h"
@@ -144,7 +145,8 @@ BaseController::BaseController()
       mPresetUndo(std::make_unique<ControllerPresetUndo>(*this)),
       mState(std::make_unique<ControllerState>(*this)),
       mSlotSwitches(std::make_unique<ControllerSlotSwitch>(*this)),
-      mReactions(std::make_unique<ReservedReactions>(*this)),
+      mReservedLink(std::make_unique<ReservedLink>(*this)),
+      mReactions(std::make_unique<ReservedReactions>(*mReservedLink)),
       mEditorView(std::make_unique<ControllerEditorView>(*this))
 {
     ++gLiveControllers;

@@ -32,6 +32,8 @@
 #include "VST3/IParametersModifier.h"
 #include "VST3/KeyboardPartModes.h"
 #include "VST3/MixerBlockCount.h"
+#include "VST3/ParamChangeOrigin.h"
+#include "VST3/RelativeStep.h"
 #include "VST3/SlotRecord.h"
 #include "VST3/SlotTables.h"
 #include "VST3/UndoSystem.h"
@@ -105,23 +107,6 @@ class SlotSwitchOver;
 class SlotGuiSplash;
 struct ReservedNameIds;
 struct ReservedReactionState;
-
-/// Origin codes of parameter changes.
-enum ParamChangeOrigin : uint32_t
-{
-    kOriginHostAutomation = 0,
-    kOriginSilent = 1,
-    kOriginController = 2,
-    kOriginProcessor = 3,
-    kOriginSilentInternal = 4,
-    kOriginHostMidi = 5,
-    kOriginNotify = 6,
-    kOriginNoUndo = 7,
-    kOriginRefresh = 8,
-    kOriginNoMapping = 9,
-    kOriginSingleHostEdit = 10,
-    kOriginUser = 11
-};
 
 /// The base of the product's controller: one per plug-in instance.
 class BaseController : public Steinberg::Vst::SingleComponentEffect,
@@ -730,12 +715,7 @@ public:
     void SetMidiInputChannel(int32_t setting) { mMidiInput.SetInputChannel(setting); }
 
     //--- Relative changes from encoders and buttons
-    /// An amount in 1/127 of a parameter's range.
-    struct RelativeStep
-    {
-        int32_t mSteps = 0;
-        float mFraction = 0.0f;
-    };
+    using RelativeStep = WrapperLib::RelativeStep;
     /// Moves a parameter by the step (at least one item for a parameter with items), kept in 0..1.
     void ApplyRelativeParamChange(uint32_t id, const RelativeStep& step);
     /// The step an encoder's value means; relative encoders are set back to their centre.
@@ -1387,7 +1367,6 @@ private:
     friend class ControllerPresetUndo;
     friend class ControllerState;
     friend class ControllerEditorView;
-    friend class ReservedReactions;
     friend class ControllerSlotSwitch;
     bool InitializeBody(Steinberg::FUnknown* context);
     /// Initialise's MIDI step: the stored MIDI configurations, then, with a controllers XML, its
@@ -1522,7 +1501,10 @@ private:
     std::unique_ptr<OutputMidiManager> mOutputMidiManager;
     bool mPreviewMode = false;
     KeyboardPartModes mPartModes;
-    /// Reserved-parameter reactions and their state (see ReservedReactions).
+    /// Reserved-parameter reactions and their state (see ReservedReactions), and what they reach
+    /// of the controller.
+    class ReservedLink;
+    std::unique_ptr<ReservedLink> mReservedLink;
     std::unique_ptr<ReservedReactions> mReactions;
     ReservedReactionState& Reserved() const;
     /// The hold of the validate buttons (timer 1) and the long press of the part-tab button
