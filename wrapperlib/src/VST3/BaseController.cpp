@@ -32,6 +32,7 @@
 #include "VST3/ControllerSlotSwitch.h"
 #include "VST3/ControllerState.h"
 #include "VST3/ParamEditPath.h"
+#include "VST3/ControllerEditorViewLink.h"
 #include "VST3/ControllerReservedLink.h"
 #include "VST3/ReservedReactions.h"
 #include "VST3/ParameterUndoableChange.h"
@@ -147,7 +148,8 @@ BaseController::BaseController()
       mSlotSwitches(std::make_unique<ControllerSlotSwitch>(*this)),
       mReservedLink(std::make_unique<ReservedLink>(*this)),
       mReactions(std::make_unique<ReservedReactions>(*mReservedLink)),
-      mEditorView(std::make_unique<ControllerEditorView>(*this))
+      mEditorViewLink(std::make_unique<EditorViewLink>(*this)),
+      mEditorView(std::make_unique<ControllerEditorView>(*mEditorViewLink))
 {
     ++gLiveControllers;
     KLOG("init", kLogDebug, Trace(__LINE__, "BaseController"), static_cast<const void*>(this));

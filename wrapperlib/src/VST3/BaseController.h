@@ -1366,7 +1366,6 @@ private:
     friend class ControllerMidiLearn;
     friend class ControllerPresetUndo;
     friend class ControllerState;
-    friend class ControllerEditorView;
     friend class ControllerSlotSwitch;
     bool InitializeBody(Steinberg::FUnknown* context);
     /// Initialise's MIDI step: the stored MIDI configurations, then, with a controllers XML, its
@@ -1523,6 +1522,9 @@ private:
     std::unique_ptr<JucedViewComp> mViewComp;
     /// One builder per slot (slot 0: the main GUI); a builder goes before the root it built.
     std::array<std::unique_ptr<JucedUIBuilder>, kSlotCount> mSlotUIBuilders;
+    /// What the editor view reaches of the controller, and the view.
+    class EditorViewLink;
+    std::unique_ptr<EditorViewLink> mEditorViewLink;
     std::unique_ptr<ControllerEditorView> mEditorView;
     std::array<std::atomic<uint8_t>, kSlotCount> mGuiVisible {};
     /// Per slot: the instrument whose GUI is built and whether it is being rebuilt.
