@@ -33,6 +33,7 @@
 #include "VST3/ControllerState.h"
 #include "VST3/ParamEditPath.h"
 #include "VST3/ControllerEditorViewLink.h"
+#include "VST3/ControllerPresetUndoLink.h"
 #include "VST3/ControllerReservedLink.h"
 #include "VST3/ReservedReactions.h"
 #include "VST3/ParameterUndoableChange.h"
@@ -143,7 +144,8 @@ BaseController::BaseController()
       mListeners(std::make_unique<ParamListenerRegistry>()),
       mEditPath(std::make_unique<ParamEditPath>(*this)),
       mMidiLearn(std::make_unique<ControllerMidiLearn>(*this)),
-      mPresetUndo(std::make_unique<ControllerPresetUndo>(*this)),
+      mPresetUndoLink(std::make_unique<PresetUndoLink>(*this)),
+      mPresetUndo(std::make_unique<ControllerPresetUndo>(*mPresetUndoLink)),
       mState(std::make_unique<ControllerState>(*this)),
       mSlotSwitches(std::make_unique<ControllerSlotSwitch>(*this)),
       mReservedLink(std::make_unique<ReservedLink>(*this)),

@@ -1364,7 +1364,6 @@ private:
     uint32_t ReadBackOrigin(uint32_t id, float value);
     friend class ParamEditPath;
     friend class ControllerMidiLearn;
-    friend class ControllerPresetUndo;
     friend class ControllerState;
     friend class ControllerSlotSwitch;
     bool InitializeBody(Steinberg::FUnknown* context);
@@ -1460,6 +1459,9 @@ private:
     /// The edit path of ApplyParamValue (and the host edit mark).
     std::unique_ptr<ParamEditPath> mEditPath;
     std::unique_ptr<ControllerMidiLearn> mMidiLearn;
+    /// What the preset undo reaches of the controller, and the preset undo.
+    class PresetUndoLink;
+    std::unique_ptr<PresetUndoLink> mPresetUndoLink;
     std::unique_ptr<ControllerPresetUndo> mPresetUndo;
     /// The parameter an undo or redo step is setting (ApplyUndoStep), -1 when none.
     int64_t mUndoStepParam = -1;
