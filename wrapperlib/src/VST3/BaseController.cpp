@@ -35,6 +35,7 @@
 #include "VST3/ControllerEditorViewLink.h"
 #include "VST3/ControllerPresetUndoLink.h"
 #include "VST3/ControllerReservedLink.h"
+#include "VST3/ControllerStateLink.h"
 #include "VST3/ReservedReactions.h"
 #include "VST3/ParameterUndoableChange.h"
 #include "VST3/SampleRateWarning.h"
@@ -146,7 +147,8 @@ BaseController::BaseController()
       mMidiLearn(std::make_unique<ControllerMidiLearn>(*this)),
       mPresetUndoLink(std::make_unique<PresetUndoLink>(*this)),
       mPresetUndo(std::make_unique<ControllerPresetUndo>(*mPresetUndoLink)),
-      mState(std::make_unique<ControllerState>(*this)),
+      mStateLink(std::make_unique<StateLink>(*this)),
+      mState(std::make_unique<ControllerState>(*mStateLink)),
       mSlotSwitches(std::make_unique<ControllerSlotSwitch>(*this)),
       mReservedLink(std::make_unique<ReservedLink>(*this)),
       mReactions(std::make_unique<ReservedReactions>(*mReservedLink)),

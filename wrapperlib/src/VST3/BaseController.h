@@ -1364,7 +1364,6 @@ private:
     uint32_t ReadBackOrigin(uint32_t id, float value);
     friend class ParamEditPath;
     friend class ControllerMidiLearn;
-    friend class ControllerState;
     friend class ControllerSlotSwitch;
     bool InitializeBody(Steinberg::FUnknown* context);
     /// Initialise's MIDI step: the stored MIDI configurations, then, with a controllers XML, its
@@ -1465,6 +1464,9 @@ private:
     std::unique_ptr<ControllerPresetUndo> mPresetUndo;
     /// The parameter an undo or redo step is setting (ApplyUndoStep), -1 when none.
     int64_t mUndoStepParam = -1;
+    /// What the state reaches of the controller, and the state.
+    class StateLink;
+    std::unique_ptr<StateLink> mStateLink;
     std::unique_ptr<ControllerState> mState;
     /// The component handler's side: gestures, perform edits, restarts, refresh scopes.
     ControllerHostLink mHostLink {[this] { return componentHandler; }};
