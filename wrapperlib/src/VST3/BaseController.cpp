@@ -35,6 +35,7 @@
 #include "VST3/ControllerEditorViewLink.h"
 #include "VST3/ControllerPresetUndoLink.h"
 #include "VST3/ControllerReservedLink.h"
+#include "VST3/ControllerSlotSwitchLink.h"
 #include "VST3/ControllerStateLink.h"
 #include "VST3/ReservedReactions.h"
 #include "VST3/ParameterUndoableChange.h"
@@ -149,7 +150,8 @@ BaseController::BaseController()
       mPresetUndo(std::make_unique<ControllerPresetUndo>(*mPresetUndoLink)),
       mStateLink(std::make_unique<StateLink>(*this)),
       mState(std::make_unique<ControllerState>(*mStateLink)),
-      mSlotSwitches(std::make_unique<ControllerSlotSwitch>(*this)),
+      mSlotSwitchLink(std::make_unique<SlotSwitchLink>(*this)),
+      mSlotSwitches(std::make_unique<ControllerSlotSwitch>(*mSlotSwitchLink)),
       mReservedLink(std::make_unique<ReservedLink>(*this)),
       mReactions(std::make_unique<ReservedReactions>(*mReservedLink)),
       mEditorViewLink(std::make_unique<EditorViewLink>(*this)),

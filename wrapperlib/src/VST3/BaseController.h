@@ -1364,7 +1364,6 @@ private:
     uint32_t ReadBackOrigin(uint32_t id, float value);
     friend class ParamEditPath;
     friend class ControllerMidiLearn;
-    friend class ControllerSlotSwitch;
     bool InitializeBody(Steinberg::FUnknown* context);
     /// Initialise's MIDI step: the stored MIDI configurations, then, with a controllers XML, its
     /// fallback configurations (and the user's controllers file), the output manager's
@@ -1492,7 +1491,10 @@ private:
     SlotTables mCurrentSlotTables {0};
     SlotTables mStoredSlotTables {1};
     std::map<std::string, std::string> mSettings;
-    /// The slot switches, the slots' processor instruments and the slot-active flags.
+    /// What the slot switches reach of the controller, and the slot switches (the slots'
+    /// processor instruments and the slot-active flags).
+    class SlotSwitchLink;
+    std::unique_ptr<SlotSwitchLink> mSlotSwitchLink;
     std::unique_ptr<ControllerSlotSwitch> mSlotSwitches;
     // Host access, registrations, forwarding.
     uint32_t mRegistrationCount = 0;
