@@ -32,6 +32,7 @@
 #include "VST3/ControllerSlotSwitch.h"
 #include "VST3/ControllerState.h"
 #include "VST3/ParamEditPath.h"
+#include "VST3/ControllerEditPathLink.h"
 #include "VST3/ControllerEditorViewLink.h"
 #include "VST3/ControllerPresetUndoLink.h"
 #include "VST3/ControllerReservedLink.h"
@@ -144,7 +145,8 @@ BaseController::BaseController()
     : mPerformanceManager(std::make_unique<JuceKorvaneLib::Performance::PerformanceManagerImpl>()),
       mMixerPerformanceListener(std::make_unique<MixerPerformanceListener>(*mPerformanceManager)),
       mListeners(std::make_unique<ParamListenerRegistry>()),
-      mEditPath(std::make_unique<ParamEditPath>(*this)),
+      mEditPathLink(std::make_unique<EditPathLink>(*this)),
+      mEditPath(std::make_unique<ParamEditPath>(*mEditPathLink)),
       mMidiLearn(std::make_unique<ControllerMidiLearn>(*this)),
       mPresetUndoLink(std::make_unique<PresetUndoLink>(*this)),
       mPresetUndo(std::make_unique<ControllerPresetUndo>(*mPresetUndoLink)),

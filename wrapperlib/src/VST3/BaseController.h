@@ -1362,7 +1362,6 @@ private:
     /// The origin a value read back from a processor is applied with: the host's MIDI edit for
     /// the value the processor took from a controller the host maps to the parameter.
     uint32_t ReadBackOrigin(uint32_t id, float value);
-    friend class ParamEditPath;
     friend class ControllerMidiLearn;
     bool InitializeBody(Steinberg::FUnknown* context);
     /// Initialise's MIDI step: the stored MIDI configurations, then, with a controllers XML, its
@@ -1454,7 +1453,10 @@ private:
     float mEncoderAccumulator = 0.0f;
     /// The channel listened to, the MPE zone and the RPN parser of the host's MIDI input.
     HostMidiInput mMidiInput;
-    /// The edit path of ApplyParamValue (and the host edit mark).
+    /// What the edit path reaches of the controller, and the edit path of ApplyParamValue (and
+    /// the host edit mark).
+    class EditPathLink;
+    std::unique_ptr<EditPathLink> mEditPathLink;
     std::unique_ptr<ParamEditPath> mEditPath;
     std::unique_ptr<ControllerMidiLearn> mMidiLearn;
     /// What the preset undo reaches of the controller, and the preset undo.
