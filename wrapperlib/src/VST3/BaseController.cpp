@@ -34,6 +34,7 @@
 #include "VST3/ParamEditPath.h"
 #include "VST3/ControllerEditPathLink.h"
 #include "VST3/ControllerEditorViewLink.h"
+#include "VST3/ControllerMidiLearnLink.h"
 #include "VST3/ControllerPresetUndoLink.h"
 #include "VST3/ControllerReservedLink.h"
 #include "VST3/ControllerSlotSwitchLink.h"
@@ -147,7 +148,8 @@ BaseController::BaseController()
       mListeners(std::make_unique<ParamListenerRegistry>()),
       mEditPathLink(std::make_unique<EditPathLink>(*this)),
       mEditPath(std::make_unique<ParamEditPath>(*mEditPathLink)),
-      mMidiLearn(std::make_unique<ControllerMidiLearn>(*this)),
+      mMidiLearnLink(std::make_unique<MidiLearnLink>(*this)),
+      mMidiLearn(std::make_unique<ControllerMidiLearn>(*mMidiLearnLink)),
       mPresetUndoLink(std::make_unique<PresetUndoLink>(*this)),
       mPresetUndo(std::make_unique<ControllerPresetUndo>(*mPresetUndoLink)),
       mStateLink(std::make_unique<StateLink>(*this)),

@@ -1362,7 +1362,6 @@ private:
     /// The origin a value read back from a processor is applied with: the host's MIDI edit for
     /// the value the processor took from a controller the host maps to the parameter.
     uint32_t ReadBackOrigin(uint32_t id, float value);
-    friend class ControllerMidiLearn;
     bool InitializeBody(Steinberg::FUnknown* context);
     /// Initialise's MIDI step: the stored MIDI configurations, then, with a controllers XML, its
     /// fallback configurations (and the user's controllers file), the output manager's
@@ -1458,6 +1457,9 @@ private:
     class EditPathLink;
     std::unique_ptr<EditPathLink> mEditPathLink;
     std::unique_ptr<ParamEditPath> mEditPath;
+    /// What MIDI learn reaches of the controller, and MIDI learn.
+    class MidiLearnLink;
+    std::unique_ptr<MidiLearnLink> mMidiLearnLink;
     std::unique_ptr<ControllerMidiLearn> mMidiLearn;
     /// What the preset undo reaches of the controller, and the preset undo.
     class PresetUndoLink;
