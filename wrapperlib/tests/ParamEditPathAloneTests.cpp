@@ -7,6 +7,8 @@
 #include <VST3/ParamChangeOrigin.h>
 #include <VST3/ParamEditPath.h>
 
+#include "CallLogSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,13 +19,12 @@
 #include <string>
 #include <vector>
 
+using namespace CallLogTest;
 using namespace Korvane::WrapperLib;
 namespace JuceKorvaneLib = Korvane::JuceKorvaneLib;
 
 namespace
 {
-using CallLog = std::vector<std::string>;
-
 std::string Text(const ParamValue& value)
 {
     if (!value.IsFloat())
@@ -33,23 +34,13 @@ std::string Text(const ParamValue& value)
     return out.str();
 }
 
-template <typename... Parts>
-std::string Line(const Parts&... parts)
-{
-    std::ostringstream out;
-    ((out << parts << ' '), ...);
-    std::string text = out.str();
-    text.pop_back();
-    return text;
-}
-
 /// The controller as the edit path sees it: an initialised plug-in without preset manager, whose
 /// calls are written down with the host edit mark of the moment.
 class FakeEditHost : public ParamEditHost
 {
 public:
     CallLog mLog;
-    const ParamEditPath* mPath = nullptr;
+    ParamEditPath* mPath = nullptr;
     bool mInitialized = true;
     bool mTerminating = false;
     int32_t mHostCategory = 0;
@@ -59,6 +50,8 @@ public:
     std::optional<uint32_t> mAllSoundsOffId;
     bool mMappingThrows = false;
     ParamDescriptor mFloatDescriptor;
+    /// The parameter whose values set by the path take the path again (null: none).
+    BaseParameter* mInnerParameter = nullptr;
 
     int32_t Mark() const { return mPath != nullptr ? mPath->GetHostEditMark() : -2; }
 
@@ -77,6 +70,9 @@ public:
     bool SetParamValue(uint32_t origin, uint32_t id, float value) override
     {
         mLog.push_back(Line("SetParamValue", origin, id, value, "mark", Mark()));
+        // As the controller does: the value takes the edit path again.
+        if (mPath != nullptr && mInnerParameter != nullptr && id == mInnerParameter->GetId())
+            mPath->Apply(origin, id, ParamValue(value), mInnerParameter, 0);
         return true;
     }
     void GetLinkedParamValues(uint32_t id, float, std::vector<std::pair<uint32_t, float>>& linked) override
@@ -103,7 +99,7 @@ public:
     void ReportSlotTransfers(uint32_t, const ParamDescriptor&) override {}
     void OnParamValueApplied(int32_t origin, uint32_t id, const ParamDescriptor&, const ParamValue& applied) override
     {
-        mLog.push_back(Line("MappingsFollow", origin, id, Text(applied)));
+        mLog.push_back(Line("MappingsFollow", origin, id, Text(applied), "mark", Mark()));
         if (mMappingThrows)
             throw std::runtime_error("a broken mapping");
     }
@@ -236,14 +232,22 @@ TEST_F(ParamEditPathAlone, ANotificationOnlyTellsTheListeners)
 
 TEST_F(ParamEditPathAlone, TheHostEditMarkHoldsForTheHostsEditAloneAndLinkedValuesLeaveIt)
 {
+    InternalParam linked {6, "Resonance", false, nullptr, "", 0.0f, nullptr};
+    mHost.mInnerParameter = &linked;
     mHost.mLinked[kId] = {{6, 0.5f}};
+    mHost.mDescriptors[kId].mMappingFlags = kMappable;
     EXPECT_EQ(Apply(kOriginHostAutomation, kId, ParamValue(0.25f)),
-              (CallLog {"RecordUndo 0 5 0.25", "ExpectHostEdit 5 0.25", "SetParamValue 0 6 0.5 mark 5"}));
+              (CallLog {"RecordUndo 0 5 0.25", "ExpectHostEdit 5 0.25", "SetParamValue 0 6 0.5 mark 5", "RecordUndo 0 6 0.5",
+                        "MappingsFollow 0 5 0.25 mark 5"}))
+        << "the linked value is no host edit of its own and leaves the mark to the host's edit";
+    EXPECT_EQ(linked.GetValue().GetFloat(), 0.5f);
     EXPECT_EQ(mPath.GetHostEditMark(), -1) << "the mark ends with the edit";
+    mHost.mDescriptors[kId].mMappingFlags = 0;
     EXPECT_EQ(Apply(kOriginHostAutomation, kInternalId, ParamValue(0.25f)), CallLog {Line("RecordUndo 0", kInternalId, "0.25")})
         << "no host edit of an internal parameter";
     EXPECT_EQ(Apply(kOriginController, kId, ParamValue(0.5f)),
-              (CallLog {"RecordUndo 2 5 0.5", "SetParamValue 2 6 0.5 mark -1", "PerformHostEdit 5 0.5 mark -1"}));
+              (CallLog {"RecordUndo 2 5 0.5", "SetParamValue 2 6 0.5 mark -1", "RecordUndo 2 6 0.5",
+                        "PerformHostEdit 6 0.5 mark -1", "PerformHostEdit 5 0.5 mark -1"}));
 }
 
 TEST_F(ParamEditPathAlone, ASingleHostEditIsOneGestureAroundItsPerformEdit)
@@ -289,11 +293,11 @@ TEST_F(ParamEditPathAlone, TheMappingsFollowMappableParametersAndABrokenMappingS
 {
     mHost.mDescriptors[kId].mMappingFlags = kMappable;
     EXPECT_EQ(Apply(kOriginController, kId, ParamValue(0.25f)),
-              (CallLog {"RecordUndo 2 5 0.25", "MappingsFollow 2 5 0.25", "PerformHostEdit 5 0.25 mark -1"}));
+              (CallLog {"RecordUndo 2 5 0.25", "MappingsFollow 2 5 0.25 mark -1", "PerformHostEdit 5 0.25 mark -1"}));
     EXPECT_EQ(Apply(kOriginNoMapping, kId, ParamValue(0.5f)),
               (CallLog {"RecordUndo 9 5 0.5", "PerformHostEdit 5 0.5 mark -1"}))
         << "the mapping manager's own write";
     mHost.mMappingThrows = true;
     EXPECT_EQ(Apply(kOriginController, kId, ParamValue(0.75f)),
-              (CallLog {"RecordUndo 2 5 0.75", "MappingsFollow 2 5 0.75", "PerformHostEdit 5 0.75 mark -1"}));
+              (CallLog {"RecordUndo 2 5 0.75", "MappingsFollow 2 5 0.75 mark -1", "PerformHostEdit 5 0.75 mark -1"}));
 }

@@ -12,6 +12,8 @@
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
+#include "CallLogSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,6 +24,7 @@
 #include <string>
 #include <vector>
 
+using namespace CallLogTest;
 using namespace Korvane::WrapperLib;
 namespace JuceKorvaneLib = Korvane::JuceKorvaneLib;
 namespace Names = Korvane::WrapperLib::ReservedNames;
@@ -29,19 +32,6 @@ namespace Names = Korvane::WrapperLib::ReservedNames;
 namespace
 {
 constexpr uint32_t kInstrument = 7;
-
-/// Every call as one line of text, in order.
-using CallLog = std::vector<std::string>;
-
-template <typename... Parts>
-std::string Line(const Parts&... parts)
-{
-    std::ostringstream out;
-    ((out << parts << ' '), ...);
-    std::string text = out.str();
-    text.pop_back();
-    return text;
-}
 
 class RecordingNks : public NKSHostNotifier
 {
