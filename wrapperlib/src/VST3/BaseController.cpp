@@ -32,6 +32,13 @@
 #include "VST3/ControllerSlotSwitch.h"
 #include "VST3/ControllerState.h"
 #include "VST3/ParamEditPath.h"
+#include "VST3/ControllerEditPathLink.h"
+#include "VST3/ControllerEditorViewLink.h"
+#include "VST3/ControllerMidiLearnLink.h"
+#include "VST3/ControllerPresetUndoLink.h"
+#include "VST3/ControllerReservedLink.h"
+#include "VST3/ControllerSlotSwitchLink.h"
+#include "VST3/ControllerStateLink.h"
 #include "VST3/ReservedReactions.h"
 #include "VST3/ParameterUndoableChange.h"
 #include "VST3/SampleRateWarning.h"
@@ -139,13 +146,20 @@ BaseController::BaseController()
     : mPerformanceManager(std::make_unique<JuceKorvaneLib::Performance::PerformanceManagerImpl>()),
       mMixerPerformanceListener(std::make_unique<MixerPerformanceListener>(*mPerformanceManager)),
       mListeners(std::make_unique<ParamListenerRegistry>()),
-      mEditPath(std::make_unique<ParamEditPath>(*this)),
-      mMidiLearn(std::make_unique<ControllerMidiLearn>(*this)),
-      mPresetUndo(std::make_unique<ControllerPresetUndo>(*this)),
-      mState(std::make_unique<ControllerState>(*this)),
-      mSlotSwitches(std::make_unique<ControllerSlotSwitch>(*this)),
-      mReactions(std::make_unique<ReservedReactions>(*this)),
-      mEditorView(std::make_unique<ControllerEditorView>(*this))
+      mEditPathLink(std::make_unique<EditPathLink>(*this)),
+      mEditPath(std::make_unique<ParamEditPath>(*mEditPathLink)),
+      mMidiLearnLink(std::make_unique<MidiLearnLink>(*this)),
+      mMidiLearn(std::make_unique<ControllerMidiLearn>(*mMidiLearnLink)),
+      mPresetUndoLink(std::make_unique<PresetUndoLink>(*this)),
+      mPresetUndo(std::make_unique<ControllerPresetUndo>(*mPresetUndoLink)),
+      mStateLink(std::make_unique<StateLink>(*this)),
+      mState(std::make_unique<ControllerState>(*mStateLink)),
+      mSlotSwitchLink(std::make_unique<SlotSwitchLink>(*this)),
+      mSlotSwitches(std::make_unique<ControllerSlotSwitch>(*mSlotSwitchLink)),
+      mReservedLink(std::make_unique<ReservedLink>(*this)),
+      mReactions(std::make_unique<ReservedReactions>(*mReservedLink)),
+      mEditorViewLink(std::make_unique<EditorViewLink>(*this)),
+      mEditorView(std::make_unique<ControllerEditorView>(*mEditorViewLink))
 {
     ++gLiveControllers;
     KLOG("init", kLogDebug, Trace(__LINE__, "BaseController"), static_cast<const void*>(this));

@@ -32,6 +32,8 @@
 #include "VST3/IParametersModifier.h"
 #include "VST3/KeyboardPartModes.h"
 #include "VST3/MixerBlockCount.h"
+#include "VST3/ParamChangeOrigin.h"
+#include "VST3/RelativeStep.h"
 #include "VST3/SlotRecord.h"
 #include "VST3/SlotTables.h"
 #include "VST3/UndoSystem.h"
@@ -105,23 +107,6 @@ class SlotSwitchOver;
 class SlotGuiSplash;
 struct ReservedNameIds;
 struct ReservedReactionState;
-
-/// Origin codes of parameter changes.
-enum ParamChangeOrigin : uint32_t
-{
-    kOriginHostAutomation = 0,
-    kOriginSilent = 1,
-    kOriginController = 2,
-    kOriginProcessor = 3,
-    kOriginSilentInternal = 4,
-    kOriginHostMidi = 5,
-    kOriginNotify = 6,
-    kOriginNoUndo = 7,
-    kOriginRefresh = 8,
-    kOriginNoMapping = 9,
-    kOriginSingleHostEdit = 10,
-    kOriginUser = 11
-};
 
 /// The base of the product's controller: one per plug-in instance.
 class BaseController : public Steinberg::Vst::SingleComponentEffect,
@@ -730,12 +715,7 @@ public:
     void SetMidiInputChannel(int32_t setting) { mMidiInput.SetInputChannel(setting); }
 
     //--- Relative changes from encoders and buttons
-    /// An amount in 1/127 of a parameter's range.
-    struct RelativeStep
-    {
-        int32_t mSteps = 0;
-        float mFraction = 0.0f;
-    };
+    using RelativeStep = WrapperLib::RelativeStep;
     /// Moves a parameter by the step (at least one item for a parameter with items), kept in 0..1.
     void ApplyRelativeParamChange(uint32_t id, const RelativeStep& step);
     /// The step an encoder's value means; relative encoders are set back to their centre.
@@ -1382,13 +1362,6 @@ private:
     /// The origin a value read back from a processor is applied with: the host's MIDI edit for
     /// the value the processor took from a controller the host maps to the parameter.
     uint32_t ReadBackOrigin(uint32_t id, float value);
-    friend class ParamEditPath;
-    friend class ControllerMidiLearn;
-    friend class ControllerPresetUndo;
-    friend class ControllerState;
-    friend class ControllerEditorView;
-    friend class ReservedReactions;
-    friend class ControllerSlotSwitch;
     bool InitializeBody(Steinberg::FUnknown* context);
     /// Initialise's MIDI step: the stored MIDI configurations, then, with a controllers XML, its
     /// fallback configurations (and the user's controllers file), the output manager's
@@ -1479,12 +1452,24 @@ private:
     float mEncoderAccumulator = 0.0f;
     /// The channel listened to, the MPE zone and the RPN parser of the host's MIDI input.
     HostMidiInput mMidiInput;
-    /// The edit path of ApplyParamValue (and the host edit mark).
+    /// What the edit path reaches of the controller, and the edit path of ApplyParamValue (and
+    /// the host edit mark).
+    class EditPathLink;
+    std::unique_ptr<EditPathLink> mEditPathLink;
     std::unique_ptr<ParamEditPath> mEditPath;
+    /// What MIDI learn reaches of the controller, and MIDI learn.
+    class MidiLearnLink;
+    std::unique_ptr<MidiLearnLink> mMidiLearnLink;
     std::unique_ptr<ControllerMidiLearn> mMidiLearn;
+    /// What the preset undo reaches of the controller, and the preset undo.
+    class PresetUndoLink;
+    std::unique_ptr<PresetUndoLink> mPresetUndoLink;
     std::unique_ptr<ControllerPresetUndo> mPresetUndo;
     /// The parameter an undo or redo step is setting (ApplyUndoStep), -1 when none.
     int64_t mUndoStepParam = -1;
+    /// What the state reaches of the controller, and the state.
+    class StateLink;
+    std::unique_ptr<StateLink> mStateLink;
     std::unique_ptr<ControllerState> mState;
     /// The component handler's side: gestures, perform edits, restarts, refresh scopes.
     ControllerHostLink mHostLink {[this] { return componentHandler; }};
@@ -1510,7 +1495,10 @@ private:
     SlotTables mCurrentSlotTables {0};
     SlotTables mStoredSlotTables {1};
     std::map<std::string, std::string> mSettings;
-    /// The slot switches, the slots' processor instruments and the slot-active flags.
+    /// What the slot switches reach of the controller, and the slot switches (the slots'
+    /// processor instruments and the slot-active flags).
+    class SlotSwitchLink;
+    std::unique_ptr<SlotSwitchLink> mSlotSwitchLink;
     std::unique_ptr<ControllerSlotSwitch> mSlotSwitches;
     // Host access, registrations, forwarding.
     uint32_t mRegistrationCount = 0;
@@ -1522,7 +1510,10 @@ private:
     std::unique_ptr<OutputMidiManager> mOutputMidiManager;
     bool mPreviewMode = false;
     KeyboardPartModes mPartModes;
-    /// Reserved-parameter reactions and their state (see ReservedReactions).
+    /// Reserved-parameter reactions and their state (see ReservedReactions), and what they reach
+    /// of the controller.
+    class ReservedLink;
+    std::unique_ptr<ReservedLink> mReservedLink;
     std::unique_ptr<ReservedReactions> mReactions;
     ReservedReactionState& Reserved() const;
     /// The hold of the validate buttons (timer 1) and the long press of the part-tab button
@@ -1541,6 +1532,9 @@ private:
     std::unique_ptr<JucedViewComp> mViewComp;
     /// One builder per slot (slot 0: the main GUI); a builder goes before the root it built.
     std::array<std::unique_ptr<JucedUIBuilder>, kSlotCount> mSlotUIBuilders;
+    /// What the editor view reaches of the controller, and the view.
+    class EditorViewLink;
+    std::unique_ptr<EditorViewLink> mEditorViewLink;
     std::unique_ptr<ControllerEditorView> mEditorView;
     std::array<std::atomic<uint8_t>, kSlotCount> mGuiVisible {};
     /// Per slot: the instrument whose GUI is built and whether it is being rebuilt.

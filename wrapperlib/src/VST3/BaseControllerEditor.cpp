@@ -17,6 +17,7 @@
 #include "Params/InternalParamIds.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerEditorView.h"
+#include "VST3/ControllerEditorViewLink.h"
 #include "VST3/HostType.h"
 #include "VST3/NKSColorUpdaterTimer.h"
 #include "VST3/ReservedParamNames.h"
@@ -499,5 +500,120 @@ bool BaseController::ExportParamNames(const std::string& path, uint32_t slot)
             return false;
     }
     return InstrumentParamDescArray::WriteParamNamesFile(target, instrument);
+}
+
+// ----- What the editor view reaches ----------------------------------------------------------
+
+JucedViewComp* BaseController::EditorViewLink::GetViewComp() const
+{
+    return mController.mViewComp.get();
+}
+
+JucedUIBuilder* BaseController::EditorViewLink::GetMainUIBuilder() const
+{
+    return mController.mSlotUIBuilders[0].get();
+}
+
+bool BaseController::EditorViewLink::LoadGui(bool check)
+{
+    return mController.LoadGui(check);
+}
+
+JucedBaseView* BaseController::EditorViewLink::NewView()
+{
+    return new JucedBaseView(&mController, &mController);
+}
+
+const std::string& BaseController::EditorViewLink::GetVersionError() const
+{
+    return mController.mVersionError;
+}
+
+bool BaseController::EditorViewLink::SetGuiVisible(bool visible)
+{
+    return mController.SetGuiVisible(visible);
+}
+
+void BaseController::EditorViewLink::StartEditorFocus()
+{
+    mController.StartEditorFocus();
+}
+
+void BaseController::EditorViewLink::StopEditorFocus()
+{
+    mController.StopEditorFocus();
+}
+
+void BaseController::EditorViewLink::MarkMainGuiReloading()
+{
+    mController.MarkMainGuiReloading();
+}
+
+bool BaseController::EditorViewLink::IsAnyGuiReloading() const
+{
+    const auto& marks = mController.mSlotGuiReloading;
+    return std::any_of(marks.begin(), marks.end(), [](bool marked) { return marked; });
+}
+
+void BaseController::EditorViewLink::EndMainGuiReloading()
+{
+    mController.mSlotGuiReloading[0] = false;
+    if (mController.mParamMappingMgr != nullptr)
+        mController.mParamMappingMgr->SetGuiReloading(false);
+}
+
+bool BaseController::EditorViewLink::CallOnMessageThread(const std::function<void()>& call)
+{
+    return mController.CallOnMessageThread(call);
+}
+
+JuceKorvaneLib::Performance::IPerformanceManager* BaseController::EditorViewLink::GetPerformanceManager() const
+{
+    return mController.GetPerformanceManager();
+}
+
+Preferences& BaseController::EditorViewLink::GetMainPreferences()
+{
+    return mController.mSlots[0].mPreferences;
+}
+
+void BaseController::EditorViewLink::RefreshSlotParams(uint32_t slot, int32_t origin)
+{
+    mController.RefreshSlotParams(slot, origin);
+}
+
+bool BaseController::EditorViewLink::IsVst2NksHost()
+{
+    return mController.GetNKSHostNotifier().IsVst2NksHost();
+}
+
+std::unique_ptr<BaseController::NKSColorUpdaterTimer> BaseController::EditorViewLink::NewColourUpdater()
+{
+    return std::make_unique<NKSColorUpdaterTimer>(mController);
+}
+
+bool BaseController::EditorViewLink::IsSampleRateSupported() const
+{
+    return mController.mSupportedSampleRate.load();
+}
+
+void BaseController::EditorViewLink::ShowSampleRateWarning()
+{
+    mController.ShowSampleRateWarning();
+}
+
+std::optional<uint32_t> BaseController::EditorViewLink::GetReservedParamId(uint32_t slot, const std::string& name) const
+{
+    return mController.GetReservedParamId(slot, name);
+}
+
+uint32_t BaseController::EditorViewLink::GetProductParamId(std::size_t index, uint32_t slot) const
+{
+    return mController.GetProductParamId(index, slot);
+}
+
+bool BaseController::EditorViewLink::SetParamValue(uint32_t origin, uint32_t id, float value)
+{
+    return mController.SetParamValue(origin, id, value);
 }
 } // namespace Korvane::WrapperLib

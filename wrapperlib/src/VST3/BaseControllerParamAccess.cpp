@@ -2,8 +2,11 @@
 // editor asks of the controller.
 
 #include "VST3/BaseController.h"
+#include "VST3/ControllerEditPathLink.h"
 
+#include "KorvaneProcessor/ProcessDataManager.h"
 #include "Midi/OutputMidiManager.h"
+#include "Params/BaseParameter.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParameterDescriptors.h"
 #include "Preset/PresetLoaderThread.h"
@@ -11,6 +14,7 @@
 
 #include <CLog.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace Korvane::WrapperLib
@@ -243,4 +247,117 @@ int32_t BaseController::AnswerPresetManagerQuery(int32_t, int32_t, int32_t, floa
     return 0;
 }
 
+// ----- What the edit path reaches ------------------------------------------------------------
+
+bool BaseController::EditPathLink::IsInitialized() const
+{
+    return mController.mInitialized;
+}
+
+bool BaseController::EditPathLink::IsInitializing() const
+{
+    return mController.mInitializing;
+}
+
+bool BaseController::EditPathLink::IsTerminating() const
+{
+    return mController.mTerminating;
+}
+
+int32_t BaseController::EditPathLink::GetHostCategory() const
+{
+    return mController.mHostCategory;
+}
+
+bool BaseController::EditPathLink::IsAnyViewRebuilding() const
+{
+    const auto& slots = mController.mSlots;
+    return std::any_of(slots.begin(), slots.end(), [](const SlotRecord& record) { return record.mViewRebuilding; });
+}
+
+JuceKorvaneLib::IPresetManager* BaseController::EditPathLink::GetPresetManager() const
+{
+    return mController.mPresetManager.get();
+}
+
+const ParamDescriptor& BaseController::EditPathLink::GetParamDescriptor(uint32_t id) const
+{
+    return mController.GetParamDescriptor(id);
+}
+
+bool BaseController::EditPathLink::SetParamValue(uint32_t origin, uint32_t id, float value)
+{
+    return mController.SetParamValue(origin, id, value);
+}
+
+void BaseController::EditPathLink::GetLinkedParamValues(uint32_t id, float value, std::vector<std::pair<uint32_t, float>>& linked)
+{
+    mController.GetLinkedParamValues(id, value, linked);
+}
+
+std::optional<uint32_t> BaseController::EditPathLink::GetReservedParamId(uint32_t slot, const std::string& name) const
+{
+    return mController.GetReservedParamId(slot, name);
+}
+
+std::optional<uint32_t> BaseController::EditPathLink::FindParamId(const std::string& name) const
+{
+    return mController.FindParamId(name);
+}
+
+void BaseController::EditPathLink::NotifyListeners(uint32_t id, const ParamValue& value, int origin)
+{
+    BaseParameter::NotifyListeners(mController.mListeners.get(), id, value, origin);
+}
+
+void BaseController::EditPathLink::RecordParamChangeForUndo(uint32_t origin, uint32_t id, const ParamValue& newValue, bool force)
+{
+    mController.RecordParamChangeForUndo(origin, id, newValue, force);
+}
+
+void BaseController::EditPathLink::ReportSlotTransfers(uint32_t id, const ParamDescriptor& descriptor)
+{
+    mController.ReportSlotTransfers(id, descriptor);
+}
+
+void BaseController::EditPathLink::OnParamValueApplied(int32_t origin, uint32_t id, const ParamDescriptor& descriptor, const ParamValue& applied)
+{
+    mController.mParamMappingMgr->OnParamValueApplied(origin, id, descriptor, applied);
+}
+
+void BaseController::EditPathLink::StoreParamValuesInSlotState(uint32_t slot, uint32_t id)
+{
+    mController.StoreParamValuesInSlotState(slot, id);
+}
+
+bool BaseController::EditPathLink::OpenGesture(uint32_t id)
+{
+    return mController.mHostLink.OpenGesture(id);
+}
+
+void BaseController::EditPathLink::CloseGesture(uint32_t id)
+{
+    mController.mHostLink.CloseGesture(id);
+}
+
+void BaseController::EditPathLink::ExpectHostEdit(uint32_t id)
+{
+    if (mController.mProcessDataManager != nullptr)
+        mController.mProcessDataManager->ExpectHostEdit(id);
+}
+
+void BaseController::EditPathLink::PerformHostEdit(uint32_t id, const ParamValue& value)
+{
+    mController.PerformHostEdit(id, value);
+}
+
+ParamValue BaseController::EditPathLink::GetValueForProcessor(uint32_t id, const ParamValue& value) const
+{
+    return mController.GetValueForProcessor(id, value);
+}
+
+bool BaseController::EditPathLink::SendParamDataToProcessor(uint32_t id, const ParamValue& value)
+{
+    return mController.SendParamDataToProcessor(id, value);
+}
 } // namespace Korvane::WrapperLib

@@ -1,12 +1,19 @@
 // BaseController: the state its reserved-parameter reactions keep, the keyboard's timers and the
-// dispatch of a reserved parameter's change to ReservedReactions.
+// dispatch of a reserved parameter's change to ReservedReactions, and what the reactions reach of
+// the controller (ReservedLink).
 
 #include "VST3/BaseController.h"
 
+#include "GUI/JucedBaseView.h"
 #include "GUI/JucedUIBuilder.h"
+#include "GUI/JucedViewComp.h"
+#include "Midi/MidiAssignmentConfig.h"
 #include "Midi/OutputMidiManager.h"
 #include "Params/ParamDescriptor.h"
+#include "Params/ParamListenerRegistry.h"
 #include "VST3/BaseControllerMessageListener.h"
+#include "VST3/ControllerReservedLink.h"
+#include "VST3/PresetPreviewPlayer.h"
 #include "VST3/ReservedReactions.h"
 
 namespace Korvane::WrapperLib
@@ -105,5 +112,273 @@ void BaseController::ShowGuiSizeOfParameter(uint32_t id, float value)
     const auto& items = GetParamDescriptor(id).GetItems();
     if (!items.empty() && HasSlotUIBuilder(0))
         GetSlotUIBuilder(0).SetResolution(items[static_cast<std::size_t>(ReservedReactions::EntryIndex(value, items.size()))]);
+}
+
+// ----- What the reactions reach --------------------------------------------------------------
+
+uint32_t BaseController::ReservedLink::GetLookupInstrument() const
+{
+    return mController.LookupSlot(0).mInstrumentId;
+}
+
+float BaseController::ReservedLink::GetParamFloatValue(uint32_t id) const
+{
+    return mController.GetParamFloatValue(id);
+}
+
+const ParamDescriptor& BaseController::ReservedLink::GetParamDescriptor(uint32_t id) const
+{
+    return mController.GetParamDescriptor(id);
+}
+
+bool BaseController::ReservedLink::SetParamValue(uint32_t origin, uint32_t id, ParamValue& value)
+{
+    return mController.SetParamValue(origin, id, value);
+}
+
+BaseParameter* BaseController::ReservedLink::FindParamInterface(uint32_t id) const
+{
+    return mController.FindParamInterface(id);
+}
+
+std::optional<uint32_t> BaseController::ReservedLink::GetReservedParamId(uint32_t slot, const std::string& name) const
+{
+    return mController.GetReservedParamId(slot, name);
+}
+
+uint32_t BaseController::ReservedLink::FindReservedId(const std::string& name) const
+{
+    return mController.FindReservedId(name);
+}
+
+ParamListenerRegistry* BaseController::ReservedLink::GetListenerRegistry() const
+{
+    return mController.mListeners.get();
+}
+
+IParamListener& BaseController::ReservedLink::GetReservedListener()
+{
+    return mController;
+}
+
+bool BaseController::ReservedLink::IsBackgroundRecord(const SlotRecord& record) const
+{
+    return &record == &mController.mBackgroundSlots[0];
+}
+
+bool BaseController::ReservedLink::IsMidiLearnActive() const
+{
+    return mController.IsMidiLearnActive();
+}
+
+void BaseController::ReservedLink::SetMidiInputChannel(int32_t setting)
+{
+    mController.SetMidiInputChannel(setting);
+}
+
+MpeSettings& BaseController::ReservedLink::GetMpeSettings()
+{
+    return mController.mMidiInput.Mpe();
+}
+
+void BaseController::ReservedLink::RestartHost(int32_t flags)
+{
+    mController.mHostLink.Restart(flags);
+}
+
+void BaseController::ReservedLink::SetGlobalTakeoverMode(int32_t mode)
+{
+    mController.SetGlobalTakeoverMode(mode);
+}
+
+const JuceKorvaneLib::MidiAssignmentConfig& BaseController::ReservedLink::GetCurrentMIDIConfig(bool layout) const
+{
+    return mController.GetCurrentMIDIConfig(layout);
+}
+
+void BaseController::ReservedLink::SelectControllerConfig(const std::string& name)
+{
+    mController.SelectControllerConfig(name);
+}
+
+void BaseController::ReservedLink::SendTextToStandaloneHost(const std::string& text)
+{
+    mController.SendTextToStandaloneHost(text);
+}
+
+void BaseController::ReservedLink::StoreAccessibilityFlag(bool enabled)
+{
+    mController.StoreAccessibilityFlag(enabled);
+}
+
+OutputHWManager* BaseController::ReservedLink::GetHardwareOutput() const
+{
+    return mController.mOutputHWManager.get();
+}
+
+OutputMidiManager* BaseController::ReservedLink::KeyboardOutput() const
+{
+    return mController.KeyboardOutput();
+}
+
+OutputMidiManager* BaseController::ReservedLink::GetOutputMidiManagerForProcessing()
+{
+    return mController.GetOutputMidiManagerForProcessing();
+}
+
+uint64_t BaseController::ReservedLink::GetControllerCapabilities() const
+{
+    return mController.GetControllerCapabilities();
+}
+
+std::string BaseController::ReservedLink::GetControllerModelName() const
+{
+    return mController.GetControllerModelName();
+}
+
+void BaseController::ReservedLink::StartKeyboardStartUpCheck()
+{
+    mController.StartKeyboardStartUpCheck();
+}
+
+void BaseController::ReservedLink::RunKeyboardStartUpCheckBeforeInput()
+{
+    mController.RunKeyboardStartUpCheckBeforeInput();
+}
+
+void BaseController::ReservedLink::OnKeyboardNote(int32_t note, float value)
+{
+    mController.OnKeyboardNote(note, value);
+}
+
+void BaseController::ReservedLink::OnSplitPointSwap()
+{
+    mController.OnSplitPointSwap();
+}
+
+void BaseController::ReservedLink::OnSplitPointMode()
+{
+    mController.OnSplitPointMode();
+}
+
+void BaseController::ReservedLink::RedirectBrowseControl(uint32_t& id) const
+{
+    mController.RedirectBrowseControl(id);
+}
+
+bool BaseController::ReservedLink::IsHardwareBrowsingBlocked(int32_t origin) const
+{
+    return mController.IsHardwareBrowsingBlocked(origin);
+}
+
+RelativeStep BaseController::ReservedLink::GetBrowseStep(uint32_t id, float value)
+{
+    return mController.GetBrowseStep(id, value);
+}
+
+float BaseController::ReservedLink::LatchButtonValue(uint32_t id, float value) const
+{
+    return mController.LatchButtonValue(id, value);
+}
+
+void BaseController::ReservedLink::BrowseHardwarePreset(int32_t step)
+{
+    mController.BrowseHardwarePreset(step);
+}
+
+void BaseController::ReservedLink::SetHardwarePresetBrowsing(bool on)
+{
+    mController.SetHardwarePresetBrowsing(on);
+}
+
+void BaseController::ReservedLink::BrowseHardwareFilter(int32_t step)
+{
+    mController.BrowseHardwareFilter(step);
+}
+
+void BaseController::ReservedLink::SetHardwareFilterBrowsing(bool on)
+{
+    mController.SetHardwareFilterBrowsing(on);
+}
+
+void BaseController::ReservedLink::ShowBrowsedPresetOnHardware(int32_t result)
+{
+    mController.ShowBrowsedPresetOnHardware(result);
+}
+
+bool BaseController::ReservedLink::IsPartUnderHardwareControl(int32_t part) const
+{
+    return mController.mParamMappingMgr->IsPartUnderHardwareControl(part);
+}
+
+void BaseController::ReservedLink::StepPartOctaveOrTranspose(int32_t part, int32_t step, bool transpose)
+{
+    mController.StepPartOctaveOrTranspose(part, step, transpose);
+}
+
+void BaseController::ReservedLink::CyclePartControl()
+{
+    mController.CyclePartControl();
+}
+
+bool BaseController::ReservedLink::IsMultiPartCondition() const
+{
+    return mController.IsMultiPartCondition();
+}
+
+void BaseController::ReservedLink::StartControllerTimer(int32_t timer, int32_t milliseconds)
+{
+    mController.StartControllerTimer(timer, milliseconds);
+}
+
+void BaseController::ReservedLink::StopControllerTimer(int32_t timer)
+{
+    mController.StopControllerTimer(timer);
+}
+
+JuceKorvaneLib::IPresetManager* BaseController::ReservedLink::GetPresetManager() const
+{
+    return mController.mPresetManager.get();
+}
+
+void BaseController::ReservedLink::Announce(const std::string& text)
+{
+    mController.Announce(text);
+}
+
+void BaseController::ReservedLink::StepUndoHistory(bool undo)
+{
+    UndoSystem& history = mController.mUndoSystem;
+    if (undo && history.CanUndo())
+        history.Undo();
+    else if (!undo && history.CanRedo())
+        history.Redo();
+}
+
+bool BaseController::ReservedLink::HasPreviewPlayer() const
+{
+    return mController.mPreviewPlayer != nullptr;
+}
+
+void BaseController::ReservedLink::PlayPresetPreview(bool play)
+{
+    mController.PlayPresetPreview(play);
+}
+
+bool BaseController::ReservedLink::HasMainGui() const
+{
+    return mController.HasSlotUIBuilder(0);
+}
+
+void BaseController::ReservedLink::ShowGuiSize(uint32_t id, float value)
+{
+    mController.ShowGuiSizeOfParameter(id, value);
+    if (mController.GetPlugView() != nullptr)
+        mController.GetPlugView()->SyncHostWindowToContent(true);
+}
+
+JucedViewComp* BaseController::ReservedLink::GetGuiRoot() const
+{
+    return mController.mViewComp.get();
 }
 } // namespace Korvane::WrapperLib

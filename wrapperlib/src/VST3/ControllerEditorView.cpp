@@ -4,6 +4,7 @@
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedViewComp.h"
 #include "Params/InternalParamIds.h"
+#include "Params/Preferences.h"
 #include "Performance/IPerformanceManager.h"
 #include "Performance/ScopedTimer.h"
 #include "Remote/NKSHostNotifier.h"
@@ -37,13 +38,13 @@ constexpr const char* kRendererPreference = "Renderer";
 constexpr const char* kGuiSizePreference = "GUI Size";
 } // namespace
 
-ControllerEditorView::ControllerEditorView(BaseController& controller) : mController(controller) {}
+ControllerEditorView::ControllerEditorView(EditorViewHost& host) : mHost(host) {}
 
 ControllerEditorView::~ControllerEditorView() = default;
 
 JucedBaseView* ControllerEditorView::Create()
 {
-    BaseController& c = mController;
+    EditorViewHost& c = mHost;
     // A display whose connection broke shows nothing: the editor stays closed.
     if (Platform::DisplayConnection::IsLost())
     {
@@ -56,30 +57,30 @@ JucedBaseView* ControllerEditorView::Create()
     JucedBaseView* created = nullptr;
     try
     {
-        if (c.mViewComp == nullptr || !c.HasSlotUIBuilder(0))
+        if (c.GetViewComp() == nullptr || c.GetMainUIBuilder() == nullptr)
             c.LoadGui(false);
-        created = new JucedBaseView(&c, &c);
+        created = c.NewView();
         // A previous view keeps living with the host; the root moves to the newest view.
         LetGoOfRoot();
         mPlugView = created;
         mPlugEditorView = created;
         Link();
-        created->SetRootComponent(c.mViewComp.get());
+        created->SetRootComponent(c.GetViewComp());
         std::string renderer;
-        c.mSlots[0].mPreferences.GetString(kRendererPreference, renderer);
-        c.mViewComp->SetRendererPreference(
+        c.GetMainPreferences().GetString(kRendererPreference, renderer);
+        c.GetViewComp()->SetRendererPreference(
             JuceKorvaneLib::ParseRendererRequest(renderer, JuceKorvaneLib::RendererRequest::Automatic));
-        c.mViewComp->SetRendererChosenCallback([&c](JuceKorvaneLib::RendererRequest request) {
-            c.mSlots[0].mPreferences.SetString(kRendererPreference, JuceKorvaneLib::RendererRequestText(request));
-            c.mSlots[0].mPreferences.Save();
+        c.GetViewComp()->SetRendererChosenCallback([&c](JuceKorvaneLib::RendererRequest request) {
+            c.GetMainPreferences().SetString(kRendererPreference, JuceKorvaneLib::RendererRequestText(request));
+            c.GetMainPreferences().Save();
         });
         ApplyInitialGuiSize();
         c.RefreshSlotParams(0, kOriginController);
-        c.mViewComp->ResizeEditorView();
+        c.GetViewComp()->ResizeEditorView();
         // An NKS-aware host takes the parameter colours again once the editor is up.
-        if (c.GetNKSHostNotifier().IsVst2NksHost())
+        if (c.IsVst2NksHost())
         {
-            mNKSColorUpdater = std::make_unique<BaseController::NKSColorUpdaterTimer>(c);
+            mNKSColorUpdater = c.NewColourUpdater();
             mNKSColorUpdater->startTimer(BaseController::NKSColorUpdaterTimer::kPeriodMs);
         }
     }
@@ -102,7 +103,7 @@ JucedBaseView* ControllerEditorView::Create()
     TraceMethod("init", "Out : ", __LINE__, "createView");
     EndMainGuiReloadingIfMarked();
     // A rate the engine does not support, set up while no editor was open, is told now.
-    if (!c.mSupportedSampleRate)
+    if (!c.IsSampleRateSupported())
     {
         try
         {
@@ -125,20 +126,20 @@ JucedBaseView* ControllerEditorView::Create()
 void ControllerEditorView::Attached()
 {
     TraceMethod("init", "In : ", __LINE__, "editorAttached");
-    mController.SetGuiVisible(true);
-    mController.StartEditorFocus();
+    mHost.SetGuiVisible(true);
+    mHost.StartEditorFocus();
 }
 
 void ControllerEditorView::Removed()
 {
     TraceMethod("exit", "In : ", __LINE__, "editorRemoved");
-    mController.SetGuiVisible(false);
-    mController.StopEditorFocus();
+    mHost.SetGuiVisible(false);
+    mHost.StopEditorFocus();
 }
 
 void ControllerEditorView::Destroyed(Steinberg::Vst::EditorView* view)
 {
-    BaseController& c = mController;
+    EditorViewHost& c = mHost;
     TraceMethod("exit", "In : ", __LINE__, "editorDestroyed");
     if (view == nullptr)
     {
@@ -161,16 +162,16 @@ void ControllerEditorView::Destroyed(Steinberg::Vst::EditorView* view)
     }
     mPlugView = nullptr;
     mPlugEditorView = nullptr;
-    if (c.mViewComp != nullptr)
-        c.mViewComp->SetBaseView(nullptr);
-    if (c.mSlotUIBuilders[0] != nullptr)
-        c.mSlotUIBuilders[0]->SetView(nullptr);
+    if (c.GetViewComp() != nullptr)
+        c.GetViewComp()->SetBaseView(nullptr);
+    if (c.GetMainUIBuilder() != nullptr)
+        c.GetMainUIBuilder()->SetView(nullptr);
     TraceMethod("exit", "Out : ", __LINE__, "editorDestroyed");
 }
 
 uint32_t ControllerEditorView::Rebuild()
 {
-    BaseController& c = mController;
+    EditorViewHost& c = mHost;
     if (mPlugView == nullptr)
         return 0;
     uint32_t result = 0;
@@ -190,11 +191,11 @@ uint32_t ControllerEditorView::Rebuild()
 
 void ControllerEditorView::Link()
 {
-    BaseController& c = mController;
+    EditorViewHost& c = mHost;
     if (mPlugView == nullptr)
         return;
-    JucedUIBuilder* builder = c.mSlotUIBuilders[0].get();
-    mPlugView->SetVersionError(c.mVersionError);
+    JucedUIBuilder* builder = c.GetMainUIBuilder();
+    mPlugView->SetVersionError(c.GetVersionError());
     mPlugView->SetBuilder(builder);
     if (builder != nullptr)
         builder->SetView(mPlugView);
@@ -215,22 +216,19 @@ void ControllerEditorView::StopColourUpdater()
 
 void ControllerEditorView::EndMainGuiReloadingIfMarked()
 {
-    BaseController& c = mController;
-    if (std::none_of(c.mSlotGuiReloading.begin(), c.mSlotGuiReloading.end(), [](bool marked) { return marked; }))
-        return;
-    c.mSlotGuiReloading[0] = false;
-    if (c.mParamMappingMgr != nullptr)
-        c.mParamMappingMgr->SetGuiReloading(false);
+    EditorViewHost& c = mHost;
+    if (c.IsAnyGuiReloading())
+        c.EndMainGuiReloading();
 }
 
 void ControllerEditorView::ApplyInitialGuiSize()
 {
-    BaseController& c = mController;
+    EditorViewHost& c = mHost;
     float size = 0.0f;
-    if (!c.mSlots[0].mPreferences.GetParamValue(kGuiSizePreference, size))
+    if (!c.GetMainPreferences().GetParamValue(kGuiSizePreference, size))
     {
-        if (c.HasSlotUIBuilder(0))
-            c.GetSlotUIBuilder(0).FitResolutionToScreen();
+        if (c.GetMainUIBuilder() != nullptr)
+            c.GetMainUIBuilder()->FitResolutionToScreen();
         return;
     }
     // A stored size for an instrument without the parameter is left alone.

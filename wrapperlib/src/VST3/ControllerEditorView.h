@@ -4,11 +4,62 @@
 
 #include "VST3/BaseController.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+
+namespace Korvane::JuceKorvaneLib::Performance
+{
+class IPerformanceManager;
+}
 
 namespace Korvane::WrapperLib
 {
+class Preferences;
+
+/// What the editor view reaches of its controller, handed to it at construction (the
+/// controller's side implements it).
+class EditorViewHost
+{
+public:
+    virtual ~EditorViewHost() = default;
+
+    //--- The GUI the view shows
+    virtual JucedViewComp* GetViewComp() const = 0;
+    virtual JucedUIBuilder* GetMainUIBuilder() const = 0;
+    virtual bool LoadGui(bool check) = 0;
+    /// A new view of the controller (the host's reference count holds it).
+    virtual JucedBaseView* NewView() = 0;
+    virtual const std::string& GetVersionError() const = 0;
+    virtual bool SetGuiVisible(bool visible) = 0;
+    virtual void StartEditorFocus() = 0;
+    virtual void StopEditorFocus() = 0;
+    /// Marks slot 0's GUI and the mapping manager as reloading.
+    virtual void MarkMainGuiReloading() = 0;
+    /// Whether any slot's GUI is marked as reloading.
+    virtual bool IsAnyGuiReloading() const = 0;
+    /// Takes back slot 0's mark and the mapping manager's.
+    virtual void EndMainGuiReloading() = 0;
+    /// Runs on the message thread and waits for it; false when the call failed.
+    virtual bool CallOnMessageThread(const std::function<void()>& call) = 0;
+
+    //--- Around a new view
+    virtual JuceKorvaneLib::Performance::IPerformanceManager* GetPerformanceManager() const = 0;
+    /// Slot 0's preferences.
+    virtual Preferences& GetMainPreferences() = 0;
+    virtual void RefreshSlotParams(uint32_t slot, int32_t origin) = 0;
+    /// Whether the host takes NKS callbacks through the VST2 wrapper.
+    virtual bool IsVst2NksHost() = 0;
+    virtual std::unique_ptr<BaseController::NKSColorUpdaterTimer> NewColourUpdater() = 0;
+    virtual bool IsSampleRateSupported() const = 0;
+    virtual void ShowSampleRateWarning() = 0;
+    virtual std::optional<uint32_t> GetReservedParamId(uint32_t slot, const std::string& name) const = 0;
+    virtual uint32_t GetProductParamId(std::size_t index, uint32_t slot) const = 0;
+    virtual bool SetParamValue(uint32_t origin, uint32_t id, float value) = 0;
+};
 
 /// The current editor view of one controller. The GUI root and its builders belong to the
 /// controller and outlive the views; a view belongs to the host's reference count and is only
@@ -22,7 +73,7 @@ namespace Korvane::WrapperLib
 class ControllerEditorView
 {
 public:
-    explicit ControllerEditorView(BaseController& controller);
+    explicit ControllerEditorView(EditorViewHost& host);
     ~ControllerEditorView();
     ControllerEditorView(const ControllerEditorView&) = delete;
     ControllerEditorView& operator=(const ControllerEditorView&) = delete;
@@ -56,7 +107,7 @@ private:
     /// parameter, or, without a preference, the resolution that fits the display.
     void ApplyInitialGuiSize();
 
-    BaseController& mController;
+    EditorViewHost& mHost;
     JucedBaseView* mPlugView = nullptr;
     Steinberg::Vst::EditorView* mPlugEditorView = nullptr;
     /// Refreshes the parameter colours of an NKS-aware host once the current view is up.

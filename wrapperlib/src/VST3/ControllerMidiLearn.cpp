@@ -3,7 +3,8 @@
 #include "Macros/ParamMappingMgr.h"
 #include "Params/BaseParameter.h"
 #include "Params/ParamDescriptor.h"
-#include "VST3/BaseController.h"
+#include "Midi/MidiAssignmentConfig.h"
+#include "VST3/ParamChangeOrigin.h"
 
 #include <CLog.h>
 
@@ -18,7 +19,7 @@ constexpr const char* kMapAssignModeOn = "MapAssignModeOn";
 
 /// The assign mode: a clicked parameter becomes a target of the selected macro, or of the pending
 /// source, which then ends the mode.
-void AssignClickedParam(BaseController& controller, ParamMappingMgr& mapping, uint32_t id)
+void AssignClickedParam(MidiLearnHost& controller, ParamMappingMgr& mapping, uint32_t id)
 {
     const int32_t source = mapping.GetAssignSourceId();
     const bool toMacro = source == -1 || controller.GetParamDescriptor(static_cast<uint32_t>(source)).mNbMapping > 1
@@ -37,7 +38,7 @@ bool ControllerMidiLearn::IsActive() const
 {
     try
     {
-        const BaseParameter* parameter = mController.FindParamInterface(mController.GetMidiAssignParamId());
+        const BaseParameter* parameter = mHost.FindParamInterface(mHost.GetMidiAssignParamId());
         return parameter != nullptr && parameter->GetValue().GetFloat() > 0.0f;
     }
     catch (...)
@@ -48,15 +49,15 @@ bool ControllerMidiLearn::IsActive() const
 
 void ControllerMidiLearn::SetActive(bool on)
 {
-    const uint32_t id = mController.GetMidiAssignParamId();
+    const uint32_t id = mHost.GetMidiAssignParamId();
     if (id != kNoParamId)
-        mController.SetParamValue(kOriginController, id, on ? 1.0f : 0.0f);
+        mHost.SetParamValue(kOriginController, id, on ? 1.0f : 0.0f);
 }
 
 uint32_t ControllerMidiLearn::Target() const
 {
-    const auto id = mController.GetReservedParamId(0, kSelectedTarget);
-    const BaseParameter* parameter = id ? mController.FindParamInterface(*id) : nullptr;
+    const auto id = mHost.GetReservedParamId(0, kSelectedTarget);
+    const BaseParameter* parameter = id ? mHost.FindParamInterface(*id) : nullptr;
     if (parameter == nullptr)
         return kNoParamId;
     const ParamValue& value = parameter->GetValue();
@@ -77,36 +78,34 @@ uint32_t ControllerMidiLearn::Target() const
 void ControllerMidiLearn::SelectTarget(uint32_t id, bool flag)
 {
     mTarget = id;
-    if (const auto target = mController.GetReservedParamId(0, kSelectedTarget))
-        mController.SetParamValue(kOriginController, *target, id == kNoParamId ? -1.0f : static_cast<float>(id));
-    const auto selected = mController.listeners; // a listener may leave while it is told
-    for (JuceKorvaneLib::MidiConfigManager::IListener* listener : selected)
-        listener->OnParamSelectedForAssignment(static_cast<int32_t>(id), flag);
+    if (const auto target = mHost.GetReservedParamId(0, kSelectedTarget))
+        mHost.SetParamValue(kOriginController, *target, id == kNoParamId ? -1.0f : static_cast<float>(id));
+    mHost.NotifyParamSelected(id, flag);
 }
 
 void ControllerMidiLearn::SelectClicked(uint32_t id, bool remove, bool toggle)
 {
-    BaseController& c = mController;
+    MidiLearnHost& c = mHost;
     if (id == c.GetMidiAssignParamId() && IsActive())
     {
         c.ClearMidiAssignTarget();
         return;
     }
     const ParamDescriptor& descriptor = c.GetParamDescriptor(id);
-    if (c.mParamMappingMgr->IsMappingInProgress())
+    if (c.GetParamMappingMgr().IsMappingInProgress())
     {
         // The assign mode: a clicked automatable parameter (not a macro) becomes a mapping target.
         if (c.GetReservedParamId(0, kMapAssignModeOn) == id)
             return;
         if (!IsInternalParam(id) && (descriptor.mVstFlags & kVstCanAutomate) != 0 && descriptor.mNbMapping < 2)
-            AssignClickedParam(c, *c.mParamMappingMgr, id);
+            AssignClickedParam(c, c.GetParamMappingMgr(), id);
     }
     c.SelectForMidiLearn(id, remove, toggle, false);
 }
 
 void ControllerMidiLearn::SelectForLearn(uint32_t id, bool remove, bool toggle, bool internalToo)
 {
-    BaseController& c = mController;
+    MidiLearnHost& c = mHost;
     if (id == c.GetMidiAssignParamId() && IsActive())
     {
         c.ClearMidiAssignTarget();
@@ -140,7 +139,7 @@ void ControllerMidiLearn::SelectForLearn(uint32_t id, bool remove, bool toggle, 
 
 void ControllerMidiLearn::Learn(int32_t number, int32_t channel)
 {
-    BaseController& c = mController;
+    MidiLearnHost& c = mHost;
     const uint32_t target = Target();
     if (target == kNoParamId || !IsActive() || !c.IsControllerLearnable(number, channel))
         return;
@@ -155,9 +154,9 @@ void ControllerMidiLearn::Learn(int32_t number, int32_t channel)
 
 bool ControllerMidiLearn::Assign(int32_t paramId, int32_t number, int32_t channel, bool layout, bool notify)
 {
-    BaseController& c = mController;
+    MidiLearnHost& c = mHost;
     c.MarkModified(layout);
-    if (!c.MidiConfigManager::SetMIDICCAssigned(paramId, number, channel, layout, true))
+    if (!c.StoreCCAssignment(paramId, number, channel, layout))
         return false;
     Record record;
     record.layout = layout ? 1 : 0;
@@ -171,12 +170,12 @@ bool ControllerMidiLearn::Assign(int32_t paramId, int32_t number, int32_t channe
 
 bool ControllerMidiLearn::Unassign(int32_t controller, int32_t channel, bool layout)
 {
-    BaseController& c = mController;
+    MidiLearnHost& c = mHost;
     int32_t paramId = -1, takeover = 0;
     float min = 0.0f, max = 1.0f;
     bool relative = false;
     c.GetCurrentMIDIConfig(layout).FindCCAssignment(controller, channel, paramId, min, max, relative, takeover);
-    if (!c.MidiConfigManager::UnassignMIDICC(controller, channel, layout))
+    if (!c.StoreCCRemoval(controller, channel, layout))
         return false;
     if (paramId != -1)
     {
@@ -188,7 +187,7 @@ bool ControllerMidiLearn::Unassign(int32_t controller, int32_t channel, bool lay
             FillRecord(record, remaining.front().first, remaining.front().second, layout);
         Publish(record, false);
     }
-    c.mHostLink.Restart(Steinberg::Vst::kMidiCCAssignmentChanged);
+    c.RestartHostMidiAssignments();
     return true;
 }
 
@@ -196,7 +195,7 @@ void ControllerMidiLearn::FillRecord(Record& record, int32_t number, int32_t cha
 {
     int32_t takeover = 0;
     bool relative = false;
-    mController.GetCurrentMIDIConfig(layout).FindCCAssignment(number, channel, record.paramId, record.min, record.max,
+    mHost.GetCurrentMIDIConfig(layout).FindCCAssignment(number, channel, record.paramId, record.min, record.max,
                                                               relative, takeover);
     record.controller = number;
     record.channel = channel;
@@ -205,12 +204,12 @@ void ControllerMidiLearn::FillRecord(Record& record, int32_t number, int32_t cha
 
 void ControllerMidiLearn::Publish(const Record& record, bool notifyHost)
 {
-    if (const auto id = static_cast<uint32_t>(mController.GetAssignmentChangedParamId()); id != kNoParamId)
+    if (const auto id = static_cast<uint32_t>(mHost.GetAssignmentChangedParamId()); id != kNoParamId)
     {
         ParamValue value(&record, sizeof record);
-        mController.SetParamValue(kOriginController, id, value);
+        mHost.SetParamValue(kOriginController, id, value);
     }
     if (notifyHost)
-        mController.mHostLink.Restart(Steinberg::Vst::kMidiCCAssignmentChanged);
+        mHost.RestartHostMidiAssignments();
 }
 } // namespace Korvane::WrapperLib

@@ -4,12 +4,61 @@
 
 #include "Midi/MidiConfigManager.h"
 #include "Params/InternalParamIds.h"
+#include "Params/ParamValue.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace Korvane::WrapperLib
 {
-class BaseController;
+class BaseParameter;
+class ParamMappingMgr;
+struct ParamDescriptor;
+
+/// What MIDI learn reaches of its controller, handed to it at construction (the controller's
+/// side implements it).
+class MidiLearnHost
+{
+public:
+    virtual ~MidiLearnHost() = default;
+
+    //--- Parameters
+    virtual BaseParameter* FindParamInterface(uint32_t id) const = 0;
+    virtual const ParamDescriptor& GetParamDescriptor(uint32_t id) const = 0;
+    virtual std::optional<uint32_t> GetReservedParamId(uint32_t slot, const std::string& name) const = 0;
+    virtual bool SetParamValue(uint32_t origin, uint32_t id, ParamValue& value) = 0;
+    bool SetParamValue(uint32_t origin, uint32_t id, float value)
+    {
+        ParamValue v(value);
+        return SetParamValue(origin, id, v);
+    }
+    /// The id of "MIDI Assign" (kNoParamId without it).
+    virtual uint32_t GetMidiAssignParamId() const = 0;
+    /// The id of "ParamIdMidiAssignmentChanged" (-1 without it).
+    virtual int32_t GetAssignmentChangedParamId() const = 0;
+    virtual ParamMappingMgr& GetParamMappingMgr() = 0;
+
+    //--- The controller's MIDI learn operations
+    virtual void ClearMidiAssignTarget() = 0;
+    virtual void SelectForMidiLearn(uint32_t id, bool remove, bool toggle, bool internalToo) = 0;
+    virtual bool IsControllerLearnable(int32_t number, int32_t channel) const = 0;
+    virtual int32_t GetAssignedParamId(int32_t number, int32_t channel) const = 0;
+    /// The controller's assignment (which publishes the change).
+    virtual bool SetMIDICCAssigned(int32_t paramId, int32_t number, int32_t channel, bool layout, bool notify) = 0;
+
+    //--- The store of MIDI configurations
+    virtual const JuceKorvaneLib::MidiAssignmentConfig& GetCurrentMIDIConfig(bool layout) const = 0;
+    /// Tells the configuration's listeners that `id` is selected for assignment.
+    virtual void NotifyParamSelected(uint32_t id, bool flag) = 0;
+    /// Detaches a factory configuration and marks the side's current record modified.
+    virtual void MarkModified(bool layout) = 0;
+    /// The store's own assignment and removal, without publishing.
+    virtual bool StoreCCAssignment(int32_t paramId, int32_t number, int32_t channel, bool layout) = 0;
+    virtual bool StoreCCRemoval(int32_t controller, int32_t channel, bool layout) = 0;
+    /// Asks the host to read the MIDI assignments again.
+    virtual void RestartHostMidiAssignments() = 0;
+};
 
 /// MIDI learn on top of the controller's store of MIDI configurations. The mode, the selected
 /// target and the last assignment record live in the reserved parameters "MIDI Assign",
@@ -27,7 +76,7 @@ class ControllerMidiLearn
 public:
     using Record = JuceKorvaneLib::MidiAssignmentChangedRecord;
 
-    explicit ControllerMidiLearn(BaseController& controller) : mController(controller) {}
+    explicit ControllerMidiLearn(MidiLearnHost& host) : mHost(host) {}
     ControllerMidiLearn(const ControllerMidiLearn&) = delete;
     ControllerMidiLearn& operator=(const ControllerMidiLearn&) = delete;
 
@@ -59,7 +108,7 @@ private:
     /// Tells the widgets of a record's parameter what it is assigned to now (and the host when asked).
     void Publish(const Record& record, bool notifyHost);
 
-    BaseController& mController;
+    MidiLearnHost& mHost;
     uint32_t mTarget = kNoParamId;
 };
 } // namespace Korvane::WrapperLib

@@ -7,6 +7,7 @@
 #include "VST3/BaseController.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/LambdaUndoableChange.h"
+#include "VST3/UndoSystem.h"
 
 #include <CLog.h>
 
@@ -15,7 +16,7 @@ namespace Korvane::WrapperLib
 namespace
 {
 /// Restores a preset (values, id, modified flag) as the undo step's undo or redo.
-bool RestorePreset(BaseController& controller, const JuceKorvaneLib::PresetData& preset, bool modified)
+bool RestorePreset(PresetUndoHost& controller, const JuceKorvaneLib::PresetData& preset, bool modified)
 {
     JuceKorvaneLib::IPresetManager* manager = controller.GetPresetManager();
     if (manager == nullptr)
@@ -34,24 +35,24 @@ void ControllerPresetUndo::SetEnabled(bool enabled, bool clear)
 {
     mUndoEnabled = enabled;
     if (clear && !enabled)
-        mController.mUndoSystem.Clear();
+        mHost.GetUndoSystem().Clear();
 }
 
 void ControllerPresetUndo::Begin(int32_t reason)
 {
-    BaseController& c = mController;
+    PresetUndoHost& c = mHost;
     if (mPresetChangeOpen)
         return;
-    if (c.mUndoSystem.IsBusy() || c.mApplyingPresetData || c.mRestoringState || !c.mInitialized || !mUndoEnabled
-        || c.mPresetManager == nullptr)
+    if (c.GetUndoSystem().IsBusy() || c.IsApplyingPresetData() || c.IsRestoringState() || !c.IsInitialized() || !mUndoEnabled
+        || c.GetPresetManager() == nullptr)
         return;
     // Take the preset first: when that throws, nothing has changed yet.
     JuceKorvaneLib::PresetData before = c.GetCurrentPresetData(0, 0);
-    before.mId = c.mPresetManager->GetCurrentPreset().mId;
-    const bool modifiedBefore = c.mPresetManager->IsModified();
+    before.mId = c.GetPresetManager()->GetCurrentPreset().mId;
+    const bool modifiedBefore = c.GetPresetManager()->IsModified();
 
-    mSavedUndoRecording = c.mUndoSystem.IsEnabled();
-    c.mUndoSystem.SetEnabled(false); // the load's parameter changes are not recorded one by one
+    mSavedUndoRecording = c.GetUndoSystem().IsEnabled();
+    c.GetUndoSystem().SetEnabled(false); // the load's parameter changes are not recorded one by one
     mPresetChangeReason = reason;
     mPresetBefore = std::move(before);
     mModifiedBefore = modifiedBefore;
@@ -65,32 +66,32 @@ void ControllerPresetUndo::Cancel()
     mPresetChangeOpen = false;
     mPresetChangeReason = 0;
     mPresetBefore = {};
-    mController.mUndoSystem.SetEnabled(mSavedUndoRecording);
+    mHost.GetUndoSystem().SetEnabled(mSavedUndoRecording);
 }
 
 void ControllerPresetUndo::End()
 {
-    BaseController& c = mController;
+    PresetUndoHost& c = mHost;
     const bool open = mPresetChangeOpen;
     if (open)
     {
         // Whatever happens below, the bracket is closed and recording is as it was.
         mPresetChangeOpen = false;
         mPresetChangeReason = 0;
-        c.mUndoSystem.SetEnabled(mSavedUndoRecording);
+        c.GetUndoSystem().SetEnabled(mSavedUndoRecording);
     }
     if (!mUndoEnabled)
         return;
-    if (c.mApplyingPresetData || !c.mInitialized)
+    if (c.IsApplyingPresetData() || !c.IsInitialized())
     {
-        c.mUndoSystem.Clear();
+        c.GetUndoSystem().Clear();
         return;
     }
-    if (!open || c.mUndoSystem.IsBusy() || c.mPresetManager == nullptr)
+    if (!open || c.GetUndoSystem().IsBusy() || c.GetPresetManager() == nullptr)
         return;
     JuceKorvaneLib::PresetData after = c.GetCurrentPresetData(0, 0);
-    after.mId = c.mPresetManager->GetCurrentPreset().mId;
-    const bool modifiedAfter = c.mPresetManager->IsModified();
+    after.mId = c.GetPresetManager()->GetCurrentPreset().mId;
+    const bool modifiedAfter = c.GetPresetManager()->IsModified();
     JuceKorvaneLib::PresetData before = std::move(mPresetBefore);
     mPresetBefore = {};
     const bool modifiedBefore = mModifiedBefore;
@@ -105,11 +106,11 @@ void ControllerPresetUndo::End()
         UndoSystem& undo;
         bool was;
         ~Recording() { undo.SetEnabled(was); }
-    } recording {c.mUndoSystem, c.mUndoSystem.IsEnabled()};
+    } recording {c.GetUndoSystem(), c.GetUndoSystem().IsEnabled()};
     if (mPresetChangesAlwaysRecorded)
-        c.mUndoSystem.SetEnabled(true);
-    c.mUndoSystem.SetNextTransactionName(name);
-    c.mUndoSystem.AddChange(std::move(change));
+        c.GetUndoSystem().SetEnabled(true);
+    c.GetUndoSystem().SetNextTransactionName(name);
+    c.GetUndoSystem().AddChange(std::move(change));
 }
 
 void BaseController::SetUndoEnabled(bool enabled, bool clear)

@@ -6,9 +6,31 @@
 
 #include <cstdint>
 
+namespace Korvane::JuceKorvaneLib
+{
+class IPresetManager;
+}
+
 namespace Korvane::WrapperLib
 {
-class BaseController;
+class UndoSystem;
+
+/// What the preset undo reaches of its controller, handed to it at construction (the
+/// controller's side implements it).
+class PresetUndoHost
+{
+public:
+    virtual ~PresetUndoHost() = default;
+    /// The controller's undo history.
+    virtual UndoSystem& GetUndoSystem() = 0;
+    virtual JuceKorvaneLib::IPresetManager* GetPresetManager() const = 0;
+    /// Whether a preset's data is being applied to the parameters.
+    virtual bool IsApplyingPresetData() const = 0;
+    /// Whether a state of the host is being restored.
+    virtual bool IsRestoringState() const = 0;
+    virtual bool IsInitialized() const = 0;
+    virtual JuceKorvaneLib::PresetData GetCurrentPresetData(int32_t part, int32_t slot) = 0;
+};
 
 /// Makes each preset change of its controller one undo step holding the preset before and after,
 /// instead of one step per parameter.
@@ -22,7 +44,7 @@ class BaseController;
 class ControllerPresetUndo
 {
 public:
-    explicit ControllerPresetUndo(BaseController& controller) : mController(controller) {}
+    explicit ControllerPresetUndo(PresetUndoHost& host) : mHost(host) {}
     ControllerPresetUndo(const ControllerPresetUndo&) = delete;
     ControllerPresetUndo& operator=(const ControllerPresetUndo&) = delete;
 
@@ -39,7 +61,7 @@ public:
     void Cancel();
 
 private:
-    BaseController& mController;
+    PresetUndoHost& mHost;
     bool mUndoEnabled = false;
     bool mPresetChangeOpen = false;
     bool mSavedUndoRecording = true;

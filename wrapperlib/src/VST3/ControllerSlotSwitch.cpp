@@ -5,6 +5,7 @@
 #include "AudioBlockCode.h"
 
 #include "VST3/BaseController.h"
+#include "VST3/ControllerSlotSwitchLink.h"
 
 #include "KorvaneProcessor/AudioSideWait.h"
 #include "KorvaneProcessor/PlugInsManager.h"
@@ -22,20 +23,14 @@ using namespace InternalParamIds;
 
 void ControllerSlotSwitch::SetUp()
 {
-    BaseController& c = mController;
+    SlotSwitchHost& c = mHost;
     // Timer 0 of the message listener finishes the switches (every 10 ms while one is pending).
-    mSlotSwitch.SetTimerControl([&messages = c.mMessages](bool run) {
-        if (messages.Listener() == nullptr)
-            return;
-        if (run)
-            messages.Listener()->StartTimer(BaseControllerMessageListener::kTimerProcessorSwaps, 10);
-        else
-            messages.Listener()->StopTimer(BaseControllerMessageListener::kTimerProcessorSwaps);
-    });
-    const uint32_t slots = c.mPlugInsManager != nullptr ? c.mPlugInsManager->GetSlotCount() : 0;
+    mSlotSwitch.SetTimerControl([&c](bool run) { c.RunSwitchTimer(run); });
+    PlugInsManager* manager = c.GetPlugInsManager();
+    const uint32_t slots = manager != nullptr ? manager->GetSlotCount() : 0;
     mSlotProcessorInstruments.fill(0);
-    if (c.mPlugInsManager != nullptr && c.mPlugInsManager->GetHandler(0) != nullptr)
-        mSlotProcessorInstruments[0] = static_cast<int32_t>(c.mSlots[0].mInstrumentId);
+    if (manager != nullptr && manager->GetHandler(0) != nullptr)
+        mSlotProcessorInstruments[0] = static_cast<int32_t>(c.GetSlotInstrument(0));
     for (uint32_t s = 0; s < SlotSwitchOver::kSlots; ++s)
     {
         mSlotSwitch.GetRecord(s).mInUse.store(s < slots ? 1 : 0);
@@ -45,54 +40,52 @@ void ControllerSlotSwitch::SetUp()
 
 void ControllerSlotSwitch::TearDown()
 {
-    BaseController& c = mController;
+    SlotSwitchHost& c = mHost;
     mSlotSwitch.SetTimerControl({});
-    if (c.mMessages.Listener() != nullptr)
-        c.mMessages.Listener()->StopTimer(BaseControllerMessageListener::kTimerProcessorSwaps);
+    c.RunSwitchTimer(false);
 }
 
 void ControllerSlotSwitch::OnTimer()
 {
-    BaseController& c = mController;
-    if (c.mPlugInsManager == nullptr)
+    SlotSwitchHost& c = mHost;
+    if (c.GetPlugInsManager() == nullptr)
     {
-        if (c.mMessages.Listener() != nullptr)
-            c.mMessages.Listener()->StopTimer(BaseControllerMessageListener::kTimerProcessorSwaps);
+        c.RunSwitchTimer(false);
         return;
     }
-    mSlotSwitch.CompleteSwitches(*c.mPlugInsManager, c.mIsProcessing.load());
+    mSlotSwitch.CompleteSwitches(*c.GetPlugInsManager(), c.IsProcessing());
 }
 
 bool ControllerSlotSwitch::RequestSlotInstruments(const std::array<int32_t, kSlotCount>& instruments, bool alternate)
 {
-    BaseController& c = mController;
-    if (c.mPlugInsManager == nullptr)
+    SlotSwitchHost& c = mHost;
+    if (c.GetPlugInsManager() == nullptr)
         return false;
-    return mSlotSwitch.Request(*c.mPlugInsManager, instruments, std::nullopt, c.mIsProcessing.load(),
+    return mSlotSwitch.Request(*c.GetPlugInsManager(), instruments, std::nullopt, c.IsProcessing(),
                                 SlotSwitchOver::kRequestWait, alternate);
 }
 
 bool ControllerSlotSwitch::RequestSlotInstrument(uint32_t slot, int32_t instrument, bool alternate)
 {
-    BaseController& c = mController;
-    if (c.mPlugInsManager == nullptr || slot >= kSlotCount)
+    SlotSwitchHost& c = mHost;
+    if (c.GetPlugInsManager() == nullptr || slot >= kSlotCount)
         return false;
     std::array<int32_t, kSlotCount> instruments {};
     instruments[slot] = instrument;
-    return mSlotSwitch.Request(*c.mPlugInsManager, instruments, slot, c.mIsProcessing.load(),
+    return mSlotSwitch.Request(*c.GetPlugInsManager(), instruments, slot, c.IsProcessing(),
                                 SlotSwitchOver::kRequestWait, alternate);
 }
 
 void ControllerSlotSwitch::ReleaseRetiredHandlers()
 {
-    BaseController& c = mController;
-    if (c.mPlugInsManager != nullptr)
-        mSlotSwitch.ReleaseRetiredHandlers(*c.mPlugInsManager);
+    SlotSwitchHost& c = mHost;
+    if (c.GetPlugInsManager() != nullptr)
+        mSlotSwitch.ReleaseRetiredHandlers(*c.GetPlugInsManager());
 }
 
 void ControllerSlotSwitch::LockSlotProcessing(bool lock, uint32_t slot)
 {
-    BaseController& c = mController;
+    SlotSwitchHost& c = mHost;
     if (slot == 0 && !lock)
     {
         bool above = false;
@@ -103,9 +96,9 @@ void ControllerSlotSwitch::LockSlotProcessing(bool lock, uint32_t slot)
         }
         SetSlotActiveFlag(3, above);
     }
-    if (c.mMixer == nullptr || c.mPlugInsManager == nullptr)
+    if (!c.HasMixer() || c.GetPlugInsManager() == nullptr)
         return;
-    mSlotSwitch.LockSlotProcessing(*c.mPlugInsManager, lock, slot);
+    mSlotSwitch.LockSlotProcessing(*c.GetPlugInsManager(), lock, slot);
 }
 
 void ControllerSlotSwitch::RequestSlotMute(uint32_t slot, bool mute)
@@ -115,8 +108,8 @@ void ControllerSlotSwitch::RequestSlotMute(uint32_t slot, bool mute)
 
 bool ControllerSlotSwitch::SwitchOneSlot(uint32_t slot, int32_t instrument, bool alternate)
 {
-    BaseController& c = mController;
-    if (slot >= c.mPlugInsManager->GetSlotCount() || instrument == mSlotProcessorInstruments[slot])
+    SlotSwitchHost& c = mHost;
+    if (slot >= c.GetPlugInsManager()->GetSlotCount() || instrument == mSlotProcessorInstruments[slot])
         return false;
     int32_t processor = -1;
     if (instrument != 0)
@@ -131,8 +124,8 @@ bool ControllerSlotSwitch::SwitchOneSlot(uint32_t slot, int32_t instrument, bool
             return false;
         }
     }
-    const bool placed = mSlotSwitch.PlaceStandby(*c.mPlugInsManager, slot, [&](ProcessorSlot& standby) {
-        return c.mPlugInsManager->PutProcessorInstanceInSlot(standby, processor, static_cast<uint32_t>(instrument));
+    const bool placed = mSlotSwitch.PlaceStandby(*c.GetPlugInsManager(), slot, [&](ProcessorSlot& standby) {
+        return c.GetPlugInsManager()->PutProcessorInstanceInSlot(standby, processor, static_cast<uint32_t>(instrument));
     });
     if (!placed)
     {
@@ -147,8 +140,8 @@ bool ControllerSlotSwitch::SwitchOneSlot(uint32_t slot, int32_t instrument, bool
 
 bool ControllerSlotSwitch::SwitchInstruments(const std::array<int32_t, kSlotCount>& instruments, int32_t loadMode)
 {
-    BaseController& c = mController;
-    if (c.mPlugInsManager == nullptr)
+    SlotSwitchHost& c = mHost;
+    if (c.GetPlugInsManager() == nullptr)
         return false;
     bool switched = false;
     for (uint32_t s = 0; s < kSlotCount; ++s)
@@ -159,8 +152,8 @@ bool ControllerSlotSwitch::SwitchInstruments(const std::array<int32_t, kSlotCoun
 
 bool ControllerSlotSwitch::SwitchSlotInstrument(uint32_t slot, int32_t instrument, int32_t loadMode)
 {
-    BaseController& c = mController;
-    if (c.mPlugInsManager == nullptr || slot >= kSlotCount)
+    SlotSwitchHost& c = mHost;
+    if (c.GetPlugInsManager() == nullptr || slot >= kSlotCount)
         return false;
     const bool switched = SwitchOneSlot(slot, instrument, loadMode == 1);
     ReleaseRetiredHandlers();
@@ -169,8 +162,8 @@ bool ControllerSlotSwitch::SwitchSlotInstrument(uint32_t slot, int32_t instrumen
 
 bool ControllerSlotSwitch::BeginLoadMute()
 {
-    BaseController& c = mController;
-    if (!c.mIsProcessing.load() || c.mRestoringState || c.mPresetStateLoading.load())
+    SlotSwitchHost& c = mHost;
+    if (!c.IsProcessing() || c.IsRestoringState() || c.IsPresetLoadingFlag())
         return false;
     SlotSwitchOver::SlotRecord& record = mSlotSwitch.GetRecord(0);
     if (record.mMuteState.load() != SlotSwitchOver::kPlaying)
@@ -196,19 +189,82 @@ void ControllerSlotSwitch::EndLoadMute()
 QNX_AUDIO_BLOCK_CODE
 void ControllerSlotSwitch::ServeSlotSwitches()
 {
-    BaseController& c = mController;
-    c.mRunState.mSlotActive3 = mSlotActiveFlags[3].load();
-    c.mRunState.mLayeringFlag = c.mPlugInsManager->mLayeringFlag.load();
-    if (mSlotSwitch.ServeBlockStart(*c.mPlugInsManager, c.mRunState))
+    SlotSwitchHost& c = mHost;
+    SlotRunState& run = c.GetRunState();
+    PlugInsManager& manager = *c.GetPlugInsManager();
+    run.mSlotActive3 = mSlotActiveFlags[3].load();
+    run.mLayeringFlag = manager.mLayeringFlag.load();
+    if (mSlotSwitch.ServeBlockStart(manager, run))
         mSlotSwitching = true;
 }
 
 QNX_AUDIO_BLOCK_CODE
 void ControllerSlotSwitch::AdvanceSlotRamps(int32_t frames)
 {
-    BaseController& c = mController;
-    mSlotSwitch.AdvanceRamps(*c.mPlugInsManager, c.mRunState, frames);
-    mSlotSwitching = (c.mRunState.mBusy[0] | c.mRunState.mBusy[1] | c.mRunState.mBusy[2]) != 0;
+    SlotSwitchHost& c = mHost;
+    SlotRunState& run = c.GetRunState();
+    mSlotSwitch.AdvanceRamps(*c.GetPlugInsManager(), run, frames);
+    mSlotSwitching = (run.mBusy[0] | run.mBusy[1] | run.mBusy[2]) != 0;
+}
+
+// ----- What the slot switches reach of the controller -----
+
+QNX_AUDIO_BLOCK_CODE
+PlugInsManager* BaseController::SlotSwitchLink::GetPlugInsManager() const
+{
+    return mController.mPlugInsManager.get();
+}
+
+bool BaseController::SlotSwitchLink::HasMixer() const
+{
+    return mController.mMixer != nullptr;
+}
+
+bool BaseController::SlotSwitchLink::IsProcessing() const
+{
+    return mController.mIsProcessing.load();
+}
+
+bool BaseController::SlotSwitchLink::IsRestoringState() const
+{
+    return mController.mRestoringState;
+}
+
+bool BaseController::SlotSwitchLink::IsPresetLoadingFlag() const
+{
+    return mController.mPresetStateLoading.load();
+}
+
+void BaseController::SlotSwitchLink::RunSwitchTimer(bool run)
+{
+    BaseControllerMessageListener* listener = mController.mMessages.Listener();
+    if (listener == nullptr)
+        return;
+    if (run)
+        listener->StartTimer(BaseControllerMessageListener::kTimerProcessorSwaps, 10);
+    else
+        listener->StopTimer(BaseControllerMessageListener::kTimerProcessorSwaps);
+}
+
+uint32_t BaseController::SlotSwitchLink::GetSlotInstrument(uint32_t slot) const
+{
+    return mController.mSlots.at(slot).mInstrumentId;
+}
+
+std::string BaseController::SlotSwitchLink::GetInstrumentName(uint32_t instrumentId) const
+{
+    return mController.GetInstrumentName(instrumentId);
+}
+
+BaseParameter* BaseController::SlotSwitchLink::FindParamInterface(uint32_t id) const
+{
+    return mController.FindParamInterface(id);
+}
+
+QNX_AUDIO_BLOCK_CODE
+SlotRunState& BaseController::SlotSwitchLink::GetRunState()
+{
+    return mController.mRunState;
 }
 
 // ----- The controller's members, forwarded -----

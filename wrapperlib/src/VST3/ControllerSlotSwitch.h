@@ -9,10 +9,37 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 namespace Korvane::WrapperLib
 {
-class BaseController;
+class BaseParameter;
+class PlugInsManager;
+
+/// What the slot switches reach of their controller, handed to them at construction (the
+/// controller's side implements it; tests give a fake).
+class SlotSwitchHost
+{
+public:
+    virtual ~SlotSwitchHost() = default;
+    /// The processor manager; null while the processors do not run.
+    virtual PlugInsManager* GetPlugInsManager() const = 0;
+    virtual bool HasMixer() const = 0;
+    /// Whether the host processes (any thread).
+    virtual bool IsProcessing() const = 0;
+    /// Whether a state of the host is being restored, or a preset state applied.
+    virtual bool IsRestoringState() const = 0;
+    virtual bool IsPresetLoadingFlag() const = 0;
+    /// Runs the completion timer of the switches (every 10 ms) or stops it; nothing without a
+    /// message listener.
+    virtual void RunSwitchTimer(bool run) = 0;
+    /// The instrument of a slot's live record.
+    virtual uint32_t GetSlotInstrument(uint32_t slot) const = 0;
+    virtual std::string GetInstrumentName(uint32_t instrumentId) const = 0;
+    virtual BaseParameter* FindParamInterface(uint32_t id) const = 0;
+    /// What the blocks of the audio thread share about the slots.
+    virtual SlotRunState& GetRunState() = 0;
+};
 
 /// The slot switches of one controller, on top of the switch-over's records (SlotSwitchOver).
 ///
@@ -26,7 +53,7 @@ class BaseController;
 class ControllerSlotSwitch
 {
 public:
-    explicit ControllerSlotSwitch(BaseController& controller) : mController(controller) {}
+    explicit ControllerSlotSwitch(SlotSwitchHost& host) : mHost(host) {}
     ControllerSlotSwitch(const ControllerSlotSwitch&) = delete;
     ControllerSlotSwitch& operator=(const ControllerSlotSwitch&) = delete;
 
@@ -90,7 +117,7 @@ public:
 private:
     bool SwitchOneSlot(uint32_t slot, int32_t instrument, bool alternate);
 
-    BaseController& mController;
+    SlotSwitchHost& mHost;
     SlotSwitchOver mSlotSwitch;
     /// Per slot, the instrument of the processor that the last switch made active.
     std::array<int32_t, kSlotCount> mSlotProcessorInstruments {};

@@ -4,7 +4,11 @@
 #include "VST3/ControllerState.h"
 
 #include "VST3/BaseController.h"
+#include "VST3/ControllerStateLink.h"
 
+#include "Macros/ParamMappingMgr.h"
+#include "Midi/MidiAssignmentConfig.h"
+#include "Midi/MidiConfigManager.h"
 #include "Midi/OutputHWManager.h"
 #include "Midi/OutputMidiManager.h"
 #include "Params/BaseParameter.h"
@@ -64,8 +68,8 @@ std::string NormaliseSavedControllerModel(const std::string& name)
 
 bool ControllerState::RestoreAfterState(const JuceKorvaneLib::PresetData& state)
 {
-    BaseController& c = mController;
-    c.mParamMappingMgr->SetRestoring(true);
+    ControllerStateHost& c = mHost;
+    c.GetParamMappingMgr().SetRestoring(true);
     bool applied = false;
     try
     {
@@ -76,22 +80,22 @@ bool ControllerState::RestoreAfterState(const JuceKorvaneLib::PresetData& state)
     }
     catch (...)
     {
-        c.mParamMappingMgr->SetRestoring(false);
+        c.GetParamMappingMgr().SetRestoring(false);
         throw;
     }
-    c.mParamMappingMgr->SetRestoring(false);
-    c.mParamMappingMgr->UpdateCurrentSlot(0, {});
+    c.GetParamMappingMgr().SetRestoring(false);
+    c.GetParamMappingMgr().UpdateCurrentSlot(0, {});
     return applied;
 }
 
 void ControllerState::RestoreMidiConfigFromState(const JuceKorvaneLib::PresetData& preset)
 {
-    BaseController& c = mController;
+    ControllerStateHost& c = mHost;
     const auto it = preset.mTextValues.find(BaseController::kStateMidiConfig);
     if (it == preset.mTextValues.end())
     {
         // The standalone program keeps its own MIDI set-up.
-        if (c.mHostKind != "Standalone Korvane")
+        if (c.GetHostKind() != "Standalone Korvane")
             RestoreSavedControllerModel();
         return;
     }
@@ -112,7 +116,7 @@ void ControllerState::RestoreMidiConfigFromState(const JuceKorvaneLib::PresetDat
 
 void ControllerState::RestoreSavedControllerModel()
 {
-    BaseController& c = mController;
+    ControllerStateHost& c = mHost;
     const std::string currentName = c.GetCurrentMIDIConfigName();
     if (!currentName.empty())
         c.SelectMIDIConfig({currentName, c.GetCurrentMIDIConfig(false).factory});
@@ -153,13 +157,13 @@ void ControllerState::RestoreSavedControllerModel()
 
 int32_t ControllerState::Apply(JuceKorvaneLib::PresetData& preset, bool applyModified)
 {
-    BaseController& c = mController;
+    ControllerStateHost& c = mHost;
     KLOG("state", kLogInfo, "In : ", Trace(__LINE__, "setStateFromPresetData"));
-    if (c.mPresetManager == nullptr)
+    if (c.GetPresetManager() == nullptr)
         return 0;
     bool modified = false;
     auto it = preset.mTextValues.find(BaseController::kStateModified);
-    if (it != preset.mTextValues.end() && applyModified && it->second == "1" && c.mInitialized)
+    if (it != preset.mTextValues.end() && applyModified && it->second == "1" && c.IsInitialized())
     {
         preset.mTextValues.erase(it);
         modified = true;
@@ -167,37 +171,37 @@ int32_t ControllerState::Apply(JuceKorvaneLib::PresetData& preset, bool applyMod
     RestoreBrowserState(preset);
     // The state's load is the newest: the loader forgets its request, so that nothing it still
     // runs or has posted completes after this one.
-    JuceKorvaneLib::PresetLoader& loader = c.mPresetManager->GetPresetLoader();
+    JuceKorvaneLib::PresetLoader& loader = c.GetPresetManager()->GetPresetLoader();
     loader.ClearInProgress();
     loader.ResetKeptRequest();
     JuceKorvaneLib::PresetToLoadInfo info;
     // The values of the state, and what the parameter actions derive from them while it loads
     // (the zone rule, the morph link, the locks), reach the host as one refresh.
-    BaseController::HostRefreshScope refresh(c);
+    const auto refresh = c.OpenHostRefresh();
     // The state is one change of the processor's values: it acknowledges them once it has them
     // all, and what it derives from a part of them never comes back as a value of the state's.
-    BaseController::ProcessorLoadScope processorLoad(c);
-    c.mRestoringState = true;
+    const auto processorLoad = c.OpenProcessorLoad();
+    c.SetRestoringState(true);
     int32_t result = 0;
     try
     {
-        result = c.mPresetManager->Load(preset, info) ? 1 : 0;
+        result = c.GetPresetManager()->Load(preset, info) ? 1 : 0;
     }
     catch (...)
     {
-        c.mRestoringState = false;
+        c.SetRestoringState(false);
         throw;
     }
-    c.mRestoringState = false;
+    c.SetRestoringState(false);
     // The locks take the restored values as theirs: the next load keeps what the user had.
     c.RecordLockedValues();
     if (modified && result != 0)
-        c.mPresetManager->MarkCurrentPresetModified(0);
+        c.GetPresetManager()->MarkCurrentPresetModified(0);
     if (result != 0)
     {
-        if (c.mOutputHWManager != nullptr)
-            c.mOutputHWManager->OnPresetChanged(c.mPresetManager->GetCurrentPreset(), false);
-        c.mPresetManager->SetStateRestored(true);
+        if (c.GetHardwareOutput() != nullptr)
+            c.GetHardwareOutput()->OnPresetChanged(c.GetPresetManager()->GetCurrentPreset(), false);
+        c.GetPresetManager()->SetStateRestored(true);
     }
     KLOG("state", kLogInfo, "Out : ", Trace(__LINE__, "setStateFromPresetData"));
     return result;
@@ -205,25 +209,25 @@ int32_t ControllerState::Apply(JuceKorvaneLib::PresetData& preset, bool applyMod
 
 JuceKorvaneLib::PresetData ControllerState::CurrentStatePreset()
 {
-    BaseController& c = mController;
+    ControllerStateHost& c = mHost;
     c.ApplyWaitingHostValues();
-    c.mPresetManager->CheckPresetParamWrapper();
-    JuceKorvaneLib::IPresetParamWrapper& wrapper = *c.mPresetManager->GetPresetParamWrapper();
+    c.GetPresetManager()->CheckPresetParamWrapper();
+    JuceKorvaneLib::IPresetParamWrapper& wrapper = *c.GetPresetManager()->GetPresetParamWrapper();
     wrapper.SetStateLoadMode();
     JuceKorvaneLib::PresetData preset = JuceKorvaneLib::GetCurrentPresetData(wrapper, 0, 0);
     wrapper.ClearAccessMode();
-    preset.mId = c.mPresetManager->GetCurrentPreset().mId;
-    preset.mChildren = c.mPresetManager->GetCurrentPreset().mChildren;
-    preset.mChildGroups = c.mPresetManager->GetCurrentPreset().mChildGroups;
+    preset.mId = c.GetPresetManager()->GetCurrentPreset().mId;
+    preset.mChildren = c.GetPresetManager()->GetCurrentPreset().mChildren;
+    preset.mChildGroups = c.GetPresetManager()->GetCurrentPreset().mChildGroups;
     // The values are this version's (a load stamps its preset so): a preset that no load
     // stamped yet (an instance's first one) would read back as saved by version 0 and be
     // migrated, and a state restored from it would not read back as it was saved.
     if (preset.mId.mInstrumentVersion.empty())
         JuceKorvaneLib::StampPresetVersions(wrapper, preset);
-    preset.mTextValues[BaseController::kStateModified] = c.mPresetManager->IsModified() ? "1" : "0";
+    preset.mTextValues[BaseController::kStateModified] = c.GetPresetManager()->IsModified() ? "1" : "0";
     // The MIDI assignments travel with the state, except in the maker's standalone program,
     // which keeps its own.
-    if (c.mHostKind != "Standalone Korvane")
+    if (c.GetHostKind() != "Standalone Korvane")
         preset.mTextValues[BaseController::kStateMidiConfig] = c.GetCurrentMIDIConfigXml();
     else
         preset.RemoveParameters({}, {BaseController::kStateMidiConfig});
@@ -234,13 +238,13 @@ JuceKorvaneLib::PresetData ControllerState::CurrentStatePreset()
 
 void ControllerState::AddBrowserStateEntries(JuceKorvaneLib::PresetData& preset) const
 {
-    BaseController& c = mController;
+    ControllerStateHost& c = mHost;
     preset.RemoveParameters({}, {BaseController::kStateLiked, BaseController::kStatePlaylist, BaseController::kStatePlaylistUuid, BaseController::kStateStageView});
     // Without a browser the state is saved all the same, only without the browser's part.
-    const JuceKorvaneLib::PresetBrowserController* browser = c.mPresetManager->FindPresetBrowserController();
+    const JuceKorvaneLib::PresetBrowserController* browser = c.GetPresetManager()->FindPresetBrowserController();
     if (browser == nullptr)
         return;
-    if (browser->GetBrowseMode() == 1 && c.mPresetManager->GetCurrentPreset().mId.mIsLiked)
+    if (browser->GetBrowseMode() == 1 && c.GetPresetManager()->GetCurrentPreset().mId.mIsLiked)
         preset.mTextValues[BaseController::kStateLiked] = "1";
     if (const JuceKorvaneLib::IPlaylistController* playlists = browser->GetPlaylistController())
         if (!playlists->GetCurrentPlaylistName().empty())
@@ -255,9 +259,9 @@ void ControllerState::AddBrowserStateEntries(JuceKorvaneLib::PresetData& preset)
 
 void ControllerState::RestoreBrowserState(JuceKorvaneLib::PresetData& preset)
 {
-    BaseController& c = mController;
+    ControllerStateHost& c = mHost;
     auto& texts = preset.mTextValues;
-    JuceKorvaneLib::PresetBrowserController* browser = c.mPresetManager->FindPresetBrowserController();
+    JuceKorvaneLib::PresetBrowserController* browser = c.GetPresetManager()->FindPresetBrowserController();
     bool restored = false;
     if (texts.erase(BaseController::kStateLiked) != 0)
     {
@@ -309,7 +313,7 @@ bool ControllerState::WritePresetDataToIBStream(IBStream* state, JuceKorvaneLib:
 
 tresult ControllerState::Get(IBStream* state)
 {
-    BaseController& c = mController;
+    ControllerStateHost& c = mHost;
     KLOG("state", kLogInfo, Trace(__LINE__, "getState"));
     if (state == nullptr)
         return kInvalidArgument;
@@ -331,7 +335,7 @@ tresult ControllerState::Get(IBStream* state)
                 ready = true;
                 return;
             }
-            if (c.mPresetManager == nullptr)
+            if (c.GetPresetManager() == nullptr)
                 return;
             preset = CurrentStatePreset();
             ready = true;
@@ -462,7 +466,7 @@ int32_t ControllerState::Read(IBStream* stream, JuceKorvaneLib::PresetData& pres
 
 tresult ControllerState::Set(IBStream* state)
 {
-    BaseController& c = mController;
+    ControllerStateHost& c = mHost;
     KLOG("state", kLogInfo, Trace(__LINE__, "setState"));
     if (state == nullptr)
     {
@@ -483,8 +487,8 @@ tresult ControllerState::Set(IBStream* state)
         const bool ran = c.CallOnMessageThread([&] {
             // The state and what the product derives from it right after (its after-state
             // rule) reach the host as one refresh of its parameters.
-            BaseController::HostRefreshScope refresh(c);
-            if (c.mInitialized)
+            const auto refresh = c.OpenHostRefresh();
+            if (c.IsInitialized())
                 applied = RestoreAfterState(read);
             if (applied)
             {
@@ -514,8 +518,8 @@ tresult ControllerState::Set(IBStream* state)
 
 tresult ControllerState::SetComponent(IBStream* state)
 {
-    BaseController& c = mController;
-    if (c.mHostKind == "VST3-AU Wrapper" && GetCurrentHostType() == 15)
+    ControllerStateHost& c = mHost;
+    if (c.GetHostKind() == "VST3-AU Wrapper" && GetCurrentHostType() == 15)
         return Read(state, mComponentStatePresetData) == 1 ? kResultFalse : kResultOk;
     return kResultOk;
 }
@@ -553,8 +557,8 @@ void ControllerState::Forget()
 
 void ControllerState::NotePreview(bool on)
 {
-    BaseController& c = mController;
-    if (on && !c.mPreviewMode && c.mPresetManager != nullptr)
+    ControllerStateHost& c = mHost;
+    if (on && !c.IsPreviewMode() && c.GetPresetManager() != nullptr)
     {
         // What the host saves while a preset is previewed: the sound from before the preview.
         mPreviewStatePresetData = CurrentStatePreset();
@@ -562,5 +566,150 @@ void ControllerState::NotePreview(bool on)
     }
     if (!on)
         mPreviewStateTaken = false;
+}
+
+// ----- What the state reaches of the controller ----------------------------------------------
+
+namespace
+{
+template <typename Held>
+class HeldScope final : public ControllerStateHost::Scope
+{
+public:
+    explicit HeldScope(BaseController& controller) : mHeld(controller) {}
+
+private:
+    Held mHeld;
+};
+} // namespace
+
+std::unique_ptr<ControllerStateHost::Scope> BaseController::StateLink::OpenHostRefresh()
+{
+    return std::make_unique<HeldScope<HostRefreshScope>>(mController);
+}
+
+std::unique_ptr<ControllerStateHost::Scope> BaseController::StateLink::OpenProcessorLoad()
+{
+    return std::make_unique<HeldScope<ProcessorLoadScope>>(mController);
+}
+
+bool BaseController::StateLink::CallOnMessageThread(const std::function<void()>& call)
+{
+    return mController.CallOnMessageThread(call);
+}
+
+JuceKorvaneLib::IPresetManager* BaseController::StateLink::GetPresetManager() const
+{
+    return mController.mPresetManager.get();
+}
+
+ParamMappingMgr& BaseController::StateLink::GetParamMappingMgr()
+{
+    return *mController.mParamMappingMgr;
+}
+
+OutputHWManager* BaseController::StateLink::GetHardwareOutput() const
+{
+    return mController.mOutputHWManager.get();
+}
+
+int32_t BaseController::StateLink::setStateFromPresetData(JuceKorvaneLib::PresetData& preset, bool applyModified)
+{
+    return mController.setStateFromPresetData(preset, applyModified);
+}
+
+void BaseController::StateLink::SetRestoringState(bool restoring)
+{
+    mController.mRestoringState = restoring;
+}
+
+void BaseController::StateLink::RecordLockedValues()
+{
+    mController.RecordLockedValues();
+}
+
+void BaseController::StateLink::ApplyWaitingHostValues()
+{
+    mController.ApplyWaitingHostValues();
+}
+
+const std::string& BaseController::StateLink::GetHostKind() const
+{
+    return mController.mHostKind;
+}
+
+bool BaseController::StateLink::IsInitialized() const
+{
+    return mController.mInitialized;
+}
+
+bool BaseController::StateLink::IsPreviewMode() const
+{
+    return mController.mPreviewMode;
+}
+
+bool BaseController::StateLink::IsStateAvailable() const
+{
+    return mController.IsStateAvailable();
+}
+
+void BaseController::StateLink::AfterSetState()
+{
+    mController.AfterSetState();
+}
+
+void BaseController::StateLink::AddProductStateEntries(JuceKorvaneLib::PresetData& state)
+{
+    mController.AddProductStateEntries(state);
+}
+
+bool BaseController::StateLink::SetCurrentMIDIConfigFromXml(const std::string& text)
+{
+    return mController.SetCurrentMIDIConfigFromXml(text);
+}
+
+std::string BaseController::StateLink::GetCurrentMIDIConfigXml() const
+{
+    return mController.GetCurrentMIDIConfigXml();
+}
+
+std::string BaseController::StateLink::GetCurrentMIDIConfigName() const
+{
+    return mController.GetCurrentMIDIConfigName();
+}
+
+const JuceKorvaneLib::MidiAssignmentConfig& BaseController::StateLink::GetCurrentMIDIConfig(bool layout) const
+{
+    return mController.GetCurrentMIDIConfig(layout);
+}
+
+void BaseController::StateLink::SelectMIDIConfig(const JuceKorvaneLib::MidiConfigKey& key)
+{
+    mController.SelectMIDIConfig(key);
+}
+
+void BaseController::StateLink::SelectControllerConfig(const std::string& modelName)
+{
+    mController.SelectControllerConfig(modelName);
+}
+
+OutputMidiManager* BaseController::StateLink::KeyboardOutput() const
+{
+    return mController.KeyboardOutput();
+}
+
+std::optional<uint32_t> BaseController::StateLink::GetReservedParamId(uint32_t slot, const std::string& name) const
+{
+    return mController.GetReservedParamId(slot, name);
+}
+
+BaseParameter* BaseController::StateLink::FindParamInterface(uint32_t id) const
+{
+    return mController.FindParamInterface(id);
+}
+
+bool BaseController::StateLink::SetParamValue(uint32_t origin, uint32_t id, float value)
+{
+    return mController.SetParamValue(origin, id, value);
 }
 } // namespace Korvane::WrapperLib

@@ -7,6 +7,9 @@
 #include "pluginterfaces/base/funknown.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace Steinberg
@@ -14,9 +17,71 @@ namespace Steinberg
 class IBStream;
 }
 
+namespace Korvane::JuceKorvaneLib
+{
+class IPresetManager;
+class MidiAssignmentConfig;
+struct MidiConfigKey;
+} // namespace Korvane::JuceKorvaneLib
+
 namespace Korvane::WrapperLib
 {
-class BaseController;
+class BaseParameter;
+class OutputHWManager;
+class OutputMidiManager;
+class ParamMappingMgr;
+
+/// What the state reaches of its controller, handed to it at construction (the controller's side
+/// implements it).
+class ControllerStateHost
+{
+public:
+    /// Something of the controller held open while it lives.
+    class Scope
+    {
+    public:
+        virtual ~Scope() = default;
+    };
+
+    virtual ~ControllerStateHost() = default;
+
+    //--- Around a load
+    /// A host refresh scope (BaseController::HostRefreshScope).
+    virtual std::unique_ptr<Scope> OpenHostRefresh() = 0;
+    /// A processor load scope (BaseController::ProcessorLoadScope).
+    virtual std::unique_ptr<Scope> OpenProcessorLoad() = 0;
+    /// Runs on the message thread and waits for it; false when the call failed.
+    virtual bool CallOnMessageThread(const std::function<void()>& call) = 0;
+    virtual JuceKorvaneLib::IPresetManager* GetPresetManager() const = 0;
+    virtual ParamMappingMgr& GetParamMappingMgr() = 0;
+    virtual OutputHWManager* GetHardwareOutput() const = 0;
+    virtual int32_t setStateFromPresetData(JuceKorvaneLib::PresetData& preset, bool applyModified) = 0;
+    /// The mark of a state being restored.
+    virtual void SetRestoringState(bool restoring) = 0;
+    virtual void RecordLockedValues() = 0;
+    virtual void ApplyWaitingHostValues() = 0;
+
+    //--- The controller
+    virtual const std::string& GetHostKind() const = 0;
+    virtual bool IsInitialized() const = 0;
+    virtual bool IsPreviewMode() const = 0;
+    virtual bool IsStateAvailable() const = 0;
+    virtual void AfterSetState() = 0;
+    virtual void AddProductStateEntries(JuceKorvaneLib::PresetData& state) = 0;
+
+    //--- The MIDI side
+    virtual bool SetCurrentMIDIConfigFromXml(const std::string& text) = 0;
+    virtual std::string GetCurrentMIDIConfigXml() const = 0;
+    virtual std::string GetCurrentMIDIConfigName() const = 0;
+    virtual const JuceKorvaneLib::MidiAssignmentConfig& GetCurrentMIDIConfig(bool layout) const = 0;
+    virtual void SelectMIDIConfig(const JuceKorvaneLib::MidiConfigKey& key) = 0;
+    virtual void SelectControllerConfig(const std::string& modelName) = 0;
+    /// The output manager that holds the keyboard's definition, or null.
+    virtual OutputMidiManager* KeyboardOutput() const = 0;
+    virtual std::optional<uint32_t> GetReservedParamId(uint32_t slot, const std::string& name) const = 0;
+    virtual BaseParameter* FindParamInterface(uint32_t id) const = 0;
+    virtual bool SetParamValue(uint32_t origin, uint32_t id, float value) = 0;
+};
 
 /// The state of one controller.
 ///
@@ -30,7 +95,7 @@ class BaseController;
 class ControllerState
 {
 public:
-    explicit ControllerState(BaseController& controller) : mController(controller) {}
+    explicit ControllerState(ControllerStateHost& host) : mHost(host) {}
     ControllerState(const ControllerState&) = delete;
     ControllerState& operator=(const ControllerState&) = delete;
 
@@ -80,7 +145,7 @@ private:
     /// Logs a failed state operation with the place it failed at (and the exception's text).
     void LogStateAssert(int line, const char* file, const std::string& what = {}) const;
 
-    BaseController& mController;
+    ControllerStateHost& mHost;
     JuceKorvaneLib::PresetData mStatePresetData;
     bool mStateReceived = false;
     JuceKorvaneLib::PresetData mComponentStatePresetData;

@@ -1,17 +1,13 @@
 #include "VST3/ParamEditPath.h"
 
-#include "KorvaneProcessor/ProcessDataManager.h"
-#include "Macros/ParamMappingMgr.h"
 #include "Params/BaseParameter.h"
 #include "Params/InternalParamIds.h"
 #include "Params/ParamDescriptor.h"
 #include "Preset/IPresetManager.h"
-#include "VST3/BaseController.h"
-#include "VST3/ControllerHostLink.h"
+#include "VST3/ParamChangeOrigin.h"
 
 #include <CLog.h>
 
-#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <utility>
@@ -51,8 +47,8 @@ private:
 class ParamEditPath::SingleEditGesture
 {
 public:
-    SingleEditGesture(ControllerHostLink& link, uint32_t id, bool wanted)
-        : mLink(link), mId(id), mOpen(wanted && link.OpenGesture(id))
+    SingleEditGesture(ParamEditHost& host, uint32_t id, bool wanted)
+        : mHost(host), mId(id), mOpen(wanted && host.OpenGesture(id))
     {
     }
     ~SingleEditGesture() { Close(); }
@@ -63,11 +59,11 @@ public:
         if (!mOpen)
             return;
         mOpen = false;
-        mLink.CloseGesture(mId);
+        mHost.CloseGesture(mId);
     }
 
 private:
-    ControllerHostLink& mLink;
+    ParamEditHost& mHost;
     const uint32_t mId;
     bool mOpen;
 };
@@ -85,9 +81,9 @@ bool ParamEditPath::Apply(uint32_t origin, uint32_t id, const ParamValue& value,
 {
     if (parameter == nullptr)
         return false;
-    BaseController& c = mController;
+    ParamEditHost& c = mHost;
     const bool singleEdit = origin == kOriginSingleHostEdit && !InternalParamIds::IsInternalParam(id) && slot == 0;
-    SingleEditGesture gesture(c.mHostLink, id, singleEdit);
+    SingleEditGesture gesture(c, id, singleEdit);
     const ParamDescriptor& descriptor = c.GetParamDescriptor(id);
     if (!Fits(value, descriptor))
         return false;
@@ -99,13 +95,13 @@ bool ParamEditPath::Apply(uint32_t origin, uint32_t id, const ParamValue& value,
     // The host's own edit reaches the processor through the host: the processor's values of the
     // parameter are taken again once it has the edit. Values linked to it and set within it are
     // derived by the processor itself.
-    if (hostEdit.Owns() && slot == 0 && value.IsFloat() && c.mProcessDataManager != nullptr)
-        c.mProcessDataManager->ExpectHostEdit(id);
+    if (hostEdit.Owns() && slot == 0 && value.IsFloat())
+        c.ExpectHostEdit(id);
 
     MarkModified(origin, id, value, *parameter, descriptor, slot);
     if (origin == kOriginNotify)
     {
-        BaseParameter::NotifyListeners(c.mListeners.get(), id, value, static_cast<int>(origin));
+        c.NotifyListeners(id, value, static_cast<int>(origin));
         gesture.Close();
         return false;
     }
@@ -130,19 +126,18 @@ bool ParamEditPath::Fits(const ParamValue& value, const ParamDescriptor& descrip
 void ParamEditPath::MarkModified(uint32_t origin, uint32_t id, const ParamValue& value, const BaseParameter& parameter,
                                  const ParamDescriptor& descriptor, uint32_t slot)
 {
-    BaseController& c = mController;
-    const bool viewBuilding = std::any_of(c.mSlots.begin(), c.mSlots.end(),
-                                          [](const SlotRecord& record) { return record.mViewRebuilding; });
+    ParamEditHost& c = mHost;
+    const bool viewBuilding = c.IsAnyViewRebuilding();
     // A notification only shows a value (a controller's position before it picks the parameter
     // up): nothing of the sound changes, so the preset is not marked modified.
     const bool marksModified = !IsSilentOrigin(origin) && origin != kOriginRefresh
         && origin != kOriginNotify && (origin != kOriginProcessor || descriptor.mUpdatePresetChangeFromEngine);
-    if (c.mPresetManager != nullptr && marksModified && (descriptor.mFlags & kNotSetModified) == 0
+    if (c.GetPresetManager() != nullptr && marksModified && (descriptor.mFlags & kNotSetModified) == 0
         && (descriptor.mFlags & (kSavedInState | kSavedInPreset | kSavedInPrefFile)) != 0
-        && !c.mPresetManager->IsLoadingPreset() && !c.mInitializing && !viewBuilding)
+        && !c.GetPresetManager()->IsLoadingPreset() && !c.IsInitializing() && !viewBuilding)
     {
         if (!(parameter.GetValue() == value) || origin == kOriginHostAutomation)
-            c.mPresetManager->MarkPresetElementModified(id, static_cast<int>(slot), -1);
+            c.GetPresetManager()->MarkPresetElementModified(id, static_cast<int>(slot), -1);
     }
 }
 
@@ -153,14 +148,14 @@ void ParamEditPath::Store(uint32_t origin, uint32_t id, const ParamValue& value,
     if (!value.IsFloat())
         return;
     std::vector<std::pair<uint32_t, float>> linked;
-    mController.GetLinkedParamValues(id, value.GetFloat(), linked);
+    mHost.GetLinkedParamValues(id, value.GetFloat(), linked);
     for (const auto& [linkedId, linkedValue] : linked)
-        mController.SetParamValue(origin, linkedId, linkedValue);
+        mHost.SetParamValue(origin, linkedId, linkedValue);
 }
 
 void ParamEditPath::SilenceOldChannel(uint32_t origin, uint32_t id, uint32_t slot)
 {
-    BaseController& c = mController;
+    ParamEditHost& c = mHost;
     if (origin < kOriginUser || slot != 0 || c.GetReservedParamId(0, "MIDI Channel") != id)
         return;
     if (auto allSoundsOff = c.FindParamId("VST3_CtrlAllSoundsOff"))
@@ -183,7 +178,7 @@ void ParamEditPath::FollowMappings(uint32_t origin, uint32_t id, const BaseParam
     const ParamValue applied = parameter.GetValue();
     try
     {
-        mController.mParamMappingMgr->OnParamValueApplied(static_cast<int32_t>(origin), id, descriptor, applied);
+        mHost.OnParamValueApplied(static_cast<int32_t>(origin), id, descriptor, applied);
     }
     catch (const std::exception& e)
     {
@@ -194,13 +189,13 @@ void ParamEditPath::FollowMappings(uint32_t origin, uint32_t id, const BaseParam
 void ParamEditPath::HandOn(uint32_t origin, uint32_t id, const BaseParameter& parameter,
                            const ParamDescriptor& descriptor, uint32_t slot)
 {
-    BaseController& c = mController;
+    ParamEditHost& c = mHost;
     const bool sendable = origin == kOriginController || origin == kOriginNoMapping || origin >= kOriginSingleHostEdit
-        || (c.mHostCategory == 3 && origin == kOriginHostMidi);
+        || (c.GetHostCategory() == 3 && origin == kOriginHostMidi);
     const bool samplePath = (descriptor.mFlags & kIsAudioSamplePath) != 0;
-    if (!((sendable && c.mInitialized && !c.mTerminating) || samplePath))
+    if (!((sendable && c.IsInitialized() && !c.IsTerminating()) || samplePath))
         return;
-    if (c.mInitialized && (descriptor.mFlags & kSavedInPrefFile) != 0)
+    if (c.IsInitialized() && (descriptor.mFlags & kSavedInPrefFile) != 0)
         c.StoreParamValuesInSlotState(slot, id);
     if (slot != 0 || InternalParamIds::IsInternalParam(id))
         c.SendParamDataToProcessor(id, c.GetValueForProcessor(id, parameter.GetValue()));

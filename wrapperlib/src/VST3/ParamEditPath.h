@@ -5,12 +5,64 @@
 #include "Params/ParamValue.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Korvane::JuceKorvaneLib
+{
+class IPresetManager;
+}
 
 namespace Korvane::WrapperLib
 {
-class BaseController;
 class BaseParameter;
 struct ParamDescriptor;
+
+/// What the edit path reaches of its controller, handed to it at construction (the controller's
+/// side implements it; tests give a fake).
+class ParamEditHost
+{
+public:
+    virtual ~ParamEditHost() = default;
+
+    //--- The controller
+    virtual bool IsInitialized() const = 0;
+    /// Whether initialise is under way.
+    virtual bool IsInitializing() const = 0;
+    virtual bool IsTerminating() const = 0;
+    virtual int32_t GetHostCategory() const = 0;
+    /// Whether any slot's view is being rebuilt.
+    virtual bool IsAnyViewRebuilding() const = 0;
+    virtual JuceKorvaneLib::IPresetManager* GetPresetManager() const = 0;
+
+    //--- Parameters
+    virtual const ParamDescriptor& GetParamDescriptor(uint32_t id) const = 0;
+    virtual bool SetParamValue(uint32_t origin, uint32_t id, float value) = 0;
+    virtual void GetLinkedParamValues(uint32_t id, float value, std::vector<std::pair<uint32_t, float>>& linked) = 0;
+    virtual std::optional<uint32_t> GetReservedParamId(uint32_t slot, const std::string& name) const = 0;
+    virtual std::optional<uint32_t> FindParamId(const std::string& name) const = 0;
+    /// Tells the listeners of `id` in the live set.
+    virtual void NotifyListeners(uint32_t id, const ParamValue& value, int origin) = 0;
+    virtual void RecordParamChangeForUndo(uint32_t origin, uint32_t id, const ParamValue& newValue, bool force) = 0;
+    virtual void ReportSlotTransfers(uint32_t id, const ParamDescriptor& descriptor) = 0;
+    /// The mapping manager follows an applied value (it may throw).
+    virtual void OnParamValueApplied(int32_t origin, uint32_t id, const ParamDescriptor& descriptor,
+                                     const ParamValue& applied) = 0;
+    virtual void StoreParamValuesInSlotState(uint32_t slot, uint32_t id) = 0;
+
+    //--- Handing on
+    /// Opens a gesture of `id` at the host; false when none was opened.
+    virtual bool OpenGesture(uint32_t id) = 0;
+    virtual void CloseGesture(uint32_t id) = 0;
+    /// The processors take their values of `id` again once they have the host's edit of it
+    /// (nothing while no processor runs).
+    virtual void ExpectHostEdit(uint32_t id) = 0;
+    virtual void PerformHostEdit(uint32_t id, const ParamValue& value) = 0;
+    virtual ParamValue GetValueForProcessor(uint32_t id, const ParamValue& value) const = 0;
+    virtual bool SendParamDataToProcessor(uint32_t id, const ParamValue& value) = 0;
+};
 
 /// Applies one edit of a parameter value for its controller (BaseController::ApplyParamValue).
 ///
@@ -24,7 +76,7 @@ struct ParamDescriptor;
 class ParamEditPath
 {
 public:
-    explicit ParamEditPath(BaseController& controller) : mController(controller) {}
+    explicit ParamEditPath(ParamEditHost& host) : mHost(host) {}
     ParamEditPath(const ParamEditPath&) = delete;
     ParamEditPath& operator=(const ParamEditPath&) = delete;
 
@@ -56,7 +108,7 @@ private:
     void HandOn(uint32_t origin, uint32_t id, const BaseParameter& parameter, const ParamDescriptor& descriptor,
                 uint32_t slot);
 
-    BaseController& mController;
+    ParamEditHost& mHost;
     /// The parameter whose host edit is being applied, -1 when none.
     int32_t mHostEditMark = -1;
 };

@@ -5,22 +5,28 @@
 
 #include "VST3/ReservedReactions.h"
 
-#include "VST3/BaseController.h"
+#include "VST3/ParamChangeOrigin.h"
 
-#include "GUI/JucedBaseView.h"
-#include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedViewComp.h"
 #include "Midi/Controllers/MidiControllerBrowser.h"
 #include "Midi/ControllerModels.h"
+#include "Midi/MidiAssignmentConfig.h"
+#include "Midi/OutputHWManager.h"
 #include "Midi/OutputMidiManager.h"
 #include "Params/BaseParameter.h"
+#include "Params/IParamListener.h"
 #include "Params/InstrumentParamDescArray.h"
-#include "PresetBrowser/PresetBrowserController.h"
-#include "VST3/BaseControllerMessageListener.h"
-#include "VST3/PresetPreviewPlayer.h"
+#include "Params/InternalParamIds.h"
 #include "Params/ParamDescriptor.h"
+#include "Params/ParamListenerRegistry.h"
+#include "Preset/IPresetManager.h"
+#include "PresetBrowser/PresetBrowserController.h"
+#include "VST3/HostMidiInput.h"
 #include "VST3/ReservedReactionNames.h"
 #include "VST3/ReservedReactionState.h"
+#include "VST3/SlotRecord.h"
+
+#include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include <CLog.h>
 
@@ -108,17 +114,19 @@ int32_t ReservedReactions::EntryIndex(float value, std::size_t count)
 
 void ReservedReactions::Listen(SlotRecord& record)
 {
-    BaseController& c = mController;
-    if (c.mListeners == nullptr)
+    ReservedReactionHost& c = mHost;
+    ParamListenerRegistry* registry = c.GetListenerRegistry();
+    if (registry == nullptr)
         return;
-    const bool background = &record == &c.mBackgroundSlots[0];
-    auto& bank = background ? c.mListeners->mLoadingSlotListeners[0] : c.mListeners->mLiveSlotListeners[0];
-    const auto& other = background ? c.mListeners->mLiveSlotListeners[0] : c.mListeners->mLoadingSlotListeners[0];
+    IParamListener& listener = c.GetReservedListener();
+    const bool background = c.IsBackgroundRecord(record);
+    auto& bank = background ? registry->mLoadingSlotListeners[0] : registry->mLiveSlotListeners[0];
+    const auto& other = background ? registry->mLiveSlotListeners[0] : registry->mLoadingSlotListeners[0];
     // The registrations of the instrument this record held before go first.
     bool removed = false;
     for (auto it = bank.begin(); it != bank.end();)
     {
-        if (it->second != &c)
+        if (it->second != &listener)
         {
             ++it;
             continue;
@@ -127,11 +135,11 @@ void ReservedReactions::Listen(SlotRecord& record)
         it = bank.erase(it);
         removed = true;
         const auto range = other.equal_range(id);
-        if (std::none_of(range.first, range.second, [&c](const auto& entry) { return entry.second == &c; }))
-            c.mListenedParams.erase(id);
+        if (std::none_of(range.first, range.second, [&listener](const auto& entry) { return entry.second == &listener; }))
+            listener.mListenedParams.erase(id);
     }
     if (removed)
-        ++c.mListeners->mRemovalCount;
+        ++registry->mRemovalCount;
     if (record.mInstrumentId == 0)
         return;
     auto& resolved = mState.mIdsByInstrument;
@@ -166,16 +174,16 @@ void ReservedReactions::Listen(SlotRecord& record)
         const bool exists = GetSlot(id) == 0
             && (IsInternalParam(id) ? index < record.mInternalParameters.size() : index < record.mVstParameters.size());
         if (exists)
-            BaseParameter::AddListener(c.mListeners.get(), id, &c, background);
+            BaseParameter::AddListener(registry, id, &listener, background);
     }
 }
 
 void ReservedReactions::React(uint32_t id, const ParamValue& value, int32_t origin)
 {
-    BaseController& c = mController;
+    ReservedReactionHost& c = mHost;
     if (origin == kOriginNotify)
         return;
-    const uint32_t instrument = c.LookupSlot(0).mInstrumentId;
+    const uint32_t instrument = c.GetLookupInstrument();
     auto& resolved = mState.mIdsByInstrument;
     auto found = resolved.find(instrument);
     if (found == resolved.end())
@@ -191,7 +199,7 @@ void ReservedReactions::React(uint32_t id, const ParamValue& value, int32_t orig
     {
         const float v = floatOf(value);
         const uint8_t bytes[2] = {static_cast<uint8_t>(note), static_cast<uint8_t>(v > 0.0f ? 1 : 0)};
-        c.GetNKSHostNotifier().Notify(NKSHostNotifier::kKeyPress, bytes, 2);
+        (*mState.mNks).Notify(NKSHostNotifier::kKeyPress, bytes, 2);
         if (origin == kOriginProcessor)
             c.OnKeyboardNote(note, v);
         return;
@@ -227,17 +235,17 @@ void ReservedReactions::React(uint32_t id, const ParamValue& value, int32_t orig
     }
     if (const int32_t k = ids.BlockIndex(Names::kHardwareDisplayControl1, 8, id); k >= 0)
     {
-        if (origin == kOriginHostMidi && c.mOutputHWManager != nullptr)
+        if (origin == kOriginHostMidi && c.GetHardwareOutput() != nullptr)
         {
             c.RunKeyboardStartUpCheckBeforeInput();
-            c.mOutputHWManager->OnScreenButton(k, floatOf(value) > 0.5f);
+            c.GetHardwareOutput()->OnScreenButton(k, floatOf(value) > 0.5f);
         }
         return;
     }
     if (const int32_t note = ids.BlockIndex(Names::kNoteColor1, 128, id); note >= 0)
     {
         const uint8_t bytes[2] = {static_cast<uint8_t>(note), static_cast<uint8_t>(static_cast<int32_t>(floatOf(value)))};
-        c.GetNKSHostNotifier().Notify(NKSHostNotifier::kKeyColour, bytes, 2);
+        (*mState.mNks).Notify(NKSHostNotifier::kKeyColour, bytes, 2);
         return;
     }
     const auto itName = ids.mById.find(id);
@@ -269,25 +277,21 @@ void ReservedReactions::React(uint32_t id, const ParamValue& value, int32_t orig
     }
     else if (is(Names::kGuiSize))
     {
-        if (origin == kOriginController && c.HasSlotUIBuilder(0))
-        {
-            c.ShowGuiSizeOfParameter(id, v);
-            if (c.GetPlugView() != nullptr)
-                c.GetPlugView()->SyncHostWindowToContent(true);
-        }
+        if (origin == kOriginController && c.HasMainGui())
+            c.ShowGuiSize(id, v);
     }
     else if (is(Names::kAntiAliasing))
     {
-        if (origin == kOriginController && c.mViewComp != nullptr)
+        if (origin == kOriginController && c.GetGuiRoot() != nullptr)
         {
-            c.mViewComp->SetMultisampling(v >= 0.5f);
-            c.mViewComp->ApplyOpenGLPixelFormat();
+            c.GetGuiRoot()->SetMultisampling(v >= 0.5f);
+            c.GetGuiRoot()->ApplyOpenGLPixelFormat();
         }
     }
     else if (is(Names::kFrameLimiter))
     {
-        if (origin == kOriginController && c.mViewComp != nullptr)
-            c.mViewComp->SetFrameLimit(std::max(EntryIndex(v, c.GetParamDescriptor(id).GetItems().size()), 1));
+        if (origin == kOriginController && c.GetGuiRoot() != nullptr)
+            c.GetGuiRoot()->SetFrameLimit(std::max(EntryIndex(v, c.GetParamDescriptor(id).GetItems().size()), 1));
     }
     else if (is(Names::kSelectPresetTimeout))
     {
@@ -298,13 +302,13 @@ void ReservedReactions::React(uint32_t id, const ParamValue& value, int32_t orig
     {
         if (!blocked())
         {
-            const BaseController::RelativeStep step = c.GetBrowseStep(id, v);
+            const RelativeStep step = c.GetBrowseStep(id, v);
             if (step.mSteps != 0 || step.mFraction != 0.0f)
             {
-                if (c.mOutputHWManager != nullptr)
+                if (c.GetHardwareOutput() != nullptr)
                 {
                     c.RunKeyboardStartUpCheckBeforeInput();
-                    c.mOutputHWManager->OnBrowsePresetTurn(step.mSteps, step.mFraction);
+                    c.GetHardwareOutput()->OnBrowsePresetTurn(step.mSteps, step.mFraction);
                 }
                 else
                     c.BrowseHardwarePreset(step.mSteps);
@@ -316,10 +320,10 @@ void ReservedReactions::React(uint32_t id, const ParamValue& value, int32_t orig
         if (!blocked())
         {
             const bool pressed = c.LatchButtonValue(id, v) >= 0.5f;
-            if (c.mOutputHWManager != nullptr)
+            if (c.GetHardwareOutput() != nullptr)
             {
                 c.RunKeyboardStartUpCheckBeforeInput();
-                c.mOutputHWManager->OnValidatePresetPress(pressed);
+                c.GetHardwareOutput()->OnValidatePresetPress(pressed);
             }
             else
                 c.SetHardwarePresetBrowsing(pressed);
@@ -367,20 +371,15 @@ void ReservedReactions::React(uint32_t id, const ParamValue& value, int32_t orig
     else if (is(Names::kHardwareUndoControl) || is(Names::kHardwareRedoControl))
     {
         const bool undo = is(Names::kHardwareUndoControl);
-        if (c.mOutputHWManager != nullptr)
-            c.mOutputHWManager->SetUndoRedoLed(undo ? 1 : 0, v > 0.5f);
+        if (c.GetHardwareOutput() != nullptr)
+            c.GetHardwareOutput()->SetUndoRedoLed(undo ? 1 : 0, v > 0.5f);
         if (v <= 0.5f && origin == kOriginHostMidi)
-        {
-            if (undo && c.mUndoSystem.CanUndo())
-                c.mUndoSystem.Undo();
-            else if (!undo && c.mUndoSystem.CanRedo())
-                c.mUndoSystem.Redo();
-        }
+            c.StepUndoHistory(undo);
     }
     else if (is(Names::kHardwareBackControl))
     {
-        if (origin == kOriginHostMidi && c.mOutputHWManager != nullptr)
-            c.mOutputHWManager->OnBackPress(v > 0.5f);
+        if (origin == kOriginHostMidi && c.GetHardwareOutput() != nullptr)
+            c.GetHardwareOutput()->OnBackPress(v > 0.5f);
     }
     else if (is(Names::kSendValuesToMidiController))
     {
@@ -400,30 +399,30 @@ void ReservedReactions::React(uint32_t id, const ParamValue& value, int32_t orig
     else if (is(Names::kMpeEnabled))
     {
         const bool enabled = v >= 0.5f;
-        if (enabled != c.mMidiInput.Mpe().mEnabled)
+        if (enabled != c.GetMpeSettings().mEnabled)
         {
-            c.mMidiInput.Mpe().mEnabled = enabled;
-            c.mHostLink.Restart(Steinberg::Vst::kMidiCCAssignmentChanged);
+            c.GetMpeSettings().mEnabled = enabled;
+            c.RestartHost(Steinberg::Vst::kMidiCCAssignmentChanged);
         }
     }
     else if (is(Names::kMpeGlobalChannel))
-        c.mMidiInput.Mpe().mMasterChannel = v > 0.5f ? 15 : 0;
+        c.GetMpeSettings().mMasterChannel = v > 0.5f ? 15 : 0;
     else if (is(Names::kMpeSlideCC))
-        c.mMidiInput.Mpe().mSlideController = std::clamp(static_cast<int32_t>(v * 120.0f), 0, 119);
+        c.GetMpeSettings().mSlideController = std::clamp(static_cast<int32_t>(v * 120.0f), 0, 119);
     else if (is(Names::kMpeNoteChannelsNb))
-        c.mMidiInput.Mpe().mNoteChannels = std::clamp(static_cast<int32_t>(v * 15.0f) + 1, 1, 15);
+        c.GetMpeSettings().mNoteChannels = std::clamp(static_cast<int32_t>(v * 15.0f) + 1, 1, 15);
     else if (is(Names::kMultiCore))
         mState.mMultiCore.store(v > 0.5f);
     else if (is(Names::kLatencyUpdated))
     {
         ReservedReactionState& state = mState;
         if (v > 0.5f && !state.mLatencyPending)
-            c.mHostLink.Restart(Steinberg::Vst::kLatencyChanged);
+            c.RestartHost(Steinberg::Vst::kLatencyChanged);
         state.mLatencyPending = v > 0.5f;
     }
     else if (is(Names::kUrlAudioStreamerPlay))
     {
-        if (c.mPreviewPlayer != nullptr)
+        if (c.HasPreviewPlayer())
             c.PlayPresetPreview(v > 0.5f);
     }
     else if (is(Names::kFirstPlayableNote) || is(Names::kSplitMode) || is(Names::kSplitPoint) || is(Names::kBassOnOff)
@@ -435,7 +434,7 @@ void ReservedReactions::React(uint32_t id, const ParamValue& value, int32_t orig
 
 void ReservedReactions::SelectControllerModel(uint32_t id, float value, int32_t origin)
 {
-    BaseController& c = mController;
+    ReservedReactionHost& c = mHost;
     const auto& items = c.GetParamDescriptor(id).GetItems();
     const std::string name = items.empty() ? std::string() : items[static_cast<std::size_t>(EntryIndex(value, items.size()))];
     // The keyboard's definition changes; the synthesizer's stays current on its own manager.
@@ -478,9 +477,9 @@ void ReservedReactions::SelectControllerModel(uint32_t id, float value, int32_t 
     // The chosen keyboard starts its screens a second later, once per controller.
     c.StartKeyboardStartUpCheck();
 
-    if (c.mPresetManager == nullptr)
+    if (c.GetPresetManager() == nullptr)
         return;
-    JuceKorvaneLib::PresetBrowserController* browser = c.mPresetManager->FindPresetBrowserController();
+    JuceKorvaneLib::PresetBrowserController* browser = c.GetPresetManager()->FindPresetBrowserController();
     if (browser == nullptr)
         return;
     const uint64_t capabilities = c.GetControllerCapabilities();
@@ -492,7 +491,7 @@ void ReservedReactions::SelectControllerModel(uint32_t id, float value, int32_t 
     browser->mHardwareFlags[5] = (capabilities & 128u) != 0;
     browser->mFilterListHardwareMode = ((capabilities >> 8) & 1u) != 0;
     if ((capabilities & 2u) != 0)
-        c.mPresetManager->SetHardwareFilterMode(browser->mStateFlag ? 0.0f : 1.0f);
+        c.GetPresetManager()->SetHardwareFilterMode(browser->mStateFlag ? 0.0f : 1.0f);
 }
 
 // ----- Browsing and the parts ---------------------------------------------------------------
@@ -515,10 +514,10 @@ JuceKorvaneLib::PresetBrowserController* ReservedReactions::ReadyBrowser(JuceKor
 
 void ReservedReactions::SelectPresetByTimeoutControl(uint32_t id, float value)
 {
-    BaseController& c = mController;
-    if (c.mPresetManager == nullptr || value == kEncoderCentreValue || value == 0.0f)
+    ReservedReactionHost& c = mHost;
+    if (c.GetPresetManager() == nullptr || value == kEncoderCentreValue || value == 0.0f)
         return;
-    JuceKorvaneLib::PresetBrowserController* ready = ReadyBrowser(*c.mPresetManager, [&c](const std::string& t) { c.Announce(t); }, __func__);
+    JuceKorvaneLib::PresetBrowserController* ready = ReadyBrowser(*c.GetPresetManager(), [&c](const std::string& t) { c.Announce(t); }, __func__);
     if (ready == nullptr)
         return;
     JuceKorvaneLib::PresetBrowserController& browser = *ready;
@@ -529,14 +528,14 @@ void ReservedReactions::SelectPresetByTimeoutControl(uint32_t id, float value)
 
 void ReservedReactions::HandleBrowsingControl(const std::string& name, uint32_t id, float value)
 {
-    BaseController& c = mController;
-    if (c.mPresetManager == nullptr)
+    ReservedReactionHost& c = mHost;
+    if (c.GetPresetManager() == nullptr)
         return;
-    JuceKorvaneLib::PresetBrowserController* ready = ReadyBrowser(*c.mPresetManager, [&c](const std::string& t) { c.Announce(t); }, __func__);
+    JuceKorvaneLib::PresetBrowserController* ready = ReadyBrowser(*c.GetPresetManager(), [&c](const std::string& t) { c.Announce(t); }, __func__);
     if (ready == nullptr)
         return;
     JuceKorvaneLib::PresetBrowserController& browser = *ready;
-    JuceKorvaneLib::IPresetManager& manager = *c.mPresetManager;
+    JuceKorvaneLib::IPresetManager& manager = *c.GetPresetManager();
     if (name == Names::kSelectMultiFilter)
     {
         const bool on = value >= 0.5f;
@@ -586,8 +585,8 @@ void ReservedReactions::HandleBrowsingControl(const std::string& name, uint32_t 
             if (browser.HasView())
             {
                 browser.RefreshShiftState();
-                if (c.mOutputHWManager != nullptr)
-                    c.mOutputHWManager->ShowHighlightedPreset();
+                if (c.GetHardwareOutput() != nullptr)
+                    c.GetHardwareOutput()->ShowHighlightedPreset();
             }
         }
     }
@@ -603,8 +602,8 @@ void ReservedReactions::HandleBrowsingControl(const std::string& name, uint32_t 
             return;
         manager.RecordUsage(kUsageCategory, "Active Filter Preset", {});
         const JuceKorvaneLib::BrowserPresetRecord result = browser.ActivateFilterPreset(true);
-        if (c.mOutputHWManager != nullptr && result.Designates() && !browser.IsPlaylistMode())
-            c.mOutputHWManager->ShowHighlightedPreset();
+        if (c.GetHardwareOutput() != nullptr && result.Designates() && !browser.IsPlaylistMode())
+            c.GetHardwareOutput()->ShowHighlightedPreset();
     }
     else if (name == Names::kActiveFilterCategory)
     {
@@ -620,31 +619,31 @@ void ReservedReactions::HandleBrowsingControl(const std::string& name, uint32_t 
 
 void ReservedReactions::HandleOctaveButton(const std::string& name)
 {
-    BaseController& c = mController;
+    ReservedReactionHost& c = mHost;
     const bool transpose = name == Names::kTransposeMinus || name == Names::kTransposePlus;
     const bool minus = name == Names::kOctMinus || name == Names::kTransposeMinus;
-    if (c.mPresetManager != nullptr)
-        c.mPresetManager->RecordUsage(kUsageCategory,
+    if (c.GetPresetManager() != nullptr)
+        c.GetPresetManager()->RecordUsage(kUsageCategory,
                                     transpose ? (minus ? "Transpose Minus" : "Transpose Plus") : name, {});
     const int32_t step = minus ? -1 : 1;
     // On the third-generation keyboard the keyboard-settings screen edits the part its shortcuts
     // chose.
     const MidiControllerBrowser* keyboard =
-        c.GetControllerModelName() == kClavixMk3 && c.mOutputHWManager != nullptr ? c.mOutputHWManager->GetKeyboardBrowser() : nullptr;
+        c.GetControllerModelName() == kClavixMk3 && c.GetHardwareOutput() != nullptr ? c.GetHardwareOutput()->GetKeyboardBrowser() : nullptr;
     const bool settingsOpen = keyboard != nullptr && keyboard->GetState() == 5;
-    const int32_t shortcutPart = c.mOutputHWManager != nullptr ? c.mOutputHWManager->GetShortcutPart() : 0;
-    if (c.mParamMappingMgr->IsPartUnderHardwareControl(1) || (settingsOpen && shortcutPart == 0))
+    const int32_t shortcutPart = c.GetHardwareOutput() != nullptr ? c.GetHardwareOutput()->GetShortcutPart() : 0;
+    if (c.IsPartUnderHardwareControl(1) || (settingsOpen && shortcutPart == 0))
         c.StepPartOctaveOrTranspose(1, step, transpose);
-    if (c.mParamMappingMgr->IsPartUnderHardwareControl(2) || (settingsOpen && shortcutPart == 1))
+    if (c.IsPartUnderHardwareControl(2) || (settingsOpen && shortcutPart == 1))
         c.StepPartOctaveOrTranspose(2, step, transpose);
 }
 
 void ReservedReactions::HandlePartButton(int32_t button, float value)
 {
-    BaseController& c = mController;
-    if (c.mPresetManager == nullptr || button < 0 || button > 2)
+    ReservedReactionHost& c = mHost;
+    if (c.GetPresetManager() == nullptr || button < 0 || button > 2)
         return;
-    JuceKorvaneLib::PresetBrowserController* found = c.mPresetManager->FindPresetBrowserController();
+    JuceKorvaneLib::PresetBrowserController* found = c.GetPresetManager()->FindPresetBrowserController();
     if (found == nullptr)
     {
         KLOG("controllers", kLogError, "HandlePartButton: ", OutputHWManager::kNoBrowserText);
@@ -656,14 +655,14 @@ void ReservedReactions::HandlePartButton(int32_t button, float value)
     {
         static const char* const kNames[] = {"Live", "Part 1", "Part 2"};
         c.Announce(std::string("Select ") + kNames[button]);
-        c.mPresetManager->RecordUsage(kUsageCategory, "Pressed", {kNames[button]});
+        c.GetPresetManager()->RecordUsage(kUsageCategory, "Pressed", {kNames[button]});
     }
     browser.mPartButtonHeld[static_cast<std::size_t>(button)] = value > 0.0f;
 }
 
 void ReservedReactions::HandlePartTabButton(float value)
 {
-    BaseController& c = mController;
+    ReservedReactionHost& c = mHost;
     if (value > 0.5f)
     {
         c.StartControllerTimer(kLongPressTimer, kLongPressMs);
@@ -672,21 +671,21 @@ void ReservedReactions::HandlePartTabButton(float value)
     ReservedReactionState& state = mState;
     if (state.mLongPressFired)
     {
-        if (c.IsMultiPartCondition() && c.mOutputHWManager != nullptr)
+        if (c.IsMultiPartCondition() && c.GetHardwareOutput() != nullptr)
         {
-            c.mOutputHWManager->SelectSlot(0);
-            c.mOutputHWManager->ShowPartRanges();
+            c.GetHardwareOutput()->SelectSlot(0);
+            c.GetHardwareOutput()->ShowPartRanges();
         }
         state.mLongPressFired = false;
     }
     else if (c.GetControllerModelName() != kClavixEssentialMk3 || c.IsMultiPartCondition()
              || c.GetOutputMidiManagerForProcessing() == nullptr)
         c.CyclePartControl();
-    else if (c.mOutputHWManager != nullptr)
+    else if (c.GetHardwareOutput() != nullptr)
     {
-        const auto parts = c.mPresetManager != nullptr ? c.mPresetManager->GetMultiEditingState()
+        const auto parts = c.GetPresetManager() != nullptr ? c.GetPresetManager()->GetMultiEditingState()
                                                      : JuceKorvaneLib::IPresetManager::MultiEditingState {};
-        c.mOutputHWManager->ShowNotice(parts.mPartSet[0] || parts.mPartSet[1] ? "Single part" : "No Part",
+        c.GetHardwareOutput()->ShowNotice(parts.mPartSet[0] || parts.mPartSet[1] ? "Single part" : "No Part",
                                      "Long press to edit", 0);
     }
     c.StopControllerTimer(kLongPressTimer);
@@ -696,27 +695,27 @@ void ReservedReactions::HandlePartTabButton(float value)
 
 void ReservedReactions::HandleSaveButton(float value, int32_t origin)
 {
-    BaseController& c = mController;
-    if (c.mPresetManager == nullptr)
+    ReservedReactionHost& c = mHost;
+    if (c.GetPresetManager() == nullptr)
         return;
     const auto lightOff = [&c] {
-        if (c.mOutputHWManager != nullptr)
-            c.mOutputHWManager->SetHardwareButtonLed(false);
+        if (c.GetHardwareOutput() != nullptr)
+            c.GetHardwareOutput()->SetHardwareButtonLed(false);
     };
-    if (!c.mPresetManager->CanSaveCurrentPreset())
+    if (!c.GetPresetManager()->CanSaveCurrentPreset())
     {
         lightOff();
         return;
     }
-    if (!c.mPresetManager->IsModified() && !c.mPresetManager->CanSaveUnmodifiedPreset())
+    if (!c.GetPresetManager()->IsModified() && !c.GetPresetManager()->CanSaveUnmodifiedPreset())
     {
         lightOff();
         return;
     }
-    if (c.mOutputHWManager != nullptr)
-        c.mOutputHWManager->SetHardwareButtonLed(value > 0.5f);
+    if (c.GetHardwareOutput() != nullptr)
+        c.GetHardwareOutput()->SetHardwareButtonLed(value > 0.5f);
     if (origin == kOriginHostMidi && value > 0.5f)
-        if (auto* browser = c.mPresetManager->FindPresetBrowserController())
+        if (auto* browser = c.GetPresetManager()->FindPresetBrowserController())
             browser->SaveCurrentPresetFromToolbar();
 }
 
@@ -724,8 +723,8 @@ void ReservedReactions::HandleSaveButton(float value, int32_t origin)
 
 void ReservedReactions::SendKeyLightColours(const ReservedNameIds& ids, const std::string& changed)
 {
-    BaseController& c = mController;
-    NKSHostNotifier& nks = c.GetNKSHostNotifier();
+    ReservedReactionHost& c = mHost;
+    NKSHostNotifier& nks = *mState.mNks;
     const auto send = [&nks](int32_t first, int32_t last, int32_t colour) {
         for (int32_t note = std::max(first, 0); note <= std::min(last, 127); ++note)
         {

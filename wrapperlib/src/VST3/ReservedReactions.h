@@ -3,23 +3,126 @@
 // switches, the MIDI and MPE settings and the key lights.
 
 #include "Params/ParamValue.h"
+#include "VST3/RelativeStep.h"
 #include "VST3/ReservedReactionState.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace Korvane::JuceKorvaneLib
 {
 class IPresetManager;
+class MidiAssignmentConfig;
 class PresetBrowserController;
 } // namespace Korvane::JuceKorvaneLib
 
 namespace Korvane::WrapperLib
 {
-class BaseController;
+class BaseParameter;
+class IParamListener;
+class JucedViewComp;
+class OutputHWManager;
+class OutputMidiManager;
+class ParamListenerRegistry;
+struct MpeSettings;
+struct ParamDescriptor;
 struct SlotRecord;
+
+/// What the reserved reactions reach of their controller, handed to them at construction (the
+/// controller's side implements it; tests give a fake). The controller's own operations keep its
+/// names; the objects it owns (null while it has none) are reached only where a reaction drives
+/// them itself.
+class ReservedReactionHost
+{
+public:
+    virtual ~ReservedReactionHost() = default;
+
+    //--- Slot 0's parameters
+    /// The instrument of slot 0 in the record that lookups on the calling thread use.
+    virtual uint32_t GetLookupInstrument() const = 0;
+    virtual float GetParamFloatValue(uint32_t id) const = 0;
+    virtual const ParamDescriptor& GetParamDescriptor(uint32_t id) const = 0;
+    virtual bool SetParamValue(uint32_t origin, uint32_t id, ParamValue& value) = 0;
+    bool SetParamValue(uint32_t origin, uint32_t id, float value)
+    {
+        ParamValue v(value);
+        return SetParamValue(origin, id, v);
+    }
+    virtual BaseParameter* FindParamInterface(uint32_t id) const = 0;
+    virtual std::optional<uint32_t> GetReservedParamId(uint32_t slot, const std::string& name) const = 0;
+    /// The id of a reserved name in the active parameter set of slot 0, or -1.
+    virtual uint32_t FindReservedId(const std::string& name) const = 0;
+
+    //--- Listening to slot 0's record
+    /// The registry the reactions' listener is entered in (null before initialise).
+    virtual ParamListenerRegistry* GetListenerRegistry() const = 0;
+    /// The listener the registrations name (the controller).
+    virtual IParamListener& GetReservedListener() = 0;
+    /// Whether `record` is slot 0's background copy.
+    virtual bool IsBackgroundRecord(const SlotRecord& record) const = 0;
+
+    //--- MIDI in and the host
+    virtual bool IsMidiLearnActive() const = 0;
+    virtual void SetMidiInputChannel(int32_t setting) = 0;
+    virtual MpeSettings& GetMpeSettings() = 0;
+    /// Asks the host to restart with `flags` (Steinberg::Vst::RestartFlags).
+    virtual void RestartHost(int32_t flags) = 0;
+    virtual void SetGlobalTakeoverMode(int32_t mode) = 0;
+    virtual const JuceKorvaneLib::MidiAssignmentConfig& GetCurrentMIDIConfig(bool layout) const = 0;
+    virtual void SelectControllerConfig(const std::string& name) = 0;
+    virtual void SendTextToStandaloneHost(const std::string& text) = 0;
+    virtual void StoreAccessibilityFlag(bool enabled) = 0;
+
+    //--- The controller keyboard
+    virtual OutputHWManager* GetHardwareOutput() const = 0;
+    /// The output manager that holds the keyboard's definition, or null.
+    virtual OutputMidiManager* KeyboardOutput() const = 0;
+    virtual OutputMidiManager* GetOutputMidiManagerForProcessing() = 0;
+    virtual uint64_t GetControllerCapabilities() const = 0;
+    virtual std::string GetControllerModelName() const = 0;
+    virtual void StartKeyboardStartUpCheck() = 0;
+    virtual void RunKeyboardStartUpCheckBeforeInput() = 0;
+    virtual void OnKeyboardNote(int32_t note, float value) = 0;
+    virtual void OnSplitPointSwap() = 0;
+    virtual void OnSplitPointMode() = 0;
+    virtual void RedirectBrowseControl(uint32_t& id) const = 0;
+    virtual bool IsHardwareBrowsingBlocked(int32_t origin) const = 0;
+    virtual RelativeStep GetBrowseStep(uint32_t id, float value) = 0;
+    virtual float LatchButtonValue(uint32_t id, float value) const = 0;
+    virtual void BrowseHardwarePreset(int32_t step) = 0;
+    virtual void SetHardwarePresetBrowsing(bool on) = 0;
+    virtual void BrowseHardwareFilter(int32_t step) = 0;
+    virtual void SetHardwareFilterBrowsing(bool on) = 0;
+    virtual void ShowBrowsedPresetOnHardware(int32_t result) = 0;
+
+    //--- The parts
+    virtual bool IsPartUnderHardwareControl(int32_t part) const = 0;
+    virtual void StepPartOctaveOrTranspose(int32_t part, int32_t step, bool transpose) = 0;
+    virtual void CyclePartControl() = 0;
+    virtual bool IsMultiPartCondition() const = 0;
+    virtual void StartControllerTimer(int32_t timer, int32_t milliseconds) = 0;
+    virtual void StopControllerTimer(int32_t timer) = 0;
+
+    //--- Presets, the undo history, the preview
+    virtual JuceKorvaneLib::IPresetManager* GetPresetManager() const = 0;
+    virtual void Announce(const std::string& text) = 0;
+    /// One step back (`undo`) or forward in the undo history, when there is one.
+    virtual void StepUndoHistory(bool undo) = 0;
+    virtual bool HasPreviewPlayer() const = 0;
+    virtual void PlayPresetPreview(bool play) = 0;
+
+    //--- The editor
+    /// Whether slot 0's GUI has its builder.
+    virtual bool HasMainGui() const = 0;
+    /// Slot 0's GUI takes the resolution `value` of the "GUI Size" parameter `id` names, and an
+    /// open view sizes the host's window to it.
+    virtual void ShowGuiSize(uint32_t id, float value) = 0;
+    /// The GUI root (null while none is built).
+    virtual JucedViewComp* GetGuiRoot() const = 0;
+};
 
 /// The reactions of one controller to the changes of its slot-0 parameters that have a
 /// reserved name, and the state they keep between changes (ReservedReactionState).
@@ -32,7 +135,7 @@ struct SlotRecord;
 class ReservedReactions
 {
 public:
-    explicit ReservedReactions(BaseController& controller) : mController(controller) {}
+    explicit ReservedReactions(ReservedReactionHost& host) : mHost(host) {}
     ReservedReactions(const ReservedReactions&) = delete;
     ReservedReactions& operator=(const ReservedReactions&) = delete;
 
@@ -63,7 +166,7 @@ private:
     void HandlePartButton(int32_t button, float value);
     void HandlePartTabButton(float value);
 
-    BaseController& mController;
+    ReservedReactionHost& mHost;
     mutable ReservedReactionState mState;
 };
 } // namespace Korvane::WrapperLib

@@ -1,0 +1,28 @@
+#pragma once
+// The controller's side of its preset undo: what PresetUndoHost asks. Private to the
+// controller's sources.
+
+#include "VST3/BaseController.h"
+#include "VST3/ControllerPresetUndo.h"
+
+namespace Korvane::WrapperLib
+{
+class BaseController::PresetUndoLink final : public PresetUndoHost
+{
+public:
+    explicit PresetUndoLink(BaseController& controller) : mController(controller) {}
+
+    UndoSystem& GetUndoSystem() override { return mController.mUndoSystem; }
+    JuceKorvaneLib::IPresetManager* GetPresetManager() const override { return mController.mPresetManager.get(); }
+    bool IsApplyingPresetData() const override { return mController.mApplyingPresetData; }
+    bool IsRestoringState() const override { return mController.mRestoringState; }
+    bool IsInitialized() const override { return mController.mInitialized; }
+    JuceKorvaneLib::PresetData GetCurrentPresetData(int32_t part, int32_t slot) override
+    {
+        return mController.GetCurrentPresetData(part, slot);
+    }
+
+private:
+    BaseController& mController;
+};
+} // namespace Korvane::WrapperLib
