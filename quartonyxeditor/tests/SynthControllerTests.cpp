@@ -16,6 +16,7 @@
 #include "VST3/BaseController.h"
 #include "vst3/MessageThread.h"
 
+#include <CLog.h>
 #include <Resources.h>
 #include <testing/HostileInputs.h>
 
@@ -768,4 +769,55 @@ TEST_F(SynthControllerTest, AListenerThatThrowsDuringAHostEditHoldsBackNoLaterEd
         Set(a, other, 0.7f, 12);
         EXPECT_TRUE(WaitFor([&] { return received() > before; }, 2000)) << other << " did not reach the synthesizer";
     }
+}
+
+namespace
+{
+/// Hands each line the process-wide logger writes while it lives to `onLine`, on the writing
+/// thread, with the category's every level on.
+class LogLineHook final : public CLog::Output
+{
+public:
+    LogLineHook(const std::string& category, std::function<void(const std::string&)> onLine)
+        : mOnLine(std::move(onLine))
+    {
+        CLog* log = CLog::GetInstance();
+        log->SetLogInRelease(true);
+        log->SetCategoryLevel(category, 0);
+        mPrevious = log->GetOutput();
+        log->SetOutput(this);
+    }
+    ~LogLineHook() override
+    {
+        CLog::GetInstance()->SetOutput(mPrevious);
+        CLog::GetInstance()->SetLogInRelease(false);
+    }
+    void WriteLine(const std::string& line) override { mOnLine(line); }
+
+private:
+    std::function<void(const std::string&)> mOnLine;
+    CLog::Output* mPrevious = nullptr;
+};
+} // namespace
+
+// The processor hosting forwards the blocks' notes to the product's MIDI output. A host that
+// releases an instance without terminate: the hosting ends (waiting for a block still inside the
+// mixer) before the output goes with the product's members, not in the base's destructor, after
+// them, while a block could still reach the output through the hosting.
+TEST_F(SynthControllerTest, ReleasedWithoutTerminateTheHostingEndsBeforeTheMidiOutputGoes)
+{
+    auto* controller = new QuartonyxController();
+    controller->SetResourceFileNames("Quartonyx Connect");
+    ASSERT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
+    ASSERT_NE(controller->GetProcessDataManager(), nullptr);
+    ASSERT_NE(controller->GetOutputMidiManager(), nullptr);
+    std::atomic<int> hostingWhenBaseGoes {-1};
+    {
+        LogLineHook hook("exit", [&](const std::string& line) {
+            if (line.find("[~BaseController]") != std::string::npos && hostingWhenBaseGoes.load() < 0)
+                hostingWhenBaseGoes = controller->GetProcessDataManager() != nullptr ? 1 : 0;
+        });
+        EXPECT_EQ(controller->release(), 0u);
+    }
+    EXPECT_EQ(hostingWhenBaseGoes.load(), 0) << "the hosting still ran when the product's members had gone";
 }
