@@ -821,3 +821,30 @@ TEST_F(SynthControllerTest, ReleasedWithoutTerminateTheHostingEndsBeforeTheMidiO
     }
     EXPECT_EQ(hostingWhenBaseGoes.load(), 0) << "the hosting still ran when the product's members had gone";
 }
+
+// Whether a state is loading is asked off the message thread too (the MIDI send thread asks it
+// whether an output action is due, the audio thread whether a slot switch may run): a state
+// restored meanwhile changes it under those reads (ThreadSanitizer reports a plain flag).
+TEST_F(SynthControllerTest, WhetherAStateIsRestoringIsAskedFromOtherThreadsWhileOneLoads)
+{
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    Steinberg::MemoryStream state;
+    ASSERT_EQ(a->getState(&state), Steinberg::kResultOk);
+    std::atomic<bool> stop {false};
+    std::thread asker([&] {
+        while (!stop.load())
+        {
+            (void)a->IsRestoringState();
+            std::this_thread::yield();
+        }
+    });
+    for (int round = 0; round < 3; ++round)
+    {
+        state.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+        EXPECT_EQ(a->setState(&state), Steinberg::kResultOk);
+    }
+    stop = true;
+    asker.join();
+    EXPECT_FALSE(a->IsRestoringState());
+}

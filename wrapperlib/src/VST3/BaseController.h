@@ -1480,7 +1480,9 @@ private:
     std::set<uint32_t> mUndoSkipSet;
     bool mUndoRecording = true;
     bool mApplyingPresetData = false;
-    bool mRestoringState = false;
+    /// Set on the message thread while a state loads; read on the MIDI send thread (whether an
+    /// output action is due) and the audio thread (whether a slot switch may run) too.
+    std::atomic<bool> mRestoringState {false};
     uint32_t mNextOriginId = 12;
     float mEncoderAccumulator = 0.0f;
     /// The channel listened to, the MPE zone and the RPN parser of the host's MIDI input.
