@@ -186,11 +186,17 @@ TEST_F(SynthControllerTest, OnlyTheSynthesizersControlChangesReachParameters)
     QuartonyxController* a = OpenActiveConnected();
     ASSERT_NE(a, nullptr);
     const uint32_t marker = Id(a, "Vco1_SquareMix_A"); // NRPN 2
+    // Sent by the synthesizer, so that they reach the instance on the port's input thread, the
+    // one thread that hands incoming MIDI to an instance.
     const auto nrpn = [&](uint8_t status, uint8_t number, uint8_t msb, uint8_t lsb) {
         for (const auto& pair : {std::pair<uint8_t, uint8_t>{99, 0}, {98, number}, {6, msb}, {38, lsb}})
         {
-            const uint8_t bytes[] = {status, pair.first, pair.second};
-            a->handleIncomingMidiMessage(nullptr, juce::MidiMessage(bytes, status >= 0xC0 && status < 0xE0 ? 2 : 3));
+            char line[32];
+            if (status >= 0xC0 && status < 0xE0)
+                std::snprintf(line, sizeof line, "send %02X %02X", status, pair.first);
+            else
+                std::snprintf(line, sizeof line, "send %02X %02X %02X", status, pair.first, pair.second);
+            ASSERT_EQ(mSynth.Command(line), "ok");
         }
     };
     struct Case
