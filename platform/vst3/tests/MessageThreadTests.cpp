@@ -1,5 +1,7 @@
 // The module's own message thread and the hand-over to a host run loop.
 
+#include "ProcessThreads.h"
+
 #include "vst3/MessageThread.h"
 
 #include <juce_events/juce_events.h>
@@ -10,8 +12,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <future>
 #include <mutex>
 #include <numeric>
@@ -29,25 +29,12 @@ bool OnMessageThread()
     return juce::MessageManager::existsAndIsCurrentThread();
 }
 
-/// The names of this process's threads, as the kernel lists them.
-std::vector<std::string> ThreadNames()
-{
-    std::vector<std::string> names;
-    std::error_code error;
-    for (auto it = std::filesystem::directory_iterator("/proc/self/task", error);
-         !error && it != std::filesystem::directory_iterator(); it.increment(error))
-    {
-        std::string name;
-        std::getline(std::ifstream(it->path() / "comm"), name);
-        names.push_back(name);
-    }
-    return names;
-}
-
 bool HasThreadNamed(const std::string& name)
 {
-    const std::vector<std::string> names = ThreadNames();
-    return std::find(names.begin(), names.end(), name) != names.end();
+    for (const auto& thread : QnxTest::ProcessThreads())
+        if (thread.second == name)
+            return true;
+    return false;
 }
 
 /// Whether a thread of that name is listed (`listed`) or not within 10 s: a thread names itself

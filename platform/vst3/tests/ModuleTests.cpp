@@ -1,5 +1,7 @@
 // The test instrument's module as a VST3 host loads it: entry points, factory, compatibility.
 
+#include "ProcessThreads.h"
+
 #include "vst3/IPluginCompatibility.h"
 
 #include "pluginterfaces/base/ipluginbase.h"
@@ -11,8 +13,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
@@ -124,18 +124,12 @@ TEST_F(Module, StateFailuresAreReportedAndChangeNothing)
 
 namespace
 {
-/// The threads of this process, as the kernel lists them: id and name.
+/// The threads of this process: id and name.
 std::set<std::string> Threads()
 {
     std::set<std::string> threads;
-    std::error_code error;
-    for (auto it = std::filesystem::directory_iterator("/proc/self/task", error);
-         !error && it != std::filesystem::directory_iterator(); it.increment(error))
-    {
-        std::string name;
-        std::getline(std::ifstream(it->path() / "comm"), name);
-        threads.insert(it->path().filename().string() + " " + name);
-    }
+    for (const auto& thread : QnxTest::ProcessThreads())
+        threads.insert(thread.first + " " + thread.second);
     return threads;
 }
 } // namespace
