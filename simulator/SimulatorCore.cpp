@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -795,6 +796,24 @@ std::string SimulatorCore::HandleCommand(const std::string& line)
             return "error: bad controller or value";
         Emit({static_cast<uint8_t>(0xB0 | (mOptions.nrpnMap.channel & 0x0F)), static_cast<uint8_t>(number),
               static_cast<uint8_t>(value)});
+        return "ok";
+    }
+    if (verb == "send")
+    {
+        // Any short message the synthesizer could send (a note, aftertouch, a bend), as hex bytes.
+        std::vector<uint8_t> message;
+        std::string byte;
+        while (in >> byte)
+        {
+            char* end = nullptr;
+            const unsigned long value = std::strtoul(byte.c_str(), &end, 16);
+            if (byte.size() > 2 || end != byte.c_str() + byte.size() || value > 0xFF)
+                return "error: bad byte " + byte;
+            message.push_back(static_cast<uint8_t>(value));
+        }
+        if (message.empty() || message.size() > 3 || (message[0] & 0x80) == 0 || message[0] >= 0xF0)
+            return "error: not a channel message";
+        Emit(std::move(message));
         return "ok";
     }
     if (verb == "save")

@@ -63,7 +63,8 @@ public:
 
     /// A control command; answers a text ("ok", "error: ...", or JSON for "status").
     /// Commands: fault <name> <value>, faults clear, protect on|off, load <bank> <program>,
-    /// knob <nrpn> <value14>, poke <nrpn> <value14>, cc <number> <value>, status, save,
+    /// knob <nrpn> <value14>, poke <nrpn> <value14>, cc <number> <value>, send <hex bytes of a
+    /// channel message>, status, save,
     /// calibrate vco|vcf|all|resume, screen [black].
     std::string HandleCommand(const std::string& line);
 

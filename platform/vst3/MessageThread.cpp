@@ -15,23 +15,39 @@ bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 
 namespace Korvane::Platform
 {
-/// The own thread of a MessageThread released last on that thread, which cannot join itself:
-/// the module owns it from then on and joins it before a new own thread starts, or when the
-/// module's static objects go (unloading), so that it never outlives the module.
+/// The own thread of a MessageThread released last on that thread, which cannot join itself,
+/// with the toolkit it ran, which cannot be shut down under its own dispatch: the module owns
+/// both from then on. It joins the thread and then shuts the toolkit down (from the joining
+/// thread, as the message thread) before a new own thread starts, at the module's exit, or when
+/// the module's static objects go, so that neither the thread nor JUCE's threads (its timer
+/// thread) outlive the module.
 struct RetiredThread
 {
     std::thread thread;
     std::shared_future<void> ended;
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> toolkit;
 
     RetiredThread() = default;
     RetiredThread(RetiredThread&&) = default;
     RetiredThread& operator=(RetiredThread&&) = default; // onto an empty one only
     ~RetiredThread()
     {
-        if (thread.joinable() && thread.get_id() != std::this_thread::get_id())
+        if (thread.joinable() && thread.get_id() == std::this_thread::get_id())
+        {
+            // The process ends on the thread itself: nothing is left to unload.
+            thread.detach();
+            (void)toolkit.release();
+            return;
+        }
+        if (thread.joinable())
             MessageThread::JoinLogged(thread, ended);
-        else if (thread.joinable())
-            thread.detach(); // the process ends on the thread itself: nothing is left to unload
+        if (toolkit == nullptr)
+            return;
+        if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
+            mm->setCurrentThreadAsMessageThread();
+        toolkit.reset();
+        // The toolkit's display is closed now (a broken one too, through the handlers).
+        DisplayConnection::Unwatch();
     }
 };
 
@@ -39,20 +55,38 @@ namespace
 {
 std::mutex gInstanceMutex;
 std::weak_ptr<MessageThread> gInstance;
-RetiredThread gRetired; // guarded by gInstanceMutex
+/// Whether ModuleRetired() has been made (guarded by gInstanceMutex): it is made by the first
+/// thread retired, not before.
+bool gRetiredMade = false;
 /// MessageThread objects not yet destroyed to their end (guarded by gInstanceMutex): the toolkit's
 /// run loop takes one dispatching thread only, so a new own thread starts once the last one has
-/// been joined or handed to gRetired.
+/// been joined or handed to the module.
 int gLiveInstances = 0;
 std::condition_variable gInstanceGone;
 
-/// Takes the retired thread out of the module's hands, to be joined outside gInstanceMutex: the
-/// thread may still need the mutex on its way out.
+/// The thread retired last and its toolkit, guarded by gInstanceMutex. Made when the first thread
+/// retires, after the toolkit's own static objects (its timer thread's lock, its list of objects
+/// deleted at shutdown) were made: a host that unloads the module without its exit call, or a
+/// process that ends without unloading it, destroys it, which joins the thread and shuts the
+/// toolkit down, before those objects go.
+RetiredThread& ModuleRetired()
+{
+    static RetiredThread retired;
+    gRetiredMade = true;
+    return retired;
+}
+
+/// Takes the retired thread and its toolkit out of the module's hands, to be joined and shut
+/// down outside gInstanceMutex: the thread may still need the mutex on its way out.
 RetiredThread TakeRetired()
 {
     RetiredThread taken;
-    taken.thread = std::move(gRetired.thread);
-    taken.ended = std::move(gRetired.ended);
+    if (!gRetiredMade)
+        return taken;
+    RetiredThread& retired = ModuleRetired();
+    taken.thread = std::move(retired.thread);
+    taken.ended = std::move(retired.ended);
+    taken.toolkit = std::move(retired.toolkit);
     return taken;
 }
 } // namespace
@@ -77,12 +111,12 @@ std::shared_ptr<MessageThread> MessageThread::Acquire()
     if (!gInstanceGone.wait_for(lock, kJoinBound, [] { return gLiveInstances == 0; }))
         juce::Logger::writeToLog("[MessageThread] The last message thread object has not gone within "
                                  + juce::String(static_cast<int64_t>(kJoinBound.count())) + " ms");
-    if (gRetired.thread.joinable())
+    if (gRetiredMade && (ModuleRetired().thread.joinable() || ModuleRetired().toolkit != nullptr))
     {
         {
             const RetiredThread previous = TakeRetired();
             lock.unlock();
-        } // joined here, outside the lock the thread may still need
+        } // joined and shut down here, outside the lock the thread may still need
         lock.lock();
         if (auto existing = gInstance.lock())
             return existing;
@@ -99,6 +133,19 @@ MessageThread::MessageThread()
     ++gLiveInstances; // made under gInstanceMutex (Acquire)
 }
 
+bool MessageThread::EndOfModule()
+{
+    std::unique_lock<std::mutex> lock(gInstanceMutex);
+    if (gLiveInstances > 0)
+    {
+        juce::Logger::writeToLog("[MessageThread] The module exits while its message thread is still held");
+        return false;
+    }
+    const RetiredThread retired = TakeRetired();
+    lock.unlock();
+    return true; // the retired thread is joined and its toolkit shut down here
+}
+
 void MessageThread::Gone()
 {
     std::lock_guard<std::mutex> lock(gInstanceMutex);
@@ -112,21 +159,19 @@ MessageThread::~MessageThread()
     {
         // Released last on its own thread: the thread cannot join itself, and the toolkit
         // cannot be shut down under its own dispatch. The thread ends once this call returns to
-        // its loop and is joined by the module (RetiredThread); the toolkit is left to the
-        // process's end.
+        // its loop; the module joins it and then shuts the toolkit down (RetiredThread).
         mState->stopRequested = true;
         RetiredThread previous;
         {
             std::lock_guard<std::mutex> lock(gInstanceMutex);
             previous = TakeRetired();
-            gRetired.thread = std::move(mThread);
-            gRetired.ended = mEnded;
+            RetiredThread& retired = ModuleRetired();
+            retired.thread = std::move(mThread);
+            retired.ended = mEnded;
+            retired.toolkit = std::move(mJuce);
             --gLiveInstances;
             gInstanceGone.notify_all();
         }
-        (void)mJuce.release();
-        // The toolkit stays, but this code may be unloaded: Xlib keeps no handler of ours.
-        DisplayConnection::Unwatch();
         return;
     }
     Stop();

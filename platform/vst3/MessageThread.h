@@ -20,6 +20,9 @@
 //    the own thread.
 //  * A host that offers no run loop keeps the own thread the whole time; the editor window is
 //    then driven by it too.
+//  * The toolkit is shut down with the last holder. Released last on the own thread (a posted
+//    call held the last reference), the thread and its toolkit go to the module, which joins the
+//    one and shuts the other down at the next Acquire or at the module's exit (`EndOfModule`).
 
 #include <atomic>
 #include <chrono>
@@ -70,6 +73,11 @@ public:
     void HandOverToCurrentThread();
     /// One host run loop is gone; when none is left the own thread becomes the message thread.
     void TakeBack();
+
+    /// The module's exit (the host is about to unload it): a message thread released last on its
+    /// own thread is joined and the toolkit it ran shut down, so that no thread of ours or of
+    /// JUCE's runs on in unmapped code. False, logged, while the message thread is still held.
+    static bool EndOfModule();
 
     /// How long Start waits, by default, for its thread to become the message thread.
     static constexpr std::chrono::milliseconds kStartBound {5000};

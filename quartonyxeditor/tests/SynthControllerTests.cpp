@@ -16,6 +16,7 @@
 #include "VST3/BaseController.h"
 #include "vst3/MessageThread.h"
 
+#include <CLog.h>
 #include <Resources.h>
 #include <testing/HostileInputs.h>
 
@@ -185,11 +186,17 @@ TEST_F(SynthControllerTest, OnlyTheSynthesizersControlChangesReachParameters)
     QuartonyxController* a = OpenActiveConnected();
     ASSERT_NE(a, nullptr);
     const uint32_t marker = Id(a, "Vco1_SquareMix_A"); // NRPN 2
+    // Sent by the synthesizer, so that they reach the instance on the port's input thread, the
+    // one thread that hands incoming MIDI to an instance.
     const auto nrpn = [&](uint8_t status, uint8_t number, uint8_t msb, uint8_t lsb) {
         for (const auto& pair : {std::pair<uint8_t, uint8_t>{99, 0}, {98, number}, {6, msb}, {38, lsb}})
         {
-            const uint8_t bytes[] = {status, pair.first, pair.second};
-            a->handleIncomingMidiMessage(nullptr, juce::MidiMessage(bytes, status >= 0xC0 && status < 0xE0 ? 2 : 3));
+            char line[32];
+            if (status >= 0xC0 && status < 0xE0)
+                std::snprintf(line, sizeof line, "send %02X %02X", status, pair.first);
+            else
+                std::snprintf(line, sizeof line, "send %02X %02X %02X", status, pair.first, pair.second);
+            ASSERT_EQ(mSynth.Command(line), "ok");
         }
     };
     struct Case
@@ -768,4 +775,82 @@ TEST_F(SynthControllerTest, AListenerThatThrowsDuringAHostEditHoldsBackNoLaterEd
         Set(a, other, 0.7f, 12);
         EXPECT_TRUE(WaitFor([&] { return received() > before; }, 2000)) << other << " did not reach the synthesizer";
     }
+}
+
+namespace
+{
+/// Hands each line the process-wide logger writes while it lives to `onLine`, on the writing
+/// thread, with the category's every level on.
+class LogLineHook final : public CLog::Output
+{
+public:
+    LogLineHook(const std::string& category, std::function<void(const std::string&)> onLine)
+        : mOnLine(std::move(onLine))
+    {
+        CLog* log = CLog::GetInstance();
+        log->SetLogInRelease(true);
+        log->SetCategoryLevel(category, 0);
+        mPrevious = log->GetOutput();
+        log->SetOutput(this);
+    }
+    ~LogLineHook() override
+    {
+        CLog::GetInstance()->SetOutput(mPrevious);
+        CLog::GetInstance()->SetLogInRelease(false);
+    }
+    void WriteLine(const std::string& line) override { mOnLine(line); }
+
+private:
+    std::function<void(const std::string&)> mOnLine;
+    CLog::Output* mPrevious = nullptr;
+};
+} // namespace
+
+// The processor hosting forwards the blocks' notes to the product's MIDI output. A host that
+// releases an instance without terminate: the hosting ends (waiting for a block still inside the
+// mixer) before the output goes with the product's members, not in the base's destructor, after
+// them, while a block could still reach the output through the hosting.
+TEST_F(SynthControllerTest, ReleasedWithoutTerminateTheHostingEndsBeforeTheMidiOutputGoes)
+{
+    auto* controller = new QuartonyxController();
+    controller->SetResourceFileNames("Quartonyx Connect");
+    ASSERT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
+    ASSERT_NE(controller->GetProcessDataManager(), nullptr);
+    ASSERT_NE(controller->GetOutputMidiManager(), nullptr);
+    std::atomic<int> hostingWhenBaseGoes {-1};
+    {
+        LogLineHook hook("exit", [&](const std::string& line) {
+            if (line.find("[~BaseController]") != std::string::npos && hostingWhenBaseGoes.load() < 0)
+                hostingWhenBaseGoes = controller->GetProcessDataManager() != nullptr ? 1 : 0;
+        });
+        EXPECT_EQ(controller->release(), 0u);
+    }
+    EXPECT_EQ(hostingWhenBaseGoes.load(), 0) << "the hosting still ran when the product's members had gone";
+}
+
+// Whether a state is loading is asked off the message thread too (the MIDI send thread asks it
+// whether an output action is due, the audio thread whether a slot switch may run): a state
+// restored meanwhile changes it under those reads (ThreadSanitizer reports a plain flag).
+TEST_F(SynthControllerTest, WhetherAStateIsRestoringIsAskedFromOtherThreadsWhileOneLoads)
+{
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    Steinberg::MemoryStream state;
+    ASSERT_EQ(a->getState(&state), Steinberg::kResultOk);
+    std::atomic<bool> stop {false};
+    std::thread asker([&] {
+        while (!stop.load())
+        {
+            (void)a->IsRestoringState();
+            std::this_thread::yield();
+        }
+    });
+    for (int round = 0; round < 3; ++round)
+    {
+        state.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+        EXPECT_EQ(a->setState(&state), Steinberg::kResultOk);
+    }
+    stop = true;
+    asker.join();
+    EXPECT_FALSE(a->IsRestoringState());
 }

@@ -254,6 +254,23 @@ TEST(SimulatorCore, MemoryProtectChangesAreAnnounced)
     EXPECT_EQ((out[2][2] << 7) | out[3][2], 0);
 }
 
+// "send" emits one channel message as given, for tests that need what the panel cannot make.
+TEST(SimulatorCore, SendEmitsAChannelMessageAndRefusesAnythingElse)
+{
+    SteadyClock clock;
+    SimulatorCore core(clock, SimulatorOptions());
+    const std::pair<const char*, std::vector<uint8_t>> sent[] = {
+        {"send 90 3C 64", {0x90, 0x3C, 0x64}}, {"send d0 63", {0xD0, 0x63}}, {"send E1 00 40", {0xE1, 0x00, 0x40}}};
+    for (const auto& c : sent)
+    {
+        EXPECT_EQ(core.HandleCommand(c.first), "ok") << c.first;
+        EXPECT_EQ(core.TakeDue(), std::vector<std::vector<uint8_t>> {c.second}) << c.first;
+    }
+    for (const char* bad : {"send", "send 3C 64", "send F0 00 F7", "send 90 3C 64 01", "send 90 3G", "send 90 100"})
+        EXPECT_EQ(core.HandleCommand(bad).rfind("error: ", 0), 0u) << bad;
+    EXPECT_TRUE(core.TakeDue().empty()) << "a refused message is not sent";
+}
+
 TEST(NrpnMap, EveryAnnouncedSlotDecodesToItself)
 {
     for (int bank = 0; bank < 8; ++bank)

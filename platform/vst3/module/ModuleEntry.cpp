@@ -1,6 +1,7 @@
 // The exported entry points of a VST3 module. Compiled into each bundle (not into a static
 // library, whose symbols the bundle's link keeps hidden).
 
+#include "vst3/MessageThread.h"
 #include "vst3/ModuleEntry.h"
 #include "vst3/PluginFactory.h"
 
@@ -34,7 +35,9 @@ SMTG_EXPORT_SYMBOL bool ModuleEntry(void*)
 
 SMTG_EXPORT_SYMBOL bool ModuleExit()
 {
-    --gModuleEntryCount;
+    // The last exit comes before the host unloads the module: no thread of the module may run on.
+    if (--gModuleEntryCount == 0)
+        Korvane::Platform::MessageThread::EndOfModule();
     return true;
 }
 

@@ -1,5 +1,7 @@
 // The module's own message thread and the hand-over to a host run loop.
 
+#include "ProcessThreads.h"
+
 #include "vst3/MessageThread.h"
 
 #include <juce_events/juce_events.h>
@@ -26,6 +28,28 @@ namespace
 bool OnMessageThread()
 {
     return juce::MessageManager::existsAndIsCurrentThread();
+}
+
+bool HasThreadNamed(const std::string& name)
+{
+    for (const auto& thread : QnxTest::ProcessThreads())
+        if (thread.second == name)
+            return true;
+    return false;
+}
+
+/// Whether a thread of that name is listed (`listed`) or not within 10 s: a thread names itself
+/// once it runs, and leaves the kernel's list as it ends.
+bool ThreadListedWithin(const std::string& name, bool listed)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (HasThreadNamed(name) != listed)
+    {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
 }
 
 /// What a host's run loop does for the file descriptors registered with it.
@@ -87,6 +111,41 @@ TEST(MessageThread, ReleasedOnItsOwnThreadItIsJoinedByTheNextAcquire)
     release.set_value();
     ASSERT_TRUE(next->IsRunning());
     EXPECT_TRUE(next->CallSync([] {}));
+}
+
+// Released last on its own thread, the thread and the toolkit it ran stay with the module until
+// its exit, which joins the one and shuts the other down: JUCE's timer thread, left running, would
+// go on in unmapped code once the host unloads the module.
+TEST(MessageThread, ReleasedOnItsOwnThreadItsToolkitIsShutDownAtTheModulesExit)
+{
+    auto thread = MessageThread::Acquire();
+    MessageThread* raw = thread.get();
+    struct Ticking : juce::Timer
+    {
+        void timerCallback() override {}
+    };
+    auto timer = std::make_shared<Ticking>();
+    ASSERT_TRUE(thread->CallSync([&] { timer->startTimer(1); }));
+    ASSERT_TRUE(ThreadListedWithin("JUCE Timer", true));
+    std::promise<void> releasedPromise;
+    auto released = releasedPromise.get_future();
+    ASSERT_TRUE(raw->Post([holder = std::move(thread), timer = std::move(timer), &releasedPromise]() mutable {
+        timer->stopTimer();
+        timer.reset();
+        holder.reset();
+        releasedPromise.set_value();
+    }));
+    ASSERT_EQ(released.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+
+    EXPECT_TRUE(MessageThread::EndOfModule());
+    EXPECT_EQ(juce::MessageManager::getInstanceWithoutCreating(), nullptr) << "the toolkit is shut down";
+    EXPECT_TRUE(ThreadListedWithin("JUCE Timer", false));
+    EXPECT_TRUE(ThreadListedWithin("Message thread", false));
+
+    auto next = MessageThread::Acquire();
+    ASSERT_TRUE(next->IsRunning());
+    EXPECT_TRUE(next->CallSync([] {})) << "the next holder starts a toolkit and a thread of its own";
+    EXPECT_FALSE(MessageThread::EndOfModule()) << "not while the message thread is held";
 }
 
 // A call the message thread does not take in time (it is busy elsewhere) is answered false

@@ -1,5 +1,7 @@
 // The test instrument's module as a VST3 host loads it: entry points, factory, compatibility.
 
+#include "ProcessThreads.h"
+
 #include "vst3/IPluginCompatibility.h"
 
 #include "pluginterfaces/base/ipluginbase.h"
@@ -8,6 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iterator>
+#include <set>
+#include <string>
+#include <thread>
 
 using namespace Steinberg;
 
@@ -111,4 +120,59 @@ TEST_F(Module, StateFailuresAreReportedAndChangeNothing)
     component->terminate();
     component->release();
     factory->release();
+}
+
+namespace
+{
+/// The threads of this process: id and name.
+std::set<std::string> Threads()
+{
+    std::set<std::string> threads;
+    for (const auto& thread : QnxTest::ProcessThreads())
+        threads.insert(thread.first + " " + thread.second);
+    return threads;
+}
+} // namespace
+
+// A host loads the module, runs an instance, releases it and unloads the module: no thread the
+// module started (its message thread, JUCE's timer thread, its workers) is left to run on in
+// unmapped code.
+TEST(ModuleUnload, NoThreadOfTheModuleOutlivesIt)
+{
+    const std::set<std::string> before = Threads();
+    void* handle = dlopen(QNX_TEST_SYNTH_MODULE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    auto entry = reinterpret_cast<bool (*)(void*)>(dlsym(handle, "ModuleEntry"));
+    auto exit = reinterpret_cast<bool (*)()>(dlsym(handle, "ModuleExit"));
+    auto getFactory = reinterpret_cast<IPluginFactory* (*)()>(dlsym(handle, "GetPluginFactory"));
+    ASSERT_TRUE(entry != nullptr && exit != nullptr && getFactory != nullptr);
+    ASSERT_TRUE(entry(handle));
+    IPluginFactory* factory = getFactory();
+    Vst::IComponent* component = nullptr;
+    ASSERT_EQ(factory->createInstance("KorvTESTQtnxProc", Vst::IComponent::iid, reinterpret_cast<void**>(&component)),
+              kResultOk);
+    ASSERT_EQ(component->initialize(nullptr), kResultOk);
+    EXPECT_GT(Threads().size(), before.size()) << "the instance runs threads of the module";
+    EXPECT_EQ(component->terminate(), kResultOk);
+    component->release();
+    factory->release();
+    EXPECT_TRUE(exit());
+    dlclose(handle);
+
+    // Joined threads leave the kernel's list as they end; a thread left running never does.
+    std::set<std::string> left;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do
+    {
+        const std::set<std::string> now = Threads();
+        left.clear();
+        std::set_difference(now.begin(), now.end(), before.begin(), before.end(), std::inserter(left, left.end()));
+        if (left.empty())
+            break;
+        std::this_thread::yield();
+    } while (std::chrono::steady_clock::now() < end);
+    std::string names;
+    for (const std::string& thread : left)
+        names += thread + "; ";
+    EXPECT_TRUE(left.empty()) << "left running: " << names;
 }

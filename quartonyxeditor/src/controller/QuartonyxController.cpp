@@ -175,6 +175,17 @@ QuartonyxController::~QuartonyxController()
         devices->GetConnectionCallback().removeChangeListener(this);
     }
     mInstanceListeners.clear();
+    // The processor hosting forwards the blocks' notes to the MIDI output: it ends before the
+    // output goes with this object's members, not in the base's destructor, after them. A block
+    // still inside the mixer keeps both; the output, closed, no longer hears the synthesizer.
+    StopProcessorsBeforeProductGoes([this]() -> std::shared_ptr<void> {
+        if (mOutput == nullptr)
+            return nullptr;
+        mOutput->SetForwardingActive(false);
+        mOutput->Close();
+        mOutput->UnsubscribeInput();
+        return std::shared_ptr<QuartonyxOutputMidiManager>(std::move(mOutput));
+    });
 }
 
 std::unique_ptr<WrapperLib::ContentLoader> QuartonyxController::CreateContentLoader(uint32_t instrumentId,

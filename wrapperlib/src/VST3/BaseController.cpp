@@ -227,7 +227,9 @@ BaseController::~BaseController()
     // No posted call may run on a half-destroyed controller.
     mMessages.Release();
     ReleaseGui();
-    if (!StopProcessors())
+    // A product may have ended (or left to a block) the hosting already, before its members went.
+    const bool hosting = mMixer != nullptr || mProcessDataManager != nullptr || mPlugInsManager != nullptr;
+    if (hosting && !StopProcessors())
         AbandonProcessors();
     SetOutputHWManager(nullptr);
     for (SlotRecord& slot : mSlots)
@@ -667,7 +669,15 @@ bool BaseController::StopProcessors()
     return true;
 }
 
-void BaseController::AbandonProcessors()
+bool BaseController::StopProcessorsBeforeProductGoes(std::function<std::shared_ptr<void>()> keep)
+{
+    if (StopProcessors())
+        return true;
+    AbandonProcessors(keep ? keep() : nullptr);
+    return false;
+}
+
+void BaseController::AbandonProcessors(std::shared_ptr<void> alsoUsed)
 {
     if (mListeners != nullptr)
         mListeners->mValueSetOtherwise = nullptr;
@@ -678,9 +688,10 @@ void BaseController::AbandonProcessors()
     // Deliberately never freed: the block still inside uses them.
     static std::mutex keptLock;
     static auto* kept = new std::vector<std::tuple<std::unique_ptr<PlugInsMixer>, std::unique_ptr<ProcessDataManager>,
-                                                   std::unique_ptr<PlugInsManager>>>();
+                                                   std::unique_ptr<PlugInsManager>, std::shared_ptr<void>>>();
     const std::lock_guard<std::mutex> lock(keptLock);
-    kept->emplace_back(std::move(mMixer), std::move(mProcessDataManager), std::move(mPlugInsManager));
+    kept->emplace_back(std::move(mMixer), std::move(mProcessDataManager), std::move(mPlugInsManager),
+                       std::move(alsoUsed));
 }
 
 tresult PLUGIN_API BaseController::terminate()

@@ -1320,6 +1320,11 @@ protected:
     /// The product's MIDI output manager, handed to the processor hosting when the processors
     /// start (none by default).
     virtual OutputMidiManager* GetOutputMidiManagerForProcessing() { return nullptr; }
+    /// For the product's destructor, before its members go: the processor hosting, which uses
+    /// the product's MIDI output, ends first. A block still inside the mixer at the wait's bound
+    /// keeps the hosting (never freed under it) and `keep` with it, which the hosting goes on
+    /// using: false then, logged.
+    bool StopProcessorsBeforeProductGoes(std::function<std::shared_ptr<void>()> keep);
 
     bool ApplyParamValue(uint32_t origin, uint32_t id, const ParamValue& value, BaseParameter* parameter,
                          uint32_t slot);
@@ -1392,7 +1397,8 @@ private:
     bool StopProcessors();
     /// The controller goes while a block is still inside the mixer: its hosting is left
     /// allocated for the block (never freed under it), only the slot worker is stopped.
-    void AbandonProcessors();
+    /// `alsoUsed` (what the product handed to the hosting) is kept with it.
+    void AbandonProcessors(std::shared_ptr<void> alsoUsed = nullptr);
     /// The slot record that lookups on the calling thread use (the live one, or the background
     /// copy on the loader's worker during a background load).
     const SlotRecord& LookupSlot(uint32_t slot) const;
@@ -1447,7 +1453,9 @@ private:
     std::set<uint32_t> mUndoSkipSet;
     bool mUndoRecording = true;
     bool mApplyingPresetData = false;
-    bool mRestoringState = false;
+    /// Set on the message thread while a state loads; read on the MIDI send thread (whether an
+    /// output action is due) and the audio thread (whether a slot switch may run) too.
+    std::atomic<bool> mRestoringState {false};
     uint32_t mNextOriginId = 12;
     float mEncoderAccumulator = 0.0f;
     /// The channel listened to, the MPE zone and the RPN parser of the host's MIDI input.
