@@ -3,7 +3,9 @@
 // costs the host), each hosted through JUCE's VST3 hosting in a process of its own, started with
 // nothing else loaded. The editor is opened twice: what stays after the second closing shows
 // whether a reopening adds more. QNX_EDITOR_MEMORY_BASELINE names another build of the product's
-// bundle to measure beside it in the same run (before and after a change).
+// bundle to measure beside it in the same run (before and after a change). The same children
+// tell the processor time the host's process takes while nothing happens, before the editor opens
+// and with it open (percent of one processor): what an idle editor polls and redraws.
 // Run under an X display (xvfb-run); pin it for figures that compare (taskset -c 12,13).
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -14,12 +16,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace
 {
@@ -29,6 +34,8 @@ constexpr int kStartUpMs = 3000;
 constexpr int kOpenMs = 3000;
 /// After the closing: what the editor posted on its way out has run.
 constexpr int kClosedMs = 500;
+/// The idle stretches whose processor time is told.
+constexpr int kIdleMs = 5000;
 
 using QnxBench::HostWindow;
 
@@ -39,6 +46,26 @@ struct Resident
     double total = 0.0, anon = 0.0, file = 0.0;
     int threads = 0;
 };
+/// The process's processor time (user and system, all threads) in seconds.
+double ProcessCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+/// The share of one processor the process took while the message loop ran `ms` with nothing
+/// happening, in percent.
+double IdleCpuPercent(int ms)
+{
+    const double before = ProcessCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return wall > 0.0 ? 100.0 * (ProcessCpuSeconds() - before) / wall : 0.0;
+}
+
 Resident ReadResident()
 {
     std::ifstream status("/proc/self/status");
@@ -84,8 +111,10 @@ void MeasureInThisProcess(const std::string& bundle, const std::string& path)
     instance->prepareToPlay(44100.0, 512);
     XSetErrorHandler(QnxBench::IgnoreAbsentAtoms);
     juce::MessageManager::getInstance()->runDispatchLoopUntil(kStartUpMs);
+    const double idleClosed = IdleCpuPercent(kIdleMs);
     const Resident before = ReadResident();
     Resident open, closed, reclosed;
+    double idleOpen = 0.0;
     for (int round = 0; round < 2; ++round)
     {
         juce::AudioProcessorEditor* editor = instance->createEditor();
@@ -97,7 +126,10 @@ void MeasureInThisProcess(const std::string& bundle, const std::string& path)
         auto window = std::make_unique<HostWindow>(editor);
         juce::MessageManager::getInstance()->runDispatchLoopUntil(kOpenMs);
         if (round == 0)
+        {
             open = ReadResident();
+            idleOpen = IdleCpuPercent(kIdleMs);
+        }
         window.reset();
         juce::MessageManager::getInstance()->runDispatchLoopUntil(kClosedMs);
         (round == 0 ? closed : reclosed) = ReadResident();
@@ -108,7 +140,8 @@ void MeasureInThisProcess(const std::string& bundle, const std::string& path)
         << "\nafter_close_MiB " << closed.total - before.total << "\nfile_after_close_MiB " << closed.file - before.file
         << "\nanon_after_close_MiB " << closed.anon - before.anon << "\nafter_second_close_MiB "
         << reclosed.total - before.total << "\nthreads_open " << open.threads - before.threads << "\nthreads_closed "
-        << closed.threads - before.threads << "\n";
+        << closed.threads - before.threads << "\nidle_cpu_closed_pct " << idleClosed << "\nidle_cpu_open_pct "
+        << idleOpen << "\n";
 }
 
 /// Child mode: QNX_EDITOR_MEMORY_OUT names the file of the figures, QNX_EDITOR_MEMORY_BUNDLE the

@@ -216,12 +216,15 @@ TEST_F(MidiListTest, LearningFromTheListGivesAPlaceholderThatTheAssignmentFillsW
     EXPECT_EQ(mManager.selected, 12);
     ASSERT_EQ(mList->GetRows().size(), 1u);
     EXPECT_EQ(Row(0), (std::vector<std::string> {"-", "-", "F1 Cutoff 12"}));
+    EXPECT_FALSE(mList->isTimerRunning(MidiAssignmentResultList::kPendingTimer)) << "nothing waits: no tick";
 
     // CC 74 on channel 1 arrives for it.
     mManager.SetMIDICCAssigned(12, 74, 0, false, true);
     EXPECT_TRUE(mList->HasPendingRow());
+    EXPECT_TRUE(mList->isTimerRunning(MidiAssignmentResultList::kPendingTimer)) << "the row waits for a tick";
     mList->timerCallback(MidiAssignmentResultList::kPendingTimer);
     EXPECT_EQ(Row(0), (std::vector<std::string> {"1", "74", "F1 Cutoff 12"}));
+    EXPECT_FALSE(mList->isTimerRunning(MidiAssignmentResultList::kPendingTimer)) << "rebuilt: the ticks stop";
     EXPECT_NE(mList->GetRows()[0].mMinSlider, nullptr);
 
     // Dragging "Max" to 0.5 stores 64 (0.5 × 127 rounded half away from zero).

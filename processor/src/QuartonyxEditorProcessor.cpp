@@ -1,4 +1,5 @@
 #include "QuartonyxEditorProcessor.h"
+#include "AudioBlockCode.h"
 
 #include <Processor/QuartonyxEditorMorph.h>
 
@@ -58,6 +59,7 @@ uint64_t Elapsed(uint64_t now, uint64_t stamp)
 /// monotonic clock, a few milliseconds fine, is read from memory the kernel keeps up to date,
 /// where the precise clock costs about 150 ns on a virtual machine, and the blocks read it a
 /// dozen times in every host call.
+QNX_AUDIO_BLOCK_CODE
 int64_t NowNanos()
 {
 #if defined(CLOCK_MONOTONIC_COARSE)
@@ -117,6 +119,7 @@ uint64_t QuartonyxEditorProcessor::CurrentTick()
     return CurrentTick(NowNanos());
 }
 
+QNX_AUDIO_BLOCK_CODE
 uint64_t QuartonyxEditorProcessor::CurrentTick(int64_t now)
 {
     // While blocks come, the tick is the block count. When none came for the idle threshold,
@@ -129,6 +132,41 @@ uint64_t QuartonyxEditorProcessor::CurrentTick(int64_t now)
     return tick + static_cast<uint64_t>(static_cast<double>(idle) / blockNanos);
 }
 
+QNX_AUDIO_BLOCK_CODE
+bool QuartonyxEditorProcessor::BeginBlock()
+{
+    return true;
+}
+
+QNX_AUDIO_BLOCK_CODE
+bool QuartonyxEditorProcessor::BeginMidiEvents()
+{
+    return true;
+}
+
+QNX_AUDIO_BLOCK_CODE
+bool QuartonyxEditorProcessor::ReservedQueryC()
+{
+    return false;
+}
+
+QNX_AUDIO_BLOCK_CODE
+bool QuartonyxEditorProcessor::GetOutputQueue2(DataMessage** messages, uint32_t* count)
+{
+    *messages = nullptr;
+    *count = 0;
+    return true;
+}
+
+QNX_AUDIO_BLOCK_CODE
+bool QuartonyxEditorProcessor::GetOutputQueue3(EngineMidiEvent** events, uint32_t* count)
+{
+    *events = nullptr;
+    *count = 0;
+    return true;
+}
+
+QNX_AUDIO_BLOCK_CODE
 uint32_t QuartonyxEditorProcessor::Process(ProcessBlock*)
 {
     if (mActive)
@@ -188,6 +226,7 @@ bool QuartonyxEditorProcessor::TakeChangedParameters(uint64_t* words, uint32_t w
     return true;
 }
 
+QNX_AUDIO_BLOCK_CODE
 bool QuartonyxEditorProcessor::GetOutputParamEvents(ParameterPacket** events, uint32_t* count)
 {
     if (events == nullptr || count == nullptr)

@@ -50,10 +50,17 @@ public:
     bool SetParameterValue(uint32_t index, float value) override;
     bool GetParameterName(uint32_t index, char* name) override;
     uint32_t GetNumParameters() override { return QuartonyxEditor::kParameterCount; }
+    // What the host calls in every block (the defaults of the interface where nothing else is
+    // said), with the library's other block code: between two blocks the machine's other work
+    // takes the caches, and the block then meets these few lines together.
+    bool BeginBlock() override;
+    bool BeginMidiEvents() override;
     bool GetOutputParamEvents(ParameterPacket** events, uint32_t* count) override;
+    bool GetOutputQueue2(DataMessage** messages, uint32_t* count) override;
+    bool GetOutputQueue3(EngineMidiEvent** events, uint32_t* count) override;
     uint32_t Process(ProcessBlock* block) override;
     uint32_t GetLatencySamples() override { return 0; }
-    bool ReservedQueryC() override { return false; }
+    bool ReservedQueryC() override;
     void ReservedHookC() override {}
     bool TakeChangedParameters(uint64_t* words, uint32_t wordCount) override;
 

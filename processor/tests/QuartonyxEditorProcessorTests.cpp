@@ -153,6 +153,20 @@ TEST_F(EditorProcessorTest, DescribesItselfAsVersionSevenWith640Parameters)
     EXPECT_EQ(p.mInfoV5Data.mInterfaceVersion, 5u);
     EXPECT_EQ(p.GetBlockSize(48000.0f), 44u);
     EXPECT_EQ(p.GetLatencySamples(), 0u);
+    // The calls of every block answer as the interface's defaults do.
+    EXPECT_TRUE(p.BeginBlock());
+    EXPECT_TRUE(p.BeginMidiEvents());
+    EXPECT_FALSE(dynamic_cast<IProcessor_V7&>(p).ReservedQueryC());
+    DataMessage* messages = reinterpret_cast<DataMessage*>(&p);
+    EngineMidiEvent* midi = reinterpret_cast<EngineMidiEvent*>(&p);
+    uint32_t messageCount = 7;
+    uint32_t midiCount = 7;
+    EXPECT_TRUE(p.GetOutputQueue2(&messages, &messageCount));
+    EXPECT_TRUE(p.GetOutputQueue3(&midi, &midiCount));
+    EXPECT_EQ(messages, nullptr);
+    EXPECT_EQ(messageCount, 0u);
+    EXPECT_EQ(midi, nullptr);
+    EXPECT_EQ(midiCount, 0u);
 
     std::set<std::string> seen;
     for (uint32_t i = 0; i < 640; ++i)

@@ -166,6 +166,7 @@ const std::atomic<bool>* PerformanceManagerImpl::GetAudioMonitoringFlag() const
     return &PerformanceManagersThread::GetInstance().GetRunningFlag();
 }
 
+QNX_AUDIO_BLOCK_CODE
 bool PerformanceManagerImpl::PushAudioStatistics(const AudioStatistics& point) { return mAudioQueue.push(point); }
 
 AudioStatisticsSummary PerformanceManagerImpl::GetAudioStatistics() const

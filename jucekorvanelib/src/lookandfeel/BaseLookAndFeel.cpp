@@ -722,6 +722,44 @@ void BaseLookAndFeel::drawDocumentWindowTitleBar(juce::DocumentWindow& window, j
     g.drawText(window.getName(), textX, (h - 20) / 2, textW, 20, juce::Justification::centredLeft, true);
 }
 
+FocusedCaret::FocusedCaret(juce::Component* keyFocusOwner) : juce::CaretComponent(keyFocusOwner), mOwner(keyFocusOwner)
+{
+}
+
+bool FocusedCaret::HasFocus() const
+{
+    return mOwner == nullptr || mOwner->hasKeyboardFocus(false);
+}
+
+bool FocusedCaret::ShouldShow() const
+{
+    return HasFocus() && (mOwner == nullptr || !mOwner->isCurrentlyBlockedByAnotherModalComponent());
+}
+
+void FocusedCaret::setCaretPosition(const juce::Rectangle<int>& characterArea)
+{
+    // The editor places its caret on every move, when it gains the focus and when it loses it:
+    // the blinking starts afresh there (the caret shows at once) and stops with the focus.
+    if (HasFocus())
+        mBlink.startTimer(kBlinkMs);
+    else
+        mBlink.stopTimer();
+    setVisible(ShouldShow());
+    setBounds(characterArea.withWidth(2));
+}
+
+void FocusedCaret::Tick()
+{
+    setVisible(ShouldShow() && !isVisible());
+    if (!HasFocus())
+        mBlink.stopTimer(); // the focus went elsewhere: the next placement starts it again
+}
+
+juce::CaretComponent* BaseLookAndFeel::createCaretComponent(juce::Component* keyFocusOwner)
+{
+    return new FocusedCaret(keyFocusOwner);
+}
+
 juce::Button* BaseLookAndFeel::createDocumentWindowButton(int buttonType)
 {
     if (buttonType == juce::DocumentWindow::closeButton)

@@ -33,6 +33,34 @@ extern const std::array<int, 28> CopiedColourIds;
 /// Colours a look-and-feel element may set, with the toolkit ids each drives.
 const std::map<std::string, std::vector<int>>& CustomizableColours();
 
+/// The caret of the look's text editors: it blinks while its editor has the keyboard focus and
+/// keeps no timer otherwise, so that an editor nobody types in costs nothing while the GUI is
+/// idle (the toolkit's caret ticks every 380 ms in every editor, focused or not).
+class FocusedCaret : public juce::CaretComponent
+{
+public:
+    static constexpr int kBlinkMs = 380;
+
+    explicit FocusedCaret(juce::Component* keyFocusOwner);
+    void setCaretPosition(const juce::Rectangle<int>& characterArea) override;
+    bool IsBlinking() const { return mBlink.isTimerRunning(); }
+
+private:
+    struct Blink : juce::Timer
+    {
+        explicit Blink(FocusedCaret& caret) : mCaret(caret) {}
+        void timerCallback() override { mCaret.Tick(); }
+        FocusedCaret& mCaret;
+    };
+
+    bool HasFocus() const;
+    bool ShouldShow() const;
+    void Tick();
+
+    juce::Component* mOwner;
+    Blink mBlink {*this};
+};
+
 /// Look and feel of the GUI. Message thread only.
 class BaseLookAndFeel : public juce::LookAndFeel_V3
 {
@@ -127,6 +155,8 @@ public:
     void drawDocumentWindowTitleBar(juce::DocumentWindow&, juce::Graphics&, int w, int h, int titleSpaceX,
                                     int titleSpaceW, const juce::Image* icon, bool drawTitleTextOnLeft) override;
     juce::Button* createDocumentWindowButton(int buttonType) override;
+    /// A FocusedCaret.
+    juce::CaretComponent* createCaretComponent(juce::Component* keyFocusOwner) override;
 
     bool mUseToolkitToggleButton = true;
     std::map<std::string, float> mConstants;

@@ -10,6 +10,7 @@ bool MixerPerformanceListener::IsListening() const { return mManager.IsAudioMoni
 
 const std::atomic<bool>* MixerPerformanceListener::GetListeningFlag() const { return mManager.GetAudioMonitoringFlag(); }
 
+QNX_AUDIO_BLOCK_CODE
 bool MixerPerformanceListener::PushStatistics(const MixerStatistics& record)
 {
     JuceKorvaneLib::Performance::AudioStatistics point;

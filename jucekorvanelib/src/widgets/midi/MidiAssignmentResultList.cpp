@@ -149,7 +149,7 @@ MidiAssignmentResultList::MidiAssignmentResultList(const std::string& name, cons
     }
     mDeleteKeyEnabled = !mStyle.layoutFlag;
     mExtraRows = 0;
-    startTimer(kPendingTimer, kPendingPeriodMs);
+    // The pending timer runs only while a row waits for its rebuild (see the notice below).
 }
 
 MidiAssignmentResultList::~MidiAssignmentResultList()
@@ -671,6 +671,9 @@ void MidiAssignmentResultList::OnCCAssignmentChanged(int32_t paramId, int32_t co
         found->mMin = entry != config.ccAssignments.end() ? entry->second.min * kRangeStep : 0.0f;
         found->mMax = entry != config.ccAssignments.end() ? entry->second.max * kRangeStep : 1.0f;
         mPending.push_back(Pending {std::move(newController), paramId, {controller, channel}});
+        // A list with nothing pending keeps no timer: an idle editor ticks nowhere.
+        if (!isTimerRunning(kPendingTimer))
+            startTimer(kPendingTimer, kPendingPeriodMs);
     }
     UpdateLayout();
 }
@@ -682,6 +685,7 @@ void MidiAssignmentResultList::timerCallback(int timerId)
         ResultList::timerCallback(timerId);
         return;
     }
+    stopTimer(kPendingTimer); // the next pending row starts it again
     if (mPending.empty())
         return;
     std::vector<Pending> pendings = std::move(mPending);
