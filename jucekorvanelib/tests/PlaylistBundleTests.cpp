@@ -321,7 +321,7 @@ TEST_F(PlaylistLibraryTest, CopyAndPasteMakesIndependentCopies)
     mPlaylists->StoreSelectedItems({0, 1, 99});
     EXPECT_EQ(mPlaylists->GetClipboard().size(), 1u) << "headers and unknown items are not copied";
     ASSERT_TRUE(mPlaylists->PasteCopiedElements(-2, ""));
-    mPlaylists->IsCurrentPlaylist("Gig");
+    mPlaylists->RecordPlaylistEdit("Gig");
     EXPECT_EQ(ItemNames(), (std::vector<std::string> {"[New Song]", "Warm Glass", "Airy_1", "Warm Glass"}));
     const auto uuids = Uuids("Gig").at("New Song");
     EXPECT_EQ(std::set<std::string>(uuids.begin(), uuids.end()).size(), 3u);
@@ -331,7 +331,7 @@ TEST_F(PlaylistLibraryTest, CopyAndPasteMakesIndependentCopies)
     EXPECT_FALSE(mPlaylists->PasteCopiedElements(-2, "")) << "an empty clipboard pastes nothing";
 
     mPlaylists->DeleteItems({3});
-    mPlaylists->IsCurrentPlaylist("Gig");
+    mPlaylists->RecordPlaylistEdit("Gig");
     EXPECT_EQ(ItemNames(), (std::vector<std::string> {"[New Song]", "Warm Glass", "Airy_1"}));
     EXPECT_FALSE(fs::exists(PlaylistsFolder() / "Gig" / "New Song" / uuids[2]));
 }

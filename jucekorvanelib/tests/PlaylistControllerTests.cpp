@@ -77,9 +77,9 @@ TEST(PlaylistControllerTest, AnEditOfTheCurrentPlaylistReloadsItsItems)
     MemoryPlaylists playlists;
     ASSERT_TRUE(playlists.SetPlaylist("Live"));
     playlists.mStore["Live"].push_back(Song(2, "Encore", {"Keys"}));
-    playlists.IsCurrentPlaylist("Studio"); // not the current one: nothing changes
+    playlists.RecordPlaylistEdit("Studio"); // not the current one: nothing changes
     EXPECT_EQ(playlists.GetItems().size(), 5u);
-    playlists.IsCurrentPlaylist("Live");
+    playlists.RecordPlaylistEdit("Live");
     EXPECT_EQ(ItemNames(playlists).back(), "Keys");
     EXPECT_EQ(playlists.GetItems().size(), 7u);
 }

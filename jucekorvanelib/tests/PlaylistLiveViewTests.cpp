@@ -288,7 +288,7 @@ TEST_F(PlaylistLiveView, AnEmptyPlaylistShowsNothing)
     dynamic_cast<LiveMemoryPlaylists&>(Playlists()).mStore["Empty"] = {};
     ASSERT_TRUE(Playlists().SetPlaylist("Empty"));
     Build();
-    Playlists().IsCurrentPlaylist("Empty");
+    Playlists().RecordPlaylistEdit("Empty");
     EXPECT_TRUE(Panel()->GetSongButtons().empty());
     EXPECT_FALSE(Panel()->isVisible());
     EXPECT_EQ(Panel()->getHeight(), 1);
@@ -469,7 +469,7 @@ TEST_F(PlaylistLiveView, DeferredWorkFindsThePanelGoneAfterARebuild)
     LivePump(50);
     EXPECT_TRUE(mLive->mLoads.empty());
     EXPECT_TRUE(Playlists().SetCurrentItem(2, false));
-    Playlists().IsCurrentPlaylist("Live");
+    Playlists().RecordPlaylistEdit("Live");
 }
 
 TEST_F(PlaylistLiveView, MissingNamedComponentsStopTheBuildWithTheirMessages)

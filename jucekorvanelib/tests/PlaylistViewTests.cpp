@@ -263,7 +263,7 @@ TEST_F(PlaylistView, DeleteSelectedPresetsDeletesTheCurrentPresetAndWhatTheQuest
     mList->DeleteCurrentSelection();
     mPlaylists->StoreSelectedItems({1});
     ASSERT_TRUE(mPlaylists->PasteCopiedElements(0, ""));
-    mPlaylists->IsCurrentPlaylist("Gig");
+    mPlaylists->RecordPlaylistEdit("Gig");
     ASSERT_EQ(mList->anchorIndex, 2);
     PressOk();
     EXPECT_EQ(PresetNames(), (std::vector<std::string> {"#New Song", "Airy_1", "Airy_1", "#Chorus"}));
@@ -338,7 +338,7 @@ TEST_F(PlaylistView, RenamesAndNewSongsGoThroughTheControllerAndRefusalsShowAnEr
     mBuilder.reset();
     mRootComponent.RemoveAllChildComponents();
     ViewPump();
-    mPlaylists->IsCurrentPlaylist("Gig");
+    mPlaylists->RecordPlaylistEdit("Gig");
     EXPECT_EQ(PresetNames().size(), 6u) << "the controller has no view left to tell";
 }
 

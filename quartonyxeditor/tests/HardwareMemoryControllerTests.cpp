@@ -610,7 +610,7 @@ TEST_F(HardwareMemoryTest, ReadsAndWritesOfTheMemoryRunOnTheWorkerAndNoMessageLo
         {"a paste", [&] { EXPECT_TRUE(memory->PasteCopiedElements(QuartonyxHardwareController::ItemOfProgram(2, 0), "")); }},
         {"a drop", [&] { memory->InsertPresets({SyntheticParameters::MakePreset("Dropped", 3)}, "", QuartonyxHardwareController::ItemOfProgram(3, 3)); }},
         {"a delete", [&] { memory->DeleteItems({QuartonyxHardwareController::ItemOfProgram(2, 0)}); }},
-        {"a read of the view", [&] { memory->IsCurrentPlaylist(memory->GetCurrentPlaylistName()); }},
+        {"a read of the view", [&] { memory->RecordPlaylistEdit(memory->GetCurrentPlaylistName()); }},
     };
     for (const auto& c : cases)
     {
@@ -1074,13 +1074,13 @@ TEST_F(HardwareMemoryTest, ChangesOfTheMemoryDuringASendAreRefusedOrWaitAndTheVi
     // A drop on the Quartonyx button: no target, then the memory view is asked to read again.
     ASSERT_TRUE(memory->IsTransferRunning());
     memory->InsertPresets({SyntheticParameters::MakePreset("Dropped", 7)}, "", -1);
-    memory->IsCurrentPlaylist(memory->GetCurrentPlaylistName());
+    memory->RecordPlaylistEdit(memory->GetCurrentPlaylistName());
     EXPECT_EQ(Record(5, 5).name, "Kept") << "the view is not read again during the send";
     // A delete in the memory view, then the synthesizer's report of a stored preset.
     ASSERT_TRUE(memory->IsTransferRunning());
     memory->DeleteItems({QuartonyxHardwareController::ItemOfProgram(5, 5)});
     EXPECT_EQ(list.transferRunningErrors, 1) << "the refusal is said";
-    memory->IsCurrentPlaylist(memory->GetCurrentPlaylistName());
+    memory->RecordPlaylistEdit(memory->GetCurrentPlaylistName());
     EXPECT_EQ(Record(5, 5).name, "Kept");
 
     const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);

@@ -1334,7 +1334,7 @@ TEST_F(LibrarianTest, SaveCurrentPresetHereKeepsTheSlotUntilTheSavedPresetIsIn)
     browser->GetHardwarePresetIO()->SetMemoryProtected(false);
     grid.SaveCurrentPresetHere(Item(1, 4), "My Quartonyx", current);
     ASSERT_TRUE(SettleTransfers(*memory));
-    memory->IsCurrentPlaylist("My Quartonyx");
+    memory->RecordPlaylistEdit("My Quartonyx");
     ASSERT_TRUE(SettleTransfers(*memory));
     EXPECT_EQ(memory->GetItemPreset(Item(1, 4)).name, "Here");
 
@@ -1386,7 +1386,7 @@ TEST_F(LibrarianTest, OneClipboardForTheMemoryAndTheProjects)
     ASSERT_EQ(helper.GetCopySource(), project);
     memoryGrid.Run(QuartonyxBrowserPopupMenuHelper::kPaste, Item(2, 10));
     ASSERT_TRUE(SettleTransfers(*memory));
-    memory->IsCurrentPlaylist("My Quartonyx");
+    memory->RecordPlaylistEdit("My Quartonyx");
     ASSERT_TRUE(SettleTransfers(*memory));
     EXPECT_EQ(memory->GetItemPreset(Item(2, 10)).name, "Alpha");
     EXPECT_EQ(memory->GetItemPreset(Item(2, 11)).name, "Beta");
@@ -1398,7 +1398,7 @@ TEST_F(LibrarianTest, OneClipboardForTheMemoryAndTheProjects)
     memoryGrid.Run(QuartonyxBrowserPopupMenuHelper::kCopy, Item(0, 0));
     memoryGrid.Run(QuartonyxBrowserPopupMenuHelper::kPaste, Item(0, 50));
     ASSERT_TRUE(SettleTransfers(*memory));
-    memory->IsCurrentPlaylist("My Quartonyx");
+    memory->RecordPlaylistEdit("My Quartonyx");
     ASSERT_TRUE(SettleTransfers(*memory));
     EXPECT_EQ(memory->GetItemPreset(Item(0, 50)).name, "Alpha");
 }

@@ -571,7 +571,7 @@ void PlaylistComponent::OpenPopupRenamePreset(const PresetsDetailComponent& entr
 void PlaylistComponent::Reload()
 {
     if (mController != nullptr)
-        mController->IsCurrentPlaylist(mController->GetCurrentPlaylist());
+        mController->RecordPlaylistEdit(mController->GetCurrentPlaylist());
 }
 
 void PlaylistComponent::DeleteSelectedPresets()

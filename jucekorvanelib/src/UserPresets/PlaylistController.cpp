@@ -362,7 +362,7 @@ bool IPlaylistController::SetPlaylist(const std::string& name)
     return read;
 }
 
-void IPlaylistController::IsCurrentPlaylist(const std::string& name)
+void IPlaylistController::RecordPlaylistEdit(const std::string& name)
 {
     if (HasLibrary())
         if (const int64_t key = mPresetBrowser->GetDatabase().GetPlaylistKey(name, InstrumentId()); key != 0)

@@ -213,7 +213,9 @@ public:
     // ----- state -----
     /// After an edit of a playlist: its edit time, and when it is the current one (and no
     /// selection runs) its items are rebuilt, the views told and the current uuid found again.
-    void IsCurrentPlaylist(const std::string& name);
+    void RecordPlaylistEdit(const std::string& name);
+    /// RecordPlaylistEdit under its earlier name.
+    void IsCurrentPlaylist(const std::string& name) { RecordPlaylistEdit(name); }
     /// Makes the item current without loading it or telling the views (a walk over song headers);
     /// an index outside -1 .. item count - 1 changes nothing.
     void PlaceCurrentItem(int32_t index)
@@ -291,7 +293,7 @@ protected:
     /// Rebuilds the current playlist's songs and items and tells the views; false when the songs
     /// could not be read.
     bool ReloadItems();
-    /// Whether the current playlist may be read again now (IsCurrentPlaylist); a controller whose
+    /// Whether the current playlist may be read again now (RecordPlaylistEdit); a controller whose
     /// list is being transferred says no and reads it again once the transfer has ended.
     virtual bool MayReloadItems() { return true; }
     /// Tells the views of the current item (scroll, cue = current, current) as SetCurrentItem does.

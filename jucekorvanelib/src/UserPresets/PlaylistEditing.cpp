@@ -216,7 +216,7 @@ bool IPlaylistController::AddSong(const std::string& playlist, const std::string
     }
     file.AddSong(name, -1);
     file.Save(false);
-    IsCurrentPlaylist(mCurrentPlaylist);
+    RecordPlaylistEdit(mCurrentPlaylist);
     return true;
 }
 
@@ -249,7 +249,7 @@ bool IPlaylistController::RenameSong(const std::string& playlist, const std::str
         return false;
     }
     file.Save(false);
-    IsCurrentPlaylist(mCurrentPlaylist);
+    RecordPlaylistEdit(mCurrentPlaylist);
     return true;
 }
 
@@ -319,7 +319,7 @@ bool IPlaylistController::RenamePreset(const std::string& playlist, const std::s
         return false;
     }
     file.Save(false);
-    IsCurrentPlaylist(mCurrentPlaylist);
+    RecordPlaylistEdit(mCurrentPlaylist);
     return true;
 }
 
@@ -398,7 +398,7 @@ void IPlaylistController::InsertPresets(std::vector<PresetData> presets, const s
         }
     }
     SyncAndSavePlaylist(file);
-    IsCurrentPlaylist(mCurrentPlaylist);
+    RecordPlaylistEdit(mCurrentPlaylist);
 }
 
 void IPlaylistController::StoreSelectedItems(const std::set<int32_t>& itemIndices)
@@ -521,7 +521,7 @@ void PlaylistController::AddPresetsToPlaylist(const std::vector<std::string>& pr
             file.AddPresetFile(path, *song, -1);
     }
     SyncAndSavePlaylist(file);
-    IsCurrentPlaylist(playlist);
+    RecordPlaylistEdit(playlist);
 }
 
 void PlaylistController::AddPresetToSong(const std::string& presetFile, const std::string& playlist,
@@ -533,7 +533,7 @@ void PlaylistController::AddPresetToSong(const std::string& presetFile, const st
     file.SetHeader(mInstrumentName);
     file.AddPresetFileToSong(presetFile, song, -1);
     SyncAndSavePlaylist(file);
-    IsCurrentPlaylist(playlist);
+    RecordPlaylistEdit(playlist);
 }
 
 void PlaylistController::AddPresetsToSongAt(const std::vector<std::pair<std::string, int32_t>>& presetFiles,
@@ -546,7 +546,7 @@ void PlaylistController::AddPresetsToSongAt(const std::vector<std::pair<std::str
     for (const auto& [path, position] : presetFiles)
         file.AddPresetFileToSong(path, song, position);
     SyncAndSavePlaylist(file);
-    IsCurrentPlaylist(mCurrentPlaylist);
+    RecordPlaylistEdit(mCurrentPlaylist);
 }
 
 void PlaylistController::RemovePresets(const std::string& playlist, const std::vector<SSongPresetInfo>& presets)

@@ -829,7 +829,7 @@ void QuartonyxController::HandleParamChange(uint32_t id, const ParamValue& value
             return;
         if (QuartonyxHardwareController* memory = browser->GetHardwareController())
             if (!memory->GetCurrentPlaylistName().empty())
-                memory->IsCurrentPlaylist(memory->GetCurrentPlaylistName());
+                memory->RecordPlaylistEdit(memory->GetCurrentPlaylistName());
         return;
     }
     if (id == mMidiAssignId && value.IsFloat() && v == 1.0f && GetViewComp() != nullptr)

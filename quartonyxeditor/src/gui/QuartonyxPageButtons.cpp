@@ -281,7 +281,7 @@ void HardwarePageButton::PastePage(const Page& presets)
                 return;
             if (ModalProgressBar* bar = self->mController->GetProgressBar())
                 bar->SetProgress(false, "", 0.0f);
-            self->mController->IsCurrentPlaylist(self->mController->GetCurrentPlaylistName());
+            self->mController->RecordPlaylistEdit(self->mController->GetCurrentPlaylistName());
         });
 }
 
@@ -322,7 +322,7 @@ void ProjectPageButton::PastePage(const Page& presets)
     if (project.empty())
         return;
     mController->AddDraggedPresets(PresetsOfPage(presets), project, QuartonyxProjectController::kItemsPerPage * mPageIndex);
-    mController->IsCurrentPlaylist(project);
+    mController->RecordPlaylistEdit(project);
 }
 } // namespace Korvane::QuartonyxEditor
 
@@ -350,7 +350,7 @@ void QuartonyxButton::SelectHardwareProject()
     else if (mController != nullptr && !mController->IsShown())
         // The memory comes into sight again: what the synthesizer holds now is read (the user may
         // have stored programs on it meanwhile). A click while it shows reads nothing.
-        mController->IsCurrentPlaylist(QuartonyxHardwareComponentList::kMemoryName);
+        mController->RecordPlaylistEdit(QuartonyxHardwareComponentList::kMemoryName);
     mOpenHardwareView();
 }
 
@@ -419,7 +419,7 @@ void QuartonyxButton::itemDropped(const SourceDetails& details)
         if (self == nullptr || self->mController == nullptr)
             return;
         self->mController->InsertPresets(std::move(presets), "", -1);
-        self->mController->IsCurrentPlaylist(self->mController->GetCurrentPlaylistName());
+        self->mController->RecordPlaylistEdit(self->mController->GetCurrentPlaylistName());
     });
 }
 

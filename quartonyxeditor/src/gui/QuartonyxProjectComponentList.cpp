@@ -286,7 +286,7 @@ void QuartonyxProjectComponentList::WriteDroppedPresets(std::vector<PresetData> 
                          if (self == nullptr || self->mController == nullptr)
                              return;
                          self->mController->InsertPresets(*presets, project, target);
-                         self->mController->IsCurrentPlaylist(project);
+                         self->mController->RecordPlaylistEdit(project);
                      },
                      GetName());
 }
@@ -309,7 +309,7 @@ void QuartonyxProjectComponentList::PasteItems(int index)
             if (self == nullptr || self->mController == nullptr || self->mController->GetCurrentPlaylist() != project)
                 return;
             self->mController->PasteCopiedElements(index, std::string());
-            self->mController->IsCurrentPlaylist(project);
+            self->mController->RecordPlaylistEdit(project);
         });
     };
     ConfirmOverwrite(mMessagePopup, GetPreferences(), count == 0 || AreTargetsFree(index, count), count, true, paste,
@@ -338,7 +338,7 @@ void QuartonyxProjectComponentList::MoveSelectionTo(int index)
                          if (self == nullptr || project->GetCurrentPlaylistName() != name)
                              return;
                          project->MoveItemsTo(moved, index);
-                         project->IsCurrentPlaylist(name);
+                         project->RecordPlaylistEdit(name);
                      },
                      GetName());
 }

@@ -398,7 +398,7 @@ void QuartonyxHardwareController::ReloadIfQueued()
 {
     if (!std::exchange(mReloadQueued, false) || mTransferRunning)
         return;
-    IsCurrentPlaylist(mCurrentPlaylist);
+    RecordPlaylistEdit(mCurrentPlaylist);
 }
 
 bool QuartonyxHardwareController::StartTransfer(const std::string& prefix, std::function<bool(Progress&)> steps,
@@ -578,7 +578,7 @@ bool QuartonyxHardwareController::GetSongsInPlaylist(const std::string& name, st
             mHardwareList->ShowPresetLoadFailedPopup(true, mInstanceState, [this, name] {
                 PostWhileAlive([this, name] {
                     if (GetCurrentPlaylistName() == name)
-                        IsCurrentPlaylist(name);
+                        RecordPlaylistEdit(name);
                 });
             });
         }
@@ -672,7 +672,7 @@ bool QuartonyxHardwareController::RenamePreset(const std::string&, const std::st
             preset.mId.mName = newName;
             return SendProgram(page, program, preset);
         },
-        [this](bool) { IsCurrentPlaylist(mCurrentPlaylist); });
+        [this](bool) { RecordPlaylistEdit(mCurrentPlaylist); });
     if (!started)
         error = GetLastError();
     return started;
@@ -712,7 +712,7 @@ void QuartonyxHardwareController::DeleteItems(const std::set<int32_t>& items)
             }
             return true;
         },
-        [this](bool) { IsCurrentPlaylist(mCurrentPlaylist); });
+        [this](bool) { RecordPlaylistEdit(mCurrentPlaylist); });
 }
 
 void QuartonyxHardwareController::RemovePresets(const std::string&, const std::vector<SSongPresetInfo>& presets)
@@ -892,7 +892,7 @@ bool QuartonyxHardwareController::PasteCopiedElements(int32_t target, const std:
             }
             return true;
         },
-        [this](bool) { IsCurrentPlaylist(mCurrentPlaylist); });
+        [this](bool) { RecordPlaylistEdit(mCurrentPlaylist); });
 }
 
 bool QuartonyxHardwareController::TransferAllPresetsFromPlaylists(const JuceKorvaneLib::PlaylistController* source,
@@ -991,7 +991,7 @@ bool QuartonyxHardwareController::TransferAllPresetsFromPlaylists(const JuceKorv
             {
                 mReloadQueued = false;
                 mPrepared = PreparedMemory {memory, std::move(songs), readFailed};
-                IsCurrentPlaylist(mCurrentPlaylist);
+                RecordPlaylistEdit(mCurrentPlaylist);
                 mPrepared.reset();
             }
             ReloadIfQueued();
@@ -1158,7 +1158,7 @@ void QuartonyxHardwareController::MoveDroppedPresets(const std::vector<SSongPres
             }
             return true;
         },
-        [this](bool) { IsCurrentPlaylist(mCurrentPlaylist); });
+        [this](bool) { RecordPlaylistEdit(mCurrentPlaylist); });
 }
 
 void QuartonyxHardwareController::InstanceStateChanged(Utils::InstanceState state)
@@ -1167,7 +1167,7 @@ void QuartonyxHardwareController::InstanceStateChanged(Utils::InstanceState stat
     if (state == Utils::InstanceState::ActiveConnected && mReadOnConnect.exchange(false))
         PostWhileAlive([this] {
             if (!mCurrentPlaylist.empty())
-                IsCurrentPlaylist(mCurrentPlaylist);
+                RecordPlaylistEdit(mCurrentPlaylist);
         });
     if (mHardwareList != nullptr)
     {

@@ -451,13 +451,13 @@ void QuartonyxPresetBrowserController::OnProjectListChanged(JuceKorvaneLib::IPla
         if (mProjectController->GetPlaylist(mSecondProjectController->GetCurrentPlaylistName()).idx < 0)
             mSecondProjectController->SetPlaylist(mProjectController->GetPlaylist(0).name);
         RebuildMyPlaylistsFilter();
-        mSecondProjectController->IsCurrentPlaylist(mSecondProjectController->GetCurrentPlaylistName());
+        mSecondProjectController->RecordPlaylistEdit(mSecondProjectController->GetCurrentPlaylistName());
         StartTimer(kSyncTimerId, kSyncTimerIntervalMs);
     }
     else if (changed == mSecondProjectController.get() && !mProjectController->GetCurrentPlaylistName().empty())
     {
         mSyncGuard = true;
-        mProjectController->IsCurrentPlaylist(mProjectController->GetCurrentPlaylistName());
+        mProjectController->RecordPlaylistEdit(mProjectController->GetCurrentPlaylistName());
         StartTimer(kSyncTimerId, kSyncTimerIntervalMs);
     }
 }

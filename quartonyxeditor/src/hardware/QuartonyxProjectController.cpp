@@ -308,7 +308,7 @@ bool QuartonyxProjectController::AddDraggedPresets(std::vector<PresetData> prese
         KLOG("playlists", kLogError, "[QuartonyxProjectController] The rows of project ", project,
              " could not be written; the file is saved");
     file.Save(false);
-    IsCurrentPlaylist(project);
+    RecordPlaylistEdit(project);
     return all;
 }
 
@@ -364,7 +364,7 @@ bool QuartonyxProjectController::AddDraggedPresetsToFlatFile(std::vector<PresetD
         record.placeholder = false;
     }
     WritePlaylistFile(project, songs);
-    IsCurrentPlaylist(project);
+    RecordPlaylistEdit(project);
     return all;
 }
 
@@ -435,7 +435,7 @@ void QuartonyxProjectController::DeleteItems(const std::set<int32_t>& items)
                 }
         WritePlaylistFile(mCurrentPlaylist, songs);
     }
-    IsCurrentPlaylist(mCurrentPlaylist);
+    RecordPlaylistEdit(mCurrentPlaylist);
 }
 
 bool QuartonyxProjectController::MoveItemsTo(const std::set<int32_t>& items, int32_t target)
