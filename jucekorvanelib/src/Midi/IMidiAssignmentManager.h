@@ -50,6 +50,21 @@ public:
     /// thread that changes the configuration only.
     void GetCCAssignment(int32_t controller, int32_t channel, bool consultLayout, int32_t& paramId, float& min,
                          float& max, bool& relative, int32_t& takeover) const;
+    /// GetCCAssignment's answer as one record (paramId -1: nothing assigned).
+    struct SCCAssignment
+    {
+        int32_t paramId = -1;
+        float min = 0.0f;
+        float max = 1.0f;
+        bool relative = false;
+        int32_t takeover = 0;
+    };
+    SCCAssignment FindCCAssignment(int32_t controller, int32_t channel, bool consultLayout) const
+    {
+        SCCAssignment a;
+        GetCCAssignment(controller, channel, consultLayout, a.paramId, a.min, a.max, a.relative, a.takeover);
+        return a;
+    }
     /// What GetCCAssignment answers without the layout, as last published by a change of the
     /// configuration: the audio side's lookup. Any thread; no lock, no allocation.
     void GetPublishedCCAssignment(int32_t controller, int32_t channel, int32_t& paramId, float& min, float& max,

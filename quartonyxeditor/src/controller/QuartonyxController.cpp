@@ -956,12 +956,7 @@ int64_t QuartonyxController::ApplyIncomingControlChange(int channel, int number,
     }
     if (number == 6 || number == 38 || (number >= 98 && number <= 101))
         return EditBufferWriteWatch::kNothing;
-    int32_t target = -1;
-    float min = 0.0f;
-    float max = 1.0f;
-    bool relative = false;
-    int32_t takeover = 0;
-    GetCCAssignment(number, channel, true, target, min, max, relative, takeover);
+    auto [target, min, max, relative, takeover] = FindCCAssignment(number, channel, true);
     if (target == -1)
         return EditBufferWriteWatch::kNothing;
     SetParamValue(WrapperLib::kOriginUser, static_cast<uint32_t>(target),

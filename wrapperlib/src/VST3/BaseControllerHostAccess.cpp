@@ -170,12 +170,7 @@ tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 busIndex, i
         if (mPresetManager != nullptr && (instrument == 1 || instrument == 50 || instrument == 60)
             && mPresetManager->GetMultiConversionState() == 0 && !IsMidiAssignActive())
         {
-            int32_t target = -1;
-            float min = 0.0f;
-            float max = 1.0f;
-            bool relative = false;
-            int32_t takeover = 0;
-            GetCCAssignment(controller, channel, false, target, min, max, relative, takeover);
+            const int32_t target = FindCCAssignment(controller, channel, false).paramId;
             if (target != -1 && GetParamIndex(static_cast<uint32_t>(target)) < kSlotIdStride)
             {
                 const ParamDescriptor& d = GetParamDescriptor(static_cast<uint32_t>(target));

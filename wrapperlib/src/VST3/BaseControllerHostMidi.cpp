@@ -249,12 +249,7 @@ bool BaseController::IsPositionlessControl(uint32_t id) const
 
 bool BaseController::MovesWhenRepeated(int32_t number, int32_t channel)
 {
-    int32_t target = -1;
-    float min = 0.0f;
-    float max = 1.0f;
-    bool relative = false;
-    int32_t takeover = 0;
-    GetCCAssignment(number, channel, false, target, min, max, relative, takeover);
+    const auto [target, min, max, relative, takeover] = FindCCAssignment(number, channel, false);
     // A picking-up controller takes the parameter only where its position meets it: a position
     // written again can hook it, never make it jump.
     return target != -1
@@ -337,12 +332,7 @@ Steinberg::tresult BaseController::HandleMidiHelperChange(uint32_t id, double va
 
     // An assigned controller: MIDI learn first.
     LearnMidiController(number, channel);
-    int32_t target = -1;
-    float min = 0.0f;
-    float max = 1.0f;
-    bool relative = false;
-    int32_t takeover = 0;
-    GetCCAssignment(number, channel, false, target, min, max, relative, takeover);
+    auto [target, min, max, relative, takeover] = FindCCAssignment(number, channel, false);
     if (target == -1)
     {
         KLOG("midi", kLogInfo, " Param midi ", id, " not assigned");

@@ -56,13 +56,7 @@ std::string BaseController::GetParamName(int32_t paramId) const
 
 int32_t BaseController::GetAssignedParamId(int32_t number, int32_t channel) const
 {
-    int32_t id = -1;
-    float min = 0.0f;
-    float max = 1.0f;
-    bool relative = false;
-    int32_t takeover = 0;
-    GetCCAssignment(number, channel, false, id, min, max, relative, takeover);
-    return id;
+    return FindCCAssignment(number, channel, false).paramId;
 }
 
 void BaseController::SetLastSelectedParameterId(uint32_t id, bool remove, bool toggle)
