@@ -55,6 +55,9 @@ void BM_FilledListFillAndLayout(benchmark::State& state, int columns)
     EnsureJuceForViews();
     auto list = MakeViewList(columns);
     const std::vector<std::string> names = ViewNames(static_cast<int>(state.range(0)));
+    // The items are made once, untimed (BM_FilledListBuildAndDestroy times that): otherwise the
+    // first fill's construction weighs on the few iterations of a large list, not on a small one's.
+    list->FillWithNames(names);
     for (auto _ : state)
     {
         list->FillWithNames(names);

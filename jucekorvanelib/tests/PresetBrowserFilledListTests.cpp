@@ -52,6 +52,34 @@ const char* const kTypes =
     R"(<simplefilledcomponent title="Types" x="0" y="0" w="300" h="20" item-h="20" elem-by-row="3" padding="10"/>)";
 } // namespace
 
+TEST_F(FilledList, EachRefillGivesTheItemsTheirNewTextsAndAccessibleNames)
+{
+    ASSERT_EQ(Build(kTypes), 1) << mBuilder->GetLastError();
+    SimpleFilledComponent* list = List("Types");
+    ASSERT_NE(list, nullptr);
+    const std::string suffix = ", use arrow keys to navigate through.";
+    // Same names again, other names, non-ASCII names, fewer names, then a grown list again.
+    const std::vector<std::vector<std::string>> fills {
+        {"Bass", "Lead", "Pad"},
+        {"Bass", "Lead", "Pad"},
+        {"Lead", "Bass", "Keys"},
+        {"Bässe", "L\xc3\xa9" "ad \xe2\x99\xab", "Keys"},
+        {"Pad"},
+        {"Pad", "Bässe", "Strings", "Keys"},
+    };
+    for (std::size_t f = 0; f < fills.size(); ++f)
+    {
+        list->FillWithNames(fills[f]);
+        ASSERT_EQ(list->GetCount(), fills[f].size()) << "fill " << f;
+        for (std::size_t i = 0; i < fills[f].size(); ++i)
+        {
+            EXPECT_EQ(list->GetItem(i)->GetText(), fills[f][i]) << "fill " << f << " item " << i;
+            EXPECT_EQ(list->GetItem(i)->getTitle(), juce::String::fromUTF8((fills[f][i] + suffix).c_str()))
+                << "fill " << f << " item " << i;
+        }
+    }
+}
+
 TEST_F(FilledList, FillsItemsInAGridAndReportsClickedSelections)
 {
     ASSERT_EQ(Build(kTypes), 1) << mBuilder->GetLastError();

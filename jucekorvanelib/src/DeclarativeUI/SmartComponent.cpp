@@ -477,9 +477,14 @@ void SmartComponent::FitHeightToText(const std::string& text, int extra)
 void SmartComponent::SetAccessibilityTexts(const std::string& title, const std::string& description,
                                            const std::string& help, bool notify)
 {
-    setTitle(juce::String(title));
-    setDescription(juce::String(description));
-    setHelpText(juce::String(help));
+    // A list refills thousands of items with the texts they already hold: a text is made and
+    // set only when it differs (the comparison reads the UTF-8 text without a copy).
+    if (getTitle() != title.c_str())
+        setTitle(juce::String(title));
+    if (getDescription() != description.c_str())
+        setDescription(juce::String(description));
+    if (getHelpText() != help.c_str())
+        setHelpText(juce::String(help));
     if (notify)
         if (auto* handler = getAccessibilityHandler())
             handler->notifyAccessibilityEvent(juce::AccessibilityEvent::titleChanged);

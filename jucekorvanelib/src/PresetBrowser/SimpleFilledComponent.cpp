@@ -450,22 +450,28 @@ void SimpleFilledComponent::SetItemCount(std::size_t n)
 void SimpleFilledComponent::FillWithNames(const std::vector<std::string>& given, bool trackNameStates,
                                           bool clearNameStates)
 {
-    std::vector<std::string> names = given;
-    if (mData.lastElement)
-        names.push_back(mData.lastElementName);
-    SetItemCount(names.size());
+    // The given names are read in place (the last element after them) and each item's
+    // accessible name is built in one buffer: a refill allocates nothing per item.
+    const std::size_t total = given.size() + (mData.lastElement ? 1 : 0);
+    const auto nameAt = [&](std::size_t i) -> const std::string& {
+        return i < given.size() ? given[i] : mData.lastElementName;
+    };
+    SetItemCount(total);
     const std::string additional = GetAdditionalElementText();
     {
         const std::vector<std::string> selected = GetSelectedNames();
         const juce::ScopedValueSetter<const std::vector<std::string>*> selection(mSelectionBeforeRefresh, &selected);
-        for (std::size_t i = 0; i < names.size(); ++i)
+        std::string title;
+        for (std::size_t i = 0; i < total; ++i)
         {
             if (i >= mItems.size())
                 KORVANE_THROW("SmartFilledComponent: index out of range");
             EditableButton& item = *mItems[i];
-            item.SetText(names[i]);
-            item.SetAccessibilityTexts(names[i] + mItemAccessibilitySuffix, "", "", false);
-            const bool isAdditional = names[i] == additional;
+            const std::string& name = nameAt(i);
+            item.SetText(name);
+            title.assign(name).append(mItemAccessibilitySuffix);
+            item.SetAccessibilityTexts(title, "", "", false);
+            const bool isAdditional = name == additional;
             item.SetEditable(isAdditional);
             if (!isAdditional && item.IsEditing())
                 item.EndEditing();
@@ -530,13 +536,11 @@ void SimpleFilledComponent::RefreshItem(std::size_t index)
         item.mBackgroundColour = GetItemBackgroundColour(index, selected);
         break;
     }
-    if (mData.notMatching != PresetBrowserNames::ListAttributes::kNotMatchingShow)
-    {
-        if (mShowSelectedOnly && !item.GetToggleState())
-            item.setVisible(false);
-        else if (mData.notMatching == PresetBrowserNames::ListAttributes::kNotMatchingObscure)
-            item.setVisible(inUse);
-    }
+    // An obscured item was shown or hidden by its use above: only the selected-only filter
+    // hides it again (a second identical call would walk its listeners once more).
+    if (mData.notMatching != PresetBrowserNames::ListAttributes::kNotMatchingShow && mShowSelectedOnly
+        && !item.GetToggleState())
+        item.setVisible(false);
     if (mData.elementResize)
     {
         PlaceElement(index);
