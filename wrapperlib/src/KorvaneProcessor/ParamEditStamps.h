@@ -3,15 +3,12 @@
 // each: a value read back from a processor is taken only once the processor has applied the
 // controller's latest edit of its parameter.
 
-#include "Params/InternalParamIds.h"
+#include "KorvaneProcessor/EditNumbers.h"
+#include "KorvaneProcessor/HostControllerNotes.h"
+#include "KorvaneProcessor/HostHandOverPairing.h"
+#include "KorvaneProcessor/OutputOrder.h"
 
-#include <algorithm>
-#include <atomic>
 #include <cstdint>
-#include <cstring>
-#include <memory>
-#include <mutex>
-#include <unordered_map>
 
 namespace Korvane::WrapperLib
 {
@@ -69,199 +66,49 @@ namespace Korvane::WrapperLib
 ///   the host's MIDI edit itself (TakeHostControllerValue), whichever road brings it first: the
 ///   edit is one undo step from the value before it, and marks the preset modified.
 ///
-/// Edits not sent to a processor take no number and hold nothing back. Threads: NoteEdit and
-/// IsSuperseded on controller threads (the lock below, never taken on the audio side); the
-/// acknowledgement table is lock-free and read and written from any thread.
+/// Edits not sent to a processor take no number and hold nothing back. Each mechanism is a class
+/// of its own (EditNumbers, HostHandOverPairing, HostControllerNotes, OutputOrder) with its
+/// invariant and its threads; this class puts them together for the processors' data manager.
 class ParamEditStamps
 {
 public:
     /// Parameters tracked per slot and kind (host, internal); an id beyond it is never held back.
-    static constexpr uint32_t kIndexCapacity = 8192;
+    static constexpr uint32_t kIndexCapacity = ParamStampTable<uint32_t>::kIndexCapacity;
 
-    ParamEditStamps() : mAcks(std::make_unique<Entry[]>(kSlotCount * 2 * kIndexCapacity)) {}
+    // ----- numbered edits (EditNumbers) -----
+    uint32_t NoteEdit(uint32_t paramId) { return mEdits.NoteEdit(paramId); }
+    bool IsSuperseded(uint32_t paramId, uint32_t applied) const { return mEdits.IsSuperseded(paramId, applied); }
+    void Acknowledge(uint32_t paramId, uint32_t edit) { mEdits.Acknowledge(paramId, edit); }
+    uint32_t Applied(uint32_t paramId) const { return mEdits.Applied(paramId); }
 
-    /// Controller threads: the controller sends a new value of the parameter to a processor.
-    /// Returns the edit's number (never 0).
-    uint32_t NoteEdit(uint32_t paramId)
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        const uint32_t edit = ++mSequence;
-        if (Find(paramId) != nullptr)
-            mLastEdits[paramId] = edit;
-        return edit;
-    }
+    // ----- the host's edits and its hand-overs (HostHandOverPairing) -----
+    /// The host's own edit `edit` of `paramId` (0: a value the controller held already); see
+    /// HostHandOverPairing::Expect. Lock-free.
+    void ExpectHostHandOver(uint32_t paramId, uint32_t edit) { AcknowledgeIfAny(paramId, mHandOvers.Expect(paramId, edit)); }
+    /// The controller's own edit of `paramId` goes to the processor. Lock-free.
+    void ForgetHostEdits(uint32_t paramId) { mHandOvers.Forget(paramId); }
+    /// Audio side: the host handed the processor its point(s) of `paramId` in a block. Lock-free.
+    void NoteHostHandOver(uint32_t paramId) { AcknowledgeIfAny(paramId, mHandOvers.NoteHandOver(paramId)); }
 
-    /// Message thread: true when the value of `paramId` read back with number `applied` was
-    /// produced before the processor applied the controller's latest edit of the parameter: it is
-    /// older than what the processor holds, or holds once it has the edit, however late it is
-    /// delivered. A value produced with the latest edit is taken.
-    bool IsSuperseded(uint32_t paramId, uint32_t applied) const
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        auto found = mLastEdits.find(paramId);
-        return found != mLastEdits.end() && found->second > applied;
-    }
+    // ----- values taken from the host's controllers (HostControllerNotes) -----
+    void NoteHostControllerValue(uint32_t paramId, float value) { mControllerNotes.Note(paramId, value); }
+    bool TakeHostControllerValue(uint32_t paramId, float value) { return mControllerNotes.Take(paramId, value); }
 
-    /// Controller threads: the host has its own edit `edit` of `paramId` and hands the processor
-    /// its value itself. Paired with the host's hand-over of the parameter that no announcement
-    /// took yet, the edit is acknowledged now; otherwise it waits for the hand-overs of the
-    /// edits announced before it and for its own. `edit` 0: the host told a value the controller
-    /// held already (its copy of a performed edit), no edit: it takes a hand-over that waits, and
-    /// nothing else. Lock-free.
-    void ExpectHostHandOver(uint32_t paramId, uint32_t edit)
-    {
-        Entry* entry = Find(paramId);
-        if (entry == nullptr)
-            return;
-        uint64_t turn = entry->mHostTurn.load();
-        uint64_t next = 0;
-        do
-        {
-            if ((turn & kHandOverUntaken) != 0)
-                next = turn & ~kHandOverUntaken; // nothing waits any more
-            else if (edit == 0)
-                return;
-            else
-                next = Turn(edit, std::min<uint64_t>(Waiting(turn) + 1, kMaxWaiting));
-        } while (!entry->mHostTurn.compare_exchange_weak(turn, next));
-        if ((turn & kHandOverUntaken) != 0 && edit != 0)
-            Acknowledge(paramId, edit);
-    }
-
-    /// Controller threads: the controller sends its own edit of `paramId` to the processor: the
-    /// host's edits that wait for their hand-overs give way to it (the read-backs wait for the
-    /// newer edit), and the host's next edit is paired afresh. Lock-free.
-    void ForgetHostEdits(uint32_t paramId)
-    {
-        if (Entry* entry = Find(paramId))
-            entry->mHostTurn.store(kNothingWaits);
-    }
-
-    /// Any thread: the processor has applied edit `edit` of `paramId` (an older number changes nothing).
-    void Acknowledge(uint32_t paramId, uint32_t edit)
-    {
-        Entry* entry = Find(paramId);
-        if (entry == nullptr)
-            return;
-        uint32_t current = entry->mApplied.load(std::memory_order_relaxed);
-        while (current < edit && !entry->mApplied.compare_exchange_weak(current, edit, std::memory_order_release,
-                                                                         std::memory_order_relaxed))
-        {
-        }
-    }
-
-    /// Audio side: the processor has been handed the host's point(s) of `paramId` in a block
-    /// (called once per parameter and block, after its output). It is the hand-over of the
-    /// oldest announced edit that waits; with the last of them in, the latest edit is
-    /// acknowledged. With none waiting, the hand-over waits for the announcement of the edit it
-    /// carries (one at most: a host hands a parameter more often than it tells its changes).
-    /// Lock-free.
-    void NoteHostHandOver(uint32_t paramId)
-    {
-        Entry* entry = Find(paramId);
-        if (entry == nullptr)
-            return;
-        uint64_t turn = entry->mHostTurn.load();
-        uint64_t next = 0;
-        do
-            next = Waiting(turn) != 0 ? turn - kOneWaiting : (turn | kHandOverUntaken);
-        while (!entry->mHostTurn.compare_exchange_weak(turn, next));
-        if (Waiting(turn) == 1)
-            Acknowledge(paramId, static_cast<uint32_t>(turn >> 32));
-    }
-
-    /// Audio side: the processor took `value` for `paramId` from a controller the host maps to it.
-    /// Only the latest such value of a parameter is kept. Lock-free.
-    void NoteHostControllerValue(uint32_t paramId, float value)
-    {
-        if (Entry* entry = Find(paramId))
-            entry->mHostController.store(kHanded | Bits(value), std::memory_order_release);
-    }
-
-    /// Message thread: true when `value`, read back for `paramId`, is the value the processor
-    /// took last from the host's controller; the note is then used up. False for any other value
-    /// (the synthesizer's own change, a value derived from another parameter).
-    bool TakeHostControllerValue(uint32_t paramId, float value)
-    {
-        Entry* entry = Find(paramId);
-        if (entry == nullptr)
-            return false;
-        uint64_t noted = kHanded | Bits(value);
-        return entry->mHostController.compare_exchange_strong(noted, 0, std::memory_order_acq_rel);
-    }
-
-    /// Audio side (or the message thread while no block runs): the processors hand out their
-    /// output once more; returns the new count. Lock-free.
-    uint32_t AdvanceOutputCount() { return mOutputCount.fetch_add(1, std::memory_order_acq_rel) + 1; }
-    /// Any thread: the processors' output count now, which a value read back carries. Lock-free.
-    uint32_t OutputCount() const { return mOutputCount.load(std::memory_order_acquire); }
-
-    /// Message thread: true when the value of `paramId` produced at output count `produced` is
-    /// no older than the last value of it taken, which it then becomes; false for an older value,
-    /// which would set the parameter back. Counts compare across a wrap of the counter.
-    bool TakeInOutputOrder(uint32_t paramId, uint32_t produced)
-    {
-        Entry* entry = Find(paramId);
-        if (entry == nullptr)
-            return true;
-        if (entry->mTaken != 0 && static_cast<int32_t>(produced - static_cast<uint32_t>(entry->mTaken)) < 0)
-            return false;
-        entry->mTaken = kTakenFlag | produced;
-        return true;
-    }
-
-    /// Any thread: the number of the last edit of `paramId` the processor has applied (0 before
-    /// any). Lock-free: what the audio side stamps its read-back values with.
-    uint32_t Applied(uint32_t paramId) const
-    {
-        const Entry* entry = const_cast<ParamEditStamps*>(this)->Find(paramId);
-        return entry != nullptr ? entry->mApplied.load(std::memory_order_acquire) : 0;
-    }
+    // ----- output order (OutputOrder) -----
+    uint32_t AdvanceOutputCount() { return mOutputOrder.Advance(); }
+    uint32_t OutputCount() const { return mOutputOrder.Count(); }
+    bool TakeInOutputOrder(uint32_t paramId, uint32_t produced) { return mOutputOrder.TakeInOrder(paramId, produced); }
 
 private:
-    struct Entry
+    void AcknowledgeIfAny(uint32_t paramId, uint32_t edit)
     {
-        std::atomic<uint32_t> mApplied {0};
-        /// The pairing of the host's edits with its hand-overs (see kHandOverUntaken).
-        std::atomic<uint64_t> mHostTurn {0};
-        std::atomic<uint64_t> mHostController {0}; ///< kHanded | the bits of the host controller's latest value
-        uint64_t mTaken = 0; ///< kTakenFlag | the output count of the value taken last (message thread)
-    };
-    static constexpr uint64_t kTakenFlag = uint64_t {1} << 32;
-    static constexpr uint64_t kHanded = uint64_t {1} << 32;
-    /// mHostTurn: the latest announced edit (upper half), the announced edits waiting for their
-    /// hand-over (kWaitingMask) and kHandOverUntaken; never waiting edits and an untaken
-    /// hand-over at once.
-    static constexpr uint64_t kNothingWaits = 0;
-    static constexpr uint64_t kHandOverUntaken = 1;
-    static constexpr uint64_t kOneWaiting = 2;
-    static constexpr uint64_t kWaitingMask = 0xFFFEu;
-    static constexpr uint64_t kMaxWaiting = kWaitingMask / kOneWaiting;
-    static uint64_t Waiting(uint64_t turn) { return (turn & kWaitingMask) / kOneWaiting; }
-    static uint64_t Turn(uint32_t edit, uint64_t waiting)
-    {
-        return (static_cast<uint64_t>(edit) << 32) | (waiting * kOneWaiting);
-    }
-    Entry* Find(uint32_t paramId)
-    {
-        const uint32_t slot = InternalParamIds::GetSlot(paramId);
-        const uint32_t index = InternalParamIds::GetIndexInSlot(paramId);
-        if (slot >= kSlotCount || index >= kIndexCapacity)
-            return nullptr;
-        const uint32_t kind = InternalParamIds::IsInternalParam(paramId) ? 1 : 0;
-        return &mAcks[(slot * 2 + kind) * kIndexCapacity + index];
-    }
-    static uint32_t Bits(float value)
-    {
-        uint32_t bits = 0;
-        std::memcpy(&bits, &value, sizeof(bits));
-        return bits;
+        if (edit != 0)
+            mEdits.Acknowledge(paramId, edit);
     }
 
-    mutable std::mutex mMutex; ///< guards mSequence and mLastEdits
-    uint32_t mSequence = 0;
-    std::unordered_map<uint32_t, uint32_t> mLastEdits; ///< the number of each parameter's latest edit
-    std::unique_ptr<Entry[]> mAcks;
-    std::atomic<uint32_t> mOutputCount {0};
+    EditNumbers mEdits;
+    HostHandOverPairing mHandOvers;
+    HostControllerNotes mControllerNotes;
+    OutputOrder mOutputOrder;
 };
 } // namespace Korvane::WrapperLib

@@ -26,7 +26,7 @@ using namespace JuceKorvaneLib::DeclarativeUI;
 
 namespace
 {
-constexpr const char* kSource = "wrapperlib/src/Macros/MacroContentPanel";
+constexpr const char* kPanelSource = "wrapperlib/src/Macros/MacroContentPanel";
 constexpr uint32_t kSlotSize = 1000000;
 
 /// The widgets bound to parameters (sliders, text boxes, envelope editors) are found by their
@@ -121,29 +121,29 @@ void MacroContentPanel::Initialise()
         MacroDestinationRow row;
         row.mButton = dynamic_cast<Button*>(GetChildComponent(Names::kRowButton + number, false));
         if (row.mButton == nullptr)
-            throw CException("Error in MacroContentPanel mButton", kSource, 84);
+            throw CException("Error in MacroContentPanel mButton", kPanelSource, 84);
         row.mButton->AddListener(this);
         row.mMinSlider =
             AsBound(row.mButton->GetChildComponent(Names::kRowMinKnob + number + Names::kKnobSuffix, false));
         if (row.mMinSlider == nullptr)
-            throw CException("Error in MacroContentPanel mMinSlider", kSource, 88);
+            throw CException("Error in MacroContentPanel mMinSlider", kPanelSource, 88);
         row.mMaxSlider =
             AsBound(row.mButton->GetChildComponent(Names::kRowMaxKnob + number + Names::kKnobSuffix, false));
         if (row.mMaxSlider == nullptr)
-            throw CException("Error in MacroContentPanel mMaxSlider", kSource, 91);
+            throw CException("Error in MacroContentPanel mMaxSlider", kPanelSource, 91);
         row.mMacroViewSlider = AsBound(GetChildComponent(Names::kRowEnvelope + number + Names::kMacroViewSuffix, true));
         if (row.mMacroViewSlider == nullptr)
-            throw CException("Error in MacroContentPanel mMacroViewSlider", kSource, 94);
+            throw CException("Error in MacroContentPanel mMacroViewSlider", kPanelSource, 94);
         row.mMacroEnv = AsBound(GetChildComponent(Names::kRowEnvelope + number + Names::kEditorSuffix, true));
         if (row.mMacroEnv == nullptr)
-            throw CException("Error in MacroContentPanel mMacroEnv", kSource, 97);
+            throw CException("Error in MacroContentPanel mMacroEnv", kPanelSource, 97);
         mRows.push_back(row);
     }
 
     SmartComponent* root = FindRoot(*this);
     SmartComponent* macroPanel = root->GetChildComponent(Names::kMacroPanel, true);
     if (macroPanel == nullptr)
-        throw CException("Error in MacroContentPanel parent", kSource, 103);
+        throw CException("Error in MacroContentPanel parent", kPanelSource, 103);
 
     const ParamMappingConfig* config = mMgr.GetSlotConfig(0);
     const std::size_t macroCount = config != nullptr ? config->macroParamIds.size() : 0;
@@ -160,7 +160,7 @@ void MacroContentPanel::Initialise()
 
     mAddDestination = dynamic_cast<Button*>(macroPanel->GetChildComponent(Names::kAddDestination, true));
     if (mAddDestination == nullptr)
-        throw CException("Error in MacroContentPanel mAddDestination", kSource, 116);
+        throw CException("Error in MacroContentPanel mAddDestination", kPanelSource, 116);
     mAddDestination->AddListener(this);
 
     UpdateMacroEnablement();

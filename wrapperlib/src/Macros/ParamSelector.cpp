@@ -27,7 +27,7 @@ using namespace JuceKorvaneLib::DeclarativeUI;
 
 namespace
 {
-constexpr const char* kSource = "wrapperlib/src/Macros/ParamSelector";
+constexpr const char* kSelectorSource = "wrapperlib/src/Macros/ParamSelector";
 
 int32_t ReadExpression(const rapidxml::xml_attribute<char>& attribute, const ConstantsMap& constants,
                        int32_t fallback)
@@ -49,7 +49,7 @@ std::unique_ptr<ParamSelector> ParamSelector::Create(const Node& node, const std
         ParametersAttributes::GetParametersAttributes(node, name, shared, Names::kParamAttribute);
     auto* root = dynamic_cast<JucedViewComp*>(builder.GetRootComponent());
     if (root == nullptr)
-        throw CException("[ParamSelector] RootComponent should be a JucedViewComp", kSource, 278);
+        throw CException("[ParamSelector] RootComponent should be a JucedViewComp", kSelectorSource, 278);
 
     SAttributes attributes;
     const auto find = [&](const char* attributeName) {

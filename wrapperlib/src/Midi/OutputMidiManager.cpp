@@ -20,7 +20,7 @@
 
 namespace Korvane::WrapperLib
 {
-namespace X = MidiControllerXml;
+namespace ControllerXml = MidiControllerXml;
 using Node = rapidxml::xml_node<char>;
 
 namespace
@@ -313,7 +313,7 @@ void OutputMidiManager::PerformAction(const SMidiControllerAction& action, const
     const MidiActionHandler handler = GetMidiActionHandler(action.mKind, action.mProtocolVersion);
     if (handler == nullptr)
     {
-        KLOG("midi", kLogError, "OutputMidiManager: No action ", X::kActionTypeNames[action.mKind],
+        KLOG("midi", kLogError, "OutputMidiManager: No action ", ControllerXml::kActionTypeNames[action.mKind],
              " for protocol version ", action.mProtocolVersion);
         return;
     }
@@ -801,47 +801,47 @@ bool OutputMidiManager::LoadMIDIControllers(const Node* root, const std::string&
         KLOG("midi", kLogError, " Error on opening XML file : ", path);
         return false;
     }
-    if (root->first_node(X::kController) == nullptr)
+    if (root->first_node(ControllerXml::kController) == nullptr)
     {
         KLOG("midi", kLogInfo, path, ": no output midi config.");
         return false;
     }
-    const Node* defaultController = root->first_node(X::kDefaultController);
-    XmlTools::RequireNode(defaultController, KORVANE_FILE, __LINE__, X::kDefaultController);
-    RequireAttribute(defaultController->first_attribute(X::kName), KORVANE_FILE, __LINE__, X::kName,
-                     X::kDefaultController);
-    const std::string defaultName = AttributeText(defaultController, X::kName);
+    const Node* defaultController = root->first_node(ControllerXml::kDefaultController);
+    XmlTools::RequireNode(defaultController, KORVANE_FILE, __LINE__, ControllerXml::kDefaultController);
+    RequireAttribute(defaultController->first_attribute(ControllerXml::kName), KORVANE_FILE, __LINE__, ControllerXml::kName,
+                     ControllerXml::kDefaultController);
+    const std::string defaultName = AttributeText(defaultController, ControllerXml::kName);
     mOpenAllPorts = false;
     mEnableMidiOutput = false;
     mExcludedMidiInputs.clear();
     mExcludedMidiOutputs.clear();
-    if (const auto* openAll = defaultController->first_attribute(X::kStandaloneOpenAllInputs))
+    if (const auto* openAll = defaultController->first_attribute(ControllerXml::kStandaloneOpenAllInputs))
         mOpenAllPorts = XmlTools::ParseBool(std::string(openAll->value(), openAll->value_size()),
-                                            X::kDefaultController, X::kStandaloneOpenAllInputs);
-    if (const Node* standalone = root->first_node(X::kStandalone))
+                                            ControllerXml::kDefaultController, ControllerXml::kStandaloneOpenAllInputs);
+    if (const Node* standalone = root->first_node(ControllerXml::kStandalone))
     {
-        if (const auto* a = standalone->first_attribute(X::kOpenAllPorts))
-            mOpenAllPorts = XmlTools::ParseBool(std::string(a->value(), a->value_size()), X::kStandalone, X::kOpenAllPorts);
-        if (const auto* a = standalone->first_attribute(X::kEnableMidiOutput))
+        if (const auto* a = standalone->first_attribute(ControllerXml::kOpenAllPorts))
+            mOpenAllPorts = XmlTools::ParseBool(std::string(a->value(), a->value_size()), ControllerXml::kStandalone, ControllerXml::kOpenAllPorts);
+        if (const auto* a = standalone->first_attribute(ControllerXml::kEnableMidiOutput))
             mEnableMidiOutput =
-                XmlTools::ParseBool(std::string(a->value(), a->value_size()), X::kStandalone, X::kEnableMidiOutput);
-        mExcludedMidiOutputs = SplitNames(AttributeText(standalone, X::kExcludedMidiOutputs));
-        mExcludedMidiInputs = SplitNames(AttributeText(standalone, X::kExcludedMidiInputs));
+                XmlTools::ParseBool(std::string(a->value(), a->value_size()), ControllerXml::kStandalone, ControllerXml::kEnableMidiOutput);
+        mExcludedMidiOutputs = SplitNames(AttributeText(standalone, ControllerXml::kExcludedMidiOutputs));
+        mExcludedMidiInputs = SplitNames(AttributeText(standalone, ControllerXml::kExcludedMidiInputs));
     }
 
     // Read aside, then handed over at once.
     std::vector<SMidiController> read;
     const MidiControllerFileReader reader(path, mLoadingText, resolver, mOwner);
-    for (const Node* element = root->first_node(X::kController); element != nullptr;
-         element = element->next_sibling(X::kController))
+    for (const Node* element = root->first_node(ControllerXml::kController); element != nullptr;
+         element = element->next_sibling(ControllerXml::kController))
         reader.ReadController(element, read);
 
     const std::string folder = path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
-    for (const Node* include = root->first_node(X::kInclude); include != nullptr;
-         include = include->next_sibling(X::kInclude))
+    for (const Node* include = root->first_node(ControllerXml::kInclude); include != nullptr;
+         include = include->next_sibling(ControllerXml::kInclude))
     {
-        RequireAttribute(include->first_attribute(X::kControllers), KORVANE_FILE, __LINE__, X::kControllers, X::kInclude);
-        const std::string includedPath = folder + "/" + AttributeText(include, X::kControllers);
+        RequireAttribute(include->first_attribute(ControllerXml::kControllers), KORVANE_FILE, __LINE__, ControllerXml::kControllers, ControllerXml::kInclude);
+        const std::string includedPath = folder + "/" + AttributeText(include, ControllerXml::kControllers);
         std::unique_ptr<XmlTools::Document> includedDocument;
         std::string includedBuffer;
         const Node* includedRoot = XmlTools::LoadRootNode(includedPath, includedDocument, includedBuffer, false);
@@ -851,8 +851,8 @@ bool OutputMidiManager::LoadMIDIControllers(const Node* root, const std::string&
             continue;
         }
         const MidiControllerFileReader includedReader(includedPath, includedBuffer, resolver, mOwner);
-        for (const Node* element = includedRoot->first_node(X::kController); element != nullptr;
-             element = element->next_sibling(X::kController))
+        for (const Node* element = includedRoot->first_node(ControllerXml::kController); element != nullptr;
+             element = element->next_sibling(ControllerXml::kController))
             includedReader.ReadController(element, read);
     }
 
@@ -889,25 +889,25 @@ void ListNames(const std::string& path, std::vector<std::string>& names, std::ve
         KLOG("midi", kLogError, " Error on opening XML file : ", path);
         return;
     }
-    if (root->first_node(X::kController) == nullptr)
+    if (root->first_node(ControllerXml::kController) == nullptr)
     {
         KLOG("midi", kLogInfo, path, ": no MIDI controller.");
         return;
     }
-    const Node* defaultController = root->first_node(X::kDefaultController);
-    XmlTools::RequireNode(defaultController, KORVANE_FILE, __LINE__, X::kDefaultController);
-    RequireAttribute(defaultController->first_attribute(X::kName), KORVANE_FILE, __LINE__, X::kName,
-                     X::kDefaultController);
-    std::vector<std::string> own {AttributeText(defaultController, X::kName)};
-    for (const Node* element = root->first_node(X::kController); element != nullptr;
-         element = element->next_sibling(X::kController))
-        own.push_back(AttributeText(element, X::kName));
+    const Node* defaultController = root->first_node(ControllerXml::kDefaultController);
+    XmlTools::RequireNode(defaultController, KORVANE_FILE, __LINE__, ControllerXml::kDefaultController);
+    RequireAttribute(defaultController->first_attribute(ControllerXml::kName), KORVANE_FILE, __LINE__, ControllerXml::kName,
+                     ControllerXml::kDefaultController);
+    std::vector<std::string> own {AttributeText(defaultController, ControllerXml::kName)};
+    for (const Node* element = root->first_node(ControllerXml::kController); element != nullptr;
+         element = element->next_sibling(ControllerXml::kController))
+        own.push_back(AttributeText(element, ControllerXml::kName));
     const std::string folder = path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
     visiting.push_back(path);
-    for (const Node* include = root->first_node(X::kInclude); include != nullptr;
-         include = include->next_sibling(X::kInclude))
+    for (const Node* include = root->first_node(ControllerXml::kInclude); include != nullptr;
+         include = include->next_sibling(ControllerXml::kInclude))
     {
-        const std::string includedPath = folder + "/" + AttributeText(include, X::kControllers);
+        const std::string includedPath = folder + "/" + AttributeText(include, ControllerXml::kControllers);
         if (std::find(visiting.begin(), visiting.end(), includedPath) != visiting.end())
             continue; // a cycle of includes ends here
         std::vector<std::string> included;

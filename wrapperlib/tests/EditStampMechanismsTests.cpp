@@ -1,0 +1,98 @@
+// The edit stamps' mechanisms alone: what each answers, step by step.
+
+#include "KorvaneProcessor/HostControllerNotes.h"
+#include "KorvaneProcessor/HostHandOverPairing.h"
+#include "KorvaneProcessor/OutputOrder.h"
+#include "Params/InternalParamIds.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+using namespace Korvane::WrapperLib;
+
+namespace
+{
+/// An id in slot 3 is outside every table.
+uint32_t Unfollowed() { return InternalParamIds::MakeSlotId(1, kSlotCount); }
+} // namespace
+
+// Each hand-over takes the oldest edit waiting; the edit answered (to be acknowledged) is the
+// latest told, with the last hand-over of those waiting; 0 while any still waits.
+TEST(HostHandOverPairing, AnswersTheLatestEditWithTheLastHandOverOfThoseWaiting)
+{
+    enum Step
+    {
+        kTell1,
+        kTell2,
+        kTell3,
+        kHeld, // a value the controller held already
+        kHand,
+        kForget,
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<Step, uint32_t>> steps; // step, the edit it answers
+    } cases[] = {
+        {"one told, one handed", {{kTell1, 0}, {kHand, 1}}},
+        {"handed first", {{kHand, 0}, {kTell1, 1}}},
+        {"three told, three handed", {{kTell1, 0}, {kTell2, 0}, {kTell3, 0}, {kHand, 0}, {kHand, 0}, {kHand, 3}}},
+        {"a held value takes the waiting hand-over", {{kHand, 0}, {kHeld, 0}, {kTell2, 0}, {kHand, 2}}},
+        {"a held value with nothing waiting changes nothing", {{kHeld, 0}, {kTell1, 0}, {kHand, 1}}},
+        {"forgotten, the pairing starts afresh", {{kTell1, 0}, {kTell2, 0}, {kForget, 0}, {kTell3, 0}, {kHand, 3}}},
+        {"one hand-over waits at most", {{kHand, 0}, {kHand, 0}, {kTell1, 1}, {kTell2, 0}, {kHand, 2}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        HostHandOverPairing pairing;
+        const uint32_t id = 9;
+        for (const auto& [step, answered] : c.steps)
+        {
+            uint32_t answer = 0;
+            switch (step)
+            {
+            case kTell1: answer = pairing.Expect(id, 1); break;
+            case kTell2: answer = pairing.Expect(id, 2); break;
+            case kTell3: answer = pairing.Expect(id, 3); break;
+            case kHeld: answer = pairing.Expect(id, 0); break;
+            case kHand: answer = pairing.NoteHandOver(id); break;
+            case kForget: pairing.Forget(id); break;
+            }
+            EXPECT_EQ(answer, answered) << "step " << step;
+        }
+    }
+    HostHandOverPairing pairing;
+    EXPECT_EQ(pairing.NoteHandOver(Unfollowed()), 0u);
+    EXPECT_EQ(pairing.Expect(Unfollowed(), 5), 0u) << "an id the table does not follow is never paired";
+}
+
+TEST(OutputOrder, TakesAParametersValuesInTheirOrderAcrossTheCountersWrap)
+{
+    OutputOrder order;
+    EXPECT_TRUE(order.TakeInOrder(4, 10));
+    EXPECT_FALSE(order.TakeInOrder(4, 9)) << "produced before the value taken";
+    EXPECT_TRUE(order.TakeInOrder(4, 10)) << "the same output again";
+    EXPECT_TRUE(order.TakeInOrder(5, 1)) << "each parameter has its own order";
+    EXPECT_TRUE(order.TakeInOrder(6, 0xFFFFFFFEu));
+    EXPECT_TRUE(order.TakeInOrder(6, 3)) << "after the wrap";
+    EXPECT_FALSE(order.TakeInOrder(6, 0xFFFFFFFDu));
+    EXPECT_TRUE(order.TakeInOrder(Unfollowed(), 0)) << "an id the table does not follow is never refused";
+    const uint32_t before = order.Count();
+    EXPECT_EQ(order.Advance(), before + 1);
+}
+
+TEST(HostControllerNotes, RecognisesOnlyTheLatestNotedValueAndOnlyOnce)
+{
+    HostControllerNotes notes;
+    notes.Note(3, 0.25f);
+    notes.Note(3, 0.5f);
+    EXPECT_FALSE(notes.Take(3, 0.25f)) << "an older value";
+    EXPECT_FALSE(notes.Take(4, 0.5f)) << "another parameter";
+    EXPECT_TRUE(notes.Take(3, 0.5f));
+    EXPECT_FALSE(notes.Take(3, 0.5f)) << "used up";
+    notes.Note(Unfollowed(), 0.5f);
+    EXPECT_FALSE(notes.Take(Unfollowed(), 0.5f));
+}
