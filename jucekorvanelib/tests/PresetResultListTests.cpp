@@ -12,6 +12,7 @@
 #include "PresetBrowser/DatabaseGuard.h"
 #include "PresetBrowser/DropPresetComponent.h"
 #include "PresetBrowser/FilterItem.h"
+#include "PresetBrowser/LibraryScan.h"
 #include "PresetBrowser/PresetDatabase.h"
 #include "PresetBrowser/PresetsResultList.h"
 #include "PresetBrowser/PresetsResultListHeader.h"
@@ -549,6 +550,8 @@ public:
     using PresetBrowserController::PresetBrowserController;
     std::atomic<bool> mFailScan {false};
     std::atomic<bool> mFailCalls {false};
+    /// Waits (bounded, generously) for the library scan's pass to end.
+    bool WaitForPassEnd() { return mScan->Pass().IsFinished(std::chrono::seconds(60)); }
 
 protected:
     int64_t addPresetFromFile(const PresetDataId& id, const std::string& path, const LookupKeys& keys,
@@ -642,8 +645,8 @@ TEST_F(DatabaseGuardTest, AFailingDatabaseLeavesNoCallTellsTheUserOnceAndChanges
              mScanBrowser->mFailScan = true;
              Browser().GetDatabase().execute("UPDATE Status SET timestamp = '0' WHERE name = 'DBUpdate'");
              Browser().Initialize(true, true, false);
-             for (int i = 0; i < 500 && Browser().IsUpdateRunning(); ++i)
-                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+             // The pass's end is its result, not the running flag its task clears just before.
+             ASSERT_TRUE(mScanBrowser->WaitForPassEnd()) << "the scan did not end";
              Browser().timerCallback(0);
          },
          "PresetBrowserController::TakeFinishedPass"},

@@ -64,6 +64,8 @@ protected:
     void SetUp() override
     {
         FakeBus::Get().Reset();
+        // The limits are the process's: the next test (a real device link) finds them as they were.
+        mTimeoutsBefore = GetUsbTimeouts();
         UsbTimeouts timeouts;
         timeouts.dfuArrivalMs = 1000;
         timeouts.maxPollWaitMs = 50;
@@ -74,6 +76,7 @@ protected:
     {
         mManager.reset();
         FakeBus::Get().Reset();
+        SetUsbTimeouts(mTimeoutsBefore);
     }
     LibusbDeviceManager& Manager()
     {
@@ -82,6 +85,7 @@ protected:
         return static_cast<LibusbDeviceManager&>(*mManager);
     }
     std::unique_ptr<IDeviceManager> mManager;
+    UsbTimeouts mTimeoutsBefore;
 };
 } // namespace
 

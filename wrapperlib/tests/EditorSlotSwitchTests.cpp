@@ -717,6 +717,22 @@ TEST_F(ControllerSlotSwitchTest, AnInstanceReleasedWhileABlockIsInsideTheMixerLe
     EXPECT_NE(manager->GetHandler(0), nullptr);
 }
 
+// The processors left to such a block are never freed, but they hold neither the message thread
+// nor the toolkit: once the last other holder lets the message thread go, the module can end it
+// and the toolkit (and JUCE's timer thread) is gone, not kept up past the module by them.
+TEST_F(ControllerSlotSwitchTest, ProcessorsLeftToABlockHoldNeitherTheMessageThreadNorTheToolkit)
+{
+    TestController* c = nullptr;
+    ASSERT_NE(OpenSwitchingController(c), nullptr);
+    c->GetMixerBlocks().SetLeaveWait(std::chrono::milliseconds(20));
+    c->GetMixerBlocks().Enter(); // a block that never leaves
+    c->setProcessing(false);
+    Close();
+    mMessageThread.reset();
+    EXPECT_TRUE(Korvane::Platform::MessageThread::EndOfModule()) << "the message thread is still held";
+    EXPECT_EQ(juce::MessageManager::getInstanceWithoutCreating(), nullptr) << "the toolkit is still up";
+}
+
 // A load mute that no block serves (the host says it processes but sends no block): the load
 // waits for the ramp down only up to its bound and says so.
 TEST_F(ControllerSlotSwitchTest, ALoadMuteThatNoBlockServesEndsAtItsBoundAndLogs)

@@ -15,9 +15,9 @@ bool PopulationPass::Start(std::function<PopulationResult()> task)
     return true;
 }
 
-bool PopulationPass::IsFinished() const
+bool PopulationPass::IsFinished(std::chrono::milliseconds bound) const
 {
-    return mFuture.valid() && mFuture.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    return mFuture.valid() && mFuture.wait_for(bound) == std::future_status::ready;
 }
 
 void PopulationPass::Stop()

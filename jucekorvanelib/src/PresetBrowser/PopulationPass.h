@@ -40,8 +40,9 @@ public:
 
     /// Starts `task` on a task of its own; nothing when a pass is under way (false).
     bool Start(std::function<PopulationResult()> task);
-    /// Whether a pass under way has ended (its result waits to be taken).
-    bool IsFinished() const;
+    /// Whether a pass under way has ended (its result waits to be taken), waiting up to `bound`
+    /// for its end (by default not at all).
+    bool IsFinished(std::chrono::milliseconds bound = std::chrono::milliseconds(0)) const;
     /// The ended pass's result; its task's exception is thrown here.
     PopulationResult Take() { return mFuture.get(); }
     /// Asks the pass under way to stop and waits for it (see the invariant); its result is

@@ -13,6 +13,8 @@
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParameterDescriptors.h"
 
+#include "vst3/MessageThread.h"
+
 #include <pluginterfaces/vst/ivstevents.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 
@@ -60,7 +62,7 @@ ProcessDataManager::ProcessDataManager(TimerMode mode) : mStore(std::make_unique
         }
     if (mode == TimerMode::kToolkit)
     {
-        mGuiInitialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        mMessageThread = Platform::MessageThread::Acquire();
         startTimer(kTimerPeriodMs);
     }
 }
@@ -76,7 +78,13 @@ ProcessDataManager::~ProcessDataManager()
     }
     KLOG("exit", kLogDebug, "Out : ProcessDataManager.cpp ~ProcessDataManager ", __LINE__);
     mStore.reset();
-    mGuiInitialiser.reset();
+    mMessageThread.reset();
+}
+
+void ProcessDataManager::LeaveMessageThread()
+{
+    stopTimer();
+    mMessageThread.reset();
 }
 
 void ProcessDataManager::SetUp(IProcessingHost* host, PlugInsManager* manager, OutputMidiManager* midiOutput,

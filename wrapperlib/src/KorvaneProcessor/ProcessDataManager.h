@@ -35,6 +35,11 @@ namespace Korvane::JuceKorvaneLib
 class IMidiAssignmentManager;
 }
 
+namespace Korvane::Platform
+{
+class MessageThread;
+}
+
 namespace Korvane::WrapperLib
 {
 class IProcessingHost;
@@ -51,8 +56,8 @@ class ParameterDescriptors;
 class ProcessDataManager : public juce::Timer
 {
 public:
-    /// kToolkit keeps the GUI toolkit initialised and runs the timer on its message thread;
-    /// kManual leaves both to the caller (OnTimer is then called by hand).
+    /// kToolkit holds the module's message thread (and with it the GUI toolkit) and runs the
+    /// timer on it; kManual leaves both to the caller (OnTimer is then called by hand).
     enum class TimerMode
     {
         kToolkit,
@@ -107,6 +112,11 @@ public:
     void EndLoad();
 
     void timerCallback() override { OnTimer(); }
+    /// Any thread: the processors are kept for a block that never leaves the mixer and this
+    /// object with them, never freed. Its ticks stop and it no longer holds the message thread,
+    /// so that the toolkit goes with its last other holder (or at the module's exit) rather than
+    /// staying up for an object that has nothing left to deliver.
+    void LeaveMessageThread();
     /// Message thread: hands queued edits to idle slots (HandOverQueuedEdits), frees consumed
     /// payloads and delivers output messages and values.
     void OnTimer();
@@ -272,7 +282,7 @@ private:
     AudioSideCounts mOwnCounts;
     OutputMidiManager* mMidiOutput = nullptr;
     ParamMappingMgr* mMapping = nullptr;
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> mGuiInitialiser;
+    std::shared_ptr<Platform::MessageThread> mMessageThread; ///< kToolkit, until LeaveMessageThread
     std::unique_ptr<ProcessDataStore> mStore;
     std::array<std::atomic<uint8_t>, ProcessDataStore::kSlotCount> mOutputOverflow {};
     // Macro and mapping propagation on the audio side: scratch lists and caches reserved up

@@ -652,10 +652,10 @@ bool BaseController::StopProcessors()
     mMixerOpen.store(false);
     if (!mBlocksInMixer.WaitUntilNone())
     {
-        // Kept, but nothing of it reaches the controller any more: its ticks stop here, on the
-        // thread that runs them.
+        // Kept, but nothing of it reaches the controller any more: its ticks stop, and it no
+        // longer holds the message thread, which the module must be able to end.
         if (mProcessDataManager != nullptr)
-            mProcessDataManager->stopTimer();
+            mProcessDataManager->LeaveMessageThread();
         return false;
     }
     mSlotSwitches->TearDown();
