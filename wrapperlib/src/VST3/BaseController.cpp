@@ -324,6 +324,7 @@ tresult PLUGIN_API BaseController::setComponentHandler(Steinberg::Vst::IComponen
     }
 }
 
+// Runs on the message thread and waits for it; false when the call failed.
 bool BaseController::CallOnMessageThread(const std::function<void()>& call)
 {
     return mMessages.CallSync(call);
@@ -607,6 +608,8 @@ bool BaseController::InitProcessing()
 
 static_assert(kOriginProcessor == kOriginFromProcessor, "the parameters tell the processor's values by this code");
 
+// Creates the processor hosting; false (logged) when the processor libraries cannot be
+// initialised or loaded, which makes initialise fail.
 bool BaseController::StartProcessors()
 {
     // A hosting kept for a block that had not left the mixer goes first, never under one.
@@ -643,6 +646,8 @@ bool BaseController::StartProcessors()
     return true;
 }
 
+// Ends the processor hosting once no block is inside the mixer. False (logged) when one
+// still is at the wait's bound: the hosting is kept whole, for a later call to end.
 bool BaseController::StopProcessors()
 {
     // Order matters: the audio side and the mixer's worker go before the data they use. A block
@@ -677,6 +682,9 @@ bool BaseController::StopProcessorsBeforeProductGoes(std::function<std::shared_p
     return false;
 }
 
+// The controller goes while a block is still inside the mixer: its hosting is left
+// allocated for the block (never freed under it), only the slot worker is stopped.
+// `alsoUsed` (what the product handed to the hosting) is kept with it.
 void BaseController::AbandonProcessors(std::shared_ptr<void> alsoUsed)
 {
     if (mListeners != nullptr)

@@ -529,26 +529,12 @@ public:
 
     //--- Defaults of the product controller's extension points
     /// Whether the controller handles a host change of this parameter itself.
-    virtual bool IsParamHandledByController(uint32_t id) const
-    {
-        (void)id;
-        return false;
-    }
+    virtual bool IsParamHandledByController(uint32_t id) const;
     /// Whether a host change of `id` goes to another parameter, named in `target`.
-    virtual bool RedirectParamChange(uint32_t id, uint32_t& target) const
-    {
-        (void)id;
-        (void)target;
-        return false;
-    }
+    virtual bool RedirectParamChange(uint32_t id, uint32_t& target) const;
     virtual bool HasPresetAudioPreview() const { return false; }
     /// Whether MIDI learn may bind this controller number and channel.
-    virtual bool IsControllerLearnable(int32_t number, int32_t channel) const
-    {
-        (void)number;
-        (void)channel;
-        return true;
-    }
+    virtual bool IsControllerLearnable(int32_t number, int32_t channel) const;
     /// True once after each `process` call.
     bool TestAndClearProcessFlag() override { return mProcessFlag.exchange(false); }
     /// A flag of the controller, true from construction.
@@ -557,15 +543,9 @@ public:
     JucedUIBuilder* GetMainUIBuilder() const override { return mSlotUIBuilders[0].get(); }
     /// A change of `id` to `value` that drives further parameters: the base adds none. Each
     /// (id, value) added is set with the origin of the change.
-    virtual void GetLinkedParamValues(uint32_t id, float value, std::vector<std::pair<uint32_t, float>>& linked)
-    {
-        (void)id, (void)value, (void)linked;
-    }
+    virtual void GetLinkedParamValues(uint32_t id, float value, std::vector<std::pair<uint32_t, float>>& linked);
     /// A change became an undo step. The base does nothing.
-    virtual void OnParamChangeRecorded(uint32_t origin, uint32_t id, const ParamValue& value)
-    {
-        (void)origin, (void)id, (void)value;
-    }
+    virtual void OnParamChangeRecorded(uint32_t origin, uint32_t id, const ParamValue& value);
 
     /// The reader of the instrument's parameter XML (null before initialise).
     ContentLoader* GetContentLoader() const override { return mContentLoader.get(); }
@@ -645,16 +625,10 @@ public:
     //--- IMidiAssignmentManager
     bool IsChannelPressureController(int32_t controller) const override { return IsAfterTouchController(controller); }
     bool IsPitchBendController(int32_t controller) const override { return controller == 129; }
-    bool CheckMidiAssignmentDimensions(int32_t channels, int32_t controllersPerChannel) const override
-    {
-        return channels == 16 && controllersPerChannel == 130;
-    }
+    bool CheckMidiAssignmentDimensions(int32_t channels, int32_t controllersPerChannel) const override;
     bool IsMidiLearnOn() const override { return IsMidiAssignActive(); }
     void SetMidiLearnOn(bool on) override { SetMidiAssignMode(on); }
-    int32_t GetSelectedParamIdForAssignment() const override
-    {
-        return static_cast<int32_t>(GetMidiAssignTargetParamId());
-    }
+    int32_t GetSelectedParamIdForAssignment() const override;
     void SelectParamForAssignment(int32_t paramId, bool layout) override;
     int32_t GetMidiLearnParamId() const override { return static_cast<int32_t>(GetMidiAssignParamId()); }
     int32_t GetAssignmentChangedParamId() const override;
@@ -878,10 +852,7 @@ public:
     const EngineCache* GetMainEngineCache() const;
     /// The controller itself: its assignments and takeover tables serve the host's MIDI-CC
     /// helper parameters on the audio side too.
-    JuceKorvaneLib::IMidiAssignmentManager* GetMidiAssignmentManager() const override
-    {
-        return const_cast<BaseController*>(this);
-    }
+    JuceKorvaneLib::IMidiAssignmentManager* GetMidiAssignmentManager() const override;
     virtual ParamMappingMgr& GetParamMappingMgr() { return *mParamMappingMgr; }
     /// The processor hosting of the instance (null outside initialize ... terminate).
     PlugInsManager* GetPlugInsManager() const { return mPlugInsManager.get(); }
@@ -1024,10 +995,7 @@ public:
     /// A preset is applied, a state restored, or a slot's view built.
     bool IsLoading() const override;
     bool IsApplyingHistory() const override { return mUndoSystem.IsBusy(); }
-    uint32_t GetSlotInstrumentId(uint32_t slot) const override
-    {
-        return slot < kSlotCount ? LookupSlot(slot).mInstrumentId : 0;
-    }
+    uint32_t GetSlotInstrumentId(uint32_t slot) const override;
     void SetPresetEdited(uint32_t id) override;
     /// After a preset was applied to `slot` (slot 0: every slot): every preset-parameter lock of
     /// the slots puts its recorded values back. True when a lock wrote anything.
@@ -1142,10 +1110,7 @@ public:
     using PartModeRecord = WrapperLib::PartModeRecord;
     static constexpr std::size_t kPartModeCount = KeyboardPartModes::kModeCount;
     /// The live and the background (preset-loading) record tables of a slot.
-    PartModeRecord& GetPartModeRecord(uint32_t slot, std::size_t mode, bool background = false)
-    {
-        return mPartModes.Record(slot, mode, background);
-    }
+    PartModeRecord& GetPartModeRecord(uint32_t slot, std::size_t mode, bool background = false);
     void SetCurrentPartMode(std::size_t mode) { mPartModes.SetCurrentMode(mode); }
     /// KeyboardPartModes::SwapControlId with the preset browser's state flag as the shift.
     /// Throws std::runtime_error without a preset browser controller.
@@ -1364,70 +1329,33 @@ protected:
     std::string mHostName;
 
 private:
-    /// The origin a value read back from a processor is applied with: the host's MIDI edit for
-    /// the value the processor took from a controller the host maps to the parameter.
     uint32_t ReadBackOrigin(uint32_t id, float value);
     bool InitializeBody(Steinberg::FUnknown* context);
-    /// Initialise's MIDI step: the stored MIDI configurations, then, with a controllers XML, its
-    /// fallback configurations (and the user's controllers file), the output manager's
-    /// definitions, the controller keyboard choice and the preset browser's first set-up.
     void SetUpMidiControllers();
     std::string mChosenMidiController;
-    /// Under a plain VST3 host, takes the host's NKS interface from the host context for the
-    /// controller and its NKS host notifier (none when the host lacks it), releasing the
-    /// previous one; the wrappers and the standalone program keep none.
     void AttachNksHost(Steinberg::FUnknown* context);
-    /// Drops the NKS host interface (terminate).
     void DetachNksHost();
-    /// The preset database of initialise: the browser controller on "db.db3" in the presets
-    /// root for the GUI XML's instruments. Nothing but a log line when the GUI XML does not
-    /// read or has no "rootnode". Throws CException for an unknown instrument name and
-    /// std::runtime_error when no browser controller came out.
     void SetUpPresetDatabase();
-    /// Creates the processor hosting; false (logged) when the processor libraries cannot be
-    /// initialised or loaded, which makes initialise fail.
     bool StartProcessors();
     void RunBlock(Steinberg::Vst::ProcessData& data);
-    /// Slot 0 and every slot with an instrument; a faulty instrument description is logged.
     void BindAllEngineValueStreams();
     void ReportProcessFailure(int line);
     static void ClearOutputs(Steinberg::Vst::ProcessData& data);
-    /// Ends the processor hosting once no block is inside the mixer. False (logged) when one
-    /// still is at the wait's bound: the hosting is kept whole, for a later call to end.
     bool StopProcessors();
-    /// The controller goes while a block is still inside the mixer: its hosting is left
-    /// allocated for the block (never freed under it), only the slot worker is stopped.
-    /// `alsoUsed` (what the product handed to the hosting) is kept with it.
     void AbandonProcessors(std::shared_ptr<void> alsoUsed = nullptr);
     /// The slot record that lookups on the calling thread use (the live one, or the background
     /// copy on the loader's worker during a background load).
     const SlotRecord& LookupSlot(uint32_t slot) const;
-    /// Reads a slot's preferences file and applies its values.
     void LoadSlotPreferences(uint32_t slot);
-    /// Puts an instance of `processor` (-1: none) into a main slot of the processor manager while
-    /// the audio thread keeps off it, binding the slot's parameters to it when `bind` is set.
-    /// False (logged) when it could not be placed; nothing without a processor manager.
     bool PutSlotProcessor(uint32_t slot, int32_t processor, uint32_t instrumentId, bool bind);
-    /// The host MIDI controllers a part's instrument takes: its own controller parameters, or
-    /// the parameter its MIDI definition assigns to the controller key of the main instrument's
-    /// controller parameter.
     void BindVst3Controllers(SlotRecord& record, uint32_t slot, uint32_t id, const std::string& name);
-    /// A part's preferences: the instrument's own file in the user's folder, read from the
-    /// installed instrument's "tmp" folder as long as the user has none.
     void PlaceSlotPreferences(SlotRecord& record, const std::string& name, const std::string& parameterFile);
-    /// Runs on the message thread and waits for it; false when the call failed.
     bool CallOnMessageThread(const std::function<void()>& call);
-    /// Takes the GUI root out of the open view and deletes it on the message thread.
     void ReleaseGui();
-    /// The build path of LoadSlotGui: the part's builder, its build and the moves.
     bool BuildSlotGuiInPlace(uint32_t slot, const std::string& name, const std::string& path, bool light, bool check);
-    /// Places the part's toolbars and message manager in the main GUI; false when a toolbar is
-    /// wider than its place.
     bool MoveSlotToolbars(uint32_t slot, JucedUIBuilder& builder);
     void MoveSlotSettingsPanel(uint32_t slot, JucedUIBuilder& builder);
-    /// End of every block: the preview joins the first output bus, then every output is limited.
     void FinishOutputs(Steinberg::Vst::ProcessData& data);
-    /// Processing set-up of the preview (creates the player when the product wants previews).
     void SetUpPresetPreview(int32_t maxBlockSize, double sampleRate);
 
     /// First made and last gone: the mixer and the editor's OpenGL context report to it.
@@ -1524,16 +1452,10 @@ private:
     std::unique_ptr<ReservedLink> mReservedLink;
     std::unique_ptr<ReservedReactions> mReactions;
     ReservedReactionState& Reserved() const;
-    /// The hold of the validate buttons (timer 1) and the long press of the part-tab button
-    /// (timer 3).
     void OnValidateHold();
     void OnPartTabLongPress();
-    /// The id of a reserved name in the active parameter set of slot 0, or -1.
     uint32_t FindReservedId(const std::string& name) const;
-    /// The output manager that holds the keyboard's definition: the keyboard's own, else the
-    /// product's.
     OutputMidiManager* KeyboardOutput() const;
-    /// Points the preset browser's keyboard output at the current hardware output manager.
     void BindBrowserToKeyboard();
 
     // Editor. The root belongs to the controller and outlives the views (see ControllerEditorView).

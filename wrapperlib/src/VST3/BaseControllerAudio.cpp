@@ -113,6 +113,7 @@ void BaseController::LimitPeaks(float* samples, int32_t count)
         samples[i] = LimitSample(samples[i]);
 }
 
+// End of every block: the preview joins the first output bus, then every output is limited.
 QNX_AUDIO_BLOCK_CODE
 void BaseController::FinishOutputs(Vst::ProcessData& data)
 {
@@ -134,6 +135,7 @@ void BaseController::FinishOutputs(Vst::ProcessData& data)
                 SoftLimit(data.outputs[b].channelBuffers32[ch], data.numSamples);
 }
 
+// Processing set-up of the preview (creates the player when the product wants previews).
 void BaseController::SetUpPresetPreview(int32_t maxBlockSize, double sampleRate)
 {
     if (mPreviewPlayer == nullptr && UsesPresetPreviewPlayer())

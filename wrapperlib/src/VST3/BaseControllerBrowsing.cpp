@@ -31,6 +31,7 @@ constexpr int32_t kHoldMs = 1000;
 constexpr int32_t kFilterResultsPeriodMs = 1000;
 } // namespace
 
+// The id of a reserved name in the active parameter set of slot 0, or -1.
 uint32_t BaseController::FindReservedId(const std::string& name) const
 {
     return GetReservedParamId(0, name).value_or(kNoParamId);
@@ -220,6 +221,8 @@ void BaseController::OnControllerTimer(int32_t timer)
         OnPartTabLongPress();
 }
 
+// The hold of the validate buttons (timer 1) and the long press of the part-tab button
+// (timer 3).
 void BaseController::OnValidateHold()
 {
     JuceKorvaneLib::PresetBrowserController* browser =

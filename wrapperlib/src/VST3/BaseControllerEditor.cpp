@@ -421,6 +421,7 @@ bool BaseController::LoadGui(bool check)
     return built;
 }
 
+// Takes the GUI root out of the open view and deletes it on the message thread.
 void BaseController::ReleaseGui()
 {
     if (mViewComp == nullptr)

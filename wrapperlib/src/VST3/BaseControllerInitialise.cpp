@@ -38,6 +38,9 @@ std::string BaseController::ChooseMidiController(const std::vector<std::string>&
     return current;
 }
 
+// Initialise's MIDI step: the stored MIDI configurations, then, with a controllers XML, its
+// fallback configurations (and the user's controllers file), the output manager's
+// definitions, the controller keyboard choice and the preset browser's first set-up.
 void BaseController::SetUpMidiControllers()
 {
     mChosenMidiController.clear();

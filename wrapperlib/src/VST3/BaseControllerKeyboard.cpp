@@ -66,6 +66,8 @@ void BaseController::SetKeyboardOutputMidiManager(std::unique_ptr<OutputMidiMana
     mOutputMidiManager = std::move(manager);
 }
 
+// The output manager that holds the keyboard's definition: the keyboard's own, else the
+// product's.
 OutputMidiManager* BaseController::KeyboardOutput() const
 {
     if (mOutputMidiManager != nullptr)
@@ -90,6 +92,7 @@ void BaseController::SelectKeyboardController(const std::string& name)
         keyboard->SelectController(name);
 }
 
+// Points the preset browser's keyboard output at the current hardware output manager.
 void BaseController::BindBrowserToKeyboard()
 {
     if (mPresetManager == nullptr)
@@ -166,5 +169,10 @@ void BaseController::LikeHighlightedPreset(bool fromHardware)
     if (mOutputHWManager != nullptr)
         mOutputHWManager->ShowLikeChange(liked, id.mName);
     Announce(std::string(liked ? "Liked " : "Unliked ") + id.mName);
+}
+
+BaseController::PartModeRecord& BaseController::GetPartModeRecord(uint32_t slot, std::size_t mode, bool background)
+{
+    return mPartModes.Record(slot, mode, background);
 }
 } // namespace Korvane::WrapperLib

@@ -360,4 +360,27 @@ bool BaseController::EditPathLink::SendParamDataToProcessor(uint32_t id, const P
 {
     return mController.SendParamDataToProcessor(id, value);
 }
+
+bool BaseController::IsParamHandledByController(uint32_t) const
+{
+    return false;
+}
+
+bool BaseController::RedirectParamChange(uint32_t, uint32_t&) const
+{
+    return false;
+}
+
+void BaseController::GetLinkedParamValues(uint32_t, float, std::vector<std::pair<uint32_t, float>>&)
+{
+}
+
+void BaseController::OnParamChangeRecorded(uint32_t, uint32_t, const ParamValue&)
+{
+}
+
+uint32_t BaseController::GetSlotInstrumentId(uint32_t slot) const
+{
+    return slot < kSlotCount ? LookupSlot(slot).mInstrumentId : 0;
+}
 } // namespace Korvane::WrapperLib

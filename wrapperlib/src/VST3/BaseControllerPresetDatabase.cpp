@@ -70,6 +70,10 @@ std::string BaseController::GetPresetsRootFolder() const
     return JuceKorvaneLib::GetPresetsRootFolder();
 }
 
+// The preset database of initialise: the browser controller on "db.db3" in the presets
+// root for the GUI XML's instruments. Nothing but a log line when the GUI XML does not
+// read or has no "rootnode". Throws CException for an unknown instrument name and
+// std::runtime_error when no browser controller came out.
 void BaseController::SetUpPresetDatabase()
 {
     std::unique_ptr<XmlTools::Document> document;

@@ -41,6 +41,8 @@ bool BaseController::ApplyActiveSlotOutput(uint32_t slot, uint32_t index, const 
     return SetParamValue(kOriginProcessor, id, copy);
 }
 
+// The origin a value read back from a processor is applied with: the host's MIDI edit for
+// the value the processor took from a controller the host maps to the parameter.
 uint32_t BaseController::ReadBackOrigin(uint32_t id, float value)
 {
     // The value the processor took from a controller the host maps to the parameter is the host's

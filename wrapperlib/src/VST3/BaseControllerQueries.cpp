@@ -463,6 +463,7 @@ void BaseController::CreateAndAddAllParamActions(uint32_t slot, const std::strin
 
 namespace Korvane::WrapperLib
 {
+// Reads a slot's preferences file and applies its values.
 void BaseController::LoadSlotPreferences(uint32_t slot)
 {
     if (slot >= kSlotCount)

@@ -214,6 +214,7 @@ bool BaseController::LoadSlotGui(uint32_t slot, const std::string& name, bool li
     return result;
 }
 
+// The build path of LoadSlotGui: the part's builder, its build and the moves.
 bool BaseController::BuildSlotGuiInPlace(uint32_t slot, const std::string& name, const std::string& path, bool light,
                                          bool check)
 {
@@ -327,6 +328,8 @@ bool BaseController::BuildSlotGuiInPlace(uint32_t slot, const std::string& name,
     return result;
 }
 
+// Places the part's toolbars and message manager in the main GUI; false when a toolbar is
+// wider than its place.
 bool BaseController::MoveSlotToolbars(uint32_t slot, JucedUIBuilder& builder)
 {
     bool fits = true;

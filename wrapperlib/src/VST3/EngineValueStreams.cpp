@@ -57,6 +57,7 @@ void BaseController::SetUpEngineValueStreams(uint32_t instrumentId, uint32_t slo
         });
 }
 
+// Slot 0 and every slot with an instrument; a faulty instrument description is logged.
 void BaseController::BindAllEngineValueStreams()
 {
     for (uint32_t slot = 0; slot < kSlotCount; ++slot)
