@@ -47,6 +47,8 @@ bool BaseController::IsPressHandled() const
     return Reserved().mPressHandled;
 }
 
+// True when the preset browser shows a modal element, or the origin is neither the host
+// (0) nor an assigned keyboard control (5).
 bool BaseController::IsHardwareBrowsingBlocked(int32_t origin) const
 {
     if (mPresetManager != nullptr)
@@ -63,6 +65,8 @@ bool BaseController::IsHardwareBrowsingBlocked(int32_t origin) const
     return origin != kOriginHostAutomation && origin != kOriginHostMidi;
 }
 
+// Posts the text to screen readers (medium priority) while announcements are on; also
+// logged, since Linux has no screen-reader announcements.
 void BaseController::Announce(const std::string& text)
 {
     if (text.empty())
@@ -74,6 +78,8 @@ void BaseController::Announce(const std::string& text)
                                                  juce::AccessibilityHandler::AnnouncementPriority::medium);
 }
 
+// With the browser's shift clear the filter controls act on presets; with it set the
+// preset controls act on filters. Throws without a preset browser controller.
 void BaseController::RedirectBrowseControl(uint32_t& id) const
 {
     const JuceKorvaneLib::PresetBrowserController* browser =
@@ -101,6 +107,9 @@ void BaseController::RedirectBrowseControl(uint32_t& id) const
     }
 }
 
+// With a preset manager and a step: moves the highlight, shows it in the editor's browser
+// and announces "Browsing presets, " and its name. Without a preset browser controller it
+// logs and does nothing.
 void BaseController::BrowseHardwarePreset(int32_t step)
 {
     if (mPresetManager == nullptr || step == 0)
@@ -128,6 +137,9 @@ void BaseController::BrowseHardwarePreset(int32_t step)
         browser.RefreshViewIfHidden();
 }
 
+// The keyboard's validate control: pressed starts the browse hold (timer 1, 1000 ms);
+// released stops it and, unless a like from the keyboard or the hold acted just before,
+// loads the highlighted preset. Without a preset browser controller it logs and does nothing.
 void BaseController::SetHardwarePresetBrowsing(bool pressed)
 {
     if (mPresetManager == nullptr)

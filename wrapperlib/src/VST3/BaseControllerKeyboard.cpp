@@ -103,6 +103,9 @@ void BaseController::BindBrowserToKeyboard()
         };
 }
 
+// The keyboard's definition changed (its port is open): stores its name as the preference
+// "MidiController", ends the browser's keyboard browsing, and has the keyboard output build
+// the SysEx component tree of the keyboard and show the current preset.
 void BaseController::OnMidiControllerChanged(const std::string& name)
 {
     mSettings[kKeyboardPreference] = name;
@@ -137,6 +140,8 @@ void BaseController::SetEditorHardwareDisplay(IEditorHardwareDisplay* display)
         mOutputHWManager->SetEditorHardwareDisplay(display);
 }
 
+// Toggles the like of the highlighted preset and shows it on the keyboard; from the
+// keyboard it also stops the browse hold and makes the next validation load nothing.
 void BaseController::LikeHighlightedPreset(bool fromHardware)
 {
     if (mPresetManager == nullptr)

@@ -11,6 +11,8 @@
 
 namespace Korvane::WrapperLib
 {
+// Writes the parameter pages and descriptions for an NKS-aware host into `stream` in one
+// write: 0 when written, 1 without a stream or when they cannot be encoded or written.
 int32_t BaseController::GetNKSMetadata(Steinberg::IBStream* stream) const
 {
     if (stream == nullptr)

@@ -63,6 +63,8 @@ std::optional<int32_t> ControllerKeyOf(const ParameterDescriptors& descriptors, 
 }
 } // namespace
 
+// The maker's shared data folder (the program-data folder + "/Korvane/"), where installed
+// instruments keep their own folders.
 std::string BaseController::GetMakerFolder() const
 {
     return Resources::GetInstance()->GetProgramDataFolder() + "/Korvane/";
@@ -156,6 +158,10 @@ void BaseController::PlaceSlotPreferences(SlotRecord& record, const std::string&
         record.mPreferences.SetFilePath(GetParentFolder(parameterFile), name);
 }
 
+// Loads instrument `id` (0: none) into a part: its parameters (into the set being loaded
+// while a preset loads in the background), actions, mapping tables, preferences and
+// processor. A parameter file that does not read leaves the slot as it was; the failure is
+// logged and answered false. Preset loader's worker or message thread.
 bool BaseController::SetSlotInstrument(uint32_t slot, uint32_t id)
 {
     if (slot >= kSlotCount)
@@ -276,6 +282,8 @@ bool BaseController::SetSlotInstrument(uint32_t slot, uint32_t id)
     return true;
 }
 
+// Makes the actions prepared in the loading set current (the previous ones wait there);
+// the part's GUI is unloaded on the message thread first.
 void BaseController::SwapSlotParamSets(uint32_t slot)
 {
     if (slot >= kSlotCount)
