@@ -294,6 +294,8 @@ void BaseController::SetResourceFileNames(const std::string& name)
     }
 }
 
+// Inside the VST2 wrapper: the NKS notifier reaches the host through the effect and its
+// callback.
 void PLUGIN_API BaseController::setVst2Host(void* effect, void* hostCallback)
 {
     mHostKind = "VST2 Wrapper";
@@ -305,6 +307,9 @@ intptr_t PLUGIN_API BaseController::vst2VendorSpecific(Steinberg::int32 index, i
     return HandleNKSVendorQuery(index, value, ptr);
 }
 
+// Exchanged on the message thread (the only reader of the handler), whichever thread the
+// host calls from: gestures still open end at the handler they began at before it goes, so
+// a gesture's later end (a link's timer) never reaches a released handler.
 tresult PLUGIN_API BaseController::setComponentHandler(Steinberg::Vst::IComponentHandler* handler)
 {
     tresult result = kResultFalse;
@@ -324,6 +329,7 @@ tresult PLUGIN_API BaseController::setComponentHandler(Steinberg::Vst::IComponen
     }
 }
 
+// Runs on the message thread and waits for it; false when the call failed.
 bool BaseController::CallOnMessageThread(const std::function<void()>& call)
 {
     return mMessages.CallSync(call);
@@ -341,6 +347,8 @@ std::unique_ptr<ContentLoader> BaseController::CreateContentLoader(uint32_t inst
     return std::make_unique<ContentLoader>(instrumentId, isMainContent, mMidiControllerNames);
 }
 
+// The instrument id of a slot's record of the set in use (the alternate set while the preset
+// loader fills it); 0 when the slot has none.
 uint32_t BaseController::GetSlotInstrument(uint32_t slot) const
 {
     bool hasInstrument = false;
@@ -607,6 +615,8 @@ bool BaseController::InitProcessing()
 
 static_assert(kOriginProcessor == kOriginFromProcessor, "the parameters tell the processor's values by this code");
 
+// Creates the processor hosting; false (logged) when the processor libraries cannot be
+// initialised or loaded, which makes initialise fail.
 bool BaseController::StartProcessors()
 {
     // A hosting kept for a block that had not left the mixer goes first, never under one.
@@ -643,6 +653,8 @@ bool BaseController::StartProcessors()
     return true;
 }
 
+// Ends the processor hosting once no block is inside the mixer. False (logged) when one
+// still is at the wait's bound: the hosting is kept whole, for a later call to end.
 bool BaseController::StopProcessors()
 {
     // Order matters: the audio side and the mixer's worker go before the data they use. A block
@@ -677,6 +689,9 @@ bool BaseController::StopProcessorsBeforeProductGoes(std::function<std::shared_p
     return false;
 }
 
+// The controller goes while a block is still inside the mixer: its hosting is left
+// allocated for the block (never freed under it), only the slot worker is stopped.
+// `alsoUsed` (what the product handed to the hosting) is kept with it.
 void BaseController::AbandonProcessors(std::shared_ptr<void> alsoUsed)
 {
     if (mListeners != nullptr)
@@ -801,6 +816,8 @@ tresult PLUGIN_API BaseController::terminate()
     return base;
 }
 
+// Removes the controller from the registry of initialised controllers; the last one
+// releases the process-wide GUI singletons.
 void BaseController::ShutdownJuceIfLastInstance(BaseController* controller)
 {
     std::size_t left = 0;
@@ -976,6 +993,9 @@ void BaseController::SetParamValueFromProcessor(uint32_t paramId, const ParamVal
         mHostLink.NoteValuesChanged();
 }
 
+// Tells the user (in the open editor's message popup) that the rate is not supported and
+// asks the host to read the latency again. Throws std::runtime_error when the open editor's
+// GUI has no message popup. Message thread.
 void BaseController::ShowSampleRateWarning()
 {
     // The supported-rate flag is setupProcessing's alone: it cleared it when it posted this
@@ -990,6 +1010,8 @@ void BaseController::ShowSampleRateWarning()
     mHostLink.Restart(kLatencyChanged);
 }
 
+// As SetParamValue, but only a value that differs from the current one is applied (true
+// without doing anything for an equal one; false for a value of the other kind).
 bool BaseController::SetParamValueIfChanged(uint32_t origin, uint32_t id, ParamValue& value)
 {
     if (mMessages.MustPost())
@@ -1015,11 +1037,16 @@ bool BaseController::SetParamValue(uint32_t origin, uint32_t id, ParamValue& val
     return slot && ApplyParamValue(origin, id, value, FindParamInterface(id), *slot);
 }
 
+// The id of the parameter whose host edit the controller is applying, -1 when none. Message
+// thread only.
 int32_t BaseController::GetParamIdAutomation() const
 {
     return mEditPath->GetHostEditMark();
 }
 
+// Message thread only (checked: logged and false elsewhere): the controller is applying the host's
+// edit of `id`, so what its listeners report of `id` now is that edit's echo. Set for the
+// application of the edit alone, whatever ends it (a listener's exception included).
 bool BaseController::IsApplyingHostEdit(uint32_t id) const
 {
     // Only the message thread applies host edits: a question from elsewhere is a caller's fault

@@ -145,9 +145,8 @@ public:
     //--- Host calls
     Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API terminate() SMTG_OVERRIDE;
-    /// Exchanged on the message thread (the only reader of the handler), whichever thread the
-    /// host calls from: gestures still open end at the handler they began at before it goes, so
-    /// a gesture's later end (a link's timer) never reaches a released handler.
+    /// Exchanged on the message thread, whichever thread the host calls from; open gestures end at
+    /// the handler they began at before it goes.
     Steinberg::tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) SMTG_OVERRIDE;
@@ -167,8 +166,7 @@ public:
                                                      Steinberg::int32 numIns,
                                                      Steinberg::Vst::SpeakerArrangement* outputs,
                                                      Steinberg::int32 numOuts) SMTG_OVERRIDE;
-    /// The latency of slot 0's processor: its own report from interface version 4 on, else its
-    /// rebuffer block size; 0 without one.
+    /// The latency of slot 0's processor (its report, else its rebuffer block size; 0 without one).
     Steinberg::uint32 PLUGIN_API getLatencySamples() SMTG_OVERRIDE;
     /// The buses of every instance: "Stereo Out" and "Midi In" (16 channels).
     void AddMainBuses();
@@ -183,19 +181,15 @@ public:
                                        const Steinberg::Vst::SpeakerArrangement* outputs, Steinberg::int32 numOuts);
     /// The per-sample steps of the fast (5 ms) and slow (2 s) slot fades at the working rate.
     std::array<float, 2> GetFadeSteps() const { return mRunState.mFadeStep; }
-    /// Binds the stream parameters of `instrumentId` in `slot` to the slot's engine value streams:
-    /// each holds the address of its stream as a data value. Throws CException on a stream number
-    /// that two parameters share.
+    /// Binds the stream parameters of `instrumentId` in `slot` to the slot's engine value streams;
+    /// throws CException on a stream number that two parameters share.
     void SetUpEngineValueStreams(uint32_t instrumentId, uint32_t slot);
-    /// Reads the init preset of `variant` into the default preset record; false (logged) when
-    /// none is found, it does not open, or it does not read.
+    /// Reads the init preset of `variant` into the default preset record; false (logged) on failure.
     bool LoadDefaultPreset(const std::string& variant) override;
     const JuceKorvaneLib::PresetData& GetDefaultPreset() const { return mDefaultPreset; }
-    /// The user's saved default preset of a variant (beside the resources folder); used when it
-    /// exists.
+    /// The user's saved default preset of a variant (beside the resources folder).
     virtual std::string GetDefaultPresetPrefPath(const std::string& variant) const;
-    /// The folder of the user's presets and of the preset database (the maker's presets folder in
-    /// the user's data folder, created on demand; empty when it cannot be made).
+    /// The folder of the user's presets and the preset database (empty when it cannot be made).
     virtual std::string GetPresetsRootFolder() const;
     /// The working sample rate of the last set-up (offered rates above the limit are capped).
     double GetWorkingSampleRate() const { return mWorkingSampleRate; }
@@ -206,8 +200,7 @@ public:
     Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
                                                Steinberg::int32 busIndex, Steinberg::int32 channel,
                                                Steinberg::Vst::UnitID& unitId) SMTG_OVERRIDE;
-    /// Inside the VST2 wrapper: the NKS notifier reaches the host through the effect and its
-    /// callback.
+    /// Inside the VST2 wrapper: the NKS notifier reaches the host through the effect and its callback.
     void PLUGIN_API setVst2Host(void* effect, void* hostCallback) SMTG_OVERRIDE;
     /// The VST2 host's vendor-specific requests: answered as HandleNKSVendorQuery (1 handled).
     intptr_t PLUGIN_API vst2VendorSpecific(Steinberg::int32 index, intptr_t value, void* ptr, float opt) SMTG_OVERRIDE;
@@ -222,11 +215,9 @@ public:
     void editorAttached(Steinberg::Vst::EditorView* view) SMTG_OVERRIDE;
     void editorRemoved(Steinberg::Vst::EditorView* view) SMTG_OVERRIDE;
     void editorDestroyed(Steinberg::Vst::EditorView* view) SMTG_OVERRIDE;
-    /// Builds the main GUI into a new root. A view that shows the old root is moved to the new
-    /// one first. `check` turns on the letter-case check of resource paths for this build.
+    /// Builds the main GUI into a new root; `check` turns on the letter-case check of resource paths.
     bool LoadGui(bool check) override;
-    /// Creates the GUI root and makes it the controller's root (the previous one is detached
-    /// from the current view, then deleted).
+    /// Creates the GUI root and makes it the controller's root (the previous one is deleted).
     void CreateViewComp();
     uint32_t RebuildEditor() override;
     /// Refreshes slot 0's parameters towards their listeners once, 500 ms after the view of an
@@ -242,24 +233,18 @@ public:
     /// and the index when the slot has none.
     JucedUIBuilder& GetSlotUIBuilder(uint32_t slot) const override;
     bool HasSlotUIBuilder(uint32_t slot) const { return slot < kSlotCount && mSlotUIBuilders[slot] != nullptr; }
-    /// Writes the parameter-names file of a slot's instrument; an empty path means the desktop,
-    /// which is written to only in developer mode. False for a slot above 2 or a failed write.
+    /// Writes the parameter-names file of a slot's instrument (empty path: the desktop, developer mode).
     bool ExportParamNames(const std::string& path, uint32_t slot) override;
     //--- Samples in preset export and import (the preset manager's export or import thread)
-    /// The sample export description of an instrument: the live one of the slot that holds it
-    /// (48 always means slot 0), else the one read from the instrument's actions file. False when
-    /// there is none (a broken actions file is logged).
+    /// The sample export description of an instrument; false when there is none.
     bool GetSampleExportDescription(uint32_t instrumentId, SampleExportHelper& description) const;
-    /// Adds the sample files of an exported preset to the bundle's files (and makes the preset
-    /// name them inside the bundle); `inApp` marks the sound designers' in-app export.
+    /// Adds the sample files of an exported preset to the bundle's files.
     void ExportPresetSamples(JuceKorvaneLib::PresetData& preset, std::vector<JuceKorvaneLib::FileToExport>& files,
                              bool inApp) const;
-    /// Places the sample files of an imported preset in the samples folder and points the preset
-    /// at them. `inApp` has no effect on an import.
+    /// Places the sample files of an imported preset in the samples folder and points the preset at them.
     void ImportPresetSamples(JuceKorvaneLib::PresetData& preset, std::vector<JuceKorvaneLib::FileToImport>& files,
                              bool inApp) const;
-    /// Writes the parameter pages and descriptions for an NKS-aware host into `stream` in one
-    /// write: 0 when written, 1 without a stream or when they cannot be encoded or written.
+    /// Writes the NKS parameter pages and descriptions into `stream`: 0 when written, else 1.
     int32_t GetNKSMetadata(Steinberg::IBStream* stream) const;
     Steinberg::tresult PLUGIN_API getMetadata(Steinberg::IBStream* stream) SMTG_OVERRIDE;
     /// The NKS host's vendor-specific request: answered by HandleVendorSpecific (1 handled).
@@ -269,13 +254,11 @@ public:
     virtual bool HandleVendorSpecific(int32_t index, int64_t value, void* location);
     /// Whether the developer-mode marker file exists in the maker's data folder.
     static bool IsDeveloperMode();
-    /// Where a developer's export named `fileName` goes on the user's desktop: empty (and said in
-    /// the log, naming `what`) outside developer mode or without a desktop folder.
+    /// Where a developer's export named `fileName` goes on the desktop; empty outside developer mode.
     static std::string DeveloperDesktopFile(const std::string& fileName, const char* what);
     /// The version text of the plug-in itself, compared with its resources' version.
     static constexpr const char* kPluginVersion = "3.1.1.1188";
-    /// The message shown when the two version texts differ (compared exactly); empty when they
-    /// are the same.
+    /// The message shown when the two version texts differ; empty when they are the same.
     static std::string VersionMismatchText(const std::string& pluginVersion, const std::string& resourcesVersion);
     /// The version message of the last GUI build (empty when the versions match, and always in
     /// the library's test program).
@@ -286,9 +269,8 @@ public:
     //--- Sample rates
     /// The highest rate the engine runs at; a host asking for more gets this rate and a warning.
     static constexpr double kMaxSampleRate = 384000.0;
-    /// Tells the user (in the open editor's message popup) that the rate is not supported and
-    /// asks the host to read the latency again. Throws std::runtime_error when the open editor's
-    /// GUI has no message popup. Message thread.
+    /// Tells the user that the rate is not supported and asks the host to read the latency again.
+    /// Message thread; throws std::runtime_error when the open GUI has no message popup.
     void ShowSampleRateWarning();
     bool IsSampleRateSupported() const { return mSupportedSampleRate.load(); }
 
@@ -299,9 +281,8 @@ public:
     void BeginPresetUndoRecord(int32_t reason);
     void EndPresetUndoRecord();
     bool IsPresetUndoRecordOpen() const;
-    /// An undo or redo step of the history sets `id` back or again, as an edit of the controller
-    /// (origin 2) inside a gesture of its own; while it is set, IsApplyingUndoStep(id) holds, so
-    /// that the listeners can tell the user's edit given back from the controller's own writes.
+    /// An undo or redo step sets `id` as an edit of the controller in a gesture of its own; meanwhile
+    /// IsApplyingUndoStep(id) holds.
     void ApplyUndoStep(uint32_t id, const ParamValue& value);
     /// Message thread only (checked: logged and false elsewhere): an undo or redo step is
     /// setting `id`. Set for that step alone, whatever ends it (a listener's exception included).
@@ -317,35 +298,28 @@ public:
     /// The descriptor of an id for the instrument of its slot in a set; the empty descriptor for
     /// slots without an instrument and for ids of no slot (3 and above).
     const ParamDescriptor& GetSetParamDescriptor(uint32_t id, uint32_t valueSet) const;
-    /// Stores the value straight into the parameter of the set (no undo, host or processors),
-    /// marks it changed and, in the live set, notifies it with `origin`. False when the kinds
-    /// differ or the data is larger than the descriptor allows.
+    /// Stores the value straight into the parameter of the set (no undo, host or processors); false
+    /// when the kinds differ or the data is too large.
     bool StoreParamValue(uint32_t valueSet, const ParamDescriptor& descriptor, int32_t origin, uint32_t id,
                          const ParamValue& value);
-    /// Writes a loaded value into the live set through the full path of an edit (linked values,
-    /// mappings, host, processors), recorded neither as an edit nor as a modification.
+    /// Writes a loaded value into the live set through the full edit path, recorded as no edit.
     bool ApplyLoadedValue(uint32_t id, const ParamValue& value);
-    /// The same for a value of a state the host restores: the host hears it in the one refresh
-    /// of its parameters that ends the restore, never as an edit.
+    /// The same for a value of a restored state: the host hears it in the one refresh at the end.
     bool ApplyRestoredValue(uint32_t id, const ParamValue& value);
     /// The live values of the slot, for a load that another thread prepares. Message thread.
     SlotValues CopyLiveSlotValues(uint32_t slot) const;
-    /// Before an asynchronous load: the loading set of the slot holds the instrument's
-    /// parameters with `live`, the values the message thread copied when the load was asked
-    /// for (the worker never reads the live set). Loader's worker.
+    /// Before an asynchronous load: the slot's loading set holds the instrument's parameters with
+    /// `live` (the worker never reads the live set). Loader's worker.
     void PrepareLoadingSet(uint32_t slot, const SlotValues& live);
     /// Prepares the slot (of the set the calling thread writes) for an instrument.
     bool PrepareSlotForInstrument(uint32_t slot, uint32_t instrumentId) { return SetSlotInstrument(slot, instrumentId); }
-    /// The values an asynchronous load wrote into the loading set of the slot (slot 0: every
-    /// slot) become the live values. Message thread.
+    /// The loading set's values of the slot (0: every slot) become the live values. Message thread.
     void CommitLoadedSlotValues(uint32_t slot);
     /// Makes a loaded slot the live one: a part whose instrument changed exchanges its sets.
     void ActivateLoadedSlot(uint32_t slot, int32_t loadMode);
-    /// Sends the values that the load changed in the slot (slot 0: every slot) to the
-    /// processors; true when every one was taken (or no processor runs).
+    /// Sends the values the load changed in the slot (0: every slot) to the processors.
     bool SendSlotParamsToProcessors(uint32_t slot);
-    /// After a load: the slot's parameters are announced again with `origin`, then the preset
-    /// manager closes the loading bracket. Message thread.
+    /// After a load: the slot's parameters are announced again with `origin`. Message thread.
     void RefreshLoadedSlots(uint32_t slot, int32_t origin);
     /// Tells the host that parameter values changed.
     void RequestHostParamRefresh();
@@ -392,12 +366,10 @@ public:
     static void SoftLimit(float* samples, int32_t count);
     /// SoftLimit's bending of the samples above the threshold, in a block that has some.
     static void LimitPeaks(float* samples, int32_t count);
-    /// The preset audio preview: the address of a preset's demo, and playing it or fading it out
-    /// (message thread; nothing happens when the product does not ask for previews).
+    /// The preset audio preview: the demo's address, play or fade out. Message thread.
     void SetPresetPreviewUrl(const std::string& url);
     void PlayPresetPreview(bool play);
-    /// Frees the preview's sources the audio thread no longer uses; stops timer 4 once the
-    /// preview is idle (message thread).
+    /// Frees the preview's sources the audio thread no longer uses (message thread).
     void ReleasePreviewSources();
     static constexpr int kPreviewReleasePeriodMs = 50;
     PresetPreviewPlayer* GetPreviewPlayer() const { return mPreviewPlayer.get(); }
@@ -425,8 +397,7 @@ public:
         ParamValue v(value);
         return SetParamValue(origin, id, v);
     }
-    /// As SetParamValue, but only a value that differs from the current one is applied (true
-    /// without doing anything for an equal one; false for a value of the other kind).
+    /// As SetParamValue, but applies only a value that differs from the current one.
     bool SetParamValueIfChanged(uint32_t origin, uint32_t id, ParamValue& value);
     /// The parameter object of an id of any slot, or null. On the preset loader's worker, while
     /// it fills the background copy, the lookups here see that copy.
@@ -470,17 +441,14 @@ public:
     //--- Values by id. Id -1 and unknown ids never fail.
     /// The float value; -1.0 for id -1 or an unknown id; a data value reads as 0 (logged).
     float GetParamFloatValue(uint32_t id) const override;
-    /// As GetParamFloatValue; `valueSet` receives the parameter's value-set flag (untouched
-    /// for an unknown id).
+    /// As GetParamFloatValue, also giving the parameter's value-set flag.
     virtual float GetParamFloatValueAndFlag(uint32_t id, bool& valueSet) const;
-    /// The value's bytes (a float as its 4 bytes) and the value-set flag; size 0 and null for
-    /// an unknown id.
+    /// The value's bytes and value-set flag; size 0 and null for an unknown id.
     virtual bool GetParamValueData(uint32_t id, uint32_t& size, const void*& data, bool& valueSet) const;
     virtual void GetParamValueDataOnly(uint32_t id, uint32_t& size, const void*& data) const;
     /// The parameter object of an id, or null (also for id -1).
     BaseParameter* GetParamInterfaceForLoading(uint32_t id) const;
-    /// Applies a preset's value when its kind and size fit the descriptor; the value is taken
-    /// over. False when it does not fit or there is no parameter.
+    /// Applies a preset's value (taken over) when its kind and size fit the descriptor.
     bool SetParamValueIfCompatible(const ParamDescriptor& descriptor, uint32_t origin, uint32_t id, ParamValue& value);
 
     //--- What the host shows
@@ -491,12 +459,10 @@ public:
     virtual void SetParamUnitText(uint32_t id, const std::string& text);
 
     //--- Controller queries
-    /// The id of the parameter whose host edit the controller is applying, -1 when none. Message
-    /// thread only.
+    /// The id whose host edit the controller is applying, -1 when none. Message thread only.
     int32_t GetParamIdAutomation() const;
-    /// Message thread only (checked: logged and false elsewhere): the controller is applying the host's
-    /// edit of `id`, so what its listeners report of `id` now is that edit's echo. Set for the
-    /// application of the edit alone, whatever ends it (a listener's exception included).
+    /// Whether the controller is applying the host's edit of `id` (its listeners then report its echo).
+    /// Message thread only (checked: logged and false elsewhere).
     bool IsApplyingHostEdit(uint32_t id) const;
     /// True in the AAX wrapper.
     virtual bool IsAAXWrapper() const { return mHostKind == "Korvane AAX Wrapper"; }
@@ -504,17 +470,14 @@ public:
     virtual bool IsBusy() const;
     /// Releases every unit and program list.
     virtual void ClearUnitsAndProgramLists();
-    /// Writes the values of the slot's preferences (as last loaded) into its parameters: only
-    /// those the instrument keeps in the preferences file, of the parameter's kind and size; no
-    /// listener is told.
+    /// Writes the values of the slot's preferences into its parameters; no listener is told.
     void ApplySlotPreferences(uint32_t slot);
     /// Stores slot state parameters (one, or all of them) in the slot's preferences and saves them.
     void StoreParamValuesInSlotState(uint32_t slot, std::optional<uint32_t> id = std::nullopt);
     /// Writes "1" or "0" into the accessibility flag file and keeps the state process-wide.
     void StoreAccessibilityFlag(bool enabled);
     static bool IsAccessibilityEnabled();
-    /// At initialise: the accessibility state of the file (or, without a file, of the parameter
-    /// "EnableAccessibility", then written to the file) becomes the process-wide state.
+    /// At initialise: the stored accessibility state becomes the process-wide state.
     void RestoreAccessibilityState();
     /// The file that keeps the accessibility state between sessions: by default
     /// <XDG config>/Korvane/AccessibilityState.txt, the user's own.
@@ -529,26 +492,12 @@ public:
 
     //--- Defaults of the product controller's extension points
     /// Whether the controller handles a host change of this parameter itself.
-    virtual bool IsParamHandledByController(uint32_t id) const
-    {
-        (void)id;
-        return false;
-    }
+    virtual bool IsParamHandledByController(uint32_t id) const;
     /// Whether a host change of `id` goes to another parameter, named in `target`.
-    virtual bool RedirectParamChange(uint32_t id, uint32_t& target) const
-    {
-        (void)id;
-        (void)target;
-        return false;
-    }
+    virtual bool RedirectParamChange(uint32_t id, uint32_t& target) const;
     virtual bool HasPresetAudioPreview() const { return false; }
     /// Whether MIDI learn may bind this controller number and channel.
-    virtual bool IsControllerLearnable(int32_t number, int32_t channel) const
-    {
-        (void)number;
-        (void)channel;
-        return true;
-    }
+    virtual bool IsControllerLearnable(int32_t number, int32_t channel) const;
     /// True once after each `process` call.
     bool TestAndClearProcessFlag() override { return mProcessFlag.exchange(false); }
     /// A flag of the controller, true from construction.
@@ -557,54 +506,34 @@ public:
     JucedUIBuilder* GetMainUIBuilder() const override { return mSlotUIBuilders[0].get(); }
     /// A change of `id` to `value` that drives further parameters: the base adds none. Each
     /// (id, value) added is set with the origin of the change.
-    virtual void GetLinkedParamValues(uint32_t id, float value, std::vector<std::pair<uint32_t, float>>& linked)
-    {
-        (void)id, (void)value, (void)linked;
-    }
+    virtual void GetLinkedParamValues(uint32_t id, float value, std::vector<std::pair<uint32_t, float>>& linked);
     /// A change became an undo step. The base does nothing.
-    virtual void OnParamChangeRecorded(uint32_t origin, uint32_t id, const ParamValue& value)
-    {
-        (void)origin, (void)id, (void)value;
-    }
+    virtual void OnParamChangeRecorded(uint32_t origin, uint32_t id, const ParamValue& value);
 
     /// The reader of the instrument's parameter XML (null before initialise).
     ContentLoader* GetContentLoader() const override { return mContentLoader.get(); }
 
     //--- Re-announcing and deferring
-    /// Sends the current value of the slot's parameters to their listeners again (see the
-    /// rules in the source); `completion` runs after the internal parameters. Message thread.
+    /// Sends the slot's current values to their listeners again. Message thread.
     void RefreshSlotParams(uint32_t slot, int32_t origin, const std::function<void()>& completion = {});
-    /// Announces again the slots whose refresh flag is set and that hold an instrument: all of
-    /// them for `slot` 0 or -1, else that one slot; `completion` runs after each refreshed slot.
-    /// With origin 4 (a preset was loaded into the slot) the mapping manager, the MIDI takeover
-    /// state, the active part and the preset browser follow the new preset. Message thread;
-    /// throws std::runtime_error when origin 4 finds no preset browser controller.
+    /// Announces again the slots whose refresh flag is set (`slot` 0 or -1: all); `completion` runs
+    /// after each. Message thread; throws std::runtime_error when origin 4 finds no preset browser.
     void RefreshSlots(int32_t slot, int32_t origin, const std::function<void()>& completion = {});
-    /// One pass of the completion of waiting processor replacements (message-listener timer 0,
-    /// also after a preset load): the replaced instances go back to the engine cache; the timer
-    /// stops once no slot waits. Message thread.
+    /// One pass of the completion of waiting processor replacements (timer 0). Message thread.
     void CompletePendingProcessorSwaps();
-    /// Sends the preset browser's result list to the controller keyboard once the browser's
-    /// query has finished (nothing while it still searches). With `stopTimer` the filter
-    /// browsing is then done: the filter-results timer stops and the filter-browse flag is set.
-    /// Throws std::runtime_error "The preset Browser Controller hasn't been created yet" without
-    /// a browser. Message thread.
+    /// Sends the preset browser's finished result list to the controller keyboard. Message thread;
+    /// throws std::runtime_error without a browser.
     void SendHardwareFilterResults(bool stopTimer);
     /// Set once the filter results were sent with `stopTimer`.
     bool IsHardwareFilterBrowseDone() const;
-    /// The controller keyboard's start-up check, once per controller, a second after the
-    /// keyboard model was chosen: when the preset side is ready and the MIDI output's current
-    /// controller is the "Clavix Essential mk3", the keyboard's browser starts; otherwise the
-    /// product's own start-up of the keyboard's screens runs. Message thread.
+    /// The controller keyboard's start-up check, once per controller, a second after the keyboard
+    /// model was chosen. Message thread.
     void StartKeyboardStartUpCheck();
     void RunKeyboardStartUpCheck();
-    /// Runs a pending start-up check at once (when it could start the browser now): the
-    /// keyboard's first input comes after the check whenever it arrives, so the check's screen
-    /// and browsing state never replace what that input showed. Message thread.
+    /// Runs a pending start-up check at once, before the keyboard's first input. Message thread.
     void RunKeyboardStartUpCheckBeforeInput();
     bool IsKeyboardStartUpChecked() const;
-    /// Whether the preset side is as the keyboard's browser needs it: a preset manager with its
-    /// browser controller and no preset loading.
+    /// Whether the preset side is ready for the keyboard's browser.
     virtual bool IsReadyForKeyboardBrowser() const;
     /// The product's own start-up of the keyboard's screens; nothing by default.
     virtual void StartKeyboardScreens() {}
@@ -616,11 +545,8 @@ public:
         kPostSampleRateWarning = 4,
         kPostLoadMonoStereoDefaultPreset = 5
     };
-    /// Hands a request to the message thread (posted from other threads, handled at once on
-    /// it). Kind 2 applies the last state the host restored again, with its MIDI set-up; kind 3
-    /// marks every slot for refresh and refreshes them with `value` as the origin; kind 4 shows
-    /// the sample-rate warning.
-    /// Any thread; never blocks.
+    /// Hands a request of a PostKind to the message thread (handled at once on it). Any thread; never
+    /// blocks.
     virtual void PostToMessageThread(int32_t kind, int32_t value, float number);
     bool IsSlotRefreshPending(uint32_t slot) const { return mSlots.at(slot).mNeedsRefresh; }
     /// Sets a slot's refresh flag: the next RefreshSlots announces it again.
@@ -645,16 +571,10 @@ public:
     //--- IMidiAssignmentManager
     bool IsChannelPressureController(int32_t controller) const override { return IsAfterTouchController(controller); }
     bool IsPitchBendController(int32_t controller) const override { return controller == 129; }
-    bool CheckMidiAssignmentDimensions(int32_t channels, int32_t controllersPerChannel) const override
-    {
-        return channels == 16 && controllersPerChannel == 130;
-    }
+    bool CheckMidiAssignmentDimensions(int32_t channels, int32_t controllersPerChannel) const override;
     bool IsMidiLearnOn() const override { return IsMidiAssignActive(); }
     void SetMidiLearnOn(bool on) override { SetMidiAssignMode(on); }
-    int32_t GetSelectedParamIdForAssignment() const override
-    {
-        return static_cast<int32_t>(GetMidiAssignTargetParamId());
-    }
+    int32_t GetSelectedParamIdForAssignment() const override;
     void SelectParamForAssignment(int32_t paramId, bool layout) override;
     int32_t GetMidiLearnParamId() const override { return static_cast<int32_t>(GetMidiAssignParamId()); }
     int32_t GetAssignmentChangedParamId() const override;
@@ -668,38 +588,26 @@ public:
     static constexpr uint32_t kHelperControllers = 130;
     /// True for an id of the block of MIDI-CC helper parameters (16 channels x 130 controllers).
     bool IsMidiHelperParam(uint32_t id) const;
-    /// A helper parameter changed: playlist/song selection, RPN/NRPN, MIDI learn and the
-    /// parameter assigned to the controller. Message thread.
+    /// A MIDI helper parameter changed (selection, RPN/NRPN, MIDI learn, assignment). Message thread.
     Steinberg::tresult HandleMidiHelperChange(uint32_t id, double value);
-    /// A host change of a program-change parameter: the preset of that number is selected
-    /// (nothing when the channel is not listened to: an ordinary change then). Empty for other
+    /// A host change of a program-change parameter selects the preset of that number; empty for other
     /// parameters.
     std::optional<Steinberg::tresult> HandleProgramChange(uint32_t id, double value);
-    /// The host's change of an ordinary parameter on the message thread: the helpers of the
-    /// controllers assigned to it forget their value, then the parameter takes the host's value
-    /// unless it holds it already.
+    /// The host's change of an ordinary parameter, on the message thread.
     Steinberg::tresult ApplyHostChange(uint32_t id, double value);
-    /// The same for a change that another thread posted: the parameter takes the host's latest
-    /// waiting value, if one still waits (an earlier read or a later write of the message thread
-    /// may have taken or replaced it). The posted value itself is not needed: the waiting one is
-    /// the host's latest.
+    /// The same for a change another thread posted: the host's latest waiting value, if one still waits.
     void ApplyWaitingHostValue(uint32_t id);
     /// Whether the host may only read the parameter (read-only in its host flags).
     static bool IsReadOnlyForHost(const VstParam& parameter);
-    /// The host's write of a read-only parameter: nothing changes; when the host wrote another
-    /// value than the parameter's, it is asked to read the values again. kResultFalse. Any thread.
+    /// The host's write of a read-only parameter: nothing changes; kResultFalse. Any thread.
     Steinberg::tresult RefuseReadOnlyWrite(uint32_t id, double value, const VstParam& parameter);
     /// The reserved "Browse Preset" or "Browse Filter" parameter of slot 0.
     bool IsBrowseControl(uint32_t id) const;
-    /// A control whose MIDI steps carry no position (the browse encoders, the keyboard's
-    /// buttons: parameters read-only for the host).
+    /// A control whose MIDI steps carry no position (browse encoders, keyboard buttons).
     bool IsPositionlessControl(uint32_t id) const;
-    /// Whether a helper written again at the value it holds still counts: the controller is
-    /// assigned as a relative one or to a control without position (each step counts), or picks
-    /// the parameter up (it takes it only where its position meets it).
+    /// Whether a helper written again at the value it holds still counts.
     bool MovesWhenRepeated(int32_t number, int32_t channel);
-    /// A controller move of the host changed the parameter: a host parameter of slot 0 is
-    /// performed at the host. Message thread.
+    /// A host controller move changed the parameter: performed at the host. Message thread.
     void TellHostOfControllerMove(uint32_t id);
     /// Sets the helpers of the controllers assigned to the parameter to -1 (no value).
     void ForgetAssignedHelperValues(uint32_t id);
@@ -708,8 +616,7 @@ public:
     /// How RPN values are read: 1 absolute 14-bit (0 .. 16383 over the whole range), 0 signed
     /// 14-bit in the parameter's shown units (scaled by its RPN scale factor).
     virtual int32_t GetRpnValueMode() const { return 1; }
-    /// The normalised value of an RPN/NRPN data value for a parameter; empty when the mode is
-    /// unknown or the value is outside the parameter's range.
+    /// The normalised value of an RPN/NRPN data value; empty when out of range or mode unknown.
     std::optional<float> RpnValueToNormalized(uint32_t id, int32_t data) const;
     /// 0: every MIDI channel; n: only channel n - 1 (see HostMidiInput).
     void SetMidiInputChannel(int32_t setting) { mMidiInput.SetInputChannel(setting); }
@@ -731,9 +638,7 @@ public:
     void SetKeyboardOutputMidiManager(std::unique_ptr<OutputMidiManager> manager);
     /// Whether the keyboard's definition found a port (its input or output name is known).
     bool HasKeyboardPort() const;
-    /// The keyboard's definition changed (its port is open): stores its name as the preference
-    /// "MidiController", ends the browser's keyboard browsing, and has the keyboard output build
-    /// the SysEx component tree of the keyboard and show the current preset.
+    /// The keyboard's definition changed (its port is open): stores and shows it.
     void OnMidiControllerChanged(const std::string& name);
     /// The editor's mirror of the keyboard's screen (null while no editor shows one).
     void SetEditorHardwareDisplay(IEditorHardwareDisplay* display);
@@ -745,20 +650,16 @@ public:
     const SlotRecord& GetLiveSlot(uint32_t slot) const { return mSlots.at(slot); }
     /// The parameter object of an id in the live and in the background slot.
     std::pair<BaseParameter*, BaseParameter*> GetSlotParamPair(uint32_t id) const;
-    /// Carries the values a preset does not hold from the live slot into its background copy
-    /// (only when both hold the same instrument).
+    /// Carries the values a preset does not hold from the live slot into its background copy.
     void SyncBackgroundSlotParams(uint32_t slot);
-    /// Switches the slot-active parameter of slot number 1 to 3 ("SlotActive1" and the two after
-    /// it): on for an instrument, off for none. Nothing when the instrument has no such parameters.
+    /// Switches the slot-active parameter of slot number 1 to 3: on for an instrument, off for none.
     void SetSlotActive(uint32_t slotNumber, int32_t instrumentId);
-    /// Exchanges the slot with its background copy (with `exchange` false only the waiting
-    /// processor instance and the queues are taken care of).
+    /// Exchanges the slot with its background copy.
     void ExchangeBackgroundSlot(uint32_t slot, bool exchange) override;
 
     //--- Parameter actions
-    /// Reads the actions file of a slot (slot 0: the one found beside the parameter XML; other
-    /// slots: `name` + "_actions.xml") and builds its actions into the slot. A file that fails is
-    /// logged and the exception passed on; a missing file means no actions.
+    /// Reads the actions file of a slot and builds its actions into the slot; a missing file means no
+    /// actions, a failing one is logged and rethrown.
     void CreateAndAddAllParamActions(uint32_t slot, const std::string& name);
     /// The slot's parameter actions.
     const SlotParamActions& GetSlotParamActions(uint32_t slot) const { return mSlots.at(slot).mActions; }
@@ -769,8 +670,7 @@ public:
 
     //--- Slots, resources
     uint32_t GetSlotCount() const override { return kSlotCount; }
-    /// The instrument id of a slot's record of the set in use (the alternate set while the preset
-    /// loader fills it); 0 when the slot has none.
+    /// The instrument id of a slot's record of the set in use; 0 when none.
     uint32_t GetSlotInstrument(uint32_t slot) const override;
     /// The instrument id of a slot's live record: the instrument whose processor plays now.
     uint32_t GetPlayingSlotInstrument(uint32_t slot) const override;
@@ -783,26 +683,19 @@ public:
     bool IsInitialized() const override { return mInitialized; }
     JuceKorvaneLib::IPresetManager* GetPresetManager() const override { return mPresetManager.get(); }
     UndoSystem& GetUndoSystemImpl() { return mUndoSystem; }
-    /// Removes the controller from the registry of initialised controllers; the last one
-    /// releases the process-wide GUI singletons.
+    /// Unregisters an initialised controller; the last releases the process-wide GUI singletons.
     static void ShutdownJuceIfLastInstance(BaseController* controller);
     static std::size_t GetInitializedControllerCount();
-    /// Makes the shared look and feel the toolkit's default (message thread; the first editor
-    /// of the process does it, and one that opens after the shared GUI objects went does it
-    /// again). The toolkit's desktop, and with it the X display, opens here.
+    /// Makes the shared look and feel the toolkit's default (message thread); opens the X display.
     static void MakeSharedLookAndFeelDefault();
     /// The toolkit's own default again, before the shared look and feel goes.
     static void ReleaseSharedLookAndFeelDefault();
-    /// The controller keyboard initialise picks: with no keyboard connected the remembered name
-    /// when it is a generic one, else "Generic MIDI Controller"; with one connected, or nothing
-    /// remembered, the first connected; with several and a remembered name, `current` (the
-    /// output manager's current definition).
+    /// The controller keyboard initialise picks among the connected ones, the remembered and `current`.
     static std::string ChooseMidiController(const std::vector<std::string>& connected, const std::string& remembered,
                                             const std::string& current);
     /// The name chosen by the last initialise (empty: none).
     const std::string& GetChosenMidiController() const { return mChosenMidiController; }
-    /// The session data JSON text: {"session_data": {"AppName", "Version_Id", "wrapper",
-    /// "host", "Controller", "is_64"}}.
+    /// The session data JSON text.
     std::string BuildSessionData() const;
     /// The processor manager's set-up and the loading of the processor libraries; false when
     /// either fails (both are tried, each failure logged).
@@ -810,8 +703,7 @@ public:
     BaseControllerMessageListener* GetMessageListener() const { return mMessages.Listener(); }
     /// The job of a tick of the message listener's timer `timerId` (message thread).
     void OnListenerTimer(int timerId);
-    /// While the editor is attached, its root view component is given the keyboard focus every
-    /// 50 ms until it or one of its children holds it.
+    /// While the editor is attached, its root view is given the keyboard focus until it holds it.
     void StartEditorFocus();
     void StopEditorFocus();
     /// One try of the above: stops once the focus is inside the root or no editor shows.
@@ -830,8 +722,7 @@ public:
     bool ReadsSecondEngineValueList(uint32_t slot) const override { return IsSlotActive(slot); }
     /// The preset manager's loader mode while it uses the alternate slot records, else 0.
     int32_t GetPresetLoaderMode() const override;
-    /// True while the preset loader fills the alternate slot records (a preset manager that uses
-    /// them, its loader in mode 1): the slot queries of the loader then answer from that set.
+    /// True while the preset loader fills the alternate slot records.
     bool UsesAlternateSlotRecords() const;
     const SlotRecord& GetSlotRecord(uint32_t slot, bool& hasInstrument) const override;
     SlotParamContext GetSlotParamContext(uint32_t slot) override;
@@ -839,22 +730,16 @@ public:
     void SwapSlotTables(uint32_t slot, int32_t flag) override;
     SlotTables& GetCurrentSlotTables() { return mCurrentSlotTables; }
     SlotTables& GetStoredSlotTables() { return mStoredSlotTables; }
-    /// Keeps the MIDI controller model's name in the settings ("MidiController"), ends the
-    /// preset browser's keyboard browsing session and tells the controller-keyboard output.
-    /// Throws std::runtime_error "The preset Browser Controller hasn't been created yet" while
-    /// the preset manager has no browser controller.
+    /// Keeps the MIDI controller model's name in the settings and tells the browser and the keyboard;
+    /// throws std::runtime_error without a preset browser controller.
     void SetMidiControllerName(const std::string& name) override;
     /// Makes the keyboard definition of that name current on the keyboard's output manager.
     void SelectKeyboardController(const std::string& name);
     /// The controller's text settings.
     const std::map<std::string, std::string>& GetSettings() const { return mSettings; }
-    /// Applies the values the processors reported for slots 0 to 2 (message thread): every
-    /// value of the first list, and those of the second list while the slot is active. A float
-    /// is scaled from the processor's units and skipped when it equals the current value; data
-    /// always goes through. Nothing while the processors are being set up.
+    /// Applies the values the processors reported for slots 0 to 2 (message thread).
     void ApplyProcessorOutputs();
-    /// One reported value of a slot's parameter `index` (bit 31: internal) with the processor's
-    /// value count `kind`; true when a value was set.
+    /// One reported value of a slot's parameter `index`; true when a value was set.
     bool ApplyActiveSlotOutput(uint32_t slot, uint32_t index, const ParamValue& value, int32_t kind);
     //--- Slot switches: the preset manager's requests (see ControllerSlotSwitch)
     bool IsSlotActive(uint32_t slot) const override;
@@ -878,10 +763,7 @@ public:
     const EngineCache* GetMainEngineCache() const;
     /// The controller itself: its assignments and takeover tables serve the host's MIDI-CC
     /// helper parameters on the audio side too.
-    JuceKorvaneLib::IMidiAssignmentManager* GetMidiAssignmentManager() const override
-    {
-        return const_cast<BaseController*>(this);
-    }
+    JuceKorvaneLib::IMidiAssignmentManager* GetMidiAssignmentManager() const override;
     virtual ParamMappingMgr& GetParamMappingMgr() { return *mParamMappingMgr; }
     /// The processor hosting of the instance (null outside initialize ... terminate).
     PlugInsManager* GetPlugInsManager() const { return mPlugInsManager.get(); }
@@ -905,9 +787,8 @@ public:
     const ParamInterface* GetParamInterface(uint32_t id) const;
     /// 1 on the preset loader's worker while it fills the background copy, else 0.
     virtual int32_t GetThreadPresetLoadingState() const;
-    /// Listener registration for a reserved name (index into its table) of slot 0 to 2: false
-    /// when the index or slot is out of range or the slot's instrument lacks the name. Removing
-    /// a listener that was never added answers true.
+    /// Listener registration for a reserved name (index into its table) of slot 0 to 2; false when
+    /// the index, slot or name is missing.
     bool AddReservedInternalParamListener(std::size_t index, uint32_t slot, IParamListener* listener);
     bool RemoveReservedInternalParamListener(std::size_t index, uint32_t slot, IParamListener* listener);
     bool AddProductParamListener(std::size_t index, uint32_t slot, IParamListener* listener);
@@ -931,17 +812,12 @@ public:
 
     //--- GUIs of the parts (slots 1 and 2), placed in "Slot <n> View" of the main GUI. Message
     //    thread; none of them throws.
-    /// After a preset changed a part: rebuilds the part's GUI when its instrument changed and
-    /// tells the GUI root ("CurrentSlotEdited", "SlotLoaded", "CurrentGuiBuildInvalid" on failure).
+    /// After a preset changed a part: rebuilds the part's GUI when its instrument changed.
     void BuildSlotGui(uint32_t slot) override;
-    /// Builds the GUI of instrument `name` for the part from `name` + "_gui.xml"; `light` builds
-    /// with the side panel only, `check` turns on the letter-case check of resource paths.
-    /// Moves the part's toolbars, message manager and settings panel into the main GUI's places.
-    /// False when nothing was built (a previous part GUI then stays when the main GUI has no
-    /// place for it).
+    /// Builds the GUI of instrument `name` for the part and moves its toolbars into the main GUI; false
+    /// when nothing was built.
     bool LoadSlotGui(uint32_t slot, const std::string& name, bool light, bool check) override;
-    /// Gives the moved components back, deletes the part's builder and empties its place;
-    /// `reset` also clears the slot's "GUI Visible". Answers the previous GUI-visible flag.
+    /// Unloads a part's GUI; answers the previous GUI-visible flag.
     bool UnloadSlotGui(uint32_t slot, bool reset) override;
     /// The instrument whose GUI the part shows (empty when none).
     const std::string& GetSlotGuiName(uint32_t slot) const { return mSlotGuiNames.at(slot); }
@@ -949,16 +825,12 @@ public:
     bool IsSlotGuiVisible(uint32_t slot) const { return slot < kSlotCount && mGuiVisible[slot].load() != 0; }
 
     //--- Instruments of the parts
-    /// Loads instrument `id` (0: none) into a part: its parameters (into the set being loaded
-    /// while a preset loads in the background), actions, mapping tables, preferences and
-    /// processor. A parameter file that does not read leaves the slot as it was; the failure is
-    /// logged and answered false. Preset loader's worker or message thread.
+    /// Loads instrument `id` (0: none) into a part; false (logged) when its parameter file does not
+    /// read. Preset loader's worker or message thread.
     bool SetSlotInstrument(uint32_t slot, uint32_t id);
-    /// Makes the actions prepared in the loading set current (the previous ones wait there);
-    /// the part's GUI is unloaded on the message thread first.
+    /// Makes the actions prepared in the loading set current.
     void SwapSlotParamSets(uint32_t slot);
-    /// The maker's shared data folder (the program-data folder + "/Korvane/"), where installed
-    /// instruments keep their own folders.
+    /// The maker's shared data folder, where installed instruments keep their own folders.
     virtual std::string GetMakerFolder() const;
 
     //--- Parameter exports (developer tools)
@@ -971,20 +843,16 @@ public:
     };
     /// The NKS2 text of slot 0's instrument and the menu that shows the same structure.
     std::string BuildNKS2Export(std::vector<NKS2MenuEntry>& menu) const;
-    /// Writes the NKS2 text to `path` (empty: the desktop, developer mode only) and shows the
-    /// structure as an asynchronous pop-up menu when `showMenu` is set (empty when the file
-    /// did not open). False when nothing was written.
+    /// Writes the NKS2 text to `path` (empty: the desktop, developer mode only), optionally showing the
+    /// menu; false when nothing was written.
     bool ExportNKS2(const std::string& path = {}, bool showMenu = true);
-    /// The parameters on the knobs of the "Pellorn 3" keyboard (its controllers 74, 71, 76, 77,
-    /// 93, 18, 19, 16 in the current set of configurations): index and short display name.
+    /// The parameters on the knobs of the "Pellorn 3" keyboard: index and short display name.
     std::vector<std::pair<int32_t, std::string>> GetControllerKnobParams() const;
-    /// The name of an instrument as files and folders use it (the product's main instrument:
-    /// the base name of its parameter file); empty for an unknown id.
+    /// The name of an instrument as files and folders use it; empty for an unknown id.
     virtual std::string GetInstrumentName(uint32_t instrumentId) const;
 
     //--- Small services for the editor (message thread)
-    /// Sets "Mono" (both on), "MonoInput" and "MonoOutput" of slot 0 with the processor origin,
-    /// each when it exists; false when none exists.
+    /// Sets "Mono", "MonoInput" and "MonoOutput" of slot 0, each when it exists; false when none does.
     bool SetMono(bool inputMono, bool outputMono) override;
     /// Sets the reserved "MIDI Controller" of slot 0 to 0; throws like the reserved getters.
     void ResetMidiController() override;
@@ -994,8 +862,7 @@ public:
     void LoadMappingForCurrentSlot(bool value, bool first, bool second);
     /// The preset manager's current preset, or an empty record without a preset manager.
     JuceKorvaneLib::PresetData GetCurrentPresetData() override;
-    /// For an existing id: its discrete flag, its number of value texts and its name; the out
-    /// values are left alone otherwise.
+    /// For an existing id: its discrete flag, number of value texts and name.
     bool GetParamBasicInfo(uint32_t id, bool& discrete, std::size_t& itemCount, std::string& name) const;
     /// A query the preset manager forwards; the base answers 0.
     virtual int32_t AnswerPresetManagerQuery(int32_t a, int32_t b, int32_t c, float d, const std::string& e);
@@ -1018,41 +885,30 @@ public:
     void SetParamDisplayName(uint32_t id, const std::string& name) override { SetParamTitle(id, name); }
     /// The unit text of the parameter and its descriptor (SetParamUnitText).
     void SetParamUnit(uint32_t id, const std::string& unit) override { SetParamUnitText(id, unit); }
-    /// The normalised default of the parameter (what the host and a reset take); the host is
-    /// told when it is one of its parameters.
+    /// The normalised default of the parameter (the host is told for its parameters).
     void SetParamDefaultValue(uint32_t id, float value) override;
     /// A preset is applied, a state restored, or a slot's view built.
     bool IsLoading() const override;
     bool IsApplyingHistory() const override { return mUndoSystem.IsBusy(); }
-    uint32_t GetSlotInstrumentId(uint32_t slot) const override
-    {
-        return slot < kSlotCount ? LookupSlot(slot).mInstrumentId : 0;
-    }
+    uint32_t GetSlotInstrumentId(uint32_t slot) const override;
     void SetPresetEdited(uint32_t id) override;
-    /// After a preset was applied to `slot` (slot 0: every slot): every preset-parameter lock of
-    /// the slots puts its recorded values back. True when a lock wrote anything.
+    /// After a preset was applied: the preset-parameter locks put their values back.
     bool RestoreLockedValues(uint32_t slot);
-    /// After a preset was applied to `slot` or a state restored (slot 0: every slot): each action
-    /// of the slots settles the loaded values together (IParamAction::OnValuesLoaded). An action
-    /// that fails is logged; the others still run.
+    /// After a preset or state was applied to `slot` (0: every slot), each action settles the values.
     void SettleLoadedValues(uint32_t slot);
     /// At the end of a state restore the locks take the restored values as theirs.
     void RecordLockedValues();
-    /// Tells each slot's voice limiter the instrument it plays now (0 at terminate). A limiter
-    /// whose configuration cannot bind is logged and left unbound.
+    /// Tells each slot's voice limiter the instrument it plays now (0 at terminate).
     void SetVoiceLimiterInstruments(bool terminating);
-    /// The value the processor gets for a parameter of `slot`: the voice limiter's limited value
-    /// when it answers for the id, else the parameter's own.
+    /// The value the processor gets for a parameter (the voice limiter's, else its own).
     ParamValue GetValueForProcessor(uint32_t id, const ParamValue& value) const;
-    /// The listeners of preset-manager notifications are told once that a preset is in place
-    /// (end of initialisation).
+    /// Tells the preset-manager listeners once that a preset is in place.
     void AnnounceInitialPreset();
     /// Name -> slot x 1000000 + index in the slot's instrument, or -1 (all bits) when unknown.
     ParamNameToIdFunction GetFunParamNameToId(uint32_t slot) const override;
 
     //--- Host parameter access (any thread; the lookups take no lock)
-    /// The host-visible parameter object of an id, or null (id -1, internal ids, slots above 2,
-    /// indexes beyond the slot's host parameters).
+    /// The host-visible parameter object of an id, or null.
     VstParam* FindHostParam(uint32_t id) const;
     /// The parameter object of an id of slots 0 to 2; never null: an id without one is logged
     /// and throws std::out_of_range "ParamInterface <id> not found".
@@ -1066,16 +922,11 @@ public:
         bool mValid = false;
     };
     ParamData GetParamDataValue(uint32_t id) const;
-    /// 0.0 for ids that name no host parameter; a data value reads as 0.0 (logged). The host's
-    /// latest value, from any thread, also while it waits for the message thread.
+    /// The host's latest value from any thread; 0.0 for ids of no host parameter.
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID tag) SMTG_OVERRIDE;
-    /// Applies every value the host set from its own thread that still waits for the message
-    /// thread, as the posted change would. Message thread: a state or a preset read right after
-    /// the host's call holds the host's values.
+    /// Applies every host value that still waits for the message thread. Message thread.
     void ApplyWaitingHostValues();
-    /// The host parameter that receives a MIDI controller of an input channel: the instrument's
-    /// own controller parameters first (MPE keys when MPE is on), else the helper parameter of
-    /// (channel, controller).
+    /// The host parameter that receives a MIDI controller of an input channel.
     Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
                                                               Steinberg::Vst::CtrlNumber midiControllerNumber,
                                                               Steinberg::Vst::ParamID& id) SMTG_OVERRIDE;
@@ -1085,11 +936,9 @@ public:
     const MpeSettings& GetMpeSettings() const { return mMidiInput.Mpe(); }
 
     //--- Registered GUI parameter controllers (message thread)
-    /// Registers a GUI controller for an id (none for -1) without looking the parameter up;
-    /// answers a running registration number, counted for every call.
+    /// Registers a GUI controller for an id; answers a running registration number.
     uint32_t RegisterController(uint32_t id, GuiParamController* controller) override;
-    /// Moves a GUI controller from one parameter to another; -1 on either side means none.
-    /// Unknown parameters are logged and skipped.
+    /// Moves a GUI controller from one parameter to another (-1: none).
     void ChangeRegisteredController(GuiParamController* controller, uint32_t oldId, uint32_t newId) override;
 
     //--- Host category (from the host type at initialise): 3 and 7 change what reaches the host
@@ -1100,15 +949,11 @@ public:
     /// One request to the preset manager; 0 without one.
     virtual int32_t ForwardToPresetManager(int32_t request, int32_t slot, int32_t value, float number,
                                            const std::string& text);
-    /// Makes a preset browser controller over the database file `databasePath` listing the
-    /// presets of `instrumentNames`, hands it to the preset manager (replacing the previous one)
-    /// and initialises it; database filling is left out in test programs.
+    /// Makes the preset browser controller over `databasePath` and hands it to the preset manager.
     virtual void CreatePresetBrowserController(const std::string& databasePath,
                                                const std::vector<std::string>& instrumentNames);
-    /// The instruments the preset database lists, from the GUI XML's "rootnode": without a
-    /// "database" element, this synthesizer's own name; with one, the comma-separated names of
-    /// its "instruments" attribute, else the program's name. Throws CException for a name that
-    /// is no known instrument.
+    /// The instruments the preset database lists, from the GUI XML's "rootnode"; throws CException
+    /// for an unknown instrument.
     static std::vector<std::string> ReadDatabaseInstrumentNames(const rapidxml::xml_node<char>& root);
     /// Forwarded to the edit hooks of the open editor view; nothing without a view.
     void ForwardGuiBeginEdit(uint32_t id, int32_t context) override;
@@ -1116,15 +961,11 @@ public:
     void ForwardGuiValueSet(uint32_t id, int32_t context) override;
     /// The controller-keyboard output (null when there is none).
     OutputHWManager* GetOutputHWManager() const { return mOutputHWManager.get(); }
-    /// Makes the controller-keyboard output (replacing the previous one); the base makes the
-    /// plain one. Called by initialize once the preset manager exists.
+    /// Makes the controller-keyboard output (the base makes the plain one).
     virtual void CreateOutputHWManager();
-    /// Replaces the controller-keyboard output: the previous one leaves the undo history's
-    /// listeners and is deleted; the new one hands unconsumed browsing back to this controller,
-    /// shows the undo and redo lights and listens to the undo history. Null removes it.
+    /// Replaces the controller-keyboard output (null removes it).
     void SetOutputHWManager(std::unique_ptr<OutputHWManager> manager);
-    /// The keyboard's LED-enable flag: the first clears it, the second sets it only when clear;
-    /// both refresh button LED 0. Nothing without a controller-keyboard output.
+    /// The keyboard's LED-enable flag: clears it (EnableHardwareLed sets it when clear).
     virtual void SetHardwareLedEnabled();
     virtual void EnableHardwareLed();
     void ForwardHardwareLedEnabled() { SetHardwareLedEnabled(); }
@@ -1133,8 +974,7 @@ public:
     /// Whether the host may save the current preset (false while a preset is previewed: the
     /// state saved is then the last one received, else the one current when the preview began).
     virtual bool IsStateAvailable() const { return !mPreviewMode; }
-    /// The preview mode changed: copies the flag into "Preview Mode", tells the preset-manager
-    /// listeners and drops the views of slots 1 and 2 while on. Posted from other threads.
+    /// The preview mode changed: copied into "Preview Mode" and told to the listeners. Posted from other threads.
     void PreviewModeChanged(bool on) override;
     bool IsPreviewMode() const { return mPreviewMode; }
 
@@ -1142,20 +982,15 @@ public:
     using PartModeRecord = WrapperLib::PartModeRecord;
     static constexpr std::size_t kPartModeCount = KeyboardPartModes::kModeCount;
     /// The live and the background (preset-loading) record tables of a slot.
-    PartModeRecord& GetPartModeRecord(uint32_t slot, std::size_t mode, bool background = false)
-    {
-        return mPartModes.Record(slot, mode, background);
-    }
+    PartModeRecord& GetPartModeRecord(uint32_t slot, std::size_t mode, bool background = false);
     void SetCurrentPartMode(std::size_t mode) { mPartModes.SetCurrentMode(mode); }
-    /// KeyboardPartModes::SwapControlId with the preset browser's state flag as the shift.
-    /// Throws std::runtime_error without a preset browser controller.
+    /// KeyboardPartModes::SwapControlId with the browser's shift; throws without a browser controller.
     void SwapPartControlId(uint32_t& id) const;
 
     //--- Reserved parameters: the controller's reactions to the keyboard's controls, the editor
     //    switches, MIDI and MPE settings and key lights. Message thread.
-    /// Every change of a parameter of slot 0 that has a reserved name arrives here (the
-    /// controller listens to them); the first matching row acts. The product's controller
-    /// overrides it for its own parameters and passes the rest on.
+    /// Every change of a reserved-name parameter of slot 0 arrives here; products override it for their
+    /// own parameters and pass the rest on.
     virtual void HandleParamChange(uint32_t id, const ParamValue& value, int32_t origin);
     /// Hooks of products: an engine-reported keyboard note, the split point's swap and mode.
     virtual void OnKeyboardNote(int32_t note, float value) { (void)note, (void)value; }
@@ -1175,63 +1010,49 @@ public:
     bool GetFilterChipFlag(int32_t chip) const;
     /// The remembered text of the keyboard's display.
     const std::string& GetHardwareDisplayText() const;
-    /// The capability bytes of the current controller definition (bits 0-7 and 8-15 of its
-    /// flags); 0 without a MIDI output manager.
+    /// The capability bytes of the current controller definition; 0 without a MIDI output manager.
     virtual uint64_t GetControllerCapabilities() const;
 
     //--- Browsing presets and filters from the controller keyboard (message thread)
-    /// True when the preset browser shows a modal element, or the origin is neither the host
-    /// (0) nor an assigned keyboard control (5).
+    /// True when the browser shows a modal element or the origin is neither host nor keyboard.
     bool IsHardwareBrowsingBlocked(int32_t origin) const;
-    /// With a preset manager and a step: moves the highlight, shows it in the editor's browser
-    /// and announces "Browsing presets, " and its name. Without a preset browser controller it
-    /// logs and does nothing.
+    /// Moves the browser's highlight by `step` and announces it; logs without a browser controller.
     void BrowseHardwarePreset(int32_t step);
-    /// The keyboard's validate control: pressed starts the browse hold (timer 1, 1000 ms);
-    /// released stops it and, unless a like from the keyboard or the hold acted just before,
-    /// loads the highlighted preset. Without a preset browser controller it logs and does nothing.
+    /// The keyboard's validate control: press starts the browse hold, release loads the highlight.
     void SetHardwarePresetBrowsing(bool on);
     void ValidateHardwarePreset(bool pressed) { SetHardwarePresetBrowsing(pressed); }
-    /// Toggles the like of the highlighted preset and shows it on the keyboard; from the
-    /// keyboard it also stops the browse hold and makes the next validation load nothing.
+    /// Toggles the like of the highlighted preset and shows it on the keyboard.
     void LikeHighlightedPreset(bool fromHardware);
     void BrowseHardwareFilter(int32_t step);
     void SetHardwareFilterBrowsing(bool on);
     void ShowBrowsedPresetOnHardware(int32_t result);
-    /// Posts the text to screen readers (medium priority) while announcements are on; also
-    /// logged, since Linux has no screen-reader announcements.
+    /// Posts the text to screen readers while announcements are on (also logged).
     virtual void Announce(const std::string& text);
     void AnnounceForAccessibility(const std::string& text) { Announce(text); }
     /// The encoder step of a browse control (see DecodeEncoderValue).
     RelativeStep GetBrowseStep(uint32_t id, float value) { return DecodeEncoderValue(id, value); }
     /// A button value as the keyboard means it (see ToggleButtonValue).
     float LatchButtonValue(uint32_t id, float value) const;
-    /// With the browser's shift clear the filter controls act on presets; with it set the
-    /// preset controls act on filters. Throws without a preset browser controller.
+    /// Swaps the preset and filter browse controls by the browser's shift; throws without a browser.
     void RedirectBrowseControl(uint32_t& id) const;
     /// Set by the hold of the validate buttons: the next release of "Validate Preset" loads
     /// nothing.
     bool IsPressHandled() const;
 
     //--- Parts of the controller keyboard (message thread)
-    /// Moves part 1's (or, for any other part, part 2's) octave or transpose by `step` entries,
-    /// shows it on the keyboard and announces it.
+    /// Moves a part's octave or transpose by `step` entries, shows and announces it.
     void StepPartOctaveOrTranspose(int32_t part, int32_t step, bool transpose);
     void StepPartTransposition(int32_t part, int32_t step, bool transpose) { StepPartOctaveOrTranspose(part, step, transpose); }
     void StepPartMidiChannel(int32_t part, int32_t step);
-    /// Moves the note of the range boundary the keyboard edits (0 part 1 low ... 3 part 2
-    /// high); nothing without a keyboard output or for another boundary.
+    /// Moves the note of the range boundary the keyboard edits.
     void StepPartRangeNote(int32_t step);
     void StepPartKeyRange(int32_t step) { StepPartRangeNote(step); }
     /// The keyboard's part button: the controlled part moves on (Live, Part 1, Part 2).
     void CyclePartControl();
     void CycleControlledPart() { CyclePartControl(); }
-    /// While `part` is under hardware control, a change of the parameter `name` toggles its
-    /// part-transfer parameter; `value` takes the new transfer value and `toggled` is set.
+    /// While `part` is under hardware control, a change of `name` toggles its part-transfer parameter.
     void ToggleSlotTransfer(int32_t part, const std::string& name, uint32_t id, float& value, bool& toggled);
-    /// After a parameter changed while part 1 or 2 (and not the live slot) is under hardware
-    /// control: toggles its transfer parameter of each such part and shows the new state on the
-    /// keyboard's display ("<name>:\nPart 1 On", "Part 2 ", "Part 1 & 2 : ").
+    /// Toggles the transfer parameter of the parts under hardware control and shows it on the keyboard.
     void ReportSlotTransfers(uint32_t id, const ParamDescriptor& descriptor);
     /// Whether the current preset is a two-part preset edited in multi mode.
     bool IsMultiPartCondition() const;
@@ -1246,8 +1067,7 @@ public:
     virtual void OnControllerTimer(int32_t timer);
 
     //--- The standalone host (message thread)
-    /// A MIDI port name for the host to open (kind 1); see the source for the rules without a
-    /// receiver.
+    /// A MIDI port name for the standalone host to open (kind 1).
     void SendTextToStandaloneHost(const std::string& text);
     /// Delivers what waits, then sends the MIDI port settings.
     void SetListener(IStandaloneHostReceiver* receiver) override;
@@ -1267,9 +1087,7 @@ public:
     RemoteController* GetRemoteController() const { return mRemoteController.get(); }
     /// The instance's performance manager, created with the controller and gone with it.
     JuceKorvaneLib::Performance::IPerformanceManager* GetPerformanceManager() const;
-    /// Makes the console forget the parameter names it cached for a slot (0 to 2), after the
-    /// slot's parameters were reloaded. Any thread: off the message thread the drop is posted
-    /// there.
+    /// Makes the console forget the parameter names it cached for a slot. Any thread (posted).
     void DropRemoteConsoleParamNames(uint32_t slot);
 
 
@@ -1364,70 +1182,33 @@ protected:
     std::string mHostName;
 
 private:
-    /// The origin a value read back from a processor is applied with: the host's MIDI edit for
-    /// the value the processor took from a controller the host maps to the parameter.
     uint32_t ReadBackOrigin(uint32_t id, float value);
     bool InitializeBody(Steinberg::FUnknown* context);
-    /// Initialise's MIDI step: the stored MIDI configurations, then, with a controllers XML, its
-    /// fallback configurations (and the user's controllers file), the output manager's
-    /// definitions, the controller keyboard choice and the preset browser's first set-up.
     void SetUpMidiControllers();
     std::string mChosenMidiController;
-    /// Under a plain VST3 host, takes the host's NKS interface from the host context for the
-    /// controller and its NKS host notifier (none when the host lacks it), releasing the
-    /// previous one; the wrappers and the standalone program keep none.
     void AttachNksHost(Steinberg::FUnknown* context);
-    /// Drops the NKS host interface (terminate).
     void DetachNksHost();
-    /// The preset database of initialise: the browser controller on "db.db3" in the presets
-    /// root for the GUI XML's instruments. Nothing but a log line when the GUI XML does not
-    /// read or has no "rootnode". Throws CException for an unknown instrument name and
-    /// std::runtime_error when no browser controller came out.
     void SetUpPresetDatabase();
-    /// Creates the processor hosting; false (logged) when the processor libraries cannot be
-    /// initialised or loaded, which makes initialise fail.
     bool StartProcessors();
     void RunBlock(Steinberg::Vst::ProcessData& data);
-    /// Slot 0 and every slot with an instrument; a faulty instrument description is logged.
     void BindAllEngineValueStreams();
     void ReportProcessFailure(int line);
     static void ClearOutputs(Steinberg::Vst::ProcessData& data);
-    /// Ends the processor hosting once no block is inside the mixer. False (logged) when one
-    /// still is at the wait's bound: the hosting is kept whole, for a later call to end.
     bool StopProcessors();
-    /// The controller goes while a block is still inside the mixer: its hosting is left
-    /// allocated for the block (never freed under it), only the slot worker is stopped.
-    /// `alsoUsed` (what the product handed to the hosting) is kept with it.
     void AbandonProcessors(std::shared_ptr<void> alsoUsed = nullptr);
     /// The slot record that lookups on the calling thread use (the live one, or the background
     /// copy on the loader's worker during a background load).
     const SlotRecord& LookupSlot(uint32_t slot) const;
-    /// Reads a slot's preferences file and applies its values.
     void LoadSlotPreferences(uint32_t slot);
-    /// Puts an instance of `processor` (-1: none) into a main slot of the processor manager while
-    /// the audio thread keeps off it, binding the slot's parameters to it when `bind` is set.
-    /// False (logged) when it could not be placed; nothing without a processor manager.
     bool PutSlotProcessor(uint32_t slot, int32_t processor, uint32_t instrumentId, bool bind);
-    /// The host MIDI controllers a part's instrument takes: its own controller parameters, or
-    /// the parameter its MIDI definition assigns to the controller key of the main instrument's
-    /// controller parameter.
     void BindVst3Controllers(SlotRecord& record, uint32_t slot, uint32_t id, const std::string& name);
-    /// A part's preferences: the instrument's own file in the user's folder, read from the
-    /// installed instrument's "tmp" folder as long as the user has none.
     void PlaceSlotPreferences(SlotRecord& record, const std::string& name, const std::string& parameterFile);
-    /// Runs on the message thread and waits for it; false when the call failed.
     bool CallOnMessageThread(const std::function<void()>& call);
-    /// Takes the GUI root out of the open view and deletes it on the message thread.
     void ReleaseGui();
-    /// The build path of LoadSlotGui: the part's builder, its build and the moves.
     bool BuildSlotGuiInPlace(uint32_t slot, const std::string& name, const std::string& path, bool light, bool check);
-    /// Places the part's toolbars and message manager in the main GUI; false when a toolbar is
-    /// wider than its place.
     bool MoveSlotToolbars(uint32_t slot, JucedUIBuilder& builder);
     void MoveSlotSettingsPanel(uint32_t slot, JucedUIBuilder& builder);
-    /// End of every block: the preview joins the first output bus, then every output is limited.
     void FinishOutputs(Steinberg::Vst::ProcessData& data);
-    /// Processing set-up of the preview (creates the player when the product wants previews).
     void SetUpPresetPreview(int32_t maxBlockSize, double sampleRate);
 
     /// First made and last gone: the mixer and the editor's OpenGL context report to it.
@@ -1524,16 +1305,10 @@ private:
     std::unique_ptr<ReservedLink> mReservedLink;
     std::unique_ptr<ReservedReactions> mReactions;
     ReservedReactionState& Reserved() const;
-    /// The hold of the validate buttons (timer 1) and the long press of the part-tab button
-    /// (timer 3).
     void OnValidateHold();
     void OnPartTabLongPress();
-    /// The id of a reserved name in the active parameter set of slot 0, or -1.
     uint32_t FindReservedId(const std::string& name) const;
-    /// The output manager that holds the keyboard's definition: the keyboard's own, else the
-    /// product's.
     OutputMidiManager* KeyboardOutput() const;
-    /// Points the preset browser's keyboard output at the current hardware output manager.
     void BindBrowserToKeyboard();
 
     // Editor. The root belongs to the controller and outlives the views (see ControllerEditorView).

@@ -113,6 +113,7 @@ void BaseController::LimitPeaks(float* samples, int32_t count)
         samples[i] = LimitSample(samples[i]);
 }
 
+// End of every block: the preview joins the first output bus, then every output is limited.
 QNX_AUDIO_BLOCK_CODE
 void BaseController::FinishOutputs(Vst::ProcessData& data)
 {
@@ -134,6 +135,7 @@ void BaseController::FinishOutputs(Vst::ProcessData& data)
                 SoftLimit(data.outputs[b].channelBuffers32[ch], data.numSamples);
 }
 
+// Processing set-up of the preview (creates the player when the product wants previews).
 void BaseController::SetUpPresetPreview(int32_t maxBlockSize, double sampleRate)
 {
     if (mPreviewPlayer == nullptr && UsesPresetPreviewPlayer())
@@ -142,6 +144,8 @@ void BaseController::SetUpPresetPreview(int32_t maxBlockSize, double sampleRate)
         mPreviewPlayer->SetUp(maxBlockSize, sampleRate);
 }
 
+// The preset audio preview: the address of a preset's demo, and playing it or fading it out
+// (message thread; nothing happens when the product does not ask for previews).
 void BaseController::SetPresetPreviewUrl(const std::string& url)
 {
     if (mPreviewPlayer != nullptr)
@@ -158,6 +162,8 @@ void BaseController::PlayPresetPreview(bool play)
     mPreviewPlayer->StartPreview(play);
 }
 
+// Frees the preview's sources the audio thread no longer uses; stops timer 4 once the
+// preview is idle (message thread).
 void BaseController::ReleasePreviewSources()
 {
     if (mPreviewPlayer == nullptr || mPreviewPlayer->ReleaseUnusedSources())
@@ -181,6 +187,8 @@ tresult PLUGIN_API BaseController::setBusArrangements(SpeakerArrangement* inputs
     return AcceptsBusArrangements(inputs, numIns, outputs, numOuts) ? kResultOk : kResultFalse;
 }
 
+// The latency of slot 0's processor: its own report from interface version 4 on, else its
+// rebuffer block size; 0 without one.
 uint32 PLUGIN_API BaseController::getLatencySamples()
 {
     PlugInHandler* handler = mPlugInsManager != nullptr ? mPlugInsManager->GetHandler(0) : nullptr;

@@ -68,6 +68,8 @@ std::pair<BaseParameter*, BaseParameter*> BaseController::GetSlotParamPair(uint3
     return {ParamOfRecord(mSlots[slot], id), ParamOfRecord(mBackgroundSlots[slot], id)};
 }
 
+// Carries the values a preset does not hold from the live slot into its background copy
+// (only when both hold the same instrument).
 void BaseController::SyncBackgroundSlotParams(uint32_t slot)
 {
     if (slot >= kSlotCount)
@@ -101,6 +103,8 @@ void BaseController::SyncBackgroundSlotParams(uint32_t slot)
         carry(table->mStateOnlyParams);
 }
 
+// Exchanges the slot with its background copy (with `exchange` false only the waiting
+// processor instance and the queues are taken care of).
 void BaseController::ExchangeBackgroundSlot(uint32_t slot, bool exchange)
 {
     if (slot >= kSlotCount)
@@ -193,6 +197,8 @@ void BaseController::ExchangeBackgroundSlot(uint32_t slot, bool exchange)
 
 namespace Korvane::WrapperLib
 {
+// Switches the slot-active parameter of slot number 1 to 3 ("SlotActive1" and the two after
+// it): on for an instrument, off for none. Nothing when the instrument has no such parameters.
 void BaseController::SetSlotActive(uint32_t slotNumber, int32_t instrumentId)
 {
     if (slotNumber >= 1 && slotNumber <= kSlotCount)

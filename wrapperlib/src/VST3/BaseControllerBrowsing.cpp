@@ -31,6 +31,7 @@ constexpr int32_t kHoldMs = 1000;
 constexpr int32_t kFilterResultsPeriodMs = 1000;
 } // namespace
 
+// The id of a reserved name in the active parameter set of slot 0, or -1.
 uint32_t BaseController::FindReservedId(const std::string& name) const
 {
     return GetReservedParamId(0, name).value_or(kNoParamId);
@@ -46,6 +47,8 @@ bool BaseController::IsPressHandled() const
     return Reserved().mPressHandled;
 }
 
+// True when the preset browser shows a modal element, or the origin is neither the host
+// (0) nor an assigned keyboard control (5).
 bool BaseController::IsHardwareBrowsingBlocked(int32_t origin) const
 {
     if (mPresetManager != nullptr)
@@ -62,6 +65,8 @@ bool BaseController::IsHardwareBrowsingBlocked(int32_t origin) const
     return origin != kOriginHostAutomation && origin != kOriginHostMidi;
 }
 
+// Posts the text to screen readers (medium priority) while announcements are on; also
+// logged, since Linux has no screen-reader announcements.
 void BaseController::Announce(const std::string& text)
 {
     if (text.empty())
@@ -73,6 +78,8 @@ void BaseController::Announce(const std::string& text)
                                                  juce::AccessibilityHandler::AnnouncementPriority::medium);
 }
 
+// With the browser's shift clear the filter controls act on presets; with it set the
+// preset controls act on filters. Throws without a preset browser controller.
 void BaseController::RedirectBrowseControl(uint32_t& id) const
 {
     const JuceKorvaneLib::PresetBrowserController* browser =
@@ -100,6 +107,9 @@ void BaseController::RedirectBrowseControl(uint32_t& id) const
     }
 }
 
+// With a preset manager and a step: moves the highlight, shows it in the editor's browser
+// and announces "Browsing presets, " and its name. Without a preset browser controller it
+// logs and does nothing.
 void BaseController::BrowseHardwarePreset(int32_t step)
 {
     if (mPresetManager == nullptr || step == 0)
@@ -127,6 +137,9 @@ void BaseController::BrowseHardwarePreset(int32_t step)
         browser.RefreshViewIfHidden();
 }
 
+// The keyboard's validate control: pressed starts the browse hold (timer 1, 1000 ms);
+// released stops it and, unless a like from the keyboard or the hold acted just before,
+// loads the highlighted preset. Without a preset browser controller it logs and does nothing.
 void BaseController::SetHardwarePresetBrowsing(bool pressed)
 {
     if (mPresetManager == nullptr)
@@ -220,6 +233,8 @@ void BaseController::OnControllerTimer(int32_t timer)
         OnPartTabLongPress();
 }
 
+// The hold of the validate buttons (timer 1) and the long press of the part-tab button
+// (timer 3).
 void BaseController::OnValidateHold()
 {
     JuceKorvaneLib::PresetBrowserController* browser =

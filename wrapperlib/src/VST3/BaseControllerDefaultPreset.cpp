@@ -13,11 +13,15 @@
 
 namespace Korvane::WrapperLib
 {
+// The user's saved default preset of a variant (beside the resources folder); used when it
+// exists.
 std::string BaseController::GetDefaultPresetPrefPath(const std::string& variant) const
 {
     return JuceKorvaneLib::GetDefaultPresetPrefPath(variant);
 }
 
+// Reads the init preset of `variant` into the default preset record; false (logged) when
+// none is found, it does not open, or it does not read.
 bool BaseController::LoadDefaultPreset(const std::string& variant)
 {
     DefaultPresetSearch search;

@@ -205,6 +205,9 @@ bool BaseController::SetGuiVisible(bool visible)
     return previous;
 }
 
+// Makes the shared look and feel the toolkit's default (message thread; the first editor
+// of the process does it, and one that opens after the shared GUI objects went does it
+// again). The toolkit's desktop, and with it the X display, opens here.
 void BaseController::MakeSharedLookAndFeelDefault()
 {
     juce::LookAndFeel::setDefaultLookAndFeel(JuceKorvaneLib::ALookAndFeel::GetInstance());
@@ -220,6 +223,8 @@ void BaseController::ReleaseSharedLookAndFeelDefault()
         ReleaseSharedGuiObjects();
 }
 
+// Creates the GUI root and makes it the controller's root (the previous one is detached
+// from the current view, then deleted).
 void BaseController::CreateViewComp()
 {
     // The first editor of the process makes the shared look and feel the default, and so does
@@ -245,6 +250,8 @@ void BaseController::CreateViewComp()
     mGuiBuilt = false;
 }
 
+// The message shown when the two version texts differ (compared exactly); empty when they
+// are the same.
 std::string BaseController::VersionMismatchText(const std::string& pluginVersion, const std::string& resourcesVersion)
 {
     if (pluginVersion == resourcesVersion)
@@ -345,6 +352,8 @@ bool BaseController::BuildGui(JucedViewComp& root, const std::string& path, std:
     return built;
 }
 
+// Builds the main GUI into a new root. A view that shows the old root is moved to the new
+// one first. `check` turns on the letter-case check of resource paths for this build.
 bool BaseController::LoadGui(bool check)
 {
     CreateViewComp();
@@ -421,6 +430,7 @@ bool BaseController::LoadGui(bool check)
     return built;
 }
 
+// Takes the GUI root out of the open view and deletes it on the message thread.
 void BaseController::ReleaseGui()
 {
     if (mViewComp == nullptr)
@@ -475,6 +485,8 @@ bool BaseController::IsDeveloperMode()
     return std::filesystem::exists(Resources::GetInstance()->GetProgramDataFolder() + "/Korvane/devmode.txt", ec);
 }
 
+// Where a developer's export named `fileName` goes on the user's desktop: empty (and said in
+// the log, naming `what`) outside developer mode or without a desktop folder.
 std::string BaseController::DeveloperDesktopFile(const std::string& fileName, const char* what)
 {
     // Files on the user's desktop are a developer's tool.
@@ -485,6 +497,8 @@ std::string BaseController::DeveloperDesktopFile(const std::string& fileName, co
     return {};
 }
 
+// Writes the parameter-names file of a slot's instrument; an empty path means the desktop,
+// which is written to only in developer mode. False for a slot above 2 or a failed write.
 bool BaseController::ExportParamNames(const std::string& path, uint32_t slot)
 {
     if (slot > 2 || slot >= kSlotCount)

@@ -37,6 +37,8 @@ juce::PopupMenu ToPopupMenu(const std::vector<BaseController::NKS2MenuEntry>& en
 }
 } // namespace
 
+// The name of an instrument as files and folders use it (the product's main instrument:
+// the base name of its parameter file); empty for an unknown id.
 std::string BaseController::GetInstrumentName(uint32_t instrumentId) const
 {
     if (instrumentId != 0 && instrumentId == mSlots[0].mInstrumentId && !mParamXML.empty())
@@ -44,6 +46,8 @@ std::string BaseController::GetInstrumentName(uint32_t instrumentId) const
     return {};
 }
 
+// The parameters on the knobs of the "Pellorn 3" keyboard (its controllers 74, 71, 76, 77,
+// 93, 18, 19, 16 in the current set of configurations): index and short display name.
 std::vector<std::pair<int32_t, std::string>> BaseController::GetControllerKnobParams() const
 {
     std::vector<std::pair<int32_t, std::string>> knobs;
@@ -105,6 +109,9 @@ std::string BaseController::BuildNKS2Export(std::vector<NKS2MenuEntry>& menu) co
     return text;
 }
 
+// Writes the NKS2 text to `path` (empty: the desktop, developer mode only) and shows the
+// structure as an asynchronous pop-up menu when `showMenu` is set (empty when the file
+// did not open). False when nothing was written.
 bool BaseController::ExportNKS2(const std::string& path, bool showMenu)
 {
     std::string target = path;

@@ -65,6 +65,8 @@ tresult PLUGIN_API BaseController::queryInterface(const TUID iid, void** obj)
     return result;
 }
 
+// The host-visible parameter object of an id, or null (id -1, internal ids, slots above 2,
+// indexes beyond the slot's host parameters).
 VstParam* BaseController::FindHostParam(uint32_t id) const
 {
     if (id == kNoParamId || IsInternalParam(id))
@@ -108,6 +110,8 @@ BaseController::ParamData BaseController::GetParamDataValue(uint32_t id) const
     return answer;
 }
 
+// 0.0 for ids that name no host parameter; a data value reads as 0.0 (logged). The host's
+// latest value, from any thread, also while it waits for the message thread.
 Steinberg::Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(ParamID tag)
 {
     const VstParam* parameter = FindHostParam(tag);
@@ -124,6 +128,9 @@ Steinberg::Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(ParamID
     return std::clamp(parameter->GetSharedNormalized(), 0.0, 1.0);
 }
 
+// The host parameter that receives a MIDI controller of an input channel: the instrument's
+// own controller parameters first (MPE keys when MPE is on), else the helper parameter of
+// (channel, controller).
 tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 busIndex, int16 channel,
                                                                CtrlNumber midiControllerNumber, ParamID& id)
 {
@@ -190,6 +197,8 @@ tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 busIndex, i
 
 // ----- Registered GUI parameter controllers -----
 
+// Registers a GUI controller for an id (none for -1) without looking the parameter up;
+// answers a running registration number, counted for every call.
 uint32_t BaseController::RegisterController(uint32_t id, GuiParamController* controller)
 {
     if (id != kNoParamId && controller != nullptr)
@@ -211,6 +220,8 @@ void BaseController::UnregisterController(uint32_t id, GuiParamController* contr
     controller->StopListeningToParam(id);
 }
 
+// Moves a GUI controller from one parameter to another; -1 on either side means none.
+// Unknown parameters are logged and skipped.
 void BaseController::ChangeRegisteredController(GuiParamController* controller, uint32_t oldId, uint32_t newId)
 {
     if (controller == nullptr)
@@ -243,6 +254,9 @@ int32_t BaseController::ForwardToPresetManager(int32_t request, int32_t slot, in
     return mPresetManager != nullptr ? mPresetManager->HandleControllerRequest(request, slot, value, number, text) : 0;
 }
 
+// Makes a preset browser controller over the database file `databasePath` listing the
+// presets of `instrumentNames`, hands it to the preset manager (replacing the previous one)
+// and initialises it; database filling is left out in test programs.
 void BaseController::CreatePresetBrowserController(const std::string& databasePath,
                                                    const std::vector<std::string>& instrumentNames)
 {
@@ -276,11 +290,16 @@ void BaseController::ForwardGuiValueSet(uint32_t id, int32_t context)
         GetPlugView()->OnGuiValueSet(id, context);
 }
 
+// Makes the controller-keyboard output (replacing the previous one); the base makes the
+// plain one. Called by initialize once the preset manager exists.
 void BaseController::CreateOutputHWManager()
 {
     SetOutputHWManager(std::make_unique<OutputHWManager>(this));
 }
 
+// Replaces the controller-keyboard output: the previous one leaves the undo history's
+// listeners and is deleted; the new one hands unconsumed browsing back to this controller,
+// shows the undo and redo lights and listens to the undo history. Null removes it.
 void BaseController::SetOutputHWManager(std::unique_ptr<OutputHWManager> manager)
 {
     if (mOutputHWManager != nullptr)
@@ -299,6 +318,8 @@ void BaseController::SetOutputHWManager(std::unique_ptr<OutputHWManager> manager
     mUndoSystem.AddListener(mOutputHWManager.get());
 }
 
+// The keyboard's LED-enable flag: the first clears it, the second sets it only when clear;
+// both refresh button LED 0. Nothing without a controller-keyboard output.
 void BaseController::SetHardwareLedEnabled()
 {
     if (mOutputHWManager == nullptr)
@@ -318,6 +339,8 @@ void BaseController::EnableHardwareLed()
 
 // ----- Preset preview mode -----
 
+// The preview mode changed: copies the flag into "Preview Mode", tells the preset-manager
+// listeners and drops the views of slots 1 and 2 while on. Posted from other threads.
 void BaseController::PreviewModeChanged(bool on)
 {
     if (mMessages.MustPost())
@@ -336,6 +359,8 @@ void BaseController::PreviewModeChanged(bool on)
 
 // ----- Part modes -----
 
+// KeyboardPartModes::SwapControlId with the preset browser's state flag as the shift.
+// Throws std::runtime_error without a preset browser controller.
 void BaseController::SwapPartControlId(uint32_t& id) const
 {
     if (mPresetManager == nullptr)

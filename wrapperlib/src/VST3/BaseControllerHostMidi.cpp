@@ -87,6 +87,8 @@ bool BaseController::IsReadOnlyForHost(const VstParam& parameter)
     return (parameter.getInfo().flags & Steinberg::Vst::ParameterInfo::kIsReadOnly) != 0;
 }
 
+// The host's write of a read-only parameter: nothing changes; when the host wrote another
+// value than the parameter's, it is asked to read the values again. kResultFalse. Any thread.
 Steinberg::tresult BaseController::RefuseReadOnlyWrite(uint32_t id, double value, const VstParam& parameter)
 {
     // The host reads such a parameter, never writes it (the keyboard's own controls, the
@@ -131,6 +133,9 @@ void BaseController::ForgetAssignedHelperValues(uint32_t id)
     }
 }
 
+// The host's change of an ordinary parameter on the message thread: the helpers of the
+// controllers assigned to it forget their value, then the parameter takes the host's value
+// unless it holds it already.
 Steinberg::tresult BaseController::ApplyHostChange(uint32_t id, double value)
 {
     // This call of the host comes after any value it set from its own thread that still waits.
@@ -152,6 +157,10 @@ Steinberg::tresult BaseController::ApplyHostChange(uint32_t id, double value)
     return SetParamValue(kOriginHostAutomation, id, v) ? Steinberg::kResultOk : Steinberg::kResultFalse;
 }
 
+// The same for a change that another thread posted: the parameter takes the host's latest
+// waiting value, if one still waits (an earlier read or a later write of the message thread
+// may have taken or replaced it). The posted value itself is not needed: the waiting one is
+// the host's latest.
 void BaseController::ApplyWaitingHostValue(uint32_t id)
 {
     // The value that waits is the host's latest; none waits when a state or preset read applied
@@ -174,6 +183,9 @@ void BaseController::ApplyWaitingHostValue(uint32_t id)
         now->Settle();
 }
 
+// Applies every value the host set from its own thread that still waits for the message
+// thread, as the posted change would. Message thread: a state or a preset read right after
+// the host's call holds the host's values.
 void BaseController::ApplyWaitingHostValues()
 {
     for (uint32_t slot = 0; slot < kSlotCount; ++slot)
@@ -185,6 +197,9 @@ void BaseController::ApplyWaitingHostValues()
     }
 }
 
+// A host change of a program-change parameter: the preset of that number is selected
+// (nothing when the channel is not listened to: an ordinary change then). Empty for other
+// parameters.
 std::optional<Steinberg::tresult> BaseController::HandleProgramChange(uint32_t id, double value)
 {
     const auto first = GetReservedParamId(0, "VST_ProgramChange_0");
@@ -202,6 +217,8 @@ std::optional<Steinberg::tresult> BaseController::HandleProgramChange(uint32_t i
     return Steinberg::kResultOk;
 }
 
+// The normalised value of an RPN/NRPN data value for a parameter; empty when the mode is
+// unknown or the value is outside the parameter's range.
 std::optional<float> BaseController::RpnValueToNormalized(uint32_t id, int32_t data) const
 {
     switch (GetRpnValueMode())
@@ -241,12 +258,17 @@ bool BaseController::IsBrowseControl(uint32_t id) const
     return GetReservedParamId(0, "Browse Preset") == id || GetReservedParamId(0, "Browse Filter") == id;
 }
 
+// A control whose MIDI steps carry no position (the browse encoders, the keyboard's
+// buttons: parameters read-only for the host).
 bool BaseController::IsPositionlessControl(uint32_t id) const
 {
     const VstParam* parameter = FindHostParam(id);
     return IsBrowseControl(id) || (parameter != nullptr && IsReadOnlyForHost(*parameter));
 }
 
+// Whether a helper written again at the value it holds still counts: the controller is
+// assigned as a relative one or to a control without position (each step counts), or picks
+// the parameter up (it takes it only where its position meets it).
 bool BaseController::MovesWhenRepeated(int32_t number, int32_t channel)
 {
     const auto [target, min, max, relative, takeover] = FindCCAssignment(number, channel, false);
@@ -256,6 +278,8 @@ bool BaseController::MovesWhenRepeated(int32_t number, int32_t channel)
         && (relative || takeover == JuceKorvaneLib::kTakeoverHook || IsPositionlessControl(static_cast<uint32_t>(target)));
 }
 
+// A controller move of the host changed the parameter: a host parameter of slot 0 is
+// performed at the host. Message thread.
 void BaseController::TellHostOfControllerMove(uint32_t id)
 {
     // The host shows and saves the parameter that its controller moved: host and state agree.
@@ -266,6 +290,8 @@ void BaseController::TellHostOfControllerMove(uint32_t id)
         PerformHostEdit(id, parameter->GetValue());
 }
 
+// A helper parameter changed: playlist/song selection, RPN/NRPN, MIDI learn and the
+// parameter assigned to the controller. Message thread.
 Steinberg::tresult BaseController::HandleMidiHelperChange(uint32_t id, double value)
 {
     using Steinberg::kResultFalse;

@@ -28,6 +28,10 @@ constexpr const char* kGenericMidiController = "Generic MIDI Controller";
 constexpr const char* kKeyboardLayoutsFile = "keyboards.prefmidi.xml";
 } // namespace
 
+// The controller keyboard initialise picks: with no keyboard connected the remembered name
+// when it is a generic one, else "Generic MIDI Controller"; with one connected, or nothing
+// remembered, the first connected; with several and a remembered name, `current` (the
+// output manager's current definition).
 std::string BaseController::ChooseMidiController(const std::vector<std::string>& connected,
                                                   const std::string& remembered, const std::string& current)
 {
@@ -38,6 +42,9 @@ std::string BaseController::ChooseMidiController(const std::vector<std::string>&
     return current;
 }
 
+// Initialise's MIDI step: the stored MIDI configurations, then, with a controllers XML, its
+// fallback configurations (and the user's controllers file), the output manager's
+// definitions, the controller keyboard choice and the preset browser's first set-up.
 void BaseController::SetUpMidiControllers()
 {
     mChosenMidiController.clear();
@@ -136,6 +143,8 @@ void BaseController::SetUpMidiControllers()
         KLOG("init", kLogError, "No preset browser controller to set up after the MIDI controllers");
 }
 
+// The session data JSON text: {"session_data": {"AppName", "Version_Id", "wrapper",
+// "host", "Controller", "is_64"}}.
 std::string BaseController::BuildSessionData() const
 {
     const uint32_t hostType = GetCurrentHostType();

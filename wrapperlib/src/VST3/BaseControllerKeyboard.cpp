@@ -66,6 +66,8 @@ void BaseController::SetKeyboardOutputMidiManager(std::unique_ptr<OutputMidiMana
     mOutputMidiManager = std::move(manager);
 }
 
+// The output manager that holds the keyboard's definition: the keyboard's own, else the
+// product's.
 OutputMidiManager* BaseController::KeyboardOutput() const
 {
     if (mOutputMidiManager != nullptr)
@@ -90,6 +92,7 @@ void BaseController::SelectKeyboardController(const std::string& name)
         keyboard->SelectController(name);
 }
 
+// Points the preset browser's keyboard output at the current hardware output manager.
 void BaseController::BindBrowserToKeyboard()
 {
     if (mPresetManager == nullptr)
@@ -100,6 +103,9 @@ void BaseController::BindBrowserToKeyboard()
         };
 }
 
+// The keyboard's definition changed (its port is open): stores its name as the preference
+// "MidiController", ends the browser's keyboard browsing, and has the keyboard output build
+// the SysEx component tree of the keyboard and show the current preset.
 void BaseController::OnMidiControllerChanged(const std::string& name)
 {
     mSettings[kKeyboardPreference] = name;
@@ -134,6 +140,8 @@ void BaseController::SetEditorHardwareDisplay(IEditorHardwareDisplay* display)
         mOutputHWManager->SetEditorHardwareDisplay(display);
 }
 
+// Toggles the like of the highlighted preset and shows it on the keyboard; from the
+// keyboard it also stops the browse hold and makes the next validation load nothing.
 void BaseController::LikeHighlightedPreset(bool fromHardware)
 {
     if (mPresetManager == nullptr)
@@ -166,5 +174,10 @@ void BaseController::LikeHighlightedPreset(bool fromHardware)
     if (mOutputHWManager != nullptr)
         mOutputHWManager->ShowLikeChange(liked, id.mName);
     Announce(std::string(liked ? "Liked " : "Unliked ") + id.mName);
+}
+
+BaseController::PartModeRecord& BaseController::GetPartModeRecord(uint32_t slot, std::size_t mode, bool background)
+{
+    return mPartModes.Record(slot, mode, background);
 }
 } // namespace Korvane::WrapperLib

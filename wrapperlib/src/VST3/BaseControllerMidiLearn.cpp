@@ -183,4 +183,24 @@ void BaseController::MidiLearnLink::RestartHostMidiAssignments()
 {
     mController.mHostLink.Restart(Steinberg::Vst::kMidiCCAssignmentChanged);
 }
+
+bool BaseController::IsControllerLearnable(int32_t, int32_t) const
+{
+    return true;
+}
+
+bool BaseController::CheckMidiAssignmentDimensions(int32_t channels, int32_t controllersPerChannel) const
+{
+    return channels == 16 && controllersPerChannel == 130;
+}
+
+int32_t BaseController::GetSelectedParamIdForAssignment() const
+{
+    return static_cast<int32_t>(GetMidiAssignTargetParamId());
+}
+
+JuceKorvaneLib::IMidiAssignmentManager* BaseController::GetMidiAssignmentManager() const
+{
+    return const_cast<BaseController*>(this);
+}
 } // namespace Korvane::WrapperLib

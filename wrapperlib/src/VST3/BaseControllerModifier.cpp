@@ -16,6 +16,8 @@ const SlotRecord& IParametersModifier::GetEmptySlotRecord()
     return empty;
 }
 
+// True while the preset loader fills the alternate slot records (a preset manager that uses
+// them, its loader in mode 1): the slot queries of the loader then answer from that set.
 bool BaseController::UsesAlternateSlotRecords() const
 {
     return mPresetManager != nullptr && mPresetManager->UsesAlternateSlotRecords()
@@ -57,6 +59,10 @@ void BaseController::SwapSlotTables(uint32_t slot, int32_t flag)
     WrapperLib::SwapSlotTables(mCurrentSlotTables, mStoredSlotTables, slot, flag);
 }
 
+// Keeps the MIDI controller model's name in the settings ("MidiController"), ends the
+// preset browser's keyboard browsing session and tells the controller-keyboard output.
+// Throws std::runtime_error "The preset Browser Controller hasn't been created yet" while
+// the preset manager has no browser controller.
 void BaseController::SetMidiControllerName(const std::string& name)
 {
     mSettings["MidiController"] = name;

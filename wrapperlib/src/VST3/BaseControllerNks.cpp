@@ -11,6 +11,8 @@
 
 namespace Korvane::WrapperLib
 {
+// Writes the parameter pages and descriptions for an NKS-aware host into `stream` in one
+// write: 0 when written, 1 without a stream or when they cannot be encoded or written.
 int32_t BaseController::GetNKSMetadata(Steinberg::IBStream* stream) const
 {
     if (stream == nullptr)
@@ -69,6 +71,9 @@ bool BaseController::HandleVendorSpecific(int32_t index, int64_t value, void* lo
     return GetNKSHostNotifier().HandleVendorSpecific(index, value, location);
 }
 
+// Under a plain VST3 host, takes the host's NKS interface from the host context for the
+// controller and its NKS host notifier (none when the host lacks it), releasing the
+// previous one; the wrappers and the standalone program keep none.
 void BaseController::AttachNksHost(Steinberg::FUnknown* context)
 {
     const bool plainVst3Host = mHostKind != "VST2 Wrapper" && mHostKind != "VST3-AU Wrapper"
@@ -87,6 +92,7 @@ void BaseController::AttachNksHost(Steinberg::FUnknown* context)
     reserved.mNks->SetVst3Host(host.get());
 }
 
+// Drops the NKS host interface (terminate).
 void BaseController::DetachNksHost()
 {
     ReservedReactionState& reserved = Reserved();

@@ -75,6 +75,9 @@ bool BaseController::HasReservedVstParam(std::size_t index, uint32_t slot) const
     return GetReservedVstParamId(index, slot) != kNoParamId;
 }
 
+// Listener registration for a reserved name (index into its table) of slot 0 to 2: false
+// when the index or slot is out of range or the slot's instrument lacks the name. Removing
+// a listener that was never added answers true.
 bool BaseController::AddReservedInternalParamListener(std::size_t index, uint32_t slot, IParamListener* listener)
 {
     const uint32_t id = GetReservedInternalParamId(index, slot);
@@ -170,6 +173,8 @@ ParamInterface* BaseController::GetReservedVstParamInterface(std::size_t index, 
 
 // ----- Small services for the editor -----
 
+// Sets "Mono" (both on), "MonoInput" and "MonoOutput" of slot 0 with the processor origin,
+// each when it exists; false when none exists.
 bool BaseController::SetMono(bool inputMono, bool outputMono)
 {
     bool any = false;
@@ -231,6 +236,8 @@ JuceKorvaneLib::PresetData BaseController::GetCurrentPresetData()
     return mPresetManager->GetCurrentPreset();
 }
 
+// For an existing id: its discrete flag, its number of value texts and its name; the out
+// values are left alone otherwise.
 bool BaseController::GetParamBasicInfo(uint32_t id, bool& discrete, std::size_t& itemCount, std::string& name) const
 {
     const BaseParameter* parameter = id != kNoParamId ? FindParamInterface(id) : nullptr;
@@ -359,5 +366,28 @@ ParamValue BaseController::EditPathLink::GetValueForProcessor(uint32_t id, const
 bool BaseController::EditPathLink::SendParamDataToProcessor(uint32_t id, const ParamValue& value)
 {
     return mController.SendParamDataToProcessor(id, value);
+}
+
+bool BaseController::IsParamHandledByController(uint32_t) const
+{
+    return false;
+}
+
+bool BaseController::RedirectParamChange(uint32_t, uint32_t&) const
+{
+    return false;
+}
+
+void BaseController::GetLinkedParamValues(uint32_t, float, std::vector<std::pair<uint32_t, float>>&)
+{
+}
+
+void BaseController::OnParamChangeRecorded(uint32_t, uint32_t, const ParamValue&)
+{
+}
+
+uint32_t BaseController::GetSlotInstrumentId(uint32_t slot) const
+{
+    return slot < kSlotCount ? LookupSlot(slot).mInstrumentId : 0;
 }
 } // namespace Korvane::WrapperLib

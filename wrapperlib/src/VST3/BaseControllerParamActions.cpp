@@ -45,6 +45,8 @@ std::vector<IParamAction*> SettlingActions(const SlotParamActions& actions)
 }
 } // namespace
 
+// The normalised default of the parameter (what the host and a reset take); the host is
+// told when it is one of its parameters.
 void BaseController::SetParamDefaultValue(uint32_t id, float value)
 {
     BaseParameter* parameter = FindParamInterface(id);
@@ -83,6 +85,8 @@ void BaseController::SetPresetEdited(uint32_t id)
     mPresetManager->SetPresetEdited(id, static_cast<int>(slot), -1);
 }
 
+// After a preset was applied to `slot` (slot 0: every slot): every preset-parameter lock of
+// the slots puts its recorded values back. True when a lock wrote anything.
 bool BaseController::RestoreLockedValues(uint32_t slot)
 {
     bool wrote = false;
@@ -112,6 +116,9 @@ bool BaseController::RestoreLockedValues(uint32_t slot)
     return wrote;
 }
 
+// After a preset was applied to `slot` or a state restored (slot 0: every slot): each action
+// of the slots settles the loaded values together (IParamAction::OnValuesLoaded). An action
+// that fails is logged; the others still run.
 void BaseController::SettleLoadedValues(uint32_t slot)
 {
     for (const uint32_t s : SlotsOfLoad(slot))
@@ -137,6 +144,8 @@ void BaseController::RecordLockedValues()
                 lock->RecordAll();
 }
 
+// Tells each slot's voice limiter the instrument it plays now (0 at terminate). A limiter
+// whose configuration cannot bind is logged and left unbound.
 void BaseController::SetVoiceLimiterInstruments(bool terminating)
 {
     const bool multi = mSlots[1].mInstrumentId != 0 && mSlots[2].mInstrumentId != 0;
@@ -169,6 +178,8 @@ void BaseController::SetVoiceLimiterInstruments(bool terminating)
     }
 }
 
+// The value the processor gets for a parameter of `slot`: the voice limiter's limited value
+// when it answers for the id, else the parameter's own.
 ParamValue BaseController::GetValueForProcessor(uint32_t id, const ParamValue& value) const
 {
     const uint32_t slot = GetSlot(id);
@@ -182,6 +193,8 @@ ParamValue BaseController::GetValueForProcessor(uint32_t id, const ParamValue& v
     return value;
 }
 
+// The listeners of preset-manager notifications are told once that a preset is in place
+// (end of initialisation).
 void BaseController::AnnounceInitialPreset()
 {
     for (SlotRecord& record : mSlots)

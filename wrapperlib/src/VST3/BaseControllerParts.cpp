@@ -46,6 +46,8 @@ bool BaseController::IsMultiPartCondition() const
         && state.mPartSet[1];
 }
 
+// Moves part 1's (or, for any other part, part 2's) octave or transpose by `step` entries,
+// shows it on the keyboard and announces it.
 void BaseController::StepPartOctaveOrTranspose(int32_t part, int32_t step, bool transpose)
 {
     mParamMappingMgr->SetHardwareEditMark(true);
@@ -85,6 +87,8 @@ void BaseController::StepPartMidiChannel(int32_t part, int32_t step)
         mOutputHWManager->ShowPartValue(part, count > next ? items[static_cast<std::size_t>(next)] : std::to_string(next));
 }
 
+// Moves the note of the range boundary the keyboard edits (0 part 1 low ... 3 part 2
+// high); nothing without a keyboard output or for another boundary.
 void BaseController::StepPartRangeNote(int32_t step)
 {
     if (mOutputHWManager == nullptr)
@@ -151,6 +155,8 @@ void BaseController::CyclePartControl()
                                             [&browser](int32_t from, int32_t to) { return browser.AcceptSlotSwitch(from, to); });
 }
 
+// While `part` is under hardware control, a change of the parameter `name` toggles its
+// part-transfer parameter; `value` takes the new transfer value and `toggled` is set.
 void BaseController::ToggleSlotTransfer(int32_t part, const std::string& name, uint32_t id, float& value, bool& toggled)
 {
     const uint32_t transfer = FindReservedId("SlotTransfer" + std::to_string(part) + "_" + name);
@@ -168,6 +174,9 @@ void BaseController::ToggleSlotTransfer(int32_t part, const std::string& name, u
     mParamMappingMgr->RemoveHandledId(id);
 }
 
+// After a parameter changed while part 1 or 2 (and not the live slot) is under hardware
+// control: toggles its transfer parameter of each such part and shows the new state on the
+// keyboard's display ("<name>:\nPart 1 On", "Part 2 ", "Part 1 & 2 : ").
 void BaseController::ReportSlotTransfers(uint32_t id, const ParamDescriptor& descriptor)
 {
     const ParamMappingMgr& mapping = *mParamMappingMgr;

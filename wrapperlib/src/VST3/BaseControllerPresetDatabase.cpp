@@ -40,6 +40,10 @@ bool IsKnownInstrumentName(const std::string& name)
 }
 } // namespace
 
+// The instruments the preset database lists, from the GUI XML's "rootnode": without a
+// "database" element, this synthesizer's own name; with one, the comma-separated names of
+// its "instruments" attribute, else the program's name. Throws CException for a name that
+// is no known instrument.
 std::vector<std::string> BaseController::ReadDatabaseInstrumentNames(const rapidxml::xml_node<char>& root)
 {
     const rapidxml::xml_node<char>* database = root.first_node(kDatabaseNode);
@@ -65,11 +69,17 @@ std::vector<std::string> BaseController::ReadDatabaseInstrumentNames(const rapid
     return {programName};
 }
 
+// The folder of the user's presets and of the preset database (the maker's presets folder in
+// the user's data folder, created on demand; empty when it cannot be made).
 std::string BaseController::GetPresetsRootFolder() const
 {
     return JuceKorvaneLib::GetPresetsRootFolder();
 }
 
+// The preset database of initialise: the browser controller on "db.db3" in the presets
+// root for the GUI XML's instruments. Nothing but a log line when the GUI XML does not
+// read or has no "rootnode". Throws CException for an unknown instrument name and
+// std::runtime_error when no browser controller came out.
 void BaseController::SetUpPresetDatabase()
 {
     std::unique_ptr<XmlTools::Document> document;

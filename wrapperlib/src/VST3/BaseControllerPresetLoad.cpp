@@ -66,6 +66,9 @@ const ParamDescriptor& BaseController::GetSetParamDescriptor(uint32_t id, uint32
     return index < list.size() ? list[index] : empty;
 }
 
+// Stores the value straight into the parameter of the set (no undo, host or processors),
+// marks it changed and, in the live set, notifies it with `origin`. False when the kinds
+// differ or the data is larger than the descriptor allows.
 bool BaseController::StoreParamValue(uint32_t valueSet, const ParamDescriptor& descriptor, int32_t origin, uint32_t id,
                                      const ParamValue& value)
 {
@@ -85,6 +88,8 @@ bool BaseController::StoreParamValue(uint32_t valueSet, const ParamDescriptor& d
     return true;
 }
 
+// Writes a loaded value into the live set through the full path of an edit (linked values,
+// mappings, host, processors), recorded neither as an edit nor as a modification.
 bool BaseController::ApplyLoadedValue(uint32_t id, const ParamValue& value)
 {
     const bool applying = mApplyingPresetData;
@@ -99,6 +104,8 @@ bool BaseController::ApplyLoadedValue(uint32_t id, const ParamValue& value)
     return SetParamValue(kOriginController, id, copy);
 }
 
+// The same for a value of a state the host restores: the host hears it in the one refresh
+// of its parameters that ends the restore, never as an edit.
 bool BaseController::ApplyRestoredValue(uint32_t id, const ParamValue& value)
 {
     HostRefreshScope refresh(*this);
@@ -155,6 +162,9 @@ SlotValues BaseController::CopyLiveSlotValues(uint32_t slot) const
     return values;
 }
 
+// Before an asynchronous load: the loading set of the slot holds the instrument's
+// parameters with `live`, the values the message thread copied when the load was asked
+// for (the worker never reads the live set). Loader's worker.
 void BaseController::PrepareLoadingSet(uint32_t slot, const SlotValues& live)
 {
     if (slot >= kSlotCount || live.mInstrumentId == 0)
@@ -177,6 +187,8 @@ void BaseController::PrepareLoadingSet(uint32_t slot, const SlotValues& live)
         start(loading.mVstParameters[i], live.mVst[i]);
 }
 
+// The values an asynchronous load wrote into the loading set of the slot (slot 0: every
+// slot) become the live values. Message thread.
 void BaseController::CommitLoadedSlotValues(uint32_t slot)
 {
     for (uint32_t s : LoadedSlots(slot))
@@ -211,6 +223,8 @@ void BaseController::ActivateLoadedSlot(uint32_t slot, int32_t loadMode)
     }
 }
 
+// Sends the values that the load changed in the slot (slot 0: every slot) to the
+// processors; true when every one was taken (or no processor runs).
 bool BaseController::SendSlotParamsToProcessors(uint32_t slot)
 {
     bool all = true;
@@ -247,6 +261,8 @@ bool BaseController::SendSlotParamsToProcessors(uint32_t slot)
     return all;
 }
 
+// After a load: the slot's parameters are announced again with `origin`, then the preset
+// manager closes the loading bracket. Message thread.
 void BaseController::RefreshLoadedSlots(uint32_t slot, int32_t origin)
 {
     for (uint32_t s : LoadedSlots(slot))

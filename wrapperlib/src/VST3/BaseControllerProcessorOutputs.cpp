@@ -19,6 +19,8 @@ void BaseController::DeliverEngineValues()
     ApplyProcessorOutputs();
 }
 
+// One reported value of a slot's parameter `index` (bit 31: internal) with the processor's
+// value count `kind`; true when a value was set.
 bool BaseController::ApplyActiveSlotOutput(uint32_t slot, uint32_t index, const ParamValue& value, int32_t kind)
 {
     if (slot >= kSlotCount)
@@ -41,6 +43,8 @@ bool BaseController::ApplyActiveSlotOutput(uint32_t slot, uint32_t index, const 
     return SetParamValue(kOriginProcessor, id, copy);
 }
 
+// The origin a value read back from a processor is applied with: the host's MIDI edit for
+// the value the processor took from a controller the host maps to the parameter.
 uint32_t BaseController::ReadBackOrigin(uint32_t id, float value)
 {
     // The value the processor took from a controller the host maps to the parameter is the host's
@@ -51,6 +55,10 @@ uint32_t BaseController::ReadBackOrigin(uint32_t id, float value)
     return hostController ? kOriginHostMidi : kOriginProcessor;
 }
 
+// Applies the values the processors reported for slots 0 to 2 (message thread): every
+// value of the first list, and those of the second list while the slot is active. A float
+// is scaled from the processor's units and skipped when it equals the current value; data
+// always goes through. Nothing while the processors are being set up.
 void BaseController::ApplyProcessorOutputs()
 {
     if (mInitializing || mPlugInsManager == nullptr)

@@ -116,6 +116,8 @@ float BaseController::GetParamFloatValue(uint32_t id) const
     return GetParamFloatValueAndFlag(id, ignored);
 }
 
+// As GetParamFloatValue; `valueSet` receives the parameter's value-set flag (untouched
+// for an unknown id).
 float BaseController::GetParamFloatValueAndFlag(uint32_t id, bool& valueSet) const
 {
     const BaseParameter* parameter = GetParamInterfaceForLoading(id);
@@ -125,6 +127,8 @@ float BaseController::GetParamFloatValueAndFlag(uint32_t id, bool& valueSet) con
     return parameter->GetValue().GetFloat(); // data: logged, reads as 0
 }
 
+// The value's bytes (a float as its 4 bytes) and the value-set flag; size 0 and null for
+// an unknown id.
 bool BaseController::GetParamValueData(uint32_t id, uint32_t& size, const void*& data, bool& valueSet) const
 {
     size = 0;
@@ -162,6 +166,8 @@ BaseParameter* BaseController::GetParamInterfaceForLoading(uint32_t id) const
     return id == kNoParamId ? nullptr : FindParamInterface(id);
 }
 
+// Applies a preset's value when its kind and size fit the descriptor; the value is taken
+// over. False when it does not fit or there is no parameter.
 bool BaseController::SetParamValueIfCompatible(const ParamDescriptor& descriptor, uint32_t origin, uint32_t id,
                                                ParamValue& value)
 {
@@ -421,6 +427,9 @@ ParamNameToIdFunction BaseController::GetFunParamNameToId(uint32_t slot) const
     };
 }
 
+// Reads the actions file of a slot (slot 0: the one found beside the parameter XML; other
+// slots: `name` + "_actions.xml") and builds its actions into the slot. A file that fails is
+// logged and the exception passed on; a missing file means no actions.
 void BaseController::CreateAndAddAllParamActions(uint32_t slot, const std::string& name)
 {
     if (slot >= kSlotCount)
@@ -463,6 +472,7 @@ void BaseController::CreateAndAddAllParamActions(uint32_t slot, const std::strin
 
 namespace Korvane::WrapperLib
 {
+// Reads a slot's preferences file and applies its values.
 void BaseController::LoadSlotPreferences(uint32_t slot)
 {
     if (slot >= kSlotCount)
@@ -474,6 +484,9 @@ void BaseController::LoadSlotPreferences(uint32_t slot)
         ApplySlotPreferences(slot);
 }
 
+// Writes the values of the slot's preferences (as last loaded) into its parameters: only
+// those the instrument keeps in the preferences file, of the parameter's kind and size; no
+// listener is told.
 void BaseController::ApplySlotPreferences(uint32_t slot)
 {
     if (slot >= kSlotCount)
@@ -521,6 +534,8 @@ void BaseController::ApplySlotPreferences(uint32_t slot)
 
 namespace Korvane::WrapperLib
 {
+// At initialise: the accessibility state of the file (or, without a file, of the parameter
+// "EnableAccessibility", then written to the file) becomes the process-wide state.
 void BaseController::RestoreAccessibilityState()
 {
     const auto id = GetReservedParamId(0, "EnableAccessibility");

@@ -59,6 +59,8 @@ bool IsLoadAnnounced(const ParamDescriptor& d, const BaseParameter& parameter)
 
 // ----- Refresh -----
 
+// Sends the current value of the slot's parameters to their listeners again (see the
+// rules in the source); `completion` runs after the internal parameters. Message thread.
 void BaseController::RefreshSlotParams(uint32_t slot, int32_t origin, const std::function<void()>& completion)
 {
     if (slot >= kSlotCount)
@@ -117,6 +119,11 @@ void BaseController::RefreshSlotParams(uint32_t slot, int32_t origin, const std:
     }
 }
 
+// Announces again the slots whose refresh flag is set and that hold an instrument: all of
+// them for `slot` 0 or -1, else that one slot; `completion` runs after each refreshed slot.
+// With origin 4 (a preset was loaded into the slot) the mapping manager, the MIDI takeover
+// state, the active part and the preset browser follow the new preset. Message thread;
+// throws std::runtime_error when origin 4 finds no preset browser controller.
 void BaseController::RefreshSlots(int32_t slot, int32_t origin, const std::function<void()>& completion)
 {
     const auto refresh = [&](uint32_t s) {
@@ -177,11 +184,19 @@ void BaseController::RefreshSlots(int32_t slot, int32_t origin, const std::funct
         parts->RefreshSlot(loaded);
 }
 
+// One pass of the completion of waiting processor replacements (message-listener timer 0,
+// also after a preset load): the replaced instances go back to the engine cache; the timer
+// stops once no slot waits. Message thread.
 void BaseController::CompletePendingProcessorSwaps()
 {
     mSlotSwitches->OnTimer();
 }
 
+// Sends the preset browser's result list to the controller keyboard once the browser's
+// query has finished (nothing while it still searches). With `stopTimer` the filter
+// browsing is then done: the filter-results timer stops and the filter-browse flag is set.
+// Throws std::runtime_error "The preset Browser Controller hasn't been created yet" without
+// a browser. Message thread.
 void BaseController::SendHardwareFilterResults(bool stopTimer)
 {
     if (mPresetManager == nullptr)
@@ -204,6 +219,11 @@ bool BaseController::IsHardwareFilterBrowseDone() const
     return Reserved().mFilterBrowseDone;
 }
 
+// Hands a request to the message thread (posted from other threads, handled at once on
+// it). Kind 2 applies the last state the host restored again, with its MIDI set-up; kind 3
+// marks every slot for refresh and refreshes them with `value` as the origin; kind 4 shows
+// the sample-rate warning.
+// Any thread; never blocks.
 void BaseController::PostToMessageThread(int32_t kind, int32_t value, float number)
 {
     std::function<void()> request;

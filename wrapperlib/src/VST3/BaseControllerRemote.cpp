@@ -33,6 +33,9 @@ const EngineCache* BaseController::GetMainEngineCache() const
     return dynamic_cast<const EngineCache*>(mSlots[0].mActions.mEngineCache.get());
 }
 
+// Makes the console forget the parameter names it cached for a slot (0 to 2), after the
+// slot's parameters were reloaded. Any thread: off the message thread the drop is posted
+// there.
 void BaseController::DropRemoteConsoleParamNames(uint32_t slot)
 {
     if (slot > 2)

@@ -62,6 +62,8 @@ const std::string& BaseController::GetHardwareDisplayText() const
     return Reserved().mHardwareDisplayText;
 }
 
+// The capability bytes of the current controller definition (bits 0-7 and 8-15 of its
+// flags); 0 without a MIDI output manager.
 uint64_t BaseController::GetControllerCapabilities() const
 {
     const OutputMidiManager* output = KeyboardOutput();
@@ -102,6 +104,9 @@ void BaseController::onParamChanged(uint32_t id, const ParamValue& value, int or
     HandleParamChange(id, value, origin);
 }
 
+// Every change of a parameter of slot 0 that has a reserved name arrives here (the
+// controller listens to them); the first matching row acts. The product's controller
+// overrides it for its own parameters and passes the rest on.
 void BaseController::HandleParamChange(uint32_t id, const ParamValue& value, int32_t origin)
 {
     mReactions->React(id, value, origin);

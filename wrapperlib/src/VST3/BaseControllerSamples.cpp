@@ -22,6 +22,9 @@ namespace
 constexpr uint32_t kSlotZeroInstrument = 48;
 } // namespace
 
+// The sample export description of an instrument: the live one of the slot that holds it
+// (48 always means slot 0), else the one read from the instrument's actions file. False when
+// there is none (a broken actions file is logged).
 bool BaseController::GetSampleExportDescription(uint32_t instrumentId, SampleExportHelper& description) const
 {
     auto fromSlot = [&](uint32_t slot) {
@@ -68,6 +71,8 @@ bool BaseController::GetSampleExportDescription(uint32_t instrumentId, SampleExp
     return false;
 }
 
+// Adds the sample files of an exported preset to the bundle's files (and makes the preset
+// name them inside the bundle); `inApp` marks the sound designers' in-app export.
 void BaseController::ExportPresetSamples(JuceKorvaneLib::PresetData& preset,
                                          std::vector<JuceKorvaneLib::FileToExport>& files, bool inApp) const
 {
@@ -76,6 +81,8 @@ void BaseController::ExportPresetSamples(JuceKorvaneLib::PresetData& preset,
         SamplesManager::ExportSamplesToArchive(preset, files, description, std::string(), inApp);
 }
 
+// Places the sample files of an imported preset in the samples folder and points the preset
+// at them. `inApp` has no effect on an import.
 void BaseController::ImportPresetSamples(JuceKorvaneLib::PresetData& preset,
                                          std::vector<JuceKorvaneLib::FileToImport>& files, bool) const
 {

@@ -110,6 +110,8 @@ juce::Colour ColourConstant(JucedUIBuilder& builder, const std::string& name)
 }
 } // namespace
 
+// After a preset changed a part: rebuilds the part's GUI when its instrument changed and
+// tells the GUI root ("CurrentSlotEdited", "SlotLoaded", "CurrentGuiBuildInvalid" on failure).
 void BaseController::BuildSlotGui(uint32_t slot)
 {
     if (slot < 1 || slot >= kSlotCount || mViewComp == nullptr)
@@ -183,6 +185,11 @@ void BaseController::BuildSlotGui(uint32_t slot)
     told(*root, ok);
 }
 
+// Builds the GUI of instrument `name` for the part from `name` + "_gui.xml"; `light` builds
+// with the side panel only, `check` turns on the letter-case check of resource paths.
+// Moves the part's toolbars, message manager and settings panel into the main GUI's places.
+// False when nothing was built (a previous part GUI then stays when the main GUI has no
+// place for it).
 bool BaseController::LoadSlotGui(uint32_t slot, const std::string& name, bool light, bool check)
 {
     if (slot < 1 || slot >= kSlotCount)
@@ -214,6 +221,7 @@ bool BaseController::LoadSlotGui(uint32_t slot, const std::string& name, bool li
     return result;
 }
 
+// The build path of LoadSlotGui: the part's builder, its build and the moves.
 bool BaseController::BuildSlotGuiInPlace(uint32_t slot, const std::string& name, const std::string& path, bool light,
                                          bool check)
 {
@@ -327,6 +335,8 @@ bool BaseController::BuildSlotGuiInPlace(uint32_t slot, const std::string& name,
     return result;
 }
 
+// Places the part's toolbars and message manager in the main GUI; false when a toolbar is
+// wider than its place.
 bool BaseController::MoveSlotToolbars(uint32_t slot, JucedUIBuilder& builder)
 {
     bool fits = true;
@@ -425,6 +435,8 @@ void BaseController::MoveSlotSettingsPanel(uint32_t slot, JucedUIBuilder& builde
     holder->UpdateLayout();
 }
 
+// Gives the moved components back, deletes the part's builder and empties its place;
+// `reset` also clears the slot's "GUI Visible". Answers the previous GUI-visible flag.
 bool BaseController::UnloadSlotGui(uint32_t slot, bool reset)
 {
     if (slot >= kSlotCount)

@@ -63,11 +63,16 @@ std::optional<int32_t> ControllerKeyOf(const ParameterDescriptors& descriptors, 
 }
 } // namespace
 
+// The maker's shared data folder (the program-data folder + "/Korvane/"), where installed
+// instruments keep their own folders.
 std::string BaseController::GetMakerFolder() const
 {
     return Resources::GetInstance()->GetProgramDataFolder() + "/Korvane/";
 }
 
+// Puts an instance of `processor` (-1: none) into a main slot of the processor manager while
+// the audio thread keeps off it, binding the slot's parameters to it when `bind` is set.
+// False (logged) when it could not be placed; nothing without a processor manager.
 bool BaseController::PutSlotProcessor(uint32_t slot, int32_t processor, uint32_t instrumentId, bool bind)
 {
     if (mPlugInsManager == nullptr || slot >= mPlugInsManager->GetSlotCount())
@@ -90,6 +95,9 @@ bool BaseController::PutSlotProcessor(uint32_t slot, int32_t processor, uint32_t
     return held && ok;
 }
 
+// The host MIDI controllers a part's instrument takes: its own controller parameters, or
+// the parameter its MIDI definition assigns to the controller key of the main instrument's
+// controller parameter.
 void BaseController::BindVst3Controllers(SlotRecord& record, uint32_t slot, uint32_t id, const std::string& name)
 {
     // The instrument's MIDI definition: the user's copy first, then the installed ones.
@@ -138,6 +146,8 @@ void BaseController::BindVst3Controllers(SlotRecord& record, uint32_t slot, uint
     }
 }
 
+// A part's preferences: the instrument's own file in the user's folder, read from the
+// installed instrument's "tmp" folder as long as the user has none.
 void BaseController::PlaceSlotPreferences(SlotRecord& record, const std::string& name, const std::string& parameterFile)
 {
     std::error_code error;
@@ -148,6 +158,10 @@ void BaseController::PlaceSlotPreferences(SlotRecord& record, const std::string&
         record.mPreferences.SetFilePath(GetParentFolder(parameterFile), name);
 }
 
+// Loads instrument `id` (0: none) into a part: its parameters (into the set being loaded
+// while a preset loads in the background), actions, mapping tables, preferences and
+// processor. A parameter file that does not read leaves the slot as it was; the failure is
+// logged and answered false. Preset loader's worker or message thread.
 bool BaseController::SetSlotInstrument(uint32_t slot, uint32_t id)
 {
     if (slot >= kSlotCount)
@@ -268,6 +282,8 @@ bool BaseController::SetSlotInstrument(uint32_t slot, uint32_t id)
     return true;
 }
 
+// Makes the actions prepared in the loading set current (the previous ones wait there);
+// the part's GUI is unloaded on the message thread first.
 void BaseController::SwapSlotParamSets(uint32_t slot)
 {
     if (slot >= kSlotCount)

@@ -58,6 +58,8 @@ void NotifyText(StandaloneHostNotifier& notifier, int32_t kind, const std::strin
 }
 } // namespace
 
+// A MIDI port name for the host to open (kind 1); see the source for the rules without a
+// receiver.
 void BaseController::SendTextToStandaloneHost(const std::string& text)
 {
     // Without a receiver only the "no port" message waits; a port name would be stale by then.

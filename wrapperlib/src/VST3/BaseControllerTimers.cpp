@@ -54,6 +54,10 @@ void BaseController::OnListenerTimer(int timerId)
     }
 }
 
+// The controller keyboard's start-up check, once per controller, a second after the
+// keyboard model was chosen: when the preset side is ready and the MIDI output's current
+// controller is the "Clavix Essential mk3", the keyboard's browser starts; otherwise the
+// product's own start-up of the keyboard's screens runs. Message thread.
 void BaseController::StartKeyboardStartUpCheck()
 {
     if (!Reserved().mKeyboardChecked && mMessages.Listener() != nullptr)
@@ -75,6 +79,9 @@ void BaseController::RunKeyboardStartUpCheck()
         StartKeyboardScreens();
 }
 
+// Runs a pending start-up check at once (when it could start the browser now): the
+// keyboard's first input comes after the check whenever it arrives, so the check's screen
+// and browsing state never replace what that input showed. Message thread.
 void BaseController::RunKeyboardStartUpCheckBeforeInput()
 {
     if (mMessages.Listener() == nullptr
@@ -91,12 +98,16 @@ bool BaseController::IsKeyboardStartUpChecked() const
     return Reserved().mKeyboardChecked;
 }
 
+// Whether the preset side is as the keyboard's browser needs it: a preset manager with its
+// browser controller and no preset loading.
 bool BaseController::IsReadyForKeyboardBrowser() const
 {
     return mPresetManager != nullptr && mPresetManager->FindPresetBrowserController() != nullptr &&
            !mPresetManager->IsLoadingPreset();
 }
 
+// While the editor is attached, its root view component is given the keyboard focus every
+// 50 ms until it or one of its children holds it.
 void BaseController::StartEditorFocus()
 {
     if (mMessages.Listener() != nullptr)

@@ -123,6 +123,9 @@ bool BaseController::IsUndoEnabled() const
     return mPresetUndo->IsEnabled();
 }
 
+// An undo or redo step of the history sets `id` back or again, as an edit of the controller
+// (origin 2) inside a gesture of its own; while it is set, IsApplyingUndoStep(id) holds, so
+// that the listeners can tell the user's edit given back from the controller's own writes.
 void BaseController::ApplyUndoStep(uint32_t id, const ParamValue& value)
 {
     // The mark is taken back whatever ends the step (a listener's exception included).

@@ -39,6 +39,9 @@ void BindEngineValueStreams(const ParameterDescriptors& descriptors, uint32_t sl
     }
 }
 
+// Binds the stream parameters of `instrumentId` in `slot` to the slot's engine value streams:
+// each holds the address of its stream as a data value. Throws CException on a stream number
+// that two parameters share.
 void BaseController::SetUpEngineValueStreams(uint32_t instrumentId, uint32_t slot)
 {
     const ParameterDescriptors* descriptors = InstrumentParamDescArray::FindDescriptors(instrumentId);
@@ -57,6 +60,7 @@ void BaseController::SetUpEngineValueStreams(uint32_t instrumentId, uint32_t slo
         });
 }
 
+// Slot 0 and every slot with an instrument; a faulty instrument description is logged.
 void BaseController::BindAllEngineValueStreams()
 {
     for (uint32_t slot = 0; slot < kSlotCount; ++slot)
