@@ -473,6 +473,8 @@ tresult ControllerState::Set(IBStream* state)
         KLOG("state", kLogNotice, Trace(__LINE__, "setState"), "Empty state");
         return kResultOk;
     }
+    // Marked on the message thread when the restore changed host values (even partly).
+    bool refreshDue = false;
     try
     {
         const int32_t n = ++mSetStateCount;
@@ -486,8 +488,10 @@ tresult ControllerState::Set(IBStream* state)
         bool applied = true;
         const bool ran = c.CallOnMessageThread([&] {
             // The state and what the product derives from it right after (its after-state
-            // rule) reach the host as one refresh of its parameters.
-            const auto refresh = c.OpenHostRefresh();
+            // rule) reach the host as one refresh of its parameters, told below from the host's
+            // thread: a host puts off a restart told from another thread (the plug-in's message
+            // thread) and would read its parameters' old values right after this call.
+            const auto refresh = c.OpenHostRefresh(refreshDue);
             if (c.IsInitialized())
                 applied = RestoreAfterState(read);
             if (applied)
@@ -504,6 +508,8 @@ tresult ControllerState::Set(IBStream* state)
                  "the state was not restored: the message thread did not run the restore");
             return kResultFalse;
         }
+        if (refreshDue)
+            c.TellHostValuesChanged();
         if (!applied)
             return kResultFalse;
         WriteStateDebugFile(mStatePresetData, "debug_setStateController" + std::to_string(n) + ".bin");
@@ -512,6 +518,8 @@ tresult ControllerState::Set(IBStream* state)
     catch (const std::exception& e)
     {
         LogStateAssert(__LINE__, __FILE__, e.what());
+        if (refreshDue)
+            c.TellHostValuesChanged();
         return kResultFalse;
     }
 }
@@ -586,6 +594,36 @@ private:
 std::unique_ptr<ControllerStateHost::Scope> BaseController::StateLink::OpenHostRefresh()
 {
     return std::make_unique<HeldScope<HostRefreshScope>>(mController);
+}
+
+namespace
+{
+/// Runs its close when it goes.
+class ClosingScope final : public ControllerStateHost::Scope
+{
+public:
+    explicit ClosingScope(std::function<void()> close) : mClose(std::move(close)) {}
+    ~ClosingScope() override { mClose(); }
+
+private:
+    std::function<void()> mClose;
+};
+} // namespace
+
+std::unique_ptr<ControllerStateHost::Scope> BaseController::StateLink::OpenHostRefresh(bool& due)
+{
+    // A HostRefreshScope whose refresh, when due at the outermost close, is only marked.
+    BaseController& controller = mController;
+    controller.mHostLink.EnterRefreshScope();
+    return std::make_unique<ClosingScope>([&controller, &due] {
+        if (controller.mHostLink.LeaveRefreshScope() && controller.mInitialized && !controller.mTerminating)
+            due = true;
+    });
+}
+
+void BaseController::StateLink::TellHostValuesChanged()
+{
+    mController.RequestHostParamRefresh();
 }
 
 std::unique_ptr<ControllerStateHost::Scope> BaseController::StateLink::OpenProcessorLoad()

@@ -48,6 +48,10 @@ public:
     //--- Around a load
     /// A host refresh scope (BaseController::HostRefreshScope).
     virtual std::unique_ptr<Scope> OpenHostRefresh() = 0;
+    /// A host refresh scope whose refresh is only marked in `due` (see TellHostValuesChanged).
+    virtual std::unique_ptr<Scope> OpenHostRefresh(bool& due) = 0;
+    /// Tells the host that its parameters' values changed; from the thread the host called on.
+    virtual void TellHostValuesChanged() = 0;
     /// A processor load scope (BaseController::ProcessorLoadScope).
     virtual std::unique_ptr<Scope> OpenProcessorLoad() = 0;
     /// Runs on the message thread and waits for it; false when the call failed.
@@ -91,7 +95,8 @@ public:
 /// the reserved entries (modified flag, MIDI configuration outside the standalone program, the
 /// browser's entries, the product's); while a preset is previewed it is the last state
 /// received, else the one from before the preview. Apply and the restores on the message
-/// thread; Get and Set from the host's thread, their work done on the message thread.
+/// thread; Get and Set from the host's thread, their work done on the message thread; Set
+/// tells the host of the values it changed from the host's thread before it returns.
 class ControllerState
 {
 public:

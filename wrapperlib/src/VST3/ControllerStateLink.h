@@ -13,6 +13,8 @@ public:
     explicit StateLink(BaseController& controller) : mController(controller) {}
 
     std::unique_ptr<Scope> OpenHostRefresh() override;
+    std::unique_ptr<Scope> OpenHostRefresh(bool& due) override;
+    void TellHostValuesChanged() override;
     std::unique_ptr<Scope> OpenProcessorLoad() override;
     bool CallOnMessageThread(const std::function<void()>& call) override;
     JuceKorvaneLib::IPresetManager* GetPresetManager() const override;
