@@ -1,6 +1,7 @@
 #include "CoreTestSupport.h"
 #include "PathFunctions.h"
 #include "Resources.h"
+#include "ThreadAssert.h"
 
 #include <gtest/gtest.h>
 
@@ -220,6 +221,18 @@ TEST(CLog, RaiseAssertThrowsOnlyAtExceptLevel)
     ::testing::internal::GetCapturedStdout();
     log->SetOutput(nullptr);
     EXPECT_NE(sink.All().find("assert fail  => 1 == 2\nat file : CoreLogTests.cpp:"), std::string::npos);
+}
+
+// The builds the tests run raise a broken thread contract whatever the log's levels; a Release
+// build answers false for the caller to refuse the call.
+TEST(ThreadContract, AHeldOnePassesAndABrokenOneRaisesInTheTestBuilds)
+{
+    EXPECT_TRUE(KORVANE_ASSERT_THREAD(true, "held"));
+#if defined(KORVANE_THREAD_ASSERTS)
+    EXPECT_THROW(KORVANE_ASSERT_THREAD(false, "broken"), std::logic_error);
+#else
+    EXPECT_FALSE(KORVANE_ASSERT_THREAD(false, "broken"));
+#endif
 }
 
 TEST(CLog, TimingProbeReportsNameValueAndUnit)

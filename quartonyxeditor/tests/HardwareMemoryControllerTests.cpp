@@ -194,6 +194,17 @@ protected:
         EXPECT_FALSE(memory->IsTransferRunning());
         return *answer;
     }
+    /// Runs the message thread until every message posted before the call has been handled
+    /// (they are handled in order: a marker posted last); false when that takes a minute.
+    static bool HandlePosted()
+    {
+        auto marker = std::make_shared<std::atomic<bool>>(false);
+        juce::MessageManager::callAsync([marker] { *marker = true; });
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!*marker && std::chrono::steady_clock::now() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        return *marker;
+    }
     SSongPresetInfo Record(int page, int program) const
     {
         return memory->GetItemPreset(QuartonyxHardwareController::ItemOfProgram(page, program));
@@ -859,32 +870,62 @@ TEST_F(HardwareMemoryTest, AFailedSendIsReported)
     EXPECT_EQ(NameAt(4, 0), "");
 }
 
-TEST_F(HardwareMemoryTest, DroppedPresetsFromAnotherThreadAreSentWithoutProgress)
+// The librarian's operations belong to the message thread: called on another one they raise
+// (the test builds' thread assertion) and nothing is written or started.
+TEST_F(HardwareMemoryTest, OperationsCalledOffTheMessageThreadAreAssertedAndRefused)
 {
     Open();
-    std::thread other([&] {
-        memory->InsertPresets({SyntheticParameters::MakePreset("Thread", 1)}, "",
-                                  QuartonyxHardwareController::ItemOfProgram(6, 6));
-    });
-    other.join();
-    EXPECT_EQ(NameAt(6, 6), "Thread");
+    bool received = false;
+    const std::vector<std::pair<std::string, std::function<void()>>> calls = {
+        {"InsertPresets",
+         [&] {
+             memory->InsertPresets({SyntheticParameters::MakePreset("Thread", 1)}, "",
+                                   QuartonyxHardwareController::ItemOfProgram(6, 6));
+         }},
+        {"StartTransfer",
+         [&] {
+             memory->ReadPresetsFromHardware({QuartonyxHardwareController::ItemOfProgram(0, 0)},
+                                             [&](std::vector<PresetData>) { received = true; });
+         }},
+    };
+    for (const auto& [name, call] : calls)
+    {
+        std::string raised;
+        std::thread other([&] {
+            try
+            {
+                call();
+            }
+            catch (const std::logic_error& e)
+            {
+                raised = e.what();
+            }
+        });
+        other.join();
+        EXPECT_EQ(raised, "QuartonyxHardwareController::" + name + " runs on the message thread");
+        EXPECT_FALSE(memory->IsTransferRunning()) << name;
+    }
+    EXPECT_EQ(NameAt(6, 6), "");
+    ASSERT_TRUE(HandlePosted()) << "what was started would have ended by a posted message";
+    EXPECT_FALSE(received);
     EXPECT_TRUE(bar.texts.empty());
 }
 
-// A transfer run on another thread ends once its end is handled on the message thread, as one on
-// the transfer's worker does: until then a second one is refused, and the first one's end cannot
-// hide a second one's progress.
-TEST_F(HardwareMemoryTest, ATransferFromAnotherThreadRunsUntilItsEndIsHandled)
+// Another thread drops presets by posting them: the drop runs on the message thread as the
+// editor's own does, its progress shown there.
+TEST_F(HardwareMemoryTest, PresetsPostedFromAnotherThreadAreDroppedOnTheMessageThread)
 {
     Open();
     std::thread other([&] {
-        memory->InsertPresets({SyntheticParameters::MakePreset("Thread", 1)}, "",
-                              QuartonyxHardwareController::ItemOfProgram(6, 6));
+        memory->PostInsertPresets({SyntheticParameters::MakePreset("Thread", 1)}, "",
+                                  QuartonyxHardwareController::ItemOfProgram(6, 6));
     });
     other.join();
-    EXPECT_TRUE(memory->IsTransferRunning()) << "its end waits for the message thread";
+    EXPECT_FALSE(memory->IsTransferRunning()) << "nothing runs before the message thread takes it";
+    ASSERT_TRUE(HandlePosted());
     ASSERT_TRUE(SettleTransfers(*memory));
     EXPECT_EQ(NameAt(6, 6), "Thread");
+    EXPECT_FALSE(bar.texts.empty()) << "the drop's progress is shown";
 }
 
 TEST_F(HardwareMemoryTest, InstanceStateShowsOrHidesTheSendPanel)

@@ -13,7 +13,6 @@
 #include "hardware/ModalProgressBar.h"
 #include "hardware/QuartonyxHardwareController.h"
 #include "hardware/QuartonyxProjectController.h"
-#include "hardware/RunTaskWhileDispatchingMessages.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
@@ -231,7 +230,7 @@ HardwarePageButton::~HardwarePageButton() = default;
 
 bool HardwarePageButton::IsSendingPage() const
 {
-    return mTransfer != nullptr && mTransfer->IsRunning();
+    return mSending;
 }
 
 JuceKorvaneLib::PlaylistController* HardwarePageButton::GetController() const
@@ -270,19 +269,14 @@ void HardwarePageButton::PastePage(const Page& presets)
         return;
     }
     juce::Component::SafePointer<HardwarePageButton> self(this);
-    mTransfer = RunTaskWhileDispatchingMessages(
-        [controller, page = std::move(page), playlist, first]() mutable {
-            // Off the message thread the controller sends at once, posting its progress.
-            controller->InsertPresets(std::move(page), playlist, first);
-            return controller->GetLastError().empty();
-        },
-        [self](bool) {
-            if (self == nullptr || self->mController == nullptr)
-                return;
-            if (ModalProgressBar* bar = self->mController->GetProgressBar())
-                bar->SetProgress(false, "", 0.0f);
+    // The controller sends on its worker with its progress, and hides the bar at the end.
+    mSending = controller->WritePresets(std::move(page), first, [self](bool) {
+        if (self == nullptr)
+            return;
+        self->mSending = false;
+        if (self->mController != nullptr)
             self->mController->RecordPlaylistEdit(self->mController->GetCurrentPlaylistName());
-        });
+    });
 }
 
 // ----- the pages of a project -----

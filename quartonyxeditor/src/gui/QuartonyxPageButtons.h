@@ -31,7 +31,6 @@ class PlaylistController;
 
 namespace Korvane::QuartonyxEditor
 {
-class DispatchingTask;
 class QuartonyxHardwareController;
 class QuartonyxProjectController;
 
@@ -111,7 +110,7 @@ public:
     /// Received from the synthesizer on the controller's worker (with its progress; the memory
     /// view refuses changes meanwhile).
     void CopyPage(std::function<void(Page)> done) override;
-    /// Sent into the synthesizer on a thread of its own, with the controller's progress, while
+    /// Sent into the synthesizer on the controller's worker, with its progress, while
     /// the editor goes on (the call returns at once); then the progress bar goes and the memory
     /// view is refreshed. Refused with its message while Memory Protect is on; a page with a
     /// 12-voice preset for a 6-voice synthesizer asks first (the controller's question). A page
@@ -122,7 +121,7 @@ public:
 
 private:
     QuartonyxHardwareController* mController;
-    std::unique_ptr<DispatchingTask> mTransfer;
+    bool mSending = false;
 };
 
 /// "project-page-button": a page of the current project of a project controller (the second

@@ -10,6 +10,7 @@
 
 #include <CLog.h>
 #include <StringFunctions.h>
+#include <ThreadAssert.h>
 
 #include <juce_events/juce_events.h>
 
@@ -404,10 +405,15 @@ void QuartonyxHardwareController::ReloadIfQueued()
 bool QuartonyxHardwareController::StartTransfer(const std::string& prefix, std::function<bool(Progress&)> steps,
                                                 std::function<void(bool)> done)
 {
+    if (!KORVANE_ASSERT_THREAD(OnMessageThread(), "QuartonyxHardwareController::StartTransfer runs on the message thread"))
+    {
+        SetLastError("A transfer with the synthesizer is started off the message thread: nothing was started");
+        return false;
+    }
     if (RefuseDuringTransfer())
         return false;
     const int generation = mProgressGeneration->load();
-    // The steps' failure ends the transfer as their false does, wherever they run.
+    // The steps' failure ends the transfer as their false does.
     auto run = [this](Progress& progress, const std::function<bool(Progress&)>& transfer) {
         try
         {
@@ -419,27 +425,6 @@ bool QuartonyxHardwareController::StartTransfer(const std::string& prefix, std::
         }
         return false;
     };
-    if (!OnMessageThread() || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
-    {
-        // Off the message thread (a worker of a view) the steps run on the calling thread; the
-        // message thread hears of the end by a posted message.
-        if (mTransferRunning.exchange(true))
-        {
-            SetLastError("Another transfer with the synthesizer is running");
-            return false;
-        }
-        Progress progress {*this, prefix, generation};
-        const bool result = run(progress, steps);
-        if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-        {
-            PostTransferEnd(result, std::move(done));
-            return true;
-        }
-        mTransferRunning = false;
-        if (done)
-            done(result);
-        return true;
-    }
     return StartOnSendWorker([this, prefix, generation, run, steps = std::move(steps), done = std::move(done)]() mutable {
         Progress progress {*this, prefix, generation};
         const bool result = run(progress, steps);
@@ -787,15 +772,13 @@ bool QuartonyxHardwareController::IsQX12WarningDue(const std::vector<PresetData>
 void QuartonyxHardwareController::InsertPresets(std::vector<PresetData> presets, const std::string& playlist,
                                                     int32_t target)
 {
+    if (!KORVANE_ASSERT_THREAD(OnMessageThread(), "QuartonyxHardwareController::InsertPresets runs on the message thread"))
+    {
+        SetLastError("Presets dropped off the message thread: nothing was written");
+        return;
+    }
     if (IsQX12WarningDue(presets))
     {
-        if (!OnMessageThread())
-        {
-            // The question is asked on the message thread; the write follows its answer there.
-            auto shared = std::make_shared<std::vector<PresetData>>(std::move(presets));
-            PostWhileAlive([this, shared, playlist, target] { InsertPresets(std::move(*shared), playlist, target); });
-            return;
-        }
         if (mHardwareList != nullptr)
         {
             // The write runs with the presets and the target of the drop, once "Ok" is clicked.
@@ -812,14 +795,22 @@ void QuartonyxHardwareController::InsertPresets(std::vector<PresetData> presets,
     WritePresets(std::move(presets), target);
 }
 
-void QuartonyxHardwareController::WritePresets(std::vector<PresetData> presets, int32_t target)
+void QuartonyxHardwareController::PostInsertPresets(std::vector<PresetData> presets, const std::string& playlist,
+                                                    int32_t target)
+{
+    auto shared = std::make_shared<std::vector<PresetData>>(std::move(presets));
+    PostWhileAlive([this, shared, playlist, target] { InsertPresets(std::move(*shared), playlist, target); });
+}
+
+bool QuartonyxHardwareController::WritePresets(std::vector<PresetData> presets, int32_t target,
+                                               std::function<void(bool)> done)
 {
     if (target == -1)
-        return;
+        return false;
     if (IsMemoryProtected())
     {
         ShowMemoryProtectError();
-        return;
+        return false;
     }
     const int32_t page = std::max(GetSongOfItem(target).idx, 0);
     int32_t start = 0;
@@ -828,11 +819,11 @@ void QuartonyxHardwareController::WritePresets(std::vector<PresetData> presets, 
     if (start + static_cast<int32_t>(presets.size()) > kProgramsPerPage)
     {
         SetLastError("The presets do not fit in the page: nothing was written");
-        return;
+        return false;
     }
     SetLastError("");
     auto shared = std::make_shared<std::vector<PresetData>>(std::move(presets));
-    StartTransfer(
+    return StartTransfer(
         "Sending presets to Quartonyx : ",
         [this, shared, page, start](Progress& progress) {
             const std::vector<PresetData>& sent = *shared;
@@ -845,7 +836,7 @@ void QuartonyxHardwareController::WritePresets(std::vector<PresetData> presets, 
             }
             return true;
         },
-        {});
+        std::move(done));
 }
 
 bool QuartonyxHardwareController::PasteCopiedElements(int32_t target, const std::string& playlist)

@@ -27,8 +27,9 @@ class PresetConverter;
 class QuartonyxHardwareComponentList;
 class QuartonyxPresetBrowserController;
 
-/// The memory librarian. Every operation runs on the message thread except InsertPresets, which
-/// also accepts another thread. Reads of the memory view and writes into the memory run on the
+/// The memory librarian. Every operation runs on the message thread (InsertPresets and the
+/// transfers assert it and refuse elsewhere); another thread drops presets by PostInsertPresets.
+/// Reads of the memory view and writes into the memory run on the
 /// transfer's worker and return at once: the worker works on copies, tells its progress and its
 /// end to the message thread by posted messages, and the view is read again afterwards. No
 /// message loop runs inside any of them.
@@ -62,8 +63,19 @@ public:
     std::string GetCurrentPlaylistInfo() const override;
     bool RenamePreset(const std::string& playlist, const std::string& oldName, const std::string& uuid,
                       const std::string& newName, std::string& error) override;
+    /// Message thread only.
     void InsertPresets(std::vector<JuceKorvaneLib::PresetData> presets, const std::string& playlist,
                            int32_t target) override;
+    /// Message thread: the write of InsertPresets once the presets may go, without its question:
+    /// starts the transfer and returns at once; `done` gets, on the message thread, whether all
+    /// went. False (nothing started, `done` never called) for target -1, while Memory Protect is
+    /// on, when the presets do not fit in the page or another transfer runs.
+    bool WritePresets(std::vector<JuceKorvaneLib::PresetData> presets, int32_t target,
+                      std::function<void(bool)> done = {});
+    /// Any thread: InsertPresets runs with these on the message thread (nothing once the
+    /// controller or the message loop has gone).
+    void PostInsertPresets(std::vector<JuceKorvaneLib::PresetData> presets, const std::string& playlist,
+                           int32_t target);
     bool PasteCopiedElements(int32_t target, const std::string& playlist) override;
     void DeleteItems(const std::set<int32_t>& items) override;
     bool SetCurrentItem(int32_t index, bool withoutLoading) override;
@@ -154,8 +166,8 @@ private:
     /// Starts `steps` on the transfer's worker with the progress texts of `prefix` and returns at
     /// once; `steps` works on what it captured (copies), never on the view's lists. Once they
     /// have ended, a posted message hides the bar, ends the transfer, calls `done` (whether they
-    /// all went) and runs a read of the memory view refused meanwhile. Off the message thread
-    /// the steps run on the calling thread. False (nothing started, `done` never called) when
+    /// all went) and runs a read of the memory view refused meanwhile. Message thread only:
+    /// elsewhere asserted and refused. False (nothing started, `done` never called) then or when
     /// another transfer runs.
     bool StartTransfer(const std::string& prefix, std::function<bool(Progress&)> steps,
                        std::function<void(bool)> done);
@@ -163,7 +175,7 @@ private:
     /// when a transfer runs. `work` ends by posting the message that clears the running flag.
     bool StartOnSendWorker(std::function<void()> work);
     void HideProgress() const;
-    /// The last step of a transfer, on whichever thread it ran: posts its end (the bar hidden,
+    /// The last step of a transfer, on the worker: posts its end (the bar hidden,
     /// the flag cleared, `done` called, a refused read of the view run) to the message thread.
     void PostTransferEnd(bool result, std::function<void(bool)> done);
     /// Starts reading the memory on the worker; once read, the view `name` is rebuilt from it
@@ -180,8 +192,6 @@ private:
     void ReloadIfQueued();
     bool IsMemoryProtected() const;
     void ShowMemoryProtectError() const;
-    /// The write of InsertPresets once the presets may go (target -1: nothing).
-    void WritePresets(std::vector<JuceKorvaneLib::PresetData> presets, int32_t target);
     /// Empties (page, program) on the synthesizer (the Init preset written there) after telling
     /// the views ("erase-preset-requested"); false when the write failed.
     bool EraseProgram(int32_t page, int32_t program) const;
