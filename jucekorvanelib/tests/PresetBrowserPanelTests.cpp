@@ -632,6 +632,14 @@ class InfoViewerTest : public PanelTest
 {
 protected:
     PresetInfoViewer* Viewer() { return Find<PresetInfoViewer>("Info"); }
+    /// The product's layout: the panel follows the result list's selection. Null when the build fails.
+    PresetInfoViewer* BuildFollowingTheList(const std::string& viewer = kViewer)
+    {
+        if (!Build(kPanel + viewer,
+                   "<connect src=\"Library\" signal=\"ResultListSelectionChanged\" dest=\"Info\" slot=\"UpdateInfo\"/>"))
+            return nullptr;
+        return Viewer();
+    }
     static void Type(TextBox* box, const std::string& text) { box->GetEditor().setText(text, false); }
 };
 
@@ -776,11 +784,8 @@ TEST_F(InfoViewerTest, ComboBoxSelectorsShowTheTypeAndBankAndTheirMenuChoicesAre
 
 TEST_F(InfoViewerTest, ThePresetOfADeletedBankIsNoLongerEditedAsALibraryPreset)
 {
-    // The product's layout: the panel follows the result list's selection.
     MakeCurrent("Deep Sub");
-    ASSERT_TRUE(Build(kPanel + kViewer,
-                      "<connect src=\"Library\" signal=\"ResultListSelectionChanged\" dest=\"Info\" slot=\"UpdateInfo\"/>"));
-    PresetInfoViewer* viewer = Viewer();
+    PresetInfoViewer* viewer = BuildFollowingTheList();
     ASSERT_NE(viewer, nullptr);
     viewer->UpdateInfo();
     ASSERT_EQ(viewer->GetShownRecord().presetKeys.size(), 1u);
@@ -830,11 +835,8 @@ TEST_F(InfoViewerTest, DeletingAsksWithTheCountAndTheFactoryMultiSelectionIsRefu
 
 TEST_F(InfoViewerTest, ASearchThatDropsAMultipleSelectionLeavesThePanelShowingTheCurrentPreset)
 {
-    // The product's layout: the panel follows the result list's selection.
     MakeCurrent("Deep Sub");
-    ASSERT_TRUE(Build(kPanel + kViewer,
-                      "<connect src=\"Library\" signal=\"ResultListSelectionChanged\" dest=\"Info\" slot=\"UpdateInfo\"/>"));
-    PresetInfoViewer* viewer = Viewer();
+    PresetInfoViewer* viewer = BuildFollowingTheList();
     ASSERT_NE(viewer, nullptr);
     mRows->SetSelection({0, 1, 3}, false);
     viewer->UpdateInfo();
@@ -886,8 +888,7 @@ TEST_F(InfoViewerTest, APresetTheLibraryDoesNotHoldShowsNoBankAndNothingToDelete
 TEST_F(InfoViewerTest, APresetSavedUnderAnotherBankBecomesTheListsCurrentRow)
 {
     MakeCurrent("Warm Glass");
-    ASSERT_TRUE(Build(kPanel + kViewer,
-                      "<connect src=\"Library\" signal=\"ResultListSelectionChanged\" dest=\"Info\" slot=\"UpdateInfo\"/>"));
+    ASSERT_NE(BuildFollowingTheList(), nullptr);
     const auto rowOf = [this](const std::string& pack) {
         const auto& rows = mController->GetResultRows();
         for (std::size_t i = 0; i < rows.size(); ++i)
