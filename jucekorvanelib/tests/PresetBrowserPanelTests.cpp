@@ -632,14 +632,6 @@ class InfoViewerTest : public PanelTest
 {
 protected:
     PresetInfoViewer* Viewer() { return Find<PresetInfoViewer>("Info"); }
-    /// The product's layout: the panel follows the result list's selection. Null when the build fails.
-    PresetInfoViewer* BuildFollowingTheList(const std::string& viewer = kViewer)
-    {
-        if (!Build(kPanel + viewer,
-                   "<connect src=\"Library\" signal=\"ResultListSelectionChanged\" dest=\"Info\" slot=\"UpdateInfo\"/>"))
-            return nullptr;
-        return Viewer();
-    }
     static void Type(TextBox* box, const std::string& text) { box->GetEditor().setText(text, false); }
 };
 
@@ -784,8 +776,11 @@ TEST_F(InfoViewerTest, ComboBoxSelectorsShowTheTypeAndBankAndTheirMenuChoicesAre
 
 TEST_F(InfoViewerTest, ThePresetOfADeletedBankIsNoLongerEditedAsALibraryPreset)
 {
+    // The product's layout: the panel follows the result list's selection.
     MakeCurrent("Deep Sub");
-    PresetInfoViewer* viewer = BuildFollowingTheList();
+    ASSERT_TRUE(Build(kPanel + kViewer,
+                      "<connect src=\"Library\" signal=\"ResultListSelectionChanged\" dest=\"Info\" slot=\"UpdateInfo\"/>"));
+    PresetInfoViewer* viewer = Viewer();
     ASSERT_NE(viewer, nullptr);
     viewer->UpdateInfo();
     ASSERT_EQ(viewer->GetShownRecord().presetKeys.size(), 1u);
@@ -831,85 +826,6 @@ TEST_F(InfoViewerTest, DeletingAsksWithTheCountAndTheFactoryMultiSelectionIsRefu
     viewer->DeletePreset();
     EXPECT_EQ(popup->GetMessageComponent()->GetText(), "Are you sure you want to delete 3 presets?");
     EXPECT_EQ(viewer->GetNameEditor()->GetEditor().getTextToShowWhenEmpty(), "Multiple Selection (3)");
-}
-
-TEST_F(InfoViewerTest, ASearchThatDropsAMultipleSelectionLeavesThePanelShowingTheCurrentPreset)
-{
-    MakeCurrent("Deep Sub");
-    PresetInfoViewer* viewer = BuildFollowingTheList();
-    ASSERT_NE(viewer, nullptr);
-    mRows->SetSelection({0, 1, 3}, false);
-    viewer->UpdateInfo();
-    ASSERT_EQ(viewer->GetNameEditor()->GetEditor().getTextToShowWhenEmpty(), "Multiple Selection (3)");
-
-    mPanel->GetSearchBar()->GetEditor().setText("glass", false);
-    mPanel->UpdateSearchBar();
-    ASSERT_EQ(ShownNames(), std::vector<std::string> {"Warm Glass"});
-    ASSERT_TRUE(mPanel->GetSelectedRows().empty());
-    EXPECT_EQ(viewer->GetShownRecord().presetKeys.size(), 1u) << "the info panel kept the rows the search dropped";
-    EXPECT_EQ(viewer->GetNameEditor()->GetEditor().getTextToShowWhenEmpty(), "");
-    EXPECT_EQ(viewer->GetNameEditor()->GetEditor().getText().toStdString(), "Deep Sub");
-}
-
-TEST_F(InfoViewerTest, APresetTheLibraryDoesNotHoldShowsNoBankAndNothingToDelete)
-{
-    std::string layout = kViewer;
-    layout.insert(layout.find("</preset-viewer>"),
-                  "<button title=\"Delete Preset Button\" x=\"0\" y=\"180\" w=\"80\" h=\"20\" monostable=\"1\"/>");
-    MakeCurrent("Deep Sub");
-    ASSERT_TRUE(Build(kPanel + layout));
-    PresetInfoViewer* viewer = Viewer();
-    ASSERT_NE(viewer, nullptr);
-    auto* button = Find<SmartComponent>("Delete Preset Button");
-    ASSERT_NE(button, nullptr);
-    viewer->UpdateInfo();
-    ASSERT_EQ(viewer->GetPackSelector().GetText(), "Bass");
-    ASSERT_TRUE(button->isEnabled());
-
-    // The synthesizer's Init (or a sound fetched from it) names a bank the library has no such
-    // preset in.
-    PresetDataId& current = mPresets.GetCurrentPreset().mId;
-    for (const std::string& pack : {"User", "Bass"})
-    {
-        MakeCurrent("Deep Sub");
-        current.mName = "Init";
-        current.mPackName = pack;
-        viewer->UpdateInfo();
-        EXPECT_TRUE(viewer->GetShownRecord().presetKeys.empty()) << pack;
-        EXPECT_EQ(viewer->GetPackSelector().GetText(), "") << pack;
-        EXPECT_FALSE(button->isEnabled()) << pack << ": a click would delete nothing";
-    }
-    MakeCurrent("Warm Glass");
-    viewer->UpdateInfo();
-    EXPECT_EQ(viewer->GetPackSelector().GetText(), "Pads");
-    EXPECT_TRUE(button->isEnabled());
-}
-
-TEST_F(InfoViewerTest, APresetSavedUnderAnotherBankBecomesTheListsCurrentRow)
-{
-    MakeCurrent("Warm Glass");
-    ASSERT_NE(BuildFollowingTheList(), nullptr);
-    const auto rowOf = [this](const std::string& pack) {
-        const auto& rows = mController->GetResultRows();
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].mId.mName == "Warm Glass" && rows[i].mId.mPackName == pack)
-                return static_cast<int>(i);
-        return -1;
-    };
-    // Loaded from its file, as the browser loads it.
-    ASSERT_GE(rowOf("Pads"), 0);
-    mPresets.SetCurrentPresetFilePath(mController->GetResultRows()[static_cast<std::size_t>(rowOf("Pads"))].mFilePath);
-    mPanel->OnPresetLoaded();
-    ASSERT_EQ(mRows->GetSelection(), std::vector<int> {rowOf("Pads")});
-
-    // "Save Preset As..." into the bank Bass, as the toolbar's save form does it.
-    PresetData copy = mPresets.GetCurrentPreset();
-    copy.mId.mPackName = "Bass";
-    ASSERT_TRUE(mPresets.SavePresetData(copy, 0, true));
-    mController->NotifyPresetLoaded(false);
-    ASSERT_GE(rowOf("Bass"), 0) << "the list holds the saved preset";
-    EXPECT_EQ(mRows->GetSelection(), std::vector<int> {rowOf("Bass")}) << "the list highlights the source preset";
-    EXPECT_EQ(Viewer()->GetPackSelector().GetText(), "Bass");
 }
 
 TEST_F(InfoViewerTest, EditableCharacteristicSetsListTheAddButtonOnce)

@@ -460,10 +460,6 @@ bool IPresetManager::SaveCurrentPreset(const PresetData& edited, unsigned part, 
         if (!inPlace)
             BeginPresetChange(0);
         SetCurrentPreset(data, part);
-        // The current preset's file is the one just written: the browser's current row follows
-        // it, not the file it was loaded from.
-        if (part == 0 && data.mId.mPlaylistPreset == 0)
-            mCurrentPresetFilePath = GetPresetFilePathOf(data.mId);
         if (!inPlace)
             EndPresetChange();
     }

@@ -109,7 +109,6 @@ public:
     /// Rows liked or unliked in the list (row index -> its new row).
     virtual void OnRowsLikedChanged(const std::map<int, BrowserResultRow>& changed);
     void OnSelectionChanged() override;
-    int32_t GetSelectedResultRowCount() const override { return static_cast<int32_t>(GetSelectedRows().size()); }
     virtual void OnColumnTypeChanged(int column, int typeIndex, bool refresh);
     virtual void OnSortColumnClicked(int column, int typeIndex, bool direction);
     virtual void OnFavoritesToggled(bool on, bool refresh);

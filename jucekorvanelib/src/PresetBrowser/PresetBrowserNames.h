@@ -231,7 +231,6 @@ inline constexpr std::string_view kArtistEditor = "Preset Artist Editor";
 inline constexpr std::string_view kTypeSelector = "Preset Type Selector";
 inline constexpr std::string_view kPackSelector = "Preset Pack Selector";
 inline constexpr std::string_view kPlaylistTitle = "Preset Playlist Title";
-inline constexpr std::string_view kDeleteButton = "Delete Preset Button";
 inline constexpr std::string_view kCharacteristicSetPrefix = "Characteristics Set ";
 inline constexpr std::array<std::string_view, 3> kCharacteristicSets {"Styles", "Genres", "Characteristics"};
 inline constexpr std::string_view kMessagePopup = "MessagePopup";

@@ -260,7 +260,6 @@ void PresetInfoViewer::UpdateAfterChildrenLoading()
     BindSelector(mTypeSelector, Names::kTypeSelector, Names::kTextSet, 20);
     BindSelector(mPackSelector, Names::kPackSelector, Names::kNameSet, 24);
     mPlaylistTitle = GetChildComponent(std::string(Names::kPlaylistTitle), true);
-    mDeleteButton = GetChildComponent(std::string(Names::kDeleteButton), true);
 }
 
 void PresetInfoViewer::ReloadKnownCharacteristics()
@@ -415,10 +414,7 @@ void PresetInfoViewer::ShowInfo(const PresetInfoRecord& record)
         mTypeSelector.SetText(!record.subtypeName.empty() ? record.subtypeName : record.typeName);
         mTypeSelector.SetValue(record.typeName);
     }
-    // A preset the library does not hold (the synthesizer's Init, a sound fetched from it, one whose
-    // bank was deleted) lies in no bank, whatever bank name it carries.
-    const bool noBank = n == 0 || (record.mixedFields & PresetInfoField::kPackKey) != 0;
-    mPackSelector.SetText(noBank ? std::string() : record.pack);
+    mPackSelector.SetText((record.mixedFields & PresetInfoField::kPackKey) != 0 ? std::string() : record.pack);
 }
 
 void PresetInfoViewer::ShowCharacteristics(const std::map<std::string, std::vector<std::string>>& characteristics)
@@ -458,9 +454,6 @@ void PresetInfoViewer::UpdateEditState()
     const bool inLibrary = ShownCount() != 0;
     const bool editable = allowed && inLibrary && controller.IsCurrentPresetEditable() && !readOnly;
     SetEditable(editable);
-    // Nothing to delete: the button looks as locked as the fields (a click would do nothing).
-    if (mDeleteButton != nullptr)
-        mDeleteButton->setEnabled(inLibrary);
     if (mTogglePresetInfoMenuSignal)
         (*mTogglePresetInfoMenuSignal)(readOnly ? 0 : 1);
     if (mInfoModel.GetRecord().hiddenInBrowser && mPackSelector.component != nullptr)

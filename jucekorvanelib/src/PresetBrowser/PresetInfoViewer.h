@@ -177,8 +177,6 @@ private:
     /// The box whose edit is being ended (null outside OnTextEditFinished).
     DeclarativeUI::SmartComponent* mEndedBox = nullptr;
     DeclarativeUI::SmartComponent* mPlaylistTitle = nullptr;
-    /// Optional child "Delete Preset Button": enabled only while the library holds what is shown.
-    DeclarativeUI::SmartComponent* mDeleteButton = nullptr;
     TextBox* mNameEditor = nullptr;
     TextBox* mDesignerEditor = nullptr;
     TextBox* mArtistEditor = nullptr;
