@@ -449,6 +449,8 @@ TEST_F(MorphSliderTest, ComboTextKeepsLeftOfTheSplitDisc)
     const auto beside = greenColumns();
     ASSERT_FALSE(beside.empty()) << "the text is still shown";
     EXPECT_LT(static_cast<float>(beside.back()), disc.getX() - 1.0f) << "the text ends before the disc";
+    const float margin = 54.0f - disc.getRight();
+    EXPECT_GE(static_cast<float>(beside.front()), margin) << "the text keeps as far from the left edge as the disc from the right";
 }
 
 TEST_F(MorphSliderTest, ButtonShowsAndSwitchesTheSideTheMorphSelects)

@@ -40,9 +40,17 @@ off=$(( (rl + rr) - (hl + hr) ))
 # there LFO 1 Sync's text, left of its disc, lies in (466,206,26,17), and LFO 2 Sync's "Free" (one
 # line, no disc) in (641,206,40,17): "Tempo Sync" takes two lines of the same size, at least twice
 # as many rows of text as "Free" (squeezed onto one line it took as many).
+# Edit B then sets Routing (1110,464) to "Serial", LFO 1 Pol. (680,276) to "Unipolar" and Steiner
+# Mode (936,88) to "High Pass": each shows its disc, and A's text beside it ("Parallel", "Bipolar",
+# "Low Pass") keeps its margin from the box's left edge as the disc keeps it from the right (4 px
+# at 100 %, 3 px at 75 %, where the boxes lie at x 832, 510 and 702); a word filling the room from
+# the edge itself touched it.
 layout="$bundle/Contents/Resources/Quartonyx Connect_gui.xml"
 "$host" "$bundle" editor labels-open.png click-if-pixel 600,420=262A31/1B1D22 636,502 expect-pixel 492,420=1B1D22 \
-  editor labels.png menu-item "Edit A|Tempo Sync" click 649,286 expect-pixel 663,283=3DA3E8 editor sync.png \
+  editor labels.png menu-item "Edit A|Tempo Sync" click 649,286 expect-pixel 663,283=3DA3E8 \
+  menu-item "Edit B|Serial" click 1120,474 expect-pixel 1151,471=3DA3E8 \
+  menu-item "Edit B|Unipolar" click 690,286 expect-pixel 721,283=3DA3E8 \
+  menu-item "Edit B|High Pass" click 946,98 expect-pixel 977,95=3DA3E8 editor sync.png \
   menu-item "Resize Window|75%" click 567,20 expect-window 888x690 expect-pixel 68,587=E8A33D editor labels-75.png \
   close-editor
 python3 "$here/label_gaps.py" "$layout" labels.png 1 5 || fail "labels run into each other at 100 %"
@@ -62,4 +70,11 @@ PY
 )
 [ "$free_rows" -gt 0 ] || fail "LFO 2 Sync's list shows no text at 75 %"
 [ "$sync_rows" -ge $((2 * free_rows)) ] || fail "LFO 1 Sync's text beside its disc is not laid out on two lines at 75 % ($sync_rows rows of text, \"Free\" $free_rows)"
+for box in "sync.png 1110 464 38 20 3" "sync.png 680 276 38 20 3" "sync.png 936 88 38 20 3" \
+  "labels-75.png 833 348 28 15 2" "labels-75.png 510 207 28 15 2" "labels-75.png 702 66 28 15 2"; do
+  read -r shot bx by bw bh margin <<< "$box"
+  read -r count left _ < <(python3 "$here/png_area.py" "$shot" "$bx,$by,$bw,$bh columns bright 150")
+  [ "$count" -gt 0 ] || fail "$shot: the list at ($bx,$by) shows no text beside its disc"
+  [ "$left" -ge $((bx + margin)) ] || fail "$shot: the text of the list at ($bx,$by) starts at x $left, without its left margin"
+done
 echo "editor_panel_texts: the firmware popup's labels read, the CC numbers sit under their header, labels and lists read apart"

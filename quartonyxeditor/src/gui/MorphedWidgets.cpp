@@ -260,24 +260,30 @@ void MorphedCombobox::PaintContent(juce::Graphics& g)
     {
         // The text keeps to the left of the disc, as far from it as the disc is from the edges
         // (drawn over the whole text area, its end went under the disc: "Tempo S" for "Tempo
-        // Sync"). A text whose words each fit there is laid out on up to two lines at its own
-        // size, never squeezed ("Tempo Sync" squeezed to 60 % read small at 75 %); only a word
-        // wider than the room is squeezed on one line, to 60 % at most, then shortened.
+        // Sync"), and as far from the box's left edge: a word that filled the room from the
+        // edge itself ("Parallel", "Bipolar") touched it. A text whose words each fit there is
+        // laid out on up to two lines at its own size, never squeezed ("Tempo Sync" squeezed to
+        // 60 % read small at 75 %); only a word wider than the room is squeezed on one line, to
+        // 60 % at most, then shortened.
         const auto area = GetTextArea();
         const float unit = mRelW * static_cast<float>(GetWidth());
         const float gap = (static_cast<float>(getHeight()) - 12.0f * GetZoomFactor()) / 2.0f;
-        const float width = std::max(disc.getX() - gap - static_cast<float>(area.getX()), 0.0f);
+        const float width = std::max(disc.getX() - 2.0f * gap - static_cast<float>(area.getX()), 0.0f);
         const bool wordsFit = WordsFit(GetFont(), GetText(), width);
+        const auto savedX = mTextX;
         const auto savedWidth = mTextW;
         const auto savedFitted = mFitted;
         const auto savedLines = mFittedMaxLines;
         const auto savedSqueeze = mFittedHorizontalSqueeze;
         if (unit > 0.0f)
             mTextW = width / unit;
+        if (GetWidth() > 0)
+            mTextX += gap / static_cast<float>(GetWidth());
         mFitted = true;
         mFittedMaxLines = wordsFit ? 2 : 1;
         mFittedHorizontalSqueeze = wordsFit ? 1.0f : kDiscTextSqueeze;
         SmartComponent::PaintContent(g);
+        mTextX = savedX;
         mTextW = savedWidth;
         mFitted = savedFitted;
         mFittedMaxLines = savedLines;
