@@ -19,17 +19,6 @@ class IBrowserHardwareOutput;
 class PresetDatabase;
 
 
-/// One row of the browser's result list: the preset's identity as the filter query gives it,
-/// its key, its file and whether it is featured. Usable only with a file path.
-struct PresetResultRow
-{
-    PresetDataId mId;
-    int64_t mKey = 0;
-    std::string mFilePath;
-    bool mFeatured = false;
-    bool mHidden = false;
-};
-
 /// What the browser asks the preset manager to load.
 struct BrowserLoadRequest
 {
@@ -39,7 +28,7 @@ struct BrowserLoadRequest
     int32_t mInstrumentId = 0;
     int32_t mFlags = 0;
     int32_t mSlot = 0;
-    /// The request's id, which the load's reports carry back (PresetBrowserModel::mLatestLoadRequest).
+    /// The request's id, which the load's reports carry back (BrowserSelection::GetLatestLoadRequest).
     uint64_t mRequestId = 0;
 };
 

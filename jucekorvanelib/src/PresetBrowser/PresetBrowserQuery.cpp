@@ -247,7 +247,7 @@ void PresetBrowserController::RunFilterQuery(int32_t rebuild, bool resetScroll)
             KLOG("database", kLogDebug, "[Filter Query] ", query.mText);
             mModel.mResultRows.clear();
             mModel.mResultKeys.clear();
-            mModel.mSelectedRow = -1;
+            mModel.FollowResults(mModel.mResultRows);
             GetDatabase().execute(query, AppendResultRow, &mModel.mResultRows);
             for (const PresetResultRow& row : mModel.mResultRows)
                 mModel.mResultKeys.push_back(std::to_string(row.mKey));
@@ -272,12 +272,7 @@ void PresetBrowserController::RunFilterQuery(int32_t rebuild, bool resetScroll)
             if (!mModel.mFirstResultOnly)
                 UpdateSmartFilledMatchingNames(mLastWhereClause);
             // The selected preset keeps its row.
-            for (std::size_t i = 0; i < rows.size(); ++i)
-                if (!mModel.mSelectedPath.empty() && rows[i].mFilePath == mModel.mSelectedPath)
-                {
-                    mModel.mSelectedRow = static_cast<int32_t>(i);
-                    break;
-                }
+            mModel.FollowResults(rows);
         }
         catch (const DatabaseError& e)
         {
@@ -286,7 +281,7 @@ void PresetBrowserController::RunFilterQuery(int32_t rebuild, bool resetScroll)
             KLOG("database", kLogError, "The presets cannot be listed: ", e.what());
             mModel.mResultRows.clear();
             mModel.mResultKeys.clear();
-            mModel.mSelectedRow = -1;
+            mModel.FollowResults(mModel.mResultRows);
         }
     }
     if (mBrowserView != nullptr)
@@ -318,7 +313,7 @@ void PresetBrowserController::SetBrowseMode(int32_t mode, bool keepFilters)
             mBrowserView->ScrollResultsToTop();
         RunFilterQuery(1, true);
     }
-    SelectRowOfPath(mModel.mSelectedPath);
+    SelectRowOfPath(mModel.GetSelectedPath());
 }
 
 void PresetBrowserController::SelectRowOfPath(const std::string& path)
@@ -342,7 +337,7 @@ void PresetBrowserController::SelectRowOfPath(const std::string& path)
     const auto row = static_cast<int32_t>(found - rows.begin());
     if (!found->mId.mName.empty())
     {
-        mModel.Select(row, found->mId, found->mFilePath);
+        mModel.Select(row, found->mId, found->mFilePath, rows);
     }
     if (mBrowserView != nullptr)
         mBrowserView->SelectResultRows(row, GetScrollToSelectedRow());

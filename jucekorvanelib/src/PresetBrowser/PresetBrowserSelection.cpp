@@ -69,7 +69,7 @@ void PresetBrowserController::SelectRow(int32_t row)
     }
     if (result.mId.mInstrumentId == 0)
         return;
-    mModel.Select(row, result.mId, result.mFilePath);
+    mModel.Select(row, result.mId, result.mFilePath, mModel.mResultRows);
 }
 
 bool PresetBrowserController::LoadResultRow(int32_t row)
@@ -82,7 +82,7 @@ bool PresetBrowserController::LoadResultRow(int32_t row)
     if (mHooks.mStopPreview)
         mHooks.mStopPreview();
     if (mHooks.mRequestPresetLoad)
-        mHooks.mRequestPresetLoad({mModel.mSelectedPath, false, 1, mInstrumentId, 0, 0, request});
+        mHooks.mRequestPresetLoad({mModel.GetSelectedPath(), false, 1, mInstrumentId, 0, 0, request});
     PlaylistStepper::ClearPosition(GetPlaylistController());
     return true;
 }
@@ -147,7 +147,7 @@ PresetDataId PresetBrowserController::GetCurrentPresetId() const
         }
         return id;
     }
-    const int32_t row = mModel.mPendingRow >= 0 ? mModel.mPendingRow : std::max(mModel.mSelectedRow, 0);
+    const int32_t row = mModel.GetPendingRow() >= 0 ? mModel.GetPendingRow() : std::max(mModel.GetSelectedRow(), 0);
     if (static_cast<std::size_t>(row) < mModel.mResultRows.size())
         return mModel.mResultRows[static_cast<std::size_t>(row)].mId;
     return PresetDataId();
@@ -167,10 +167,10 @@ void PresetBrowserController::LoadFirstRowIfNoSelection()
         PlaylistStepper::StepItem(GetPlaylistController(), 1);
         return;
     }
-    if (mModel.mSelectedRow >= 0)
+    if (mModel.GetSelectedRow() >= 0)
         return;
     if (!mModel.mResultRows.empty())
-        mModel.mPendingRow = 0;
+        mModel.SetPendingRow(0);
     GetPresetIdAtStep(0, 0.0f);
 }
 
@@ -242,13 +242,13 @@ void PresetBrowserController::NotifyPresetLoaded(bool toolbarOnly, uint64_t load
             std::find_if(rows.begin(), rows.end(), [&](const PresetResultRow& row) { return row.mFilePath == path; });
         superseded = !mModel.MayFollow(loadRequest);
         KLOG("preset", kLogInfo, "[PresetBrowser] load report ", loadRequest, " (latest request ",
-             mModel.mLatestLoadRequest, ") of \"", path, "\": row ",
+             mModel.GetLatestLoadRequest(), ") of \"", path, "\": row ",
              superseded ? std::string("kept") : std::to_string(found == rows.end() ? -1 : found - rows.begin()));
         if (!superseded && path.empty())
             ResetSelection();
         else if (!superseded && id.mInstrumentId != 0)
         {
-            mModel.Select(found == rows.end() ? -1 : static_cast<int32_t>(found - rows.begin()), id, path);
+            mModel.Select(found == rows.end() ? -1 : static_cast<int32_t>(found - rows.begin()), id, path, rows);
         }
         const auto loaded = std::find_if(mModel.mLoadedList.begin(), mModel.mLoadedList.end(),
                                          [&](const auto& entry) { return entry.second == path; });
@@ -280,13 +280,13 @@ PresetDataId PresetBrowserController::GetPresetIdAtStep(int32_t step, float frac
     const auto count = static_cast<int32_t>(mModel.mResultRows.size());
     if (count == 0)
         return PresetDataId();
-    const int32_t start = mModel.mPendingRow >= 0 ? mModel.mPendingRow : std::max(mModel.mSelectedRow, 0);
+    const int32_t start = mModel.GetPendingRow() >= 0 ? mModel.GetPendingRow() : std::max(mModel.GetSelectedRow(), 0);
     const auto wrap = [count](int64_t index) { return static_cast<int32_t>(((index % count) + count) % count); };
     int32_t candidate = wrap(int64_t {count} + start + step);
     PresetDataId id;
     for (int32_t tries = 0; tries < count; ++tries)
     {
-        mModel.mPendingRow = candidate;
+        mModel.SetPendingRow(candidate);
         id = mModel.mResultRows[static_cast<std::size_t>(candidate)].mId;
         // Rows without an instrument are stepped over (a step of 0 stays).
         if (id.mInstrumentId != 0 || step == 0)
@@ -315,18 +315,18 @@ void PresetBrowserController::LoadPendingRow()
     };
     try
     {
-        if (mModel.mPendingRow == -1)
+        if (mModel.GetPendingRow() == -1)
         {
-            if (mModel.mSelectedRow != -1)
-                LoadResultRow(mModel.mSelectedRow);
+            if (mModel.GetSelectedRow() != -1)
+                LoadResultRow(mModel.GetSelectedRow());
         }
-        else if (mModel.mPendingRow < 0 || static_cast<std::size_t>(mModel.mPendingRow) >= mModel.mResultRows.size())
-            mModel.mPendingRow = -1;
+        else if (mModel.GetPendingRow() < 0 || static_cast<std::size_t>(mModel.GetPendingRow()) >= mModel.mResultRows.size())
+            mModel.EndPendingRow();
         else
         {
-            const int32_t row = mModel.mPendingRow;
+            const int32_t row = mModel.GetPendingRow();
             SelectRow(row);
-            mModel.mPendingRow = -1;
+            mModel.EndPendingRow();
             LoadResultRow(row);
         }
         if (!mLoadingFirstRow && mBrowserView != nullptr)
@@ -349,7 +349,7 @@ void PresetBrowserController::LoadFirstResultRow()
     if (mModel.mResultRows.empty())
         return;
     mLoadingFirstRow = true;
-    mModel.mPendingRow = 0;
+    mModel.SetPendingRow(0);
     LoadSteppedPreset();
     mLoadingFirstRow = false;
 }

@@ -68,15 +68,15 @@ int32_t PresetBrowserController::SelectAdjacentResult(int32_t direction)
     if (count == 0)
         return -1;
     int32_t row = 0;
-    if (mModel.mSelectedRow >= 0 && mModel.mSelectedRow < count)
-        row = ((mModel.mSelectedRow + direction) % count + count) % count;
+    if (mModel.GetSelectedRow() >= 0 && mModel.GetSelectedRow() < count)
+        row = ((mModel.GetSelectedRow() + direction) % count + count) % count;
     SelectRow(row);
     return row;
 }
 
 void PresetBrowserController::SetSelectedPreset(const PresetDataId& id, const std::string& path, int32_t row)
 {
-    mModel.Select(row, id, path);
+    mModel.Select(row, id, path, mModel.mResultRows);
 }
 
 PresetDataId PresetBrowserController::GetPresetIdFromPath(const std::string& path) const

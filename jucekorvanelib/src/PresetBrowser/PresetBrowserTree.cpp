@@ -207,7 +207,7 @@ BrowseDisplay PresetBrowserController::GetBrowseDisplay()
     }
     if (node.mChildren.empty() && mNavigationFlags[0])
     {
-        const int32_t row = mModel.mPendingRow != -1 ? mModel.mPendingRow : mModel.mSelectedRow;
+        const int32_t row = mModel.GetPendingRow() != -1 ? mModel.GetPendingRow() : mModel.GetSelectedRow();
         if (row >= 0 && static_cast<std::size_t>(row) < mModel.mResultRows.size())
         {
             const PresetResultRow& result = mModel.mResultRows[static_cast<std::size_t>(row)];
@@ -215,7 +215,7 @@ BrowseDisplay PresetBrowserController::GetBrowseDisplay()
             if (result.mId.mIsLiked)
                 if (IBrowserHardwareOutput* output = mHooks.mGetHardwareOutput ? mHooks.mGetHardwareOutput() : nullptr)
                     display.mDetail = output->GetLikedMark();
-            display.mSelected = row == mModel.mSelectedRow;
+            display.mSelected = row == mModel.GetSelectedRow();
             return display;
         }
     }
