@@ -265,7 +265,7 @@ public:
     /// Whether the database file is there and holds the library's tables.
     bool HasDatabase() const { return mModel.mDatabase != nullptr && mLibraryFile.IsReady(); }
     PresetBrowserModel& GetModel() { return mModel; }
-    const std::vector<PresetResultRow>& GetResultRows() const { return mModel.mResultRows; }
+    const std::vector<PresetResultRow>& GetResultRows() const { return mModel.GetResultRows(); }
     PresetBrowserHooks& GetHooks() { return mHooks; }
     /// The owning preset manager (null for a controller of its own): its loading, usage
     /// statistics, sound-design mode and current preset become the hooks not set yet.

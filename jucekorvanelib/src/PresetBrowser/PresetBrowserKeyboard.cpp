@@ -20,7 +20,7 @@ PresetData PresetBrowserController::GetPresetAtOffset(int32_t offset)
         preset.mId = GetCurrentPresetId();
         return preset;
     }
-    if (mModel.mResultRows.empty())
+    if (mModel.GetResultRows().empty())
         return preset;
     preset.mId = GetPresetIdAtStep(offset, 0.0f);
     return preset;
@@ -41,7 +41,7 @@ void PresetBrowserController::SelectFirstResultIfNone()
             PlaylistStepper::StepItem(GetPlaylistController(), 1);
         return;
     }
-    if (mModel.GetSelectedRow() >= 0 || mModel.GetPendingRow() >= 0 || mModel.mResultRows.empty())
+    if (mModel.GetSelectedRow() >= 0 || mModel.GetPendingRow() >= 0 || mModel.GetResultRows().empty())
         return;
     mModel.SetPendingRow(0);
     GetPresetIdAtStep(0, 0.0f);

@@ -33,6 +33,9 @@ struct BrowserLoadRequest
 };
 
 /// The browse state, selection (BrowserSelection), result rows and database of the browser.
+///
+/// The listed results change whole (ShowResults) or a row's like (SetRowLiked), and the selected
+/// preset keeps its row among them.
 struct PresetBrowserModel : BrowserSelection
 {
     std::string mSearchText;
@@ -44,14 +47,32 @@ struct PresetBrowserModel : BrowserSelection
     int32_t mSecondarySortColumn = 3;
     bool mSecondarySortDescending = false;
     bool mFirstResultOnly = false;
-    std::vector<PresetResultRow> mResultRows;
     std::vector<std::string> mInstrumentKeys;
     std::unique_ptr<PresetDatabase> mDatabase;
     std::string mDatabasePath;
-    std::vector<std::string> mResultKeys;
     std::mt19937 mShuffleGenerator;
     std::vector<std::pair<std::string, std::string>> mLoadedList;
     int32_t mLoadedListIndex = -1;
+
+    /// The listed results.
+    const std::vector<PresetResultRow>& GetResultRows() const { return mResultRows; }
+    /// Lists `rows` as the results: the selected preset keeps its row there, or has none.
+    void ShowResults(std::vector<PresetResultRow> rows)
+    {
+        mResultRows = std::move(rows);
+        FollowResults(mResultRows);
+    }
+    /// Marks the preset of result row `row` liked or not; false when no such row is listed.
+    bool SetRowLiked(int32_t row, bool liked)
+    {
+        if (row < 0 || static_cast<std::size_t>(row) >= mResultRows.size())
+            return false;
+        mResultRows[static_cast<std::size_t>(row)].mId.mIsLiked = liked;
+        return true;
+    }
+
+private:
+    std::vector<PresetResultRow> mResultRows;
 };
 
 /// The services of the plug-in the browser calls (set by its owner; each may stay empty).

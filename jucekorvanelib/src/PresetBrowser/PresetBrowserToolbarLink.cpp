@@ -64,7 +64,7 @@ namespace Korvane::JuceKorvaneLib
 {
 int32_t PresetBrowserController::SelectAdjacentResult(int32_t direction)
 {
-    const auto count = static_cast<int32_t>(mModel.mResultRows.size());
+    const auto count = static_cast<int32_t>(mModel.GetResultRows().size());
     if (count == 0)
         return -1;
     int32_t row = 0;
@@ -76,12 +76,12 @@ int32_t PresetBrowserController::SelectAdjacentResult(int32_t direction)
 
 void PresetBrowserController::SetSelectedPreset(const PresetDataId& id, const std::string& path, int32_t row)
 {
-    mModel.Select(row, id, path, mModel.mResultRows);
+    mModel.Select(row, id, path, mModel.GetResultRows());
 }
 
 PresetDataId PresetBrowserController::GetPresetIdFromPath(const std::string& path) const
 {
-    for (const PresetResultRow& row : mModel.mResultRows)
+    for (const PresetResultRow& row : mModel.GetResultRows())
         if (row.mFilePath == path)
             return row.mId;
     PresetDataId id;
@@ -108,8 +108,8 @@ void PresetBrowserController::SetCurrentPresetFavorite(bool liked)
     if (path.empty())
         return;
     int32_t rowIndex = -1;
-    for (std::size_t i = 0; i < mModel.mResultRows.size(); ++i)
-        if (mModel.mResultRows[i].mFilePath == path)
+    for (std::size_t i = 0; i < mModel.GetResultRows().size(); ++i)
+        if (mModel.GetResultRows()[i].mFilePath == path)
             rowIndex = static_cast<int32_t>(i);
     SetFavorite(GetDatabase().GetPresetKeyByFilePath(path), liked, rowIndex, true);
 }
@@ -235,7 +235,7 @@ namespace Korvane::JuceKorvaneLib
 {
 void PresetBrowserController::SelectFirstResult()
 {
-    if (mModel.mResultRows.empty())
+    if (mModel.GetResultRows().empty())
         return;
     SelectRow(0);
     RunFilterQuery(0, false);

@@ -82,7 +82,7 @@ std::string RemoteController::StepPreset(const Tokens& tokens)
     const int64_t direction = tokens[0] == "next" ? 1 : -1;
     PresetBrowserController& browser = GetBrowser();
     const auto& model = browser.GetModel();
-    const auto count = static_cast<int64_t>(model.mResultRows.size());
+    const auto count = static_cast<int64_t>(model.GetResultRows().size());
     if (count == 0)
         return "Error: no preset in the list";
     // Without a current row, next starts at the first row and prev at the last.
