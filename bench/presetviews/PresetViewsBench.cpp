@@ -223,7 +223,7 @@ void BM_ResultListBuildAndPaint(benchmark::State& state)
 {
     EnsureJuceForViews();
     PresetBrowserController controller;
-    auto& rows = controller.GetModel().mResultRows;
+    std::vector<PresetResultRow> rows;
     for (int64_t i = 0; i < state.range(0); ++i)
     {
         PresetResultRow row;
@@ -237,6 +237,7 @@ void BM_ResultListBuildAndPaint(benchmark::State& state)
         row.mFilePath = "/library/" + row.mId.mName;
         rows.push_back(std::move(row));
     }
+    controller.GetModel().ShowResults(std::move(rows));
     BenchRows list;
     list.setBounds(0, 0, 600, 800);
     list.UpdateAfterChildrenLoading();

@@ -131,19 +131,21 @@ TEST_F(PresetBrowserModelTest, SteppingWrapsAroundAndCountsFractions)
 {
     Names();
     auto& model = mBrowser->GetModel();
-    ASSERT_EQ(model.mResultRows.size(), 4u);
-    model.mSelectedRow = 3;
+    ASSERT_EQ(model.GetResultRows().size(), 4u);
+    mBrowser->SetSelectedPreset(model.GetResultRows()[3].mId, model.GetResultRows()[3].mFilePath, 3);
     EXPECT_EQ(mBrowser->GetPresetIdAtStep(1, 0.0f).mName, "Airy_1");
-    EXPECT_EQ(model.mPendingRow, 0);
+    EXPECT_EQ(model.GetPendingRow(), 0);
     EXPECT_EQ(mBrowser->GetPresetIdAtStep(-1, 0.0f).mName, "Warm Glass");
 
-    model.mPendingRow = 0;
+    model.SetPendingRow(0);
     EXPECT_EQ(mBrowser->GetPresetIdAtStep(0, 0.3f).mName, "Airy_1");
     EXPECT_EQ(mBrowser->GetPresetIdAtStep(0, 0.3f).mName, "Deep Sub") << "0.6 makes a step";
     EXPECT_EQ(mBrowser->GetPresetIdAtStep(0, -0.95f).mName, "Airy_1") << "-0.55 and below step back";
 
-    model.mResultRows[1].mId.mInstrumentId = 0;
-    model.mPendingRow = 0;
+    std::vector<PresetResultRow> rows = model.GetResultRows();
+    rows[1].mId.mInstrumentId = 0;
+    model.ShowResults(rows);
+    model.SetPendingRow(0);
     EXPECT_EQ(mBrowser->GetPresetIdAtStep(1, 0.0f).mName, "It's 50% Off") << "rows without an instrument are skipped";
 
     std::vector<std::string> requested;
@@ -154,22 +156,23 @@ TEST_F(PresetBrowserModelTest, SteppingWrapsAroundAndCountsFractions)
     };
     mBrowser->LoadPendingRow();
     ASSERT_EQ(requested.size(), 1u);
-    EXPECT_EQ(requested[0], model.mResultRows[2].mFilePath);
-    EXPECT_EQ(model.mSelectedRow, 2);
+    EXPECT_EQ(requested[0], model.GetResultRows()[2].mFilePath);
+    EXPECT_EQ(model.GetSelectedRow(), 2);
     EXPECT_FALSE(mBrowser->LoadResultRow(4));
     EXPECT_FALSE(mBrowser->LoadPresetFromPath(0, false, "/elsewhere/preset", 0)) << "not in the library";
 
     // A load by path makes its row current before the load reports: a step asked for meanwhile
     // goes on from it. A part's load leaves the main row alone.
-    model.mResultRows[1].mId.mInstrumentId = model.mResultRows[0].mId.mInstrumentId;
-    model.mSelectedRow = -1;
+    rows[1].mId.mInstrumentId = rows[0].mId.mInstrumentId;
+    model.ShowResults(rows);
+    model.Clear();
     requested.clear();
-    ASSERT_TRUE(mBrowser->LoadPresetFromPath(0, false, model.mResultRows[1].mFilePath, 3));
+    ASSERT_TRUE(mBrowser->LoadPresetFromPath(0, false, model.GetResultRows()[1].mFilePath, 3));
     ASSERT_EQ(requested.size(), 1u);
-    EXPECT_EQ(model.mSelectedRow, 1);
-    EXPECT_EQ(model.mSelectedPath, model.mResultRows[1].mFilePath);
-    ASSERT_TRUE(mBrowser->LoadPresetFromPath(1, false, model.mResultRows[3].mFilePath, 3));
-    EXPECT_EQ(model.mSelectedRow, 1);
+    EXPECT_EQ(model.GetSelectedRow(), 1);
+    EXPECT_EQ(model.GetSelectedPath(), model.GetResultRows()[1].mFilePath);
+    ASSERT_TRUE(mBrowser->LoadPresetFromPath(1, false, model.GetResultRows()[3].mFilePath, 3));
+    EXPECT_EQ(model.GetSelectedRow(), 1);
 
     // Two loads asked for in quick succession (row 1, then a next to row 2): their reports
     // come late, an older one twice (its load, then the synthesizer's answer), in any order,
@@ -190,14 +193,33 @@ TEST_F(PresetBrowserModelTest, SteppingWrapsAroundAndCountsFractions)
         for (std::size_t n = 0; n < order.size(); ++n)
         {
             const int32_t row = order[n] == kOlder ? 1 : 2;
-            current = model.mResultRows[static_cast<std::size_t>(row)].mId;
+            current = model.GetResultRows()[static_cast<std::size_t>(row)].mId;
             mBrowser->NotifyPresetLoaded(false, requestIds[order[n] == kOlder ? 0 : 1]);
-            EXPECT_EQ(model.mSelectedRow, 2) << "report " << n << " of order " << (&order - orders.data());
+            EXPECT_EQ(model.GetSelectedRow(), 2) << "report " << n << " of order " << (&order - orders.data());
         }
     }
-    current = model.mResultRows[1].mId;
+    current = model.GetResultRows()[1].mId;
     mBrowser->NotifyPresetLoaded(false);
-    EXPECT_EQ(model.mSelectedRow, 1) << "a load from elsewhere";
+    EXPECT_EQ(model.GetSelectedRow(), 1) << "a load from elsewhere";
+}
+
+TEST_F(PresetBrowserModelTest, APresetChosenWithoutItsRowIsSelectedOnItsRowAndStepsGoOnFromIt)
+{
+    // The toolbar's preset menu and the column browser choose a preset by its file, without a
+    // row: its row among the results is the selection, and the next step goes on from it.
+    Names();
+    auto& model = mBrowser->GetModel();
+    const int32_t quote = RowOf("It's 50% Off");
+    ASSERT_EQ(quote, 2);
+    const PresetResultRow chosen = model.GetResultRows()[static_cast<std::size_t>(quote)];
+    mBrowser->SetSelectedPreset(chosen.mId, chosen.mFilePath, -1);
+    EXPECT_EQ(model.GetSelectedRow(), quote);
+    EXPECT_EQ(mBrowser->GetPresetIdAtStep(1, 0.0f).mName, "Warm Glass");
+
+    // Told with another file's row, the chosen preset's row is selected all the same.
+    mBrowser->SetSelectedPreset(chosen.mId, chosen.mFilePath, 0);
+    EXPECT_EQ(model.GetSelectedRow(), quote);
+    EXPECT_EQ(model.GetPendingRow(), -1) << "a selection made ends the pending row";
 }
 
 TEST_F(PresetBrowserModelTest, LikingAUserPresetKeepsItsValuesAndMarksItsFile)
@@ -373,13 +395,13 @@ TEST_F(PresetBrowserModelTest, NextAndPreviousPresetStopAtTheEnds)
     Names();
     EXPECT_FALSE(mBrowser->SelectPreviousPreset()) << "nothing selected";
     EXPECT_TRUE(mBrowser->SelectNextPreset());
-    EXPECT_EQ(mBrowser->GetModel().mSelectedRow, 0);
+    EXPECT_EQ(mBrowser->GetModel().GetSelectedRow(), 0);
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(mBrowser->SelectNextPreset());
     EXPECT_FALSE(mBrowser->SelectNextPreset()) << "the last row is an end";
-    EXPECT_EQ(mBrowser->GetModel().mSelectedRow, 3);
+    EXPECT_EQ(mBrowser->GetModel().GetSelectedRow(), 3);
     EXPECT_TRUE(mBrowser->SelectPreviousPreset());
-    EXPECT_EQ(mBrowser->GetModel().mSelectedRow, 2);
+    EXPECT_EQ(mBrowser->GetModel().GetSelectedRow(), 2);
     EXPECT_EQ(loaded.size(), 5u);
 }
 } // namespace

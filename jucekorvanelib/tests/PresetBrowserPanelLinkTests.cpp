@@ -274,7 +274,7 @@ TEST_F(PresetBrowserPanelLinkTest, QueriesAndReselectionShowOnTheResultList)
     EXPECT_EQ(mPanel.Take(), (std::vector<std::string> {"select " + std::to_string(RowOf("Deep Sub")) + " scroll"}));
     mBrowser->SelectRowOfPath("/nowhere");
     EXPECT_EQ(mPanel.Take(), (std::vector<std::string> {"keep selection"}));
-    EXPECT_EQ(mBrowser->GetModel().mSelectedRow, -1);
+    EXPECT_EQ(mBrowser->GetModel().GetSelectedRow(), -1);
 
     // Switching to the liked presets starts the list from its top.
     mBrowser->SetBrowseMode(1, true);
@@ -313,8 +313,8 @@ TEST_F(PresetBrowserPanelLinkTest, ALoadedPresetIsShownOnThePanelAndTheToolbar)
     const PresetResultRow row = mBrowser->GetResultRows()[static_cast<std::size_t>(RowOf("Warm Glass"))];
     mBrowser->GetHooks().mGetCurrentPresetId = [&row] { return row.mId; };
     mBrowser->NotifyPresetLoaded(false);
-    EXPECT_EQ(mBrowser->GetModel().mSelectedRow, RowOf("Warm Glass"));
-    EXPECT_EQ(mBrowser->GetModel().mSelectedPath, row.mFilePath);
+    EXPECT_EQ(mBrowser->GetModel().GetSelectedRow(), RowOf("Warm Glass"));
+    EXPECT_EQ(mBrowser->GetModel().GetSelectedPath(), row.mFilePath);
     EXPECT_EQ(mPanel.Take(), (std::vector<std::string> {"loaded"}));
     EXPECT_EQ(mToolbar.mCalls, (std::vector<std::string> {"refresh"}));
     mBrowser->NotifyPresetLoaded(true);
@@ -351,13 +351,13 @@ TEST_F(PresetBrowserPanelLinkTest, TheReportOfAnOlderLoadLeavesThePanelOnTheNewe
     mToolbar.mCalls.clear();
 
     mBrowser->NotifyPresetLoaded(false, requests[0]);
-    EXPECT_EQ(mBrowser->GetModel().mSelectedRow, second);
+    EXPECT_EQ(mBrowser->GetModel().GetSelectedRow(), second);
     EXPECT_TRUE(mPanel.Take().empty()) << "the panel would select the older preset's row";
     EXPECT_EQ(mToolbar.mCalls, std::vector<std::string> {"refresh"}) << "the toolbar names what plays";
 
     current = rows[static_cast<std::size_t>(second)].mId;
     mBrowser->NotifyPresetLoaded(false, requests[1]);
-    EXPECT_EQ(mBrowser->GetModel().mSelectedRow, second);
+    EXPECT_EQ(mBrowser->GetModel().GetSelectedRow(), second);
     EXPECT_EQ(mPanel.Take(), std::vector<std::string> {"loaded"});
 }
 
@@ -366,12 +366,12 @@ TEST_F(PresetBrowserPanelLinkTest, TheCurrentIdFollowsThePendingRowAndAFirstRowI
     EXPECT_EQ(mBrowser->GetCurrentPresetId().mName, mBrowser->GetResultRows()[0].mId.mName)
         << "without a selection the first row stands";
     mBrowser->LoadFirstRowIfNoSelection();
-    EXPECT_EQ(mBrowser->GetModel().mPendingRow, 0);
+    EXPECT_EQ(mBrowser->GetModel().GetPendingRow(), 0);
     mBrowser->GetPresetIdAtStep(2, 0.0f);
     EXPECT_EQ(mBrowser->GetCurrentPresetId().mName, mBrowser->GetResultRows()[2].mId.mName);
     mBrowser->LoadResultRow(3);
     mBrowser->LoadFirstRowIfNoSelection();
-    EXPECT_EQ(mBrowser->GetModel().mPendingRow, -1) << "a selection is kept";
+    EXPECT_EQ(mBrowser->GetModel().GetPendingRow(), -1) << "a selection is kept";
     EXPECT_EQ(mBrowser->GetCurrentPresetId().mName, mBrowser->GetResultRows()[3].mId.mName);
 }
 

@@ -281,7 +281,7 @@ TEST_F(PanelTest, ADoubleClickLoadsAndASingleClickOnlySelects)
     mPanel->OnRowClicked(2, ResultList::kDoubleClick);
     ASSERT_EQ(mLoads.size(), 1u);
     EXPECT_NE(mLoads[0].find("It's 50% Off"), std::string::npos);
-    EXPECT_EQ(mController->GetModel().mSelectedRow, 2);
+    EXPECT_EQ(mController->GetModel().GetSelectedRow(), 2);
 }
 
 TEST_F(PanelTest, HeaderClicksMoveTheSortColumnsAsTheyShould)

@@ -366,8 +366,8 @@ TEST_F(RemoteConsoleCommandsTest, PresetCommandsStepLoadAndRefuseWhatIsUnsafe)
     });
     EXPECT_EQ(Run(*console, "next"), "Error: no preset in the list") << "no remainder by zero";
     OnMessageThread([&] {
-        browser->GetModel().mResultRows = {Row("A", "/lib/a.tsr", 48), Row("B", "/lib/b.tsr", 48),
-                                           Row("C", "/lib/c.tsr", 48), Row("Lost", "/lib/x.tsr", 0)};
+        browser->GetModel().ShowResults({Row("A", "/lib/a.tsr", 48), Row("B", "/lib/b.tsr", 48),
+                                         Row("C", "/lib/c.tsr", 48), Row("Lost", "/lib/x.tsr", 0)});
     });
     const std::vector<std::pair<std::string, std::string>> steps = {
         {"next", "Loaded preset: A"}, {"next", "Loaded preset: B"}, {"prev", "Loaded preset: A"},

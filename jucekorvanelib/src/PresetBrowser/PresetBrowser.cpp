@@ -233,7 +233,7 @@ bool PresetBrowser::RegisterSlotImpl(const std::string& name)
     }
     if (name == SlotNames::kScrollToCurrentPresetOnResultList)
     {
-        RegisterSlot<void()>(name, e_void_void, [this] { SelectResultRows(mController->GetModel().mSelectedRow, true); });
+        RegisterSlot<void()>(name, e_void_void, [this] { SelectResultRows(mController->GetModel().GetSelectedRow(), true); });
         return true;
     }
     if (name == SlotNames::kSetRandomPresetMode)
@@ -499,9 +499,9 @@ void PresetBrowser::ShowCurrentPresetInResultList()
     int row = -1;
     if (!path.empty())
     {
-        if (model.mSelectedRow >= 0 && static_cast<std::size_t>(model.mSelectedRow) < rows.size()
-            && rows[static_cast<std::size_t>(model.mSelectedRow)].mFilePath == path)
-            row = model.mSelectedRow;
+        if (model.GetSelectedRow() >= 0 && static_cast<std::size_t>(model.GetSelectedRow()) < rows.size()
+            && rows[static_cast<std::size_t>(model.GetSelectedRow())].mFilePath == path)
+            row = model.GetSelectedRow();
         else
             for (std::size_t i = 0; i < rows.size(); ++i)
                 if (rows[i].mFilePath == path)
@@ -519,7 +519,7 @@ void PresetBrowser::ShowCurrentPresetInResultList()
         mController->ResetSelectedPreset();
     else if (id.mInstrumentId != 0)
     {
-        model.Select(row, id, path);
+        model.Select(row, id, path, rows);
     }
 }
 
@@ -573,7 +573,7 @@ void PresetBrowser::OnRowActivated(int row, int kind)
     if (kind == 0)
         return;
     mController->LoadResultRow(row);
-    mController->RecordUsageEvent("Preset", "Clicked", mController->GetModel().mSelectedPresetId.mName);
+    mController->RecordUsageEvent("Preset", "Clicked", mController->GetModel().GetSelectedPresetId().mName);
     if (mSearchBar != nullptr && mSearchBar->IsEditing())
         mSearchBar->StopEditing();
 }
@@ -762,7 +762,7 @@ void PresetBrowser::SelectPack(const std::string& packName, bool showBankPanel)
     {
         model.mBrowseMode = 0;
         mController->RunFilterQuery(1, true);
-        mController->SelectRowOfPath(model.mSelectedPath);
+        mController->SelectRowOfPath(model.GetSelectedPath());
     }
     mController->ClearAllFilters(false);
     bool shown = false;
@@ -872,7 +872,7 @@ void PresetBrowser::ResetMode(bool explore)
         mController->RunFilterQuery(1, true);
     else
         mController->ClearAllFilters(true);
-    mController->SelectRowOfPath(model.mSelectedPath);
+    mController->SelectRowOfPath(model.GetSelectedPath());
 }
 
 void PresetBrowser::SetHomeMode()

@@ -67,8 +67,6 @@ PresetBrowserController::PresetBrowserController(std::string databasePath, std::
     mModel.mDatabasePath = mLibraryFile.Path();
     std::random_device device("/dev/urandom");
     mModel.mShuffleGenerator.seed(device());
-    mModel.mResultRows.reserve(10000);
-    mModel.mResultKeys.reserve(10000);
     mModel.mLoadedList.reserve(3);
     for (const std::string& name : mLibraryFile.InstrumentNames())
         if (const uint32_t id = GetInstrumentIdByName(name); id != 0)
@@ -377,7 +375,7 @@ void PresetBrowserController::timerCallback(int32_t timerId)
                 // show what it found, and so do the rows when none were listed yet (listed rows
                 // stay, with the user's selection).
                 UpdateSmartFilledControllers(false);
-                if (mModel.mResultRows.empty())
+                if (mModel.GetResultRows().empty())
                     RunFilterQuery(1, true);
                 TellLibraryReady(mHooks);
             }

@@ -265,7 +265,7 @@ public:
     /// Whether the database file is there and holds the library's tables.
     bool HasDatabase() const { return mModel.mDatabase != nullptr && mLibraryFile.IsReady(); }
     PresetBrowserModel& GetModel() { return mModel; }
-    const std::vector<PresetResultRow>& GetResultRows() const { return mModel.mResultRows; }
+    const std::vector<PresetResultRow>& GetResultRows() const { return mModel.GetResultRows(); }
     PresetBrowserHooks& GetHooks() { return mHooks; }
     /// The owning preset manager (null for a controller of its own): its loading, usage
     /// statistics, sound-design mode and current preset become the hooks not set yet.
@@ -313,9 +313,9 @@ public:
     /// around (the first row when none is selected); answers the row, -1 without rows.
     int32_t SelectAdjacentResult(int32_t direction);
     /// The preset the last selection chose, and whether it may be shown (it has a file).
-    const std::string& GetSelectedPath() const { return mModel.mSelectedPath; }
-    bool CanShowSelectedPath() const { return !mModel.mSelectedPath.empty(); }
-    const PresetDataId& GetSelectedPresetId() const { return mModel.mSelectedPresetId; }
+    const std::string& GetSelectedPath() const { return mModel.GetSelectedPath(); }
+    bool CanShowSelectedPath() const { return !mModel.GetSelectedPath().empty(); }
+    const PresetDataId& GetSelectedPresetId() const { return mModel.GetSelectedPresetId(); }
     /// The selected-preset record becomes (id, path, row).
     void SetSelectedPreset(const PresetDataId& id, const std::string& path, int32_t row);
     /// The identity of a preset file: its result row's when listed, else read from the file.

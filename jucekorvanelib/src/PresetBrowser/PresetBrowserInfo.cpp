@@ -302,8 +302,8 @@ std::vector<std::string> PresetBrowserController::GetFilePathsOfRows(const std::
 {
     std::vector<std::string> paths;
     for (const int32_t row : rows)
-        if (row >= 0 && static_cast<std::size_t>(row) < mModel.mResultRows.size())
-            paths.push_back(mModel.mResultRows[static_cast<std::size_t>(row)].mFilePath);
+        if (row >= 0 && static_cast<std::size_t>(row) < mModel.GetResultRows().size())
+            paths.push_back(mModel.GetResultRows()[static_cast<std::size_t>(row)].mFilePath);
     return paths;
 }
 
@@ -355,8 +355,8 @@ void PresetBrowserController::DeleteSelectedPresets(const std::vector<int32_t>& 
 {
     std::vector<PresetResultRow> chosen;
     for (const int32_t row : rows)
-        if (row >= 0 && static_cast<std::size_t>(row) < mModel.mResultRows.size())
-            chosen.push_back(mModel.mResultRows[static_cast<std::size_t>(row)]);
+        if (row >= 0 && static_cast<std::size_t>(row) < mModel.GetResultRows().size())
+            chosen.push_back(mModel.GetResultRows()[static_cast<std::size_t>(row)]);
     const bool soundDesign = mHooks.mIsSoundDesignMode && mHooks.mIsSoundDesignMode();
     for (const PresetResultRow& row : chosen)
     {

@@ -20,7 +20,7 @@ PresetData PresetBrowserController::GetPresetAtOffset(int32_t offset)
         preset.mId = GetCurrentPresetId();
         return preset;
     }
-    if (mModel.mResultRows.empty())
+    if (mModel.GetResultRows().empty())
         return preset;
     preset.mId = GetPresetIdAtStep(offset, 0.0f);
     return preset;
@@ -29,8 +29,8 @@ PresetData PresetBrowserController::GetPresetAtOffset(int32_t offset)
 void PresetBrowserController::SelectPreset(const PresetData& preset)
 {
     (void)preset;
-    if (mBrowserView != nullptr && mModel.mPendingRow >= 0)
-        mBrowserView->HighlightResultRow(mModel.mPendingRow, 0.0f);
+    if (mBrowserView != nullptr && mModel.GetPendingRow() >= 0)
+        mBrowserView->HighlightResultRow(mModel.GetPendingRow(), 0.0f);
 }
 
 void PresetBrowserController::SelectFirstResultIfNone()
@@ -41,9 +41,9 @@ void PresetBrowserController::SelectFirstResultIfNone()
             PlaylistStepper::StepItem(GetPlaylistController(), 1);
         return;
     }
-    if (mModel.mSelectedRow >= 0 || mModel.mPendingRow >= 0 || mModel.mResultRows.empty())
+    if (mModel.GetSelectedRow() >= 0 || mModel.GetPendingRow() >= 0 || mModel.GetResultRows().empty())
         return;
-    mModel.mPendingRow = 0;
+    mModel.SetPendingRow(0);
     GetPresetIdAtStep(0, 0.0f);
 }
 

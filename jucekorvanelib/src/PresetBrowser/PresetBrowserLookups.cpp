@@ -116,10 +116,10 @@ bool PresetBrowserController::SelectAdjacentPreset(int32_t direction)
         PlaylistStepper::StepItem(GetPlaylistController(), direction);
         return playlists.GetCurrentItem() != before;
     }
-    const int32_t row = mModel.mSelectedRow + direction;
+    const int32_t row = mModel.GetSelectedRow() + direction;
     // No wrapping: the first and the last rows are ends.
-    if (mModel.mSelectedRow < 0 || row < 0 || static_cast<std::size_t>(row) >= mModel.mResultRows.size())
-        return direction > 0 && mModel.mSelectedRow < 0 && LoadResultRow(0);
+    if (mModel.GetSelectedRow() < 0 || row < 0 || static_cast<std::size_t>(row) >= mModel.GetResultRows().size())
+        return direction > 0 && mModel.GetSelectedRow() < 0 && LoadResultRow(0);
     return LoadResultRow(row);
 }
 

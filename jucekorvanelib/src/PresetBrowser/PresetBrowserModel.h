@@ -19,17 +19,6 @@ class IBrowserHardwareOutput;
 class PresetDatabase;
 
 
-/// One row of the browser's result list: the preset's identity as the filter query gives it,
-/// its key, its file and whether it is featured. Usable only with a file path.
-struct PresetResultRow
-{
-    PresetDataId mId;
-    int64_t mKey = 0;
-    std::string mFilePath;
-    bool mFeatured = false;
-    bool mHidden = false;
-};
-
 /// What the browser asks the preset manager to load.
 struct BrowserLoadRequest
 {
@@ -39,11 +28,14 @@ struct BrowserLoadRequest
     int32_t mInstrumentId = 0;
     int32_t mFlags = 0;
     int32_t mSlot = 0;
-    /// The request's id, which the load's reports carry back (PresetBrowserModel::mLatestLoadRequest).
+    /// The request's id, which the load's reports carry back (BrowserSelection::GetLatestLoadRequest).
     uint64_t mRequestId = 0;
 };
 
 /// The browse state, selection (BrowserSelection), result rows and database of the browser.
+///
+/// The listed results change whole (ShowResults) or a row's like (SetRowLiked), and the selected
+/// preset keeps its row among them.
 struct PresetBrowserModel : BrowserSelection
 {
     std::string mSearchText;
@@ -55,14 +47,32 @@ struct PresetBrowserModel : BrowserSelection
     int32_t mSecondarySortColumn = 3;
     bool mSecondarySortDescending = false;
     bool mFirstResultOnly = false;
-    std::vector<PresetResultRow> mResultRows;
     std::vector<std::string> mInstrumentKeys;
     std::unique_ptr<PresetDatabase> mDatabase;
     std::string mDatabasePath;
-    std::vector<std::string> mResultKeys;
     std::mt19937 mShuffleGenerator;
     std::vector<std::pair<std::string, std::string>> mLoadedList;
     int32_t mLoadedListIndex = -1;
+
+    /// The listed results.
+    const std::vector<PresetResultRow>& GetResultRows() const { return mResultRows; }
+    /// Lists `rows` as the results: the selected preset keeps its row there, or has none.
+    void ShowResults(std::vector<PresetResultRow> rows)
+    {
+        mResultRows = std::move(rows);
+        FollowResults(mResultRows);
+    }
+    /// Marks the preset of result row `row` liked or not; false when no such row is listed.
+    bool SetRowLiked(int32_t row, bool liked)
+    {
+        if (row < 0 || static_cast<std::size_t>(row) >= mResultRows.size())
+            return false;
+        mResultRows[static_cast<std::size_t>(row)].mId.mIsLiked = liked;
+        return true;
+    }
+
+private:
+    std::vector<PresetResultRow> mResultRows;
 };
 
 /// The services of the plug-in the browser calls (set by its owner; each may stay empty).

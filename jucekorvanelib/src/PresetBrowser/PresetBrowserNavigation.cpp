@@ -220,7 +220,7 @@ void PresetBrowserController::LeaveVisitable()
     const bool filtered =
         mModel.mBrowseMode != 0 || !mTypesController.mSelectedItems.empty() || HasActiveFilters();
     mModel.mBrowseMode = 0;
-    SelectRowOfPath(mModel.mSelectedPath);
+    SelectRowOfPath(mModel.GetSelectedPath());
     if (filtered)
         ClearAllFilters(true);
     mStepRemainder = 0.0f;

@@ -245,13 +245,10 @@ void PresetBrowserController::RunFilterQuery(int32_t rebuild, bool resetScroll)
         {
             const SqlText query = BuildFilterQuery();
             KLOG("database", kLogDebug, "[Filter Query] ", query.mText);
-            mModel.mResultRows.clear();
-            mModel.mResultKeys.clear();
-            mModel.mSelectedRow = -1;
-            GetDatabase().execute(query, AppendResultRow, &mModel.mResultRows);
-            for (const PresetResultRow& row : mModel.mResultRows)
-                mModel.mResultKeys.push_back(std::to_string(row.mKey));
-            std::vector<PresetResultRow>& rows = mModel.mResultRows;
+            mModel.ShowResults({});
+            std::vector<PresetResultRow> rows;
+            rows.reserve(10000);
+            GetDatabase().execute(query, AppendResultRow, &rows);
             if (mShuffleResults && rows.size() >= 2)
             {
                 const auto shuffle = [&](std::size_t begin, std::size_t end) {
@@ -269,24 +266,17 @@ void PresetBrowserController::RunFilterQuery(int32_t rebuild, bool resetScroll)
                 shuffle(0, liked);
                 shuffle(liked, rows.size());
             }
+            // The selected preset keeps its row.
+            mModel.ShowResults(std::move(rows));
             if (!mModel.mFirstResultOnly)
                 UpdateSmartFilledMatchingNames(mLastWhereClause);
-            // The selected preset keeps its row.
-            for (std::size_t i = 0; i < rows.size(); ++i)
-                if (!mModel.mSelectedPath.empty() && rows[i].mFilePath == mModel.mSelectedPath)
-                {
-                    mModel.mSelectedRow = static_cast<int32_t>(i);
-                    break;
-                }
         }
         catch (const DatabaseError& e)
         {
             // Called from the views' events: a database that fails lists nothing (the next query
             // tries again).
             KLOG("database", kLogError, "The presets cannot be listed: ", e.what());
-            mModel.mResultRows.clear();
-            mModel.mResultKeys.clear();
-            mModel.mSelectedRow = -1;
+            mModel.ShowResults({});
         }
     }
     if (mBrowserView != nullptr)
@@ -318,12 +308,12 @@ void PresetBrowserController::SetBrowseMode(int32_t mode, bool keepFilters)
             mBrowserView->ScrollResultsToTop();
         RunFilterQuery(1, true);
     }
-    SelectRowOfPath(mModel.mSelectedPath);
+    SelectRowOfPath(mModel.GetSelectedPath());
 }
 
 void PresetBrowserController::SelectRowOfPath(const std::string& path)
 {
-    const std::vector<PresetResultRow>& rows = mModel.mResultRows;
+    const std::vector<PresetResultRow>& rows = mModel.GetResultRows();
     const auto found = std::find_if(rows.begin(), rows.end(), [&](const PresetResultRow& row) { return row.mFilePath == path; });
     if (found == rows.end())
     {
@@ -342,7 +332,7 @@ void PresetBrowserController::SelectRowOfPath(const std::string& path)
     const auto row = static_cast<int32_t>(found - rows.begin());
     if (!found->mId.mName.empty())
     {
-        mModel.Select(row, found->mId, found->mFilePath);
+        mModel.Select(row, found->mId, found->mFilePath, rows);
     }
     if (mBrowserView != nullptr)
         mBrowserView->SelectResultRows(row, GetScrollToSelectedRow());

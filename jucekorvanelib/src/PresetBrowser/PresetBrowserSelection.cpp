@@ -61,7 +61,7 @@ void PresetBrowserController::ResetSelection()
 
 void PresetBrowserController::SelectRow(int32_t row)
 {
-    const PresetResultRow& result = mModel.mResultRows[static_cast<std::size_t>(row)];
+    const PresetResultRow& result = mModel.GetResultRows()[static_cast<std::size_t>(row)];
     if (result.mFilePath.empty())
     {
         ResetSelection();
@@ -69,30 +69,30 @@ void PresetBrowserController::SelectRow(int32_t row)
     }
     if (result.mId.mInstrumentId == 0)
         return;
-    mModel.Select(row, result.mId, result.mFilePath);
+    mModel.Select(row, result.mId, result.mFilePath, mModel.GetResultRows());
 }
 
 bool PresetBrowserController::LoadResultRow(int32_t row)
 {
-    if (row < 0 || static_cast<std::size_t>(row) >= mModel.mResultRows.size() ||
-        mModel.mResultRows[static_cast<std::size_t>(row)].mFilePath.empty())
+    if (row < 0 || static_cast<std::size_t>(row) >= mModel.GetResultRows().size() ||
+        mModel.GetResultRows()[static_cast<std::size_t>(row)].mFilePath.empty())
         return false;
     SelectRow(row);
     const uint64_t request = NewLoadRequest();
     if (mHooks.mStopPreview)
         mHooks.mStopPreview();
     if (mHooks.mRequestPresetLoad)
-        mHooks.mRequestPresetLoad({mModel.mSelectedPath, false, 1, mInstrumentId, 0, 0, request});
+        mHooks.mRequestPresetLoad({mModel.GetSelectedPath(), false, 1, mInstrumentId, 0, 0, request});
     PlaylistStepper::ClearPosition(GetPlaylistController());
     return true;
 }
 
 bool PresetBrowserController::LoadPresetAtIndex(int32_t index)
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= mModel.mResultRows.size())
+    if (index < 0 || static_cast<std::size_t>(index) >= mModel.GetResultRows().size())
         return false;
     // A row without instrument is not selected: its load would take the previous row's file.
-    if (mModel.mResultRows[static_cast<std::size_t>(index)].mId.mInstrumentId == 0)
+    if (mModel.GetResultRows()[static_cast<std::size_t>(index)].mId.mInstrumentId == 0)
         return false;
     return LoadResultRow(index);
 }
@@ -147,9 +147,9 @@ PresetDataId PresetBrowserController::GetCurrentPresetId() const
         }
         return id;
     }
-    const int32_t row = mModel.mPendingRow >= 0 ? mModel.mPendingRow : std::max(mModel.mSelectedRow, 0);
-    if (static_cast<std::size_t>(row) < mModel.mResultRows.size())
-        return mModel.mResultRows[static_cast<std::size_t>(row)].mId;
+    const int32_t row = mModel.GetPendingRow() >= 0 ? mModel.GetPendingRow() : std::max(mModel.GetSelectedRow(), 0);
+    if (static_cast<std::size_t>(row) < mModel.GetResultRows().size())
+        return mModel.GetResultRows()[static_cast<std::size_t>(row)].mId;
     return PresetDataId();
 }
 
@@ -167,10 +167,10 @@ void PresetBrowserController::LoadFirstRowIfNoSelection()
         PlaylistStepper::StepItem(GetPlaylistController(), 1);
         return;
     }
-    if (mModel.mSelectedRow >= 0)
+    if (mModel.GetSelectedRow() >= 0)
         return;
-    if (!mModel.mResultRows.empty())
-        mModel.mPendingRow = 0;
+    if (!mModel.GetResultRows().empty())
+        mModel.SetPendingRow(0);
     GetPresetIdAtStep(0, 0.0f);
 }
 
@@ -204,7 +204,7 @@ bool PresetBrowserController::LoadPresetFromPath(int32_t slot, bool fromPlaylist
     // it rather than from the row before.
     if (slot == 0 && !fromPlaylist)
     {
-        const auto& rows = mModel.mResultRows;
+        const auto& rows = mModel.GetResultRows();
         const auto found = std::find_if(rows.begin(), rows.end(), [&](const PresetResultRow& row) {
             return !row.mFilePath.empty() && (row.mFilePath == path || row.mFilePath == file);
         });
@@ -237,18 +237,18 @@ void PresetBrowserController::NotifyPresetLoaded(bool toolbarOnly, uint64_t load
     {
         const PresetDataId id = mHooks.mGetCurrentPresetId();
         const std::string path = GetPresetFilePath(id);
-        const auto& rows = mModel.mResultRows;
+        const auto& rows = mModel.GetResultRows();
         const auto found =
             std::find_if(rows.begin(), rows.end(), [&](const PresetResultRow& row) { return row.mFilePath == path; });
         superseded = !mModel.MayFollow(loadRequest);
         KLOG("preset", kLogInfo, "[PresetBrowser] load report ", loadRequest, " (latest request ",
-             mModel.mLatestLoadRequest, ") of \"", path, "\": row ",
+             mModel.GetLatestLoadRequest(), ") of \"", path, "\": row ",
              superseded ? std::string("kept") : std::to_string(found == rows.end() ? -1 : found - rows.begin()));
         if (!superseded && path.empty())
             ResetSelection();
         else if (!superseded && id.mInstrumentId != 0)
         {
-            mModel.Select(found == rows.end() ? -1 : static_cast<int32_t>(found - rows.begin()), id, path);
+            mModel.Select(found == rows.end() ? -1 : static_cast<int32_t>(found - rows.begin()), id, path, rows);
         }
         const auto loaded = std::find_if(mModel.mLoadedList.begin(), mModel.mLoadedList.end(),
                                          [&](const auto& entry) { return entry.second == path; });
@@ -277,17 +277,17 @@ PresetDataId PresetBrowserController::GetPresetIdAtStep(int32_t step, float frac
         return GetCurrentPresetId();
     }
     step = TakeWholeSteps(mStepRemainder, step, fraction);
-    const auto count = static_cast<int32_t>(mModel.mResultRows.size());
+    const auto count = static_cast<int32_t>(mModel.GetResultRows().size());
     if (count == 0)
         return PresetDataId();
-    const int32_t start = mModel.mPendingRow >= 0 ? mModel.mPendingRow : std::max(mModel.mSelectedRow, 0);
+    const int32_t start = mModel.GetPendingRow() >= 0 ? mModel.GetPendingRow() : std::max(mModel.GetSelectedRow(), 0);
     const auto wrap = [count](int64_t index) { return static_cast<int32_t>(((index % count) + count) % count); };
     int32_t candidate = wrap(int64_t {count} + start + step);
     PresetDataId id;
     for (int32_t tries = 0; tries < count; ++tries)
     {
-        mModel.mPendingRow = candidate;
-        id = mModel.mResultRows[static_cast<std::size_t>(candidate)].mId;
+        mModel.SetPendingRow(candidate);
+        id = mModel.GetResultRows()[static_cast<std::size_t>(candidate)].mId;
         // Rows without an instrument are stepped over (a step of 0 stays).
         if (id.mInstrumentId != 0 || step == 0)
             break;
@@ -315,18 +315,18 @@ void PresetBrowserController::LoadPendingRow()
     };
     try
     {
-        if (mModel.mPendingRow == -1)
+        if (mModel.GetPendingRow() == -1)
         {
-            if (mModel.mSelectedRow != -1)
-                LoadResultRow(mModel.mSelectedRow);
+            if (mModel.GetSelectedRow() != -1)
+                LoadResultRow(mModel.GetSelectedRow());
         }
-        else if (mModel.mPendingRow < 0 || static_cast<std::size_t>(mModel.mPendingRow) >= mModel.mResultRows.size())
-            mModel.mPendingRow = -1;
+        else if (mModel.GetPendingRow() < 0 || static_cast<std::size_t>(mModel.GetPendingRow()) >= mModel.GetResultRows().size())
+            mModel.EndPendingRow();
         else
         {
-            const int32_t row = mModel.mPendingRow;
+            const int32_t row = mModel.GetPendingRow();
             SelectRow(row);
-            mModel.mPendingRow = -1;
+            mModel.EndPendingRow();
             LoadResultRow(row);
         }
         if (!mLoadingFirstRow && mBrowserView != nullptr)
@@ -346,10 +346,10 @@ void PresetBrowserController::LoadPendingRow()
 
 void PresetBrowserController::LoadFirstResultRow()
 {
-    if (mModel.mResultRows.empty())
+    if (mModel.GetResultRows().empty())
         return;
     mLoadingFirstRow = true;
-    mModel.mPendingRow = 0;
+    mModel.SetPendingRow(0);
     LoadSteppedPreset();
     mLoadingFirstRow = false;
 }
@@ -360,9 +360,7 @@ void PresetBrowserController::SetFavorite(int64_t key, bool liked, int32_t rowIn
         return;
     if (write)
         GetDatabase().SetFavoriteOfKeys({key}, liked);
-    const bool listed = rowIndex >= 0 && static_cast<std::size_t>(rowIndex) < mModel.mResultRows.size();
-    if (listed)
-        mModel.mResultRows[static_cast<std::size_t>(rowIndex)].mId.mIsLiked = liked;
+    const bool listed = mModel.SetRowLiked(rowIndex, liked);
     const std::string path = GetDatabase().GetPresetFilePath(key);
     // The like shows wherever the preset does: the list's heart (a like from elsewhere, the
     // toolbar's heart; the list's own like already shows) and, for the loaded preset, the

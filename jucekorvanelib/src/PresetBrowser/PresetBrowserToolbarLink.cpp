@@ -64,24 +64,24 @@ namespace Korvane::JuceKorvaneLib
 {
 int32_t PresetBrowserController::SelectAdjacentResult(int32_t direction)
 {
-    const auto count = static_cast<int32_t>(mModel.mResultRows.size());
+    const auto count = static_cast<int32_t>(mModel.GetResultRows().size());
     if (count == 0)
         return -1;
     int32_t row = 0;
-    if (mModel.mSelectedRow >= 0 && mModel.mSelectedRow < count)
-        row = ((mModel.mSelectedRow + direction) % count + count) % count;
+    if (mModel.GetSelectedRow() >= 0 && mModel.GetSelectedRow() < count)
+        row = ((mModel.GetSelectedRow() + direction) % count + count) % count;
     SelectRow(row);
     return row;
 }
 
 void PresetBrowserController::SetSelectedPreset(const PresetDataId& id, const std::string& path, int32_t row)
 {
-    mModel.Select(row, id, path);
+    mModel.Select(row, id, path, mModel.GetResultRows());
 }
 
 PresetDataId PresetBrowserController::GetPresetIdFromPath(const std::string& path) const
 {
-    for (const PresetResultRow& row : mModel.mResultRows)
+    for (const PresetResultRow& row : mModel.GetResultRows())
         if (row.mFilePath == path)
             return row.mId;
     PresetDataId id;
@@ -108,8 +108,8 @@ void PresetBrowserController::SetCurrentPresetFavorite(bool liked)
     if (path.empty())
         return;
     int32_t rowIndex = -1;
-    for (std::size_t i = 0; i < mModel.mResultRows.size(); ++i)
-        if (mModel.mResultRows[i].mFilePath == path)
+    for (std::size_t i = 0; i < mModel.GetResultRows().size(); ++i)
+        if (mModel.GetResultRows()[i].mFilePath == path)
             rowIndex = static_cast<int32_t>(i);
     SetFavorite(GetDatabase().GetPresetKeyByFilePath(path), liked, rowIndex, true);
 }
@@ -235,7 +235,7 @@ namespace Korvane::JuceKorvaneLib
 {
 void PresetBrowserController::SelectFirstResult()
 {
-    if (mModel.mResultRows.empty())
+    if (mModel.GetResultRows().empty())
         return;
     SelectRow(0);
     RunFilterQuery(0, false);

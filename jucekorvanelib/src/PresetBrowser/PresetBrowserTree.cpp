@@ -207,15 +207,15 @@ BrowseDisplay PresetBrowserController::GetBrowseDisplay()
     }
     if (node.mChildren.empty() && mNavigationFlags[0])
     {
-        const int32_t row = mModel.mPendingRow != -1 ? mModel.mPendingRow : mModel.mSelectedRow;
-        if (row >= 0 && static_cast<std::size_t>(row) < mModel.mResultRows.size())
+        const int32_t row = mModel.GetPendingRow() != -1 ? mModel.GetPendingRow() : mModel.GetSelectedRow();
+        if (row >= 0 && static_cast<std::size_t>(row) < mModel.GetResultRows().size())
         {
-            const PresetResultRow& result = mModel.mResultRows[static_cast<std::size_t>(row)];
+            const PresetResultRow& result = mModel.GetResultRows()[static_cast<std::size_t>(row)];
             display.mItem = result.mId.mName;
             if (result.mId.mIsLiked)
                 if (IBrowserHardwareOutput* output = mHooks.mGetHardwareOutput ? mHooks.mGetHardwareOutput() : nullptr)
                     display.mDetail = output->GetLikedMark();
-            display.mSelected = row == mModel.mSelectedRow;
+            display.mSelected = row == mModel.GetSelectedRow();
             return display;
         }
     }

@@ -842,8 +842,8 @@ void PresetInfoViewer::DeletePreset()
     std::vector<int32_t> rows;
     for (const int row : panel->GetSelectedRows())
         rows.push_back(row);
-    if (rows.empty() && controller.GetModel().mSelectedRow >= 0)
-        rows.push_back(controller.GetModel().mSelectedRow);
+    if (rows.empty() && controller.GetModel().GetSelectedRow() >= 0)
+        rows.push_back(controller.GetModel().GetSelectedRow());
     PresetBrowserController* target = &controller;
     juce::Component::SafePointer<PresetInfoViewer> alive(this);
     popup->SetButton(0, "Ok", [alive, target, rows] {

@@ -119,12 +119,9 @@ void SoundDesignerModeController::ShowInBrowser(const std::vector<PresetResultRo
     WithMessageThreadLock([&] {
         PresetBrowserController& browser = Browser();
         PresetBrowserModel& model = browser.GetModel();
-        model.mResultRows = rows;
-        model.mResultKeys.clear();
-        for (const PresetResultRow& row : rows)
-            model.mResultKeys.push_back(std::to_string(row.mKey));
-        model.mSelectedRow = -1;
-        model.mPendingRow = -1;
+        // The selected preset keeps its row among the rows shown; a step asked for ends.
+        model.ShowResults(rows);
+        model.EndPendingRow();
         SetStatus(Success, std::to_string(rows.size()) + " presets match. See the result list");
         browser.RunFilterQuery(0, false);
         if (IPresetBrowserView* view = browser.GetBrowserView())

@@ -327,7 +327,7 @@ void OutputHWManager::EnsureHighlightedPreset()
         if (browser == nullptr)
             return;
         const auto& model = browser->GetModel();
-        const bool highlighted = browser->IsBrowsingPlaylist() || model.mSelectedRow >= 0 || model.mPendingRow >= 0;
+        const bool highlighted = browser->IsBrowsingPlaylist() || model.GetSelectedRow() >= 0 || model.GetPendingRow() >= 0;
         browser->SelectFirstResultIfNone();
         // Before anything was highlighted (the start) the screen shows the current preset, the
         // one the editor shows (the synthesizer's, say), not the first result: the encoder's

@@ -82,17 +82,17 @@ std::string RemoteController::StepPreset(const Tokens& tokens)
     const int64_t direction = tokens[0] == "next" ? 1 : -1;
     PresetBrowserController& browser = GetBrowser();
     const auto& model = browser.GetModel();
-    const auto count = static_cast<int64_t>(model.mResultRows.size());
+    const auto count = static_cast<int64_t>(model.GetResultRows().size());
     if (count == 0)
         return "Error: no preset in the list";
     // Without a current row, next starts at the first row and prev at the last.
-    const int64_t current = model.mSelectedRow >= 0 ? model.mSelectedRow : (direction > 0 ? -1 : 0);
+    const int64_t current = model.GetSelectedRow() >= 0 ? model.GetSelectedRow() : (direction > 0 ? -1 : 0);
     const auto index = static_cast<int32_t>(((current + direction) % count + count) % count);
-    KLOG("remote", kLogInfo, "[RemoteController] ", tokens[0], " from row ", model.mSelectedRow, " to row ", index,
+    KLOG("remote", kLogInfo, "[RemoteController] ", tokens[0], " from row ", model.GetSelectedRow(), " to row ", index,
          " of ", count);
     if (!browser.LoadPresetAtIndex(index))
         return "Error: failed to load preset";
-    return "Loaded preset: " + browser.GetModel().mSelectedPresetId.mName;
+    return "Loaded preset: " + browser.GetModel().GetSelectedPresetId().mName;
 }
 
 std::string RemoteController::LoadPreset(const Tokens& tokens)
