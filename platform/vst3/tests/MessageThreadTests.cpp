@@ -25,6 +25,30 @@ using Korvane::Platform::MessageThread;
 
 namespace
 {
+/// The toolkit's log lines, kept while it is the current logger; WaitFor waits for a line.
+struct LogCapture : juce::Logger
+{
+    void logMessage(const juce::String& message) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            lines.push_back(message.toStdString());
+        }
+        logged.notify_all();
+    }
+    bool WaitFor(const std::string& text)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return logged.wait_for(lock, std::chrono::seconds(10), [&] {
+            return std::any_of(lines.begin(), lines.end(),
+                               [&](const std::string& line) { return line.find(text) != std::string::npos; });
+        });
+    }
+    std::mutex mutex;
+    std::condition_variable logged;
+    std::vector<std::string> lines;
+};
+
 bool OnMessageThread()
 {
     return juce::MessageManager::existsAndIsCurrentThread();
@@ -169,28 +193,7 @@ TEST(MessageThread, ACallTheMessageThreadDoesNotTakeInTimeEndsUnmetAndNeverRuns)
 // frame), but not in silence: each bound it runs past is logged, and its answer comes back.
 TEST(MessageThread, ACallThatRunsPastTheBoundIsLoggedAndStillAnswered)
 {
-    struct Capture : juce::Logger
-    {
-        void logMessage(const juce::String& message) override
-        {
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                lines.push_back(message.toStdString());
-            }
-            logged.notify_all();
-        }
-        bool WaitFor(const std::string& text)
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            return logged.wait_for(lock, std::chrono::seconds(10), [&] {
-                return std::any_of(lines.begin(), lines.end(),
-                                   [&](const std::string& line) { return line.find(text) != std::string::npos; });
-            });
-        }
-        std::mutex mutex;
-        std::condition_variable logged;
-        std::vector<std::string> lines;
-    } capture;
+    LogCapture capture;
     juce::Logger* previous = juce::Logger::getCurrentLogger();
     juce::Logger::setCurrentLogger(&capture);
     auto thread = MessageThread::Acquire();
@@ -266,16 +269,7 @@ TEST(MessageThread, AHostRunLoopTakesOverAndGivesBack)
 // message thread: no second dispatcher), and the next take-back starts a thread that does.
 TEST(MessageThread, AnOwnThreadThatDoesNotStartInTimeIsGivenUpAndTheNextStartWorks)
 {
-    struct Capture : juce::Logger
-    {
-        void logMessage(const juce::String& message) override
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            lines.push_back(message.toStdString());
-        }
-        std::mutex mutex;
-        std::vector<std::string> lines;
-    } capture;
+    LogCapture capture;
     juce::Logger* previous = juce::Logger::getCurrentLogger();
     juce::Logger::setCurrentLogger(&capture);
 
