@@ -8,6 +8,7 @@
 #include "vst3/DisplayConnection.h"
 
 #include <dlfcn.h>
+#include <sys/mman.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -200,11 +201,15 @@ bool KeepFrame(::Display* display, ::Window window, bool atOrigin, int width, in
         return true;
     }
     // The server's image of the frame, top row first, opaque (a 32-bit window's alpha is
-    // composited over its parent).
+    // composited over its parent). Window-sized and made at every opening: in memory mapped for
+    // it alone and given back here, never through the host's allocator (once glibc frees a large
+    // block it had mapped itself, it keeps every smaller one in the heap from then on).
     const auto w = static_cast<std::size_t>(width);
-    auto* data = static_cast<uint32_t*>(std::malloc(w * static_cast<std::size_t>(height) * sizeof(uint32_t)));
-    if (data == nullptr)
+    const std::size_t bytes = w * static_cast<std::size_t>(height) * sizeof(uint32_t);
+    void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
         return false;
+    auto* data = static_cast<uint32_t*>(block);
     for (int y = 0; y < height; ++y)
     {
         const uint32_t* from = pixels + static_cast<std::size_t>(height - 1 - y) * w;
@@ -217,7 +222,7 @@ bool KeepFrame(::Display* display, ::Window window, bool atOrigin, int width, in
                                       static_cast<unsigned>(height), 32, 0);
     if (image == nullptr)
     {
-        std::free(data);
+        ::munmap(block, bytes);
         return false;
     }
     const ::Pixmap pixmap = x11->xCreatePixmap(display, window, static_cast<unsigned>(width),
@@ -225,7 +230,9 @@ bool KeepFrame(::Display* display, ::Window window, bool atOrigin, int width, in
     GC gc = x11->xCreateGC(display, pixmap, 0, nullptr);
     x11->xPutImage(display, pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
     x11->xFreeGC(display, gc);
-    x11->xDestroyImage(image); // frees data
+    image->data = nullptr; // the image is destroyed without its pixels, which go back here
+    x11->xDestroyImage(image);
+    ::munmap(block, bytes);
     setBackground(display, window, pixmap);
     // The window holds the pixmap as long as it is its background.
     x11->xFreePixmap(display, pixmap);
