@@ -10,7 +10,10 @@
 
 #include <testing/LogCapture.h>
 
+#include <cstdlib>
 #include <fstream>
+
+#include <malloc.h>
 
 using namespace Korvane::JuceKorvaneLib;
 namespace stdfs = std::filesystem;
@@ -403,6 +406,41 @@ TEST_F(PresetBrowserModelTest, NextAndPreviousPresetStopAtTheEnds)
     EXPECT_TRUE(mBrowser->SelectPreviousPreset());
     EXPECT_EQ(mBrowser->GetModel().GetSelectedRow(), 2);
     EXPECT_EQ(loaded.size(), 5u);
+}
+
+/// Whether glibc maps a block of `bytes` for itself (it does above its threshold, which starts at
+/// 128 KiB and rises to the size of each mapped block the process frees, up to 32 MiB).
+bool HeapMapsABlockOf(std::size_t bytes)
+{
+    const std::size_t before = ::mallinfo2().hblkhd;
+    void* volatile block = std::malloc(bytes);
+    static_cast<volatile char*>(block)[0] = 1;
+    const bool mapped = ::mallinfo2().hblkhd > before;
+    std::free(block);
+    return mapped;
+}
+
+TEST_F(PresetBrowserModelTest, QueriesRefillTheRoomMadeOnceAndHandNoLargeBlockBack)
+{
+    const auto& rows = mBrowser->GetModel().GetResultRows();
+    mBrowser->RunFilterQuery(1, false);
+    ASSERT_GE(rows.capacity(), PresetBrowserModel::kReservedResultRows);
+    const PresetResultRow* storage = rows.data();
+    EXPECT_EQ(Names(), (std::vector<std::string> {"Airy_1", "Deep Sub", "It's 50% Off", "Warm Glass"}));
+    mBrowser->GetModel().mSearchText = "Airy";
+    EXPECT_EQ(Names(), std::vector<std::string> {"Airy_1"});
+    EXPECT_EQ(rows.data(), storage) << "a refill lists into the room of the rows before";
+    // In a new process (the test program again): after its queries the heap still maps a block
+    // of 1 MiB for itself, as it did at the start. A room freed by a query (7 MiB) would have
+    // raised glibc's threshold above it for the rest of the process: a host's too.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            for (int i = 0; i < 3; ++i)
+                mBrowser->RunFilterQuery(1, false);
+            std::_Exit(HeapMapsABlockOf(std::size_t {1} << 20) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 } // namespace
 

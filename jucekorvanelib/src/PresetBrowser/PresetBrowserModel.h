@@ -5,6 +5,7 @@
 #include "Preset/PresetData.h"
 #include "PresetBrowser/BrowserSelection.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -61,6 +62,22 @@ struct PresetBrowserModel : BrowserSelection
     {
         mResultRows = std::move(rows);
         FollowResults(mResultRows);
+    }
+    /// The rows a full query makes room for once: a refill reallocates nothing in the common case.
+    static constexpr std::size_t kReservedResultRows = 10000;
+    /// Lists nothing and hands over the storage of the listed results, emptied, for a refill that
+    /// ShowResults lists: the room made once (kReservedResultRows) stays with the results. Each
+    /// query making and freeing a room of its own would hand the system a large block back at
+    /// every query, after which glibc keeps every smaller large block of the process in its heap.
+    std::vector<PresetResultRow> TakeResultsForRefill()
+    {
+        std::vector<PresetResultRow> rows;
+        rows.swap(mResultRows);
+        FollowResults(mResultRows);
+        rows.clear();
+        if (rows.capacity() < kReservedResultRows)
+            rows.reserve(kReservedResultRows);
+        return rows;
     }
     /// Marks the preset of result row `row` liked or not; false when no such row is listed.
     bool SetRowLiked(int32_t row, bool liked)

@@ -241,13 +241,12 @@ void PresetBrowserController::RunFilterQuery(int32_t rebuild, bool resetScroll)
     const bool multipleSelection = mBrowserView != nullptr && mBrowserView->GetSelectedResultRowCount() >= 2;
     if (rebuild != 0)
     {
+        // The rows are refilled in the storage of the listed ones, whatever the query gives.
+        std::vector<PresetResultRow> rows = mModel.TakeResultsForRefill();
         try
         {
             const SqlText query = BuildFilterQuery();
             KLOG("database", kLogDebug, "[Filter Query] ", query.mText);
-            mModel.ShowResults({});
-            std::vector<PresetResultRow> rows;
-            rows.reserve(10000);
             GetDatabase().execute(query, AppendResultRow, &rows);
             if (mShuffleResults && rows.size() >= 2)
             {
@@ -276,7 +275,8 @@ void PresetBrowserController::RunFilterQuery(int32_t rebuild, bool resetScroll)
             // Called from the views' events: a database that fails lists nothing (the next query
             // tries again).
             KLOG("database", kLogError, "The presets cannot be listed: ", e.what());
-            mModel.ShowResults({});
+            rows.clear();
+            mModel.ShowResults(std::move(rows));
         }
     }
     if (mBrowserView != nullptr)
