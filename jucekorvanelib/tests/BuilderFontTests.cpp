@@ -66,8 +66,14 @@ TEST_F(FontTest, AFontAskedForWithTheOtherOpenTypeExtensionIsReadFromTheFileThat
     if (!AddFont(stem + ".otf"))
         GTEST_SKIP() << "fonts-inter is not installed";
     Tests::LogCapture log;
-    EXPECT_EQ(AFont::GetInstance()->GetFont(stem + ".ttf").getTypefaceName(), "Inter");
+    const juce::Font asked = AFont::GetInstance()->GetFont(stem + ".ttf");
+    EXPECT_EQ(asked.getTypefaceName(), "Inter");
     EXPECT_EQ(log.Count("not existing on folder fonts/"), 0) << log.All();
+    // The file's own name is another name of the same file: its typeface (the file's data and
+    // its FreeType face) is made once and shared.
+    const juce::Font own = AFont::GetInstance()->GetFont(stem + ".otf");
+    EXPECT_EQ(own.getTypefacePtr(), asked.getTypefacePtr());
+    EXPECT_EQ(log.Count("Font " + stem + ".otf not available on the system"), 1) << "each name is resolved once";
     // Only the two OpenType extensions stand in for each other.
     EXPECT_THROW(AFont::GetInstance()->GetFont(stem + ".woff"), CException);
 }

@@ -90,6 +90,8 @@ juce::Typeface::Ptr AFont::LoadFont(const std::string& fileName)
         && !FindOtherOpenTypeFile(fileName, path))
         throw CException("Font " + fileName + " not existing on folder fonts/", "LoadFont", __LINE__);
     CheckOnce(path);
+    if (const auto made = mTypefacesByFile.find(path); made != mTypefacesByFile.end())
+        return made->second;
     juce::MemoryBlock data;
     if (!juce::File(juce::String(path)).loadFileAsData(data))
         throw CException("Failed to open file " + path, "LoadFont", __LINE__);
@@ -98,6 +100,7 @@ juce::Typeface::Ptr AFont::LoadFont(const std::string& fileName)
     juce::Typeface::Ptr typeface = juce::Typeface::createSystemTypefaceFor(data.getData(), data.getSize());
     if (typeface == nullptr)
         throw CException("Font " + fileName + " is not a font file: " + path, "LoadFont", __LINE__);
+    mTypefacesByFile.emplace(path, typeface);
     return typeface;
 }
 

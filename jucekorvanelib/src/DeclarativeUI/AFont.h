@@ -27,8 +27,9 @@ public:
     /// what LoadFont throws for a name that is neither; nothing is cached then.
     juce::Font GetFont(const std::string& name);
 
-    /// The typeface of the font file "fonts/<fileName>"; throws CException "Font <name> not
-    /// existing on folder fonts/" or "Failed to open file <path>".
+    /// The typeface of the font file "fonts/<fileName>", read once per file: names that lead to
+    /// one file ("Inter-Regular.ttf" found as "Inter-Regular.otf") share its typeface. Throws
+    /// CException "Font <name> not existing on folder fonts/" or "Failed to open file <path>".
     juce::Typeface::Ptr LoadFont(const std::string& fileName);
 
     /// The name under which a font of that typeface family was first requested, or empty.
@@ -47,6 +48,9 @@ private:
     mutable juce::StringArray mAvailableNames;
     mutable bool mAvailableNamesListed = false;
     std::unordered_map<std::string, std::string> mTypefaceAliases;
+    // The typefaces made from font files, by the file's path: each holds the file's data and its
+    // FreeType face.
+    std::map<std::string, juce::Typeface::Ptr> mTypefacesByFile;
 };
 
 } // namespace Korvane::JuceKorvaneLib
