@@ -54,8 +54,15 @@ inline std::map<std::string, double> RunChild(const std::string& filter, const s
     envp.push_back(nullptr);
     std::string self = "/proc/self/exe", filterArgument = "--benchmark_filter=" + filter;
     char* argv[] = {self.data(), filterArgument.data(), nullptr};
+    // The child's own console table goes to the standard error: only this row, with the child's
+    // figures, is in the program's table.
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
     pid_t child = 0;
-    if (::posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, envp.data()) == 0)
+    const int spawned = ::posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv, envp.data());
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (spawned == 0)
     {
         // The child's end wakes the wait (its process descriptor turns readable), within the limit.
         int status = 0;

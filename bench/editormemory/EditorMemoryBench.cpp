@@ -6,6 +6,10 @@
 // bundle to measure beside it in the same run (before and after a change). The same children
 // tell the processor time the host's process takes while nothing happens, before the editor opens
 // and with it open (percent of one processor): what an idle editor polls and redraws.
+// For a heap profiler (heaptrack on the child: QNX_EDITOR_MEMORY_OUT, QNX_EDITOR_MEMORY_BUNDLE and
+// --benchmark_filter=^BM_HostedEditorMemoryChild/), QNX_EDITOR_MEMORY_WHERE=before, open or closed
+// ends the child before the first editor, with it open or right after its closing, with
+// everything still held, and leaves its mappings in <QNX_EDITOR_MEMORY_OUT>.smaps.
 // Run under an X display (xvfb-run); pin it for figures that compare (taskset -c 12,13).
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -24,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 namespace
@@ -40,11 +45,15 @@ constexpr int kIdleMs = 5000;
 using QnxBench::HostWindow;
 
 /// The process's resident memory, its anonymous part and its file pages (code and data of the
-/// libraries mapped, fonts), in MiB, and its threads, as the kernel tells them.
+/// libraries mapped, fonts) and its shared memory (the windows' pictures that the X server reads),
+/// in MiB, and its threads, as the kernel tells them; and the heap, as
+/// glibc tells it (all arenas): the bytes handed out and not had back (its own mapped blocks
+/// included), and the free bytes it keeps in its arenas.
 struct Resident
 {
-    double total = 0.0, anon = 0.0, file = 0.0;
+    double total = 0.0, anon = 0.0, file = 0.0, shmem = 0.0;
     int threads = 0;
+    double heapInUse = 0.0, heapFree = 0.0;
 };
 /// The process's processor time (user and system, all threads) in seconds.
 double ProcessCpuSeconds()
@@ -80,10 +89,26 @@ Resident ReadResident()
             r.anon = mib(8);
         else if (line.rfind("RssFile:", 0) == 0)
             r.file = mib(8);
+        else if (line.rfind("RssShmem:", 0) == 0)
+            r.shmem = mib(9);
         else if (line.rfind("Threads:", 0) == 0)
             r.threads = std::stoi(line.substr(8));
     }
+    const struct mallinfo2 heap = ::mallinfo2();
+    r.heapInUse = static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
+    r.heapFree = static_cast<double>(heap.fordblks) / (1024.0 * 1024.0);
     return r;
+}
+
+/// Ends the process here for a heap profiler, with everything still held; the mappings as they
+/// are now (/proc/self/smaps) are left beside the figures' file, in `<figures>.smaps`.
+[[noreturn]] void EndHere(const std::string& path)
+{
+    std::ifstream mappings("/proc/self/smaps");
+    std::ofstream copy(path + ".smaps");
+    copy << mappings.rdbuf();
+    copy.close();
+    std::_Exit(0);
 }
 
 /// The measurement in this process (the child): the bundle's instance, then its editor opened,
@@ -113,6 +138,12 @@ void MeasureInThisProcess(const std::string& bundle, const std::string& path)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(kStartUpMs);
     const double idleClosed = IdleCpuPercent(kIdleMs);
     const Resident before = ReadResident();
+    // For a heap profiler: the process ends here (where=before), with the first editor open
+    // (where=open) or right after its closing (where=closed).
+    const char* whereText = std::getenv("QNX_EDITOR_MEMORY_WHERE");
+    const std::string where = whereText != nullptr ? whereText : "";
+    if (where == "before")
+        EndHere(path);
     Resident open, closed, reclosed;
     double idleOpen = 0.0;
     for (int round = 0; round < 2; ++round)
@@ -128,17 +159,23 @@ void MeasureInThisProcess(const std::string& bundle, const std::string& path)
         if (round == 0)
         {
             open = ReadResident();
+            if (where == "open")
+                EndHere(path);
             idleOpen = IdleCpuPercent(kIdleMs);
         }
         window.reset();
         juce::MessageManager::getInstance()->runDispatchLoopUntil(kClosedMs);
+        if (round == 0 && where == "closed")
+            EndHere(path);
         (round == 0 ? closed : reclosed) = ReadResident();
     }
     instance->releaseResources();
     instance.reset();
     out << "rss_before_MiB " << before.total << "\neditor_open_MiB " << open.total - before.total
         << "\nafter_close_MiB " << closed.total - before.total << "\nfile_after_close_MiB " << closed.file - before.file
-        << "\nanon_after_close_MiB " << closed.anon - before.anon << "\nafter_second_close_MiB "
+        << "\nanon_after_close_MiB " << closed.anon - before.anon << "\nshmem_open_MiB " << open.shmem - before.shmem << "\nheap_open_MiB "
+        << open.heapInUse - before.heapInUse << "\nheap_after_close_MiB " << closed.heapInUse - before.heapInUse
+        << "\nheap_free_after_close_MiB " << closed.heapFree - before.heapFree << "\nafter_second_close_MiB "
         << reclosed.total - before.total << "\nthreads_open " << open.threads - before.threads << "\nthreads_closed "
         << closed.threads - before.threads << "\nidle_cpu_closed_pct " << idleClosed << "\nidle_cpu_open_pct "
         << idleOpen << "\n";
