@@ -51,8 +51,12 @@ TEST_F(ScreenshotTest, AStreamAfterTheTriggerPaintsTwoPixelsPerChangeAndWritesOn
 {
     Change(1, 0.5f);
     EXPECT_FALSE(mSaver.IsCapturing()) << "only a trigger of exactly 1 starts";
+    EXPECT_FALSE(mSaver.GetImage().isValid()) << "no picture is held before a capture";
     Change(1, 1.0f);
     ASSERT_TRUE(mSaver.IsCapturing());
+    ASSERT_TRUE(mSaver.GetImage().isValid());
+    EXPECT_EQ(mSaver.GetImage().getWidth(), ScreenshotSaver::kWidth);
+    EXPECT_EQ(mSaver.GetImage().getHeight(), ScreenshotSaver::kHeight);
     Change(2, 0.05f);
     EXPECT_EQ(mSaver.GetImage().getPixelAt(0, 0), juce::Colour(204, 204, 204)) << "0.05 × 4096 = 0xCC: two pixels of level 12";
     EXPECT_EQ(mSaver.GetImage().getPixelAt(1, 0), juce::Colour(204, 204, 204));

@@ -71,6 +71,10 @@ void ScreenshotSaver::UpdateViewFromModel(uint32_t paramId)
         if (IsCapturing())
             KLOG("internal", kLogError, "Hardware screenshot interrupted !\n");
         startTimer(kTimeoutMs);
+        // The picture is made by the first capture (most editors never take one) and kept for
+        // the next, which paints every pixel again.
+        if (!mImage.isValid())
+            mImage = juce::Image(juce::Image::ARGB, kWidth, kHeight, true);
         mRow = 0;
         mColumn = 0;
         mLossAtStart = mLossCounter ? mLossCounter() : 0;

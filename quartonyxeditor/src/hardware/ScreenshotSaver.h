@@ -64,6 +64,7 @@ public:
     void SetLossCounter(std::function<uint64_t()> counter) { mLossCounter = std::move(counter); }
     /// Where pictures are written (the user's desktop unless set).
     void SetOutputFolder(const juce::File& folder) { mFolder = folder; }
+    /// The picture of the last capture (none before the first trigger).
     const juce::Image& GetImage() const { return mImage; }
     bool IsCapturing() const { return mRow < kHeight; }
     /// The last file written (empty before the first).
@@ -79,7 +80,7 @@ private:
     uint32_t mStreamId;
     int mRow = kHeight;
     int mColumn = kWidth;
-    juce::Image mImage {juce::Image::ARGB, kWidth, kHeight, true};
+    juce::Image mImage; ///< none before the first capture
     juce::File mFolder;
     juce::File mLastFile;
     std::function<uint64_t()> mLossCounter;
