@@ -9,7 +9,7 @@
 // For a heap profiler (heaptrack on the child: QNX_EDITOR_MEMORY_OUT, QNX_EDITOR_MEMORY_BUNDLE and
 // --benchmark_filter=^BM_HostedEditorMemoryChild/), QNX_EDITOR_MEMORY_WHERE=before, open or closed
 // ends the child before the first editor, with it open or right after its closing, with
-// everything still held, and leaves its mappings in <QNX_EDITOR_MEMORY_OUT>.smaps.
+// everything still held, and leaves its mappings and heap arenas beside QNX_EDITOR_MEMORY_OUT.
 // Run under an X display (xvfb-run); pin it for figures that compare (taskset -c 12,13).
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -101,13 +102,19 @@ Resident ReadResident()
 }
 
 /// Ends the process here for a heap profiler, with everything still held; the mappings as they
-/// are now (/proc/self/smaps) are left beside the figures' file, in `<figures>.smaps`.
+/// are now (/proc/self/smaps) and glibc's arenas (malloc_info) are left beside the figures' file,
+/// in `<figures>.smaps` and `<figures>.malloc`.
 [[noreturn]] void EndHere(const std::string& path)
 {
     std::ifstream mappings("/proc/self/smaps");
     std::ofstream copy(path + ".smaps");
     copy << mappings.rdbuf();
     copy.close();
+    if (FILE* heap = std::fopen((path + ".malloc").c_str(), "w"))
+    {
+        ::malloc_info(0, heap);
+        std::fclose(heap);
+    }
     std::_Exit(0);
 }
 
