@@ -1,6 +1,6 @@
 // The preset library's database on a large generated library: the first population of 10,000
 // preset files beside the bound SQLite itself sets (the same rows imported straight through its
-// interface, in the same commits), the re-scan of an unchanged library, the check of the file on opening, one filter
+// interface, in the same commits; the first scan from the disk also at 1,000), the re-scan of an unchanged library, the check of the file on opening, one filter
 // query with three characteristics over the 10,000 rows, the info panel's record of a large
 // selection, and a controller keyboard's push on a bank.
 
