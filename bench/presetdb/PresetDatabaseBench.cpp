@@ -1,6 +1,6 @@
 // The preset library's database on a large generated library: the first population of 10,000
 // preset files beside the bound SQLite itself sets (the same rows imported straight through its
-// interface, in the same commits), the re-scan of an unchanged library, the check of the file on opening, one filter
+// interface, in the same commits; the first scan from the disk also at 1,000), the re-scan of an unchanged library, the check of the file on opening, one filter
 // query with three characteristics over the 10,000 rows, the info panel's record of a large
 // selection, and a controller keyboard's push on a bank.
 
@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -39,10 +40,10 @@ const std::vector<std::string> kSubtypes {"Sub Bass", "Electric Piano", "Classic
 const std::vector<std::pair<std::string, std::string>> kFilteredCharacteristics {
     {"Styles", "Bright"}, {"Styles", "Dark"}, {"Genres", "Ambient"}};
 
-/// Writes the generated library into a new folder named after the process and `tag`: 10,000
-/// presets in 40 user packs, each with three characteristics of the product's vocabulary (of
-/// three types, as its presets have them).
-fs::path WriteLibrary(const std::string& tag)
+/// Writes the generated library into a new folder named after the process and `tag`: `count`
+/// presets (10,000 unless told) in 40 user packs, each with three characteristics of the product's
+/// vocabulary (of three types, as its presets have them). Preset i is the same in every size.
+fs::path WriteLibrary(const std::string& tag, int count = kPresets)
 {
     std::vector<std::pair<std::string, std::string>> characteristics; // (type, name)
     for (const auto& [type, names] : GetPresetVocabulary(false).mCharacteristics)
@@ -55,7 +56,7 @@ fs::path WriteLibrary(const std::string& tag)
     };
     const fs::path folder = fs::temp_directory_path() / ("qnx-presetdb-bench-" + std::to_string(::getpid()) + tag);
     fs::remove_all(folder);
-    for (int i = 0; i < kPresets; ++i)
+    for (int i = 0; i < count; ++i)
     {
         PresetData preset;
         PresetDataId& id = preset.mId;
@@ -250,10 +251,20 @@ const std::vector<ImportRow>& ScannedRows()
     return rows;
 }
 
-/// The bound of the first scan: the rows it writes (10,000 presets and their characteristic
-/// links) inserted straight through SQLite into the same empty tables, with the product's
-/// connection settings, two statements prepared once and a commit every 33 presets, as the
-/// scan commits. No file is read.
+/// The rows of ScannedRows that a library of the first `count` presets gives (preset i is the
+/// same in every size), in their order.
+std::vector<ImportRow> RowsOfFirstPresets(int count)
+{
+    std::vector<ImportRow> rows;
+    for (const ImportRow& row : ScannedRows())
+    {
+        const std::string& name = std::get<std::string>(row.mColumns.front());
+        if (std::strtol(name.c_str() + std::string("Preset ").size(), nullptr, 10) < count)
+            rows.push_back(row);
+    }
+    return rows;
+}
+
 /// Writes `rows` into the empty tables of `connection` as the bound does; answers the rows written.
 std::size_t ImportRows(sqlite3* connection, const std::vector<ImportRow>& rows)
 {
@@ -341,12 +352,19 @@ BENCHMARK(BM_ImportBoundSqlite3)->Unit(benchmark::kMillisecond)->Iterations(2);
 /// disk is settled (nothing of the library's writing or an earlier run's pending), so the scan
 /// and its bound start from the same state. Reports every pair's ratio (the label, in order),
 /// the first pair's times and ratio, the worst pair's ratio, and the fastest scan over the
-/// fastest import (the goal is at most 1.5 for every pair, the first included).
+/// fastest import, for a library of 1,000 and of 10,000 presets (the goal is at most 1.3 for the
+/// first pair).
 void BM_FirstScanOverImportBound(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
-    const std::vector<ImportRow>& rows = ScannedRows();
-    const fs::path library = WriteLibrary("-pair");
+    const int count = static_cast<int>(state.range(0));
+    const std::vector<ImportRow> rows = RowsOfFirstPresets(count);
+    if (rows.empty())
+    {
+        state.SkipWithError("no rows to import");
+        return;
+    }
+    const fs::path library = WriteLibrary("-pair", count);
     LeaveOnlyOnDisk(library);
     const std::string instrument = InstrumentFolder(library);
     const fs::path scanned = library / "pair-scan.db3";
@@ -397,7 +415,12 @@ void BM_FirstScanOverImportBound(benchmark::State& state)
     state.counters["bound_ms"] = bound;
     state.counters["ratio"] = scan / bound;
 }
-BENCHMARK(BM_FirstScanOverImportBound)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstScanOverImportBound)
+    ->Arg(1000)
+    ->Arg(kPresets)
+    ->ArgNames({"presets"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 /// A start-up's scan of a library that did not change: one status query per file.
 void BM_ProcessPresetsFilesUnchanged(benchmark::State& state)

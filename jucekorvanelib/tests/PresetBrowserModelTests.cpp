@@ -32,10 +32,10 @@ TEST_F(PresetBrowserModelTest, TheUnfilteredQueryListsEveryShownPresetByNameThen
     EXPECT_NE(query.mText.find(" ORDER BY LOWER(pi.name) ASC , LOWER(sd.name) ASC "), std::string::npos) << query.mText;
     EXPECT_EQ(Names(), (std::vector<std::string> {"Airy_1", "Deep Sub", "It's 50% Off", "Warm Glass"}));
 
-    mBrowser->GetModel().mSortDescending = true;
+    mBrowser->GetModel().SortBy(1, true);
     EXPECT_EQ(Names().front(), "Warm Glass");
-    mBrowser->GetModel().mSortDescending = false;
-    mBrowser->GetModel().mFirstResultOnly = true;
+    mBrowser->GetModel().SortBy(1, false);
+    mBrowser->GetModel().SetFirstResultOnly(true);
     EXPECT_EQ(Names(), std::vector<std::string> {"Airy_1"});
 }
 
@@ -74,7 +74,7 @@ TEST_F(PresetBrowserModelTest, FilterSelectionsNarrowTheResultsAndTheOtherLists)
         {"the liked ones",
          [](PresetBrowserController& b) {
              b.GetDatabase().execute("UPDATE Preset_Id SET favorite = 1 WHERE name = 'Deep Sub'");
-             b.GetModel().mBrowseMode = 1;
+             b.GetModel().SetBrowseMode(1);
          },
          {"Deep Sub"}},
     };
@@ -82,13 +82,13 @@ TEST_F(PresetBrowserModelTest, FilterSelectionsNarrowTheResultsAndTheOtherLists)
     {
         SCOPED_TRACE(c.description);
         mBrowser->ClearAllFilters(false);
-        mBrowser->GetModel().mBrowseMode = 0;
+        mBrowser->GetModel().SetBrowseMode(0);
         c.select(*mBrowser);
         EXPECT_EQ(Names(), c.names);
     }
 
     mBrowser->ClearAllFilters(false);
-    mBrowser->GetModel().mBrowseMode = 0;
+    mBrowser->GetModel().SetBrowseMode(0);
     mBrowser->GetPacksController().SetItemSelected("Bass", false, false, false);
     Names();
     EXPECT_EQ(mBrowser->GetTypesController().mAvailableItems, (std::set<std::string> {"Bass"}))

@@ -289,41 +289,41 @@ TEST_F(PanelTest, HeaderClicksMoveTheSortColumnsAsTheyShould)
     ASSERT_TRUE(Build());
     PresetBrowserModel& model = mController->GetModel();
     // Choosing the bank as third column while sorting by designer sorts by bank.
-    model.mSortColumn = 3;
+    model.SortBy(3, false);
     mPanel->OnColumnTypeChanged(2, 1, true);
-    EXPECT_EQ(model.mSortColumn, 5);
+    EXPECT_EQ(model.GetSortColumn(), 5);
     std::string stored;
     EXPECT_TRUE(mPresets.GetGuiValue("Pref_presetbrowserresultlist_column2_type", stored, 0));
     EXPECT_EQ(stored, "1");
     // Sorting by name keeps the third column's change on the secondary sort only when it is one.
-    model.mSortColumn = 1;
-    model.mSecondarySortColumn = 2;
+    model.SortBy(2, false);
+    model.SortBy(1, false);
+    ASSERT_EQ(model.GetSecondarySortColumn(), 2);
     mPanel->OnColumnTypeChanged(2, 2, true);
-    EXPECT_EQ(model.mSecondarySortColumn, 2);
+    EXPECT_EQ(model.GetSecondarySortColumn(), 2);
     // A click on the name column while sorting by type moves the type to the secondary pair.
-    model.mSortColumn = 2;
-    model.mSortDescending = true;
+    model.SortBy(2, true);
     mPanel->OnSortColumnClicked(0, 0, true);
-    EXPECT_EQ(model.mSortColumn, 1);
-    EXPECT_EQ(model.mSecondarySortColumn, 2);
-    EXPECT_TRUE(model.mSecondarySortDescending);
-    EXPECT_FALSE(model.mSortDescending);
+    EXPECT_EQ(model.GetSortColumn(), 1);
+    EXPECT_EQ(model.GetSecondarySortColumn(), 2);
+    EXPECT_TRUE(model.IsSecondarySortDescending());
+    EXPECT_FALSE(model.IsSortDescending());
     mPanel->OnSortColumnClicked(0, 0, false);
-    EXPECT_EQ(model.mSecondarySortColumn, 2) << "a second click on the name leaves the secondary pair";
-    EXPECT_TRUE(model.mSortDescending);
+    EXPECT_EQ(model.GetSecondarySortColumn(), 2) << "a second click on the name leaves the secondary pair";
+    EXPECT_TRUE(model.IsSortDescending());
     // The featured order while sorting by bank: name first, bank second, columns reset.
-    model.mSortColumn = 5;
+    model.SortBy(5, false);
     mPanel->OnFeaturedToggled(true, true);
-    EXPECT_EQ(model.mSortColumn, 1);
-    EXPECT_EQ(model.mSecondarySortColumn, 5);
-    EXPECT_TRUE(model.mFeaturedFirst);
+    EXPECT_EQ(model.GetSortColumn(), 1);
+    EXPECT_EQ(model.GetSecondarySortColumn(), 5);
+    EXPECT_TRUE(model.IsFeaturedFirst());
     mPanel->OnFeaturedToggled(false, true);
-    EXPECT_EQ(model.mSortColumn, 1);
+    EXPECT_EQ(model.GetSortColumn(), 1);
     // A sort click turns the favourites-first order off.
-    model.mFavoritesFirst = true;
+    model.SetFavoritesFirst(true);
     mPanel->OnSortColumnClicked(1, 0, true);
-    EXPECT_FALSE(model.mFavoritesFirst);
-    EXPECT_EQ(model.mSortColumn, 2);
+    EXPECT_FALSE(model.IsFavoritesFirst());
+    EXPECT_EQ(model.GetSortColumn(), 2);
 }
 
 TEST_F(PanelTest, LikingRowsWritesOneStatementAndSurvivesAReread)
@@ -478,9 +478,9 @@ TEST_F(PanelTest, ModesAndPackSelectionFollowTheSlots)
     EXPECT_EQ(told, expected);
     // The user's presets only, then back: the filters stay.
     mPanel->ToggleUserMode(1);
-    EXPECT_EQ(mController->GetModel().mBrowseMode, 3);
+    EXPECT_EQ(mController->GetModel().GetBrowseMode(), 3);
     mPanel->SetHomeMode();
-    EXPECT_EQ(mController->GetModel().mBrowseMode, 0);
+    EXPECT_EQ(mController->GetModel().GetBrowseMode(), 0);
     EXPECT_EQ(ShownNames(), (std::vector<std::string> {"Airy_1", "Warm Glass"}));
     // From the liked presets, the mode reset clears every filter.
     mController->SetBrowseMode(1, true);

@@ -276,6 +276,54 @@ TEST_F(PresetDatabaseRowsTest, ScannedRowsCarryTheirLookupsAndARewriteReplacesTh
     EXPECT_TRUE(mDatabase->GetPresetFileTimes(12).empty());
 }
 
+TEST_F(PresetDatabaseRowsTest, KeysAddedForNewNamesAreThoseAWholeReadingGives)
+{
+    // A scan reads the lookup tables once and then adds the keys of each group's new names: the
+    // keys must be the ones a whole reading of the tables gives, whatever the names (some already
+    // there, packs under both flags, subtypes under a new type and an old one, one characteristic
+    // under two types, empty names).
+    const auto identity = [](const std::string& pack, bool factory, const std::string& type,
+                             const std::string& subtype, const std::string& designer,
+                             std::map<std::string, std::vector<std::string>> characteristics) {
+        PresetDataId id;
+        id.mInstrumentId = 48;
+        id.mPackName = pack;
+        id.mIsFactory = factory;
+        id.mType = type;
+        id.mSubtype = subtype;
+        id.mSoundDesigner = designer;
+        id.mArtist = designer + " Band";
+        id.mCharacteristics = std::move(characteristics);
+        return id;
+    };
+    ScanVocabulary before;
+    before.Add(identity("Pads", false, "Pad", "Warm", "Ada", {{"Mood", {"Dark"}}}));
+    mDatabase->InsertVocabulary(before);
+    LookupKeys added;
+    mDatabase->LoadLookupKeys(added);
+
+    ScanVocabulary group;
+    for (const PresetDataId& id :
+         {identity("Pads", true, "Pad", "Cold", "Ada", {{"Mood", {"Dark", "Calm"}}, {"Timbre", {"Calm", "Bright"}}}),
+          identity("Leads", false, "Lead", "Warm", "", {{"Mood", {""}}}),
+          identity("", false, "", "", "Bo", {})})
+        group.Add(id);
+    const ScanVocabulary missing = group.Without(before);
+    mDatabase->InsertVocabulary(missing);
+    mDatabase->AddLookupKeys(missing, added);
+    LookupKeys whole;
+    mDatabase->LoadLookupKeys(whole);
+
+    EXPECT_EQ(added.mPacks, whole.mPacks);
+    EXPECT_EQ(added.mSoundDesigners, whole.mSoundDesigners);
+    EXPECT_EQ(added.mArtists, whole.mArtists);
+    EXPECT_EQ(added.mTypesV2, whole.mTypesV2);
+    EXPECT_EQ(added.mSubtypes, whole.mSubtypes);
+    EXPECT_EQ(added.mCharacteristics, whole.mCharacteristics);
+    EXPECT_EQ(whole.mSubtypes.size(), 3u); // Warm under two types, Cold
+    EXPECT_EQ(whole.mCharacteristics.size(), 3u);
+}
+
 TEST_F(PresetDatabaseRowsTest, EveryCharacteristicOfARowIsLinkedOnceHoweverMany)
 {
     // The links of a row are written many to a statement: a row with more of them than one

@@ -664,7 +664,7 @@ TEST_F(PresetLibraryPopulationTest, TheFactoryLibraryPopulatesWithItsFeaturedLis
     EXPECT_FALSE(browser->GetPacksController().mDescriptions.at(shipped[1]).empty());
     EXPECT_EQ(browser->GetDatabase().GetTags(true).size(), 2u);
 
-    browser->GetModel().mFeaturedFirst = true;
+    browser->GetModel().SetFeaturedFirst(true);
     browser->GetCharacteristicsController().SetItemSelected("Warm", true, false, false);
     browser->RunFilterQuery(1, false);
     std::vector<std::string> warm;

@@ -37,7 +37,6 @@ constexpr const char* kNoController = "The preset Browser Controller hasn't been
 constexpr int kThirdColumnSort[] {3, 5, 4};
 
 int ThirdColumnCode(int typeIndex) { return typeIndex >= 0 && typeIndex <= 2 ? kThirdColumnSort[typeIndex] : 0; }
-bool IsThirdColumnCode(int code) { return code == 3 || code == 4 || code == 5; }
 } // namespace
 
 PresetBrowser::PresetBrowser(const std::string& name, IPresetManager& presetManager)
@@ -317,8 +316,9 @@ void PresetBrowser::UpdateAfterChildrenLoading()
         {
             // The header starts from the order the rows have, so that its first click reverses it.
             const PresetBrowserModel& model = mController->GetModel();
-            const int sortedColumn = model.mSortColumn == 1 || model.mSortColumn == 6 ? 0 : model.mSortColumn == 2 ? 1 : 2;
-            mResultListHeader->SetSortState(sortedColumn, !model.mSortDescending);
+            const int32_t sort = model.GetSortColumn();
+            const int sortedColumn = sort == 1 || sort == 6 ? 0 : sort == 2 ? 1 : 2;
+            mResultListHeader->SetSortState(sortedColumn, !model.IsSortDescending());
             mResultListHeader->AddHeaderListener(this);
         }
         mMessageButton = FindChild<Button>(std::string(Children::kMessageButton));
@@ -594,7 +594,7 @@ void PresetBrowser::OnRowsLikedChanged(const std::map<int, BrowserResultRow>& ch
     if (!keys.empty())
         mController->SetFavoriteOfKeys(keys, liked);
     const PresetBrowserModel& model = mController->GetModel();
-    if (model.mFavoritesFirst || model.mBrowseMode == 1)
+    if (model.IsFavoritesFirst() || model.GetBrowseMode() == 1)
         mController->RunFilterQuery(1, true);
 }
 
@@ -604,12 +604,7 @@ void PresetBrowser::OnColumnTypeChanged(int column, int typeIndex, bool refresh)
 {
     if (column != 2)
         return;
-    PresetBrowserModel& model = mController->GetModel();
-    const int code = ThirdColumnCode(typeIndex);
-    if (IsThirdColumnCode(model.mSortColumn))
-        model.mSortColumn = code;
-    else if (IsThirdColumnCode(model.mSecondarySortColumn))
-        model.mSecondarySortColumn = code;
+    mController->GetModel().ChangeThirdColumnSort(ThirdColumnCode(typeIndex));
     mPresetManager.SetGuiValue(std::string(Prefs::kPrefPresetbrowserresultlistColumn2Type), std::to_string(typeIndex),
                                false, 0);
     mController->RunFilterQuery(refresh ? 1 : 0, true);
@@ -618,27 +613,10 @@ void PresetBrowser::OnColumnTypeChanged(int column, int typeIndex, bool refresh)
 void PresetBrowser::OnSortColumnClicked(int column, int typeIndex, bool direction)
 {
     PresetBrowserModel& model = mController->GetModel();
-    const int code = column == 0 ? 1 : column == 1 ? 2 : ThirdColumnCode(typeIndex);
-    const auto moveToSecondary = [&model] {
-        model.mSecondarySortColumn = model.mSortColumn;
-        model.mSecondarySortDescending = model.mSortDescending;
-    };
-    if (column == 0)
-    {
-        if (model.mSortColumn != 1 && model.mSortColumn != 6)
-            moveToSecondary();
-        model.mSortColumn = 1;
-    }
-    else
-    {
-        if (model.mSortColumn == 1 || model.mSortColumn == 6)
-            moveToSecondary();
-        model.mSortColumn = code;
-    }
-    model.mSortDescending = !direction;
+    model.SortBy(column == 0 ? 1 : column == 1 ? 2 : ThirdColumnCode(typeIndex), !direction);
     if (IBrowserResultHeaderView* header = HeaderView())
     {
-        if (model.mFeaturedFirst && header->GetFeaturedButton() != nullptr)
+        if (model.IsFeaturedFirst() && header->GetFeaturedButton() != nullptr)
         {
             header->GetFeaturedButton()->SetToggleState(false);
             OnFeaturedToggled(false, false);
@@ -650,13 +628,13 @@ void PresetBrowser::OnSortColumnClicked(int column, int typeIndex, bool directio
             mController->mShuffleResults = false;
         }
     }
-    model.mFavoritesFirst = false;
+    model.SetFavoritesFirst(false);
     mController->RunFilterQuery(1, true);
 }
 
 void PresetBrowser::OnFavoritesToggled(bool on, bool refresh)
 {
-    mController->GetModel().mFavoritesFirst = on;
+    mController->GetModel().SetFavoritesFirst(on);
     mController->RunFilterQuery(refresh ? 1 : 0, true);
     if (on)
         ScrollResultListToTop();
@@ -666,26 +644,16 @@ void PresetBrowser::OnFavoritesToggled(bool on, bool refresh)
 void PresetBrowser::OnFeaturedToggled(bool on, bool refresh)
 {
     PresetBrowserModel& model = mController->GetModel();
+    model.SetFeaturedFirst(on);
     if (on)
     {
-        if (model.mSortColumn != 1 && model.mSortColumn != 6)
-        {
-            model.mSecondarySortColumn = model.mSortColumn;
-            model.mSecondarySortDescending = model.mSortDescending;
-            model.mSortColumn = 1;
-            model.mSortDescending = false;
-        }
-        model.mFeaturedFirst = true;
         if (IBrowserResultHeaderView* header = HeaderView())
             header->ResetColumns(-1);
         mController->RunFilterQuery(refresh ? 1 : 0, true);
         ScrollResultListToTop();
     }
     else
-    {
-        model.mFeaturedFirst = false;
         mController->RunFilterQuery(refresh ? 1 : 0, true);
-    }
     mPresetManager.SetGuiValue(std::string(Prefs::kPrefPresetbrowserresultlistFeatured), on ? "1" : "0", false, 0);
 }
 
@@ -758,9 +726,9 @@ void PresetBrowser::SelectPack(const std::string& packName, bool showBankPanel)
     if (packs.mViews.empty() || packs.mViews.front() == nullptr)
         return;
     PresetBrowserModel& model = mController->GetModel();
-    if (model.mBrowseMode != 0)
+    if (model.GetBrowseMode() != 0)
     {
-        model.mBrowseMode = 0;
+        model.SetBrowseMode(0);
         mController->RunFilterQuery(1, true);
         mController->SelectRowOfPath(model.GetSelectedPath());
     }
@@ -863,10 +831,10 @@ void PresetBrowser::SetRandomPresetMode(int value)
 void PresetBrowser::ResetMode(bool explore)
 {
     PresetBrowserModel& model = mController->GetModel();
-    if (model.mBrowseMode == 0)
+    if (model.GetBrowseMode() == 0)
         return;
-    const int previous = model.mBrowseMode;
-    model.mBrowseMode = 0;
+    const int previous = model.GetBrowseMode();
+    model.SetBrowseMode(0);
     const bool banksShown = mSoundBanksButton != nullptr && mSoundBanksButton->GetToggleState();
     if (previous == 3 || (explore && !banksShown))
         mController->RunFilterQuery(1, true);
@@ -1012,7 +980,7 @@ void PresetBrowser::SetCurrentTag(const std::string& tag)
         return;
     mCurrentTagTitle->SetText(tag == "Liked" ? tag + " Presets" : tag);
     mCurrentTagTitle->repaint();
-    if (mController->GetModel().mBrowseMode == 2)
+    if (mController->GetModel().GetBrowseMode() == 2)
         mController->RunFilterQuery(1, true);
     mController->ForwardPartSelectionToHardware();
 }

@@ -64,22 +64,22 @@ PresetBrowserController::PresetBrowserController() : mScan(std::make_unique<Libr
 PresetBrowserController::PresetBrowserController(std::string databasePath, std::vector<std::string> instrumentNames)
     : mScan(std::make_unique<LibraryScan>(*this)), mLibraryFile(std::move(databasePath), std::move(instrumentNames))
 {
-    mModel.mDatabasePath = mLibraryFile.Path();
     std::random_device device("/dev/urandom");
-    mModel.mShuffleGenerator.seed(device());
-    mModel.mLoadedList.reserve(3);
+    mModel.SeedShuffle(device());
+    std::vector<std::string> instrumentKeys;
     for (const std::string& name : mLibraryFile.InstrumentNames())
         if (const uint32_t id = GetInstrumentIdByName(name); id != 0)
-            mModel.mInstrumentKeys.push_back(std::to_string(id));
-    if (mModel.mInstrumentKeys.empty())
-        mModel.mInstrumentKeys.push_back(std::to_string(mInstrumentId));
-    if (mLibraryFile.Path().empty())
+            instrumentKeys.push_back(std::to_string(id));
+    if (instrumentKeys.empty())
+        instrumentKeys.push_back(std::to_string(mInstrumentId));
+    mModel.SetInstrumentKeys(std::move(instrumentKeys));
+    mModel.OpenDatabase(mLibraryFile.Path());
+    if (mModel.GetDatabase() == nullptr)
         return;
-    mModel.mDatabase = std::make_unique<PresetDatabase>(mLibraryFile.Path());
     // An existing file is checked (and its tables completed) now; a new one is made by the first
     // start-up that updates the library.
     if (mLibraryFile.Existed())
-        mLibraryFile.CheckExisting(*mModel.mDatabase);
+        mLibraryFile.CheckExisting(*mModel.GetDatabase());
 }
 
 PresetBrowserController::~PresetBrowserController()
@@ -113,7 +113,7 @@ void PresetBrowserController::StopWatchTimer()
 
 std::string PresetBrowserController::GetLibraryFolder() const
 {
-    return std::filesystem::path(mModel.mDatabasePath).parent_path().string();
+    return std::filesystem::path(mModel.GetDatabasePath()).parent_path().string();
 }
 
 void PresetBrowserController::InitFilterCategories()
@@ -143,7 +143,7 @@ void PresetBrowserController::InitFilterCategories()
 void PresetBrowserController::Initialize(bool updateDatabase, bool runAsynchronously, bool exportFavorites)
 {
     mUpdateRunning = runAsynchronously;
-    if (updateDatabase && mModel.mDatabase != nullptr && !mLibraryFile.IsReady() && !mLibraryFile.IsRefused())
+    if (updateDatabase && mModel.GetDatabase() != nullptr && !mLibraryFile.IsReady() && !mLibraryFile.IsRefused())
     {
         // A new library starts with the factory presets (files the user has are kept); a
         // database rebuilt for a library that exists brings none back that the user removed.
@@ -413,14 +413,14 @@ void PresetBrowserController::UpdateActiveFilters()
 
 void PresetBrowserController::SetSearchText(const std::string& text)
 {
-    mModel.mSearchText = text;
+    mModel.SetSearchText(text);
     if (!text.empty())
         RecordUsageEvent("Filter", "Search", text);
 }
 
 void PresetBrowserController::ClearAllFilters(bool rerun)
 {
-    mModel.mSearchText.clear();
+    mModel.ClearSearchText();
     for (SmartFilledController* controller :
          std::initializer_list<SmartFilledController*> {&mPacksController, &mTypesController, &mSubtypesController,
                                                          &mCharacteristicsController, &mVariationsController,
@@ -437,10 +437,10 @@ void PresetBrowserController::ClearAllFilters(bool rerun)
 
 void PresetBrowserController::ClearFilters(bool withSearchText)
 {
-    const std::string search = mModel.mSearchText;
+    const std::string search = mModel.GetSearchText();
     ClearAllFilters(false);
     if (!withSearchText)
-        mModel.mSearchText = search;
+        mModel.SetSearchText(search);
     RunFilterQuery(1, true);
 }
 

@@ -228,7 +228,7 @@ public:
     /// `keepFilters` in mode 0 clears the filters. Setting the current mode does nothing.
     virtual void SetBrowseMode(int32_t mode, bool keepFilters);
     /// The browse mode last set; 0 until one is.
-    virtual int32_t GetBrowseMode() const { return mModel.mBrowseMode; }
+    virtual int32_t GetBrowseMode() const { return mModel.GetBrowseMode(); }
     /// The stage view; this system has none: never shown, and setting it changes nothing.
     virtual bool IsStageView() const { return false; }
     virtual void SetStageView(bool shown) { (void)shown; }
@@ -261,9 +261,9 @@ public:
     // ----- Database and model -----
 
     /// The database of the library (message thread: its connection; a task: its own).
-    PresetDatabase& GetDatabase() const { return *mModel.mDatabase; }
+    PresetDatabase& GetDatabase() const { return *mModel.GetDatabase(); }
     /// Whether the database file is there and holds the library's tables.
-    bool HasDatabase() const { return mModel.mDatabase != nullptr && mLibraryFile.IsReady(); }
+    bool HasDatabase() const { return mModel.GetDatabase() != nullptr && mLibraryFile.IsReady(); }
     PresetBrowserModel& GetModel() { return mModel; }
     const std::vector<PresetResultRow>& GetResultRows() const { return mModel.GetResultRows(); }
     PresetBrowserHooks& GetHooks() { return mHooks; }

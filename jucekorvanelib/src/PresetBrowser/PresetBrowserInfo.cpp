@@ -286,7 +286,7 @@ void PresetBrowserController::ResetSelectedPreset()
 
 bool PresetBrowserController::HasActiveFilters() const
 {
-    if (mTypesController.mSelectedItems.size() >= 2 || !mModel.mSearchText.empty())
+    if (mTypesController.mSelectedItems.size() >= 2 || !mModel.GetSearchText().empty())
         return true;
     for (const SmartFilledController* controller :
          {static_cast<const SmartFilledController*>(&mSubtypesController), static_cast<const SmartFilledController*>(&mCharacteristicsController),

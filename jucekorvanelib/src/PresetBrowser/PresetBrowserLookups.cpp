@@ -25,9 +25,9 @@ SqlText PrefixCondition(const std::string& column, const std::string& prefix)
 std::vector<std::string> PresetBrowserController::InstrumentKeysOfQuery(int32_t instrumentId) const
 {
     if (instrumentId == 0)
-        return mModel.mInstrumentKeys;
+        return mModel.GetInstrumentKeys();
     const std::string key = std::to_string(instrumentId);
-    const auto& keys = mModel.mInstrumentKeys;
+    const auto& keys = mModel.GetInstrumentKeys();
     // An instrument the browser does not list gives no row.
     return std::find(keys.begin(), keys.end(), key) != keys.end() ? std::vector<std::string> {key}
                                                                    : std::vector<std::string>();

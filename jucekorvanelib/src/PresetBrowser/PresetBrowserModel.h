@@ -36,25 +36,74 @@ struct BrowserLoadRequest
 /// The browse state, selection (BrowserSelection), result rows and database of the browser.
 ///
 /// The listed results change whole (ShowResults) or a row's like (SetRowLiked), and the selected
-/// preset keeps its row among them.
-struct PresetBrowserModel : BrowserSelection
+/// preset keeps its row among them. The order of the results has a primary and a secondary
+/// column (codes: 1 name, 2 type, 3 designer, 4 instrument, 5 bank, 6 featured), each with its
+/// direction; the name and featured orders share the primary place, and a column that takes it
+/// from them (or they from it) leaves the former primary order as the secondary one. The fields
+/// change only through the operations below. Message thread.
+class PresetBrowserModel : public BrowserSelection
 {
-    std::string mSearchText;
-    int32_t mBrowseMode = 0; ///< 0 all, 1 favourites, 2 current tag, 3 user presets
-    bool mFavoritesFirst = false;
-    bool mFeaturedFirst = false;
-    int32_t mSortColumn = 1; ///< 1 name, 2 type, 3 designer, 4 instrument, 5 bank, 6 featured
-    bool mSortDescending = false;
-    int32_t mSecondarySortColumn = 3;
-    bool mSecondarySortDescending = false;
-    bool mFirstResultOnly = false;
-    std::vector<std::string> mInstrumentKeys;
-    std::unique_ptr<PresetDatabase> mDatabase;
-    std::string mDatabasePath;
-    std::mt19937 mShuffleGenerator;
-    std::vector<std::pair<std::string, std::string>> mLoadedList;
-    int32_t mLoadedListIndex = -1;
+public:
+    PresetBrowserModel();
 
+    /// The sort code of the third result column's contents (designer, instrument or bank).
+    static bool IsThirdColumnSort(int32_t code) { return code == 3 || code == 4 || code == 5; }
+
+    // ----- Search and browse mode -----
+    const std::string& GetSearchText() const { return mSearchText; }
+    void SetSearchText(std::string text) { mSearchText = std::move(text); }
+    void ClearSearchText() { mSearchText.clear(); }
+    /// 0 all, 1 favourites, 2 current tag, 3 user presets.
+    int32_t GetBrowseMode() const { return mBrowseMode; }
+    void SetBrowseMode(int32_t mode) { mBrowseMode = mode; }
+
+    // ----- Order of the results -----
+    int32_t GetSortColumn() const { return mSortColumn; }
+    bool IsSortDescending() const { return mSortDescending; }
+    int32_t GetSecondarySortColumn() const { return mSecondarySortColumn; }
+    bool IsSecondarySortDescending() const { return mSecondarySortDescending; }
+    bool IsFavoritesFirst() const { return mFavoritesFirst; }
+    bool IsFeaturedFirst() const { return mFeaturedFirst; }
+    /// Orders the results by `column` in the direction given (a click on a column's header):
+    /// the former primary order becomes the secondary one when `column` is the name and the
+    /// results were ordered by another column, or `column` is another one and they were ordered
+    /// by name or featured.
+    void SortBy(int32_t column, bool descending);
+    /// The third result column shows `code` now (3, 4 or 5): the primary order follows it when
+    /// it was by that column, else the secondary one when that was.
+    void ChangeThirdColumnSort(int32_t code);
+    /// Liked presets first (then the order of the columns) or not.
+    void SetFavoritesFirst(bool on) { mFavoritesFirst = on; }
+    /// Featured presets first or not: on, an order by another column than the name becomes the
+    /// secondary one and the names ascending the primary one.
+    void SetFeaturedFirst(bool on);
+    /// Whether the filter query gives only its first row.
+    bool IsFirstResultOnly() const { return mFirstResultOnly; }
+    void SetFirstResultOnly(bool on) { mFirstResultOnly = on; }
+
+    // ----- Instruments and database -----
+    /// The keys (decimal) of the instruments whose presets the browser lists.
+    const std::vector<std::string>& GetInstrumentKeys() const { return mInstrumentKeys; }
+    void SetInstrumentKeys(std::vector<std::string> keys) { mInstrumentKeys = std::move(keys); }
+    /// Keeps the path of the library's database file and, unless it is empty, opens the database
+    /// on it (no file is touched).
+    void OpenDatabase(const std::string& path);
+    /// The open database; null when the browser has no database file.
+    PresetDatabase* GetDatabase() const { return mDatabase.get(); }
+    const std::string& GetDatabasePath() const { return mDatabasePath; }
+
+    // ----- Shuffled results and the loaded list -----
+    /// Seeds the generator that shuffles the results.
+    void SeedShuffle(uint32_t seed) { mShuffleGenerator.seed(seed); }
+    /// Puts rows `begin` to `end` (not included) of `rows` in a random order of the browser's
+    /// generator.
+    void ShuffleRows(std::vector<PresetResultRow>& rows, std::size_t begin, std::size_t end);
+    /// The entry of the loaded list that loaded `path` becomes the current one (none: -1).
+    void FollowLoadedList(const std::string& path);
+    /// The current entry of the loaded list; -1 when none.
+    int32_t GetLoadedListIndex() const { return mLoadedListIndex; }
+
+    // ----- Results -----
     /// The listed results.
     const std::vector<PresetResultRow>& GetResultRows() const { return mResultRows; }
     /// Lists `rows` as the results: the selected preset keeps its row there, or has none.
@@ -89,6 +138,24 @@ struct PresetBrowserModel : BrowserSelection
     }
 
 private:
+    /// The primary order moves to the secondary place.
+    void KeepPrimarySortAsSecondary();
+
+    std::string mSearchText;
+    int32_t mBrowseMode = 0;
+    bool mFavoritesFirst = false;
+    bool mFeaturedFirst = false;
+    int32_t mSortColumn = 1;
+    bool mSortDescending = false;
+    int32_t mSecondarySortColumn = 3;
+    bool mSecondarySortDescending = false;
+    bool mFirstResultOnly = false;
+    std::vector<std::string> mInstrumentKeys;
+    std::unique_ptr<PresetDatabase> mDatabase;
+    std::string mDatabasePath;
+    std::mt19937 mShuffleGenerator;
+    std::vector<std::pair<std::string, std::string>> mLoadedList; ///< each entry second: the file it loaded
+    int32_t mLoadedListIndex = -1;
     std::vector<PresetResultRow> mResultRows;
 };
 

@@ -218,8 +218,8 @@ void PresetBrowserController::LeaveVisitable()
     // Leaving several levels at once clears the filters once: a level whose filters are clear
     // already needs no new query.
     const bool filtered =
-        mModel.mBrowseMode != 0 || !mTypesController.mSelectedItems.empty() || HasActiveFilters();
-    mModel.mBrowseMode = 0;
+        mModel.GetBrowseMode() != 0 || !mTypesController.mSelectedItems.empty() || HasActiveFilters();
+    mModel.SetBrowseMode(0);
     SelectRowOfPath(mModel.GetSelectedPath());
     if (filtered)
         ClearAllFilters(true);

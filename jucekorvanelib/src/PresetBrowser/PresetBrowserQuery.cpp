@@ -157,18 +157,18 @@ SqlText PresetBrowserController::BuildPresetConditions(const SmartFilledControll
     SqlText conditions;
     bool first = true;
     AppendWhereCondition(conditions, SqlText(GetHiddenCondition()), first);
-    if (model.mBrowseMode == 1)
+    if (model.GetBrowseMode() == 1)
         AppendWhereCondition(conditions, SqlText(" (pi.favorite = 1) "), first);
-    else if (model.mBrowseMode == 2)
+    else if (model.GetBrowseMode() == 2)
         AppendWhereCondition(conditions, SqlText(" (tags.name = ").Bind(mCurrentTagName) + SqlText(") "), first);
-    else if (model.mBrowseMode == 3)
+    else if (model.GetBrowseMode() == 3)
         AppendWhereCondition(conditions, SqlText(" (p.factory = 0) "), first);
     if (mVariationFilterActive)
         AppendWhereCondition(conditions, SqlText("pi.instrument_variation_key_id = " + std::to_string(mVariationKey)),
                              first);
     if (!mExtraCondition.empty())
         joins += kMetadataJoin;
-    if (model.mBrowseMode == 2)
+    if (model.GetBrowseMode() == 2)
         joins += kTagJoins;
 
     const auto clauseOf = [&](SmartFilledController& controller, const char* separator) {
@@ -177,7 +177,7 @@ SqlText PresetBrowserController::BuildPresetConditions(const SmartFilledControll
             controller.GetFilterClause(separator, clause, joins);
         return clause;
     };
-    const std::pair<std::string, std::string> instruments = BuildInstrumentListFilter(model.mInstrumentKeys, true);
+    const std::pair<std::string, std::string> instruments = BuildInstrumentListFilter(model.GetInstrumentKeys(), true);
     prefix = instruments.first;
     AppendWhereCondition(conditions, clauseOf(mPacksController, " OR "), first);
     AppendWhereCondition(conditions, clauseOf(mTypesController, " OR "), first);
@@ -187,7 +187,7 @@ SqlText PresetBrowserController::BuildPresetConditions(const SmartFilledControll
     AppendWhereCondition(conditions, clauseOf(mVariationsController, " OR "), first);
     AppendWhereCondition(conditions, clauseOf(mArtistsController, " OR "), first);
     AppendWhereCondition(conditions, clauseOf(mDesignersController, " OR "), first);
-    if (!model.mSearchText.empty())
+    if (!model.GetSearchText().empty())
         AppendWhereCondition(conditions, SqlText(" search_found ") +
                                              SqlText(mExtraCondition.empty() ? "" : " AND  " + mExtraCondition),
                              first);
@@ -201,9 +201,9 @@ SqlText PresetBrowserController::BuildPresetConditions(const SmartFilledControll
 
 SqlText PresetBrowserController::SearchColumn() const
 {
-    if (mModel.mSearchText.empty())
+    if (mModel.GetSearchText().empty())
         return SqlText();
-    const std::string pattern = BuildNameSearchPattern(mModel.mSearchText);
+    const std::string pattern = BuildNameSearchPattern(mModel.GetSearchText());
     return SqlText(std::string(", CASE WHEN REPLACE(LOWER(pi.name), ' ', '') LIKE ?") + kLikeEscape +
                        " THEN 1 WHEN REPLACE(LOWER(pi.comment), ' ', '') LIKE ?" + kLikeEscape + " THEN 2 END search_found ",
                    {pattern, pattern});
@@ -213,16 +213,16 @@ SqlText PresetBrowserController::BuildFilterQuery()
 {
     std::string joins;
     std::string prefix;
-    const SqlText conditions = BuildPresetConditions(nullptr, joins, prefix, !mModel.mFirstResultOnly);
+    const SqlText conditions = BuildPresetConditions(nullptr, joins, prefix, !mModel.IsFirstResultOnly());
     mLastWhereClause = conditions;
     SqlText query(prefix + "SELECT DISTINCT(pi.key_id)," + kFilterQueryColumns);
     query += SearchColumn();
     query += SqlText(std::string(" FROM Preset_Id pi ") + kFilterQueryJoins + std::to_string(mInstrumentId) + joins);
     query += conditions;
-    query += SqlText(BuildOrderByClause(mModel.mFavoritesFirst, mModel.mFeaturedFirst, mModel.mSortColumn,
-                                        mModel.mSortDescending, mModel.mSecondarySortColumn,
-                                        mModel.mSecondarySortDescending, !mModel.mSearchText.empty()));
-    if (mModel.mFirstResultOnly)
+    query += SqlText(BuildOrderByClause(mModel.IsFavoritesFirst(), mModel.IsFeaturedFirst(), mModel.GetSortColumn(),
+                                        mModel.IsSortDescending(), mModel.GetSecondarySortColumn(),
+                                        mModel.IsSecondarySortDescending(), !mModel.GetSearchText().empty()));
+    if (mModel.IsFirstResultOnly())
         query += SqlText(" LIMIT 1 ");
     return query;
 }
@@ -250,24 +250,16 @@ void PresetBrowserController::RunFilterQuery(int32_t rebuild, bool resetScroll)
             GetDatabase().execute(query, AppendResultRow, &rows);
             if (mShuffleResults && rows.size() >= 2)
             {
-                const auto shuffle = [&](std::size_t begin, std::size_t end) {
-                    for (std::size_t i = begin; i + 1 < end; ++i)
-                    {
-                        std::uniform_int_distribution<std::size_t> draw(0, end - i - 1);
-                        if (const std::size_t d = draw(mModel.mShuffleGenerator); d != 0)
-                            std::swap(rows[i], rows[i + d]);
-                    }
-                };
                 std::size_t liked = 0;
-                if (mModel.mBrowseMode == 1)
+                if (mModel.GetBrowseMode() == 1)
                     while (liked < rows.size() && rows[liked].mId.mIsLiked)
                         ++liked;
-                shuffle(0, liked);
-                shuffle(liked, rows.size());
+                mModel.ShuffleRows(rows, 0, liked);
+                mModel.ShuffleRows(rows, liked, rows.size());
             }
             // The selected preset keeps its row.
             mModel.ShowResults(std::move(rows));
-            if (!mModel.mFirstResultOnly)
+            if (!mModel.IsFirstResultOnly())
                 UpdateSmartFilledMatchingNames(mLastWhereClause);
         }
         catch (const DatabaseError& e)
@@ -289,10 +281,10 @@ void PresetBrowserController::RunFilterQuery(int32_t rebuild, bool resetScroll)
 
 void PresetBrowserController::SetBrowseMode(int32_t mode, bool keepFilters)
 {
-    if (mode == mModel.mBrowseMode)
+    if (mode == mModel.GetBrowseMode())
         return;
-    const int32_t previous = mModel.mBrowseMode;
-    mModel.mBrowseMode = mode;
+    const int32_t previous = mModel.GetBrowseMode();
+    mModel.SetBrowseMode(mode);
     if (mode == 0)
     {
         if (previous != 3 && keepFilters)
@@ -347,7 +339,7 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool force)
     SqlText where;
     bool first = true;
     AppendWhereCondition(where, SqlText(GetHiddenCondition()), first);
-    const std::pair<std::string, std::string> instruments = BuildInstrumentListFilter(mModel.mInstrumentKeys, true);
+    const std::pair<std::string, std::string> instruments = BuildInstrumentListFilter(mModel.GetInstrumentKeys(), true);
     AppendWhereCondition(where, SqlText(instruments.second), first);
     if (mVariationFilterActive)
         AppendWhereCondition(where, SqlText("pi.instrument_variation_key_id = " + std::to_string(mVariationKey)), first);
@@ -534,7 +526,7 @@ std::vector<PresetDataId> PresetBrowserController::GetPresetsByTypesAndPacks(
     SqlText instrumentCondition;
     if (instrumentKey == 60 && useInstrumentList)
     {
-        const std::pair<std::string, std::string> list = BuildInstrumentListFilter(mModel.mInstrumentKeys, true);
+        const std::pair<std::string, std::string> list = BuildInstrumentListFilter(mModel.GetInstrumentKeys(), true);
         prefix = list.first;
         instrumentCondition = SqlText(list.second);
     }
@@ -569,8 +561,9 @@ std::vector<PresetDataId> PresetBrowserController::GetPresetsByTypesAndPacks(
     body += conditions;
     if (wanted > 0)
         body += SqlText(" GROUP BY pi.name HAVING nbCharacs = " + std::to_string(wanted));
-    const std::string order = BuildOrderByClause(mModel.mFavoritesFirst, false, mModel.mSortColumn, mModel.mSortDescending,
-                                                 mModel.mSecondarySortColumn, mModel.mSecondarySortDescending, false);
+    const std::string order = BuildOrderByClause(mModel.IsFavoritesFirst(), false, mModel.GetSortColumn(),
+                                                 mModel.IsSortDescending(), mModel.GetSecondarySortColumn(),
+                                                 mModel.IsSecondarySortDescending(), false);
     std::vector<PresetDataId> presets;
     if (wanted == 0)
     {

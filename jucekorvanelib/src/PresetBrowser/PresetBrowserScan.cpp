@@ -600,8 +600,9 @@ bool LibraryScan::ScanFolder(const std::string& root, PresetFileTimes& fileTimes
             const ScanVocabulary missing = reader.TakeGroupVocabulary(end / ScanReader::kGroup).Without(written);
             if (!missing.HoldsNoName())
             {
+                // Only the new names' keys are read: the tables are read whole once, above.
                 database.InsertVocabulary(missing);
-                database.LoadLookupKeys(keys);
+                database.AddLookupKeys(missing, keys);
                 written.Merge(missing);
             }
         }

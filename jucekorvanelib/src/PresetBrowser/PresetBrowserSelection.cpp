@@ -250,10 +250,7 @@ void PresetBrowserController::NotifyPresetLoaded(bool toolbarOnly, uint64_t load
         {
             mModel.Select(found == rows.end() ? -1 : static_cast<int32_t>(found - rows.begin()), id, path, rows);
         }
-        const auto loaded = std::find_if(mModel.mLoadedList.begin(), mModel.mLoadedList.end(),
-                                         [&](const auto& entry) { return entry.second == path; });
-        mModel.mLoadedListIndex =
-            loaded == mModel.mLoadedList.end() ? -1 : static_cast<int32_t>(loaded - mModel.mLoadedList.begin());
+        mModel.FollowLoadedList(path);
     }
     // The panel shows the current preset's row as the selection: for the report of an older
     // load that is the row the user left, and the newer request's report shows its own.
@@ -410,7 +407,7 @@ void PresetBrowserController::SetFavorite(int64_t key, bool liked, int32_t rowIn
                                           {std::to_string(static_cast<int64_t>(status.st_mtime)), key});
             });
     }
-    if (write && (mModel.mFavoritesFirst || mModel.mBrowseMode == 1))
+    if (write && (mModel.IsFavoritesFirst() || mModel.GetBrowseMode() == 1))
         RunFilterQuery(1, false);
 }
 
@@ -437,7 +434,7 @@ std::string PresetBrowserController::GetRowTypeText(const PresetResultRow& row) 
         return type;
     if (subtype == "Other")
         return "Other " + type;
-    if (mModel.mSortColumn == 2)
+    if (mModel.GetSortColumn() == 2)
         return type + " > " + subtype;
     return subtype;
 }

@@ -274,6 +274,11 @@ public:
     /// The characteristic types, then the non-empty characteristics under the key of their type.
     void InsertCharacteristics(const std::map<std::string, std::set<std::string>>& characteristicsByType);
     void LoadLookupKeys(LookupKeys& keys);
+    /// Adds to `keys` the keys of the rows that the names of `names` have (those just written
+    /// with InsertVocabulary): the entries LoadLookupKeys would add, without reading every table
+    /// again. A name without a row adds nothing; a subtype is looked up under its type's key in
+    /// `keys`, so the types come first.
+    void AddLookupKeys(const ScanVocabulary& names, LookupKeys& keys);
     /// The key of a pack, the row added when missing; 0 for an empty name.
     int64_t GetOrCreatePackKey(const std::string& name, bool factory);
     /// The key of a pack, of a V2 type, of a subtype under a type: decimal text, empty when none.

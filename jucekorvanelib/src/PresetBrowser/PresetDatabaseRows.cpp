@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <iterator>
+#include <optional>
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -417,6 +418,48 @@ void PresetDatabase::LoadLookupKeys(LookupKeys& keys)
     execute("SELECT name, key_id FROM Types_V2", ReadNameKeyRow, &keys.mTypesV2);
     execute("SELECT name, type_key, key_id FROM Subtypes_V2", ReadPairKeyRow, &keys.mSubtypes);
     execute("SELECT name, key_id FROM Characteristics", ReadNameKeyRow, &keys.mCharacteristics);
+}
+
+void PresetDatabase::AddLookupKeys(const ScanVocabulary& names, LookupKeys& keys)
+{
+    // One prepared statement per table, run again for each name: a group of a scan brings a few
+    // names, where the tables hold hundreds.
+    const auto keyOf = [this](const std::string& sql, const std::vector<SqlValue>& values) {
+        std::optional<int64_t> key;
+        execute(sql, values,
+                [](void* context, int columns, char** texts, char**) {
+                    if (columns >= 1 && texts[0] != nullptr)
+                        *static_cast<std::optional<int64_t>*>(context) = ToKey(texts[0]);
+                    return 1;
+                },
+                &key);
+        return key;
+    };
+    const auto addNames = [&](const char* sql, const std::set<std::string>& set,
+                              std::unordered_map<std::string, int64_t>& map) {
+        for (const std::string& name : set)
+            if (const std::optional<int64_t> key = keyOf(sql, {name}))
+                map[name] = *key;
+    };
+    for (const auto& [name, factory] : names.mPacks)
+        if (const std::optional<int64_t> key =
+                keyOf("SELECT key_id FROM Packs WHERE name = ? AND factory = ?", {name, int64_t {factory ? 1 : 0}}))
+            keys.mPacks[{name, factory}] = *key;
+    addNames("SELECT key_id FROM Sound_Designers WHERE name = ?", names.mSoundDesigners, keys.mSoundDesigners);
+    addNames("SELECT key_id FROM Artists WHERE name = ?", names.mArtists, keys.mArtists);
+    addNames("SELECT key_id FROM Types_V2 WHERE name = ?", names.mTypesV2, keys.mTypesV2);
+    for (const auto& [type, subtypes] : names.mSubtypes)
+    {
+        const auto typeKey = keys.mTypesV2.find(type);
+        if (typeKey == keys.mTypesV2.end())
+            continue;
+        for (const std::string& subtype : subtypes)
+            if (const std::optional<int64_t> key = keyOf("SELECT key_id FROM Subtypes_V2 WHERE name = ? AND type_key = ?",
+                                                         {subtype, typeKey->second}))
+                keys.mSubtypes[{subtype, typeKey->second}] = *key;
+    }
+    for (const auto& entry : names.mCharacteristics)
+        addNames("SELECT key_id FROM Characteristics WHERE name = ?", entry.second, keys.mCharacteristics);
 }
 
 int64_t PresetDatabase::GetOrCreatePackKey(const std::string& name, bool factory)

@@ -188,7 +188,7 @@ std::string RemoteController::ListPresets(const Tokens& tokens)
     const int32_t packs = tokens[1] == "factory_only" ? kFactoryPacksOnly : kAllPacks;
     if (!browser.HasDatabase())
         return {};
-    const std::vector<std::string> keys = browser.GetModel().mInstrumentKeys;
+    const std::vector<std::string> keys = browser.GetModel().GetInstrumentKeys();
     std::string text;
     for (const std::string& key : keys)
     {
