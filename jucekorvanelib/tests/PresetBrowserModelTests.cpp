@@ -427,7 +427,7 @@ TEST_F(PresetBrowserModelTest, QueriesRefillTheRoomMadeOnceAndHandNoLargeBlockBa
     ASSERT_GE(rows.capacity(), PresetBrowserModel::kReservedResultRows);
     const PresetResultRow* storage = rows.data();
     EXPECT_EQ(Names(), (std::vector<std::string> {"Airy_1", "Deep Sub", "It's 50% Off", "Warm Glass"}));
-    mBrowser->GetModel().mSearchText = "Airy";
+    mBrowser->GetModel().SetSearchText("Airy");
     EXPECT_EQ(Names(), std::vector<std::string> {"Airy_1"});
     EXPECT_EQ(rows.data(), storage) << "a refill lists into the room of the rows before";
     // In a new process (the test program again): after its queries the heap still maps a block
