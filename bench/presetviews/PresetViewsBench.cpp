@@ -1,10 +1,9 @@
 // Costs of the preset library's views: filling and laying out a filled list, selecting every
 // name of a list with its selection signal connected, and building and painting the result
 // list's rows, each over 200, 2,000 and 20,000 items (the fill also for a list navigated with Tab
-// through its items in a navigation layer), and making and destroying a filled list (also one
-// in a navigation layer)
-// beside as many plain components: the cost per item stays flat when the work grows linearly
-// with the list (the _BigO rows give the fitted order).
+// through its items in a navigation layer), and making and destroying a filled list (also one in
+// a navigation layer) beside as many plain components: the cost per item stays flat when the
+// work grows linearly with the list (the _BigO rows give the fitted order).
 #include "DeclarativeUI/SignalTypes.h"
 #include "DeclarativeUI/SignalInfo.h"
 #include "PresetBrowser/BrowserPanelLink.h"

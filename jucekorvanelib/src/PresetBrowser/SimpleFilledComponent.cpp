@@ -272,19 +272,6 @@ SimpleFilledComponent::~SimpleFilledComponent()
 {
     ReleaseLifeToken();
     DisconnectAll();
-    // The items leave their navigation layer together, before any of them goes: one by one,
-    // each would move every widget after it in the layer.
-    std::vector<std::pair<AccessibilityLayer*, std::vector<SmartComponent*>>> layers;
-    for (auto& item : mItems)
-        if (AccessibilityLayer* layer = item->GetNavigationLayer())
-        {
-            auto entry = std::find_if(layers.begin(), layers.end(), [layer](const auto& e) { return e.first == layer; });
-            if (entry == layers.end())
-                entry = layers.insert(layers.end(), {layer, {}});
-            entry->second.push_back(item.get());
-        }
-    for (auto& [layer, items] : layers)
-        layer->ForgetComponents(items);
     for (auto& item : mItems)
     {
         item->RemoveListener(this);
@@ -298,6 +285,20 @@ SimpleFilledComponent::~SimpleFilledComponent()
     // still a child takes itself off the front of the child array, which moves every child after
     // it (thousands of items: a quadratic teardown).
     removeAllChildren();
+    // Then the items leave their navigation layer together, before any of them goes (one by one,
+    // each would move every widget after it in the layer); as when they go, none of them is
+    // showing any more when the focus moves on from them.
+    std::vector<std::pair<AccessibilityLayer*, std::vector<SmartComponent*>>> layers;
+    for (auto& item : mItems)
+        if (AccessibilityLayer* layer = item->GetNavigationLayer())
+        {
+            auto entry = std::find_if(layers.begin(), layers.end(), [layer](const auto& e) { return e.first == layer; });
+            if (entry == layers.end())
+                entry = layers.insert(layers.end(), {layer, {}});
+            entry->second.push_back(item.get());
+        }
+    for (auto& [layer, items] : layers)
+        layer->ForgetComponents(items);
 }
 
 EditableButton* SimpleFilledComponent::GetItem(std::size_t index) const
