@@ -2,7 +2,8 @@
 // preset files beside the bound SQLite itself sets (the same rows imported straight through its
 // interface, in the same commits; the first scan from the disk also at 1,000), the re-scan of an unchanged library, the check of the file on opening, one filter
 // query with three characteristics over the 10,000 rows, the info panel's record of a large
-// selection, and a controller keyboard's push on a bank.
+// selection, the same per row over selections of up to 50,000 presets beside SQLite reading their
+// rows itself, and a controller keyboard's push on a bank.
 
 #include "Preset/PresetData.h"
 #include "Preset/PresetFiles.h"
@@ -501,6 +502,168 @@ void BM_InfoOfSelectedRows(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(model.GetRecord().presetKeys.size());
 }
 BENCHMARK(BM_InfoOfSelectedRows)->Arg(100)->Arg(1000)->Arg(kPresets)->ArgNames({"rows"})->Unit(benchmark::kMillisecond);
+
+/// A database of `presets` rows written straight into its tables (no library folder, no scan):
+/// 40 user packs, the four types with a subtype each, 25 designers and two of 30 characteristics
+/// per preset. Written once per process under `name` and removed at its end.
+const fs::path& DirectDatabase(const std::string& name, int presets)
+{
+    struct Written
+    {
+        fs::path folder;
+        fs::path path;
+        ~Written()
+        {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    };
+    static std::map<std::string, Written> written;
+    Written& entry = written[name];
+    if (!entry.path.empty())
+        return entry.path;
+    entry.folder = fs::temp_directory_path() / ("qnx-presetdb-bench-" + std::to_string(::getpid()) + "-" + name);
+    fs::remove_all(entry.folder);
+    fs::create_directories(entry.folder);
+    entry.path = entry.folder / "db.db3";
+    PresetDatabase database(entry.path.string());
+    database.CreateTables();
+    database.InsertInstrument(48);
+    database.RunInTransaction([&] {
+        for (int p = 0; p < 40; ++p)
+            database.execute("INSERT INTO Packs (key_id, name, factory) VALUES (?, ?, 0)",
+                             {int64_t {p + 1}, "Pack " + std::to_string(p)});
+        for (std::size_t t = 0; t < kTypes.size(); ++t)
+        {
+            const auto key = static_cast<int64_t>(t + 1);
+            database.execute("INSERT INTO Types_V2 (key_id, name) VALUES (?, ?)", {key, kTypes[t]});
+            database.execute("INSERT INTO Subtypes_V2 (key_id, name, type_key) VALUES (?, ?, ?)", {key, kSubtypes[t], key});
+        }
+        for (int d = 0; d < 25; ++d)
+            database.execute("INSERT INTO Sound_Designers (key_id, name) VALUES (?, ?)",
+                             {int64_t {d + 1}, "Designer " + std::to_string(d)});
+        database.execute("INSERT INTO Characteristics_Types (key_id, name) VALUES (1, 'Styles')");
+        for (int c = 0; c < 30; ++c)
+            database.execute("INSERT INTO Characteristics (key_id, name, type_key) VALUES (?, ?, 1)",
+                             {int64_t {c + 1}, "Character " + std::to_string(c)});
+        for (int i = 0; i < presets; ++i)
+        {
+            const auto type = static_cast<int64_t>(i % static_cast<int>(kTypes.size()) + 1);
+            database.execute("INSERT INTO Preset_Id (key_id, name, type_v2, subtype_v2, instrument_key, sound_designer, "
+                             "pack, comment, file_path, time_last_save) VALUES (?, ?, ?, ?, 48, ?, ?, ?, ?, '0')",
+                             {int64_t {i + 1}, "Preset " + std::to_string(i), type, type, int64_t {i % 25 + 1},
+                              int64_t {i % 40 + 1}, "Comment " + std::to_string(i % 7),
+                              "/bench/preset/" + std::to_string(i)});
+            for (const int c : {i % 30, (i * 7 + 3) % 30})
+                database.execute("INSERT OR IGNORE INTO Preset_Characteristics (preset_key, characteristic_key) "
+                                 "VALUES (?, ?)",
+                                 {int64_t {i + 1}, int64_t {c + 1}});
+        }
+    });
+    return entry.path;
+}
+
+constexpr int kLargeLibrary = 50000;
+
+/// A browser over the large direct database with every preset in its result rows.
+std::unique_ptr<PresetBrowserController> LargeBrowser()
+{
+    auto browser = std::make_unique<PresetBrowserController>(DirectDatabase("large", kLargeLibrary).string(),
+                                                             std::vector<std::string> {"Quartonyx Connect"});
+    browser->Initialize(false, false, false);
+    browser->RunFilterQuery(1, false);
+    return browser;
+}
+
+/// The info panel's record of the first `state.range(0)` result rows of a library of 50,000
+/// presets (all of them at 50,000), with (1) or without (0) the characteristics of the selection
+/// that the panel shows with it: the cost per row ("per_row") stays flat when the work grows
+/// with the selection alone.
+void BM_InfoOfSelectionPerRow(benchmark::State& state)
+{
+    auto browser = LargeBrowser();
+    const auto count = static_cast<std::size_t>(state.range(0));
+    if (browser->GetResultRows().size() < count)
+    {
+        state.SkipWithError(("the query answered " + std::to_string(browser->GetResultRows().size()) + " rows, fewer than "
+                             + std::to_string(count)).c_str());
+        return;
+    }
+    PresetInfoModel model(*browser);
+    std::vector<int32_t> rows(count);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i] = static_cast<int32_t>(i);
+    std::size_t names = 0;
+    for (auto _ : state)
+    {
+        model.SetInfoFromRows(rows);
+        benchmark::DoNotOptimize(model.GetRecord().presetKeys.size());
+        if (state.range(1) != 0)
+        {
+            std::map<std::string, std::vector<std::string>> characteristics;
+            model.GetCharacteristicsOfSelection(characteristics);
+            names = 0;
+            for (const auto& entry : characteristics)
+                names += entry.second.size();
+        }
+    }
+    state.counters["names"] = static_cast<double>(names);
+    state.counters["rows"] = static_cast<double>(model.GetRecord().presetKeys.size());
+    state.counters["per_row"] = benchmark::Counter(static_cast<double>(count),
+                                                   benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_InfoOfSelectionPerRow)->ArgsProduct({{1000, 10000, kLargeLibrary}, {0, 1}})->ArgNames({"rows", "characteristics"})->Unit(benchmark::kMillisecond);
+
+/// The peer of the info panel's record: the same rows' columns read straight through SQLite, one
+/// statement prepared once and stepped for each key of the selection, on a connection of its
+/// own; each text's length is summed (the least a merge reads). Its cost per row is the
+/// database's (a lookup in a tree of 50,000 keys).
+void BM_InfoOfSelectionPeerSqlite3(benchmark::State& state)
+{
+    auto browser = LargeBrowser();
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const std::vector<PresetResultRow>& results = browser->GetResultRows();
+    if (results.size() < count)
+    {
+        state.SkipWithError("the query answered fewer rows than asked");
+        return;
+    }
+    std::vector<int64_t> keys;
+    for (std::size_t i = 0; i < count; ++i)
+        keys.push_back(results[i].mKey);
+    sqlite3* connection = OpenLikeTheProduct(DirectDatabase("large", kLargeLibrary));
+    sqlite3_stmt* statement = nullptr;
+    Check(connection,
+          sqlite3_prepare_v2(connection,
+                             "SELECT pi.key_id, pi.name, pi.comment, p.name, p.key_id, pi.instrument_key, sd.name, "
+                             "COALESCE(a.name, ''), t.key_id, t.name, st.key_id, st.name, pi.favorite, pi.file_path, "
+                             "p.factory, pi.hide_in_browser FROM Preset_Id pi LEFT JOIN Packs p ON p.key_id = pi.pack "
+                             "LEFT JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer LEFT JOIN Artists a ON "
+                             "a.key_id = pi.artist LEFT JOIN Types_V2 t ON t.key_id = pi.type_v2 LEFT JOIN Subtypes_V2 st "
+                             "ON st.key_id = pi.subtype_v2 WHERE pi.key_id = ?",
+                             -1, &statement, nullptr));
+    std::size_t length = 0;
+    for (auto _ : state)
+    {
+        // One read transaction for the selection, as one statement of the product's has.
+        Check(connection, sqlite3_exec(connection, "BEGIN", nullptr, nullptr, nullptr));
+        for (const int64_t key : keys)
+        {
+            sqlite3_bind_int64(statement, 1, key);
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                for (int c = 0; c < sqlite3_column_count(statement); ++c)
+                    length += static_cast<std::size_t>(sqlite3_column_bytes(statement, c));
+            sqlite3_reset(statement);
+        }
+        Check(connection, sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr));
+    }
+    benchmark::DoNotOptimize(length);
+    sqlite3_finalize(statement);
+    sqlite3_close_v2(connection);
+    state.counters["per_row"] = benchmark::Counter(static_cast<double>(count),
+                                                   benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_InfoOfSelectionPeerSqlite3)->Arg(1000)->Arg(10000)->Arg(kLargeLibrary)->ArgNames({"rows"})->Unit(benchmark::kMillisecond);
 
 /// A controller keyboard browsing a bank over 10,000 rows: the banks category started (filters
 /// cleared, the query run), one turn, and the push (filters cleared, the bank selected, the query

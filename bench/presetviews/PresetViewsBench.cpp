@@ -1,14 +1,16 @@
 // Costs of the preset library's views: filling and laying out a filled list, selecting every
 // name of a list with its selection signal connected, and building and painting the result
-// list's rows, each over 200, 2,000 and 20,000 items, and making and destroying a filled list
-// beside as many plain components: the cost per item stays flat when the work grows linearly
-// with the list (the _BigO rows give the fitted order).
+// list's rows, each over 200, 2,000 and 20,000 items (the fill also for a list navigated with Tab
+// through its items in a navigation layer), and making and destroying a filled list (also one in
+// a navigation layer) beside as many plain components: the cost per item stays flat when the
+// work grows linearly with the list (the _BigO rows give the fitted order).
 #include "DeclarativeUI/SignalTypes.h"
 #include "DeclarativeUI/SignalInfo.h"
 #include "PresetBrowser/BrowserPanelLink.h"
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/SimpleFilledComponent.h"
+#include "actions/AccessibilityLayer.h"
 #include "widgets/lists/ResultList.h"
 
 #include <benchmark/benchmark.h>
@@ -70,6 +72,32 @@ void BM_FilledListFillAndLayout(benchmark::State& state, int columns)
 BENCHMARK_CAPTURE(BM_FilledListFillAndLayout, columns4, 4)
     ->Arg(200)->Arg(2000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FilledListFillAndLayout, flow, 0)
+    ->Arg(200)->Arg(2000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+
+/// The same refill of a list navigated with Tab through its items, in a navigation layer (as the
+/// bank and type lists are): each item refreshed keeps its place in the layer.
+void BM_FilledListTabFillAndLayout(benchmark::State& state)
+{
+    EnsureJuceForViews();
+    AccessibilityLayer layer("Library");
+    auto list = MakeViewList(4);
+    list->SetArrowKeyNavigation(false);
+    layer.AddComponent(list.get(), 0);
+    const std::vector<std::string> names = ViewNames(static_cast<int>(state.range(0)));
+    // The first fill puts the items into the layer, untimed.
+    list->FillWithNames(names);
+    for (auto _ : state)
+    {
+        list->FillWithNames(names);
+        benchmark::DoNotOptimize(list->getHeight());
+    }
+    state.counters["layer"] = static_cast<double>(layer.GetComponents().size());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
+    // The list goes first: its items leave the layer as they go.
+    list.reset();
+}
+BENCHMARK(BM_FilledListTabFillAndLayout)
     ->Arg(200)->Arg(2000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 
 void BM_FilledListSelectAll(benchmark::State& state)
@@ -163,6 +191,30 @@ void BM_FilledListDestroy(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_FilledListDestroy)->Arg(200)->Arg(2000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
+/// The teardown alone of a list navigated with Tab through its `state.range(0)` items in a
+/// navigation layer (made, filled and put in the layer untimed): each item leaves the layer.
+void BM_FilledListTabDestroy(benchmark::State& state)
+{
+    EnsureJuceForViews();
+    const std::vector<std::string> names = ViewNames(static_cast<int>(state.range(0)));
+    AccessibilityLayer layer("Library");
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto list = MakeViewList(4);
+        list->SetArrowKeyNavigation(false);
+        layer.AddComponent(list.get(), 0);
+        list->FillWithNames(names);
+        benchmark::DoNotOptimize(list->getHeight());
+        state.ResumeTiming();
+        list.reset();
+    }
+    state.counters["layer"] = static_cast<double>(layer.GetComponents().size());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_FilledListTabDestroy)->Arg(200)->Arg(2000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 /// The peer of a list's build and teardown: as many plain components made, added to a parent,
 /// taken off it from the back (no move of the others) and destroyed. What the list costs beyond

@@ -1,5 +1,6 @@
-// Costs of the general widgets: a result list of 10,000 rows scrolled and painted, and the CPU
-// meter's update.
+// Costs of the general widgets: a result list of 10,000 rows scrolled and painted, a Shift click
+// selecting every row of a list of up to 50,000 beside the same selection given at once, and the
+// CPU meter's update.
 #include "../MemoryParamController.h"
 #include "DeclarativeUI/IParameterControllerGenerator.h"
 #include "widgets/meters/CpuMeter.h"
@@ -89,6 +90,56 @@ void ResultListScrollAndPaint(benchmark::State& state)
     viewport.setViewedComponent(nullptr, false);
 }
 BENCHMARK(ResultListScrollAndPaint);
+
+/// A Shift click from the first row to the last of a list of `state.range(0)` rows: the selection
+/// made of every row, one after the other in increasing order. Its cost per row ("per_row") stays
+/// flat when the work grows with the rows alone.
+void ResultListSelectRange(benchmark::State& state)
+{
+    EnsureJuce();
+    const int count = static_cast<int>(state.range(0));
+    BenchList list(count);
+    list.InitAfterAllGUILoaded();
+    list.UpdateLayout();
+    for (auto _ : state)
+    {
+        list.SetSelection({0}, false);
+        list.SelectRange(count - 1);
+        benchmark::DoNotOptimize(list.GetSelection().size());
+    }
+    state.counters["selected"] = static_cast<double>(list.GetSelection().size());
+    state.counters["per_row"] = benchmark::Counter(static_cast<double>(count),
+                                                   benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(ResultListSelectRange)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+/// The peer of the range: the same rows' selection built and given to the list at once, with the
+/// accessible title of its last row made once per row as the range's rows each make it (the
+/// list's own texts: its row source). What the range costs beyond it is the list's own walk.
+void ResultListSelectRangePeer(benchmark::State& state)
+{
+    EnsureJuce();
+    const int count = static_cast<int>(state.range(0));
+    BenchList list(count);
+    list.InitAfterAllGUILoaded();
+    list.UpdateLayout();
+    std::size_t length = 0;
+    for (auto _ : state)
+    {
+        std::vector<int> rows;
+        for (int r = 0; r < count; ++r)
+        {
+            rows.push_back(r);
+            length += (list.GetRowText(r, 0) + ", " + list.GetRowText(r, 1)).size();
+        }
+        list.SetSelection(rows, false);
+        benchmark::DoNotOptimize(list.GetSelection().size());
+    }
+    benchmark::DoNotOptimize(length);
+    state.counters["per_row"] = benchmark::Counter(static_cast<double>(count),
+                                                   benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(ResultListSelectRangePeer)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 class ValueGenerator : public IParameterControllerGenerator
 {

@@ -164,6 +164,13 @@ TEST_F(FilledList, TabNavigationPutsTheItemsAfterTheListInItsLayerOnce)
     EXPECT_EQ(layer.GetComponents(), grown);
     EXPECT_EQ(list->GetLayerInsertOffset(), 4);
     EXPECT_THROW(list->RefreshItem(3), CException);
+
+    // An item that another layer also took keeps its one place in the list's layer.
+    AccessibilityLayer other("Other Layer");
+    ASSERT_TRUE(other.AddComponent(list->GetItem(1), 0));
+    list->FillWithNames({"Bass", "Lead", "Pad"});
+    EXPECT_EQ(layer.GetComponents(), grown);
+    EXPECT_EQ(list->GetLayerInsertOffset(), 4);
 }
 
 TEST_F(FilledList, NeedsAnItemHeight)
@@ -275,6 +282,27 @@ TEST_F(FilledList, ReadsEveryAttributeFromTheNodeOrItsStyle)
         ASSERT_NE(List("L"), nullptr);
         c.check(List("L")->GetData());
     }
+}
+
+TEST_F(FilledListParts, ATabNavigatedListLeavesItsLayerWithItsItemsAndTheOthersInOrder)
+{
+    SmartComponent before("Before"), after("After");
+    AccessibilityLayer layer("Main Layer");
+    auto list = Make(GridData(3));
+    ASSERT_TRUE(layer.AddComponent(&before, 0));
+    ASSERT_TRUE(layer.AddComponent(list.get(), 1));
+    ASSERT_TRUE(layer.AddComponent(&after, 2));
+    list->SetArrowKeyNavigation(false);
+    list->FillWithNames({"Bass", "Lead", "Pad", "Keys"});
+    ASSERT_EQ(layer.GetComponents().size(), 7u);
+    // The items shown then shrunk away stay in the layer until the list goes.
+    list->FillWithNames({"Bass"});
+    EditableButton* kept = list->GetItem(0);
+    ASSERT_EQ(kept->GetNavigationLayer(), &layer);
+    list.reset();
+    EXPECT_EQ(layer.GetComponents(), std::vector<SmartComponent*>({&before, &after}));
+    EXPECT_EQ(before.GetNavigationLayer(), &layer);
+    EXPECT_EQ(after.GetNavigationLayer(), &layer);
 }
 
 TEST_F(FilledListParts, BoundsListsTakeExactlyFourIntegers)

@@ -212,3 +212,28 @@ TEST_F(NavigationLayers, ADeclaredShortcutFiresWhateverOrderItsModifiersWereWrit
         EXPECT_EQ(Find("a1")->keyPressed(juce::KeyPress(c.key, juce::ModifierKeys(c.modifiers), 0)), c.consumed)
             << static_cast<char>(c.key) << " " << c.modifiers;
 }
+
+TEST(NavigationLayer, WidgetsLeavingTogetherKeepTheOthersInOrder)
+{
+    Tests::EnsureJuce();
+    SmartComponent a("a"), b("b"), c("c"), d("d"), outside("outside");
+    AccessibilityLayer layer("Main Layer");
+    for (SmartComponent* widget : {&a, &b, &c, &d})
+        ASSERT_TRUE(layer.AddComponent(widget, static_cast<int>(layer.GetComponents().size())));
+    layer.ForgetComponents({&c, &a, &outside, &a, nullptr});
+    EXPECT_EQ(layer.GetComponents(), std::vector<SmartComponent*>({&b, &d}));
+    for (SmartComponent* gone : {&a, &c})
+    {
+        EXPECT_EQ(gone->GetNavigationLayer(), nullptr) << gone->GetComponentName();
+        EXPECT_FALSE(gone->getWantsKeyboardFocus()) << gone->GetComponentName();
+    }
+    EXPECT_EQ(b.GetNavigationLayer(), &layer);
+    EXPECT_TRUE(b.getWantsKeyboardFocus());
+    // A widget that left is no longer the layer's: its deletion leaves the layer as it is.
+    {
+        SmartComponent e("e");
+        ASSERT_TRUE(layer.AddComponent(&e, 1));
+        layer.ForgetComponents({&e});
+    }
+    EXPECT_EQ(layer.GetComponents(), std::vector<SmartComponent*>({&b, &d}));
+}

@@ -315,3 +315,54 @@ TEST(ResultList, ReturnOpensTheSelectedRowAsADoubleClickDoes)
     EXPECT_TRUE(none.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
     EXPECT_TRUE(none.clicks.empty() && none.GetSelection().empty()) << "Return without a selection opens nothing";
 }
+
+TEST(ResultList, ARangeRunsFromTheLastSelectedRowInIncreasingOrder)
+{
+    struct Case
+    {
+        std::vector<int> before;
+        int row;
+        std::vector<int> expected;
+        const char* why;
+    };
+    const Case cases[] {
+        {{1}, 4, {1, 2, 3, 4}, "down from the anchor"},
+        {{4}, 1, {1, 2, 3, 4}, "up from the anchor, still in increasing order"},
+        {{5, 2}, 4, {2, 3, 4}, "the anchor is the last selected row; the others leave"},
+        {{2, 3}, 2, {2, 3}, "rows selected before are added once"},
+        {{3}, 9, {3, 4, 5}, "rows past the list are left out"},
+        {{}, 3, {}, "nothing on an empty selection"},
+    };
+    for (const Case& c : cases)
+    {
+        RecordingList list(6);
+        list.SetSelection(c.before, false);
+        list.SelectRange(c.row);
+        EXPECT_EQ(list.GetSelection(), c.expected) << c.why;
+        if (!c.expected.empty())
+        {
+            const std::string last = std::to_string(c.expected.back());
+            EXPECT_EQ(list.getTitle().toStdString(), "Row " + last + ", Second " + last)
+                << c.why << ": the accessible title is the last row added";
+        }
+    }
+}
+
+TEST(ResultList, TheSelectedRowsInViewArePaintedActive)
+{
+    SResultListInfos infos = RecordingList::Look();
+    infos.bgActiveColour = juce::Colours::red;
+    RecordingList list(5, infos);
+    list.InitAfterAllGUILoaded();
+    list.SetSelection({3, 1}, false);
+    juce::Image image(juce::Image::ARGB, 200, 200, true);
+    {
+        juce::Graphics g(image);
+        list.PaintContent(g);
+    }
+    for (int row = 0; row < 5; ++row)
+    {
+        const bool selected = row == 1 || row == 3;
+        EXPECT_EQ(image.getPixelAt(95, row * 20 + 10) == juce::Colours::red, selected) << "row " << row;
+    }
+}

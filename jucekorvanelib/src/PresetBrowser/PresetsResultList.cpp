@@ -344,7 +344,9 @@ void PresetsResultList::PaintContent(juce::Graphics& g)
     const int m0 = first.textX - first.x;
     const float fontHeight = ListFont().getHeight();
     const auto [begin, end] = GetVisibleRows();
-    const auto selected = [this](int r) { return std::find(mSelection.begin(), mSelection.end(), r) != mSelection.end(); };
+    // The selection is walked once for the rows shown, not once per row shown.
+    const std::vector<uint8_t> shownSelected = SelectedAmong(begin, end);
+    const auto selected = [&](int r) { return shownSelected[static_cast<std::size_t>(r - begin)] != 0; };
     for (int r = begin; r < std::min(end, GetNbRows()); ++r)
     {
         const SBrowserRow& row = mRows[static_cast<std::size_t>(r)];

@@ -285,6 +285,20 @@ SimpleFilledComponent::~SimpleFilledComponent()
     // still a child takes itself off the front of the child array, which moves every child after
     // it (thousands of items: a quadratic teardown).
     removeAllChildren();
+    // Then the items leave their navigation layer together, before any of them goes (one by one,
+    // each would move every widget after it in the layer); as when they go, none of them is
+    // showing any more when the focus moves on from them.
+    std::vector<std::pair<AccessibilityLayer*, std::vector<SmartComponent*>>> layers;
+    for (auto& item : mItems)
+        if (AccessibilityLayer* layer = item->GetNavigationLayer())
+        {
+            auto entry = std::find_if(layers.begin(), layers.end(), [layer](const auto& e) { return e.first == layer; });
+            if (entry == layers.end())
+                entry = layers.insert(layers.end(), {layer, {}});
+            entry->second.push_back(item.get());
+        }
+    for (auto& [layer, items] : layers)
+        layer->ForgetComponents(items);
 }
 
 EditableButton* SimpleFilledComponent::GetItem(std::size_t index) const
@@ -692,8 +706,13 @@ void SimpleFilledComponent::PlaceItemExtras(std::size_t index)
 void SimpleFilledComponent::InsertIntoNavigationLayer(Button& item)
 {
     AccessibilityLayer* layer = GetNavigationLayer();
+    // An item already in the layer keeps its place: a refresh never inserts it twice. The layer
+    // an item was put in is the item's own (the layer forgets it when it leaves): a refill finds
+    // its items there without a search of the whole layer per item. An item that another layer
+    // took over since is looked for.
+    if (item.GetNavigationLayer() == layer)
+        return;
     const auto& order = layer->GetComponents();
-    // An item already in the layer keeps its place: a refresh never inserts it twice.
     if (std::find(order.begin(), order.end(), &item) != order.end())
         return;
     const auto self = std::find(order.begin(), order.end(), this);

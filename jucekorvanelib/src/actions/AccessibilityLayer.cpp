@@ -163,7 +163,7 @@ void AccessibilityLayer::onSmartComponentTextEditStarted(SmartComponent* compone
     }
 }
 
-void AccessibilityLayer::onSmartComponentDeleted(SmartComponent* component)
+void AccessibilityLayer::LetGo(SmartComponent* component)
 {
     if (auto* focused = juce::Component::getCurrentlyFocusedComponent();
         focused != nullptr && (focused == component || component->isParentOf(focused)))
@@ -171,7 +171,31 @@ void AccessibilityLayer::onSmartComponentDeleted(SmartComponent* component)
     component->setWantsKeyboardFocus(false);
     if (component->GetNavigationLayer() == this)
         component->SetNavigationLayer(nullptr);
+}
+
+void AccessibilityLayer::onSmartComponentDeleted(SmartComponent* component)
+{
+    LetGo(component);
     mComponents.erase(std::remove(mComponents.begin(), mComponents.end(), component), mComponents.end());
+}
+
+void AccessibilityLayer::ForgetComponents(const std::vector<SmartComponent*>& leaving)
+{
+    std::unordered_set<SmartComponent*> held(mComponents.begin(), mComponents.end());
+    std::unordered_set<SmartComponent*> gone;
+    gone.reserve(leaving.size());
+    for (SmartComponent* component : leaving)
+    {
+        if (component == nullptr || held.count(component) == 0 || !gone.insert(component).second)
+            continue;
+        LetGo(component);
+        component->RemoveListener(this);
+    }
+    if (gone.empty())
+        return;
+    mComponents.erase(std::remove_if(mComponents.begin(), mComponents.end(),
+                                     [&gone](SmartComponent* component) { return gone.count(component) != 0; }),
+                      mComponents.end());
 }
 
 std::string AccessibilityLayer::ShortcutToString(int keyCode, juce::ModifierKeys modifiers)

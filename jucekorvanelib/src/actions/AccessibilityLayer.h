@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace Korvane::JuceKorvaneLib::DeclarativeUI
@@ -36,6 +37,12 @@ public:
     /// A widget of this layer got the focus: the cursors of the layer and its parents follow it.
     void onSmartComponentTextEditStarted(SmartComponent* component) override;
     void onSmartComponentDeleted(SmartComponent* component) override;
+    /// The components leave the layer together because their owner is about to delete them:
+    /// each, in the given order, is treated as a deleted one (the focus moves on from it, it stops
+    /// wanting the keyboard focus and forgets this layer) and no longer listened to, then all are
+    /// taken out of the order in one pass (one by one, thousands of items would each move every
+    /// widget after them). Components that are not in the layer are left alone.
+    void ForgetComponents(const std::vector<SmartComponent*>& leaving);
 
     /// Inserts a widget at `index` (0 to the number of widgets); false for no widget or a wrong
     /// index. A widget already in the layer throws CException.
@@ -64,6 +71,10 @@ public:
     const ShortcutTable* mShortcuts = nullptr;
 
 private:
+    /// What a widget's deletion asks of the layer besides leaving the order: the focus moves on
+    /// from it, it stops wanting the keyboard focus and forgets the layer.
+    void LetGo(SmartComponent* component);
+
     std::vector<SmartComponent*> mComponents;
     std::vector<AccessibilityLayer*> mSubLayers;
     bool mKeepFocus;

@@ -114,9 +114,14 @@ ResultList::~ResultList() { stopTimer(kTextScrollTimer); }
 
 void ResultList::AddToSelection(int row)
 {
-    if (row < 0 || row >= mRowSource.GetNbRows())
-        return;
     if (std::find(mSelection.begin(), mSelection.end(), row) != mSelection.end())
+        return;
+    AppendToSelection(row);
+}
+
+void ResultList::AppendToSelection(int row)
+{
+    if (row < 0 || row >= mRowSource.GetNbRows())
         return;
     mSelection.push_back(row);
     UpdateAccessibilityTitle({}, true);
@@ -149,9 +154,21 @@ void ResultList::SelectRange(int row)
         return;
     const int anchor = mSelection.back();
     mSelection.clear();
+    // The rows come in increasing order into an empty selection, so none of them is selected
+    // yet: each is appended without looking for it (a search of the selection per row made a
+    // Shift click over thousands of rows grow with the square of the rows).
     for (int r = std::min(anchor, row); r <= std::max(anchor, row); ++r)
-        AddToSelection(r);
+        AppendToSelection(r);
     repaint();
+}
+
+std::vector<uint8_t> ResultList::SelectedAmong(int first, int last) const
+{
+    std::vector<uint8_t> selected(static_cast<std::size_t>(std::max(0, last - first)), 0);
+    for (const int row : mSelection)
+        if (row >= first && row < last)
+            selected[static_cast<std::size_t>(row - first)] = 1;
+    return selected;
 }
 
 void ResultList::SelectFirstRowAndFocus()
@@ -405,7 +422,9 @@ void ResultList::PaintContent(juce::Graphics& g)
     g.fillAll(mBackgroundColour);
     const auto [first, last] = GetVisibleRows();
     const auto clip = g.getClipBounds();
-    auto selected = [this](int r) { return std::find(mSelection.begin(), mSelection.end(), r) != mSelection.end(); };
+    // The selection is walked once for the rows shown, not once per row shown.
+    const std::vector<uint8_t> shownSelected = SelectedAmong(first, last);
+    auto selected = [&](int r) { return shownSelected[static_cast<std::size_t>(r - first)] != 0; };
     auto rowArea = [&](int r) { return juce::Rectangle<int>(p, r * h, w, h); };
 
     for (int r = first; r < last; ++r)

@@ -241,6 +241,9 @@ protected:
         for (IListener* listener : std::vector<IListener*>(mListeners.begin(), mListeners.end()))
             f(listener);
     }
+    /// For each row from `first` up to `last` (excluded), whether it is selected (1) or not (0),
+    /// found in one walk of the selection.
+    std::vector<uint8_t> SelectedAmong(int first, int last) const;
     /// For derived lists that paint over the rows.
     bool IsLoaded() const { return mLoaded; }
     bool IsDragging() const { return mDragging; }
@@ -255,6 +258,8 @@ protected:
     int mMarkedRow = -1;
 
 private:
+    /// AddToSelection for a row known not to be selected: no search of the selection.
+    void AppendToSelection(int row);
     void FindScrollViewport();
     /// Selects the row alone as a click does and scrolls it into view (the keys' moves).
     void MoveSelectionTo(int row);
