@@ -5,6 +5,7 @@
 
 #include "GUI/JucedBaseView.h"
 #include "GUI/JucedViewComp.h"
+#include "GUI/MacKeyCodes.h"
 
 #include "vst3/MessageThread.h"
 
@@ -444,5 +445,42 @@ TEST(JucedBaseView, ARebuildRunsItsStepsInOrderAndGivesBackOnlyTheReloadingMarkI
         EXPECT_EQ(session.view->GetRootComponent(), session.root.get());
     });
     EXPECT_EQ(session.owner.rebuildSteps, std::vector<std::string>({"begin", "detach", "end"}));
+    session.Close();
+}
+
+TEST(JucedBaseView, TheNoteKeyboardTicksOnlyWhileANoteIsHeld)
+{
+    if (!EditorTests::PrepareDisplay())
+        GTEST_SKIP() << "no X display";
+    EditorSession session;
+    session.messageThread->CallSync([&] {
+        ComputerKeyboard& keyboard = session.view->GetComputerKeyboard();
+        keyboard.SetStandalone(true);
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+        const juce::KeyPress a('a', juce::ModifierKeys(), 'a');
+        EXPECT_FALSE(keyboard.IsReleaseTimerRunning()) << "nothing held: no timer";
+
+        ASSERT_TRUE(keyboard.NoteKeyDown(a, MacVirtualKeyCodeOfChar('a')));
+        EXPECT_TRUE(keyboard.IsReleaseTimerRunning()) << "a held note starts it";
+        keyboard.timerCallback();
+        EXPECT_EQ(session.owner.notes[48], ComputerKeyboard::kNoteOnValue) << "no modal component: nothing released";
+        EXPECT_TRUE(keyboard.IsReleaseTimerRunning());
+
+        // The key went up while a modal component took the key events: the tick releases it.
+        juce::Component modal;
+        modal.enterModalState(false);
+        keyboard.timerCallback();
+        modal.exitModalState(0);
+        EXPECT_EQ(session.owner.notes[48], 0.0f);
+        EXPECT_FALSE(keyboard.IsReleaseTimerRunning()) << "the last release stops it";
+
+        ASSERT_TRUE(keyboard.NoteKeyDown(a, MacVirtualKeyCodeOfChar('a')));
+        EXPECT_TRUE(keyboard.IsReleaseTimerRunning()) << "the next press starts it again";
+        keyboard.ReleaseAll();
+        EXPECT_FALSE(keyboard.IsReleaseTimerRunning());
+        ASSERT_TRUE(keyboard.NoteKeyDown(a, MacVirtualKeyCodeOfChar('a')));
+        keyboard.NoteKeyDown(juce::KeyPress('x', juce::ModifierKeys(), 'x'), MacVirtualKeyCodeOfChar('x'));
+        EXPECT_FALSE(keyboard.IsReleaseTimerRunning()) << "an octave shift releases the held notes";
+    });
     session.Close();
 }

@@ -34,7 +34,6 @@ namespace Korvane::WrapperLib
 namespace
 {
 constexpr int kViewTimerMs = 100;
-constexpr int kKeyboardTimerMs = 50;
 /// The longest that opening waits for the first frame (the OpenGL driver's start on a loaded
 /// machine); past it the toolkit's own frames follow.
 constexpr int kFirstFrameWaitMs = 5000;
@@ -71,7 +70,6 @@ JucedBaseView::JucedBaseView(Vst::EditController* controller, IEditorViewOwner* 
     setOpaque(true);
     setWantsKeyboardFocus(true);
     juce::Desktop::getInstance().addFocusChangeListener(&mMouseHandler);
-    mKeyboard.startTimer(kKeyboardTimerMs);
     startTimer(kViewTimerMs);
 }
 
@@ -79,7 +77,6 @@ JucedBaseView::~JucedBaseView()
 {
     stopTimer();
     juce::Desktop::getInstance().removeFocusChangeListener(&mMouseHandler);
-    mKeyboard.stopTimer();
     if (auto* root = mRoot.getComponent())
     {
         if (auto* viewComp = dynamic_cast<JucedViewComp*>(root))
