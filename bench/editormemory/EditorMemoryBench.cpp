@@ -31,6 +31,7 @@
 
 #include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace
 {
@@ -40,8 +41,13 @@ constexpr int kStartUpMs = 3000;
 constexpr int kOpenMs = 3000;
 /// After the closing: what the editor posted on its way out has run.
 constexpr int kClosedMs = 500;
-/// The idle stretches whose processor time is told.
-constexpr int kIdleMs = 5000;
+/// The idle stretches whose processor time is told (QNX_EDITOR_MEMORY_IDLE_MS makes them longer,
+/// for a profiler attached to the child meanwhile).
+int IdleMs()
+{
+    const char* ms = std::getenv("QNX_EDITOR_MEMORY_IDLE_MS");
+    return ms != nullptr && std::atoi(ms) > 0 ? std::atoi(ms) : 5000;
+}
 
 using QnxBench::HostWindow;
 
@@ -67,8 +73,9 @@ double ProcessCpuSeconds()
 
 /// The share of one processor the process took while the message loop ran `ms` with nothing
 /// happening, in percent.
-double IdleCpuPercent(int ms)
+double IdleCpuPercent(int ms, const char* stretch)
 {
+    std::fprintf(stderr, "editor_memory_bench: pid %d idle %s for %d ms\n", static_cast<int>(::getpid()), stretch, ms);
     const double before = ProcessCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
@@ -143,7 +150,7 @@ void MeasureInThisProcess(const std::string& bundle, const std::string& path)
     instance->prepareToPlay(44100.0, 512);
     XSetErrorHandler(QnxBench::IgnoreAbsentAtoms);
     juce::MessageManager::getInstance()->runDispatchLoopUntil(kStartUpMs);
-    const double idleClosed = IdleCpuPercent(kIdleMs);
+    const double idleClosed = IdleCpuPercent(IdleMs(), "closed");
     const Resident before = ReadResident();
     // For a heap profiler: the process ends here (where=before), with the first editor open
     // (where=open) or right after its closing (where=closed).
@@ -168,7 +175,7 @@ void MeasureInThisProcess(const std::string& bundle, const std::string& path)
             open = ReadResident();
             if (where == "open")
                 EndHere(path);
-            idleOpen = IdleCpuPercent(kIdleMs);
+            idleOpen = IdleCpuPercent(IdleMs(), "open");
         }
         window.reset();
         juce::MessageManager::getInstance()->runDispatchLoopUntil(kClosedMs);

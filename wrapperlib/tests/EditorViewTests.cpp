@@ -5,6 +5,7 @@
 
 #include "GUI/JucedBaseView.h"
 #include "GUI/JucedViewComp.h"
+#include "GUI/MacKeyCodes.h"
 
 #include "vst3/MessageThread.h"
 
@@ -444,5 +445,76 @@ TEST(JucedBaseView, ARebuildRunsItsStepsInOrderAndGivesBackOnlyTheReloadingMarkI
         EXPECT_EQ(session.view->GetRootComponent(), session.root.get());
     });
     EXPECT_EQ(session.owner.rebuildSteps, std::vector<std::string>({"begin", "detach", "end"}));
+    session.Close();
+}
+
+TEST(JucedBaseView, TheNoteKeyboardTicksOnlyWhileANoteIsHeld)
+{
+    if (!EditorTests::PrepareDisplay())
+        GTEST_SKIP() << "no X display";
+    EditorSession session;
+    session.messageThread->CallSync([&] {
+        ComputerKeyboard& keyboard = session.view->GetComputerKeyboard();
+        keyboard.SetStandalone(true);
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+        const juce::KeyPress a('a', juce::ModifierKeys(), 'a');
+        EXPECT_FALSE(keyboard.IsReleaseTimerRunning()) << "nothing held: no timer";
+
+        ASSERT_TRUE(keyboard.NoteKeyDown(a, MacVirtualKeyCodeOfChar('a')));
+        EXPECT_TRUE(keyboard.IsReleaseTimerRunning()) << "a held note starts it";
+        keyboard.timerCallback();
+        EXPECT_EQ(session.owner.notes[48], ComputerKeyboard::kNoteOnValue) << "no modal component: nothing released";
+        EXPECT_TRUE(keyboard.IsReleaseTimerRunning());
+
+        // The key went up while a modal component took the key events: the tick releases it.
+        juce::Component modal;
+        modal.enterModalState(false);
+        keyboard.timerCallback();
+        modal.exitModalState(0);
+        EXPECT_EQ(session.owner.notes[48], 0.0f);
+        EXPECT_FALSE(keyboard.IsReleaseTimerRunning()) << "the last release stops it";
+
+        ASSERT_TRUE(keyboard.NoteKeyDown(a, MacVirtualKeyCodeOfChar('a')));
+        EXPECT_TRUE(keyboard.IsReleaseTimerRunning()) << "the next press starts it again";
+        keyboard.ReleaseAll();
+        EXPECT_FALSE(keyboard.IsReleaseTimerRunning());
+        ASSERT_TRUE(keyboard.NoteKeyDown(a, MacVirtualKeyCodeOfChar('a')));
+        keyboard.NoteKeyDown(juce::KeyPress('x', juce::ModifierKeys(), 'x'), MacVirtualKeyCodeOfChar('x'));
+        EXPECT_FALSE(keyboard.IsReleaseTimerRunning()) << "an octave shift releases the held notes";
+    });
+    session.Close();
+}
+
+TEST(JucedBaseView, TheViewsTickKeepsTheRootWithinTheScreenAndAsksNothingOfTheHost)
+{
+    if (!EditorTests::PrepareDisplay())
+        GTEST_SKIP() << "no X display";
+    EditorSession session;
+    std::vector<int> optimisable;
+    session.messageThread->CallSync([&] {
+        session.root->CanOptimizeSize.connect([&](int v) { optimisable.push_back(v); });
+        // The layout asks for more than the root got: the size can be optimised, and a refresh
+        // gives the root what the screen has room for.
+        session.root->SetRequestedHeight(600);
+        session.root->SetSizeRefreshFlag(true);
+        session.view->timerCallback();
+    });
+    EXPECT_EQ(optimisable, std::vector<int>({1})) << "the view's tick refreshes the root's size";
+    int height = 0;
+    session.messageThread->CallSync([&] {
+        height = session.root->getHeight();
+        session.view->timerCallback();
+    });
+    EXPECT_EQ(height, 600);
+    EXPECT_EQ(optimisable, std::vector<int>({1, 0})) << "nothing left to optimise";
+
+    // The ticks ask nothing of the host: its kind is read from the process's file.
+    int queries = 0;
+    session.messageThread->CallSync([&] {
+        queries = session.owner.hostTypeQueries;
+        for (int i = 0; i < 5; ++i)
+            session.view->timerCallback();
+    });
+    EXPECT_EQ(session.owner.hostTypeQueries, queries);
     session.Close();
 }

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Korvane::WrapperLib
@@ -57,6 +58,16 @@ void ComputerKeyboard::ReleaseAllAtCurrentOctave()
             entry.pressed = false;
             SendNote(mOctave * 12 + entry.note, false, true);
         }
+    UpdateReleaseTimer();
+}
+
+void ComputerKeyboard::UpdateReleaseTimer()
+{
+    const bool held = std::any_of(mKeys.begin(), mKeys.end(), [](const KeyEntry& entry) { return entry.pressed; });
+    if (!held)
+        stopTimer();
+    else if (!isTimerRunning())
+        startTimer(kReleasePeriodMs);
 }
 
 bool ComputerKeyboard::NoteKeyDown(const juce::KeyPress& key, int nativeCode)
@@ -82,6 +93,7 @@ bool ComputerKeyboard::NoteKeyDown(const juce::KeyPress& key, int nativeCode)
                 return true;
             entry.pressed = true;
             entry.heldKeyCode = key.getKeyCode();
+            UpdateReleaseTimer();
             SendNote(mOctave * 12 + entry.note, true, false);
             return true;
         }
@@ -96,6 +108,7 @@ void ComputerKeyboard::ReleaseReleasedKeys()
             entry.pressed = false;
             SendNote(mOctave * 12 + entry.note, false, true);
         }
+    UpdateReleaseTimer();
 }
 
 void ComputerKeyboard::ReleaseAll()

@@ -17,14 +17,18 @@ class IEditorViewOwner;
 
 /// Fifteen letter keys form a piano row (A W S E D F T G Y H U J K O L from note 48), Z and X
 /// shift the octave (-3 to 2). Notes are played by setting the keyboard-note parameters. Active
-/// only under the standalone host and while no modifier key is held. Message thread only.
-class ComputerKeyboard : public juce::Timer
+/// only under the standalone host and while no modifier key is held. While a note is held, a
+/// timer releases every kReleasePeriodMs the notes whose keys went up while a modal component
+/// kept the key events away; it runs only while a note is held. Message thread only.
+class ComputerKeyboard : private juce::Timer
 {
 public:
     /// Name of the standalone host, under which the keyboard plays.
     static constexpr const char* kStandaloneHostName = "Standalone Korvane";
     /// Value of a note played by key (velocity 100).
     static constexpr float kNoteOnValue = 100.0f / 127.0f;
+    /// Period of the release of notes whose keys went up unseen, while a note is held.
+    static constexpr int kReleasePeriodMs = 50;
 
     struct KeyEntry
     {
@@ -53,12 +57,17 @@ public:
     /// Every held note is released.
     void ReleaseAll();
 
-    void timerCallback() override;
-
     const std::vector<KeyEntry>& GetKeys() const { return mKeys; }
+    /// Whether the release timer runs (only while a note is held).
+    bool IsReleaseTimerRunning() const { return isTimerRunning(); }
+    /// One tick of the release timer: while a modal component is active, the notes whose keys
+    /// are no longer down are released.
+    void timerCallback() override;
 
 private:
     void ReleaseAllAtCurrentOctave();
+    /// The timer runs while a note is held, and stops with the last release.
+    void UpdateReleaseTimer();
 
     IEditorViewOwner* mOwner;
     int32_t mOctave = 0;

@@ -17,7 +17,6 @@ using namespace JuceKorvaneLib::DeclarativeUI;
 
 namespace
 {
-constexpr int kSizeUpdaterMs = 100;
 constexpr int kNksScreenMargin = 13;
 constexpr int kNksMinimumHeight = 500;
 
@@ -40,20 +39,6 @@ void Guarded(const char* slot, Fn&& fn)
 }
 } // namespace
 
-class JucedViewComp::SizeUpdaterTimer : public juce::Timer
-{
-public:
-    explicit SizeUpdaterTimer(JucedViewComp& root) : mRoot(root) {}
-    void timerCallback() override
-    {
-        // Slots of the layout run from here: no exception leaves the timer.
-        Guarded("RefreshSize", [this] { mRoot.RefreshSize(); });
-    }
-
-private:
-    JucedViewComp& mRoot;
-};
-
 JucedViewComp::JucedViewComp() : ViewComp(kComponentName)
 {
     setName(kComponentName);
@@ -63,7 +48,6 @@ JucedViewComp::JucedViewComp() : ViewComp(kComponentName)
 
 JucedViewComp::~JucedViewComp()
 {
-    mSizeUpdater.reset();
     mFocusOutline.reset();
 }
 
@@ -137,17 +121,18 @@ void JucedViewComp::SetBaseView(JucedBaseView* view)
     ViewComp::SetBaseView(view);
     if (view != nullptr)
     {
-        mSizeUpdater = std::make_unique<SizeUpdaterTimer>(*this);
-        mSizeUpdater->startTimer(kSizeUpdaterMs);
         if (mFocusOutline == nullptr)
             mFocusOutline = std::make_unique<FocusOutline>(*this);
         BaseViewLoaded();
     }
     else
-    {
-        mSizeUpdater.reset();
         mFocusOutline.reset();
-    }
+}
+
+void JucedViewComp::OnViewTick()
+{
+    // Slots of the layout run from here: no exception leaves the view's timer.
+    Guarded("RefreshSize", [this] { RefreshSize(); });
 }
 
 void JucedViewComp::ShowLoadErrorAlert()
