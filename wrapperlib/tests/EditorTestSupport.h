@@ -123,8 +123,6 @@ public:
     std::vector<bool> visibility;
     bool hasNotes = true;
     int zooms = 0;
-    /// How often the host's kind was asked (it is read from the process's file each time).
-    mutable int hostTypeQueries = 0;
 
     bool SetGuiVisible(bool visible) override
     {
@@ -144,11 +142,7 @@ public:
         zooms += in ? 1 : -1;
         return true;
     }
-    uint32_t GetEditorHostType() const override
-    {
-        ++hostTypeQueries;
-        return hostType;
-    }
+    uint32_t GetEditorHostType() const override { return hostType; }
     std::string GetEditorHostPath() const override { return hostPath; }
     bool BeginGuiReload() override
     {

@@ -484,37 +484,3 @@ TEST(JucedBaseView, TheNoteKeyboardTicksOnlyWhileANoteIsHeld)
     });
     session.Close();
 }
-
-TEST(JucedBaseView, TheViewsTickKeepsTheRootWithinTheScreenAndAsksNothingOfTheHost)
-{
-    if (!EditorTests::PrepareDisplay())
-        GTEST_SKIP() << "no X display";
-    EditorSession session;
-    std::vector<int> optimisable;
-    session.messageThread->CallSync([&] {
-        session.root->CanOptimizeSize.connect([&](int v) { optimisable.push_back(v); });
-        // The layout asks for more than the root got: the size can be optimised, and a refresh
-        // gives the root what the screen has room for.
-        session.root->SetRequestedHeight(600);
-        session.root->SetSizeRefreshFlag(true);
-        session.view->timerCallback();
-    });
-    EXPECT_EQ(optimisable, std::vector<int>({1})) << "the view's tick refreshes the root's size";
-    int height = 0;
-    session.messageThread->CallSync([&] {
-        height = session.root->getHeight();
-        session.view->timerCallback();
-    });
-    EXPECT_EQ(height, 600);
-    EXPECT_EQ(optimisable, std::vector<int>({1, 0})) << "nothing left to optimise";
-
-    // The ticks ask nothing of the host: its kind is read from the process's file.
-    int queries = 0;
-    session.messageThread->CallSync([&] {
-        queries = session.owner.hostTypeQueries;
-        for (int i = 0; i < 5; ++i)
-            session.view->timerCallback();
-    });
-    EXPECT_EQ(session.owner.hostTypeQueries, queries);
-    session.Close();
-}

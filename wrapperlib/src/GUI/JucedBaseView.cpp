@@ -66,8 +66,6 @@ JucedBaseView::JucedBaseView(Vst::EditController* controller, IEditorViewOwner* 
     , mKeyboard(owner)
     , mMouseHandler(&mKeyboard)
 {
-    mSynthesisesMouseMoves =
-        owner != nullptr && SynthesisesMouseMoves(owner->GetEditorHostName(), owner->GetEditorHostType());
     setName("JucedBaseView");
     setOpaque(true);
     setWantsKeyboardFocus(true);
@@ -428,12 +426,12 @@ void JucedBaseView::timerCallback()
 {
     const bool visible = IsHostWindowVisible();
     const bool focused = HasHostWindowFocus();
-    const juce::Component::SafePointer<juce::Component> self(this);
     {
         // Whether the window shows is asked of the X server: the round trip reads the events that
         // came in meanwhile into Xlib's queue, where nothing wakes the event loop for them (nor for
         // those that the render thread's buffer swaps read the same way). They are dispatched
         // here; one of them may close the view.
+        const juce::Component::SafePointer<juce::Component> self(this);
         try
         {
             Platform::DisplayConnection::DispatchQueuedEvents();
@@ -459,13 +457,6 @@ void JucedBaseView::timerCallback()
     {
         KLOG("gui", kLogError, "Reporting the editor's visibility failed with an unknown exception");
     }
-    // The root keeps its height within the screen on the same tick.
-    if (auto* viewComp = GetViewComp(); viewComp != nullptr && viewComp->GetBaseView() == this)
-    {
-        viewComp->OnViewTick();
-        if (self == nullptr)
-            return;
-    }
     // The window lost the keyboard focus: a tooltip that is showing or pending goes.
     if (mWindowFocused.exchange(focused) != focused && !focused)
         if (auto* builder = GetBuilder())
@@ -475,7 +466,7 @@ void JucedBaseView::timerCallback()
             if (auto* tooltips = builder->GetTextTooltipManager())
                 tooltips->HideTooltipAfter(kTooltipHideMs);
         }
-    if (!mSynthesisesMouseMoves)
+    if (mOwner == nullptr || !SynthesisesMouseMoves(mOwner->GetEditorHostName(), mOwner->GetEditorHostType()))
         return;
     try
     {

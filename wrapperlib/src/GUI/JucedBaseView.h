@@ -140,12 +140,8 @@ public:
     /// Called when Escape, zoom or other editor-level keys are not handled by the key commands.
     std::function<bool(const juce::KeyPress&)> onUnhandledKey;
 
-    /// The view's 100 ms tick: the X events Xlib read meanwhile, the window's visibility and
-    /// focus, the root's size (JucedViewComp::OnViewTick) and, for the hosts that need them,
-    /// synthesised mouse moves.
-    void timerCallback() override;
-
 private:
+    void timerCallback() override;
     /// Sends a move to the component under the mouse when it lies in a window holding an
     /// editor view, and a move to (-1, -1) to the last one when the mouse left them all.
     void SynthesiseMouseMove();
@@ -183,8 +179,6 @@ private:
     std::atomic<bool> mWindowFocused {true};
     ComputerKeyboard mKeyboard;
     GlobalMouseHandler mMouseHandler;
-    /// Decided at construction (SynthesisesMouseMoves): the ticks ask nothing of the host.
-    bool mSynthesisesMouseMoves = false;
     std::optional<juce::Point<float>> mLastMousePosition;
     juce::Component::SafePointer<juce::Component> mLastHovered;
 };

@@ -17,6 +17,7 @@ using namespace JuceKorvaneLib::DeclarativeUI;
 
 namespace
 {
+constexpr int kSizeUpdaterMs = 100;
 constexpr int kNksScreenMargin = 13;
 constexpr int kNksMinimumHeight = 500;
 
@@ -39,6 +40,20 @@ void Guarded(const char* slot, Fn&& fn)
 }
 } // namespace
 
+class JucedViewComp::SizeUpdaterTimer : public juce::Timer
+{
+public:
+    explicit SizeUpdaterTimer(JucedViewComp& root) : mRoot(root) {}
+    void timerCallback() override
+    {
+        // Slots of the layout run from here: no exception leaves the timer.
+        Guarded("RefreshSize", [this] { mRoot.RefreshSize(); });
+    }
+
+private:
+    JucedViewComp& mRoot;
+};
+
 JucedViewComp::JucedViewComp() : ViewComp(kComponentName)
 {
     setName(kComponentName);
@@ -48,6 +63,7 @@ JucedViewComp::JucedViewComp() : ViewComp(kComponentName)
 
 JucedViewComp::~JucedViewComp()
 {
+    mSizeUpdater.reset();
     mFocusOutline.reset();
 }
 
@@ -121,18 +137,17 @@ void JucedViewComp::SetBaseView(JucedBaseView* view)
     ViewComp::SetBaseView(view);
     if (view != nullptr)
     {
+        mSizeUpdater = std::make_unique<SizeUpdaterTimer>(*this);
+        mSizeUpdater->startTimer(kSizeUpdaterMs);
         if (mFocusOutline == nullptr)
             mFocusOutline = std::make_unique<FocusOutline>(*this);
         BaseViewLoaded();
     }
     else
+    {
+        mSizeUpdater.reset();
         mFocusOutline.reset();
-}
-
-void JucedViewComp::OnViewTick()
-{
-    // Slots of the layout run from here: no exception leaves the view's timer.
-    Guarded("RefreshSize", [this] { RefreshSize(); });
+    }
 }
 
 void JucedViewComp::ShowLoadErrorAlert()

@@ -30,9 +30,8 @@ public:
     JucedViewComp();
     ~JucedViewComp() override;
 
-    /// The editor view the root sits in (null: none). Refreshes its size on the view's 100 ms
-    /// tick and shows the focused control's ring while in a view, and emits "BaseViewLoaded"
-    /// when given one.
+    /// The editor view the root sits in (null: none). Starts the 100 ms size updater and shows
+    /// the focused control's ring while in a view, and emits "BaseViewLoaded" when given one.
     void SetBaseView(JucedBaseView* view);
     JucedBaseView* GetBaseView() const { return mBaseView; }
 
@@ -40,10 +39,6 @@ public:
     void SetInstrumentSplash(const std::string& instrumentName);
     /// Keeps the height within the screen and reports whether the size can be optimised.
     void RefreshSize();
-    /// The 100 ms tick of the editor view the root sits in: `RefreshSize`, whose failures (slots
-    /// of the layout run from it) are logged. One timer of the view serves both, so that the
-    /// idle editor wakes once for them.
-    void OnViewTick();
     /// The requested height (the layout's own height before screen limits).
     void SetRequestedHeight(int height) { mRequestedHeight = height; }
     int GetRequestedHeight() const { return mRequestedHeight; }
@@ -88,6 +83,7 @@ protected:
 
 private:
     int32_t mFrameLimit = 1;
+    class SizeUpdaterTimer;
 
     void RegisterSignalsAndSlots();
     /// The builder of the view the root sits in runs under an NKS host.
@@ -99,6 +95,7 @@ private:
     void Zoom(bool in);
 
     JucedBaseView* mBaseView = nullptr;
+    std::unique_ptr<SizeUpdaterTimer> mSizeUpdater;
     /// The ring around the focused control while the root is in a view.
     std::unique_ptr<FocusOutline> mFocusOutline;
     std::function<void()> mAutomap;
