@@ -2,6 +2,7 @@
 
 #include "MidiOutTestSupport.h"
 
+#include "Midi/KeyboardOutputMidiManager.h"
 #include "Midi/MidiControllerFileReader.h"
 #include "Midi/MidiConfigManager.h"
 
@@ -402,6 +403,24 @@ TEST(MidiOutManagerLifetime, AManagerClosedWithValuesQueuedSendsOrLogsEachOfThem
     }
     EXPECT_TRUE(seen.empty());
     EXPECT_TRUE(log.Contains("closes with 2 queued value(s) it cannot send")) << "no output: the drop is said";
+}
+
+// The keyboard's manager, whose send thread drains what it was woken for, ends that thread before
+// its own part of the object goes: the thread never calls the object's functions while its
+// destructor hands them back to the base (a race ThreadSanitizer reports in the Thread build).
+TEST(MidiOutManagerLifetime, TheKeyboardManagerEndsItsSendThreadBeforeItsOwnPartGoes)
+{
+    for (int round = 0; round < 20; ++round)
+    {
+        std::vector<std::string> selected;
+        {
+            KeyboardOutputMidiManager manager(nullptr, [&selected](const std::string& name) { selected.push_back(name); });
+            for (uint32_t id = 1; id <= 3; ++id)
+                ASSERT_TRUE(manager.AddParameterPacketOnGUIMidiOutputQueue(id, 0.5f));
+            manager.NotifySendThread();
+        }
+        EXPECT_TRUE(selected.empty()) << "round " << round;
+    }
 }
 
 namespace
