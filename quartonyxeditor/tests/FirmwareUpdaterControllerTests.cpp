@@ -55,6 +55,8 @@ protected:
         mRoot.reset();
         mGui.reset();
         BackgroundThreads::JoinAll();
+        // The servers go once their clients have: no connection of theirs is still open.
+        mServers.clear();
         mSimulator.reset();
         if (HasFailure())
         {
@@ -152,6 +154,13 @@ protected:
         }
     }
     FirmwareUpdaterComponent& View() { return mPlaced != nullptr ? *mPlaced : *mComponent; }
+    /// A loopback server that outlives the test's updater (TearDown): the updater's kept-alive
+    /// connection ends with it, before the server waits for its connections to end.
+    QnxTest::LoopbackServer& Server(QnxTest::LoopbackServer::Identity identity = QnxTest::LoopbackServer::Identity::Trusted)
+    {
+        mServers.push_back(std::make_unique<QnxTest::LoopbackServer>(identity));
+        return *mServers.back();
+    }
     nlohmann::json Usb() { return nlohmann::json::parse(mSimulator->Command("status"))["usb"]; }
     static bool Saw(const std::vector<std::string>& texts, const std::string& text)
     {
@@ -172,6 +181,7 @@ protected:
     std::string mChosen;
     std::mutex mPostLock;
     std::deque<std::function<void()>> mPosted;
+    std::vector<std::unique_ptr<QnxTest::LoopbackServer>> mServers;
 };
 } // namespace
 
@@ -281,7 +291,7 @@ TEST_F(UpdaterControllerTest, ClosingTheEditorMidFlashLetsTheFlashFinishAndANewE
 
 TEST_F(UpdaterControllerTest, UpdateToLatestDownloadsChecksAndFlashesTheServersPackage)
 {
-    QnxTest::LoopbackServer server;
+    QnxTest::LoopbackServer& server = Server();
     std::string package;
     {
         const auto path = WritePackage(2);
@@ -372,7 +382,7 @@ TEST_F(UpdaterControllerTest, APackageRefusedBeforeAnyUsbRequestSaysTheSynthesiz
 
 TEST_F(UpdaterControllerTest, AFailedLookUpIsSaidInTheStatusLineUntilALookUpSucceeds)
 {
-    QnxTest::LoopbackServer foreign(QnxTest::LoopbackServer::Identity::Foreign);
+    QnxTest::LoopbackServer& foreign = Server(QnxTest::LoopbackServer::Identity::Foreign);
     StartSimulator("3.0.9");
     mOptions.useServer = true;
     mOptions.settings.serverUrl = foreign.BaseUrl();
@@ -402,7 +412,7 @@ TEST_F(UpdaterControllerTest, AFailedLookUpIsSaidInTheStatusLineUntilALookUpSucc
     mComponent.reset();
 
     // A server that does not know the firmware yet, then does: the next look-up clears the line.
-    QnxTest::LoopbackServer server;
+    QnxTest::LoopbackServer& server = Server();
     mOptions.settings.serverUrl = server.BaseUrl();
     mOptions.settings.checkPeriodMs = 300;
     Open();
@@ -422,7 +432,7 @@ TEST_F(UpdaterControllerTest, HowAnUpdateEndedStaysInTheStatusLineUntilTheUserAc
 {
     // A server that knows no firmware: every look-up fails, also the one that the new version
     // makes due right after the update.
-    QnxTest::LoopbackServer server;
+    QnxTest::LoopbackServer& server = Server();
     StartSimulator("3.0.9");
     mOptions.useServer = true;
     mOptions.settings.serverUrl = server.BaseUrl();

@@ -22,6 +22,15 @@ if ! command -v ardour7-lua > /dev/null || [ ! -x "$ardour_lib/ardour-vst-scanne
   echo "ardour_host: Ardour 7 is not installed (apt-get install ardour): skipped"
   exit 77
 fi
+# A sanitizer build's library needs the sanitizer's runtime, which only a process started with it
+# can take: dlopen into Ardour's uninstrumented scanners and engine fails ("cannot allocate memory
+# in static TLS block" for ThreadSanitizer's, "runtime does not come first" for AddressSanitizer's).
+library="$bundle/Contents/x86_64-linux/Quartonyx Connect.so"
+runtime=$(readelf -d "$library" | sed -n 's/.*NEEDED.*\[\(lib[at]san\.so[^]]*\)\].*/\1/p')
+if [ -n "$runtime" ]; then
+  echo "ardour_host: the plug-in is a sanitizer build (it needs $runtime), which Ardour cannot load: skipped"
+  exit 77
+fi
 rm -rf "$work"
 mkdir -p "$work"
 work=$(cd "$work" && pwd)

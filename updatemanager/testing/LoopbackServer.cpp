@@ -222,9 +222,13 @@ void LoopbackServer::Start(const std::string& certificate, const std::string& ke
 
 LoopbackServer::~LoopbackServer()
 {
-    // Stops accepting and shuts the connections down, then waits for every thread that served
-    // one: each has closed its socket before the server's socket and TLS context go.
-    mImpl->server->stopAll(true);
+    // Stops accepting, then waits for every thread that served a connection: each ends its
+    // connection and closes its socket itself, before the server's socket and TLS context go.
+    // No connection is shut down from here (HTTPServer::stopAll): that shutdown writes the TLS
+    // close notify on a socket its connection's thread may be closing at that moment. A client
+    // still holding a kept-alive connection ends it by closing, or the server's keep-alive
+    // timeout does.
+    mImpl->server->stop();
     mImpl->threads->joinAll();
     mImpl->server.reset();
 }

@@ -2,6 +2,7 @@
 
 #include "MidiOutTestSupport.h"
 
+#include "Midi/KeyboardOutputMidiManager.h"
 #include "Midi/MidiControllerFileReader.h"
 #include "Midi/MidiConfigManager.h"
 
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <testing/HostileInputs.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -402,6 +404,28 @@ TEST(MidiOutManagerLifetime, AManagerClosedWithValuesQueuedSendsOrLogsEachOfThem
     }
     EXPECT_TRUE(seen.empty());
     EXPECT_TRUE(log.Contains("closes with 2 queued value(s) it cannot send")) << "no output: the drop is said";
+}
+
+// The keyboard's manager ends its send thread before its own part of the object goes: the
+// thread, busy with a note it was woken for, never calls the object's functions while the
+// destructors hand them back to the base (a race ThreadSanitizer reports in the Thread build).
+TEST(MidiOutManagerLifetime, TheKeyboardManagerEndsItsSendThreadBeforeItsOwnPartGoes)
+{
+    for (int round = 0; round < 20; ++round)
+    {
+        std::vector<std::string> selected;
+        {
+            KeyboardOutputMidiManager manager(nullptr, [&selected](const std::string& name) { selected.push_back(name); });
+            ASSERT_TRUE(manager.AddMidiNoteOnAudioMidiOutputQueue(60, 100, 1, 1, 0));
+            manager.NotifySendThread();
+            // The thread has taken the note: it runs, and is about to look for more and wait.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (manager.HasQueuedAudioOutput() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            ASSERT_FALSE(manager.HasQueuedAudioOutput()) << "the send thread took no note within 5 s, round " << round;
+        }
+        EXPECT_TRUE(selected.empty()) << "round " << round;
+    }
 }
 
 namespace

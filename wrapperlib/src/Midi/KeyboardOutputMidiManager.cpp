@@ -9,6 +9,13 @@ KeyboardOutputMidiManager::KeyboardOutputMidiManager(IOutputMidiOwner* owner, Se
 {
 }
 
+KeyboardOutputMidiManager::~KeyboardOutputMidiManager()
+{
+    // The send thread calls this object's virtual functions: it is joined before the destructor
+    // hands the object back to the base class (and the selection callback goes).
+    Close();
+}
+
 bool KeyboardOutputMidiManager::SetCurrentController(const SMidiController& definition,
                                                      const std::vector<std::string>& deviceNames, std::string& inputName,
                                                      std::string& outputName)

@@ -19,6 +19,8 @@ public:
     using SelectionCallback = std::function<void(const std::string&)>;
 
     KeyboardOutputMidiManager(IOutputMidiOwner* owner, SelectionCallback onSelected);
+    /// Closes first: the send thread ends before this part of the object goes.
+    ~KeyboardOutputMidiManager() override;
 
     /// A synthesizer definition makes the empty definition current (no port, no actions).
     bool SetCurrentController(const SMidiController& definition, const std::vector<std::string>& deviceNames,

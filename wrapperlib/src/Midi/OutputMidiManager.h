@@ -73,9 +73,11 @@ public:
     /// each action), so it is not started here, while the derived parts are still being built: it
     /// starts with the first wake from a thread other than the audio thread (NotifySendThread) or
     /// when an output is set, whichever comes first, once the object is whole. Its owner is the
-    /// most derived class that gives it work: that class calls Close() first in its destructor, so
-    /// the thread is joined while everything it uses still lives. The base's destructor closes an
-    /// object that nothing closed before.
+    /// most derived class: that class calls Close() first in its destructor, so the thread is
+    /// joined while everything it uses still lives, the object's virtual functions among them:
+    /// once a derived class's destructor has run, the next one makes its own class's functions the
+    /// object's, whether the derived class overrides any the thread calls or not. The base's
+    /// destructor closes an object that nothing closed before.
     explicit OutputMidiManager(IOutputMidiOwner* owner = nullptr, int32_t rpnValueConversion = 1);
     /// Closes the manager if nothing did (see the constructor).
     ~OutputMidiManager() override;
