@@ -299,9 +299,9 @@ void BaseController::RunBlock(ProcessData& data)
     bool processed = false;
     if (mMixerOpen.load() && mMixer != nullptr && mPlugInsManager != nullptr && !mPresetStateLoading.load())
     {
-        mSlotSwitches->ServeSlotSwitches();
+        mSlotSwitches->ServeSlotSwitches(*mPlugInsManager, mRunState);
         processed = mMixer->Process(data, mRunState);
-        mSlotSwitches->AdvanceSlotRamps(data.numSamples);
+        mSlotSwitches->AdvanceSlotRamps(*mPlugInsManager, mRunState, data.numSamples);
     }
     if (!processed || !mInitialized)
         ClearOutputs(data);
