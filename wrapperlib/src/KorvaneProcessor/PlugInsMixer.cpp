@@ -166,11 +166,7 @@ bool PlugInsMixer::Take(Record& record, uint32_t slot, bool second, SlotRunState
     record.mHandler = element.mHandler.get();
     if (!second)
     {
-        Processor::IProcessor* processor = record.mActive ? record.mHandler->GetProcessor() : nullptr;
-        auto* v7 = processor != nullptr && record.mHandler->GetProcessorInfo().mInterfaceVersion >= 7
-                       ? static_cast<Processor::IProcessor_V7*>(processor)
-                       : nullptr;
-        state.mV7Answer[slot] = v7 != nullptr && v7->ReservedQueryC();
+        state.mV7Answer[slot] = record.mActive && record.mHandler->AskReservedQueryC();
         state.mSlotReady[slot] = true;
     }
     if (!record.mActive)
@@ -202,11 +198,9 @@ void PlugInsMixer::RunV7Gate(uint32_t slot, SlotRunState& state)
         return;
     }
     ProcessorSlot& element = mManager.GetSlot(SlotList::kMain, slot);
-    Processor::IProcessor* processor = element.IsRunnable() ? element.mHandler->GetProcessor() : nullptr;
-    if (processor != nullptr && element.mHandler->GetProcessorInfo().mInterfaceVersion >= 7 &&
-        static_cast<Processor::IProcessor_V7*>(processor)->ReservedQueryC())
+    if (element.IsRunnable() && element.mHandler->AskReservedQueryC())
     {
-        static_cast<Processor::IProcessor_V7*>(processor)->ReservedHookC();
+        element.mHandler->CallReservedHookC();
         state.mV7Answer[slot] = true;
         state.mSlotReady[slot] = !state.mGate;
     }
