@@ -127,8 +127,12 @@ struct BlockCall
 /// asks for lines in vain; prefetching never faults).
 constexpr std::size_t kBlockCodeRanges = 4;
 constexpr std::uintptr_t kLongestBlockCode = 64 * 1024;
-std::array<std::atomic<std::uintptr_t>, kBlockCodeRanges> gBlockCodeBegin {};
-std::array<std::atomic<std::uintptr_t>, kBlockCodeRanges> gBlockCodeEnd {};
+struct alignas(64) BlockCodeRanges
+{
+    std::array<std::atomic<std::uintptr_t>, kBlockCodeRanges> mBegin {};
+    std::array<std::atomic<std::uintptr_t>, kBlockCodeRanges> mEnd {};
+};
+BlockCodeRanges gBlockCode; // one line
 std::atomic<std::size_t> gNextBlockCodeRange {0};
 
 void RegisterBlockCode(const void* begin, const void* end)
@@ -138,12 +142,12 @@ void RegisterBlockCode(const void* begin, const void* end)
     if (first == 0 || last <= first || last - first > kLongestBlockCode)
         return;
     for (std::size_t i = 0; i < kBlockCodeRanges; ++i)
-        if (gBlockCodeBegin[i].load(std::memory_order_relaxed) == first)
+        if (gBlockCode.mBegin[i].load(std::memory_order_relaxed) == first)
             return;
     const std::size_t slot = gNextBlockCodeRange.fetch_add(1) % kBlockCodeRanges;
-    gBlockCodeBegin[slot].store(0, std::memory_order_relaxed);
-    gBlockCodeEnd[slot].store(last, std::memory_order_relaxed);
-    gBlockCodeBegin[slot].store(first, std::memory_order_release);
+    gBlockCode.mBegin[slot].store(0, std::memory_order_relaxed);
+    gBlockCode.mEnd[slot].store(last, std::memory_order_relaxed);
+    gBlockCode.mBegin[slot].store(first, std::memory_order_release);
 }
 
 std::string TracePrefix(int line, const char* function)
@@ -464,8 +468,8 @@ void PlugInHandler::PrefetchProcessorBlockCode()
 {
     for (std::size_t i = 0; i < kBlockCodeRanges; ++i)
     {
-        const std::uintptr_t first = gBlockCodeBegin[i].load(std::memory_order_acquire) & ~std::uintptr_t {63};
-        const std::uintptr_t end = gBlockCodeEnd[i].load(std::memory_order_relaxed);
+        const std::uintptr_t first = gBlockCode.mBegin[i].load(std::memory_order_acquire) & ~std::uintptr_t {63};
+        const std::uintptr_t end = gBlockCode.mEnd[i].load(std::memory_order_relaxed);
         if (first == 0 || end <= first || end - first > kLongestBlockCode)
             continue;
         for (std::uintptr_t line = first; line < end; line += 64)
