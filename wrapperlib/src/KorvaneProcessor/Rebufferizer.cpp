@@ -258,9 +258,13 @@ bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void*
 
         if (left < room)
         {
-            // After the changes an earlier call left for this block: the later values win.
-            MoveChanges(call, m, stretch);
-            MoveMidi(call, m, stretch);
+            // After the changes an earlier call left for this block: the later values win. An
+            // idle call has none to move.
+            if (!idle)
+            {
+                MoveChanges(call, m, stretch);
+                MoveMidi(call, m, stretch);
+            }
             for (uint32_t c = 0; c < call.mOutputCount; ++c)
                 std::memcpy(call.mOutputs[c] + m, mOutputBuffers[c].get() + mBlockPosition, sizeof(float) * stretch);
             for (uint32_t c = 0; c < call.mFeedbackCount; ++c)
@@ -271,8 +275,11 @@ bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void*
             break;
         }
 
-        MoveChanges(call, m, stretch);
-        MoveMidi(call, m, stretch);
+        if (!idle)
+        {
+            MoveChanges(call, m, stretch);
+            MoveMidi(call, m, stretch);
+        }
         if (!aligned)
         {
             for (uint32_t c = 0; c < call.mOutputCount; ++c)
