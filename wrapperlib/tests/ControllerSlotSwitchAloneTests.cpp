@@ -291,7 +291,9 @@ TEST_F(SlotSwitchesAlone, IdleBlocksLeaveTheStepsOutAndEachPendingThingHasThemRu
         block(c.during);
         EXPECT_EQ(switches.GetServedBlockStarts() + switches.GetServedRampSteps() > starts + ramps, c.served) << c.what;
         if (c.served)
+        {
             EXPECT_EQ(switches.GetServedRampSteps(), ramps + 1) << c.what << ": the ramps follow a served block start";
+        }
         c.check(switches, run);
     }
 }
