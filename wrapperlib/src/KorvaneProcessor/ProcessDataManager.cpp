@@ -6,6 +6,7 @@
 #include "KorvaneProcessor/PlugInsManager.h"
 #include "KorvaneProcessor/PlugInsMixer.h"
 #include "KorvaneProcessor/ProcessDataParamIds.h"
+#include "KorvaneProcessor/ProcessorOutputDelivery.h"
 #include "KorvaneProcessor/ProcessorParamViews.h"
 #include "Macros/ParamMappingMgr.h"
 #include "Midi/IMidiAssignmentManager.h"
@@ -118,10 +119,7 @@ void ProcessDataManager::ResetSlot(uint32_t slot)
 
 void ProcessDataManager::DrainFreeQueue(SlotProcessData& data)
 {
-    DataMessage message;
-    for (int i = 0; i < 4098 && data.mFreeQueue.Pop(message); ++i)
-        if (message.mArena == 0)
-            std::free(message.mData);
+    ProcessorOutputDelivery::DrainFreeQueue(data);
 }
 
 void ProcessDataManager::ClearSlotQueues(uint32_t slot, bool includeMidi)
@@ -548,57 +546,8 @@ bool ProcessDataManager::PushParameterOutput(uint32_t slot, const ParameterPacke
 
 void ProcessDataManager::DeliverSlot(uint32_t slot)
 {
-    SlotProcessData& data = mStore->mSlots[slot];
-    DrainFreeQueue(data);
-
-    // A value that the processor produced before it applied the controller's latest edit of the
-    // parameter is dropped: it would undo the edit here while the processor takes the edit. So is
-    // one produced before the parameter's value taken last (a read of the engine values can
-    // come after a later block's output): it would set the parameter back.
-    ParamEditStamps* stamps = mManager != nullptr ? &mManager->GetEditStamps() : nullptr;
-    auto superseded = [stamps](uint32_t id, uint64_t stamp) {
-        return stamps != nullptr && (stamps->IsSuperseded(id, static_cast<uint32_t>(stamp)) ||
-                                     !stamps->TakeInOutputOrder(id, static_cast<uint32_t>(stamp >> 32)));
-    };
-
-    DataMessage message;
-    uint64_t stamp = 0;
-    uint32_t delivered = 0;
-    for (uint32_t n = 0; n < kMaxDeliveriesPerTick && data.mMessageOutputQueue.Pop(message, &stamp); ++n)
-    {
-        if (message.mArena != 0 && message.mData != data.mMessageOutputQueue.ExpectedNext())
-        {
-            data.mMessageOutputQueue.ResyncAfter(message);
-            throw std::logic_error("forgot to free");
-        }
-        if (!IsSetUp())
-        {
-            data.mMessageOutputQueue.Free(message);
-            break;
-        }
-        if (!superseded(message.mId, stamp))
-        {
-            const ParamValue value(message.mData, static_cast<std::size_t>(message.mSize));
-            mHost->SetParamValueFromProcessor(message.mId, value);
-        }
-        data.mMessageOutputQueue.Free(message);
-        ++delivered;
-    }
-    if (delivered > 512)
-        KLOG("message", kLogError, "assert fail  => nb_messages_max >= 0\nat file : ProcessDataManager.cpp +137\n",
-             "ProcessDataManager.cpp:137 [timerCallback] too many messages pushed on mMessageOutputQueue by audioengine");
-
-    auto deliver = [&](const StampedPacket& out) {
-        const uint32_t id = static_cast<uint32_t>(out.mPacket.mId);
-        if (IsSetUp() && !superseded(id, out.mStamp))
-            mHost->SetParamValueFromProcessor(id, ParamValue(out.mPacket.mValue));
-    };
-    StampedPacket out;
-    for (uint32_t n = 0; n < kMaxDeliveriesPerTick && data.mParamOutputQueue.Pop(out); ++n)
-        deliver(out);
-    // Output of direct hand-overs: produced on this thread, delivered whole.
-    while (data.mDirectOutputQueue.Pop(out))
-        deliver(out);
+    ProcessorOutputDelivery::DeliverSlot(mStore->mSlots[slot], mHost,
+                                         mManager != nullptr ? &mManager->GetEditStamps() : nullptr, mSetUp);
     mOutputOverflow[slot].exchange(0);
 }
 

@@ -8,6 +8,7 @@
 #include "KorvaneProcessor/ProcessDataEditAcks.h"
 #include "KorvaneProcessor/ProcessDataMacros.h"
 #include "KorvaneProcessor/ProcessDataStore.h"
+#include "KorvaneProcessor/ProcessorOutputDelivery.h"
 #include "KorvaneProcessor/ProcessorParamView.h"
 #include "Macros/ParamMappingMgr.h"
 
@@ -66,7 +67,7 @@ public:
         kManual
     };
     static constexpr int kTimerPeriodMs = 20;
-    static constexpr uint32_t kMaxDeliveriesPerTick = 514;
+    static constexpr uint32_t kMaxDeliveriesPerTick = ProcessorOutputDelivery::kMaxDeliveriesPerTick;
     static constexpr uint32_t kSlotIdStride = 1000000;
     static constexpr uint32_t kInternalBit = 0x80000000u;
     /// The host's MIDI-CC helper parameters: 16 channels of 130 controllers.
