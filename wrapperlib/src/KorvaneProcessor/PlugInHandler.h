@@ -125,7 +125,7 @@ public:
     /// processor's block state word says it answers false.
     bool AskReservedQueryC() const
     {
-        if (!mProcessor || GetProcessorInfo().mInterfaceVersion < 7)
+        if (!mProcessor || Version() < 7)
             return false;
         if (mBlockState != nullptr && (*mBlockState & Processor::IProcessor_V9::kQueryCAnswersTrue) == 0)
             return false;
@@ -149,24 +149,25 @@ protected:
     uint32_t RefuseBlock(const Processor::ProcessBlock& block);
     bool TerminateHandler();
 
+    // What every block reads first, in the object's first two lines.
     std::unique_ptr<Processor::IProcessor> mProcessor;
+    Processor::Info_V5 mInfo;
+    bool mAllContinuous = true;
+    bool mInitialised = false;
+    std::optional<uint32_t> mFixedBlockSize;
+    /// The processor, when it says what its per-call steps find and takes runs of idle blocks.
+    Processor::IProcessor_V9* mSteps = nullptr;
+    const uint32_t* mBlockState = nullptr; ///< its block state word
     std::string mName;
     ParameterMap mParameterMap;
     NameMap mNameMap;
-    bool mAllContinuous = true;
-    bool mInitialised = false;
-    Processor::Info_V5 mInfo;
     Rebufferizer mRebufferizer;
     std::vector<std::unique_ptr<float[]>> mFeedbackBuffers;
     std::vector<float*> mFeedbackPointers;
     LinkMap mLinkMap;
-    std::optional<uint32_t> mFixedBlockSize;
     uint64_t mInitSerial = 0;
     Processor::IProcessor_V8* mMarking = nullptr; ///< the processor, when it marks its changes
     uint32_t mMarkedCount = 0;
-    /// The processor, when it says what its per-call steps find and takes runs of idle blocks.
-    Processor::IProcessor_V9* mSteps = nullptr;
-    const uint32_t* mBlockState = nullptr; ///< its block state word
     std::pair<const void*, const void*> mBlockCode {nullptr, nullptr};
 
 private:
