@@ -8,6 +8,7 @@
 // in microseconds. The product finds no synthesizer: its virtual MIDI port folder is private and
 // empty.
 // Pin the program to two processors for figures that compare (taskset -c 12,13).
+// QNX_AUDIO_BENCH_PACE=none plays the blocks back to back (warm), =spin paces them spinning.
 // QNX_AUDIO_BENCH_AUDIO_CPU=N moves the audio thread alone to processor N, away from the plug-in's
 // other threads (taskset -c 13 with N = 12): what the block costs without them beside it.
 
@@ -59,6 +60,23 @@ void Evict(std::vector<unsigned char>& other)
 {
     for (std::size_t i = 0; i < other.size(); i += 64)
         other[i] = static_cast<unsigned char>(other[i] + 1);
+}
+
+/// How the blocks follow each other: QNX_AUDIO_BENCH_PACE=none plays them back to back (the
+/// block meets its code and data warm), =spin waits for each block's time spinning instead of
+/// sleeping (the thread keeps its processor); anything else sleeps until the block's time.
+enum class Pace
+{
+    kSleep,
+    kSpin,
+    kNone
+};
+
+Pace BlockPace()
+{
+    const char* text = std::getenv("QNX_AUDIO_BENCH_PACE");
+    const std::string pace = text != nullptr ? text : "";
+    return pace == "none" ? Pace::kNone : (pace == "spin" ? Pace::kSpin : Pace::kSleep);
 }
 
 int TimedBlocks()
@@ -130,6 +148,7 @@ std::vector<double> PlayBlocks(juce::AudioPluginInstance& instance, SlowBlocks& 
         const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
             std::chrono::duration<double>(kBlockSize / kSampleRate));
         std::vector<unsigned char> other(EvictBytes(), 0);
+        const Pace pace = BlockPace();
         auto next = std::chrono::steady_clock::now();
         for (int b = -kWarmUpBlocks; b < timedBlocks; ++b)
         {
@@ -158,7 +177,12 @@ std::vector<double> PlayBlocks(juce::AudioPluginInstance& instance, SlowBlocks& 
                 slow.mMaxThreadCpuUs = std::max(slow.mMaxThreadCpuUs, cpuUs);
             }
             next += period;
-            std::this_thread::sleep_until(next);
+            if (pace == Pace::kSleep)
+                std::this_thread::sleep_until(next);
+            else if (pace == Pace::kSpin)
+                while (std::chrono::steady_clock::now() < next)
+                {
+                }
         }
         done = true;
     });

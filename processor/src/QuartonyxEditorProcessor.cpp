@@ -9,6 +9,10 @@
 #include <cstring>
 #include <ctime>
 
+// The bounds of the library's block code (AudioBlockCode.h), set by the linker.
+extern "C" const char __start_qnx_audio_block_code[] __attribute__((weak, visibility("hidden")));
+extern "C" const char __stop_qnx_audio_block_code[] __attribute__((weak, visibility("hidden")));
+
 namespace Korvane::Processor
 {
 using namespace QuartonyxEditor;
@@ -167,17 +171,32 @@ bool QuartonyxEditorProcessor::GetOutputQueue3(EngineMidiEvent** events, uint32_
 }
 
 QNX_AUDIO_BLOCK_CODE
-uint32_t QuartonyxEditorProcessor::Process(ProcessBlock*)
+uint32_t QuartonyxEditorProcessor::Process(ProcessBlock* block)
 {
-    if (mActive)
+    return ProcessIdleBlocks(block, 1);
+}
+
+QNX_AUDIO_BLOCK_CODE
+uint32_t QuartonyxEditorProcessor::ProcessIdleBlocks(ProcessBlock*, uint32_t count)
+{
+    // A block is a tick; it reads nothing of the block and begins nothing, so a run of blocks is
+    // one step of as many ticks. The second of two blocks in a row finds no idle time since the
+    // first: its tick is the first's plus one.
+    if (mActive && count != 0)
     {
-        // One clock read per block: it runs a dozen times in every host call.
+        // One clock read per call: it runs in every host call.
         const int64_t now = NowNanos();
-        const uint64_t next = CurrentTick(now) + 1;
+        const uint64_t next = CurrentTick(now) + count;
         gTables.mTick.store(next, std::memory_order_relaxed);
         gTables.mLastBlockNanos.store(now, std::memory_order_relaxed);
     }
     return 1;
+}
+
+void QuartonyxEditorProcessor::GetBlockCode(const void** begin, const void** end) const
+{
+    *begin = __start_qnx_audio_block_code != nullptr ? static_cast<const void*>(__start_qnx_audio_block_code) : nullptr;
+    *end = __start_qnx_audio_block_code != nullptr ? static_cast<const void*>(__stop_qnx_audio_block_code) : nullptr;
 }
 
 void QuartonyxEditorProcessor::Emit(uint32_t index, float value)
@@ -190,6 +209,7 @@ void QuartonyxEditorProcessor::Emit(uint32_t index, float value)
     }
     mPendingPosition[index] = static_cast<int16_t>(mPendingCount);
     mOutput[mPendingCount++] = ParameterPacket {static_cast<int32_t>(index), 0, value};
+    mBlockState |= kOutputEventsPending;
 }
 
 void QuartonyxEditorProcessor::Mark(uint32_t index)
@@ -236,6 +256,7 @@ bool QuartonyxEditorProcessor::GetOutputParamEvents(ParameterPacket** events, ui
     for (uint32_t i = 0; i < mPendingCount; ++i)
         mPendingPosition[static_cast<uint32_t>(mOutput[i].mId)] = -1;
     mPendingCount = 0;
+    mBlockState &= ~kOutputEventsPending;
     return true;
 }
 

@@ -39,7 +39,7 @@ struct ControlRecord
 /// One processor instance. All calls into one instance come from one thread at a time; it takes
 /// no locks and allocates nothing after construction. The panel and control tables and the tick
 /// time base are process-wide: only an active instance writes them.
-class QuartonyxEditorProcessor : public IProcessor_V8
+class QuartonyxEditorProcessor : public IProcessor_V9
 {
 public:
     QuartonyxEditorProcessor();
@@ -63,6 +63,9 @@ public:
     bool ReservedQueryC() override;
     void ReservedHookC() override {}
     bool TakeChangedParameters(uint64_t* words, uint32_t wordCount) override;
+    const uint32_t* GetBlockStateWord() const override { return &mBlockState; }
+    uint32_t ProcessIdleBlocks(ProcessBlock* block, uint32_t count) override;
+    void GetBlockCode(const void** begin, const void** end) const override;
 
     /// Ticks that must pass after an A or B set before a current change moves A and B.
     uint64_t GetHoldOff() const { return mHoldOff; }
@@ -102,6 +105,9 @@ private:
     uint64_t mHoldOff = 54;
     std::array<NamedValue, 4> mNamed;
     bool mActive = false;
+    /// The host's block state word: output events pending while mPendingCount is not 0; no data
+    /// or MIDI output, ReservedQueryC always false.
+    uint32_t mBlockState = 0;
 
     // The instance's own records while it is inactive: the shared tables belong to the active
     // instance, yet the values the host sends meanwhile (the whole state at start-up, before the

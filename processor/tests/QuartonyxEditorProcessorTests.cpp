@@ -656,3 +656,56 @@ TEST_F(EditorProcessorTest, ChangesAnotherActiveInstanceWritesIntoTheTablesAreMa
     EXPECT_TRUE(Includes(reader.Take(), changed));
     EXPECT_TRUE(reader.Take().empty());
 }
+
+// A run of idle blocks is as many ticks as that many blocks one by one: the hold-off passes at
+// the same block either way.
+TEST_F(EditorProcessorTest, ARunOfIdleBlocksCountsAsManyTicksAsItsBlocks)
+{
+    auto* steps = dynamic_cast<IProcessor_V9*>(mProcessor.get());
+    ASSERT_NE(steps, nullptr);
+    struct Case
+    {
+        const char* what;
+        bool oneRun;
+        int blocks;
+        std::size_t events; ///< of the current change after the blocks: 2 once the hold-off passed
+    };
+    const Case cases[] = {{"one by one, within the hold-off", false, 54, 1},
+                          {"one run, within the hold-off", true, 54, 1},
+                          {"one by one, past the hold-off", false, 55, 2},
+                          {"one run, past the hold-off", true, 55, 2}};
+    uint32_t k = 20;
+    for (const Case& c : cases)
+    {
+        IProcessor& p = *mProcessor;
+        p.SetParameterValue(k, 0.5f);
+        Fetch(p);
+        if (c.oneRun)
+            EXPECT_EQ(steps->ProcessIdleBlocks(nullptr, static_cast<uint32_t>(c.blocks)), 1u) << c.what;
+        else
+            Blocks(p, c.blocks);
+        p.SetParameterValue(456 + k, 0.7f);
+        EXPECT_EQ(Fetch(p).size(), c.events) << c.what;
+        ++k;
+    }
+}
+
+// The block state word says whether output events wait, and nothing else is ever pending.
+TEST_F(EditorProcessorTest, TheBlockStateWordFollowsThePendingOutput)
+{
+    auto* steps = dynamic_cast<IProcessor_V9*>(mProcessor.get());
+    ASSERT_NE(steps, nullptr);
+    const uint32_t* state = steps->GetBlockStateWord();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(*state, 0u) << "fetched at creation";
+    mProcessor->SetParameterValue(30, 0.5f);
+    EXPECT_EQ(*state, static_cast<uint32_t>(IProcessor_V9::kOutputEventsPending));
+    EXPECT_FALSE(Fetch(*mProcessor).empty());
+    EXPECT_EQ(*state, 0u);
+    EXPECT_FALSE(steps->ReservedQueryC());
+    const void* begin = nullptr;
+    const void* end = nullptr;
+    steps->GetBlockCode(&begin, &end);
+    EXPECT_NE(begin, nullptr);
+    EXPECT_LT(begin, end);
+}

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -199,4 +201,99 @@ TEST_F(SlotSwitchesAlone, TheBlockStartHandsTheFlagsToTheRunState)
     EXPECT_FALSE(mSwitches.IsSlotSwitching()) << "nothing was asked for";
     mSwitches.AdvanceSlotRamps(64);
     EXPECT_FALSE(mSwitches.IsSlotSwitching());
+}
+
+// A block start and a ramp step with nothing to do are left out; each thing that gives them work
+// has them run in the very block that follows it.
+TEST_F(SlotSwitchesAlone, IdleBlocksLeaveTheStepsOutAndEachPendingThingHasThemRunInTheNextBlock)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(ControllerSlotSwitch&, SlotRunState&)> before; ///< before the block start
+        std::function<void(SlotRunState&)> during;                        ///< the mixer's part
+        bool served;
+        std::function<void(ControllerSlotSwitch&, const SlotRunState&)> check;
+    };
+    const auto nothing = [](ControllerSlotSwitch&, SlotRunState&) {};
+    const auto noMixer = [](SlotRunState&) {};
+    const auto noCheck = [](ControllerSlotSwitch&, const SlotRunState&) {};
+    PlugInHandler* incoming = nullptr;
+    const Case cases[] = {
+        {"nothing", nothing, noMixer, false, noCheck},
+        {"a switch mode left while the manager lets switches through",
+         [](ControllerSlotSwitch&, SlotRunState& run) { run.mSwitchMode = 1; }, noMixer, false,
+         [](ControllerSlotSwitch&, const SlotRunState& run) { EXPECT_EQ(run.mSwitchMode, 1); }},
+        {"a mute asked for", [](ControllerSlotSwitch& s, SlotRunState&) { s.RequestSlotMute(1, true); }, noMixer, true,
+         [](ControllerSlotSwitch& s, const SlotRunState& run) {
+             EXPECT_EQ(s.Records().GetRecord(1).mMuteState.load(), SlotSwitchOver::kRampingDown);
+             EXPECT_EQ(run.mFadeState[1], 1);
+             EXPECT_LT(run.mFadeGain[1], 1.0f) << "the ramp ran in the same block";
+         }},
+        {"a fade the mixer started", nothing,
+         [](SlotRunState& run) {
+             run.mFadeGain[2] = 1.0f;
+             run.mFadeState[2] = 1;
+         },
+         true,
+         [](ControllerSlotSwitch& s, const SlotRunState& run) {
+             EXPECT_EQ(s.Records().GetRecord(2).mMuteState.load(), SlotSwitchOver::kRampingDown);
+             EXPECT_LT(run.mFadeGain[2], 1.0f);
+         }},
+        {"the loader's slot-active flag", [](ControllerSlotSwitch& s, SlotRunState&) { s.SetSlotActiveFlag(3, true); },
+         noMixer, true, [](ControllerSlotSwitch&, const SlotRunState& run) { EXPECT_EQ(run.mSlotActive3, 1); }},
+        {"the manager's layering flag", [this](ControllerSlotSwitch&, SlotRunState&) { mManager.mLayeringFlag = 1; },
+         noMixer, true, [](ControllerSlotSwitch&, const SlotRunState& run) { EXPECT_EQ(run.mLayeringFlag, 1); }},
+        {"switches held back after a switch",
+         [this](ControllerSlotSwitch&, SlotRunState& run) {
+             run.mSwitchMode = 1;
+             mManager.mPresetTransitionKind = 0;
+         },
+         noMixer, true, [](ControllerSlotSwitch&, const SlotRunState& run) { EXPECT_EQ(run.mSwitchMode, 0); }},
+        {"a deactivation", [](ControllerSlotSwitch& s, SlotRunState& run) { s.Records().Deactivate(run); }, noMixer,
+         true, noCheck},
+        {"a switch asked for",
+         [&](ControllerSlotSwitch& s, SlotRunState&) {
+             incoming = Standby(1);
+             // No wait for a block: the switch stays asked for.
+             s.Records().Request(mManager, {0, 7, 0}, 1u, true, std::chrono::microseconds(0));
+             ASSERT_EQ(s.Records().GetRecord(1).mSwitchState.load(), SlotSwitchOver::kSwitchRequested);
+         },
+         noMixer, true,
+         [&](ControllerSlotSwitch& s, const SlotRunState& run) {
+             EXPECT_EQ(s.Records().GetRecord(1).mSwitchState.load(), SlotSwitchOver::kSwitchExchanged);
+             EXPECT_EQ(Playing(1), incoming);
+             EXPECT_EQ(run.mRunState[1], 1);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        FakeSlotSwitchHost host;
+        host.mManager = &mManager;
+        ControllerSlotSwitch switches {host};
+        switches.SetUp();
+        mManager.mLayeringFlag = 0;
+        mManager.mPresetTransitionKind = 1;
+        SlotRunState& run = host.mRun;
+        auto block = [&](const std::function<void(SlotRunState&)>& mixer) {
+            switches.ServeSlotSwitches(mManager, run);
+            mixer(run);
+            switches.AdvanceSlotRamps(mManager, run, 64);
+        };
+        block(noMixer);
+        const uint64_t starts = switches.GetServedBlockStarts();
+        const uint64_t ramps = switches.GetServedRampSteps();
+        block(noMixer);
+        ASSERT_EQ(switches.GetServedBlockStarts(), starts) << c.what << ": a block at rest serves nothing";
+        ASSERT_EQ(switches.GetServedRampSteps(), ramps) << c.what;
+
+        c.before(switches, run);
+        block(c.during);
+        EXPECT_EQ(switches.GetServedBlockStarts() + switches.GetServedRampSteps() > starts + ramps, c.served) << c.what;
+        if (c.served)
+        {
+            EXPECT_EQ(switches.GetServedRampSteps(), ramps + 1) << c.what << ": the ramps follow a served block start";
+        }
+        c.check(switches, run);
+    }
 }

@@ -1563,3 +1563,27 @@ TEST_F(HostingManagerTest, EachChangeOfTheBusesReachesTheNextBlock)
     EXPECT_TRUE(rendered(a.left) && rendered(a.right));
     EXPECT_FALSE(mLog.Contains("bigger than rebufferizer init"));
 }
+
+// The takeover reset is left out of a block only while its flag already says what the transport
+// does: a flag the message thread raised while the transport stood still (a preset loaded) is
+// cleared by the next stopped block, so that playback still resets the audio table.
+TEST_F(HostingMidiAssignmentTest, ATakeoverFlagRaisedWhileStoppedIsClearedSoPlaybackStillResets)
+{
+    ASSERT_TRUE(StartSlot());
+    Assign(24, 0, kFirstA + 8, 0, 127, false, kTakeoverHook);
+    const int32_t index = MidiAssignmentConfig::GetControllerIndex(24, 0);
+    Block({}, Steinberg::Vst::kRealtime, true, false);
+    ASSERT_FALSE(mMidi.IsTakeoverResetDone());
+    Block({}, Steinberg::Vst::kRealtime, true, false);
+    ASSERT_FALSE(mMidi.IsTakeoverResetDone()) << "a stopped block at rest";
+    // What a preset load of slot 0 leaves on the message thread.
+    const_cast<std::atomic<bool>&>(mMidi.GetTakeoverResetFlag()).store(true);
+    Block({}, Steinberg::Vst::kRealtime, true, false);
+    EXPECT_FALSE(mMidi.IsTakeoverResetDone()) << "the stopped block clears it";
+    Block({{kFirstA + 8, 0.5f}, {Helper(24, 0), 0.5f}});
+    ASSERT_EQ(mMidi.GetTakeoverState(IMidiAssignmentManager::kAudioProcessingTable, index).hooked, 1);
+    Block({}, Steinberg::Vst::kRealtime, true, true);
+    EXPECT_TRUE(mMidi.IsTakeoverResetDone());
+    EXPECT_EQ(mMidi.GetTakeoverState(IMidiAssignmentManager::kAudioProcessingTable, index).hooked, 0)
+        << "playback reset the audio table";
+}

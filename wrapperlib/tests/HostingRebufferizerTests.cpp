@@ -13,6 +13,7 @@
 #include <tuple>
 
 #include <cfenv>
+#include <cstdio>
 #include <cmath>
 #include <dlfcn.h>
 #include <filesystem>
@@ -674,4 +675,233 @@ TEST_F(HostingHandlerTest, PreProcessorValuesWaitForTheSharedHandler)
     first.reset();
     second.reset();
     shared.reset();
+}
+
+namespace
+{
+/// A processor that says what its per-call steps find through its block state word and takes
+/// runs of idle blocks; it writes no audio and counts every call.
+class StepsProcessor : public IProcessor_V9
+{
+public:
+    StepsProcessor()
+    {
+        mInfoV5 = std::make_unique<Info_V5>();
+        mInfoV5->mInterfaceVersion = 7;
+        mInfoV5->mBlockSize = 64;
+        mInfoV5->mOutputNumber = 1;
+        mInfoV5->mInputNumber = 1;
+        mBaseInfo.mBlockSize = 64;
+    }
+    bool SetUpProcessing(const ProcessSetup*) override { return true; }
+    bool GetParameterValue(uint32_t, float* value) override
+    {
+        *value = 0.0f;
+        return true;
+    }
+    bool SetParameterValue(uint32_t, float) override
+    {
+        ++mSets;
+        return true;
+    }
+    bool GetParameterName(uint32_t index, char* name) override
+    {
+        std::snprintf(name, 256, "P%u", index);
+        return index < 2;
+    }
+    uint32_t GetNumParameters() override { return 2; }
+    bool BeginBlock() override
+    {
+        ++mBegins;
+        return true;
+    }
+    bool ProcessMidiEvent(const EngineMidiEvent*) override
+    {
+        ++mMidi;
+        return true;
+    }
+    uint32_t Process(ProcessBlock*) override
+    {
+        ++mProcesses;
+        return 1;
+    }
+    bool GetOutputParamEvents(ParameterPacket** events, uint32_t* count) override
+    {
+        ++mEventFetches;
+        *events = &mEvent;
+        *count = 1;
+        return true;
+    }
+    bool GetOutputQueue2(DataMessage** messages, uint32_t* count) override
+    {
+        ++mDataFetches;
+        *messages = &mMessage;
+        *count = 1;
+        return true;
+    }
+    bool GetOutputQueue3(EngineMidiEvent** events, uint32_t* count) override
+    {
+        ++mMidiFetches;
+        *events = &mMidiEvent;
+        *count = 1;
+        return true;
+    }
+    bool ReservedQueryC() override
+    {
+        ++mQueries;
+        return true;
+    }
+    void ReservedHookC() override {}
+    bool TakeChangedParameters(uint64_t*, uint32_t) override { return false; }
+    const uint32_t* GetBlockStateWord() const override { return &mState; }
+    uint32_t ProcessIdleBlocks(ProcessBlock*, uint32_t count) override
+    {
+        mRuns.push_back(count);
+        return 1;
+    }
+    void GetBlockCode(const void** begin, const void** end) const override
+    {
+        *begin = nullptr;
+        *end = nullptr;
+    }
+
+    uint32_t mState = 0;
+    int mSets = 0, mBegins = 0, mMidi = 0, mProcesses = 0;
+    int mEventFetches = 0, mDataFetches = 0, mMidiFetches = 0, mQueries = 0;
+    std::vector<uint32_t> mRuns;
+    ParameterPacket mEvent {0, 0, 0.5f};
+    DataMessage mMessage;
+    EngineMidiEvent mMidiEvent;
+};
+
+class HostingStepsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mSteps = new StepsProcessor();
+        mHandler = std::make_unique<PlugInHandler>("steps", &mStepsFactory);
+        ASSERT_TRUE(mHandler->Initialize(false));
+        ProcessSetup setup;
+        setup.mSampleRate = 48000.0f;
+        ASSERT_TRUE(mHandler->SetUpProcessing(&setup));
+    }
+    class StepsFactory : public IProcessorFactory
+    {
+    public:
+        explicit StepsFactory(HostingStepsTest& owner) : mOwner(owner) {}
+        uint32_t GetInterfaceVersion() override { return 7; }
+        IProcessor* CreateProcessor() override { return mOwner.mSteps; }
+        HostingStepsTest& mOwner;
+    };
+    StepsProcessor* mSteps = nullptr;
+    StepsFactory mStepsFactory {*this};
+    std::unique_ptr<PlugInHandler> mHandler;
+    HostingTest::LogCapture mLog;
+};
+} // namespace
+
+// The output lists and the query a processor's block state word says are empty are not asked
+// for, and the block holds what those calls would have given it; each bit has its call made.
+TEST_F(HostingStepsTest, TheBlockStateWordLeavesOutTheCallsThatWouldFindNothing)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t state;
+        int events, data, midi, queries;
+    };
+    const Case cases[] = {{"nothing pending", 0, 0, 0, 0, 0},
+                          {"output events", IProcessor_V9::kOutputEventsPending, 1, 0, 0, 0},
+                          {"output data", IProcessor_V9::kOutputDataPending, 0, 1, 0, 0},
+                          {"output MIDI", IProcessor_V9::kOutputMidiPending, 0, 0, 1, 0},
+                          {"a query answering true", IProcessor_V9::kQueryCAnswersTrue, 0, 0, 0, 1}};
+    for (const Case& c : cases)
+    {
+        mSteps->mEventFetches = mSteps->mDataFetches = mSteps->mMidiFetches = mSteps->mQueries = 0;
+        mSteps->mState = c.state;
+        Call call(128);
+        ProcessBlock& block = call.Ready();
+        // What an earlier call left in the block must not stand for this one's output.
+        block.mOutputEvents = &mSteps->mEvent;
+        block.mOutputEventCount = 3;
+        block.mOutputData = &mSteps->mMessage;
+        block.mOutputDataCount = 3;
+        block.mOutputMidi = &mSteps->mMidiEvent;
+        block.mOutputMidiCount = 3;
+        mHandler->Process(block);
+        const bool answer = mHandler->AskReservedQueryC();
+        EXPECT_EQ(mSteps->mEventFetches, c.events) << c.what;
+        EXPECT_EQ(mSteps->mDataFetches, c.data) << c.what;
+        EXPECT_EQ(mSteps->mMidiFetches, c.midi) << c.what;
+        EXPECT_EQ(mSteps->mQueries, c.queries) << c.what;
+        EXPECT_EQ(answer, c.queries != 0) << c.what;
+        EXPECT_EQ(block.mOutputEventCount, static_cast<uint32_t>(c.events)) << c.what;
+        EXPECT_EQ(block.mOutputEvents != nullptr, c.events != 0) << c.what;
+        EXPECT_EQ(block.mOutputDataCount, static_cast<uint32_t>(c.data)) << c.what;
+        EXPECT_EQ(block.mOutputData != nullptr, c.data != 0) << c.what;
+        EXPECT_EQ(block.mOutputMidiCount, static_cast<uint32_t>(c.midi)) << c.what;
+        EXPECT_EQ(block.mOutputMidi != nullptr, c.midi != 0) << c.what;
+    }
+}
+
+// A call whose blocks bring no change and no MIDI hands them to the processor in one run; a
+// change or a MIDI event of the call, or a change an earlier call left for its first block, has
+// every block go through the block's steps as before.
+TEST_F(HostingStepsTest, IdleBlocksOfACallGoToTheProcessorInOneRun)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t leadFrames; ///< an earlier call of this many frames, with a change at offset 0
+        bool change;
+        bool midi;
+        bool oneRun;
+    };
+    const Case cases[] = {{"an idle call", 0, false, false, true},
+                          {"a parameter change", 0, true, false, false},
+                          {"a MIDI event", 0, false, true, false},
+                          {"a change left for the block being filled", 30, false, false, false}};
+    for (const Case& c : cases)
+    {
+        // Each case starts from a block boundary.
+        mHandler->GetRebufferizer().ResetBlockPosition();
+        if (c.leadFrames != 0)
+        {
+            Call lead(c.leadFrames);
+            lead.changes = {{0, 0, 0.25f}};
+            mHandler->Process(lead.Ready());
+        }
+        const uint32_t position = mHandler->GetRebufferizer().GetBlockPosition();
+        mSteps->mRuns.clear();
+        mSteps->mBegins = mSteps->mProcesses = mSteps->mSets = mSteps->mMidi = 0;
+        Call call(300);
+        if (c.change)
+            call.changes = {{1, 100, 0.75f}};
+        if (c.midi)
+        {
+            EngineMidiEvent e;
+            e.mMidiWord = EngineMidiEvent::MakeWord(0x90, 60, 100);
+            e.mSampleOffset = 10;
+            call.midi = {e};
+        }
+        mHandler->Process(call.Ready());
+        const uint32_t blocks = (position + 300) / 64;
+        EXPECT_EQ(mHandler->GetLastBlockCount(), blocks) << c.what;
+        if (c.oneRun)
+        {
+            EXPECT_EQ(mSteps->mRuns, (std::vector<uint32_t> {blocks})) << c.what;
+            EXPECT_EQ(mSteps->mProcesses, 0) << c.what;
+            EXPECT_EQ(mSteps->mBegins, 0) << c.what;
+        }
+        else
+        {
+            EXPECT_TRUE(mSteps->mRuns.empty()) << c.what;
+            EXPECT_EQ(mSteps->mProcesses, static_cast<int>(blocks)) << c.what;
+            EXPECT_EQ(mSteps->mBegins, static_cast<int>(blocks)) << c.what;
+            EXPECT_EQ(mSteps->mSets + mSteps->mMidi, 1) << c.what << ": the block's change or event arrived";
+        }
+        for (float v : call.out[0])
+            ASSERT_EQ(v, 0.0f) << c.what << ": a processor without audio leaves the output silent";
+    }
 }

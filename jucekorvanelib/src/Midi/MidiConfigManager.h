@@ -169,6 +169,9 @@ public:
     /// its owner next applies a takeover. No lock, no allocation.
     void ResetTakeoverOnTransport(bool playingOrOffline);
     bool IsTakeoverResetDone() const { return takeoverResetDone.load(std::memory_order_relaxed); }
+    /// The flag IsTakeoverResetDone reads: ResetTakeoverOnTransport does something only when its
+    /// argument differs from it.
+    const std::atomic<bool>& GetTakeoverResetFlag() const { return takeoverResetDone; }
 
     /// Resources folder / "plugin.prefmidi.xml".
     static std::string GetFactoryMIDIConfigFilePath();

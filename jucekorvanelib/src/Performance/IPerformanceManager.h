@@ -28,6 +28,10 @@ public:
     /// Queues one audio block; false when the queue is full (the point is dropped). Audio thread,
     /// real-time safe.
     virtual bool PushAudioStatistics(const AudioStatistics& point) = 0;
+    /// The same push as a plain function and its context, for an audio thread that pushes in
+    /// every block (no call through the manager's table); null when the manager offers none.
+    using AudioPushFunction = bool (*)(void* context, const AudioStatistics& point);
+    virtual AudioPushFunction GetAudioPush(void** context) { *context = nullptr; return nullptr; }
     /// The summary of the audio history.
     virtual AudioStatisticsSummary GetAudioStatistics() const = 0;
     /// The audio history's capacity: the number of blocks in one second of the newest block size.

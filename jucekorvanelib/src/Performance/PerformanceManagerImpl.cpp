@@ -169,6 +169,18 @@ const std::atomic<bool>* PerformanceManagerImpl::GetAudioMonitoringFlag() const
 QNX_AUDIO_BLOCK_CODE
 bool PerformanceManagerImpl::PushAudioStatistics(const AudioStatistics& point) { return mAudioQueue.push(point); }
 
+QNX_AUDIO_BLOCK_CODE
+bool PerformanceManagerImpl::PushAudio(void* context, const AudioStatistics& point)
+{
+    return static_cast<PerformanceManagerImpl*>(context)->mAudioQueue.push(point);
+}
+
+IPerformanceManager::AudioPushFunction PerformanceManagerImpl::GetAudioPush(void** context)
+{
+    *context = this;
+    return &PerformanceManagerImpl::PushAudio;
+}
+
 AudioStatisticsSummary PerformanceManagerImpl::GetAudioStatistics() const
 {
     Guard guard(mLock);

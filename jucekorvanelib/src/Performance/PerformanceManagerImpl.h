@@ -38,6 +38,7 @@ public:
     bool IsAudioMonitoringActive() const override;
     const std::atomic<bool>* GetAudioMonitoringFlag() const override;
     bool PushAudioStatistics(const AudioStatistics& point) override;
+    AudioPushFunction GetAudioPush(void** context) override;
     AudioStatisticsSummary GetAudioStatistics() const override;
     std::size_t GetAudioHistoryCapacity() const override;
     std::size_t CopyAudioHistory(AudioStatistics* out, std::size_t maxCount) const override;
@@ -66,6 +67,7 @@ public:
     static constexpr std::size_t kInitialAudioHistoryCapacity = 100;
 
 private:
+    static bool PushAudio(void* context, const AudioStatistics& point);
     template <typename Point>
     using Queue = boost::lockfree::spsc_queue<Point, boost::lockfree::capacity<kQueueCapacity>>;
 

@@ -379,6 +379,36 @@ public:
     virtual bool TakeChangedParameters(uint64_t* words, uint32_t wordCount) = 0;
 };
 
+/// A processor that says, through a word of its own, which of the host's per-call steps have
+/// anything to find, and that takes a run of internal blocks without parameter changes or MIDI
+/// events in one call. Known by its run-time type; its info keeps version 7.
+class IProcessor_V9 : public IProcessor_V8
+{
+public:
+    /// The bits of the block state word.
+    enum BlockState : uint32_t
+    {
+        kOutputEventsPending = 1u << 0, ///< GetOutputParamEvents would hand out events
+        kOutputDataPending = 1u << 1,   ///< GetOutputQueue2 would hand out messages
+        kOutputMidiPending = 1u << 2,   ///< GetOutputQueue3 would hand out events
+        kQueryCAnswersTrue = 1u << 3,   ///< ReservedQueryC would answer true
+    };
+    // slot 39: a word of the processor's, valid for its whole life, that holds the bits above at
+    // every moment between two calls into the processor. The host reads it on the thread that
+    // calls the processor and leaves out a call whose bit is clear: such a call would answer true
+    // with an empty list (or, for ReservedQueryC, false).
+    virtual const uint32_t* GetBlockStateWord() const = 0;
+    // slot 40: the work of `count` consecutive internal blocks of the processor's block size that
+    // carry no parameter changes and no MIDI events, as BeginBlock, BeginMidiEvents and Process
+    // would do it for each; answers what the last Process would. The block is the last of them.
+    // A processor implements it only when its blocks read and write none of their audio,
+    // feedback, output MIDI or event lists.
+    virtual uint32_t ProcessIdleBlocks(ProcessBlock* block, uint32_t count) = 0;
+    // slot 41: the library's code that every block runs, [begin, end), for the host to ask for
+    // together with its own at the start of a block; both null when it keeps none apart.
+    virtual void GetBlockCode(const void** begin, const void** end) const = 0;
+};
+
 /// The factory that a library's export answers; owned by the caller.
 class IProcessorFactory
 {

@@ -2,11 +2,7 @@
 // Hands the processor mixer's block statistics to the controller's performance manager.
 
 #include "KorvaneProcessor/PlugInsMixer.h"
-
-namespace Korvane::JuceKorvaneLib::Performance
-{
-class IPerformanceManager;
-}
+#include "Performance/IPerformanceManager.h"
 
 namespace Korvane::WrapperLib
 {
@@ -16,14 +12,19 @@ namespace Korvane::WrapperLib
 class MixerPerformanceListener : public IMixerStatisticsListener
 {
 public:
-    explicit MixerPerformanceListener(JuceKorvaneLib::Performance::IPerformanceManager& manager) : mManager(manager) {}
+    explicit MixerPerformanceListener(JuceKorvaneLib::Performance::IPerformanceManager& manager);
 
     bool IsListening() const override;
     /// The manager's monitoring flag, when it keeps one.
     const std::atomic<bool>* GetListeningFlag() const override;
     bool PushStatistics(const MixerStatistics& record) override;
+    /// The manager's direct push behind a conversion, when the manager offers one.
+    PushFunction GetPushFunction(void** context) const override;
 
 private:
+    static bool PushDirect(void* context, const MixerStatistics& record);
+    JuceKorvaneLib::Performance::IPerformanceManager::AudioPushFunction mDirect = nullptr;
+    void* mDirectContext = nullptr;
     JuceKorvaneLib::Performance::IPerformanceManager& mManager;
 };
 

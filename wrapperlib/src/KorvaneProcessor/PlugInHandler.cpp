@@ -8,6 +8,7 @@
 #include <CException.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -120,6 +121,34 @@ struct BlockCall
     PlugInHandler* mHandler;
     const ScopedDenormalFlush* mFlush;
 };
+
+/// The block code of the processor libraries that handlers initialised: written on the
+/// controller's thread, read by the audio thread only to ask for lines (a stale or torn entry
+/// asks for lines in vain; prefetching never faults).
+constexpr std::size_t kBlockCodeRanges = 4;
+constexpr std::uintptr_t kLongestBlockCode = 64 * 1024;
+struct alignas(64) BlockCodeRanges
+{
+    std::array<std::atomic<std::uintptr_t>, kBlockCodeRanges> mBegin {};
+    std::array<std::atomic<std::uintptr_t>, kBlockCodeRanges> mEnd {};
+};
+BlockCodeRanges gBlockCode; // one line
+std::atomic<std::size_t> gNextBlockCodeRange {0};
+
+void RegisterBlockCode(const void* begin, const void* end)
+{
+    const auto first = reinterpret_cast<std::uintptr_t>(begin);
+    const auto last = reinterpret_cast<std::uintptr_t>(end);
+    if (first == 0 || last <= first || last - first > kLongestBlockCode)
+        return;
+    for (std::size_t i = 0; i < kBlockCodeRanges; ++i)
+        if (gBlockCode.mBegin[i].load(std::memory_order_relaxed) == first)
+            return;
+    const std::size_t slot = gNextBlockCodeRange.fetch_add(1) % kBlockCodeRanges;
+    gBlockCode.mBegin[slot].store(0, std::memory_order_relaxed);
+    gBlockCode.mEnd[slot].store(last, std::memory_order_relaxed);
+    gBlockCode.mBegin[slot].store(first, std::memory_order_release);
+}
 
 std::string TracePrefix(int line, const char* function)
 {
@@ -302,6 +331,12 @@ bool PlugInHandler::Init(IProcessor& processor, Rebufferizer& rebufferizer, uint
     {
         mMarking = dynamic_cast<Processor::IProcessor_V8*>(&processor);
         mMarkedCount = mMarking != nullptr ? processor.GetNumParameters() : 0;
+        mSteps = mInfo.mInterfaceVersion >= 6 ? dynamic_cast<Processor::IProcessor_V9*>(&processor) : nullptr;
+        mBlockState = mSteps != nullptr ? mSteps->GetBlockStateWord() : nullptr;
+        mBlockCode = {nullptr, nullptr};
+        if (mSteps != nullptr)
+            mSteps->GetBlockCode(&mBlockCode.first, &mBlockCode.second);
+        RegisterBlockCode(mBlockCode.first, mBlockCode.second);
     }
     mInitialised = true;
     return true;
@@ -429,6 +464,20 @@ bool PlugInHandler::SetParameterFromPacket(const ParameterPacket& packet)
 }
 
 QNX_AUDIO_BLOCK_CODE
+void PlugInHandler::PrefetchProcessorBlockCode()
+{
+    for (std::size_t i = 0; i < kBlockCodeRanges; ++i)
+    {
+        const std::uintptr_t first = gBlockCode.mBegin[i].load(std::memory_order_acquire) & ~std::uintptr_t {63};
+        const std::uintptr_t end = gBlockCode.mEnd[i].load(std::memory_order_relaxed);
+        if (first == 0 || end <= first || end - first > kLongestBlockCode)
+            continue;
+        for (std::uintptr_t line = first; line < end; line += 64)
+            _mm_prefetch(reinterpret_cast<const char*>(line), _MM_HINT_T1);
+    }
+}
+
+QNX_AUDIO_BLOCK_CODE
 uint32_t PlugInHandler::Process(ProcessBlock& block)
 {
     if (!mInitialised || !mProcessor)
@@ -474,12 +523,19 @@ uint32_t PlugInHandler::ProcessWith(IProcessor& processor, ProcessBlock& block)
     {
         const ScopedDenormalFlush flush;
         BlockCall call {this, &flush};
-        result = mRebufferizer.Process(block, callback, &call);
+        result = mRebufferizer.Process(block, callback, &call, mSteps != nullptr ? &ProcessIdleBlocksV9 : nullptr);
     }
 
+    // The output lists a processor's block state says are empty are not asked for.
+    const uint32_t pending = mBlockState != nullptr ? *mBlockState : ~0u;
     Processor::ParameterPacket* events = nullptr;
     uint32_t eventCount = 0;
-    if (processor.GetOutputParamEvents(&events, &eventCount))
+    if ((pending & Processor::IProcessor_V9::kOutputEventsPending) == 0)
+    {
+        block.mOutputEvents = nullptr;
+        block.mOutputEventCount = 0;
+    }
+    else if (processor.GetOutputParamEvents(&events, &eventCount))
     {
         block.mOutputEvents = events;
         block.mOutputEventCount = eventCount;
@@ -489,7 +545,12 @@ uint32_t PlugInHandler::ProcessWith(IProcessor& processor, ProcessBlock& block)
     }
     Processor::DataMessage* messages = nullptr;
     uint32_t messageCount = 0;
-    if (processor.GetOutputQueue2(&messages, &messageCount))
+    if ((pending & Processor::IProcessor_V9::kOutputDataPending) == 0)
+    {
+        block.mOutputData = nullptr;
+        block.mOutputDataCount = 0;
+    }
+    else if (processor.GetOutputQueue2(&messages, &messageCount))
     {
         block.mOutputData = messages;
         block.mOutputDataCount = messageCount;
@@ -501,7 +562,12 @@ uint32_t PlugInHandler::ProcessWith(IProcessor& processor, ProcessBlock& block)
     {
         Processor::EngineMidiEvent* midi = nullptr;
         uint32_t midiCount = 0;
-        if (processor.GetOutputQueue3(&midi, &midiCount))
+        if ((pending & Processor::IProcessor_V9::kOutputMidiPending) == 0)
+        {
+            block.mOutputMidi = nullptr;
+            block.mOutputMidiCount = 0;
+        }
+        else if (processor.GetOutputQueue3(&midi, &midiCount))
         {
             block.mOutputMidi = midi;
             block.mOutputMidiCount = midiCount;
@@ -522,6 +588,15 @@ QNX_AUDIO_BLOCK_CODE
 uint32_t PlugInHandler::ProcessBlockV6(void* context, ProcessBlock& block)
 {
     return RunCallBlock(context, block, 6);
+}
+
+QNX_AUDIO_BLOCK_CODE
+uint32_t PlugInHandler::ProcessIdleBlocksV9(void* context, ProcessBlock& block, uint32_t count)
+{
+    const BlockCall& call = *static_cast<const BlockCall*>(context);
+    const uint32_t answer = call.mHandler->mSteps->ProcessIdleBlocks(&block, count);
+    call.mFlush->Renew();
+    return answer;
 }
 
 QNX_AUDIO_BLOCK_CODE

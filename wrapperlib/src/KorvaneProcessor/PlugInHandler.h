@@ -121,6 +121,25 @@ public:
     /// A number no other initialisation of a handler had: the values a processor marked
     /// belong to one initialisation.
     uint64_t GetInitSerial() const { return mInitSerial; }
+    /// IProcessor_V7::ReservedQueryC of the processor (false below version 7); not asked when the
+    /// processor's block state word says it answers false.
+    bool AskReservedQueryC() const
+    {
+        if (!mProcessor || Version() < 7)
+            return false;
+        if (mBlockState != nullptr && (*mBlockState & Processor::IProcessor_V9::kQueryCAnswersTrue) == 0)
+            return false;
+        return static_cast<Processor::IProcessor_V7*>(mProcessor.get())->ReservedQueryC();
+    }
+    /// IProcessor_V7::ReservedHookC, for a processor of version 7 or more.
+    void CallReservedHookC() { static_cast<Processor::IProcessor_V7*>(mProcessor.get())->ReservedHookC(); }
+    /// Whether the processor takes runs of internal blocks without changes or MIDI in one call.
+    bool TakesIdleBlockRuns() const { return mSteps != nullptr; }
+    /// The processor library's block code [begin, end), or both null.
+    std::pair<const void*, const void*> GetProcessorBlockCode() const { return mBlockCode; }
+    /// Audio thread: asks for the lines of the block code of every processor library a handler
+    /// of the module initialised (the last few libraries), as the block asks for its own.
+    static void PrefetchProcessorBlockCode();
 
 protected:
     uint32_t Version() const { return mInfo.mInterfaceVersion; }
@@ -130,21 +149,26 @@ protected:
     uint32_t RefuseBlock(const Processor::ProcessBlock& block);
     bool TerminateHandler();
 
+    // What every block reads first, in the object's first two lines.
     std::unique_ptr<Processor::IProcessor> mProcessor;
+    Processor::Info_V5 mInfo;
+    bool mAllContinuous = true;
+    bool mInitialised = false;
+    std::optional<uint32_t> mFixedBlockSize;
+    /// The processor, when it says what its per-call steps find and takes runs of idle blocks.
+    Processor::IProcessor_V9* mSteps = nullptr;
+    const uint32_t* mBlockState = nullptr; ///< its block state word
     std::string mName;
     ParameterMap mParameterMap;
     NameMap mNameMap;
-    bool mAllContinuous = true;
-    bool mInitialised = false;
-    Processor::Info_V5 mInfo;
     Rebufferizer mRebufferizer;
     std::vector<std::unique_ptr<float[]>> mFeedbackBuffers;
     std::vector<float*> mFeedbackPointers;
     LinkMap mLinkMap;
-    std::optional<uint32_t> mFixedBlockSize;
     uint64_t mInitSerial = 0;
     Processor::IProcessor_V8* mMarking = nullptr; ///< the processor, when it marks its changes
     uint32_t mMarkedCount = 0;
+    std::pair<const void*, const void*> mBlockCode {nullptr, nullptr};
 
 private:
     /// The item list's part of ScaleParamValueToIProcessor: *out stays the value for a
@@ -155,6 +179,7 @@ private:
     static uint32_t ProcessBlockV3(void* context, Processor::ProcessBlock& block);
     static uint32_t ProcessBlockV4(void* context, Processor::ProcessBlock& block);
     static uint32_t ProcessBlockV6(void* context, Processor::ProcessBlock& block);
+    static uint32_t ProcessIdleBlocksV9(void* context, Processor::ProcessBlock& block, uint32_t count);
     /// One block of a call (`context` the call's handler and floating-point scope).
     static uint32_t RunCallBlock(void* context, Processor::ProcessBlock& block, int version);
     uint32_t RunBlock(Processor::ProcessBlock& block, int version);

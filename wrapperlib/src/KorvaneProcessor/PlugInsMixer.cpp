@@ -166,11 +166,7 @@ bool PlugInsMixer::Take(Record& record, uint32_t slot, bool second, SlotRunState
     record.mHandler = element.mHandler.get();
     if (!second)
     {
-        Processor::IProcessor* processor = record.mActive ? record.mHandler->GetProcessor() : nullptr;
-        auto* v7 = processor != nullptr && record.mHandler->GetProcessorInfo().mInterfaceVersion >= 7
-                       ? static_cast<Processor::IProcessor_V7*>(processor)
-                       : nullptr;
-        state.mV7Answer[slot] = v7 != nullptr && v7->ReservedQueryC();
+        state.mV7Answer[slot] = record.mActive && record.mHandler->AskReservedQueryC();
         state.mSlotReady[slot] = true;
     }
     if (!record.mActive)
@@ -202,11 +198,9 @@ void PlugInsMixer::RunV7Gate(uint32_t slot, SlotRunState& state)
         return;
     }
     ProcessorSlot& element = mManager.GetSlot(SlotList::kMain, slot);
-    Processor::IProcessor* processor = element.IsRunnable() ? element.mHandler->GetProcessor() : nullptr;
-    if (processor != nullptr && element.mHandler->GetProcessorInfo().mInterfaceVersion >= 7 &&
-        static_cast<Processor::IProcessor_V7*>(processor)->ReservedQueryC())
+    if (element.IsRunnable() && element.mHandler->AskReservedQueryC())
     {
-        static_cast<Processor::IProcessor_V7*>(processor)->ReservedHookC();
+        element.mHandler->CallReservedHookC();
         state.mV7Answer[slot] = true;
         state.mSlotReady[slot] = !state.mGate;
     }
@@ -367,6 +361,21 @@ void PlugInsMixer::Run(Record& record, bool timed)
                                           static_cast<double>(record.mBlock.mFrameCount));
 }
 
+QNX_AUDIO_BLOCK_CODE
+void PlugInsMixer::ResetTakeoverOnTransport(const Steinberg::Vst::ProcessData& data)
+{
+    if (data.processContext == nullptr || mData.GetHost() == nullptr)
+        return;
+    JuceKorvaneLib::IMidiAssignmentManager* midi = mData.GetHost()->GetMidiAssignmentManager();
+    if (midi == nullptr)
+        return;
+    const bool playingOrOffline = (data.processContext->state & Steinberg::Vst::ProcessContext::kPlaying) != 0 ||
+                                  data.processMode == Steinberg::Vst::kOffline;
+    // Either way the reset changes nothing while its flag already says what the transport does.
+    if (midi->GetTakeoverResetFlag().load(std::memory_order_relaxed) != playingOrOffline)
+        midi->ResetTakeoverOnTransport(playingOrOffline);
+}
+
 void PlugInsMixer::StartPerfMeasures(uint32_t frames)
 {
     if (frames != mLastFrameCount && mSampleRate > 0.0f)
@@ -447,11 +456,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         mManager.GetAudioSideCounts().Add(AudioSideCounts::kBadFrameCount);
         return false;
     }
-    // Takeover of MIDI controllers starts afresh when playback starts or processing goes offline.
-    if (data.processContext != nullptr && mData.GetHost() != nullptr)
-        if (JuceKorvaneLib::IMidiAssignmentManager* midi = mData.GetHost()->GetMidiAssignmentManager())
-            midi->ResetTakeoverOnTransport((data.processContext->state & Steinberg::Vst::ProcessContext::kPlaying) != 0 ||
-                                           data.processMode == Steinberg::Vst::kOffline);
+    ResetTakeoverOnTransport(data);
     if (data.processMode != Steinberg::Vst::kOffline)
     {
         mReadBackCounter += frames;
@@ -616,7 +621,9 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         statistics.mFrameCount = static_cast<uint16_t>(frames);
         statistics.mInputBusCount = static_cast<uint16_t>(data.numInputs);
         statistics.mSampleRate = mSampleRate;
-        if (!mStatisticsListener->PushStatistics(statistics) && !gStatisticsFullWarned.exchange(true))
+        const bool pushed =
+            mPush != nullptr ? mPush(mPushContext, statistics) : mStatisticsListener->PushStatistics(statistics);
+        if (!pushed && !gStatisticsFullWarned.exchange(true))
             KLOG("process", kLogWarning, "PlugInsMixer: Statistics queue is full.");
     }
     return answer;

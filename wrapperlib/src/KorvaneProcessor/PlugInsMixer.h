@@ -53,6 +53,14 @@ public:
     virtual const std::atomic<bool>* GetListeningFlag() const { return nullptr; }
     /// False when its queue is full (the record is dropped).
     virtual bool PushStatistics(const MixerStatistics& record) = 0;
+    /// PushStatistics as a plain function and its context, valid as long as the listener is
+    /// set, or null (then the mixer calls PushStatistics). Asked once, when the listener is set.
+    using PushFunction = bool (*)(void* context, const MixerStatistics& record);
+    virtual PushFunction GetPushFunction(void** context) const
+    {
+        *context = nullptr;
+        return nullptr;
+    }
 };
 
 /// The slot run state the controller owns and hands to every Process call.
@@ -118,6 +126,8 @@ public:
     {
         mStatisticsListener = listener;
         mListeningFlag = listener != nullptr ? listener->GetListeningFlag() : nullptr;
+        mPushContext = nullptr;
+        mPush = listener != nullptr ? listener->GetPushFunction(&mPushContext) : nullptr;
     }
     /// Whether a full statistics queue has been logged: once per process, by any mixer.
     static bool HasWarnedStatisticsFull();
@@ -182,6 +192,9 @@ private:
     /// which only the statistics, the performance logger and the worker's hand-over read.
     void Run(Record& record, bool timed);
     void RunV7Gate(uint32_t slot, SlotRunState& state);
+    /// The takeover of MIDI controllers starts afresh when playback starts or processing goes
+    /// offline: the manager is told only in a block whose transport differs from its reset flag.
+    void ResetTakeoverOnTransport(const Steinberg::Vst::ProcessData& data);
     /// The performance logger's measures at a block's start (and its budgets when the size changed).
     void StartPerfMeasures(uint32_t frames);
     /// Takes and sets up the records of slots 1 and 2 (main and second instances) for the block.
@@ -209,6 +222,8 @@ private:
     /// Beside the members above, which every block reads first: one line for all of them.
     IMixerStatisticsListener* mStatisticsListener = nullptr;
     const std::atomic<bool>* mListeningFlag = nullptr; ///< the listener's, when it keeps one
+    IMixerStatisticsListener::PushFunction mPush = nullptr; ///< the listener's direct push, if any
+    void* mPushContext = nullptr;
     float mSampleRate = 44100.0f;
     float mSmoothedLoad = 0.0f;
     float mBlockSlotLoad = 0.0f;

@@ -5,6 +5,8 @@
 #include "KorvaneProcessor/PlugInHandler.h"
 #include "KorvaneProcessor/PlugInsManager.h"
 #include "KorvaneProcessor/PlugInsMixer.h"
+#include "KorvaneProcessor/ProcessDataParamIds.h"
+#include "KorvaneProcessor/ProcessorOutputDelivery.h"
 #include "KorvaneProcessor/ProcessorParamViews.h"
 #include "Macros/ParamMappingMgr.h"
 #include "Midi/IMidiAssignmentManager.h"
@@ -31,29 +33,18 @@ using Processor::EngineMidiEvent;
 using Processor::ParameterPacket;
 using Processor::ProcessBlock;
 
+using ProcessDataIds::IndexOf;
+using ProcessDataIds::SlotOfParam;
+
 namespace
 {
 constexpr uint32_t kNoteCount = 128;
 constexpr const char kMainInstrumentDescriptorName[] = "VST3_CtrlAllSoundsOff";
 
-uint32_t SlotOfParam(uint32_t paramId)
-{
-    return (paramId & ~ProcessDataManager::kInternalBit) / ProcessDataManager::kSlotIdStride;
-}
-/// The slot-0 id of a parameter (index with the internal bit).
-uint32_t IndexOf(uint32_t paramId)
-{
-    const uint32_t slot = SlotOfParam(paramId);
-    return paramId - slot * ProcessDataManager::kSlotIdStride;
-}
 } // namespace
 
 ProcessDataManager::ProcessDataManager(TimerMode mode) : mStore(std::make_unique<ProcessDataStore>())
 {
-    mBaseValues.reserve(100);
-    mMappedTargets.reserve(100);
-    mEntryCache.reserve(100);
-    mTargetCache.reserve(100);
     for (SlotProcessData& slot : mStore->mSlots)
         for (std::size_t i = 0; i < SlotProcessData::kEventListCount; ++i)
         {
@@ -98,6 +89,8 @@ void ProcessDataManager::SetUp(IProcessingHost* host, PlugInsManager* manager, O
     mMidiOutput = midiOutput;
     mMapping = mapping;
     mManager = manager;
+    mAcks.SetManager(manager);
+    mMacros.SetUp(host, mapping);
     mMidiChannelId = host->GetReservedParamId(0, "MIDI Channel");
     if (!mMidiChannelId)
         KLOG("internal", kLogError, "Couldn't find \"MIDI Channel\" reserved param.");
@@ -117,16 +110,7 @@ void ProcessDataManager::ResetSlot(uint32_t slot)
     ParameterDescriptors* descriptors = InstrumentParamDescArray::FindDescriptors(instrument);
     if (descriptors != nullptr)
     {
-        mVstMirrors[slot].assign(descriptors->mVstParamDescriptors.size(), 0.0f);
-        mInternalMirrors[slot].assign(descriptors->mInternalParamDescriptors.size(), 0.0f);
-        for (uint32_t i = 0; i < mVstMirrors[slot].size(); ++i)
-            mHost->FindParamFloatValue(slot * kSlotIdStride + i, mVstMirrors[slot][i]);
-        for (uint32_t i = 0; i < mInternalMirrors[slot].size(); ++i)
-        {
-            ParamValue value;
-            if (mHost->GetParamValue(slot * kSlotIdStride + (i | kInternalBit), value) && value.IsFloat())
-                mInternalMirrors[slot][i] = value.GetFloat();
-        }
+        mMacros.ResetMirrors(slot, *descriptors);
     }
     mAllSoundsOffId = InstrumentParamDescArray::FindParamIdByName(48, kMainInstrumentDescriptorName);
     mAllNotesOffId = InstrumentParamDescArray::FindParamIdByName(48, "VST3_CtrlAllNotesOff");
@@ -135,10 +119,7 @@ void ProcessDataManager::ResetSlot(uint32_t slot)
 
 void ProcessDataManager::DrainFreeQueue(SlotProcessData& data)
 {
-    DataMessage message;
-    for (int i = 0; i < 4098 && data.mFreeQueue.Pop(message); ++i)
-        if (message.mArena == 0)
-            std::free(message.mData);
+    ProcessorOutputDelivery::DrainFreeQueue(data);
 }
 
 void ProcessDataManager::ClearSlotQueues(uint32_t slot, bool includeMidi)
@@ -228,96 +209,32 @@ PlugInHandler* ProcessDataManager::GetProcessorHandler(uint32_t slot) const
 
 void ProcessDataManager::ExpectHostEdit(uint32_t paramId)
 {
-    if (mManager == nullptr)
-        return;
-    ParamEditStamps& stamps = mManager->GetEditStamps();
-    stamps.ExpectHostHandOver(paramId, stamps.NoteEdit(paramId));
+    mAcks.ExpectHostEdit(paramId);
 }
 
 void ProcessDataManager::NoteHostValueHeld(uint32_t paramId)
 {
-    if (mManager != nullptr)
-        mManager->GetEditStamps().ExpectHostHandOver(paramId, 0);
+    mAcks.NoteHostValueHeld(paramId);
 }
 
 uint32_t ProcessDataManager::AppliedEdit(uint32_t paramId) const
 {
-    return mManager != nullptr ? mManager->GetEditStamps().Applied(paramId) : 0;
-}
-
-uint64_t ProcessDataManager::ReadBackStamp(uint32_t paramId) const
-{
-    if (mManager == nullptr)
-        return 0;
-    const ParamEditStamps& stamps = mManager->GetEditStamps();
-    return (static_cast<uint64_t>(stamps.OutputCount()) << 32) | stamps.Applied(paramId);
-}
-
-uint32_t ProcessDataManager::NoteEdit(uint32_t paramId)
-{
-    if (mManager == nullptr)
-        return 0;
-    // The controller's own edit: the host's edits of the parameter that wait give way to it.
-    ParamEditStamps& stamps = mManager->GetEditStamps();
-    stamps.ForgetHostEdits(paramId);
-    return stamps.NoteEdit(paramId);
-}
-
-void ProcessDataManager::AcknowledgeEdit(uint32_t paramId, uint32_t edit)
-{
-    if (mManager != nullptr)
-        mManager->GetEditStamps().Acknowledge(paramId, edit);
-}
-
-void ProcessDataManager::AcknowledgeHandedEdit(uint32_t paramId, uint32_t edit)
-{
-    {
-        std::lock_guard<std::mutex> lock(mLoadMutex);
-        if (mLoadDepth != 0)
-        {
-            mLoadAcks.emplace_back(paramId, edit);
-            return;
-        }
-    }
-    AcknowledgeEdit(paramId, edit);
+    return mAcks.AppliedEdit(paramId);
 }
 
 void ProcessDataManager::BeginLoad()
 {
-    std::lock_guard<std::mutex> lock(mLoadMutex);
-    ++mLoadDepth;
+    mAcks.BeginLoad();
 }
 
 void ProcessDataManager::EndLoad()
 {
-    std::vector<std::pair<uint32_t, uint32_t>> acks;
-    {
-        std::lock_guard<std::mutex> lock(mLoadMutex);
-        if (mLoadDepth == 0 || --mLoadDepth != 0)
-            return;
-        acks.swap(mLoadAcks);
-    }
-    for (const auto& [paramId, edit] : acks)
-        AcknowledgeEdit(paramId, edit);
+    mAcks.EndLoad();
 }
 
 const ParamDescriptor* ProcessDataManager::FindDescriptor(uint32_t paramId, const ParameterDescriptors** owner) const
 {
-    if (mHost == nullptr)
-        return nullptr;
-    const uint32_t slot = SlotOfParam(paramId);
-    const uint32_t instrument = mHost->GetPlayingSlotInstrument(slot);
-    const ParameterDescriptors* descriptors = InstrumentParamDescArray::FindDescriptors(instrument);
-    if (descriptors == nullptr)
-        return nullptr;
-    const uint32_t index = IndexOf(paramId);
-    const std::size_t count = (index & kInternalBit) != 0 ? descriptors->mInternalParamDescriptors.size()
-                                                          : descriptors->mVstParamDescriptors.size();
-    if ((index & ~kInternalBit) >= count)
-        return nullptr;
-    if (owner != nullptr)
-        *owner = descriptors;
-    return &descriptors->GetDescriptor(index);
+    return ProcessDataIds::FindDescriptor(mHost, paramId, owner);
 }
 
 bool ProcessDataManager::PushPerformedEdit(uint32_t paramId, float value)
@@ -629,57 +546,8 @@ bool ProcessDataManager::PushParameterOutput(uint32_t slot, const ParameterPacke
 
 void ProcessDataManager::DeliverSlot(uint32_t slot)
 {
-    SlotProcessData& data = mStore->mSlots[slot];
-    DrainFreeQueue(data);
-
-    // A value that the processor produced before it applied the controller's latest edit of the
-    // parameter is dropped: it would undo the edit here while the processor takes the edit. So is
-    // one produced before the parameter's value taken last (a read of the engine values can
-    // come after a later block's output): it would set the parameter back.
-    ParamEditStamps* stamps = mManager != nullptr ? &mManager->GetEditStamps() : nullptr;
-    auto superseded = [stamps](uint32_t id, uint64_t stamp) {
-        return stamps != nullptr && (stamps->IsSuperseded(id, static_cast<uint32_t>(stamp)) ||
-                                     !stamps->TakeInOutputOrder(id, static_cast<uint32_t>(stamp >> 32)));
-    };
-
-    DataMessage message;
-    uint64_t stamp = 0;
-    uint32_t delivered = 0;
-    for (uint32_t n = 0; n < kMaxDeliveriesPerTick && data.mMessageOutputQueue.Pop(message, &stamp); ++n)
-    {
-        if (message.mArena != 0 && message.mData != data.mMessageOutputQueue.ExpectedNext())
-        {
-            data.mMessageOutputQueue.ResyncAfter(message);
-            throw std::logic_error("forgot to free");
-        }
-        if (!IsSetUp())
-        {
-            data.mMessageOutputQueue.Free(message);
-            break;
-        }
-        if (!superseded(message.mId, stamp))
-        {
-            const ParamValue value(message.mData, static_cast<std::size_t>(message.mSize));
-            mHost->SetParamValueFromProcessor(message.mId, value);
-        }
-        data.mMessageOutputQueue.Free(message);
-        ++delivered;
-    }
-    if (delivered > 512)
-        KLOG("message", kLogError, "assert fail  => nb_messages_max >= 0\nat file : ProcessDataManager.cpp +137\n",
-             "ProcessDataManager.cpp:137 [timerCallback] too many messages pushed on mMessageOutputQueue by audioengine");
-
-    auto deliver = [&](const StampedPacket& out) {
-        const uint32_t id = static_cast<uint32_t>(out.mPacket.mId);
-        if (IsSetUp() && !superseded(id, out.mStamp))
-            mHost->SetParamValueFromProcessor(id, ParamValue(out.mPacket.mValue));
-    };
-    StampedPacket out;
-    for (uint32_t n = 0; n < kMaxDeliveriesPerTick && data.mParamOutputQueue.Pop(out); ++n)
-        deliver(out);
-    // Output of direct hand-overs: produced on this thread, delivered whole.
-    while (data.mDirectOutputQueue.Pop(out))
-        deliver(out);
+    ProcessorOutputDelivery::DeliverSlot(mStore->mSlots[slot], mHost,
+                                         mManager != nullptr ? &mManager->GetEditStamps() : nullptr, mSetUp);
     mOutputOverflow[slot].exchange(0);
 }
 
@@ -923,15 +791,15 @@ void ProcessDataManager::TakeHostChanges(Steinberg::Vst::IParameterChanges& chan
             if (!reserved)
             {
                 reserved = true;
-                const std::size_t needed = mMappedTargets.size() * static_cast<std::size_t>(points);
+                const std::size_t needed = mMacros.MappedTargets().size() * static_cast<std::size_t>(points);
                 if (SlotProcessData::kParamInputListSize - block.mChangeCount < needed)
                 {
                     CountMiss(AudioSideCounts::kInputListFull);
                     mappedOverflow = true;
                     continue;
                 }
-                mReservedBase = block.mChangeCount;
-                reservedTargets = static_cast<uint32_t>(mMappedTargets.size());
+                mMacros.mReservedBase = block.mChangeCount;
+                reservedTargets = static_cast<uint32_t>(mMacros.MappedTargets().size());
                 for (std::size_t n = 0; n < needed; ++n)
                     block.mChanges[block.mChangeCount++] = ParameterPacket {-1, offset, 0.0f};
             }
@@ -991,44 +859,15 @@ bool ProcessDataManager::ResolveControllerValue(JuceKorvaneLib::IMidiAssignmentM
     return true;
 }
 
-void ProcessDataManager::ClearMappingCaches()
-{
-    mEntryCache.clear();
-    mTargetCache.clear();
-}
-
-void ProcessDataManager::ComputeMappedTargets(uint32_t sourceId, float value)
-{
-    if (mMapping->TakeMappingChanged())
-        ClearMappingCaches();
-    mBaseValues.clear();
-    mMappedTargets.clear();
-    mMapping->CopyBaseValues(mBaseValues);
-    mMapping->ComputeMappedTargets(sourceId, value, Mirrors(), mMappedTargets, mBaseValues, mEntryCache, mTargetCache);
-}
-
-void ProcessDataManager::ComputeSlotTargets(uint32_t sourceId, float value, uint32_t slot)
-{
-    ComputeMappedTargets(sourceId, value);
-    auto keep = [this, slot](const ParamMappingMgr::TargetValue& target) {
-        if (SlotOfParam(target.mParamId) != slot)
-            return false;
-        const ParamDescriptor* d = FindDescriptor(target.mParamId, nullptr);
-        return d != nullptr && (d->mProcessorTarget != kNotSentToEngine || d->mLinkedParamId >= 0);
-    };
-    mMappedTargets.erase(std::remove_if(mMappedTargets.begin(), mMappedTargets.end(), std::not_fn(keep)),
-                         mMappedTargets.end());
-}
-
 void ProcessDataManager::WriteMappedPackets(ProcessBlock& block, uint32_t slot, uint32_t point, uint32_t points,
                                             uint32_t reservedTargets, int32_t sampleOffset)
 {
     PlugInHandler* handler = mManager != nullptr && slot < mManager->GetSlotCount() ? mManager->GetHandler(slot) : nullptr;
-    const uint32_t count = std::min<uint32_t>(reservedTargets, static_cast<uint32_t>(mMappedTargets.size()));
+    const uint32_t count = std::min<uint32_t>(reservedTargets, static_cast<uint32_t>(mMacros.MappedTargets().size()));
     for (uint32_t j = 0; j < count; ++j)
     {
-        uint32_t target = mMappedTargets[j].mParamId;
-        float value = mMappedTargets[j].mValue;
+        uint32_t target = mMacros.MappedTargets()[j].mParamId;
+        float value = mMacros.MappedTargets()[j].mValue;
         const ParameterDescriptors* owner = nullptr;
         const ParamDescriptor* d = FindDescriptor(target, &owner);
         if (d != nullptr && d->mProcessorTarget == kNotSentToEngine)
@@ -1044,7 +883,7 @@ void ProcessDataManager::WriteMappedPackets(ProcessBlock& block, uint32_t slot, 
         if (handler == nullptr || static_cast<int32_t>(d->mProcessorParamId) < 0 ||
             !handler->CreateParameterPacket(MakeProcessorParamView(*d, owner), packet, value))
             continue;
-        block.mChanges[mReservedBase + point + j * points] =
+        block.mChanges[mMacros.mReservedBase + point + j * points] =
             ParameterPacket {static_cast<int32_t>(d->mProcessorParamId), sampleOffset, packet.mValue};
     }
 }
@@ -1107,62 +946,9 @@ bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(ProcessBlock& bloc
     return true;
 }
 
-float ProcessDataManager::GetMirror(uint32_t paramId) const
-{
-    const uint32_t slot = SlotOfParam(paramId);
-    if (slot >= 3)
-        return 0.0f;
-    const uint32_t index = IndexOf(paramId);
-    const std::vector<float>& mirror = (index & kInternalBit) != 0 ? mInternalMirrors[slot] : mVstMirrors[slot];
-    const uint32_t i = index & ~kInternalBit;
-    return i < mirror.size() ? mirror[i] : 0.0f;
-}
-
-void ProcessDataManager::SetMirror(uint32_t paramId, float value)
-{
-    const uint32_t slot = SlotOfParam(paramId);
-    if (slot >= 3)
-        return;
-    const uint32_t index = IndexOf(paramId);
-    std::vector<float>& mirror = (index & kInternalBit) != 0 ? mInternalMirrors[slot] : mVstMirrors[slot];
-    const uint32_t i = index & ~kInternalBit;
-    if (i < mirror.size())
-        mirror[i] = value;
-}
-
 void ProcessDataManager::PropagateParamValue(uint32_t paramId, float value)
 {
-    SetMirror(paramId, value);
-    if (mMapping == nullptr || SlotOfParam(paramId) >= 3)
-        return;
-    const ParamDescriptor* d = FindDescriptor(paramId, nullptr);
-    if (d == nullptr || (d->mMappingFlags & kMappable) == 0)
-        return;
-    if (d->mNbMapping == 1)
-    {
-        // The one target: every mapping onto it contributes, the source's value on top.
-        uint32_t target = 0;
-        if (!mMapping->GetMappedParam(paramId, 0, target) || SlotOfParam(target) >= 3)
-            return;
-        if (mMapping->TakeMappingChanged())
-            ClearMappingCaches();
-        MappingEntryList& entries = mEntryCache[target];
-        if (entries.empty())
-            mMapping->GetMappingsOfParam(static_cast<int32_t>(target), entries);
-        float sum = value;
-        for (const MappingEntry& entry : entries)
-            sum += mMapping->GetMappingContribution(entry, target);
-        SetMirror(target, std::min(std::max(sum, 0.0f), 1.0f));
-        return;
-    }
-    // A macro of slot 0 driving the parts: the parts' targets follow in their mirrors.
-    if (SlotOfParam(paramId) != 0 || d->mNbMapping < 5 || mHost == nullptr || mHost->GetPlayingSlotInstrument(0) != 60)
-        return;
-    ComputeMappedTargets(paramId, value);
-    for (const ParamMappingMgr::TargetValue& target : mMappedTargets)
-        if (SlotOfParam(target.mParamId) >= 1)
-            if (const ParamDescriptor* t = FindDescriptor(target.mParamId, nullptr); t != nullptr && t->mNbMapping >= 2)
-                SetMirror(target.mParamId, target.mValue);
+    mMacros.PropagateParamValue(paramId, value);
 }
 
 bool ProcessDataManager::ProcessMidiEventInSlots(uint32_t slot, ProcessBlock& block, const EngineMidiEvent& event,
@@ -1592,34 +1378,12 @@ void ProcessDataManager::QueueNoteParameters(const ProcessBlock& block, uint32_t
 
 void ProcessDataManager::HoldAck(SlotProcessData& data, const PendingAck& ack)
 {
-    if (data.mPendingAckCount < data.mPendingAcks.size())
-    {
-        data.mPendingAcks[data.mPendingAckCount++] = ack;
+    if (ProcessDataEditAcks::TryHoldAck(data, ack))
         return;
-    }
     // No room to wait: acknowledged now rather than never (the read-back may then come early).
     CountMiss(AudioSideCounts::kEarlyAcknowledgement);
     const PendingAck one[] = {ack};
-    AcknowledgeAll(one, 1);
+    mAcks.AcknowledgeAll(one, 1);
 }
 
-void ProcessDataManager::ReleaseAcks(SlotProcessData& data)
-{
-    AcknowledgeAll(data.mPendingAcks.data(), data.mPendingAckCount);
-    data.mPendingAckCount = 0;
-}
-
-void ProcessDataManager::AcknowledgeAll(const PendingAck* acks, uint32_t count)
-{
-    if (mManager == nullptr)
-        return;
-    ParamEditStamps& stamps = mManager->GetEditStamps();
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        if (acks[i].mHostHandOver)
-            stamps.NoteHostHandOver(acks[i].mParamId);
-        else
-            stamps.Acknowledge(acks[i].mParamId, acks[i].mEdit);
-    }
-}
 } // namespace Korvane::WrapperLib

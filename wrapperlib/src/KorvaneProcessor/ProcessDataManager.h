@@ -5,7 +5,10 @@
 
 #include "KorvaneProcessor/AudioSideCounts.h"
 #include "KorvaneProcessor/AudioSideStores.h"
+#include "KorvaneProcessor/ProcessDataEditAcks.h"
+#include "KorvaneProcessor/ProcessDataMacros.h"
 #include "KorvaneProcessor/ProcessDataStore.h"
+#include "KorvaneProcessor/ProcessorOutputDelivery.h"
 #include "KorvaneProcessor/ProcessorParamView.h"
 #include "Macros/ParamMappingMgr.h"
 
@@ -64,7 +67,7 @@ public:
         kManual
     };
     static constexpr int kTimerPeriodMs = 20;
-    static constexpr uint32_t kMaxDeliveriesPerTick = 514;
+    static constexpr uint32_t kMaxDeliveriesPerTick = ProcessorOutputDelivery::kMaxDeliveriesPerTick;
     static constexpr uint32_t kSlotIdStride = 1000000;
     static constexpr uint32_t kInternalBit = 0x80000000u;
     /// The host's MIDI-CC helper parameters: 16 channels of 130 controllers.
@@ -213,25 +216,25 @@ private:
     void DeliverSlot(uint32_t slot);
     void DrainFreeQueue(SlotProcessData& data);
     /// Audio side: writes a value into the mirror of its parameter (VST or internal).
-    void SetMirror(uint32_t paramId, float value);
+    void SetMirror(uint32_t paramId, float value) { mMacros.SetMirror(paramId, value); }
     /// Audio side: the mirrored value of a parameter, 0 when it has none.
-    float GetMirror(uint32_t paramId) const;
+    float GetMirror(uint32_t paramId) const { return mMacros.GetMirror(paramId); }
     /// Audio side: turns one host value of a MIDI-CC helper into the value of the assigned
     /// parameter (range, relative stepping, takeover); false when the takeover refuses it.
     bool ResolveControllerValue(JuceKorvaneLib::IMidiAssignmentManager& midi, uint32_t paramId, int32_t controller,
                                 int32_t channel, float min, float max, bool relative, int32_t takeover, float& value);
     /// Any thread: what a value read back of `paramId` carries now: the processors' output count
     /// (upper half) and the parameter's last edit the processor applied (see ParamEditStamps).
-    uint64_t ReadBackStamp(uint32_t paramId) const;
-    uint32_t NoteEdit(uint32_t paramId);
-    void AcknowledgeEdit(uint32_t paramId, uint32_t edit);
+    uint64_t ReadBackStamp(uint32_t paramId) const { return mAcks.ReadBackStamp(paramId); }
+    uint32_t NoteEdit(uint32_t paramId) { return mAcks.NoteEdit(paramId); }
+    void AcknowledgeEdit(uint32_t paramId, uint32_t edit) { mAcks.AcknowledgeEdit(paramId, edit); }
     /// Controller threads: the processor was handed edit `edit` directly: acknowledged now, or
     /// at the end of the load that runs (BeginLoad).
-    void AcknowledgeHandedEdit(uint32_t paramId, uint32_t edit);
+    void AcknowledgeHandedEdit(uint32_t paramId, uint32_t edit) { mAcks.AcknowledgeHandedEdit(paramId, edit); }
     /// Audio side: keeps what a block took until the processor has it (ReleaseAcks).
     void HoldAck(SlotProcessData& data, const PendingAck& ack);
     /// Audio side: the processor has been handed what the slot's blocks took: acknowledged.
-    void ReleaseAcks(SlotProcessData& data);
+    void ReleaseAcks(SlotProcessData& data) { mAcks.ReleaseAcks(data); }
     // The rarer steps of a block's set-up and tear-down, apart from the code every block runs
     // (AudioBlockCode.h): each runs only in a block that has such work.
     /// Moves the queued edits, data messages and cross-slot values into the block.
@@ -253,16 +256,15 @@ private:
     /// The notes of the block's MIDI lists to the note parameters.
     void QueueNoteParameters(const Processor::ProcessBlock& block, uint32_t slot, uint32_t outputMidi,
                              uint32_t inputMidi);
-    void AcknowledgeAll(const PendingAck* acks, uint32_t count);
-    ParamMappingMgr::ValueMirrors Mirrors() const { return {&mVstMirrors, &mInternalMirrors}; }
-    /// Audio side: the targets that a mapping source moves for `value`, kept in mMappedTargets
-    /// without the targets outside `slot` and the unlinked targets not sent to processors.
-    void ComputeSlotTargets(uint32_t sourceId, float value, uint32_t slot);
-    /// Audio side: the targets a source moves for `value`, into mMappedTargets, after the
-    /// caches were dropped if the mapping manager changed a target and with a fresh copy of
-    /// its base values.
-    void ComputeMappedTargets(uint32_t sourceId, float value);
-    void ClearMappingCaches();
+    void AcknowledgeAll(const PendingAck* acks, uint32_t count) { mAcks.AcknowledgeAll(acks, count); }
+    ParamMappingMgr::ValueMirrors Mirrors() const { return mMacros.Mirrors(); }
+    /// Audio side: the targets that a mapping source moves for `value` (ProcessDataMacros).
+    void ComputeSlotTargets(uint32_t sourceId, float value, uint32_t slot)
+    {
+        mMacros.ComputeSlotTargets(sourceId, value, slot);
+    }
+    void ComputeMappedTargets(uint32_t sourceId, float value) { mMacros.ComputeMappedTargets(sourceId, value); }
+    void ClearMappingCaches() { mMacros.ClearMappingCaches(); }
     /// Audio side: the mapped targets of one host change point, written into the part of the
     /// block's list reserved for them at the change's first point.
     void WriteMappedPackets(Processor::ProcessBlock& block, uint32_t slot, uint32_t point, uint32_t points,
@@ -273,10 +275,8 @@ private:
     /// the host plays, its blocks take the queued edits.
     std::atomic<int32_t> mBlocksRunning {0};
     std::atomic<bool> mBlockSinceTick {false};
-    std::mutex mLoadMutex; ///< guards mLoadDepth and mLoadAcks (controller threads only)
-    uint32_t mLoadDepth = 0;
-    /// The edits handed over directly during a load: (parameter, edit), acknowledged at its end.
-    std::vector<std::pair<uint32_t, uint32_t>> mLoadAcks;
+    /// Edit numbers and their acknowledgements.
+    ProcessDataEditAcks mAcks;
     IProcessingHost* mHost = nullptr;
     PlugInsManager* mManager = nullptr;
     AudioSideCounts mOwnCounts;
@@ -285,15 +285,8 @@ private:
     std::shared_ptr<Platform::MessageThread> mMessageThread; ///< kToolkit, until LeaveMessageThread
     std::unique_ptr<ProcessDataStore> mStore;
     std::array<std::atomic<uint8_t>, ProcessDataStore::kSlotCount> mOutputOverflow {};
-    // Macro and mapping propagation on the audio side: scratch lists and caches reserved up
-    // front, so only a parameter met for the first time after a reset allocates.
-    std::vector<ParamMappingMgr::TargetValue> mBaseValues;
-    std::vector<ParamMappingMgr::TargetValue> mMappedTargets;
-    ParamMappingMgr::EntryListCache mEntryCache;
-    ParamMappingMgr::MacroTargetCache mTargetCache;
-    uint32_t mReservedBase = 0;
-    std::array<std::vector<float>, 3> mVstMirrors;
-    std::array<std::vector<float>, 3> mInternalMirrors;
+    /// Macro and mapping propagation on the audio side, with the value mirrors.
+    ProcessDataMacros mMacros;
     std::array<std::optional<uint32_t>, 4> mSlotNoteBases;
     /// Per slot, the last value the host gave each MIDI controller helper (the slot's audio side).
     std::array<std::array<float, kMidiHelperCount>, ProcessDataStore::kSlotCount> mHostHelperValues {};

@@ -180,7 +180,7 @@ bool Rebufferizer::RefuseCounts(const ProcessBlock&) const
 }
 
 QNX_AUDIO_BLOCK_CODE
-bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void* blockContext)
+bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void* blockContext, IdleRunFunction idleRun)
 {
     if (call.mInputCount > mInfo.mInputNumber || call.mOutputCount > mInfo.mOutputNumber ||
         call.mFeedbackCount != mInfo.mFeedbackNumber)
@@ -230,6 +230,13 @@ bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void*
     if (call.mFrameCount == 0)
         MoveChanges(call, 0, 0);
 
+    // The blocks of a call that brings no changes and no MIDI, after none left for them by an
+    // earlier call, go to the processor in one run when it takes them so.
+    const bool idle = idleRun != nullptr && processBlock != nullptr && mSecond.mChangeCount == 0 &&
+                      mSecond.mMidiCount == 0 && (call.mChanges == nullptr || call.mChangeCount == 0) &&
+                      (call.mMidiEvents == nullptr || call.mMidiCount == 0);
+    uint32_t idleBlocks = 0;
+    uint32_t lastBlockOffset = 0;
     uint32_t m = 0;
     uint32_t left = call.mFrameCount;
     while (left > 0)
@@ -251,9 +258,13 @@ bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void*
 
         if (left < room)
         {
-            // After the changes an earlier call left for this block: the later values win.
-            MoveChanges(call, m, stretch);
-            MoveMidi(call, m, stretch);
+            // After the changes an earlier call left for this block: the later values win. An
+            // idle call has none to move.
+            if (!idle)
+            {
+                MoveChanges(call, m, stretch);
+                MoveMidi(call, m, stretch);
+            }
             for (uint32_t c = 0; c < call.mOutputCount; ++c)
                 std::memcpy(call.mOutputs[c] + m, mOutputBuffers[c].get() + mBlockPosition, sizeof(float) * stretch);
             for (uint32_t c = 0; c < call.mFeedbackCount; ++c)
@@ -264,8 +275,11 @@ bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void*
             break;
         }
 
-        MoveChanges(call, m, stretch);
-        MoveMidi(call, m, stretch);
+        if (!idle)
+        {
+            MoveChanges(call, m, stretch);
+            MoveMidi(call, m, stretch);
+        }
         if (!aligned)
         {
             for (uint32_t c = 0; c < call.mOutputCount; ++c)
@@ -289,7 +303,12 @@ bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void*
         for (EventList& list : mEventLists)
             list.mCount = 0;
 
-        if (processBlock != nullptr)
+        if (idle)
+        {
+            ++idleBlocks;
+            lastBlockOffset = m;
+        }
+        else if (processBlock != nullptr)
             processBlock(blockContext, mSecond);
         ++mBlockCounter;
         mSecond.mChangeCount = 0;
@@ -303,45 +322,57 @@ bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void*
                 if (call.mFeedback != nullptr && call.mFeedback[c] != nullptr)
                     std::memcpy(call.mFeedback[c] + m, mFeedbackBuffers[c].get(), sizeof(float) * room);
         }
-        if (call.mOutputMidi != nullptr && mSecond.mOutputMidi != nullptr)
-            for (uint32_t i = 0; i < mSecond.mOutputMidiCount; ++i)
-            {
-                if (call.mOutputMidiCount >= mCallOutputMidiCapacity)
-                {
-                    mCallDroppedMidi += mSecond.mOutputMidiCount - i;
-                    break;
-                }
-                EngineMidiEvent event = mSecond.mOutputMidi[i];
-                event.mSampleOffset += static_cast<int32_t>(m);
-                call.mOutputMidi[call.mOutputMidiCount++] = event;
-            }
-        if (version >= 6 && call.mEventLists != nullptr)
-            for (uint32_t l = 0; l < mEventLists.size() && l < call.mEventListCount; ++l)
-            {
-                EventList* out = call.mEventLists[l];
-                const EventList& in = mEventLists[l];
-                if (out == nullptr || out->mEvents == nullptr || in.mEvents == nullptr)
-                    continue;
-                for (uint32_t i = 0; i < in.mCount; ++i)
-                {
-                    if (out->mCount >= mCallEventListCapacity)
-                    {
-                        mCallDroppedMidi += in.mCount - i;
-                        break;
-                    }
-                    EngineMidiEvent event = in.mEvents[i];
-                    event.mSampleOffset += static_cast<int32_t>(m);
-                    out->mEvents[out->mCount++] = event;
-                }
-            }
+        if (!idle)
+            AppendBlockEvents(call, m);
         mBlockPosition = 0;
         m += room;
         left -= room;
+    }
+    if (idleBlocks != 0)
+    {
+        idleRun(blockContext, mSecond, idleBlocks);
+        AppendBlockEvents(call, lastBlockOffset);
     }
 
     if (mCallDroppedChanges != 0 || mCallDroppedMidi != 0)
         CountDropped();
     return true;
+}
+
+QNX_AUDIO_BLOCK_CODE
+void Rebufferizer::AppendBlockEvents(ProcessBlock& call, uint32_t hostOffset)
+{
+    if (call.mOutputMidi != nullptr && mSecond.mOutputMidi != nullptr)
+        for (uint32_t i = 0; i < mSecond.mOutputMidiCount; ++i)
+        {
+            if (call.mOutputMidiCount >= mCallOutputMidiCapacity)
+            {
+                mCallDroppedMidi += mSecond.mOutputMidiCount - i;
+                break;
+            }
+            EngineMidiEvent event = mSecond.mOutputMidi[i];
+            event.mSampleOffset += static_cast<int32_t>(hostOffset);
+            call.mOutputMidi[call.mOutputMidiCount++] = event;
+        }
+    if (mInfo.mInterfaceVersion >= 6 && call.mEventLists != nullptr)
+        for (uint32_t l = 0; l < mEventLists.size() && l < call.mEventListCount; ++l)
+        {
+            EventList* out = call.mEventLists[l];
+            const EventList& in = mEventLists[l];
+            if (out == nullptr || out->mEvents == nullptr || in.mEvents == nullptr)
+                continue;
+            for (uint32_t i = 0; i < in.mCount; ++i)
+            {
+                if (out->mCount >= mCallEventListCapacity)
+                {
+                    mCallDroppedMidi += in.mCount - i;
+                    break;
+                }
+                EngineMidiEvent event = in.mEvents[i];
+                event.mSampleOffset += static_cast<int32_t>(hostOffset);
+                out->mEvents[out->mCount++] = event;
+            }
+        }
 }
 
 void Rebufferizer::CountDropped()

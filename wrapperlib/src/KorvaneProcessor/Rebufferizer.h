@@ -30,6 +30,10 @@ public:
 
     /// Processes one internal block; answers the processor's result.
     using BlockFunction = uint32_t (*)(void* context, Processor::ProcessBlock& block);
+    /// Processes a run of `count` internal blocks without parameter changes or MIDI events in one
+    /// call, for a processor whose blocks neither read nor write their audio or events (the block
+    /// handed over is the run's last).
+    using IdleRunFunction = uint32_t (*)(void* context, Processor::ProcessBlock& block, uint32_t count);
 
     Rebufferizer();
     virtual ~Rebufferizer();
@@ -42,7 +46,10 @@ public:
     bool Terminate();
     /// One host call. False (with a line on the standard output) when the call's channel counts
     /// do not fit the description.
-    bool Process(Processor::ProcessBlock& call, BlockFunction processBlock, void* blockContext);
+    /// With `idleRun`, a call whose blocks carry no parameter change and no MIDI event hands all
+    /// the blocks it completes to one idleRun call, after them.
+    bool Process(Processor::ProcessBlock& call, BlockFunction processBlock, void* blockContext,
+                 IdleRunFunction idleRun = nullptr);
 
     /// Zeroes the output and feedback buffers and resets the block position.
     void ResetBuffers();
@@ -96,6 +103,8 @@ private:
     /// block being filled, from its current position.
     void MoveChanges(const Processor::ProcessBlock& call, uint32_t hostOffset, uint32_t stretch);
     void MoveMidi(const Processor::ProcessBlock& call, uint32_t hostOffset, uint32_t stretch);
+    /// Appends the output events of the block just processed to the call's lists at `hostOffset`.
+    void AppendBlockEvents(Processor::ProcessBlock& call, uint32_t hostOffset);
     /// Counts a call whose channel counts do not fit the processor's and answers false.
     bool RefuseCounts(const Processor::ProcessBlock& call) const;
     /// Adds the call's dropped changes and MIDI events to the counts.

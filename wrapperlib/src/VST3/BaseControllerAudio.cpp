@@ -299,9 +299,9 @@ void BaseController::RunBlock(ProcessData& data)
     bool processed = false;
     if (mMixerOpen.load() && mMixer != nullptr && mPlugInsManager != nullptr && !mPresetStateLoading.load())
     {
-        mSlotSwitches->ServeSlotSwitches();
+        mSlotSwitches->ServeSlotSwitches(*mPlugInsManager, mRunState);
         processed = mMixer->Process(data, mRunState);
-        mSlotSwitches->AdvanceSlotRamps(data.numSamples);
+        mSlotSwitches->AdvanceSlotRamps(*mPlugInsManager, mRunState, data.numSamples);
     }
     if (!processed || !mInitialized)
         ClearOutputs(data);
@@ -320,6 +320,7 @@ QNX_AUDIO_BLOCK_CODE
 tresult PLUGIN_API BaseController::process(ProcessData& data)
 {
     PrefetchAudioBlockCode();
+    PlugInHandler::PrefetchProcessorBlockCode();
     // Nothing the audio thread reads next depends on the message thread seeing these first.
     SetFromAudio(mProcessFlag);
     // Only a block with audio runs the switch-over's audio side; a parameter flush of a stopped

@@ -1,6 +1,7 @@
 // BaseController: MIDI learn, forwarded to its ControllerMidiLearn.
 
 #include "VST3/BaseController.h"
+#include "AudioBlockCode.h"
 
 #include "Params/ParamDescriptor.h"
 #include "VST3/ControllerMidiLearn.h"
@@ -199,6 +200,8 @@ int32_t BaseController::GetSelectedParamIdForAssignment() const
     return static_cast<int32_t>(GetMidiAssignTargetParamId());
 }
 
+// Asked by every audio block (the takeover reset): with the block's code.
+QNX_AUDIO_BLOCK_CODE
 JuceKorvaneLib::IMidiAssignmentManager* BaseController::GetMidiAssignmentManager() const
 {
     return const_cast<BaseController*>(this);

@@ -186,25 +186,58 @@ void ControllerSlotSwitch::EndLoadMute()
     mSlotSwitch.RequestMute(0, false);
 }
 
-QNX_AUDIO_BLOCK_CODE
 void ControllerSlotSwitch::ServeSlotSwitches()
 {
-    SlotSwitchHost& c = mHost;
-    SlotRunState& run = c.GetRunState();
-    PlugInsManager& manager = *c.GetPlugInsManager();
-    run.mSlotActive3 = mSlotActiveFlags[3].load();
-    run.mLayeringFlag = manager.mLayeringFlag.load();
+    ServeSlotSwitches(*mHost.GetPlugInsManager(), mHost.GetRunState());
+}
+
+void ControllerSlotSwitch::AdvanceSlotRamps(int32_t frames)
+{
+    AdvanceSlotRamps(*mHost.GetPlugInsManager(), mHost.GetRunState(), frames);
+}
+
+namespace
+{
+QNX_AUDIO_BLOCK_CODE
+inline bool NoFade(const SlotRunState& run)
+{
+    return (run.mFadeState[0] | run.mFadeState[1] | run.mFadeState[2]) == 0;
+}
+} // namespace
+
+QNX_AUDIO_BLOCK_CODE
+void ControllerSlotSwitch::ServeSlotSwitches(PlugInsManager& manager, SlotRunState& run)
+{
+    const uint8_t active3 = mSlotActiveFlags[3].load();
+    const uint8_t layering = manager.mLayeringFlag.load();
+    const bool work = mSlotSwitch.TakeMessageSideWork();
+    // A switch mode left from a finished switch is set back to 0 by a block start while the
+    // manager holds switches back: that block start has that much to do.
+    mServedThisBlock = work || !mSlotSwitch.IsAtRest() || !NoFade(run) || run.mSlotActive3 != active3 ||
+                       run.mLayeringFlag != layering || (run.mSwitchMode != 0 && manager.mPresetTransitionKind == 0);
+    if (!mServedThisBlock)
+        return;
+    ++mServedBlockStarts;
+    run.mSlotActive3 = active3;
+    run.mLayeringFlag = layering;
     if (mSlotSwitch.ServeBlockStart(manager, run))
         mSlotSwitching = true;
 }
 
 QNX_AUDIO_BLOCK_CODE
-void ControllerSlotSwitch::AdvanceSlotRamps(int32_t frames)
+void ControllerSlotSwitch::AdvanceSlotRamps(PlugInsManager& manager, SlotRunState& run, int32_t frames)
 {
-    SlotSwitchHost& c = mHost;
-    SlotRunState& run = c.GetRunState();
-    mSlotSwitch.AdvanceRamps(*c.GetPlugInsManager(), run, frames);
-    mSlotSwitching = (run.mBusy[0] | run.mBusy[1] | run.mBusy[2]) != 0;
+    // The mixer may have started a fade in this block; a served block start may have started a
+    // ramp or left a request the ramps answer.
+    if (mServedThisBlock || !mSlotSwitch.IsAtRest() || !NoFade(run))
+    {
+        ++mServedRampSteps;
+        mSlotSwitch.AdvanceRamps(manager, run, frames);
+    }
+    mServedThisBlock = false;
+    const bool switching = (run.mBusy[0] | run.mBusy[1] | run.mBusy[2]) != 0;
+    if (mSlotSwitching.load(std::memory_order_relaxed) != switching)
+        mSlotSwitching = switching;
 }
 
 // ----- What the slot switches reach of the controller -----

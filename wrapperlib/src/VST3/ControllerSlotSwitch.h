@@ -97,9 +97,18 @@ public:
     bool BeginLoadMute();
     /// After the load: slot 0 plays again (also when a switch ramp left it silent).
     void EndLoadMute();
-    /// Audio thread: block start (switches and mutes) and the ramps after the mixer.
+    /// Audio thread: block start (switches and mutes) and the ramps after the mixer, with the
+    /// host's processor manager and run state. A block with nothing to serve (no message-side
+    /// change since the last served block, the flags the run state copies unchanged, no ramp
+    /// or fade running, nothing for the transition kind to undo) leaves both steps out.
+    void ServeSlotSwitches(PlugInsManager& manager, SlotRunState& run);
+    void AdvanceSlotRamps(PlugInsManager& manager, SlotRunState& run, int32_t frames);
+    /// The same with what the host reaches.
     void ServeSlotSwitches();
     void AdvanceSlotRamps(int32_t frames);
+    /// Block starts and ramp steps that did their work (the others had none), for inspection.
+    uint64_t GetServedBlockStarts() const { return mServedBlockStarts; }
+    uint64_t GetServedRampSteps() const { return mServedRampSteps; }
     /// True while a switch served at a block start is under way.
     bool IsSlotSwitching() const { return mSlotSwitching.load(); }
     bool IsSlotActive(uint32_t slot) const
@@ -118,10 +127,15 @@ private:
     bool SwitchOneSlot(uint32_t slot, int32_t instrument, bool alternate);
 
     SlotSwitchHost& mHost;
+    // What an idle block start reads, beside the host link: one line.
+    std::array<std::atomic<uint8_t>, 4> mSlotActiveFlags {};
+    std::atomic<bool> mSlotSwitching {false};
+    /// Audio side: the block start of this block did its work, so the ramps have theirs too.
+    bool mServedThisBlock = false;
+    uint64_t mServedBlockStarts = 0;
+    uint64_t mServedRampSteps = 0;
     SlotSwitchOver mSlotSwitch;
     /// Per slot, the instrument of the processor that the last switch made active.
     std::array<int32_t, kSlotCount> mSlotProcessorInstruments {};
-    std::atomic<bool> mSlotSwitching {false};
-    std::array<std::atomic<uint8_t>, 4> mSlotActiveFlags {};
 };
 } // namespace Korvane::WrapperLib

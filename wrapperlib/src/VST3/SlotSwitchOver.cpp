@@ -149,6 +149,7 @@ bool SlotSwitchOver::Request(PlugInsManager& manager, const std::array<int32_t, 
                 // A block that does not end holds the slot: the switch stays asked for, and the
                 // timer makes it once the slot is free.
                 mRecords[s].mSwitchState.exchange(kSwitchRequested);
+                NoteMessageSideWork();
                 StartTimer();
                 continue;
             }
@@ -173,6 +174,7 @@ bool SlotSwitchOver::Request(PlugInsManager& manager, const std::array<int32_t, 
     }
     if (!any)
         return false;
+    NoteMessageSideWork();
     StartTimer();
     if (!WaitForAudioSide([&] { return !AnyPending(only, kSwitchRequested); }, wait))
         KLOG("process", kLogNotice, "No block start took the switch within ",
@@ -276,7 +278,10 @@ void SlotSwitchOver::LockSlotProcessing(PlugInsManager& manager, bool lock, uint
 void SlotSwitchOver::RequestMute(uint32_t slot, bool mute)
 {
     if (slot < kSlots)
+    {
         mRecords[slot].mMuteState.exchange(mute ? kMuteRequested : kPlaying);
+        NoteMessageSideWork();
+    }
 }
 
 void SlotSwitchOver::Deactivate(SlotRunState& mix)
@@ -293,6 +298,7 @@ void SlotSwitchOver::Deactivate(SlotRunState& mix)
         mix.mRunState[s] = 0;
         mix.mFadeState[s] = 0;
     }
+    NoteMessageSideWork();
 }
 
 bool SlotSwitchOver::TakeSwitchTargets(PlugInsManager& manager, uint32_t k, uint32_t slots,
@@ -490,5 +496,13 @@ void SlotSwitchOver::AdvanceRamps(PlugInsManager& manager, SlotRunState& mix, in
             for (uint32_t t = 0; t < slots; ++t)
                 mRecords[t].mSwitchState.exchange(kSwitchDone);
     }
+    bool rest = true;
+    for (uint32_t s = 0; s < kSlots; ++s)
+    {
+        const int32_t mute = mRecords[s].mMuteState.load();
+        rest = rest && mRecords[s].mSwitchState.load() != kSwitchRequested && mute != kMuteRequested &&
+               mute != kRampingDown && mix.mFadeState[s] == 0;
+    }
+    mAtRest = rest;
 }
 } // namespace Korvane::WrapperLib

@@ -113,6 +113,22 @@ public:
     /// The host deactivated the plug-in: every exchanged switch counts as done, no fade runs; a
     /// switch still waiting for its exchange is left to the next timer tick.
     void Deactivate(SlotRunState& mix);
+    /// Tells the audio side that the message thread changed what a block start serves (any
+    /// thread). Requests, mutes and deactivation say so themselves.
+    void NoteMessageSideWork() { mMessageSideWork.store(true, std::memory_order_release); }
+
+    //--- Audio thread: what a block start may leave out
+    /// Takes the message side's note of work (true when there was one), so that the block that
+    /// took it serves what was written before it.
+    bool TakeMessageSideWork()
+    {
+        return mMessageSideWork.load(std::memory_order_acquire) &&
+               mMessageSideWork.exchange(false, std::memory_order_acq_rel);
+    }
+    /// True when the last block start and ramp step left no switch asked for, no mute asked for
+    /// and no ramp running: with no message-side work since and no fade of the mixer's, neither
+    /// step has anything to do.
+    bool IsAtRest() const { return mAtRest; }
 
     //--- Audio thread
     /// Block start: serves the waiting switches and the mute requests. True when a switch was
@@ -145,6 +161,11 @@ private:
     /// Block start: serves slot s's requested mute.
     void ServeMuteRequest(PlugInsManager& manager, uint32_t s, uint32_t slots, SlotRunState& mix);
 
+    /// Set by the message side with every change a block start serves; cleared by the audio side.
+    /// First, so that an idle block start reads it in the line of its owner's flags.
+    std::atomic<bool> mMessageSideWork {true};
+    /// Audio side: what the last ramp step left (see IsAtRest).
+    bool mAtRest = false;
     std::array<SlotRecord, kSlots> mRecords;
     /// Guards the main and pending entries between the audio side's exchanges and the message
     /// thread (releases, exchanges without an audio thread); the audio side only tries it.

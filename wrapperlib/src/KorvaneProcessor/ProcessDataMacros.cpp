@@ -1,0 +1,126 @@
+#include "KorvaneProcessor/ProcessDataMacros.h"
+
+#include "KorvaneProcessor/IProcessingHost.h"
+#include "KorvaneProcessor/ProcessDataParamIds.h"
+#include "Params/ParamDescriptor.h"
+#include "Params/ParameterDescriptors.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace Korvane::WrapperLib
+{
+namespace Ids = ProcessDataIds;
+
+ProcessDataMacros::ProcessDataMacros()
+{
+    mBaseValues.reserve(100);
+    mMappedTargets.reserve(100);
+    mEntryCache.reserve(100);
+    mTargetCache.reserve(100);
+}
+
+void ProcessDataMacros::ResetMirrors(uint32_t slot, const ParameterDescriptors& descriptors)
+{
+    if (mHost == nullptr || slot >= mVstMirrors.size())
+        return;
+    mVstMirrors[slot].assign(descriptors.mVstParamDescriptors.size(), 0.0f);
+    mInternalMirrors[slot].assign(descriptors.mInternalParamDescriptors.size(), 0.0f);
+    for (uint32_t i = 0; i < mVstMirrors[slot].size(); ++i)
+        mHost->FindParamFloatValue(slot * Ids::kSlotIdStride + i, mVstMirrors[slot][i]);
+    for (uint32_t i = 0; i < mInternalMirrors[slot].size(); ++i)
+    {
+        ParamValue value;
+        if (mHost->GetParamValue(slot * Ids::kSlotIdStride + (i | Ids::kInternalBit), value) && value.IsFloat())
+            mInternalMirrors[slot][i] = value.GetFloat();
+    }
+}
+
+void ProcessDataMacros::ClearMappingCaches()
+{
+    mEntryCache.clear();
+    mTargetCache.clear();
+}
+
+void ProcessDataMacros::ComputeMappedTargets(uint32_t sourceId, float value)
+{
+    if (mMapping->TakeMappingChanged())
+        ClearMappingCaches();
+    mBaseValues.clear();
+    mMappedTargets.clear();
+    mMapping->CopyBaseValues(mBaseValues);
+    mMapping->ComputeMappedTargets(sourceId, value, Mirrors(), mMappedTargets, mBaseValues, mEntryCache, mTargetCache);
+}
+
+void ProcessDataMacros::ComputeSlotTargets(uint32_t sourceId, float value, uint32_t slot)
+{
+    ComputeMappedTargets(sourceId, value);
+    auto keep = [this, slot](const ParamMappingMgr::TargetValue& target) {
+        if (Ids::SlotOfParam(target.mParamId) != slot)
+            return false;
+        const ParamDescriptor* d = Ids::FindDescriptor(mHost, target.mParamId, nullptr);
+        return d != nullptr && (d->mProcessorTarget != kNotSentToEngine || d->mLinkedParamId >= 0);
+    };
+    mMappedTargets.erase(std::remove_if(mMappedTargets.begin(), mMappedTargets.end(), std::not_fn(keep)),
+                         mMappedTargets.end());
+}
+
+float ProcessDataMacros::GetMirror(uint32_t paramId) const
+{
+    const uint32_t slot = Ids::SlotOfParam(paramId);
+    if (slot >= 3)
+        return 0.0f;
+    const uint32_t index = Ids::IndexOf(paramId);
+    const std::vector<float>& mirror = (index & Ids::kInternalBit) != 0 ? mInternalMirrors[slot] : mVstMirrors[slot];
+    const uint32_t i = index & ~Ids::kInternalBit;
+    return i < mirror.size() ? mirror[i] : 0.0f;
+}
+
+void ProcessDataMacros::SetMirror(uint32_t paramId, float value)
+{
+    const uint32_t slot = Ids::SlotOfParam(paramId);
+    if (slot >= 3)
+        return;
+    const uint32_t index = Ids::IndexOf(paramId);
+    std::vector<float>& mirror = (index & Ids::kInternalBit) != 0 ? mInternalMirrors[slot] : mVstMirrors[slot];
+    const uint32_t i = index & ~Ids::kInternalBit;
+    if (i < mirror.size())
+        mirror[i] = value;
+}
+
+void ProcessDataMacros::PropagateParamValue(uint32_t paramId, float value)
+{
+    SetMirror(paramId, value);
+    if (mMapping == nullptr || Ids::SlotOfParam(paramId) >= 3)
+        return;
+    const ParamDescriptor* d = Ids::FindDescriptor(mHost, paramId, nullptr);
+    if (d == nullptr || (d->mMappingFlags & kMappable) == 0)
+        return;
+    if (d->mNbMapping == 1)
+    {
+        // The one target: every mapping onto it contributes, the source's value on top.
+        uint32_t target = 0;
+        if (!mMapping->GetMappedParam(paramId, 0, target) || Ids::SlotOfParam(target) >= 3)
+            return;
+        if (mMapping->TakeMappingChanged())
+            ClearMappingCaches();
+        MappingEntryList& entries = mEntryCache[target];
+        if (entries.empty())
+            mMapping->GetMappingsOfParam(static_cast<int32_t>(target), entries);
+        float sum = value;
+        for (const MappingEntry& entry : entries)
+            sum += mMapping->GetMappingContribution(entry, target);
+        SetMirror(target, std::min(std::max(sum, 0.0f), 1.0f));
+        return;
+    }
+    // A macro of slot 0 driving the parts: the parts' targets follow in their mirrors.
+    if (Ids::SlotOfParam(paramId) != 0 || d->mNbMapping < 5 || mHost == nullptr || mHost->GetPlayingSlotInstrument(0) != 60)
+        return;
+    ComputeMappedTargets(paramId, value);
+    for (const ParamMappingMgr::TargetValue& target : mMappedTargets)
+        if (Ids::SlotOfParam(target.mParamId) >= 1)
+            if (const ParamDescriptor* t = Ids::FindDescriptor(mHost, target.mParamId, nullptr); t != nullptr && t->mNbMapping >= 2)
+                SetMirror(target.mParamId, target.mValue);
+}
+
+} // namespace Korvane::WrapperLib
