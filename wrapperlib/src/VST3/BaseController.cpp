@@ -39,6 +39,7 @@
 #include "VST3/ControllerReservedLink.h"
 #include "VST3/ControllerSlotSwitchLink.h"
 #include "VST3/ControllerStateLink.h"
+#include "VST3/KeyboardBrowsing.h"
 #include "VST3/ReservedReactions.h"
 #include "VST3/ParameterUndoableChange.h"
 #include "VST3/SampleRateWarning.h"
@@ -158,6 +159,7 @@ BaseController::BaseController()
       mSlotSwitches(std::make_unique<ControllerSlotSwitch>(*mSlotSwitchLink)),
       mReservedLink(std::make_unique<ReservedLink>(*this)),
       mReactions(std::make_unique<ReservedReactions>(*mReservedLink)),
+      mKeyboard(std::make_unique<KeyboardBrowsing>(*mReservedLink, mReactions->State())),
       mEditorViewLink(std::make_unique<EditorViewLink>(*this)),
       mEditorView(std::make_unique<ControllerEditorView>(*mEditorViewLink))
 {

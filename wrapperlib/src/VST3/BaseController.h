@@ -88,6 +88,7 @@ class ControllerPresetUndo;
 class ControllerState;
 class ControllerEditorView;
 class ReservedReactions;
+class KeyboardBrowsing;
 class ControllerSlotSwitch;
 class MixerPerformanceListener;
 class ContentLoader;
@@ -521,19 +522,7 @@ public:
     void RefreshSlots(int32_t slot, int32_t origin, const std::function<void()>& completion = {});
     /// One pass of the completion of waiting processor replacements (timer 0). Message thread.
     void CompletePendingProcessorSwaps();
-    /// Sends the preset browser's finished result list to the controller keyboard. Message thread;
-    /// throws std::runtime_error without a browser.
-    void SendHardwareFilterResults(bool stopTimer);
-    /// Set once the filter results were sent with `stopTimer`.
-    bool IsHardwareFilterBrowseDone() const;
-    /// The controller keyboard's start-up check, once per controller, a second after the keyboard
-    /// model was chosen. Message thread.
-    void StartKeyboardStartUpCheck();
-    void RunKeyboardStartUpCheck();
-    /// Runs a pending start-up check at once, before the keyboard's first input. Message thread.
-    void RunKeyboardStartUpCheckBeforeInput();
-    bool IsKeyboardStartUpChecked() const;
-    /// Whether the preset side is ready for the keyboard's browser.
+    /// Whether the preset side is ready for the keyboard's browser (KeyboardBrowsing's start-up check).
     virtual bool IsReadyForKeyboardBrowser() const;
     /// The product's own start-up of the keyboard's screens; nothing by default.
     virtual void StartKeyboardScreens() {}
@@ -1001,31 +990,35 @@ public:
     /// Where key presses and key-light colours go (the plain notifier only logs them).
     void SetNKSHostNotifier(std::unique_ptr<NKSHostNotifier> notifier);
     NKSHostNotifier& GetNKSHostNotifier();
-    /// State the reactions keep: the part MIDI channels, the multi-core switch (read by the
-    /// processing side), the latency-pending flag and the two filter-chip flags.
+    /// The channel listened to (see HostMidiInput); the state the reactions keep (the part MIDI
+    /// channels, the multi-core switch, the latency-pending flag, the filter-chip flags, the
+    /// keyboard's display text) is read at the reactions.
     int32_t GetMidiInputChannel() const { return mMidiInput.InputChannel(); }
-    int32_t GetPartMidiChannel(int32_t part) const;
-    bool IsMultiCoreEnabled() const;
-    bool IsLatencyPending() const;
-    bool GetFilterChipFlag(int32_t chip) const;
-    /// The remembered text of the keyboard's display.
-    const std::string& GetHardwareDisplayText() const;
+    ReservedReactions& GetReservedReactions() const { return *mReactions; }
     /// The capability bytes of the current controller definition; 0 without a MIDI output manager.
     virtual uint64_t GetControllerCapabilities() const;
 
-    //--- Browsing presets and filters from the controller keyboard (message thread)
-    /// True when the browser shows a modal element or the origin is neither host nor keyboard.
+    //--- The controller keyboard's browsing, parts and button timers (see KeyboardBrowsing,
+    //    where these forward). Message thread.
+    KeyboardBrowsing& GetKeyboardBrowsing() const { return *mKeyboard; }
     bool IsHardwareBrowsingBlocked(int32_t origin) const;
-    /// Moves the browser's highlight by `step` and announces it; logs without a browser controller.
     void BrowseHardwarePreset(int32_t step);
-    /// The keyboard's validate control: press starts the browse hold, release loads the highlight.
     void SetHardwarePresetBrowsing(bool on);
     void ValidateHardwarePreset(bool pressed) { SetHardwarePresetBrowsing(pressed); }
-    /// Toggles the like of the highlighted preset and shows it on the keyboard.
     void LikeHighlightedPreset(bool fromHardware);
     void BrowseHardwareFilter(int32_t step);
     void SetHardwareFilterBrowsing(bool on);
     void ShowBrowsedPresetOnHardware(int32_t result);
+    void RedirectBrowseControl(uint32_t& id) const;
+    void SendHardwareFilterResults(bool stopTimer);
+    void StepPartOctaveOrTranspose(int32_t part, int32_t step, bool transpose);
+    void StepPartTransposition(int32_t part, int32_t step, bool transpose) { StepPartOctaveOrTranspose(part, step, transpose); }
+    void StepPartMidiChannel(int32_t part, int32_t step);
+    void StepPartRangeNote(int32_t step);
+    void StepPartKeyRange(int32_t step) { StepPartRangeNote(step); }
+    void CyclePartControl();
+    void CycleControlledPart() { CyclePartControl(); }
+    void ToggleSlotTransfer(int32_t part, const std::string& name, uint32_t id, float& value, bool& toggled);
     /// Posts the text to screen readers while announcements are on (also logged).
     virtual void Announce(const std::string& text);
     void AnnounceForAccessibility(const std::string& text) { Announce(text); }
@@ -1033,37 +1026,12 @@ public:
     RelativeStep GetBrowseStep(uint32_t id, float value) { return DecodeEncoderValue(id, value); }
     /// A button value as the keyboard means it (see ToggleButtonValue).
     float LatchButtonValue(uint32_t id, float value) const;
-    /// Swaps the preset and filter browse controls by the browser's shift; throws without a browser.
-    void RedirectBrowseControl(uint32_t& id) const;
-    /// Set by the hold of the validate buttons: the next release of "Validate Preset" loads
-    /// nothing.
-    bool IsPressHandled() const;
-
-    //--- Parts of the controller keyboard (message thread)
-    /// Moves a part's octave or transpose by `step` entries, shows and announces it.
-    void StepPartOctaveOrTranspose(int32_t part, int32_t step, bool transpose);
-    void StepPartTransposition(int32_t part, int32_t step, bool transpose) { StepPartOctaveOrTranspose(part, step, transpose); }
-    void StepPartMidiChannel(int32_t part, int32_t step);
-    /// Moves the note of the range boundary the keyboard edits.
-    void StepPartRangeNote(int32_t step);
-    void StepPartKeyRange(int32_t step) { StepPartRangeNote(step); }
-    /// The keyboard's part button: the controlled part moves on (Live, Part 1, Part 2).
-    void CyclePartControl();
-    void CycleControlledPart() { CyclePartControl(); }
-    /// While `part` is under hardware control, a change of `name` toggles its part-transfer parameter.
-    void ToggleSlotTransfer(int32_t part, const std::string& name, uint32_t id, float& value, bool& toggled);
-    /// Toggles the transfer parameter of the parts under hardware control and shows it on the keyboard.
-    void ReportSlotTransfers(uint32_t id, const ParamDescriptor& descriptor);
-    /// Whether the current preset is a two-part preset edited in multi mode.
-    bool IsMultiPartCondition() const;
-    bool IsLongPressFired() const;
-
-    //--- Timers of the keyboard's buttons: 1 the hold of the validate buttons, 3 the long press
-    //    of the part-tab button (1000 ms each). Message thread.
+    /// The message listener's timers (nothing without a listener): 1 the hold of the validate
+    /// buttons, 3 the long press of the part-tab button, and the listener's own.
     void StartControllerTimer(int32_t timer, int32_t milliseconds);
     void StopControllerTimer(int32_t timer);
     bool IsControllerTimerRunning(int32_t timer) const;
-    /// A timer fired.
+    /// Timer 1 or 3 fired (KeyboardBrowsing::OnTimer).
     virtual void OnControllerTimer(int32_t timer);
 
     //--- The standalone host (message thread)
@@ -1305,8 +1273,8 @@ private:
     std::unique_ptr<ReservedLink> mReservedLink;
     std::unique_ptr<ReservedReactions> mReactions;
     ReservedReactionState& Reserved() const;
-    void OnValidateHold();
-    void OnPartTabLongPress();
+    /// The keyboard's browsing, parts and button timers (sharing the reactions' state).
+    std::unique_ptr<KeyboardBrowsing> mKeyboard;
     uint32_t FindReservedId(const std::string& name) const;
     OutputMidiManager* KeyboardOutput() const;
     void BindBrowserToKeyboard();

@@ -3,6 +3,7 @@
 
 #include "VST3/BaseController.h"
 #include "VST3/BaseControllerMessageListener.h"
+#include "VST3/KeyboardBrowsing.h"
 
 #include "KorvaneProcessor/ProcessDataManager.h"
 #include "Params/InstrumentParamDescArray.h"
@@ -408,7 +409,7 @@ Steinberg::tresult BaseController::HandleMidiHelperChange(uint32_t id, double va
     TellHostOfControllerMove(targetId);
     if (mOutputHWManager != nullptr && ControllerDisplaysValues())
     {
-        RunKeyboardStartUpCheckBeforeInput();
+        mKeyboard->RunKeyboardStartUpCheckBeforeInput();
         mOutputHWManager->ShowParameter(targetId, static_cast<uint8_t>(number & 0xFF), takeover == JuceKorvaneLib::kTakeoverKnob,
                                         result);
     }
