@@ -4,6 +4,8 @@
 
 #include "ControllerTestSupport.h"
 #include "ParamsLogCapture.h"
+#include <VST3/ControllerLookupTypes.h>
+#include <VST3/ControllerState.h>
 
 #include <Midi/OutputHWManager.h>
 #include <Params/GuiParamController.h>
@@ -831,7 +833,7 @@ TEST_F(ControllerHostAccessTest, TheStateCarriesTheMidiAssignments)
     MemoryStream saved;
     OnMessageThread([&] { ASSERT_TRUE(c->SetMIDICCAssigned(static_cast<int32_t>(morph), 7, 0, false, false)); });
     ASSERT_EQ(c->getState(&saved), kResultOk);
-    EXPECT_NE(Bytes(saved).find(BaseController::kStateMidiConfig), std::string::npos);
+    EXPECT_NE(Bytes(saved).find(ControllerState::kStateMidiConfig), std::string::npos);
     OnMessageThread([&] { ASSERT_TRUE(c->SetMIDICCAssigned(static_cast<int32_t>(pw), 7, 0, false, false)); });
     ASSERT_EQ(c->GetAssignedParamId(7, 0), static_cast<int32_t>(pw));
     saved.seek(0, IBStream::kIBSeekSet, nullptr);
@@ -841,7 +843,7 @@ TEST_F(ControllerHostAccessTest, TheStateCarriesTheMidiAssignments)
     // A damaged configuration in an otherwise good state keeps the current assignments.
     Korvane::JuceKorvaneLib::PresetData preset;
     Korvane::JuceKorvaneLib::ReadPresetDataFromString(preset, Bytes(saved));
-    preset.mTextValues[BaseController::kStateMidiConfig] = "<config><unclosed";
+    preset.mTextValues[ControllerState::kStateMidiConfig] = "<config><unclosed";
     preset.mValues["Morph"] = 0.5f;
     ASSERT_EQ(c->setState(StreamOf(Korvane::JuceKorvaneLib::WritePresetDataToString(preset))), kResultOk);
     EXPECT_EQ(c->GetAssignedParamId(7, 0), static_cast<int32_t>(morph));

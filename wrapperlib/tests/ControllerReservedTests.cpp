@@ -5,6 +5,7 @@
 #include "ControllerTestSupport.h"
 #include "MappingTestSupport.h"
 #include "ParamsLogCapture.h"
+#include <VST3/ControllerLookupTypes.h>
 
 #include <Midi/CXE3Browser.h>
 #include <Midi/OutputHWManager.h>

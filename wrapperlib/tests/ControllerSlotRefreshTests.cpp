@@ -3,6 +3,7 @@
 // message listener's jobs for processor swaps and the preset preview.
 
 #include "ControllerTestSupport.h"
+#include <VST3/ControllerLookupTypes.h>
 
 #include <Midi/OutputHWManager.h>
 #include <PresetBrowser/PresetBrowserController.h>

@@ -9,6 +9,7 @@
 #include "Preset/IPresetParamWrapper.h"
 #include "Params/ParamDescriptor.h"
 #include "VST3/BaseController.h"
+#include "VST3/ControllerLoadScopes.h"
 
 #include "Preset/UserNotices.h"
 

@@ -8,6 +8,7 @@
 #include "Params/VstParam.h"
 #include "Preset/IPresetManager.h"
 #include "VST3/BaseController.h"
+#include "VST3/ControllerLookupTypes.h"
 #include "VST3/BaseControllerMessageListener.h"
 
 #include <CLog.h>

@@ -1,4 +1,5 @@
 #include "VST3/BaseController.h"
+#include "VST3/ControllerLookupTypes.h"
 #include "VST3/SlotGuiSplash.h"
 
 #include "actions/EngineCache.h"

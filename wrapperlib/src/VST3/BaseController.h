@@ -130,16 +130,6 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public ControllerExtensionPoints
 {
 public:
-    /// Reserved text entries of the state.
-    static constexpr const char* kStateModified = "__STATE__RESERVED__MODIFIED";
-    static constexpr const char* kStateMidiConfig = "__STATE__RESERVED__MIDICONFIG";
-    static constexpr const char* kStateLiked = "__STATE__RESERVED__LIKED";
-    static constexpr const char* kStatePlaylist = "__STATE__RESERVED__PL";
-    static constexpr const char* kStatePlaylistUuid = "__STATE__RESERVED__PL__UUID";
-    static constexpr const char* kStateStageView = "__STATE__RESERVED__STAGE_VIEW";
-    /// Largest state the host may hand over.
-    static constexpr std::size_t kMaxStateSize = 64u * 1024u * 1024u;
-
     BaseController();
     ~BaseController() override;
 
@@ -324,35 +314,10 @@ public:
     void RefreshLoadedSlots(uint32_t slot, int32_t origin);
     /// Tells the host that parameter values changed.
     void RequestHostParamRefresh();
-    /// While one is open, the host's parameters that change reach the processors directly and
-    /// the host is told by one refresh (values changed) when the outermost closes, never by
-    /// edits: a state the host restores is its own data, and edits would be recorded as
-    /// automation. Message thread.
-    class HostRefreshScope
-    {
-    public:
-        explicit HostRefreshScope(BaseController& controller);
-        ~HostRefreshScope();
-        HostRefreshScope(const HostRefreshScope&) = delete;
-        HostRefreshScope& operator=(const HostRefreshScope&) = delete;
-
-    private:
-        BaseController& mController;
-    };
-    /// One load of values (a state, a preset) for the processors, for its life: the edits it hands
-    /// them are acknowledged together when the outermost scope closes, so that what the
-    /// processors derive from a part of the load is dropped (ProcessDataManager::BeginLoad).
-    class ProcessorLoadScope
-    {
-    public:
-        explicit ProcessorLoadScope(BaseController& controller);
-        ~ProcessorLoadScope();
-        ProcessorLoadScope(const ProcessorLoadScope&) = delete;
-        ProcessorLoadScope& operator=(const ProcessorLoadScope&) = delete;
-
-    private:
-        ProcessDataManager* const mData;
-    };
+    /// The scopes of one load of values (see ControllerLoadScopes.h): the host hears it by one
+    /// refresh at the end, and the processors acknowledge its edits together.
+    class HostRefreshScope;
+    class ProcessorLoadScope;
     /// Whether a host refresh scope is open.
     bool IsRefreshingHostValues() const { return mHostLink.IsRefreshing(); }
     /// Whether processors are loaded and the host processes.
@@ -403,17 +368,8 @@ public:
     /// The parameter object of an id of any slot, or null. On the preset loader's worker, while
     /// it fills the background copy, the lookups here see that copy.
     BaseParameter* FindParamInterface(uint32_t id) const;
-    /// The view of one slot that a lookup is made in: the slot's record, slot 0's host parameter
-    /// container, the listener registry, the slot number and whether the record is the copy
-    /// being loaded.
-    struct SlotData
-    {
-        const SlotRecord* mSlot = nullptr;
-        Steinberg::Vst::ParameterContainer* mVstParameters = nullptr;
-        ParamListenerRegistry* mListeners = nullptr;
-        uint32_t mSlotIndex = 0;
-        bool mLoading = false;
-    };
+    /// The view of one slot that a lookup is made in (see ControllerLookupTypes.h).
+    struct SlotData;
     /// The live records of a slot (0 to 2) as a lookup view.
     SlotData GetLiveSlotData(uint32_t slot);
     /// The parameter object of `id` within the slot of `slotData`, or null with an error log
@@ -823,13 +779,8 @@ public:
     virtual std::string GetMakerFolder() const;
 
     //--- Parameter exports (developer tools)
-    /// One entry of the NKS2 structure: a parameter item (number from 1) or a submenu.
-    struct NKS2MenuEntry
-    {
-        int32_t mItemId = 0; ///< 0 for a submenu
-        std::string mName;
-        std::vector<NKS2MenuEntry> mChildren;
-    };
+    /// One entry of the NKS2 structure (see ControllerLookupTypes.h).
+    struct NKS2MenuEntry;
     /// The NKS2 text of slot 0's instrument and the menu that shows the same structure.
     std::string BuildNKS2Export(std::vector<NKS2MenuEntry>& menu) const;
     /// Writes the NKS2 text to `path` (empty: the desktop, developer mode only), optionally showing the
@@ -902,14 +853,8 @@ public:
     /// The parameter object of an id of slots 0 to 2; never null: an id without one is logged
     /// and throws std::out_of_range "ParamInterface <id> not found".
     virtual ParamInterface* GetParamInterface(uint32_t id);
-    /// The bytes of a data-valued parameter; `mValid` is false for id -1, an unknown id or a
-    /// float value.
-    struct ParamData
-    {
-        const void* mData = nullptr;
-        uint32_t mSize = 0;
-        bool mValid = false;
-    };
+    /// The bytes of a data-valued parameter (see ControllerLookupTypes.h).
+    struct ParamData;
     ParamData GetParamDataValue(uint32_t id) const;
     /// The host's latest value from any thread; 0.0 for ids of no host parameter.
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID tag) SMTG_OVERRIDE;

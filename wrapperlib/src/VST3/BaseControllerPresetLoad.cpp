@@ -2,6 +2,7 @@
 // and the loading set, direct stores, making loaded values live, the processors and the host.
 
 #include "VST3/BaseController.h"
+#include "VST3/ControllerLoadScopes.h"
 
 #include "KorvaneProcessor/PlugInsManager.h"
 #include "KorvaneProcessor/ProcessDataManager.h"
