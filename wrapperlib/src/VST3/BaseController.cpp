@@ -650,9 +650,9 @@ bool BaseController::StartProcessors()
     mListeners->mValueSetOtherwise = [](void* manager, uint32_t id) {
         static_cast<PlugInsManager*>(manager)->RequestEngineValue(id);
     };
-    mProcessorsRunning = true;
+    mProcessing.mProcessorsRunning = true;
     mSlotSwitches->SetUp();
-    mMixerOpen.store(true);
+    mProcessing.mMixerOpen.store(true);
     return true;
 }
 
@@ -663,9 +663,9 @@ bool BaseController::StopProcessors()
     // Order matters: the audio side and the mixer's worker go before the data they use. A block
     // that does not leave the mixer in time keeps the processors (logged): freed under it, they
     // would be used after free.
-    mProcessorsRunning = false;
-    mMixerOpen.store(false);
-    if (!mBlocksInMixer.WaitUntilNone())
+    mProcessing.mProcessorsRunning = false;
+    mProcessing.mMixerOpen.store(false);
+    if (!mProcessing.mBlocksInMixer.WaitUntilNone())
     {
         // Kept, but nothing of it reaches the controller any more: its ticks stop, and it no
         // longer holds the message thread, which the module must be able to end.
@@ -1004,7 +1004,7 @@ void BaseController::ShowSampleRateWarning()
     // The supported-rate flag is setupProcessing's alone: it cleared it when it posted this
     // warning, and a supported rate set up since then must not be marked unsupported again.
     KLOG("init", kLogWarning, GetSampleRateWarningText());
-    if (mViewComp != nullptr && GetPlugView() != nullptr)
+    if (mGui.mViewComp != nullptr && GetPlugView() != nullptr)
     {
         if (HasSlotUIBuilder(0))
             ShowSampleRateWarningPopup(GetSlotUIBuilder(0).GetShared().FindComponent(kMessagePopupName));

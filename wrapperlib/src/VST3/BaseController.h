@@ -27,11 +27,13 @@
 #include "Undo/IUndoSystemGetter.h"
 #include "VST3/ControllerHostLink.h"
 #include "VST3/ControllerExtensionPoints.h"
+#include "VST3/ControllerGuiState.h"
 #include "VST3/ControllerMessagePlumbing.h"
+#include "VST3/ControllerProcessingState.h"
+#include "VST3/ControllerProductHooks.h"
 #include "VST3/HostMidiInput.h"
 #include "VST3/IParametersModifier.h"
 #include "VST3/KeyboardPartModes.h"
-#include "VST3/MixerBlockCount.h"
 #include "VST3/ParamChangeOrigin.h"
 #include "VST3/RelativeStep.h"
 #include "VST3/SlotRecord.h"
@@ -127,7 +129,8 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public nks::INKSMetadataPlugin,
                        public nks::INKS1Plugin,
                        public StandaloneHost::IStandaloneHostLink,
-                       public ControllerExtensionPoints
+                       public ControllerExtensionPoints,
+                       public ControllerProductHooks
 {
 public:
     BaseController();
@@ -183,7 +186,7 @@ public:
     /// The folder of the user's presets and the preset database (empty when it cannot be made).
     virtual std::string GetPresetsRootFolder() const;
     /// The working sample rate of the last set-up (offered rates above the limit are capped).
-    double GetWorkingSampleRate() const { return mWorkingSampleRate; }
+    double GetWorkingSampleRate() const { return mProcessing.mWorkingSampleRate; }
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) SMTG_OVERRIDE;
     /// Answers success; with an editor open it shows the editor's about box.
     Steinberg::tresult PLUGIN_API openAboutBox(Steinberg::TBool onlyCheck) SMTG_OVERRIDE;
@@ -217,13 +220,13 @@ public:
     /// The colour updater of the last view created in an NKS-aware host (null: none).
     NKSColorUpdaterTimer* GetNKSColorUpdater() const;
     JucedBaseView* GetPlugView() const;
-    JucedViewComp* GetViewComp() const { return mViewComp.get(); }
+    JucedViewComp* GetViewComp() const { return mGui.mViewComp.get(); }
     /// The last error of the main GUI build (empty after a good build).
-    const std::string& GetGuiError() const { return mGuiError; }
+    const std::string& GetGuiError() const { return mGui.mGuiError; }
     /// The slot's builder; throws std::runtime_error "No UI builder available for this slot idx: "
     /// and the index when the slot has none.
     JucedUIBuilder& GetSlotUIBuilder(uint32_t slot) const override;
-    bool HasSlotUIBuilder(uint32_t slot) const { return slot < kSlotCount && mSlotUIBuilders[slot] != nullptr; }
+    bool HasSlotUIBuilder(uint32_t slot) const { return slot < kSlotCount && mGui.mSlotUIBuilders[slot] != nullptr; }
     /// Writes the parameter-names file of a slot's instrument (empty path: the desktop, developer mode).
     bool ExportParamNames(const std::string& path, uint32_t slot) override;
     //--- Samples in preset export and import (the preset manager's export or import thread)
@@ -253,7 +256,7 @@ public:
     static std::string VersionMismatchText(const std::string& pluginVersion, const std::string& resourcesVersion);
     /// The version message of the last GUI build (empty when the versions match, and always in
     /// the library's test program).
-    const std::string& GetVersionError() const { return mVersionError; }
+    const std::string& GetVersionError() const { return mGui.mVersionError; }
     /// The resources' version as written in the parameter XML (empty when it has none).
     virtual std::string GetResourcesVersion() const;
 
@@ -263,7 +266,7 @@ public:
     /// Tells the user that the rate is not supported and asks the host to read the latency again.
     /// Message thread; throws std::runtime_error when the open GUI has no message popup.
     void ShowSampleRateWarning();
-    bool IsSampleRateSupported() const { return mSupportedSampleRate.load(); }
+    bool IsSampleRateSupported() const { return mProcessing.mSupportedSampleRate.load(); }
 
     //--- Undo of preset changes (see ControllerPresetUndo). Message thread.
     void SetUndoEnabled(bool enabled, bool clear) override;
@@ -323,8 +326,8 @@ public:
     /// Whether processors are loaded and the host processes.
     bool IsProcessingActive() const;
     bool IsRestoringState() const override { return mRestoringState; }
-    void SetPresetLoadingFlag(bool loading) { mPresetStateLoading = loading; }
-    bool IsPresetLoadingFlag() const { return mPresetStateLoading.load(); }
+    void SetPresetLoadingFlag(bool loading) { mProcessing.mPresetStateLoading = loading; }
+    bool IsPresetLoadingFlag() const { return mProcessing.mPresetStateLoading.load(); }
 
     //--- Audio output
     /// Soft limiter: samples up to +8 dBFS pass unchanged, louder ones bend smoothly towards
@@ -452,15 +455,14 @@ public:
     virtual bool IsParamHandledByController(uint32_t id) const;
     /// Whether a host change of `id` goes to another parameter, named in `target`.
     virtual bool RedirectParamChange(uint32_t id, uint32_t& target) const;
-    virtual bool HasPresetAudioPreview() const { return false; }
     /// Whether MIDI learn may bind this controller number and channel.
     virtual bool IsControllerLearnable(int32_t number, int32_t channel) const;
     /// True once after each `process` call.
-    bool TestAndClearProcessFlag() override { return mProcessFlag.exchange(false); }
+    bool TestAndClearProcessFlag() override { return mProcessing.mProcessFlag.exchange(false); }
     /// A flag of the controller, true from construction.
     bool GetControllerFlag() const override { return mControllerFlag; }
     /// The builder of the main GUI (slot 0), or null while none is built.
-    JucedUIBuilder* GetMainUIBuilder() const override { return mSlotUIBuilders[0].get(); }
+    JucedUIBuilder* GetMainUIBuilder() const override { return mGui.mSlotUIBuilders[0].get(); }
     /// A change of `id` to `value` that drives further parameters: the base adds none. Each
     /// (id, value) added is set with the origin of the change.
     virtual void GetLinkedParamValues(uint32_t id, float value, std::vector<std::pair<uint32_t, float>>& linked);
@@ -480,8 +482,6 @@ public:
     void CompletePendingProcessorSwaps();
     /// Whether the preset side is ready for the keyboard's browser (KeyboardBrowsing's start-up check).
     virtual bool IsReadyForKeyboardBrowser() const;
-    /// The product's own start-up of the keyboard's screens; nothing by default.
-    virtual void StartKeyboardScreens() {}
     /// Message kinds of PostToMessageThread.
     enum PostKind : int32_t
     {
@@ -558,9 +558,6 @@ public:
     void ForgetAssignedHelperValues(uint32_t id);
     /// Whether the current MIDI controller shows the values that its controls change.
     virtual bool ControllerDisplaysValues() const;
-    /// How RPN values are read: 1 absolute 14-bit (0 .. 16383 over the whole range), 0 signed
-    /// 14-bit in the parameter's shown units (scaled by its RPN scale factor).
-    virtual int32_t GetRpnValueMode() const { return 1; }
     /// The normalised value of an RPN/NRPN data value; empty when out of range or mode unknown.
     std::optional<float> RpnValueToNormalized(uint32_t id, int32_t data) const;
     /// 0: every MIDI channel; n: only channel n - 1 (see HostMidiInput).
@@ -655,8 +652,8 @@ public:
     void FocusEditorView();
 
     //--- IProcessingHost
-    bool IsAudioProcessing() const override { return mIsProcessing.load(); }
-    bool MixerRunsSlots() const override { return mMixerOpen.load() && !mPresetStateLoading.load(); }
+    bool IsAudioProcessing() const override { return mProcessing.mIsProcessing.load(); }
+    bool MixerRunsSlots() const override { return mProcessing.mMixerOpen.load() && !mProcessing.mPresetStateLoading.load(); }
     void SetParamValueFromProcessor(uint32_t paramId, const ParamValue& value) override;
     bool FindParamFloatValue(uint32_t paramId, float& value) const override;
     bool GetParamValue(uint32_t paramId, ParamValue& value) const override;
@@ -701,7 +698,7 @@ public:
     void EndLoadMute();
     SlotSwitchOver& GetSlotSwitchOver();
     /// The blocks inside the mixer, which the processors' tear-down waits for.
-    MixerBlockCount& GetMixerBlocks() { return mBlocksInMixer; }
+    MixerBlockCount& GetMixerBlocks() { return mProcessing.mBlocksInMixer; }
     /// The engine-loading flag that the audio processing raises and clears: a slot switch.
     bool IsEngineLoading() const;
     /// The main slot's engine-cache action (its preset-transition settings); null without one.
@@ -765,9 +762,9 @@ public:
     /// Unloads a part's GUI; answers the previous GUI-visible flag.
     bool UnloadSlotGui(uint32_t slot, bool reset) override;
     /// The instrument whose GUI the part shows (empty when none).
-    const std::string& GetSlotGuiName(uint32_t slot) const { return mSlotGuiNames.at(slot); }
-    bool IsSlotGuiReloading(uint32_t slot) const { return mSlotGuiReloading.at(slot); }
-    bool IsSlotGuiVisible(uint32_t slot) const { return slot < kSlotCount && mGuiVisible[slot].load() != 0; }
+    const std::string& GetSlotGuiName(uint32_t slot) const { return mGui.mSlotGuiNames.at(slot); }
+    bool IsSlotGuiReloading(uint32_t slot) const { return mGui.mSlotGuiReloading.at(slot); }
+    bool IsSlotGuiVisible(uint32_t slot) const { return slot < kSlotCount && mGui.mGuiVisible[slot].load() != 0; }
 
     //--- Instruments of the parts
     /// Loads instrument `id` (0: none) into a part; false (logged) when its parameter file does not
@@ -926,10 +923,6 @@ public:
     /// Every change of a reserved-name parameter of slot 0 arrives here; products override it for their
     /// own parameters and pass the rest on.
     virtual void HandleParamChange(uint32_t id, const ParamValue& value, int32_t origin);
-    /// Hooks of products: an engine-reported keyboard note, the split point's swap and mode.
-    virtual void OnKeyboardNote(int32_t note, float value) { (void)note, (void)value; }
-    virtual void OnSplitPointSwap() {}
-    virtual void OnSplitPointMode() {}
     /// The learn mode gate: true when "MIDI Assign" holds a float above 0.
     bool IsMidiLearnActive() const { return IsMidiAssignActive(); }
     /// Where key presses and key-light colours go (the plain notifier only logs them).
@@ -1005,12 +998,6 @@ public:
 
 
 protected:
-    /// Hooks of the product controller.
-    virtual void OnInitialized() {}
-    virtual void OnBeforeTerminate() {}
-    virtual void AfterSetState() {}
-    /// Adds the product's own entries to a state being saved (message thread).
-    virtual void AddProductStateEntries(JuceKorvaneLib::PresetData& state) { (void)state; }
     /// The record of the last state the host restored (empty before the first).
     const JuceKorvaneLib::PresetData& GetRestoredState() const;
     /// The instrument id of slot 0.
@@ -1043,14 +1030,6 @@ protected:
     /// After the live actions of a slot changed: its UI builder knows the slot's samples manager
     /// of now (message thread; elsewhere the GUI learns it at its next build).
     void HandSamplesManagerToBuilder(uint32_t slot);
-    /// What a product adds in the open editor when the sample-rate warning is shown (the base
-    /// shows it in the GUI's "MessagePopup" first).
-    virtual void ShowSampleRateWarningInEditor() {}
-    /// Whether the product plays preset audio previews (the player is made by initialise).
-    virtual bool UsesPresetPreviewPlayer() const { return false; }
-    /// The product's MIDI output manager, handed to the processor hosting when the processors
-    /// start (none by default).
-    virtual OutputMidiManager* GetOutputMidiManagerForProcessing() { return nullptr; }
     /// For the product's destructor, before its members go: the processor hosting, which uses
     /// the product's MIDI output, ends first. A block still inside the mixer at the wait's bound
     /// keeps the hosting (never freed under it) and `keep` with it, which the hosting goes on
@@ -1071,14 +1050,6 @@ protected:
     /// Adds the root unit, the program units and lists of the 16 MIDI channels (when the
     /// instrument has program-change parameters) and the parameter-group units.
     void CreateUnits();
-    /// Called by RefreshSlots after a preset load of slot 0, once the MIDI takeover state was
-    /// reset. The base does nothing.
-    virtual void OnMidiControllerStateReset() {}
-    /// Called by RefreshSlots after a preset load of part 1 or 2 when the preset manager has no
-    /// instrument for the part. The base does nothing.
-    virtual void OnPartInstrumentMissing() {}
-    /// Called after a part slot was exchanged with its background copy.
-    virtual void OnSlotChanged(uint32_t slot) { (void)slot; }
     /// Builds a slot record's parameters; host parameters of slot 0 go into `container`.
     void BuildSlotParams(SlotRecord& record, uint32_t slot, uint32_t instrumentId,
                          Steinberg::Vst::ParameterContainer* container);
@@ -1176,24 +1147,17 @@ private:
     /// The component handler's side: gestures, perform edits, restarts, refresh scopes.
     ControllerHostLink mHostLink {[this] { return componentHandler; }};
 
-    std::atomic<bool> mProcessFlag {false};
-    /// Set while a preset state is applied to the parameters: blocks then skip the engine.
-    std::atomic<bool> mPresetStateLoading {false};
+    /// The processing flags, the working rate and the blocks inside the mixer (see
+    /// ControllerProcessingState).
+    ControllerProcessingState mProcessing;
     JuceKorvaneLib::PresetData mDefaultPreset;
-    double mWorkingSampleRate = 0.0;
-    /// Audio blocks inside the mixer right now; the processors are torn down only at 0.
-    MixerBlockCount mBlocksInMixer;
-    std::atomic<bool> mMixerOpen {false};
-    std::atomic<bool> mIsProcessing {false};
     bool mInitialized = false;
     bool mInitializing = false;
     bool mTerminating = false;
-    bool mProcessorsRunning = false;
     bool mControllerFlag = true;
 
     std::unique_ptr<PresetPreviewPlayer> mPreviewPlayer;
 
-    std::atomic<bool> mSupportedSampleRate {true};
     SlotTables mCurrentSlotTables {0};
     SlotTables mStoredSlotTables {1};
     std::map<std::string, std::string> mSettings;
@@ -1224,23 +1188,13 @@ private:
     OutputMidiManager* KeyboardOutput() const;
     void BindBrowserToKeyboard();
 
-    // Editor. The root belongs to the controller and outlives the views (see ControllerEditorView).
-    std::unique_ptr<JucedViewComp> mViewComp;
-    /// One builder per slot (slot 0: the main GUI); a builder goes before the root it built.
-    std::array<std::unique_ptr<JucedUIBuilder>, kSlotCount> mSlotUIBuilders;
+    /// The editor's root, the slots' builders and GUIs (see ControllerGuiState); the root outlives
+    /// the views (see ControllerEditorView).
+    ControllerGuiState mGui;
     /// What the editor view reaches of the controller, and the view.
     class EditorViewLink;
     std::unique_ptr<EditorViewLink> mEditorViewLink;
     std::unique_ptr<ControllerEditorView> mEditorView;
-    std::array<std::atomic<uint8_t>, kSlotCount> mGuiVisible {};
-    /// Per slot: the instrument whose GUI is built and whether it is being rebuilt.
-    std::array<std::string, kSlotCount> mSlotGuiNames;
-    std::array<bool, kSlotCount> mSlotGuiReloading {};
-    /// The parts' splashes waiting for their time; goes with the GUI.
-    std::unique_ptr<SlotGuiSplash> mSlotGuiSplash;
-    bool mGuiBuilt = false;
-    std::string mGuiError;
-    std::string mVersionError;
 
     /// The remote console (standalone host only), replaced on each request of the host.
     std::unique_ptr<RemoteController> mRemoteController;

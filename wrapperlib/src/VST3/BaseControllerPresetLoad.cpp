@@ -306,6 +306,6 @@ void BaseController::RequestHostParamRefresh()
 
 bool BaseController::IsProcessingActive() const
 {
-    return mPlugInsManager != nullptr && mPlugInsManager->IsLoaded() && mIsProcessing.load();
+    return mPlugInsManager != nullptr && mPlugInsManager->IsLoaded() && mProcessing.mIsProcessing.load();
 }
 } // namespace Korvane::WrapperLib

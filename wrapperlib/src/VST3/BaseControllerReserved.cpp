@@ -466,7 +466,7 @@ void BaseController::ReservedLink::ShowGuiSize(uint32_t id, float value)
 
 JucedViewComp* BaseController::ReservedLink::GetGuiRoot() const
 {
-    return mController.mViewComp.get();
+    return mController.mGui.mViewComp.get();
 }
 
 ParamMappingMgr& BaseController::ReservedLink::GetMappingManager() const

@@ -76,7 +76,7 @@ void BaseController::StopEditorFocus()
 
 void BaseController::FocusEditorView()
 {
-    juce::Component* root = mViewComp.get();
+    juce::Component* root = mGui.mViewComp.get();
     // No editor on screen: nothing to focus, and nothing to wait for.
     if (root == nullptr || GetPlugView() == nullptr || !root->isShowing())
     {

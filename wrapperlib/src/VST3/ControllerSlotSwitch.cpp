@@ -222,7 +222,7 @@ bool BaseController::SlotSwitchLink::HasMixer() const
 
 bool BaseController::SlotSwitchLink::IsProcessing() const
 {
-    return mController.mIsProcessing.load();
+    return mController.mProcessing.mIsProcessing.load();
 }
 
 bool BaseController::SlotSwitchLink::IsRestoringState() const
@@ -232,7 +232,7 @@ bool BaseController::SlotSwitchLink::IsRestoringState() const
 
 bool BaseController::SlotSwitchLink::IsPresetLoadingFlag() const
 {
-    return mController.mPresetStateLoading.load();
+    return mController.mProcessing.mPresetStateLoading.load();
 }
 
 void BaseController::SlotSwitchLink::RunSwitchTimer(bool run)
