@@ -6,6 +6,7 @@
 #include "ParamsLogCapture.h"
 #include <VST3/ControllerLookupTypes.h>
 #include <VST3/ControllerState.h>
+#include <VST3/HostParamEvents.h>
 
 #include <Midi/OutputHWManager.h>
 #include <Params/GuiParamController.h>
@@ -592,18 +593,18 @@ TEST_F(ControllerHostAccessTest, RpnValuesFollowTheValueModeAndTheRangeInShownUn
     ASSERT_LT(mapping.mMin, 0.5f);
     ASSERT_GT(mapping.mMax, 0.5f);
 
-    EXPECT_FLOAT_EQ(*c->RpnValueToNormalized(morph, 16383), 1.0f);
-    EXPECT_FLOAT_EQ(*c->RpnValueToNormalized(morph, 0), 0.0f);
+    EXPECT_FLOAT_EQ(*c->GetHostParamEvents().RpnValueToNormalized(morph, 16383), 1.0f);
+    EXPECT_FLOAT_EQ(*c->GetHostParamEvents().RpnValueToNormalized(morph, 0), 0.0f);
 
     c->mRpnMode = 0;
     // 0x1000 is +0.5 in the parameter's own units.
-    ASSERT_TRUE(c->RpnValueToNormalized(morph, 0x1000).has_value());
-    EXPECT_FLOAT_EQ(*c->RpnValueToNormalized(morph, 0x1000), mapping.UnmapValue(0.5f));
+    ASSERT_TRUE(c->GetHostParamEvents().RpnValueToNormalized(morph, 0x1000).has_value());
+    EXPECT_FLOAT_EQ(*c->GetHostParamEvents().RpnValueToNormalized(morph, 0x1000), mapping.UnmapValue(0.5f));
     // 0x2000 is -1, below this parameter's range: refused, not clamped.
-    EXPECT_FALSE(c->RpnValueToNormalized(morph, 0x2000).has_value());
-    EXPECT_FALSE(c->RpnValueToNormalized(morph, 0x4000).has_value());
+    EXPECT_FALSE(c->GetHostParamEvents().RpnValueToNormalized(morph, 0x2000).has_value());
+    EXPECT_FALSE(c->GetHostParamEvents().RpnValueToNormalized(morph, 0x4000).has_value());
     c->mRpnMode = 7;
-    EXPECT_FALSE(c->RpnValueToNormalized(morph, 0x1000).has_value());
+    EXPECT_FALSE(c->GetHostParamEvents().RpnValueToNormalized(morph, 0x1000).has_value());
 }
 
 TEST_F(ControllerHostAccessTest, ChangesOnlyWhenDifferentAndOfTheSameKind)

@@ -40,6 +40,7 @@
 #include "VST3/ControllerReservedLink.h"
 #include "VST3/ControllerSlotSwitchLink.h"
 #include "VST3/ControllerStateLink.h"
+#include "VST3/ControllerHostEventsLink.h"
 #include "VST3/KeyboardBrowsing.h"
 #include "VST3/ReservedReactions.h"
 #include "VST3/ParameterUndoableChange.h"
@@ -148,6 +149,8 @@ BaseController::BaseController()
     : mPerformanceManager(std::make_unique<JuceKorvaneLib::Performance::PerformanceManagerImpl>()),
       mMixerPerformanceListener(std::make_unique<MixerPerformanceListener>(*mPerformanceManager)),
       mListeners(std::make_unique<ParamListenerRegistry>()),
+      mHostEventsLink(std::make_unique<HostEventsLink>(*this)),
+      mHostEvents(std::make_unique<HostParamEvents>(*mHostEventsLink)),
       mEditPathLink(std::make_unique<EditPathLink>(*this)),
       mEditPath(std::make_unique<ParamEditPath>(*mEditPathLink)),
       mMidiLearnLink(std::make_unique<MidiLearnLink>(*this)),
@@ -177,7 +180,7 @@ BaseController::BaseController()
         });
     mMessages.Listener()->SetTimerHandler([this](int timerId) { OnListenerTimer(timerId); });
     mMessages.Listener()->SetHostChangeHandler(
-        [this](uint32_t id, float, bool) { ApplyWaitingHostValue(id); });
+        [this](uint32_t id, float, bool) { mHostEvents->ApplyWaitingHostValue(id); });
     mUndoSystem.SetPoster([listener = mMessages.Listener()](std::function<void()> call) {
         listener->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction, std::move(call));
     });

@@ -58,14 +58,8 @@
 #include <string>
 #include <vector>
 
-namespace Korvane::Platform
-{
-class MessageThread;
-}
-
 namespace Korvane::JuceKorvaneLib
 {
-class PresetBrowserController;
 class ISamplesManager;
 struct FileToExport;
 struct FileToImport;
@@ -91,6 +85,7 @@ class ControllerState;
 class ControllerEditorView;
 class ReservedReactions;
 class KeyboardBrowsing;
+class HostParamEvents;
 class ControllerSlotSwitch;
 class MixerPerformanceListener;
 class ContentLoader;
@@ -107,8 +102,6 @@ class NKSHostNotifier;
 class RemoteController;
 struct SampleExportHelper;
 class SlotSwitchOver;
-class SlotGuiSplash;
-struct ReservedNameIds;
 struct ReservedReactionState;
 
 /// The base of the product's controller: one per plug-in instance.
@@ -528,38 +521,13 @@ public:
     bool UnassignMIDICC(int32_t controller, int32_t channel, bool layout) override;
     void DeleteMIDIConfig(const JuceKorvaneLib::MidiConfigKey& key) override;
 
-    //--- MIDI from the host through the helper parameters
+    //--- MIDI from the host through the helper parameters, and the host's other changes
     /// Helper parameters per MIDI channel: 128 controllers, channel pressure and pitch bend.
     static constexpr uint32_t kHelperControllers = 130;
-    /// True for an id of the block of MIDI-CC helper parameters (16 channels x 130 controllers).
-    bool IsMidiHelperParam(uint32_t id) const;
-    /// A MIDI helper parameter changed (selection, RPN/NRPN, MIDI learn, assignment). Message thread.
-    Steinberg::tresult HandleMidiHelperChange(uint32_t id, double value);
-    /// A host change of a program-change parameter selects the preset of that number; empty for other
-    /// parameters.
-    std::optional<Steinberg::tresult> HandleProgramChange(uint32_t id, double value);
-    /// The host's change of an ordinary parameter, on the message thread.
-    Steinberg::tresult ApplyHostChange(uint32_t id, double value);
-    /// The same for a change another thread posted: the host's latest waiting value, if one still waits.
-    void ApplyWaitingHostValue(uint32_t id);
-    /// Whether the host may only read the parameter (read-only in its host flags).
-    static bool IsReadOnlyForHost(const VstParam& parameter);
-    /// The host's write of a read-only parameter: nothing changes; kResultFalse. Any thread.
-    Steinberg::tresult RefuseReadOnlyWrite(uint32_t id, double value, const VstParam& parameter);
-    /// The reserved "Browse Preset" or "Browse Filter" parameter of slot 0.
-    bool IsBrowseControl(uint32_t id) const;
-    /// A control whose MIDI steps carry no position (browse encoders, keyboard buttons).
-    bool IsPositionlessControl(uint32_t id) const;
-    /// Whether a helper written again at the value it holds still counts.
-    bool MovesWhenRepeated(int32_t number, int32_t channel);
-    /// A host controller move changed the parameter: performed at the host. Message thread.
-    void TellHostOfControllerMove(uint32_t id);
-    /// Sets the helpers of the controllers assigned to the parameter to -1 (no value).
-    void ForgetAssignedHelperValues(uint32_t id);
+    /// The host's changes of the parameters, helpers included (see HostParamEvents).
+    HostParamEvents& GetHostParamEvents() const { return *mHostEvents; }
     /// Whether the current MIDI controller shows the values that its controls change.
     virtual bool ControllerDisplaysValues() const;
-    /// The normalised value of an RPN/NRPN data value; empty when out of range or mode unknown.
-    std::optional<float> RpnValueToNormalized(uint32_t id, int32_t data) const;
     /// 0: every MIDI channel; n: only channel n - 1 (see HostMidiInput).
     void SetMidiInputChannel(int32_t setting) { mMidiInput.SetInputChannel(setting); }
 
@@ -1125,6 +1093,10 @@ private:
     float mEncoderAccumulator = 0.0f;
     /// The channel listened to, the MPE zone and the RPN parser of the host's MIDI input.
     HostMidiInput mMidiInput;
+    /// What the host's parameter events reach of the controller, and those events.
+    class HostEventsLink;
+    std::unique_ptr<HostEventsLink> mHostEventsLink;
+    std::unique_ptr<HostParamEvents> mHostEvents;
     /// What the edit path reaches of the controller, and the edit path of ApplyParamValue (and
     /// the host edit mark).
     class EditPathLink;
