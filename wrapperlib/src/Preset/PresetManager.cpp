@@ -10,6 +10,7 @@
 #include "Params/ParamDescriptor.h"
 #include "VST3/BaseController.h"
 #include "VST3/ControllerLoadScopes.h"
+#include "VST3/ControllerSlotSwitch.h"
 
 #include "Preset/UserNotices.h"
 
@@ -310,7 +311,7 @@ bool PresetManager::RunStepTwo(StepTwoRecord& record, bool posted)
                 {
                     // Slot 0 keeps the plug-in's own instrument: only the parts follow the preset.
                     const bool twoPart = JuceKorvaneLib::IsTwoPartInstrument(p.mId.mInstrumentId);
-                    mController->SwitchInstruments({mController->GetSlotProcessorInstrument(0),
+                    mController->SwitchInstruments({mController->GetSlotSwitches().GetSlotProcessorInstrument(0),
                                                     twoPart ? JuceKorvaneLib::GetSlotInstrumentId(p, 1) : 0,
                                                     twoPart ? JuceKorvaneLib::GetSlotInstrumentId(p, 2) : 0},
                                                    mode);

@@ -101,7 +101,6 @@ class PlugInsMixer;
 class NKSHostNotifier;
 class RemoteController;
 struct SampleExportHelper;
-class SlotSwitchOver;
 struct ReservedReactionState;
 
 /// The base of the product's controller: one per plug-in instance.
@@ -239,16 +238,8 @@ public:
                                                      void* location) SMTG_OVERRIDE;
     /// The controller's vendor-specific entry: the NKS host notifier answers the request.
     virtual bool HandleVendorSpecific(int32_t index, int64_t value, void* location);
-    /// Whether the developer-mode marker file exists in the maker's data folder.
-    static bool IsDeveloperMode();
-    /// Where a developer's export named `fileName` goes on the desktop; empty outside developer mode.
-    static std::string DeveloperDesktopFile(const std::string& fileName, const char* what);
-    /// The version text of the plug-in itself, compared with its resources' version.
-    static constexpr const char* kPluginVersion = "3.1.1.1188";
-    /// The message shown when the two version texts differ; empty when they are the same.
-    static std::string VersionMismatchText(const std::string& pluginVersion, const std::string& resourcesVersion);
-    /// The version message of the last GUI build (empty when the versions match, and always in
-    /// the library's test program).
+    /// The version message of the last GUI build (PluginIdentity::VersionMismatchText; empty when
+    /// the versions match, and always in the library's test program).
     const std::string& GetVersionError() const { return mGui.mVersionError; }
     /// The resources' version as written in the parameter XML (empty when it has none).
     virtual std::string GetResourcesVersion() const;
@@ -653,7 +644,6 @@ public:
     bool ApplyActiveSlotOutput(uint32_t slot, uint32_t index, const ParamValue& value, int32_t kind);
     //--- Slot switches: the preset manager's requests (see ControllerSlotSwitch)
     bool IsSlotActive(uint32_t slot) const override;
-    void SetSlotActiveFlag(uint32_t position, bool active);
     bool RequestSlotInstruments(const std::array<int32_t, kSlotCount>& instruments, bool alternate) override;
     bool RequestSlotInstrument(uint32_t slot, int32_t instrument, bool alternate) override;
     void ReleaseRetiredHandlers() override;
@@ -661,10 +651,9 @@ public:
     void RequestSlotMute(uint32_t slot, bool mute) override;
     bool SwitchInstruments(const std::array<int32_t, kSlotCount>& instruments, int32_t loadMode);
     bool SwitchSlotInstrument(uint32_t slot, int32_t instrument, int32_t loadMode);
-    int32_t GetSlotProcessorInstrument(uint32_t slot) const;
-    bool BeginLoadMute();
-    void EndLoadMute();
-    SlotSwitchOver& GetSlotSwitchOver();
+    /// The slot switches themselves (the slots' processor instruments, the load mute, the
+    /// switch-over records).
+    ControllerSlotSwitch& GetSlotSwitches() const { return *mSlotSwitches; }
     /// The blocks inside the mixer, which the processors' tear-down waits for.
     MixerBlockCount& GetMixerBlocks() { return mProcessing.mBlocksInMixer; }
     /// The engine-loading flag that the audio processing raises and clears: a slot switch.

@@ -256,7 +256,7 @@ tresult PLUGIN_API BaseController::setActive(TBool state)
     {
         // An interrupted switch counts as done: the next request or timer tick releases what it
         // left; no fade survives. Without processing no audio thread serves switches any more.
-        GetSlotSwitchOver().Deactivate(mRunState);
+        mSlotSwitches->Records().Deactivate(mRunState);
         mProcessing.mIsProcessing = false;
     }
     if (state != 0 && IsAAXWrapper())

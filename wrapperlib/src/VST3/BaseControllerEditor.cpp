@@ -2,6 +2,8 @@
 // the main GUI, the GUI-visible state and the parameter-names export.
 
 #include "VST3/BaseController.h"
+#include "VST3/DeveloperMode.h"
+#include "VST3/PluginIdentity.h"
 #include "VST3/SlotGuiSplash.h"
 
 #include "GUI/JucedBaseView.h"
@@ -250,19 +252,6 @@ void BaseController::CreateViewComp()
     mGui.mGuiBuilt = false;
 }
 
-// The message shown when the two version texts differ (compared exactly); empty when they
-// are the same.
-std::string BaseController::VersionMismatchText(const std::string& pluginVersion, const std::string& resourcesVersion)
-{
-    if (pluginVersion == resourcesVersion)
-        return {};
-    return "The instrument version (" + pluginVersion + ") does not match its resources version (" + resourcesVersion
-        + ").\n\nTo resolve this issue:\n"
-        + "- Open the Korvane Software Center and go to 'My Preferences > 'Folders'\n"
-        + "- Make sure the VST paths matches the plugin folder defined in your DAW.\n"
-        + "- Reinstall the instrument from the Korvane Software Center with the 'Reinstall' button.";
-}
-
 std::unique_ptr<JucedUIBuilder> BaseController::CreateUIBuilder(uint32_t slot, JucedViewComp* root)
 {
     return CreatePartUIBuilder(slot, root);
@@ -396,7 +385,7 @@ bool BaseController::LoadGui(bool check)
     mGui.mGuiBuilt = built;
     // A plug-in installed beside resources of another version builds, but says so. The test
     // program runs against resources of any version and shows nothing.
-    mGui.mVersionError = VersionMismatchText(kPluginVersion, GetResourcesVersion());
+    mGui.mVersionError = PluginIdentity::VersionMismatchText(PluginIdentity::kVersion, GetResourcesVersion());
     if (!mGui.mVersionError.empty())
     {
         KLOG("init", kLogError, mGui.mVersionError);
@@ -477,24 +466,6 @@ void BaseController::SetKeyboardNoteValue(int noteIndex, float value)
     BeginParamEdit(kOriginController, id);
     SetParamValue(kOriginController, id, value);
     EndParamEdit(kOriginController, id);
-}
-
-bool BaseController::IsDeveloperMode()
-{
-    std::error_code ec;
-    return std::filesystem::exists(Resources::GetInstance()->GetProgramDataFolder() + "/Korvane/devmode.txt", ec);
-}
-
-// Where a developer's export named `fileName` goes on the user's desktop: empty (and said in
-// the log, naming `what`) outside developer mode or without a desktop folder.
-std::string BaseController::DeveloperDesktopFile(const std::string& fileName, const char* what)
-{
-    // Files on the user's desktop are a developer's tool.
-    std::string desktop;
-    if (IsDeveloperMode() && GetSpecialFolder(kFolderDesktop, desktop))
-        return desktop + "/" + fileName;
-    KLOG("gui", kLogInfo, "The ", what, " is exported to the desktop in developer mode only.");
-    return {};
 }
 
 // Writes the parameter-names file of a slot's instrument; an empty path means the desktop,

@@ -3,6 +3,7 @@
 
 #include "VST3/BaseController.h"
 #include "VST3/ControllerLookupTypes.h"
+#include "VST3/DeveloperMode.h"
 
 #include "Params/ParamDescriptor.h"
 #include "VST3/BaseControllerMessageListener.h"

@@ -304,26 +304,6 @@ bool BaseController::SwitchSlotInstrument(uint32_t slot, int32_t instrument, int
     return mSlotSwitches->SwitchSlotInstrument(slot, instrument, loadMode);
 }
 
-int32_t BaseController::GetSlotProcessorInstrument(uint32_t slot) const
-{
-    return mSlotSwitches->GetSlotProcessorInstrument(slot);
-}
-
-bool BaseController::BeginLoadMute()
-{
-    return mSlotSwitches->BeginLoadMute();
-}
-
-void BaseController::EndLoadMute()
-{
-    mSlotSwitches->EndLoadMute();
-}
-
-SlotSwitchOver& BaseController::GetSlotSwitchOver()
-{
-    return mSlotSwitches->Records();
-}
-
 bool BaseController::IsEngineLoading() const
 {
     return mSlotSwitches->IsSlotSwitching();
@@ -334,8 +314,4 @@ bool BaseController::IsSlotActive(uint32_t slot) const
     return mSlotSwitches->IsSlotActive(slot);
 }
 
-void BaseController::SetSlotActiveFlag(uint32_t position, bool active)
-{
-    mSlotSwitches->SetSlotActiveFlag(position, active);
-}
 } // namespace Korvane::WrapperLib
