@@ -41,6 +41,7 @@
 #include "VST3/ControllerSlotSwitchLink.h"
 #include "VST3/ControllerStateLink.h"
 #include "VST3/ControllerHostEventsLink.h"
+#include "VST3/ControllerLoadSetsLink.h"
 #include "VST3/KeyboardBrowsing.h"
 #include "VST3/ReservedReactions.h"
 #include "VST3/ParameterUndoableChange.h"
@@ -151,6 +152,8 @@ BaseController::BaseController()
       mListeners(std::make_unique<ParamListenerRegistry>()),
       mHostEventsLink(std::make_unique<HostEventsLink>(*this)),
       mHostEvents(std::make_unique<HostParamEvents>(*mHostEventsLink)),
+      mLoadSetsLink(std::make_unique<LoadSetsLink>(*this)),
+      mLoadSets(std::make_unique<PresetLoadSets>(*mLoadSetsLink)),
       mEditPathLink(std::make_unique<EditPathLink>(*this)),
       mEditPath(std::make_unique<ParamEditPath>(*mEditPathLink)),
       mMidiLearnLink(std::make_unique<MidiLearnLink>(*this)),

@@ -86,6 +86,7 @@ class ControllerEditorView;
 class ReservedReactions;
 class KeyboardBrowsing;
 class HostParamEvents;
+class PresetLoadSets;
 class ControllerSlotSwitch;
 class MixerPerformanceListener;
 class ContentLoader;
@@ -267,38 +268,15 @@ public:
     bool IsApplyingUndoStep(uint32_t id) const;
     void CancelPresetUndoRecord();
 
-    //--- The preset manager's side of a load. Two sets of parameters per slot: the live set and
-    //    the loading set (value set 1) that an asynchronous load fills on the loader's worker.
-    /// The instrument of a slot in the live set or the loading set (0: none or no such slot).
-    uint32_t GetSetSlotInstrument(uint32_t slot, uint32_t valueSet) const;
-    /// The parameter object of an id in a set; null when there is none.
-    BaseParameter* FindParamOfSet(uint32_t id, uint32_t valueSet) const;
-    /// The descriptor of an id for the instrument of its slot in a set; the empty descriptor for
-    /// slots without an instrument and for ids of no slot (3 and above).
-    const ParamDescriptor& GetSetParamDescriptor(uint32_t id, uint32_t valueSet) const;
-    /// Stores the value straight into the parameter of the set (no undo, host or processors); false
-    /// when the kinds differ or the data is too large.
-    bool StoreParamValue(uint32_t valueSet, const ParamDescriptor& descriptor, int32_t origin, uint32_t id,
-                         const ParamValue& value);
+    //--- The preset manager's side of a load. Two sets of parameters per slot, the live set and
+    //    the loading set, as the preset manager loads them (see PresetLoadSets).
+    PresetLoadSets& GetLoadSets() const { return *mLoadSets; }
     /// Writes a loaded value into the live set through the full edit path, recorded as no edit.
     bool ApplyLoadedValue(uint32_t id, const ParamValue& value);
     /// The same for a value of a restored state: the host hears it in the one refresh at the end.
     bool ApplyRestoredValue(uint32_t id, const ParamValue& value);
-    /// The live values of the slot, for a load that another thread prepares. Message thread.
-    SlotValues CopyLiveSlotValues(uint32_t slot) const;
-    /// Before an asynchronous load: the slot's loading set holds the instrument's parameters with
-    /// `live` (the worker never reads the live set). Loader's worker.
-    void PrepareLoadingSet(uint32_t slot, const SlotValues& live);
     /// Prepares the slot (of the set the calling thread writes) for an instrument.
     bool PrepareSlotForInstrument(uint32_t slot, uint32_t instrumentId) { return SetSlotInstrument(slot, instrumentId); }
-    /// The loading set's values of the slot (0: every slot) become the live values. Message thread.
-    void CommitLoadedSlotValues(uint32_t slot);
-    /// Makes a loaded slot the live one: a part whose instrument changed exchanges its sets.
-    void ActivateLoadedSlot(uint32_t slot, int32_t loadMode);
-    /// Sends the values the load changed in the slot (0: every slot) to the processors.
-    bool SendSlotParamsToProcessors(uint32_t slot);
-    /// After a load: the slot's parameters are announced again with `origin`. Message thread.
-    void RefreshLoadedSlots(uint32_t slot, int32_t origin);
     /// Tells the host that parameter values changed.
     void RequestHostParamRefresh();
     /// The scopes of one load of values (see ControllerLoadScopes.h): the host hears it by one
@@ -1086,6 +1064,10 @@ private:
     class HostEventsLink;
     std::unique_ptr<HostEventsLink> mHostEventsLink;
     std::unique_ptr<HostParamEvents> mHostEvents;
+    /// What the load sets reach of the controller, and the load sets.
+    class LoadSetsLink;
+    std::unique_ptr<LoadSetsLink> mLoadSetsLink;
+    std::unique_ptr<PresetLoadSets> mLoadSets;
     /// What the edit path reaches of the controller, and the edit path of ApplyParamValue (and
     /// the host edit mark).
     class EditPathLink;
