@@ -4,6 +4,9 @@
 
 #include "ControllerTestSupport.h"
 #include "ParamsLogCapture.h"
+#include <VST3/ControllerLookupTypes.h>
+#include <VST3/ControllerState.h>
+#include <VST3/HostParamEvents.h>
 
 #include <Midi/OutputHWManager.h>
 #include <Params/GuiParamController.h>
@@ -590,18 +593,18 @@ TEST_F(ControllerHostAccessTest, RpnValuesFollowTheValueModeAndTheRangeInShownUn
     ASSERT_LT(mapping.mMin, 0.5f);
     ASSERT_GT(mapping.mMax, 0.5f);
 
-    EXPECT_FLOAT_EQ(*c->RpnValueToNormalized(morph, 16383), 1.0f);
-    EXPECT_FLOAT_EQ(*c->RpnValueToNormalized(morph, 0), 0.0f);
+    EXPECT_FLOAT_EQ(*c->GetHostParamEvents().RpnValueToNormalized(morph, 16383), 1.0f);
+    EXPECT_FLOAT_EQ(*c->GetHostParamEvents().RpnValueToNormalized(morph, 0), 0.0f);
 
     c->mRpnMode = 0;
     // 0x1000 is +0.5 in the parameter's own units.
-    ASSERT_TRUE(c->RpnValueToNormalized(morph, 0x1000).has_value());
-    EXPECT_FLOAT_EQ(*c->RpnValueToNormalized(morph, 0x1000), mapping.UnmapValue(0.5f));
+    ASSERT_TRUE(c->GetHostParamEvents().RpnValueToNormalized(morph, 0x1000).has_value());
+    EXPECT_FLOAT_EQ(*c->GetHostParamEvents().RpnValueToNormalized(morph, 0x1000), mapping.UnmapValue(0.5f));
     // 0x2000 is -1, below this parameter's range: refused, not clamped.
-    EXPECT_FALSE(c->RpnValueToNormalized(morph, 0x2000).has_value());
-    EXPECT_FALSE(c->RpnValueToNormalized(morph, 0x4000).has_value());
+    EXPECT_FALSE(c->GetHostParamEvents().RpnValueToNormalized(morph, 0x2000).has_value());
+    EXPECT_FALSE(c->GetHostParamEvents().RpnValueToNormalized(morph, 0x4000).has_value());
     c->mRpnMode = 7;
-    EXPECT_FALSE(c->RpnValueToNormalized(morph, 0x1000).has_value());
+    EXPECT_FALSE(c->GetHostParamEvents().RpnValueToNormalized(morph, 0x1000).has_value());
 }
 
 TEST_F(ControllerHostAccessTest, ChangesOnlyWhenDifferentAndOfTheSameKind)
@@ -831,7 +834,7 @@ TEST_F(ControllerHostAccessTest, TheStateCarriesTheMidiAssignments)
     MemoryStream saved;
     OnMessageThread([&] { ASSERT_TRUE(c->SetMIDICCAssigned(static_cast<int32_t>(morph), 7, 0, false, false)); });
     ASSERT_EQ(c->getState(&saved), kResultOk);
-    EXPECT_NE(Bytes(saved).find(BaseController::kStateMidiConfig), std::string::npos);
+    EXPECT_NE(Bytes(saved).find(ControllerState::kStateMidiConfig), std::string::npos);
     OnMessageThread([&] { ASSERT_TRUE(c->SetMIDICCAssigned(static_cast<int32_t>(pw), 7, 0, false, false)); });
     ASSERT_EQ(c->GetAssignedParamId(7, 0), static_cast<int32_t>(pw));
     saved.seek(0, IBStream::kIBSeekSet, nullptr);
@@ -841,7 +844,7 @@ TEST_F(ControllerHostAccessTest, TheStateCarriesTheMidiAssignments)
     // A damaged configuration in an otherwise good state keeps the current assignments.
     Korvane::JuceKorvaneLib::PresetData preset;
     Korvane::JuceKorvaneLib::ReadPresetDataFromString(preset, Bytes(saved));
-    preset.mTextValues[BaseController::kStateMidiConfig] = "<config><unclosed";
+    preset.mTextValues[ControllerState::kStateMidiConfig] = "<config><unclosed";
     preset.mValues["Morph"] = 0.5f;
     ASSERT_EQ(c->setState(StreamOf(Korvane::JuceKorvaneLib::WritePresetDataToString(preset))), kResultOk);
     EXPECT_EQ(c->GetAssignedParamId(7, 0), static_cast<int32_t>(morph));

@@ -1,12 +1,14 @@
 // The controller's way onto the message thread: synchronous calls there with their exceptions
 // brought back, values posted from other threads taken from the caller and applied in order,
-// and nothing posted after the listener was released.
+// nothing posted after the listener was released, and no message thread without a message
+// manager.
 
 #include <VST3/ControllerMessagePlumbing.h>
 
 #include "vst3/MessageThread.h"
 
 #include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
 
 #include <stdexcept>
 #include <string>
@@ -80,4 +82,19 @@ TEST_F(ControllerMessagePlumbingTest, AfterReleaseNothingIsPostedAndSynchronousC
     worker.join();
     Drain();
     EXPECT_EQ(ran, 10);
+}
+
+// Without a message manager there is no message thread: no thread, the test's own included, is
+// taken for it (work meant for the message thread is never run at once on the caller).
+TEST(MessageThreadQuestion, WhileNoMessageManagerExistsNoThreadIsTheMessageThread)
+{
+    // The tests before may have left the module's message thread up; nothing holds it now.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        ASSERT_TRUE(Korvane::Platform::MessageThread::EndOfModule()) << "the message thread is still held";
+    ASSERT_EQ(juce::MessageManager::getInstanceWithoutCreating(), nullptr);
+    EXPECT_FALSE(BaseControllerMessageListener::IsMessageThread());
+    bool onWorker = true;
+    std::thread worker([&onWorker] { onWorker = BaseControllerMessageListener::IsMessageThread(); });
+    worker.join();
+    EXPECT_FALSE(onWorker);
 }

@@ -3,6 +3,7 @@
 
 #include "ControllerTestSupport.h"
 #include "ParamsLogCapture.h"
+#include <VST3/ControllerLookupTypes.h>
 
 #include <Preset/PresetManager.h>
 #include <Preset/PresetLoaderThread.h>

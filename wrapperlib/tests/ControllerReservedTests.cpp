@@ -5,12 +5,15 @@
 #include "ControllerTestSupport.h"
 #include "MappingTestSupport.h"
 #include "ParamsLogCapture.h"
+#include <VST3/ControllerLookupTypes.h>
 
 #include <Midi/CXE3Browser.h>
 #include <Midi/OutputHWManager.h>
 #include <Midi/OutputMidiManager.h>
 #include <PresetBrowser/PresetBrowserController.h>
 #include <Remote/NKSHostNotifier.h>
+#include <VST3/KeyboardBrowsing.h>
+#include <VST3/ReservedReactions.h>
 
 #include <gtest/gtest.h>
 
@@ -291,9 +294,9 @@ TEST_F(ControllerReservedTest, SettingsFollowTheirParametersWithTheirRanges)
         {"MPE_SlideCC", 0.5f, [c] { return c->GetMpeSettings().mSlideController; }, 60},
         {"MPE_GlobalChannel", 0.6f, [c] { return c->GetMpeSettings().mMasterChannel; }, 15},
         {"MPE_GlobalChannel", 0.5f, [c] { return c->GetMpeSettings().mMasterChannel; }, 0},
-        {"MultiCore", 0.7f, [c] { return static_cast<int32_t>(c->IsMultiCoreEnabled()); }, 1},
-        {"Slot1_MidiChannel", 1.0f, [c] { return c->GetPartMidiChannel(1); }, 16},
-        {"Slot2_MidiChannel", 3.0f / 16.0f, [c] { return c->GetPartMidiChannel(2); }, 3},
+        {"MultiCore", 0.7f, [c] { return static_cast<int32_t>(c->GetReservedReactions().IsMultiCoreEnabled()); }, 1},
+        {"Slot1_MidiChannel", 1.0f, [c] { return c->GetReservedReactions().GetPartMidiChannel(1); }, 16},
+        {"Slot2_MidiChannel", 3.0f / 16.0f, [c] { return c->GetReservedReactions().GetPartMidiChannel(2); }, 3},
         {"MIDI Channel", 1.0f, [c] { return c->GetMidiInputChannel(); }, 16},
         {"MIDI Channel", 0.0f, [c] { return c->GetMidiInputChannel(); }, 0},
     };
@@ -497,7 +500,7 @@ TEST_F(ControllerReservedTest, AHeldValidateButtonActsOnceAndItsReleaseLoadsNoth
         EXPECT_TRUE(c->IsControllerTimerRunning(1));
         c->OnControllerTimer(1); // the hold of 1000 ms
         EXPECT_FALSE(c->IsControllerTimerRunning(1));
-        EXPECT_TRUE(c->IsPressHandled());
+        EXPECT_TRUE(c->GetKeyboardBrowsing().IsPressHandled());
     });
     Set(*c, "Validate Preset", 0.0f, kOriginHostMidi);
     EXPECT_TRUE(std::find(mBrowser->mCalls.begin(), mBrowser->mCalls.end(), "load") == mBrowser->mCalls.end());
@@ -585,7 +588,7 @@ TEST_F(ControllerReservedTest, ChangesUnderPartControlToggleTheirTransferParamet
                 c->SetParamValue(kOriginUser, morph, change == 0 ? 0.25f : 0.5f);
                 EXPECT_EQ(c->GetParamFloatValue(transfer1), k.transfers[change].first) << change;
                 EXPECT_EQ(c->GetParamFloatValue(transfer2), k.transfers[change].second) << change;
-                EXPECT_EQ(c->GetHardwareDisplayText(), k.shown[change]) << change;
+                EXPECT_EQ(c->GetReservedReactions().GetHardwareDisplayText(), k.shown[change]) << change;
             }
         });
     }
@@ -606,12 +609,12 @@ TEST_F(ControllerReservedTest, PartTabLongPressCyclesOnceAndAShortPressExplainsW
         EXPECT_TRUE(c->IsControllerTimerRunning(3));
         c->OnControllerTimer(3);
         c->OnControllerTimer(3); // the timer goes on while the button stays held
-        EXPECT_TRUE(c->IsLongPressFired());
+        EXPECT_TRUE(c->GetKeyboardBrowsing().IsLongPressFired());
     });
     Set(*c, "MapControllerTab", 0.0f, kOriginHostMidi);
     OnMessageThread([&] {
         EXPECT_FALSE(c->IsControllerTimerRunning(3));
-        EXPECT_FALSE(c->IsLongPressFired());
+        EXPECT_FALSE(c->GetKeyboardBrowsing().IsLongPressFired());
     });
     EXPECT_TRUE(screen->mCalls.empty());
     OnMessageThread([&] {

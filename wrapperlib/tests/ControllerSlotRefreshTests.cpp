@@ -3,10 +3,12 @@
 // message listener's jobs for processor swaps and the preset preview.
 
 #include "ControllerTestSupport.h"
+#include <VST3/ControllerLookupTypes.h>
 
 #include <Midi/OutputHWManager.h>
 #include <PresetBrowser/PresetBrowserController.h>
 #include <VST3/BaseControllerMessageListener.h>
+#include <VST3/KeyboardBrowsing.h>
 #include <Preset/PresetManager.h>
 #include <testing/LogCapture.h>
 
@@ -250,13 +252,13 @@ TEST_F(ControllerSlotRefreshTest, FilterResultsGoToTheKeyboardOnceTheSearchEnded
             mBrowser->mSendsItself = k.sendsItself;
             mBrowser->mSentItself = 0;
             c->GetMessageListener()->StartTimer(BaseControllerMessageListener::kTimerFilterResults, 100000);
-            const bool doneBefore = c->IsHardwareFilterBrowseDone();
+            const bool doneBefore = c->GetKeyboardBrowsing().IsHardwareFilterBrowseDone();
             c->SendHardwareFilterResults(k.stopTimer);
             EXPECT_EQ(shown->mShown, k.shown) << k.searching << k.sendsItself << k.stopTimer;
             EXPECT_EQ(mBrowser->mSentItself, k.sentItself);
             EXPECT_EQ(c->GetMessageListener()->IsTimerRunning(BaseControllerMessageListener::kTimerFilterResults),
                       k.timerRunning);
-            EXPECT_EQ(c->IsHardwareFilterBrowseDone(), doneBefore || k.done);
+            EXPECT_EQ(c->GetKeyboardBrowsing().IsHardwareFilterBrowseDone(), doneBefore || k.done);
             c->GetMessageListener()->StopTimer(BaseControllerMessageListener::kTimerFilterResults);
         });
     }

@@ -34,9 +34,9 @@ protected:
         EXPECT_EQ(c->getState(saved), kResultOk);
         Korvane::JuceKorvaneLib::PresetData preset;
         Korvane::JuceKorvaneLib::ReadPresetDataFromString(preset, Bytes(*saved));
-        EXPECT_EQ(preset.mTextValues.count(BaseController::kStateMidiConfig), 1u);
+        EXPECT_EQ(preset.mTextValues.count(ControllerState::kStateMidiConfig), 1u);
         if (!withMidiConfig)
-            preset.mTextValues.erase(BaseController::kStateMidiConfig);
+            preset.mTextValues.erase(ControllerState::kStateMidiConfig);
         return Korvane::JuceKorvaneLib::WritePresetDataToString(preset);
     }
     /// The controller model that the instance holds as saved with its state.
@@ -200,7 +200,7 @@ TEST_F(ControllerStateRestoreTest, AMidiConfigurationNestedBehindAQuotedNameIsRe
     std::string config = "<a\">";
     for (int i = 0; i < 100000; ++i)
         config += "<a>";
-    preset.mTextValues[BaseController::kStateMidiConfig] = config;
+    preset.mTextValues[ControllerState::kStateMidiConfig] = config;
     const std::string before = ConfigName(c);
     EXPECT_EQ(c->setState(StreamOf(Korvane::JuceKorvaneLib::WritePresetDataToString(preset))), kResultOk);
     Drain();

@@ -2,6 +2,7 @@
 // browser's entries.
 
 #include "ControllerTestSupport.h"
+#include <VST3/ControllerState.h>
 
 #include <Preset/PresetArchive.h>
 #include <PresetBrowser/PresetBrowserController.h>
@@ -87,7 +88,7 @@ TEST_F(ControllerStateTest, NamelessPresetIsArchivedAsStateAndTheModifiedFlagTra
     Korvane::JuceKorvaneLib::ReadPresetDataFromString(preset, Bytes(*saved));
     EXPECT_EQ(preset.mId.mName, "STATE");
     EXPECT_EQ(preset.mId.mPackName, "STATE");
-    EXPECT_EQ(preset.mTextValues.at(BaseController::kStateModified), "0");
+    EXPECT_EQ(preset.mTextValues.at(ControllerState::kStateModified), "0");
 }
 
 TEST_F(ControllerStateTest, BadStatesAreRefusedAndChangeNothing)
@@ -186,15 +187,15 @@ TEST_F(ControllerStateTest, TheBrowserEntriesTravelWithTheStateAndAreConsumedOnR
     ASSERT_EQ(c->getState(saved), kResultOk);
     const std::string plain = Bytes(*saved);
     JKL::PresetData record = Read(plain);
-    for (const char* key : {BaseController::kStateLiked, BaseController::kStatePlaylist,
-                            BaseController::kStatePlaylistUuid, BaseController::kStateStageView})
+    for (const char* key : {ControllerState::kStateLiked, ControllerState::kStatePlaylist,
+                            ControllerState::kStatePlaylistUuid, ControllerState::kStateStageView})
         EXPECT_EQ(record.mTextValues.count(key), 0u) << key;
 
     // Restored: the liked browse mode, the playlist with its item, the stage view.
-    ASSERT_EQ(c->setState(StreamOf(WithTexts(plain, {{BaseController::kStateLiked, "1"},
-                                                      {BaseController::kStatePlaylist, "Live"},
-                                                      {BaseController::kStatePlaylistUuid, "u2"},
-                                                      {BaseController::kStateStageView, "1"}}))),
+    ASSERT_EQ(c->setState(StreamOf(WithTexts(plain, {{ControllerState::kStateLiked, "1"},
+                                                      {ControllerState::kStatePlaylist, "Live"},
+                                                      {ControllerState::kStatePlaylistUuid, "u2"},
+                                                      {ControllerState::kStateStageView, "1"}}))),
               kResultOk);
     OnMessageThread([&] {
         EXPECT_EQ(browser->GetBrowseMode(), 1);
@@ -203,8 +204,8 @@ TEST_F(ControllerStateTest, TheBrowserEntriesTravelWithTheStateAndAreConsumedOnR
         EXPECT_TRUE(browser->mStageView);
         EXPECT_TRUE(browser->mRestoredFromState);
         const auto& texts = c->GetPresetManager()->GetCurrentPreset().mTextValues;
-        EXPECT_EQ(texts.count(BaseController::kStatePlaylist), 0u);
-        EXPECT_EQ(texts.count(BaseController::kStateLiked), 0u);
+        EXPECT_EQ(texts.count(ControllerState::kStatePlaylist), 0u);
+        EXPECT_EQ(texts.count(ControllerState::kStateLiked), 0u);
         c->GetPresetManager()->GetCurrentPreset().mId.mIsLiked = true;
     });
 
@@ -212,19 +213,19 @@ TEST_F(ControllerStateTest, TheBrowserEntriesTravelWithTheStateAndAreConsumedOnR
     auto resaved = owned(new MemoryStream());
     ASSERT_EQ(c->getState(resaved), kResultOk);
     record = Read(Bytes(*resaved));
-    EXPECT_EQ(record.mTextValues[BaseController::kStateLiked], "1");
-    EXPECT_EQ(record.mTextValues[BaseController::kStatePlaylist], "Live");
-    EXPECT_EQ(record.mTextValues[BaseController::kStatePlaylistUuid], "u2");
-    EXPECT_EQ(record.mTextValues[BaseController::kStateStageView], "1");
+    EXPECT_EQ(record.mTextValues[ControllerState::kStateLiked], "1");
+    EXPECT_EQ(record.mTextValues[ControllerState::kStatePlaylist], "Live");
+    EXPECT_EQ(record.mTextValues[ControllerState::kStatePlaylistUuid], "u2");
+    EXPECT_EQ(record.mTextValues[ControllerState::kStateStageView], "1");
 
     // An item the playlist no longer holds: its first preset; a playlist that is gone: nothing,
     // and a state without browser entries clears the restored flag.
-    ASSERT_EQ(c->setState(StreamOf(WithTexts(plain, {{BaseController::kStatePlaylist, "Live"},
-                                                      {BaseController::kStatePlaylistUuid, "gone"}}))),
+    ASSERT_EQ(c->setState(StreamOf(WithTexts(plain, {{ControllerState::kStatePlaylist, "Live"},
+                                                      {ControllerState::kStatePlaylistUuid, "gone"}}))),
               kResultOk);
     OnMessageThread([&] { EXPECT_EQ(browser->mPlaylists.GetCurrentUuid(), "u1"); });
-    ASSERT_EQ(c->setState(StreamOf(WithTexts(plain, {{BaseController::kStatePlaylist, "Missing"},
-                                                      {BaseController::kStatePlaylistUuid, "u2"}}))),
+    ASSERT_EQ(c->setState(StreamOf(WithTexts(plain, {{ControllerState::kStatePlaylist, "Missing"},
+                                                      {ControllerState::kStatePlaylistUuid, "u2"}}))),
               kResultOk);
     OnMessageThread([&] { EXPECT_EQ(browser->mPlaylists.GetCurrentPlaylistName(), "Live"); });
     ASSERT_EQ(c->setState(StreamOf(plain)), kResultOk);

@@ -4,6 +4,7 @@
 #include "ControllerTestSupport.h"
 
 #include <Midi/OutputHWManager.h>
+#include <VST3/ReservedReactions.h>
 
 #include <testing/LogCapture.h>
 
@@ -69,7 +70,7 @@ TEST_F(ControllerTerminateTest, TheKeyboardThatShowsTheQuitScreenIsSentItsText)
             c->SetOutputHWManager(k.keyboard ? std::make_unique<OutputHWManager>(c) : nullptr);
         });
         EXPECT_EQ(c->terminate(), Steinberg::kResultOk);
-        EXPECT_EQ(c->GetHardwareDisplayText(), k.text) << k.model << k.keyboard;
+        EXPECT_EQ(c->GetReservedReactions().GetHardwareDisplayText(), k.text) << k.model << k.keyboard;
         Close();
     }
 }

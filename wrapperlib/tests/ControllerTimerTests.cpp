@@ -9,6 +9,7 @@
 #include <Midi/OutputHWManager.h>
 #include <PresetBrowser/PresetBrowserController.h>
 #include <VST3/BaseControllerMessageListener.h>
+#include <VST3/KeyboardBrowsing.h>
 #include <testing/LogCapture.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -163,10 +164,10 @@ TEST_F(ControllerTimerTest, TheKeyboardStartUpCheckRunsOnceAndOnlyTheBrowsingKey
             // Choosing the keyboard model starts the check; it runs once.
             ASSERT_TRUE(c->SetParamValue(kOriginUser, Id("MIDI Controller"), 1.0f));
             EXPECT_TRUE(listener->IsTimerRunning(BaseControllerMessageListener::kTimerKeyboardStartUp));
-            c->RunKeyboardStartUpCheck();
-            c->RunKeyboardStartUpCheck();
+            c->GetKeyboardBrowsing().RunKeyboardStartUpCheck();
+            c->GetKeyboardBrowsing().RunKeyboardStartUpCheck();
             EXPECT_FALSE(listener->IsTimerRunning(BaseControllerMessageListener::kTimerKeyboardStartUp));
-            EXPECT_TRUE(c->IsKeyboardStartUpChecked());
+            EXPECT_TRUE(c->GetKeyboardBrowsing().IsKeyboardStartUpChecked());
             EXPECT_EQ(k.keyboard ? keyboard->mBrowserStarts : 0, k.browserStarts) << k.model;
             EXPECT_EQ(c->mScreenStarts, k.screenStarts) << k.model << k.browser << k.keyboard;
             ASSERT_TRUE(c->SetParamValue(kOriginUser, Id("MIDI Controller"), 0.0f));
@@ -212,7 +213,7 @@ TEST_F(ControllerTimerTest, TheKeyboardsFirstInputBeforeItsStartUpCheckRunsTheCh
                 c->SetParamValue(kOriginHostMidi, Id("Browse Preset"), 65.0f / 127.0f);
                 EXPECT_EQ(keyboard->mCalls, (std::vector<std::string> {"start", "button 0 down", "button 0 up", "turn 1"}));
                 EXPECT_FALSE(listener->IsTimerRunning(BaseControllerMessageListener::kTimerKeyboardStartUp));
-                c->RunKeyboardStartUpCheck();
+                c->GetKeyboardBrowsing().RunKeyboardStartUpCheck();
                 EXPECT_EQ(keyboard->mCalls.size(), 4u) << "the check runs once";
                 EXPECT_EQ(c->mScreenStarts, 0);
             }
@@ -221,7 +222,7 @@ TEST_F(ControllerTimerTest, TheKeyboardsFirstInputBeforeItsStartUpCheckRunsTheCh
                 // Without the browser the check cannot start it yet: it stays for its timer.
                 EXPECT_EQ(keyboard->mCalls, (std::vector<std::string> {"button 0 down", "button 0 up"}));
                 EXPECT_TRUE(listener->IsTimerRunning(BaseControllerMessageListener::kTimerKeyboardStartUp));
-                EXPECT_FALSE(c->IsKeyboardStartUpChecked());
+                EXPECT_FALSE(c->GetKeyboardBrowsing().IsKeyboardStartUpChecked());
             }
             listener->StopAllTimers();
         });
@@ -269,7 +270,7 @@ TEST_F(ControllerTimerTest, AValidatedFilterSendsItsResultsOnATimerThatLeavesThe
         EXPECT_FALSE(listener->IsTimerRunning(BaseControllerMessageListener::kTimerFilterResults));
         EXPECT_TRUE(listener->IsTimerRunning(BaseControllerMessageListener::kTimerHardwareFilter)) << "the validate hold";
         EXPECT_TRUE(listener->IsTimerRunning(BaseControllerMessageListener::kTimerKeyboardCheck)) << "the part-tab press";
-        EXPECT_TRUE(c->IsHardwareFilterBrowseDone());
+        EXPECT_TRUE(c->GetKeyboardBrowsing().IsHardwareFilterBrowseDone());
         listener->StopAllTimers();
     });
 }

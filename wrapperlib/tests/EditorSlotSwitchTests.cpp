@@ -8,6 +8,7 @@
 #include <KorvaneProcessor/PlugInsManager.h>
 #include <KorvaneProcessor/ProcessorDescriptors.h>
 #include <VST3/SlotSwitchOver.h>
+#include <VST3/ControllerSlotSwitch.h>
 
 #include "HostingTestHost.h"
 
@@ -548,7 +549,7 @@ TEST_F(ControllerSlotSwitchTest, TheProductSwitchesItsProcessorWhileTheHostProce
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             OnMessageThread([&] {
-                done = !c->GetSlotSwitchOver().IsTimerRunning()
+                done = !c->GetSlotSwitches().Records().IsTimerRunning()
                     && manager->GetSlot(SlotList::kSecond, 0).mHandler == nullptr;
             });
         }
@@ -570,7 +571,7 @@ TEST_F(ControllerSlotSwitchTest, TheProductSwitchesItsProcessorWhileTheHostProce
         EXPECT_TRUE(c->RequestSlotInstruments({PlugInsManager::kMainInstrumentId, 0, 0}, false));
         EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100));
         EXPECT_EQ(manager->GetHandler(0), incoming);
-        EXPECT_FALSE(c->GetSlotSwitchOver().IsTimerRunning());
+        EXPECT_FALSE(c->GetSlotSwitches().Records().IsTimerRunning());
     });
 }
 
@@ -599,13 +600,13 @@ TEST_F(ControllerSlotSwitchTest, ALoadSwitchesOnlyChangedSlotsHoldsTheirValuesAn
         while (!done && Clock::now() - start < std::chrono::seconds(5))
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            OnMessageThread([&] { done = !c->GetSlotSwitchOver().IsTimerRunning(); });
+            OnMessageThread([&] { done = !c->GetSlotSwitches().Records().IsTimerRunning(); });
         }
         return done;
     };
 
     OnMessageThread([&] {
-        EXPECT_EQ(c->GetSlotProcessorInstrument(0), main);
+        EXPECT_EQ(c->GetSlotSwitches().GetSlotProcessorInstrument(0), main);
         PlugInHandler* before = manager->GetHandler(0);
         EXPECT_FALSE(c->SwitchInstruments({main, 0, 0}, 0)) << "the same instrument keeps its instance";
         EXPECT_FALSE(c->SwitchSlotInstrument(0, 999, 0)) << "an instrument without a processor";
@@ -615,7 +616,7 @@ TEST_F(ControllerSlotSwitchTest, ALoadSwitchesOnlyChangedSlotsHoldsTheirValuesAn
     ASSERT_TRUE(waitForSwitch());
     OnMessageThread([&] {
         EXPECT_EQ(manager->GetHandler(0), nullptr);
-        EXPECT_EQ(c->GetSlotProcessorInstrument(0), 0);
+        EXPECT_EQ(c->GetSlotSwitches().GetSlotProcessorInstrument(0), 0);
         EXPECT_TRUE(manager->IsParamHeld(0)) << "nothing reaches the slot before the load locks it";
         c->LockSlotProcessing(true, 0);
         EXPECT_FALSE(manager->IsParamHeld(0));
@@ -625,18 +626,18 @@ TEST_F(ControllerSlotSwitchTest, ALoadSwitchesOnlyChangedSlotsHoldsTheirValuesAn
     ASSERT_TRUE(waitForSwitch());
     OnMessageThread([&] {
         EXPECT_NE(manager->GetHandler(0), nullptr);
-        EXPECT_EQ(c->GetSlotProcessorInstrument(0), main);
+        EXPECT_EQ(c->GetSlotSwitches().GetSlotProcessorInstrument(0), main);
 
         // The switch ramp left slot 0 silent: that load does not mute it, and its end lets it play.
-        SlotSwitchOver::SlotRecord& record = c->GetSlotSwitchOver().GetRecord(0);
+        SlotSwitchOver::SlotRecord& record = c->GetSlotSwitches().Records().GetRecord(0);
         EXPECT_EQ(record.mMuteState.load(), SlotSwitchOver::kSilent);
-        EXPECT_FALSE(c->BeginLoadMute());
-        c->EndLoadMute();
+        EXPECT_FALSE(c->GetSlotSwitches().BeginLoadMute());
+        c->GetSlotSwitches().EndLoadMute();
         EXPECT_EQ(record.mMuteState.load(), SlotSwitchOver::kPlaying);
 
-        EXPECT_TRUE(c->BeginLoadMute());
+        EXPECT_TRUE(c->GetSlotSwitches().BeginLoadMute());
         EXPECT_EQ(record.mMuteState.load(), SlotSwitchOver::kSilent) << "silent before the load goes on";
-        c->EndLoadMute();
+        c->GetSlotSwitches().EndLoadMute();
         EXPECT_EQ(record.mMuteState.load(), SlotSwitchOver::kPlaying);
     });
     stop = true;
@@ -644,7 +645,7 @@ TEST_F(ControllerSlotSwitchTest, ALoadSwitchesOnlyChangedSlotsHoldsTheirValuesAn
 
     c->setProcessing(false);
     ASSERT_EQ(c->setActive(false), kResultOk);
-    OnMessageThread([&] { EXPECT_FALSE(c->BeginLoadMute()) << "no audio thread: nothing to mute"; });
+    OnMessageThread([&] { EXPECT_FALSE(c->GetSlotSwitches().BeginLoadMute()) << "no audio thread: nothing to mute"; });
 }
 
 // A stopped host may still flush parameter changes through blocks without audio: such a block
@@ -674,7 +675,7 @@ TEST_F(ControllerSlotSwitchTest, ParameterFlushesOfAStoppedHostLeaveTheSwitchToT
             EXPECT_TRUE(c->RequestSlotInstruments({PlugInsManager::kMainInstrumentId, 0, 0}, false));
             EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100)) << (noOutputs ? "no outputs" : "no samples");
             EXPECT_EQ(manager->GetHandler(0), incoming);
-            EXPECT_FALSE(c->GetSlotSwitchOver().IsTimerRunning());
+            EXPECT_FALSE(c->GetSlotSwitches().Records().IsTimerRunning());
         });
     }
     EXPECT_EQ(c->setActive(false), kResultOk);
@@ -741,11 +742,11 @@ TEST_F(ControllerSlotSwitchTest, ALoadMuteThatNoBlockServesEndsAtItsBoundAndLogs
     ASSERT_NE(OpenSwitchingController(c), nullptr);
     QnxTest::LogCapture log({"process"});
     OnMessageThread([&] {
-        SlotSwitchOver::SlotRecord& record = c->GetSlotSwitchOver().GetRecord(0);
+        SlotSwitchOver::SlotRecord& record = c->GetSlotSwitches().Records().GetRecord(0);
         ASSERT_EQ(record.mMuteState.load(), SlotSwitchOver::kPlaying);
-        EXPECT_TRUE(c->BeginLoadMute());
+        EXPECT_TRUE(c->GetSlotSwitches().BeginLoadMute());
         EXPECT_EQ(record.mMuteState.load(), SlotSwitchOver::kMuteRequested) << "no block served it";
-        c->EndLoadMute();
+        c->GetSlotSwitches().EndLoadMute();
         EXPECT_EQ(record.mMuteState.load(), SlotSwitchOver::kPlaying);
     });
     EXPECT_TRUE(log.Contains("Slot 0 is not silent 100 ms after its mute was asked for")) << log.All();

@@ -6,6 +6,7 @@
 #include "EditorTestSupport.h"
 
 #include "testing/LogCapture.h"
+#include "VST3/PluginIdentity.h"
 
 #include <fstream>
 #include <iterator>
@@ -28,7 +29,7 @@ TEST(EditorVersionCheck, OnlyTheExactSameTextMatches)
     };
     for (const Case& c : cases)
     {
-        const std::string text = BaseController::VersionMismatchText(BaseController::kPluginVersion, c.resources);
+        const std::string text = PluginIdentity::VersionMismatchText(PluginIdentity::kVersion, c.resources);
         EXPECT_EQ(text.empty(), c.matches) << "'" << c.resources << "'";
         if (!c.matches)
         {
@@ -75,11 +76,11 @@ TEST_F(EditorVersionTest, TheProductsResourcesCarryThePluginsVersionSoTheEditorS
     QnxTest::LogCapture log({"init"});
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->GetResourcesVersion(), BaseController::kPluginVersion);
+    EXPECT_EQ(c->GetResourcesVersion(), PluginIdentity::kVersion);
     // A second instance finds the description already read in this process: same version.
     TestController* second = Open();
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->GetResourcesVersion(), BaseController::kPluginVersion);
+    EXPECT_EQ(second->GetResourcesVersion(), PluginIdentity::kVersion);
     bool built = false;
     OnMessageThread([&] { built = c->LoadGui(false); });
     EXPECT_TRUE(built) << c->GetGuiError();

@@ -3,6 +3,7 @@
 // parameters added, and the integers and texts that mapping and name parameters hold.
 
 #include "ControllerTestSupport.h"
+#include <VST3/ControllerLookupTypes.h>
 
 #include <cstring>
 #include <fstream>

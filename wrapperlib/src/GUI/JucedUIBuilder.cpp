@@ -1,4 +1,5 @@
 #include "GUI/JucedUIBuilder.h"
+#include "VST3/DeveloperMode.h"
 
 #include "GUI/EditorHardwareDisplay.h"
 #include "lookandfeel/AColour.h"
@@ -156,7 +157,7 @@ bool JucedUIBuilder::DumpParameterInfos(bool includeMidiHelpers, const std::stri
         return false;
     std::string target = path;
     if (target.empty())
-        target = BaseController::DeveloperDesktopFile("param.txt", "parameter listing");
+        target = DeveloperDesktopFile("param.txt", "parameter listing");
     if (target.empty())
         return false;
     KLOG("gui", kLogNotice, "Parameters Infos");

@@ -10,6 +10,7 @@
 #include "Preset/IPresetManager.h"
 #include "Preset/InstrumentTable.h"
 #include "VST3/BaseController.h"
+#include "VST3/ControllerLookupTypes.h"
 
 #include "CException.h"
 #include "CLog.h"

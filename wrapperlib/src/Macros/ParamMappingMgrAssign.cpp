@@ -9,6 +9,7 @@
 #include "Params/InternalParamIds.h"
 #include "Preset/IPresetManager.h"
 #include "VST3/BaseController.h"
+#include "VST3/ControllerLookupTypes.h"
 
 #include "CLog.h"
 

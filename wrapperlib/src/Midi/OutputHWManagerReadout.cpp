@@ -15,6 +15,7 @@
 #include "Params/InternalParamIds.h"
 #include "Params/ParamDescriptor.h"
 #include "VST3/BaseController.h"
+#include "VST3/ControllerLookupTypes.h"
 
 #include <CLog.h>
 #include <Preset/IPresetManager.h>

@@ -3,6 +3,7 @@
 #include "Preset/PresetManager.h"
 #include "Preset/PresetLoaderThread.h"
 #include "VST3/BaseController.h"
+#include "VST3/PresetLoadSets.h"
 
 #include <CLog.h>
 
@@ -87,7 +88,7 @@ int AsyncPresetLoader::LoadFromInfo(const PresetToLoadInfo& info)
         if (mStopRequested)
             return kSkipped;
         // Copied here, on the message thread that writes the live set.
-        Request request {info, mController != nullptr ? mController->CopyLiveSlotValues(0) : SlotValues()};
+        Request request {info, mController != nullptr ? mController->GetLoadSets().CopyLiveSlotValues(0) : SlotValues()};
         {
             std::lock_guard<std::mutex> lock(mQueueLock);
             if (mRequests.size() >= kQueueCapacity)
@@ -125,7 +126,7 @@ int AsyncPresetLoader::ApplyPresetData(PresetData& preset, const PresetToLoadInf
     Korvane::CTiming timing(label, kLogNotice, true, "timing", 6);
 
     if (async && tRequestLiveValues != nullptr)
-        mController->PrepareLoadingSet(0, *tRequestLiveValues);
+        mController->GetLoadSets().PrepareLoadingSet(0, *tRequestLiveValues);
     if (JuceKorvaneLib::IsTwoPartInstrument(preset.mId.mInstrumentId))
     {
         const auto childInstrument = [&](std::size_t child) {

@@ -9,8 +9,11 @@
 #include "Preset/IPresetParamWrapper.h"
 #include "Params/ParamDescriptor.h"
 #include "VST3/BaseController.h"
+#include "VST3/ControllerLoadScopes.h"
+#include "VST3/ControllerSlotSwitch.h"
 
 #include "Preset/UserNotices.h"
+#include "VST3/PresetLoadSets.h"
 
 #include <CLog.h>
 #include <Resources.h>
@@ -309,7 +312,7 @@ bool PresetManager::RunStepTwo(StepTwoRecord& record, bool posted)
                 {
                     // Slot 0 keeps the plug-in's own instrument: only the parts follow the preset.
                     const bool twoPart = JuceKorvaneLib::IsTwoPartInstrument(p.mId.mInstrumentId);
-                    mController->SwitchInstruments({mController->GetSlotProcessorInstrument(0),
+                    mController->SwitchInstruments({mController->GetSlotSwitches().GetSlotProcessorInstrument(0),
                                                     twoPart ? JuceKorvaneLib::GetSlotInstrumentId(p, 1) : 0,
                                                     twoPart ? JuceKorvaneLib::GetSlotInstrumentId(p, 2) : 0},
                                                    mode);
@@ -323,18 +326,18 @@ bool PresetManager::RunStepTwo(StepTwoRecord& record, bool posted)
                 // are still that sound (the worker wrote into the loading set), before they take
                 // the loaded ones. The bracket opened by SetPresetLoading below is this one.
                 BeginPresetChange(static_cast<int>(slot));
-                mController->CommitLoadedSlotValues(slot);
+                mController->GetLoadSets().CommitLoadedSlotValues(slot);
             }
             SetPresetLoading(true, static_cast<int>(slot));
             if (mode == 1)
             {
                 // The loading set becomes live while the slot's processing waits.
                 mController->LockSlotProcessing(true, slot);
-                mController->ActivateLoadedSlot(slot, mode);
+                mController->GetLoadSets().ActivateLoadedSlot(slot, mode);
                 mController->LockSlotProcessing(false, slot);
             }
             // Sending takes each slot's lock itself.
-            ok = mController->SendSlotParamsToProcessors(slot);
+            ok = mController->GetLoadSets().SendSlotParamsToProcessors(slot);
         }
         if (ok)
         {
@@ -354,7 +357,7 @@ bool PresetManager::RunStepTwo(StepTwoRecord& record, bool posted)
             // The voice limiters bind to the instruments the slots play now; the refresh writes
             // the locked parameters' values back once the loaded ones are announced.
             mController->SetVoiceLimiterInstruments(false);
-            mController->RefreshLoadedSlots(slot, 4);
+            mController->GetLoadSets().RefreshLoadedSlots(slot, 4);
             RefreshBrowserAfterLoad();
             if (!mController->IsRestoringState())
                 mController->RequestHostParamRefresh();

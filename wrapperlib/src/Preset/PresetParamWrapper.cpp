@@ -8,10 +8,12 @@
 #include "Params/VstParam.h"
 #include "Preset/IPresetManager.h"
 #include "VST3/BaseController.h"
+#include "VST3/ControllerLookupTypes.h"
 #include "VST3/BaseControllerMessageListener.h"
 
 #include <CLog.h>
 #include "Params/InternalParamIds.h"
+#include "VST3/PresetLoadSets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,7 +93,7 @@ std::vector<uint32_t> PresetParamWrapper::SlotsOf(uint32_t part, uint32_t valueS
         return {part};
     std::vector<uint32_t> slots;
     for (uint32_t slot = 0; slot < kPresetSlotCount; ++slot)
-        if (mController != nullptr && mController->GetSetSlotInstrument(slot, valueSet) != 0)
+        if (mController != nullptr && mController->GetLoadSets().GetSetSlotInstrument(slot, valueSet) != 0)
             slots.push_back(slot);
     return slots;
 }
@@ -108,7 +110,7 @@ std::vector<uint32_t> PresetParamWrapper::GetParamIds(uint32_t part, uint32_t va
     const bool masked = GetAccessMask() != 0;
     for (uint32_t slot : SlotsOf(part, valueSet))
     {
-        const ParameterDescriptors* table = DescriptorsOf(mController->GetSetSlotInstrument(slot, valueSet));
+        const ParameterDescriptors* table = DescriptorsOf(mController->GetLoadSets().GetSetSlotInstrument(slot, valueSet));
         if (table == nullptr)
             continue;
         for (std::size_t i = 0; i < table->mInternalParamDescriptors.size(); ++i)
@@ -125,7 +127,7 @@ void PresetParamWrapper::ReadPartExtras(PresetData& preset, uint32_t slot, uint3
 {
     if (GetAccessMask() == 0 || mController == nullptr || slot >= kPresetSlotCount)
         return;
-    const ParameterDescriptors* table = DescriptorsOf(mController->GetSetSlotInstrument(slot, valueSet));
+    const ParameterDescriptors* table = DescriptorsOf(mController->GetLoadSets().GetSetSlotInstrument(slot, valueSet));
     if (table == nullptr)
         return;
     for (const auto* list : {&table->mInternalParamDescriptors, &table->mVstParamDescriptors})
@@ -143,7 +145,7 @@ void PresetParamWrapper::PrepareParamValue(PresetData& preset, uint32_t id, uint
 {
     if (mController == nullptr)
         return;
-    const ParamDescriptor& d = mController->GetSetParamDescriptor(id, valueSet);
+    const ParamDescriptor& d = mController->GetLoadSets().GetSetParamDescriptor(id, valueSet);
     if (!d.mVersionedData.empty())
         UpgradeStoredValue(preset, d, GetSlot(id));
 }
@@ -211,7 +213,7 @@ void PresetParamWrapper::WriteParamValue(const PresetData& preset, uint32_t id, 
 {
     if (mController == nullptr)
         return;
-    const ParamDescriptor& d = mController->GetSetParamDescriptor(id, valueSet);
+    const ParamDescriptor& d = mController->GetLoadSets().GetSetParamDescriptor(id, valueSet);
     if (!IsPresetParameter(d) || (d.mFlags & kIgnoreOnLoad) != 0)
         return;
     const uint32_t slot = GetSlot(id);
@@ -225,7 +227,7 @@ void PresetParamWrapper::WriteParamValue(const PresetData& preset, uint32_t id, 
     // the value written last must win.
     const bool skipUnchanged = live && mWriteOrigin != 1 && (d.mFlags & kOptimizeLoad) != 0;
     const auto currentFloatIs = [&](float v) {
-        const BaseParameter* parameter = mController->FindParamOfSet(id, valueSet);
+        const BaseParameter* parameter = mController->GetLoadSets().FindParamOfSet(id, valueSet);
         return parameter != nullptr && parameter->GetValue().IsFloat() && parameter->GetValue().GetFloat() == v;
     };
     ParamValue value;
@@ -270,7 +272,7 @@ void PresetParamWrapper::WriteParamValue(const PresetData& preset, uint32_t id, 
     if (mWriteOrigin == 2)
         mController->SetParamValue(2, id, value);
     else if (!live)
-        mController->StoreParamValue(valueSet, d, mWriteOrigin, id, value);
+        mController->GetLoadSets().StoreParamValue(valueSet, d, mWriteOrigin, id, value);
     else if (mWriteOrigin == 1)
     {
         // A host's state: the full path of an edit, which the host hears as a refresh.
@@ -288,8 +290,8 @@ void PresetParamWrapper::ReadParamValue(PresetData& preset, uint32_t id, uint32_
 {
     if (mController == nullptr)
         return;
-    const ParamDescriptor& d = mController->GetSetParamDescriptor(id, valueSet);
-    const BaseParameter* parameter = mController->FindParamOfSet(id, valueSet);
+    const ParamDescriptor& d = mController->GetLoadSets().GetSetParamDescriptor(id, valueSet);
+    const BaseParameter* parameter = mController->GetLoadSets().FindParamOfSet(id, valueSet);
     if (parameter == nullptr || !IsPresetParameter(d))
         return;
     const std::string key = KeyOf(d, GetSlot(id));
@@ -320,12 +322,12 @@ void PresetParamWrapper::ReadParamValue(PresetData& preset, uint32_t id, uint32_
 
 std::string PresetParamWrapper::GetParamName(uint32_t id)
 {
-    return mController != nullptr ? mController->GetSetParamDescriptor(id, 0).mDisplayName : std::string();
+    return mController != nullptr ? mController->GetLoadSets().GetSetParamDescriptor(id, 0).mDisplayName : std::string();
 }
 
 std::string PresetParamWrapper::GetParamKey(uint32_t id)
 {
-    return mController != nullptr ? mController->GetSetParamDescriptor(id, 0).mName : std::string();
+    return mController != nullptr ? mController->GetLoadSets().GetSetParamDescriptor(id, 0).mName : std::string();
 }
 
 int32_t PresetParamWrapper::GetParamSlot(uint32_t id)
@@ -346,7 +348,7 @@ bool PresetParamWrapper::LoadPreset(const PresetData& source, uint32_t part, uin
     if (upgrade)
     {
         for (uint32_t slot : slots)
-            if (const ParameterDescriptors* table = DescriptorsOf(mController->GetSetSlotInstrument(slot, valueSet)))
+            if (const ParameterDescriptors* table = DescriptorsOf(mController->GetLoadSets().GetSetSlotInstrument(slot, valueSet)))
                 for (const ParamDescriptor* d : table->mVersionedParams)
                     if (d != nullptr)
                         UpgradeStoredValue(preset, *d, slot);
@@ -358,7 +360,7 @@ bool PresetParamWrapper::LoadPreset(const PresetData& source, uint32_t part, uin
     // A record is written whole or not at all: a value that no parameter can hold refuses it.
     for (uint32_t id : ids)
     {
-        const ParamDescriptor& d = mController->GetSetParamDescriptor(id, valueSet);
+        const ParamDescriptor& d = mController->GetLoadSets().GetSetParamDescriptor(id, valueSet);
         const auto stored = preset.mValues.find(KeyOf(d, GetSlot(id)));
         if (!d.mDefaultValue.IsFloat() || stored == preset.mValues.end())
             continue;
@@ -374,7 +376,7 @@ bool PresetParamWrapper::LoadPreset(const PresetData& source, uint32_t part, uin
     std::vector<std::pair<std::string, uint32_t>> ordered;
     ordered.reserve(ids.size());
     for (uint32_t id : ids)
-        ordered.emplace_back(KeyOf(mController->GetSetParamDescriptor(id, valueSet), GetSlot(id)), id);
+        ordered.emplace_back(KeyOf(mController->GetLoadSets().GetSetParamDescriptor(id, valueSet), GetSlot(id)), id);
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& entry : ordered)

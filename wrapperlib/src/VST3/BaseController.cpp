@@ -1,4 +1,5 @@
 #include "VST3/BaseController.h"
+#include "VST3/ControllerLookupTypes.h"
 #include "VST3/SlotGuiSplash.h"
 
 #include "actions/EngineCache.h"
@@ -39,6 +40,9 @@
 #include "VST3/ControllerReservedLink.h"
 #include "VST3/ControllerSlotSwitchLink.h"
 #include "VST3/ControllerStateLink.h"
+#include "VST3/ControllerHostEventsLink.h"
+#include "VST3/ControllerLoadSetsLink.h"
+#include "VST3/KeyboardBrowsing.h"
 #include "VST3/ReservedReactions.h"
 #include "VST3/ParameterUndoableChange.h"
 #include "VST3/SampleRateWarning.h"
@@ -146,6 +150,10 @@ BaseController::BaseController()
     : mPerformanceManager(std::make_unique<JuceKorvaneLib::Performance::PerformanceManagerImpl>()),
       mMixerPerformanceListener(std::make_unique<MixerPerformanceListener>(*mPerformanceManager)),
       mListeners(std::make_unique<ParamListenerRegistry>()),
+      mHostEventsLink(std::make_unique<HostEventsLink>(*this)),
+      mHostEvents(std::make_unique<HostParamEvents>(*mHostEventsLink)),
+      mLoadSetsLink(std::make_unique<LoadSetsLink>(*this)),
+      mLoadSets(std::make_unique<PresetLoadSets>(*mLoadSetsLink)),
       mEditPathLink(std::make_unique<EditPathLink>(*this)),
       mEditPath(std::make_unique<ParamEditPath>(*mEditPathLink)),
       mMidiLearnLink(std::make_unique<MidiLearnLink>(*this)),
@@ -158,6 +166,7 @@ BaseController::BaseController()
       mSlotSwitches(std::make_unique<ControllerSlotSwitch>(*mSlotSwitchLink)),
       mReservedLink(std::make_unique<ReservedLink>(*this)),
       mReactions(std::make_unique<ReservedReactions>(*mReservedLink)),
+      mKeyboard(std::make_unique<KeyboardBrowsing>(*mReservedLink, mReactions->State())),
       mEditorViewLink(std::make_unique<EditorViewLink>(*this)),
       mEditorView(std::make_unique<ControllerEditorView>(*mEditorViewLink))
 {
@@ -174,7 +183,7 @@ BaseController::BaseController()
         });
     mMessages.Listener()->SetTimerHandler([this](int timerId) { OnListenerTimer(timerId); });
     mMessages.Listener()->SetHostChangeHandler(
-        [this](uint32_t id, float, bool) { ApplyWaitingHostValue(id); });
+        [this](uint32_t id, float, bool) { mHostEvents->ApplyWaitingHostValue(id); });
     mUndoSystem.SetPoster([listener = mMessages.Listener()](std::function<void()> call) {
         listener->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction, std::move(call));
     });
@@ -647,9 +656,9 @@ bool BaseController::StartProcessors()
     mListeners->mValueSetOtherwise = [](void* manager, uint32_t id) {
         static_cast<PlugInsManager*>(manager)->RequestEngineValue(id);
     };
-    mProcessorsRunning = true;
+    mProcessing.mProcessorsRunning = true;
     mSlotSwitches->SetUp();
-    mMixerOpen.store(true);
+    mProcessing.mMixerOpen.store(true);
     return true;
 }
 
@@ -660,9 +669,9 @@ bool BaseController::StopProcessors()
     // Order matters: the audio side and the mixer's worker go before the data they use. A block
     // that does not leave the mixer in time keeps the processors (logged): freed under it, they
     // would be used after free.
-    mProcessorsRunning = false;
-    mMixerOpen.store(false);
-    if (!mBlocksInMixer.WaitUntilNone())
+    mProcessing.mProcessorsRunning = false;
+    mProcessing.mMixerOpen.store(false);
+    if (!mProcessing.mBlocksInMixer.WaitUntilNone())
     {
         // Kept, but nothing of it reaches the controller any more: its ticks stop, and it no
         // longer holds the message thread, which the module must be able to end.
@@ -1001,7 +1010,7 @@ void BaseController::ShowSampleRateWarning()
     // The supported-rate flag is setupProcessing's alone: it cleared it when it posted this
     // warning, and a supported rate set up since then must not be marked unsupported again.
     KLOG("init", kLogWarning, GetSampleRateWarningText());
-    if (mViewComp != nullptr && GetPlugView() != nullptr)
+    if (mGui.mViewComp != nullptr && GetPlugView() != nullptr)
     {
         if (HasSlotUIBuilder(0))
             ShowSampleRateWarningPopup(GetSlotUIBuilder(0).GetShared().FindComponent(kMessagePopupName));

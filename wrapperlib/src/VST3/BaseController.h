@@ -27,11 +27,13 @@
 #include "Undo/IUndoSystemGetter.h"
 #include "VST3/ControllerHostLink.h"
 #include "VST3/ControllerExtensionPoints.h"
+#include "VST3/ControllerGuiState.h"
 #include "VST3/ControllerMessagePlumbing.h"
+#include "VST3/ControllerProcessingState.h"
+#include "VST3/ControllerProductHooks.h"
 #include "VST3/HostMidiInput.h"
 #include "VST3/IParametersModifier.h"
 #include "VST3/KeyboardPartModes.h"
-#include "VST3/MixerBlockCount.h"
 #include "VST3/ParamChangeOrigin.h"
 #include "VST3/RelativeStep.h"
 #include "VST3/SlotRecord.h"
@@ -56,14 +58,8 @@
 #include <string>
 #include <vector>
 
-namespace Korvane::Platform
-{
-class MessageThread;
-}
-
 namespace Korvane::JuceKorvaneLib
 {
-class PresetBrowserController;
 class ISamplesManager;
 struct FileToExport;
 struct FileToImport;
@@ -88,6 +84,9 @@ class ControllerPresetUndo;
 class ControllerState;
 class ControllerEditorView;
 class ReservedReactions;
+class KeyboardBrowsing;
+class HostParamEvents;
+class PresetLoadSets;
 class ControllerSlotSwitch;
 class MixerPerformanceListener;
 class ContentLoader;
@@ -103,9 +102,6 @@ class PlugInsMixer;
 class NKSHostNotifier;
 class RemoteController;
 struct SampleExportHelper;
-class SlotSwitchOver;
-class SlotGuiSplash;
-struct ReservedNameIds;
 struct ReservedReactionState;
 
 /// The base of the product's controller: one per plug-in instance.
@@ -126,19 +122,10 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public nks::INKSMetadataPlugin,
                        public nks::INKS1Plugin,
                        public StandaloneHost::IStandaloneHostLink,
-                       public ControllerExtensionPoints
+                       public ControllerExtensionPoints,
+                       public ControllerProductHooks
 {
 public:
-    /// Reserved text entries of the state.
-    static constexpr const char* kStateModified = "__STATE__RESERVED__MODIFIED";
-    static constexpr const char* kStateMidiConfig = "__STATE__RESERVED__MIDICONFIG";
-    static constexpr const char* kStateLiked = "__STATE__RESERVED__LIKED";
-    static constexpr const char* kStatePlaylist = "__STATE__RESERVED__PL";
-    static constexpr const char* kStatePlaylistUuid = "__STATE__RESERVED__PL__UUID";
-    static constexpr const char* kStateStageView = "__STATE__RESERVED__STAGE_VIEW";
-    /// Largest state the host may hand over.
-    static constexpr std::size_t kMaxStateSize = 64u * 1024u * 1024u;
-
     BaseController();
     ~BaseController() override;
 
@@ -192,7 +179,7 @@ public:
     /// The folder of the user's presets and the preset database (empty when it cannot be made).
     virtual std::string GetPresetsRootFolder() const;
     /// The working sample rate of the last set-up (offered rates above the limit are capped).
-    double GetWorkingSampleRate() const { return mWorkingSampleRate; }
+    double GetWorkingSampleRate() const { return mProcessing.mWorkingSampleRate; }
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) SMTG_OVERRIDE;
     /// Answers success; with an editor open it shows the editor's about box.
     Steinberg::tresult PLUGIN_API openAboutBox(Steinberg::TBool onlyCheck) SMTG_OVERRIDE;
@@ -226,13 +213,13 @@ public:
     /// The colour updater of the last view created in an NKS-aware host (null: none).
     NKSColorUpdaterTimer* GetNKSColorUpdater() const;
     JucedBaseView* GetPlugView() const;
-    JucedViewComp* GetViewComp() const { return mViewComp.get(); }
+    JucedViewComp* GetViewComp() const { return mGui.mViewComp.get(); }
     /// The last error of the main GUI build (empty after a good build).
-    const std::string& GetGuiError() const { return mGuiError; }
+    const std::string& GetGuiError() const { return mGui.mGuiError; }
     /// The slot's builder; throws std::runtime_error "No UI builder available for this slot idx: "
     /// and the index when the slot has none.
     JucedUIBuilder& GetSlotUIBuilder(uint32_t slot) const override;
-    bool HasSlotUIBuilder(uint32_t slot) const { return slot < kSlotCount && mSlotUIBuilders[slot] != nullptr; }
+    bool HasSlotUIBuilder(uint32_t slot) const { return slot < kSlotCount && mGui.mSlotUIBuilders[slot] != nullptr; }
     /// Writes the parameter-names file of a slot's instrument (empty path: the desktop, developer mode).
     bool ExportParamNames(const std::string& path, uint32_t slot) override;
     //--- Samples in preset export and import (the preset manager's export or import thread)
@@ -252,17 +239,9 @@ public:
                                                      void* location) SMTG_OVERRIDE;
     /// The controller's vendor-specific entry: the NKS host notifier answers the request.
     virtual bool HandleVendorSpecific(int32_t index, int64_t value, void* location);
-    /// Whether the developer-mode marker file exists in the maker's data folder.
-    static bool IsDeveloperMode();
-    /// Where a developer's export named `fileName` goes on the desktop; empty outside developer mode.
-    static std::string DeveloperDesktopFile(const std::string& fileName, const char* what);
-    /// The version text of the plug-in itself, compared with its resources' version.
-    static constexpr const char* kPluginVersion = "3.1.1.1188";
-    /// The message shown when the two version texts differ; empty when they are the same.
-    static std::string VersionMismatchText(const std::string& pluginVersion, const std::string& resourcesVersion);
-    /// The version message of the last GUI build (empty when the versions match, and always in
-    /// the library's test program).
-    const std::string& GetVersionError() const { return mVersionError; }
+    /// The version message of the last GUI build (PluginIdentity::VersionMismatchText; empty when
+    /// the versions match, and always in the library's test program).
+    const std::string& GetVersionError() const { return mGui.mVersionError; }
     /// The resources' version as written in the parameter XML (empty when it has none).
     virtual std::string GetResourcesVersion() const;
 
@@ -272,7 +251,7 @@ public:
     /// Tells the user that the rate is not supported and asks the host to read the latency again.
     /// Message thread; throws std::runtime_error when the open GUI has no message popup.
     void ShowSampleRateWarning();
-    bool IsSampleRateSupported() const { return mSupportedSampleRate.load(); }
+    bool IsSampleRateSupported() const { return mProcessing.mSupportedSampleRate.load(); }
 
     //--- Undo of preset changes (see ControllerPresetUndo). Message thread.
     void SetUndoEnabled(bool enabled, bool clear) override;
@@ -289,76 +268,28 @@ public:
     bool IsApplyingUndoStep(uint32_t id) const;
     void CancelPresetUndoRecord();
 
-    //--- The preset manager's side of a load. Two sets of parameters per slot: the live set and
-    //    the loading set (value set 1) that an asynchronous load fills on the loader's worker.
-    /// The instrument of a slot in the live set or the loading set (0: none or no such slot).
-    uint32_t GetSetSlotInstrument(uint32_t slot, uint32_t valueSet) const;
-    /// The parameter object of an id in a set; null when there is none.
-    BaseParameter* FindParamOfSet(uint32_t id, uint32_t valueSet) const;
-    /// The descriptor of an id for the instrument of its slot in a set; the empty descriptor for
-    /// slots without an instrument and for ids of no slot (3 and above).
-    const ParamDescriptor& GetSetParamDescriptor(uint32_t id, uint32_t valueSet) const;
-    /// Stores the value straight into the parameter of the set (no undo, host or processors); false
-    /// when the kinds differ or the data is too large.
-    bool StoreParamValue(uint32_t valueSet, const ParamDescriptor& descriptor, int32_t origin, uint32_t id,
-                         const ParamValue& value);
+    //--- The preset manager's side of a load. Two sets of parameters per slot, the live set and
+    //    the loading set, as the preset manager loads them (see PresetLoadSets).
+    PresetLoadSets& GetLoadSets() const { return *mLoadSets; }
     /// Writes a loaded value into the live set through the full edit path, recorded as no edit.
     bool ApplyLoadedValue(uint32_t id, const ParamValue& value);
     /// The same for a value of a restored state: the host hears it in the one refresh at the end.
     bool ApplyRestoredValue(uint32_t id, const ParamValue& value);
-    /// The live values of the slot, for a load that another thread prepares. Message thread.
-    SlotValues CopyLiveSlotValues(uint32_t slot) const;
-    /// Before an asynchronous load: the slot's loading set holds the instrument's parameters with
-    /// `live` (the worker never reads the live set). Loader's worker.
-    void PrepareLoadingSet(uint32_t slot, const SlotValues& live);
     /// Prepares the slot (of the set the calling thread writes) for an instrument.
     bool PrepareSlotForInstrument(uint32_t slot, uint32_t instrumentId) { return SetSlotInstrument(slot, instrumentId); }
-    /// The loading set's values of the slot (0: every slot) become the live values. Message thread.
-    void CommitLoadedSlotValues(uint32_t slot);
-    /// Makes a loaded slot the live one: a part whose instrument changed exchanges its sets.
-    void ActivateLoadedSlot(uint32_t slot, int32_t loadMode);
-    /// Sends the values the load changed in the slot (0: every slot) to the processors.
-    bool SendSlotParamsToProcessors(uint32_t slot);
-    /// After a load: the slot's parameters are announced again with `origin`. Message thread.
-    void RefreshLoadedSlots(uint32_t slot, int32_t origin);
     /// Tells the host that parameter values changed.
     void RequestHostParamRefresh();
-    /// While one is open, the host's parameters that change reach the processors directly and
-    /// the host is told by one refresh (values changed) when the outermost closes, never by
-    /// edits: a state the host restores is its own data, and edits would be recorded as
-    /// automation. Message thread.
-    class HostRefreshScope
-    {
-    public:
-        explicit HostRefreshScope(BaseController& controller);
-        ~HostRefreshScope();
-        HostRefreshScope(const HostRefreshScope&) = delete;
-        HostRefreshScope& operator=(const HostRefreshScope&) = delete;
-
-    private:
-        BaseController& mController;
-    };
-    /// One load of values (a state, a preset) for the processors, for its life: the edits it hands
-    /// them are acknowledged together when the outermost scope closes, so that what the
-    /// processors derive from a part of the load is dropped (ProcessDataManager::BeginLoad).
-    class ProcessorLoadScope
-    {
-    public:
-        explicit ProcessorLoadScope(BaseController& controller);
-        ~ProcessorLoadScope();
-        ProcessorLoadScope(const ProcessorLoadScope&) = delete;
-        ProcessorLoadScope& operator=(const ProcessorLoadScope&) = delete;
-
-    private:
-        ProcessDataManager* const mData;
-    };
+    /// The scopes of one load of values (see ControllerLoadScopes.h): the host hears it by one
+    /// refresh at the end, and the processors acknowledge its edits together.
+    class HostRefreshScope;
+    class ProcessorLoadScope;
     /// Whether a host refresh scope is open.
     bool IsRefreshingHostValues() const { return mHostLink.IsRefreshing(); }
     /// Whether processors are loaded and the host processes.
     bool IsProcessingActive() const;
     bool IsRestoringState() const override { return mRestoringState; }
-    void SetPresetLoadingFlag(bool loading) { mPresetStateLoading = loading; }
-    bool IsPresetLoadingFlag() const { return mPresetStateLoading.load(); }
+    void SetPresetLoadingFlag(bool loading) { mProcessing.mPresetStateLoading = loading; }
+    bool IsPresetLoadingFlag() const { return mProcessing.mPresetStateLoading.load(); }
 
     //--- Audio output
     /// Soft limiter: samples up to +8 dBFS pass unchanged, louder ones bend smoothly towards
@@ -402,17 +333,8 @@ public:
     /// The parameter object of an id of any slot, or null. On the preset loader's worker, while
     /// it fills the background copy, the lookups here see that copy.
     BaseParameter* FindParamInterface(uint32_t id) const;
-    /// The view of one slot that a lookup is made in: the slot's record, slot 0's host parameter
-    /// container, the listener registry, the slot number and whether the record is the copy
-    /// being loaded.
-    struct SlotData
-    {
-        const SlotRecord* mSlot = nullptr;
-        Steinberg::Vst::ParameterContainer* mVstParameters = nullptr;
-        ParamListenerRegistry* mListeners = nullptr;
-        uint32_t mSlotIndex = 0;
-        bool mLoading = false;
-    };
+    /// The view of one slot that a lookup is made in (see ControllerLookupTypes.h).
+    struct SlotData;
     /// The live records of a slot (0 to 2) as a lookup view.
     SlotData GetLiveSlotData(uint32_t slot);
     /// The parameter object of `id` within the slot of `slotData`, or null with an error log
@@ -495,15 +417,14 @@ public:
     virtual bool IsParamHandledByController(uint32_t id) const;
     /// Whether a host change of `id` goes to another parameter, named in `target`.
     virtual bool RedirectParamChange(uint32_t id, uint32_t& target) const;
-    virtual bool HasPresetAudioPreview() const { return false; }
     /// Whether MIDI learn may bind this controller number and channel.
     virtual bool IsControllerLearnable(int32_t number, int32_t channel) const;
     /// True once after each `process` call.
-    bool TestAndClearProcessFlag() override { return mProcessFlag.exchange(false); }
+    bool TestAndClearProcessFlag() override { return mProcessing.mProcessFlag.exchange(false); }
     /// A flag of the controller, true from construction.
     bool GetControllerFlag() const override { return mControllerFlag; }
     /// The builder of the main GUI (slot 0), or null while none is built.
-    JucedUIBuilder* GetMainUIBuilder() const override { return mSlotUIBuilders[0].get(); }
+    JucedUIBuilder* GetMainUIBuilder() const override { return mGui.mSlotUIBuilders[0].get(); }
     /// A change of `id` to `value` that drives further parameters: the base adds none. Each
     /// (id, value) added is set with the origin of the change.
     virtual void GetLinkedParamValues(uint32_t id, float value, std::vector<std::pair<uint32_t, float>>& linked);
@@ -521,22 +442,8 @@ public:
     void RefreshSlots(int32_t slot, int32_t origin, const std::function<void()>& completion = {});
     /// One pass of the completion of waiting processor replacements (timer 0). Message thread.
     void CompletePendingProcessorSwaps();
-    /// Sends the preset browser's finished result list to the controller keyboard. Message thread;
-    /// throws std::runtime_error without a browser.
-    void SendHardwareFilterResults(bool stopTimer);
-    /// Set once the filter results were sent with `stopTimer`.
-    bool IsHardwareFilterBrowseDone() const;
-    /// The controller keyboard's start-up check, once per controller, a second after the keyboard
-    /// model was chosen. Message thread.
-    void StartKeyboardStartUpCheck();
-    void RunKeyboardStartUpCheck();
-    /// Runs a pending start-up check at once, before the keyboard's first input. Message thread.
-    void RunKeyboardStartUpCheckBeforeInput();
-    bool IsKeyboardStartUpChecked() const;
-    /// Whether the preset side is ready for the keyboard's browser.
+    /// Whether the preset side is ready for the keyboard's browser (KeyboardBrowsing's start-up check).
     virtual bool IsReadyForKeyboardBrowser() const;
-    /// The product's own start-up of the keyboard's screens; nothing by default.
-    virtual void StartKeyboardScreens() {}
     /// Message kinds of PostToMessageThread.
     enum PostKind : int32_t
     {
@@ -583,41 +490,13 @@ public:
     bool UnassignMIDICC(int32_t controller, int32_t channel, bool layout) override;
     void DeleteMIDIConfig(const JuceKorvaneLib::MidiConfigKey& key) override;
 
-    //--- MIDI from the host through the helper parameters
+    //--- MIDI from the host through the helper parameters, and the host's other changes
     /// Helper parameters per MIDI channel: 128 controllers, channel pressure and pitch bend.
     static constexpr uint32_t kHelperControllers = 130;
-    /// True for an id of the block of MIDI-CC helper parameters (16 channels x 130 controllers).
-    bool IsMidiHelperParam(uint32_t id) const;
-    /// A MIDI helper parameter changed (selection, RPN/NRPN, MIDI learn, assignment). Message thread.
-    Steinberg::tresult HandleMidiHelperChange(uint32_t id, double value);
-    /// A host change of a program-change parameter selects the preset of that number; empty for other
-    /// parameters.
-    std::optional<Steinberg::tresult> HandleProgramChange(uint32_t id, double value);
-    /// The host's change of an ordinary parameter, on the message thread.
-    Steinberg::tresult ApplyHostChange(uint32_t id, double value);
-    /// The same for a change another thread posted: the host's latest waiting value, if one still waits.
-    void ApplyWaitingHostValue(uint32_t id);
-    /// Whether the host may only read the parameter (read-only in its host flags).
-    static bool IsReadOnlyForHost(const VstParam& parameter);
-    /// The host's write of a read-only parameter: nothing changes; kResultFalse. Any thread.
-    Steinberg::tresult RefuseReadOnlyWrite(uint32_t id, double value, const VstParam& parameter);
-    /// The reserved "Browse Preset" or "Browse Filter" parameter of slot 0.
-    bool IsBrowseControl(uint32_t id) const;
-    /// A control whose MIDI steps carry no position (browse encoders, keyboard buttons).
-    bool IsPositionlessControl(uint32_t id) const;
-    /// Whether a helper written again at the value it holds still counts.
-    bool MovesWhenRepeated(int32_t number, int32_t channel);
-    /// A host controller move changed the parameter: performed at the host. Message thread.
-    void TellHostOfControllerMove(uint32_t id);
-    /// Sets the helpers of the controllers assigned to the parameter to -1 (no value).
-    void ForgetAssignedHelperValues(uint32_t id);
+    /// The host's changes of the parameters, helpers included (see HostParamEvents).
+    HostParamEvents& GetHostParamEvents() const { return *mHostEvents; }
     /// Whether the current MIDI controller shows the values that its controls change.
     virtual bool ControllerDisplaysValues() const;
-    /// How RPN values are read: 1 absolute 14-bit (0 .. 16383 over the whole range), 0 signed
-    /// 14-bit in the parameter's shown units (scaled by its RPN scale factor).
-    virtual int32_t GetRpnValueMode() const { return 1; }
-    /// The normalised value of an RPN/NRPN data value; empty when out of range or mode unknown.
-    std::optional<float> RpnValueToNormalized(uint32_t id, int32_t data) const;
     /// 0: every MIDI channel; n: only channel n - 1 (see HostMidiInput).
     void SetMidiInputChannel(int32_t setting) { mMidiInput.SetInputChannel(setting); }
 
@@ -710,8 +589,8 @@ public:
     void FocusEditorView();
 
     //--- IProcessingHost
-    bool IsAudioProcessing() const override { return mIsProcessing.load(); }
-    bool MixerRunsSlots() const override { return mMixerOpen.load() && !mPresetStateLoading.load(); }
+    bool IsAudioProcessing() const override { return mProcessing.mIsProcessing.load(); }
+    bool MixerRunsSlots() const override { return mProcessing.mMixerOpen.load() && !mProcessing.mPresetStateLoading.load(); }
     void SetParamValueFromProcessor(uint32_t paramId, const ParamValue& value) override;
     bool FindParamFloatValue(uint32_t paramId, float& value) const override;
     bool GetParamValue(uint32_t paramId, ParamValue& value) const override;
@@ -743,7 +622,6 @@ public:
     bool ApplyActiveSlotOutput(uint32_t slot, uint32_t index, const ParamValue& value, int32_t kind);
     //--- Slot switches: the preset manager's requests (see ControllerSlotSwitch)
     bool IsSlotActive(uint32_t slot) const override;
-    void SetSlotActiveFlag(uint32_t position, bool active);
     bool RequestSlotInstruments(const std::array<int32_t, kSlotCount>& instruments, bool alternate) override;
     bool RequestSlotInstrument(uint32_t slot, int32_t instrument, bool alternate) override;
     void ReleaseRetiredHandlers() override;
@@ -751,12 +629,11 @@ public:
     void RequestSlotMute(uint32_t slot, bool mute) override;
     bool SwitchInstruments(const std::array<int32_t, kSlotCount>& instruments, int32_t loadMode);
     bool SwitchSlotInstrument(uint32_t slot, int32_t instrument, int32_t loadMode);
-    int32_t GetSlotProcessorInstrument(uint32_t slot) const;
-    bool BeginLoadMute();
-    void EndLoadMute();
-    SlotSwitchOver& GetSlotSwitchOver();
+    /// The slot switches themselves (the slots' processor instruments, the load mute, the
+    /// switch-over records).
+    ControllerSlotSwitch& GetSlotSwitches() const { return *mSlotSwitches; }
     /// The blocks inside the mixer, which the processors' tear-down waits for.
-    MixerBlockCount& GetMixerBlocks() { return mBlocksInMixer; }
+    MixerBlockCount& GetMixerBlocks() { return mProcessing.mBlocksInMixer; }
     /// The engine-loading flag that the audio processing raises and clears: a slot switch.
     bool IsEngineLoading() const;
     /// The main slot's engine-cache action (its preset-transition settings); null without one.
@@ -820,9 +697,9 @@ public:
     /// Unloads a part's GUI; answers the previous GUI-visible flag.
     bool UnloadSlotGui(uint32_t slot, bool reset) override;
     /// The instrument whose GUI the part shows (empty when none).
-    const std::string& GetSlotGuiName(uint32_t slot) const { return mSlotGuiNames.at(slot); }
-    bool IsSlotGuiReloading(uint32_t slot) const { return mSlotGuiReloading.at(slot); }
-    bool IsSlotGuiVisible(uint32_t slot) const { return slot < kSlotCount && mGuiVisible[slot].load() != 0; }
+    const std::string& GetSlotGuiName(uint32_t slot) const { return mGui.mSlotGuiNames.at(slot); }
+    bool IsSlotGuiReloading(uint32_t slot) const { return mGui.mSlotGuiReloading.at(slot); }
+    bool IsSlotGuiVisible(uint32_t slot) const { return slot < kSlotCount && mGui.mGuiVisible[slot].load() != 0; }
 
     //--- Instruments of the parts
     /// Loads instrument `id` (0: none) into a part; false (logged) when its parameter file does not
@@ -834,13 +711,8 @@ public:
     virtual std::string GetMakerFolder() const;
 
     //--- Parameter exports (developer tools)
-    /// One entry of the NKS2 structure: a parameter item (number from 1) or a submenu.
-    struct NKS2MenuEntry
-    {
-        int32_t mItemId = 0; ///< 0 for a submenu
-        std::string mName;
-        std::vector<NKS2MenuEntry> mChildren;
-    };
+    /// One entry of the NKS2 structure (see ControllerLookupTypes.h).
+    struct NKS2MenuEntry;
     /// The NKS2 text of slot 0's instrument and the menu that shows the same structure.
     std::string BuildNKS2Export(std::vector<NKS2MenuEntry>& menu) const;
     /// Writes the NKS2 text to `path` (empty: the desktop, developer mode only), optionally showing the
@@ -913,14 +785,8 @@ public:
     /// The parameter object of an id of slots 0 to 2; never null: an id without one is logged
     /// and throws std::out_of_range "ParamInterface <id> not found".
     virtual ParamInterface* GetParamInterface(uint32_t id);
-    /// The bytes of a data-valued parameter; `mValid` is false for id -1, an unknown id or a
-    /// float value.
-    struct ParamData
-    {
-        const void* mData = nullptr;
-        uint32_t mSize = 0;
-        bool mValid = false;
-    };
+    /// The bytes of a data-valued parameter (see ControllerLookupTypes.h).
+    struct ParamData;
     ParamData GetParamDataValue(uint32_t id) const;
     /// The host's latest value from any thread; 0.0 for ids of no host parameter.
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID tag) SMTG_OVERRIDE;
@@ -992,40 +858,40 @@ public:
     /// Every change of a reserved-name parameter of slot 0 arrives here; products override it for their
     /// own parameters and pass the rest on.
     virtual void HandleParamChange(uint32_t id, const ParamValue& value, int32_t origin);
-    /// Hooks of products: an engine-reported keyboard note, the split point's swap and mode.
-    virtual void OnKeyboardNote(int32_t note, float value) { (void)note, (void)value; }
-    virtual void OnSplitPointSwap() {}
-    virtual void OnSplitPointMode() {}
     /// The learn mode gate: true when "MIDI Assign" holds a float above 0.
     bool IsMidiLearnActive() const { return IsMidiAssignActive(); }
     /// Where key presses and key-light colours go (the plain notifier only logs them).
     void SetNKSHostNotifier(std::unique_ptr<NKSHostNotifier> notifier);
     NKSHostNotifier& GetNKSHostNotifier();
-    /// State the reactions keep: the part MIDI channels, the multi-core switch (read by the
-    /// processing side), the latency-pending flag and the two filter-chip flags.
+    /// The channel listened to (see HostMidiInput); the state the reactions keep (the part MIDI
+    /// channels, the multi-core switch, the latency-pending flag, the filter-chip flags, the
+    /// keyboard's display text) is read at the reactions.
     int32_t GetMidiInputChannel() const { return mMidiInput.InputChannel(); }
-    int32_t GetPartMidiChannel(int32_t part) const;
-    bool IsMultiCoreEnabled() const;
-    bool IsLatencyPending() const;
-    bool GetFilterChipFlag(int32_t chip) const;
-    /// The remembered text of the keyboard's display.
-    const std::string& GetHardwareDisplayText() const;
+    ReservedReactions& GetReservedReactions() const { return *mReactions; }
     /// The capability bytes of the current controller definition; 0 without a MIDI output manager.
     virtual uint64_t GetControllerCapabilities() const;
 
-    //--- Browsing presets and filters from the controller keyboard (message thread)
-    /// True when the browser shows a modal element or the origin is neither host nor keyboard.
+    //--- The controller keyboard's browsing, parts and button timers (see KeyboardBrowsing,
+    //    where these forward). Message thread.
+    KeyboardBrowsing& GetKeyboardBrowsing() const { return *mKeyboard; }
     bool IsHardwareBrowsingBlocked(int32_t origin) const;
-    /// Moves the browser's highlight by `step` and announces it; logs without a browser controller.
     void BrowseHardwarePreset(int32_t step);
-    /// The keyboard's validate control: press starts the browse hold, release loads the highlight.
     void SetHardwarePresetBrowsing(bool on);
     void ValidateHardwarePreset(bool pressed) { SetHardwarePresetBrowsing(pressed); }
-    /// Toggles the like of the highlighted preset and shows it on the keyboard.
     void LikeHighlightedPreset(bool fromHardware);
     void BrowseHardwareFilter(int32_t step);
     void SetHardwareFilterBrowsing(bool on);
     void ShowBrowsedPresetOnHardware(int32_t result);
+    void RedirectBrowseControl(uint32_t& id) const;
+    void SendHardwareFilterResults(bool stopTimer);
+    void StepPartOctaveOrTranspose(int32_t part, int32_t step, bool transpose);
+    void StepPartTransposition(int32_t part, int32_t step, bool transpose) { StepPartOctaveOrTranspose(part, step, transpose); }
+    void StepPartMidiChannel(int32_t part, int32_t step);
+    void StepPartRangeNote(int32_t step);
+    void StepPartKeyRange(int32_t step) { StepPartRangeNote(step); }
+    void CyclePartControl();
+    void CycleControlledPart() { CyclePartControl(); }
+    void ToggleSlotTransfer(int32_t part, const std::string& name, uint32_t id, float& value, bool& toggled);
     /// Posts the text to screen readers while announcements are on (also logged).
     virtual void Announce(const std::string& text);
     void AnnounceForAccessibility(const std::string& text) { Announce(text); }
@@ -1033,37 +899,12 @@ public:
     RelativeStep GetBrowseStep(uint32_t id, float value) { return DecodeEncoderValue(id, value); }
     /// A button value as the keyboard means it (see ToggleButtonValue).
     float LatchButtonValue(uint32_t id, float value) const;
-    /// Swaps the preset and filter browse controls by the browser's shift; throws without a browser.
-    void RedirectBrowseControl(uint32_t& id) const;
-    /// Set by the hold of the validate buttons: the next release of "Validate Preset" loads
-    /// nothing.
-    bool IsPressHandled() const;
-
-    //--- Parts of the controller keyboard (message thread)
-    /// Moves a part's octave or transpose by `step` entries, shows and announces it.
-    void StepPartOctaveOrTranspose(int32_t part, int32_t step, bool transpose);
-    void StepPartTransposition(int32_t part, int32_t step, bool transpose) { StepPartOctaveOrTranspose(part, step, transpose); }
-    void StepPartMidiChannel(int32_t part, int32_t step);
-    /// Moves the note of the range boundary the keyboard edits.
-    void StepPartRangeNote(int32_t step);
-    void StepPartKeyRange(int32_t step) { StepPartRangeNote(step); }
-    /// The keyboard's part button: the controlled part moves on (Live, Part 1, Part 2).
-    void CyclePartControl();
-    void CycleControlledPart() { CyclePartControl(); }
-    /// While `part` is under hardware control, a change of `name` toggles its part-transfer parameter.
-    void ToggleSlotTransfer(int32_t part, const std::string& name, uint32_t id, float& value, bool& toggled);
-    /// Toggles the transfer parameter of the parts under hardware control and shows it on the keyboard.
-    void ReportSlotTransfers(uint32_t id, const ParamDescriptor& descriptor);
-    /// Whether the current preset is a two-part preset edited in multi mode.
-    bool IsMultiPartCondition() const;
-    bool IsLongPressFired() const;
-
-    //--- Timers of the keyboard's buttons: 1 the hold of the validate buttons, 3 the long press
-    //    of the part-tab button (1000 ms each). Message thread.
+    /// The message listener's timers (nothing without a listener): 1 the hold of the validate
+    /// buttons, 3 the long press of the part-tab button, and the listener's own.
     void StartControllerTimer(int32_t timer, int32_t milliseconds);
     void StopControllerTimer(int32_t timer);
     bool IsControllerTimerRunning(int32_t timer) const;
-    /// A timer fired.
+    /// Timer 1 or 3 fired (KeyboardBrowsing::OnTimer).
     virtual void OnControllerTimer(int32_t timer);
 
     //--- The standalone host (message thread)
@@ -1092,12 +933,6 @@ public:
 
 
 protected:
-    /// Hooks of the product controller.
-    virtual void OnInitialized() {}
-    virtual void OnBeforeTerminate() {}
-    virtual void AfterSetState() {}
-    /// Adds the product's own entries to a state being saved (message thread).
-    virtual void AddProductStateEntries(JuceKorvaneLib::PresetData& state) { (void)state; }
     /// The record of the last state the host restored (empty before the first).
     const JuceKorvaneLib::PresetData& GetRestoredState() const;
     /// The instrument id of slot 0.
@@ -1130,14 +965,6 @@ protected:
     /// After the live actions of a slot changed: its UI builder knows the slot's samples manager
     /// of now (message thread; elsewhere the GUI learns it at its next build).
     void HandSamplesManagerToBuilder(uint32_t slot);
-    /// What a product adds in the open editor when the sample-rate warning is shown (the base
-    /// shows it in the GUI's "MessagePopup" first).
-    virtual void ShowSampleRateWarningInEditor() {}
-    /// Whether the product plays preset audio previews (the player is made by initialise).
-    virtual bool UsesPresetPreviewPlayer() const { return false; }
-    /// The product's MIDI output manager, handed to the processor hosting when the processors
-    /// start (none by default).
-    virtual OutputMidiManager* GetOutputMidiManagerForProcessing() { return nullptr; }
     /// For the product's destructor, before its members go: the processor hosting, which uses
     /// the product's MIDI output, ends first. A block still inside the mixer at the wait's bound
     /// keeps the hosting (never freed under it) and `keep` with it, which the hosting goes on
@@ -1158,14 +985,6 @@ protected:
     /// Adds the root unit, the program units and lists of the 16 MIDI channels (when the
     /// instrument has program-change parameters) and the parameter-group units.
     void CreateUnits();
-    /// Called by RefreshSlots after a preset load of slot 0, once the MIDI takeover state was
-    /// reset. The base does nothing.
-    virtual void OnMidiControllerStateReset() {}
-    /// Called by RefreshSlots after a preset load of part 1 or 2 when the preset manager has no
-    /// instrument for the part. The base does nothing.
-    virtual void OnPartInstrumentMissing() {}
-    /// Called after a part slot was exchanged with its background copy.
-    virtual void OnSlotChanged(uint32_t slot) { (void)slot; }
     /// Builds a slot record's parameters; host parameters of slot 0 go into `container`.
     void BuildSlotParams(SlotRecord& record, uint32_t slot, uint32_t instrumentId,
                          Steinberg::Vst::ParameterContainer* container);
@@ -1241,6 +1060,14 @@ private:
     float mEncoderAccumulator = 0.0f;
     /// The channel listened to, the MPE zone and the RPN parser of the host's MIDI input.
     HostMidiInput mMidiInput;
+    /// What the host's parameter events reach of the controller, and those events.
+    class HostEventsLink;
+    std::unique_ptr<HostEventsLink> mHostEventsLink;
+    std::unique_ptr<HostParamEvents> mHostEvents;
+    /// What the load sets reach of the controller, and the load sets.
+    class LoadSetsLink;
+    std::unique_ptr<LoadSetsLink> mLoadSetsLink;
+    std::unique_ptr<PresetLoadSets> mLoadSets;
     /// What the edit path reaches of the controller, and the edit path of ApplyParamValue (and
     /// the host edit mark).
     class EditPathLink;
@@ -1263,24 +1090,17 @@ private:
     /// The component handler's side: gestures, perform edits, restarts, refresh scopes.
     ControllerHostLink mHostLink {[this] { return componentHandler; }};
 
-    std::atomic<bool> mProcessFlag {false};
-    /// Set while a preset state is applied to the parameters: blocks then skip the engine.
-    std::atomic<bool> mPresetStateLoading {false};
+    /// The processing flags, the working rate and the blocks inside the mixer (see
+    /// ControllerProcessingState).
+    ControllerProcessingState mProcessing;
     JuceKorvaneLib::PresetData mDefaultPreset;
-    double mWorkingSampleRate = 0.0;
-    /// Audio blocks inside the mixer right now; the processors are torn down only at 0.
-    MixerBlockCount mBlocksInMixer;
-    std::atomic<bool> mMixerOpen {false};
-    std::atomic<bool> mIsProcessing {false};
     bool mInitialized = false;
     bool mInitializing = false;
     bool mTerminating = false;
-    bool mProcessorsRunning = false;
     bool mControllerFlag = true;
 
     std::unique_ptr<PresetPreviewPlayer> mPreviewPlayer;
 
-    std::atomic<bool> mSupportedSampleRate {true};
     SlotTables mCurrentSlotTables {0};
     SlotTables mStoredSlotTables {1};
     std::map<std::string, std::string> mSettings;
@@ -1305,29 +1125,19 @@ private:
     std::unique_ptr<ReservedLink> mReservedLink;
     std::unique_ptr<ReservedReactions> mReactions;
     ReservedReactionState& Reserved() const;
-    void OnValidateHold();
-    void OnPartTabLongPress();
+    /// The keyboard's browsing, parts and button timers (sharing the reactions' state).
+    std::unique_ptr<KeyboardBrowsing> mKeyboard;
     uint32_t FindReservedId(const std::string& name) const;
     OutputMidiManager* KeyboardOutput() const;
     void BindBrowserToKeyboard();
 
-    // Editor. The root belongs to the controller and outlives the views (see ControllerEditorView).
-    std::unique_ptr<JucedViewComp> mViewComp;
-    /// One builder per slot (slot 0: the main GUI); a builder goes before the root it built.
-    std::array<std::unique_ptr<JucedUIBuilder>, kSlotCount> mSlotUIBuilders;
+    /// The editor's root, the slots' builders and GUIs (see ControllerGuiState); the root outlives
+    /// the views (see ControllerEditorView).
+    ControllerGuiState mGui;
     /// What the editor view reaches of the controller, and the view.
     class EditorViewLink;
     std::unique_ptr<EditorViewLink> mEditorViewLink;
     std::unique_ptr<ControllerEditorView> mEditorView;
-    std::array<std::atomic<uint8_t>, kSlotCount> mGuiVisible {};
-    /// Per slot: the instrument whose GUI is built and whether it is being rebuilt.
-    std::array<std::string, kSlotCount> mSlotGuiNames;
-    std::array<bool, kSlotCount> mSlotGuiReloading {};
-    /// The parts' splashes waiting for their time; goes with the GUI.
-    std::unique_ptr<SlotGuiSplash> mSlotGuiSplash;
-    bool mGuiBuilt = false;
-    std::string mGuiError;
-    std::string mVersionError;
 
     /// The remote console (standalone host only), replaced on each request of the host.
     std::unique_ptr<RemoteController> mRemoteController;

@@ -218,18 +218,18 @@ tresult PLUGIN_API BaseController::setupProcessing(ProcessSetup& setup)
     if (!(rate <= kMaxSampleRate))
     {
         // Told once per change from a supported rate, not at every set-up at the same rate.
-        if (mSupportedSampleRate.exchange(false) && mMessages.Listener() != nullptr)
+        if (mProcessing.mSupportedSampleRate.exchange(false) && mMessages.Listener() != nullptr)
             mMessages.Listener()->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction,
                                                         [this] { ShowSampleRateWarning(); });
         rate = kMaxSampleRate;
     }
     else
     {
-        mSupportedSampleRate = true;
+        mProcessing.mSupportedSampleRate = true;
     }
     if (!(rate > 0.0))
         rate = 44100.0; // a host that offers no rate: keep the fades and streams finite
-    mWorkingSampleRate = rate;
+    mProcessing.mWorkingSampleRate = rate;
 
     if (mMixer != nullptr)
     {
@@ -256,8 +256,8 @@ tresult PLUGIN_API BaseController::setActive(TBool state)
     {
         // An interrupted switch counts as done: the next request or timer tick releases what it
         // left; no fade survives. Without processing no audio thread serves switches any more.
-        GetSlotSwitchOver().Deactivate(mRunState);
-        mIsProcessing = false;
+        mSlotSwitches->Records().Deactivate(mRunState);
+        mProcessing.mIsProcessing = false;
     }
     if (state != 0 && IsAAXWrapper())
         if (auto panic = FindParamId("Panic"))
@@ -271,7 +271,7 @@ tresult PLUGIN_API BaseController::setActive(TBool state)
 
 tresult PLUGIN_API BaseController::setProcessing(TBool state)
 {
-    mIsProcessing = state != 0;
+    mProcessing.mIsProcessing = state != 0;
     return kResultOk;
 }
 
@@ -292,12 +292,12 @@ void BaseController::RunBlock(ProcessData& data)
     if (data.numSamples <= 0 || data.numOutputs <= 0 || data.outputs == nullptr)
     {
         // No audio to render, but the host's parameter changes still reach the processors.
-        if (data.inputParameterChanges != nullptr && mMixerOpen.load() && mMixer != nullptr)
+        if (data.inputParameterChanges != nullptr && mProcessing.mMixerOpen.load() && mMixer != nullptr)
             mMixer->ProcessParametersOnly(data.inputParameterChanges);
         return;
     }
     bool processed = false;
-    if (mMixerOpen.load() && mMixer != nullptr && mPlugInsManager != nullptr && !mPresetStateLoading.load())
+    if (mProcessing.mMixerOpen.load() && mMixer != nullptr && mPlugInsManager != nullptr && !mProcessing.mPresetStateLoading.load())
     {
         mSlotSwitches->ServeSlotSwitches(*mPlugInsManager, mRunState);
         processed = mMixer->Process(data, mRunState);
@@ -322,13 +322,13 @@ tresult PLUGIN_API BaseController::process(ProcessData& data)
     PrefetchAudioBlockCode();
     PlugInHandler::PrefetchProcessorBlockCode();
     // Nothing the audio thread reads next depends on the message thread seeing these first.
-    SetFromAudio(mProcessFlag);
+    SetFromAudio(mProcessing.mProcessFlag);
     // Only a block with audio runs the switch-over's audio side; a parameter flush of a stopped
     // host (no samples) must not make the message thread wait for blocks that do not come.
     if (data.numSamples > 0 && data.numOutputs > 0 && data.outputs != nullptr)
-        SetFromAudio(mIsProcessing);
+        SetFromAudio(mProcessing.mIsProcessing);
     tresult answer = kResultOk;
-    mBlocksInMixer.Enter();
+    mProcessing.mBlocksInMixer.Enter();
     try
     {
         RunBlock(data);
@@ -345,7 +345,7 @@ tresult PLUGIN_API BaseController::process(ProcessData& data)
         {
         }
     }
-    mBlocksInMixer.Leave();
+    mProcessing.mBlocksInMixer.Leave();
     FinishOutputs(data);
     return answer;
 }

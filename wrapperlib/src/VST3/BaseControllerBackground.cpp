@@ -2,6 +2,7 @@
 // its exchange with the live slot.
 
 #include "VST3/BaseController.h"
+#include "VST3/ControllerSlotSwitch.h"
 
 #include "KorvaneProcessor/PlugInsManager.h"
 #include "KorvaneProcessor/ProcessDataManager.h"
@@ -202,7 +203,7 @@ namespace Korvane::WrapperLib
 void BaseController::SetSlotActive(uint32_t slotNumber, int32_t instrumentId)
 {
     if (slotNumber >= 1 && slotNumber <= kSlotCount)
-        SetSlotActiveFlag(slotNumber - 1, instrumentId != 0);
+        mSlotSwitches->SetSlotActiveFlag(slotNumber - 1, instrumentId != 0);
     const auto first = GetReservedParamId(0, "SlotActive1");
     if (!first || slotNumber < 1 || slotNumber > kSlotCount)
         return;

@@ -2,6 +2,8 @@
 // the main GUI, the GUI-visible state and the parameter-names export.
 
 #include "VST3/BaseController.h"
+#include "VST3/DeveloperMode.h"
+#include "VST3/PluginIdentity.h"
 #include "VST3/SlotGuiSplash.h"
 
 #include "GUI/JucedBaseView.h"
@@ -104,7 +106,7 @@ JucedBaseView* BaseController::createView()
 
 void BaseController::MarkMainGuiReloading()
 {
-    mSlotGuiReloading[0] = true;
+    mGui.mSlotGuiReloading[0] = true;
     if (mParamMappingMgr != nullptr)
         mParamMappingMgr->SetGuiReloading(true);
 }
@@ -140,7 +142,7 @@ std::string BaseController::GetEditorHostPath() const
 bool BaseController::BeginGuiReload()
 {
     if (mPresetManager == nullptr
-        || std::any_of(mSlotGuiReloading.begin(), mSlotGuiReloading.end(), [](bool marked) { return marked; }))
+        || std::any_of(mGui.mSlotGuiReloading.begin(), mGui.mSlotGuiReloading.end(), [](bool marked) { return marked; }))
         return false;
     MarkMainGuiReloading();
     return true;
@@ -148,7 +150,7 @@ bool BaseController::BeginGuiReload()
 
 void BaseController::EndGuiReload()
 {
-    mSlotGuiReloading[0] = false;
+    mGui.mSlotGuiReloading[0] = false;
     if (mParamMappingMgr != nullptr)
         mParamMappingMgr->SetGuiReloading(false);
 }
@@ -166,7 +168,7 @@ void BaseController::UnloadPartGuis()
         if (HasSlotUIBuilder(part))
         {
             UnloadSlotGui(part, true);
-            mSlotUIBuilders[part].reset();
+            mGui.mSlotUIBuilders[part].reset();
         }
 }
 
@@ -187,7 +189,7 @@ void BaseController::editorDestroyed(Vst::EditorView* view)
 
 bool BaseController::SetGuiVisible(bool visible)
 {
-    const bool previous = mGuiVisible[0].exchange(visible ? 1 : 0) != 0;
+    const bool previous = mGui.mGuiVisible[0].exchange(visible ? 1 : 0) != 0;
     if (!mInitialized)
         return previous;
     const auto id = GetReservedParamId(0, kGuiVisibleName);
@@ -198,7 +200,7 @@ bool BaseController::SetGuiVisible(bool visible)
     const uint32_t current = mPresetManager != nullptr ? mPresetManager->GetCurrentSlot() : 0;
     if (current != 0 && HasSlotUIBuilder(current))
     {
-        mGuiVisible[current].exchange(visible ? 1 : 0);
+        mGui.mGuiVisible[current].exchange(visible ? 1 : 0);
         if (auto partId = GetReservedParamId(current, kGuiVisibleName); partId && FindParamInterface(*partId) != nullptr)
             SetParamValue(kOriginController, *partId, visible ? 1.0f : 0.0f);
     }
@@ -229,7 +231,7 @@ void BaseController::CreateViewComp()
 {
     // The first editor of the process makes the shared look and feel the default, and so does
     // one that opens after the shared GUI objects went with the last editor.
-    if (mViewComp == nullptr && gLiveGuis.fetch_add(1) == 0 && GetInitializedControllerCount() > 0)
+    if (mGui.mViewComp == nullptr && gLiveGuis.fetch_add(1) == 0 && GetInitializedControllerCount() > 0)
         MakeSharedLookAndFeelDefault();
     // The display is open from here on: its loss must not end the host's process.
     Platform::DisplayConnection::Watch();
@@ -239,28 +241,15 @@ void BaseController::CreateViewComp()
     root->SetAutomapAction([this] { LoadMappingForCurrentSlot(true, true, false); });
     root->SetPerformanceManager(GetPerformanceManager());
     // The open view must never point at a root that is about to go, nor at its builder.
-    if (GetPlugView() != nullptr && GetPlugView()->GetRootComponent() == mViewComp.get())
+    if (GetPlugView() != nullptr && GetPlugView()->GetRootComponent() == mGui.mViewComp.get())
         mEditorView->LetGoOfRoot();
     // Actions of the old GUI listen to its widgets: they go before the widgets do.
-    for (auto& builder : mSlotUIBuilders)
+    for (auto& builder : mGui.mSlotUIBuilders)
         builder.reset();
-    for (std::string& name : mSlotGuiNames)
+    for (std::string& name : mGui.mSlotGuiNames)
         name.clear();
-    mViewComp = std::move(root);
-    mGuiBuilt = false;
-}
-
-// The message shown when the two version texts differ (compared exactly); empty when they
-// are the same.
-std::string BaseController::VersionMismatchText(const std::string& pluginVersion, const std::string& resourcesVersion)
-{
-    if (pluginVersion == resourcesVersion)
-        return {};
-    return "The instrument version (" + pluginVersion + ") does not match its resources version (" + resourcesVersion
-        + ").\n\nTo resolve this issue:\n"
-        + "- Open the Korvane Software Center and go to 'My Preferences > 'Folders'\n"
-        + "- Make sure the VST paths matches the plugin folder defined in your DAW.\n"
-        + "- Reinstall the instrument from the Korvane Software Center with the 'Reinstall' button.";
+    mGui.mViewComp = std::move(root);
+    mGui.mGuiBuilt = false;
 }
 
 std::unique_ptr<JucedUIBuilder> BaseController::CreateUIBuilder(uint32_t slot, JucedViewComp* root)
@@ -280,16 +269,16 @@ void BaseController::CreateSlotUIBuilder(uint32_t slot, JucedViewComp* root)
 {
     if (slot >= kSlotCount)
         throw std::out_of_range("No slot " + std::to_string(slot));
-    mSlotUIBuilders[slot].reset();
-    mSlotUIBuilders[slot] = CreateUIBuilder(slot, root);
-    mSlotUIBuilders[slot]->SetPerformanceManager(GetPerformanceManager());
+    mGui.mSlotUIBuilders[slot].reset();
+    mGui.mSlotUIBuilders[slot] = CreateUIBuilder(slot, root);
+    mGui.mSlotUIBuilders[slot]->SetPerformanceManager(GetPerformanceManager());
 }
 
 JucedUIBuilder& BaseController::GetSlotUIBuilder(uint32_t slot) const
 {
-    if (slot >= kSlotCount || mSlotUIBuilders[slot] == nullptr)
+    if (slot >= kSlotCount || mGui.mSlotUIBuilders[slot] == nullptr)
         throw std::runtime_error("No UI builder available for this slot idx: " + std::to_string(slot));
-    return *mSlotUIBuilders[slot];
+    return *mGui.mSlotUIBuilders[slot];
 }
 
 JucedBaseView* BaseController::GetPlugView() const
@@ -311,10 +300,10 @@ JuceKorvaneLib::ISamplesManager* BaseController::GetSlotSamplesManager(uint32_t 
 
 void BaseController::HandSamplesManagerToBuilder(uint32_t slot)
 {
-    if (slot < kSlotCount && mSlotUIBuilders[slot] != nullptr && BaseControllerMessageListener::IsMessageThread())
-        mSlotUIBuilders[slot]->SetSamplesManager(GetSlotSamplesManager(slot));
+    if (slot < kSlotCount && mGui.mSlotUIBuilders[slot] != nullptr && BaseControllerMessageListener::IsMessageThread())
+        mGui.mSlotUIBuilders[slot]->SetSamplesManager(GetSlotSamplesManager(slot));
     if (slot < kSlotCount && BaseControllerMessageListener::IsMessageThread())
-        RegisterWithSampleMissingPopup(mSlotUIBuilders[0].get(), GetSlotSamplesManager(slot));
+        RegisterWithSampleMissingPopup(mGui.mSlotUIBuilders[0].get(), GetSlotSamplesManager(slot));
 }
 
 std::string BaseController::GetResourcesVersion() const
@@ -370,58 +359,58 @@ bool BaseController::LoadGui(bool check)
             path = name;
         }
     }
-    mGuiError.clear();
+    mGui.mGuiError.clear();
     bool built = false;
     try
     {
-        CreateSlotUIBuilder(0, mViewComp.get());
-        JucedUIBuilder& builder = *mSlotUIBuilders[0];
+        CreateSlotUIBuilder(0, mGui.mViewComp.get());
+        JucedUIBuilder& builder = *mGui.mSlotUIBuilders[0];
         // The letter case of image and font paths is checked during the build when asked.
         JucedUIBuilder::ResourceCaseCheck caseCheck(check);
         builder.SetGuiMode(JucedUIBuilder::kStrictParameterNames | (check ? JucedUIBuilder::kCaseCheckedBuild : 0u));
         builder.SetNksHost(GetNKSHostNotifier().IsVst2NksHost());
         builder.SetStandalone(mHostKind == "Standalone Korvane");
         builder.SetSamplesManager(GetSlotSamplesManager(0));
-        built = BuildGui(*mViewComp, path, mGuiError);
+        built = BuildGui(*mGui.mViewComp, path, mGui.mGuiError);
     }
     catch (const std::exception& e)
     {
-        mGuiError = e.what();
+        mGui.mGuiError = e.what();
         built = false;
     }
-    if (!built && mGuiError.empty())
-        mGuiError = "The GUI could not be built from " + path;
+    if (!built && mGui.mGuiError.empty())
+        mGui.mGuiError = "The GUI could not be built from " + path;
     if (!built)
-        KLOG("gui", kLogError, mGuiError);
-    mGuiBuilt = built;
+        KLOG("gui", kLogError, mGui.mGuiError);
+    mGui.mGuiBuilt = built;
     // A plug-in installed beside resources of another version builds, but says so. The test
     // program runs against resources of any version and shows nothing.
-    mVersionError = VersionMismatchText(kPluginVersion, GetResourcesVersion());
-    if (!mVersionError.empty())
+    mGui.mVersionError = PluginIdentity::VersionMismatchText(PluginIdentity::kVersion, GetResourcesVersion());
+    if (!mGui.mVersionError.empty())
     {
-        KLOG("init", kLogError, mVersionError);
+        KLOG("init", kLogError, mGui.mVersionError);
         if (IsWrapperLibTestBinary())
-            mVersionError.clear();
+            mGui.mVersionError.clear();
     }
 
     if (JucedBaseView* view = GetPlugView(); view != nullptr)
     {
         mEditorView->Link();
-        view->SetRootComponent(mViewComp.get());
+        view->SetRootComponent(mGui.mViewComp.get());
         RefreshSlotParams(0, kOriginController);
         view->setBounds(0, 0, view->getWidth(), view->getHeight());
     }
-    if (mViewComp != nullptr)
+    if (mGui.mViewComp != nullptr)
     {
         try
         {
-            mViewComp->GuiLoaded();
+            mGui.mViewComp->GuiLoaded();
         }
         catch (const std::exception& e)
         {
             KLOG("gui", kLogError, "GuiLoaded of the GUI root failed: ", e.what());
         }
-        AnnounceSamplesToPopup(mSlotUIBuilders[0].get(),
+        AnnounceSamplesToPopup(mGui.mSlotUIBuilders[0].get(),
                                {GetSlotSamplesManager(0), GetSlotSamplesManager(1), GetSlotSamplesManager(2)});
         if (mPresetManager != nullptr)
             if (auto* browser = mPresetManager->FindPresetBrowserController())
@@ -433,16 +422,16 @@ bool BaseController::LoadGui(bool check)
 // Takes the GUI root out of the open view and deletes it on the message thread.
 void BaseController::ReleaseGui()
 {
-    if (mViewComp == nullptr)
+    if (mGui.mViewComp == nullptr)
         return;
     auto release = [this] {
-        mSlotGuiSplash.reset();
+        mGui.mSlotGuiSplash.reset();
         mEditorView->StopColourUpdater();
         mEditorView->LetGoOfRoot();
-        for (auto& builder : mSlotUIBuilders)
+        for (auto& builder : mGui.mSlotUIBuilders)
             builder.reset();
-        mViewComp.reset();
-        mGuiBuilt = false;
+        mGui.mViewComp.reset();
+        mGui.mGuiBuilt = false;
         if (gLiveGuis.fetch_sub(1) == 1)
             ReleaseSharedGuiObjects();
     };
@@ -479,24 +468,6 @@ void BaseController::SetKeyboardNoteValue(int noteIndex, float value)
     EndParamEdit(kOriginController, id);
 }
 
-bool BaseController::IsDeveloperMode()
-{
-    std::error_code ec;
-    return std::filesystem::exists(Resources::GetInstance()->GetProgramDataFolder() + "/Korvane/devmode.txt", ec);
-}
-
-// Where a developer's export named `fileName` goes on the user's desktop: empty (and said in
-// the log, naming `what`) outside developer mode or without a desktop folder.
-std::string BaseController::DeveloperDesktopFile(const std::string& fileName, const char* what)
-{
-    // Files on the user's desktop are a developer's tool.
-    std::string desktop;
-    if (IsDeveloperMode() && GetSpecialFolder(kFolderDesktop, desktop))
-        return desktop + "/" + fileName;
-    KLOG("gui", kLogInfo, "The ", what, " is exported to the desktop in developer mode only.");
-    return {};
-}
-
 // Writes the parameter-names file of a slot's instrument; an empty path means the desktop,
 // which is written to only in developer mode. False for a slot above 2 or a failed write.
 bool BaseController::ExportParamNames(const std::string& path, uint32_t slot)
@@ -520,12 +491,12 @@ bool BaseController::ExportParamNames(const std::string& path, uint32_t slot)
 
 JucedViewComp* BaseController::EditorViewLink::GetViewComp() const
 {
-    return mController.mViewComp.get();
+    return mController.mGui.mViewComp.get();
 }
 
 JucedUIBuilder* BaseController::EditorViewLink::GetMainUIBuilder() const
 {
-    return mController.mSlotUIBuilders[0].get();
+    return mController.mGui.mSlotUIBuilders[0].get();
 }
 
 bool BaseController::EditorViewLink::LoadGui(bool check)
@@ -540,7 +511,7 @@ JucedBaseView* BaseController::EditorViewLink::NewView()
 
 const std::string& BaseController::EditorViewLink::GetVersionError() const
 {
-    return mController.mVersionError;
+    return mController.mGui.mVersionError;
 }
 
 bool BaseController::EditorViewLink::SetGuiVisible(bool visible)
@@ -565,13 +536,13 @@ void BaseController::EditorViewLink::MarkMainGuiReloading()
 
 bool BaseController::EditorViewLink::IsAnyGuiReloading() const
 {
-    const auto& marks = mController.mSlotGuiReloading;
+    const auto& marks = mController.mGui.mSlotGuiReloading;
     return std::any_of(marks.begin(), marks.end(), [](bool marked) { return marked; });
 }
 
 void BaseController::EditorViewLink::EndMainGuiReloading()
 {
-    mController.mSlotGuiReloading[0] = false;
+    mController.mGui.mSlotGuiReloading[0] = false;
     if (mController.mParamMappingMgr != nullptr)
         mController.mParamMappingMgr->SetGuiReloading(false);
 }
@@ -608,7 +579,7 @@ std::unique_ptr<BaseController::NKSColorUpdaterTimer> BaseController::EditorView
 
 bool BaseController::EditorViewLink::IsSampleRateSupported() const
 {
-    return mController.mSupportedSampleRate.load();
+    return mController.mProcessing.mSupportedSampleRate.load();
 }
 
 void BaseController::EditorViewLink::ShowSampleRateWarning()

@@ -2,6 +2,8 @@
 // and the parameters on the knobs of the small controller keyboard.
 
 #include "VST3/BaseController.h"
+#include "VST3/ControllerLookupTypes.h"
+#include "VST3/DeveloperMode.h"
 
 #include "Params/ParamDescriptor.h"
 #include "VST3/BaseControllerMessageListener.h"

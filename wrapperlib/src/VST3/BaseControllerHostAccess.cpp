@@ -4,6 +4,7 @@
 // modes of the controller keyboard.
 
 #include "VST3/BaseController.h"
+#include "VST3/ControllerLookupTypes.h"
 #include "VST3/ControllerState.h"
 
 #include "GUI/JucedBaseView.h"

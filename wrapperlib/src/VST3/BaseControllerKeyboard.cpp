@@ -18,7 +18,6 @@ namespace Korvane::WrapperLib
 namespace
 {
 constexpr const char* kKeyboardPreference = "MidiController";
-constexpr int32_t kBrowseHoldTimer = 1;
 } // namespace
 
 /// The controller as the keyboard's output manager sees it.
@@ -138,42 +137,6 @@ void BaseController::SetEditorHardwareDisplay(IEditorHardwareDisplay* display)
 {
     if (mOutputHWManager != nullptr)
         mOutputHWManager->SetEditorHardwareDisplay(display);
-}
-
-// Toggles the like of the highlighted preset and shows it on the keyboard; from the
-// keyboard it also stops the browse hold and makes the next validation load nothing.
-void BaseController::LikeHighlightedPreset(bool fromHardware)
-{
-    if (mPresetManager == nullptr)
-        return;
-    JuceKorvaneLib::PresetBrowserController* browser = mPresetManager->FindPresetBrowserController();
-    if (browser == nullptr)
-    {
-        KLOG("controllers", kLogError, "LikeHighlightedPreset: ", OutputHWManager::kNoBrowserText);
-        return;
-    }
-    const JuceKorvaneLib::PresetDataId id = browser->GetHighlightedPresetId();
-    if (id.mName.empty())
-        return;
-    const bool liked = !id.mIsLiked;
-    const std::vector<JuceKorvaneLib::PresetResultRow>& rows = browser->GetResultRows();
-    for (std::size_t row = 0; row < rows.size(); ++row)
-        if (rows[row].mId.mName == id.mName && rows[row].mId.mPackName == id.mPackName
-            && rows[row].mId.mInstrumentId == id.mInstrumentId)
-        {
-            browser->SetFavorite(rows[row].mKey, liked, static_cast<int32_t>(row), true);
-            break;
-        }
-    if (mPresetManager->GetCurrentPreset().mId.mName == id.mName && mPresetManager->GetCurrentPreset().mId.mPackName == id.mPackName)
-        mPresetManager->SetCurrentPresetLiked(liked);
-    if (fromHardware)
-    {
-        StopControllerTimer(kBrowseHoldTimer);
-        Reserved().mPressHandled = true;
-    }
-    if (mOutputHWManager != nullptr)
-        mOutputHWManager->ShowLikeChange(liked, id.mName);
-    Announce(std::string(liked ? "Liked " : "Unliked ") + id.mName);
 }
 
 BaseController::PartModeRecord& BaseController::GetPartModeRecord(uint32_t slot, std::size_t mode, bool background)

@@ -381,7 +381,7 @@ void BaseControllerMessageListener::TimerTick(int timerId)
 bool BaseControllerMessageListener::IsMessageThread()
 {
     auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-    return manager == nullptr || manager->isThisTheMessageThread();
+    return manager != nullptr && manager->isThisTheMessageThread();
 }
 
 bool BaseControllerMessageListener::PostMessageToMessageQueue(Kind kind, std::function<void()> call)

@@ -45,7 +45,7 @@ public:
     bool PostMessageToMessageQueue(Kind kind, std::function<void()> call);
     /// Runs the call at once when on the message thread, else posts it.
     bool RunOrPost(Kind kind, std::function<void()> call);
-    /// True on the message thread (or when no message thread exists yet).
+    /// True on the message thread; false on every thread while no message thread exists.
     static bool IsMessageThread();
 
     /// A host's change of one of its parameters, from any thread, in constant time and without a

@@ -324,7 +324,7 @@ void BaseController::EditPathLink::RecordParamChangeForUndo(uint32_t origin, uin
 
 void BaseController::EditPathLink::ReportSlotTransfers(uint32_t id, const ParamDescriptor& descriptor)
 {
-    mController.ReportSlotTransfers(id, descriptor);
+    mController.mKeyboard->ReportSlotTransfers(id, descriptor);
 }
 
 void BaseController::EditPathLink::OnParamValueApplied(int32_t origin, uint32_t id, const ParamDescriptor& descriptor, const ParamValue& applied)

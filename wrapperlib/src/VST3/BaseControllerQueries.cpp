@@ -2,6 +2,7 @@
 // the parameter actions of a slot.
 
 #include "VST3/BaseController.h"
+#include "VST3/ControllerLookupTypes.h"
 
 #include "KorvaneProcessor/ContentLoader.h"
 #include "Params/InstrumentParamDescArray.h"

@@ -192,33 +192,6 @@ void BaseController::CompletePendingProcessorSwaps()
     mSlotSwitches->OnTimer();
 }
 
-// Sends the preset browser's result list to the controller keyboard once the browser's
-// query has finished (nothing while it still searches). With `stopTimer` the filter
-// browsing is then done: the filter-results timer stops and the filter-browse flag is set.
-// Throws std::runtime_error "The preset Browser Controller hasn't been created yet" without
-// a browser. Message thread.
-void BaseController::SendHardwareFilterResults(bool stopTimer)
-{
-    if (mPresetManager == nullptr)
-        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-    // A browser without a result list has nothing to send; the browsing still ends.
-    auto* results = dynamic_cast<IControllerPresetBrowser*>(&mPresetManager->GetPresetBrowserController());
-    if (results != nullptr && results->IsSearching())
-        return;
-    if (results != nullptr && !results->SendResultListToHardware() && mOutputHWManager != nullptr)
-        mOutputHWManager->ShowResultList(results->GetResultList());
-    if (!stopTimer)
-        return;
-    if (mMessages.Listener() != nullptr)
-        mMessages.Listener()->StopTimer(BaseControllerMessageListener::kTimerFilterResults);
-    Reserved().mFilterBrowseDone = true;
-}
-
-bool BaseController::IsHardwareFilterBrowseDone() const
-{
-    return Reserved().mFilterBrowseDone;
-}
-
 // Hands a request to the message thread (posted from other threads, handled at once on
 // it). Kind 2 applies the last state the host restored again, with its MIDI set-up; kind 3
 // marks every slot for refresh and refreshes them with `value` as the origin; kind 4 shows

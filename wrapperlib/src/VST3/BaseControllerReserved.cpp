@@ -1,6 +1,6 @@
 // BaseController: the state its reserved-parameter reactions keep, the keyboard's timers and the
-// dispatch of a reserved parameter's change to ReservedReactions, and what the reactions reach of
-// the controller (ReservedLink).
+// dispatch of a reserved parameter's change to ReservedReactions, the forwards to the keyboard's
+// browsing (KeyboardBrowsing), and what both reach of the controller (ReservedLink).
 
 #include "VST3/BaseController.h"
 
@@ -13,8 +13,13 @@
 #include "Params/ParamListenerRegistry.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerReservedLink.h"
+#include "VST3/KeyboardBrowsing.h"
 #include "VST3/PresetPreviewPlayer.h"
 #include "VST3/ReservedReactions.h"
+
+#include <CLog.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace Korvane::WrapperLib
 {
@@ -37,31 +42,6 @@ NKSHostNotifier& BaseController::GetNKSHostNotifier()
     return *Reserved().mNks;
 }
 
-int32_t BaseController::GetPartMidiChannel(int32_t part) const
-{
-    return part == 1 || part == 2 ? Reserved().mPartMidiChannel[part - 1] : 0;
-}
-
-bool BaseController::IsMultiCoreEnabled() const
-{
-    return Reserved().mMultiCore.load();
-}
-
-bool BaseController::IsLatencyPending() const
-{
-    return Reserved().mLatencyPending;
-}
-
-bool BaseController::GetFilterChipFlag(int32_t chip) const
-{
-    return chip == 0 || chip == 1 ? Reserved().mFilterChip[chip] : false;
-}
-
-const std::string& BaseController::GetHardwareDisplayText() const
-{
-    return Reserved().mHardwareDisplayText;
-}
-
 // The capability bytes of the current controller definition (bits 0-7 and 8-15 of its
 // flags); 0 without a MIDI output manager.
 uint64_t BaseController::GetControllerCapabilities() const
@@ -77,6 +57,108 @@ std::string BaseController::GetControllerModelName() const
     const OutputMidiManager* output = KeyboardOutput();
     return output != nullptr ? output->GetCurrentControllerName() : std::string();
 }
+
+// ----- The keyboard's browsing, parts and timers (KeyboardBrowsing) --------------------------
+
+bool BaseController::IsHardwareBrowsingBlocked(int32_t origin) const
+{
+    return mKeyboard->IsHardwareBrowsingBlocked(origin);
+}
+
+void BaseController::BrowseHardwarePreset(int32_t step)
+{
+    mKeyboard->BrowseHardwarePreset(step);
+}
+
+void BaseController::SetHardwarePresetBrowsing(bool on)
+{
+    mKeyboard->SetHardwarePresetBrowsing(on);
+}
+
+void BaseController::LikeHighlightedPreset(bool fromHardware)
+{
+    mKeyboard->LikeHighlightedPreset(fromHardware);
+}
+
+void BaseController::BrowseHardwareFilter(int32_t step)
+{
+    mKeyboard->BrowseHardwareFilter(step);
+}
+
+void BaseController::SetHardwareFilterBrowsing(bool on)
+{
+    mKeyboard->SetHardwareFilterBrowsing(on);
+}
+
+void BaseController::ShowBrowsedPresetOnHardware(int32_t result)
+{
+    mKeyboard->ShowBrowsedPresetOnHardware(result);
+}
+
+void BaseController::RedirectBrowseControl(uint32_t& id) const
+{
+    mKeyboard->RedirectBrowseControl(id);
+}
+
+void BaseController::SendHardwareFilterResults(bool stopTimer)
+{
+    mKeyboard->SendHardwareFilterResults(stopTimer);
+}
+
+void BaseController::StepPartOctaveOrTranspose(int32_t part, int32_t step, bool transpose)
+{
+    mKeyboard->StepPartOctaveOrTranspose(part, step, transpose);
+}
+
+void BaseController::StepPartMidiChannel(int32_t part, int32_t step)
+{
+    mKeyboard->StepPartMidiChannel(part, step);
+}
+
+void BaseController::StepPartRangeNote(int32_t step)
+{
+    mKeyboard->StepPartRangeNote(step);
+}
+
+void BaseController::CyclePartControl()
+{
+    mKeyboard->CyclePartControl();
+}
+
+void BaseController::ToggleSlotTransfer(int32_t part, const std::string& name, uint32_t id, float& value, bool& toggled)
+{
+    mKeyboard->ToggleSlotTransfer(part, name, id, value, toggled);
+}
+
+void BaseController::OnControllerTimer(int32_t timer)
+{
+    mKeyboard->OnTimer(timer);
+}
+
+float BaseController::LatchButtonValue(uint32_t id, float value) const
+{
+    return ToggleButtonValue(GetControllerModelName(), id, value);
+}
+
+// The id of a reserved name in the active parameter set of slot 0, or -1.
+uint32_t BaseController::FindReservedId(const std::string& name) const
+{
+    return GetReservedParamId(0, name).value_or(kNoParamId);
+}
+
+// Posts the text to screen readers (medium priority) while announcements are on; also
+// logged, since Linux has no screen-reader announcements.
+void BaseController::Announce(const std::string& text)
+{
+    if (text.empty())
+        return;
+    KLOG("accessibility", kLogInfo, "Announce: ", text);
+    if (!IsAccessibilityEnabled())
+        return;
+    juce::AccessibilityHandler::postAnnouncement(juce::String(text),
+                                                 juce::AccessibilityHandler::AnnouncementPriority::medium);
+}
+
 
 // ----- Timers --------------------------------------------------------------------------------
 
@@ -243,12 +325,12 @@ std::string BaseController::ReservedLink::GetControllerModelName() const
 
 void BaseController::ReservedLink::StartKeyboardStartUpCheck()
 {
-    mController.StartKeyboardStartUpCheck();
+    mController.mKeyboard->StartKeyboardStartUpCheck();
 }
 
 void BaseController::ReservedLink::RunKeyboardStartUpCheckBeforeInput()
 {
-    mController.RunKeyboardStartUpCheckBeforeInput();
+    mController.mKeyboard->RunKeyboardStartUpCheckBeforeInput();
 }
 
 void BaseController::ReservedLink::OnKeyboardNote(int32_t note, float value)
@@ -328,7 +410,7 @@ void BaseController::ReservedLink::CyclePartControl()
 
 bool BaseController::ReservedLink::IsMultiPartCondition() const
 {
-    return mController.IsMultiPartCondition();
+    return mController.mKeyboard->IsMultiPartCondition();
 }
 
 void BaseController::ReservedLink::StartControllerTimer(int32_t timer, int32_t milliseconds)
@@ -384,6 +466,36 @@ void BaseController::ReservedLink::ShowGuiSize(uint32_t id, float value)
 
 JucedViewComp* BaseController::ReservedLink::GetGuiRoot() const
 {
-    return mController.mViewComp.get();
+    return mController.mGui.mViewComp.get();
+}
+
+ParamMappingMgr& BaseController::ReservedLink::GetMappingManager() const
+{
+    return *mController.mParamMappingMgr;
+}
+
+void BaseController::ReservedLink::ApplyRelativeParamChange(uint32_t id, const RelativeStep& step)
+{
+    mController.ApplyRelativeParamChange(id, step);
+}
+
+void BaseController::ReservedLink::SetHardwareDisplayText(const std::string& text)
+{
+    mController.SetHardwareDisplayText(text);
+}
+
+bool BaseController::ReservedLink::IsControllerTimerRunning(int32_t timer) const
+{
+    return mController.IsControllerTimerRunning(timer);
+}
+
+bool BaseController::ReservedLink::IsReadyForKeyboardBrowser() const
+{
+    return mController.IsReadyForKeyboardBrowser();
+}
+
+void BaseController::ReservedLink::StartKeyboardScreens()
+{
+    mController.StartKeyboardScreens();
 }
 } // namespace Korvane::WrapperLib

@@ -114,12 +114,12 @@ juce::Colour ColourConstant(JucedUIBuilder& builder, const std::string& name)
 // tells the GUI root ("CurrentSlotEdited", "SlotLoaded", "CurrentGuiBuildInvalid" on failure).
 void BaseController::BuildSlotGui(uint32_t slot)
 {
-    if (slot < 1 || slot >= kSlotCount || mViewComp == nullptr)
+    if (slot < 1 || slot >= kSlotCount || mGui.mViewComp == nullptr)
         return;
     const uint32_t instrument = mSlots[slot].mInstrumentId;
     if (instrument == 0)
         return;
-    juce::Component::SafePointer<JucedViewComp> root(mViewComp.get());
+    juce::Component::SafePointer<JucedViewComp> root(mGui.mViewComp.get());
     // What the GUI is told once the part is built (or found built already).
     const auto told = [](JucedViewComp& view, bool ok) {
         view.SlotLoaded();
@@ -131,7 +131,7 @@ void BaseController::BuildSlotGui(uint32_t slot)
     try
     {
         const std::string name = GetInstrumentName(instrument);
-        const bool changed = mSlotGuiNames[slot] != name;
+        const bool changed = mGui.mSlotGuiNames[slot] != name;
         root->CurrentSlotEdited(static_cast<int>(slot));
         if (mPresetManager == nullptr)
             throw std::runtime_error("The preset Browser Controller hasn't been created yet");
@@ -142,10 +142,10 @@ void BaseController::BuildSlotGui(uint32_t slot)
             root->SetInstrumentSplash(JuceKorvaneLib::GetInstrumentBaseName(instrument));
             // The part is built once the splash has shown for its time; the message loop goes
             // on meanwhile, and the root may go or be replaced.
-            if (mSlotGuiSplash == nullptr)
-                mSlotGuiSplash = std::make_unique<SlotGuiSplash>();
-            mSlotGuiSplash->Show(slot, kSplashMs, [this, slot, name, root, told] {
-                if (root == nullptr || root.getComponent() != mViewComp.get() || mTerminating)
+            if (mGui.mSlotGuiSplash == nullptr)
+                mGui.mSlotGuiSplash = std::make_unique<SlotGuiSplash>();
+            mGui.mSlotGuiSplash->Show(slot, kSplashMs, [this, slot, name, root, told] {
+                if (root == nullptr || root.getComponent() != mGui.mViewComp.get() || mTerminating)
                 {
                     KLOG("gui", kLogWarning, "The GUI of slot ", slot, " went while its splash showed");
                     return;
@@ -154,7 +154,7 @@ void BaseController::BuildSlotGui(uint32_t slot)
                 try
                 {
                     if (LoadSlotGui(slot, name, false, false))
-                        mSlotGuiNames[slot] = name;
+                        mGui.mSlotGuiNames[slot] = name;
                     else
                     {
                         KLOG("gui", kLogError, "Building gui failed for ", name);
@@ -199,11 +199,11 @@ bool BaseController::LoadSlotGui(uint32_t slot, const std::string& name, bool li
         return true;
     if (mPresetManager != nullptr)
         mPresetManager->RecordUsage("GUI", "Open Instrument", {name});
-    mSlotGuiReloading[slot] = true;
+    mGui.mSlotGuiReloading[slot] = true;
     bool result = false;
     std::string path;
     Resources& resources = *Resources::GetInstance();
-    if (mViewComp != nullptr && resources.FindFile(name + "_gui.xml", path, true, false))
+    if (mGui.mViewComp != nullptr && resources.FindFile(name + "_gui.xml", path, true, false))
     {
         const std::string resourcesFolder = resources.GetResourcesFolder();
         try
@@ -217,7 +217,7 @@ bool BaseController::LoadSlotGui(uint32_t slot, const std::string& name, bool li
         }
         resources.AddNewResourcesPath(resourcesFolder);
     }
-    mSlotGuiReloading[slot] = false;
+    mGui.mSlotGuiReloading[slot] = false;
     return result;
 }
 
@@ -225,7 +225,7 @@ bool BaseController::LoadSlotGui(uint32_t slot, const std::string& name, bool li
 bool BaseController::BuildSlotGuiInPlace(uint32_t slot, const std::string& name, const std::string& path, bool light,
                                          bool check)
 {
-    JucedViewComp& root = *mViewComp;
+    JucedViewComp& root = *mGui.mViewComp;
     SmartComponent* holder = root.GetChildComponent(SlotName("Slot ", slot, " View"), true);
     if (holder == nullptr)
     {
@@ -253,15 +253,15 @@ bool BaseController::BuildSlotGuiInPlace(uint32_t slot, const std::string& name,
                 mContext->mZoomFactor = mScale;
         }
     } restoreScale {context, scale};
-    JucedUIBuilder* main = mSlotUIBuilders[0].get();
+    JucedUIBuilder* main = mGui.mSlotUIBuilders[0].get();
     const std::string resolution = main != nullptr ? main->GetShared().mCurrentResolution : std::string();
 
-    mSlotUIBuilders[slot].reset();
-    mSlotUIBuilders[slot] = CreatePartUIBuilder(slot, view.get());
+    mGui.mSlotUIBuilders[slot].reset();
+    mGui.mSlotUIBuilders[slot] = CreatePartUIBuilder(slot, view.get());
     bool result = false;
     try
     {
-        JucedUIBuilder& builder = *mSlotUIBuilders[slot];
+        JucedUIBuilder& builder = *mGui.mSlotUIBuilders[slot];
         builder.SetViewComponent(&root);
         builder.SetStandalone(mHostKind == "Standalone Korvane");
         builder.GetShared().mResourcesFolder = GetParentFolder(path);
@@ -328,7 +328,7 @@ bool BaseController::BuildSlotGuiInPlace(uint32_t slot, const std::string& name,
     }
     if (!light)
     {
-        mGuiVisible[slot].store(1);
+        mGui.mGuiVisible[slot].store(1);
         if (auto id = GetReservedParamId(slot, kGuiVisibleName); id && FindParamInterface(*id) != nullptr)
             SetParamValue(kOriginController, *id, 1.0f);
     }
@@ -340,7 +340,7 @@ bool BaseController::BuildSlotGuiInPlace(uint32_t slot, const std::string& name,
 bool BaseController::MoveSlotToolbars(uint32_t slot, JucedUIBuilder& builder)
 {
     bool fits = true;
-    JucedUIBuilder* main = mSlotUIBuilders[0].get();
+    JucedUIBuilder* main = mGui.mSlotUIBuilders[0].get();
     // The specific toolbar.
     SmartComponent* file = Named(&builder, "toolbarfile");
     std::unique_ptr<SmartComponent> toolbar = TakeFromItsParent(Named(&builder, "Toolbar_Specific"), "Toolbar_Specific");
@@ -398,11 +398,11 @@ bool BaseController::MoveSlotToolbars(uint32_t slot, JucedUIBuilder& builder)
         messages->setVisible(true);
         bottomBar->addAndMakeVisible(messages);
         // Its tooltips show over the whole GUI, with the parameters' descriptions.
-        if (auto* manager = dynamic_cast<JuceKorvaneLib::MessageManager*>(messages); manager != nullptr && mViewComp)
+        if (auto* manager = dynamic_cast<JuceKorvaneLib::MessageManager*>(messages); manager != nullptr && mGui.mViewComp)
         {
             try
             {
-                manager->SetTooltipRoot(*mViewComp);
+                manager->SetTooltipRoot(*mGui.mViewComp);
                 manager->mShowDescription = 1;
             }
             catch (const CException& e)
@@ -418,7 +418,7 @@ bool BaseController::MoveSlotToolbars(uint32_t slot, JucedUIBuilder& builder)
 
 void BaseController::MoveSlotSettingsPanel(uint32_t slot, JucedUIBuilder& builder)
 {
-    JucedUIBuilder* main = mSlotUIBuilders[0].get();
+    JucedUIBuilder* main = mGui.mSlotUIBuilders[0].get();
     SmartComponent* content = Named(&builder, "Settings_Content_Fixed");
     SmartComponent* holder = Named(main, SlotName("Settings Slot ", slot, " Content"));
     if (content == nullptr || holder == nullptr)
@@ -441,12 +441,12 @@ bool BaseController::UnloadSlotGui(uint32_t slot, bool reset)
 {
     if (slot >= kSlotCount)
         return false;
-    mSlotGuiNames[slot].clear();
-    if (mViewComp == nullptr)
-        return mGuiVisible[slot].load() != 0;
-    JucedViewComp& root = *mViewComp;
-    JucedUIBuilder* builder = slot != 0 ? mSlotUIBuilders[slot].get() : nullptr;
-    JucedUIBuilder* main = mSlotUIBuilders[0].get();
+    mGui.mSlotGuiNames[slot].clear();
+    if (mGui.mViewComp == nullptr)
+        return mGui.mGuiVisible[slot].load() != 0;
+    JucedViewComp& root = *mGui.mViewComp;
+    JucedUIBuilder* builder = slot != 0 ? mGui.mSlotUIBuilders[slot].get() : nullptr;
+    JucedUIBuilder* main = mGui.mSlotUIBuilders[0].get();
     if (builder != nullptr)
     {
         // Give back what was moved, each only when both sides are there.
@@ -496,14 +496,14 @@ bool BaseController::UnloadSlotGui(uint32_t slot, bool reset)
                 else
                     gl->executeOnGLThread([view](juce::OpenGLContext&) { view->OpenGLContextClosing(); }, true);
             }
-            mSlotUIBuilders[slot].reset();
+            mGui.mSlotUIBuilders[slot].reset();
             view->RemoveAllChildComponents();
             view->removeAllChildren();
         }
-        mSlotUIBuilders[slot].reset();
+        mGui.mSlotUIBuilders[slot].reset();
     }
     JuceKorvaneLib::KorvaneImageManager::GetInstance()->ClearCache();
-    const bool previous = mGuiVisible[slot].exchange(0) != 0;
+    const bool previous = mGui.mGuiVisible[slot].exchange(0) != 0;
     if (reset && !mTerminating)
         if (auto id = GetReservedParamId(slot, kGuiVisibleName); id && FindParamInterface(*id) != nullptr)
             SetParamValue(kOriginController, *id, 0.0f);

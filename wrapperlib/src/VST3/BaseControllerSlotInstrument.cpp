@@ -242,7 +242,7 @@ bool BaseController::SetSlotInstrument(uint32_t slot, uint32_t id)
             if (id != old)
             {
                 // Read before the swap: a two-part preset edited as a multi builds its parts itself.
-                const bool multi = IsMultiPartCondition();
+                const bool multi = mKeyboard->IsMultiPartCondition();
                 SwapSlotParamSets(slot);
                 if (mPresetManager != nullptr)
                     mPresetManager->SetPartGuiRebuildWanted(id != 0 && !multi);

@@ -9,6 +9,7 @@
 #include "Midi/OutputMidiManager.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerSlotSwitch.h"
+#include "VST3/KeyboardBrowsing.h"
 #include "VST3/ReservedReactionState.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,9 +19,6 @@ namespace Korvane::WrapperLib
 namespace
 {
 constexpr int kEditorFocusPeriodMs = 50;
-constexpr int kKeyboardStartUpDelayMs = 1000;
-/// The keyboard whose own browser takes over at start-up.
-constexpr const char* kBrowsingKeyboardModel = ControllerModels::kCompactKeyboard;
 } // namespace
 
 void BaseController::OnListenerTimer(int timerId)
@@ -44,7 +42,7 @@ void BaseController::OnListenerTimer(int timerId)
         SendHardwareFilterResults(true);
         break;
     case BaseControllerMessageListener::kTimerKeyboardStartUp:
-        RunKeyboardStartUpCheck();
+        mKeyboard->RunKeyboardStartUpCheck();
         break;
     default:
         // Nothing of this controller runs on the other timers: stop one started by mistake.
@@ -52,50 +50,6 @@ void BaseController::OnListenerTimer(int timerId)
             mMessages.Listener()->StopTimer(timerId);
         break;
     }
-}
-
-// The controller keyboard's start-up check, once per controller, a second after the
-// keyboard model was chosen: when the preset side is ready and the MIDI output's current
-// controller is the "Clavix Essential mk3", the keyboard's browser starts; otherwise the
-// product's own start-up of the keyboard's screens runs. Message thread.
-void BaseController::StartKeyboardStartUpCheck()
-{
-    if (!Reserved().mKeyboardChecked && mMessages.Listener() != nullptr)
-        mMessages.Listener()->StartTimer(BaseControllerMessageListener::kTimerKeyboardStartUp, kKeyboardStartUpDelayMs);
-}
-
-void BaseController::RunKeyboardStartUpCheck()
-{
-    if (mMessages.Listener() != nullptr)
-        mMessages.Listener()->StopTimer(BaseControllerMessageListener::kTimerKeyboardStartUp);
-    ReservedReactionState& state = Reserved();
-    if (state.mKeyboardChecked)
-        return;
-    state.mKeyboardChecked = true;
-    const std::string model = GetControllerModelName();
-    if (mOutputHWManager != nullptr && model == kBrowsingKeyboardModel && IsReadyForKeyboardBrowser())
-        mOutputHWManager->EnsureHighlightedPreset();
-    else
-        StartKeyboardScreens();
-}
-
-// Runs a pending start-up check at once (when it could start the browser now): the
-// keyboard's first input comes after the check whenever it arrives, so the check's screen
-// and browsing state never replace what that input showed. Message thread.
-void BaseController::RunKeyboardStartUpCheckBeforeInput()
-{
-    if (mMessages.Listener() == nullptr
-        || !mMessages.Listener()->IsTimerRunning(BaseControllerMessageListener::kTimerKeyboardStartUp))
-        return;
-    // While the preset side is not ready the browsing keyboard's check waits for its timer.
-    if (GetControllerModelName() == kBrowsingKeyboardModel && !IsReadyForKeyboardBrowser())
-        return;
-    RunKeyboardStartUpCheck();
-}
-
-bool BaseController::IsKeyboardStartUpChecked() const
-{
-    return Reserved().mKeyboardChecked;
 }
 
 // Whether the preset side is as the keyboard's browser needs it: a preset manager with its
@@ -122,7 +76,7 @@ void BaseController::StopEditorFocus()
 
 void BaseController::FocusEditorView()
 {
-    juce::Component* root = mViewComp.get();
+    juce::Component* root = mGui.mViewComp.get();
     // No editor on screen: nothing to focus, and nothing to wait for.
     if (root == nullptr || GetPlugView() == nullptr || !root->isShowing())
     {

@@ -1,13 +1,15 @@
 #pragma once
-// The controller's side of its reserved reactions: what ReservedReactionHost asks, answered by
-// the controller's operations and the objects it owns. Private to the controller's sources.
+// The controller's side of its reserved reactions and its keyboard browsing: what
+// ReservedReactionHost and KeyboardBrowsingHost ask, answered by the controller's operations and
+// the objects it owns. Private to the controller's sources.
 
 #include "VST3/BaseController.h"
+#include "VST3/KeyboardBrowsing.h"
 #include "VST3/ReservedReactions.h"
 
 namespace Korvane::WrapperLib
 {
-class BaseController::ReservedLink final : public ReservedReactionHost
+class BaseController::ReservedLink final : public ReservedReactionHost, public KeyboardBrowsingHost
 {
 public:
     explicit ReservedLink(BaseController& controller) : mController(controller) {}
@@ -71,6 +73,13 @@ public:
     bool HasMainGui() const override;
     void ShowGuiSize(uint32_t id, float value) override;
     JucedViewComp* GetGuiRoot() const override;
+
+    ParamMappingMgr& GetMappingManager() const override;
+    void ApplyRelativeParamChange(uint32_t id, const RelativeStep& step) override;
+    void SetHardwareDisplayText(const std::string& text) override;
+    bool IsControllerTimerRunning(int32_t timer) const override;
+    bool IsReadyForKeyboardBrowser() const override;
+    void StartKeyboardScreens() override;
 
 private:
     BaseController& mController;

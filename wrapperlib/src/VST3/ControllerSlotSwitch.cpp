@@ -255,7 +255,7 @@ bool BaseController::SlotSwitchLink::HasMixer() const
 
 bool BaseController::SlotSwitchLink::IsProcessing() const
 {
-    return mController.mIsProcessing.load();
+    return mController.mProcessing.mIsProcessing.load();
 }
 
 bool BaseController::SlotSwitchLink::IsRestoringState() const
@@ -265,7 +265,7 @@ bool BaseController::SlotSwitchLink::IsRestoringState() const
 
 bool BaseController::SlotSwitchLink::IsPresetLoadingFlag() const
 {
-    return mController.mPresetStateLoading.load();
+    return mController.mProcessing.mPresetStateLoading.load();
 }
 
 void BaseController::SlotSwitchLink::RunSwitchTimer(bool run)
@@ -337,26 +337,6 @@ bool BaseController::SwitchSlotInstrument(uint32_t slot, int32_t instrument, int
     return mSlotSwitches->SwitchSlotInstrument(slot, instrument, loadMode);
 }
 
-int32_t BaseController::GetSlotProcessorInstrument(uint32_t slot) const
-{
-    return mSlotSwitches->GetSlotProcessorInstrument(slot);
-}
-
-bool BaseController::BeginLoadMute()
-{
-    return mSlotSwitches->BeginLoadMute();
-}
-
-void BaseController::EndLoadMute()
-{
-    mSlotSwitches->EndLoadMute();
-}
-
-SlotSwitchOver& BaseController::GetSlotSwitchOver()
-{
-    return mSlotSwitches->Records();
-}
-
 bool BaseController::IsEngineLoading() const
 {
     return mSlotSwitches->IsSlotSwitching();
@@ -367,8 +347,4 @@ bool BaseController::IsSlotActive(uint32_t slot) const
     return mSlotSwitches->IsSlotActive(slot);
 }
 
-void BaseController::SetSlotActiveFlag(uint32_t position, bool active)
-{
-    mSlotSwitches->SetSlotActiveFlag(position, active);
-}
 } // namespace Korvane::WrapperLib

@@ -4,6 +4,7 @@
 #include "VST3/ControllerState.h"
 
 #include "VST3/BaseController.h"
+#include "VST3/ControllerLoadScopes.h"
 #include "VST3/ControllerStateLink.h"
 
 #include "Macros/ParamMappingMgr.h"
@@ -91,7 +92,7 @@ bool ControllerState::RestoreAfterState(const JuceKorvaneLib::PresetData& state)
 void ControllerState::RestoreMidiConfigFromState(const JuceKorvaneLib::PresetData& preset)
 {
     ControllerStateHost& c = mHost;
-    const auto it = preset.mTextValues.find(BaseController::kStateMidiConfig);
+    const auto it = preset.mTextValues.find(ControllerState::kStateMidiConfig);
     if (it == preset.mTextValues.end())
     {
         // The standalone program keeps its own MIDI set-up.
@@ -162,7 +163,7 @@ int32_t ControllerState::Apply(JuceKorvaneLib::PresetData& preset, bool applyMod
     if (c.GetPresetManager() == nullptr)
         return 0;
     bool modified = false;
-    auto it = preset.mTextValues.find(BaseController::kStateModified);
+    auto it = preset.mTextValues.find(ControllerState::kStateModified);
     if (it != preset.mTextValues.end() && applyModified && it->second == "1" && c.IsInitialized())
     {
         preset.mTextValues.erase(it);
@@ -224,13 +225,13 @@ JuceKorvaneLib::PresetData ControllerState::CurrentStatePreset()
     // migrated, and a state restored from it would not read back as it was saved.
     if (preset.mId.mInstrumentVersion.empty())
         JuceKorvaneLib::StampPresetVersions(wrapper, preset);
-    preset.mTextValues[BaseController::kStateModified] = c.GetPresetManager()->IsModified() ? "1" : "0";
+    preset.mTextValues[ControllerState::kStateModified] = c.GetPresetManager()->IsModified() ? "1" : "0";
     // The MIDI assignments travel with the state, except in the maker's standalone program,
     // which keeps its own.
     if (c.GetHostKind() != "Standalone Korvane")
-        preset.mTextValues[BaseController::kStateMidiConfig] = c.GetCurrentMIDIConfigXml();
+        preset.mTextValues[ControllerState::kStateMidiConfig] = c.GetCurrentMIDIConfigXml();
     else
-        preset.RemoveParameters({}, {BaseController::kStateMidiConfig});
+        preset.RemoveParameters({}, {ControllerState::kStateMidiConfig});
     AddBrowserStateEntries(preset);
     c.AddProductStateEntries(preset);
     return preset;
@@ -239,22 +240,22 @@ JuceKorvaneLib::PresetData ControllerState::CurrentStatePreset()
 void ControllerState::AddBrowserStateEntries(JuceKorvaneLib::PresetData& preset) const
 {
     ControllerStateHost& c = mHost;
-    preset.RemoveParameters({}, {BaseController::kStateLiked, BaseController::kStatePlaylist, BaseController::kStatePlaylistUuid, BaseController::kStateStageView});
+    preset.RemoveParameters({}, {ControllerState::kStateLiked, ControllerState::kStatePlaylist, ControllerState::kStatePlaylistUuid, ControllerState::kStateStageView});
     // Without a browser the state is saved all the same, only without the browser's part.
     const JuceKorvaneLib::PresetBrowserController* browser = c.GetPresetManager()->FindPresetBrowserController();
     if (browser == nullptr)
         return;
     if (browser->GetBrowseMode() == 1 && c.GetPresetManager()->GetCurrentPreset().mId.mIsLiked)
-        preset.mTextValues[BaseController::kStateLiked] = "1";
+        preset.mTextValues[ControllerState::kStateLiked] = "1";
     if (const JuceKorvaneLib::IPlaylistController* playlists = browser->GetPlaylistController())
         if (!playlists->GetCurrentPlaylistName().empty())
         {
-            preset.mTextValues[BaseController::kStatePlaylist] = playlists->GetCurrentPlaylistName();
+            preset.mTextValues[ControllerState::kStatePlaylist] = playlists->GetCurrentPlaylistName();
             if (!playlists->GetCurrentUuid().empty())
-                preset.mTextValues[BaseController::kStatePlaylistUuid] = playlists->GetCurrentUuid();
+                preset.mTextValues[ControllerState::kStatePlaylistUuid] = playlists->GetCurrentUuid();
         }
     if (browser->IsStageView())
-        preset.mTextValues[BaseController::kStateStageView] = "1";
+        preset.mTextValues[ControllerState::kStateStageView] = "1";
 }
 
 void ControllerState::RestoreBrowserState(JuceKorvaneLib::PresetData& preset)
@@ -263,13 +264,13 @@ void ControllerState::RestoreBrowserState(JuceKorvaneLib::PresetData& preset)
     auto& texts = preset.mTextValues;
     JuceKorvaneLib::PresetBrowserController* browser = c.GetPresetManager()->FindPresetBrowserController();
     bool restored = false;
-    if (texts.erase(BaseController::kStateLiked) != 0)
+    if (texts.erase(ControllerState::kStateLiked) != 0)
     {
         if (browser != nullptr)
             browser->SetBrowseMode(1, true);
         restored = true;
     }
-    if (const auto playlist = texts.find(BaseController::kStatePlaylist); playlist != texts.end())
+    if (const auto playlist = texts.find(ControllerState::kStatePlaylist); playlist != texts.end())
     {
         JuceKorvaneLib::IPlaylistController* playlists =
             browser != nullptr ? browser->GetPlaylistController() : nullptr;
@@ -277,15 +278,15 @@ void ControllerState::RestoreBrowserState(JuceKorvaneLib::PresetData& preset)
         {
             playlists->NotifyPlaylistSet(playlist->second);
             // The item of the state, or else the playlist's first preset.
-            const auto uuid = texts.find(BaseController::kStatePlaylistUuid);
+            const auto uuid = texts.find(ControllerState::kStatePlaylistUuid);
             if (uuid != texts.end() && !playlists->SelectItemByUuid(uuid->second))
                 playlists->SelectSongItem(0, 0, true);
         }
         restored = true;
-        texts.erase(BaseController::kStatePlaylist);
+        texts.erase(ControllerState::kStatePlaylist);
     }
-    texts.erase(BaseController::kStatePlaylistUuid);
-    if (const auto stage = texts.find(BaseController::kStateStageView); stage != texts.end())
+    texts.erase(ControllerState::kStatePlaylistUuid);
+    if (const auto stage = texts.find(ControllerState::kStateStageView); stage != texts.end())
     {
         if (browser != nullptr)
             browser->SetStageView(stage->second == "1");
@@ -366,7 +367,7 @@ tresult ControllerState::Get(IBStream* state)
 bool ControllerState::ReadPresetDataFromIBStream(JuceKorvaneLib::PresetData& preset, IBStream* stream) const
 {
     std::string bytes;
-    if (!Platform::ReadRemaining(stream, bytes, BaseController::kMaxStateSize))
+    if (!Platform::ReadRemaining(stream, bytes, ControllerState::kMaxStateSize))
     {
         KLOG("preset", kLogError, "error while reading in IBstream");
         return false;
@@ -379,7 +380,7 @@ bool ControllerState::SeekToStateArchive(IBStream* stream) const
 {
     int64 start = 0;
     std::string bytes;
-    if (stream->tell(&start) != kResultOk || !Platform::ReadRemaining(stream, bytes, BaseController::kMaxStateSize))
+    if (stream->tell(&start) != kResultOk || !Platform::ReadRemaining(stream, bytes, ControllerState::kMaxStateSize))
         return false;
     std::size_t offset = JuceKorvaneLib::FindPresetArchive(bytes);
     const bool found = offset != std::string::npos;
@@ -402,7 +403,7 @@ int32_t ControllerState::Read(IBStream* stream, JuceKorvaneLib::PresetData& pres
     try
     {
         std::string bytes;
-        if (!Platform::ReadRemaining(stream, bytes, BaseController::kMaxStateSize))
+        if (!Platform::ReadRemaining(stream, bytes, ControllerState::kMaxStateSize))
         {
             KLOG("preset", kLogError, "error while reading in IBstream");
             return 1;

@@ -6,6 +6,7 @@
 
 #include "pluginterfaces/base/funknown.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -100,6 +101,16 @@ public:
 class ControllerState
 {
 public:
+    /// Reserved text entries of the state.
+    static constexpr const char* kStateModified = "__STATE__RESERVED__MODIFIED";
+    static constexpr const char* kStateMidiConfig = "__STATE__RESERVED__MIDICONFIG";
+    static constexpr const char* kStateLiked = "__STATE__RESERVED__LIKED";
+    static constexpr const char* kStatePlaylist = "__STATE__RESERVED__PL";
+    static constexpr const char* kStatePlaylistUuid = "__STATE__RESERVED__PL__UUID";
+    static constexpr const char* kStateStageView = "__STATE__RESERVED__STAGE_VIEW";
+    /// Largest state the host may hand over.
+    static constexpr std::size_t kMaxStateSize = 64u * 1024u * 1024u;
+
     explicit ControllerState(ControllerStateHost& host) : mHost(host) {}
     ControllerState(const ControllerState&) = delete;
     ControllerState& operator=(const ControllerState&) = delete;

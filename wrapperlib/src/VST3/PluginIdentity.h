@@ -4,6 +4,7 @@
 #include "pluginterfaces/base/funknown.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Korvane::WrapperLib::PluginIdentity
 {
@@ -16,6 +17,9 @@ constexpr const char* kSdkVersion = "VST 3.7.5";
 constexpr const char* kSubCategories = "Instrument|Synth";
 /// The VST2 unique id `Qtnx`, first character in the highest byte.
 constexpr int32_t kVst2UniqueId = ('Q' << 24) | ('t' << 16) | ('n' << 8) | 'x';
+/// The message shown when the plug-in's version text and its resources' version text differ
+/// (compared exactly); empty when they are the same.
+std::string VersionMismatchText(const std::string& pluginVersion, const std::string& resourcesVersion);
 /// The class id of "Audio Module Class": the 16 characters of "KorvAVISQtnxProc".
 const Steinberg::TUID& GetAudioModuleClassId();
 } // namespace Korvane::WrapperLib::PluginIdentity

@@ -145,6 +145,14 @@ public:
     /// A change of a reserved parameter of slot 0.
     void React(uint32_t id, const ParamValue& value, int32_t origin);
     ReservedReactionState& State() const { return mState; }
+    /// What the reactions keep: the part MIDI channels (part 1 or 2, else 0), the multi-core switch,
+    /// the latency-pending flag, the two filter-chip flags (chip 0 or 1, else false) and the
+    /// remembered text of the keyboard's display.
+    int32_t GetPartMidiChannel(int32_t part) const { return part == 1 || part == 2 ? mState.mPartMidiChannel[part - 1] : 0; }
+    bool IsMultiCoreEnabled() const { return mState.mMultiCore.load(); }
+    bool IsLatencyPending() const { return mState.mLatencyPending; }
+    bool GetFilterChipFlag(int32_t chip) const { return chip == 0 || chip == 1 ? mState.mFilterChip[chip] : false; }
+    const std::string& GetHardwareDisplayText() const { return mState.mHardwareDisplayText; }
     /// Entry index of a normalised value over `count` entries (clamped; 0 for none).
     static int32_t EntryIndex(float value, std::size_t count);
     /// The browser of the preset manager, ready for hardware browsing: its announcements reach the

@@ -1,0 +1,27 @@
+#pragma once
+// What the controller keeps of its audio processing between the host's calls. Private to the
+// controller's sources and its header.
+
+#include "VST3/MixerBlockCount.h"
+
+#include <atomic>
+
+namespace Korvane::WrapperLib
+{
+/// The processing flags of a controller, read on the audio thread and set by the host's
+/// processing calls and the preset loads.
+struct ControllerProcessingState
+{
+    /// Set by each `process` call, taken by TestAndClearProcessFlag.
+    std::atomic<bool> mProcessFlag {false};
+    /// Set while a preset state is applied to the parameters: blocks then skip the engine.
+    std::atomic<bool> mPresetStateLoading {false};
+    double mWorkingSampleRate = 0.0;
+    /// Audio blocks inside the mixer right now; the processors are torn down only at 0.
+    MixerBlockCount mBlocksInMixer;
+    std::atomic<bool> mMixerOpen {false};
+    std::atomic<bool> mIsProcessing {false};
+    bool mProcessorsRunning = false;
+    std::atomic<bool> mSupportedSampleRate {true};
+};
+} // namespace Korvane::WrapperLib

@@ -1,0 +1,127 @@
+#pragma once
+// The host's changes of the controller's parameters: an ordinary parameter's value, a program
+// change, a write of a read-only parameter, and the MIDI that the host delivers through the
+// helper parameters (one per channel and controller number): MIDI learn, assigned controllers,
+// relative controllers and RPN/NRPN.
+
+#include "Params/ParamValue.h"
+
+#include "pluginterfaces/base/funknown.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace Korvane::JuceKorvaneLib
+{
+class IMidiAssignmentManager;
+class IPresetManager;
+} // namespace Korvane::JuceKorvaneLib
+
+namespace Korvane::WrapperLib
+{
+class BaseParameter;
+class HostMidiInput;
+class OutputHWManager;
+class VstParam;
+struct ParamDescriptor;
+
+/// What the host's parameter events reach of their controller, handed to them at construction
+/// (the controller's side implements it). The controller's own operations keep its names.
+class HostParamEventsHost
+{
+public:
+    virtual ~HostParamEventsHost() = default;
+
+    //--- Parameters
+    /// The instrument of slot 0's live record, whose helper parameters the host writes.
+    virtual uint32_t GetMainInstrument() const = 0;
+    /// Slot 0's live host parameter at `index`, or null past its list.
+    virtual VstParam* GetMainHostParam(uint32_t index) const = 0;
+    /// The host-visible parameter object of an id, or null.
+    virtual VstParam* FindHostParam(uint32_t id) const = 0;
+    /// The host's latest value of an id (getParamNormalized).
+    virtual double GetHostNormalized(uint32_t id) = 0;
+    virtual BaseParameter* FindParamInterface(uint32_t id) const = 0;
+    virtual const ParamDescriptor& GetParamDescriptor(uint32_t id) const = 0;
+    virtual std::optional<uint32_t> GetReservedParamId(uint32_t slot, const std::string& name) const = 0;
+    virtual float GetParamFloatValue(uint32_t id) const = 0;
+    virtual bool SetParamValue(uint32_t origin, uint32_t id, ParamValue& value) = 0;
+    bool SetParamValue(uint32_t origin, uint32_t id, float value)
+    {
+        ParamValue v(value);
+        return SetParamValue(origin, id, v);
+    }
+
+    //--- MIDI assignments and learn
+    /// The controller's assignments and takeover tables.
+    virtual JuceKorvaneLib::IMidiAssignmentManager& GetMidiAssignments() const = 0;
+    virtual int32_t GetAssignedParamId(int32_t number, int32_t channel) const = 0;
+    virtual void LearnMidiController(int32_t number, int32_t channel) = 0;
+    /// The channel listened to and the RPN parser of the host's MIDI input.
+    virtual HostMidiInput& GetMidiInput() = 0;
+    virtual int32_t GetRpnValueMode() const = 0;
+
+    //--- The host, the processors, the keyboard, the preset manager
+    /// The host category (3 hears every controller move through the edit path already).
+    virtual int32_t GetHostCategory() const = 0;
+    /// Initialised and not terminating: edits may reach the host.
+    virtual bool IsRunning() const = 0;
+    virtual void PerformHostEdit(uint32_t id, const ParamValue& value) = 0;
+    virtual void RequestHostParamRefresh() = 0;
+    /// Runs `call` on the message thread as a parameter change of the message listener.
+    virtual void PostParamChange(std::function<void()> call) = 0;
+    /// The host's copy of a value held: the hand-over that carried it is no edit's (nothing
+    /// without processors).
+    virtual void NoteHostValueHeld(uint32_t id) = 0;
+    virtual OutputHWManager* GetHardwareOutput() const = 0;
+    virtual bool ControllerDisplaysValues() const = 0;
+    virtual void RunKeyboardStartUpCheckBeforeInput() = 0;
+    virtual JuceKorvaneLib::IPresetManager* GetPresetManager() const = 0;
+};
+
+/// The host's changes of one controller's parameters. Message thread, except where a function
+/// says otherwise.
+class HostParamEvents
+{
+public:
+    /// Helper parameters per MIDI channel: 128 controllers, channel pressure and pitch bend.
+    static constexpr uint32_t kHelperControllers = 130;
+
+    explicit HostParamEvents(HostParamEventsHost& host) : mHost(host) {}
+    HostParamEvents(const HostParamEvents&) = delete;
+    HostParamEvents& operator=(const HostParamEvents&) = delete;
+
+    /// True for an id of the block of MIDI-CC helper parameters (16 channels x 130 controllers).
+    bool IsMidiHelperParam(uint32_t id) const;
+    /// A MIDI helper parameter changed (selection, RPN/NRPN, MIDI learn, assignment).
+    Steinberg::tresult HandleMidiHelperChange(uint32_t id, double value);
+    /// A host change of a program-change parameter selects the preset of that number; empty for other
+    /// parameters.
+    std::optional<Steinberg::tresult> HandleProgramChange(uint32_t id, double value);
+    /// The host's change of an ordinary parameter.
+    Steinberg::tresult ApplyHostChange(uint32_t id, double value);
+    /// The same for a change another thread posted: the host's latest waiting value, if one still waits.
+    void ApplyWaitingHostValue(uint32_t id);
+    /// Whether the host may only read the parameter (read-only in its host flags).
+    static bool IsReadOnlyForHost(const VstParam& parameter);
+    /// The host's write of a read-only parameter: nothing changes; kResultFalse. Any thread.
+    Steinberg::tresult RefuseReadOnlyWrite(uint32_t id, double value, const VstParam& parameter);
+    /// The reserved "Browse Preset" or "Browse Filter" parameter of slot 0.
+    bool IsBrowseControl(uint32_t id) const;
+    /// A control whose MIDI steps carry no position (browse encoders, keyboard buttons).
+    bool IsPositionlessControl(uint32_t id) const;
+    /// Whether a helper written again at the value it holds still counts.
+    bool MovesWhenRepeated(int32_t number, int32_t channel);
+    /// A host controller move changed the parameter: performed at the host.
+    void TellHostOfControllerMove(uint32_t id);
+    /// Sets the helpers of the controllers assigned to the parameter to -1 (no value).
+    void ForgetAssignedHelperValues(uint32_t id);
+    /// The normalised value of an RPN/NRPN data value; empty when out of range or mode unknown.
+    std::optional<float> RpnValueToNormalized(uint32_t id, int32_t data) const;
+
+private:
+    HostParamEventsHost& mHost;
+};
+} // namespace Korvane::WrapperLib
