@@ -15,6 +15,7 @@
 #include "PresetBrowser/PresetSavePopup.h"
 #include "PresetBrowser/SavePopupListener.h"
 #include "PresetBrowser/SimpleFilledComponent.h"
+#include "PresetBrowser/SmartFilledBank.h"
 #include "PresetBrowser/EditableButton.h"
 #include "Tutorials/TutoEditor/TutoEditorWindow.h"
 #include "UserPresets/PlaylistController.h"
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <set>
 
 using namespace Korvane;
@@ -607,6 +609,79 @@ TEST_F(PresetToolbar, TheExportBankMenuListsTheBanksInNumberOrder)
     ASSERT_LT(at("Bank 10"), static_cast<long>(banks.size()));
     ASSERT_LT(at("bank 2"), static_cast<long>(banks.size()));
     EXPECT_LT(at("bank 2"), at("Bank 10"));
+}
+
+namespace
+{
+/// The names of the files a bundle (a ZIP file) holds, in its order.
+std::vector<std::string> BundleEntries(const fs::path& bundle)
+{
+    juce::ZipFile zip(juce::File(bundle.string()));
+    std::vector<std::string> names;
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+        names.push_back(zip.getEntry(i)->filename.toStdString());
+    return names;
+}
+} // namespace
+
+TEST_F(PresetToolbar, ABanksOwnMenuExportsItAsTheSettingsMenusExportBankDoes)
+{
+    // The product's toolbar and the library page's banks list beside it.
+    std::string toolbar = kToolbar;
+    toolbar.replace(toolbar.find("extension=\"qxp\""), 15, "extension=\"qxbank\"");
+    const std::string banks =
+        R"(<smartfilledbanklist title="List Packs Filter" x="0" y="300" w="600" h="60" item-h="40" elem-by-row="3" padding="10"/>)";
+    ASSERT_EQ(Build(toolbar + banks + kSaveForm + kMessagePopup), 1) << mBuilder->GetLastError();
+    auto* list = dynamic_cast<SmartFilledBankList*>(mBuilder->GetShared().FindComponent("List Packs Filter"));
+    ASSERT_NE(list, nullptr);
+    list->mController = &Browser().GetPacksController();
+    Browser().GetPacksController().AddView(list);
+    Browser().GetPacksController().UpdateViews();
+    EditableButton* pads = nullptr;
+    for (std::size_t i = 0; i < list->GetCount(); ++i)
+        if (list->GetItem(i)->GetFullText() == "Pads")
+            pads = list->GetItem(i);
+    ASSERT_NE(pads, nullptr);
+
+    struct Case
+    {
+        const char* how;
+        std::function<void()> choose;
+    };
+    const Case cases[] = {
+        {"the bank's own menu",
+         [&] {
+             SetPopupMenuRunner(Picking({"Export bank Pads"}));
+             const juce::MouseEvent at = Tests::MouseEventOn(*pads).withNewPosition(juce::Point<float>(2.0f, 2.0f));
+             list->onSmartComponentClicked(
+                 pads, juce::MouseEvent(at.source, at.position, juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier),
+                                        0.0f, 0.0f, 0.0f, 0.0f, 0.0f, pads, pads, at.eventTime, at.mouseDownPosition,
+                                        at.mouseDownTime, 1, false));
+         }},
+        {"the settings menu",
+         [&] {
+             SetPopupMenuRunner(Picking({"Export", "Export Bank", "Pads"}));
+             Toolbar()->OpenSettingsMenu();
+         }},
+    };
+    std::vector<std::vector<std::string>> written;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.how);
+        mChooserTitles.clear();
+        const fs::path bundle = mRoot / "exports" / (std::string(c.how) + " Pads");
+        Choose(bundle);
+        c.choose();
+        ASSERT_EQ(mChooserTitles, (std::vector<std::string> {"Export Bank User/Pads"}));
+        fs::path file = bundle;
+        file += ".qxbank";
+        ASSERT_TRUE(fs::exists(file)) << Messages()->GetTitleComponent()->GetText() << ": "
+                                      << Messages()->GetMessageComponent()->GetText();
+        EXPECT_FALSE(Messages()->isVisible()) << Messages()->GetMessageComponent()->GetText();
+        written.push_back(BundleEntries(file));
+        EXPECT_FALSE(written.back().empty());
+    }
+    EXPECT_EQ(written[0], written[1]);
 }
 
 TEST_F(PresetToolbar, APlaylistImportReportsWhatTheImportDid)

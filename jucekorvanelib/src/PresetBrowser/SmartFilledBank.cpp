@@ -3,6 +3,7 @@
 #include "lookandfeel/ALookAndFeel.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "images/KorvaneImageManager.h"
+#include "PresetBrowser/BrowserToolbarPreset.h"
 #include "PresetBrowser/EditableButton.h"
 #include "PresetBrowser/FilterControllers.h"
 #include "PresetBrowser/PresetBrowserController.h"
@@ -178,10 +179,19 @@ void ISmartFilledBank<Base>::ApplyBankMenuChoice(int chosen, const std::string& 
         break;
     }
     case kExportItem:
+    {
         KLOG("gui", kLogInfo, "Right-Click - Export ", clickedName);
-        if (PresetBrowserController* owner = GetOwner(); owner != nullptr && GetBankListServices().mExportBank)
-            GetBankListServices().mExportBank(*owner, bank);
+        // The one bank export of the editor: the settings menu's "Export Bank" runs it too.
+        PresetBrowserController* owner = GetOwner();
+        BrowserToolbarPreset* toolbar = owner != nullptr ? owner->GetToolbarBrowser() : nullptr;
+        if (toolbar == nullptr)
+        {
+            KLOG("gui", kLogWarning, "The bank ", bank, " cannot be exported: the library has no preset toolbar");
+            return;
+        }
+        toolbar->onExportPack(bank);
         break;
+    }
     case kImportImageItem:
     {
         KLOG("gui", kLogInfo, "Right-Click - Import Pack Image ", clickedName);

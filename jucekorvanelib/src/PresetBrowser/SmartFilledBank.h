@@ -13,7 +13,7 @@ namespace Korvane::JuceKorvaneLib
 class PresetBrowserController;
 
 /// What the bank lists ask of the world outside the GUI: the user's menu choice, a PNG file to
-/// import, where bank images live and the export of a bank. Tests answer them directly.
+/// import and where bank images live. Tests answer them directly.
 struct BankListServices
 {
     /// Chooses an item of the bank menu (id, 0 dismissed); unset: the menu is shown to the user.
@@ -22,8 +22,6 @@ struct BankListServices
     std::function<std::string()> mChooseImageFile;
     /// The folder of the bank images; unset: the resources' pack image folder.
     std::function<std::string()> mPackImageFolder;
-    /// Exports a bank (the preset toolbar's export); unset: the bank menu offers it but it does nothing.
-    std::function<void(PresetBrowserController&, const std::string& bank)> mExportBank;
 };
 /// The services every bank list uses (message thread).
 BankListServices& GetBankListServices();
@@ -31,9 +29,10 @@ BankListServices& GetBankListServices();
 /// The bank menu shared by both bank lists. A left click behaves as in the bound lists; a
 /// popup-menu click (right button, or Ctrl) on a bank that is not a factory bank opens the menu:
 /// "Delete bank <B>" always, and for a user bank also "Rename bank <B>", "Export bank <B>" and
-/// "Import image". Menus, confirmations and the rename dialog act later; each of their actions
-/// finds the list gone when the GUI was rebuilt in between, and then does nothing. Message thread
-/// only.
+/// "Import image". "Export bank <B>" runs the export of the settings menu's "Export Bank" (the
+/// browser's preset toolbar asks for the file and writes it). Menus, confirmations and the rename
+/// dialog act later; each of their actions finds the list gone when the GUI was rebuilt in
+/// between, and then does nothing. Message thread only.
 template <typename Base>
 class ISmartFilledBank : public Base
 {
