@@ -57,6 +57,8 @@ public:
     void OnRowsChanged() override { repaint(); }
     void SetBrowserRows(std::vector<BrowserResultRow>&& rows) override
     {
+        // As the product's list: the selection stays with its presets.
+        mSelection = FollowSelection(mRows, rows, mSelection);
         mRows = std::move(rows);
         ++fills;
         OnRowsChanged();
@@ -843,4 +845,48 @@ TEST_F(InfoViewerTest, EditableCharacteristicSetsListTheAddButtonOnce)
     const auto& known = viewer->GetKnownCharacteristics();
     for (const auto& [type, names] : known)
         EXPECT_LE(std::count(names.begin(), names.end(), " + "), 1) << type;
+}
+
+TEST_F(InfoViewerTest, DeletingEveryPresetOfTheFilteredBankLetsGoOfItsFilterChipAndSelection)
+{
+    MakeCurrent("Warm Glass");
+    // The product's layout: the panel follows the result list's selection.
+    ASSERT_TRUE(Build(PanelWithChips() + kViewer,
+                      "<connect src=\"Library\" signal=\"ResultListSelectionChanged\" dest=\"Info\" slot=\"UpdateInfo\"/>"));
+    PresetInfoViewer* viewer = Viewer();
+    auto* chips = Find<ActiveFiltersComponent>("Active Filters");
+    auto* packs = Find<SmartFilledComponent>("List Packs Filter");
+    auto* popup = Find<MessagePopup>("MessagePopup");
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_NE(chips, nullptr);
+    ASSERT_NE(packs, nullptr);
+    ASSERT_NE(popup, nullptr);
+    mController->RunFilterQuery(1, true);
+
+    // Every row of the bank filtered by selected, deleted from the info panel and confirmed.
+    ASSERT_TRUE(PressItem(*packs, "Bass"));
+    ASSERT_EQ(ShownNames(), (std::vector<std::string> {"Deep Sub", "It's 50% Off"}));
+    ASSERT_EQ(ChipTexts(*chips), (std::vector<std::string> {"Bass", "Clear all"}));
+    mRows->SetSelection({0, 1}, false);
+    viewer->UpdateInfo();
+    ASSERT_EQ(viewer->GetShownRecord().presetKeys.size(), 2u);
+    ASSERT_EQ(viewer->GetNameEditor()->GetEditor().getTextToShowWhenEmpty(), "Multiple Selection (2)");
+    viewer->DeletePreset();
+    ASSERT_TRUE(popup->isVisible());
+    ASSERT_EQ(popup->GetMessageComponent()->GetText(), "Are you sure you want to delete 2 presets?");
+    popup->OnButtonClicked(popup->GetButton(0));
+
+    // The bank is gone, and its filter with it, as when the bank itself is deleted: the chips,
+    // the bank list and the rows agree, and the panel shows the current preset again instead of
+    // the deleted selection.
+    const std::vector<std::string> banks = packs->GetNames();
+    EXPECT_EQ(std::count(banks.begin(), banks.end(), "Bass"), 0);
+    EXPECT_TRUE(packs->GetSelectedNames().empty());
+    EXPECT_EQ(ChipTexts(*chips), std::vector<std::string> {"Clear all"});
+    EXPECT_FALSE(chips->GetItem(0)->isVisible());
+    EXPECT_EQ(ShownNames(), (std::vector<std::string> {"Airy_1", "Warm Glass"}));
+    EXPECT_EQ(mRows->GetSelection(), std::vector<int> {1}) << "only the current preset's row";
+    EXPECT_EQ(viewer->GetShownRecord().presetKeys.size(), 1u) << "the panel let go of the deleted rows";
+    EXPECT_EQ(viewer->GetNameEditor()->GetEditor().getText(), "Warm Glass");
+    EXPECT_EQ(viewer->GetPackSelector().GetText(), "Pads");
 }

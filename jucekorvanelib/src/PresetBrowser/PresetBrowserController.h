@@ -631,6 +631,10 @@ public:
     /// The page follows a bank renamed (`newName`) or deleted (empty `newName`): the bank filters,
     /// the filter lists, the active filters and the rows.
     void FollowBankChange(const std::string& oldName, const std::string& newName);
+    /// The page follows presets written or deleted (`presetsGone`): the filter lists and the
+    /// filters on names that went, the rows, the active filters and, when presets went, the
+    /// panel showing the selection.
+    void FollowLibraryChange(bool presetsGone, bool resetScroll);
     /// The user folder of a pack, verified to lie directly in <library>/<instrument>/User;
     /// empty for a name that is not one plain folder name.
     std::string GetUserPackFolder(const std::string& packName) const;

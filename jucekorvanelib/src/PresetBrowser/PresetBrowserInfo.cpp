@@ -367,8 +367,9 @@ void PresetBrowserController::DeleteSelectedPresets(const std::vector<int32_t>& 
     if (HasDatabase())
         GetDatabase().DeleteUnusedLookupRows(false);
     ResetSelection();
-    UpdateSmartFilledControllers(false);
-    RunFilterQuery(1, true);
+    // Deleting the last presets of a bank deletes the bank, as its menu does: the page follows
+    // alike.
+    FollowLibraryChange(true, true);
 }
 
 void PresetBrowserController::UpdateTimeLastOpen(const std::string& path)

@@ -498,12 +498,19 @@ void PresetBrowserController::FollowBankChange(const std::string& oldName, const
     for (PacksController* packs : {&mPacksController, &mPacksController2})
         if (packs->mSelectedItems.erase(oldName) != 0 && !newName.empty())
             packs->mSelectedItems.insert(newName);
+    FollowLibraryChange(newName.empty(), false);
+}
+
+void PresetBrowserController::FollowLibraryChange(bool presetsGone, bool resetScroll)
+{
+    // The lists reread their names: a bank, type or designer left without presets goes, and a
+    // filter on it lets go with it; the chips then follow the filters that are left.
     UpdateSmartFilledControllers(false);
-    RunFilterQuery(1, false);
+    RunFilterQuery(1, resetScroll);
     UpdateActiveFilters();
-    // The presets of a deleted bank are gone from the library: the panel showing one of them
-    // (the info panel follows the selection) reads what the library holds now.
-    if (newName.empty() && mBrowserView != nullptr)
+    // Presets gone from the library: the panel showing one of them (the info panel follows the
+    // selection) reads what the library holds now.
+    if (presetsGone && mBrowserView != nullptr)
         mBrowserView->OnSelectionChanged();
 }
 
