@@ -146,16 +146,16 @@ end
 close_session()
 LUA
   ardour7-lua "$name-save.lua" > "$name-save.txt" 2> "$name-save.err" \
-    || { tail -20 "$name-save.txt" "$name-save.err"; fail "$type: the session was not saved"; }
-  grep -q '^saved' "$name-save.txt" || { tail -20 "$name-save.txt" "$name-save.err"; fail "$type: the session was not saved"; }
+    || { tail -n 20 "$name-save.txt" "$name-save.err"; fail "$type: the session was not saved"; }
+  grep -q '^saved' "$name-save.txt" || { tail -n 20 "$name-save.txt" "$name-save.err"; fail "$type: the session was not saved"; }
   # Ardour's standard output and error hold its script's lines and its own: the plug-in writes
   # into its log file.
   if grep -E "$plugin_lines" "$name-save.txt" "$name-save.err"; then fail "$type: the plug-in wrote to Ardour's output (above)"; fi
   # The plug-in's own state is in the session.
   grep -q '<chunk' "$work/$name/$name.ardour" || fail "$type: the session holds no state of the plug-in"
   ardour7-lua "$name-load.lua" > "$name-load.txt" 2> "$name-load.err" \
-    || { tail -20 "$name-load.txt" "$name-load.err"; fail "$type: the session did not open again"; }
-  grep -qE '^restored.Quartonyx Connect.0\.25' "$name-load.txt" || { tail -20 "$name-load.txt" "$name-load.err"; fail "$type: the plug-in did not keep its state"; }
+    || { tail -n 20 "$name-load.txt" "$name-load.err"; fail "$type: the session did not open again"; }
+  grep -qE '^restored.Quartonyx Connect.0\.25' "$name-load.txt" || { tail -n 20 "$name-load.txt" "$name-load.err"; fail "$type: the plug-in did not keep its state"; }
   if grep -E "$plugin_lines" "$name-load.txt" "$name-load.err"; then fail "$type: the plug-in wrote to Ardour's output (above)"; fi
 }
 session_check LXVST vst2-session

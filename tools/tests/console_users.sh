@@ -137,7 +137,7 @@ rm -f "$XDG_RUNTIME_DIR/Korvane.$endpoint-silent"
 # Both hosts end; their endpoints go with them.
 touch root-done other-done
 for pid in "$rootpid" "$otherpid"; do
-  wait "$pid" || fail "a host ended with $? ($(tail -3 root.out other.out | tr '\n' ' '))"
+  wait "$pid" || fail "a host ended with $? ($(tail -n 3 root.out other.out | tr '\n' ' '))"
 done
 left=$(ls -A "$XDG_RUNTIME_DIR" "$otherrun" | grep -F "Korvane.$endpoint")
 [ -z "$left" ] || fail "files left behind: $left"
