@@ -240,6 +240,19 @@ TEST_F(SynthParamLinkTest, MorphedEditsAreMirroredInsideOneGesture)
     EXPECT_FALSE(link->GetGesture().IsOpen());
 }
 
+// The layers notify their morphed value again although it did not change (a layer edit the morph
+// position gives no weight, say): the host parameter that holds it takes no new edit.
+TEST_F(SynthParamLinkTest, AMorphedValueTheHostParameterHoldsIsNotEditedAgain)
+{
+    const auto link = Morph(FullMorph());
+    host.values[10] = 0.3f;
+    host.Change("Cutoff_M", 0.3f, 11);
+    EXPECT_TRUE(host.sets.empty());
+    EXPECT_TRUE(host.edits.empty()) << "no gesture either";
+    host.Change("Cutoff_M", 0.4f, 11);
+    EXPECT_EQ(host.sets, (std::vector<std::string> {"2 10 " + std::to_string(0.4f)}));
+}
+
 TEST_F(SynthParamLinkTest, OtherOriginsAndOtherParametersAreIgnored)
 {
     const auto link = Morph(FullMorph());

@@ -294,6 +294,11 @@ void MorphParamLink::onParamChanged(uint32_t id, const ParamValue& value, int or
         return;
     if (id == mMorphedId)
     {
+        // A value the host parameter holds already is no edit of it: told again, it would reach
+        // the host as a new edit, and one the host takes from a thread other than its own may
+        // come after (and replace) the host's own edit of the parameter.
+        if (value.IsFloat() && CurrentValue(mAutomationId) == value.GetFloat())
+            return;
         mGesture.Touch(mAutomationId);
         ParamValue mirrored(value);
         mHost.SetParamValue(2, mAutomationId, mirrored);
