@@ -148,7 +148,9 @@ QuartonyxController::QuartonyxController()
             std::lock_guard<std::mutex> lock(mPresetQueryLock);
             JuceKorvaneLib::IPresetManager* presets = mPresetQueryOpen ? GetPresetManager() : nullptr;
             return presets == nullptr || presets->IsLoadingPreset();
-        });
+        },
+        // What leaves while the edit buffer is written is overwritten there: sent again after.
+        [watch = mWriteWatch](uint32_t id) { watch->Sent(id); });
     // The base's initialise selects the controller definitions before OnInitialized: already
     // then only the instance state decides when the output listens to the synthesizer.
     mOutput->SetAutoSubscribe(false);
@@ -434,9 +436,12 @@ void QuartonyxController::OnBeforeTerminate()
     mOutput->SetInstanceConnected(false);
     mOutput->UnsubscribeInput();
     QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();
-    // The librarian's worker talks to the synthesizer through the preset link: it ends first.
+    // The librarian's worker and the edit buffer's writer talk to the synthesizer through the
+    // preset link: they end first.
     if (browser != nullptr && browser->GetHardwareController() != nullptr)
         browser->GetHardwareController()->StopTransfers();
+    if (browser != nullptr)
+        browser->StopEditBufferWrites();
     if (browser != nullptr && browser->GetHardwarePresetIO() != nullptr && browser->GetHardwarePresetIO()->IsSubscribed())
         browser->GetHardwarePresetIO()->Unsubscribe();
     if (mListeningToConnection)
@@ -896,11 +901,23 @@ void QuartonyxController::DrainIncomingMidi()
     });
     // What the synthesizer moved while a write of its edit buffer ran was overwritten there by
     // the write: it goes back with the value the panel took.
-    for (const uint32_t id : mWriteWatch->TakeSettled())
+    std::set<uint32_t> sent;
+    for (const uint32_t id : mWriteWatch->TakeSettled(&sent))
     {
         const float value = GetParamFloatValue(id);
         KLOG("midi", kLogInfo, "'", GetParamDescriptor(id).mName, "' moved on the synthesizer while its edit buffer "
              "was written: sent again (", value, ")");
+        mOutput->QueueForSynth(id, value);
+        sent.erase(id);
+    }
+    // The same for what the plug-in sent it meanwhile (the panel's edits after a load whose write
+    // still ran): the synthesizer ends with the panel's values, not the written preset's.
+    sent.erase(mPingId); // no value of the preset
+    for (const uint32_t id : sent)
+    {
+        const float value = GetParamFloatValue(id);
+        KLOG("midi", kLogInfo, "'", GetParamDescriptor(id).mName, "' was sent while the edit buffer was written: "
+             "sent again (", value, ")");
         mOutput->QueueForSynth(id, value);
     }
     // Read after the drain: what was dropped until now came after every message just handed on
@@ -1002,23 +1019,21 @@ void QuartonyxController::timerCallback(int timerId)
 bool QuartonyxController::SendCurrentPresetToSynth(const char* function)
 {
     QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();
-    HardwarePresetIO* io = browser != nullptr ? browser->GetHardwarePresetIO() : nullptr;
-    PresetConverter* converter = browser != nullptr ? browser->GetPresetConverter() : nullptr;
-    if (io == nullptr || converter == nullptr || GetInstanceState() != InstanceState::ActiveConnected)
+    if (browser == nullptr || browser->GetHardwarePresetIO() == nullptr || browser->GetPresetConverter() == nullptr ||
+        GetInstanceState() != InstanceState::ActiveConnected)
         return false;
-    // What the synthesizer moves from here until the write has ended is overwritten there by the
-    // write: sent again after it.
-    const std::shared_ptr<void> window = mWriteWatch->Open();
+    // The values are the panel's now; the write runs on the browser's writer, and what is sent to
+    // the synthesizer or moved on it until the write has ended goes again after it.
     JuceKorvaneLib::PresetData preset = GetCurrentPresetData(0, 0);
     if (JuceKorvaneLib::IPresetManager* presets = GetPresetManager())
         preset.mId = presets->GetCurrentPreset().mId;
-    std::vector<uint8_t> bytes;
-    const bool sent = io->SendPreset(HardwarePresetIO::kEditBufferBank, HardwarePresetIO::kEditBufferProgram, preset,
-                                     *converter, bytes, "");
-    if (!sent)
-        KLOG("midi", kLogError, "QuartonyxController::", function, ": Could not send preset to HW on startup (",
-             io->GetLastError(), ")");
-    return sent;
+    HardwarePresetIO* io = browser->GetHardwarePresetIO();
+    const std::string name = function;
+    return browser->WriteEditBuffer(std::move(preset), [io, name](EditBufferWriter::Result result) {
+        if (result == EditBufferWriter::Result::Failed)
+            KLOG("midi", kLogError, "QuartonyxController::", name, ": Could not send preset to HW on startup (",
+                 io->GetLastError(), ")");
+    });
 }
 
 void QuartonyxController::RunStartupExchange()
