@@ -576,6 +576,7 @@ TEST_F(HardwareMemoryTest, OnlyASavedPresetOfTheMemoryIsWrittenBackIntoItsSlot)
     presetManager.GetCurrentPreset().mChildren.clear();
 
     browser->OnPresetSaved(request, "", false);
+    ASSERT_TRUE(SettleEditBufferWrites(*browser));
     EXPECT_EQ(list.Signals("save-preset-requested"),
               (std::vector<std::pair<std::string, int>> {{"save-preset-requested", 2 * 96 + 4}}));
 
@@ -584,6 +585,7 @@ TEST_F(HardwareMemoryTest, OnlyASavedPresetOfTheMemoryIsWrittenBackIntoItsSlot)
     ASSERT_TRUE(presetManager.Load(fromLibrary, {}));
     ASSERT_TRUE(memory->SelectItem(QuartonyxHardwareController::ItemOfProgram(2, 4), true));
     browser->OnPresetSaved(request, "", false);
+    ASSERT_TRUE(SettleEditBufferWrites(*browser));
     EXPECT_EQ(writes(), 1u);
 }
 

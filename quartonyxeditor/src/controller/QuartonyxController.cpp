@@ -1016,7 +1016,7 @@ void QuartonyxController::timerCallback(int timerId)
     }
 }
 
-bool QuartonyxController::SendCurrentPresetToSynth(const char* function)
+bool QuartonyxController::SendCurrentPresetToSynth(const char* function, std::function<void()> then)
 {
     QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();
     if (browser == nullptr || browser->GetHardwarePresetIO() == nullptr || browser->GetPresetConverter() == nullptr ||
@@ -1029,10 +1029,14 @@ bool QuartonyxController::SendCurrentPresetToSynth(const char* function)
         preset.mId = presets->GetCurrentPreset().mId;
     HardwarePresetIO* io = browser->GetHardwarePresetIO();
     const std::string name = function;
-    return browser->WriteEditBuffer(std::move(preset), [io, name](EditBufferWriter::Result result) {
+    // `then` runs with the answer, on the message thread; the browser drops it when it goes first,
+    // and this controller outlives its browser.
+    return browser->WriteEditBuffer(std::move(preset), [io, name, then](EditBufferWriter::Result result) {
         if (result == EditBufferWriter::Result::Failed)
             KLOG("midi", kLogError, "QuartonyxController::", name, ": Could not send preset to HW on startup (",
                  io->GetLastError(), ")");
+        if (then)
+            then();
     });
 }
 
@@ -1047,8 +1051,13 @@ void QuartonyxController::RunStartupExchange()
         return;
     if (SendsOwnPresetOnExchange())
     {
-        SendCurrentPresetToSynth("timerCallback");
         mStartupMode = 2;
+        mStartupExchangeDone = true;
+        AllowNrpnSending();
+        // The keep-alive follows the exchange: its first ping after the write's last packet.
+        if (!SendCurrentPresetToSynth("timerCallback", [this] { StartKeepAlive(); }))
+            StartKeepAlive();
+        return;
     }
     else
     {
