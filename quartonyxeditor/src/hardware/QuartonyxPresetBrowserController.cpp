@@ -7,6 +7,7 @@
 
 #include <CLog.h>
 #include <PathFunctions.h>
+#include <sysex/HWHandler.h>
 
 #include <juce_events/juce_events.h>
 
@@ -541,6 +542,8 @@ bool QuartonyxPresetBrowserController::WriteSavedPresetToHardware(const JuceKorv
     write.transfer = [io, converter, outcome, copy = mPresetManager->GetCurrentPresetData(), request, page = page,
                       slot = slot]() mutable {
         std::vector<uint8_t> bytes;
+        // The read and the write back go as one exchange (see WriteEditBuffer).
+        std::lock_guard<std::recursive_mutex> whole(SysexLayer::GetTransferLock());
         if (!io->ReceivePreset(HardwarePresetIO::kEditBufferBank, HardwarePresetIO::kEditBufferProgram, copy,
                                *converter, bytes, true))
         {
@@ -624,6 +627,9 @@ bool QuartonyxPresetBrowserController::WriteEditBuffer(PresetData preset, WriteD
     write.window = JuceKorvaneLib::IPresetManager::IsOnMessageThread() ? OpenWriteWindow() : nullptr;
     write.transfer = [io, converter, preset = std::move(preset)] {
         std::vector<uint8_t> bytes;
+        // The preset's blocks (metadata, data, sequence) go as one exchange: no other exchange
+        // with the synthesizer (a global setting's request, another instance's) comes between.
+        std::lock_guard<std::recursive_mutex> whole(SysexLayer::GetTransferLock());
         return io->SendPreset(HardwarePresetIO::kEditBufferBank, HardwarePresetIO::kEditBufferProgram, preset,
                               *converter, bytes, "");
     };
