@@ -1078,9 +1078,7 @@ void QuartonyxController::RunStartupExchange()
                 // to the edits made before (the history is emptied, not only paused).
                 const bool undoEnabled = IsUndoEnabled();
                 SetUndoEnabled(false, false);
-                // What came from the synthesizer does not go back to it: no write of the edit
-                // buffer follows, and the exchange is over once the preset is in.
-                browser->LoadReceivedEditBuffer([&] { return presets->Load(received, info); });
+                presets->Load(received, info);
                 SetUndoEnabled(undoEnabled, false);
                 GetUndoSystemImpl().Restart();
             }
