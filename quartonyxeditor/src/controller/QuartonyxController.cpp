@@ -1059,7 +1059,7 @@ void QuartonyxController::RunStartupExchange()
             StartKeepAlive();
         return;
     }
-    else
+    bool fetched = false;
     {
         JuceKorvaneLib::PresetData received;
         std::vector<uint8_t> bytes;
@@ -1078,7 +1078,9 @@ void QuartonyxController::RunStartupExchange()
                 // to the edits made before (the history is emptied, not only paused).
                 const bool undoEnabled = IsUndoEnabled();
                 SetUndoEnabled(false, false);
-                presets->Load(received, info);
+                // The load itself writes nothing back: the exchange writes the panel's values
+                // once they are in, and the keep-alive follows that write (below).
+                fetched = browser->LoadReceivedEditBuffer([&] { return presets->Load(received, info); });
                 SetUndoEnabled(undoEnabled, false);
                 GetUndoSystemImpl().Restart();
             }
@@ -1097,7 +1099,10 @@ void QuartonyxController::RunStartupExchange()
     mStartupExchangeDone = true;
     // Whichever way the exchange went, the synthesizer now holds a known preset: edits go out.
     AllowNrpnSending();
-    StartKeepAlive();
+    // The fetched preset goes back as the panel holds it; the keep-alive's first ping follows the
+    // write's last packet, as after the plug-in's own preset.
+    if (!fetched || !SendCurrentPresetToSynth("timerCallback", [this] { StartKeepAlive(); }))
+        StartKeepAlive();
 }
 
 void QuartonyxController::AllowNrpnSending()

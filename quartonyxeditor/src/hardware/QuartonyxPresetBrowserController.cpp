@@ -637,6 +637,18 @@ bool QuartonyxPresetBrowserController::WriteEditBuffer(PresetData preset, WriteD
     return mEditBufferWriter->Queue(std::move(write));
 }
 
+bool QuartonyxPresetBrowserController::LoadReceivedEditBuffer(const std::function<bool()>& load)
+{
+    // The flag is the message thread's during the load; a load that throws clears it too.
+    struct Receiving
+    {
+        std::atomic<bool>& flag;
+        const bool before;
+        ~Receiving() { flag = before; }
+    } receiving {mReceiving, mReceiving.exchange(true)};
+    return load();
+}
+
 void QuartonyxPresetBrowserController::StopEditBufferWrites()
 {
     if (mEditBufferWriter != nullptr)

@@ -177,6 +177,9 @@ public:
     void SetWriteWindowOpener(WriteWindowOpener opener) { mOpenWriteWindow = std::move(opener); }
     const WriteWindowOpener& GetWriteWindowOpener() const { return mOpenWriteWindow; }
     std::shared_ptr<void> OpenWriteWindow() const { return mOpenWriteWindow ? mOpenWriteWindow() : nullptr; }
+    /// Runs `load`, the load of a preset received from the synthesizer's edit buffer (the start-up
+    /// exchange's), as such: the load's OnPresetLoaded does not write it back there. Message thread.
+    bool LoadReceivedEditBuffer(const std::function<bool()>& load);
     /// Receives the synthesizer's edit buffer into `preset` (init and model flags of its record).
     bool ReceiveCurrentPresetFromHardware(JuceKorvaneLib::PresetData& preset) override;
 
