@@ -477,6 +477,7 @@ TEST_F(HardwareMemoryTest, TheSourceOfEachLoadDecidesWhichViewShowsTheSelection)
     PresetData older = SyntheticParameters::MakePreset("Mine", 4);
     older.mValues["Quartonyx_Preset_Revision"] = 0.5f;
     ASSERT_TRUE(presetManager.Load(older, {}));
+    ASSERT_TRUE(SettleEditBufferWrites(*browser)) << "the load's write of the edit buffer";
     ASSERT_TRUE(browser->SelectPresetLoadedByHardware(127, 127));
     EXPECT_EQ(memory->GetCurrentItem(), -1);
     EXPECT_EQ(lastSource(), 0);
@@ -501,7 +502,9 @@ TEST_F(HardwareMemoryTest, TheEditBufferBringsOnlyANewerRevisionIntoTheCurrentPr
         if (c.revision)
             mine.mValues["Quartonyx_Preset_Revision"] = *c.revision;
         ASSERT_TRUE(presetManager.Load(mine, {}));
-        // The load went on to the edit buffer; the synthesizer's own "Theirs" takes its place.
+        // The load went on to the edit buffer (once its write has ended); the synthesizer's own
+        // "Theirs" takes its place.
+        ASSERT_TRUE(SettleEditBufferWrites(*browser));
         Store(127, 127, "Theirs");
         const PresetData before = presetManager.GetCurrentPreset();
         EXPECT_EQ(browser->SelectPresetLoadedByHardware(127, 127), c.merged) << c.label;
@@ -576,6 +579,7 @@ TEST_F(HardwareMemoryTest, OnlyASavedPresetOfTheMemoryIsWrittenBackIntoItsSlot)
     presetManager.GetCurrentPreset().mChildren.clear();
 
     browser->OnPresetSaved(request, "", false);
+    ASSERT_TRUE(SettleEditBufferWrites(*browser));
     EXPECT_EQ(list.Signals("save-preset-requested"),
               (std::vector<std::pair<std::string, int>> {{"save-preset-requested", 2 * 96 + 4}}));
 
@@ -584,6 +588,7 @@ TEST_F(HardwareMemoryTest, OnlyASavedPresetOfTheMemoryIsWrittenBackIntoItsSlot)
     ASSERT_TRUE(presetManager.Load(fromLibrary, {}));
     ASSERT_TRUE(memory->SelectItem(QuartonyxHardwareController::ItemOfProgram(2, 4), true));
     browser->OnPresetSaved(request, "", false);
+    ASSERT_TRUE(SettleEditBufferWrites(*browser));
     EXPECT_EQ(writes(), 1u);
 }
 

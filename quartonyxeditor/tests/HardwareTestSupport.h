@@ -7,6 +7,7 @@
 #include "controller/PresetConverter.h"
 #include "hardware/HardwarePresetIO.h"
 #include "hardware/QuartonyxHardwareController.h"
+#include "hardware/QuartonyxPresetBrowserController.h"
 
 #include "Preset/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
@@ -47,6 +48,20 @@ inline bool SettleTransfers(const Korvane::QuartonyxEditor::QuartonyxHardwareCon
     while (memory.IsTransferRunning() && std::chrono::steady_clock::now() < end)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
     return !memory.IsTransferRunning();
+}
+
+/// Runs the message loop until the edit buffer's writes of `browser` have ended and their answers
+/// (posted before the writer went idle) have run, a minute at most; false when they had not.
+inline bool SettleEditBufferWrites(const Korvane::QuartonyxEditor::QuartonyxPresetBrowserController& browser)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (browser.GetEditBufferWriter().IsBusy() && std::chrono::steady_clock::now() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    auto marker = std::make_shared<bool>(false);
+    juce::MessageManager::callAsync([marker] { *marker = true; });
+    while (!*marker && std::chrono::steady_clock::now() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    return *marker && !browser.GetEditBufferWriter().IsBusy();
 }
 
 /// The synthetic parameters with the converter's map built.

@@ -578,18 +578,25 @@ TEST_F(LibrarianTest, ASavedPresetReachesItsSlotOnlyWhenItWasSent)
     request.mSoundDesigner = "Ada";
     request.mType = "Pad";
 
-    ASSERT_TRUE(browser->WriteSavedPresetToHardware(request));
+    // The write runs on the edit buffer's writer; its answer comes on the message thread.
+    std::vector<bool> answers;
+    const auto answer = [&](bool asked) { answers.push_back(asked); };
+    ASSERT_TRUE(browser->WriteSavedPresetToHardware(request, answer));
+    ASSERT_TRUE(SettleEditBufferWrites(*browser));
+    EXPECT_EQ(answers, std::vector<bool> {true});
     EXPECT_EQ(list.Signals("save-preset-requested"), (std::vector<std::pair<std::string, int>> {{"save-preset-requested", 2 * 96 + 4}}));
 
     // Memory Protect: nothing written, nothing asked of the view.
     browser->GetHardwarePresetIO()->SetMemoryProtected(true);
-    EXPECT_FALSE(browser->WriteSavedPresetToHardware(request));
+    EXPECT_FALSE(browser->WriteSavedPresetToHardware(request, answer));
     browser->GetHardwarePresetIO()->SetMemoryProtected(false);
-    // A synthesizer that stops answering: the send fails and the slot is not asked to store
+    // A synthesizer that stops answering: the transfer fails and the slot is not asked to store
     // the edit buffer.
     ASSERT_EQ(synth.Command("fault stall on"), "ok");
-    EXPECT_FALSE(browser->WriteSavedPresetToHardware(request));
+    EXPECT_TRUE(browser->WriteSavedPresetToHardware(request, answer));
+    ASSERT_TRUE(SettleEditBufferWrites(*browser));
     ASSERT_EQ(synth.Command("fault stall off"), "ok");
+    EXPECT_EQ(answers, (std::vector<bool> {true, false}));
     EXPECT_EQ(list.Signals("save-preset-requested").size(), 1u);
 }
 

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -153,12 +155,14 @@ TEST_F(SynthActionsFileTest, AGlobalSettingChangeLeavesAsItsSetMessage)
     builder.BuildFromFile(kResources + "Quartonyx Connect_actions.xml");
     ASSERT_NE(settings, nullptr);
     settings->onParamChanged(Id("Seq_Mode"), ParamValue(1.0f), 11);
+    ASSERT_TRUE(settings->WaitUntilIdle(std::chrono::seconds(5)));
     ASSERT_EQ(output->sent.size(), 1u);
     const std::vector<uint8_t>& message = output->sent[0];
     ASSERT_EQ(message.size(), 12u);
     EXPECT_EQ(message[8], 0x42);
     EXPECT_EQ(message[9], 0x04);
     settings->onParamChanged(Id("Seq_Mode"), ParamValue(1.0f), 10);
+    ASSERT_TRUE(settings->WaitUntilIdle(std::chrono::seconds(5)));
     EXPECT_EQ(output->sent.size(), 1u) << "changes below origin 11 are not sent";
 }
 

@@ -6,6 +6,7 @@
 #include "SynthControllerFixture.h"
 
 #include "controller/QuartonyxController.h"
+#include "controller/QuartonyxOutputMidiManager.h"
 #include "hardware/QuartonyxPresetBrowserController.h"
 
 #include "Preset/IPresetManager.h"
@@ -18,12 +19,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <future>
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -489,4 +493,157 @@ TEST_F(SynthControllerTest, TheActiveInstancesTransfersAreAnsweredWhileAnotherIn
     OnMessageThread([&] { sent = browser->SendCurrentPresetToHardware(presets->GetCurrentPresetDataOfPart(0)); });
     EXPECT_TRUE(sent) << "the synthesizer's acknowledgements did not reach the active instance: "
                       << browser->GetHardwarePresetIO()->GetLastError();
+}
+
+namespace
+{
+/// The edit buffer's word of NRPN 24 (Steiner Cutoff A) as a normalised value.
+float EditBufferCutoff(HardwareTest::InProcessSynth& synth)
+{
+    const auto slot = synth.Slot(127, 127);
+    const int offset = Korvane::Simulator::NrpnMap::WordOffset(24);
+    const int word = slot.data[static_cast<std::size_t>(offset)] | (slot.data[static_cast<std::size_t>(offset) + 1] << 8);
+    return static_cast<float>(word >> 2) / 16383.0f;
+}
+
+/// The answers of the edit buffer's writes, as the message thread gets them.
+struct WriteAnswers
+{
+    QuartonyxPresetBrowserController::WriteDone Record(const std::string& name)
+    {
+        return [this, name](EditBufferWriter::Result result) {
+            std::lock_guard<std::mutex> lock(mLock);
+            answers.emplace_back(name, result);
+        };
+    }
+    std::vector<std::pair<std::string, EditBufferWriter::Result>> Get()
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        return answers;
+    }
+    std::mutex mLock;
+    std::vector<std::pair<std::string, EditBufferWriter::Result>> answers;
+};
+} // namespace
+
+// A load's write of the edit buffer waits for the transfer lock a memory transfer holds (as it
+// would for a synthesizer slow to acknowledge): the message thread is not held meanwhile, a call
+// posted to it runs, and the write's answer, once the synthesizer took the preset, says so.
+TEST_F(SynthControllerTest, TheMessageThreadRunsWhileALoadsWriteOfTheEditBufferWaits)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
+    JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
+    Set(a, "Steiner_Cutoff_A", 0.25f, 2);
+    WriteAnswers answers;
+    HeldTransferLock held;
+    ASSERT_TRUE(held.Held());
+    // The load's send, asked for on the message thread from another thread (the host's).
+    auto load = std::async(std::launch::async, [&] {
+        bool queued = false;
+        mMessageThread->CallSync(
+            [&] { queued = browser->SendCurrentPresetToHardware(presets->GetCurrentPresetDataOfPart(0), answers.Record("load")); },
+            std::chrono::seconds(20));
+        return queued;
+    });
+    ASSERT_EQ(load.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the message thread waits for the write";
+    EXPECT_TRUE(load.get());
+    bool marker = false;
+    EXPECT_TRUE(mMessageThread->CallSync([&] { marker = true; }, std::chrono::seconds(2)));
+    EXPECT_TRUE(marker) << "a call posted to the message thread did not run during the write";
+    EXPECT_FALSE(held.Released()) << "the lock was still held: the write had not run yet";
+    EXPECT_TRUE(answers.Get().empty()) << "an answer before the write could run";
+    held.Release();
+    ASSERT_TRUE(WaitFor([&] { return !answers.Get().empty(); }, 10000));
+    EXPECT_EQ(answers.Get().front().second, EditBufferWriter::Result::Written);
+    EXPECT_NEAR(EditBufferCutoff(mSynth), 0.25f, 1e-3f);
+
+    // A synthesizer that stops acknowledging: the write's failure is told as one.
+    ASSERT_EQ(mSynth.Command("fault stall on"), "ok");
+    OnMessageThread([&] { browser->SendCurrentPresetToHardware(presets->GetCurrentPresetDataOfPart(0), answers.Record("stalled")); });
+    ASSERT_TRUE(WaitFor([&] { return answers.Get().size() == 2; }, 20000));
+    ASSERT_EQ(mSynth.Command("fault stall off"), "ok");
+    EXPECT_EQ(answers.Get().back(), (std::pair<std::string, EditBufferWriter::Result> {"stalled", EditBufferWriter::Result::Failed}));
+}
+
+// A knob turned on the panel after a load, while the load's write still waits, is not lost on the
+// synthesizer: the write puts the preset's value there at its last packet, and the edit, sent
+// before it, goes again after it. Loads that follow one another leave the newest on the
+// synthesizer; one still waiting when a newer one comes is never sent.
+TEST_F(SynthControllerTest, APanelEditDuringALoadsWriteAndTheNewestLoadEndOnTheSynthesizer)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return a->GetOutputMidiManager()->IsNrpnSendingAllowed(); }, 3000));
+    QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
+    JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
+    WriteAnswers answers;
+    const auto loadWithCutoff = [&](float cutoff, const std::string& name) {
+        Set(a, "Steiner_Cutoff_A", cutoff, 2);
+        bool queued = false;
+        OnMessageThread([&] {
+            queued = browser->SendCurrentPresetToHardware(presets->GetCurrentPresetDataOfPart(0), answers.Record(name));
+        });
+        EXPECT_TRUE(queued) << name;
+    };
+    {
+        HeldTransferLock held;
+        ASSERT_TRUE(held.Held());
+        loadWithCutoff(0.25f, "load");
+        // The knob: the edit leaves for the synthesizer at once, before the write can run.
+        Set(a, "Steiner_Cutoff_A", 0.75f, 12);
+        ASSERT_TRUE(WaitFor([&] { return std::abs(EditBufferCutoff(mSynth) - 0.75f) < 1e-3f; }, 4000))
+            << "the panel's edit did not reach the synthesizer";
+    }
+    ASSERT_TRUE(WaitFor([&] { return answers.Get().size() == 1; }, 10000));
+    EXPECT_EQ(answers.Get().back().second, EditBufferWriter::Result::Written);
+    EXPECT_TRUE(WaitFor([&] { return std::abs(EditBufferCutoff(mSynth) - 0.75f) < 1e-3f; }, 8000))
+        << "the load's write overwrote the panel's edit: the synthesizer holds " << EditBufferCutoff(mSynth);
+    EXPECT_FLOAT_EQ(Value(a, "Steiner_Cutoff_A"), 0.75f);
+
+    // Three loads while the first one's write waits: the second never goes, the third is last.
+    {
+        HeldTransferLock held;
+        ASSERT_TRUE(held.Held());
+        loadWithCutoff(0.125f, "first");
+        ASSERT_TRUE(WaitFor([&] { return browser->GetEditBufferWriter().IsBusy(); }, 2000));
+        loadWithCutoff(0.5f, "second");
+        loadWithCutoff(0.875f, "third");
+    }
+    ASSERT_TRUE(WaitFor([&] { return answers.Get().size() == 4; }, 20000));
+    const auto got = answers.Get();
+    const std::vector<std::pair<std::string, EditBufferWriter::Result>> expected {
+        {"load", EditBufferWriter::Result::Written}, {"second", EditBufferWriter::Result::Superseded},
+        {"first", EditBufferWriter::Result::Written}, {"third", EditBufferWriter::Result::Written}};
+    EXPECT_EQ(got, expected);
+    EXPECT_NEAR(EditBufferCutoff(mSynth), 0.875f, 1e-3f) << "a stale preset was sent last";
+}
+
+// The instance closes while a write of its edit buffer waits for the transfer lock and another
+// waits behind it: the close lets the running one end, drops the other, and nothing of either
+// runs once the instance is gone.
+TEST_F(SynthControllerTest, ClosingTheInstanceStopsItsEditBufferWritesFirst)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
+    JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
+    auto answered = std::make_shared<std::atomic<int>>(0);
+    auto held = std::make_unique<HeldTransferLock>();
+    ASSERT_TRUE(held->Held());
+    OnMessageThread([&] {
+        const auto count = [answered](EditBufferWriter::Result) { ++*answered; };
+        ASSERT_TRUE(browser->SendCurrentPresetToHardware(presets->GetCurrentPresetDataOfPart(0), count));
+        ASSERT_TRUE(browser->WriteEditBuffer(presets->GetCurrentPresetDataOfPart(0), count, false));
+    });
+    // The lock goes while terminate waits for the running write (or just before it).
+    auto release = std::async(std::launch::async, [&] { held->Release(); });
+    EXPECT_EQ(a->terminate(), Steinberg::kResultOk);
+    release.get();
+    const int atClose = answered->load();
+    OnMessageThread([] {});
+    OnMessageThread([] {});
+    EXPECT_EQ(answered->load(), atClose) << "a write's answer ran after the instance closed";
+    EXPECT_EQ(a->GetQuartonyxBrowser(), nullptr);
 }

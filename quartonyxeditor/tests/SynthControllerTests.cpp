@@ -224,6 +224,25 @@ TEST_F(SynthControllerTest, OnlyTheSynthesizersControlChangesReachParameters)
 
 // Instance-state changes within half a second of each other give one start-up exchange and tell
 // the listeners once, of the last state.
+// The start-up exchange fetches the edit buffer and writes the panel's values back; its end, the
+// keep-alive's first ping (NRPN 16000: 63 7D), comes after that write's last packet, so that what
+// the synthesizer changes once the exchange is over is not overwritten by it.
+TEST_F(SynthControllerTest, TheFirstPingFollowsTheWriteBackOfTheFetchedEditBuffer)
+{
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(mSynth.Connect());
+    const HardwareTest::SimulatorLog log(*mSynth.core);
+    Set(a, "Activate Instance", 1.0f, 11);
+    ASSERT_TRUE(WaitFor([&] { return log.Count("IN  B0 63 7D") > 0; }, 6000)) << "no ping";
+    EXPECT_EQ(a->GetStartupMode(), 1) << "the edit buffer was fetched";
+    const std::vector<std::string> lines = log.Lines();
+    const auto written = std::find(lines.begin(), lines.end(), "memory: preset written to bank 127 program 127");
+    const auto ping = std::find(lines.begin(), lines.end(), "IN  B0 63 7D");
+    ASSERT_NE(written, lines.end()) << "the fetched preset was not written back";
+    EXPECT_LT(written - lines.begin(), ping - lines.begin()) << "the first ping came while the write ran";
+}
+
 TEST_F(SynthControllerTest, StateChangesInQuickSuccessionGiveOneExchangeAndOneNotification)
 {
     struct Listener : Utils::IInstanceStateListener

@@ -14,10 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Korvane;
@@ -39,6 +43,8 @@ public:
     }
     bool SetParamValue(uint32_t origin, uint32_t id, ParamValue& value) override
     {
+        if (!juce::MessageManager::existsAndIsCurrentThread())
+            ++offMessageThread;
         values[id] = value.GetFloat();
         origins.push_back(origin);
         return true;
@@ -69,9 +75,11 @@ public:
     std::vector<uint32_t> origins;
     std::vector<uint32_t> listened;
     std::vector<std::string> edits;
+    std::atomic<int> offMessageThread {0};
 };
 
 /// The synthesizer's output; answers requests through `answer` when set.
+/// The messages leave on the settings' own thread; the test reads `sent` once they are idle.
 class SynthOutput : public MidiOutputPort
 {
 public:
@@ -83,8 +91,9 @@ protected:
     bool SendNow(const juce::MidiMessage& message) override
     {
         sent.emplace_back(message.getRawData(), message.getRawData() + message.getRawDataSize());
+        const std::vector<uint8_t> last = sent.back();
         if (answer)
-            answer(sent.back());
+            answer(last);
         return true;
     }
 };
@@ -127,6 +136,27 @@ protected:
                     "<setting param=\"One\" sysex-id=\"0c\"/><setting param=\"Also Four\" sysex-id=\"1B\"/>");
     }
 
+    /// Runs the message loop (this thread is the message thread) until `done` holds; false after 5 s.
+    static bool PumpUntil(const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done() && std::chrono::steady_clock::now() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        return done();
+    }
+    /// Lets the settings' thread send what it has, then applies the replies it got.
+    static void Settle(GlobalSettings& settings)
+    {
+        ASSERT_TRUE(settings.WaitUntilIdle(std::chrono::seconds(5)));
+        std::atomic<bool> marker {false};
+        juce::MessageManager::callAsync([&] { marker = true; });
+        ASSERT_TRUE(PumpUntil([&] { return marker.load(); }));
+    }
+    static std::vector<uint8_t> SetBytes(uint8_t setting, uint8_t item)
+    {
+        return {0xF0, 0x00, 0x20, 0x6B, 0x07, 0x01, 0x1B, 0x02, 0x42, setting, item, 0xF7};
+    }
+
     juce::ScopedJuceInitialiser_GUI juce;
     SettingsHost host;
     std::shared_ptr<SynthOutput> output = std::make_shared<SynthOutput>();
@@ -144,16 +174,18 @@ TEST_F(SynthGlobalSettingsTest, ChangesLeaveAsTheItemOfTheirSetting)
     {
         output->sent.clear();
         settings->onParamChanged(1, ParamValue(value), 11);
+        Settle(*settings);
         ASSERT_EQ(output->sent.size(), 1u) << value;
-        EXPECT_EQ(output->sent[0], (std::vector<uint8_t> {0xF0, 0x00, 0x20, 0x6B, 0x07, 0x01, 0x1B, 0x02, 0x42, 0x0A, item, 0xF7}))
-            << value;
+        EXPECT_EQ(output->sent[0], SetBytes(0x0A, item)) << value;
     }
     output->sent.clear();
     settings->onParamChanged(1, ParamValue(1.0f), 10);
     settings->onParamChanged(99, ParamValue(1.0f), 11);
+    Settle(*settings);
     EXPECT_TRUE(output->sent.empty());
     output.reset();
     settings->onParamChanged(1, ParamValue(1.0f), 11);
+    Settle(*settings);
 }
 
 TEST_F(SynthGlobalSettingsTest, RepliesSetEveryParameterOfTheirSetting)
@@ -181,14 +213,77 @@ TEST_F(SynthGlobalSettingsTest, TheConnectedStateRequestsEverySettingOnce)
             settings->handleIncomingMidiMessage(nullptr, Reply(request[9], 1));
     };
     settings->InstanceStateChanged(InstanceState::ActiveConnected);
+    Settle(*settings);
     ASSERT_EQ(output->sent.size(), 4u);
     EXPECT_EQ(output->sent[0], (std::vector<uint8_t> {0xF0, 0x00, 0x20, 0x6B, 0x07, 0x01, 0x1B, 0x02, 0x43, 0x0A, 0xF7}));
     EXPECT_FLOAT_EQ(host.values.at(2), 1.0f / 3.0f);
+    EXPECT_EQ(host.offMessageThread.load(), 0) << "the replies came on another thread and are set on this one";
     settings->InstanceStateChanged(InstanceState::ActiveConnected);
+    Settle(*settings);
     EXPECT_EQ(output->sent.size(), 4u) << "no second pass without a state in between";
     settings->InstanceStateChanged(InstanceState::Inactive);
     settings->InstanceStateChanged(InstanceState::ActiveConnected);
+    Settle(*settings);
     EXPECT_EQ(output->sent.size(), 8u);
+}
+
+// The synthesizer holds its reply: the message thread neither waits for it nor stops running
+// what is posted to it meanwhile; the reply, once it comes, is set there.
+TEST_F(SynthGlobalSettingsTest, AHeldReplyKeepsTheMessageThreadRunning)
+{
+    const auto settings = MakeDefault();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> requested {false};
+    std::atomic<bool> answerReturned {false};
+    output->answer = [&, released](const std::vector<uint8_t>& request) {
+        if (request.size() != 11 || request[8] != 0x43)
+            return;
+        requested = true;
+        // Bounded: without the sending thread this holds the caller, then lets it go.
+        released.wait_for(std::chrono::seconds(3));
+        // The synthesizer's MIDI output has a thread of its own.
+        std::thread midi([&, setting = request[9]] { settings->handleIncomingMidiMessage(nullptr, Reply(setting, 1)); });
+        midi.join();
+        answerReturned = true;
+    };
+    settings->InstanceStateChanged(InstanceState::ActiveConnected);
+    EXPECT_FALSE(answerReturned.load()) << "the message thread waited for the synthesizer's reply";
+    std::atomic<bool> marker {false};
+    juce::MessageManager::callAsync([&] { marker = true; });
+    EXPECT_TRUE(PumpUntil([&] { return marker.load() && requested.load(); }));
+    EXPECT_FALSE(answerReturned.load()) << "the marker ran while the reply was held";
+    release.set_value();
+    Settle(*settings);
+    EXPECT_EQ(output->sent.size(), 4u);
+    EXPECT_FLOAT_EQ(host.values.at(1), 1.0f);
+    EXPECT_EQ(host.offMessageThread.load(), 0) << "a reply was set on the MIDI input thread";
+}
+
+// A change the user makes while the request for its setting is out wins over the reply, which
+// tells the value from before it: the synthesizer receives the change, the parameter keeps it.
+TEST_F(SynthGlobalSettingsTest, AChangeMadeWhileItsSettingIsRequestedWinsOverTheReply)
+{
+    const auto settings = Make("<setting param=\"Four\" sysex-id=\"0A\"/>");
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> asked;
+    output->answer = [&, released](const std::vector<uint8_t>& request) {
+        if (request.size() != 11 || request[8] != 0x43)
+            return;
+        asked.set_value();
+        released.wait_for(std::chrono::seconds(3));
+        settings->handleIncomingMidiMessage(nullptr, Reply(0x0A, 0));
+    };
+    settings->InstanceStateChanged(InstanceState::ActiveConnected);
+    ASSERT_EQ(asked.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    host.values[2] = 1.0f; // the user's change, as the parameter holds it
+    settings->onParamChanged(2, ParamValue(1.0f), 11);
+    release.set_value();
+    Settle(*settings);
+    EXPECT_FLOAT_EQ(host.values.at(2), 1.0f) << "the older reply overwrote the user's change";
+    ASSERT_EQ(output->sent.size(), 2u);
+    EXPECT_EQ(output->sent[1], SetBytes(0x0A, 3));
 }
 
 TEST_F(SynthGlobalSettingsTest, ASilentSynthesizerEndsThePassAfterOneRequest)
@@ -197,6 +292,7 @@ TEST_F(SynthGlobalSettingsTest, ASilentSynthesizerEndsThePassAfterOneRequest)
     CLog::GetInstance()->SetCategoryLevel("preset", 0);
     const auto settings = MakeDefault();
     settings->InstanceStateChanged(InstanceState::ActiveConnected);
+    Settle(*settings);
     EXPECT_EQ(output->sent.size(), 1u);
     EXPECT_EQ(log.Count("[Global Settings] Hardware never responded when requesting setting 'Two' sysex number 10"), 1);
 }
@@ -206,6 +302,7 @@ TEST_F(SynthGlobalSettingsTest, NoUsablePortNoRequests)
     usable = false;
     const auto settings = MakeDefault();
     settings->InstanceStateChanged(InstanceState::ActiveConnected);
+    Settle(*settings);
     EXPECT_TRUE(output->sent.empty());
 }
 

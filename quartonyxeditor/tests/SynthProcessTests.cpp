@@ -186,8 +186,9 @@ TEST_F(SynthProcessTest, GlobalSettingsAreWrittenThenReadBackAndRepliesStayInRan
     // Read: every setting is asked for on the connection and applied.
     settings->InstanceStateChanged(Utils::InstanceState::ActiveConnected);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    // The replies are applied on the message thread, which is this one.
     while (host.Values().size() < settings->GetSettings().size() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     const std::map<uint32_t, float> values = host.Values();
     ASSERT_EQ(values.size(), settings->GetSettings().size());
     EXPECT_FLOAT_EQ(values.at(timbrality), 1.0f);

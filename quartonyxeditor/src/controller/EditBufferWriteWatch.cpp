@@ -18,7 +18,7 @@ std::shared_ptr<void> EditBufferWriteWatch::Open()
     Window* window = nullptr;
     {
         std::lock_guard<std::mutex> lock(mLock);
-        mWindows.push_back(Window {mTaken.load(std::memory_order_acquire), 0, false, {}});
+        mWindows.push_back(Window {mTaken.load(std::memory_order_acquire), 0, false, {}, {}});
         window = &mWindows.back();
         mWindowCount.store(mWindows.size(), std::memory_order_release);
     }
@@ -38,7 +38,17 @@ void EditBufferWriteWatch::Close(Window* window)
     window->closed = true;
 }
 
-std::set<uint32_t> EditBufferWriteWatch::TakeSettled()
+void EditBufferWriteWatch::Sent(uint32_t id)
+{
+    if (mWindowCount.load(std::memory_order_acquire) == 0)
+        return;
+    std::lock_guard<std::mutex> lock(mLock);
+    for (Window& window : mWindows)
+        if (!window.closed)
+            window.sent.insert(id);
+}
+
+std::set<uint32_t> EditBufferWriteWatch::TakeSettled(std::set<uint32_t>* sent)
 {
     std::set<uint32_t> settled;
     if (mWindowCount.load(std::memory_order_acquire) == 0)
@@ -50,6 +60,8 @@ std::set<uint32_t> EditBufferWriteWatch::TakeSettled()
         if (it->closed && taken >= it->to)
         {
             settled.insert(it->moved.begin(), it->moved.end());
+            if (sent != nullptr)
+                sent->insert(it->sent.begin(), it->sent.end());
             it = mWindows.erase(it);
         }
         else

@@ -2,7 +2,8 @@
 // The synthesizer's own moves (its panel, reported as control changes) that a write into its edit
 // buffer overwrote there. The synthesizer takes a written preset whole at the write's last packet:
 // a knob it turned after the plug-in read the values it writes, and before that last packet, is
-// gone on the synthesizer while the plug-in's panel shows it.
+// gone on the synthesizer while the plug-in's panel shows it; so is what the plug-in sent it
+// meanwhile (a knob turned on the panel after the load whose write still runs).
 
 #include <atomic>
 #include <cstdint>
@@ -37,9 +38,15 @@ public:
     /// for the write and let it go on any thread; it keeps the watch. The watch is owned by a
     /// shared_ptr.
     std::shared_ptr<void> Open();
+    /// Any thread: the plug-in sent `id` to the synthesizer (an edit of the panel, the host's,
+    /// an undo step, a queued layer). Every window still open counts it: the write overwrites it
+    /// on the synthesizer unless it left after the write's last packet, so it goes again after
+    /// the write with the value the panel holds then.
+    void Sent(uint32_t id);
     /// Message thread, after a drain of the ring: the parameters moved inside the windows that
-    /// have closed and whose messages the panel has all taken; those windows end.
-    std::set<uint32_t> TakeSettled();
+    /// have closed and whose messages the panel has all taken; those windows end. With `sent`,
+    /// what those windows counted as sent goes there.
+    std::set<uint32_t> TakeSettled(std::set<uint32_t>* sent = nullptr);
     /// Windows not ended yet (for tests).
     size_t GetOpenCount() const;
 
@@ -50,6 +57,7 @@ private:
         uint64_t to = 0;
         bool closed = false;
         std::set<uint32_t> moved;
+        std::set<uint32_t> sent;
     };
     void Close(Window* window);
 

@@ -148,7 +148,9 @@ QuartonyxController::QuartonyxController()
             std::lock_guard<std::mutex> lock(mPresetQueryLock);
             JuceKorvaneLib::IPresetManager* presets = mPresetQueryOpen ? GetPresetManager() : nullptr;
             return presets == nullptr || presets->IsLoadingPreset();
-        });
+        },
+        // What leaves while the edit buffer is written is overwritten there: sent again after.
+        [watch = mWriteWatch](uint32_t id) { watch->Sent(id); });
     // The base's initialise selects the controller definitions before OnInitialized: already
     // then only the instance state decides when the output listens to the synthesizer.
     mOutput->SetAutoSubscribe(false);
@@ -434,9 +436,12 @@ void QuartonyxController::OnBeforeTerminate()
     mOutput->SetInstanceConnected(false);
     mOutput->UnsubscribeInput();
     QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();
-    // The librarian's worker talks to the synthesizer through the preset link: it ends first.
+    // The librarian's worker and the edit buffer's writer talk to the synthesizer through the
+    // preset link: they end first.
     if (browser != nullptr && browser->GetHardwareController() != nullptr)
         browser->GetHardwareController()->StopTransfers();
+    if (browser != nullptr)
+        browser->StopEditBufferWrites();
     if (browser != nullptr && browser->GetHardwarePresetIO() != nullptr && browser->GetHardwarePresetIO()->IsSubscribed())
         browser->GetHardwarePresetIO()->Unsubscribe();
     if (mListeningToConnection)
@@ -896,11 +901,23 @@ void QuartonyxController::DrainIncomingMidi()
     });
     // What the synthesizer moved while a write of its edit buffer ran was overwritten there by
     // the write: it goes back with the value the panel took.
-    for (const uint32_t id : mWriteWatch->TakeSettled())
+    std::set<uint32_t> sent;
+    for (const uint32_t id : mWriteWatch->TakeSettled(&sent))
     {
         const float value = GetParamFloatValue(id);
         KLOG("midi", kLogInfo, "'", GetParamDescriptor(id).mName, "' moved on the synthesizer while its edit buffer "
              "was written: sent again (", value, ")");
+        mOutput->QueueForSynth(id, value);
+        sent.erase(id);
+    }
+    // The same for what the plug-in sent it meanwhile (the panel's edits after a load whose write
+    // still ran): the synthesizer ends with the panel's values, not the written preset's.
+    sent.erase(mPingId); // no value of the preset
+    for (const uint32_t id : sent)
+    {
+        const float value = GetParamFloatValue(id);
+        KLOG("midi", kLogInfo, "'", GetParamDescriptor(id).mName, "' was sent while the edit buffer was written: "
+             "sent again (", value, ")");
         mOutput->QueueForSynth(id, value);
     }
     // Read after the drain: what was dropped until now came after every message just handed on
@@ -999,26 +1016,28 @@ void QuartonyxController::timerCallback(int timerId)
     }
 }
 
-bool QuartonyxController::SendCurrentPresetToSynth(const char* function)
+bool QuartonyxController::SendCurrentPresetToSynth(const char* function, std::function<void()> then)
 {
     QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();
-    HardwarePresetIO* io = browser != nullptr ? browser->GetHardwarePresetIO() : nullptr;
-    PresetConverter* converter = browser != nullptr ? browser->GetPresetConverter() : nullptr;
-    if (io == nullptr || converter == nullptr || GetInstanceState() != InstanceState::ActiveConnected)
+    if (browser == nullptr || browser->GetHardwarePresetIO() == nullptr || browser->GetPresetConverter() == nullptr ||
+        GetInstanceState() != InstanceState::ActiveConnected)
         return false;
-    // What the synthesizer moves from here until the write has ended is overwritten there by the
-    // write: sent again after it.
-    const std::shared_ptr<void> window = mWriteWatch->Open();
+    // The values are the panel's now; the write runs on the browser's writer, and what is sent to
+    // the synthesizer or moved on it until the write has ended goes again after it.
     JuceKorvaneLib::PresetData preset = GetCurrentPresetData(0, 0);
     if (JuceKorvaneLib::IPresetManager* presets = GetPresetManager())
         preset.mId = presets->GetCurrentPreset().mId;
-    std::vector<uint8_t> bytes;
-    const bool sent = io->SendPreset(HardwarePresetIO::kEditBufferBank, HardwarePresetIO::kEditBufferProgram, preset,
-                                     *converter, bytes, "");
-    if (!sent)
-        KLOG("midi", kLogError, "QuartonyxController::", function, ": Could not send preset to HW on startup (",
-             io->GetLastError(), ")");
-    return sent;
+    HardwarePresetIO* io = browser->GetHardwarePresetIO();
+    const std::string name = function;
+    // `then` runs with the answer, on the message thread; the browser drops it when it goes first,
+    // and this controller outlives its browser.
+    return browser->WriteEditBuffer(std::move(preset), [io, name, then](EditBufferWriter::Result result) {
+        if (result == EditBufferWriter::Result::Failed)
+            KLOG("midi", kLogError, "QuartonyxController::", name, ": Could not send preset to HW on startup (",
+                 io->GetLastError(), ")");
+        if (then)
+            then();
+    });
 }
 
 void QuartonyxController::RunStartupExchange()
@@ -1032,10 +1051,15 @@ void QuartonyxController::RunStartupExchange()
         return;
     if (SendsOwnPresetOnExchange())
     {
-        SendCurrentPresetToSynth("timerCallback");
         mStartupMode = 2;
+        mStartupExchangeDone = true;
+        AllowNrpnSending();
+        // The keep-alive follows the exchange: its first ping after the write's last packet.
+        if (!SendCurrentPresetToSynth("timerCallback", [this] { StartKeepAlive(); }))
+            StartKeepAlive();
+        return;
     }
-    else
+    bool fetched = false;
     {
         JuceKorvaneLib::PresetData received;
         std::vector<uint8_t> bytes;
@@ -1054,7 +1078,9 @@ void QuartonyxController::RunStartupExchange()
                 // to the edits made before (the history is emptied, not only paused).
                 const bool undoEnabled = IsUndoEnabled();
                 SetUndoEnabled(false, false);
-                presets->Load(received, info);
+                // The load itself writes nothing back: the exchange writes the panel's values
+                // once they are in, and the keep-alive follows that write (below).
+                fetched = browser->LoadReceivedEditBuffer([&] { return presets->Load(received, info); });
                 SetUndoEnabled(undoEnabled, false);
                 GetUndoSystemImpl().Restart();
             }
@@ -1073,7 +1099,10 @@ void QuartonyxController::RunStartupExchange()
     mStartupExchangeDone = true;
     // Whichever way the exchange went, the synthesizer now holds a known preset: edits go out.
     AllowNrpnSending();
-    StartKeepAlive();
+    // The fetched preset goes back as the panel holds it; the keep-alive's first ping follows the
+    // write's last packet, as after the plug-in's own preset.
+    if (!fetched || !SendCurrentPresetToSynth("timerCallback", [this] { StartKeepAlive(); }))
+        StartKeepAlive();
 }
 
 void QuartonyxController::AllowNrpnSending()

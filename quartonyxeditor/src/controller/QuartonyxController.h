@@ -182,7 +182,10 @@ private:
     /// EditBufferWriteWatch::kNothing.
     int64_t ApplyIncomingControlChange(int channel, int number, int value);
     void RunStartupExchange();
-    bool SendCurrentPresetToSynth(const char* function);
+    /// Queues the write of the current preset into the synthesizer's edit buffer (the browser's
+    /// writer); `then` runs on the message thread once it has ended. False when nothing was
+    /// queued (`then` is not run then).
+    bool SendCurrentPresetToSynth(const char* function, std::function<void()> then = {});
     void StartKeepAlive();
     void AllowNrpnSending();
     uint32_t ValueCount(uint32_t id) const;

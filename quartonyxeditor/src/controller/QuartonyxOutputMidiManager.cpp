@@ -13,8 +13,8 @@ using WrapperLib::SMidiController;
 using WrapperLib::SMidiControllerAction;
 
 QuartonyxOutputMidiManager::QuartonyxOutputMidiManager(WrapperLib::IOutputMidiOwner* owner, IncomingSink sink,
-                                                       BusyQuery busy)
-    : OutputMidiManager(owner, 1), mSink(std::move(sink)), mBusy(std::move(busy))
+                                                       BusyQuery busy, SentObserver sent)
+    : OutputMidiManager(owner, 1), mSink(std::move(sink)), mBusy(std::move(busy)), mSent(std::move(sent))
 {
 }
 
@@ -124,6 +124,8 @@ bool QuartonyxOutputMidiManager::IsActionDue(const SMidiController& definition,
              "preset exchange ends");
         return false;
     }
+    if (due && mSent)
+        mSent(id);
     return due;
 }
 

@@ -33,7 +33,12 @@ public:
     /// True while nothing may be sent to a synthesizer definition (a preset loads, the GUI reloads).
     using BusyQuery = std::function<bool()>;
 
-    QuartonyxOutputMidiManager(WrapperLib::IOutputMidiOwner* owner, IncomingSink sink, BusyQuery busy);
+    /// Told each parameter whose action leaves for the synthesizer, before it leaves (the thread
+    /// that sends it: the message thread or the send thread).
+    using SentObserver = std::function<void(uint32_t id)>;
+
+    QuartonyxOutputMidiManager(WrapperLib::IOutputMidiOwner* owner, IncomingSink sink, BusyQuery busy,
+                               SentObserver sent = {});
     ~QuartonyxOutputMidiManager() override;
 
     //--- Parameter changes
@@ -101,6 +106,7 @@ private:
 
     IncomingSink mSink;
     BusyQuery mBusy;
+    const SentObserver mSent; ///< fixed at construction: the send thread reads it
     CRefCountedSingleton<MidiDevices>::DeferredRef mDevices;
     std::set<uint32_t> mQueuedIds;
     std::mutex mProducerLock;

@@ -20,7 +20,8 @@ namespace Korvane::QuartonyxEditor
 
 /// Owns the SysEx protocol object of the synthesizer and registers the synthesizer with the MIDI
 /// device registry. Transfers block until the synthesizer answered or gave up; they run on the
-/// message thread or on a memory worker, never on the MIDI input thread.
+/// edit buffer's writer, on a memory worker or (the receives of the start-up exchange and of a
+/// preset the synthesizer reports) on the message thread, never on the MIDI input thread.
 class HardwarePresetIO
 {
 public:

@@ -7,6 +7,7 @@
 
 #include <CLog.h>
 #include <PathFunctions.h>
+#include <sysex/HWHandler.h>
 
 #include <juce_events/juce_events.h>
 
@@ -56,6 +57,15 @@ QuartonyxPresetBrowserController::QuartonyxPresetBrowserController(JuceKorvaneLi
     mSecondProjectController = std::make_unique<QuartonyxProjectController>(presetManager, this, true, projectsFolder);
     mProjectController->SetOtherProjectController(mSecondProjectController.get());
     mSecondProjectController->SetOtherProjectController(mProjectController.get());
+    // The writes' answers run on the message thread, and not once this controller is gone.
+    mEditBufferWriter = std::make_unique<EditBufferWriter>([alive = mAlive](std::function<void()> task) {
+        if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+            return;
+        juce::MessageManager::callAsync([alive, task = std::move(task)] {
+            if (alive->load())
+                task();
+        });
+    });
 }
 
 void QuartonyxPresetBrowserController::CompleteInitialization()
@@ -94,6 +104,8 @@ QuartonyxPresetBrowserController::~QuartonyxPresetBrowserController()
     for (QuartonyxProjectController* projects : {mProjectController.get(), mSecondProjectController.get()})
         if (projects != nullptr)
             projects->StopImport();
+    // The edit buffer's writer sends through the preset I/O and the converter: it ends first.
+    StopEditBufferWrites();
     // The library's population pass calls this browser's virtual functions: it ends while they
     // are still this class's and its members are all there.
     StopBackgroundWork();
@@ -499,7 +511,8 @@ void QuartonyxPresetBrowserController::OnPresetSaved(const JuceKorvaneLib::Prese
     WriteSavedPresetToHardware(request);
 }
 
-bool QuartonyxPresetBrowserController::WriteSavedPresetToHardware(const JuceKorvaneLib::PresetDataId& request)
+bool QuartonyxPresetBrowserController::WriteSavedPresetToHardware(const JuceKorvaneLib::PresetDataId& request,
+                                                                  std::function<void(bool asked)> done)
 {
     const int32_t item = mHardwareController->GetCurrentItem();
     const auto [page, slot] = QuartonyxProjectController::PageAndSlotOfItem(item);
@@ -512,58 +525,134 @@ bool QuartonyxPresetBrowserController::WriteSavedPresetToHardware(const JuceKorv
              "The Quartonyx Memory Protect switch is On. Presets could not be written in memory.");
         return false;
     }
-    // From the reading of the edit buffer to its write back, what the synthesizer moves is
-    // overwritten there: sent again after the write.
-    const std::shared_ptr<void> window = OpenWriteWindow();
-    PresetData copy = mPresetManager->GetCurrentPresetData();
-    if (!ReceiveCurrentPresetFromHardware(copy))
+    // The edit buffer is read and written back on the writer, after the writes asked for before
+    // the save; what the synthesizer moves meanwhile is overwritten there: sent again after it.
+    HardwarePresetIO* io = mHardwarePresetIO.get();
+    PresetConverter* converter = mPresetConverter.get();
+    // What the writer's thread found, read by the answer on the message thread after it ended.
+    struct Outcome
     {
-        KLOG("Preset Transfer", kLogError, "The saved preset is not written into slot ", slot + 1, " of page ",
-             page + 1, ": the edit buffer could not be read");
-        return false;
-    }
-    copy.mId.mName = request.mName;
-    copy.mId.mSoundDesigner = request.mSoundDesigner;
-    copy.mId.mType = request.mType;
-    std::vector<uint8_t> bytes;
-    if (!mHardwarePresetIO->SendPreset(HardwarePresetIO::kEditBufferBank, HardwarePresetIO::kEditBufferProgram, copy,
-                                       *mPresetConverter, bytes, ""))
-    {
-        KLOG("Preset Transfer", kLogError, "The saved preset is not written into slot ", slot + 1, " of page ",
-             page + 1, ": it could not be sent: ", mHardwarePresetIO->GetLastError());
-        return false;
-    }
-    auto* list = mHardwareController->GetHardwareList();
-    if (list == nullptr)
-        return false;
-    list->Emit("save-preset-requested", QuartonyxHardwareController::SlotNumber(page, slot));
-    return true;
+        bool received = false;
+        std::string failure;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    EditBufferWriter::Write write;
+    write.replaceable = false;
+    write.window = OpenWriteWindow();
+    write.transfer = [io, converter, outcome, copy = mPresetManager->GetCurrentPresetData(), request, page = page,
+                      slot = slot]() mutable {
+        std::vector<uint8_t> bytes;
+        // The read and the write back go as one exchange (see WriteEditBuffer).
+        std::lock_guard<std::recursive_mutex> whole(SysexLayer::GetTransferLock());
+        if (!io->ReceivePreset(HardwarePresetIO::kEditBufferBank, HardwarePresetIO::kEditBufferProgram, copy,
+                               *converter, bytes, true))
+        {
+            outcome->failure = "the edit buffer could not be read";
+            return false;
+        }
+        outcome->received = true;
+        copy.mId.mName = request.mName;
+        copy.mId.mSoundDesigner = request.mSoundDesigner;
+        copy.mId.mType = request.mType;
+        if (!io->SendPreset(HardwarePresetIO::kEditBufferBank, HardwarePresetIO::kEditBufferProgram, copy,
+                            *converter, bytes, ""))
+        {
+            outcome->failure = "it could not be sent: " + io->GetLastError();
+            return false;
+        }
+        return true;
+    };
+    write.done = [this, outcome, page = page, slot = slot, done = std::move(done)](EditBufferWriter::Result result) {
+        bool asked = false;
+        if (outcome->received)
+            KLOG("Preset Transfer", kLogInfo, "Received current hardware preset");
+        else if (result == EditBufferWriter::Result::Failed)
+            KLOG("Preset Transfer", kLogError, "Problem getting current hardware preset");
+        if (result == EditBufferWriter::Result::Written)
+        {
+            if (auto* list = mHardwareController->GetHardwareList())
+            {
+                list->Emit("save-preset-requested", QuartonyxHardwareController::SlotNumber(page, slot));
+                asked = true;
+            }
+        }
+        else
+            KLOG("Preset Transfer", kLogError, "The saved preset is not written into slot ", slot + 1, " of page ",
+                 page + 1, ": ", outcome->failure.empty() ? std::string("the write did not run") : outcome->failure);
+        if (done)
+            done(asked);
+    };
+    return mEditBufferWriter->Queue(std::move(write));
 }
 
 bool QuartonyxPresetBrowserController::SendCurrentPresetToHardware(const PresetData& preset)
 {
+    return SendCurrentPresetToHardware(preset, {});
+}
+
+bool QuartonyxPresetBrowserController::SendCurrentPresetToHardware(const PresetData& preset, WriteDone done)
+{
     if (mReceiving || mSyncGuard || mInstanceState != Utils::InstanceState::ActiveConnected || !mHardwarePresetIO ||
         !mPresetConverter || (mPresetManager != nullptr && mPresetManager->IsStateLoading()))
         return false;
-    // What the synthesizer moves from here until the write has ended is overwritten there by the
-    // write (it takes the preset whole at the last packet): sent again after it.
-    const std::shared_ptr<void> window =
-        JuceKorvaneLib::IPresetManager::IsOnMessageThread() ? OpenWriteWindow() : nullptr;
     // A 12-voice preset on a 6-voice synthesizer: the user is told, the send does not wait.
     auto* list = mHardwareController->GetHardwareList();
     juce::MessageManager* messages = juce::MessageManager::getInstanceWithoutCreating();
     if (list != nullptr && messages != nullptr && messages->isThisTheMessageThread() &&
         mHardwareController->IsQX12WarningDue({preset}))
         list->ShowQX12Warning(false, [](bool) {});
-    std::vector<uint8_t> bytes;
-    const bool ok = mHardwarePresetIO->SendPreset(HardwarePresetIO::kEditBufferBank,
-                                                  HardwarePresetIO::kEditBufferProgram, preset, *mPresetConverter,
-                                                  bytes, "");
-    if (ok)
-        KLOG("Preset Transfer", kLogInfo, "Loaded current preset to hardware");
-    else
-        KLOG("Preset Transfer", kLogError, "Problem loading current preset to hardware");
-    return ok;
+    return WriteEditBuffer(preset, [done = std::move(done)](EditBufferWriter::Result result) {
+        if (result == EditBufferWriter::Result::Written)
+            KLOG("Preset Transfer", kLogInfo, "Loaded current preset to hardware");
+        else if (result == EditBufferWriter::Result::Failed)
+            KLOG("Preset Transfer", kLogError, "Problem loading current preset to hardware");
+        else
+            KLOG("Preset Transfer", kLogInfo, "A newer preset goes to the hardware in place of this one");
+        if (done)
+            done(result);
+    });
+}
+
+bool QuartonyxPresetBrowserController::WriteEditBuffer(PresetData preset, WriteDone done, bool replaceable)
+{
+    if (!mHardwarePresetIO || !mPresetConverter)
+        return false;
+    HardwarePresetIO* io = mHardwarePresetIO.get();
+    PresetConverter* converter = mPresetConverter.get();
+    EditBufferWriter::Write write;
+    write.replaceable = replaceable;
+    // What the synthesizer moves, and what is sent to it, from here until the write has ended is
+    // overwritten there by the write (it takes the preset whole at the last packet): sent again
+    // after it. The window is held by the write until its transfer ends.
+    write.window = JuceKorvaneLib::IPresetManager::IsOnMessageThread() ? OpenWriteWindow() : nullptr;
+    write.transfer = [io, converter, preset = std::move(preset)] {
+        std::vector<uint8_t> bytes;
+        // The preset's blocks (metadata, data, sequence) go as one exchange: no other exchange
+        // with the synthesizer (a global setting's request, another instance's) comes between.
+        std::lock_guard<std::recursive_mutex> whole(SysexLayer::GetTransferLock());
+        return io->SendPreset(HardwarePresetIO::kEditBufferBank, HardwarePresetIO::kEditBufferProgram, preset,
+                              *converter, bytes, "");
+    };
+    write.done = std::move(done);
+    return mEditBufferWriter->Queue(std::move(write));
+}
+
+bool QuartonyxPresetBrowserController::LoadReceivedEditBuffer(const std::function<bool()>& load)
+{
+    // The flag is the message thread's during the load; a load that throws clears it too.
+    struct Receiving
+    {
+        std::atomic<bool>& flag;
+        const bool before;
+        ~Receiving() { flag = before; }
+    } receiving {mReceiving, mReceiving.exchange(true)};
+    return load();
+}
+
+void QuartonyxPresetBrowserController::StopEditBufferWrites()
+{
+    if (mEditBufferWriter != nullptr)
+        mEditBufferWriter->Stop();
 }
 
 bool QuartonyxPresetBrowserController::ReceiveCurrentPresetFromHardware(PresetData& preset)

@@ -5,6 +5,7 @@
 
 #include "controller/InstanceState.h"
 #include "controller/PresetConverter.h"
+#include "hardware/EditBufferWriter.h"
 #include "hardware/HardwarePresetIO.h"
 #include "hardware/QuartonyxBrowserPopupMenuHelper.h"
 #include "hardware/QuartonyxHardwareComponentList.h"
@@ -141,11 +142,33 @@ public:
     /// only when that send worked, the memory view is asked ("save-preset-requested") to store
     /// the edit buffer into the slot. Nothing is written while Memory Protect is on (logged).
     void OnPresetSaved(const JuceKorvaneLib::PresetDataId& request, const std::string& path, bool isNew) override;
-    /// The slot write of OnPresetSaved (separate for the product's save flows): whether the
-    /// memory view was asked to store the slot.
-    bool WriteSavedPresetToHardware(const JuceKorvaneLib::PresetDataId& request);
+    /// The slot write of OnPresetSaved (separate for the product's save flows), on the edit
+    /// buffer's writer (never replaced by a newer write): false when it was refused at once
+    /// (logged); otherwise true, and `done` gets on the message thread whether the memory view
+    /// was asked to store the slot.
+    bool WriteSavedPresetToHardware(const JuceKorvaneLib::PresetDataId& request,
+                                    std::function<void(bool asked)> done = {});
     /// Sends a preset to the synthesizer's edit buffer; only the active connected instance does.
+    /// The write runs on the edit buffer's writer and this returns at once: true when it was
+    /// queued, false when it was refused (nothing is sent then). Its result is logged on the
+    /// message thread ("Loaded current preset to hardware" or "Problem loading current preset to
+    /// hardware"); a newer write that takes its place before it ran leaves it unsent.
     bool SendCurrentPresetToHardware(const JuceKorvaneLib::PresetData& preset) override;
+    /// The same, with `done` told the write's result on the message thread after it was logged.
+    using WriteDone = std::function<void(EditBufferWriter::Result)>;
+    bool SendCurrentPresetToHardware(const JuceKorvaneLib::PresetData& preset, WriteDone done);
+    /// Queues the write of `preset` into the synthesizer's edit buffer on the writer and returns
+    /// at once (message thread): the values are the preset's as given now; the synthesizer's own
+    /// moves and the edits sent to it from here until the write's last acknowledgement are sent
+    /// again after it (the write overwrites them there). A replaceable write gives way to a
+    /// newer one queued while it waits. `done` gets the result on the message thread. False
+    /// (nothing queued, `done` never called) without the transfer objects or once the writer
+    /// has stopped. Does not look at the instance state: the callers decide.
+    bool WriteEditBuffer(JuceKorvaneLib::PresetData preset, WriteDone done, bool replaceable = true);
+    /// Stops the edit buffer's writer: writes still waiting are dropped, the running one ends
+    /// and its thread is joined (message thread, before the synthesizer's link goes).
+    void StopEditBufferWrites();
+    const EditBufferWriter& GetEditBufferWriter() const { return *mEditBufferWriter; }
     /// Opens a window on the synthesizer's own moves for a write of its edit buffer whose values
     /// are read now (message thread); the window closes when the answer goes. The synthesizer
     /// controller sends again what the synthesizer moved inside it (the write overwrote it
@@ -154,6 +177,9 @@ public:
     void SetWriteWindowOpener(WriteWindowOpener opener) { mOpenWriteWindow = std::move(opener); }
     const WriteWindowOpener& GetWriteWindowOpener() const { return mOpenWriteWindow; }
     std::shared_ptr<void> OpenWriteWindow() const { return mOpenWriteWindow ? mOpenWriteWindow() : nullptr; }
+    /// Runs `load`, the load of a preset received from the synthesizer's edit buffer (the start-up
+    /// exchange's), as such: the load's OnPresetLoaded does not write it back there. Message thread.
+    bool LoadReceivedEditBuffer(const std::function<bool()>& load);
     /// Receives the synthesizer's edit buffer into `preset` (init and model flags of its record).
     bool ReceiveCurrentPresetFromHardware(JuceKorvaneLib::PresetData& preset) override;
 
@@ -234,6 +260,8 @@ private:
     std::unique_ptr<QuartonyxProjectController> mSecondProjectController;
     std::unique_ptr<HardwarePresetIO> mHardwarePresetIO;
     std::unique_ptr<PresetConverter> mPresetConverter;
+    /// Uses the two above: declared after them, it goes first (and is stopped before either).
+    std::unique_ptr<EditBufferWriter> mEditBufferWriter;
     WriteWindowOpener mOpenWriteWindow;
     std::atomic<Utils::InstanceState> mInstanceState {Utils::InstanceState::ActiveDisconnected};
     std::atomic<Utils::HardwareType> mHardwareType {Utils::HardwareType::SixVoice};

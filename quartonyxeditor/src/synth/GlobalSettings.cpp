@@ -7,11 +7,14 @@
 #include "Params/ParamDescriptor.h"
 #include "Utils/XMLUtils.h"
 
+#include <juce_events/juce_events.h>
+
 #include <CException.h>
 #include <CLog.h>
 #include <midi/MidiDevices.h>
 #include <sysex/HWHandler.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string_view>
@@ -79,6 +82,19 @@ std::unique_ptr<GlobalSettings> GlobalSettings::Create(const Node& node,
 
 GlobalSettings::~GlobalSettings()
 {
+    // The sending thread uses the port and the host: it ends first (a request's wait ends now).
+    std::thread sender;
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        mStopping = true;
+        sender = std::move(mSender);
+    }
+    mWake.notify_all();
+    mReplied.notify_all();
+    if (sender.joinable())
+        sender.join();
+    mIdle.notify_all();
+    mAlive->store(false);
     if (mInputSubscribed)
     {
         CRefCountedSingleton<MidiDevices>::Ref devices;
@@ -123,13 +139,18 @@ void GlobalSettings::onParamChanged(uint32_t id, const ParamValue& value, int or
     const auto found = mSettings.find(id);
     if (found == mSettings.end())
         return;
-    const std::shared_ptr<MidiOutputPort> output = mPort.output();
-    if (output == nullptr)
+    if (mPort.output() == nullptr)
         return;
     const uint8_t item = GlobalSettingsProtocol::ItemForValue(value.GetFloat(), ItemCount(id));
-    const std::vector<uint8_t> message = GlobalSettingsProtocol::SetMessage(found->second, item);
-    std::lock_guard<std::recursive_mutex> lock(SysexLayer::GetTransferLock());
-    output->Send(message.data(), message.size());
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        if (mStopping)
+            return;
+        mPendingSets[found->second] = item;
+        ++mSetGenerations[found->second];
+        StartSenderLocked();
+    }
+    mWake.notify_one();
 }
 
 void GlobalSettings::InstanceStateChanged(Utils::InstanceState state)
@@ -137,6 +158,13 @@ void GlobalSettings::InstanceStateChanged(Utils::InstanceState state)
     if (state != Utils::InstanceState::ActiveConnected)
     {
         mSynthConnected = false;
+        // A pass still running ends at its next step.
+        {
+            std::lock_guard<std::mutex> lock(mLock);
+            ++mPassGeneration;
+            mPassWanted = false;
+        }
+        mReplied.notify_all();
         return;
     }
     const bool usable = mPort.usable();
@@ -145,36 +173,130 @@ void GlobalSettings::InstanceStateChanged(Utils::InstanceState state)
     mSynthConnected = usable;
     if (!usable)
         return;
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        if (mStopping)
+            return;
+        ++mPassGeneration;
+        mPassWanted = true;
+        StartSenderLocked();
+    }
+    mReplied.notify_all();
+    mWake.notify_one();
+}
+
+void GlobalSettings::StartSenderLocked()
+{
+    if (!mSender.joinable())
+        mSender = std::thread([this] { RunSender(); });
+}
+
+void GlobalSettings::RunSender()
+{
+    std::unique_lock<std::mutex> lock(mLock);
+    for (;;)
+    {
+        mWake.wait(lock, [this] { return mStopping || mPassWanted || !mPendingSets.empty(); });
+        if (mStopping)
+            return;
+        SendPendingSets(lock);
+        if (mPassWanted && !mStopping)
+        {
+            mPassWanted = false;
+            mPassRunning = true;
+            RunRequestPass(lock, mPassGeneration);
+            mPassRunning = false;
+        }
+        if (mPendingSets.empty() && !mPassWanted)
+            mIdle.notify_all();
+    }
+}
+
+void GlobalSettings::SendPendingSets(std::unique_lock<std::mutex>& lock)
+{
+    while (!mPendingSets.empty() && !mStopping)
+    {
+        const auto [setting, item] = *mPendingSets.begin();
+        mPendingSets.erase(mPendingSets.begin());
+        lock.unlock();
+        try
+        {
+            if (const std::shared_ptr<MidiOutputPort> output = mPort.output())
+            {
+                const std::vector<uint8_t> message = GlobalSettingsProtocol::SetMessage(setting, item);
+                std::lock_guard<std::recursive_mutex> transfer(SysexLayer::GetTransferLock());
+                output->Send(message.data(), message.size());
+            }
+        }
+        catch (const std::exception& e)
+        {
+            KLOG("preset", kLogError, "[Global Settings] setting ", static_cast<int>(setting), " was not sent: ",
+                 e.what());
+        }
+        lock.lock();
+    }
+}
+
+void GlobalSettings::RunRequestPass(std::unique_lock<std::mutex>& lock, uint64_t generation)
+{
+    const auto current = [this, generation] { return !mStopping && mPassGeneration == generation; };
+    lock.unlock();
     const std::shared_ptr<MidiOutputPort> output = mPort.output();
+    lock.lock();
     if (output == nullptr)
         return;
     for (const auto& [id, setting] : mSettings)
     {
+        // The user's changes go before the next request: its reply then tells their value.
+        SendPendingSets(lock);
+        if (!current())
+            return;
         mWaitingForReply = true;
-        std::lock_guard<std::recursive_mutex> lock(SysexLayer::GetTransferLock());
-        const std::vector<uint8_t> request = GlobalSettingsProtocol::RequestMessage(setting);
-        output->Send(request.data(), request.size());
-        const auto start = std::chrono::steady_clock::now();
+        mAwaitedSetting = setting;
+        mAwaitedSetGeneration = mSetGenerations[setting];
+        lock.unlock();
         bool answered = false;
-        for (;;)
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
-            if (!mWaitingForReply)
+            // No other exchange with the synthesizer interleaves with the request and its wait.
+            std::lock_guard<std::recursive_mutex> transfer(SysexLayer::GetTransferLock());
+            const std::vector<uint8_t> request = GlobalSettingsProtocol::RequestMessage(setting);
+            try
             {
-                answered = true;
-                break;
+                output->Send(request.data(), request.size());
             }
-            if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(kReplyTimeoutMs))
-                break;
+            catch (const std::exception& e)
+            {
+                KLOG("preset", kLogError, "[Global Settings] the request of setting ", static_cast<int>(setting),
+                     " was not sent: ", e.what());
+            }
+            lock.lock();
+            answered = mReplied.wait_for(lock, std::chrono::milliseconds(kReplyTimeoutMs),
+                                         [&] { return !mWaitingForReply || !current(); });
+            answered = answered && !mWaitingForReply;
+            mWaitingForReply = false;
+            // The transfer lock goes with mLock still held: re-taken in order below.
+            lock.unlock();
         }
+        lock.lock();
+        if (!current())
+            return;
         if (!answered)
         {
             KLOG("preset", kLogError, "[Global Settings] Hardware never responded when requesting setting '",
                  mHost.GetParamDescriptor(id).mName, "' sysex number ", static_cast<int>(setting));
-            mWaitingForReply = false;
             return;
         }
     }
+}
+
+bool GlobalSettings::WaitUntilIdle(std::chrono::milliseconds bound) const
+{
+    std::unique_lock<std::mutex> lock(mLock);
+    if (mIdle.wait_for(lock, bound, [this] { return mStopping || (mPendingSets.empty() && !mPassWanted && !mPassRunning); }))
+        return true;
+    KLOG("preset", kLogWarning, "[Global Settings] the messages to the synthesizer had not left after ", bound.count(),
+         " ms");
+    return false;
 }
 
 void GlobalSettings::handleIncomingMidiMessage(MidiInputPort*, const juce::MidiMessage& message)
@@ -183,18 +305,56 @@ void GlobalSettings::handleIncomingMidiMessage(MidiInputPort*, const juce::MidiM
                                                           static_cast<std::size_t>(message.getRawDataSize()));
     if (!reply)
         return;
-    bool matched = false;
-    for (const auto& [id, setting] : mSettings)
+    const bool matched = std::any_of(mSettings.begin(), mSettings.end(),
+                                     [&](const auto& entry) { return entry.second == reply->setting; });
+    if (!matched)
+        return;
+    uint64_t generation = 0;
     {
-        if (setting != reply->setting)
+        std::lock_guard<std::mutex> lock(mLock);
+        // The reply to the awaited request tells the value as it was when it was requested.
+        if (mWaitingForReply && mAwaitedSetting == reply->setting)
+        {
+            generation = mAwaitedSetGeneration;
+            mWaitingForReply = false;
+        }
+        else
+            generation = mSetGenerations[reply->setting];
+    }
+    mReplied.notify_all();
+    const uint8_t setting = reply->setting;
+    const uint8_t item = reply->item;
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        ApplyReply(setting, item, generation);
+        return;
+    }
+    // The parameters, their listeners and the host's edit gestures belong to the message thread.
+    juce::MessageManager::callAsync([this, alive = mAlive, setting, item, generation] {
+        if (alive->load())
+            ApplyReply(setting, item, generation);
+    });
+}
+
+void GlobalSettings::ApplyReply(uint8_t setting, uint8_t item, uint64_t setGeneration)
+{
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        if (mSetGenerations[setting] != setGeneration)
+        {
+            KLOG("preset", kLogInfo, "[Global Settings] the synthesizer's answer for setting ",
+                 static_cast<int>(setting), " is older than the last change made here: not applied");
+            return;
+        }
+    }
+    for (const auto& [id, number] : mSettings)
+    {
+        if (number != setting)
             continue;
-        ParamValue value(GlobalSettingsProtocol::ValueForItem(reply->item, ItemCount(id)));
+        ParamValue value(GlobalSettingsProtocol::ValueForItem(item, ItemCount(id)));
         mHost.BeginParamEdit(2, id);
         mHost.SetParamValue(2, id, value);
         mHost.EndParamEdit(2, id);
-        matched = true;
     }
-    if (matched)
-        mWaitingForReply = false;
 }
 } // namespace Korvane::QuartonyxEditor

@@ -1,0 +1,87 @@
+#pragma once
+// The writes of the synthesizer's edit buffer, off the message thread: a preset load, the
+// start-up exchange, a restored state and a save into a memory slot each hand their transfer to
+// one writer per instance, whose thread waits for the synthesizer's acknowledgements (and for the
+// transfer lock a memory transfer holds) while the editor goes on.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace Korvane::QuartonyxEditor
+{
+/// One thread that runs the edit-buffer writes of an instance in the order they were asked for,
+/// except that a write asked for while an earlier replaceable one still waits takes its place
+/// (the newest preset wins; the older one is never sent after it). A write that is not
+/// replaceable (the save into a slot) is never dropped, and nothing queued before it moves past
+/// it. Each write's answer goes to the message thread through the poster the owner gives.
+///
+/// Owner: the preset browser controller of the instance, which stops the writer before the
+/// transfer objects the writes use go. Queue and Stop: any thread (the message thread in use).
+class EditBufferWriter
+{
+public:
+    enum class Result
+    {
+        Written,   ///< the synthesizer acknowledged the whole write
+        Failed,    ///< the transfer failed (or the write threw)
+        Superseded ///< a newer write took its place before it ran: nothing was sent
+    };
+    /// Runs `task` later on the message thread (dropped once the owner is gone).
+    using Poster = std::function<void(std::function<void()> task)>;
+
+    struct Write
+    {
+        /// The transfer itself, on the writer's thread: true when the synthesizer acknowledged it.
+        std::function<bool()> transfer;
+        /// The answer, on the message thread (through the poster).
+        std::function<void(Result)> done;
+        /// Whether a newer replaceable write may take its place while it waits.
+        bool replaceable = true;
+        /// Held until the transfer has ended (or the write was dropped): the window of the
+        /// synthesizer's moves that the write overwrites closes when it goes.
+        std::shared_ptr<void> window;
+    };
+
+    explicit EditBufferWriter(Poster post);
+    /// Stops the writer (see Stop).
+    ~EditBufferWriter();
+    EditBufferWriter(const EditBufferWriter&) = delete;
+    EditBufferWriter& operator=(const EditBufferWriter&) = delete;
+
+    /// Queues `write`; false (nothing queued, `done` never called) once the writer is stopped.
+    /// The thread starts with the first write.
+    bool Queue(Write write);
+    /// Drops the writes still waiting (their answers are not given), lets the running one end
+    /// (a transfer ends within its acknowledgement time-outs) and joins the thread. Afterwards
+    /// nothing is queued any more. Not on the writer's own thread.
+    void Stop();
+    /// Waits, up to `bound`, until no write waits or runs; false (logged) when the bound passed.
+    /// Not on the message thread when the answers are needed (they are posted there).
+    bool WaitUntilIdle(std::chrono::milliseconds bound) const;
+    /// Whether a write waits or runs.
+    bool IsBusy() const;
+    /// How many writes newer ones took the place of.
+    uint64_t GetSupersededCount() const;
+
+private:
+    void Run();
+    void Answer(std::function<void(Result)> done, Result result) const;
+
+    Poster mPost;
+    mutable std::mutex mLock;
+    std::condition_variable mWake;          ///< a write was queued, or the writer stops
+    mutable std::condition_variable mIdle;  ///< the queue ran empty with nothing running
+    std::deque<Write> mQueue;               ///< under mLock
+    bool mRunning = false;                  ///< a write's transfer runs (under mLock)
+    bool mStopping = false;                 ///< under mLock
+    uint64_t mSuperseded = 0;               ///< under mLock
+    std::thread mThread;                    ///< started by the first Queue, joined by Stop
+};
+} // namespace Korvane::QuartonyxEditor

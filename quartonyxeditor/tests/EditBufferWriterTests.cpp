@@ -1,0 +1,160 @@
+// The writer of the synthesizer's edit buffer: the order of its writes, the newest replaceable
+// one in place of one still waiting, the windows held for the transfers' real duration, and the
+// stop that drops what waits and lets nothing run afterwards.
+
+#include "hardware/EditBufferWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace Korvane::QuartonyxEditor;
+using Result = EditBufferWriter::Result;
+
+namespace
+{
+/// Transfers that wait for the test to let each go, recording what ran and what was answered.
+/// The answers' "message thread" is the test itself: posted tasks wait in `posted`.
+class WriterFixture : public ::testing::Test
+{
+protected:
+    EditBufferWriter::Write Make(const std::string& name, bool replaceable = true, bool succeeds = true)
+    {
+        EditBufferWriter::Write write;
+        write.replaceable = replaceable;
+        auto window = std::make_shared<int>(0);
+        windows.push_back(window);
+        write.window = window;
+        write.transfer = [this, name, succeeds] {
+            std::unique_lock<std::mutex> lock(mLock);
+            ran.push_back(name);
+            mChanged.notify_all();
+            mChanged.wait_for(lock, std::chrono::seconds(10), [&] { return released > 0; });
+            if (released > 0)
+                --released;
+            return succeeds;
+        };
+        write.done = [this, name](Result result) { answers.emplace_back(name, result); };
+        return write;
+    }
+    /// Lets the next held transfer end.
+    void ReleaseOne()
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        ++released;
+        mChanged.notify_all();
+    }
+    bool WaitRan(size_t count)
+    {
+        std::unique_lock<std::mutex> lock(mLock);
+        return mChanged.wait_for(lock, std::chrono::seconds(10), [&] { return ran.size() >= count; });
+    }
+    std::vector<std::string> Ran()
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        return ran;
+    }
+    /// Runs the answers posted so far, in order, as the message thread would.
+    void RunPosted()
+    {
+        std::vector<std::function<void()>> tasks;
+        {
+            std::lock_guard<std::mutex> lock(mPostLock);
+            tasks.swap(posted);
+        }
+        for (auto& task : tasks)
+            task();
+    }
+
+    std::mutex mLock;
+    std::condition_variable mChanged;
+    std::vector<std::string> ran;
+    int released = 0;
+    std::vector<std::weak_ptr<int>> windows;
+    std::vector<std::pair<std::string, Result>> answers;
+    std::mutex mPostLock;
+    std::vector<std::function<void()>> posted;
+    EditBufferWriter writer {[this](std::function<void()> task) {
+        std::lock_guard<std::mutex> lock(mPostLock);
+        posted.push_back(std::move(task));
+    }};
+};
+} // namespace
+
+TEST_F(WriterFixture, ANewerWriteTakesThePlaceOfTheOneWaitingAndTheNewestIsSentLast)
+{
+    ASSERT_TRUE(writer.Queue(Make("A")));
+    ASSERT_TRUE(WaitRan(1)) << "A runs";
+    ASSERT_TRUE(writer.Queue(Make("B")));
+    ASSERT_TRUE(writer.Queue(Make("C")));
+    EXPECT_TRUE(windows[1].expired()) << "B's window closed when C took its place";
+    ASSERT_TRUE(writer.Queue(Make("D")));
+    EXPECT_EQ(writer.GetSupersededCount(), 2u);
+    ReleaseOne();
+    ASSERT_TRUE(WaitRan(2));
+    ReleaseOne();
+    ASSERT_TRUE(writer.WaitUntilIdle(std::chrono::seconds(10)));
+    EXPECT_EQ(Ran(), (std::vector<std::string> {"A", "D"}));
+    RunPosted();
+    EXPECT_EQ(answers, (std::vector<std::pair<std::string, Result>> {
+                           {"B", Result::Superseded}, {"C", Result::Superseded}, {"A", Result::Written}, {"D", Result::Written}}));
+}
+
+TEST_F(WriterFixture, AWriteThatIsNotReplaceableIsNeverDroppedAndNothingPassesIt)
+{
+    ASSERT_TRUE(writer.Queue(Make("A")));
+    ASSERT_TRUE(WaitRan(1));
+    ASSERT_TRUE(writer.Queue(Make("load")));
+    ASSERT_TRUE(writer.Queue(Make("save", false)));
+    ASSERT_TRUE(writer.Queue(Make("newer")));
+    ASSERT_TRUE(writer.Queue(Make("newest")));
+    for (int i = 0; i < 4; ++i)
+        ReleaseOne();
+    ASSERT_TRUE(writer.WaitUntilIdle(std::chrono::seconds(10)));
+    EXPECT_EQ(Ran(), (std::vector<std::string> {"A", "load", "save", "newest"}));
+}
+
+TEST_F(WriterFixture, TheWindowStaysOpenUntilTheTransferEndsAndAFailureIsNoSuccess)
+{
+    ASSERT_TRUE(writer.Queue(Make("fails", true, false)));
+    ASSERT_TRUE(WaitRan(1));
+    EXPECT_FALSE(windows[0].expired()) << "the window closed while the transfer still ran";
+    ReleaseOne();
+    ASSERT_TRUE(writer.WaitUntilIdle(std::chrono::seconds(10)));
+    EXPECT_TRUE(windows[0].expired()) << "the window outlived the transfer";
+    RunPosted();
+    EXPECT_EQ(answers, (std::vector<std::pair<std::string, Result>> {{"fails", Result::Failed}}));
+
+    // A transfer that throws is a failure too, and the writer goes on.
+    EditBufferWriter::Write throwing = Make("throws");
+    throwing.transfer = []() -> bool { throw std::runtime_error("no port"); };
+    ASSERT_TRUE(writer.Queue(std::move(throwing)));
+    ASSERT_TRUE(writer.WaitUntilIdle(std::chrono::seconds(10)));
+    RunPosted();
+    EXPECT_EQ(answers.back(), (std::pair<std::string, Result> {"throws", Result::Failed}));
+}
+
+TEST_F(WriterFixture, StopLetsTheRunningWriteEndDropsTheWaitingOnesAndRefusesMore)
+{
+    ASSERT_TRUE(writer.Queue(Make("running")));
+    ASSERT_TRUE(WaitRan(1));
+    ASSERT_TRUE(writer.Queue(Make("waiting", false)));
+    auto stopped = std::async(std::launch::async, [&] { writer.Stop(); });
+    EXPECT_EQ(stopped.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout)
+        << "Stop returned while its write still ran";
+    ReleaseOne();
+    ASSERT_EQ(stopped.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(Ran(), std::vector<std::string> {"running"}) << "a dropped write ran";
+    EXPECT_TRUE(windows[1].expired()) << "the dropped write kept its window";
+    EXPECT_FALSE(writer.Queue(Make("late")));
+    EXPECT_FALSE(writer.IsBusy());
+    RunPosted();
+    EXPECT_EQ(answers, (std::vector<std::pair<std::string, Result>> {{"running", Result::Written}}));
+}
