@@ -209,11 +209,14 @@ TEST_F(ServicesTest, DebugWindowSelectsOnAltClickOnlyAndKeepsTheSelectionFromAct
     EXPECT_FALSE(button->mSelectionOutline);
     EXPECT_FALSE(button->mDebugShiftMark);
 
-    // An Alt-click on the selection deselects it a moment later.
+    // An Alt-click on the selection deselects it a moment later, on the controller's timer, which
+    // a loaded machine runs late (under ThreadSanitizer the process's first took over 100 ms):
+    // waited for, up to 5 s.
     other->mouseUp(ClickOn(other, alt));
     EXPECT_EQ(controller.GetSelected(), other);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
-    EXPECT_EQ(controller.GetSelected(), nullptr);
+    for (int i = 0; i < 250 && controller.GetSelected() != nullptr; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(controller.GetSelected(), nullptr) << "still selected 5 s after the second Alt-click";
     EXPECT_FALSE(other->mSelectionOutline);
     EXPECT_EQ(controller.GetMover().GetAttributeText("title"), "");
 

@@ -2,38 +2,31 @@
 // from blocks mapped for each of them, not from the process's heap: no free of theirs changes
 // the size from which glibc maps blocks, which would keep the next ones in the heap.
 
+#include "GlibcHeap.h"
 #include "LookTestMain.h"
 
 #include "graphics/MappedMemory.h"
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-
 #include <cstddef>
 
 namespace KJ = Korvane::JuceKorvaneLib;
-
-namespace
-{
-/// The bytes the heap has handed out, its own mapped blocks included.
-std::size_t HeapInUse()
-{
-    const struct mallinfo2 info = ::mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-} // namespace
 
 TEST(MappedMemory, AWindowSizedPictureAndFrameLeaveTheHeapAsItWasAndHoldWhatIsDrawn)
 {
     LookTest::EnsureJuce();
     constexpr int kWidth = 1184, kHeight = 920;
-    const std::size_t before = HeapInUse();
+    const std::size_t before = GlibcHeap::InUse();
     juce::Image picture = KJ::MakeMappedImage(kWidth, kHeight);
     KJ::MappedPixels frame(static_cast<std::size_t>(kWidth) * kHeight, 0xFF112233u);
-    const std::size_t held = HeapInUse() - before;
-    // Each is 4.2 MiB; what the heap gives for them is their small handles.
-    EXPECT_LT(held, std::size_t {64} * 1024);
+    const std::size_t held = GlibcHeap::InUse() - before;
+    // Each is 4.2 MiB; what the heap gives for them is their small handles. Only glibc's heap
+    // tells what it holds (a sanitizer's allocator leaves every figure at zero).
+    if (GlibcHeap::ServesMalloc())
+    {
+        EXPECT_LT(held, std::size_t {64} * 1024);
+    }
 
     ASSERT_TRUE(picture.isValid());
     EXPECT_EQ(picture.getWidth(), kWidth);

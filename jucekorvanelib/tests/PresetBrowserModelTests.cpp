@@ -6,14 +6,13 @@
 #include "PresetBrowser/PresetDatabase.h"
 
 #include "Preset/PresetArchive.h"
+#include "GlibcHeap.h"
 #include "PresetBrowserTestSupport.h"
 
 #include <testing/LogCapture.h>
 
 #include <cstdlib>
 #include <fstream>
-
-#include <malloc.h>
 
 using namespace Korvane::JuceKorvaneLib;
 namespace stdfs = std::filesystem;
@@ -408,18 +407,6 @@ TEST_F(PresetBrowserModelTest, NextAndPreviousPresetStopAtTheEnds)
     EXPECT_EQ(loaded.size(), 5u);
 }
 
-/// Whether glibc maps a block of `bytes` for itself (it does above its threshold, which starts at
-/// 128 KiB and rises to the size of each mapped block the process frees, up to 32 MiB).
-bool HeapMapsABlockOf(std::size_t bytes)
-{
-    const std::size_t before = ::mallinfo2().hblkhd;
-    void* volatile block = std::malloc(bytes);
-    static_cast<volatile char*>(block)[0] = 1;
-    const bool mapped = ::mallinfo2().hblkhd > before;
-    std::free(block);
-    return mapped;
-}
-
 TEST_F(PresetBrowserModelTest, QueriesRefillTheRoomMadeOnceAndHandNoLargeBlockBack)
 {
     const auto& rows = mBrowser->GetModel().GetResultRows();
@@ -430,6 +417,8 @@ TEST_F(PresetBrowserModelTest, QueriesRefillTheRoomMadeOnceAndHandNoLargeBlockBa
     mBrowser->GetModel().SetSearchText("Airy");
     EXPECT_EQ(Names(), std::vector<std::string> {"Airy_1"});
     EXPECT_EQ(rows.data(), storage) << "a refill lists into the room of the rows before";
+    if (!GlibcHeap::ServesMalloc())
+        GTEST_SKIP() << "malloc is not glibc's (a sanitizer's allocator): no threshold to measure";
     // In a new process (the test program again): after its queries the heap still maps a block
     // of 1 MiB for itself, as it did at the start. A room freed by a query (7 MiB) would have
     // raised glibc's threshold above it for the rest of the process: a host's too.
@@ -438,7 +427,7 @@ TEST_F(PresetBrowserModelTest, QueriesRefillTheRoomMadeOnceAndHandNoLargeBlockBa
         {
             for (int i = 0; i < 3; ++i)
                 mBrowser->RunFilterQuery(1, false);
-            std::_Exit(HeapMapsABlockOf(std::size_t {1} << 20) ? 0 : 1);
+            std::_Exit(GlibcHeap::MapsABlockOf(std::size_t {1} << 20) ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

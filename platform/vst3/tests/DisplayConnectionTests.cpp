@@ -75,11 +75,25 @@ bool HeapMapsABlockOf(std::size_t bytes)
     std::free(block);
     return mapped;
 }
+
+/// Whether malloc is glibc's. In the sanitizer builds (Thread, Sanitize) the sanitizer's own
+/// allocator serves malloc, and mallinfo2 tells of a glibc heap that nothing uses: every figure
+/// stays zero, whatever is allocated.
+bool GlibcServesMalloc()
+{
+    void* volatile block = std::malloc(64);
+    static_cast<volatile char*>(block)[0] = 1;
+    const struct mallinfo2 info = ::mallinfo2();
+    std::free(block);
+    return info.arena != 0 || info.hblkhd != 0;
+}
 } // namespace
 
 TEST(DisplayConnection, AWindowSizedFrameKeptAsBackgroundLeavesTheHeapsThresholdAsItWas)
 {
     constexpr int kWidth = 1184, kHeight = 920;
+    if (!GlibcServesMalloc())
+        GTEST_SKIP() << "malloc is not glibc's (a sanitizer's allocator): no threshold to measure";
     {
         auto messageThread = MessageThread::Acquire();
         bool hasDisplay = false;

@@ -139,6 +139,10 @@ std::set<std::string> Threads()
 // unmapped code.
 TEST(ModuleUnload, NoThreadOfTheModuleOutlivesIt)
 {
+    // A runtime may start a thread of its own at the process's first thread start and keep it to
+    // the end (ThreadSanitizer's background thread): one thread started and joined here brings
+    // it in before the list is taken, whether or not an earlier test of the process did.
+    std::thread([] {}).join();
     const std::set<std::string> before = Threads();
     void* handle = dlopen(QNX_TEST_SYNTH_MODULE, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << dlerror();
