@@ -3,16 +3,21 @@
 #include "midi/UsbMidiDeviceManager.h"
 #include "midi/VirtualPortProtocol.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 #include <vector>
 
 namespace Korvane::VirtualMidi
 {
 VirtualUsbWatcher::VirtualUsbWatcher(std::string folder, Report report, std::string threadName)
-    : mFolder(std::move(folder)), mReport(std::move(report)), mThreadName(std::move(threadName))
+    : mFolder(std::move(folder))
+    , mReport(std::move(report))
+    , mThreadName(std::move(threadName))
+    , mWakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
     mThread = std::thread([this] { Run(); });
 }
@@ -20,8 +25,16 @@ VirtualUsbWatcher::VirtualUsbWatcher(std::string folder, Report report, std::str
 VirtualUsbWatcher::~VirtualUsbWatcher()
 {
     mStopping = true;
+    // The thread waits for its connections and its next listing: the stop ends that wait.
+    if (mWakeFd >= 0)
+    {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(mWakeFd, &one, sizeof(one));
+    }
     if (mThread.joinable())
         mThread.join();
+    if (mWakeFd >= 0)
+        ::close(mWakeFd);
 }
 
 std::string VirtualUsbWatcher::Folder() const { return mFolder.empty() ? DefaultFolder() : mFolder; }
@@ -35,11 +48,12 @@ void VirtualUsbWatcher::Run()
         FrameReader reader;
     };
     std::map<std::string, Watch> watches;
-    auto lastScan = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    auto lastScan = std::chrono::steady_clock::now() - kListingPeriod;
     while (!mStopping)
     {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - lastScan >= std::chrono::milliseconds(100))
+        mPasses.fetch_add(1, std::memory_order_relaxed);
+        auto now = std::chrono::steady_clock::now();
+        if (now - lastScan >= kListingPeriod)
         {
             lastScan = now;
             for (const auto& device : ListDevices(Folder()))
@@ -50,7 +64,11 @@ void VirtualUsbWatcher::Run()
                 if (fd >= 0)
                     watches.emplace(device.id, Watch {fd, {}});
             }
+            mListings.fetch_add(1, std::memory_order_relaxed);
+            now = std::chrono::steady_clock::now();
         }
+        // The connections, the stop and the next listing are all this thread waits for: it
+        // sleeps through the listing period unless one of them comes.
         std::vector<pollfd> fds;
         std::vector<std::string> keys;
         for (auto& [key, watch] : watches)
@@ -58,14 +76,20 @@ void VirtualUsbWatcher::Run()
             fds.push_back({watch.fd, POLLIN, 0});
             keys.push_back(key);
         }
+        if (mWakeFd >= 0)
+            fds.push_back({mWakeFd, POLLIN, 0});
+        const auto untilListing =
+            std::chrono::duration_cast<std::chrono::milliseconds>(lastScan + kListingPeriod - now).count();
+        const int timeoutMs = static_cast<int>(std::max<long long>(1, untilListing + 1));
         if (fds.empty())
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            // No stop descriptor (the system refused one): the stop is seen within the period.
+            std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
             continue;
         }
-        if (::poll(fds.data(), fds.size(), 20) <= 0)
+        if (::poll(fds.data(), fds.size(), timeoutMs) <= 0)
             continue;
-        for (size_t i = 0; i < fds.size(); ++i)
+        for (size_t i = 0; i < keys.size(); ++i)
         {
             if (fds[i].revents == 0)
                 continue;

@@ -4,6 +4,7 @@
 // as libusb's hot-plug does for real devices.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -15,7 +16,8 @@ namespace Korvane::VirtualMidi
 /// 100 ms; a device found there gets a watcher connection, whose announcements reach `report`
 /// (key: the device's id; vendor and product id; arrived). A connection that closes reports the
 /// device as gone with ids 0 (the receiver knows which ids it had). `report` runs on the
-/// watcher's thread.
+/// watcher's thread. Between listings the thread sleeps until a connection has something to
+/// read, the next listing is due or the watcher goes.
 class VirtualUsbWatcher
 {
 public:
@@ -30,6 +32,12 @@ public:
     /// The folder listed now.
     std::string Folder() const;
 
+    static constexpr std::chrono::milliseconds kListingPeriod {100};
+    /// How often the thread has listed the folder, and how often it has woken (each pass of its
+    /// loop), so far.
+    uint64_t ListingCount() const { return mListings.load(std::memory_order_relaxed); }
+    uint64_t PassCount() const { return mPasses.load(std::memory_order_relaxed); }
+
 private:
     void Run();
 
@@ -37,6 +45,10 @@ private:
     Report mReport;
     std::string mThreadName;
     std::atomic<bool> mStopping {false};
+    /// Written by the destructor: ends the thread's wait at once.
+    int mWakeFd = -1;
+    std::atomic<uint64_t> mListings {0};
+    std::atomic<uint64_t> mPasses {0};
     std::thread mThread;
 };
 } // namespace Korvane::VirtualMidi

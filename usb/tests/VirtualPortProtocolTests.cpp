@@ -4,6 +4,7 @@
 
 #include <midi/VirtualMidiBackend.h>
 #include <midi/VirtualPortProtocol.h>
+#include <midi/VirtualUsbWatcher.h>
 
 #include <poll.h>
 
@@ -129,6 +130,45 @@ TEST_F(VirtualPortFolderTest, AnInputPortDeletedFromItsOwnCallbackEndsItsThreadA
     EXPECT_EQ(VirtualMidiBackend::JoinEndedPortThreads(), 0u);
 }
 } // namespace
+
+TEST_F(VirtualPortFolderTest, TheUsbWatcherWakesOnlyForItsListingsWhileNothingArrives)
+{
+    // Without a device, and with one whose connection stays silent: the thread has nothing to do
+    // between two listings of the folder, and sleeps through them.
+    for (const bool withDevice : {false, true})
+    {
+        SCOPED_TRACE(withDevice ? "a silent device" : "no device");
+        if (withDevice)
+        {
+            VirtualMidi::DeviceInfo device;
+            device.id = "silent";
+            device.inputName = "Silent In";
+            device.outputName = "Silent Out";
+            device.socketPath = socketPath;
+            ASSERT_TRUE(VirtualMidi::WriteDeviceInfo(folder, device));
+        }
+        std::atomic<int> reports {0};
+        int peer = -1;
+        {
+            VirtualMidi::VirtualUsbWatcher watcher(
+                folder, [&](const std::string&, uint16_t, uint16_t, bool) { ++reports; }, "WatcherTest");
+            if (withDevice)
+            {
+                peer = socket->Accept(5000);
+                ASSERT_GE(peer, 0) << "the watcher never connected to the device";
+            }
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (watcher.ListingCount() < 5 && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ASSERT_GE(watcher.ListingCount(), 5u) << "the watcher listed the folder less than five times in 10 s";
+            // A listing may be due while a pass starts: one pass more than listings at most.
+            EXPECT_LE(watcher.PassCount(), watcher.ListingCount() + 1);
+        }
+        if (peer >= 0)
+            ::close(peer);
+        EXPECT_EQ(reports.load(), 0);
+    }
+}
 
 TEST_F(VirtualPortFolderTest, AProcessFolderReplacesTheEnvironmentsWhileTheDeviceThreadsListIt)
 {

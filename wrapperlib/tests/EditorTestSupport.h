@@ -142,7 +142,13 @@ public:
         zooms += in ? 1 : -1;
         return true;
     }
-    uint32_t GetEditorHostType() const override { return hostType; }
+    /// How often the host type was asked.
+    mutable int hostTypeQuestions = 0;
+    uint32_t GetEditorHostType() const override
+    {
+        ++hostTypeQuestions;
+        return hostType;
+    }
     std::string GetEditorHostPath() const override { return hostPath; }
     bool BeginGuiReload() override
     {

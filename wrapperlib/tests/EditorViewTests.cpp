@@ -394,6 +394,36 @@ TEST(JucedBaseView, OnlyHostsUnderTheAuWrapperThatDeliverNoMouseMovesGetThemSynt
             << c.hostName << " " << c.hostType;
 }
 
+TEST(JucedBaseView, TheTickAsksTheHostTypeOnlyUnderTheAuWrapper)
+{
+    // The host type is read from the host's executable: an idle view's tick does not read it
+    // ten times a second in a host where it cannot matter.
+    if (!EditorTests::PrepareDisplay())
+        GTEST_SKIP() << "no X display";
+    struct Case
+    {
+        const char* hostName;
+        bool asked;
+    };
+    for (const Case& c : {Case {"qnx-testhost", false}, Case {"VST2 Wrapper", false}, Case {"VST3-AU Wrapper", true}})
+    {
+        EditorSession session;
+        int asked = 0;
+        // On the message thread, where the view's own timer reads the owner.
+        session.messageThread->CallSync([&] {
+            session.owner.hostName = c.hostName;
+            const int before = session.owner.hostTypeQuestions;
+            // The view's timer is a private base: the cast of the C kind reaches it.
+            auto& timer = (juce::Timer&)*session.view;
+            for (int tick = 0; tick < 3; ++tick)
+                timer.timerCallback();
+            asked = session.owner.hostTypeQuestions - before;
+        });
+        EXPECT_EQ(asked, c.asked ? 3 : 0) << c.hostName;
+        session.Close();
+    }
+}
+
 TEST(JucedBaseView, ARebuildRunsItsStepsInOrderAndGivesBackOnlyTheReloadingMarkItTook)
 {
     if (!EditorTests::PrepareDisplay())

@@ -56,6 +56,8 @@ public:
 
     /// Empties both queues into the histories and, while recording, the recordings. Worker thread.
     virtual void ProcessQueues();
+    /// Whether either queue holds points. The draining thread only.
+    bool HasQueuedPoints() const { return mAudioQueue.read_available() != 0 || mRenderQueue.read_available() != 0; }
     /// Recomputes the summaries of non-empty histories when statistics are enabled. Worker thread.
     virtual void UpdateStatistics();
 

@@ -38,15 +38,20 @@ void PerformanceManagersThread::Unregister(PerformanceManagerImpl* manager)
 // One-frame blocks at 384 kHz during one drain period fit a queue: no point is dropped.
 static_assert(PerformanceManagerImpl::kQueueCapacity >= 384000 * PerformanceManagersThread::kDrainPeriodMs / 1000,
               "a queue holds a drain period of the smallest blocks");
+static_assert(PerformanceManagerImpl::kQueueCapacity >= 384000 / PerformanceManagersThread::kSmallestIdleBlock *
+                                                            PerformanceManagersThread::kIdleDrainPeriodMs / 1000,
+              "a queue holds an idle period of small blocks");
 
 void PerformanceManagersThread::run()
 {
     mRunning.store(true, std::memory_order_release);
+    int emptyVisits = 0;
     while (!threadShouldExit())
     {
+        mPasses.fetch_add(1, std::memory_order_relaxed);
         try
         {
-            VisitManagers();
+            emptyVisits = VisitManagers() ? 0 : std::min(emptyVisits + 1, kIdleAfterEmptyVisits);
         }
         catch (const std::exception& e)
         {
@@ -57,18 +62,20 @@ void PerformanceManagersThread::run()
             KLOG("performance", kLogError, "PerformanceManagers: unknown exception");
         }
         // The exit request ends the wait at once.
-        wait(kDrainPeriodMs);
+        wait(WaitAfter(emptyVisits));
     }
     mRunning.store(false, std::memory_order_release);
 }
 
-void PerformanceManagersThread::VisitManagers()
+bool PerformanceManagersThread::VisitManagers()
 {
     std::unique_lock<std::mutex> lock(mListMutex, std::try_to_lock);
     if (!lock.owns_lock())
-        return;
+        return true;
+    bool queued = false;
     for (PerformanceManagerImpl* manager : mManagers)
     {
+        queued = manager->HasQueuedPoints() || queued;
         manager->ProcessQueues();
         const auto now = std::chrono::steady_clock::now();
         if (now >= mNextStatistics)
@@ -77,6 +84,7 @@ void PerformanceManagersThread::VisitManagers()
             manager->UpdateStatistics();
         }
     }
+    return queued;
 }
 
 } // namespace Korvane::JuceKorvaneLib::Performance

@@ -466,7 +466,12 @@ void JucedBaseView::timerCallback()
             if (auto* tooltips = builder->GetTextTooltipManager())
                 tooltips->HideTooltipAfter(kTooltipHideMs);
         }
-    if (mOwner == nullptr || !SynthesisesMouseMoves(mOwner->GetEditorHostName(), mOwner->GetEditorHostType()))
+    if (mOwner == nullptr)
+        return;
+    // The host type is read from the host's executable at each question: it is asked only
+    // under the host name whose hosts may need the moves.
+    const std::string hostName = mOwner->GetEditorHostName();
+    if (!MaySynthesiseMouseMoves(hostName) || !SynthesisesMouseMoves(hostName, mOwner->GetEditorHostType()))
         return;
     try
     {
@@ -478,9 +483,11 @@ void JucedBaseView::timerCallback()
     }
 }
 
+bool JucedBaseView::MaySynthesiseMouseMoves(const std::string& hostName) { return hostName == "VST3-AU Wrapper"; }
+
 bool JucedBaseView::SynthesisesMouseMoves(const std::string& hostName, uint32_t hostType)
 {
-    if (hostName != "VST3-AU Wrapper")
+    if (!MaySynthesiseMouseMoves(hostName))
         return false;
     // Ableton Live 6, 7, 8 and later, Logic, FL Studio, GarageBand and MainStage.
     switch (hostType)

@@ -136,6 +136,8 @@ public:
     /// Hosts under the "VST3-AU Wrapper" that deliver no mouse moves get them from the view's
     /// timer.
     static bool SynthesisesMouseMoves(const std::string& hostName, uint32_t hostType);
+    /// Whether the host name is one under which some hosts get the moves synthesised.
+    static bool MaySynthesiseMouseMoves(const std::string& hostName);
 
     /// Called when Escape, zoom or other editor-level keys are not handled by the key commands.
     std::function<bool(const juce::KeyPress&)> onUnhandledKey;
