@@ -3,6 +3,7 @@
 // comes out of it) and the MIDI controller choices of the controllers XML.
 
 #include "ControllerTestSupport.h"
+#include <VST3/ControllerInstances.h>
 
 #include <Midi/OutputMidiManager.h>
 #include <Preset/PresetManager.h>
@@ -387,7 +388,7 @@ TEST_F(ControllerInitialiseTest, AProcessorLibraryThatDoesNotLoadFailsInitialise
     EXPECT_EQ(c->GetHostParameterCount(), 0u);
     EXPECT_EQ(c->GetPlugInsManager(), nullptr);
     EXPECT_EQ(c->terminate(), Steinberg::kResultOk);
-    EXPECT_EQ(BaseController::GetInitializedControllerCount(), 0u);
+    EXPECT_EQ(ControllerInstances::GetInitializedCount(), 0u);
 
     // The same instance initialises again once the library is back.
     std::filesystem::copy_file(QNX_PROCESSOR_LIBRARY, library, std::filesystem::copy_options::overwrite_existing);

@@ -2,6 +2,7 @@
 // and the compatibility class.
 
 #include "ControllerTestSupport.h"
+#include <VST3/ControllerInstances.h>
 
 #include <VST3/PluginCompatibility.h>
 #include <VST3/PluginIdentity.h>
@@ -117,7 +118,7 @@ TEST_F(ControllerParamTest, TwoInstancesKeepTheirOwnValuesAndTheRegistryCountsTh
     TestController* b = Open();
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(BaseController::GetInitializedControllerCount(), 2u);
+    EXPECT_EQ(ControllerInstances::GetInitializedCount(), 2u);
     const uint32_t morph = Id("Morph");
     a->setParamNormalized(morph, 0.25);
     b->setParamNormalized(morph, 0.75);
@@ -125,7 +126,7 @@ TEST_F(ControllerParamTest, TwoInstancesKeepTheirOwnValuesAndTheRegistryCountsTh
     EXPECT_DOUBLE_EQ(a->getParamNormalized(morph), 0.25);
     EXPECT_DOUBLE_EQ(b->getParamNormalized(morph), 0.75);
     Close();
-    EXPECT_EQ(BaseController::GetInitializedControllerCount(), 0u);
+    EXPECT_EQ(ControllerInstances::GetInitializedCount(), 0u);
 }
 
 TEST(ControllerCompatibility, TextNamesBothIdsAndANullStreamIsRefused)
