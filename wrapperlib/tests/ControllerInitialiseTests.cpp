@@ -4,6 +4,8 @@
 
 #include "ControllerTestSupport.h"
 #include <VST3/ControllerInstances.h>
+#include <VST3/DatabaseInstrumentNames.h>
+#include <VST3/MidiControllerChoice.h>
 
 #include <Midi/OutputMidiManager.h>
 #include <Preset/PresetManager.h>
@@ -257,9 +259,9 @@ TEST(DatabaseInstrumentNames, PiecesAreCheckedAgainstTheInstrumentTable)
         const auto* root = document.first_node("rootnode");
         ASSERT_NE(root, nullptr);
         if (c.known)
-            EXPECT_NO_THROW(BaseController::ReadDatabaseInstrumentNames(*root)) << c.layout;
+            EXPECT_NO_THROW(ReadDatabaseInstrumentNames(*root)) << c.layout;
         else
-            EXPECT_THROW(BaseController::ReadDatabaseInstrumentNames(*root), Korvane::CException) << c.layout;
+            EXPECT_THROW(ReadDatabaseInstrumentNames(*root), Korvane::CException) << c.layout;
     }
 }
 
@@ -488,7 +490,7 @@ TEST(MidiControllerChoice, RememberedConnectedAndCurrentNames)
         {{"Keys A", "Keys B"}, "Keys B", "Current"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(BaseController::ChooseMidiController(c.connected, c.remembered, "Current"), c.expected)
+        EXPECT_EQ(ChooseMidiController(c.connected, c.remembered, "Current"), c.expected)
             << c.remembered << " with " << c.connected.size() << " connected";
 }
 

@@ -552,10 +552,7 @@ public:
     /// Unregisters an initialised controller; the last releases the process-wide GUI singletons
     /// (see ControllerInstances).
     static void ShutdownJuceIfLastInstance(BaseController* controller);
-    /// The controller keyboard initialise picks among the connected ones, the remembered and `current`.
-    static std::string ChooseMidiController(const std::vector<std::string>& connected, const std::string& remembered,
-                                            const std::string& current);
-    /// The name chosen by the last initialise (empty: none).
+    /// The name chosen by the last initialise (empty: none; see MidiControllerChoice.h).
     const std::string& GetChosenMidiController() const { return mChosenMidiController; }
     /// The session data JSON text.
     std::string BuildSessionData() const;
@@ -798,9 +795,6 @@ public:
     /// Makes the preset browser controller over `databasePath` and hands it to the preset manager.
     virtual void CreatePresetBrowserController(const std::string& databasePath,
                                                const std::vector<std::string>& instrumentNames);
-    /// The instruments the preset database lists, from the GUI XML's "rootnode"; throws CException
-    /// for an unknown instrument.
-    static std::vector<std::string> ReadDatabaseInstrumentNames(const rapidxml::xml_node<char>& root);
     /// Forwarded to the edit hooks of the open editor view; nothing without a view.
     void ForwardGuiBeginEdit(uint32_t id, int32_t context) override;
     void ForwardGuiEndEdit(uint32_t id, int32_t context) override;
