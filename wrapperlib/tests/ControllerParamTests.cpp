@@ -64,9 +64,14 @@ TEST_F(ControllerParamTest, ChangesFromOtherThreadsArePostedInOrderAndTheCallerK
         for (float v : {0.1f, 0.2f, 0.3f})
         {
             Korvane::WrapperLib::ParamValue value(v);
-            EXPECT_TRUE(c->SetParamValue(kOriginController, cutoffA, value));
+            EXPECT_TRUE(c->PostParamValue(kOriginController, cutoffA, value));
             EXPECT_TRUE(value == 0.0f);
         }
+#if defined(KORVANE_THREAD_ASSERTS)
+        // SetParamValue is the message thread's: called here it raises, and applies nothing.
+        Korvane::WrapperLib::ParamValue stray(0.9f);
+        EXPECT_THROW(c->SetParamValue(kOriginController, cutoffA, stray), std::logic_error);
+#endif
     });
     worker.join();
     Drain();

@@ -190,7 +190,7 @@ void GlobalSettings::handleIncomingMidiMessage(MidiInputPort*, const juce::MidiM
             continue;
         ParamValue value(GlobalSettingsProtocol::ValueForItem(reply->item, ItemCount(id)));
         mHost.BeginParamEdit(2, id);
-        mHost.SetParamValue(2, id, value);
+        mHost.PostParamValue(2, id, value); // the MIDI input's thread
         mHost.EndParamEdit(2, id);
         matched = true;
     }

@@ -61,6 +61,7 @@
 
 #include <iostream>
 #include <CLog.h>
+#include <ThreadAssert.h>
 #include <DeclarativeUI/Builder/SShared.h>
 #include <Performance/PerformanceManagerImpl.h>
 #include <Performance/ScopedTimer.h>
@@ -1017,10 +1018,18 @@ bool BaseController::SetParamValueIfChanged(uint32_t origin, uint32_t id, ParamV
     return ApplyParamValue(origin, id, value, parameter, *slot);
 }
 
+bool BaseController::PostParamValue(uint32_t origin, uint32_t id, ParamValue& value)
+{
+    // The virtual SetParamValue applies it, so that a product's own handling runs there too.
+    return mMessages.PostValue(value, [this, origin, id](ParamValue& posted) { SetParamValue(origin, id, posted); });
+}
+
+// Message thread only. A controller that is going (its listener released) has no message
+// thread to post to any more: the thread that ends it applies what it sets.
 bool BaseController::SetParamValue(uint32_t origin, uint32_t id, ParamValue& value)
 {
-    if (mMessages.MustPost())
-        return mMessages.PostValue(value, [this, origin, id](ParamValue& posted) { SetParamValue(origin, id, posted); });
+    if (!KORVANE_ASSERT_THREAD(!mMessages.MustPost(), "BaseController::SetParamValue runs on the message thread"))
+        return PostParamValue(origin, id, value); // a Release build still delivers the change, posted
     const std::optional<uint32_t> slot = EditedSlot(id);
     return slot && ApplyParamValue(origin, id, value, FindParamInterface(id), *slot);
 }

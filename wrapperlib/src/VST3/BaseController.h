@@ -3,7 +3,7 @@
 //
 // Threads: the host calls in on its own threads. Everything that touches parameters, presets,
 // the undo history or listeners runs on the module's message thread (see vst3/MessageThread.h):
-// `SetParamValue` posts itself there when called elsewhere, `setState` posts the restored
+// other threads hand their changes there with `PostParamValue`, `setState` posts the restored
 // preset there. `process` runs on the host's audio thread and touches only the processor
 // hosting (mixer, process data manager), which hands values back through its timer on the
 // message thread.
@@ -312,13 +312,21 @@ public:
     bool LoadMainGui() override { return LoadGui(false); }
 
     //--- Parameter values
-    /// Every change of a value passes here; posted to the message thread when called elsewhere
-    /// (the value is then taken over and the caller's left holding 0).
+    /// Every change of a value passes here. Message thread only (asserted; a Release build logs
+    /// a call from elsewhere and posts it); other threads use PostParamValue.
     virtual bool SetParamValue(uint32_t origin, uint32_t id, ParamValue& value);
     bool SetParamValue(uint32_t origin, uint32_t id, float value)
     {
         ParamValue v(value);
         return SetParamValue(origin, id, v);
+    }
+    /// From a thread other than the message thread: posts the change to SetParamValue there (the
+    /// value is taken over and the caller's left holding 0); false when it could not be posted.
+    bool PostParamValue(uint32_t origin, uint32_t id, ParamValue& value) override;
+    bool PostParamValue(uint32_t origin, uint32_t id, float value)
+    {
+        ParamValue v(value);
+        return PostParamValue(origin, id, v);
     }
     /// As SetParamValue, but applies only a value that differs from the current one.
     bool SetParamValueIfChanged(uint32_t origin, uint32_t id, ParamValue& value);
