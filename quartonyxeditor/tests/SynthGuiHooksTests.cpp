@@ -315,11 +315,11 @@ TEST_F(SynthControllerTest, InitialiseMakesThePresetDemoPlayerAndTheProcessingSe
 {
     QuartonyxController* a = Open();
     ASSERT_NE(a, nullptr);
-    const auto* player = a->GetPreviewPlayer();
+    const auto* player = a->GetAudioOutput().GetPreviewPlayer();
     EXPECT_NE(player, nullptr);
     Steinberg::Vst::ProcessSetup setup {Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 256, 48000.0};
     OnMessageThread([&] { EXPECT_EQ(a->setupProcessing(setup), Steinberg::kResultOk); });
-    EXPECT_EQ(a->GetPreviewPlayer(), player);
+    EXPECT_EQ(a->GetAudioOutput().GetPreviewPlayer(), player);
 }
 
 TEST_F(SynthGuiTest, TheProductBuilderKnowsItsElementsByTheirOwnNamesAndDragsSlidersIntoTheSynthesizer)

@@ -72,11 +72,11 @@ TEST_F(ControllerAudioTest, APreviewAddressGivenBeforeTheHostsSetUpIsKept)
     c->SetResourceFileNames("Quartonyx Connect");
     mControllers.push_back(c);
     ASSERT_EQ(c->initialize(nullptr), kResultOk);
-    OnMessageThread([&] { c->SetPresetPreviewUrl("http://demo/a.mp3"); });
+    OnMessageThread([&] { c->GetAudioOutput().SetPresetPreviewUrl("http://demo/a.mp3"); });
     Vst::ProcessSetup setup = Setup(44100.0);
     ASSERT_EQ(c->setupProcessing(setup), kResultOk);
-    ASSERT_NE(c->GetPreviewPlayer(), nullptr);
-    EXPECT_EQ(c->GetPreviewPlayer()->GetPreviewUrl(), "http://demo/a.mp3");
+    ASSERT_NE(c->GetAudioOutput().GetPreviewPlayer(), nullptr);
+    EXPECT_EQ(c->GetAudioOutput().GetPreviewPlayer()->GetPreviewUrl(), "http://demo/a.mp3");
 }
 
 TEST_F(ControllerAudioTest, TheSetUpCapsTheRateAndDerivesTheFadeStepsFromTheWorkingRate)

@@ -3,6 +3,7 @@
 // keyboard; the preview mode's state; terminate and the preferences file.
 
 #include "ControllerTestSupport.h"
+#include <VST3/ControllerInstances.h>
 #include "ParamsLogCapture.h"
 #include <VST3/ControllerLookupTypes.h>
 #include <VST3/ControllerState.h>
@@ -437,13 +438,13 @@ TEST_F(ControllerHostAccessTest, TerminateReportsAFailureAndStillLeavesCleanly)
     auto* c = new ThrowingTerminateController();
     c->SetResourceFileNames("Quartonyx Connect");
     ASSERT_EQ(c->initialize(nullptr), kResultOk);
-    EXPECT_EQ(BaseController::GetInitializedControllerCount(), 1u);
+    EXPECT_EQ(ControllerInstances::GetInitializedCount(), 1u);
     {
         ParamsLogCapture log;
         EXPECT_EQ(c->terminate(), kResultFalse);
         EXPECT_NE(log.All().find("could not terminate with exception : disk full"), std::string::npos);
     }
-    EXPECT_EQ(BaseController::GetInitializedControllerCount(), 0u);
+    EXPECT_EQ(ControllerInstances::GetInitializedCount(), 0u);
     EXPECT_EQ(c->GetHostParameterCount(), 0u);
     EXPECT_FALSE(c->IsInitialized());
     c->release();
@@ -886,13 +887,13 @@ TEST_F(ControllerHostAccessTest, InitialiseRestoresTheAccessibilityStateAndASeco
     auto* c = new TestController();
     mControllers.push_back(c);
     c->SetResourceFileNames("Quartonyx Connect");
-    c->SetAccessibilityStateFile(file.string());
+    c->GetAccessibility().SetStateFile(file.string());
     // No file: the parameter's default decides and the file keeps it.
     ASSERT_EQ(c->initialize(nullptr), kResultOk);
     const auto id = c->GetReservedParamId(0, "EnableAccessibility");
     ASSERT_TRUE(id.has_value());
     const bool byDefault = c->GetParamFloatValue(*id) > 0.5f;
-    EXPECT_EQ(BaseController::IsAccessibilityEnabled(), byDefault);
+    EXPECT_EQ(AccessibilityState::IsEnabled(), byDefault);
     {
         std::ifstream in(file);
         std::string line;
@@ -904,7 +905,7 @@ TEST_F(ControllerHostAccessTest, InitialiseRestoresTheAccessibilityStateAndASeco
     OnMessageThread([&] { c->SetParamValue(kOriginUser, morph, 0.5f); });
     EXPECT_EQ(c->initialize(nullptr), kResultOk);
     EXPECT_FLOAT_EQ(c->GetParamFloatValue(morph), 0.5f);
-    EXPECT_EQ(BaseController::GetInitializedControllerCount(), 1u);
+    EXPECT_EQ(ControllerInstances::GetInitializedCount(), 1u);
 
     // The file decides at the next start.
     ASSERT_EQ(c->terminate(), kResultOk);
@@ -913,7 +914,7 @@ TEST_F(ControllerHostAccessTest, InitialiseRestoresTheAccessibilityStateAndASeco
         out << (byDefault ? "0" : "1");
     }
     ASSERT_EQ(c->initialize(nullptr), kResultOk);
-    EXPECT_EQ(BaseController::IsAccessibilityEnabled(), !byDefault);
+    EXPECT_EQ(AccessibilityState::IsEnabled(), !byDefault);
     EXPECT_FLOAT_EQ(c->GetParamFloatValue(*id), byDefault ? 0.0f : 1.0f);
 }
 

@@ -3,6 +3,9 @@
 // comes out of it) and the MIDI controller choices of the controllers XML.
 
 #include "ControllerTestSupport.h"
+#include <VST3/ControllerInstances.h>
+#include <VST3/DatabaseInstrumentNames.h>
+#include <VST3/MidiControllerChoice.h>
 
 #include <Midi/OutputMidiManager.h>
 #include <Preset/PresetManager.h>
@@ -256,9 +259,9 @@ TEST(DatabaseInstrumentNames, PiecesAreCheckedAgainstTheInstrumentTable)
         const auto* root = document.first_node("rootnode");
         ASSERT_NE(root, nullptr);
         if (c.known)
-            EXPECT_NO_THROW(BaseController::ReadDatabaseInstrumentNames(*root)) << c.layout;
+            EXPECT_NO_THROW(ReadDatabaseInstrumentNames(*root)) << c.layout;
         else
-            EXPECT_THROW(BaseController::ReadDatabaseInstrumentNames(*root), Korvane::CException) << c.layout;
+            EXPECT_THROW(ReadDatabaseInstrumentNames(*root), Korvane::CException) << c.layout;
     }
 }
 
@@ -387,7 +390,7 @@ TEST_F(ControllerInitialiseTest, AProcessorLibraryThatDoesNotLoadFailsInitialise
     EXPECT_EQ(c->GetHostParameterCount(), 0u);
     EXPECT_EQ(c->GetPlugInsManager(), nullptr);
     EXPECT_EQ(c->terminate(), Steinberg::kResultOk);
-    EXPECT_EQ(BaseController::GetInitializedControllerCount(), 0u);
+    EXPECT_EQ(ControllerInstances::GetInitializedCount(), 0u);
 
     // The same instance initialises again once the library is back.
     std::filesystem::copy_file(QNX_PROCESSOR_LIBRARY, library, std::filesystem::copy_options::overwrite_existing);
@@ -487,7 +490,7 @@ TEST(MidiControllerChoice, RememberedConnectedAndCurrentNames)
         {{"Keys A", "Keys B"}, "Keys B", "Current"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(BaseController::ChooseMidiController(c.connected, c.remembered, "Current"), c.expected)
+        EXPECT_EQ(ChooseMidiController(c.connected, c.remembered, "Current"), c.expected)
             << c.remembered << " with " << c.connected.size() << " connected";
 }
 

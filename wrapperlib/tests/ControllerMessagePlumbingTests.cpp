@@ -90,7 +90,9 @@ TEST(MessageThreadQuestion, WhileNoMessageManagerExistsNoThreadIsTheMessageThrea
 {
     // The tests before may have left the module's message thread up; nothing holds it now.
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+    {
         ASSERT_TRUE(Korvane::Platform::MessageThread::EndOfModule()) << "the message thread is still held";
+    }
     ASSERT_EQ(juce::MessageManager::getInstanceWithoutCreating(), nullptr);
     EXPECT_FALSE(BaseControllerMessageListener::IsMessageThread());
     bool onWorker = true;

@@ -2,6 +2,7 @@
 // and the compatibility class.
 
 #include "ControllerTestSupport.h"
+#include <VST3/ControllerInstances.h>
 
 #include <VST3/PluginCompatibility.h>
 #include <VST3/PluginIdentity.h>
@@ -63,9 +64,14 @@ TEST_F(ControllerParamTest, ChangesFromOtherThreadsArePostedInOrderAndTheCallerK
         for (float v : {0.1f, 0.2f, 0.3f})
         {
             Korvane::WrapperLib::ParamValue value(v);
-            EXPECT_TRUE(c->SetParamValue(kOriginController, cutoffA, value));
+            EXPECT_TRUE(c->PostParamValue(kOriginController, cutoffA, value));
             EXPECT_TRUE(value == 0.0f);
         }
+#if defined(KORVANE_THREAD_ASSERTS)
+        // SetParamValue is the message thread's: called here it raises, and applies nothing.
+        Korvane::WrapperLib::ParamValue stray(0.9f);
+        EXPECT_THROW(c->SetParamValue(kOriginController, cutoffA, stray), std::logic_error);
+#endif
     });
     worker.join();
     Drain();
@@ -117,7 +123,7 @@ TEST_F(ControllerParamTest, TwoInstancesKeepTheirOwnValuesAndTheRegistryCountsTh
     TestController* b = Open();
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(BaseController::GetInitializedControllerCount(), 2u);
+    EXPECT_EQ(ControllerInstances::GetInitializedCount(), 2u);
     const uint32_t morph = Id("Morph");
     a->setParamNormalized(morph, 0.25);
     b->setParamNormalized(morph, 0.75);
@@ -125,7 +131,7 @@ TEST_F(ControllerParamTest, TwoInstancesKeepTheirOwnValuesAndTheRegistryCountsTh
     EXPECT_DOUBLE_EQ(a->getParamNormalized(morph), 0.25);
     EXPECT_DOUBLE_EQ(b->getParamNormalized(morph), 0.75);
     Close();
-    EXPECT_EQ(BaseController::GetInitializedControllerCount(), 0u);
+    EXPECT_EQ(ControllerInstances::GetInitializedCount(), 0u);
 }
 
 TEST(ControllerCompatibility, TextNamesBothIdsAndANullStreamIsRefused)

@@ -397,21 +397,21 @@ TEST_F(ControllerQueryTest, TheAccessibilityFlagIsWrittenAsOneCharacter)
     ASSERT_NE(controller, nullptr);
     // By default the user's own file, made with its folder (the fixture's configuration folder).
     const std::string own = (mFolder / "home/Korvane/AccessibilityState.txt").string();
-    EXPECT_EQ(controller->GetAccessibilityStateFile(), own);
+    EXPECT_EQ(controller->GetAccessibility().GetStateFile(), own);
     controller->StoreAccessibilityFlag(true);
     EXPECT_TRUE(std::filesystem::is_regular_file(own));
     const std::string path = (mFolder / "AccessibilityState.txt").string();
     std::ofstream(path) << "0 and more";
-    controller->SetAccessibilityStateFile(path);
+    controller->GetAccessibility().SetStateFile(path);
     auto content = [&] {
         std::ifstream in(path);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
     controller->StoreAccessibilityFlag(true);
-    EXPECT_TRUE(BaseController::IsAccessibilityEnabled());
+    EXPECT_TRUE(AccessibilityState::IsEnabled());
     EXPECT_EQ(content(), "1");
     controller->StoreAccessibilityFlag(false);
-    EXPECT_FALSE(BaseController::IsAccessibilityEnabled());
+    EXPECT_FALSE(AccessibilityState::IsEnabled());
     EXPECT_EQ(content(), "0");
 
     // On a full disk the file keeps what it said (written in place, it was left empty).
@@ -421,7 +421,7 @@ TEST_F(ControllerQueryTest, TheAccessibilityFlagIsWrittenAsOneCharacter)
     const std::string full = (disk.Folder() / "AccessibilityState.txt").string();
     std::ofstream(full) << "1";
     disk.Fill();
-    controller->SetAccessibilityStateFile(full);
+    controller->GetAccessibility().SetStateFile(full);
     controller->StoreAccessibilityFlag(false);
     std::ifstream in(full);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "1");

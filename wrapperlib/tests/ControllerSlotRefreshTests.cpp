@@ -279,17 +279,17 @@ TEST_F(ControllerSlotRefreshTest, TheSwapAndPreviewTimersStopThemselvesWhenNothi
         EXPECT_FALSE(listener->IsTimerRunning(BaseControllerMessageListener::kTimerProcessorSwaps));
 
         // Without a preview player nothing starts.
-        c->PlayPresetPreview(true);
+        c->GetAudioOutput().PlayPresetPreview(true);
         EXPECT_FALSE(listener->IsTimerRunning(BaseControllerMessageListener::kTimerPreview));
     });
 
     c->mPreview = true;
     Steinberg::Vst::ProcessSetup setup {Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 256, 48000.0};
     ASSERT_EQ(c->setupProcessing(setup), Steinberg::kResultOk);
-    ASSERT_NE(c->GetPreviewPlayer(), nullptr);
+    ASSERT_NE(c->GetAudioOutput().GetPreviewPlayer(), nullptr);
     OnMessageThread([&] {
-        c->SetPresetPreviewUrl("file:///nonexistent/demo.mp3"); // fails at once, no network
-        c->PlayPresetPreview(true);
+        c->GetAudioOutput().SetPresetPreviewUrl("file:///nonexistent/demo.mp3"); // fails at once, no network
+        c->GetAudioOutput().PlayPresetPreview(true);
         EXPECT_TRUE(listener->IsTimerRunning(BaseControllerMessageListener::kTimerPreview));
     });
     EXPECT_TRUE(WaitFor([&] { return !listener->IsTimerRunning(BaseControllerMessageListener::kTimerPreview); }))

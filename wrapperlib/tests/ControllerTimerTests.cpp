@@ -92,7 +92,7 @@ TEST_F(ControllerTimerTest, TheAttachedEditorIsGivenTheKeyboardFocusAndTheReques
         << "the requests go on after the root has the focus";
 
     // Detached: no more requests.
-    OnMessageThread([&] { c->StartEditorFocus(); });
+    OnMessageThread([&] { c->GetEditorFocus().Start(); });
     EXPECT_EQ(view->removed(), kResultOk);
     OnMessageThread([&] { EXPECT_FALSE(listener->IsTimerRunning(BaseControllerMessageListener::kTimerEditorFocus)); });
     view->release();
@@ -104,7 +104,7 @@ TEST_F(ControllerTimerTest, WithoutAnEditorTheFocusRequestStopsAtItsFirstTick)
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
     BaseControllerMessageListener* listener = c->GetMessageListener();
-    OnMessageThread([&] { c->StartEditorFocus(); });
+    OnMessageThread([&] { c->GetEditorFocus().Start(); });
     EXPECT_TRUE(WaitFor([&] { return !listener->IsTimerRunning(BaseControllerMessageListener::kTimerEditorFocus); }));
 }
 

@@ -1,6 +1,6 @@
 // The soft limiter at the end of every block.
 
-#include <VST3/BaseController.h>
+#include <VST3/ControllerAudioOutput.h>
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-using Korvane::WrapperLib::BaseController;
+using Korvane::WrapperLib::ControllerAudioOutput;
 
 TEST(EditorSoftLimiter, PassesUpToEightDecibelsAndBendsLouderSamplesBelowTwelve)
 {
@@ -26,7 +26,7 @@ TEST(EditorSoftLimiter, PassesUpToEightDecibelsAndBendsLouderSamplesBelowTwelve)
         {
             std::vector<float> block(7, 0.25f);
             block[static_cast<std::size_t>(offset)] = c.in;
-            BaseController::SoftLimit(block.data(), static_cast<int32_t>(block.size()));
+            ControllerAudioOutput::SoftLimit(block.data(), static_cast<int32_t>(block.size()));
             EXPECT_NEAR(block[static_cast<std::size_t>(offset)], c.out, 1e-5f) << c.in << " at " << offset;
             for (std::size_t i = 0; i < block.size(); ++i)
             {
@@ -47,7 +47,7 @@ TEST(EditorSoftLimiter, ANaNStaysAsItIsAndHidesNoLoudSample)
         std::vector<float> block(9, 0.25f);
         block[0] = nan;
         block[loud] = 6.0f;
-        BaseController::SoftLimit(block.data(), static_cast<int32_t>(block.size()));
+        ControllerAudioOutput::SoftLimit(block.data(), static_cast<int32_t>(block.size()));
         EXPECT_TRUE(std::isnan(block[0]));
         EXPECT_NEAR(block[loud], 3.9810717f, 1e-5f) << loud;
     }
@@ -64,13 +64,13 @@ TEST(EditorSoftLimiter, ANaNStaysAsItIsAndHidesNoLoudSample)
         std::vector<float> block(c.size, 0.25f);
         block[c.nanAt] = nan;
         block[c.loudAt] = -6.0f;
-        BaseController::SoftLimit(block.data(), static_cast<int32_t>(block.size()));
+        ControllerAudioOutput::SoftLimit(block.data(), static_cast<int32_t>(block.size()));
         EXPECT_TRUE(std::isnan(block[c.nanAt]));
         EXPECT_NEAR(block[c.loudAt], -3.9810717f, 1e-5f) << c.size << " " << c.nanAt << " " << c.loudAt;
     }
     std::vector<float> quiet(9, 0.25f);
     quiet[6] = nan;
-    BaseController::SoftLimit(quiet.data(), static_cast<int32_t>(quiet.size()));
+    ControllerAudioOutput::SoftLimit(quiet.data(), static_cast<int32_t>(quiet.size()));
     EXPECT_TRUE(std::isnan(quiet[6]));
     EXPECT_EQ(quiet[5], 0.25f);
 }
@@ -82,9 +82,9 @@ TEST(EditorSoftLimiter, TheCurveIsContinuousAtBothEnds)
     {
         float below = edge - eps;
         float above = edge + eps;
-        BaseController::SoftLimit(&below, 1);
-        BaseController::SoftLimit(&above, 1);
+        ControllerAudioOutput::SoftLimit(&below, 1);
+        ControllerAudioOutput::SoftLimit(&above, 1);
         EXPECT_NEAR(below, above, 3e-4f) << edge;
     }
-    BaseController::SoftLimit(nullptr, 4); // no buffer: nothing happens
+    ControllerAudioOutput::SoftLimit(nullptr, 4); // no buffer: nothing happens
 }

@@ -353,7 +353,7 @@ void GlobalSettings::ApplyReply(uint8_t setting, uint8_t item, uint64_t setGener
             continue;
         ParamValue value(GlobalSettingsProtocol::ValueForItem(item, ItemCount(id)));
         mHost.BeginParamEdit(2, id);
-        mHost.SetParamValue(2, id, value);
+        mHost.PostParamValue(2, id, value); // the MIDI input's thread
         mHost.EndParamEdit(2, id);
     }
 }

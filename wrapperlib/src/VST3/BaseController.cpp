@@ -32,6 +32,7 @@
 #include "VST3/ControllerPresetUndo.h"
 #include "VST3/ControllerSlotSwitch.h"
 #include "VST3/ControllerState.h"
+#include "VST3/ControllerInstances.h"
 #include "VST3/ParamEditPath.h"
 #include "VST3/ControllerEditPathLink.h"
 #include "VST3/ControllerEditorViewLink.h"
@@ -60,6 +61,7 @@
 
 #include <iostream>
 #include <CLog.h>
+#include <ThreadAssert.h>
 #include <DeclarativeUI/Builder/SShared.h>
 #include <Performance/PerformanceManagerImpl.h>
 #include <Performance/ScopedTimer.h>
@@ -90,27 +92,6 @@ using namespace InternalParamIds;
 
 namespace
 {
-/// The registry of initialised controllers. The message thread changes it; a controller's
-/// destructor searches it on whatever thread the host releases the instance: every access holds
-/// the lock.
-struct ControllerRegistry
-{
-    std::mutex mMutex;
-    std::vector<BaseController*> mControllers;
-
-    bool Contains(const BaseController* controller)
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        return std::find(mControllers.begin(), mControllers.end(), controller) != mControllers.end();
-    }
-};
-
-ControllerRegistry& InitializedControllers()
-{
-    static ControllerRegistry registry;
-    return registry;
-}
-
 std::atomic<int32_t> gLiveControllers {0};
 
 /// The keyboard model whose screen is sent the quit text when the instance terminates.
@@ -162,13 +143,35 @@ BaseController::BaseController()
       mPresetUndo(std::make_unique<ControllerPresetUndo>(*mPresetUndoLink)),
       mStateLink(std::make_unique<StateLink>(*this)),
       mState(std::make_unique<ControllerState>(*mStateLink)),
+      mAudioOutput([this](bool run) {
+          // The message listener's timer 4 frees the preview's sources the audio thread let go.
+          if (run)
+              StartControllerTimer(BaseControllerMessageListener::kTimerPreview,
+                                   ControllerAudioOutput::kPreviewReleasePeriodMs);
+          else
+              StopControllerTimer(BaseControllerMessageListener::kTimerPreview);
+      }),
       mSlotSwitchLink(std::make_unique<SlotSwitchLink>(*this)),
       mSlotSwitches(std::make_unique<ControllerSlotSwitch>(*mSlotSwitchLink)),
       mReservedLink(std::make_unique<ReservedLink>(*this)),
       mReactions(std::make_unique<ReservedReactions>(*mReservedLink)),
       mKeyboard(std::make_unique<KeyboardBrowsing>(*mReservedLink, mReactions->State())),
       mEditorViewLink(std::make_unique<EditorViewLink>(*this)),
-      mEditorView(std::make_unique<ControllerEditorView>(*mEditorViewLink))
+      mEditorView(std::make_unique<ControllerEditorView>(*mEditorViewLink)),
+      mEditorFocus(
+          [this](bool run) {
+              if (mMessages.Listener() == nullptr)
+                  return;
+              if (run)
+                  mMessages.Listener()->StartTimer(BaseControllerMessageListener::kTimerEditorFocus,
+                                                   EditorFocus::kPeriodMs);
+              else
+                  mMessages.Listener()->StopTimer(BaseControllerMessageListener::kTimerEditorFocus);
+          },
+          [this]() -> juce::Component* {
+              juce::Component* root = mGui.mViewComp.get();
+              return root != nullptr && GetPlugView() != nullptr && root->isShowing() ? root : nullptr;
+          })
 {
     ++gLiveControllers;
     KLOG("init", kLogDebug, Trace(__LINE__, "BaseController"), static_cast<const void*>(this));
@@ -192,8 +195,6 @@ BaseController::BaseController()
     if (base.rfind("lib", 0) == 0)
         base = base.substr(3);
     SetResourceFileNames(base);
-    // The user's own setting, in the user's configuration folder (the data root is read only).
-    mAccessibilityStateFile = GetUserConfigHome() + "/Korvane/AccessibilityState.txt";
 }
 
 BaseController::~BaseController()
@@ -204,7 +205,7 @@ BaseController::~BaseController()
     // A host that releases the instance without terminate: it leaves the registry here, and its
     // program lists stop naming it to the process-wide update handler (which would call it, once
     // the lists are gone, for whatever comes to lie where they lay).
-    if (InitializedControllers().Contains(this))
+    if (ControllerInstances::IsRegistered(this))
     {
         bool cleared = false;
         try
@@ -433,17 +434,10 @@ bool BaseController::InitializeBody(FUnknown* context)
     // The shared look and feel becomes the toolkit's default with the first editor, not here:
     // the toolkit's desktop opens the X display, and a headless or render-only host has none
     // to give (nor should it lose its process when a display it never used goes away).
-    {
-        ControllerRegistry& registry = InitializedControllers();
-        std::lock_guard<std::mutex> lock(registry.mMutex);
-        std::vector<BaseController*>& controllers = registry.mControllers;
-        if (!controllers.empty())
-            KLOG("gui", kLogError, "JUCE already initialized, ", controllers.size(), " running.");
-        else
-            KLOG("gui", kLogNotice, "JUCE INITIALIZE GUI");
-        if (std::find(controllers.begin(), controllers.end(), this) == controllers.end())
-            controllers.push_back(this);
-    }
+    if (const std::size_t running = ControllerInstances::Register(this); running != 0)
+        KLOG("gui", kLogError, "JUCE already initialized, ", running, " running.");
+    else
+        KLOG("gui", kLogNotice, "JUCE INITIALIZE GUI");
     mListeners->mIsCleared = false;
     AttachNksHost(context);
     // The product's resources are the parameter XML's folder: layouts, controller definitions,
@@ -512,8 +506,7 @@ bool BaseController::InitializeBody(FUnknown* context)
         return false;
     SetVoiceLimiterInstruments(false);
     // The preview exists from here, so that an address given before the host's set-up is kept.
-    if (mPreviewPlayer == nullptr && UsesPresetPreviewPlayer())
-        mPreviewPlayer = std::make_unique<PresetPreviewPlayer>();
+    mAudioOutput.MakePreviewPlayer(UsesPresetPreviewPlayer());
 
     mState->ApplyLastReceived();
     SetUpMidiControllers();
@@ -528,7 +521,10 @@ bool BaseController::InitializeBody(FUnknown* context)
         SetSlotActive(slotNumber, static_cast<int32_t>(mSlots[slotNumber - 1].mInstrumentId));
     mPresetManager->SetSessionData(BuildSessionData());
     AnnounceInitialPreset();
-    RestoreAccessibilityState();
+    // The stored accessibility state becomes the process-wide state.
+    if (const auto id = GetReservedParamId(0, "EnableAccessibility"))
+        mAccessibility.Restore([&] { return GetParamFloatValue(*id) > 0.5f; },
+                               [&](bool enabled) { SetParamValue(kOriginController, *id, enabled ? 1.0f : 0.0f); });
     OnInitialized();
     // Nothing here opens the X display; should anything have, its loss must not end the host.
     Platform::DisplayConnection::Watch();
@@ -829,30 +825,14 @@ tresult PLUGIN_API BaseController::terminate()
 // releases the process-wide GUI singletons.
 void BaseController::ShutdownJuceIfLastInstance(BaseController* controller)
 {
-    std::size_t left = 0;
-    {
-        ControllerRegistry& registry = InitializedControllers();
-        std::lock_guard<std::mutex> lock(registry.mMutex);
-        std::vector<BaseController*>& controllers = registry.mControllers;
-        controllers.erase(std::remove(controllers.begin(), controllers.end(), controller), controllers.end());
-        if (controllers.capacity() > 2 * controllers.size() + 4)
-            controllers.shrink_to_fit();
-        left = controllers.size();
-    }
+    const std::size_t left = ControllerInstances::Unregister(controller);
     if (left != 0)
     {
         KLOG("gui", kLogError, "JUCE shutdowned asked, still ", left, " running.");
         return;
     }
     KLOG("gui", kLogNotice, "JUCE SHUTDOWN GUI ", left, " instance");
-    ReleaseSharedLookAndFeelDefault();
-}
-
-std::size_t BaseController::GetInitializedControllerCount()
-{
-    ControllerRegistry& registry = InitializedControllers();
-    std::lock_guard<std::mutex> lock(registry.mMutex);
-    return registry.mControllers.size();
+    ControllerInstances::ReleaseSharedLookAndFeelDefault();
 }
 
 // ----- Parameters -----
@@ -1038,10 +1018,18 @@ bool BaseController::SetParamValueIfChanged(uint32_t origin, uint32_t id, ParamV
     return ApplyParamValue(origin, id, value, parameter, *slot);
 }
 
+bool BaseController::PostParamValue(uint32_t origin, uint32_t id, ParamValue& value)
+{
+    // The virtual SetParamValue applies it, so that a product's own handling runs there too.
+    return mMessages.PostValue(value, [this, origin, id](ParamValue& posted) { SetParamValue(origin, id, posted); });
+}
+
+// Message thread only. A controller that is going (its listener released) has no message
+// thread to post to any more: the thread that ends it applies what it sets.
 bool BaseController::SetParamValue(uint32_t origin, uint32_t id, ParamValue& value)
 {
-    if (mMessages.MustPost())
-        return mMessages.PostValue(value, [this, origin, id](ParamValue& posted) { SetParamValue(origin, id, posted); });
+    if (!KORVANE_ASSERT_THREAD(!mMessages.MustPost(), "BaseController::SetParamValue runs on the message thread"))
+        return PostParamValue(origin, id, value); // a Release build still delivers the change, posted
     const std::optional<uint32_t> slot = EditedSlot(id);
     return slot && ApplyParamValue(origin, id, value, FindParamInterface(id), *slot);
 }

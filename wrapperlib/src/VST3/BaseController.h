@@ -3,7 +3,7 @@
 //
 // Threads: the host calls in on its own threads. Everything that touches parameters, presets,
 // the undo history or listeners runs on the module's message thread (see vst3/MessageThread.h):
-// `SetParamValue` posts itself there when called elsewhere, `setState` posts the restored
+// other threads hand their changes there with `PostParamValue`, `setState` posts the restored
 // preset there. `process` runs on the host's audio thread and touches only the processor
 // hosting (mixer, process data manager), which hands values back through its timer on the
 // message thread.
@@ -25,6 +25,9 @@
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/PresetData.h"
 #include "Undo/IUndoSystemGetter.h"
+#include "VST3/AccessibilityState.h"
+#include "VST3/ControllerAudioOutput.h"
+#include "VST3/EditorFocus.h"
 #include "VST3/ControllerHostLink.h"
 #include "VST3/ControllerExtensionPoints.h"
 #include "VST3/ControllerGuiState.h"
@@ -291,19 +294,8 @@ public:
     void SetPresetLoadingFlag(bool loading) { mProcessing.mPresetStateLoading = loading; }
     bool IsPresetLoadingFlag() const { return mProcessing.mPresetStateLoading.load(); }
 
-    //--- Audio output
-    /// Soft limiter: samples up to +8 dBFS pass unchanged, louder ones bend smoothly towards
-    /// +12 dBFS, which they never exceed. In place; audio thread.
-    static void SoftLimit(float* samples, int32_t count);
-    /// SoftLimit's bending of the samples above the threshold, in a block that has some.
-    static void LimitPeaks(float* samples, int32_t count);
-    /// The preset audio preview: the demo's address, play or fade out. Message thread.
-    void SetPresetPreviewUrl(const std::string& url);
-    void PlayPresetPreview(bool play);
-    /// Frees the preview's sources the audio thread no longer uses (message thread).
-    void ReleasePreviewSources();
-    static constexpr int kPreviewReleasePeriodMs = 50;
-    PresetPreviewPlayer* GetPreviewPlayer() const { return mPreviewPlayer.get(); }
+    //--- Audio output: the preset preview and the soft limiter (see ControllerAudioOutput)
+    ControllerAudioOutput& GetAudioOutput() { return mAudioOutput; }
 
     //--- IEditorViewOwner
     bool SetGuiVisible(bool visible) override;
@@ -320,13 +312,21 @@ public:
     bool LoadMainGui() override { return LoadGui(false); }
 
     //--- Parameter values
-    /// Every change of a value passes here; posted to the message thread when called elsewhere
-    /// (the value is then taken over and the caller's left holding 0).
+    /// Every change of a value passes here. Message thread only (asserted; a Release build logs
+    /// a call from elsewhere and posts it); other threads use PostParamValue.
     virtual bool SetParamValue(uint32_t origin, uint32_t id, ParamValue& value);
     bool SetParamValue(uint32_t origin, uint32_t id, float value)
     {
         ParamValue v(value);
         return SetParamValue(origin, id, v);
+    }
+    /// From a thread other than the message thread: posts the change to SetParamValue there (the
+    /// value is taken over and the caller's left holding 0); false when it could not be posted.
+    bool PostParamValue(uint32_t origin, uint32_t id, ParamValue& value) override;
+    bool PostParamValue(uint32_t origin, uint32_t id, float value)
+    {
+        ParamValue v(value);
+        return PostParamValue(origin, id, v);
     }
     /// As SetParamValue, but applies only a value that differs from the current one.
     bool SetParamValueIfChanged(uint32_t origin, uint32_t id, ParamValue& value);
@@ -396,15 +396,10 @@ public:
     void ApplySlotPreferences(uint32_t slot);
     /// Stores slot state parameters (one, or all of them) in the slot's preferences and saves them.
     void StoreParamValuesInSlotState(uint32_t slot, std::optional<uint32_t> id = std::nullopt);
-    /// Writes "1" or "0" into the accessibility flag file and keeps the state process-wide.
-    void StoreAccessibilityFlag(bool enabled);
-    static bool IsAccessibilityEnabled();
-    /// At initialise: the stored accessibility state becomes the process-wide state.
-    void RestoreAccessibilityState();
-    /// The file that keeps the accessibility state between sessions: by default
-    /// <XDG config>/Korvane/AccessibilityState.txt, the user's own.
-    const std::string& GetAccessibilityStateFile() const { return mAccessibilityStateFile; }
-    void SetAccessibilityStateFile(const std::string& path) { mAccessibilityStateFile = path; }
+    /// Writes "1" or "0" into the accessibility flag file and keeps the state process-wide (see
+    /// AccessibilityState, which also keeps the file's path).
+    void StoreAccessibilityFlag(bool enabled) { mAccessibility.Store(enabled); }
+    AccessibilityState& GetAccessibility() { return mAccessibility; }
     /// Logs a failed check and raises the logger's assertion.
     static void ReportAssert(const std::string& text, const std::string& file, int line);
     /// The slot's preferences (slot state parameters).
@@ -562,17 +557,10 @@ public:
     bool IsInitialized() const override { return mInitialized; }
     JuceKorvaneLib::IPresetManager* GetPresetManager() const override { return mPresetManager.get(); }
     UndoSystem& GetUndoSystemImpl() { return mUndoSystem; }
-    /// Unregisters an initialised controller; the last releases the process-wide GUI singletons.
+    /// Unregisters an initialised controller; the last releases the process-wide GUI singletons
+    /// (see ControllerInstances).
     static void ShutdownJuceIfLastInstance(BaseController* controller);
-    static std::size_t GetInitializedControllerCount();
-    /// Makes the shared look and feel the toolkit's default (message thread); opens the X display.
-    static void MakeSharedLookAndFeelDefault();
-    /// The toolkit's own default again, before the shared look and feel goes.
-    static void ReleaseSharedLookAndFeelDefault();
-    /// The controller keyboard initialise picks among the connected ones, the remembered and `current`.
-    static std::string ChooseMidiController(const std::vector<std::string>& connected, const std::string& remembered,
-                                            const std::string& current);
-    /// The name chosen by the last initialise (empty: none).
+    /// The name chosen by the last initialise (empty: none; see MidiControllerChoice.h).
     const std::string& GetChosenMidiController() const { return mChosenMidiController; }
     /// The session data JSON text.
     std::string BuildSessionData() const;
@@ -583,10 +571,7 @@ public:
     /// The job of a tick of the message listener's timer `timerId` (message thread).
     void OnListenerTimer(int timerId);
     /// While the editor is attached, its root view is given the keyboard focus until it holds it.
-    void StartEditorFocus();
-    void StopEditorFocus();
-    /// One try of the above: stops once the focus is inside the root or no editor shows.
-    void FocusEditorView();
+    EditorFocus& GetEditorFocus() { return mEditorFocus; }
 
     //--- IProcessingHost
     bool IsAudioProcessing() const override { return mProcessing.mIsProcessing.load(); }
@@ -818,9 +803,6 @@ public:
     /// Makes the preset browser controller over `databasePath` and hands it to the preset manager.
     virtual void CreatePresetBrowserController(const std::string& databasePath,
                                                const std::vector<std::string>& instrumentNames);
-    /// The instruments the preset database lists, from the GUI XML's "rootnode"; throws CException
-    /// for an unknown instrument.
-    static std::vector<std::string> ReadDatabaseInstrumentNames(const rapidxml::xml_node<char>& root);
     /// Forwarded to the edit hooks of the open editor view; nothing without a view.
     void ForwardGuiBeginEdit(uint32_t id, int32_t context) override;
     void ForwardGuiEndEdit(uint32_t id, int32_t context) override;
@@ -996,7 +978,6 @@ protected:
     std::string mControllersXML;
     std::vector<std::string> mMidiControllerNames;
     std::string mGUIXML;
-    std::string mAccessibilityStateFile;
     std::string mHostKind;
     std::string mHostName;
 
@@ -1012,7 +993,6 @@ private:
     void RunBlock(Steinberg::Vst::ProcessData& data);
     void BindAllEngineValueStreams();
     void ReportProcessFailure(int line);
-    static void ClearOutputs(Steinberg::Vst::ProcessData& data);
     bool StopProcessors();
     void AbandonProcessors(std::shared_ptr<void> alsoUsed = nullptr);
     /// The slot record that lookups on the calling thread use (the live one, or the background
@@ -1027,8 +1007,6 @@ private:
     bool BuildSlotGuiInPlace(uint32_t slot, const std::string& name, const std::string& path, bool light, bool check);
     bool MoveSlotToolbars(uint32_t slot, JucedUIBuilder& builder);
     void MoveSlotSettingsPanel(uint32_t slot, JucedUIBuilder& builder);
-    void FinishOutputs(Steinberg::Vst::ProcessData& data);
-    void SetUpPresetPreview(int32_t maxBlockSize, double sampleRate);
 
     /// First made and last gone: the mixer and the editor's OpenGL context report to it.
     std::unique_ptr<JuceKorvaneLib::Performance::PerformanceManagerImpl> mPerformanceManager;
@@ -1099,7 +1077,8 @@ private:
     bool mTerminating = false;
     bool mControllerFlag = true;
 
-    std::unique_ptr<PresetPreviewPlayer> mPreviewPlayer;
+    /// The preset preview and the soft limiter at the end of every block.
+    ControllerAudioOutput mAudioOutput;
 
     SlotTables mCurrentSlotTables {0};
     SlotTables mStoredSlotTables {1};
@@ -1138,7 +1117,10 @@ private:
     class EditorViewLink;
     std::unique_ptr<EditorViewLink> mEditorViewLink;
     std::unique_ptr<ControllerEditorView> mEditorView;
+    EditorFocus mEditorFocus;
 
+    /// The accessibility switch and the file that remembers it.
+    AccessibilityState mAccessibility;
     /// The remote console (standalone host only), replaced on each request of the host.
     std::unique_ptr<RemoteController> mRemoteController;
 };

@@ -1,5 +1,5 @@
-// The audio side of BaseController: activation, set-up and the block, the preset audio preview
-// mixed into the first output bus, and the soft limiter of every output.
+// The audio side of BaseController: activation, set-up and the block (its end, the preview and
+// the limiter, is ControllerAudioOutput's).
 
 #include "VST3/BaseController.h"
 #include "AudioBlockCode.h"
@@ -8,15 +8,12 @@
 #include "KorvaneProcessor/PlugInsManager.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerSlotSwitch.h"
-#include "VST3/PresetPreviewPlayer.h"
 #include "VST3/SlotSwitchOver.h"
 #include "CException.h"
 #include "CLog.h"
 
-#include <cmath>
 #include <emmintrin.h>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 using namespace Steinberg;
@@ -39,13 +36,6 @@ inline void PrefetchAudioBlockCode()
         _mm_prefetch(reinterpret_cast<const char*>(line), _MM_HINT_T1);
 }
 
-constexpr float kLimiterThreshold = 2.5118864f; // +8 dBFS
-constexpr float kLimiterKnee = 5.4502573f;
-constexpr float kLimiterCeiling = 3.9810717f; // +12 dBFS
-constexpr float kKneeA = -0.17016234f;
-constexpr float kKneeB = 1.854857f;
-constexpr float kKneeC = -1.0736517f;
-
 using namespace Steinberg::Vst;
 
 std::string Located(int line, const char* operation)
@@ -53,122 +43,8 @@ std::string Located(int line, const char* operation)
     return std::string("BaseControllerAudio.cpp:") + std::to_string(line) + " [" + operation + "] ";
 }
 
-inline float LimitSample(float x)
-{
-    const float a = std::fabs(x);
-    if (!(a > kLimiterThreshold)) // also leaves NaN alone rather than inventing a level
-        return x;
-    const float s = x < 0.0f ? -1.0f : 1.0f;
-    if (a >= kLimiterKnee)
-        return s * kLimiterCeiling;
-    return s * (kKneeA * a * a + kKneeB * a + kKneeC);
-}
 } // namespace
 
-QNX_AUDIO_BLOCK_CODE
-void BaseController::SoftLimit(float* samples, int32_t count)
-{
-    if (samples == nullptr)
-        return;
-    // Most blocks stay below the threshold everywhere: one pass keeping the largest magnitude of
-    // each lane tells, with one comparison at its end, before any sample is looked at one by one.
-    // A NaN is passed over as in LimitSample: the maximum answers its second operand, the peak so
-    // far, when the other is a NaN.
-    {
-        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-        __m128 peak = _mm_setzero_ps();
-        __m128 peakHigh = _mm_setzero_ps();
-        int32_t k = 0;
-        for (; k + 8 <= count; k += 8)
-        {
-            peak = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(samples + k), magnitude), peak);
-            peakHigh = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(samples + k + 4), magnitude), peakHigh);
-        }
-        for (; k + 4 <= count; k += 4)
-            peak = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(samples + k), magnitude), peak);
-        peak = _mm_max_ps(peak, peakHigh);
-        bool any = _mm_movemask_ps(_mm_cmpgt_ps(peak, _mm_set1_ps(kLimiterThreshold))) != 0;
-        for (; k < count && !any; ++k)
-            any = std::fabs(samples[k]) > kLimiterThreshold;
-        if (!any)
-            return;
-    }
-    LimitPeaks(samples, count);
-}
-
-void BaseController::LimitPeaks(float* samples, int32_t count)
-{
-    int32_t i = 0;
-    for (; i + 4 <= count; i += 4)
-    {
-        // Most blocks stay below the threshold: test four samples before touching any.
-        const float peak = std::max(std::max(std::fabs(samples[i]), std::fabs(samples[i + 1])),
-                                    std::max(std::fabs(samples[i + 2]), std::fabs(samples[i + 3])));
-        if (peak <= kLimiterThreshold)
-            continue;
-        for (int32_t k = i; k < i + 4; ++k)
-            samples[k] = LimitSample(samples[k]);
-    }
-    for (; i < count; ++i)
-        samples[i] = LimitSample(samples[i]);
-}
-
-// End of every block: the preview joins the first output bus, then every output is limited.
-QNX_AUDIO_BLOCK_CODE
-void BaseController::FinishOutputs(Vst::ProcessData& data)
-{
-    if (mPreviewPlayer != nullptr && data.numOutputs > 0 && data.outputs != nullptr && data.numSamples > 0
-        && data.outputs[0].channelBuffers32 != nullptr)
-    {
-        Vst::AudioBusBuffers& bus = data.outputs[0];
-        bool complete = true;
-        for (int32 ch = 0; ch < bus.numChannels; ++ch)
-            complete = complete && bus.channelBuffers32[ch] != nullptr;
-        if (complete)
-            mPreviewPlayer->MixPreview(bus.channelBuffers32, std::min<int32>(bus.numChannels, 2), data.numSamples);
-    }
-    if (data.outputs == nullptr)
-        return;
-    for (int32 b = 0; b < data.numOutputs; ++b)
-        if (data.outputs[b].channelBuffers32 != nullptr)
-            for (int32 ch = 0; ch < data.outputs[b].numChannels; ++ch)
-                SoftLimit(data.outputs[b].channelBuffers32[ch], data.numSamples);
-}
-
-// Processing set-up of the preview (creates the player when the product wants previews).
-void BaseController::SetUpPresetPreview(int32_t maxBlockSize, double sampleRate)
-{
-    if (mPreviewPlayer == nullptr && UsesPresetPreviewPlayer())
-        mPreviewPlayer = std::make_unique<PresetPreviewPlayer>(); // its sources are released by timer 4
-    if (mPreviewPlayer != nullptr)
-        mPreviewPlayer->SetUp(maxBlockSize, sampleRate);
-}
-
-// The preset audio preview: the address of a preset's demo, and playing it or fading it out
-// (message thread; nothing happens when the product does not ask for previews).
-void BaseController::SetPresetPreviewUrl(const std::string& url)
-{
-    if (mPreviewPlayer != nullptr)
-        mPreviewPlayer->SetPreviewUrl(url);
-}
-
-void BaseController::PlayPresetPreview(bool play)
-{
-    if (mPreviewPlayer == nullptr)
-        return;
-    // While a demo plays, the message listener's timer 4 frees the sources the audio thread let go.
-    if (play)
-        StartControllerTimer(BaseControllerMessageListener::kTimerPreview, kPreviewReleasePeriodMs);
-    mPreviewPlayer->StartPreview(play);
-}
-
-// Frees the preview's sources the audio thread no longer uses; stops timer 4 once the
-// preview is idle (message thread).
-void BaseController::ReleasePreviewSources()
-{
-    if (mPreviewPlayer == nullptr || mPreviewPlayer->ReleaseUnusedSources())
-        StopControllerTimer(BaseControllerMessageListener::kTimerPreview);
-}
 // ----- Processing -----
 
 bool BaseController::AcceptsBusArrangements(const SpeakerArrangement* inputs, int32 numIns,
@@ -243,7 +119,7 @@ tresult PLUGIN_API BaseController::setupProcessing(ProcessSetup& setup)
 
     BindAllEngineValueStreams();
 
-    SetUpPresetPreview(setup.maxSamplesPerBlock, rate);
+    mAudioOutput.SetUp(setup.maxSamplesPerBlock, rate, UsesPresetPreviewPlayer());
     mRunState.mFadeStep = {static_cast<float>(200.0 / rate), static_cast<float>(0.5 / rate)};
     return result;
 }
@@ -275,17 +151,6 @@ tresult PLUGIN_API BaseController::setProcessing(TBool state)
     return kResultOk;
 }
 
-void BaseController::ClearOutputs(ProcessData& data)
-{
-    if (data.outputs == nullptr || data.numSamples <= 0)
-        return;
-    for (int32 bus = 0; bus < data.numOutputs; ++bus)
-        if (data.outputs[bus].channelBuffers32 != nullptr)
-            for (int32 ch = 0; ch < data.outputs[bus].numChannels; ++ch)
-                if (float* channel = data.outputs[bus].channelBuffers32[ch])
-                    std::memset(channel, 0, sizeof(float) * static_cast<size_t>(data.numSamples));
-}
-
 QNX_AUDIO_BLOCK_CODE
 void BaseController::RunBlock(ProcessData& data)
 {
@@ -304,7 +169,7 @@ void BaseController::RunBlock(ProcessData& data)
         mSlotSwitches->AdvanceSlotRamps(*mPlugInsManager, mRunState, data.numSamples);
     }
     if (!processed || !mInitialized)
-        ClearOutputs(data);
+        ControllerAudioOutput::ClearOutputs(data);
 }
 
 void BaseController::ReportProcessFailure(int line)
@@ -336,7 +201,7 @@ tresult PLUGIN_API BaseController::process(ProcessData& data)
     catch (...)
     {
         answer = kResultFalse;
-        ClearOutputs(data); // what a failed block left in the outputs is not sound
+        ControllerAudioOutput::ClearOutputs(data); // what a failed block left in the outputs is not sound
         try
         {
             ReportProcessFailure(__LINE__);
@@ -346,7 +211,7 @@ tresult PLUGIN_API BaseController::process(ProcessData& data)
         }
     }
     mProcessing.mBlocksInMixer.Leave();
-    FinishOutputs(data);
+    mAudioOutput.Finish(data);
     return answer;
 }
 } // namespace Korvane::WrapperLib

@@ -19,6 +19,7 @@
 #include "Params/InternalParamIds.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerEditorView.h"
+#include "VST3/ControllerInstances.h"
 #include "VST3/ControllerEditorViewLink.h"
 #include "VST3/HostType.h"
 #include "VST3/NKSColorUpdaterTimer.h"
@@ -50,33 +51,6 @@ constexpr int kKeyboardNoteCount = 128;
 constexpr int kEmptyRootWidth = 800;
 constexpr int kEmptyRootHeight = 500;
 
-/// Controllers of this module that hold a GUI. The GUI's process-wide objects (look and feel,
-/// named colours, fonts, images) go with the last one, on the message thread, and not at module
-/// unload, where the toolkit is already shut down and their order of destruction is unknown.
-std::atomic<int> gLiveGuis {0};
-
-/// Whether the shared look and feel is the toolkit's default (message thread). Asking the
-/// toolkit would make its desktop, which opens the X display.
-bool gSharedLookAndFeelIsDefault = false;
-
-/// The toolkit's own default look and feel again, before the shared one goes.
-void ResetDefaultLookAndFeel()
-{
-    if (!std::exchange(gSharedLookAndFeelIsDefault, false))
-        return;
-    if (JuceKorvaneLib::ALookAndFeel::IsCreated()
-        && &juce::LookAndFeel::getDefaultLookAndFeel() == JuceKorvaneLib::ALookAndFeel::GetInstance())
-        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
-}
-
-void ReleaseSharedGuiObjects()
-{
-    ResetDefaultLookAndFeel();
-    JuceKorvaneLib::ALookAndFeel::DestroyInstance();
-    JuceKorvaneLib::AColour::DestroyInstance();
-    JuceKorvaneLib::AFont::DestroyInstance();
-    JuceKorvaneLib::KorvaneImageManager::DestroyInstance();
-}
 
 /// The preset browser's timer that each loaded main GUI starts.
 constexpr int32_t kBrowserViewsTimer = 2;
@@ -207,32 +181,14 @@ bool BaseController::SetGuiVisible(bool visible)
     return previous;
 }
 
-// Makes the shared look and feel the toolkit's default (message thread; the first editor
-// of the process does it, and one that opens after the shared GUI objects went does it
-// again). The toolkit's desktop, and with it the X display, opens here.
-void BaseController::MakeSharedLookAndFeelDefault()
-{
-    juce::LookAndFeel::setDefaultLookAndFeel(JuceKorvaneLib::ALookAndFeel::GetInstance());
-    gSharedLookAndFeelIsDefault = true;
-}
-
-void BaseController::ReleaseSharedLookAndFeelDefault()
-{
-    ResetDefaultLookAndFeel();
-    // Without an editor nothing else releases the shared GUI objects that initialise made: they
-    // go here, on the message thread, not at process exit in an unknown order.
-    if (gLiveGuis.load() == 0)
-        ReleaseSharedGuiObjects();
-}
-
 // Creates the GUI root and makes it the controller's root (the previous one is detached
 // from the current view, then deleted).
 void BaseController::CreateViewComp()
 {
     // The first editor of the process makes the shared look and feel the default, and so does
     // one that opens after the shared GUI objects went with the last editor.
-    if (mGui.mViewComp == nullptr && gLiveGuis.fetch_add(1) == 0 && GetInitializedControllerCount() > 0)
-        MakeSharedLookAndFeelDefault();
+    if (mGui.mViewComp == nullptr)
+        ControllerInstances::OnGuiMade();
     // The display is open from here on: its loss must not end the host's process.
     Platform::DisplayConnection::Watch();
     auto root = std::make_unique<JucedViewComp>();
@@ -432,8 +388,7 @@ void BaseController::ReleaseGui()
             builder.reset();
         mGui.mViewComp.reset();
         mGui.mGuiBuilt = false;
-        if (gLiveGuis.fetch_sub(1) == 1)
-            ReleaseSharedGuiObjects();
+        ControllerInstances::OnGuiReleased();
     };
     if (BaseControllerMessageListener::IsMessageThread())
         release();
@@ -521,12 +476,12 @@ bool BaseController::EditorViewLink::SetGuiVisible(bool visible)
 
 void BaseController::EditorViewLink::StartEditorFocus()
 {
-    mController.StartEditorFocus();
+    mController.mEditorFocus.Start();
 }
 
 void BaseController::EditorViewLink::StopEditorFocus()
 {
-    mController.StopEditorFocus();
+    mController.mEditorFocus.Stop();
 }
 
 void BaseController::EditorViewLink::MarkMainGuiReloading()

@@ -7,6 +7,7 @@
 #include "Midi/KeyboardOutputMidiManager.h"
 #include "Params/ParamDescriptor.h"
 #include "VST3/HostType.h"
+#include "VST3/MidiControllerChoice.h"
 #include "VST3/PluginIdentity.h"
 
 #include <CLog.h>
@@ -24,23 +25,8 @@ namespace
 {
 constexpr const char* kMidiControllerParam = "MIDI Controller";
 constexpr const char* kMidiControllerPreference = "MidiController";
-constexpr const char* kGenericMidiController = "Generic MIDI Controller";
 constexpr const char* kKeyboardLayoutsFile = "keyboards.prefmidi.xml";
 } // namespace
-
-// The controller keyboard initialise picks: with no keyboard connected the remembered name
-// when it is a generic one, else "Generic MIDI Controller"; with one connected, or nothing
-// remembered, the first connected; with several and a remembered name, `current` (the
-// output manager's current definition).
-std::string BaseController::ChooseMidiController(const std::vector<std::string>& connected,
-                                                  const std::string& remembered, const std::string& current)
-{
-    if (connected.empty())
-        return JuceKorvaneLib::IsGenericConfigName(remembered) ? remembered : kGenericMidiController;
-    if (connected.size() == 1 || remembered.empty())
-        return connected.front();
-    return current;
-}
 
 // Initialise's MIDI step: the stored MIDI configurations, then, with a controllers XML, its
 // fallback configurations (and the user's controllers file), the output manager's

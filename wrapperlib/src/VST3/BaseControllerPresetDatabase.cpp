@@ -8,7 +8,7 @@
 #include "Preset/PresetFolders.h"
 #include "Preset/UserNotices.h"
 #include "PresetBrowser/PresetBrowserController.h"
-#include "VST3/PluginIdentity.h"
+#include "VST3/DatabaseInstrumentNames.h"
 
 #include <CException.h>
 #include <CLog.h>
@@ -22,53 +22,6 @@
 
 namespace Korvane::WrapperLib
 {
-namespace
-{
-constexpr const char* kDatabaseNode = "database";
-constexpr const char* kInstrumentsAttribute = "instruments";
-
-/// Whether `name` is the display name of a known instrument (ids 1 to 101), with or without
-/// its version. Rows without a name are unknown instruments.
-bool IsKnownInstrumentName(const std::string& name)
-{
-    if (name.empty())
-        return false;
-    for (uint32_t id = 1; id < JuceKorvaneLib::kInstrumentCount; ++id)
-        if (JuceKorvaneLib::GetInstrumentInfo(id).mName == name)
-            return true;
-    return JuceKorvaneLib::GetInstrumentIdByName(name) != 0;
-}
-} // namespace
-
-// The instruments the preset database lists, from the GUI XML's "rootnode": without a
-// "database" element, this synthesizer's own name; with one, the comma-separated names of
-// its "instruments" attribute, else the program's name. Throws CException for a name that
-// is no known instrument.
-std::vector<std::string> BaseController::ReadDatabaseInstrumentNames(const rapidxml::xml_node<char>& root)
-{
-    const rapidxml::xml_node<char>* database = root.first_node(kDatabaseNode);
-    if (database == nullptr)
-    {
-        std::string own = JuceKorvaneLib::GetInstrumentName(JuceKorvaneLib::kOwnInstrumentId, true);
-        if (own.empty())
-            return {};
-        return {own};
-    }
-    if (const rapidxml::xml_attribute<char>* attribute = database->first_attribute(kInstrumentsAttribute))
-    {
-        std::vector<std::string> names =
-            SplitString(std::string_view(attribute->value(), attribute->value_size()), ",", false);
-        for (const std::string& name : names)
-            if (!IsKnownInstrumentName(name))
-                KORVANE_THROW("Error: Unknown instrument name '" + name + "' in gui xml. ");
-        return names;
-    }
-    const std::string programName = PluginIdentity::kPluginName;
-    if (!IsKnownInstrumentName(programName))
-        KORVANE_THROW("Error: Unknown default instrument name '" + programName + "' for browser config. ");
-    return {programName};
-}
-
 // The folder of the user's presets and of the preset database (the maker's presets folder in
 // the user's data folder, created on demand; empty when it cannot be made).
 std::string BaseController::GetPresetsRootFolder() const

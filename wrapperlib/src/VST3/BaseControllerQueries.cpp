@@ -31,8 +31,6 @@ using namespace InternalParamIds;
 
 namespace
 {
-std::atomic<bool> gAccessibilityEnabled {false};
-
 /// The descriptor of a name in an instrument, or null.
 const ParamDescriptor* FindDescriptorByName(uint32_t instrumentId, const std::string& name)
 {
@@ -394,23 +392,6 @@ void BaseController::StoreParamValuesInSlotState(uint32_t slot, std::optional<ui
     record.mPreferences.Save();
 }
 
-void BaseController::StoreAccessibilityFlag(bool enabled)
-{
-    if (!mAccessibilityStateFile.empty())
-    {
-        std::error_code made;
-        std::filesystem::create_directories(std::filesystem::path(mAccessibilityStateFile).parent_path(), made);
-        if (!WriteFileAtomically(mAccessibilityStateFile, enabled ? "1" : "0"))
-            KLOG("gui", kLogError, "cannot write the accessibility state file ", mAccessibilityStateFile);
-    }
-    gAccessibilityEnabled = enabled;
-}
-
-bool BaseController::IsAccessibilityEnabled()
-{
-    return gAccessibilityEnabled.load();
-}
-
 void BaseController::ReportAssert(const std::string& text, const std::string& file, int line)
 {
     KLOG("internal", kLogError, "assert fail  => ", text, "\nat file : ", file, ":", line, "\n");
@@ -533,26 +514,3 @@ void BaseController::ApplySlotPreferences(uint32_t slot)
 }
 } // namespace Korvane::WrapperLib
 
-namespace Korvane::WrapperLib
-{
-// At initialise: the accessibility state of the file (or, without a file, of the parameter
-// "EnableAccessibility", then written to the file) becomes the process-wide state.
-void BaseController::RestoreAccessibilityState()
-{
-    const auto id = GetReservedParamId(0, "EnableAccessibility");
-    if (!id)
-        return;
-    std::ifstream in(mAccessibilityStateFile);
-    if (in)
-    {
-        std::string line;
-        std::getline(in, line);
-        const bool enabled = line == "1";
-        gAccessibilityEnabled = enabled;
-        SetParamValue(kOriginController, *id, enabled ? 1.0f : 0.0f);
-        return;
-    }
-    // No file yet: the parameter's value decides, and the user's file remembers it.
-    StoreAccessibilityFlag(GetParamFloatValue(*id) > 0.5f);
-}
-} // namespace Korvane::WrapperLib

@@ -153,7 +153,7 @@ void BaseController::Announce(const std::string& text)
     if (text.empty())
         return;
     KLOG("accessibility", kLogInfo, "Announce: ", text);
-    if (!IsAccessibilityEnabled())
+    if (!AccessibilityState::IsEnabled())
         return;
     juce::AccessibilityHandler::postAnnouncement(juce::String(text),
                                                  juce::AccessibilityHandler::AnnouncementPriority::medium);
@@ -444,12 +444,12 @@ void BaseController::ReservedLink::StepUndoHistory(bool undo)
 
 bool BaseController::ReservedLink::HasPreviewPlayer() const
 {
-    return mController.mPreviewPlayer != nullptr;
+    return mController.mAudioOutput.GetPreviewPlayer() != nullptr;
 }
 
 void BaseController::ReservedLink::PlayPresetPreview(bool play)
 {
-    mController.PlayPresetPreview(play);
+    mController.mAudioOutput.PlayPresetPreview(play);
 }
 
 bool BaseController::ReservedLink::HasMainGui() const

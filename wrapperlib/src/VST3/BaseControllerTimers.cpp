@@ -16,17 +16,12 @@
 
 namespace Korvane::WrapperLib
 {
-namespace
-{
-constexpr int kEditorFocusPeriodMs = 50;
-} // namespace
-
 void BaseController::OnListenerTimer(int timerId)
 {
     switch (timerId)
     {
     case BaseControllerMessageListener::kTimerEditorFocus:
-        FocusEditorView();
+        mEditorFocus.Tick();
         break;
     case BaseControllerMessageListener::kTimerProcessorSwaps:
         mSlotSwitches->OnTimer();
@@ -36,7 +31,7 @@ void BaseController::OnListenerTimer(int timerId)
         OnControllerTimer(timerId);
         break;
     case BaseControllerMessageListener::kTimerPreview:
-        ReleasePreviewSources();
+        mAudioOutput.ReleasePreviewSources();
         break;
     case BaseControllerMessageListener::kTimerFilterResults:
         SendHardwareFilterResults(true);
@@ -58,38 +53,6 @@ bool BaseController::IsReadyForKeyboardBrowser() const
 {
     return mPresetManager != nullptr && mPresetManager->FindPresetBrowserController() != nullptr &&
            !mPresetManager->IsLoadingPreset();
-}
-
-// While the editor is attached, its root view component is given the keyboard focus every
-// 50 ms until it or one of its children holds it.
-void BaseController::StartEditorFocus()
-{
-    if (mMessages.Listener() != nullptr)
-        mMessages.Listener()->StartTimer(BaseControllerMessageListener::kTimerEditorFocus, kEditorFocusPeriodMs);
-}
-
-void BaseController::StopEditorFocus()
-{
-    if (mMessages.Listener() != nullptr)
-        mMessages.Listener()->StopTimer(BaseControllerMessageListener::kTimerEditorFocus);
-}
-
-void BaseController::FocusEditorView()
-{
-    juce::Component* root = mGui.mViewComp.get();
-    // No editor on screen: nothing to focus, and nothing to wait for.
-    if (root == nullptr || GetPlugView() == nullptr || !root->isShowing())
-    {
-        StopEditorFocus();
-        return;
-    }
-    juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
-    if (focused != nullptr && (focused == root || root->isParentOf(focused)))
-    {
-        StopEditorFocus();
-        return;
-    }
-    root->grabKeyboardFocus(); // tried again on the next tick until it holds
 }
 
 } // namespace Korvane::WrapperLib

@@ -44,9 +44,15 @@ public:
     /// found" for an id without a parameter.
     virtual ParamInterface* AddParamListener(uint32_t id, IParamListener* listener) = 0;
 
-    /// Applies a value and notifies its listeners (actions included) before returning when
-    /// called on the message thread; posts the change there otherwise.
+    /// Applies a value and notifies its listeners (actions included) before returning. Message
+    /// thread only (the controller asserts it; other threads post, BaseController::PostParamValue).
     virtual bool SetParamValue(uint32_t origin, uint32_t id, ParamValue& value) = 0;
+    /// From a thread other than the message thread: hands the change to SetParamValue there.
+    /// This form, for hosts without a message thread of their own, applies it at once.
+    virtual bool PostParamValue(uint32_t origin, uint32_t id, ParamValue& value)
+    {
+        return SetParamValue(origin, id, value);
+    }
     /// The current value of a parameter of any slot; false for an unknown id.
     virtual bool GetParamValue(uint32_t id, ParamValue& value) const = 0;
     /// Opens / closes a host edit gesture on a parameter.
