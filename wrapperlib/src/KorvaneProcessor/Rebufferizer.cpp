@@ -235,6 +235,11 @@ bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void*
     const bool idle = idleRun != nullptr && processBlock != nullptr && mSecond.mChangeCount == 0 &&
                       mSecond.mMidiCount == 0 && (call.mChanges == nullptr || call.mChangeCount == 0) &&
                       (call.mMidiEvents == nullptr || call.mMidiCount == 0);
+    if (idle)
+    {
+        ProcessIdleCall(call, idleRun, blockContext, aligned, TransportBase {tempo, valid, beatsPerSample, startPosition});
+        return true;
+    }
     uint32_t idleBlocks = 0;
     uint32_t lastBlockOffset = 0;
     uint32_t m = 0;
@@ -337,6 +342,79 @@ bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void*
     if (mCallDroppedChanges != 0 || mCallDroppedMidi != 0)
         CountDropped();
     return true;
+}
+
+// The stretches of a call that brings no changes and no MIDI, for a processor that takes its
+// idle blocks in one run: its blocks read and write none of their audio or events, so a
+// stretch only gathers the inputs and hands out what the output buffers hold, as the walk
+// above does; the block handed over once, after the walk, is the last block completed, with
+// that block's transport. The counts and lists of the block are those the walk leaves.
+QNX_AUDIO_BLOCK_CODE
+void Rebufferizer::ProcessIdleCall(ProcessBlock& call, IdleRunFunction idleRun, void* blockContext, bool aligned,
+                                   const TransportBase& base)
+{
+    const uint32_t n = mInfo.mBlockSize;
+    uint32_t completed = 0;
+    uint32_t lastBlockOffset = 0;
+    float lastTempo = 0.0f;
+    float lastPosition = 0.0f;
+    uint32_t m = 0;
+    uint32_t left = call.mFrameCount;
+    while (left > 0)
+    {
+        if (mBlockPosition == 0)
+        {
+            mTransportTempo = base.mTempo;
+            mTransportPosition = base.mValid ? static_cast<float>(m * base.mBeatsPerSample + base.mStartPosition) : 0.0f;
+            mTransportValid = base.mValid;
+        }
+        const uint32_t room = n - mBlockPosition;
+        const uint32_t stretch = std::min(left, room);
+        for (uint32_t c = 0; c < call.mInputCount && c < mInputBuffers.size(); ++c)
+            if (call.mInputs != nullptr && call.mInputs[c] != nullptr)
+                std::memcpy(mInputBuffers[c].get() + mBlockPosition, call.mInputs[c] + m, sizeof(float) * stretch);
+        for (uint32_t c = 0; c < mSecond.mAuxCount && c < mAuxBuffers.size(); ++c)
+            if (call.mAuxInputs != nullptr && call.mAuxInputs[c] != nullptr)
+                std::memcpy(mAuxBuffers[c].get() + mBlockPosition, call.mAuxInputs[c] + m, sizeof(float) * stretch);
+        // What the walk hands out: the previous block's samples at the block position, or in
+        // aligned mode the block's own from its start (the same samples: the run writes none).
+        const uint32_t from = left < room || !aligned ? mBlockPosition : 0;
+        for (uint32_t c = 0; c < call.mOutputCount; ++c)
+            std::memcpy(call.mOutputs[c] + m, mOutputBuffers[c].get() + from, sizeof(float) * stretch);
+        for (uint32_t c = 0; c < call.mFeedbackCount; ++c)
+            if (call.mFeedback != nullptr && call.mFeedback[c] != nullptr)
+                std::memcpy(call.mFeedback[c] + m, mFeedbackBuffers[c].get() + from, sizeof(float) * stretch);
+        if (left < room)
+        {
+            mBlockPosition += stretch;
+            break;
+        }
+        ++completed;
+        lastBlockOffset = m;
+        lastTempo = mTransportTempo;
+        lastPosition = mTransportPosition;
+        mBlockPosition = 0;
+        m += room;
+        left -= room;
+    }
+    mBlockCounter = completed;
+    if (completed == 0)
+        return;
+    mSecond.mOutputs = mOutputPointers.empty() ? nullptr : mOutputPointers.data();
+    mSecond.mFeedback = mFeedbackPointers.empty() ? nullptr : mFeedbackPointers.data();
+    if (mInfo.mInterfaceVersion >= 3)
+    {
+        mSecond.mTransport.mTempo = lastTempo;
+        mSecond.mTransport.mPositionInBeats = lastPosition;
+        mSecond.mTransport.mPlaying = call.mTransport.mPlaying;
+    }
+    mSecond.mTempo = lastTempo;
+    mSecond.mOutputMidiCount = 0;
+    mSecond.mOutputMidi = nullptr;
+    for (EventList& list : mEventLists)
+        list.mCount = 0;
+    idleRun(blockContext, mSecond, completed);
+    AppendBlockEvents(call, lastBlockOffset);
 }
 
 QNX_AUDIO_BLOCK_CODE

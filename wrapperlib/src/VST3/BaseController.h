@@ -295,8 +295,15 @@ public:
     /// Soft limiter: samples up to +8 dBFS pass unchanged, louder ones bend smoothly towards
     /// +12 dBFS, which they never exceed. In place; audio thread.
     static void SoftLimit(float* samples, int32_t count);
+    /// SoftLimit with the pass over the samples chosen: `wide` (256-bit instructions) only where
+    /// the processor has them (tests run both on one block).
+    static void SoftLimit(float* samples, int32_t count, bool wide);
+    /// Whether this processor runs SoftLimit's wide pass.
+    static bool HasWideLimiter();
     /// SoftLimit's bending of the samples above the threshold, in a block that has some.
     static void LimitPeaks(float* samples, int32_t count);
+    /// SoftLimit's wide pass: whether a sample's magnitude lies above the threshold.
+    static bool AnyAboveThresholdWide(const float* samples, int32_t count);
     /// The preset audio preview: the demo's address, play or fade out. Message thread.
     void SetPresetPreviewUrl(const std::string& url);
     void PlayPresetPreview(bool play);
@@ -1098,6 +1105,8 @@ private:
     bool mInitializing = false;
     bool mTerminating = false;
     bool mControllerFlag = true;
+    /// SoftLimit's pass for this processor, beside the preview player every block looks at.
+    const bool mWideLimiter = HasWideLimiter();
 
     std::unique_ptr<PresetPreviewPlayer> mPreviewPlayer;
 
