@@ -88,3 +88,56 @@ TEST(EditorSoftLimiter, TheCurveIsContinuousAtBothEnds)
     }
     ControllerAudioOutput::SoftLimit(nullptr, 4); // no buffer: nothing happens
 }
+
+// Host blocks of any length: both passes over the samples (the wide one where the processor
+// runs it) find a loud sample in every stride of their walk, alone or after a NaN in the same
+// lane, and leave a quiet block as it was.
+TEST(EditorSoftLimiter, BothPassesFindALoudSampleAnywhereInALongBlock)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        std::size_t size;
+        std::size_t loudAt;
+        std::size_t nanAt; ///< size: none
+    };
+    const Case cases[] = {{512, 0, 512},   {512, 31, 512},  {512, 32, 0},   {512, 511, 511 - 32}, {512, 263, 7},
+                          {520, 515, 512}, {530, 529, 520}, {37, 36, 4},    {37, 33, 1},          {8, 7, 8},
+                          {31, 24, 16},    {64, 40, 8},     {100, 99, 96},  {1, 0, 1}};
+    std::vector<bool> passes {false};
+    if (ControllerAudioOutput::HasWideLimiter())
+        passes.push_back(true);
+    for (const bool wide : passes)
+        for (const Case& c : cases)
+        {
+            std::vector<float> block(c.size, 0.25f);
+            block[c.loudAt] = -6.0f;
+            if (c.nanAt < c.size)
+                block[c.nanAt] = nan;
+            ControllerAudioOutput::SoftLimit(block.data(), static_cast<int32_t>(block.size()), wide);
+            EXPECT_NEAR(block[c.loudAt], -3.9810717f, 1e-5f) << wide << " " << c.size << " " << c.loudAt;
+            if (c.nanAt < c.size)
+            {
+                EXPECT_TRUE(std::isnan(block[c.nanAt])) << wide << " " << c.size;
+            }
+            for (std::size_t i = 0; i < block.size(); ++i)
+            {
+                if (i != c.loudAt && i != c.nanAt)
+                {
+                    ASSERT_EQ(block[i], 0.25f) << wide << " " << c.size << " at " << i;
+                }
+            }
+
+            std::vector<float> quiet(c.size, -2.5f);
+            if (c.nanAt < c.size)
+                quiet[c.nanAt] = nan;
+            ControllerAudioOutput::SoftLimit(quiet.data(), static_cast<int32_t>(quiet.size()), wide);
+            for (std::size_t i = 0; i < quiet.size(); ++i)
+            {
+                if (i != c.nanAt)
+                {
+                    ASSERT_EQ(quiet[i], -2.5f) << wide << " " << c.size << " at " << i;
+                }
+            }
+        }
+}

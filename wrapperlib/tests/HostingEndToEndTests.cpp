@@ -2,6 +2,7 @@
 // the processor manager, the process data manager and the mixer, its derived values delivered back.
 
 #include "AudioThreadWatch.h"
+#include "HostingFakeProcessor.h"
 #include "HostingLogCapture.h"
 #include "HostingTestHost.h"
 #include "testing/JoinedThread.h"
@@ -1586,4 +1587,56 @@ TEST_F(HostingMidiAssignmentTest, ATakeoverFlagRaisedWhileStoppedIsClearedSoPlay
     EXPECT_TRUE(mMidi.IsTakeoverResetDone());
     EXPECT_EQ(mMidi.GetTakeoverState(IMidiAssignmentManager::kAudioProcessingTable, index).hooked, 0)
         << "playback reset the audio table";
+}
+
+namespace
+{
+/// Throws out of its blocks while told to, as a faulty processor may.
+class ThrowingProcessor : public HostingTest::FakeProcessor
+{
+public:
+    ThrowingProcessor() : FakeProcessor(44, 0, 2) {}
+    uint32_t Process(Korvane::Processor::ProcessBlock* block) override
+    {
+        if (mThrow)
+            throw std::runtime_error("a processor's fault");
+        return FakeProcessor::Process(block);
+    }
+    bool mThrow = false;
+};
+} // namespace
+
+// A block whose processor threw left slot 0's lock word held by the audio side: the next block
+// gives it back before taking the slot again, so the slot plays on and the controller can take
+// it; a block that does not throw leaves the word free.
+TEST_F(HostingEndToEndTest, ABlockAfterAThrownOneGivesBackTheSlotsItLeftTaken)
+{
+    ASSERT_TRUE(Start());
+    auto* processor = new ThrowingProcessor();
+    HostingTest::FakeFactory factory(processor);
+    auto handler = std::make_unique<PlugInHandler>("throwing", &factory);
+    ASSERT_TRUE(handler->Initialize(false));
+    Korvane::Processor::ProcessSetup setup;
+    setup.mSampleRate = 44100.0f;
+    ASSERT_TRUE(handler->SetUpProcessing(&setup));
+    mManager->GetSlot(PlugInsManager::SlotList::kMain, 0).mHandler = std::move(handler);
+    SlotLockWord& word = mManager->GetLockWord(PlugInsManager::SlotList::kMain, 0);
+    mHost.mProcessing = true;
+
+    processor->mThrow = true;
+    {
+        TestHostBlock block(512);
+        EXPECT_THROW(mMixer->Process(block.data, mRunState), std::runtime_error);
+    }
+    EXPECT_EQ(word.Get(), SlotLockWord::kAudio) << "the thrown block ended holding the slot";
+    processor->mThrow = false;
+    for (int i = 0; i < 2; ++i)
+    {
+        TestHostBlock block(512);
+        EXPECT_TRUE(mMixer->Process(block.data, mRunState)) << "block " << i << " after the thrown one";
+        EXPECT_EQ(word.Get(), SlotLockWord::kFree) << i;
+        EXPECT_EQ(block.left[100], 1.0f) << i << ": slot 0's processor rendered the block";
+    }
+    ASSERT_TRUE(word.TryTakeForController());
+    word.ReleaseFromController();
 }

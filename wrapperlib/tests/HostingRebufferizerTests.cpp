@@ -905,3 +905,116 @@ TEST_F(HostingStepsTest, IdleBlocksOfACallGoToTheProcessorInOneRun)
             ASSERT_EQ(v, 0.0f) << c.what << ": a processor without audio leaves the output silent";
     }
 }
+
+namespace
+{
+/// One rebufferizer beside another: what a processor's blocks were handed, and its outputs.
+struct WalkSide
+{
+    WalkSide(bool fixed)
+    {
+        Info_V5 info;
+        info.mOutputNumber = 2;
+        info.mInputNumber = 1;
+        info.mFeedbackNumber = 1;
+        info.mBlockSize = 64;
+        info.mInterfaceVersion = 7;
+        rebufferizer.Init(info, 0);
+        if (fixed)
+            rebufferizer.SetFixedBlockSize(128, true);
+    }
+    /// A block of the first call writes a ramp into the block's outputs and feedback (what the
+    /// buffers hand out later); the blocks after it write nothing, as an idle processor's.
+    static uint32_t Block(void* context, ProcessBlock& block)
+    {
+        auto& side = *static_cast<WalkSide*>(context);
+        side.blocks.push_back(block.mTransport);
+        if (side.writes)
+            for (uint32_t i = 0; i < block.mFrameCount; ++i)
+            {
+                block.mOutputs[0][i] = static_cast<float>(i + 1);
+                block.mOutputs[1][i] = -static_cast<float>(i + 1);
+                block.mFeedback[0][i] = 0.5f * static_cast<float>(i);
+            }
+        return 1;
+    }
+    static uint32_t Run(void* context, ProcessBlock& block, uint32_t count)
+    {
+        auto& side = *static_cast<WalkSide*>(context);
+        side.runs.push_back(count);
+        side.blocks.push_back(block.mTransport);
+        return 1;
+    }
+    Rebufferizer rebufferizer;
+    bool writes = true;
+    std::vector<ProcessTransport> blocks;
+    std::vector<uint32_t> runs;
+};
+} // namespace
+
+// A call without changes or MIDI walked for an idle run hands the host the same samples, leaves
+// the same block position, count and transport, and gives the run the transport of the call's
+// last completed block, as the block-by-block walk does; calls of every length, starting
+// anywhere in a block, and aligned calls of a fixed host block size.
+TEST(HostingRebufferizerIdle, AnIdleRunWalksTheCallAsTheBlockWalkDoes)
+{
+    struct Case
+    {
+        const char* what;
+        bool fixed;
+        std::vector<uint32_t> frames;
+    };
+    const Case cases[] = {{"calls of any length", false, {300, 20, 100, 64, 7, 1, 57, 512}},
+                          {"aligned calls", true, {128, 128, 128}}};
+    for (const Case& c : cases)
+    {
+        WalkSide byBlock(c.fixed);
+        WalkSide byRun(c.fixed);
+        double position = 2.5;
+        bool first = true;
+        for (const uint32_t frames : c.frames)
+        {
+            std::vector<std::vector<float>> outputs[2];
+            std::vector<float> feedback[2];
+            for (WalkSide* side : {&byBlock, &byRun})
+            {
+                const int s = side == &byBlock ? 0 : 1;
+                Call call(frames);
+                for (uint32_t i = 0; i < frames; ++i)
+                    call.in[0][i] = static_cast<float>(i);
+                call.out.assign(2, std::vector<float>(frames, -7.0f));
+                call.outPtr = {call.out[0].data(), call.out[1].data()};
+                call.block.mOutputs = call.outPtr.data();
+                call.block.mOutputCount = 2;
+                feedback[s].assign(frames, -7.0f);
+                float* feedbackPointer = feedback[s].data();
+                call.block.mFeedback = &feedbackPointer;
+                call.block.mFeedbackCount = 1;
+                call.block.mTransport.mPlaying = true;
+                call.block.mTransport.mPositionInBeats = static_cast<float>(position);
+                ProcessBlock& block = call.Ready();
+                // The first call fills the buffers block by block on both sides.
+                side->writes = first;
+                const bool idle = !first && side == &byRun;
+                ASSERT_TRUE(side->rebufferizer.Process(block, &WalkSide::Block, side, idle ? &WalkSide::Run : nullptr));
+                outputs[s] = call.out;
+            }
+            position += frames * 120.0 / (60.0 * 48000.0);
+            const std::string what = std::string(c.what) + ", a call of " + std::to_string(frames);
+            EXPECT_EQ(outputs[1], outputs[0]) << what;
+            EXPECT_EQ(feedback[1], feedback[0]) << what;
+            EXPECT_EQ(byRun.rebufferizer.GetBlockPosition(), byBlock.rebufferizer.GetBlockPosition()) << what;
+            EXPECT_EQ(byRun.rebufferizer.GetBlockCounter(), byBlock.rebufferizer.GetBlockCounter()) << what;
+            if (!first && byBlock.rebufferizer.GetBlockCounter() != 0)
+            {
+                ASSERT_FALSE(byRun.runs.empty()) << what;
+                EXPECT_EQ(byRun.runs.back(), byBlock.rebufferizer.GetBlockCounter()) << what;
+                EXPECT_EQ(byRun.blocks.back().mTempo, byBlock.blocks.back().mTempo) << what;
+                EXPECT_EQ(byRun.blocks.back().mPositionInBeats, byBlock.blocks.back().mPositionInBeats) << what;
+                EXPECT_EQ(byRun.blocks.back().mPlaying, byBlock.blocks.back().mPlaying) << what;
+            }
+            first = false;
+        }
+        EXPECT_FALSE(byRun.runs.empty()) << c.what;
+    }
+}

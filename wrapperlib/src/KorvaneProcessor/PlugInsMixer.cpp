@@ -143,8 +143,8 @@ void PlugInsMixer::SetSampleRate(uint32_t fixedBlockSize, bool fixedBlockSizeGiv
 QNX_AUDIO_BLOCK_CODE
 bool PlugInsMixer::Take(Record& record, uint32_t slot, bool second, SlotRunState& state)
 {
-    record.mActive = false;
-    record.mTaken = false;
+    SetActive(record, false);
+    SetTaken(record, false);
     record.mHandler = nullptr;
     if (slot >= mManager.GetSlotCount())
     {
@@ -158,11 +158,11 @@ bool PlugInsMixer::Take(Record& record, uint32_t slot, bool second, SlotRunState
             state.mSlotReady[slot] = false;
         return false;
     }
-    record.mTaken = true;
+    SetTaken(record, true);
     record.mSlot = slot;
     record.mFromSecond = second;
     ProcessorSlot& element = mManager.GetSlot(second ? SlotList::kSecond : SlotList::kMain, slot);
-    record.mActive = element.IsRunnable();
+    SetActive(record, element.IsRunnable());
     record.mHandler = element.mHandler.get();
     if (!second)
     {
@@ -179,8 +179,8 @@ void PlugInsMixer::Release(Record& record)
 {
     if (record.mTaken)
         mManager.GetLockWord(record.mFromSecond ? SlotList::kSecond : SlotList::kMain, record.mSlot).ReleaseFromAudio();
-    record.mTaken = false;
-    record.mActive = false;
+    SetTaken(record, false);
+    SetActive(record, false);
 }
 
 void PlugInsMixer::RunV7Gate(uint32_t slot, SlotRunState& state)
@@ -364,15 +364,29 @@ void PlugInsMixer::Run(Record& record, bool timed)
 QNX_AUDIO_BLOCK_CODE
 void PlugInsMixer::ResetTakeoverOnTransport(const Steinberg::Vst::ProcessData& data)
 {
-    if (data.processContext == nullptr || mData.GetHost() == nullptr)
+    IProcessingHost* host = mData.GetHost();
+    if (data.processContext == nullptr || host == nullptr)
         return;
-    JuceKorvaneLib::IMidiAssignmentManager* midi = mData.GetHost()->GetMidiAssignmentManager();
-    if (midi == nullptr)
+    // The manager's flag is found once per host: a block then reads the flag alone, not the
+    // host's and the manager's tables of virtual functions on the way to it.
+    if (host != mTakeoverHost)
+    {
+        const JuceKorvaneLib::IMidiAssignmentManager* found = host->GetMidiAssignmentManager();
+        mTakeoverFlag = found != nullptr ? &found->GetTakeoverResetFlag() : nullptr;
+        mTakeoverHost = host;
+    }
+    if (mTakeoverFlag == nullptr)
         return;
     const bool playingOrOffline = (data.processContext->state & Steinberg::Vst::ProcessContext::kPlaying) != 0 ||
                                   data.processMode == Steinberg::Vst::kOffline;
     // Either way the reset changes nothing while its flag already says what the transport does.
-    if (midi->GetTakeoverResetFlag().load(std::memory_order_relaxed) != playingOrOffline)
+    if (mTakeoverFlag->load(std::memory_order_relaxed) != playingOrOffline)
+        ResetTakeover(*host, playingOrOffline);
+}
+
+void PlugInsMixer::ResetTakeover(IProcessingHost& host, bool playingOrOffline)
+{
+    if (JuceKorvaneLib::IMidiAssignmentManager* midi = host.GetMidiAssignmentManager())
         midi->ResetTakeoverOnTransport(playingOrOffline);
 }
 
@@ -470,6 +484,10 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
     mBlockSlotLoad = 0.0f;
     const uint32_t slots = mManager.GetSlotCount();
     CollectLateWorker(data.outputEvents);
+    // A block that threw left the records it had taken: their words go back before any is
+    // taken again, or the slots would stay held by no block.
+    if (mTakenRecords != 0)
+        ReleaseLeftRecords();
     if (slots >= 2)
         for (uint32_t b = 0; b < (mWorkerLate ? 2u : 4u); ++b)
             std::memset(mBuffers[b].get(), 0, sizeof(float) * frames);
@@ -497,21 +515,22 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         }
     }
 
-    if (r0.mActive || r3.mActive)
+    if (IsActive(r0) || IsActive(r3))
     {
         if (slots >= 2)
             PrepareOtherSlots(data, state, slots);
         // The worker takes record 2 only while a block holds it; offline (no deadline, every
         // sample counts) the audio thread renders it itself.
-        bool active2 = Usable(r2) && r2.mActive;
-        const bool parallel = state.mParallelAllowed && r1.mActive && active2 && mSlotThreadRunning &&
+        bool active2 = Usable(r2) && IsActive(r2);
+        const bool active1 = IsActive(r1);
+        const bool parallel = state.mParallelAllowed && active1 && active2 && mSlotThreadRunning &&
                               data.processMode != Steinberg::Vst::kOffline;
         if (parallel)
         {
             mIdle.store(0, std::memory_order_release);
             sem_post(&mWork);
         }
-        if (r1.mActive)
+        if (active1)
         {
             Run(r1, timed);
             mData.TearDownKorvaneProcessData(r1.mBlock, r1.mSlot, r1.mFromSecond, data.outputEvents);
@@ -553,23 +572,23 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         }
         if (state.mRunState[0] != 2)
         {
-            if (state.mRunState[1] == 2 && r1.mActive && active2)
+            if (state.mRunState[1] == 2 && active1 && active2)
                 for (uint32_t c = 0; c < 2; ++c)
                     AddInto(r1.mOutputs[c], r2.mOutputs[c], frames);
-            else if (slots > 2 && state.mRunState[2] == 2 && r1.mActive && active2)
+            else if (slots > 2 && state.mRunState[2] == 2 && active1 && active2)
                 for (uint32_t c = 0; c < 2; ++c)
                     AddInto(r2.mOutputs[c], r1.mOutputs[c], frames);
         }
         if (mWorkerLate)
             SilenceWorkerInputs(); // the worker still writes record 2's buffers
-        if (r0.mActive)
+        if (IsActive(r0))
         {
             Run(r0, timed);
             mData.TearDownKorvaneProcessData(r0.mBlock, 0, false, data.outputEvents);
             if (state.mSwitchMode == 0)
                 ApplyFade(r0.mBlock, 0, state);
         }
-        if (r3.mActive)
+        if (IsActive(r3))
         {
             Run(r3, timed);
             mData.TearDownKorvaneProcessData(r3.mBlock, 0, true, data.outputEvents);
@@ -579,7 +598,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
                     AddInto(data.outputs[0].channelBuffers32[c], r3.mOutputs[c], frames);
         }
         for (Record* r : {&r0, &r1, &r2, &r3})
-            if (Usable(*r) && r->mActive && !r->mFromSecond && r->mSlot < 3 && mReadBackDue[r->mSlot] &&
+            if (Usable(*r) && IsActive(*r) && !r->mFromSecond && r->mSlot < 3 && mReadBackDue[r->mSlot] &&
                 mManager.ReadBackSlotValues(r->mSlot))
                 mReadBackDue[r->mSlot] = false;
         if (state.mPromote)
@@ -594,9 +613,10 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
     MixerStatistics statistics;
     if (listening)
         for (uint32_t i = 0; i < kRecordCount; ++i)
-            statistics.mTimePerSampleUs[i] = Usable(mRecords[i]) && mRecords[i].mActive ? static_cast<float>(mRecords[i].mTimePerSample) / mFactors.mNanosPerMicro : 0.0f;
+            statistics.mTimePerSampleUs[i] = Usable(mRecords[i]) && IsActive(mRecords[i]) ? static_cast<float>(mRecords[i].mTimePerSample) / mFactors.mNanosPerMicro : 0.0f;
+    // Only records a block took (this one, or a thrown one before it) hold a lock word.
     for (Record* r : {&r1, &r2, &r3, &r0})
-        if (Usable(*r))
+        if (Usable(*r) && IsTaken(*r))
             Release(*r);
 
     if (mPerfOn)
@@ -683,6 +703,13 @@ bool PlugInsMixer::WaitForWorker(int64_t deadline) const
         if (NowNanos() >= deadline)
             return mIdle.load(std::memory_order_acquire) != 0;
     }
+}
+
+void PlugInsMixer::ReleaseLeftRecords()
+{
+    for (Record& record : mRecords)
+        if (Usable(record) && IsTaken(record))
+            Release(record);
 }
 
 void PlugInsMixer::SilenceWorkerInputs()

@@ -25,6 +25,7 @@ class IEventList;
 
 namespace Korvane::WrapperLib
 {
+class IProcessingHost;
 class PlugInHandler;
 class PlugInsManager;
 class ProcessDataManager;
@@ -195,6 +196,8 @@ private:
     /// The takeover of MIDI controllers starts afresh when playback starts or processing goes
     /// offline: the manager is told only in a block whose transport differs from its reset flag.
     void ResetTakeoverOnTransport(const Steinberg::Vst::ProcessData& data);
+    /// The manager's reset itself, in a block whose transport differs from the flag.
+    void ResetTakeover(IProcessingHost& host, bool playingOrOffline);
     /// The performance logger's measures at a block's start (and its budgets when the size changed).
     void StartPerfMeasures(uint32_t frames);
     /// Takes and sets up the records of slots 1 and 2 (main and second instances) for the block.
@@ -202,6 +205,19 @@ private:
     /// False while the worker still renders record 2 of an earlier block: nothing of the record
     /// may be touched then.
     bool Usable(const Record& record) const { return !mWorkerLate || &record != &mRecords[2]; }
+    uint8_t Bit(const Record& record) const { return static_cast<uint8_t>(1u << (&record - mRecords.data())); }
+    bool IsActive(const Record& record) const { return (mActiveRecords & Bit(record)) != 0; }
+    bool IsTaken(const Record& record) const { return (mTakenRecords & Bit(record)) != 0; }
+    void SetActive(Record& record, bool active)
+    {
+        record.mActive = active;
+        mActiveRecords = static_cast<uint8_t>(active ? mActiveRecords | Bit(record) : mActiveRecords & ~Bit(record));
+    }
+    void SetTaken(Record& record, bool taken)
+    {
+        record.mTaken = taken;
+        mTakenRecords = static_cast<uint8_t>(taken ? mTakenRecords | Bit(record) : mTakenRecords & ~Bit(record));
+    }
     /// The worker's record of an earlier block, when the worker has ended it: its output is
     /// handled (not heard) and its slot given back.
     void CollectLateWorker(Steinberg::Vst::IEventList* outputEvents);
@@ -210,6 +226,9 @@ private:
     /// Slot 0's records take silence for record 2's rendering in this block (the worker still
     /// writes it); their next block sets their inputs up again.
     void SilenceWorkerInputs();
+    /// Gives back the words of the records an earlier block left taken (it threw); the worker's
+    /// record of a late worker stays its own.
+    void ReleaseLeftRecords();
     void WorkerLoop();
 
     PlugInsManager& mManager;
@@ -233,6 +252,15 @@ private:
     uint32_t mReadBackCounter = 0;
     std::array<bool, 3> mReadBackDue {};
     bool mSlotThreadRunning = false;
+    /// The records taken and active (one bit per record, as their flags say), beside the members
+    /// every block reads: a block that runs slot 0 alone reads no line of the other records.
+    uint8_t mTakenRecords = 0;
+    uint8_t mActiveRecords = 0;
+    /// Audio side: the worker had not ended record 2 when its block ended.
+    bool mWorkerLate = false;
+    /// The takeover reset flag of the host's MIDI assignment manager, and the host it is of.
+    const std::atomic<bool>* mTakeoverFlag = nullptr;
+    const IProcessingHost* mTakeoverHost = nullptr;
     /// The factors of the load and the statistics, beside the members every block reads (the
     /// object's first two lines): each literal they stand for was a line of the library's
     /// constant pool of its own, which the block met out of the caches.
@@ -252,8 +280,6 @@ private:
     std::array<Record, kRecordCount> mRecords;
     std::atomic<bool> mStop {false};
     std::atomic<int32_t> mIdle {1};
-    /// Audio side: the worker had not ended record 2 when its block ended.
-    bool mWorkerLate = false;
     std::function<void()> mWorkerHook;
     std::atomic<bool> mRealtimeWorker {false};
     std::atomic<bool> mWorkerEnded {false};

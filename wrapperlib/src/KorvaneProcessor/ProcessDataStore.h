@@ -52,7 +52,11 @@ struct PendingAck
 
 /// The queues and lists of one processor slot. Each queue has one producer and one consumer
 /// thread (see the members); the lists are the storage behind the slot's ProcessBlock.
-struct SlotProcessData
+/// What every block reads or writes of its slot comes first, in the slot's first page (the
+/// lists and queues behind it span hundreds of kilobytes): between two blocks the machine's
+/// other work takes the processor's caches and its table of pages, and each page a block meets
+/// costs it a walk of the page tables.
+struct alignas(4096) SlotProcessData
 {
     static constexpr std::size_t kParamInputListSize = 16384;
     static constexpr std::size_t kMessageInputListSize = 4096;
@@ -61,25 +65,28 @@ struct SlotProcessData
     static constexpr std::size_t kEventListCount = 4;
     static constexpr std::size_t kEventListSize = 256;
 
-    std::array<Processor::ParameterPacket, kParamInputListSize> mParamInputList {};
-    std::array<Processor::DataMessage, kMessageInputListSize> mMessageInputList {};
-    std::array<Processor::EngineMidiEvent, kMidiInputListSize> mMidiInputList {};
-    std::array<Processor::EngineMidiEvent, kMidiOutputListSize> mMidiOutputList {};
-    std::array<std::array<Processor::EngineMidiEvent, kEventListSize>, kEventListCount> mEventStorage {};
-    std::array<Processor::EventList, kEventListCount> mEventLists {};
-    std::array<Processor::EventList*, kEventListCount> mEventListPointers {};
-
     /// Raised by every push onto the message, parameter and cross-slot queues below; the block's
     /// set-up pops them only when it finds it raised.
     alignas(64) std::atomic<bool> mParamsPending {false};
     /// The same for the MIDI input queue.
     std::atomic<bool> mMidiPending {false};
 
+    /// The audio side's own, on a line apart from the flags the message thread raises.
+    alignas(64) uint32_t mPendingAckCount = 0; ///< entries of mPendingAcks below
+    std::array<Processor::EventList, kEventListCount> mEventLists {};
+    std::array<Processor::EventList*, kEventListCount> mEventListPointers {};
+    SpscQueue<Processor::EngineMidiEvent, 1024> mDeferredMidiQueue;  ///< audio side → later block
+
+    std::array<Processor::ParameterPacket, kParamInputListSize> mParamInputList {};
+    std::array<Processor::DataMessage, kMessageInputListSize> mMessageInputList {};
+    std::array<Processor::EngineMidiEvent, kMidiInputListSize> mMidiInputList {};
+    std::array<Processor::EngineMidiEvent, kMidiOutputListSize> mMidiOutputList {};
+    std::array<std::array<Processor::EngineMidiEvent, kEventListSize>, kEventListCount> mEventStorage {};
+
     FlaggedSpscQueue<QueuedDataEdit, 4096> mMessageInputQueue {mParamsPending};              ///< message thread → audio side
     FlaggedSpscQueue<QueuedParamEdit, 16384> mParamInputQueue {mParamsPending};              ///< message thread → audio side
     FlaggedSpscQueue<Processor::ParameterPacket, 1792> mCrossSlotParamQueue {mParamsPending}; ///< another slot's audio side → audio side
     FlaggedSpscQueue<Processor::EngineMidiEvent, 1024> mMidiInputQueue {mMidiPending};       ///< message thread → audio side
-    SpscQueue<Processor::EngineMidiEvent, 1024> mDeferredMidiQueue;  ///< audio side → later block
     ArenaMessageQueue mMessageOutputQueue;                          ///< audio side → message thread
     SpscQueue<StampedPacket, 4096> mParamOutputQueue;               ///< audio side → message thread
     SpscQueue<Processor::DataMessage, 4096> mFreeQueue;              ///< audio side → message thread
@@ -88,7 +95,6 @@ struct SlotProcessData
     /// What the block set-up took from the queues and the host, acknowledged once the processor
     /// has been handed it (audio side only; see ProcessDataManager::ReleaseAcks).
     std::array<PendingAck, kParamInputListSize + kMessageInputListSize> mPendingAcks {};
-    uint32_t mPendingAckCount = 0;
     /// One per feedback channel of the slot's processor: audio side → GUI readers, which share
     /// their ownership (a stream taken out of the slot lives on until its last reader lets it
     /// go). Resized only while no block is processed.

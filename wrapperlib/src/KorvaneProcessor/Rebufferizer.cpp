@@ -235,6 +235,11 @@ bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void*
     const bool idle = idleRun != nullptr && processBlock != nullptr && mSecond.mChangeCount == 0 &&
                       mSecond.mMidiCount == 0 && (call.mChanges == nullptr || call.mChangeCount == 0) &&
                       (call.mMidiEvents == nullptr || call.mMidiCount == 0);
+    if (idle)
+    {
+        ProcessIdleCall(call, idleRun, blockContext, aligned, TransportBase {tempo, valid, beatsPerSample, startPosition});
+        return true;
+    }
     uint32_t idleBlocks = 0;
     uint32_t lastBlockOffset = 0;
     uint32_t m = 0;
@@ -337,6 +342,103 @@ bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void*
     if (mCallDroppedChanges != 0 || mCallDroppedMidi != 0)
         CountDropped();
     return true;
+}
+
+// The stretches of a call that brings no changes and no MIDI, for a processor that takes its
+// idle blocks in one run: its blocks read and write none of their audio or events, so a
+// stretch only gathers the inputs and hands out what the output buffers hold, as the walk
+// above does; the block handed over once, after the walk, is the last block completed, with
+// that block's transport. The counts and lists of the block are those the walk leaves.
+// The walk's stretches are a first one from the block position, whole blocks, and a last part
+// one: each output channel takes its samples of them in turn, from local pointers.
+QNX_AUDIO_BLOCK_CODE
+void Rebufferizer::ProcessIdleCall(ProcessBlock& call, IdleRunFunction idleRun, void* blockContext, bool aligned,
+                                   const TransportBase& base)
+{
+    const uint32_t n = mInfo.mBlockSize;
+    const uint32_t frames = call.mFrameCount;
+    const uint32_t start = mBlockPosition;
+    const uint32_t room = n - start;
+    const bool ends = frames < room; // the call ends inside the block being filled
+    const uint32_t first = ends ? frames : room;
+    const uint32_t whole = ends ? 0 : (frames - room) / n;
+    const uint32_t rest = ends ? 0 : (frames - room) % n;
+    // The first stretch hands out the previous block's samples at the block position, or in
+    // aligned mode the block's own from its start (the same samples: the run writes none).
+    const uint32_t from = ends || !aligned ? start : 0;
+    const auto handOut = [&](float* to, const float* buffer) {
+        std::memcpy(to, buffer + from, sizeof(float) * first);
+        float* next = to + first;
+        for (uint32_t b = 0; b < whole; ++b, next += n)
+            std::memcpy(next, buffer, sizeof(float) * n);
+        if (rest != 0)
+            std::memcpy(next, buffer, sizeof(float) * rest);
+    };
+    const uint32_t outputs = call.mOutputCount;
+    for (uint32_t c = 0; c < outputs; ++c)
+        handOut(call.mOutputs[c], mOutputBuffers[c].get());
+    if (call.mFeedback != nullptr)
+        for (uint32_t c = 0; c < call.mFeedbackCount; ++c)
+            if (call.mFeedback[c] != nullptr)
+                handOut(call.mFeedback[c], mFeedbackBuffers[c].get());
+
+    // Inputs are gathered stretch by stretch, each from the block position it meets.
+    const bool gathers = (call.mInputCount != 0 && call.mInputs != nullptr && !mInputBuffers.empty()) ||
+                         (mSecond.mAuxCount != 0 && call.mAuxInputs != nullptr && !mAuxBuffers.empty());
+    for (uint32_t m = 0, position = start, left = frames; gathers && left > 0;)
+    {
+        const uint32_t stretch = std::min(left, n - position);
+        for (uint32_t c = 0; c < call.mInputCount && c < mInputBuffers.size(); ++c)
+            if (call.mInputs != nullptr && call.mInputs[c] != nullptr)
+                std::memcpy(mInputBuffers[c].get() + position, call.mInputs[c] + m, sizeof(float) * stretch);
+        for (uint32_t c = 0; c < mSecond.mAuxCount && c < mAuxBuffers.size(); ++c)
+            if (call.mAuxInputs != nullptr && call.mAuxInputs[c] != nullptr)
+                std::memcpy(mAuxBuffers[c].get() + position, call.mAuxInputs[c] + m, sizeof(float) * stretch);
+        position = 0;
+        m += stretch;
+        left -= stretch;
+    }
+
+    // The transport of a block is fixed where it starts at position 0.
+    const auto startBlock = [&](uint32_t m) {
+        mTransportTempo = base.mTempo;
+        mTransportPosition = base.mValid ? static_cast<float>(m * base.mBeatsPerSample + base.mStartPosition) : 0.0f;
+        mTransportValid = base.mValid;
+    };
+    if (start == 0 && frames != 0)
+        startBlock(0);
+    if (ends)
+    {
+        mBlockPosition = start + frames;
+        mBlockCounter = 0;
+        return;
+    }
+    const uint32_t completed = 1 + whole;
+    const uint32_t lastBlockOffset = whole == 0 ? 0 : room + (whole - 1) * n;
+    if (whole != 0)
+        startBlock(lastBlockOffset);
+    const float lastTempo = mTransportTempo;
+    const float lastPosition = mTransportPosition;
+    if (rest != 0)
+        startBlock(room + whole * n);
+    mBlockPosition = rest;
+    mBlockCounter = completed;
+
+    mSecond.mOutputs = mOutputPointers.empty() ? nullptr : mOutputPointers.data();
+    mSecond.mFeedback = mFeedbackPointers.empty() ? nullptr : mFeedbackPointers.data();
+    if (mInfo.mInterfaceVersion >= 3)
+    {
+        mSecond.mTransport.mTempo = lastTempo;
+        mSecond.mTransport.mPositionInBeats = lastPosition;
+        mSecond.mTransport.mPlaying = call.mTransport.mPlaying;
+    }
+    mSecond.mTempo = lastTempo;
+    mSecond.mOutputMidiCount = 0;
+    mSecond.mOutputMidi = nullptr;
+    for (EventList& list : mEventLists)
+        list.mCount = 0;
+    idleRun(blockContext, mSecond, completed);
+    AppendBlockEvents(call, lastBlockOffset);
 }
 
 QNX_AUDIO_BLOCK_CODE

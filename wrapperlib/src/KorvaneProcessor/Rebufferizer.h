@@ -103,6 +103,18 @@ private:
     /// block being filled, from its current position.
     void MoveChanges(const Processor::ProcessBlock& call, uint32_t hostOffset, uint32_t stretch);
     void MoveMidi(const Processor::ProcessBlock& call, uint32_t hostOffset, uint32_t stretch);
+    /// Where a call's transport starts: the tempo, whether positions are valid, and the position
+    /// of its first sample and the beats of one sample.
+    struct TransportBase
+    {
+        float mTempo;
+        bool mValid;
+        double mBeatsPerSample;
+        double mStartPosition;
+    };
+    /// The walk over a call without changes or MIDI, its completed blocks in one idle run.
+    void ProcessIdleCall(Processor::ProcessBlock& call, IdleRunFunction idleRun, void* blockContext, bool aligned,
+                         const TransportBase& base);
     /// Appends the output events of the block just processed to the call's lists at `hostOffset`.
     void AppendBlockEvents(Processor::ProcessBlock& call, uint32_t hostOffset);
     /// Counts a call whose channel counts do not fit the processor's and answers false.

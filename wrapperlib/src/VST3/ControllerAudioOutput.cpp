@@ -12,11 +12,22 @@
 #include <cmath>
 #include <cstring>
 #include <emmintrin.h>
+#include <immintrin.h>
 
 namespace Korvane::WrapperLib
 {
 namespace
 {
+/// Whether the processor and the system run the 256-bit instructions: the limiter's pass over
+/// the samples then takes 32 of them a turn. Asked once, when the module is loaded.
+bool WideVectorsAvailable()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}
+
+const bool gWideVectors = WideVectorsAvailable();
+
 constexpr float kLimiterThreshold = 2.5118864f; // +8 dBFS
 constexpr float kLimiterKnee = 5.4502573f;
 constexpr float kLimiterCeiling = 3.9810717f; // +12 dBFS
@@ -46,8 +57,53 @@ ControllerAudioOutput::~ControllerAudioOutput() = default;
 QNX_AUDIO_BLOCK_CODE
 void ControllerAudioOutput::SoftLimit(float* samples, int32_t count)
 {
+    SoftLimit(samples, count, gWideVectors);
+}
+
+// The wide pass of SoftLimit: as the narrow one below, 32 samples a turn in four lanes of
+// eight. The largest magnitudes never hold a NaN (the maximum answers the peak so far when the
+// sample is one), so they combine in any order.
+QNX_AUDIO_BLOCK_CODE __attribute__((target("avx")))
+bool ControllerAudioOutput::AnyAboveThresholdWide(const float* samples, int32_t count)
+{
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    __m256 peak0 = _mm256_setzero_ps();
+    __m256 peak1 = _mm256_setzero_ps();
+    __m256 peak2 = _mm256_setzero_ps();
+    __m256 peak3 = _mm256_setzero_ps();
+    int32_t k = 0;
+    for (; k + 32 <= count; k += 32)
+    {
+        peak0 = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(samples + k), magnitude), peak0);
+        peak1 = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(samples + k + 8), magnitude), peak1);
+        peak2 = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(samples + k + 16), magnitude), peak2);
+        peak3 = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(samples + k + 24), magnitude), peak3);
+    }
+    for (; k + 8 <= count; k += 8)
+        peak0 = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(samples + k), magnitude), peak0);
+    const __m256 peak = _mm256_max_ps(_mm256_max_ps(peak0, peak1), _mm256_max_ps(peak2, peak3));
+    bool any = _mm256_movemask_ps(_mm256_cmp_ps(peak, _mm256_set1_ps(kLimiterThreshold), _CMP_GT_OQ)) != 0;
+    for (; k < count && !any; ++k)
+        any = std::fabs(samples[k]) > kLimiterThreshold;
+    return any;
+}
+
+bool ControllerAudioOutput::HasWideLimiter()
+{
+    return gWideVectors;
+}
+
+QNX_AUDIO_BLOCK_CODE
+void ControllerAudioOutput::SoftLimit(float* samples, int32_t count, bool wide)
+{
     if (samples == nullptr)
         return;
+    if (wide)
+    {
+        if (AnyAboveThresholdWide(samples, count))
+            LimitPeaks(samples, count);
+        return;
+    }
     // Most blocks stay below the threshold everywhere: one pass keeping the largest magnitude of
     // each lane tells, with one comparison at its end, before any sample is looked at one by one.
     // A NaN is passed over as in LimitSample: the maximum answers its second operand, the peak so
@@ -123,7 +179,7 @@ void ControllerAudioOutput::Finish(Steinberg::Vst::ProcessData& data)
     for (int32 b = 0; b < data.numOutputs; ++b)
         if (data.outputs[b].channelBuffers32 != nullptr)
             for (int32 ch = 0; ch < data.outputs[b].numChannels; ++ch)
-                SoftLimit(data.outputs[b].channelBuffers32[ch], data.numSamples);
+                SoftLimit(data.outputs[b].channelBuffers32[ch], data.numSamples, mWideLimiter);
 }
 
 void ControllerAudioOutput::MakePreviewPlayer(bool wanted)

@@ -36,8 +36,15 @@ public:
     /// Soft limiter: samples up to +8 dBFS pass unchanged, louder ones bend smoothly towards
     /// +12 dBFS, which they never exceed. In place; audio thread.
     static void SoftLimit(float* samples, int32_t count);
+    /// SoftLimit with the pass over the samples chosen: `wide` (256-bit instructions) only where
+    /// the processor has them (tests run both on one block).
+    static void SoftLimit(float* samples, int32_t count, bool wide);
+    /// Whether this processor runs SoftLimit's wide pass.
+    static bool HasWideLimiter();
     /// SoftLimit's bending of the samples above the threshold, in a block that has some.
     static void LimitPeaks(float* samples, int32_t count);
+    /// SoftLimit's wide pass: whether a sample's magnitude lies above the threshold.
+    static bool AnyAboveThresholdWide(const float* samples, int32_t count);
     /// Silences every output channel of the block.
     static void ClearOutputs(Steinberg::Vst::ProcessData& data);
 
@@ -60,6 +67,8 @@ public:
 
 private:
     std::function<void(bool run)> mRunReleaseTimer;
+    /// SoftLimit's pass for this processor, beside the preview player every block looks at.
+    const bool mWideLimiter = HasWideLimiter();
     std::unique_ptr<PresetPreviewPlayer> mPreviewPlayer;
 };
 } // namespace Korvane::WrapperLib
