@@ -14,6 +14,9 @@
 
 #include <boost/any.hpp>
 
+#include <algorithm>
+#include <vector>
+
 using namespace Korvane;
 using namespace Korvane::JuceKorvaneLib;
 using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
@@ -303,6 +306,78 @@ TEST_F(FilledListParts, ATabNavigatedListLeavesItsLayerWithItsItemsAndTheOthersI
     EXPECT_EQ(layer.GetComponents(), std::vector<SmartComponent*>({&before, &after}));
     EXPECT_EQ(before.GetNavigationLayer(), &layer);
     EXPECT_EQ(after.GetNavigationLayer(), &layer);
+}
+
+/// Notes, as each item of a list is deleted, whether it is still a child of the list and whether
+/// the item made before it still is.
+class ItemDeletions : public juce::ComponentListener
+{
+public:
+    struct Deletion
+    {
+        std::size_t index;
+        bool stillAChild;
+        bool previousStillAChild;
+    };
+    explicit ItemDeletions(SimpleFilledComponent& list) : mList(list)
+    {
+        for (std::size_t i = 0; i < list.GetItemTotal(); ++i)
+        {
+            mItems.push_back(list.GetItem(i));
+            mItems.back()->addComponentListener(this);
+        }
+    }
+    void componentBeingDeleted(juce::Component& component) override
+    {
+        const auto found = std::find(mItems.begin(), mItems.end(), &component);
+        ASSERT_NE(found, mItems.end());
+        const auto index = static_cast<std::size_t>(found - mItems.begin());
+        const bool previous = index > 0 && mItems[index - 1] != nullptr && mItems[index - 1]->getParentComponent() == &mList;
+        deletions.push_back({index, component.getParentComponent() == &mList, previous});
+        *found = nullptr;
+    }
+    std::vector<Deletion> deletions;
+
+private:
+    SimpleFilledComponent& mList;
+    std::vector<juce::Component*> mItems;
+};
+
+TEST_F(FilledListParts, ATeardownTakesEachItemOffTheListAndDeletesItBeforeTheNext)
+{
+    // Each item leaves the list and goes in one step, the last first, while the items made
+    // before it are still the list's: the teardown reads each item once. An item moved among
+    // the children (brought to the front) still goes, once, as every other.
+    const struct
+    {
+        const char* name;
+        int broughtToFront;
+        bool eachWithItsLeaving;
+    } cases[] = {{"items in their order, among separators", -1, true}, {"an item brought to the front", 1, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto data = GridData(2);
+        data.separator = true;
+        auto list = Make(data);
+        list->FillWithNames({"Bass", "Lead", "Pad", "Keys", "Pluck"});
+        ASSERT_GT(list->GetSeparators().size(), 0u);
+        ASSERT_EQ(list->GetItemTotal(), 5u);
+        if (c.broughtToFront >= 0)
+            list->GetItem(static_cast<std::size_t>(c.broughtToFront))->toFront(false);
+        ItemDeletions deletions(*list);
+        list.reset();
+        ASSERT_EQ(deletions.deletions.size(), 5u);
+        std::vector<std::size_t> order;
+        for (const auto& d : deletions.deletions)
+        {
+            order.push_back(d.index);
+            EXPECT_FALSE(d.stillAChild) << "item " << d.index;
+            if (c.eachWithItsLeaving && d.index > 0)
+                EXPECT_TRUE(d.previousStillAChild) << "item " << d.index;
+        }
+        EXPECT_EQ(order, (std::vector<std::size_t> {4, 3, 2, 1, 0}));
+    }
 }
 
 TEST_F(FilledListParts, BoundsListsTakeExactlyFourIntegers)

@@ -272,31 +272,56 @@ SimpleFilledComponent::~SimpleFilledComponent()
 {
     ReleaseLifeToken();
     DisconnectAll();
-    for (auto& item : mItems)
-    {
-        item->RemoveListener(this);
-        item->mApplyOwnerState = nullptr;
-        item->mFullTextChanged = nullptr;
-    }
     for (auto& title : mTitles)
         if (title)
             title->RemoveListener(this);
-    // The children leave from the back, each without moving the others: an item destroyed while
-    // still a child takes itself off the front of the child array, which moves every child after
-    // it (thousands of items: a quadratic teardown).
-    removeAllChildren();
-    // Then the items leave their navigation layer together, before any of them goes (one by one,
-    // each would move every widget after it in the layer); as when they go, none of them is
-    // showing any more when the focus moves on from them.
+    // One walk from the back over the children: each leaves without moving the others (a child
+    // taken off the front moves every child after it: thousands of items, a quadratic teardown),
+    // and an item of the list stops telling it, leaves and goes at once, while its memory is at
+    // hand (thousands of items walked once for each of these steps are read again from the main
+    // memory every time). The items were added in their order, so from the back they come last
+    // first, among the separators and titles, and each leaves the list's items as it goes; one
+    // found elsewhere is left to the end.
+    const auto stopTelling = [this](EditableButton& item) {
+        item.RemoveListener(this);
+        item.mApplyOwnerState = nullptr;
+        item.mFullTextChanged = nullptr;
+    };
+    // The items in a navigation layer leave it together once they are no children any more,
+    // before any of them goes (one by one, each would move every widget after it in the layer);
+    // as when they go, none of them is showing any more when the focus moves on from them.
     std::vector<std::pair<AccessibilityLayer*, std::vector<SmartComponent*>>> layers;
-    for (auto& item : mItems)
+    std::vector<std::unique_ptr<EditableButton>> inLayers;
+    const auto takeLast = [this, &layers, &inLayers] {
+        std::unique_ptr<EditableButton> item = std::move(mItems.back());
+        mItems.pop_back();
         if (AccessibilityLayer* layer = item->GetNavigationLayer())
         {
             auto entry = std::find_if(layers.begin(), layers.end(), [layer](const auto& e) { return e.first == layer; });
             if (entry == layers.end())
                 entry = layers.insert(layers.end(), {layer, {}});
             entry->second.push_back(item.get());
+            inLayers.push_back(std::move(item));
         }
+    };
+    while (getNumChildComponents() > 0)
+    {
+        const int c = getNumChildComponents() - 1;
+        juce::Component* child = getChildComponent(c);
+        const bool isLastItem = !mItems.empty() && mItems.back().get() == child;
+        if (isLastItem)
+            stopTelling(*mItems.back());
+        else if (auto* smart = dynamic_cast<SmartComponent*>(child))
+            smart->RemoveListener(this);
+        removeChildComponent(c);
+        if (isLastItem)
+            takeLast();
+    }
+    while (!mItems.empty())
+    {
+        stopTelling(*mItems.back());
+        takeLast();
+    }
     for (auto& [layer, items] : layers)
         layer->ForgetComponents(items);
 }
