@@ -208,13 +208,24 @@ class CaptureFixtureBase
 {
 public:
     explicit CaptureFixtureBase(std::vector<std::string> outputs = {"Other Port", "Quartonyx VST"})
-        : mBackend(std::make_shared<CaptureBackend>(std::move(outputs)))
+        : mBackend(std::make_shared<CaptureBackend>(std::move(outputs))),
+          mOwnsMessageManager(juce::MessageManager::getInstanceWithoutCreating() == nullptr)
     {
         juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
         Korvane::MidiPorts::Get().SetBackends({mBackend});
     }
-    ~CaptureFixtureBase() { Korvane::MidiPorts::Get().ResetBackends(); }
+    ~CaptureFixtureBase()
+    {
+        Korvane::MidiPorts::Get().ResetBackends();
+        // The message manager this fixture made goes with it: a later test in the process may
+        // need a process without one.
+        if (mOwnsMessageManager)
+            juce::MessageManager::deleteInstance();
+    }
 
     std::shared_ptr<CaptureBackend> mBackend;
+
+private:
+    const bool mOwnsMessageManager;
 };
 } // namespace MidiOutTest
