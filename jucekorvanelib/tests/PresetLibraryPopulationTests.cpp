@@ -404,11 +404,13 @@ class StoppingBrowser : public PresetBrowserController
 public:
     using PresetBrowserController::PresetBrowserController;
     bool ReadPresetIdForScan(ScanVocabulary& vocabulary, const std::string& path, PresetDataId& id,
-                             const std::string& fileName, bool newFile, bool inPlaylist) override
+                             const std::string& fileName, bool newFile, bool inPlaylist,
+                             int64_t* listedLastWrite) override
     {
         if (++mReads == mStopAfter)
             RequestStop();
-        return PresetBrowserController::ReadPresetIdForScan(vocabulary, path, id, fileName, newFile, inPlaylist);
+        return PresetBrowserController::ReadPresetIdForScan(vocabulary, path, id, fileName, newFile, inPlaylist,
+                                                            listedLastWrite);
     }
     int mReads = 0;
     int mStopAfter = 0;

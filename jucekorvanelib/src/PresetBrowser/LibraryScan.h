@@ -51,8 +51,9 @@ private:
     /// The queued files are read while the rows are written (a new one's type and time asked
     /// there too), except a playlist's, read here (its time entry dropped when a changed one
     /// cannot be read). True for a preset of the library (for a queued file outside the
-    /// playlists, one that may be).
-    bool ScanPresetFile(PresetScanContext& context, std::string path);
+    /// playlists, one that may be). `listedRegular`: the folder's listing gave it as a regular
+    /// file, so that a new one is opened there without a status query first.
+    bool ScanPresetFile(PresetScanContext& context, std::string path, bool listedRegular = false);
     /// The playlist file of a folder found by a scan, bound to the folder; null (logged) for a
     /// folder whose name cannot be a playlist's.
     std::unique_ptr<PlaylistFile> OpenScannedPlaylist(const std::string& name, const std::string& instrument);
