@@ -455,7 +455,12 @@ bool LibraryScan::ScanPresetFile(PresetScanContext& context, std::string path, b
     file.mNew = known == context.mFileTimes.end();
     if (file.mNew && !file.mInPlaylist)
     {
-        // Whether it is a regular file, and its time, are asked where it is read.
+        // A file that the listing gives as regular is dated where it is read. Anything else (a
+        // link, an entry whose kind the listing cannot tell) has its status asked now: what is
+        // no regular file (a link to nothing, a named pipe) is never queued, so that a library
+        // holding one is not found changed at every scan.
+        if (!listedRegular && !ReadFileTime(file))
+            return false;
         context.mAdded.push_back(std::move(file));
         return true;
     }
