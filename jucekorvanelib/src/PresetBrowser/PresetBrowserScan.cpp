@@ -588,7 +588,7 @@ bool LibraryScan::ScanFolder(const std::string& root, PresetFileTimes& fileTimes
         [&b](ScannedPresetFile& file, ScanVocabulary& names) {
             const std::string name(NameAbove(file.mPath, 0));
             // A file listed as regular takes its time from the file it opens: no status query
-            // by path before (a link, or a folder that cannot tell, has its status asked first).
+            // by path before (any other entry had its status asked while its folder was walked).
             if (file.mLastWrite < 0 && file.mListedRegular)
                 return b.ReadPresetIdForScan(names, file.mPath, *file.mId, name, file.mNew, file.mInPlaylist,
                                              &file.mLastWrite);
