@@ -3,6 +3,7 @@
 // descriptor gone under the reader) is an answer with its reason, never an exception.
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -41,5 +42,14 @@ constexpr std::size_t kAnyFileSize = std::numeric_limits<std::size_t>::max();
 /// Throws nothing but std::bad_alloc; logs nothing (the caller says what the file was for). Any
 /// thread.
 FileContents ReadFileContents(const std::string& path, std::size_t maxBytes = kAnyFileSize);
+
+/// Reads the whole file at `path` as ReadFileContents does, for a path that its folder's listing
+/// gave as a regular file: it is opened at once (never waiting for a peer, whatever is at the path
+/// by then) and checked on its descriptor, so that it costs one open, one status query, its reads
+/// and a close. A read that ends exactly at the size the status gave is taken for the end (a
+/// regular file's read returns less than asked only at its end). `lastWrite` receives the opened
+/// file's time of last write (seconds since the epoch) when it is a regular file. Any thread.
+FileContents ReadListedFileContents(const std::string& path, int64_t& lastWrite,
+                                    std::size_t maxBytes = kAnyFileSize);
 
 } // namespace Korvane

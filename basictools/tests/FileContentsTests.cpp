@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -24,6 +25,22 @@ namespace
 // A regular file whose every read fails (EIO: nothing is mapped at its offset 0), as a read on a
 // failing disk or on a descriptor closed under the reader does.
 constexpr const char* kUnreadableFile = "/proc/self/mem";
+
+/// The readers of a whole file: by its path, and for a path that a folder's listing gave as a
+/// regular file (the same answers, with fewer questions to the system).
+struct Reader
+{
+    const char* name;
+    FileContents (*read)(const std::string& path, std::size_t maxBytes);
+};
+const Reader kReaders[] = {
+    {"ReadFileContents", [](const std::string& path, std::size_t maxBytes) { return ReadFileContents(path, maxBytes); }},
+    {"ReadListedFileContents",
+     [](const std::string& path, std::size_t maxBytes) {
+         int64_t lastWrite = -1;
+         return Korvane::ReadListedFileContents(path, lastWrite, maxBytes);
+     }},
+};
 
 TEST(FileContentsTest, AnswersEveryByteOrAReasonNamingThePath)
 {
@@ -46,19 +63,40 @@ TEST(FileContentsTest, AnswersEveryByteOrAReasonNamingThePath)
         {temp.Path(), FileContents::Status::NotAFile, "", "is not a file (a folder)"},
         {kUnreadableFile, FileContents::Status::ReadFailed, "", "Error reading"},
     };
-    for (const Case& c : cases)
-    {
-        const FileContents contents = ReadFileContents(c.path);
-        EXPECT_EQ(contents.status, c.status) << c.path;
-        EXPECT_EQ(contents.Ok(), c.status == FileContents::Status::Read) << c.path;
-        EXPECT_EQ(contents.bytes, c.bytes) << c.path;
-        if (c.errorPart.empty())
-            EXPECT_EQ(contents.error, "") << c.path;
-        else
+    for (const Reader& reader : kReaders)
+        for (const Case& c : cases)
         {
-            EXPECT_NE(contents.error.find(c.errorPart), std::string::npos) << contents.error;
-            EXPECT_NE(contents.error.find(c.path), std::string::npos) << contents.error;
+            const FileContents contents = reader.read(c.path, Korvane::kAnyFileSize);
+            EXPECT_EQ(contents.status, c.status) << reader.name << " " << c.path;
+            EXPECT_EQ(contents.Ok(), c.status == FileContents::Status::Read) << reader.name << " " << c.path;
+            EXPECT_EQ(contents.bytes, c.bytes) << reader.name << " " << c.path;
+            if (c.errorPart.empty())
+                EXPECT_EQ(contents.error, "") << reader.name << " " << c.path;
+            else
+            {
+                EXPECT_NE(contents.error.find(c.errorPart), std::string::npos) << reader.name << " " << contents.error;
+                EXPECT_NE(contents.error.find(c.path), std::string::npos) << reader.name << " " << contents.error;
+            }
         }
+}
+
+TEST(FileContentsTest, AListedFileGivesTheTimeOfLastWriteOfTheFileItOpened)
+{
+    CoreTest::TempFolder temp;
+    const std::string path = temp.Write("dated.txt", "dated");
+    const timeval times[2] = {{1600000000, 0}, {1700000000, 0}}; // access, last write
+    ASSERT_EQ(::utimes(path.c_str(), times), 0);
+    int64_t lastWrite = -1;
+    const FileContents contents = Korvane::ReadListedFileContents(path, lastWrite);
+    ASSERT_TRUE(contents.Ok()) << contents.error;
+    EXPECT_EQ(contents.bytes, "dated");
+    EXPECT_EQ(lastWrite, 1700000000);
+    // Nothing opened, or no regular file: no time.
+    for (const std::string& other : {temp / "missing.txt", temp.Path()})
+    {
+        lastWrite = -1;
+        EXPECT_FALSE(Korvane::ReadListedFileContents(other, lastWrite).Ok()) << other;
+        EXPECT_EQ(lastWrite, -1) << other;
     }
 }
 
@@ -75,19 +113,20 @@ TEST(FileContentsTest, WhatIsNotARegularFileIsRefusedWithoutWaitingOnIt)
         const char* kind;
     };
     const Case cases[] = {{pipe, "(a named pipe)"}, {"/dev/null", "(a device)"}, {temp.Path(), "(a folder)"}};
-    for (const Case& c : cases)
-    {
-        FileContents contents;
+    for (const Reader& reader : kReaders)
+        for (const Case& c : cases)
         {
-            QnxTest::NamedPipeWatch watch(pipe);
-            contents = ReadFileContents(c.path);
-            watch.Done();
-            EXPECT_FALSE(watch.Waited()) << c.path << ": the reader waited on it";
+            FileContents contents;
+            {
+                QnxTest::NamedPipeWatch watch(pipe);
+                contents = reader.read(c.path, Korvane::kAnyFileSize);
+                watch.Done();
+                EXPECT_FALSE(watch.Waited()) << reader.name << " " << c.path << ": the reader waited on it";
+            }
+            EXPECT_EQ(contents.status, FileContents::Status::NotAFile) << reader.name << " " << c.path;
+            EXPECT_EQ(contents.error, c.path + " is not a file " + c.kind) << reader.name;
+            EXPECT_EQ(contents.bytes, "") << reader.name;
         }
-        EXPECT_EQ(contents.status, FileContents::Status::NotAFile) << c.path;
-        EXPECT_EQ(contents.error, c.path + " is not a file " + c.kind);
-        EXPECT_EQ(contents.bytes, "");
-    }
     QnxTest::NamedPipeWatch watch(pipe);
     EXPECT_EQ(Korvane::XmlTools::ReadWholeFile(pipe), "");
     watch.Done();
@@ -116,26 +155,33 @@ TEST(FileContentsTest, AFileBeyondTheLimitIsRefusedByItsSizeOrAsSoonAsItGrowsPas
         {"/proc/self/status", 16, FileContents::Status::TooLarge},
         {temp.Write("empty.txt", ""), 0, FileContents::Status::Read},
     };
-    for (const Case& c : cases)
+    for (const Reader& reader : kReaders)
     {
-        const FileContents contents = ReadFileContents(c.path, c.limit);
-        EXPECT_EQ(contents.status, c.status) << c.path << " " << c.limit;
-        if (c.status == FileContents::Status::TooLarge)
+        for (const Case& c : cases)
         {
-            EXPECT_EQ(contents.bytes, "") << c.path;
-            EXPECT_EQ(contents.error, c.path + " is too large (more than " + std::to_string(c.limit) + " bytes)");
+            const FileContents contents = reader.read(c.path, c.limit);
+            EXPECT_EQ(contents.status, c.status) << reader.name << " " << c.path << " " << c.limit;
+            if (c.status == FileContents::Status::TooLarge)
+            {
+                EXPECT_EQ(contents.bytes, "") << reader.name << " " << c.path;
+                EXPECT_EQ(contents.error, c.path + " is too large (more than " + std::to_string(c.limit) + " bytes)")
+                    << reader.name;
+            }
         }
+        EXPECT_EQ(reader.read(thousand, 1000).bytes, std::string(1000, 't')) << reader.name;
     }
-    EXPECT_EQ(ReadFileContents(thousand, 1000).bytes, std::string(1000, 't'));
 }
 
 TEST(FileContentsTest, AFileLargerThanItsSizeSaysIsReadToItsEnd)
 {
     // Files of /proc report the size 0 and have text.
-    const FileContents contents = ReadFileContents("/proc/self/status");
-    ASSERT_TRUE(contents.Ok()) << contents.error;
-    EXPECT_NE(contents.bytes.find("Name:"), std::string::npos);
-    EXPECT_EQ(contents.bytes.back(), '\n');
+    for (const Reader& reader : kReaders)
+    {
+        const FileContents contents = reader.read("/proc/self/status", Korvane::kAnyFileSize);
+        ASSERT_TRUE(contents.Ok()) << reader.name << " " << contents.error;
+        EXPECT_NE(contents.bytes.find("Name:"), std::string::npos) << reader.name;
+        EXPECT_EQ(contents.bytes.back(), '\n') << reader.name;
+    }
 }
 
 TEST(FileContentsTest, TheReadersOfWholeFilesAnswerAReadErrorWithoutThrowing)

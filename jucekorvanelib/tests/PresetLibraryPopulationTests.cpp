@@ -183,6 +183,32 @@ TEST_F(PresetLibraryPopulationTest, ANamedPipeAmongManyPresetsIsNeverWaitedOnAnd
     EXPECT_EQ(Column(*browser, "SELECT name FROM Preset_Id ORDER BY name"), expected);
 }
 
+TEST_F(PresetLibraryPopulationTest, ALinkToAPresetFileIsListedWithTheTimeOfTheFileItNames)
+{
+    // A pack folder lists its plain files and links apart: a link is followed, and the row takes
+    // the time of the file it names, so that a rescan finds it unchanged; a link to nothing is
+    // no preset and no change.
+    auto browser = MakeBrowser();
+    const stdfs::path root = mRoot / browser->GetOwnInstrumentFolderName();
+    const stdfs::path listed = WriteLibraryPreset("User", MakeId("Linked", "Listed"));
+    const stdfs::path target = mRoot / "Elsewhere" / "Named";
+    WritePreset(target, MakeId("Linked", "Named"));
+    stdfs::last_write_time(target, stdfs::last_write_time(listed) - std::chrono::hours(24));
+    stdfs::create_symlink(target, listed.parent_path() / "Named");
+    stdfs::create_symlink(mRoot / "Elsewhere" / "Gone", listed.parent_path() / "Dangling");
+    const auto seconds = [](const stdfs::path& path) {
+        struct stat status {};
+        EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+        return std::to_string(status.st_mtime);
+    };
+    PresetFileTimes times;
+    EXPECT_TRUE(browser->processPresetsFiles(root.string(), times, "", false));
+    EXPECT_EQ(Column(*browser, "SELECT name || ':' || time_last_save FROM Preset_Id ORDER BY name"),
+              (std::vector<std::string> {"Listed:" + seconds(listed), "Named:" + seconds(target)}));
+    times = browser->GetDatabase().GetPresetFileTimes(102);
+    EXPECT_FALSE(browser->processPresetsFiles(root.string(), times, "", false)) << "a rescan found a change";
+}
+
 TEST_F(PresetLibraryPopulationTest, AFileThatDoesNotReadWhollyIsLeftOutToldOnceAndLeftAsItIs)
 {
     UserNotices::Get().Clear();
@@ -404,11 +430,13 @@ class StoppingBrowser : public PresetBrowserController
 public:
     using PresetBrowserController::PresetBrowserController;
     bool ReadPresetIdForScan(ScanVocabulary& vocabulary, const std::string& path, PresetDataId& id,
-                             const std::string& fileName, bool newFile, bool inPlaylist) override
+                             const std::string& fileName, bool newFile, bool inPlaylist,
+                             int64_t* listedLastWrite) override
     {
         if (++mReads == mStopAfter)
             RequestStop();
-        return PresetBrowserController::ReadPresetIdForScan(vocabulary, path, id, fileName, newFile, inPlaylist);
+        return PresetBrowserController::ReadPresetIdForScan(vocabulary, path, id, fileName, newFile, inPlaylist,
+                                                            listedLastWrite);
     }
     int mReads = 0;
     int mStopAfter = 0;

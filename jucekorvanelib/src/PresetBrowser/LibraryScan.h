@@ -48,11 +48,13 @@ private:
     /// One entry of a scanned folder: skipped (false) unless it is a regular file (links
     /// followed) whose name is not a dot file; a file the times do not list is queued as new, one
     /// whose stored time differs is queued as changed, one whose time is unchanged is not opened.
-    /// The queued files are read while the rows are written (a new one's type and time asked
-    /// there too), except a playlist's, read here (its time entry dropped when a changed one
-    /// cannot be read). True for a preset of the library (for a queued file outside the
-    /// playlists, one that may be).
-    bool ScanPresetFile(PresetScanContext& context, std::string path);
+    /// The queued files are read while the rows are written, except a playlist's, read here (its
+    /// time entry dropped when a changed one cannot be read). `listedRegular`: the folder's
+    /// listing gave it as a regular file, so that a new one outside the playlists is dated and
+    /// checked only where it is read (opened there without a status query first); any other
+    /// entry has its status asked here. True for a preset of the library (for a queued file
+    /// outside the playlists, one that may be).
+    bool ScanPresetFile(PresetScanContext& context, std::string path, bool listedRegular = false);
     /// The playlist file of a folder found by a scan, bound to the folder; null (logged) for a
     /// folder whose name cannot be a playlist's.
     std::unique_ptr<PlaylistFile> OpenScannedPlaylist(const std::string& name, const std::string& instrument);

@@ -780,9 +780,12 @@ protected:
     void StartWatchTimer(int32_t intervalMs);
     void StopWatchTimer();
     /// Reads one scanned preset file's identity (corrected in memory by its folders outside the
-    /// playlists) and adds its names to the vocabulary. False for a file that is no preset.
+    /// playlists) and adds its names to the vocabulary. False for a file that is no preset. With
+    /// `listedLastWrite`, the path is one its folder's listing gave as a regular file: it is opened
+    /// without a status query first and its time of last write is stored there.
     virtual bool ReadPresetIdForScan(ScanVocabulary& vocabulary, const std::string& path, PresetDataId& id,
-                             const std::string& fileName, bool newFile, bool inPlaylist);
+                                     const std::string& fileName, bool newFile, bool inPlaylist,
+                                     int64_t* listedLastWrite = nullptr);
     void SelectRow(int32_t row);
     void ResetSelection();
     void DecideStartUp(bool runAsynchronously, bool exportFavorites);

@@ -165,6 +165,8 @@ struct ScannedPresetFile
     int64_t mLastWrite = -1; ///< -1 until asked
     bool mInPlaylist = false;
     bool mNew = false; ///< listed by no row yet
+    /// Its folder's listing gave it as a regular file: it is opened without asking its status first.
+    bool mListedRegular = false;
     /// Its identity was read (a playlist's file is read while its folder is walked, the others
     /// on the scan's reading thread); false for a file that turned out to be no preset.
     bool mRead = false;
@@ -197,22 +199,25 @@ bool ReadFileTime(ScannedPresetFile& file)
 /// disk for its whole contents without waiting for them, unless `probe` is set and its first
 /// bytes are in memory already (or the system cannot tell). Answers whether it asked: files not
 /// in memory (a library not read since the machine started) then arrive many at a time instead
-/// of one after the other, and files in memory cost one look.
-bool AskDiskForFile(const std::string& path, bool probe)
+/// of one after the other, and files in memory cost one look. A file that its folder's listing
+/// gave as regular (`listedRegular`) is asked for without a status query: to its end, whatever
+/// its size.
+bool AskDiskForFile(const std::string& path, bool probe, bool listedRegular)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat status {};
-    bool ask = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
+    bool ask = listedRegular || (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0);
     if (ask && probe)
     {
+        // An empty file reads no byte and is not asked for.
         char byte = 0;
         iovec first {&byte, 1};
         ask = ::preadv2(fd, &first, 1, 0, RWF_NOWAIT) < 0 && errno == EAGAIN;
     }
     if (ask)
-        ::posix_fadvise(fd, 0, status.st_size, POSIX_FADV_WILLNEED);
+        ::posix_fadvise(fd, 0, listedRegular ? 0 : status.st_size, POSIX_FADV_WILLNEED);
     ::close(fd);
     return ask;
 }
@@ -307,12 +312,12 @@ private:
             {
                 if (next % kGroup == 0)
                 {
-                    onDisk = AskDiskForFile(mFiles[next].mPath, true);
+                    onDisk = AskDiskForFile(mFiles[next].mPath, true, mFiles[next].mListedRegular);
                     if (!onDisk)
                         next += kGroup - 1; // the group is in memory
                 }
                 else if (onDisk)
-                    AskDiskForFile(mFiles[next].mPath, false);
+                    AskDiskForFile(mFiles[next].mPath, false, mFiles[next].mListedRegular);
             }
         }
     }
@@ -392,12 +397,13 @@ std::string PresetBrowserController::GetOwnInstrumentFolderName() const
 
 bool PresetBrowserController::ReadPresetIdForScan(ScanVocabulary& vocabulary, const std::string& path,
                                                   PresetDataId& id, const std::string& fileName, bool newFile,
-                                                  bool inPlaylist)
+                                                  bool inPlaylist, int64_t* listedLastWrite)
 {
     // The whole preset must read, not only its identity at the beginning, or the list would show
     // a preset (under the name its first bytes hold) that does not load. One read of the file
     // gives both; what is gone or is not a file (a named pipe is never waited on) is no preset.
-    const FileContents contents = ReadFileContents(path);
+    const FileContents contents =
+        listedLastWrite != nullptr ? ReadListedFileContents(path, *listedLastWrite) : ReadFileContents(path);
     if (contents.status == FileContents::Status::CannotOpen || contents.status == FileContents::Status::NotAFile)
     {
         if (contents.status == FileContents::Status::NotAFile)
@@ -435,7 +441,7 @@ bool PresetBrowserController::ReadPresetIdForScan(ScanVocabulary& vocabulary, co
     return true;
 }
 
-bool LibraryScan::ScanPresetFile(PresetScanContext& context, std::string path)
+bool LibraryScan::ScanPresetFile(PresetScanContext& context, std::string path, bool listedRegular)
 {
     PresetBrowserController& b = mBrowser;
     const std::string name(NameAbove(path, 0));
@@ -444,11 +450,17 @@ bool LibraryScan::ScanPresetFile(PresetScanContext& context, std::string path)
     ScannedPresetFile file;
     file.mPath = std::move(path);
     file.mInPlaylist = context.mInPlaylist;
+    file.mListedRegular = listedRegular;
     const auto known = context.mFileTimes.find(file.mPath);
     file.mNew = known == context.mFileTimes.end();
     if (file.mNew && !file.mInPlaylist)
     {
-        // Whether it is a regular file, and its time, are asked where it is read.
+        // A file that the listing gives as regular is dated where it is read. Anything else (a
+        // link, an entry whose kind the listing cannot tell) has its status asked now: what is
+        // no regular file (a link to nothing, a named pipe) is never queued, so that a library
+        // holding one is not found changed at every scan.
+        if (!listedRegular && !ReadFileTime(file))
+            return false;
         context.mAdded.push_back(std::move(file));
         return true;
     }
@@ -517,7 +529,7 @@ bool LibraryScan::ScanFolder(const std::string& root, PresetFileTimes& fileTimes
                 continue;
             path.resize(base);
             path += name;
-            ScanPresetFile(context, path);
+            ScanPresetFile(context, path, entry->d_type == DT_REG);
         }
         ::closedir(listing);
     };
@@ -574,10 +586,15 @@ bool LibraryScan::ScanFolder(const std::string& root, PresetFileTimes& fileTimes
     ScanReader reader(
         files,
         [&b](ScannedPresetFile& file, ScanVocabulary& names) {
+            const std::string name(NameAbove(file.mPath, 0));
+            // A file listed as regular takes its time from the file it opens: no status query
+            // by path before (any other entry had its status asked while its folder was walked).
+            if (file.mLastWrite < 0 && file.mListedRegular)
+                return b.ReadPresetIdForScan(names, file.mPath, *file.mId, name, file.mNew, file.mInPlaylist,
+                                             &file.mLastWrite);
             if (file.mLastWrite < 0 && !ReadFileTime(file))
                 return false;
-            return b.ReadPresetIdForScan(names, file.mPath, *file.mId, std::string(NameAbove(file.mPath, 0)), file.mNew,
-                                         file.mInPlaylist);
+            return b.ReadPresetIdForScan(names, file.mPath, *file.mId, name, file.mNew, file.mInPlaylist);
         },
         mPass.StopFlag());
 
