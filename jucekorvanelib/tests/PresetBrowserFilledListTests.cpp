@@ -374,7 +374,9 @@ TEST_F(FilledListParts, ATeardownTakesEachItemOffTheListAndDeletesItBeforeTheNex
             order.push_back(d.index);
             EXPECT_FALSE(d.stillAChild) << "item " << d.index;
             if (c.eachWithItsLeaving && d.index > 0)
+            {
                 EXPECT_TRUE(d.previousStillAChild) << "item " << d.index;
+            }
         }
         EXPECT_EQ(order, (std::vector<std::size_t> {4, 3, 2, 1, 0}));
     }
