@@ -158,3 +158,23 @@ TEST_F(WriterFixture, StopLetsTheRunningWriteEndDropsTheWaitingOnesAndRefusesMor
     RunPosted();
     EXPECT_EQ(answers, (std::vector<std::pair<std::string, Result>> {{"running", Result::Written}}));
 }
+
+// The instance closes: the running write and the one waiting (the preset the panel shows last)
+// both reach the synthesizer before the writer stops, and nothing is taken afterwards.
+TEST_F(WriterFixture, FinishSendsTheWriteWaitingBeforeItStops)
+{
+    ASSERT_TRUE(writer.Queue(Make("running")));
+    ASSERT_TRUE(WaitRan(1));
+    ASSERT_TRUE(writer.Queue(Make("newest")));
+    auto finished = std::async(std::launch::async, [&] { return writer.Finish(std::chrono::seconds(10)); });
+    ReleaseOne();
+    ASSERT_TRUE(WaitRan(2)) << "the waiting write was dropped";
+    ReleaseOne();
+    ASSERT_EQ(finished.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(finished.get());
+    EXPECT_EQ(Ran(), (std::vector<std::string> {"running", "newest"}));
+    EXPECT_FALSE(writer.Queue(Make("late")));
+    EXPECT_FALSE(writer.IsBusy());
+    RunPosted();
+    EXPECT_EQ(answers, (std::vector<std::pair<std::string, Result>> {{"running", Result::Written}, {"newest", Result::Written}}));
+}

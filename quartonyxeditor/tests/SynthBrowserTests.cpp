@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -565,6 +567,34 @@ TEST_F(SynthControllerTest, TheMessageThreadRunsWhileALoadsWriteOfTheEditBufferW
     ASSERT_TRUE(WaitFor([&] { return answers.Get().size() == 2; }, 20000));
     ASSERT_EQ(mSynth.Command("fault stall off"), "ok");
     EXPECT_EQ(answers.Get().back(), (std::pair<std::string, EditBufferWriter::Result> {"stalled", EditBufferWriter::Result::Failed}));
+}
+
+// The host closes while a load's write waits behind a running one: the newest preset, the one the
+// panel shows last, still reaches the synthesizer before the instance lets it go.
+TEST_F(SynthControllerTest, ClosingWhileALoadsWriteWaitsStillSendsItToTheSynthesizer)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
+    JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
+    WriteAnswers answers;
+    std::future<void> closed;
+    {
+        HeldTransferLock held;
+        ASSERT_TRUE(held.Held());
+        Set(a, "Steiner_Cutoff_A", 0.25f, 2);
+        OnMessageThread([&] { browser->SendCurrentPresetToHardware(presets->GetCurrentPresetDataOfPart(0), answers.Record("first")); });
+        Set(a, "Steiner_Cutoff_A", 0.75f, 2);
+        OnMessageThread([&] { browser->SendCurrentPresetToHardware(presets->GetCurrentPresetDataOfPart(0), answers.Record("newest")); });
+        closed = std::async(std::launch::async, [a] { a->terminate(); });
+        // The close reaches the writer while the transfers wait for the lock (a close that got
+        // there later would only find the writes done).
+        closed.wait_for(std::chrono::milliseconds(300));
+    }
+    ASSERT_EQ(closed.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    mControllers.erase(std::remove(mControllers.begin(), mControllers.end(), a), mControllers.end());
+    a->release();
+    EXPECT_NEAR(EditBufferCutoff(mSynth), 0.75f, 1e-3f) << "the synthesizer kept an older preset than the panel's last";
 }
 
 // A knob turned on the panel after a load, while the load's write still waits, is not lost on the

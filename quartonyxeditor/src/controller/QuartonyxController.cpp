@@ -426,6 +426,12 @@ void QuartonyxController::OnBeforeTerminate()
     stopTimer(kDrainTimer);
     stopTimer(kStartupTimer);
     stopTimer(kDeferredStateTimer);
+    // The preset the panel shows last is the one the synthesizer keeps: the edit buffer's writes
+    // still waiting go out while this instance still holds it (each transfer ends within its
+    // acknowledgement time-outs; past the bound what waits is dropped, logged).
+    if (QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();
+        browser != nullptr && GetInstanceState() == InstanceState::ActiveConnected)
+        browser->FinishEditBufferWrites(kCloseWritesBound);
     if (mRegistered)
     {
         MultiInstanceManagerImpl::GetInstance().RemoveInstance(this);

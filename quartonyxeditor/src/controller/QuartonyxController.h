@@ -12,6 +12,7 @@
 #include "Midi/IOutputMidiOwner.h"
 #include "Midi/MidiRPN.h"
 
+#include <chrono>
 #include <juce_events/juce_events.h>
 
 #include <atomic>
@@ -56,6 +57,8 @@ public:
     static constexpr int kDeferredStateTimer = 2;
     static constexpr int kDeferredStatePeriodMs = 250;
     static constexpr int kDrainPeriodMs = 20;
+    /// How long an instance that closes waits for its edit buffer's writes still waiting.
+    static constexpr std::chrono::milliseconds kCloseWritesBound {15000};
     static constexpr int kStartupDelayMs = 500;
     /// Host name of the maker's standalone program, whose instance activates itself.
     static constexpr const char* kStandaloneHostName = "Standalone Korvane";

@@ -20,7 +20,7 @@ bool EditBufferWriter::Queue(Write write)
     bool superseded = false;
     {
         std::lock_guard<std::mutex> lock(mLock);
-        if (mStopping)
+        if (mStopping || mFinishing)
             return false;
         if (write.replaceable && !mQueue.empty() && mQueue.back().replaceable)
         {
@@ -62,6 +62,17 @@ void EditBufferWriter::Stop()
     if (thread.joinable())
         thread.join();
     mIdle.notify_all();
+}
+
+bool EditBufferWriter::Finish(std::chrono::milliseconds bound)
+{
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        mFinishing = true;
+    }
+    const bool ended = WaitUntilIdle(bound);
+    Stop();
+    return ended;
 }
 
 bool EditBufferWriter::WaitUntilIdle(std::chrono::milliseconds bound) const

@@ -62,6 +62,11 @@ public:
     /// (a transfer ends within its acknowledgement time-outs) and joins the thread. Afterwards
     /// nothing is queued any more. Not on the writer's own thread.
     void Stop();
+    /// The instance closes: takes no new write, lets the running one and those waiting run, so
+    /// that the preset the panel shows last is the one the synthesizer keeps, then stops (Stop).
+    /// Waits for them up to `bound`; when it passes (logged), what still waits is dropped as by
+    /// Stop and the answer is false. Not on the writer's own thread; their answers are posted.
+    bool Finish(std::chrono::milliseconds bound);
     /// Waits, up to `bound`, until no write waits or runs; false (logged) when the bound passed.
     /// Not on the message thread when the answers are needed (they are posted there).
     bool WaitUntilIdle(std::chrono::milliseconds bound) const;
@@ -81,6 +86,7 @@ private:
     std::deque<Write> mQueue;               ///< under mLock
     bool mRunning = false;                  ///< a write's transfer runs (under mLock)
     bool mStopping = false;                 ///< under mLock
+    bool mFinishing = false;                ///< no new write is taken (under mLock)
     uint64_t mSuperseded = 0;               ///< under mLock
     std::thread mThread;                    ///< started by the first Queue, joined by Stop
 };

@@ -649,6 +649,11 @@ bool QuartonyxPresetBrowserController::LoadReceivedEditBuffer(const std::functio
     return load();
 }
 
+bool QuartonyxPresetBrowserController::FinishEditBufferWrites(std::chrono::milliseconds bound)
+{
+    return mEditBufferWriter == nullptr || mEditBufferWriter->Finish(bound);
+}
+
 void QuartonyxPresetBrowserController::StopEditBufferWrites()
 {
     if (mEditBufferWriter != nullptr)

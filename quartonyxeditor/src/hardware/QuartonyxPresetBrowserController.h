@@ -15,6 +15,7 @@
 #include "Preset/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
 
+#include <chrono>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -168,6 +169,9 @@ public:
     /// Stops the edit buffer's writer: writes still waiting are dropped, the running one ends
     /// and its thread is joined (message thread, before the synthesizer's link goes).
     void StopEditBufferWrites();
+    /// The instance closes while it holds the synthesizer: the edit buffer's writes still
+    /// waiting go out first (up to `bound`, see EditBufferWriter::Finish), then the writer stops.
+    bool FinishEditBufferWrites(std::chrono::milliseconds bound);
     const EditBufferWriter& GetEditBufferWriter() const { return *mEditBufferWriter; }
     /// Opens a window on the synthesizer's own moves for a write of its edit buffer whose values
     /// are read now (message thread); the window closes when the answer goes. The synthesizer
