@@ -7,3 +7,25 @@
 // usual code): every line of the section is asked for in every block.
 
 #define QNX_AUDIO_BLOCK_CODE __attribute__((section("qnx_audio_block_code")))
+
+#include <cstdint>
+#include <xmmintrin.h>
+
+namespace Korvane
+{
+/// Asks for every cache line from `first` to `end` at once, four a turn, so that the loop's own
+/// steps stay fewer than the requests (a warm block finds the lines there and pays for the loop).
+inline void PrefetchCodeLines(std::uintptr_t first, std::uintptr_t end)
+{
+    std::uintptr_t line = first & ~std::uintptr_t {63};
+    for (; line + 3 * 64 < end; line += 4 * 64)
+    {
+        _mm_prefetch(reinterpret_cast<const char*>(line), _MM_HINT_T1);
+        _mm_prefetch(reinterpret_cast<const char*>(line + 64), _MM_HINT_T1);
+        _mm_prefetch(reinterpret_cast<const char*>(line + 2 * 64), _MM_HINT_T1);
+        _mm_prefetch(reinterpret_cast<const char*>(line + 3 * 64), _MM_HINT_T1);
+    }
+    for (; line < end; line += 64)
+        _mm_prefetch(reinterpret_cast<const char*>(line), _MM_HINT_T1);
+}
+} // namespace Korvane

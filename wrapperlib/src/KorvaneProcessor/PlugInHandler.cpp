@@ -472,17 +472,7 @@ void PlugInHandler::PrefetchProcessorBlockCode()
         const std::uintptr_t end = gBlockCode.mEnd[i].load(std::memory_order_relaxed);
         if (first == 0 || end <= first || end - first > kLongestBlockCode)
             continue;
-        // Four lines a turn: the loop's own steps stay fewer than the requests.
-        std::uintptr_t line = first;
-        for (; line + 3 * 64 < end; line += 4 * 64)
-        {
-            _mm_prefetch(reinterpret_cast<const char*>(line), _MM_HINT_T1);
-            _mm_prefetch(reinterpret_cast<const char*>(line + 64), _MM_HINT_T1);
-            _mm_prefetch(reinterpret_cast<const char*>(line + 2 * 64), _MM_HINT_T1);
-            _mm_prefetch(reinterpret_cast<const char*>(line + 3 * 64), _MM_HINT_T1);
-        }
-        for (; line < end; line += 64)
-            _mm_prefetch(reinterpret_cast<const char*>(line), _MM_HINT_T1);
+        PrefetchCodeLines(first, end);
     }
 }
 

@@ -30,20 +30,9 @@ namespace
 /// block met them one after the other as it ran.
 inline void PrefetchAudioBlockCode()
 {
-    const auto first = reinterpret_cast<std::uintptr_t>(__start_qnx_audio_block_code) & ~std::uintptr_t {63};
-    const auto end = reinterpret_cast<std::uintptr_t>(__stop_qnx_audio_block_code);
-    // A few hundred lines: four a turn, so that the loop's own steps do not outnumber the
-    // requests (a warm block finds every line already there and pays for the loop alone).
-    std::uintptr_t line = first;
-    for (; line + 3 * 64 < end; line += 4 * 64)
-    {
-        _mm_prefetch(reinterpret_cast<const char*>(line), _MM_HINT_T1);
-        _mm_prefetch(reinterpret_cast<const char*>(line + 64), _MM_HINT_T1);
-        _mm_prefetch(reinterpret_cast<const char*>(line + 2 * 64), _MM_HINT_T1);
-        _mm_prefetch(reinterpret_cast<const char*>(line + 3 * 64), _MM_HINT_T1);
-    }
-    for (; line < end; line += 64)
-        _mm_prefetch(reinterpret_cast<const char*>(line), _MM_HINT_T1);
+    // A few hundred lines.
+    PrefetchCodeLines(reinterpret_cast<std::uintptr_t>(__start_qnx_audio_block_code),
+                      reinterpret_cast<std::uintptr_t>(__stop_qnx_audio_block_code));
 }
 
 using namespace Steinberg::Vst;
