@@ -834,13 +834,13 @@ TEST_F(SynthControllerTest, ReleasedWithoutTerminateTheHostingEndsBeforeTheMidiO
     auto* controller = new QuartonyxController();
     controller->SetResourceFileNames("Quartonyx Connect");
     ASSERT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
-    ASSERT_NE(controller->GetProcessDataManager(), nullptr);
+    ASSERT_NE(controller->GetProcessors().DataManager(), nullptr);
     ASSERT_NE(controller->GetOutputMidiManager(), nullptr);
     std::atomic<int> hostingWhenBaseGoes {-1};
     {
         LogLineHook hook("exit", [&](const std::string& line) {
             if (line.find("[~BaseController]") != std::string::npos && hostingWhenBaseGoes.load() < 0)
-                hostingWhenBaseGoes = controller->GetProcessDataManager() != nullptr ? 1 : 0;
+                hostingWhenBaseGoes = controller->GetProcessors().DataManager() != nullptr ? 1 : 0;
         });
         EXPECT_EQ(controller->release(), 0u);
     }

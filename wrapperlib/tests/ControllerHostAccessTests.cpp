@@ -786,7 +786,7 @@ TEST_F(ControllerHostAccessTest, UnsupportedSampleRatesWarnOnceUntilASupportedRa
     EXPECT_EQ(latencyRestarts(), 0);
     setUp(768000.0);
     EXPECT_EQ(latencyRestarts(), 1);
-    EXPECT_FALSE(c->IsSampleRateSupported());
+    EXPECT_FALSE(c->GetProcessors().IsSampleRateSupported());
     setUp(768000.0);
     EXPECT_EQ(latencyRestarts(), 1) << "told once";
     setUp(48000.0);

@@ -411,7 +411,7 @@ TEST_F(RemoteConsoleCommandsTest, PresetCommandsStepLoadAndRefuseWhatIsUnsafe)
     EXPECT_NE(stats.find("\"Event\":\"Import Sysex\""), std::string::npos) << stats;
 
     // The processor manager's transition follows the main slot's engine cache, "auto" without one.
-    PlugInsManager* processors = c->GetPlugInsManager();
+    PlugInsManager* processors = c->GetProcessors().Manager();
     ASSERT_NE(processors, nullptr);
     EXPECT_EQ(Run(*console, "smooth_preset_transition on"), "Successfully enabled smooth preset transition");
     EXPECT_EQ(processors->mPresetTransitionKind, c->GetMainEngineCache() != nullptr

@@ -180,7 +180,7 @@ QuartonyxController::~QuartonyxController()
     // The processor hosting forwards the blocks' notes to the MIDI output: it ends before the
     // output goes with this object's members, not in the base's destructor, after them. A block
     // still inside the mixer keeps both; the output, closed, no longer hears the synthesizer.
-    StopProcessorsBeforeProductGoes([this]() -> std::shared_ptr<void> {
+    GetProcessors().StopBeforeProductGoes([this]() -> std::shared_ptr<void> {
         if (mOutput == nullptr)
             return nullptr;
         mOutput->SetForwardingActive(false);
@@ -410,7 +410,7 @@ void QuartonyxController::OnInitialized()
     registry.AddInstance(this, IsStandalone());
     // The process data manager's timer drains the incoming MIDI too; a timer of its own only
     // where no processor runs.
-    mDrainOnTicks = GetProcessDataManager() != nullptr;
+    mDrainOnTicks = GetProcessors().DataManager() != nullptr;
     if (!mDrainOnTicks)
         startTimer(kDrainTimer, kDrainPeriodMs);
 }

@@ -406,7 +406,7 @@ void PresetManager::SetPresetLoading(bool loading, int part)
 {
     if (mController == nullptr)
         return;
-    mController->SetPresetLoadingFlag(loading);
+    mController->GetProcessors().SetPresetLoadingFlag(loading);
     if (part == 0 && !mController->IsRestoringState())
     {
         const auto id = mController->GetReservedParamId(0, "PresetLoading");
@@ -432,7 +432,7 @@ bool PresetManager::IsStateLoading() const
 
 bool PresetManager::IsPresetLoading() const
 {
-    return mController != nullptr && mController->IsPresetLoadingFlag();
+    return mController != nullptr && mController->GetProcessors().IsPresetLoadingFlag();
 }
 
 bool PresetManager::IsEngineLoading() const

@@ -30,6 +30,7 @@
 #include "VST3/ControllerEditorView.h"
 #include "VST3/ControllerMidiLearn.h"
 #include "VST3/ControllerPresetUndo.h"
+#include "VST3/ControllerProcessors.h"
 #include "VST3/ControllerSlotSwitch.h"
 #include "VST3/ControllerState.h"
 #include "VST3/ControllerInstances.h"
@@ -238,9 +239,8 @@ BaseController::~BaseController()
     mMessages.Release();
     ReleaseGui();
     // A product may have ended (or left to a block) the hosting already, before its members went.
-    const bool hosting = mMixer != nullptr || mProcessDataManager != nullptr || mPlugInsManager != nullptr;
-    if (hosting && !StopProcessors())
-        AbandonProcessors();
+    if (mProcessors.IsHosting() && !mProcessors.Stop())
+        mProcessors.Abandon();
     SetOutputHWManager(nullptr);
     for (SlotRecord& slot : mSlots)
         slot.Clear();
@@ -408,7 +408,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         try
         {
             CallOnMessageThread([this] {
-                StopProcessors();
+                mProcessors.Stop();
                 for (SlotRecord& slot : mSlots)
                     slot.Clear();
                 ClearUnitsAndProgramLists();
@@ -602,14 +602,14 @@ void BaseController::BuildSlotParams(SlotRecord& record, uint32_t slot, uint32_t
 bool BaseController::InitProcessing()
 {
     bool ok = true;
-    if (!mPlugInsManager->Init(this))
+    if (!mProcessors.Manager()->Init(this))
     {
         KLOG("init", kLogError, "mPlugInsManager->Init(this) failed: BaseController:", __LINE__,
              " [ bool Korvane::WrapperLib::BaseController::InitProcessing() ] ");
         ok = false;
     }
     // The libraries are loaded in any case, so that each failure is logged.
-    if (!mPlugInsManager->LoadPlugInsFactories())
+    if (!mProcessors.Manager()->LoadPlugInsFactories())
     {
         KLOG("init", kLogError, "mPlugInsManager->LoadPlugInsFactories() failed: BaseController:", __LINE__,
              " [ bool Korvane::WrapperLib::BaseController::InitProcessing() ] ");
@@ -625,93 +625,28 @@ static_assert(kOriginProcessor == kOriginFromProcessor, "the parameters tell the
 bool BaseController::StartProcessors()
 {
     // A hosting kept for a block that had not left the mixer goes first, never under one.
-    if (mPlugInsManager != nullptr && !StopProcessors())
+    if (mProcessors.Manager() != nullptr && !mProcessors.Stop())
     {
         KLOG("process", kLogError, "The processors are not started again: a block still uses the former ones");
         return false;
     }
-    mPlugInsManager = CreatePlugInsManager();
+    mProcessors.SetManager(CreatePlugInsManager());
     // Slot 0's engine cache settings are in place before the processors load into the cache.
-    if (mPlugInsManager != nullptr)
+    if (mProcessors.Manager() != nullptr)
         if (const auto* cache = dynamic_cast<const EngineCache*>(mSlots[0].mActions.mEngineCache.get()))
-            cache->ApplyTo(*mPlugInsManager);
-    if (mPlugInsManager == nullptr || !InitProcessing())
+            cache->ApplyTo(*mProcessors.Manager());
+    if (mProcessors.Manager() == nullptr || !InitProcessing())
     {
         // The instance cannot make sound: initialise fails and leaves no half-started engine.
-        mPlugInsManager.reset();
+        mProcessors.SetManager(nullptr);
         return false;
     }
-    mProcessDataManager = std::make_unique<ProcessDataManager>(ProcessDataManager::TimerMode::kToolkit);
-    mProcessDataManager->SetUp(this, mPlugInsManager.get(), GetOutputMidiManagerForProcessing(), mParamMappingMgr.get());
-    mMixer = std::make_unique<PlugInsMixer>(*mPlugInsManager, *mProcessDataManager);
-    mMixer->SetStatisticsListener(mMixerPerformanceListener.get());
-    mMixer->SetSampleRate(0, false, static_cast<float>(processSetup.sampleRate > 0 ? processSetup.sampleRate : 44100.0));
+    mProcessors.Build(*this, GetOutputMidiManagerForProcessing(), mParamMappingMgr.get(),
+                      mMixerPerformanceListener.get(),
+                      static_cast<float>(processSetup.sampleRate > 0 ? processSetup.sampleRate : 44100.0));
     AddProcessorBuses();
-    mPlugInsManager->SendSlotParametersToEngine(0, mSlots[0].mInstrumentId, true);
-    mListeners->mValueSetArgument = mPlugInsManager.get();
-    mListeners->mValueSetOtherwise = [](void* manager, uint32_t id) {
-        static_cast<PlugInsManager*>(manager)->RequestEngineValue(id);
-    };
-    mProcessing.mProcessorsRunning = true;
-    mSlotSwitches->SetUp();
-    mProcessing.mMixerOpen.store(true);
+    mProcessors.Run(mSlots[0].mInstrumentId);
     return true;
-}
-
-// Ends the processor hosting once no block is inside the mixer. False (logged) when one
-// still is at the wait's bound: the hosting is kept whole, for a later call to end.
-bool BaseController::StopProcessors()
-{
-    // Order matters: the audio side and the mixer's worker go before the data they use. A block
-    // that does not leave the mixer in time keeps the processors (logged): freed under it, they
-    // would be used after free.
-    mProcessing.mProcessorsRunning = false;
-    mProcessing.mMixerOpen.store(false);
-    if (!mProcessing.mBlocksInMixer.WaitUntilNone())
-    {
-        // Kept, but nothing of it reaches the controller any more: its ticks stop, and it no
-        // longer holds the message thread, which the module must be able to end.
-        if (mProcessDataManager != nullptr)
-            mProcessDataManager->LeaveMessageThread();
-        return false;
-    }
-    mSlotSwitches->TearDown();
-    if (mMixer != nullptr)
-        mMixer->SetSlotThreadRunning(false);
-    mMixer.reset();
-    mProcessDataManager.reset();
-    if (mListeners != nullptr)
-        mListeners->mValueSetOtherwise = nullptr;
-    mPlugInsManager.reset();
-    return true;
-}
-
-bool BaseController::StopProcessorsBeforeProductGoes(std::function<std::shared_ptr<void>()> keep)
-{
-    if (StopProcessors())
-        return true;
-    AbandonProcessors(keep ? keep() : nullptr);
-    return false;
-}
-
-// The controller goes while a block is still inside the mixer: its hosting is left
-// allocated for the block (never freed under it), only the slot worker is stopped.
-// `alsoUsed` (what the product handed to the hosting) is kept with it.
-void BaseController::AbandonProcessors(std::shared_ptr<void> alsoUsed)
-{
-    if (mListeners != nullptr)
-        mListeners->mValueSetOtherwise = nullptr;
-    if (mMixer != nullptr && !mMixer->StopWorkerOnly(MixerBlockCount::kLeaveWait))
-        KLOG("process", kLogError, "The slot worker did not end: it is left with the processors");
-    KLOG("process", kLogError, "A block is still inside the mixer as the instance goes: its processors are left "
-                               "allocated, not freed under it");
-    // Deliberately never freed: the block still inside uses them.
-    static std::mutex keptLock;
-    static auto* kept = new std::vector<std::tuple<std::unique_ptr<PlugInsMixer>, std::unique_ptr<ProcessDataManager>,
-                                                   std::unique_ptr<PlugInsManager>, std::shared_ptr<void>>>();
-    const std::lock_guard<std::mutex> lock(keptLock);
-    kept->emplace_back(std::move(mMixer), std::move(mProcessDataManager), std::move(mPlugInsManager),
-                       std::move(alsoUsed));
 }
 
 tresult PLUGIN_API BaseController::terminate()
@@ -736,7 +671,7 @@ tresult PLUGIN_API BaseController::terminate()
                 auto* presetParts = dynamic_cast<IControllerPresetManager*>(mPresetManager.get());
                 if (presetParts != nullptr)
                     presetParts->StopLoader();
-                StopProcessors();
+                mProcessors.Stop();
                 OutputMidiManager* productOutput = GetOutputMidiManagerForProcessing();
                 if (productOutput != nullptr)
                     productOutput->CloseAndStopListening();
@@ -780,7 +715,7 @@ tresult PLUGIN_API BaseController::terminate()
             {
                 try
                 {
-                    StopProcessors();
+                    mProcessors.Stop();
                     BaseParameter::ClearAllListeners(mListeners.get());
                     for (SlotRecord& slot : mSlots)
                         slot.Clear();
@@ -1099,8 +1034,8 @@ void BaseController::PerformHostEdit(uint32_t id, const ParamValue& value)
     // hands it on. It is queued once the host has it; the host's points of the parameter are the
     // host's word whenever they come (see ProcessDataManager::PushPerformedEdit).
     const tresult result = mHostLink.PerformEdit(id, v, [&] {
-        if (mProcessDataManager != nullptr && mPlugInsManager != nullptr && mPlugInsManager->IsLoaded())
-            mProcessDataManager->PushPerformedEdit(id, v);
+        if (mProcessors.DataManager() != nullptr && mProcessors.Manager() != nullptr && mProcessors.Manager()->IsLoaded())
+            mProcessors.DataManager()->PushPerformedEdit(id, v);
     });
     if (result != kResultOk && !mInitializing)
         KLOG("message", kLogWarning, "could not send vst param perform edit : id ", id, " name ", descriptor.mName,
@@ -1109,15 +1044,15 @@ void BaseController::PerformHostEdit(uint32_t id, const ParamValue& value)
 
 bool BaseController::SendParamDataToProcessor(uint32_t id, const ParamValue& value)
 {
-    if (mPlugInsManager != nullptr && mProcessDataManager != nullptr)
+    if (mProcessors.Manager() != nullptr && mProcessors.DataManager() != nullptr)
     {
-        if (mProcessDataManager->PushParamDataFromProcessorNotify(id, value.GetData(), value.GetSize()))
+        if (mProcessors.DataManager()->PushParamDataFromProcessorNotify(id, value.GetData(), value.GetSize()))
             return true;
     }
     const BaseParameter* parameter = FindParamInterface(id);
     KLOG("parameters", kLogError, "Processor: could not process internal paramdata (id:", id, ", name:",
          parameter != nullptr ? parameter->GetName() : std::string(),
-         mPlugInsManager == nullptr || mProcessDataManager == nullptr ? ") PluginManager or ProcessDataMgr not initialized"
+         mProcessors.Manager() == nullptr || mProcessors.DataManager() == nullptr ? ") PluginManager or ProcessDataMgr not initialized"
                                                                       : ")");
     return false;
 }

@@ -32,7 +32,7 @@
 #include "VST3/ControllerExtensionPoints.h"
 #include "VST3/ControllerGuiState.h"
 #include "VST3/ControllerMessagePlumbing.h"
-#include "VST3/ControllerProcessingState.h"
+#include "VST3/ControllerProcessors.h"
 #include "VST3/ControllerProductHooks.h"
 #include "VST3/HostMidiInput.h"
 #include "VST3/IParametersModifier.h"
@@ -169,8 +169,6 @@ public:
     void AddProcessorBuses();
     static bool AcceptsBusArrangements(const Steinberg::Vst::SpeakerArrangement* inputs, Steinberg::int32 numIns,
                                        const Steinberg::Vst::SpeakerArrangement* outputs, Steinberg::int32 numOuts);
-    /// The per-sample steps of the fast (5 ms) and slow (2 s) slot fades at the working rate.
-    std::array<float, 2> GetFadeSteps() const { return mRunState.mFadeStep; }
     /// Binds the stream parameters of `instrumentId` in `slot` to the slot's engine value streams;
     /// throws CException on a stream number that two parameters share.
     void SetUpEngineValueStreams(uint32_t instrumentId, uint32_t slot);
@@ -181,8 +179,6 @@ public:
     virtual std::string GetDefaultPresetPrefPath(const std::string& variant) const;
     /// The folder of the user's presets and the preset database (empty when it cannot be made).
     virtual std::string GetPresetsRootFolder() const;
-    /// The working sample rate of the last set-up (offered rates above the limit are capped).
-    double GetWorkingSampleRate() const { return mProcessing.mWorkingSampleRate; }
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) SMTG_OVERRIDE;
     /// Answers success; with an editor open it shows the editor's about box.
     Steinberg::tresult PLUGIN_API openAboutBox(Steinberg::TBool onlyCheck) SMTG_OVERRIDE;
@@ -254,7 +250,6 @@ public:
     /// Tells the user that the rate is not supported and asks the host to read the latency again.
     /// Message thread; throws std::runtime_error when the open GUI has no message popup.
     void ShowSampleRateWarning();
-    bool IsSampleRateSupported() const { return mProcessing.mSupportedSampleRate.load(); }
 
     //--- Undo of preset changes (see ControllerPresetUndo). Message thread.
     void SetUndoEnabled(bool enabled, bool clear) override;
@@ -291,8 +286,6 @@ public:
     /// Whether processors are loaded and the host processes.
     bool IsProcessingActive() const;
     bool IsRestoringState() const override { return mRestoringState; }
-    void SetPresetLoadingFlag(bool loading) { mProcessing.mPresetStateLoading = loading; }
-    bool IsPresetLoadingFlag() const { return mProcessing.mPresetStateLoading.load(); }
 
     //--- Audio output: the preset preview and the soft limiter (see ControllerAudioOutput)
     ControllerAudioOutput& GetAudioOutput() { return mAudioOutput; }
@@ -415,7 +408,7 @@ public:
     /// Whether MIDI learn may bind this controller number and channel.
     virtual bool IsControllerLearnable(int32_t number, int32_t channel) const;
     /// True once after each `process` call.
-    bool TestAndClearProcessFlag() override { return mProcessing.mProcessFlag.exchange(false); }
+    bool TestAndClearProcessFlag() override { return mProcessors.State().mProcessFlag.exchange(false); }
     /// A flag of the controller, true from construction.
     bool GetControllerFlag() const override { return mControllerFlag; }
     /// The builder of the main GUI (slot 0), or null while none is built.
@@ -574,8 +567,8 @@ public:
     EditorFocus& GetEditorFocus() { return mEditorFocus; }
 
     //--- IProcessingHost
-    bool IsAudioProcessing() const override { return mProcessing.mIsProcessing.load(); }
-    bool MixerRunsSlots() const override { return mProcessing.mMixerOpen.load() && !mProcessing.mPresetStateLoading.load(); }
+    bool IsAudioProcessing() const override { return mProcessors.State().mIsProcessing.load(); }
+    bool MixerRunsSlots() const override { return mProcessors.State().mMixerOpen.load() && !mProcessors.State().mPresetStateLoading.load(); }
     void SetParamValueFromProcessor(uint32_t paramId, const ParamValue& value) override;
     bool FindParamFloatValue(uint32_t paramId, float& value) const override;
     bool GetParamValue(uint32_t paramId, ParamValue& value) const override;
@@ -617,8 +610,10 @@ public:
     /// The slot switches themselves (the slots' processor instruments, the load mute, the
     /// switch-over records).
     ControllerSlotSwitch& GetSlotSwitches() const { return *mSlotSwitches; }
-    /// The blocks inside the mixer, which the processors' tear-down waits for.
-    MixerBlockCount& GetMixerBlocks() { return mProcessing.mBlocksInMixer; }
+    /// The processor hosting (see ControllerProcessors): its managers, the mixer, the run
+    /// state, the processing flags and the working rate.
+    ControllerProcessors& GetProcessors() { return mProcessors; }
+    const ControllerProcessors& GetProcessors() const { return mProcessors; }
     /// The engine-loading flag that the audio processing raises and clears: a slot switch.
     bool IsEngineLoading() const;
     /// The main slot's engine-cache action (its preset-transition settings); null without one.
@@ -627,9 +622,6 @@ public:
     /// helper parameters on the audio side too.
     JuceKorvaneLib::IMidiAssignmentManager* GetMidiAssignmentManager() const override;
     virtual ParamMappingMgr& GetParamMappingMgr() { return *mParamMappingMgr; }
-    /// The processor hosting of the instance (null outside initialize ... terminate).
-    PlugInsManager* GetPlugInsManager() const { return mPlugInsManager.get(); }
-    ProcessDataManager* GetProcessDataManager() const { return mProcessDataManager.get(); }
     /// The parameter chosen as source of a parameter transfer (kNoParamId: none).
     uint32_t GetTransferSourceId() const { return mTransferSourceId; }
     void SetTransferSourceId(uint32_t id) { mTransferSourceId = id; }
@@ -947,11 +939,6 @@ protected:
     /// After the live actions of a slot changed: its UI builder knows the slot's samples manager
     /// of now (message thread; elsewhere the GUI learns it at its next build).
     void HandSamplesManagerToBuilder(uint32_t slot);
-    /// For the product's destructor, before its members go: the processor hosting, which uses
-    /// the product's MIDI output, ends first. A block still inside the mixer at the wait's bound
-    /// keeps the hosting (never freed under it) and `keep` with it, which the hosting goes on
-    /// using: false then, logged.
-    bool StopProcessorsBeforeProductGoes(std::function<std::shared_ptr<void>()> keep);
 
     bool ApplyParamValue(uint32_t origin, uint32_t id, const ParamValue& value, BaseParameter* parameter,
                          uint32_t slot);
@@ -990,11 +977,7 @@ private:
     void DetachNksHost();
     void SetUpPresetDatabase();
     bool StartProcessors();
-    void RunBlock(Steinberg::Vst::ProcessData& data);
     void BindAllEngineValueStreams();
-    void ReportProcessFailure(int line);
-    bool StopProcessors();
-    void AbandonProcessors(std::shared_ptr<void> alsoUsed = nullptr);
     /// The slot record that lookups on the calling thread use (the live one, or the background
     /// copy on the loader's worker during a background load).
     const SlotRecord& LookupSlot(uint32_t slot) const;
@@ -1022,10 +1005,6 @@ private:
     std::unique_ptr<JuceKorvaneLib::IPresetManager> mPresetManager;
     UndoSystem mUndoSystem;
     std::unique_ptr<ParamMappingMgr> mParamMappingMgr = std::make_unique<ParamMappingMgr>(this);
-    std::unique_ptr<PlugInsManager> mPlugInsManager;
-    std::unique_ptr<ProcessDataManager> mProcessDataManager;
-    std::unique_ptr<PlugInsMixer> mMixer;
-    SlotRunState mRunState;
 
     std::map<std::string, float> mPresetValueCopies;
     std::set<uint32_t> mUndoSkipSet;
@@ -1068,9 +1047,6 @@ private:
     /// The component handler's side: gestures, perform edits, restarts, refresh scopes.
     ControllerHostLink mHostLink {[this] { return componentHandler; }};
 
-    /// The processing flags, the working rate and the blocks inside the mixer (see
-    /// ControllerProcessingState).
-    ControllerProcessingState mProcessing;
     JuceKorvaneLib::PresetData mDefaultPreset;
     bool mInitialized = false;
     bool mInitializing = false;
@@ -1088,6 +1064,8 @@ private:
     class SlotSwitchLink;
     std::unique_ptr<SlotSwitchLink> mSlotSwitchLink;
     std::unique_ptr<ControllerSlotSwitch> mSlotSwitches;
+    /// The processor hosting, the slots' run state and the processing flags.
+    ControllerProcessors mProcessors {*mSlotSwitches, *mListeners};
     // Host access, registrations, forwarding.
     uint32_t mRegistrationCount = 0;
     uint32_t mTransferSourceId = kNoParamId;

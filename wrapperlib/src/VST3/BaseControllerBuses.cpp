@@ -36,9 +36,9 @@ void BaseController::AddProcessorBuses(const Processor::Info_V5& info)
 
 void BaseController::AddProcessorBuses()
 {
-    if (mPlugInsManager == nullptr)
+    if (mProcessors.Manager() == nullptr)
         return;
-    if (PlugInHandler* handler = mPlugInsManager->GetHandler(0))
+    if (PlugInHandler* handler = mProcessors.Manager()->GetHandler(0))
         AddProcessorBuses(handler->GetProcessorInfo());
 }
 } // namespace Korvane::WrapperLib

@@ -534,7 +534,7 @@ std::unique_ptr<BaseController::NKSColorUpdaterTimer> BaseController::EditorView
 
 bool BaseController::EditorViewLink::IsSampleRateSupported() const
 {
-    return mController.mProcessing.mSupportedSampleRate.load();
+    return mController.mProcessors.State().mSupportedSampleRate.load();
 }
 
 void BaseController::EditorViewLink::ShowSampleRateWarning()

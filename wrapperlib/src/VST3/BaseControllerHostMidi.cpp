@@ -197,8 +197,8 @@ void BaseController::HostEventsLink::PostParamChange(std::function<void()> call)
 
 void BaseController::HostEventsLink::NoteHostValueHeld(uint32_t id)
 {
-    if (mController.mProcessDataManager != nullptr)
-        mController.mProcessDataManager->NoteHostValueHeld(id);
+    if (mController.mProcessors.DataManager() != nullptr)
+        mController.mProcessors.DataManager()->NoteHostValueHeld(id);
 }
 
 OutputHWManager* BaseController::HostEventsLink::GetHardwareOutput() const

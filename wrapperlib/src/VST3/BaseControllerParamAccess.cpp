@@ -349,8 +349,8 @@ void BaseController::EditPathLink::CloseGesture(uint32_t id)
 
 void BaseController::EditPathLink::ExpectHostEdit(uint32_t id)
 {
-    if (mController.mProcessDataManager != nullptr)
-        mController.mProcessDataManager->ExpectHostEdit(id);
+    if (mController.mProcessors.DataManager() != nullptr)
+        mController.mProcessors.DataManager()->ExpectHostEdit(id);
 }
 
 void BaseController::EditPathLink::PerformHostEdit(uint32_t id, const ParamValue& value)

@@ -54,7 +54,7 @@ BaseController::HostRefreshScope::~HostRefreshScope()
 }
 
 BaseController::ProcessorLoadScope::ProcessorLoadScope(BaseController& controller)
-    : mData(controller.mProcessDataManager.get())
+    : mData(controller.mProcessors.DataManager())
 {
     if (mData != nullptr)
         mData->BeginLoad();
@@ -83,7 +83,7 @@ void BaseController::RequestHostParamRefresh()
 
 bool BaseController::IsProcessingActive() const
 {
-    return mPlugInsManager != nullptr && mPlugInsManager->IsLoaded() && mProcessing.mIsProcessing.load();
+    return mProcessors.Manager() != nullptr && mProcessors.Manager()->IsLoaded() && mProcessors.State().mIsProcessing.load();
 }
 // ----- What the load sets reach --------------------------------------------------------------
 
@@ -114,8 +114,8 @@ bool BaseController::LoadSetsLink::ApplyLoadedValue(uint32_t id, const ParamValu
 
 bool BaseController::LoadSetsLink::HasLoadedProcessors() const
 {
-    return mController.mPlugInsManager != nullptr && mController.mProcessDataManager != nullptr
-        && mController.mPlugInsManager->IsLoaded();
+    return mController.mProcessors.Manager() != nullptr && mController.mProcessors.DataManager() != nullptr
+        && mController.mProcessors.Manager()->IsLoaded();
 }
 
 bool BaseController::LoadSetsLink::SendParamDataToProcessor(uint32_t id, const ParamValue& value)

@@ -245,17 +245,17 @@ void ControllerSlotSwitch::AdvanceSlotRamps(PlugInsManager& manager, SlotRunStat
 QNX_AUDIO_BLOCK_CODE
 PlugInsManager* BaseController::SlotSwitchLink::GetPlugInsManager() const
 {
-    return mController.mPlugInsManager.get();
+    return mController.mProcessors.Manager();
 }
 
 bool BaseController::SlotSwitchLink::HasMixer() const
 {
-    return mController.mMixer != nullptr;
+    return mController.mProcessors.Mixer() != nullptr;
 }
 
 bool BaseController::SlotSwitchLink::IsProcessing() const
 {
-    return mController.mProcessing.mIsProcessing.load();
+    return mController.mProcessors.State().mIsProcessing.load();
 }
 
 bool BaseController::SlotSwitchLink::IsRestoringState() const
@@ -265,7 +265,7 @@ bool BaseController::SlotSwitchLink::IsRestoringState() const
 
 bool BaseController::SlotSwitchLink::IsPresetLoadingFlag() const
 {
-    return mController.mProcessing.mPresetStateLoading.load();
+    return mController.mProcessors.State().mPresetStateLoading.load();
 }
 
 void BaseController::SlotSwitchLink::RunSwitchTimer(bool run)
@@ -297,7 +297,7 @@ BaseParameter* BaseController::SlotSwitchLink::FindParamInterface(uint32_t id) c
 QNX_AUDIO_BLOCK_CODE
 SlotRunState& BaseController::SlotSwitchLink::GetRunState()
 {
-    return mController.mRunState;
+    return mController.mProcessors.RunState();
 }
 
 // ----- The controller's members, forwarded -----
