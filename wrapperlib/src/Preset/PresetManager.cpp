@@ -9,6 +9,7 @@
 #include "Preset/IPresetParamWrapper.h"
 #include "Params/ParamDescriptor.h"
 #include "VST3/BaseController.h"
+#include "VST3/ControllerPresetUndo.h"
 #include "VST3/ControllerLoadScopes.h"
 #include "VST3/ControllerSlotSwitch.h"
 
@@ -758,7 +759,7 @@ void PresetManager::EndPresetChange()
 void PresetManager::CancelPresetChange()
 {
     if (mController != nullptr)
-        mController->CancelPresetUndoRecord();
+        mController->GetPresetUndo().Cancel();
 }
 
 // ----- Usage statistics -----

@@ -128,37 +128,44 @@ void LogDisplayConnectionLost()
 }
 } // namespace
 
+BaseController::Links::Links(BaseController& controller)
+    : mHostEvents(std::make_unique<HostEventsLink>(controller)),
+      mLoadSets(std::make_unique<LoadSetsLink>(controller)),
+      mEditPath(std::make_unique<EditPathLink>(controller)),
+      mMidiLearn(std::make_unique<MidiLearnLink>(controller)),
+      mPresetUndo(std::make_unique<PresetUndoLink>(controller)),
+      mState(std::make_unique<StateLink>(controller)),
+      mSlotSwitch(std::make_unique<SlotSwitchLink>(controller)),
+      mReserved(std::make_unique<ReservedLink>(controller)),
+      mEditorView(std::make_unique<EditorViewLink>(controller))
+{
+}
+
+BaseController::Links::~Links() = default;
+
 BaseController::BaseController()
     : mPerformanceManager(std::make_unique<JuceKorvaneLib::Performance::PerformanceManagerImpl>()),
       mMixerPerformanceListener(std::make_unique<MixerPerformanceListener>(*mPerformanceManager)),
       mListeners(std::make_unique<ParamListenerRegistry>()),
-      mHostEventsLink(std::make_unique<HostEventsLink>(*this)),
-      mHostEvents(std::make_unique<HostParamEvents>(*mHostEventsLink)),
-      mLoadSetsLink(std::make_unique<LoadSetsLink>(*this)),
-      mLoadSets(std::make_unique<PresetLoadSets>(*mLoadSetsLink)),
-      mEditPathLink(std::make_unique<EditPathLink>(*this)),
-      mEditPath(std::make_unique<ParamEditPath>(*mEditPathLink)),
-      mMidiLearnLink(std::make_unique<MidiLearnLink>(*this)),
-      mMidiLearn(std::make_unique<ControllerMidiLearn>(*mMidiLearnLink)),
-      mPresetUndoLink(std::make_unique<PresetUndoLink>(*this)),
-      mPresetUndo(std::make_unique<ControllerPresetUndo>(*mPresetUndoLink)),
-      mStateLink(std::make_unique<StateLink>(*this)),
-      mState(std::make_unique<ControllerState>(*mStateLink)),
+      mLinks(std::make_unique<Links>(*this)),
+      mHostEvents(std::make_unique<HostParamEvents>(*mLinks->mHostEvents)),
+      mLoadSets(std::make_unique<PresetLoadSets>(*mLinks->mLoadSets)),
+      mEditPath(std::make_unique<ParamEditPath>(*mLinks->mEditPath)),
+      mMidiLearn(std::make_unique<ControllerMidiLearn>(*mLinks->mMidiLearn)),
+      mPresetUndo(std::make_unique<ControllerPresetUndo>(*mLinks->mPresetUndo)),
+      mState(std::make_unique<ControllerState>(*mLinks->mState)),
       mAudioOutput([this](bool run) {
           // The message listener's timer 4 frees the preview's sources the audio thread let go.
           if (run)
-              StartControllerTimer(BaseControllerMessageListener::kTimerPreview,
+              mMessages.StartTimer(BaseControllerMessageListener::kTimerPreview,
                                    ControllerAudioOutput::kPreviewReleasePeriodMs);
           else
-              StopControllerTimer(BaseControllerMessageListener::kTimerPreview);
+              mMessages.StopTimer(BaseControllerMessageListener::kTimerPreview);
       }),
-      mSlotSwitchLink(std::make_unique<SlotSwitchLink>(*this)),
-      mSlotSwitches(std::make_unique<ControllerSlotSwitch>(*mSlotSwitchLink)),
-      mReservedLink(std::make_unique<ReservedLink>(*this)),
-      mReactions(std::make_unique<ReservedReactions>(*mReservedLink)),
-      mKeyboard(std::make_unique<KeyboardBrowsing>(*mReservedLink, mReactions->State())),
-      mEditorViewLink(std::make_unique<EditorViewLink>(*this)),
-      mEditorView(std::make_unique<ControllerEditorView>(*mEditorViewLink)),
+      mSlotSwitches(std::make_unique<ControllerSlotSwitch>(*mLinks->mSlotSwitch)),
+      mReactions(std::make_unique<ReservedReactions>(*mLinks->mReserved)),
+      mKeyboard(std::make_unique<KeyboardBrowsing>(*mLinks->mReserved, mReactions->State())),
+      mEditorView(std::make_unique<ControllerEditorView>(*mLinks->mEditorView)),
       mEditorFocus(
           [this](bool run) {
               if (mMessages.Listener() == nullptr)
@@ -681,7 +688,7 @@ tresult PLUGIN_API BaseController::terminate()
                 if (presetParts != nullptr)
                     presetParts->WriteSessionStatistics();
                 for (uint32_t slot = 1; slot < kSlotCount; ++slot)
-                    if (HasSlotUIBuilder(slot))
+                    if (mGui.HasSlotUIBuilder(slot))
                         UnloadSlotGui(slot, true);
                 ReleaseGui();
                 DetachNksHost();
@@ -927,7 +934,7 @@ void BaseController::ShowSampleRateWarning()
     KLOG("init", kLogWarning, GetSampleRateWarningText());
     if (mGui.mViewComp != nullptr && GetPlugView() != nullptr)
     {
-        if (HasSlotUIBuilder(0))
+        if (mGui.HasSlotUIBuilder(0))
             ShowSampleRateWarningPopup(GetSlotUIBuilder(0).GetShared().FindComponent(kMessagePopupName));
         ShowSampleRateWarningInEditor();
     }

@@ -218,7 +218,6 @@ public:
     /// The slot's builder; throws std::runtime_error "No UI builder available for this slot idx: "
     /// and the index when the slot has none.
     JucedUIBuilder& GetSlotUIBuilder(uint32_t slot) const override;
-    bool HasSlotUIBuilder(uint32_t slot) const { return slot < kSlotCount && mGui.mSlotUIBuilders[slot] != nullptr; }
     /// Writes the parameter-names file of a slot's instrument (empty path: the desktop, developer mode).
     bool ExportParamNames(const std::string& path, uint32_t slot) override;
     //--- Samples in preset export and import (the preset manager's export or import thread)
@@ -254,17 +253,16 @@ public:
     //--- Undo of preset changes (see ControllerPresetUndo). Message thread.
     void SetUndoEnabled(bool enabled, bool clear) override;
     bool IsUndoEnabled() const override;
-    void SetPresetChangesAlwaysRecorded(bool always);
     void BeginPresetUndoRecord(int32_t reason);
     void EndPresetUndoRecord();
-    bool IsPresetUndoRecordOpen() const;
     /// An undo or redo step sets `id` as an edit of the controller in a gesture of its own; meanwhile
     /// IsApplyingUndoStep(id) holds.
     void ApplyUndoStep(uint32_t id, const ParamValue& value);
     /// Message thread only (checked: logged and false elsewhere): an undo or redo step is
     /// setting `id`. Set for that step alone, whatever ends it (a listener's exception included).
     bool IsApplyingUndoStep(uint32_t id) const;
-    void CancelPresetUndoRecord();
+    /// The bracket of preset changes and the undo switch themselves.
+    ControllerPresetUndo& GetPresetUndo() { return *mPresetUndo; }
 
     //--- The preset manager's side of a load. Two sets of parameters per slot, the live set and
     //    the loading set, as the preset manager loads them (see PresetLoadSets).
@@ -485,8 +483,9 @@ public:
     HostParamEvents& GetHostParamEvents() const { return *mHostEvents; }
     /// Whether the current MIDI controller shows the values that its controls change.
     virtual bool ControllerDisplaysValues() const;
-    /// 0: every MIDI channel; n: only channel n - 1 (see HostMidiInput).
-    void SetMidiInputChannel(int32_t setting) { mMidiInput.SetInputChannel(setting); }
+    /// The channel filter, the MPE zone (read by getMidiControllerAssignment) and the RPN parser
+    /// of the host's MIDI input (see HostMidiInput).
+    HostMidiInput& GetMidiInput() { return mMidiInput; }
 
     //--- Relative changes from encoders and buttons
     using RelativeStep = WrapperLib::RelativeStep;
@@ -585,8 +584,6 @@ public:
     SlotParamContext GetSlotParamContext(uint32_t slot) override;
     /// Exchanges one slot of the current and the stored slot tables (flag 0: nothing).
     void SwapSlotTables(uint32_t slot, int32_t flag) override;
-    SlotTables& GetCurrentSlotTables() { return mCurrentSlotTables; }
-    SlotTables& GetStoredSlotTables() { return mStoredSlotTables; }
     /// Keeps the MIDI controller model's name in the settings and tells the browser and the keyboard;
     /// throws std::runtime_error without a preset browser controller.
     void SetMidiControllerName(const std::string& name) override;
@@ -673,10 +670,8 @@ public:
     bool LoadSlotGui(uint32_t slot, const std::string& name, bool light, bool check) override;
     /// Unloads a part's GUI; answers the previous GUI-visible flag.
     bool UnloadSlotGui(uint32_t slot, bool reset) override;
-    /// The instrument whose GUI the part shows (empty when none).
-    const std::string& GetSlotGuiName(uint32_t slot) const { return mGui.mSlotGuiNames.at(slot); }
-    bool IsSlotGuiReloading(uint32_t slot) const { return mGui.mSlotGuiReloading.at(slot); }
-    bool IsSlotGuiVisible(uint32_t slot) const { return slot < kSlotCount && mGui.mGuiVisible[slot].load() != 0; }
+    /// The slots' builders and what each part's GUI is (see ControllerGuiState).
+    const ControllerGuiState& GetGuiState() const { return mGui; }
 
     //--- Instruments of the parts
     /// Loads instrument `id` (0: none) into a part; false (logged) when its parameter file does not
@@ -773,10 +768,6 @@ public:
     Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
                                                               Steinberg::Vst::CtrlNumber midiControllerNumber,
                                                               Steinberg::Vst::ParamID& id) SMTG_OVERRIDE;
-    /// MPE settings read by getMidiControllerAssignment (see HostMidiInput).
-    using MpeSettings = WrapperLib::MpeSettings;
-    void SetMpeSettings(const MpeSettings& settings) { mMidiInput.Mpe() = settings; }
-    const MpeSettings& GetMpeSettings() const { return mMidiInput.Mpe(); }
 
     //--- Registered GUI parameter controllers (message thread)
     /// Registers a GUI controller for an id; answers a running registration number.
@@ -819,11 +810,7 @@ public:
     bool IsPreviewMode() const { return mPreviewMode; }
 
     //--- Part modes of the controller keyboard (see KeyboardPartModes)
-    using PartModeRecord = WrapperLib::PartModeRecord;
-    static constexpr std::size_t kPartModeCount = KeyboardPartModes::kModeCount;
-    /// The live and the background (preset-loading) record tables of a slot.
-    PartModeRecord& GetPartModeRecord(uint32_t slot, std::size_t mode, bool background = false);
-    void SetCurrentPartMode(std::size_t mode) { mPartModes.SetCurrentMode(mode); }
+    KeyboardPartModes& GetPartModes() { return mPartModes; }
     /// KeyboardPartModes::SwapControlId with the browser's shift; throws without a browser controller.
     void SwapPartControlId(uint32_t& id) const;
 
@@ -837,10 +824,8 @@ public:
     /// Where key presses and key-light colours go (the plain notifier only logs them).
     void SetNKSHostNotifier(std::unique_ptr<NKSHostNotifier> notifier);
     NKSHostNotifier& GetNKSHostNotifier();
-    /// The channel listened to (see HostMidiInput); the state the reactions keep (the part MIDI
-    /// channels, the multi-core switch, the latency-pending flag, the filter-chip flags, the
-    /// keyboard's display text) is read at the reactions.
-    int32_t GetMidiInputChannel() const { return mMidiInput.InputChannel(); }
+    /// The state the reactions keep (the part MIDI channels, the multi-core switch, the
+    /// latency-pending flag, the filter-chip flags, the keyboard's display text) is read there.
     ReservedReactions& GetReservedReactions() const { return *mReactions; }
     /// The capability bytes of the current controller definition; 0 without a MIDI output manager.
     virtual uint64_t GetControllerCapabilities() const;
@@ -873,11 +858,6 @@ public:
     RelativeStep GetBrowseStep(uint32_t id, float value) { return DecodeEncoderValue(id, value); }
     /// A button value as the keyboard means it (see ToggleButtonValue).
     float LatchButtonValue(uint32_t id, float value) const;
-    /// The message listener's timers (nothing without a listener): 1 the hold of the validate
-    /// buttons, 3 the long press of the part-tab button, and the listener's own.
-    void StartControllerTimer(int32_t timer, int32_t milliseconds);
-    void StopControllerTimer(int32_t timer);
-    bool IsControllerTimerRunning(int32_t timer) const;
     /// Timer 1 or 3 fired (KeyboardBrowsing::OnTimer).
     virtual void OnControllerTimer(int32_t timer);
 
@@ -1017,32 +997,23 @@ private:
     float mEncoderAccumulator = 0.0f;
     /// The channel listened to, the MPE zone and the RPN parser of the host's MIDI input.
     HostMidiInput mMidiInput;
-    /// What the host's parameter events reach of the controller, and those events.
-    class HostEventsLink;
-    std::unique_ptr<HostEventsLink> mHostEventsLink;
+    /// What each collaborator below reaches of the controller (see ControllerLinks.h): made
+    /// before them, gone after them.
+    class Links;
+    std::unique_ptr<Links> mLinks;
+    /// The host's parameter events.
     std::unique_ptr<HostParamEvents> mHostEvents;
-    /// What the load sets reach of the controller, and the load sets.
-    class LoadSetsLink;
-    std::unique_ptr<LoadSetsLink> mLoadSetsLink;
+    /// The load sets.
     std::unique_ptr<PresetLoadSets> mLoadSets;
-    /// What the edit path reaches of the controller, and the edit path of ApplyParamValue (and
-    /// the host edit mark).
-    class EditPathLink;
-    std::unique_ptr<EditPathLink> mEditPathLink;
+    /// The edit path of ApplyParamValue (and the host edit mark).
     std::unique_ptr<ParamEditPath> mEditPath;
-    /// What MIDI learn reaches of the controller, and MIDI learn.
-    class MidiLearnLink;
-    std::unique_ptr<MidiLearnLink> mMidiLearnLink;
+    /// MIDI learn.
     std::unique_ptr<ControllerMidiLearn> mMidiLearn;
-    /// What the preset undo reaches of the controller, and the preset undo.
-    class PresetUndoLink;
-    std::unique_ptr<PresetUndoLink> mPresetUndoLink;
+    /// The preset undo.
     std::unique_ptr<ControllerPresetUndo> mPresetUndo;
     /// The parameter an undo or redo step is setting (ApplyUndoStep), -1 when none.
     int64_t mUndoStepParam = -1;
-    /// What the state reaches of the controller, and the state.
-    class StateLink;
-    std::unique_ptr<StateLink> mStateLink;
+    /// The state.
     std::unique_ptr<ControllerState> mState;
     /// The component handler's side: gestures, perform edits, restarts, refresh scopes.
     ControllerHostLink mHostLink {[this] { return componentHandler; }};
@@ -1059,10 +1030,7 @@ private:
     SlotTables mCurrentSlotTables {0};
     SlotTables mStoredSlotTables {1};
     std::map<std::string, std::string> mSettings;
-    /// What the slot switches reach of the controller, and the slot switches (the slots'
-    /// processor instruments and the slot-active flags).
-    class SlotSwitchLink;
-    std::unique_ptr<SlotSwitchLink> mSlotSwitchLink;
+    /// The slot switches (the slots' processor instruments and the slot-active flags).
     std::unique_ptr<ControllerSlotSwitch> mSlotSwitches;
     /// The processor hosting, the slots' run state and the processing flags.
     ControllerProcessors mProcessors {*mSlotSwitches, *mListeners};
@@ -1076,10 +1044,7 @@ private:
     std::unique_ptr<OutputMidiManager> mOutputMidiManager;
     bool mPreviewMode = false;
     KeyboardPartModes mPartModes;
-    /// Reserved-parameter reactions and their state (see ReservedReactions), and what they reach
-    /// of the controller.
-    class ReservedLink;
-    std::unique_ptr<ReservedLink> mReservedLink;
+    /// Reserved-parameter reactions and their state (see ReservedReactions).
     std::unique_ptr<ReservedReactions> mReactions;
     ReservedReactionState& Reserved() const;
     /// The keyboard's browsing, parts and button timers (sharing the reactions' state).
@@ -1091,9 +1056,7 @@ private:
     /// The editor's root, the slots' builders and GUIs (see ControllerGuiState); the root outlives
     /// the views (see ControllerEditorView).
     ControllerGuiState mGui;
-    /// What the editor view reaches of the controller, and the view.
-    class EditorViewLink;
-    std::unique_ptr<EditorViewLink> mEditorViewLink;
+    /// The editor view.
     std::unique_ptr<ControllerEditorView> mEditorView;
     EditorFocus mEditorFocus;
 

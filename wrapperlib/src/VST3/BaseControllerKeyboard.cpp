@@ -139,8 +139,4 @@ void BaseController::SetEditorHardwareDisplay(IEditorHardwareDisplay* display)
         mOutputHWManager->SetEditorHardwareDisplay(display);
 }
 
-BaseController::PartModeRecord& BaseController::GetPartModeRecord(uint32_t slot, std::size_t mode, bool background)
-{
-    return mPartModes.Record(slot, mode, background);
-}
 } // namespace Korvane::WrapperLib

@@ -168,7 +168,7 @@ void BaseController::OnStandaloneHostEvent(int32_t kind, const void* data)
     }
     else if (kind == kEventFirstStart)
     {
-        if (mGui.mViewComp == nullptr || GetPlugView() == nullptr || !HasSlotUIBuilder(0))
+        if (mGui.mViewComp == nullptr || GetPlugView() == nullptr || !mGui.HasSlotUIBuilder(0))
             return;
         if (auto* popup = GetSlotUIBuilder(0).GetShared().FindComponent(kFirstStartPopup); popup != nullptr
             && popup->isShowing())

@@ -33,5 +33,11 @@ struct ControllerGuiState
     /// The last error of the main GUI build and the version message of the last build.
     std::string mGuiError;
     std::string mVersionError;
+
+    bool HasSlotUIBuilder(uint32_t slot) const { return slot < kSlotCount && mSlotUIBuilders[slot] != nullptr; }
+    /// The instrument whose GUI the part shows (empty when none).
+    const std::string& SlotGuiName(uint32_t slot) const { return mSlotGuiNames.at(slot); }
+    bool IsSlotGuiReloading(uint32_t slot) const { return mSlotGuiReloading.at(slot); }
+    bool IsSlotGuiVisible(uint32_t slot) const { return slot < kSlotCount && mGuiVisible[slot].load() != 0; }
 };
 } // namespace Korvane::WrapperLib

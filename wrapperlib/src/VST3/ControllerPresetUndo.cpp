@@ -153,11 +153,6 @@ bool BaseController::IsApplyingUndoStep(uint32_t id) const
     return mUndoStepParam == static_cast<int64_t>(id);
 }
 
-void BaseController::SetPresetChangesAlwaysRecorded(bool always)
-{
-    mPresetUndo->SetAlwaysRecorded(always);
-}
-
 void BaseController::BeginPresetUndoRecord(int32_t reason)
 {
     mPresetUndo->Begin(reason);
@@ -168,13 +163,4 @@ void BaseController::EndPresetUndoRecord()
     mPresetUndo->End();
 }
 
-bool BaseController::IsPresetUndoRecordOpen() const
-{
-    return mPresetUndo->IsOpen();
-}
-
-void BaseController::CancelPresetUndoRecord()
-{
-    mPresetUndo->Cancel();
-}
 } // namespace Korvane::WrapperLib

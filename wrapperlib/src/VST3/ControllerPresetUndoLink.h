@@ -2,12 +2,12 @@
 // The controller's side of its preset undo: what PresetUndoHost asks. Private to the
 // controller's sources.
 
-#include "VST3/BaseController.h"
+#include "VST3/ControllerLinks.h"
 #include "VST3/ControllerPresetUndo.h"
 
 namespace Korvane::WrapperLib
 {
-class BaseController::PresetUndoLink final : public PresetUndoHost
+class BaseController::Links::PresetUndoLink final : public PresetUndoHost
 {
 public:
     explicit PresetUndoLink(BaseController& controller) : mController(controller) {}
