@@ -35,8 +35,8 @@ TEST(ControllerBusArrangements, OnlyAbsentOrStereoFirstArrangementsAreAccepted)
     for (std::size_t i = 0; i < cases.size(); ++i)
     {
         const Case& c = cases[i];
-        EXPECT_EQ(BaseController::AcceptsBusArrangements(c.inputs.data(), static_cast<int32>(c.inputs.size()),
-                                                         c.outputs.data(), static_cast<int32>(c.outputs.size())),
+        EXPECT_EQ(ControllerBuses::AcceptsBusArrangements(c.inputs.data(), static_cast<int32>(c.inputs.size()),
+                                                          c.outputs.data(), static_cast<int32>(c.outputs.size())),
                   c.accepted)
             << "case " << i;
     }

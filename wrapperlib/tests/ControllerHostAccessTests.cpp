@@ -987,7 +987,7 @@ TEST_F(ControllerHostAccessTest, AHelperWrittenAtItsValueMovesNothingAndAMoveIsT
     const uint32_t modwheel = Id("Modwheel");
     const uint32_t first = FirstHelper();
     const auto helper = [&](int32_t channel, int32_t number) {
-        return first + static_cast<uint32_t>(channel) * BaseController::kHelperControllers + static_cast<uint32_t>(number);
+        return first + static_cast<uint32_t>(channel) * HostParamEvents::kHelperControllers + static_cast<uint32_t>(number);
     };
     const std::string performMorph = "perform " + std::to_string(morph);
     OnMessageThread([&] {
@@ -1010,7 +1010,7 @@ TEST_F(ControllerHostAccessTest, AHelperWrittenAtItsValueMovesNothingAndAMoveIsT
 
         // Every helper at the value the host reads from it: nothing moves, nothing is selected.
         for (int32_t channel = 0; channel < 16; ++channel)
-            for (int32_t number = 0; number < static_cast<int32_t>(BaseController::kHelperControllers); ++number)
+            for (int32_t number = 0; number < static_cast<int32_t>(HostParamEvents::kHelperControllers); ++number)
                 EXPECT_EQ(c->setParamNormalized(helper(channel, number), c->getParamNormalized(helper(channel, number))),
                           kResultOk);
         EXPECT_FLOAT_EQ(c->GetParamFloatValue(morph), 0.4f) << "controller 7 moved Morph";

@@ -365,7 +365,7 @@ TEST_F(ControllerInitialiseTest, BusesFollowTheMainProcessorsDescriptionAndTheWr
             info.mInputNumber = k.inputs;
             info.mAuxInputNumber = k.aux;
             info.mBlockEventOutput = k.eventOut;
-            c->AddProcessorBuses(info);
+            c->GetBuses().AddProcessorBuses(info);
         });
         EXPECT_EQ(Buses(c, kAudio, kInput), k.audioIn) << k.inputs << " " << k.aux << " " << k.host;
         EXPECT_EQ(Buses(c, kEvent, kOutput), k.eventOutBuses) << k.host;

@@ -17,6 +17,7 @@
 #include "Params/ParamDescriptor.h"
 #include "Params/ParameterDescriptors.h"
 #include "VST3/BaseControllerMessageListener.h"
+#include "VST3/ControllerPresetUndo.h"
 #include "VST3/HostType.h"
 #include "GUI/JucedViewComp.h"
 #include "PresetBrowser/DatabaseGuard.h"
@@ -77,7 +78,7 @@ public:
     }
     WrapperLib::ParamInterface* GetParamInterface(uint32_t id) override { return mController.FindParamInterface(id); }
     bool IsApplyingHostEdit(uint32_t id) const override { return mController.IsApplyingHostEdit(id); }
-    bool IsApplyingUndoStep(uint32_t id) const override { return mController.IsApplyingUndoStep(id); }
+    bool IsApplyingUndoStep(uint32_t id) const override { return mController.GetPresetUndo().IsApplyingUndoStep(id); }
     std::string GetMidiControllerPreference() const override { return {}; }
     void MidiControllerChanged(const std::string&) override {}
 

@@ -9,6 +9,7 @@
 
 #include "KorvaneProcessor/ContentLoader.h"
 #include "KorvaneProcessor/MixerPerformanceListener.h"
+#include "KorvaneProcessor/PlugInHandler.h"
 #include "KorvaneProcessor/PlugInsManager.h"
 #include "KorvaneProcessor/PlugInsMixer.h"
 #include "KorvaneProcessor/ProcessDataManager.h"
@@ -465,7 +466,7 @@ bool BaseController::InitializeBody(FUnknown* context)
     // The host's standard output stays the host's, whichever host it is: the log file gets the
     // logger's own lines only.
 
-    AddMainBuses();
+    mBuses.AddMainBuses();
 
     // The instrument's parameters.
     const uint32_t instrument = GetMainInstrumentId();
@@ -651,7 +652,8 @@ bool BaseController::StartProcessors()
     mProcessors.Build(*this, GetOutputMidiManagerForProcessing(), mParamMappingMgr.get(),
                       mMixerPerformanceListener.get(),
                       static_cast<float>(processSetup.sampleRate > 0 ? processSetup.sampleRate : 44100.0));
-    AddProcessorBuses();
+    if (PlugInHandler* handler = mProcessors.Manager()->GetHandler(0))
+        mBuses.AddProcessorBuses(handler->GetProcessorInfo());
     mProcessors.Run(mSlots[0].mInstrumentId);
     return true;
 }

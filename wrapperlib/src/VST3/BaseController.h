@@ -27,6 +27,7 @@
 #include "Undo/IUndoSystemGetter.h"
 #include "VST3/AccessibilityState.h"
 #include "VST3/ControllerAudioOutput.h"
+#include "VST3/ControllerBuses.h"
 #include "VST3/EditorFocus.h"
 #include "VST3/ControllerHostLink.h"
 #include "VST3/ControllerExtensionPoints.h"
@@ -158,17 +159,8 @@ public:
                                                      Steinberg::int32 numOuts) SMTG_OVERRIDE;
     /// The latency of slot 0's processor (its report, else its rebuffer block size; 0 without one).
     Steinberg::uint32 PLUGIN_API getLatencySamples() SMTG_OVERRIDE;
-    /// The buses of every instance: "Stereo Out" and "Midi In" (16 channels).
-    void AddMainBuses();
-    /// The buses a processor's description asks for: "Stereo In" for audio inputs, "Sidechain"
-    /// for side-chain inputs (mono under the AAX wrapper; a main bus under the VST2 wrapper and in
-    /// the standalone program without audio inputs, else auxiliary), "Midi Out" for the
-    /// block-event-output flag. The form without argument reads slot 0's processor (nothing
-    /// without one).
-    void AddProcessorBuses(const Processor::Info_V5& info);
-    void AddProcessorBuses();
-    static bool AcceptsBusArrangements(const Steinberg::Vst::SpeakerArrangement* inputs, Steinberg::int32 numIns,
-                                       const Steinberg::Vst::SpeakerArrangement* outputs, Steinberg::int32 numOuts);
+    /// The buses the host sees (see ControllerBuses).
+    ControllerBuses& GetBuses() { return mBuses; }
     /// Binds the stream parameters of `instrumentId` in `slot` to the slot's engine value streams;
     /// throws CException on a stream number that two parameters share.
     void SetUpEngineValueStreams(uint32_t instrumentId, uint32_t slot);
@@ -244,8 +236,6 @@ public:
     virtual std::string GetResourcesVersion() const;
 
     //--- Sample rates
-    /// The highest rate the engine runs at; a host asking for more gets this rate and a warning.
-    static constexpr double kMaxSampleRate = 384000.0;
     /// Tells the user that the rate is not supported and asks the host to read the latency again.
     /// Message thread; throws std::runtime_error when the open GUI has no message popup.
     void ShowSampleRateWarning();
@@ -255,13 +245,7 @@ public:
     bool IsUndoEnabled() const override;
     void BeginPresetUndoRecord(int32_t reason);
     void EndPresetUndoRecord();
-    /// An undo or redo step sets `id` as an edit of the controller in a gesture of its own; meanwhile
-    /// IsApplyingUndoStep(id) holds.
-    void ApplyUndoStep(uint32_t id, const ParamValue& value);
-    /// Message thread only (checked: logged and false elsewhere): an undo or redo step is
-    /// setting `id`. Set for that step alone, whatever ends it (a listener's exception included).
-    bool IsApplyingUndoStep(uint32_t id) const;
-    /// The bracket of preset changes and the undo switch themselves.
+    /// The bracket of preset changes, the undo switch and the undo steps being applied.
     ControllerPresetUndo& GetPresetUndo() { return *mPresetUndo; }
 
     //--- The preset manager's side of a load. Two sets of parameters per slot, the live set and
@@ -446,7 +430,6 @@ public:
     void MarkSlotForRefresh(uint32_t slot) { mSlots.at(slot).mNeedsRefresh = true; }
 
     //--- MIDI learn (see ControllerMidiLearn). Message thread.
-    using MidiAssignmentRecord = JuceKorvaneLib::MidiAssignmentChangedRecord;
     virtual void SetLastSelectedParameterId(uint32_t id, bool remove, bool toggle);
     void SelectForMidiLearn(uint32_t id, bool remove, bool toggle, bool internalToo);
     void ClearMidiAssignTarget();
@@ -477,8 +460,6 @@ public:
     void DeleteMIDIConfig(const JuceKorvaneLib::MidiConfigKey& key) override;
 
     //--- MIDI from the host through the helper parameters, and the host's other changes
-    /// Helper parameters per MIDI channel: 128 controllers, channel pressure and pitch bend.
-    static constexpr uint32_t kHelperControllers = 130;
     /// The host's changes of the parameters, helpers included (see HostParamEvents).
     HostParamEvents& GetHostParamEvents() const { return *mHostEvents; }
     /// Whether the current MIDI controller shows the values that its controls change.
@@ -488,7 +469,6 @@ public:
     HostMidiInput& GetMidiInput() { return mMidiInput; }
 
     //--- Relative changes from encoders and buttons
-    using RelativeStep = WrapperLib::RelativeStep;
     /// Moves a parameter by the step (at least one item for a parameter with items), kept in 0..1.
     void ApplyRelativeParamChange(uint32_t id, const RelativeStep& step);
     /// The step an encoder's value means; relative encoders are set back to their centre.
@@ -1011,8 +991,6 @@ private:
     std::unique_ptr<ControllerMidiLearn> mMidiLearn;
     /// The preset undo.
     std::unique_ptr<ControllerPresetUndo> mPresetUndo;
-    /// The parameter an undo or redo step is setting (ApplyUndoStep), -1 when none.
-    int64_t mUndoStepParam = -1;
     /// The state.
     std::unique_ptr<ControllerState> mState;
     /// The component handler's side: gestures, perform edits, restarts, refresh scopes.
@@ -1024,6 +1002,8 @@ private:
     bool mTerminating = false;
     bool mControllerFlag = true;
 
+    /// The buses the host sees.
+    ControllerBuses mBuses {*this, mHostKind, [this] { return IsAAXWrapper(); }};
     /// The preset preview and the soft limiter at the end of every block.
     ControllerAudioOutput mAudioOutput;
 

@@ -72,20 +72,10 @@ void ReportProcessFailure(int line)
 
 // ----- Processing -----
 
-bool BaseController::AcceptsBusArrangements(const SpeakerArrangement* inputs, int32 numIns,
-                                            const SpeakerArrangement* outputs, int32 numOuts)
-{
-    // Only the first arrangement of each side counts; the counts only say whether there is one.
-    const auto stereoOrAbsent = [](const SpeakerArrangement* list, int32 count) {
-        return count <= 0 || list == nullptr || SpeakerArr::getChannelCount(list[0]) == 2;
-    };
-    return stereoOrAbsent(inputs, numIns) && stereoOrAbsent(outputs, numOuts);
-}
-
 tresult PLUGIN_API BaseController::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
                                                       SpeakerArrangement* outputs, int32 numOuts)
 {
-    return AcceptsBusArrangements(inputs, numIns, outputs, numOuts) ? kResultOk : kResultFalse;
+    return ControllerBuses::AcceptsBusArrangements(inputs, numIns, outputs, numOuts) ? kResultOk : kResultFalse;
 }
 
 // The latency of slot 0's processor: its own report from interface version 4 on, else its
@@ -116,13 +106,13 @@ tresult PLUGIN_API BaseController::setupProcessing(ProcessSetup& setup)
 
     // Rates above the engine's limit are run at the limit, and the user is told once.
     double rate = setup.sampleRate;
-    if (!(rate <= kMaxSampleRate))
+    if (!(rate <= ControllerProcessors::kMaxSampleRate))
     {
         // Told once per change from a supported rate, not at every set-up at the same rate.
         if (mProcessors.State().mSupportedSampleRate.exchange(false) && mMessages.Listener() != nullptr)
             mMessages.Listener()->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction,
                                                         [this] { ShowSampleRateWarning(); });
-        rate = kMaxSampleRate;
+        rate = ControllerProcessors::kMaxSampleRate;
     }
     else
     {

@@ -21,7 +21,6 @@ namespace Korvane::WrapperLib
 {
 using namespace InternalParamIds;
 
-static_assert(HostParamEvents::kHelperControllers == BaseController::kHelperControllers);
 
 Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst::ParamID tag,
                                                                  Steinberg::Vst::ParamValue value)

@@ -21,6 +21,12 @@ public:
     {
         return mController.GetCurrentPresetData(part, slot);
     }
+    void BeginParamEdit(uint32_t origin, uint32_t id) override { mController.BeginParamEdit(origin, id); }
+    bool SetParamValue(uint32_t origin, uint32_t id, ParamValue& value) override
+    {
+        return mController.SetParamValue(origin, id, value);
+    }
+    void EndParamEdit(uint32_t origin, uint32_t id) override { mController.EndParamEdit(origin, id); }
 
 private:
     BaseController& mController;

@@ -31,6 +31,9 @@ class ProcessDataManager;
 class ControllerProcessors
 {
 public:
+    /// The highest rate the engine runs at; a host asking for more gets this rate and a warning.
+    static constexpr double kMaxSampleRate = 384000.0;
+
     ControllerProcessors(ControllerSlotSwitch& switches, ParamListenerRegistry& listeners);
     ~ControllerProcessors();
     ControllerProcessors(const ControllerProcessors&) = delete;
