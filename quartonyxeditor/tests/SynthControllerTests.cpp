@@ -360,7 +360,7 @@ TEST_F(SynthControllerTest, OpeningTheEditorKeepsTheConnectionAndTheEditsFlowing
 
     bool built = false;
     OnMessageThread([&] { built = a->LoadGui(false); });
-    ASSERT_TRUE(built) << a->GetGuiError();
+    ASSERT_TRUE(built) << a->GetGuiState().GuiError();
     // The state is applied again for the new view: still the connected instance, and the edits
     // made in the new view are not held back waiting for a preset report.
     EXPECT_EQ(a->GetInstanceState(), InstanceState::ActiveConnected);
@@ -372,7 +372,7 @@ TEST_F(SynthControllerTest, OpeningTheEditorKeepsTheConnectionAndTheEditsFlowing
     // Building again keeps the skin the preferences hold.
     OnMessageThread([&] { a->GetSlotPreferences(0).SetString(QuartonyxController::kSkinPreference, "custom"); });
     OnMessageThread([&] { built = a->LoadGui(false); });
-    ASSERT_TRUE(built) << a->GetGuiError();
+    ASSERT_TRUE(built) << a->GetGuiState().GuiError();
     OnMessageThread([&] { a->GetSlotPreferences(0).GetString(QuartonyxController::kSkinPreference, skin); });
     EXPECT_EQ(skin, "custom");
     EXPECT_EQ(a->GetInstanceState(), InstanceState::ActiveConnected);

@@ -454,7 +454,7 @@ TEST_F(ControllerZoneTest, WithTheEditorOpenTheZoneWidgetsShowWhatTheModelKeeps)
                  + R"(<zone_constraint first="Vco2_SawTriMix" last="Vco2_SquareMix" split_first="Vco2_Fine"/>)");
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
-    OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiError(); });
+    OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiState().GuiError(); });
     const auto find = [&](const std::string& name) { return c->GetViewComp()->GetChildComponent(name, true); };
     Load(c, file);
     ASSERT_TRUE(WaitFor([&] { return !Manager(c).IsLoadingPreset(); }));

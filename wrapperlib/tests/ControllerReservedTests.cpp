@@ -157,14 +157,14 @@ public:
         Korvane::Platform::MessageThread::Acquire()->CallSync([this] {
             auto output = std::make_unique<SettingsOutput>();
             mOutput = output.get();
-            SetKeyboardOutputMidiManager(std::move(output));
+            GetKeyboardOutput().Replace(std::move(output));
         });
     }
     void DropOutput()
     {
         Korvane::Platform::MessageThread::Acquire()->CallSync([this] {
             mOutput = nullptr;
-            SetKeyboardOutputMidiManager(nullptr);
+            GetKeyboardOutput().Replace(nullptr);
         });
     }
     /// Whether the model name is the controller's own (the current definition's) or the test's.
@@ -256,7 +256,7 @@ protected:
         OnMessageThread([&] {
             auto nks = std::make_unique<RecordingNks>();
             mNks = nks.get();
-            controller->SetNKSHostNotifier(std::move(nks));
+            controller->GetReservedReactions().SetNksNotifier(std::move(nks));
             auto browser = std::make_unique<RecordingBrowser>();
             mBrowser = browser.get();
             controller->GetPresetManager()->SetPresetBrowserController(std::move(browser));

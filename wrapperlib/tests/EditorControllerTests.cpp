@@ -200,7 +200,7 @@ TEST_F(EditorControllerTest, LoadingTheGuiAgainMovesTheOpenViewToTheNewRoot)
             std::make_unique<Korvane::JuceKorvaneLib::PresetBrowserController>());
     });
     EXPECT_EQ(c->RebuildEditor(), 0u) << "this fixture has no layout file";
-    EXPECT_FALSE(c->GetGuiError().empty());
+    EXPECT_FALSE(c->GetGuiState().GuiError().empty());
     EXPECT_EQ(c->GetPlugView()->GetRootComponent(), c->GetViewComp());
     Release(view);
     EXPECT_EQ(c->RebuildEditor(), 0u);
@@ -417,7 +417,7 @@ TEST_P(EditorGuiSizeTest, TheFirstGuiSizeComesFromThePreferenceOrElseFromTheDisp
     if (row.preference)
         c->GetSlotPreferences(0).SetParamValue("GUI Size", *row.preference);
     OnMessageThread([&] {
-        ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiError();
+        ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiState().GuiError();
         c->GetSlotUIBuilder(0).SetResolution("75%");
     });
     IPlugView* view = c->createView("editor");
@@ -513,7 +513,7 @@ TEST_F(EditorControllerTest, TheEditedPartShowsAndHidesWithTheEditor)
     };
     OnMessageThread([&] {
         c->CreateSlotParams(1, c->GetSlotInstrument(0));
-        ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiError();
+        ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiState().GuiError();
         ASSERT_TRUE(c->LoadSlotGui(1, "TestPart", false, false));
         ASSERT_TRUE(c->GetGuiState().IsSlotGuiVisible(1));
 

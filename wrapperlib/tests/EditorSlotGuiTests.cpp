@@ -81,7 +81,7 @@ protected:
             return nullptr;
         OnMessageThread([&] {
             c->CreateSlotParams(1, c->GetSlotInstrument(0));
-            EXPECT_TRUE(c->LoadGui(false)) << c->GetGuiError();
+            EXPECT_TRUE(c->LoadGui(false)) << c->GetGuiState().GuiError();
         });
         return c;
     }
@@ -491,7 +491,7 @@ TEST_F(EditorSlotGuiTest, TheGuiModeWordIsHeldByTheBuilderItsRootAndEveryNamedCo
         for (const Case& k : {Case {true, 6u}, Case {false, 2u}, Case {true, 6u}})
         {
             SCOPED_TRACE(k.check);
-            ASSERT_TRUE(c->LoadGui(k.check)) << c->GetGuiError();
+            ASSERT_TRUE(c->LoadGui(k.check)) << c->GetGuiState().GuiError();
             const auto& main = c->GetSlotUIBuilder(0);
             ExpectGuiModeEverywhere(main, k.word);
             EXPECT_TRUE(main.GetShared().mStrictParameters);
@@ -620,7 +620,7 @@ TEST_F(EditorSlotGuiTest, TheMissingSamplesPopupHearsTheManagerOfEverySlotAndThe
         EXPECT_EQ(popup->GetSampleSources(), std::vector<Korvane::JuceKorvaneLib::ISamplesManager*> {main});
 
         // A new GUI has a new popup, which hears the slots and their samples again.
-        ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiError();
+        ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiState().GuiError();
         auto* rebuilt = dynamic_cast<Korvane::JuceKorvaneLib::SampleMissingPopup*>(
             c->GetSlotUIBuilder(0).GetSampleMissingPopup());
         ASSERT_NE(rebuilt, nullptr);

@@ -317,7 +317,7 @@ void BaseController::SetResourceFileNames(const std::string& name)
 void PLUGIN_API BaseController::setVst2Host(void* effect, void* hostCallback)
 {
     mHostKind = "VST2 Wrapper";
-    GetNKSHostNotifier().SetVst2Host(effect, hostCallback);
+    mReactions->NksNotifier().SetVst2Host(effect, hostCallback);
 }
 
 intptr_t PLUGIN_API BaseController::vst2VendorSpecific(Steinberg::int32 index, intptr_t value, void* ptr, float)
@@ -684,8 +684,8 @@ tresult PLUGIN_API BaseController::terminate()
                 OutputMidiManager* productOutput = GetOutputMidiManagerForProcessing();
                 if (productOutput != nullptr)
                     productOutput->CloseAndStopListening();
-                if (mOutputMidiManager != nullptr && mOutputMidiManager.get() != productOutput)
-                    mOutputMidiManager->CloseAndStopListening();
+                if (mKeyboardOutput.Own() != nullptr && mKeyboardOutput.Own() != productOutput)
+                    mKeyboardOutput.Own()->CloseAndStopListening();
                 mParamMappingMgr->Terminate();
                 if (presetParts != nullptr)
                     presetParts->WriteSessionStatistics();

@@ -37,6 +37,7 @@
 #include "VST3/ControllerProductHooks.h"
 #include "VST3/HostMidiInput.h"
 #include "VST3/IParametersModifier.h"
+#include "VST3/KeyboardMidiOutput.h"
 #include "VST3/KeyboardPartModes.h"
 #include "VST3/ParamChangeOrigin.h"
 #include "VST3/RelativeStep.h"
@@ -205,8 +206,6 @@ public:
     NKSColorUpdaterTimer* GetNKSColorUpdater() const;
     JucedBaseView* GetPlugView() const;
     JucedViewComp* GetViewComp() const { return mGui.mViewComp.get(); }
-    /// The last error of the main GUI build (empty after a good build).
-    const std::string& GetGuiError() const { return mGui.mGuiError; }
     /// The slot's builder; throws std::runtime_error "No UI builder available for this slot idx: "
     /// and the index when the slot has none.
     JucedUIBuilder& GetSlotUIBuilder(uint32_t slot) const override;
@@ -229,9 +228,6 @@ public:
                                                      void* location) SMTG_OVERRIDE;
     /// The controller's vendor-specific entry: the NKS host notifier answers the request.
     virtual bool HandleVendorSpecific(int32_t index, int64_t value, void* location);
-    /// The version message of the last GUI build (PluginIdentity::VersionMismatchText; empty when
-    /// the versions match, and always in the library's test program).
-    const std::string& GetVersionError() const { return mGui.mVersionError; }
     /// The resources' version as written in the parameter XML (empty when it has none).
     virtual std::string GetResourcesVersion() const;
 
@@ -477,17 +473,10 @@ public:
     virtual int32_t AccumulateEncoderTicks(int32_t ticks);
     /// The model name of the current controller keyboard's definition; empty without one.
     virtual std::string GetControllerModelName() const;
-    /// The MIDI output manager of the controller keyboard, on its own port (the synthesizer's
-    /// manager keeps the synthesizer's definition); null before initialise.
-    OutputMidiManager* GetKeyboardOutputMidiManager() const { return mOutputMidiManager.get(); }
-    /// Replaces the keyboard's output manager (tests and products with a manager of their own).
-    void SetKeyboardOutputMidiManager(std::unique_ptr<OutputMidiManager> manager);
-    /// Whether the keyboard's definition found a port (its input or output name is known).
-    bool HasKeyboardPort() const;
+    /// The controller keyboard's MIDI output, on its own port (see KeyboardMidiOutput).
+    KeyboardMidiOutput& GetKeyboardOutput() { return mKeyboardOutput; }
     /// The keyboard's definition changed (its port is open): stores and shows it.
     void OnMidiControllerChanged(const std::string& name);
-    /// The editor's mirror of the keyboard's screen (null while no editor shows one).
-    void SetEditorHardwareDisplay(IEditorHardwareDisplay* display);
 
     //--- The background copy of a slot (a preset loaded in the background). Message thread.
     /// Builds the parameters of a slot's background copy for an instrument.
@@ -567,8 +556,6 @@ public:
     /// Keeps the MIDI controller model's name in the settings and tells the browser and the keyboard;
     /// throws std::runtime_error without a preset browser controller.
     void SetMidiControllerName(const std::string& name) override;
-    /// Makes the keyboard definition of that name current on the keyboard's output manager.
-    void SelectKeyboardController(const std::string& name);
     /// The controller's text settings.
     const std::map<std::string, std::string>& GetSettings() const { return mSettings; }
     /// Applies the values the processors reported for slots 0 to 2 (message thread).
@@ -650,7 +637,8 @@ public:
     bool LoadSlotGui(uint32_t slot, const std::string& name, bool light, bool check) override;
     /// Unloads a part's GUI; answers the previous GUI-visible flag.
     bool UnloadSlotGui(uint32_t slot, bool reset) override;
-    /// The slots' builders and what each part's GUI is (see ControllerGuiState).
+    /// The slots' builders, what each part's GUI is and the last build's messages (see
+    /// ControllerGuiState).
     const ControllerGuiState& GetGuiState() const { return mGui; }
 
     //--- Instruments of the parts
@@ -692,7 +680,6 @@ public:
     virtual int32_t AnswerPresetManagerQuery(int32_t a, int32_t b, int32_t c, float d, const std::string& e);
     /// Makes the MIDI output manager (replacing the previous one); the base makes a plain one.
     virtual void CreateOutputMidiManager();
-    OutputMidiManager* GetDefaultOutputMidiManager() const { return mOutputMidiManager.get(); }
 
     //--- IUndoSystemGetter
     void AddUndoListener(JuceKorvaneLib::IUndoSystem::Listener* listener) override;
@@ -801,9 +788,6 @@ public:
     virtual void HandleParamChange(uint32_t id, const ParamValue& value, int32_t origin);
     /// The learn mode gate: true when "MIDI Assign" holds a float above 0.
     bool IsMidiLearnActive() const { return IsMidiAssignActive(); }
-    /// Where key presses and key-light colours go (the plain notifier only logs them).
-    void SetNKSHostNotifier(std::unique_ptr<NKSHostNotifier> notifier);
-    NKSHostNotifier& GetNKSHostNotifier();
     /// The state the reactions keep (the part MIDI channels, the multi-core switch, the
     /// latency-pending flag, the filter-chip flags, the keyboard's display text) is read there.
     ReservedReactions& GetReservedReactions() const { return *mReactions; }
@@ -1019,9 +1003,8 @@ private:
     uint32_t mTransferSourceId = kNoParamId;
     int32_t mHostCategory = 0;
     std::unique_ptr<OutputHWManager> mOutputHWManager;
-    /// The keyboard's output manager asks the controller through this (it outlives the manager).
-    std::unique_ptr<IOutputMidiOwner> mKeyboardOwner;
-    std::unique_ptr<OutputMidiManager> mOutputMidiManager;
+    /// The keyboard's output manager and the owner it asks the controller through.
+    KeyboardMidiOutput mKeyboardOutput {[this] { return GetOutputMidiManagerForProcessing(); }};
     bool mPreviewMode = false;
     KeyboardPartModes mPartModes;
     /// Reserved-parameter reactions and their state (see ReservedReactions).
@@ -1030,7 +1013,6 @@ private:
     /// The keyboard's browsing, parts and button timers (sharing the reactions' state).
     std::unique_ptr<KeyboardBrowsing> mKeyboard;
     uint32_t FindReservedId(const std::string& name) const;
-    OutputMidiManager* KeyboardOutput() const;
     void BindBrowserToKeyboard();
 
     /// The editor's root, the slots' builders and GUIs (see ControllerGuiState); the root outlives

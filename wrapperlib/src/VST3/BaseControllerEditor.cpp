@@ -2,6 +2,7 @@
 // the main GUI, the GUI-visible state and the parameter-names export.
 
 #include "VST3/BaseController.h"
+#include "VST3/ReservedReactions.h"
 #include "VST3/DeveloperMode.h"
 #include "VST3/PluginIdentity.h"
 #include "VST3/SlotGuiSplash.h"
@@ -324,7 +325,7 @@ bool BaseController::LoadGui(bool check)
         // The letter case of image and font paths is checked during the build when asked.
         JucedUIBuilder::ResourceCaseCheck caseCheck(check);
         builder.SetGuiMode(JucedUIBuilder::kStrictParameterNames | (check ? JucedUIBuilder::kCaseCheckedBuild : 0u));
-        builder.SetNksHost(GetNKSHostNotifier().IsVst2NksHost());
+        builder.SetNksHost(mReactions->NksNotifier().IsVst2NksHost());
         builder.SetStandalone(mHostKind == "Standalone Korvane");
         builder.SetSamplesManager(GetSlotSamplesManager(0));
         built = BuildGui(*mGui.mViewComp, path, mGui.mGuiError);
@@ -524,7 +525,7 @@ void BaseController::Links::EditorViewLink::RefreshSlotParams(uint32_t slot, int
 
 bool BaseController::Links::EditorViewLink::IsVst2NksHost()
 {
-    return mController.GetNKSHostNotifier().IsVst2NksHost();
+    return mController.mReactions->NksNotifier().IsVst2NksHost();
 }
 
 std::unique_ptr<BaseController::NKSColorUpdaterTimer> BaseController::Links::EditorViewLink::NewColourUpdater()

@@ -31,22 +31,11 @@ ReservedReactionState& BaseController::Reserved() const
     return mReactions->State();
 }
 
-void BaseController::SetNKSHostNotifier(std::unique_ptr<NKSHostNotifier> notifier)
-{
-    Reserved().mNks = notifier != nullptr ? std::move(notifier) : std::make_unique<NKSHostNotifier>();
-    Reserved().mNks->SetVst3Host(Reserved().mNksHost.get());
-}
-
-NKSHostNotifier& BaseController::GetNKSHostNotifier()
-{
-    return *Reserved().mNks;
-}
-
 // The capability bytes of the current controller definition (bits 0-7 and 8-15 of its
 // flags); 0 without a MIDI output manager.
 uint64_t BaseController::GetControllerCapabilities() const
 {
-    const OutputMidiManager* output = KeyboardOutput();
+    const OutputMidiManager* output = mKeyboardOutput.Current();
     if (output == nullptr)
         return 0;
     return output->FindController(output->GetCurrentControllerName()).mFlags & 0xFFFFu;
@@ -54,7 +43,7 @@ uint64_t BaseController::GetControllerCapabilities() const
 
 std::string BaseController::GetControllerModelName() const
 {
-    const OutputMidiManager* output = KeyboardOutput();
+    const OutputMidiManager* output = mKeyboardOutput.Current();
     return output != nullptr ? output->GetCurrentControllerName() : std::string();
 }
 
@@ -288,7 +277,7 @@ OutputHWManager* BaseController::Links::ReservedLink::GetHardwareOutput() const
 
 OutputMidiManager* BaseController::Links::ReservedLink::KeyboardOutput() const
 {
-    return mController.KeyboardOutput();
+    return mController.mKeyboardOutput.Current();
 }
 
 OutputMidiManager* BaseController::Links::ReservedLink::GetOutputMidiManagerForProcessing()

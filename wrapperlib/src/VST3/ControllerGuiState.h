@@ -34,6 +34,11 @@ struct ControllerGuiState
     std::string mGuiError;
     std::string mVersionError;
 
+    /// The last error of the main GUI build (empty after a good build).
+    const std::string& GuiError() const { return mGuiError; }
+    /// The version message of the last GUI build (PluginIdentity::VersionMismatchText; empty when
+    /// the versions match, and always in the library's test program).
+    const std::string& VersionError() const { return mVersionError; }
     bool HasSlotUIBuilder(uint32_t slot) const { return slot < kSlotCount && mSlotUIBuilders[slot] != nullptr; }
     /// The instrument whose GUI the part shows (empty when none).
     const std::string& SlotGuiName(uint32_t slot) const { return mSlotGuiNames.at(slot); }

@@ -734,7 +734,7 @@ void BaseController::Links::StateLink::SelectControllerConfig(const std::string&
 
 OutputMidiManager* BaseController::Links::StateLink::KeyboardOutput() const
 {
-    return mController.KeyboardOutput();
+    return mController.mKeyboardOutput.Current();
 }
 
 std::optional<uint32_t> BaseController::Links::StateLink::GetReservedParamId(uint32_t slot, const std::string& name) const
