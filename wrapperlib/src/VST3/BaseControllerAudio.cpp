@@ -210,23 +210,23 @@ ControllerProcessors::~ControllerProcessors() = default;
 
 void ControllerProcessors::SetManager(std::unique_ptr<PlugInsManager> manager)
 {
-    mManager = std::move(manager);
+    mPlugInsManager = std::move(manager);
 }
 
 void ControllerProcessors::Build(IProcessingHost& host, OutputMidiManager* output, ParamMappingMgr* mappings,
                                  IMixerStatisticsListener* statistics, float sampleRate)
 {
     mProcessDataManager = std::make_unique<ProcessDataManager>(ProcessDataManager::TimerMode::kToolkit);
-    mProcessDataManager->SetUp(&host, mManager.get(), output, mappings);
-    mMixer = std::make_unique<PlugInsMixer>(*mManager, *mProcessDataManager);
+    mProcessDataManager->SetUp(&host, mPlugInsManager.get(), output, mappings);
+    mMixer = std::make_unique<PlugInsMixer>(*mPlugInsManager, *mProcessDataManager);
     mMixer->SetStatisticsListener(statistics);
     mMixer->SetSampleRate(0, false, sampleRate);
 }
 
 void ControllerProcessors::Run(uint32_t instrumentId)
 {
-    mManager->SendSlotParametersToEngine(0, instrumentId, true);
-    mListeners.mValueSetArgument = mManager.get();
+    mPlugInsManager->SendSlotParametersToEngine(0, instrumentId, true);
+    mListeners.mValueSetArgument = mPlugInsManager.get();
     mListeners.mValueSetOtherwise = [](void* manager, uint32_t id) {
         static_cast<PlugInsManager*>(manager)->RequestEngineValue(id);
     };
@@ -256,7 +256,7 @@ bool ControllerProcessors::Stop()
     mMixer.reset();
     mProcessDataManager.reset();
     mListeners.mValueSetOtherwise = nullptr;
-    mManager.reset();
+    mPlugInsManager.reset();
     return true;
 }
 
@@ -280,7 +280,7 @@ void ControllerProcessors::Abandon(std::shared_ptr<void> alsoUsed)
     static auto* kept = new std::vector<std::tuple<std::unique_ptr<PlugInsMixer>, std::unique_ptr<ProcessDataManager>,
                                                    std::unique_ptr<PlugInsManager>, std::shared_ptr<void>>>();
     const std::lock_guard<std::mutex> lock(keptLock);
-    kept->emplace_back(std::move(mMixer), std::move(mProcessDataManager), std::move(mManager), std::move(alsoUsed));
+    kept->emplace_back(std::move(mMixer), std::move(mProcessDataManager), std::move(mPlugInsManager), std::move(alsoUsed));
 }
 
 QNX_AUDIO_BLOCK_CODE
@@ -294,11 +294,11 @@ void ControllerProcessors::RunBlock(ProcessData& data, bool initialized)
         return;
     }
     bool processed = false;
-    if (mState.mMixerOpen.load() && mMixer != nullptr && mManager != nullptr && !mState.mPresetStateLoading.load())
+    if (mState.mMixerOpen.load() && mMixer != nullptr && mPlugInsManager != nullptr && !mState.mPresetStateLoading.load())
     {
-        mSwitches.ServeSlotSwitches(*mManager, mRunState);
+        mSwitches.ServeSlotSwitches(*mPlugInsManager, mRunState);
         processed = mMixer->Process(data, mRunState);
-        mSwitches.AdvanceSlotRamps(*mManager, mRunState, data.numSamples);
+        mSwitches.AdvanceSlotRamps(*mPlugInsManager, mRunState, data.numSamples);
     }
     if (!processed || !initialized)
         ControllerAudioOutput::ClearOutputs(data);

@@ -62,10 +62,10 @@ public:
     /// processor rendered (or of an instance not `initialized`) are cleared.
     void RunBlock(Steinberg::Vst::ProcessData& data, bool initialized);
     /// Whether any part of a hosting is left (a product may have ended it already).
-    bool IsHosting() const { return mMixer != nullptr || mProcessDataManager != nullptr || mManager != nullptr; }
+    bool IsHosting() const { return mMixer != nullptr || mProcessDataManager != nullptr || mPlugInsManager != nullptr; }
 
     /// The processor manager (null outside initialize ... terminate).
-    PlugInsManager* Manager() const { return mManager.get(); }
+    PlugInsManager* Manager() const { return mPlugInsManager.get(); }
     ProcessDataManager* DataManager() const { return mProcessDataManager.get(); }
     PlugInsMixer* Mixer() const { return mMixer.get(); }
     SlotRunState& RunState() { return mRunState; }
@@ -85,7 +85,7 @@ public:
 private:
     ControllerSlotSwitch& mSwitches;
     ParamListenerRegistry& mListeners;
-    std::unique_ptr<PlugInsManager> mManager;
+    std::unique_ptr<PlugInsManager> mPlugInsManager;
     std::unique_ptr<ProcessDataManager> mProcessDataManager;
     std::unique_ptr<PlugInsMixer> mMixer;
     SlotRunState mRunState;
