@@ -360,7 +360,7 @@ TEST_F(SynthControllerTest, OpeningTheEditorKeepsTheConnectionAndTheEditsFlowing
 
     bool built = false;
     OnMessageThread([&] { built = a->LoadGui(false); });
-    ASSERT_TRUE(built) << a->GetGuiError();
+    ASSERT_TRUE(built) << a->GetGuiState().GuiError();
     // The state is applied again for the new view: still the connected instance, and the edits
     // made in the new view are not held back waiting for a preset report.
     EXPECT_EQ(a->GetInstanceState(), InstanceState::ActiveConnected);
@@ -372,7 +372,7 @@ TEST_F(SynthControllerTest, OpeningTheEditorKeepsTheConnectionAndTheEditsFlowing
     // Building again keeps the skin the preferences hold.
     OnMessageThread([&] { a->GetSlotPreferences(0).SetString(QuartonyxController::kSkinPreference, "custom"); });
     OnMessageThread([&] { built = a->LoadGui(false); });
-    ASSERT_TRUE(built) << a->GetGuiError();
+    ASSERT_TRUE(built) << a->GetGuiState().GuiError();
     OnMessageThread([&] { a->GetSlotPreferences(0).GetString(QuartonyxController::kSkinPreference, skin); });
     EXPECT_EQ(skin, "custom");
     EXPECT_EQ(a->GetInstanceState(), InstanceState::ActiveConnected);
@@ -834,13 +834,13 @@ TEST_F(SynthControllerTest, ReleasedWithoutTerminateTheHostingEndsBeforeTheMidiO
     auto* controller = new QuartonyxController();
     controller->SetResourceFileNames("Quartonyx Connect");
     ASSERT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
-    ASSERT_NE(controller->GetProcessDataManager(), nullptr);
+    ASSERT_NE(controller->GetProcessors().DataManager(), nullptr);
     ASSERT_NE(controller->GetOutputMidiManager(), nullptr);
     std::atomic<int> hostingWhenBaseGoes {-1};
     {
         LogLineHook hook("exit", [&](const std::string& line) {
             if (line.find("[~BaseController]") != std::string::npos && hostingWhenBaseGoes.load() < 0)
-                hostingWhenBaseGoes = controller->GetProcessDataManager() != nullptr ? 1 : 0;
+                hostingWhenBaseGoes = controller->GetProcessors().DataManager() != nullptr ? 1 : 0;
         });
         EXPECT_EQ(controller->release(), 0u);
     }

@@ -92,7 +92,7 @@ protected:
     {
         bool built = false;
         OnMessageThread([&] { built = c->LoadGui(false); });
-        ASSERT_TRUE(built) << c->GetGuiError();
+        ASSERT_TRUE(built) << c->GetGuiState().GuiError();
     }
     template <typename T>
     T* Find(QuartonyxController* c, const std::string& name)
@@ -389,7 +389,7 @@ TEST_F(SynthGuiTest, TheProductBuilderMakesTheLevelSelectorsOfItsElements)
         bool built = true;
         OnMessageThread([&] { built = a->LoadGui(false); });
         EXPECT_FALSE(built) << c.element;
-        EXPECT_NE(a->GetGuiError().find(c.error), std::string::npos) << a->GetGuiError();
+        EXPECT_NE(a->GetGuiState().GuiError().find(c.error), std::string::npos) << a->GetGuiState().GuiError();
     }
 }
 

@@ -110,7 +110,7 @@ protected:
         OnMessageThread([&] { built = c->LoadGui(false); });
         if (!built)
         {
-            ADD_FAILURE() << c->GetGuiError();
+            ADD_FAILURE() << c->GetGuiState().GuiError();
             return nullptr;
         }
         return c;
@@ -134,7 +134,7 @@ TEST_F(SynthPanelTest, EveryParameterTheHostSeesHasExactlyOneControlAndLayeredOn
     ASSERT_NE(c, nullptr);
     bool built = false;
     OnMessageThread([&] { built = c->LoadGui(false); });
-    ASSERT_TRUE(built) << c->GetGuiError();
+    ASSERT_TRUE(built) << c->GetGuiState().GuiError();
 
     const std::string links =
         juce::File(std::string(QNX_SOURCE_DIR) + "/resources/Quartonyx Connect_actions.xml").loadFileAsString().toStdString();
@@ -227,7 +227,7 @@ TEST_F(SynthPanelTest, ThePanelsWidgetsAreTheProductsOwnAndTheMatrixFindsAllItsP
 {
     QuartonyxController* c = Open();
     ASSERT_NE(c, nullptr);
-    OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiError(); });
+    OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiState().GuiError(); });
     OnMessageThread([&] {
         auto* root = c->GetViewComp();
         // List parameters are morphed combo boxes, on/off ones morphed buttons, the rest sliders.
@@ -332,7 +332,7 @@ TEST_F(SynthPanelTest, TheMorphedComboBoxOfAListParameterEditsItsLayersApart)
 {
     QuartonyxController* c = Open();
     ASSERT_NE(c, nullptr);
-    OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiError(); });
+    OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiState().GuiError(); });
     const float a = Value(c, "Steiner_Slope_A");
     OnMessageThread([&] {
         auto* mode = dynamic_cast<MorphedCombobox*>(c->GetViewComp()->GetChildComponent("Steiner_Slope", true));
@@ -367,7 +367,7 @@ TEST_F(SynthPanelTest, EveryListsItemsFitTheirMorphedComboBox)
 {
     QuartonyxController* c = Open();
     ASSERT_NE(c, nullptr);
-    OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiError(); });
+    OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiState().GuiError(); });
     OnMessageThread([&] {
         // A text wider than the box's text area is drawn cut ("Tempo Sy").
         std::vector<juce::Component*> pending {c->GetViewComp()};
@@ -449,7 +449,7 @@ TEST_F(SynthPanelTest, TheWidgetEditorPreviewsAPanelKnobOfTheShippedLayout)
                     advanced.GetPreviewer()->GetPreviewRoot()->GetChildComponent("Vco1_Coarse", false) != nullptr;
         error = advanced.GetPreviewer()->GetMessage();
     });
-    ASSERT_TRUE(built) << c->GetGuiError();
+    ASSERT_TRUE(built) << c->GetGuiState().GuiError();
     EXPECT_TRUE(found);
     EXPECT_TRUE(previewed) << error;
 }
@@ -458,7 +458,7 @@ TEST_F(SynthPanelTest, PopupMenusTakeTheSizeOfTheToolbarsTexts)
 {
     QuartonyxController* c = Open();
     ASSERT_NE(c, nullptr);
-    OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiError(); });
+    OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiState().GuiError(); });
     OnMessageThread([&] {
         auto* button = c->GetViewComp()->GetChildComponent("Toolbar_Preset_Preset", true);
         ASSERT_NE(button, nullptr);

@@ -35,8 +35,8 @@ TEST(ControllerBusArrangements, OnlyAbsentOrStereoFirstArrangementsAreAccepted)
     for (std::size_t i = 0; i < cases.size(); ++i)
     {
         const Case& c = cases[i];
-        EXPECT_EQ(BaseController::AcceptsBusArrangements(c.inputs.data(), static_cast<int32>(c.inputs.size()),
-                                                         c.outputs.data(), static_cast<int32>(c.outputs.size())),
+        EXPECT_EQ(ControllerBuses::AcceptsBusArrangements(c.inputs.data(), static_cast<int32>(c.inputs.size()),
+                                                          c.outputs.data(), static_cast<int32>(c.outputs.size())),
                   c.accepted)
             << "case " << i;
     }
@@ -102,9 +102,9 @@ TEST_F(ControllerAudioTest, TheSetUpCapsTheRateAndDerivesTheFadeStepsFromTheWork
     {
         Vst::ProcessSetup setup = Setup(c.offered, c.sampleSize);
         EXPECT_EQ(controller->setupProcessing(setup), c.result) << c.offered;
-        EXPECT_DOUBLE_EQ(controller->GetWorkingSampleRate(), c.working) << c.offered;
-        EXPECT_EQ(controller->IsSampleRateSupported(), c.supported) << c.offered;
-        const auto steps = controller->GetFadeSteps();
+        EXPECT_DOUBLE_EQ(controller->GetProcessors().GetWorkingSampleRate(), c.working) << c.offered;
+        EXPECT_EQ(controller->GetProcessors().IsSampleRateSupported(), c.supported) << c.offered;
+        const auto steps = controller->GetProcessors().GetFadeSteps();
         EXPECT_FLOAT_EQ(steps[0], static_cast<float>(200.0 / c.working)) << c.offered;
         EXPECT_FLOAT_EQ(steps[1], static_cast<float>(0.5 / c.working)) << c.offered;
     }
@@ -141,7 +141,7 @@ TEST_F(ControllerAudioTest, AnEmptyBlockStillDeliversTheHostsParameterChanges)
     ASSERT_EQ(controller->setActive(true), kResultOk);
     controller->setProcessing(true);
     OnMessageThread([&] { controller->SetParamValue(kOriginController, Id("Instance State"), 1.0f); });
-    PlugInHandler* handler = controller->GetPlugInsManager()->GetHandler(0);
+    PlugInHandler* handler = controller->GetProcessors().Manager()->GetHandler(0);
     ASSERT_NE(handler, nullptr);
     EXPECT_EQ(controller->getLatencySamples(), 0u) << "the product's processor adds no latency";
 

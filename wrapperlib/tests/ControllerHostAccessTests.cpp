@@ -188,7 +188,7 @@ TEST_F(ControllerHostAccessTest, MidiControllersMapToTheInstrumentsParametersEls
     EXPECT_EQ(id, 4242u) << "a refusal leaves the id alone";
 
     // Listening to channel 2 only (setting 2): other channels are not mapped.
-    c->SetMidiInputChannel(2);
+    c->GetMidiInput().SetInputChannel(2);
     EXPECT_EQ(c->getMidiControllerAssignment(1, 3, 7, id), kResultFalse);
     ASSERT_EQ(c->getMidiControllerAssignment(1, 1, 7, id), kResultOk);
     EXPECT_EQ(id, first + 130 + 7);
@@ -357,9 +357,9 @@ TEST_F(ControllerHostAccessTest, PresetBrowserControllerIsReplacedAndDrivesPartC
         auto* browser = c->GetPresetManager()->FindPresetBrowserController();
         ASSERT_NE(browser, nullptr);
 
-        BaseController::PartModeRecord& record = c->GetPartModeRecord(0, 2);
+        PartModeRecord& record = c->GetPartModes().Record(0, 2, false);
         record.mControlIds = {10, 11, 20, 21};
-        c->SetCurrentPartMode(2);
+        c->GetPartModes().SetCurrentMode(2);
         struct Case
         {
             bool flag;
@@ -388,12 +388,12 @@ TEST_F(ControllerHostAccessTest, PartModeRecordsTravelWithTheBackgroundExchange)
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
     OnMessageThread([&] {
-        c->GetPartModeRecord(0, 1).mAssignedParamIds = {1, 2};
-        c->GetPartModeRecord(0, 1, true).mAssignedParamIds = {3, 4};
+        c->GetPartModes().Record(0, 1, false).mAssignedParamIds = {1, 2};
+        c->GetPartModes().Record(0, 1, true).mAssignedParamIds = {3, 4};
         c->CreateBackgroundSlotParams(0, c->GetSlotInstrument(0));
         c->ExchangeBackgroundSlot(0, true);
-        EXPECT_EQ(c->GetPartModeRecord(0, 1).mAssignedParamIds, (std::array<uint32_t, 2> {3, 4}));
-        EXPECT_EQ(c->GetPartModeRecord(0, 1, true).mAssignedParamIds, (std::array<uint32_t, 2> {1, 2}));
+        EXPECT_EQ(c->GetPartModes().Record(0, 1, false).mAssignedParamIds, (std::array<uint32_t, 2> {3, 4}));
+        EXPECT_EQ(c->GetPartModes().Record(0, 1, true).mAssignedParamIds, (std::array<uint32_t, 2> {1, 2}));
     });
 }
 
@@ -577,7 +577,7 @@ TEST_F(ControllerHostAccessTest, ProgramChangesSelectPresetsOnTheChannelsListene
         EXPECT_EQ(c->setParamNormalized(*first + 3, 10.0 / 127.0), kResultOk);
         EXPECT_EQ(browser->mPrograms, (std::vector<int32_t> {10}));
         // Listening to channel 1 only: a program change on channel 4 is an ordinary change.
-        c->SetMidiInputChannel(1);
+        c->GetMidiInput().SetInputChannel(1);
         c->setParamNormalized(*first + 3, 20.0 / 127.0);
         EXPECT_EQ(c->setParamNormalized(*first, 5.0 / 127.0), kResultOk);
         EXPECT_EQ(browser->mPrograms, (std::vector<int32_t> {10, 5}));
@@ -786,7 +786,7 @@ TEST_F(ControllerHostAccessTest, UnsupportedSampleRatesWarnOnceUntilASupportedRa
     EXPECT_EQ(latencyRestarts(), 0);
     setUp(768000.0);
     EXPECT_EQ(latencyRestarts(), 1);
-    EXPECT_FALSE(c->IsSampleRateSupported());
+    EXPECT_FALSE(c->GetProcessors().IsSampleRateSupported());
     setUp(768000.0);
     EXPECT_EQ(latencyRestarts(), 1) << "told once";
     setUp(48000.0);
@@ -987,7 +987,7 @@ TEST_F(ControllerHostAccessTest, AHelperWrittenAtItsValueMovesNothingAndAMoveIsT
     const uint32_t modwheel = Id("Modwheel");
     const uint32_t first = FirstHelper();
     const auto helper = [&](int32_t channel, int32_t number) {
-        return first + static_cast<uint32_t>(channel) * BaseController::kHelperControllers + static_cast<uint32_t>(number);
+        return first + static_cast<uint32_t>(channel) * HostParamEvents::kHelperControllers + static_cast<uint32_t>(number);
     };
     const std::string performMorph = "perform " + std::to_string(morph);
     OnMessageThread([&] {
@@ -1010,7 +1010,7 @@ TEST_F(ControllerHostAccessTest, AHelperWrittenAtItsValueMovesNothingAndAMoveIsT
 
         // Every helper at the value the host reads from it: nothing moves, nothing is selected.
         for (int32_t channel = 0; channel < 16; ++channel)
-            for (int32_t number = 0; number < static_cast<int32_t>(BaseController::kHelperControllers); ++number)
+            for (int32_t number = 0; number < static_cast<int32_t>(HostParamEvents::kHelperControllers); ++number)
                 EXPECT_EQ(c->setParamNormalized(helper(channel, number), c->getParamNormalized(helper(channel, number))),
                           kResultOk);
         EXPECT_FLOAT_EQ(c->GetParamFloatValue(morph), 0.4f) << "controller 7 moved Morph";

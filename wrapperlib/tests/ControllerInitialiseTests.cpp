@@ -365,7 +365,7 @@ TEST_F(ControllerInitialiseTest, BusesFollowTheMainProcessorsDescriptionAndTheWr
             info.mInputNumber = k.inputs;
             info.mAuxInputNumber = k.aux;
             info.mBlockEventOutput = k.eventOut;
-            c->AddProcessorBuses(info);
+            c->GetBuses().AddProcessorBuses(info);
         });
         EXPECT_EQ(Buses(c, kAudio, kInput), k.audioIn) << k.inputs << " " << k.aux << " " << k.host;
         EXPECT_EQ(Buses(c, kEvent, kOutput), k.eventOutBuses) << k.host;
@@ -388,7 +388,7 @@ TEST_F(ControllerInitialiseTest, AProcessorLibraryThatDoesNotLoadFailsInitialise
     // Nothing half-built is left for the host: no parameters, no engine, not initialised.
     EXPECT_FALSE(c->IsInitialized());
     EXPECT_EQ(c->GetHostParameterCount(), 0u);
-    EXPECT_EQ(c->GetPlugInsManager(), nullptr);
+    EXPECT_EQ(c->GetProcessors().Manager(), nullptr);
     EXPECT_EQ(c->terminate(), Steinberg::kResultOk);
     EXPECT_EQ(ControllerInstances::GetInitializedCount(), 0u);
 
@@ -396,7 +396,7 @@ TEST_F(ControllerInitialiseTest, AProcessorLibraryThatDoesNotLoadFailsInitialise
     std::filesystem::copy_file(QNX_PROCESSOR_LIBRARY, library, std::filesystem::copy_options::overwrite_existing);
     EXPECT_EQ(c->initialize(nullptr), Steinberg::kResultOk);
     EXPECT_TRUE(c->IsInitialized());
-    EXPECT_NE(c->GetPlugInsManager(), nullptr);
+    EXPECT_NE(c->GetProcessors().Manager(), nullptr);
     EXPECT_GT(c->GetHostParameterCount(), 0u);
     EXPECT_EQ(c->terminate(), Steinberg::kResultOk);
     c->release();

@@ -15,7 +15,7 @@ using namespace Steinberg;
 
 namespace
 {
-using Record = BaseController::MidiAssignmentRecord;
+using Record = Korvane::JuceKorvaneLib::MidiAssignmentChangedRecord;
 
 /// Collects the assignment records published through "ParamIdMidiAssignmentChanged".
 class RecordListener : public IParamListener

@@ -272,10 +272,10 @@ TEST_F(ControllerParamAccessTest, EditorServicesOnTheProductInstrument)
         EXPECT_FALSE(c->HasMacroTargetBelowMinusOne());
 
         c->CreateOutputMidiManager();
-        OutputMidiManager* first = c->GetDefaultOutputMidiManager();
+        OutputMidiManager* first = c->GetKeyboardOutput().Own();
         EXPECT_NE(first, nullptr);
         c->CreateOutputMidiManager();
-        EXPECT_NE(c->GetDefaultOutputMidiManager(), nullptr);
+        EXPECT_NE(c->GetKeyboardOutput().Own(), nullptr);
     });
 }
 

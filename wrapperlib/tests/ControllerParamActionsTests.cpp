@@ -227,7 +227,7 @@ TEST_F(ControllerParamActionsTest, SlotZerosEngineCacheSettingsReachTheProcessor
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
     OnMessageThread([&] {
-        const Korvane::WrapperLib::PlugInsManager* manager = c->GetPlugInsManager();
+        const Korvane::WrapperLib::PlugInsManager* manager = c->GetProcessors().Manager();
         ASSERT_NE(manager, nullptr);
         EXPECT_EQ(manager->mPresetTransitionKind, 1);
         EXPECT_TRUE(manager->mWaitForAsyncLoad);
@@ -271,9 +271,9 @@ protected:
         Set(c, "Vco2_Sub_A", 0.5f);
         // What the processor derives from that layer value has come back before the load (one
         // tick delivers it, the next tells the host that its parameter changed).
-        OnMessageThread([&] { c->GetProcessDataManager()->OnTimer(); });
+        OnMessageThread([&] { c->GetProcessors().DataManager()->OnTimer(); });
         EXPECT_NE(Value(c, "Vco2_Sub"), 0.0f);
-        OnMessageThread([&] { c->GetProcessDataManager()->OnTimer(); });
+        OnMessageThread([&] { c->GetProcessors().DataManager()->OnTimer(); });
         return c;
     }
     /// The painted colour of a white key's lower part (below the fading bar and the black keys).
@@ -392,7 +392,7 @@ TEST_F(ControllerZoneTest, WhatTheProcessorDerivesFromAPartOfARestoredStateDoesN
     state.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
     OnMessageThread([&] { ASSERT_EQ(restored->setState(&state), Steinberg::kResultOk); });
     // The processor's output during the restore is delivered.
-    OnMessageThread([&] { restored->GetProcessDataManager()->OnTimer(); });
+    OnMessageThread([&] { restored->GetProcessors().DataManager()->OnTimer(); });
     handlerSet.Reset();
     EXPECT_TRUE(handler.mCalls.empty()) << handler.mCalls.front();
     EXPECT_EQ(handler.mRestarts, std::vector<Steinberg::int32> {Steinberg::Vst::kParamValuesChanged})
@@ -418,7 +418,7 @@ TEST_F(ControllerZoneTest, WhatTheProcessorDerivesFromAPartOfALoadedPresetDoesNo
     Load(c, file);
     ASSERT_TRUE(WaitFor([&] { return !Manager(c).IsLoadingPreset(); }));
     // The processor's output during the load is delivered.
-    OnMessageThread([&] { c->GetProcessDataManager()->OnTimer(); });
+    OnMessageThread([&] { c->GetProcessors().DataManager()->OnTimer(); });
     handlerSet.Reset();
     EXPECT_FLOAT_EQ(Value(c, "Vco2_Sub"), 40 * n);
     EXPECT_NEAR(c->getParamNormalized(Id("Vco2_Sub")), 40 * n, 1e-6);
@@ -454,7 +454,7 @@ TEST_F(ControllerZoneTest, WithTheEditorOpenTheZoneWidgetsShowWhatTheModelKeeps)
                  + R"(<zone_constraint first="Vco2_SawTriMix" last="Vco2_SquareMix" split_first="Vco2_Fine"/>)");
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
-    OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiError(); });
+    OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiState().GuiError(); });
     const auto find = [&](const std::string& name) { return c->GetViewComp()->GetChildComponent(name, true); };
     Load(c, file);
     ASSERT_TRUE(WaitFor([&] { return !Manager(c).IsLoadingPreset(); }));

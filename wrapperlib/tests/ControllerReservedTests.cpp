@@ -157,14 +157,14 @@ public:
         Korvane::Platform::MessageThread::Acquire()->CallSync([this] {
             auto output = std::make_unique<SettingsOutput>();
             mOutput = output.get();
-            SetKeyboardOutputMidiManager(std::move(output));
+            GetKeyboardOutput().Replace(std::move(output));
         });
     }
     void DropOutput()
     {
         Korvane::Platform::MessageThread::Acquire()->CallSync([this] {
             mOutput = nullptr;
-            SetKeyboardOutputMidiManager(nullptr);
+            GetKeyboardOutput().Replace(nullptr);
         });
     }
     /// Whether the model name is the controller's own (the current definition's) or the test's.
@@ -256,7 +256,7 @@ protected:
         OnMessageThread([&] {
             auto nks = std::make_unique<RecordingNks>();
             mNks = nks.get();
-            controller->SetNKSHostNotifier(std::move(nks));
+            controller->GetReservedReactions().SetNksNotifier(std::move(nks));
             auto browser = std::make_unique<RecordingBrowser>();
             mBrowser = browser.get();
             controller->GetPresetManager()->SetPresetBrowserController(std::move(browser));
@@ -288,17 +288,17 @@ TEST_F(ControllerReservedTest, SettingsFollowTheirParametersWithTheirRanges)
         int32_t expected;
     };
     const Case cases[] = {
-        {"MPE_NoteChannelsNb", 0.0f, [c] { return c->GetMpeSettings().mNoteChannels; }, 1},
-        {"MPE_NoteChannelsNb", 1.0f, [c] { return c->GetMpeSettings().mNoteChannels; }, 15},
-        {"MPE_SlideCC", 1.0f, [c] { return c->GetMpeSettings().mSlideController; }, 119},
-        {"MPE_SlideCC", 0.5f, [c] { return c->GetMpeSettings().mSlideController; }, 60},
-        {"MPE_GlobalChannel", 0.6f, [c] { return c->GetMpeSettings().mMasterChannel; }, 15},
-        {"MPE_GlobalChannel", 0.5f, [c] { return c->GetMpeSettings().mMasterChannel; }, 0},
+        {"MPE_NoteChannelsNb", 0.0f, [c] { return c->GetMidiInput().Mpe().mNoteChannels; }, 1},
+        {"MPE_NoteChannelsNb", 1.0f, [c] { return c->GetMidiInput().Mpe().mNoteChannels; }, 15},
+        {"MPE_SlideCC", 1.0f, [c] { return c->GetMidiInput().Mpe().mSlideController; }, 119},
+        {"MPE_SlideCC", 0.5f, [c] { return c->GetMidiInput().Mpe().mSlideController; }, 60},
+        {"MPE_GlobalChannel", 0.6f, [c] { return c->GetMidiInput().Mpe().mMasterChannel; }, 15},
+        {"MPE_GlobalChannel", 0.5f, [c] { return c->GetMidiInput().Mpe().mMasterChannel; }, 0},
         {"MultiCore", 0.7f, [c] { return static_cast<int32_t>(c->GetReservedReactions().IsMultiCoreEnabled()); }, 1},
         {"Slot1_MidiChannel", 1.0f, [c] { return c->GetReservedReactions().GetPartMidiChannel(1); }, 16},
         {"Slot2_MidiChannel", 3.0f / 16.0f, [c] { return c->GetReservedReactions().GetPartMidiChannel(2); }, 3},
-        {"MIDI Channel", 1.0f, [c] { return c->GetMidiInputChannel(); }, 16},
-        {"MIDI Channel", 0.0f, [c] { return c->GetMidiInputChannel(); }, 0},
+        {"MIDI Channel", 1.0f, [c] { return c->GetMidiInput().InputChannel(); }, 16},
+        {"MIDI Channel", 0.0f, [c] { return c->GetMidiInput().InputChannel(); }, 0},
     };
     for (const Case& k : cases)
     {
@@ -497,9 +497,9 @@ TEST_F(ControllerReservedTest, AHeldValidateButtonActsOnceAndItsReleaseLoadsNoth
     ASSERT_NE(c, nullptr);
     Set(*c, "Validate Preset", 1.0f, kOriginHostMidi);
     OnMessageThread([&] {
-        EXPECT_TRUE(c->IsControllerTimerRunning(1));
+        EXPECT_TRUE(c->GetMessageListener()->IsTimerRunning(1));
         c->OnControllerTimer(1); // the hold of 1000 ms
-        EXPECT_FALSE(c->IsControllerTimerRunning(1));
+        EXPECT_FALSE(c->GetMessageListener()->IsTimerRunning(1));
         EXPECT_TRUE(c->GetKeyboardBrowsing().IsPressHandled());
     });
     Set(*c, "Validate Preset", 0.0f, kOriginHostMidi);
@@ -606,14 +606,14 @@ TEST_F(ControllerReservedTest, PartTabLongPressCyclesOnceAndAShortPressExplainsW
     OnMessageThread([&] { c->SetOutputHWManager(std::move(keyboard)); });
     Set(*c, "MapControllerTab", 1.0f, kOriginHostMidi);
     OnMessageThread([&] {
-        EXPECT_TRUE(c->IsControllerTimerRunning(3));
+        EXPECT_TRUE(c->GetMessageListener()->IsTimerRunning(3));
         c->OnControllerTimer(3);
         c->OnControllerTimer(3); // the timer goes on while the button stays held
         EXPECT_TRUE(c->GetKeyboardBrowsing().IsLongPressFired());
     });
     Set(*c, "MapControllerTab", 0.0f, kOriginHostMidi);
     OnMessageThread([&] {
-        EXPECT_FALSE(c->IsControllerTimerRunning(3));
+        EXPECT_FALSE(c->GetMessageListener()->IsTimerRunning(3));
         EXPECT_FALSE(c->GetKeyboardBrowsing().IsLongPressFired());
     });
     EXPECT_TRUE(screen->mCalls.empty());

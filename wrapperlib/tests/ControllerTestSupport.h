@@ -9,6 +9,8 @@
 #include <Params/InstrumentParamDescArray.h>
 #include <Resources.h>
 #include <VST3/BaseController.h>
+#include <VST3/ControllerPresetUndo.h>
+#include <VST3/ReservedReactions.h>
 #include <Remote/RemoteController.h>
 #include <controller/QuartonyxContentLoader.h>
 

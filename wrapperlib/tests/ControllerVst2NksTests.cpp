@@ -129,9 +129,9 @@ TEST_F(ControllerVst2NksTest, TheHostsVendorRequestsReachTheControllersNotifierT
     EXPECT_EQ(described.size, 4u);
     EXPECT_EQ(described.settable, 1);
     int32_t compact = 2;
-    EXPECT_FALSE(gCreated->GetNKSHostNotifier().IsViewModeRequested());
+    EXPECT_FALSE(gCreated->GetReservedReactions().NksNotifier().IsViewModeRequested());
     EXPECT_EQ(Dispatch(effVendorSpecific, Index(NKSHostNotifier::kKindSet, 13), 4, &compact), 1);
-    EXPECT_TRUE(gCreated->GetNKSHostNotifier().IsViewModeRequested());
+    EXPECT_TRUE(gCreated->GetReservedReactions().NksNotifier().IsViewModeRequested());
     // Unknown codes and kinds, and a get without a place for the answer, are not handled.
     EXPECT_EQ(Dispatch(effVendorSpecific, Index(NKSHostNotifier::kKindGet, 14), 0, &answer32), 0);
     EXPECT_EQ(Dispatch(effVendorSpecific, Index(0x1234, 12), 0, &answer32), 0);
@@ -142,7 +142,7 @@ TEST_F(ControllerVst2NksTest, NotificationsReachOnlyAnNksAwareHostThroughItsCall
 {
     ASSERT_NE(OpenVst2(), nullptr);
     ASSERT_NE(gCreated, nullptr);
-    NKSHostNotifier& notifier = gCreated->GetNKSHostNotifier();
+    NKSHostNotifier& notifier = gCreated->GetReservedReactions().NksNotifier();
     const uint8_t key[2] = {60, 1};
     EXPECT_TRUE(notifier.SendToHost(NKSHostNotifier::kKeyPress, key, 2));
     ASSERT_EQ(gVst2Host.vendorCalls.size(), 1u);

@@ -43,7 +43,7 @@ public:
     }
     std::pair<bool, bool> Marks() const
     {
-        return {mController.IsSlotGuiReloading(0), mController.GetParamMappingMgr().IsGuiReloading()};
+        return {mController.GetGuiState().IsSlotGuiReloading(0), mController.GetParamMappingMgr().IsGuiReloading()};
     }
     std::vector<std::pair<bool, bool>> mAtDetach;
     std::vector<std::pair<bool, bool>> mAtTimer;
@@ -200,7 +200,7 @@ TEST_F(EditorControllerTest, LoadingTheGuiAgainMovesTheOpenViewToTheNewRoot)
             std::make_unique<Korvane::JuceKorvaneLib::PresetBrowserController>());
     });
     EXPECT_EQ(c->RebuildEditor(), 0u) << "this fixture has no layout file";
-    EXPECT_FALSE(c->GetGuiError().empty());
+    EXPECT_FALSE(c->GetGuiState().GuiError().empty());
     EXPECT_EQ(c->GetPlugView()->GetRootComponent(), c->GetViewComp());
     Release(view);
     EXPECT_EQ(c->RebuildEditor(), 0u);
@@ -283,12 +283,12 @@ TEST_F(EditorControllerTest, APresetChangeBecomesOneUndoStepAndRecordingComesBac
     OnMessageThread([&] {
         c->BeginPresetUndoRecord(1);
         c->BeginPresetUndoRecord(2); // nested: one record
-        EXPECT_TRUE(c->IsPresetUndoRecordOpen());
+        EXPECT_TRUE(c->GetPresetUndo().IsOpen());
         EXPECT_FALSE(undo.IsEnabled()) << "single parameter steps are not recorded inside";
         c->SetParamValue(kOriginController, morph, 0.75f);
         c->GetPresetManager()->GetCurrentPreset().mId.mName = "Bright";
         c->EndPresetUndoRecord();
-        EXPECT_FALSE(c->IsPresetUndoRecordOpen());
+        EXPECT_FALSE(c->GetPresetUndo().IsOpen());
         EXPECT_TRUE(undo.IsEnabled());
         EXPECT_TRUE(undo.CanUndo());
         undo.Undo();
@@ -310,12 +310,12 @@ TEST_F(EditorControllerTest, TheBracketClosesOnEveryPathOfItsEnd)
         c->BeginPresetUndoRecord(1);
         c->SetUndoEnabled(false, false);
         c->EndPresetUndoRecord();
-        EXPECT_FALSE(c->IsPresetUndoRecordOpen());
+        EXPECT_FALSE(c->GetPresetUndo().IsOpen());
         EXPECT_TRUE(undo.IsEnabled());
 
         // Without undo wanted, no bracket opens at all.
         c->BeginPresetUndoRecord(1);
-        EXPECT_FALSE(c->IsPresetUndoRecordOpen());
+        EXPECT_FALSE(c->GetPresetUndo().IsOpen());
         c->EndPresetUndoRecord();
         EXPECT_TRUE(undo.IsEnabled());
 
@@ -337,13 +337,13 @@ TEST_F(EditorControllerTest, ViewCreationMarksTheMainGuiAsReloadingUntilTheViewI
     ASSERT_EQ(browser.mAtTimer.size(), 1u) << "the GUI was loaded inside the view creation";
     EXPECT_EQ(browser.mAtTimer[0], std::make_pair(true, true));
     EXPECT_EQ(browser.mTimers[0], std::make_pair(2, 50)) << "each main GUI starts the browser's timer 2";
-    EXPECT_FALSE(c->IsSlotGuiReloading(0));
+    EXPECT_FALSE(c->GetGuiState().IsSlotGuiReloading(0));
     EXPECT_FALSE(c->GetParamMappingMgr().IsGuiReloading());
 
     IPlugView* second = c->createView("editor");
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(browser.mAtTimer.size(), 1u) << "the second view reuses the GUI";
-    EXPECT_FALSE(c->IsSlotGuiReloading(0));
+    EXPECT_FALSE(c->GetGuiState().IsSlotGuiReloading(0));
     EXPECT_FALSE(c->GetParamMappingMgr().IsGuiReloading());
     Release(first);
     Release(second);
@@ -367,7 +367,7 @@ TEST_F(EditorControllerTest, RebuildingTheEditorGoesThroughTheViewAndGivesTheMar
     EXPECT_EQ(oldRoot.getComponent(), nullptr);
     EXPECT_EQ(c->GetPlugView()->GetRootComponent(), c->GetViewComp());
     EXPECT_EQ(c->GetPlugView()->GetBuilder(), c->GetMainUIBuilder());
-    EXPECT_FALSE(c->IsSlotGuiReloading(0));
+    EXPECT_FALSE(c->GetGuiState().IsSlotGuiReloading(0));
     EXPECT_FALSE(c->GetParamMappingMgr().IsGuiReloading());
 
     // Without a preset browser the rebuild stops before anything is torn down. The browser goes
@@ -385,7 +385,7 @@ TEST_F(EditorControllerTest, RebuildingTheEditorGoesThroughTheViewAndGivesTheMar
     }
     EXPECT_EQ(c->GetViewComp(), root);
     EXPECT_EQ(c->GetPlugView()->GetRootComponent(), root);
-    EXPECT_FALSE(c->IsSlotGuiReloading(0));
+    EXPECT_FALSE(c->GetGuiState().IsSlotGuiReloading(0));
     EXPECT_FALSE(c->GetParamMappingMgr().IsGuiReloading());
     Release(view);
 }
@@ -417,7 +417,7 @@ TEST_P(EditorGuiSizeTest, TheFirstGuiSizeComesFromThePreferenceOrElseFromTheDisp
     if (row.preference)
         c->GetSlotPreferences(0).SetParamValue("GUI Size", *row.preference);
     OnMessageThread([&] {
-        ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiError();
+        ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiState().GuiError();
         c->GetSlotUIBuilder(0).SetResolution("75%");
     });
     IPlugView* view = c->createView("editor");
@@ -513,22 +513,22 @@ TEST_F(EditorControllerTest, TheEditedPartShowsAndHidesWithTheEditor)
     };
     OnMessageThread([&] {
         c->CreateSlotParams(1, c->GetSlotInstrument(0));
-        ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiError();
+        ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiState().GuiError();
         ASSERT_TRUE(c->LoadSlotGui(1, "TestPart", false, false));
-        ASSERT_TRUE(c->IsSlotGuiVisible(1));
+        ASSERT_TRUE(c->GetGuiState().IsSlotGuiVisible(1));
 
         // The main slot is edited: the part keeps its state.
         c->SetGuiVisible(false);
-        EXPECT_TRUE(c->IsSlotGuiVisible(1));
+        EXPECT_TRUE(c->GetGuiState().IsSlotGuiVisible(1));
         EXPECT_FLOAT_EQ(partVisible(), 1.0f);
 
         // The part is edited: it follows the editor.
         c->GetPresetManager()->SetCurrentSlot(1);
         c->SetGuiVisible(false);
-        EXPECT_FALSE(c->IsSlotGuiVisible(1));
+        EXPECT_FALSE(c->GetGuiState().IsSlotGuiVisible(1));
         EXPECT_FLOAT_EQ(partVisible(), 0.0f);
         c->SetGuiVisible(true);
-        EXPECT_TRUE(c->IsSlotGuiVisible(1));
+        EXPECT_TRUE(c->GetGuiState().IsSlotGuiVisible(1));
         EXPECT_FLOAT_EQ(partVisible(), 1.0f);
     });
 
@@ -537,9 +537,9 @@ TEST_F(EditorControllerTest, TheEditedPartShowsAndHidesWithTheEditor)
     IPlugView* view = c->createView("editor");
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(c->RebuildEditor(), 1u);
-    EXPECT_FALSE(c->HasSlotUIBuilder(1));
-    EXPECT_TRUE(c->GetSlotGuiName(1).empty());
-    EXPECT_FALSE(c->IsSlotGuiVisible(1));
+    EXPECT_FALSE(c->GetGuiState().HasSlotUIBuilder(1));
+    EXPECT_TRUE(c->GetGuiState().SlotGuiName(1).empty());
+    EXPECT_FALSE(c->GetGuiState().IsSlotGuiVisible(1));
     EXPECT_FLOAT_EQ(partVisible(), 0.0f);
     Release(view);
 }

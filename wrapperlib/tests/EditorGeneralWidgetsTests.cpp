@@ -89,7 +89,7 @@ TEST_F(EditorUndoWidgetsTest, UndoButtonsAndTheHistoryListMoveTheInstancesHistor
 {
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
-    OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiError(); });
+    OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiState().GuiError(); });
     const uint32_t a = Id("Steiner_Cutoff");
     const uint32_t b = Id("Steiner_Resonance");
     const double a0 = c->getParamNormalized(a);
@@ -138,7 +138,7 @@ TEST_F(EditorUndoWidgetsTest, UndoButtonsAndTheHistoryListMoveTheInstancesHistor
     });
 
     // The editor opened again shows the same history.
-    OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiError(); });
+    OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiState().GuiError(); });
     OnMessageThread([&] {
         auto& list = Find<UndoSystemDisplayList>(c, "History");
         EXPECT_EQ(Rows(list), rows);
@@ -205,7 +205,7 @@ TEST_F(EditorFrameWidgetsTest, AConfirmationButtonAsksAndOnlyOkSetsItsParameter)
         info-text="Set the resonance to its end?"/>)") + kPopupLayout + "</components></rootnode>");
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
-    OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiError(); });
+    OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiState().GuiError(); });
     const uint32_t id = Id("Steiner_Resonance");
     const double before = c->getParamNormalized(id);
     ASSERT_LT(before, 0.5);
@@ -294,7 +294,7 @@ TEST_F(EditorFrameWidgetsTest, AParameterTooltipShowsTheParametersValueText)
       </components></rootnode>)");
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
-    OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiError(); });
+    OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiState().GuiError(); });
     const uint32_t id = Id("Steiner_Cutoff");
     OnMessageThread([&] { c->setParamNormalized(id, 0.25); });
     Drain();

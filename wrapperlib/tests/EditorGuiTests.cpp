@@ -82,8 +82,8 @@ TEST_F(EditorGuiTest, TheKnobPanelBuildsItsSectionsWithKnobsBoundToTheParameters
     ASSERT_NE(c, nullptr);
     bool built = false;
     OnMessageThread([&] { built = c->LoadGui(false); });
-    ASSERT_TRUE(built) << c->GetGuiError();
-    EXPECT_TRUE(c->GetGuiError().empty());
+    ASSERT_TRUE(built) << c->GetGuiState().GuiError();
+    EXPECT_TRUE(c->GetGuiState().GuiError().empty());
     OnMessageThread([&] {
         JucedViewComp* root = c->GetViewComp();
         ASSERT_NE(root, nullptr);
@@ -117,7 +117,7 @@ TEST_F(EditorGuiTest, ThePanelDrawsSectionsAndKnobsNotBlocks)
 {
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
-    OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiError(); });
+    OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiState().GuiError(); });
     OnMessageThread([&] {
         JucedViewComp* root = c->GetViewComp();
         const juce::Image image = Snapshot(*root);
@@ -146,7 +146,7 @@ TEST_F(EditorGuiTest, AKnobDragIsOneHostGestureAndHostChangesMoveTheKnob)
     ASSERT_NE(c, nullptr);
     RecordingHandler handler;
     ScopedComponentHandler handlerSet = HandTo(c, handler);
-    OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiError(); });
+    OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiState().GuiError(); });
     const uint32_t id = Id("Steiner_Resonance");
     Knob* knob = nullptr;
     OnMessageThread([&] {
@@ -189,9 +189,9 @@ TEST_F(EditorGuiTest, ABrokenLayoutShowsTheErrorScreenAndTheViewStillOpens)
     ASSERT_NE(c, nullptr);
     IPlugView* view = c->createView("editor");
     ASSERT_NE(view, nullptr);
-    EXPECT_NE(c->GetGuiError().find("Vst Parameter (name:NoSuchParameter,idx:-1) not defined for component K"),
+    EXPECT_NE(c->GetGuiState().GuiError().find("Vst Parameter (name:NoSuchParameter,idx:-1) not defined for component K"),
               std::string::npos)
-        << c->GetGuiError();
+        << c->GetGuiState().GuiError();
     OnMessageThread([&] {
         auto* baseView = c->GetPlugView();
         EXPECT_FALSE(baseView->IsGuiLoaded());
@@ -547,7 +547,7 @@ TEST_F(EditorGuiTest, TheProductLayoutPassesTheCaseCheckWhichEndsWithTheBuild)
     OnMessageThread([&] {
         auto* images = Korvane::JuceKorvaneLib::KorvaneImageManager::GetInstance();
         auto* fonts = Korvane::JuceKorvaneLib::AFont::GetInstance();
-        EXPECT_TRUE(c->LoadGui(true)) << c->GetGuiError();
+        EXPECT_TRUE(c->LoadGui(true)) << c->GetGuiState().GuiError();
         EXPECT_FALSE(images->IsCaseCheckEnabled());
         EXPECT_FALSE(fonts->IsCaseCheckEnabled());
         EXPECT_EQ(images->GetCheckedCount() + fonts->GetCheckedCount(), 0u);

@@ -63,7 +63,7 @@ protected:
     void PressKey(TestController& c, uint8_t note)
     {
         const uint8_t bytes[2] = {note, 1};
-        OnMessageThread([&] { c.GetNKSHostNotifier().Notify(Notifier::kKeyPress, bytes, 2); });
+        OnMessageThread([&] { c.GetReservedReactions().NksNotifier().Notify(Notifier::kKeyPress, bytes, 2); });
     }
 
     /// Outlives the controllers, which hand their references back at terminate.
@@ -176,12 +176,12 @@ TEST_F(EditorNksHostTest, WrappersAndHostsWithoutTheInterfaceGetNoNotifications)
     EXPECT_EQ(wrapped.mNksQueries, 0) << "a wrapper's context is not asked";
     PressKey(*c, 61);
     EXPECT_TRUE(wrapped.mReceived.empty());
-    EXPECT_EQ(c->GetNKSHostNotifier().GetVst3Host(), nullptr);
+    EXPECT_EQ(c->GetReservedReactions().NksNotifier().GetVst3Host(), nullptr);
     Close();
 
     TestController* plain = OpenWith(nullptr);
     ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(plain->GetNKSHostNotifier().GetVst3Host(), nullptr);
+    EXPECT_EQ(plain->GetReservedReactions().NksNotifier().GetVst3Host(), nullptr);
     PressKey(*plain, 62); // logged only
 }
 

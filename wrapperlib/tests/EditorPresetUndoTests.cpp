@@ -43,7 +43,7 @@ TEST_F(EditorPresetUndoTest, ABeginThatThrowsLeavesNoBracketAndRecordingAsItWas)
         c->SetUndoEnabled(true, false);
         c->mThrow = true;
         EXPECT_THROW(c->BeginPresetUndoRecord(1), std::runtime_error);
-        EXPECT_FALSE(c->IsPresetUndoRecordOpen());
+        EXPECT_FALSE(c->GetPresetUndo().IsOpen());
         EXPECT_TRUE(undo.IsEnabled()) << "the failed begin switched nothing off";
         c->EndPresetUndoRecord(); // an end without a bracket records nothing
         EXPECT_FALSE(undo.CanUndo());
@@ -52,10 +52,10 @@ TEST_F(EditorPresetUndoTest, ABeginThatThrowsLeavesNoBracketAndRecordingAsItWas)
         // The next load brackets normally.
         c->mThrow = false;
         c->BeginPresetUndoRecord(1);
-        EXPECT_TRUE(c->IsPresetUndoRecordOpen());
+        EXPECT_TRUE(c->GetPresetUndo().IsOpen());
         EXPECT_FALSE(undo.IsEnabled());
         c->EndPresetUndoRecord();
-        EXPECT_FALSE(c->IsPresetUndoRecordOpen());
+        EXPECT_FALSE(c->GetPresetUndo().IsOpen());
         EXPECT_TRUE(undo.IsEnabled());
         EXPECT_TRUE(undo.CanUndo());
     });

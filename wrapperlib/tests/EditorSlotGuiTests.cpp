@@ -81,7 +81,7 @@ protected:
             return nullptr;
         OnMessageThread([&] {
             c->CreateSlotParams(1, c->GetSlotInstrument(0));
-            EXPECT_TRUE(c->LoadGui(false)) << c->GetGuiError();
+            EXPECT_TRUE(c->LoadGui(false)) << c->GetGuiState().GuiError();
         });
         return c;
     }
@@ -103,7 +103,7 @@ TEST_F(EditorSlotGuiTest, APartGuiTakesItsPlaceMovesItsToolbarAndSettingsAndGive
     ASSERT_NE(c, nullptr);
     OnMessageThread([&] {
         ASSERT_TRUE(c->LoadSlotGui(1, "TestPart", false, false));
-        EXPECT_FALSE(c->IsSlotGuiReloading(1));
+        EXPECT_FALSE(c->GetGuiState().IsSlotGuiReloading(1));
         SmartComponent* holder = Find(c, "Slot 1 View");
         ASSERT_NE(holder, nullptr);
         SmartComponent* view = holder->GetChildComponent("Slot 1 View Comp", false);
@@ -111,7 +111,7 @@ TEST_F(EditorSlotGuiTest, APartGuiTakesItsPlaceMovesItsToolbarAndSettingsAndGive
         EXPECT_EQ(view->getParentComponent(), holder);
         EXPECT_EQ(view->getBounds(), juce::Rectangle<int>(0, 0, 600, 400));
         EXPECT_NE(view->GetChildComponent("Part Morph", true), nullptr);
-        ASSERT_TRUE(c->HasSlotUIBuilder(1));
+        ASSERT_TRUE(c->GetGuiState().HasSlotUIBuilder(1));
         EXPECT_EQ(c->GetSlotUIBuilder(1).GetShared().FindComponent("View Component"), c->GetViewComp())
             << "the part's layout can reach the main GUI";
 
@@ -130,7 +130,7 @@ TEST_F(EditorSlotGuiTest, APartGuiTakesItsPlaceMovesItsToolbarAndSettingsAndGive
         EXPECT_EQ(settings->getHeight(), 120);
         EXPECT_EQ(panel->getBounds(), juce::Rectangle<int>(0, 0, 200, 120));
 
-        EXPECT_TRUE(c->IsSlotGuiVisible(1));
+        EXPECT_TRUE(c->GetGuiState().IsSlotGuiVisible(1));
         EXPECT_FLOAT_EQ(GuiVisibleOfPart(c), 1.0f);
 
         // A connection from the root to a part's component goes with the part.
@@ -138,12 +138,12 @@ TEST_F(EditorSlotGuiTest, APartGuiTakesItsPlaceMovesItsToolbarAndSettingsAndGive
         ASSERT_TRUE(connector.CheckConnection("SlotLoaded", "CloseComponentVoid"));
 
         EXPECT_TRUE(c->UnloadSlotGui(1, true)) << "answers the previous visibility";
-        EXPECT_FALSE(c->HasSlotUIBuilder(1));
+        EXPECT_FALSE(c->GetGuiState().HasSlotUIBuilder(1));
         EXPECT_TRUE(holder->GetChildEntries().empty());
         EXPECT_EQ(holder->getNumChildComponents(), 0);
         EXPECT_EQ(place->GetChildComponent("Toolbar_Specific", false), nullptr);
         EXPECT_EQ(settings->GetChildComponent("settingsPanel", false), nullptr);
-        EXPECT_FALSE(c->IsSlotGuiVisible(1));
+        EXPECT_FALSE(c->GetGuiState().IsSlotGuiVisible(1));
         EXPECT_FLOAT_EQ(GuiVisibleOfPart(c), 0.0f);
         for (const auto& [key, connection] : c->GetViewComp()->GetConnections())
             EXPECT_NE(key.slotOwner, static_cast<const void*>(panel)) << key.signalName;
@@ -190,10 +190,10 @@ TEST_F(EditorSlotGuiTest, APartWithoutAPlaceInTheMainGuiIsNotBuiltAndTheOtherPar
         ParamsLogCapture log;
         EXPECT_FALSE(c->LoadSlotGui(2, "TestPart", false, false));
         EXPECT_EQ(log.Count("The GUI file does not contain any instrument View"), 1);
-        EXPECT_FALSE(c->HasSlotUIBuilder(2));
-        EXPECT_TRUE(c->HasSlotUIBuilder(1));
+        EXPECT_FALSE(c->GetGuiState().HasSlotUIBuilder(2));
+        EXPECT_TRUE(c->GetGuiState().HasSlotUIBuilder(1));
         EXPECT_FALSE(c->LoadSlotGui(1, "NoSuchPart", false, false)) << "no layout file";
-        EXPECT_TRUE(c->HasSlotUIBuilder(1)) << "a missing file leaves the part's GUI as it is";
+        EXPECT_TRUE(c->GetGuiState().HasSlotUIBuilder(1)) << "a missing file leaves the part's GUI as it is";
     });
 }
 
@@ -218,7 +218,7 @@ TEST_F(EditorSlotGuiTest, BuildingAPartEmitsTheRootsSignalsAndRebuildsOnlyForAno
     ASSERT_TRUE(WaitFor(loaded));
     OnMessageThread([&] {
         EXPECT_EQ(events, (std::vector<std::string> {"edited 1", "variation " + kSplash, "loaded", "variation "}));
-        EXPECT_EQ(c->GetSlotGuiName(1), "TestPart");
+        EXPECT_EQ(c->GetGuiState().SlotGuiName(1), "TestPart");
         builder = &c->GetSlotUIBuilder(1);
 
         events.clear();
@@ -237,8 +237,8 @@ TEST_F(EditorSlotGuiTest, BuildingAPartEmitsTheRootsSignalsAndRebuildsOnlyForAno
         EXPECT_EQ(events,
                   (std::vector<std::string> {"edited 1", "variation " + kSplash, "loaded", "variation ", "invalid"}));
         EXPECT_EQ(log.Count("Building gui failed for NoSuchPart"), 1);
-        EXPECT_FALSE(c->HasSlotUIBuilder(1));
-        EXPECT_EQ(c->GetSlotGuiName(1), "");
+        EXPECT_FALSE(c->GetGuiState().HasSlotUIBuilder(1));
+        EXPECT_EQ(c->GetGuiState().SlotGuiName(1), "");
 
         // Nothing happens for a slot without an instrument or out of range.
         events.clear();
@@ -259,7 +259,7 @@ TEST_F(EditorSlotGuiTest, ASwapOfThePartsSetsOnTheLoadersWorkerLeavesItsGuiToThe
     ASSERT_TRUE(mMessageThread->Post([&] {
         blocked.set_value();
         swapped.get_future().wait();
-        builderAfterSwap = c->HasSlotUIBuilder(1);
+        builderAfterSwap = c->GetGuiState().HasSlotUIBuilder(1);
         checked.set_value();
     }));
     blocked.get_future().wait();
@@ -272,7 +272,7 @@ TEST_F(EditorSlotGuiTest, ASwapOfThePartsSetsOnTheLoadersWorkerLeavesItsGuiToThe
     EXPECT_TRUE(builderAfterSwap) << "the worker did not touch the GUI";
     Drain();
     OnMessageThread([&] {
-        EXPECT_FALSE(c->HasSlotUIBuilder(1)) << "the message thread unloaded it";
+        EXPECT_FALSE(c->GetGuiState().HasSlotUIBuilder(1)) << "the message thread unloaded it";
         EXPECT_EQ(Find(c, "Slot 1 View")->getNumChildComponents(), 0);
     });
 }
@@ -284,7 +284,7 @@ TEST_F(EditorSlotGuiTest, WithoutAPresetBrowserOrASidePanelThePartFailsQuietly)
     OnMessageThread([&] {
         // A light build needs the side panel's layout; without it nothing is shown.
         EXPECT_FALSE(c->LoadSlotGui(1, "TestPart", true, false));
-        EXPECT_FALSE(c->IsSlotGuiVisible(1));
+        EXPECT_FALSE(c->GetGuiState().IsSlotGuiVisible(1));
         c->UnloadSlotGui(1, true);
 
         // The preset side calls BuildSlotGui: a missing preset browser is told to the GUI and
@@ -297,7 +297,7 @@ TEST_F(EditorSlotGuiTest, WithoutAPresetBrowserOrASidePanelThePartFailsQuietly)
         EXPECT_NO_THROW(c->BuildSlotGui(1));
         EXPECT_EQ(events, (std::vector<std::string> {"invalid"}));
         EXPECT_EQ(log.Count("The preset Browser Controller hasn't been created yet"), 1);
-        EXPECT_FALSE(c->HasSlotUIBuilder(1));
+        EXPECT_FALSE(c->GetGuiState().HasSlotUIBuilder(1));
     });
 }
 
@@ -323,9 +323,9 @@ TEST_F(EditorSlotGuiTest, TheSplashShowsForItsTimeWithoutANestedLoopAndARootRepl
         shown = juce::Time::getMillisecondCounter();
         c->BuildSlotGui(1);
         EXPECT_EQ(*events, (std::vector<std::string> {"variation " + kSplash})) << "nothing ran inside the build";
-        EXPECT_FALSE(c->HasSlotUIBuilder(1));
+        EXPECT_FALSE(c->GetGuiState().HasSlotUIBuilder(1));
     });
-    ASSERT_TRUE(WaitFor([&] { return c->HasSlotUIBuilder(1); }));
+    ASSERT_TRUE(WaitFor([&] { return c->GetGuiState().HasSlotUIBuilder(1); }));
     OnMessageThread([&] {
         EXPECT_EQ(*events, (std::vector<std::string> {"variation " + kSplash, "served", "loaded", "variation "}));
         EXPECT_GE(built - shown, 100u) << "the splash showed for its time";
@@ -341,7 +341,7 @@ TEST_F(EditorSlotGuiTest, TheSplashShowsForItsTimeWithoutANestedLoopAndARootRepl
     ASSERT_TRUE(WaitFor([&] { return log.Count("The GUI of slot 1 went while its splash showed") == 1; }));
     OnMessageThread([&] {
         EXPECT_NE(c->GetViewComp(), root);
-        EXPECT_FALSE(c->HasSlotUIBuilder(1));
+        EXPECT_FALSE(c->GetGuiState().HasSlotUIBuilder(1));
     });
 }
 
@@ -387,7 +387,7 @@ TEST_F(EditorSlotGuiTest, APartsMessageManagerShowsItsTooltipsOverTheMainGuiAndT
             EXPECT_EQ(c->LoadSlotGui(1, "MessagesPart", false, true), k.found);
             EXPECT_FALSE(Korvane::JuceKorvaneLib::KorvaneImageManager::GetInstance()->IsCaseCheckEnabled());
             EXPECT_FALSE(Korvane::JuceKorvaneLib::AFont::GetInstance()->IsCaseCheckEnabled());
-            ASSERT_TRUE(c->HasSlotUIBuilder(1));
+            ASSERT_TRUE(c->GetGuiState().HasSlotUIBuilder(1));
             auto* manager = dynamic_cast<Korvane::JuceKorvaneLib::MessageManager*>(
                 c->GetSlotUIBuilder(1).GetShared().FindComponent("Message Manager"));
             ASSERT_NE(manager, nullptr);
@@ -491,7 +491,7 @@ TEST_F(EditorSlotGuiTest, TheGuiModeWordIsHeldByTheBuilderItsRootAndEveryNamedCo
         for (const Case& k : {Case {true, 6u}, Case {false, 2u}, Case {true, 6u}})
         {
             SCOPED_TRACE(k.check);
-            ASSERT_TRUE(c->LoadGui(k.check)) << c->GetGuiError();
+            ASSERT_TRUE(c->LoadGui(k.check)) << c->GetGuiState().GuiError();
             const auto& main = c->GetSlotUIBuilder(0);
             ExpectGuiModeEverywhere(main, k.word);
             EXPECT_TRUE(main.GetShared().mStrictParameters);
@@ -620,7 +620,7 @@ TEST_F(EditorSlotGuiTest, TheMissingSamplesPopupHearsTheManagerOfEverySlotAndThe
         EXPECT_EQ(popup->GetSampleSources(), std::vector<Korvane::JuceKorvaneLib::ISamplesManager*> {main});
 
         // A new GUI has a new popup, which hears the slots and their samples again.
-        ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiError();
+        ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiState().GuiError();
         auto* rebuilt = dynamic_cast<Korvane::JuceKorvaneLib::SampleMissingPopup*>(
             c->GetSlotUIBuilder(0).GetSampleMissingPopup());
         ASSERT_NE(rebuilt, nullptr);
@@ -651,9 +651,9 @@ TEST_F(EditorSlotGuiTest, AFailureBetweenThePartsBuildAndItsPlacementLeavesNothi
         EXPECT_FALSE(c->LoadSlotGui(1, "SizedPart", false, false));
         EXPECT_EQ(log.Count("The GUI of SizedPart could not be built: no such size"), 1);
         ASSERT_NE(FailingBuilder::sTarget, nullptr);
-        EXPECT_FALSE(c->HasSlotUIBuilder(1));
-        EXPECT_FALSE(c->IsSlotGuiVisible(1));
-        EXPECT_FALSE(c->IsSlotGuiReloading(1));
+        EXPECT_FALSE(c->GetGuiState().HasSlotUIBuilder(1));
+        EXPECT_FALSE(c->GetGuiState().IsSlotGuiVisible(1));
+        EXPECT_FALSE(c->GetGuiState().IsSlotGuiReloading(1));
         EXPECT_EQ(Find(c, "Slot 1 View")->getNumChildComponents(), 0);
         for (const auto& [key, connection] : c->GetViewComp()->GetConnections())
             EXPECT_NE(key.slotOwner, static_cast<const void*>(FailingBuilder::sTarget)) << key.signalName;
@@ -662,6 +662,6 @@ TEST_F(EditorSlotGuiTest, AFailureBetweenThePartsBuildAndItsPlacementLeavesNothi
         // The slot builds normally afterwards.
         c->mMakePartBuilder = nullptr;
         EXPECT_TRUE(c->LoadSlotGui(1, "TestPart", false, false));
-        EXPECT_TRUE(c->HasSlotUIBuilder(1));
+        EXPECT_TRUE(c->GetGuiState().HasSlotUIBuilder(1));
     });
 }

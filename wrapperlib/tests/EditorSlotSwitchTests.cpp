@@ -503,7 +503,7 @@ protected:
         if (c == nullptr)
             return nullptr;
         StartProcessing(c);
-        PlugInsManager* manager = c->GetPlugInsManager();
+        PlugInsManager* manager = c->GetProcessors().Manager();
         if (manager != nullptr)
             manager->mPresetTransitionKind = 1;
         return manager;
@@ -690,14 +690,14 @@ TEST_F(ControllerSlotSwitchTest, ABlockThatNeverLeavesTheMixerKeepsTheProcessors
     PlugInsManager* manager = OpenSwitchingController(c);
     ASSERT_NE(manager, nullptr);
     QnxTest::LogCapture log({"process"});
-    c->GetMixerBlocks().SetLeaveWait(std::chrono::milliseconds(50));
-    c->GetMixerBlocks().Enter();
+    c->GetProcessors().GetMixerBlocks().SetLeaveWait(std::chrono::milliseconds(50));
+    c->GetProcessors().GetMixerBlocks().Enter();
     c->setProcessing(false);
     c->terminate();
     EXPECT_TRUE(log.Contains("1 audio block(s) still inside the mixer after 50 ms")) << log.All();
-    EXPECT_EQ(c->GetPlugInsManager(), manager) << "not released under the block";
+    EXPECT_EQ(c->GetProcessors().Manager(), manager) << "not released under the block";
     // The block leaves: closing the controller releases the processors.
-    c->GetMixerBlocks().Leave();
+    c->GetProcessors().GetMixerBlocks().Leave();
 }
 
 // The instance goes while the block is still inside: its processors are left allocated for the
@@ -708,8 +708,8 @@ TEST_F(ControllerSlotSwitchTest, AnInstanceReleasedWhileABlockIsInsideTheMixerLe
     PlugInsManager* manager = OpenSwitchingController(c);
     ASSERT_NE(manager, nullptr);
     QnxTest::LogCapture log({"process"});
-    c->GetMixerBlocks().SetLeaveWait(std::chrono::milliseconds(20));
-    c->GetMixerBlocks().Enter(); // a block that never leaves
+    c->GetProcessors().GetMixerBlocks().SetLeaveWait(std::chrono::milliseconds(20));
+    c->GetProcessors().GetMixerBlocks().Enter(); // a block that never leaves
     c->setProcessing(false);
     Close();
     EXPECT_TRUE(log.Contains("its processors are left allocated, not freed under it")) << log.All();
@@ -725,8 +725,8 @@ TEST_F(ControllerSlotSwitchTest, ProcessorsLeftToABlockHoldNeitherTheMessageThre
 {
     TestController* c = nullptr;
     ASSERT_NE(OpenSwitchingController(c), nullptr);
-    c->GetMixerBlocks().SetLeaveWait(std::chrono::milliseconds(20));
-    c->GetMixerBlocks().Enter(); // a block that never leaves
+    c->GetProcessors().GetMixerBlocks().SetLeaveWait(std::chrono::milliseconds(20));
+    c->GetProcessors().GetMixerBlocks().Enter(); // a block that never leaves
     c->setProcessing(false);
     Close();
     mMessageThread.reset();

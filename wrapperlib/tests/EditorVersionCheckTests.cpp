@@ -83,8 +83,8 @@ TEST_F(EditorVersionTest, TheProductsResourcesCarryThePluginsVersionSoTheEditorS
     EXPECT_EQ(second->GetResourcesVersion(), PluginIdentity::kVersion);
     bool built = false;
     OnMessageThread([&] { built = c->LoadGui(false); });
-    EXPECT_TRUE(built) << c->GetGuiError();
-    EXPECT_TRUE(c->GetVersionError().empty());
+    EXPECT_TRUE(built) << c->GetGuiState().GuiError();
+    EXPECT_TRUE(c->GetGuiState().VersionError().empty());
     EXPECT_EQ(log.Count("does not match its resources version"), 0);
 }
 
@@ -97,8 +97,8 @@ TEST_F(EditorVersionTest, ResourcesOfAnotherVersionAreLoggedAndTheGuiStillBuilds
     EXPECT_EQ(c->GetResourcesVersion(), "3.1.1.1188 ");
     bool built = false;
     OnMessageThread([&] { built = c->LoadGui(false); });
-    EXPECT_TRUE(built) << c->GetGuiError();
+    EXPECT_TRUE(built) << c->GetGuiState().GuiError();
     EXPECT_EQ(log.Count("The instrument version (3.1.1.1188) does not match its resources version (3.1.1.1188 )"), 1);
     // The library's test program runs against resources of any version: nothing is shown there.
-    EXPECT_TRUE(c->GetVersionError().empty());
+    EXPECT_TRUE(c->GetGuiState().VersionError().empty());
 }

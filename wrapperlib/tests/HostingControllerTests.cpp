@@ -28,8 +28,8 @@ protected:
         mController->setProcessing(true);
         // The product's controller makes its instance the active one; this one does it by hand.
         OnMessageThread([&] { mController->SetParamValue(kOriginController, Id("Instance State"), 1.0f); });
-        ASSERT_NE(mController->GetPlugInsManager(), nullptr);
-        ASSERT_NE(mController->GetProcessDataManager(), nullptr);
+        ASSERT_NE(mController->GetProcessors().Manager(), nullptr);
+        ASSERT_NE(mController->GetProcessors().DataManager(), nullptr);
     }
 
     /// One host block of 512 samples, with the given host changes at its start.
@@ -50,7 +50,7 @@ protected:
     /// Runs the process data manager's delivery on the message thread.
     void Tick()
     {
-        OnMessageThread([&] { mController->GetProcessDataManager()->OnTimer(); });
+        OnMessageThread([&] { mController->GetProcessors().DataManager()->OnTimer(); });
     }
     float Controller(uint32_t id)
     {
@@ -61,7 +61,7 @@ protected:
     float Processor(uint32_t index)
     {
         float value = -1.0f;
-        PlugInHandler* handler = mController->GetPlugInsManager()->GetHandler(0);
+        PlugInHandler* handler = mController->GetProcessors().Manager()->GetHandler(0);
         EXPECT_NE(handler, nullptr);
         if (handler != nullptr)
         {

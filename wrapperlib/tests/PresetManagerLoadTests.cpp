@@ -178,7 +178,7 @@ TEST_F(PresetManagerLoadTest, WithSingleEditsUnrecordedAPresetLoadIsStillOneUndo
     Korvane::WrapperLib::UndoSystem& undo = c->GetUndoSystemImpl();
     OnMessageThread([&] {
         undo.SetRecordingEnabled(false);
-        c->SetPresetChangesAlwaysRecorded(true);
+        c->GetPresetUndo().SetAlwaysRecorded(true);
         c->SetUndoEnabled(true, false);
     });
     const uint32_t morph = Id("Morph");
@@ -195,7 +195,7 @@ TEST_F(PresetManagerLoadTest, WithSingleEditsUnrecordedAPresetLoadIsStillOneUndo
     });
     EXPECT_FLOAT_EQ(Value(c, morph), 0.125f);
     // Without the setting a load is not recorded while recording is off.
-    OnMessageThread([&] { c->SetPresetChangesAlwaysRecorded(false); });
+    OnMessageThread([&] { c->GetPresetUndo().SetAlwaysRecorded(false); });
     OnMessageThread([&] { EXPECT_EQ(Manager(c).RequestPresetLoad(Request(file, 0)), 0); });
     EXPECT_FLOAT_EQ(Value(c, morph), 0.875f);
     OnMessageThread([&] {

@@ -411,7 +411,7 @@ TEST_F(RemoteConsoleCommandsTest, PresetCommandsStepLoadAndRefuseWhatIsUnsafe)
     EXPECT_NE(stats.find("\"Event\":\"Import Sysex\""), std::string::npos) << stats;
 
     // The processor manager's transition follows the main slot's engine cache, "auto" without one.
-    PlugInsManager* processors = c->GetPlugInsManager();
+    PlugInsManager* processors = c->GetProcessors().Manager();
     ASSERT_NE(processors, nullptr);
     EXPECT_EQ(Run(*console, "smooth_preset_transition on"), "Successfully enabled smooth preset transition");
     EXPECT_EQ(processors->mPresetTransitionKind, c->GetMainEngineCache() != nullptr
@@ -598,7 +598,7 @@ TEST_F(RemoteConsoleCommandsTest, GuiCommandsClickTypeAndFireSlotsOfNamedCompone
     auto console = MakeConsole(c);
     EXPECT_EQ(Run(*console, "click Toggle"), "Error: UIBuilder not ready yet");
     EXPECT_EQ(Run(*console, "signal CloseComponentVoid Toggle"), "Error: BaseController or UIBuilder not ready yet");
-    OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiError(); });
+    OnMessageThread([&] { ASSERT_TRUE(c->LoadGui(false)) << c->GetGuiState().GuiError(); });
     auto& shared = c->GetSlotUIBuilder(0).GetShared();
     auto* box = dynamic_cast<Korvane::JuceKorvaneLib::TextBox*>(shared.FindComponent("Box"));
     SmartComponent* toggle = shared.FindComponent("Toggle");

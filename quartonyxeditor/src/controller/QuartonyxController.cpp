@@ -17,6 +17,7 @@
 #include "Params/ParamDescriptor.h"
 #include "Params/ParameterDescriptors.h"
 #include "VST3/BaseControllerMessageListener.h"
+#include "VST3/ControllerPresetUndo.h"
 #include "VST3/HostType.h"
 #include "GUI/JucedViewComp.h"
 #include "PresetBrowser/DatabaseGuard.h"
@@ -77,7 +78,7 @@ public:
     }
     WrapperLib::ParamInterface* GetParamInterface(uint32_t id) override { return mController.FindParamInterface(id); }
     bool IsApplyingHostEdit(uint32_t id) const override { return mController.IsApplyingHostEdit(id); }
-    bool IsApplyingUndoStep(uint32_t id) const override { return mController.IsApplyingUndoStep(id); }
+    bool IsApplyingUndoStep(uint32_t id) const override { return mController.GetPresetUndo().IsApplyingUndoStep(id); }
     std::string GetMidiControllerPreference() const override { return {}; }
     void MidiControllerChanged(const std::string&) override {}
 
@@ -180,7 +181,7 @@ QuartonyxController::~QuartonyxController()
     // The processor hosting forwards the blocks' notes to the MIDI output: it ends before the
     // output goes with this object's members, not in the base's destructor, after them. A block
     // still inside the mixer keeps both; the output, closed, no longer hears the synthesizer.
-    StopProcessorsBeforeProductGoes([this]() -> std::shared_ptr<void> {
+    GetProcessors().StopBeforeProductGoes([this]() -> std::shared_ptr<void> {
         if (mOutput == nullptr)
             return nullptr;
         mOutput->SetForwardingActive(false);
@@ -410,7 +411,7 @@ void QuartonyxController::OnInitialized()
     registry.AddInstance(this, IsStandalone());
     // The process data manager's timer drains the incoming MIDI too; a timer of its own only
     // where no processor runs.
-    mDrainOnTicks = GetProcessDataManager() != nullptr;
+    mDrainOnTicks = GetProcessors().DataManager() != nullptr;
     if (!mDrainOnTicks)
         startTimer(kDrainTimer, kDrainPeriodMs);
 }

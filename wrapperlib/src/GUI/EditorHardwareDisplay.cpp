@@ -9,7 +9,8 @@ EditorHardwareDisplay::EditorHardwareDisplay(const std::string& name, BaseContro
 {
     // It lies over the connection status and only shows text: clicks go through.
     setInterceptsMouseClicks(false, false);
-    mController.SetEditorHardwareDisplay(this);
+    if (OutputHWManager* output = mController.GetOutputHWManager())
+        output->SetEditorHardwareDisplay(this);
 }
 
 EditorHardwareDisplay::~EditorHardwareDisplay()

@@ -321,7 +321,7 @@ void OutputHWManager::SelectPresetByOffset(int32_t offset, bool autoLoad)
 void OutputHWManager::EnsureHighlightedPreset()
 {
     BaseController* owner = mOwner;
-    if (owner != nullptr && owner->HasKeyboardPort())
+    if (owner != nullptr && owner->GetKeyboardOutput().HasPort())
     {
         PresetBrowserController* browser = FindBrowserController("EnsureHighlightedPreset");
         if (browser == nullptr)

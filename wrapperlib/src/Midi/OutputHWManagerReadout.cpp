@@ -245,7 +245,7 @@ bool OutputHWManager::BuildSysexBrowser(const std::string& controllerName)
     mKeyboardBrowser = nullptr;
     // The name comes from the preferences or a saved state: only a definition the plug-in loaded
     // names a description, and it stays one file name inside the descriptions' folder.
-    OutputMidiManager* keyboard = mOwner != nullptr ? mOwner->GetKeyboardOutputMidiManager() : nullptr;
+    OutputMidiManager* keyboard = mOwner != nullptr ? mOwner->GetKeyboardOutput().Own() : nullptr;
     const bool known = keyboard != nullptr && !controllerName.empty()
         && keyboard->FindController(controllerName).mName == controllerName;
     std::string path;

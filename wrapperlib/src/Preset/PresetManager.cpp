@@ -9,6 +9,7 @@
 #include "Preset/IPresetParamWrapper.h"
 #include "Params/ParamDescriptor.h"
 #include "VST3/BaseController.h"
+#include "VST3/ControllerPresetUndo.h"
 #include "VST3/ControllerLoadScopes.h"
 #include "VST3/ControllerSlotSwitch.h"
 
@@ -406,7 +407,7 @@ void PresetManager::SetPresetLoading(bool loading, int part)
 {
     if (mController == nullptr)
         return;
-    mController->SetPresetLoadingFlag(loading);
+    mController->GetProcessors().SetPresetLoadingFlag(loading);
     if (part == 0 && !mController->IsRestoringState())
     {
         const auto id = mController->GetReservedParamId(0, "PresetLoading");
@@ -432,7 +433,7 @@ bool PresetManager::IsStateLoading() const
 
 bool PresetManager::IsPresetLoading() const
 {
-    return mController != nullptr && mController->IsPresetLoadingFlag();
+    return mController != nullptr && mController->GetProcessors().IsPresetLoadingFlag();
 }
 
 bool PresetManager::IsEngineLoading() const
@@ -758,7 +759,7 @@ void PresetManager::EndPresetChange()
 void PresetManager::CancelPresetChange()
 {
     if (mController != nullptr)
-        mController->CancelPresetUndoRecord();
+        mController->GetPresetUndo().Cancel();
 }
 
 // ----- Usage statistics -----

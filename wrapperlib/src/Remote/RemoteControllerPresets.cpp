@@ -162,7 +162,7 @@ std::string RemoteController::SetSmoothPresetTransition(const Tokens& tokens)
     const std::string& which = tokens[1];
     if (which != "on" && which != "off")
         return "Error: invalid parameter, please use 'on' or 'off'";
-    PlugInsManager* processors = mController != nullptr ? mController->GetPlugInsManager() : nullptr;
+    PlugInsManager* processors = mController != nullptr ? mController->GetProcessors().Manager() : nullptr;
     if (which == "on")
     {
         if (processors != nullptr)

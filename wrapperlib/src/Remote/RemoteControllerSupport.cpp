@@ -197,7 +197,7 @@ std::string RemoteController::ClickComponent(SmartComponent* component)
 
 JucedUIBuilder* RemoteController::GetUIBuilder() const
 {
-    if (mController == nullptr || !mController->HasSlotUIBuilder(0))
+    if (mController == nullptr || !mController->GetGuiState().HasSlotUIBuilder(0))
         return nullptr;
     return &mController->GetSlotUIBuilder(0);
 }

@@ -9,6 +9,7 @@
 
 #include "KorvaneProcessor/ContentLoader.h"
 #include "KorvaneProcessor/MixerPerformanceListener.h"
+#include "KorvaneProcessor/PlugInHandler.h"
 #include "KorvaneProcessor/PlugInsManager.h"
 #include "KorvaneProcessor/PlugInsMixer.h"
 #include "KorvaneProcessor/ProcessDataManager.h"
@@ -30,6 +31,7 @@
 #include "VST3/ControllerEditorView.h"
 #include "VST3/ControllerMidiLearn.h"
 #include "VST3/ControllerPresetUndo.h"
+#include "VST3/ControllerProcessors.h"
 #include "VST3/ControllerSlotSwitch.h"
 #include "VST3/ControllerState.h"
 #include "VST3/ControllerInstances.h"
@@ -127,37 +129,44 @@ void LogDisplayConnectionLost()
 }
 } // namespace
 
+BaseController::Links::Links(BaseController& controller)
+    : mHostEvents(std::make_unique<HostEventsLink>(controller)),
+      mLoadSets(std::make_unique<LoadSetsLink>(controller)),
+      mEditPath(std::make_unique<EditPathLink>(controller)),
+      mMidiLearn(std::make_unique<MidiLearnLink>(controller)),
+      mPresetUndo(std::make_unique<PresetUndoLink>(controller)),
+      mState(std::make_unique<StateLink>(controller)),
+      mSlotSwitch(std::make_unique<SlotSwitchLink>(controller)),
+      mReserved(std::make_unique<ReservedLink>(controller)),
+      mEditorView(std::make_unique<EditorViewLink>(controller))
+{
+}
+
+BaseController::Links::~Links() = default;
+
 BaseController::BaseController()
     : mPerformanceManager(std::make_unique<JuceKorvaneLib::Performance::PerformanceManagerImpl>()),
       mMixerPerformanceListener(std::make_unique<MixerPerformanceListener>(*mPerformanceManager)),
       mListeners(std::make_unique<ParamListenerRegistry>()),
-      mHostEventsLink(std::make_unique<HostEventsLink>(*this)),
-      mHostEvents(std::make_unique<HostParamEvents>(*mHostEventsLink)),
-      mLoadSetsLink(std::make_unique<LoadSetsLink>(*this)),
-      mLoadSets(std::make_unique<PresetLoadSets>(*mLoadSetsLink)),
-      mEditPathLink(std::make_unique<EditPathLink>(*this)),
-      mEditPath(std::make_unique<ParamEditPath>(*mEditPathLink)),
-      mMidiLearnLink(std::make_unique<MidiLearnLink>(*this)),
-      mMidiLearn(std::make_unique<ControllerMidiLearn>(*mMidiLearnLink)),
-      mPresetUndoLink(std::make_unique<PresetUndoLink>(*this)),
-      mPresetUndo(std::make_unique<ControllerPresetUndo>(*mPresetUndoLink)),
-      mStateLink(std::make_unique<StateLink>(*this)),
-      mState(std::make_unique<ControllerState>(*mStateLink)),
+      mLinks(std::make_unique<Links>(*this)),
+      mHostEvents(std::make_unique<HostParamEvents>(*mLinks->mHostEvents)),
+      mLoadSets(std::make_unique<PresetLoadSets>(*mLinks->mLoadSets)),
+      mEditPath(std::make_unique<ParamEditPath>(*mLinks->mEditPath)),
+      mMidiLearn(std::make_unique<ControllerMidiLearn>(*mLinks->mMidiLearn)),
+      mPresetUndo(std::make_unique<ControllerPresetUndo>(*mLinks->mPresetUndo)),
+      mState(std::make_unique<ControllerState>(*mLinks->mState)),
       mAudioOutput([this](bool run) {
           // The message listener's timer 4 frees the preview's sources the audio thread let go.
           if (run)
-              StartControllerTimer(BaseControllerMessageListener::kTimerPreview,
+              mMessages.StartTimer(BaseControllerMessageListener::kTimerPreview,
                                    ControllerAudioOutput::kPreviewReleasePeriodMs);
           else
-              StopControllerTimer(BaseControllerMessageListener::kTimerPreview);
+              mMessages.StopTimer(BaseControllerMessageListener::kTimerPreview);
       }),
-      mSlotSwitchLink(std::make_unique<SlotSwitchLink>(*this)),
-      mSlotSwitches(std::make_unique<ControllerSlotSwitch>(*mSlotSwitchLink)),
-      mReservedLink(std::make_unique<ReservedLink>(*this)),
-      mReactions(std::make_unique<ReservedReactions>(*mReservedLink)),
-      mKeyboard(std::make_unique<KeyboardBrowsing>(*mReservedLink, mReactions->State())),
-      mEditorViewLink(std::make_unique<EditorViewLink>(*this)),
-      mEditorView(std::make_unique<ControllerEditorView>(*mEditorViewLink)),
+      mSlotSwitches(std::make_unique<ControllerSlotSwitch>(*mLinks->mSlotSwitch)),
+      mReactions(std::make_unique<ReservedReactions>(*mLinks->mReserved)),
+      mKeyboard(std::make_unique<KeyboardBrowsing>(*mLinks->mReserved, mReactions->State())),
+      mEditorView(std::make_unique<ControllerEditorView>(*mLinks->mEditorView)),
       mEditorFocus(
           [this](bool run) {
               if (mMessages.Listener() == nullptr)
@@ -238,9 +247,8 @@ BaseController::~BaseController()
     mMessages.Release();
     ReleaseGui();
     // A product may have ended (or left to a block) the hosting already, before its members went.
-    const bool hosting = mMixer != nullptr || mProcessDataManager != nullptr || mPlugInsManager != nullptr;
-    if (hosting && !StopProcessors())
-        AbandonProcessors();
+    if (mProcessors.IsHosting() && !mProcessors.Stop())
+        mProcessors.Abandon();
     SetOutputHWManager(nullptr);
     for (SlotRecord& slot : mSlots)
         slot.Clear();
@@ -309,7 +317,7 @@ void BaseController::SetResourceFileNames(const std::string& name)
 void PLUGIN_API BaseController::setVst2Host(void* effect, void* hostCallback)
 {
     mHostKind = "VST2 Wrapper";
-    GetNKSHostNotifier().SetVst2Host(effect, hostCallback);
+    mReactions->NksNotifier().SetVst2Host(effect, hostCallback);
 }
 
 intptr_t PLUGIN_API BaseController::vst2VendorSpecific(Steinberg::int32 index, intptr_t value, void* ptr, float)
@@ -408,7 +416,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         try
         {
             CallOnMessageThread([this] {
-                StopProcessors();
+                mProcessors.Stop();
                 for (SlotRecord& slot : mSlots)
                     slot.Clear();
                 ClearUnitsAndProgramLists();
@@ -458,7 +466,7 @@ bool BaseController::InitializeBody(FUnknown* context)
     // The host's standard output stays the host's, whichever host it is: the log file gets the
     // logger's own lines only.
 
-    AddMainBuses();
+    mBuses.AddMainBuses();
 
     // The instrument's parameters.
     const uint32_t instrument = GetMainInstrumentId();
@@ -602,14 +610,14 @@ void BaseController::BuildSlotParams(SlotRecord& record, uint32_t slot, uint32_t
 bool BaseController::InitProcessing()
 {
     bool ok = true;
-    if (!mPlugInsManager->Init(this))
+    if (!mProcessors.Manager()->Init(this))
     {
         KLOG("init", kLogError, "mPlugInsManager->Init(this) failed: BaseController:", __LINE__,
              " [ bool Korvane::WrapperLib::BaseController::InitProcessing() ] ");
         ok = false;
     }
     // The libraries are loaded in any case, so that each failure is logged.
-    if (!mPlugInsManager->LoadPlugInsFactories())
+    if (!mProcessors.Manager()->LoadPlugInsFactories())
     {
         KLOG("init", kLogError, "mPlugInsManager->LoadPlugInsFactories() failed: BaseController:", __LINE__,
              " [ bool Korvane::WrapperLib::BaseController::InitProcessing() ] ");
@@ -625,93 +633,29 @@ static_assert(kOriginProcessor == kOriginFromProcessor, "the parameters tell the
 bool BaseController::StartProcessors()
 {
     // A hosting kept for a block that had not left the mixer goes first, never under one.
-    if (mPlugInsManager != nullptr && !StopProcessors())
+    if (mProcessors.Manager() != nullptr && !mProcessors.Stop())
     {
         KLOG("process", kLogError, "The processors are not started again: a block still uses the former ones");
         return false;
     }
-    mPlugInsManager = CreatePlugInsManager();
+    mProcessors.SetManager(CreatePlugInsManager());
     // Slot 0's engine cache settings are in place before the processors load into the cache.
-    if (mPlugInsManager != nullptr)
+    if (mProcessors.Manager() != nullptr)
         if (const auto* cache = dynamic_cast<const EngineCache*>(mSlots[0].mActions.mEngineCache.get()))
-            cache->ApplyTo(*mPlugInsManager);
-    if (mPlugInsManager == nullptr || !InitProcessing())
+            cache->ApplyTo(*mProcessors.Manager());
+    if (mProcessors.Manager() == nullptr || !InitProcessing())
     {
         // The instance cannot make sound: initialise fails and leaves no half-started engine.
-        mPlugInsManager.reset();
+        mProcessors.SetManager(nullptr);
         return false;
     }
-    mProcessDataManager = std::make_unique<ProcessDataManager>(ProcessDataManager::TimerMode::kToolkit);
-    mProcessDataManager->SetUp(this, mPlugInsManager.get(), GetOutputMidiManagerForProcessing(), mParamMappingMgr.get());
-    mMixer = std::make_unique<PlugInsMixer>(*mPlugInsManager, *mProcessDataManager);
-    mMixer->SetStatisticsListener(mMixerPerformanceListener.get());
-    mMixer->SetSampleRate(0, false, static_cast<float>(processSetup.sampleRate > 0 ? processSetup.sampleRate : 44100.0));
-    AddProcessorBuses();
-    mPlugInsManager->SendSlotParametersToEngine(0, mSlots[0].mInstrumentId, true);
-    mListeners->mValueSetArgument = mPlugInsManager.get();
-    mListeners->mValueSetOtherwise = [](void* manager, uint32_t id) {
-        static_cast<PlugInsManager*>(manager)->RequestEngineValue(id);
-    };
-    mProcessing.mProcessorsRunning = true;
-    mSlotSwitches->SetUp();
-    mProcessing.mMixerOpen.store(true);
+    mProcessors.Build(*this, GetOutputMidiManagerForProcessing(), mParamMappingMgr.get(),
+                      mMixerPerformanceListener.get(),
+                      static_cast<float>(processSetup.sampleRate > 0 ? processSetup.sampleRate : 44100.0));
+    if (PlugInHandler* handler = mProcessors.Manager()->GetHandler(0))
+        mBuses.AddProcessorBuses(handler->GetProcessorInfo());
+    mProcessors.Run(mSlots[0].mInstrumentId);
     return true;
-}
-
-// Ends the processor hosting once no block is inside the mixer. False (logged) when one
-// still is at the wait's bound: the hosting is kept whole, for a later call to end.
-bool BaseController::StopProcessors()
-{
-    // Order matters: the audio side and the mixer's worker go before the data they use. A block
-    // that does not leave the mixer in time keeps the processors (logged): freed under it, they
-    // would be used after free.
-    mProcessing.mProcessorsRunning = false;
-    mProcessing.mMixerOpen.store(false);
-    if (!mProcessing.mBlocksInMixer.WaitUntilNone())
-    {
-        // Kept, but nothing of it reaches the controller any more: its ticks stop, and it no
-        // longer holds the message thread, which the module must be able to end.
-        if (mProcessDataManager != nullptr)
-            mProcessDataManager->LeaveMessageThread();
-        return false;
-    }
-    mSlotSwitches->TearDown();
-    if (mMixer != nullptr)
-        mMixer->SetSlotThreadRunning(false);
-    mMixer.reset();
-    mProcessDataManager.reset();
-    if (mListeners != nullptr)
-        mListeners->mValueSetOtherwise = nullptr;
-    mPlugInsManager.reset();
-    return true;
-}
-
-bool BaseController::StopProcessorsBeforeProductGoes(std::function<std::shared_ptr<void>()> keep)
-{
-    if (StopProcessors())
-        return true;
-    AbandonProcessors(keep ? keep() : nullptr);
-    return false;
-}
-
-// The controller goes while a block is still inside the mixer: its hosting is left
-// allocated for the block (never freed under it), only the slot worker is stopped.
-// `alsoUsed` (what the product handed to the hosting) is kept with it.
-void BaseController::AbandonProcessors(std::shared_ptr<void> alsoUsed)
-{
-    if (mListeners != nullptr)
-        mListeners->mValueSetOtherwise = nullptr;
-    if (mMixer != nullptr && !mMixer->StopWorkerOnly(MixerBlockCount::kLeaveWait))
-        KLOG("process", kLogError, "The slot worker did not end: it is left with the processors");
-    KLOG("process", kLogError, "A block is still inside the mixer as the instance goes: its processors are left "
-                               "allocated, not freed under it");
-    // Deliberately never freed: the block still inside uses them.
-    static std::mutex keptLock;
-    static auto* kept = new std::vector<std::tuple<std::unique_ptr<PlugInsMixer>, std::unique_ptr<ProcessDataManager>,
-                                                   std::unique_ptr<PlugInsManager>, std::shared_ptr<void>>>();
-    const std::lock_guard<std::mutex> lock(keptLock);
-    kept->emplace_back(std::move(mMixer), std::move(mProcessDataManager), std::move(mPlugInsManager),
-                       std::move(alsoUsed));
 }
 
 tresult PLUGIN_API BaseController::terminate()
@@ -736,17 +680,17 @@ tresult PLUGIN_API BaseController::terminate()
                 auto* presetParts = dynamic_cast<IControllerPresetManager*>(mPresetManager.get());
                 if (presetParts != nullptr)
                     presetParts->StopLoader();
-                StopProcessors();
+                mProcessors.Stop();
                 OutputMidiManager* productOutput = GetOutputMidiManagerForProcessing();
                 if (productOutput != nullptr)
                     productOutput->CloseAndStopListening();
-                if (mOutputMidiManager != nullptr && mOutputMidiManager.get() != productOutput)
-                    mOutputMidiManager->CloseAndStopListening();
+                if (mKeyboardOutput.Own() != nullptr && mKeyboardOutput.Own() != productOutput)
+                    mKeyboardOutput.Own()->CloseAndStopListening();
                 mParamMappingMgr->Terminate();
                 if (presetParts != nullptr)
                     presetParts->WriteSessionStatistics();
                 for (uint32_t slot = 1; slot < kSlotCount; ++slot)
-                    if (HasSlotUIBuilder(slot))
+                    if (mGui.HasSlotUIBuilder(slot))
                         UnloadSlotGui(slot, true);
                 ReleaseGui();
                 DetachNksHost();
@@ -780,7 +724,7 @@ tresult PLUGIN_API BaseController::terminate()
             {
                 try
                 {
-                    StopProcessors();
+                    mProcessors.Stop();
                     BaseParameter::ClearAllListeners(mListeners.get());
                     for (SlotRecord& slot : mSlots)
                         slot.Clear();
@@ -992,7 +936,7 @@ void BaseController::ShowSampleRateWarning()
     KLOG("init", kLogWarning, GetSampleRateWarningText());
     if (mGui.mViewComp != nullptr && GetPlugView() != nullptr)
     {
-        if (HasSlotUIBuilder(0))
+        if (mGui.HasSlotUIBuilder(0))
             ShowSampleRateWarningPopup(GetSlotUIBuilder(0).GetShared().FindComponent(kMessagePopupName));
         ShowSampleRateWarningInEditor();
     }
@@ -1099,8 +1043,8 @@ void BaseController::PerformHostEdit(uint32_t id, const ParamValue& value)
     // hands it on. It is queued once the host has it; the host's points of the parameter are the
     // host's word whenever they come (see ProcessDataManager::PushPerformedEdit).
     const tresult result = mHostLink.PerformEdit(id, v, [&] {
-        if (mProcessDataManager != nullptr && mPlugInsManager != nullptr && mPlugInsManager->IsLoaded())
-            mProcessDataManager->PushPerformedEdit(id, v);
+        if (mProcessors.DataManager() != nullptr && mProcessors.Manager() != nullptr && mProcessors.Manager()->IsLoaded())
+            mProcessors.DataManager()->PushPerformedEdit(id, v);
     });
     if (result != kResultOk && !mInitializing)
         KLOG("message", kLogWarning, "could not send vst param perform edit : id ", id, " name ", descriptor.mName,
@@ -1109,15 +1053,15 @@ void BaseController::PerformHostEdit(uint32_t id, const ParamValue& value)
 
 bool BaseController::SendParamDataToProcessor(uint32_t id, const ParamValue& value)
 {
-    if (mPlugInsManager != nullptr && mProcessDataManager != nullptr)
+    if (mProcessors.Manager() != nullptr && mProcessors.DataManager() != nullptr)
     {
-        if (mProcessDataManager->PushParamDataFromProcessorNotify(id, value.GetData(), value.GetSize()))
+        if (mProcessors.DataManager()->PushParamDataFromProcessorNotify(id, value.GetData(), value.GetSize()))
             return true;
     }
     const BaseParameter* parameter = FindParamInterface(id);
     KLOG("parameters", kLogError, "Processor: could not process internal paramdata (id:", id, ", name:",
          parameter != nullptr ? parameter->GetName() : std::string(),
-         mPlugInsManager == nullptr || mProcessDataManager == nullptr ? ") PluginManager or ProcessDataMgr not initialized"
+         mProcessors.Manager() == nullptr || mProcessors.DataManager() == nullptr ? ") PluginManager or ProcessDataMgr not initialized"
                                                                       : ")");
     return false;
 }

@@ -27,15 +27,17 @@
 #include "Undo/IUndoSystemGetter.h"
 #include "VST3/AccessibilityState.h"
 #include "VST3/ControllerAudioOutput.h"
+#include "VST3/ControllerBuses.h"
 #include "VST3/EditorFocus.h"
 #include "VST3/ControllerHostLink.h"
 #include "VST3/ControllerExtensionPoints.h"
 #include "VST3/ControllerGuiState.h"
 #include "VST3/ControllerMessagePlumbing.h"
-#include "VST3/ControllerProcessingState.h"
+#include "VST3/ControllerProcessors.h"
 #include "VST3/ControllerProductHooks.h"
 #include "VST3/HostMidiInput.h"
 #include "VST3/IParametersModifier.h"
+#include "VST3/KeyboardMidiOutput.h"
 #include "VST3/KeyboardPartModes.h"
 #include "VST3/ParamChangeOrigin.h"
 #include "VST3/RelativeStep.h"
@@ -158,19 +160,8 @@ public:
                                                      Steinberg::int32 numOuts) SMTG_OVERRIDE;
     /// The latency of slot 0's processor (its report, else its rebuffer block size; 0 without one).
     Steinberg::uint32 PLUGIN_API getLatencySamples() SMTG_OVERRIDE;
-    /// The buses of every instance: "Stereo Out" and "Midi In" (16 channels).
-    void AddMainBuses();
-    /// The buses a processor's description asks for: "Stereo In" for audio inputs, "Sidechain"
-    /// for side-chain inputs (mono under the AAX wrapper; a main bus under the VST2 wrapper and in
-    /// the standalone program without audio inputs, else auxiliary), "Midi Out" for the
-    /// block-event-output flag. The form without argument reads slot 0's processor (nothing
-    /// without one).
-    void AddProcessorBuses(const Processor::Info_V5& info);
-    void AddProcessorBuses();
-    static bool AcceptsBusArrangements(const Steinberg::Vst::SpeakerArrangement* inputs, Steinberg::int32 numIns,
-                                       const Steinberg::Vst::SpeakerArrangement* outputs, Steinberg::int32 numOuts);
-    /// The per-sample steps of the fast (5 ms) and slow (2 s) slot fades at the working rate.
-    std::array<float, 2> GetFadeSteps() const { return mRunState.mFadeStep; }
+    /// The buses the host sees (see ControllerBuses).
+    ControllerBuses& GetBuses() { return mBuses; }
     /// Binds the stream parameters of `instrumentId` in `slot` to the slot's engine value streams;
     /// throws CException on a stream number that two parameters share.
     void SetUpEngineValueStreams(uint32_t instrumentId, uint32_t slot);
@@ -181,8 +172,6 @@ public:
     virtual std::string GetDefaultPresetPrefPath(const std::string& variant) const;
     /// The folder of the user's presets and the preset database (empty when it cannot be made).
     virtual std::string GetPresetsRootFolder() const;
-    /// The working sample rate of the last set-up (offered rates above the limit are capped).
-    double GetWorkingSampleRate() const { return mProcessing.mWorkingSampleRate; }
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) SMTG_OVERRIDE;
     /// Answers success; with an editor open it shows the editor's about box.
     Steinberg::tresult PLUGIN_API openAboutBox(Steinberg::TBool onlyCheck) SMTG_OVERRIDE;
@@ -217,12 +206,9 @@ public:
     NKSColorUpdaterTimer* GetNKSColorUpdater() const;
     JucedBaseView* GetPlugView() const;
     JucedViewComp* GetViewComp() const { return mGui.mViewComp.get(); }
-    /// The last error of the main GUI build (empty after a good build).
-    const std::string& GetGuiError() const { return mGui.mGuiError; }
     /// The slot's builder; throws std::runtime_error "No UI builder available for this slot idx: "
     /// and the index when the slot has none.
     JucedUIBuilder& GetSlotUIBuilder(uint32_t slot) const override;
-    bool HasSlotUIBuilder(uint32_t slot) const { return slot < kSlotCount && mGui.mSlotUIBuilders[slot] != nullptr; }
     /// Writes the parameter-names file of a slot's instrument (empty path: the desktop, developer mode).
     bool ExportParamNames(const std::string& path, uint32_t slot) override;
     //--- Samples in preset export and import (the preset manager's export or import thread)
@@ -242,34 +228,21 @@ public:
                                                      void* location) SMTG_OVERRIDE;
     /// The controller's vendor-specific entry: the NKS host notifier answers the request.
     virtual bool HandleVendorSpecific(int32_t index, int64_t value, void* location);
-    /// The version message of the last GUI build (PluginIdentity::VersionMismatchText; empty when
-    /// the versions match, and always in the library's test program).
-    const std::string& GetVersionError() const { return mGui.mVersionError; }
     /// The resources' version as written in the parameter XML (empty when it has none).
     virtual std::string GetResourcesVersion() const;
 
     //--- Sample rates
-    /// The highest rate the engine runs at; a host asking for more gets this rate and a warning.
-    static constexpr double kMaxSampleRate = 384000.0;
     /// Tells the user that the rate is not supported and asks the host to read the latency again.
     /// Message thread; throws std::runtime_error when the open GUI has no message popup.
     void ShowSampleRateWarning();
-    bool IsSampleRateSupported() const { return mProcessing.mSupportedSampleRate.load(); }
 
     //--- Undo of preset changes (see ControllerPresetUndo). Message thread.
     void SetUndoEnabled(bool enabled, bool clear) override;
     bool IsUndoEnabled() const override;
-    void SetPresetChangesAlwaysRecorded(bool always);
     void BeginPresetUndoRecord(int32_t reason);
     void EndPresetUndoRecord();
-    bool IsPresetUndoRecordOpen() const;
-    /// An undo or redo step sets `id` as an edit of the controller in a gesture of its own; meanwhile
-    /// IsApplyingUndoStep(id) holds.
-    void ApplyUndoStep(uint32_t id, const ParamValue& value);
-    /// Message thread only (checked: logged and false elsewhere): an undo or redo step is
-    /// setting `id`. Set for that step alone, whatever ends it (a listener's exception included).
-    bool IsApplyingUndoStep(uint32_t id) const;
-    void CancelPresetUndoRecord();
+    /// The bracket of preset changes, the undo switch and the undo steps being applied.
+    ControllerPresetUndo& GetPresetUndo() { return *mPresetUndo; }
 
     //--- The preset manager's side of a load. Two sets of parameters per slot, the live set and
     //    the loading set, as the preset manager loads them (see PresetLoadSets).
@@ -291,8 +264,6 @@ public:
     /// Whether processors are loaded and the host processes.
     bool IsProcessingActive() const;
     bool IsRestoringState() const override { return mRestoringState; }
-    void SetPresetLoadingFlag(bool loading) { mProcessing.mPresetStateLoading = loading; }
-    bool IsPresetLoadingFlag() const { return mProcessing.mPresetStateLoading.load(); }
 
     //--- Audio output: the preset preview and the soft limiter (see ControllerAudioOutput)
     ControllerAudioOutput& GetAudioOutput() { return mAudioOutput; }
@@ -415,7 +386,7 @@ public:
     /// Whether MIDI learn may bind this controller number and channel.
     virtual bool IsControllerLearnable(int32_t number, int32_t channel) const;
     /// True once after each `process` call.
-    bool TestAndClearProcessFlag() override { return mProcessing.mProcessFlag.exchange(false); }
+    bool TestAndClearProcessFlag() override { return mProcessors.State().mProcessFlag.exchange(false); }
     /// A flag of the controller, true from construction.
     bool GetControllerFlag() const override { return mControllerFlag; }
     /// The builder of the main GUI (slot 0), or null while none is built.
@@ -455,7 +426,6 @@ public:
     void MarkSlotForRefresh(uint32_t slot) { mSlots.at(slot).mNeedsRefresh = true; }
 
     //--- MIDI learn (see ControllerMidiLearn). Message thread.
-    using MidiAssignmentRecord = JuceKorvaneLib::MidiAssignmentChangedRecord;
     virtual void SetLastSelectedParameterId(uint32_t id, bool remove, bool toggle);
     void SelectForMidiLearn(uint32_t id, bool remove, bool toggle, bool internalToo);
     void ClearMidiAssignTarget();
@@ -486,17 +456,15 @@ public:
     void DeleteMIDIConfig(const JuceKorvaneLib::MidiConfigKey& key) override;
 
     //--- MIDI from the host through the helper parameters, and the host's other changes
-    /// Helper parameters per MIDI channel: 128 controllers, channel pressure and pitch bend.
-    static constexpr uint32_t kHelperControllers = 130;
     /// The host's changes of the parameters, helpers included (see HostParamEvents).
     HostParamEvents& GetHostParamEvents() const { return *mHostEvents; }
     /// Whether the current MIDI controller shows the values that its controls change.
     virtual bool ControllerDisplaysValues() const;
-    /// 0: every MIDI channel; n: only channel n - 1 (see HostMidiInput).
-    void SetMidiInputChannel(int32_t setting) { mMidiInput.SetInputChannel(setting); }
+    /// The channel filter, the MPE zone (read by getMidiControllerAssignment) and the RPN parser
+    /// of the host's MIDI input (see HostMidiInput).
+    HostMidiInput& GetMidiInput() { return mMidiInput; }
 
     //--- Relative changes from encoders and buttons
-    using RelativeStep = WrapperLib::RelativeStep;
     /// Moves a parameter by the step (at least one item for a parameter with items), kept in 0..1.
     void ApplyRelativeParamChange(uint32_t id, const RelativeStep& step);
     /// The step an encoder's value means; relative encoders are set back to their centre.
@@ -505,17 +473,10 @@ public:
     virtual int32_t AccumulateEncoderTicks(int32_t ticks);
     /// The model name of the current controller keyboard's definition; empty without one.
     virtual std::string GetControllerModelName() const;
-    /// The MIDI output manager of the controller keyboard, on its own port (the synthesizer's
-    /// manager keeps the synthesizer's definition); null before initialise.
-    OutputMidiManager* GetKeyboardOutputMidiManager() const { return mOutputMidiManager.get(); }
-    /// Replaces the keyboard's output manager (tests and products with a manager of their own).
-    void SetKeyboardOutputMidiManager(std::unique_ptr<OutputMidiManager> manager);
-    /// Whether the keyboard's definition found a port (its input or output name is known).
-    bool HasKeyboardPort() const;
+    /// The controller keyboard's MIDI output, on its own port (see KeyboardMidiOutput).
+    KeyboardMidiOutput& GetKeyboardOutput() { return mKeyboardOutput; }
     /// The keyboard's definition changed (its port is open): stores and shows it.
     void OnMidiControllerChanged(const std::string& name);
-    /// The editor's mirror of the keyboard's screen (null while no editor shows one).
-    void SetEditorHardwareDisplay(IEditorHardwareDisplay* display);
 
     //--- The background copy of a slot (a preset loaded in the background). Message thread.
     /// Builds the parameters of a slot's background copy for an instrument.
@@ -574,8 +535,8 @@ public:
     EditorFocus& GetEditorFocus() { return mEditorFocus; }
 
     //--- IProcessingHost
-    bool IsAudioProcessing() const override { return mProcessing.mIsProcessing.load(); }
-    bool MixerRunsSlots() const override { return mProcessing.mMixerOpen.load() && !mProcessing.mPresetStateLoading.load(); }
+    bool IsAudioProcessing() const override { return mProcessors.State().mIsProcessing.load(); }
+    bool MixerRunsSlots() const override { return mProcessors.State().mMixerOpen.load() && !mProcessors.State().mPresetStateLoading.load(); }
     void SetParamValueFromProcessor(uint32_t paramId, const ParamValue& value) override;
     bool FindParamFloatValue(uint32_t paramId, float& value) const override;
     bool GetParamValue(uint32_t paramId, ParamValue& value) const override;
@@ -592,13 +553,9 @@ public:
     SlotParamContext GetSlotParamContext(uint32_t slot) override;
     /// Exchanges one slot of the current and the stored slot tables (flag 0: nothing).
     void SwapSlotTables(uint32_t slot, int32_t flag) override;
-    SlotTables& GetCurrentSlotTables() { return mCurrentSlotTables; }
-    SlotTables& GetStoredSlotTables() { return mStoredSlotTables; }
     /// Keeps the MIDI controller model's name in the settings and tells the browser and the keyboard;
     /// throws std::runtime_error without a preset browser controller.
     void SetMidiControllerName(const std::string& name) override;
-    /// Makes the keyboard definition of that name current on the keyboard's output manager.
-    void SelectKeyboardController(const std::string& name);
     /// The controller's text settings.
     const std::map<std::string, std::string>& GetSettings() const { return mSettings; }
     /// Applies the values the processors reported for slots 0 to 2 (message thread).
@@ -617,8 +574,10 @@ public:
     /// The slot switches themselves (the slots' processor instruments, the load mute, the
     /// switch-over records).
     ControllerSlotSwitch& GetSlotSwitches() const { return *mSlotSwitches; }
-    /// The blocks inside the mixer, which the processors' tear-down waits for.
-    MixerBlockCount& GetMixerBlocks() { return mProcessing.mBlocksInMixer; }
+    /// The processor hosting (see ControllerProcessors): its managers, the mixer, the run
+    /// state, the processing flags and the working rate.
+    ControllerProcessors& GetProcessors() { return mProcessors; }
+    const ControllerProcessors& GetProcessors() const { return mProcessors; }
     /// The engine-loading flag that the audio processing raises and clears: a slot switch.
     bool IsEngineLoading() const;
     /// The main slot's engine-cache action (its preset-transition settings); null without one.
@@ -627,9 +586,6 @@ public:
     /// helper parameters on the audio side too.
     JuceKorvaneLib::IMidiAssignmentManager* GetMidiAssignmentManager() const override;
     virtual ParamMappingMgr& GetParamMappingMgr() { return *mParamMappingMgr; }
-    /// The processor hosting of the instance (null outside initialize ... terminate).
-    PlugInsManager* GetPlugInsManager() const { return mPlugInsManager.get(); }
-    ProcessDataManager* GetProcessDataManager() const { return mProcessDataManager.get(); }
     /// The parameter chosen as source of a parameter transfer (kNoParamId: none).
     uint32_t GetTransferSourceId() const { return mTransferSourceId; }
     void SetTransferSourceId(uint32_t id) { mTransferSourceId = id; }
@@ -681,10 +637,9 @@ public:
     bool LoadSlotGui(uint32_t slot, const std::string& name, bool light, bool check) override;
     /// Unloads a part's GUI; answers the previous GUI-visible flag.
     bool UnloadSlotGui(uint32_t slot, bool reset) override;
-    /// The instrument whose GUI the part shows (empty when none).
-    const std::string& GetSlotGuiName(uint32_t slot) const { return mGui.mSlotGuiNames.at(slot); }
-    bool IsSlotGuiReloading(uint32_t slot) const { return mGui.mSlotGuiReloading.at(slot); }
-    bool IsSlotGuiVisible(uint32_t slot) const { return slot < kSlotCount && mGui.mGuiVisible[slot].load() != 0; }
+    /// The slots' builders, what each part's GUI is and the last build's messages (see
+    /// ControllerGuiState).
+    const ControllerGuiState& GetGuiState() const { return mGui; }
 
     //--- Instruments of the parts
     /// Loads instrument `id` (0: none) into a part; false (logged) when its parameter file does not
@@ -725,7 +680,6 @@ public:
     virtual int32_t AnswerPresetManagerQuery(int32_t a, int32_t b, int32_t c, float d, const std::string& e);
     /// Makes the MIDI output manager (replacing the previous one); the base makes a plain one.
     virtual void CreateOutputMidiManager();
-    OutputMidiManager* GetDefaultOutputMidiManager() const { return mOutputMidiManager.get(); }
 
     //--- IUndoSystemGetter
     void AddUndoListener(JuceKorvaneLib::IUndoSystem::Listener* listener) override;
@@ -781,10 +735,6 @@ public:
     Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
                                                               Steinberg::Vst::CtrlNumber midiControllerNumber,
                                                               Steinberg::Vst::ParamID& id) SMTG_OVERRIDE;
-    /// MPE settings read by getMidiControllerAssignment (see HostMidiInput).
-    using MpeSettings = WrapperLib::MpeSettings;
-    void SetMpeSettings(const MpeSettings& settings) { mMidiInput.Mpe() = settings; }
-    const MpeSettings& GetMpeSettings() const { return mMidiInput.Mpe(); }
 
     //--- Registered GUI parameter controllers (message thread)
     /// Registers a GUI controller for an id; answers a running registration number.
@@ -827,11 +777,7 @@ public:
     bool IsPreviewMode() const { return mPreviewMode; }
 
     //--- Part modes of the controller keyboard (see KeyboardPartModes)
-    using PartModeRecord = WrapperLib::PartModeRecord;
-    static constexpr std::size_t kPartModeCount = KeyboardPartModes::kModeCount;
-    /// The live and the background (preset-loading) record tables of a slot.
-    PartModeRecord& GetPartModeRecord(uint32_t slot, std::size_t mode, bool background = false);
-    void SetCurrentPartMode(std::size_t mode) { mPartModes.SetCurrentMode(mode); }
+    KeyboardPartModes& GetPartModes() { return mPartModes; }
     /// KeyboardPartModes::SwapControlId with the browser's shift; throws without a browser controller.
     void SwapPartControlId(uint32_t& id) const;
 
@@ -842,13 +788,8 @@ public:
     virtual void HandleParamChange(uint32_t id, const ParamValue& value, int32_t origin);
     /// The learn mode gate: true when "MIDI Assign" holds a float above 0.
     bool IsMidiLearnActive() const { return IsMidiAssignActive(); }
-    /// Where key presses and key-light colours go (the plain notifier only logs them).
-    void SetNKSHostNotifier(std::unique_ptr<NKSHostNotifier> notifier);
-    NKSHostNotifier& GetNKSHostNotifier();
-    /// The channel listened to (see HostMidiInput); the state the reactions keep (the part MIDI
-    /// channels, the multi-core switch, the latency-pending flag, the filter-chip flags, the
-    /// keyboard's display text) is read at the reactions.
-    int32_t GetMidiInputChannel() const { return mMidiInput.InputChannel(); }
+    /// The state the reactions keep (the part MIDI channels, the multi-core switch, the
+    /// latency-pending flag, the filter-chip flags, the keyboard's display text) is read there.
     ReservedReactions& GetReservedReactions() const { return *mReactions; }
     /// The capability bytes of the current controller definition; 0 without a MIDI output manager.
     virtual uint64_t GetControllerCapabilities() const;
@@ -881,11 +822,6 @@ public:
     RelativeStep GetBrowseStep(uint32_t id, float value) { return DecodeEncoderValue(id, value); }
     /// A button value as the keyboard means it (see ToggleButtonValue).
     float LatchButtonValue(uint32_t id, float value) const;
-    /// The message listener's timers (nothing without a listener): 1 the hold of the validate
-    /// buttons, 3 the long press of the part-tab button, and the listener's own.
-    void StartControllerTimer(int32_t timer, int32_t milliseconds);
-    void StopControllerTimer(int32_t timer);
-    bool IsControllerTimerRunning(int32_t timer) const;
     /// Timer 1 or 3 fired (KeyboardBrowsing::OnTimer).
     virtual void OnControllerTimer(int32_t timer);
 
@@ -947,11 +883,6 @@ protected:
     /// After the live actions of a slot changed: its UI builder knows the slot's samples manager
     /// of now (message thread; elsewhere the GUI learns it at its next build).
     void HandSamplesManagerToBuilder(uint32_t slot);
-    /// For the product's destructor, before its members go: the processor hosting, which uses
-    /// the product's MIDI output, ends first. A block still inside the mixer at the wait's bound
-    /// keeps the hosting (never freed under it) and `keep` with it, which the hosting goes on
-    /// using: false then, logged.
-    bool StopProcessorsBeforeProductGoes(std::function<std::shared_ptr<void>()> keep);
 
     bool ApplyParamValue(uint32_t origin, uint32_t id, const ParamValue& value, BaseParameter* parameter,
                          uint32_t slot);
@@ -990,11 +921,7 @@ private:
     void DetachNksHost();
     void SetUpPresetDatabase();
     bool StartProcessors();
-    void RunBlock(Steinberg::Vst::ProcessData& data);
     void BindAllEngineValueStreams();
-    void ReportProcessFailure(int line);
-    bool StopProcessors();
-    void AbandonProcessors(std::shared_ptr<void> alsoUsed = nullptr);
     /// The slot record that lookups on the calling thread use (the live one, or the background
     /// copy on the loader's worker during a background load).
     const SlotRecord& LookupSlot(uint32_t slot) const;
@@ -1022,10 +949,6 @@ private:
     std::unique_ptr<JuceKorvaneLib::IPresetManager> mPresetManager;
     UndoSystem mUndoSystem;
     std::unique_ptr<ParamMappingMgr> mParamMappingMgr = std::make_unique<ParamMappingMgr>(this);
-    std::unique_ptr<PlugInsManager> mPlugInsManager;
-    std::unique_ptr<ProcessDataManager> mProcessDataManager;
-    std::unique_ptr<PlugInsMixer> mMixer;
-    SlotRunState mRunState;
 
     std::map<std::string, float> mPresetValueCopies;
     std::set<uint32_t> mUndoSkipSet;
@@ -1038,84 +961,64 @@ private:
     float mEncoderAccumulator = 0.0f;
     /// The channel listened to, the MPE zone and the RPN parser of the host's MIDI input.
     HostMidiInput mMidiInput;
-    /// What the host's parameter events reach of the controller, and those events.
-    class HostEventsLink;
-    std::unique_ptr<HostEventsLink> mHostEventsLink;
+    /// What each collaborator below reaches of the controller (see ControllerLinks.h): made
+    /// before them, gone after them.
+    class Links;
+    std::unique_ptr<Links> mLinks;
+    /// The host's parameter events.
     std::unique_ptr<HostParamEvents> mHostEvents;
-    /// What the load sets reach of the controller, and the load sets.
-    class LoadSetsLink;
-    std::unique_ptr<LoadSetsLink> mLoadSetsLink;
+    /// The load sets.
     std::unique_ptr<PresetLoadSets> mLoadSets;
-    /// What the edit path reaches of the controller, and the edit path of ApplyParamValue (and
-    /// the host edit mark).
-    class EditPathLink;
-    std::unique_ptr<EditPathLink> mEditPathLink;
+    /// The edit path of ApplyParamValue (and the host edit mark).
     std::unique_ptr<ParamEditPath> mEditPath;
-    /// What MIDI learn reaches of the controller, and MIDI learn.
-    class MidiLearnLink;
-    std::unique_ptr<MidiLearnLink> mMidiLearnLink;
+    /// MIDI learn.
     std::unique_ptr<ControllerMidiLearn> mMidiLearn;
-    /// What the preset undo reaches of the controller, and the preset undo.
-    class PresetUndoLink;
-    std::unique_ptr<PresetUndoLink> mPresetUndoLink;
+    /// The preset undo.
     std::unique_ptr<ControllerPresetUndo> mPresetUndo;
-    /// The parameter an undo or redo step is setting (ApplyUndoStep), -1 when none.
-    int64_t mUndoStepParam = -1;
-    /// What the state reaches of the controller, and the state.
-    class StateLink;
-    std::unique_ptr<StateLink> mStateLink;
+    /// The state.
     std::unique_ptr<ControllerState> mState;
     /// The component handler's side: gestures, perform edits, restarts, refresh scopes.
     ControllerHostLink mHostLink {[this] { return componentHandler; }};
 
-    /// The processing flags, the working rate and the blocks inside the mixer (see
-    /// ControllerProcessingState).
-    ControllerProcessingState mProcessing;
     JuceKorvaneLib::PresetData mDefaultPreset;
     bool mInitialized = false;
     bool mInitializing = false;
     bool mTerminating = false;
     bool mControllerFlag = true;
 
+    /// The buses the host sees.
+    ControllerBuses mBuses {*this, mHostKind, [this] { return IsAAXWrapper(); }};
     /// The preset preview and the soft limiter at the end of every block.
     ControllerAudioOutput mAudioOutput;
 
     SlotTables mCurrentSlotTables {0};
     SlotTables mStoredSlotTables {1};
     std::map<std::string, std::string> mSettings;
-    /// What the slot switches reach of the controller, and the slot switches (the slots'
-    /// processor instruments and the slot-active flags).
-    class SlotSwitchLink;
-    std::unique_ptr<SlotSwitchLink> mSlotSwitchLink;
+    /// The slot switches (the slots' processor instruments and the slot-active flags).
     std::unique_ptr<ControllerSlotSwitch> mSlotSwitches;
+    /// The processor hosting, the slots' run state and the processing flags.
+    ControllerProcessors mProcessors {*mSlotSwitches, *mListeners};
     // Host access, registrations, forwarding.
     uint32_t mRegistrationCount = 0;
     uint32_t mTransferSourceId = kNoParamId;
     int32_t mHostCategory = 0;
     std::unique_ptr<OutputHWManager> mOutputHWManager;
-    /// The keyboard's output manager asks the controller through this (it outlives the manager).
-    std::unique_ptr<IOutputMidiOwner> mKeyboardOwner;
-    std::unique_ptr<OutputMidiManager> mOutputMidiManager;
+    /// The keyboard's output manager and the owner it asks the controller through.
+    KeyboardMidiOutput mKeyboardOutput {[this] { return GetOutputMidiManagerForProcessing(); }};
     bool mPreviewMode = false;
     KeyboardPartModes mPartModes;
-    /// Reserved-parameter reactions and their state (see ReservedReactions), and what they reach
-    /// of the controller.
-    class ReservedLink;
-    std::unique_ptr<ReservedLink> mReservedLink;
+    /// Reserved-parameter reactions and their state (see ReservedReactions).
     std::unique_ptr<ReservedReactions> mReactions;
     ReservedReactionState& Reserved() const;
     /// The keyboard's browsing, parts and button timers (sharing the reactions' state).
     std::unique_ptr<KeyboardBrowsing> mKeyboard;
     uint32_t FindReservedId(const std::string& name) const;
-    OutputMidiManager* KeyboardOutput() const;
     void BindBrowserToKeyboard();
 
     /// The editor's root, the slots' builders and GUIs (see ControllerGuiState); the root outlives
     /// the views (see ControllerEditorView).
     ControllerGuiState mGui;
-    /// What the editor view reaches of the controller, and the view.
-    class EditorViewLink;
-    std::unique_ptr<EditorViewLink> mEditorViewLink;
+    /// The editor view.
     std::unique_ptr<ControllerEditorView> mEditorView;
     EditorFocus mEditorFocus;
 

@@ -6,6 +6,9 @@
 
 #include "KorvaneProcessor/PlugInHandler.h"
 #include "KorvaneProcessor/PlugInsManager.h"
+#include "KorvaneProcessor/ProcessDataManager.h"
+#include "Params/ParamListenerRegistry.h"
+#include "VST3/ControllerProcessors.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerSlotSwitch.h"
 #include "VST3/SlotSwitchOver.h"
@@ -14,7 +17,11 @@
 
 #include <emmintrin.h>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <tuple>
+#include <vector>
 
 using namespace Steinberg;
 
@@ -42,31 +49,29 @@ std::string Located(int line, const char* operation)
     return std::string("BaseControllerAudio.cpp:") + std::to_string(line) + " [" + operation + "] ";
 }
 
+void ReportProcessFailure(int line)
+{
+    CLog* log = CLog::GetInstance();
+    log->LogFormat("internal", 8, kLogError, "assert fail  => ", "false", "\n", "at file : ",
+                   Korvane::FileNameFromPath(__FILE__, "/", 1), ":", line, "\n",
+                   "Unknown error in BaseController process");
+    log->RaiseAssert("internal", 8, "false", 5);
+}
 } // namespace
 
 // ----- Processing -----
 
-bool BaseController::AcceptsBusArrangements(const SpeakerArrangement* inputs, int32 numIns,
-                                            const SpeakerArrangement* outputs, int32 numOuts)
-{
-    // Only the first arrangement of each side counts; the counts only say whether there is one.
-    const auto stereoOrAbsent = [](const SpeakerArrangement* list, int32 count) {
-        return count <= 0 || list == nullptr || SpeakerArr::getChannelCount(list[0]) == 2;
-    };
-    return stereoOrAbsent(inputs, numIns) && stereoOrAbsent(outputs, numOuts);
-}
-
 tresult PLUGIN_API BaseController::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
                                                       SpeakerArrangement* outputs, int32 numOuts)
 {
-    return AcceptsBusArrangements(inputs, numIns, outputs, numOuts) ? kResultOk : kResultFalse;
+    return ControllerBuses::AcceptsBusArrangements(inputs, numIns, outputs, numOuts) ? kResultOk : kResultFalse;
 }
 
 // The latency of slot 0's processor: its own report from interface version 4 on, else its
 // rebuffer block size; 0 without one.
 uint32 PLUGIN_API BaseController::getLatencySamples()
 {
-    PlugInHandler* handler = mPlugInsManager != nullptr ? mPlugInsManager->GetHandler(0) : nullptr;
+    PlugInHandler* handler = mProcessors.Manager() != nullptr ? mProcessors.Manager()->GetHandler(0) : nullptr;
     if (handler == nullptr)
         return 0;
     const Processor::Info_V5& info = handler->GetProcessorInfo();
@@ -90,27 +95,27 @@ tresult PLUGIN_API BaseController::setupProcessing(ProcessSetup& setup)
 
     // Rates above the engine's limit are run at the limit, and the user is told once.
     double rate = setup.sampleRate;
-    if (!(rate <= kMaxSampleRate))
+    if (!(rate <= ControllerProcessors::kMaxSampleRate))
     {
         // Told once per change from a supported rate, not at every set-up at the same rate.
-        if (mProcessing.mSupportedSampleRate.exchange(false) && mMessages.Listener() != nullptr)
+        if (mProcessors.State().mSupportedSampleRate.exchange(false) && mMessages.Listener() != nullptr)
             mMessages.Listener()->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction,
                                                         [this] { ShowSampleRateWarning(); });
-        rate = kMaxSampleRate;
+        rate = ControllerProcessors::kMaxSampleRate;
     }
     else
     {
-        mProcessing.mSupportedSampleRate = true;
+        mProcessors.State().mSupportedSampleRate = true;
     }
     if (!(rate > 0.0))
         rate = 44100.0; // a host that offers no rate: keep the fades and streams finite
-    mProcessing.mWorkingSampleRate = rate;
+    mProcessors.State().mWorkingSampleRate = rate;
 
-    if (mMixer != nullptr)
+    if (mProcessors.Mixer() != nullptr)
     {
         const bool fixedBlock = mHostKind == "Standalone Korvane" && setup.maxSamplesPerBlock >= 1
             && setup.maxSamplesPerBlock <= 4095;
-        mMixer->SetSampleRate(fixedBlock ? static_cast<uint32_t>(setup.maxSamplesPerBlock) : 0, fixedBlock,
+        mProcessors.Mixer()->SetSampleRate(fixedBlock ? static_cast<uint32_t>(setup.maxSamplesPerBlock) : 0, fixedBlock,
                               static_cast<float>(rate));
     }
     else
@@ -119,20 +124,20 @@ tresult PLUGIN_API BaseController::setupProcessing(ProcessSetup& setup)
     BindAllEngineValueStreams();
 
     mAudioOutput.SetUp(setup.maxSamplesPerBlock, rate, UsesPresetPreviewPlayer());
-    mRunState.mFadeStep = {static_cast<float>(200.0 / rate), static_cast<float>(0.5 / rate)};
+    mProcessors.RunState().mFadeStep = {static_cast<float>(200.0 / rate), static_cast<float>(0.5 / rate)};
     return result;
 }
 
 tresult PLUGIN_API BaseController::setActive(TBool state)
 {
-    if (mMixer != nullptr)
-        mMixer->SetSlotThreadRunning(state != 0);
+    if (mProcessors.Mixer() != nullptr)
+        mProcessors.Mixer()->SetSlotThreadRunning(state != 0);
     if (state == 0)
     {
         // An interrupted switch counts as done: the next request or timer tick releases what it
         // left; no fade survives. Without processing no audio thread serves switches any more.
-        mSlotSwitches->Records().Deactivate(mRunState);
-        mProcessing.mIsProcessing = false;
+        mSlotSwitches->Records().Deactivate(mProcessors.RunState());
+        mProcessors.State().mIsProcessing = false;
     }
     if (state != 0 && IsAAXWrapper())
         if (auto panic = FindParamId("Panic"))
@@ -146,38 +151,8 @@ tresult PLUGIN_API BaseController::setActive(TBool state)
 
 tresult PLUGIN_API BaseController::setProcessing(TBool state)
 {
-    mProcessing.mIsProcessing = state != 0;
+    mProcessors.State().mIsProcessing = state != 0;
     return kResultOk;
-}
-
-QNX_AUDIO_BLOCK_CODE
-void BaseController::RunBlock(ProcessData& data)
-{
-    if (data.numSamples <= 0 || data.numOutputs <= 0 || data.outputs == nullptr)
-    {
-        // No audio to render, but the host's parameter changes still reach the processors.
-        if (data.inputParameterChanges != nullptr && mProcessing.mMixerOpen.load() && mMixer != nullptr)
-            mMixer->ProcessParametersOnly(data.inputParameterChanges);
-        return;
-    }
-    bool processed = false;
-    if (mProcessing.mMixerOpen.load() && mMixer != nullptr && mPlugInsManager != nullptr && !mProcessing.mPresetStateLoading.load())
-    {
-        mSlotSwitches->ServeSlotSwitches(*mPlugInsManager, mRunState);
-        processed = mMixer->Process(data, mRunState);
-        mSlotSwitches->AdvanceSlotRamps(*mPlugInsManager, mRunState, data.numSamples);
-    }
-    if (!processed || !mInitialized)
-        ControllerAudioOutput::ClearOutputs(data);
-}
-
-void BaseController::ReportProcessFailure(int line)
-{
-    CLog* log = CLog::GetInstance();
-    log->LogFormat("internal", 8, kLogError, "assert fail  => ", "false", "\n", "at file : ",
-                   Korvane::FileNameFromPath(__FILE__, "/", 1), ":", line, "\n",
-                   "Unknown error in BaseController process");
-    log->RaiseAssert("internal", 8, "false", 5);
 }
 
 QNX_AUDIO_BLOCK_CODE
@@ -186,16 +161,16 @@ tresult PLUGIN_API BaseController::process(ProcessData& data)
     PrefetchAudioBlockCode();
     PlugInHandler::PrefetchProcessorBlockCode();
     // Nothing the audio thread reads next depends on the message thread seeing these first.
-    SetFromAudio(mProcessing.mProcessFlag);
+    SetFromAudio(mProcessors.State().mProcessFlag);
     // Only a block with audio runs the switch-over's audio side; a parameter flush of a stopped
     // host (no samples) must not make the message thread wait for blocks that do not come.
     if (data.numSamples > 0 && data.numOutputs > 0 && data.outputs != nullptr)
-        SetFromAudio(mProcessing.mIsProcessing);
+        SetFromAudio(mProcessors.State().mIsProcessing);
     tresult answer = kResultOk;
-    mProcessing.mBlocksInMixer.Enter();
+    mProcessors.State().mBlocksInMixer.Enter();
     try
     {
-        RunBlock(data);
+        mProcessors.RunBlock(data, mInitialized);
     }
     catch (...)
     {
@@ -209,8 +184,112 @@ tresult PLUGIN_API BaseController::process(ProcessData& data)
         {
         }
     }
-    mProcessing.mBlocksInMixer.Leave();
+    mProcessors.State().mBlocksInMixer.Leave();
     mAudioOutput.Finish(data);
     return answer;
+}
+// ----- The processor hosting -----
+
+ControllerProcessors::ControllerProcessors(ControllerSlotSwitch& switches, ParamListenerRegistry& listeners)
+    : mSwitches(switches), mListeners(listeners)
+{
+}
+
+ControllerProcessors::~ControllerProcessors() = default;
+
+void ControllerProcessors::SetManager(std::unique_ptr<PlugInsManager> manager)
+{
+    mPlugInsManager = std::move(manager);
+}
+
+void ControllerProcessors::Build(IProcessingHost& host, OutputMidiManager* output, ParamMappingMgr* mappings,
+                                 IMixerStatisticsListener* statistics, float sampleRate)
+{
+    mProcessDataManager = std::make_unique<ProcessDataManager>(ProcessDataManager::TimerMode::kToolkit);
+    mProcessDataManager->SetUp(&host, mPlugInsManager.get(), output, mappings);
+    mMixer = std::make_unique<PlugInsMixer>(*mPlugInsManager, *mProcessDataManager);
+    mMixer->SetStatisticsListener(statistics);
+    mMixer->SetSampleRate(0, false, sampleRate);
+}
+
+void ControllerProcessors::Run(uint32_t instrumentId)
+{
+    mPlugInsManager->SendSlotParametersToEngine(0, instrumentId, true);
+    mListeners.mValueSetArgument = mPlugInsManager.get();
+    mListeners.mValueSetOtherwise = [](void* manager, uint32_t id) {
+        static_cast<PlugInsManager*>(manager)->RequestEngineValue(id);
+    };
+    mState.mProcessorsRunning = true;
+    mSwitches.SetUp();
+    mState.mMixerOpen.store(true);
+}
+
+bool ControllerProcessors::Stop()
+{
+    // Order matters: the audio side and the mixer's worker go before the data they use. A block
+    // that does not leave the mixer in time keeps the processors (logged): freed under it, they
+    // would be used after free.
+    mState.mProcessorsRunning = false;
+    mState.mMixerOpen.store(false);
+    if (!mState.mBlocksInMixer.WaitUntilNone())
+    {
+        // Kept, but nothing of it reaches the controller any more: its ticks stop, and it no
+        // longer holds the message thread, which the module must be able to end.
+        if (mProcessDataManager != nullptr)
+            mProcessDataManager->LeaveMessageThread();
+        return false;
+    }
+    mSwitches.TearDown();
+    if (mMixer != nullptr)
+        mMixer->SetSlotThreadRunning(false);
+    mMixer.reset();
+    mProcessDataManager.reset();
+    mListeners.mValueSetOtherwise = nullptr;
+    mPlugInsManager.reset();
+    return true;
+}
+
+bool ControllerProcessors::StopBeforeProductGoes(const std::function<std::shared_ptr<void>()>& keep)
+{
+    if (Stop())
+        return true;
+    Abandon(keep ? keep() : nullptr);
+    return false;
+}
+
+void ControllerProcessors::Abandon(std::shared_ptr<void> alsoUsed)
+{
+    mListeners.mValueSetOtherwise = nullptr;
+    if (mMixer != nullptr && !mMixer->StopWorkerOnly(MixerBlockCount::kLeaveWait))
+        KLOG("process", kLogError, "The slot worker did not end: it is left with the processors");
+    KLOG("process", kLogError, "A block is still inside the mixer as the instance goes: its processors are left "
+                               "allocated, not freed under it");
+    // Deliberately never freed: the block still inside uses them.
+    static std::mutex keptLock;
+    static auto* kept = new std::vector<std::tuple<std::unique_ptr<PlugInsMixer>, std::unique_ptr<ProcessDataManager>,
+                                                   std::unique_ptr<PlugInsManager>, std::shared_ptr<void>>>();
+    const std::lock_guard<std::mutex> lock(keptLock);
+    kept->emplace_back(std::move(mMixer), std::move(mProcessDataManager), std::move(mPlugInsManager), std::move(alsoUsed));
+}
+
+QNX_AUDIO_BLOCK_CODE
+void ControllerProcessors::RunBlock(ProcessData& data, bool initialized)
+{
+    if (data.numSamples <= 0 || data.numOutputs <= 0 || data.outputs == nullptr)
+    {
+        // No audio to render, but the host's parameter changes still reach the processors.
+        if (data.inputParameterChanges != nullptr && mState.mMixerOpen.load() && mMixer != nullptr)
+            mMixer->ProcessParametersOnly(data.inputParameterChanges);
+        return;
+    }
+    bool processed = false;
+    if (mState.mMixerOpen.load() && mMixer != nullptr && mPlugInsManager != nullptr && !mState.mPresetStateLoading.load())
+    {
+        mSwitches.ServeSlotSwitches(*mPlugInsManager, mRunState);
+        processed = mMixer->Process(data, mRunState);
+        mSwitches.AdvanceSlotRamps(*mPlugInsManager, mRunState, data.numSamples);
+    }
+    if (!processed || !initialized)
+        ControllerAudioOutput::ClearOutputs(data);
 }
 } // namespace Korvane::WrapperLib

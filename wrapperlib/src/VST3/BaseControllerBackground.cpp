@@ -112,11 +112,11 @@ void BaseController::ExchangeBackgroundSlot(uint32_t slot, bool exchange)
         return;
     SlotRecord& live = mSlots[slot];
     SlotRecord& background = mBackgroundSlots[slot];
-    const bool transition = mPlugInsManager != nullptr && mPlugInsManager->mPresetTransitionKind != 0;
+    const bool transition = mProcessors.Manager() != nullptr && mProcessors.Manager()->mPresetTransitionKind != 0;
     const bool running = transition && TestAndClearProcessFlag();
 
-    if (slot == 0 && mProcessDataManager != nullptr)
-        mProcessDataManager->ClearSlotQueues(0, !transition);
+    if (slot == 0 && mProcessors.DataManager() != nullptr)
+        mProcessors.DataManager()->ClearSlotQueues(0, !transition);
 
     if (exchange)
     {
@@ -157,34 +157,34 @@ void BaseController::ExchangeBackgroundSlot(uint32_t slot, bool exchange)
     {
         live.mProcessorWaiting = false;
         // An empty pending element means the load made no instance: the playing one stays.
-        if (mPlugInsManager != nullptr && !running && slot < mPlugInsManager->GetPendingList().size()
-            && slot < mPlugInsManager->GetSlotCount() && mPlugInsManager->GetPendingList()[slot].mHandler != nullptr)
+        if (mProcessors.Manager() != nullptr && !running && slot < mProcessors.Manager()->GetPendingList().size()
+            && slot < mProcessors.Manager()->GetSlotCount() && mProcessors.Manager()->GetPendingList()[slot].mHandler != nullptr)
         {
             ProcessorSlot old;
             if (!ScopedControllerSlotLock::Run(
-                    mPlugInsManager->GetLockWord(PlugInsManager::SlotList::kMain, slot), [&] {
-                        old = std::move(mPlugInsManager->GetSlot(PlugInsManager::SlotList::kMain, slot));
-                        mPlugInsManager->GetSlot(PlugInsManager::SlotList::kMain, slot) =
-                            std::move(mPlugInsManager->GetPendingList()[slot]);
+                    mProcessors.Manager()->GetLockWord(PlugInsManager::SlotList::kMain, slot), [&] {
+                        old = std::move(mProcessors.Manager()->GetSlot(PlugInsManager::SlotList::kMain, slot));
+                        mProcessors.Manager()->GetSlot(PlugInsManager::SlotList::kMain, slot) =
+                            std::move(mProcessors.Manager()->GetPendingList()[slot]);
                     }))
                 KLOG("process", kLogError, "Slot ", slot, " keeps its playing instance: the loaded one stands by");
             // `old` goes after the lock, outside the audio thread's reach.
         }
         // The feedback streams follow the new instance: one per feedback channel, at the rate.
-        if (mPlugInsManager != nullptr && mProcessDataManager != nullptr && slot < mPlugInsManager->GetSlotCount()
+        if (mProcessors.Manager() != nullptr && mProcessors.DataManager() != nullptr && slot < mProcessors.Manager()->GetSlotCount()
             && !running)
         {
-            const ProcessorSlot& element = mPlugInsManager->GetSlot(PlugInsManager::SlotList::kMain, slot);
+            const ProcessorSlot& element = mProcessors.Manager()->GetSlot(PlugInsManager::SlotList::kMain, slot);
             if (element.mHandler != nullptr)
-                mProcessDataManager->SetUpFeedbackStreams(slot, element.mHandler->GetProcessorInfo().mFeedbackNumber,
+                mProcessors.DataManager()->SetUpFeedbackStreams(slot, element.mHandler->GetProcessorInfo().mFeedbackNumber,
                                                           static_cast<float>(processSetup.sampleRate > 0 ? processSetup.sampleRate : 44100.0));
         }
     }
 
     if (slot != 0)
     {
-        if (mProcessDataManager != nullptr)
-            mProcessDataManager->ClearSlotQueues(slot, !transition);
+        if (mProcessors.DataManager() != nullptr)
+            mProcessors.DataManager()->ClearSlotQueues(slot, !transition);
         SetSlotActive(slot + 1, static_cast<int32_t>(live.mInstrumentId));
         OnSlotChanged(slot);
     }

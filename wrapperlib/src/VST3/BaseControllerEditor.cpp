@@ -2,6 +2,7 @@
 // the main GUI, the GUI-visible state and the parameter-names export.
 
 #include "VST3/BaseController.h"
+#include "VST3/ReservedReactions.h"
 #include "VST3/DeveloperMode.h"
 #include "VST3/PluginIdentity.h"
 #include "VST3/SlotGuiSplash.h"
@@ -139,7 +140,7 @@ void BaseController::DetachPresetBrowserViews()
 void BaseController::UnloadPartGuis()
 {
     for (uint32_t part = 1; part <= 2 && part < kSlotCount; ++part)
-        if (HasSlotUIBuilder(part))
+        if (mGui.HasSlotUIBuilder(part))
         {
             UnloadSlotGui(part, true);
             mGui.mSlotUIBuilders[part].reset();
@@ -172,7 +173,7 @@ bool BaseController::SetGuiVisible(bool visible)
     SetParamValue(kOriginController, *id, visible ? 1.0f : 0.0f);
     // The part being edited shows or hides with the editor.
     const uint32_t current = mPresetManager != nullptr ? mPresetManager->GetCurrentSlot() : 0;
-    if (current != 0 && HasSlotUIBuilder(current))
+    if (current != 0 && mGui.HasSlotUIBuilder(current))
     {
         mGui.mGuiVisible[current].exchange(visible ? 1 : 0);
         if (auto partId = GetReservedParamId(current, kGuiVisibleName); partId && FindParamInterface(*partId) != nullptr)
@@ -324,7 +325,7 @@ bool BaseController::LoadGui(bool check)
         // The letter case of image and font paths is checked during the build when asked.
         JucedUIBuilder::ResourceCaseCheck caseCheck(check);
         builder.SetGuiMode(JucedUIBuilder::kStrictParameterNames | (check ? JucedUIBuilder::kCaseCheckedBuild : 0u));
-        builder.SetNksHost(GetNKSHostNotifier().IsVst2NksHost());
+        builder.SetNksHost(mReactions->NksNotifier().IsVst2NksHost());
         builder.SetStandalone(mHostKind == "Standalone Korvane");
         builder.SetSamplesManager(GetSlotSamplesManager(0));
         built = BuildGui(*mGui.mViewComp, path, mGui.mGuiError);
@@ -444,115 +445,115 @@ bool BaseController::ExportParamNames(const std::string& path, uint32_t slot)
 
 // ----- What the editor view reaches ----------------------------------------------------------
 
-JucedViewComp* BaseController::EditorViewLink::GetViewComp() const
+JucedViewComp* BaseController::Links::EditorViewLink::GetViewComp() const
 {
     return mController.mGui.mViewComp.get();
 }
 
-JucedUIBuilder* BaseController::EditorViewLink::GetMainUIBuilder() const
+JucedUIBuilder* BaseController::Links::EditorViewLink::GetMainUIBuilder() const
 {
     return mController.mGui.mSlotUIBuilders[0].get();
 }
 
-bool BaseController::EditorViewLink::LoadGui(bool check)
+bool BaseController::Links::EditorViewLink::LoadGui(bool check)
 {
     return mController.LoadGui(check);
 }
 
-JucedBaseView* BaseController::EditorViewLink::NewView()
+JucedBaseView* BaseController::Links::EditorViewLink::NewView()
 {
     return new JucedBaseView(&mController, &mController);
 }
 
-const std::string& BaseController::EditorViewLink::GetVersionError() const
+const std::string& BaseController::Links::EditorViewLink::GetVersionError() const
 {
     return mController.mGui.mVersionError;
 }
 
-bool BaseController::EditorViewLink::SetGuiVisible(bool visible)
+bool BaseController::Links::EditorViewLink::SetGuiVisible(bool visible)
 {
     return mController.SetGuiVisible(visible);
 }
 
-void BaseController::EditorViewLink::StartEditorFocus()
+void BaseController::Links::EditorViewLink::StartEditorFocus()
 {
     mController.mEditorFocus.Start();
 }
 
-void BaseController::EditorViewLink::StopEditorFocus()
+void BaseController::Links::EditorViewLink::StopEditorFocus()
 {
     mController.mEditorFocus.Stop();
 }
 
-void BaseController::EditorViewLink::MarkMainGuiReloading()
+void BaseController::Links::EditorViewLink::MarkMainGuiReloading()
 {
     mController.MarkMainGuiReloading();
 }
 
-bool BaseController::EditorViewLink::IsAnyGuiReloading() const
+bool BaseController::Links::EditorViewLink::IsAnyGuiReloading() const
 {
     const auto& marks = mController.mGui.mSlotGuiReloading;
     return std::any_of(marks.begin(), marks.end(), [](bool marked) { return marked; });
 }
 
-void BaseController::EditorViewLink::EndMainGuiReloading()
+void BaseController::Links::EditorViewLink::EndMainGuiReloading()
 {
     mController.mGui.mSlotGuiReloading[0] = false;
     if (mController.mParamMappingMgr != nullptr)
         mController.mParamMappingMgr->SetGuiReloading(false);
 }
 
-bool BaseController::EditorViewLink::CallOnMessageThread(const std::function<void()>& call)
+bool BaseController::Links::EditorViewLink::CallOnMessageThread(const std::function<void()>& call)
 {
     return mController.CallOnMessageThread(call);
 }
 
-JuceKorvaneLib::Performance::IPerformanceManager* BaseController::EditorViewLink::GetPerformanceManager() const
+JuceKorvaneLib::Performance::IPerformanceManager* BaseController::Links::EditorViewLink::GetPerformanceManager() const
 {
     return mController.GetPerformanceManager();
 }
 
-Preferences& BaseController::EditorViewLink::GetMainPreferences()
+Preferences& BaseController::Links::EditorViewLink::GetMainPreferences()
 {
     return mController.mSlots[0].mPreferences;
 }
 
-void BaseController::EditorViewLink::RefreshSlotParams(uint32_t slot, int32_t origin)
+void BaseController::Links::EditorViewLink::RefreshSlotParams(uint32_t slot, int32_t origin)
 {
     mController.RefreshSlotParams(slot, origin);
 }
 
-bool BaseController::EditorViewLink::IsVst2NksHost()
+bool BaseController::Links::EditorViewLink::IsVst2NksHost()
 {
-    return mController.GetNKSHostNotifier().IsVst2NksHost();
+    return mController.mReactions->NksNotifier().IsVst2NksHost();
 }
 
-std::unique_ptr<BaseController::NKSColorUpdaterTimer> BaseController::EditorViewLink::NewColourUpdater()
+std::unique_ptr<BaseController::NKSColorUpdaterTimer> BaseController::Links::EditorViewLink::NewColourUpdater()
 {
     return std::make_unique<NKSColorUpdaterTimer>(mController);
 }
 
-bool BaseController::EditorViewLink::IsSampleRateSupported() const
+bool BaseController::Links::EditorViewLink::IsSampleRateSupported() const
 {
-    return mController.mProcessing.mSupportedSampleRate.load();
+    return mController.mProcessors.State().mSupportedSampleRate.load();
 }
 
-void BaseController::EditorViewLink::ShowSampleRateWarning()
+void BaseController::Links::EditorViewLink::ShowSampleRateWarning()
 {
     mController.ShowSampleRateWarning();
 }
 
-std::optional<uint32_t> BaseController::EditorViewLink::GetReservedParamId(uint32_t slot, const std::string& name) const
+std::optional<uint32_t> BaseController::Links::EditorViewLink::GetReservedParamId(uint32_t slot, const std::string& name) const
 {
     return mController.GetReservedParamId(slot, name);
 }
 
-uint32_t BaseController::EditorViewLink::GetProductParamId(std::size_t index, uint32_t slot) const
+uint32_t BaseController::Links::EditorViewLink::GetProductParamId(std::size_t index, uint32_t slot) const
 {
     return mController.GetProductParamId(index, slot);
 }
 
-bool BaseController::EditorViewLink::SetParamValue(uint32_t origin, uint32_t id, float value)
+bool BaseController::Links::EditorViewLink::SetParamValue(uint32_t origin, uint32_t id, float value)
 {
     return mController.SetParamValue(origin, id, value);
 }

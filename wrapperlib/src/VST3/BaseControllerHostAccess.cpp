@@ -6,6 +6,7 @@
 #include "VST3/BaseController.h"
 #include "VST3/ControllerLookupTypes.h"
 #include "VST3/ControllerState.h"
+#include "VST3/HostParamEvents.h"
 
 #include "GUI/JucedBaseView.h"
 #include "Midi/OutputHWManager.h"
@@ -169,7 +170,7 @@ tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 busIndex, i
                 return kResultOk;
             }
         }
-        if (controller < 0 || controller >= static_cast<int32_t>(kHelperControllers))
+        if (controller < 0 || controller >= static_cast<int32_t>(HostParamEvents::kHelperControllers))
             return kResultFalse;
         const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(instrument);
         if (first == kNoParamId)
@@ -186,7 +187,7 @@ tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 busIndex, i
                     return kResultFalse;
             }
         }
-        id = first + static_cast<uint32_t>(channel) * kHelperControllers + static_cast<uint32_t>(controller);
+        id = first + static_cast<uint32_t>(channel) * HostParamEvents::kHelperControllers + static_cast<uint32_t>(controller);
         return kResultOk;
     }
     catch (const std::exception& e)

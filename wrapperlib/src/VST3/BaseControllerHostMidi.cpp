@@ -21,7 +21,6 @@ namespace Korvane::WrapperLib
 {
 using namespace InternalParamIds;
 
-static_assert(HostParamEvents::kHelperControllers == BaseController::kHelperControllers);
 
 Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst::ParamID tag,
                                                                  Steinberg::Vst::ParamValue value)
@@ -98,125 +97,125 @@ void BaseController::ApplyWaitingHostValues()
 
 // ----- What the host's parameter events reach ------------------------------------------------
 
-uint32_t BaseController::HostEventsLink::GetMainInstrument() const
+uint32_t BaseController::Links::HostEventsLink::GetMainInstrument() const
 {
     return mController.mSlots[0].mInstrumentId;
 }
 
-VstParam* BaseController::HostEventsLink::GetMainHostParam(uint32_t index) const
+VstParam* BaseController::Links::HostEventsLink::GetMainHostParam(uint32_t index) const
 {
     const std::vector<VstParam*>& parameters = mController.mSlots[0].mVstParameters;
     return index < parameters.size() ? parameters[index] : nullptr;
 }
 
-VstParam* BaseController::HostEventsLink::FindHostParam(uint32_t id) const
+VstParam* BaseController::Links::HostEventsLink::FindHostParam(uint32_t id) const
 {
     return mController.FindHostParam(id);
 }
 
-double BaseController::HostEventsLink::GetHostNormalized(uint32_t id)
+double BaseController::Links::HostEventsLink::GetHostNormalized(uint32_t id)
 {
     return mController.getParamNormalized(id);
 }
 
-BaseParameter* BaseController::HostEventsLink::FindParamInterface(uint32_t id) const
+BaseParameter* BaseController::Links::HostEventsLink::FindParamInterface(uint32_t id) const
 {
     return mController.FindParamInterface(id);
 }
 
-const ParamDescriptor& BaseController::HostEventsLink::GetParamDescriptor(uint32_t id) const
+const ParamDescriptor& BaseController::Links::HostEventsLink::GetParamDescriptor(uint32_t id) const
 {
     return mController.GetParamDescriptor(id);
 }
 
-std::optional<uint32_t> BaseController::HostEventsLink::GetReservedParamId(uint32_t slot, const std::string& name) const
+std::optional<uint32_t> BaseController::Links::HostEventsLink::GetReservedParamId(uint32_t slot, const std::string& name) const
 {
     return mController.GetReservedParamId(slot, name);
 }
 
-float BaseController::HostEventsLink::GetParamFloatValue(uint32_t id) const
+float BaseController::Links::HostEventsLink::GetParamFloatValue(uint32_t id) const
 {
     return mController.GetParamFloatValue(id);
 }
 
-bool BaseController::HostEventsLink::SetParamValue(uint32_t origin, uint32_t id, ParamValue& value)
+bool BaseController::Links::HostEventsLink::SetParamValue(uint32_t origin, uint32_t id, ParamValue& value)
 {
     return mController.SetParamValue(origin, id, value);
 }
 
-JuceKorvaneLib::IMidiAssignmentManager& BaseController::HostEventsLink::GetMidiAssignments() const
+JuceKorvaneLib::IMidiAssignmentManager& BaseController::Links::HostEventsLink::GetMidiAssignments() const
 {
     return mController;
 }
 
-int32_t BaseController::HostEventsLink::GetAssignedParamId(int32_t number, int32_t channel) const
+int32_t BaseController::Links::HostEventsLink::GetAssignedParamId(int32_t number, int32_t channel) const
 {
     return mController.GetAssignedParamId(number, channel);
 }
 
-void BaseController::HostEventsLink::LearnMidiController(int32_t number, int32_t channel)
+void BaseController::Links::HostEventsLink::LearnMidiController(int32_t number, int32_t channel)
 {
     mController.LearnMidiController(number, channel);
 }
 
-HostMidiInput& BaseController::HostEventsLink::GetMidiInput()
+HostMidiInput& BaseController::Links::HostEventsLink::GetMidiInput()
 {
     return mController.mMidiInput;
 }
 
-int32_t BaseController::HostEventsLink::GetRpnValueMode() const
+int32_t BaseController::Links::HostEventsLink::GetRpnValueMode() const
 {
     return mController.GetRpnValueMode();
 }
 
-int32_t BaseController::HostEventsLink::GetHostCategory() const
+int32_t BaseController::Links::HostEventsLink::GetHostCategory() const
 {
     return mController.mHostCategory;
 }
 
-bool BaseController::HostEventsLink::IsRunning() const
+bool BaseController::Links::HostEventsLink::IsRunning() const
 {
     return mController.mInitialized && !mController.mTerminating;
 }
 
-void BaseController::HostEventsLink::PerformHostEdit(uint32_t id, const ParamValue& value)
+void BaseController::Links::HostEventsLink::PerformHostEdit(uint32_t id, const ParamValue& value)
 {
     mController.PerformHostEdit(id, value);
 }
 
-void BaseController::HostEventsLink::RequestHostParamRefresh()
+void BaseController::Links::HostEventsLink::RequestHostParamRefresh()
 {
     mController.RequestHostParamRefresh();
 }
 
-void BaseController::HostEventsLink::PostParamChange(std::function<void()> call)
+void BaseController::Links::HostEventsLink::PostParamChange(std::function<void()> call)
 {
     mController.mMessages.Listener()->PostMessageToMessageQueue(BaseControllerMessageListener::kParamChange,
                                                                 std::move(call));
 }
 
-void BaseController::HostEventsLink::NoteHostValueHeld(uint32_t id)
+void BaseController::Links::HostEventsLink::NoteHostValueHeld(uint32_t id)
 {
-    if (mController.mProcessDataManager != nullptr)
-        mController.mProcessDataManager->NoteHostValueHeld(id);
+    if (mController.mProcessors.DataManager() != nullptr)
+        mController.mProcessors.DataManager()->NoteHostValueHeld(id);
 }
 
-OutputHWManager* BaseController::HostEventsLink::GetHardwareOutput() const
+OutputHWManager* BaseController::Links::HostEventsLink::GetHardwareOutput() const
 {
     return mController.mOutputHWManager.get();
 }
 
-bool BaseController::HostEventsLink::ControllerDisplaysValues() const
+bool BaseController::Links::HostEventsLink::ControllerDisplaysValues() const
 {
     return mController.ControllerDisplaysValues();
 }
 
-void BaseController::HostEventsLink::RunKeyboardStartUpCheckBeforeInput()
+void BaseController::Links::HostEventsLink::RunKeyboardStartUpCheckBeforeInput()
 {
     mController.mKeyboard->RunKeyboardStartUpCheckBeforeInput();
 }
 
-JuceKorvaneLib::IPresetManager* BaseController::HostEventsLink::GetPresetManager() const
+JuceKorvaneLib::IPresetManager* BaseController::Links::HostEventsLink::GetPresetManager() const
 {
     return mController.mPresetManager.get();
 }

@@ -69,7 +69,7 @@ void BaseController::SetUpMidiControllers()
     }
     // The keyboard's own manager reads the same definitions; only keyboards count as connected
     // (the synthesizer's definition stays current on the product's manager).
-    auto* keyboard = dynamic_cast<KeyboardOutputMidiManager*>(mOutputMidiManager.get());
+    auto* keyboard = dynamic_cast<KeyboardOutputMidiManager*>(mKeyboardOutput.Own());
     if (keyboard != nullptr && static_cast<OutputMidiManager*>(keyboard) != output)
     {
         // A definitions file the keyboard's manager cannot read leaves it without keyboards; the
@@ -88,7 +88,7 @@ void BaseController::SetUpMidiControllers()
     }
     else if (output != nullptr)
         output->GetConnectedControllerNames(connected);
-    output = KeyboardOutput();
+    output = mKeyboardOutput.Current();
 
     const std::string current = output != nullptr ? output->GetCurrentControllerName() : std::string();
     bool selected = false;

@@ -49,46 +49,18 @@ private:
 void BaseController::CreateOutputMidiManager()
 {
     // The old manager's send thread is joined before the new one starts.
-    mOutputMidiManager.reset();
-    if (mKeyboardOwner == nullptr)
-        mKeyboardOwner = std::make_unique<KeyboardOutputOwner>(*this);
-    mOutputMidiManager = std::make_unique<KeyboardOutputMidiManager>(
-        mKeyboardOwner.get(), [this](const std::string& name) {
-            // A selection during initialise is taken up by the start-up's own calls.
-            if (!mTerminating)
-                OnMidiControllerChanged(name);
-        });
-}
-
-void BaseController::SetKeyboardOutputMidiManager(std::unique_ptr<OutputMidiManager> manager)
-{
-    mOutputMidiManager = std::move(manager);
-}
-
-// The output manager that holds the keyboard's definition: the keyboard's own, else the
-// product's.
-OutputMidiManager* BaseController::KeyboardOutput() const
-{
-    if (mOutputMidiManager != nullptr)
-        return mOutputMidiManager.get();
-    return const_cast<BaseController*>(this)->GetOutputMidiManagerForProcessing();
-}
-
-bool BaseController::HasKeyboardPort() const
-{
-    const OutputMidiManager* keyboard = KeyboardOutput();
-    return keyboard != nullptr && (!keyboard->GetCurrentInputName().empty() || !keyboard->GetCurrentOutputName().empty());
+    mKeyboardOutput.Replace(nullptr);
+    IOutputMidiOwner* owner = mKeyboardOutput.Owner([this] { return std::make_unique<KeyboardOutputOwner>(*this); });
+    mKeyboardOutput.Replace(std::make_unique<KeyboardOutputMidiManager>(owner, [this](const std::string& name) {
+        // A selection during initialise is taken up by the start-up's own calls.
+        if (!mTerminating)
+            OnMidiControllerChanged(name);
+    }));
 }
 
 bool BaseController::ControllerDisplaysValues() const
 {
     return (GetControllerCapabilities() & ControllerModels::kFlagDisplayValues) != 0;
-}
-
-void BaseController::SelectKeyboardController(const std::string& name)
-{
-    if (OutputMidiManager* keyboard = KeyboardOutput())
-        keyboard->SelectController(name);
 }
 
 // Points the preset browser's keyboard output at the current hardware output manager.
@@ -133,14 +105,45 @@ void BaseController::OnMidiControllerChanged(const std::string& name)
     }
 }
 
-void BaseController::SetEditorHardwareDisplay(IEditorHardwareDisplay* display)
+// ----- The keyboard's MIDI output -----
+
+KeyboardMidiOutput::KeyboardMidiOutput(std::function<OutputMidiManager*()> productOutput)
+    : mProductOutput(std::move(productOutput))
 {
-    if (mOutputHWManager != nullptr)
-        mOutputHWManager->SetEditorHardwareDisplay(display);
 }
 
-BaseController::PartModeRecord& BaseController::GetPartModeRecord(uint32_t slot, std::size_t mode, bool background)
+KeyboardMidiOutput::~KeyboardMidiOutput() = default;
+
+void KeyboardMidiOutput::Replace(std::unique_ptr<OutputMidiManager> manager)
 {
-    return mPartModes.Record(slot, mode, background);
+    mManager = std::move(manager);
+}
+
+IOutputMidiOwner* KeyboardMidiOutput::Owner(const std::function<std::unique_ptr<IOutputMidiOwner>()>& make)
+{
+    if (mOwner == nullptr)
+        mOwner = make();
+    return mOwner.get();
+}
+
+// The output manager that holds the keyboard's definition: the keyboard's own, else the
+// product's.
+OutputMidiManager* KeyboardMidiOutput::Current() const
+{
+    if (mManager != nullptr)
+        return mManager.get();
+    return mProductOutput();
+}
+
+bool KeyboardMidiOutput::HasPort() const
+{
+    const OutputMidiManager* keyboard = Current();
+    return keyboard != nullptr && (!keyboard->GetCurrentInputName().empty() || !keyboard->GetCurrentOutputName().empty());
+}
+
+void KeyboardMidiOutput::Select(const std::string& name)
+{
+    if (OutputMidiManager* keyboard = Current())
+        keyboard->SelectController(name);
 }
 } // namespace Korvane::WrapperLib

@@ -93,94 +93,94 @@ void BaseController::DeleteMIDIConfig(const JuceKorvaneLib::MidiConfigKey& key)
 
 // ----- What MIDI learn reaches -----------------------------------------------------------------
 
-BaseParameter* BaseController::MidiLearnLink::FindParamInterface(uint32_t id) const
+BaseParameter* BaseController::Links::MidiLearnLink::FindParamInterface(uint32_t id) const
 {
     return mController.FindParamInterface(id);
 }
 
-const ParamDescriptor& BaseController::MidiLearnLink::GetParamDescriptor(uint32_t id) const
+const ParamDescriptor& BaseController::Links::MidiLearnLink::GetParamDescriptor(uint32_t id) const
 {
     return mController.GetParamDescriptor(id);
 }
 
-std::optional<uint32_t> BaseController::MidiLearnLink::GetReservedParamId(uint32_t slot, const std::string& name) const
+std::optional<uint32_t> BaseController::Links::MidiLearnLink::GetReservedParamId(uint32_t slot, const std::string& name) const
 {
     return mController.GetReservedParamId(slot, name);
 }
 
-bool BaseController::MidiLearnLink::SetParamValue(uint32_t origin, uint32_t id, ParamValue& value)
+bool BaseController::Links::MidiLearnLink::SetParamValue(uint32_t origin, uint32_t id, ParamValue& value)
 {
     return mController.SetParamValue(origin, id, value);
 }
 
-uint32_t BaseController::MidiLearnLink::GetMidiAssignParamId() const
+uint32_t BaseController::Links::MidiLearnLink::GetMidiAssignParamId() const
 {
     return mController.GetMidiAssignParamId();
 }
 
-int32_t BaseController::MidiLearnLink::GetAssignmentChangedParamId() const
+int32_t BaseController::Links::MidiLearnLink::GetAssignmentChangedParamId() const
 {
     return mController.GetAssignmentChangedParamId();
 }
 
-ParamMappingMgr& BaseController::MidiLearnLink::GetParamMappingMgr()
+ParamMappingMgr& BaseController::Links::MidiLearnLink::GetParamMappingMgr()
 {
     return *mController.mParamMappingMgr;
 }
 
-void BaseController::MidiLearnLink::ClearMidiAssignTarget()
+void BaseController::Links::MidiLearnLink::ClearMidiAssignTarget()
 {
     mController.ClearMidiAssignTarget();
 }
 
-void BaseController::MidiLearnLink::SelectForMidiLearn(uint32_t id, bool remove, bool toggle, bool internalToo)
+void BaseController::Links::MidiLearnLink::SelectForMidiLearn(uint32_t id, bool remove, bool toggle, bool internalToo)
 {
     mController.SelectForMidiLearn(id, remove, toggle, internalToo);
 }
 
-bool BaseController::MidiLearnLink::IsControllerLearnable(int32_t number, int32_t channel) const
+bool BaseController::Links::MidiLearnLink::IsControllerLearnable(int32_t number, int32_t channel) const
 {
     return mController.IsControllerLearnable(number, channel);
 }
 
-int32_t BaseController::MidiLearnLink::GetAssignedParamId(int32_t number, int32_t channel) const
+int32_t BaseController::Links::MidiLearnLink::GetAssignedParamId(int32_t number, int32_t channel) const
 {
     return mController.GetAssignedParamId(number, channel);
 }
 
-bool BaseController::MidiLearnLink::SetMIDICCAssigned(int32_t paramId, int32_t number, int32_t channel, bool layout, bool notify)
+bool BaseController::Links::MidiLearnLink::SetMIDICCAssigned(int32_t paramId, int32_t number, int32_t channel, bool layout, bool notify)
 {
     return mController.SetMIDICCAssigned(paramId, number, channel, layout, notify);
 }
 
-const JuceKorvaneLib::MidiAssignmentConfig& BaseController::MidiLearnLink::GetCurrentMIDIConfig(bool layout) const
+const JuceKorvaneLib::MidiAssignmentConfig& BaseController::Links::MidiLearnLink::GetCurrentMIDIConfig(bool layout) const
 {
     return mController.GetCurrentMIDIConfig(layout);
 }
 
-void BaseController::MidiLearnLink::NotifyParamSelected(uint32_t id, bool flag)
+void BaseController::Links::MidiLearnLink::NotifyParamSelected(uint32_t id, bool flag)
 {
     const auto selected = mController.listeners; // a listener may leave while it is told
     for (JuceKorvaneLib::MidiConfigManager::IListener* listener : selected)
         listener->OnParamSelectedForAssignment(static_cast<int32_t>(id), flag);
 }
 
-void BaseController::MidiLearnLink::MarkModified(bool layout)
+void BaseController::Links::MidiLearnLink::MarkModified(bool layout)
 {
     mController.MarkModified(layout);
 }
 
-bool BaseController::MidiLearnLink::StoreCCAssignment(int32_t paramId, int32_t number, int32_t channel, bool layout)
+bool BaseController::Links::MidiLearnLink::StoreCCAssignment(int32_t paramId, int32_t number, int32_t channel, bool layout)
 {
     return mController.MidiConfigManager::SetMIDICCAssigned(paramId, number, channel, layout, true);
 }
 
-bool BaseController::MidiLearnLink::StoreCCRemoval(int32_t controller, int32_t channel, bool layout)
+bool BaseController::Links::MidiLearnLink::StoreCCRemoval(int32_t controller, int32_t channel, bool layout)
 {
     return mController.MidiConfigManager::UnassignMIDICC(controller, channel, layout);
 }
 
-void BaseController::MidiLearnLink::RestartHostMidiAssignments()
+void BaseController::Links::MidiLearnLink::RestartHostMidiAssignments()
 {
     mController.mHostLink.Restart(Steinberg::Vst::kMidiCCAssignmentChanged);
 }

@@ -2,6 +2,7 @@
 // host's vendor-specific requests.
 
 #include "VST3/BaseController.h"
+#include "VST3/ReservedReactions.h"
 
 #include "Params/ParamDescriptor.h"
 #include "VST3/NksMetadata.h"
@@ -68,7 +69,7 @@ Steinberg::TBool PLUGIN_API BaseController::HandleNKSVendorQuery(Steinberg::int3
 
 bool BaseController::HandleVendorSpecific(int32_t index, int64_t value, void* location)
 {
-    return GetNKSHostNotifier().HandleVendorSpecific(index, value, location);
+    return mReactions->NksNotifier().HandleVendorSpecific(index, value, location);
 }
 
 // Under a plain VST3 host, takes the host's NKS interface from the host context for the

@@ -256,114 +256,114 @@ int32_t BaseController::AnswerPresetManagerQuery(int32_t, int32_t, int32_t, floa
 
 // ----- What the edit path reaches ------------------------------------------------------------
 
-bool BaseController::EditPathLink::IsInitialized() const
+bool BaseController::Links::EditPathLink::IsInitialized() const
 {
     return mController.mInitialized;
 }
 
-bool BaseController::EditPathLink::IsInitializing() const
+bool BaseController::Links::EditPathLink::IsInitializing() const
 {
     return mController.mInitializing;
 }
 
-bool BaseController::EditPathLink::IsTerminating() const
+bool BaseController::Links::EditPathLink::IsTerminating() const
 {
     return mController.mTerminating;
 }
 
-int32_t BaseController::EditPathLink::GetHostCategory() const
+int32_t BaseController::Links::EditPathLink::GetHostCategory() const
 {
     return mController.mHostCategory;
 }
 
-bool BaseController::EditPathLink::IsAnyViewRebuilding() const
+bool BaseController::Links::EditPathLink::IsAnyViewRebuilding() const
 {
     const auto& slots = mController.mSlots;
     return std::any_of(slots.begin(), slots.end(), [](const SlotRecord& record) { return record.mViewRebuilding; });
 }
 
-JuceKorvaneLib::IPresetManager* BaseController::EditPathLink::GetPresetManager() const
+JuceKorvaneLib::IPresetManager* BaseController::Links::EditPathLink::GetPresetManager() const
 {
     return mController.mPresetManager.get();
 }
 
-const ParamDescriptor& BaseController::EditPathLink::GetParamDescriptor(uint32_t id) const
+const ParamDescriptor& BaseController::Links::EditPathLink::GetParamDescriptor(uint32_t id) const
 {
     return mController.GetParamDescriptor(id);
 }
 
-bool BaseController::EditPathLink::SetParamValue(uint32_t origin, uint32_t id, float value)
+bool BaseController::Links::EditPathLink::SetParamValue(uint32_t origin, uint32_t id, float value)
 {
     return mController.SetParamValue(origin, id, value);
 }
 
-void BaseController::EditPathLink::GetLinkedParamValues(uint32_t id, float value, std::vector<std::pair<uint32_t, float>>& linked)
+void BaseController::Links::EditPathLink::GetLinkedParamValues(uint32_t id, float value, std::vector<std::pair<uint32_t, float>>& linked)
 {
     mController.GetLinkedParamValues(id, value, linked);
 }
 
-std::optional<uint32_t> BaseController::EditPathLink::GetReservedParamId(uint32_t slot, const std::string& name) const
+std::optional<uint32_t> BaseController::Links::EditPathLink::GetReservedParamId(uint32_t slot, const std::string& name) const
 {
     return mController.GetReservedParamId(slot, name);
 }
 
-std::optional<uint32_t> BaseController::EditPathLink::FindParamId(const std::string& name) const
+std::optional<uint32_t> BaseController::Links::EditPathLink::FindParamId(const std::string& name) const
 {
     return mController.FindParamId(name);
 }
 
-void BaseController::EditPathLink::NotifyListeners(uint32_t id, const ParamValue& value, int origin)
+void BaseController::Links::EditPathLink::NotifyListeners(uint32_t id, const ParamValue& value, int origin)
 {
     BaseParameter::NotifyListeners(mController.mListeners.get(), id, value, origin);
 }
 
-void BaseController::EditPathLink::RecordParamChangeForUndo(uint32_t origin, uint32_t id, const ParamValue& newValue, bool force)
+void BaseController::Links::EditPathLink::RecordParamChangeForUndo(uint32_t origin, uint32_t id, const ParamValue& newValue, bool force)
 {
     mController.RecordParamChangeForUndo(origin, id, newValue, force);
 }
 
-void BaseController::EditPathLink::ReportSlotTransfers(uint32_t id, const ParamDescriptor& descriptor)
+void BaseController::Links::EditPathLink::ReportSlotTransfers(uint32_t id, const ParamDescriptor& descriptor)
 {
     mController.mKeyboard->ReportSlotTransfers(id, descriptor);
 }
 
-void BaseController::EditPathLink::OnParamValueApplied(int32_t origin, uint32_t id, const ParamDescriptor& descriptor, const ParamValue& applied)
+void BaseController::Links::EditPathLink::OnParamValueApplied(int32_t origin, uint32_t id, const ParamDescriptor& descriptor, const ParamValue& applied)
 {
     mController.mParamMappingMgr->OnParamValueApplied(origin, id, descriptor, applied);
 }
 
-void BaseController::EditPathLink::StoreParamValuesInSlotState(uint32_t slot, uint32_t id)
+void BaseController::Links::EditPathLink::StoreParamValuesInSlotState(uint32_t slot, uint32_t id)
 {
     mController.StoreParamValuesInSlotState(slot, id);
 }
 
-bool BaseController::EditPathLink::OpenGesture(uint32_t id)
+bool BaseController::Links::EditPathLink::OpenGesture(uint32_t id)
 {
     return mController.mHostLink.OpenGesture(id);
 }
 
-void BaseController::EditPathLink::CloseGesture(uint32_t id)
+void BaseController::Links::EditPathLink::CloseGesture(uint32_t id)
 {
     mController.mHostLink.CloseGesture(id);
 }
 
-void BaseController::EditPathLink::ExpectHostEdit(uint32_t id)
+void BaseController::Links::EditPathLink::ExpectHostEdit(uint32_t id)
 {
-    if (mController.mProcessDataManager != nullptr)
-        mController.mProcessDataManager->ExpectHostEdit(id);
+    if (mController.mProcessors.DataManager() != nullptr)
+        mController.mProcessors.DataManager()->ExpectHostEdit(id);
 }
 
-void BaseController::EditPathLink::PerformHostEdit(uint32_t id, const ParamValue& value)
+void BaseController::Links::EditPathLink::PerformHostEdit(uint32_t id, const ParamValue& value)
 {
     mController.PerformHostEdit(id, value);
 }
 
-ParamValue BaseController::EditPathLink::GetValueForProcessor(uint32_t id, const ParamValue& value) const
+ParamValue BaseController::Links::EditPathLink::GetValueForProcessor(uint32_t id, const ParamValue& value) const
 {
     return mController.GetValueForProcessor(id, value);
 }
 
-bool BaseController::EditPathLink::SendParamDataToProcessor(uint32_t id, const ParamValue& value)
+bool BaseController::Links::EditPathLink::SendParamDataToProcessor(uint32_t id, const ParamValue& value)
 {
     return mController.SendParamDataToProcessor(id, value);
 }

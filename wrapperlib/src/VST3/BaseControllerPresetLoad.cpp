@@ -54,7 +54,7 @@ BaseController::HostRefreshScope::~HostRefreshScope()
 }
 
 BaseController::ProcessorLoadScope::ProcessorLoadScope(BaseController& controller)
-    : mData(controller.mProcessDataManager.get())
+    : mData(controller.mProcessors.DataManager())
 {
     if (mData != nullptr)
         mData->BeginLoad();
@@ -83,87 +83,87 @@ void BaseController::RequestHostParamRefresh()
 
 bool BaseController::IsProcessingActive() const
 {
-    return mPlugInsManager != nullptr && mPlugInsManager->IsLoaded() && mProcessing.mIsProcessing.load();
+    return mProcessors.Manager() != nullptr && mProcessors.Manager()->IsLoaded() && mProcessors.State().mIsProcessing.load();
 }
 // ----- What the load sets reach --------------------------------------------------------------
 
-SlotRecord& BaseController::LoadSetsLink::GetLiveRecord(uint32_t slot) const
+SlotRecord& BaseController::Links::LoadSetsLink::GetLiveRecord(uint32_t slot) const
 {
     return mController.mSlots[slot];
 }
 
-SlotRecord& BaseController::LoadSetsLink::GetLoadingRecord(uint32_t slot) const
+SlotRecord& BaseController::Links::LoadSetsLink::GetLoadingRecord(uint32_t slot) const
 {
     return mController.mBackgroundSlots[slot];
 }
 
-void BaseController::LoadSetsLink::CreateBackgroundSlotParams(uint32_t slot, uint32_t instrumentId)
+void BaseController::Links::LoadSetsLink::CreateBackgroundSlotParams(uint32_t slot, uint32_t instrumentId)
 {
     mController.CreateBackgroundSlotParams(slot, instrumentId);
 }
 
-void BaseController::LoadSetsLink::ExchangeBackgroundSlot(uint32_t slot, bool exchange)
+void BaseController::Links::LoadSetsLink::ExchangeBackgroundSlot(uint32_t slot, bool exchange)
 {
     mController.ExchangeBackgroundSlot(slot, exchange);
 }
 
-bool BaseController::LoadSetsLink::ApplyLoadedValue(uint32_t id, const ParamValue& value)
+bool BaseController::Links::LoadSetsLink::ApplyLoadedValue(uint32_t id, const ParamValue& value)
 {
     return mController.ApplyLoadedValue(id, value);
 }
 
-bool BaseController::LoadSetsLink::HasLoadedProcessors() const
+bool BaseController::Links::LoadSetsLink::HasLoadedProcessors() const
 {
-    return mController.mPlugInsManager != nullptr && mController.mProcessDataManager != nullptr
-        && mController.mPlugInsManager->IsLoaded();
+    return mController.mProcessors.Manager() != nullptr && mController.mProcessors.DataManager() != nullptr
+        && mController.mProcessors.Manager()->IsLoaded();
 }
 
-bool BaseController::LoadSetsLink::SendParamDataToProcessor(uint32_t id, const ParamValue& value)
+bool BaseController::Links::LoadSetsLink::SendParamDataToProcessor(uint32_t id, const ParamValue& value)
 {
     return mController.SendParamDataToProcessor(id, value);
 }
 
-ParamValue BaseController::LoadSetsLink::GetValueForProcessor(uint32_t id, const ParamValue& value) const
+ParamValue BaseController::Links::LoadSetsLink::GetValueForProcessor(uint32_t id, const ParamValue& value) const
 {
     return mController.GetValueForProcessor(id, value);
 }
 
-void BaseController::LoadSetsLink::KeepPresetValueCopy(const std::string& name, float value)
+void BaseController::Links::LoadSetsLink::KeepPresetValueCopy(const std::string& name, float value)
 {
     mController.mPresetValueCopies[name] = value;
 }
 
-bool BaseController::LoadSetsLink::IsRunning() const
+bool BaseController::Links::LoadSetsLink::IsRunning() const
 {
     return mController.mInitialized && !mController.mTerminating;
 }
 
-void BaseController::LoadSetsLink::PerformHostEdit(uint32_t id, const ParamValue& value)
+void BaseController::Links::LoadSetsLink::PerformHostEdit(uint32_t id, const ParamValue& value)
 {
     mController.PerformHostEdit(id, value);
 }
 
-bool BaseController::LoadSetsLink::IsRestoringState() const
+bool BaseController::Links::LoadSetsLink::IsRestoringState() const
 {
     return mController.mRestoringState;
 }
 
-void BaseController::LoadSetsLink::RefreshSlots(int32_t slot, int32_t origin)
+void BaseController::Links::LoadSetsLink::RefreshSlots(int32_t slot, int32_t origin)
 {
     mController.RefreshSlots(slot, origin);
 }
 
-bool BaseController::LoadSetsLink::RestoreLockedValues(uint32_t slot)
+bool BaseController::Links::LoadSetsLink::RestoreLockedValues(uint32_t slot)
 {
     return mController.RestoreLockedValues(slot);
 }
 
-void BaseController::LoadSetsLink::SettleLoadedValues(uint32_t slot)
+void BaseController::Links::LoadSetsLink::SettleLoadedValues(uint32_t slot)
 {
     mController.SettleLoadedValues(slot);
 }
 
-JuceKorvaneLib::IPresetManager* BaseController::LoadSetsLink::GetPresetManager() const
+JuceKorvaneLib::IPresetManager* BaseController::Links::LoadSetsLink::GetPresetManager() const
 {
     return mController.mPresetManager.get();
 }

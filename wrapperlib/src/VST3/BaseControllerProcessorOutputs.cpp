@@ -50,8 +50,8 @@ uint32_t BaseController::ReadBackOrigin(uint32_t id, float value)
     // The value the processor took from a controller the host maps to the parameter is the host's
     // MIDI edit, come by the processor's road before (or after) the host's change of the helper.
     // The note is used up even when the controller has the value already.
-    const bool hostController = mPlugInsManager != nullptr && GetSlot(id) == 0 && !IsInternalParam(id)
-        && mPlugInsManager->GetEditStamps().TakeHostControllerValue(id, value);
+    const bool hostController = mProcessors.Manager() != nullptr && GetSlot(id) == 0 && !IsInternalParam(id)
+        && mProcessors.Manager()->GetEditStamps().TakeHostControllerValue(id, value);
     return hostController ? kOriginHostMidi : kOriginProcessor;
 }
 
@@ -61,10 +61,10 @@ uint32_t BaseController::ReadBackOrigin(uint32_t id, float value)
 // always goes through. Nothing while the processors are being set up.
 void BaseController::ApplyProcessorOutputs()
 {
-    if (mInitializing || mPlugInsManager == nullptr)
+    if (mInitializing || mProcessors.Manager() == nullptr)
         return;
     bool hostValuesChanged = false;
-    std::vector<SlotEngineValues>& values = mPlugInsManager->GetEngineValues();
+    std::vector<SlotEngineValues>& values = mProcessors.Manager()->GetEngineValues();
     for (uint32_t slot = 0; slot < values.size() && slot < kSlotCount; ++slot)
     {
         if (mSlots[slot].mInstrumentId == 0)

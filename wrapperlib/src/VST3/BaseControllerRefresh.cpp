@@ -248,7 +248,7 @@ void BaseController::ApplyRelativeParamChange(uint32_t id, const RelativeStep& s
     SetParamValue(kOriginController, id, std::clamp(current + delta, 0.0f, 1.0f));
 }
 
-BaseController::RelativeStep BaseController::DecodeEncoderValue(uint32_t id, float value)
+RelativeStep BaseController::DecodeEncoderValue(uint32_t id, float value)
 {
     if (IsAbsoluteKnobModel(GetControllerModelName()))
     {

@@ -31,22 +31,11 @@ ReservedReactionState& BaseController::Reserved() const
     return mReactions->State();
 }
 
-void BaseController::SetNKSHostNotifier(std::unique_ptr<NKSHostNotifier> notifier)
-{
-    Reserved().mNks = notifier != nullptr ? std::move(notifier) : std::make_unique<NKSHostNotifier>();
-    Reserved().mNks->SetVst3Host(Reserved().mNksHost.get());
-}
-
-NKSHostNotifier& BaseController::GetNKSHostNotifier()
-{
-    return *Reserved().mNks;
-}
-
 // The capability bytes of the current controller definition (bits 0-7 and 8-15 of its
 // flags); 0 without a MIDI output manager.
 uint64_t BaseController::GetControllerCapabilities() const
 {
-    const OutputMidiManager* output = KeyboardOutput();
+    const OutputMidiManager* output = mKeyboardOutput.Current();
     if (output == nullptr)
         return 0;
     return output->FindController(output->GetCurrentControllerName()).mFlags & 0xFFFFu;
@@ -54,7 +43,7 @@ uint64_t BaseController::GetControllerCapabilities() const
 
 std::string BaseController::GetControllerModelName() const
 {
-    const OutputMidiManager* output = KeyboardOutput();
+    const OutputMidiManager* output = mKeyboardOutput.Current();
     return output != nullptr ? output->GetCurrentControllerName() : std::string();
 }
 
@@ -162,23 +151,6 @@ void BaseController::Announce(const std::string& text)
 
 // ----- Timers --------------------------------------------------------------------------------
 
-void BaseController::StartControllerTimer(int32_t timer, int32_t milliseconds)
-{
-    if (mMessages.Listener() != nullptr)
-        mMessages.Listener()->StartTimer(timer, milliseconds);
-}
-
-void BaseController::StopControllerTimer(int32_t timer)
-{
-    if (mMessages.Listener() != nullptr)
-        mMessages.Listener()->StopTimer(timer);
-}
-
-bool BaseController::IsControllerTimerRunning(int32_t timer) const
-{
-    return mMessages.Listener() != nullptr && mMessages.Listener()->IsTimerRunning(timer);
-}
-
 // ----- The dispatch --------------------------------------------------------------------------
 
 void BaseController::onParamChanged(uint32_t id, const ParamValue& value, int origin)
@@ -197,243 +169,243 @@ void BaseController::HandleParamChange(uint32_t id, const ParamValue& value, int
 void BaseController::ShowGuiSizeOfParameter(uint32_t id, float value)
 {
     const auto& items = GetParamDescriptor(id).GetItems();
-    if (!items.empty() && HasSlotUIBuilder(0))
+    if (!items.empty() && mGui.HasSlotUIBuilder(0))
         GetSlotUIBuilder(0).SetResolution(items[static_cast<std::size_t>(ReservedReactions::EntryIndex(value, items.size()))]);
 }
 
 // ----- What the reactions reach --------------------------------------------------------------
 
-uint32_t BaseController::ReservedLink::GetLookupInstrument() const
+uint32_t BaseController::Links::ReservedLink::GetLookupInstrument() const
 {
     return mController.LookupSlot(0).mInstrumentId;
 }
 
-float BaseController::ReservedLink::GetParamFloatValue(uint32_t id) const
+float BaseController::Links::ReservedLink::GetParamFloatValue(uint32_t id) const
 {
     return mController.GetParamFloatValue(id);
 }
 
-const ParamDescriptor& BaseController::ReservedLink::GetParamDescriptor(uint32_t id) const
+const ParamDescriptor& BaseController::Links::ReservedLink::GetParamDescriptor(uint32_t id) const
 {
     return mController.GetParamDescriptor(id);
 }
 
-bool BaseController::ReservedLink::SetParamValue(uint32_t origin, uint32_t id, ParamValue& value)
+bool BaseController::Links::ReservedLink::SetParamValue(uint32_t origin, uint32_t id, ParamValue& value)
 {
     return mController.SetParamValue(origin, id, value);
 }
 
-BaseParameter* BaseController::ReservedLink::FindParamInterface(uint32_t id) const
+BaseParameter* BaseController::Links::ReservedLink::FindParamInterface(uint32_t id) const
 {
     return mController.FindParamInterface(id);
 }
 
-std::optional<uint32_t> BaseController::ReservedLink::GetReservedParamId(uint32_t slot, const std::string& name) const
+std::optional<uint32_t> BaseController::Links::ReservedLink::GetReservedParamId(uint32_t slot, const std::string& name) const
 {
     return mController.GetReservedParamId(slot, name);
 }
 
-uint32_t BaseController::ReservedLink::FindReservedId(const std::string& name) const
+uint32_t BaseController::Links::ReservedLink::FindReservedId(const std::string& name) const
 {
     return mController.FindReservedId(name);
 }
 
-ParamListenerRegistry* BaseController::ReservedLink::GetListenerRegistry() const
+ParamListenerRegistry* BaseController::Links::ReservedLink::GetListenerRegistry() const
 {
     return mController.mListeners.get();
 }
 
-IParamListener& BaseController::ReservedLink::GetReservedListener()
+IParamListener& BaseController::Links::ReservedLink::GetReservedListener()
 {
     return mController;
 }
 
-bool BaseController::ReservedLink::IsBackgroundRecord(const SlotRecord& record) const
+bool BaseController::Links::ReservedLink::IsBackgroundRecord(const SlotRecord& record) const
 {
     return &record == &mController.mBackgroundSlots[0];
 }
 
-bool BaseController::ReservedLink::IsMidiLearnActive() const
+bool BaseController::Links::ReservedLink::IsMidiLearnActive() const
 {
     return mController.IsMidiLearnActive();
 }
 
-void BaseController::ReservedLink::SetMidiInputChannel(int32_t setting)
+void BaseController::Links::ReservedLink::SetMidiInputChannel(int32_t setting)
 {
-    mController.SetMidiInputChannel(setting);
+    mController.mMidiInput.SetInputChannel(setting);
 }
 
-MpeSettings& BaseController::ReservedLink::GetMpeSettings()
+MpeSettings& BaseController::Links::ReservedLink::GetMpeSettings()
 {
     return mController.mMidiInput.Mpe();
 }
 
-void BaseController::ReservedLink::RestartHost(int32_t flags)
+void BaseController::Links::ReservedLink::RestartHost(int32_t flags)
 {
     mController.mHostLink.Restart(flags);
 }
 
-void BaseController::ReservedLink::SetGlobalTakeoverMode(int32_t mode)
+void BaseController::Links::ReservedLink::SetGlobalTakeoverMode(int32_t mode)
 {
     mController.SetGlobalTakeoverMode(mode);
 }
 
-const JuceKorvaneLib::MidiAssignmentConfig& BaseController::ReservedLink::GetCurrentMIDIConfig(bool layout) const
+const JuceKorvaneLib::MidiAssignmentConfig& BaseController::Links::ReservedLink::GetCurrentMIDIConfig(bool layout) const
 {
     return mController.GetCurrentMIDIConfig(layout);
 }
 
-void BaseController::ReservedLink::SelectControllerConfig(const std::string& name)
+void BaseController::Links::ReservedLink::SelectControllerConfig(const std::string& name)
 {
     mController.SelectControllerConfig(name);
 }
 
-void BaseController::ReservedLink::SendTextToStandaloneHost(const std::string& text)
+void BaseController::Links::ReservedLink::SendTextToStandaloneHost(const std::string& text)
 {
     mController.SendTextToStandaloneHost(text);
 }
 
-void BaseController::ReservedLink::StoreAccessibilityFlag(bool enabled)
+void BaseController::Links::ReservedLink::StoreAccessibilityFlag(bool enabled)
 {
     mController.StoreAccessibilityFlag(enabled);
 }
 
-OutputHWManager* BaseController::ReservedLink::GetHardwareOutput() const
+OutputHWManager* BaseController::Links::ReservedLink::GetHardwareOutput() const
 {
     return mController.mOutputHWManager.get();
 }
 
-OutputMidiManager* BaseController::ReservedLink::KeyboardOutput() const
+OutputMidiManager* BaseController::Links::ReservedLink::KeyboardOutput() const
 {
-    return mController.KeyboardOutput();
+    return mController.mKeyboardOutput.Current();
 }
 
-OutputMidiManager* BaseController::ReservedLink::GetOutputMidiManagerForProcessing()
+OutputMidiManager* BaseController::Links::ReservedLink::GetOutputMidiManagerForProcessing()
 {
     return mController.GetOutputMidiManagerForProcessing();
 }
 
-uint64_t BaseController::ReservedLink::GetControllerCapabilities() const
+uint64_t BaseController::Links::ReservedLink::GetControllerCapabilities() const
 {
     return mController.GetControllerCapabilities();
 }
 
-std::string BaseController::ReservedLink::GetControllerModelName() const
+std::string BaseController::Links::ReservedLink::GetControllerModelName() const
 {
     return mController.GetControllerModelName();
 }
 
-void BaseController::ReservedLink::StartKeyboardStartUpCheck()
+void BaseController::Links::ReservedLink::StartKeyboardStartUpCheck()
 {
     mController.mKeyboard->StartKeyboardStartUpCheck();
 }
 
-void BaseController::ReservedLink::RunKeyboardStartUpCheckBeforeInput()
+void BaseController::Links::ReservedLink::RunKeyboardStartUpCheckBeforeInput()
 {
     mController.mKeyboard->RunKeyboardStartUpCheckBeforeInput();
 }
 
-void BaseController::ReservedLink::OnKeyboardNote(int32_t note, float value)
+void BaseController::Links::ReservedLink::OnKeyboardNote(int32_t note, float value)
 {
     mController.OnKeyboardNote(note, value);
 }
 
-void BaseController::ReservedLink::OnSplitPointSwap()
+void BaseController::Links::ReservedLink::OnSplitPointSwap()
 {
     mController.OnSplitPointSwap();
 }
 
-void BaseController::ReservedLink::OnSplitPointMode()
+void BaseController::Links::ReservedLink::OnSplitPointMode()
 {
     mController.OnSplitPointMode();
 }
 
-void BaseController::ReservedLink::RedirectBrowseControl(uint32_t& id) const
+void BaseController::Links::ReservedLink::RedirectBrowseControl(uint32_t& id) const
 {
     mController.RedirectBrowseControl(id);
 }
 
-bool BaseController::ReservedLink::IsHardwareBrowsingBlocked(int32_t origin) const
+bool BaseController::Links::ReservedLink::IsHardwareBrowsingBlocked(int32_t origin) const
 {
     return mController.IsHardwareBrowsingBlocked(origin);
 }
 
-RelativeStep BaseController::ReservedLink::GetBrowseStep(uint32_t id, float value)
+RelativeStep BaseController::Links::ReservedLink::GetBrowseStep(uint32_t id, float value)
 {
     return mController.GetBrowseStep(id, value);
 }
 
-float BaseController::ReservedLink::LatchButtonValue(uint32_t id, float value) const
+float BaseController::Links::ReservedLink::LatchButtonValue(uint32_t id, float value) const
 {
     return mController.LatchButtonValue(id, value);
 }
 
-void BaseController::ReservedLink::BrowseHardwarePreset(int32_t step)
+void BaseController::Links::ReservedLink::BrowseHardwarePreset(int32_t step)
 {
     mController.BrowseHardwarePreset(step);
 }
 
-void BaseController::ReservedLink::SetHardwarePresetBrowsing(bool on)
+void BaseController::Links::ReservedLink::SetHardwarePresetBrowsing(bool on)
 {
     mController.SetHardwarePresetBrowsing(on);
 }
 
-void BaseController::ReservedLink::BrowseHardwareFilter(int32_t step)
+void BaseController::Links::ReservedLink::BrowseHardwareFilter(int32_t step)
 {
     mController.BrowseHardwareFilter(step);
 }
 
-void BaseController::ReservedLink::SetHardwareFilterBrowsing(bool on)
+void BaseController::Links::ReservedLink::SetHardwareFilterBrowsing(bool on)
 {
     mController.SetHardwareFilterBrowsing(on);
 }
 
-void BaseController::ReservedLink::ShowBrowsedPresetOnHardware(int32_t result)
+void BaseController::Links::ReservedLink::ShowBrowsedPresetOnHardware(int32_t result)
 {
     mController.ShowBrowsedPresetOnHardware(result);
 }
 
-bool BaseController::ReservedLink::IsPartUnderHardwareControl(int32_t part) const
+bool BaseController::Links::ReservedLink::IsPartUnderHardwareControl(int32_t part) const
 {
     return mController.mParamMappingMgr->IsPartUnderHardwareControl(part);
 }
 
-void BaseController::ReservedLink::StepPartOctaveOrTranspose(int32_t part, int32_t step, bool transpose)
+void BaseController::Links::ReservedLink::StepPartOctaveOrTranspose(int32_t part, int32_t step, bool transpose)
 {
     mController.StepPartOctaveOrTranspose(part, step, transpose);
 }
 
-void BaseController::ReservedLink::CyclePartControl()
+void BaseController::Links::ReservedLink::CyclePartControl()
 {
     mController.CyclePartControl();
 }
 
-bool BaseController::ReservedLink::IsMultiPartCondition() const
+bool BaseController::Links::ReservedLink::IsMultiPartCondition() const
 {
     return mController.mKeyboard->IsMultiPartCondition();
 }
 
-void BaseController::ReservedLink::StartControllerTimer(int32_t timer, int32_t milliseconds)
+void BaseController::Links::ReservedLink::StartControllerTimer(int32_t timer, int32_t milliseconds)
 {
-    mController.StartControllerTimer(timer, milliseconds);
+    mController.mMessages.StartTimer(timer, milliseconds);
 }
 
-void BaseController::ReservedLink::StopControllerTimer(int32_t timer)
+void BaseController::Links::ReservedLink::StopControllerTimer(int32_t timer)
 {
-    mController.StopControllerTimer(timer);
+    mController.mMessages.StopTimer(timer);
 }
 
-JuceKorvaneLib::IPresetManager* BaseController::ReservedLink::GetPresetManager() const
+JuceKorvaneLib::IPresetManager* BaseController::Links::ReservedLink::GetPresetManager() const
 {
     return mController.mPresetManager.get();
 }
 
-void BaseController::ReservedLink::Announce(const std::string& text)
+void BaseController::Links::ReservedLink::Announce(const std::string& text)
 {
     mController.Announce(text);
 }
 
-void BaseController::ReservedLink::StepUndoHistory(bool undo)
+void BaseController::Links::ReservedLink::StepUndoHistory(bool undo)
 {
     UndoSystem& history = mController.mUndoSystem;
     if (undo && history.CanUndo())
@@ -442,59 +414,59 @@ void BaseController::ReservedLink::StepUndoHistory(bool undo)
         history.Redo();
 }
 
-bool BaseController::ReservedLink::HasPreviewPlayer() const
+bool BaseController::Links::ReservedLink::HasPreviewPlayer() const
 {
     return mController.mAudioOutput.GetPreviewPlayer() != nullptr;
 }
 
-void BaseController::ReservedLink::PlayPresetPreview(bool play)
+void BaseController::Links::ReservedLink::PlayPresetPreview(bool play)
 {
     mController.mAudioOutput.PlayPresetPreview(play);
 }
 
-bool BaseController::ReservedLink::HasMainGui() const
+bool BaseController::Links::ReservedLink::HasMainGui() const
 {
-    return mController.HasSlotUIBuilder(0);
+    return mController.mGui.HasSlotUIBuilder(0);
 }
 
-void BaseController::ReservedLink::ShowGuiSize(uint32_t id, float value)
+void BaseController::Links::ReservedLink::ShowGuiSize(uint32_t id, float value)
 {
     mController.ShowGuiSizeOfParameter(id, value);
     if (mController.GetPlugView() != nullptr)
         mController.GetPlugView()->SyncHostWindowToContent(true);
 }
 
-JucedViewComp* BaseController::ReservedLink::GetGuiRoot() const
+JucedViewComp* BaseController::Links::ReservedLink::GetGuiRoot() const
 {
     return mController.mGui.mViewComp.get();
 }
 
-ParamMappingMgr& BaseController::ReservedLink::GetMappingManager() const
+ParamMappingMgr& BaseController::Links::ReservedLink::GetMappingManager() const
 {
     return *mController.mParamMappingMgr;
 }
 
-void BaseController::ReservedLink::ApplyRelativeParamChange(uint32_t id, const RelativeStep& step)
+void BaseController::Links::ReservedLink::ApplyRelativeParamChange(uint32_t id, const RelativeStep& step)
 {
     mController.ApplyRelativeParamChange(id, step);
 }
 
-void BaseController::ReservedLink::SetHardwareDisplayText(const std::string& text)
+void BaseController::Links::ReservedLink::SetHardwareDisplayText(const std::string& text)
 {
     mController.SetHardwareDisplayText(text);
 }
 
-bool BaseController::ReservedLink::IsControllerTimerRunning(int32_t timer) const
+bool BaseController::Links::ReservedLink::IsControllerTimerRunning(int32_t timer) const
 {
-    return mController.IsControllerTimerRunning(timer);
+    return mController.mMessages.IsTimerRunning(timer);
 }
 
-bool BaseController::ReservedLink::IsReadyForKeyboardBrowser() const
+bool BaseController::Links::ReservedLink::IsReadyForKeyboardBrowser() const
 {
     return mController.IsReadyForKeyboardBrowser();
 }
 
-void BaseController::ReservedLink::StartKeyboardScreens()
+void BaseController::Links::ReservedLink::StartKeyboardScreens()
 {
     mController.StartKeyboardScreens();
 }

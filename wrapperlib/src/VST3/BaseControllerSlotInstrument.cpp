@@ -75,17 +75,17 @@ std::string BaseController::GetMakerFolder() const
 // False (logged) when it could not be placed; nothing without a processor manager.
 bool BaseController::PutSlotProcessor(uint32_t slot, int32_t processor, uint32_t instrumentId, bool bind)
 {
-    if (mPlugInsManager == nullptr || slot >= mPlugInsManager->GetSlotCount())
+    if (mProcessors.Manager() == nullptr || slot >= mProcessors.Manager()->GetSlotCount())
         return false;
     // The audio thread uses the instance only while it holds the slot's word: a word not taken
     // in time (a block that does not end) leaves the slot's instance as it is.
     bool ok = false;
     const bool held = ScopedControllerSlotLock::Run(
-        mPlugInsManager->GetLockWord(PlugInsManager::SlotList::kMain, slot), [&] {
-            ProcessorSlot& record = mPlugInsManager->GetSlot(PlugInsManager::SlotList::kMain, slot);
-            ok = mPlugInsManager->PutProcessorInstanceInSlot(record, processor, instrumentId);
+        mProcessors.Manager()->GetLockWord(PlugInsManager::SlotList::kMain, slot), [&] {
+            ProcessorSlot& record = mProcessors.Manager()->GetSlot(PlugInsManager::SlotList::kMain, slot);
+            ok = mProcessors.Manager()->PutProcessorInstanceInSlot(record, processor, instrumentId);
             if (ok && bind && record.mHandler)
-                ok = mPlugInsManager->BindSlotParams(record, slot, instrumentId);
+                ok = mProcessors.Manager()->BindSlotParams(record, slot, instrumentId);
         });
     if (!held)
         KLOG("process", kLogError, "Slot ", slot, " keeps its instance: the processor ", processor,
@@ -169,7 +169,7 @@ bool BaseController::SetSlotInstrument(uint32_t slot, uint32_t id)
     const bool loading = mPresetManager != nullptr && mPresetManager->IsLoaderFillingBackground();
     SlotRecord& chosen = loading ? mBackgroundSlots[slot] : mSlots[slot];
     const uint32_t old = mSlots[slot].mInstrumentId;
-    const bool active = mPlugInsManager != nullptr && mPlugInsManager->IsLoaded();
+    const bool active = mProcessors.Manager() != nullptr && mProcessors.Manager()->IsLoaded();
     chosen.mInstrumentOrProcessorsChanged = old != id || active;
 
     if (slot == 0)
@@ -190,9 +190,9 @@ bool BaseController::SetSlotInstrument(uint32_t slot, uint32_t id)
     const int32_t processor =
         id != 0 ? ProcessorDescriptors::GetInstance()->GetDescriptorByName(name).mProcessorId : -1;
     bool replace = false;
-    if (mPlugInsManager != nullptr && (old != id || active) && slot < mPlugInsManager->GetSlotCount())
+    if (mProcessors.Manager() != nullptr && (old != id || active) && slot < mProcessors.Manager()->GetSlotCount())
     {
-        const ProcessorSlot& record = mPlugInsManager->GetSlot(PlugInsManager::SlotList::kMain, slot);
+        const ProcessorSlot& record = mProcessors.Manager()->GetSlot(PlugInsManager::SlotList::kMain, slot);
         replace = !(record.mProcessorId == processor && record.mHandler);
     }
     const bool actions = !name.empty() && (loading || old != id);

@@ -71,7 +71,7 @@ void BaseController::SendTextToStandaloneHost(const std::string& text)
 void BaseController::SetListener(IStandaloneHostReceiver* receiver)
 {
     StandaloneHostNotifier::SetListener(receiver);
-    OutputMidiManager* output = KeyboardOutput();
+    OutputMidiManager* output = mKeyboardOutput.Current();
     if (output == nullptr)
         return;
     for (const std::string& name : output->GetExcludedMidiInputs())
@@ -102,7 +102,7 @@ void BaseController::OnStandaloneHostEvent(int32_t kind, const void* data)
     if (kind == kEventDeviceName)
     {
         const std::string device = data != nullptr ? std::string(static_cast<const char*>(data)) : std::string();
-        OutputMidiManager* output = KeyboardOutput();
+        OutputMidiManager* output = mKeyboardOutput.Current();
         if (device.empty() || output == nullptr || !output->SelectControllerByDeviceName(device))
             return;
         const std::string current = output->GetCurrentControllerName();
@@ -168,7 +168,7 @@ void BaseController::OnStandaloneHostEvent(int32_t kind, const void* data)
     }
     else if (kind == kEventFirstStart)
     {
-        if (mGui.mViewComp == nullptr || GetPlugView() == nullptr || !HasSlotUIBuilder(0))
+        if (mGui.mViewComp == nullptr || GetPlugView() == nullptr || !mGui.HasSlotUIBuilder(0))
             return;
         if (auto* popup = GetSlotUIBuilder(0).GetShared().FindComponent(kFirstStartPopup); popup != nullptr
             && popup->isShowing())

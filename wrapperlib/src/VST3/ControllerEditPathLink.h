@@ -2,12 +2,12 @@
 // The controller's side of its edit path: what ParamEditHost asks. Private to the controller's
 // sources.
 
-#include "VST3/BaseController.h"
+#include "VST3/ControllerLinks.h"
 #include "VST3/ParamEditPath.h"
 
 namespace Korvane::WrapperLib
 {
-class BaseController::EditPathLink final : public ParamEditHost
+class BaseController::Links::EditPathLink final : public ParamEditHost
 {
 public:
     explicit EditPathLink(BaseController& controller) : mController(controller) {}

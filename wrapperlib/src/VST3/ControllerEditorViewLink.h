@@ -2,12 +2,12 @@
 // The controller's side of its editor view: what EditorViewHost asks, answered by the
 // controller's operations and the GUI it owns. Private to the controller's sources.
 
-#include "VST3/BaseController.h"
+#include "VST3/ControllerLinks.h"
 #include "VST3/ControllerEditorView.h"
 
 namespace Korvane::WrapperLib
 {
-class BaseController::EditorViewLink final : public EditorViewHost
+class BaseController::Links::EditorViewLink final : public EditorViewHost
 {
 public:
     explicit EditorViewLink(BaseController& controller) : mController(controller) {}

@@ -33,5 +33,16 @@ struct ControllerGuiState
     /// The last error of the main GUI build and the version message of the last build.
     std::string mGuiError;
     std::string mVersionError;
+
+    /// The last error of the main GUI build (empty after a good build).
+    const std::string& GuiError() const { return mGuiError; }
+    /// The version message of the last GUI build (PluginIdentity::VersionMismatchText; empty when
+    /// the versions match, and always in the library's test program).
+    const std::string& VersionError() const { return mVersionError; }
+    bool HasSlotUIBuilder(uint32_t slot) const { return slot < kSlotCount && mSlotUIBuilders[slot] != nullptr; }
+    /// The instrument whose GUI the part shows (empty when none).
+    const std::string& SlotGuiName(uint32_t slot) const { return mSlotGuiNames.at(slot); }
+    bool IsSlotGuiReloading(uint32_t slot) const { return mSlotGuiReloading.at(slot); }
+    bool IsSlotGuiVisible(uint32_t slot) const { return slot < kSlotCount && mGuiVisible[slot].load() != 0; }
 };
 } // namespace Korvane::WrapperLib

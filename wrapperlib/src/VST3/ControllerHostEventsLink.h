@@ -2,12 +2,12 @@
 // The controller's side of the host's parameter events: what HostParamEventsHost asks, answered
 // by the controller's operations and the objects it owns. Private to the controller's sources.
 
-#include "VST3/BaseController.h"
+#include "VST3/ControllerLinks.h"
 #include "VST3/HostParamEvents.h"
 
 namespace Korvane::WrapperLib
 {
-class BaseController::HostEventsLink final : public HostParamEventsHost
+class BaseController::Links::HostEventsLink final : public HostParamEventsHost
 {
 public:
     explicit HostEventsLink(BaseController& controller) : mController(controller) {}

@@ -2,12 +2,12 @@
 // The controller's side of its load sets: what PresetLoadSetsHost asks, answered by the
 // controller's operations and the objects it owns. Private to the controller's sources.
 
-#include "VST3/BaseController.h"
+#include "VST3/ControllerLinks.h"
 #include "VST3/PresetLoadSets.h"
 
 namespace Korvane::WrapperLib
 {
-class BaseController::LoadSetsLink final : public PresetLoadSetsHost
+class BaseController::Links::LoadSetsLink final : public PresetLoadSetsHost
 {
 public:
     explicit LoadSetsLink(BaseController& controller) : mController(controller) {}

@@ -42,6 +42,19 @@ public:
     /// Takes `value` from the caller (who keeps a float 0 of four bytes) and posts `apply` of it
     /// to the message thread as a parameter change; false when it could not be posted.
     bool PostValue(ParamValue& value, std::function<void(ParamValue&)> apply);
+    /// The listener's timers (nothing without a listener): 1 the hold of the validate buttons,
+    /// 3 the long press of the part-tab button, and the listener's own.
+    void StartTimer(int32_t timer, int32_t milliseconds)
+    {
+        if (mListener != nullptr)
+            mListener->StartTimer(timer, milliseconds);
+    }
+    void StopTimer(int32_t timer)
+    {
+        if (mListener != nullptr)
+            mListener->StopTimer(timer);
+    }
+    bool IsTimerRunning(int32_t timer) const { return mListener != nullptr && mListener->IsTimerRunning(timer); }
     /// Drops the listener: nothing posted runs afterwards (the controller goes).
     void Release() { mListener.reset(); }
 

@@ -2,12 +2,12 @@
 // The controller's side of its MIDI learn: what MidiLearnHost asks. Private to the controller's
 // sources.
 
-#include "VST3/BaseController.h"
+#include "VST3/ControllerLinks.h"
 #include "VST3/ControllerMidiLearn.h"
 
 namespace Korvane::WrapperLib
 {
-class BaseController::MidiLearnLink final : public MidiLearnHost
+class BaseController::Links::MidiLearnLink final : public MidiLearnHost
 {
 public:
     explicit MidiLearnLink(BaseController& controller) : mController(controller) {}

@@ -126,7 +126,7 @@ bool BaseController::IsUndoEnabled() const
 // An undo or redo step of the history sets `id` back or again, as an edit of the controller
 // (origin 2) inside a gesture of its own; while it is set, IsApplyingUndoStep(id) holds, so
 // that the listeners can tell the user's edit given back from the controller's own writes.
-void BaseController::ApplyUndoStep(uint32_t id, const ParamValue& value)
+void ControllerPresetUndo::ApplyUndoStep(uint32_t id, const ParamValue& value)
 {
     // The mark is taken back whatever ends the step (a listener's exception included).
     struct Mark
@@ -136,13 +136,13 @@ void BaseController::ApplyUndoStep(uint32_t id, const ParamValue& value)
         ~Mark() { mark = was; }
     } mark {mUndoStepParam, mUndoStepParam};
     mUndoStepParam = static_cast<int64_t>(id);
-    BeginParamEdit(kOriginController, id);
+    mHost.BeginParamEdit(kOriginController, id);
     ParamValue copy = value;
-    SetParamValue(kOriginController, id, copy);
-    EndParamEdit(kOriginController, id);
+    mHost.SetParamValue(kOriginController, id, copy);
+    mHost.EndParamEdit(kOriginController, id);
 }
 
-bool BaseController::IsApplyingUndoStep(uint32_t id) const
+bool ControllerPresetUndo::IsApplyingUndoStep(uint32_t id) const
 {
     if (!BaseControllerMessageListener::IsMessageThread())
     {
@@ -151,11 +151,6 @@ bool BaseController::IsApplyingUndoStep(uint32_t id) const
         return false;
     }
     return mUndoStepParam == static_cast<int64_t>(id);
-}
-
-void BaseController::SetPresetChangesAlwaysRecorded(bool always)
-{
-    mPresetUndo->SetAlwaysRecorded(always);
 }
 
 void BaseController::BeginPresetUndoRecord(int32_t reason)
@@ -168,13 +163,4 @@ void BaseController::EndPresetUndoRecord()
     mPresetUndo->End();
 }
 
-bool BaseController::IsPresetUndoRecordOpen() const
-{
-    return mPresetUndo->IsOpen();
-}
-
-void BaseController::CancelPresetUndoRecord()
-{
-    mPresetUndo->Cancel();
-}
 } // namespace Korvane::WrapperLib

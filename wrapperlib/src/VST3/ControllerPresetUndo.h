@@ -2,6 +2,7 @@
 // The undo step of a preset change: the bracket a preset load opens and closes, and the step it
 // records.
 
+#include "Params/ParamValue.h"
 #include "Preset/PresetData.h"
 
 #include <cstdint>
@@ -30,6 +31,10 @@ public:
     virtual bool IsRestoringState() const = 0;
     virtual bool IsInitialized() const = 0;
     virtual JuceKorvaneLib::PresetData GetCurrentPresetData(int32_t part, int32_t slot) = 0;
+    /// The controller's edit path: an undo step is a gesture of the controller's own.
+    virtual void BeginParamEdit(uint32_t origin, uint32_t id) = 0;
+    virtual bool SetParamValue(uint32_t origin, uint32_t id, ParamValue& value) = 0;
+    virtual void EndParamEdit(uint32_t origin, uint32_t id) = 0;
 };
 
 /// Makes each preset change of its controller one undo step holding the preset before and after,
@@ -59,6 +64,12 @@ public:
     bool IsOpen() const { return mPresetChangeOpen; }
     /// Drops an open bracket without recording it.
     void Cancel();
+    /// An undo or redo step sets `id` as an edit of the controller in a gesture of its own; meanwhile
+    /// IsApplyingUndoStep(id) holds.
+    void ApplyUndoStep(uint32_t id, const ParamValue& value);
+    /// Message thread only (checked: logged and false elsewhere): an undo or redo step is
+    /// setting `id`. Set for that step alone, whatever ends it (a listener's exception included).
+    bool IsApplyingUndoStep(uint32_t id) const;
 
 private:
     PresetUndoHost& mHost;
@@ -69,5 +80,7 @@ private:
     int32_t mPresetChangeReason = 0;
     bool mModifiedBefore = false;
     JuceKorvaneLib::PresetData mPresetBefore;
+    /// The parameter an undo or redo step is setting (ApplyUndoStep), -1 when none.
+    int64_t mUndoStepParam = -1;
 };
 } // namespace Korvane::WrapperLib

@@ -2,12 +2,12 @@
 // The controller's side of its preset undo: what PresetUndoHost asks. Private to the
 // controller's sources.
 
-#include "VST3/BaseController.h"
+#include "VST3/ControllerLinks.h"
 #include "VST3/ControllerPresetUndo.h"
 
 namespace Korvane::WrapperLib
 {
-class BaseController::PresetUndoLink final : public PresetUndoHost
+class BaseController::Links::PresetUndoLink final : public PresetUndoHost
 {
 public:
     explicit PresetUndoLink(BaseController& controller) : mController(controller) {}
@@ -21,6 +21,12 @@ public:
     {
         return mController.GetCurrentPresetData(part, slot);
     }
+    void BeginParamEdit(uint32_t origin, uint32_t id) override { mController.BeginParamEdit(origin, id); }
+    bool SetParamValue(uint32_t origin, uint32_t id, ParamValue& value) override
+    {
+        return mController.SetParamValue(origin, id, value);
+    }
+    void EndParamEdit(uint32_t origin, uint32_t id) override { mController.EndParamEdit(origin, id); }
 
 private:
     BaseController& mController;

@@ -3,13 +3,13 @@
 // ReservedReactionHost and KeyboardBrowsingHost ask, answered by the controller's operations and
 // the objects it owns. Private to the controller's sources.
 
-#include "VST3/BaseController.h"
+#include "VST3/ControllerLinks.h"
 #include "VST3/KeyboardBrowsing.h"
 #include "VST3/ReservedReactions.h"
 
 namespace Korvane::WrapperLib
 {
-class BaseController::ReservedLink final : public ReservedReactionHost, public KeyboardBrowsingHost
+class BaseController::Links::ReservedLink final : public ReservedReactionHost, public KeyboardBrowsingHost
 {
 public:
     explicit ReservedLink(BaseController& controller) : mController(controller) {}

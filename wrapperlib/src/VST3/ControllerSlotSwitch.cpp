@@ -243,32 +243,32 @@ void ControllerSlotSwitch::AdvanceSlotRamps(PlugInsManager& manager, SlotRunStat
 // ----- What the slot switches reach of the controller -----
 
 QNX_AUDIO_BLOCK_CODE
-PlugInsManager* BaseController::SlotSwitchLink::GetPlugInsManager() const
+PlugInsManager* BaseController::Links::SlotSwitchLink::GetPlugInsManager() const
 {
-    return mController.mPlugInsManager.get();
+    return mController.mProcessors.Manager();
 }
 
-bool BaseController::SlotSwitchLink::HasMixer() const
+bool BaseController::Links::SlotSwitchLink::HasMixer() const
 {
-    return mController.mMixer != nullptr;
+    return mController.mProcessors.Mixer() != nullptr;
 }
 
-bool BaseController::SlotSwitchLink::IsProcessing() const
+bool BaseController::Links::SlotSwitchLink::IsProcessing() const
 {
-    return mController.mProcessing.mIsProcessing.load();
+    return mController.mProcessors.State().mIsProcessing.load();
 }
 
-bool BaseController::SlotSwitchLink::IsRestoringState() const
+bool BaseController::Links::SlotSwitchLink::IsRestoringState() const
 {
     return mController.mRestoringState;
 }
 
-bool BaseController::SlotSwitchLink::IsPresetLoadingFlag() const
+bool BaseController::Links::SlotSwitchLink::IsPresetLoadingFlag() const
 {
-    return mController.mProcessing.mPresetStateLoading.load();
+    return mController.mProcessors.State().mPresetStateLoading.load();
 }
 
-void BaseController::SlotSwitchLink::RunSwitchTimer(bool run)
+void BaseController::Links::SlotSwitchLink::RunSwitchTimer(bool run)
 {
     BaseControllerMessageListener* listener = mController.mMessages.Listener();
     if (listener == nullptr)
@@ -279,25 +279,25 @@ void BaseController::SlotSwitchLink::RunSwitchTimer(bool run)
         listener->StopTimer(BaseControllerMessageListener::kTimerProcessorSwaps);
 }
 
-uint32_t BaseController::SlotSwitchLink::GetSlotInstrument(uint32_t slot) const
+uint32_t BaseController::Links::SlotSwitchLink::GetSlotInstrument(uint32_t slot) const
 {
     return mController.mSlots.at(slot).mInstrumentId;
 }
 
-std::string BaseController::SlotSwitchLink::GetInstrumentName(uint32_t instrumentId) const
+std::string BaseController::Links::SlotSwitchLink::GetInstrumentName(uint32_t instrumentId) const
 {
     return mController.GetInstrumentName(instrumentId);
 }
 
-BaseParameter* BaseController::SlotSwitchLink::FindParamInterface(uint32_t id) const
+BaseParameter* BaseController::Links::SlotSwitchLink::FindParamInterface(uint32_t id) const
 {
     return mController.FindParamInterface(id);
 }
 
 QNX_AUDIO_BLOCK_CODE
-SlotRunState& BaseController::SlotSwitchLink::GetRunState()
+SlotRunState& BaseController::Links::SlotSwitchLink::GetRunState()
 {
-    return mController.mRunState;
+    return mController.mProcessors.RunState();
 }
 
 // ----- The controller's members, forwarded -----

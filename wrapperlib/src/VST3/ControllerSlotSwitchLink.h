@@ -2,12 +2,12 @@
 // The controller's side of its slot switches: what SlotSwitchHost asks. Private to the
 // controller's sources.
 
-#include "VST3/BaseController.h"
+#include "VST3/ControllerLinks.h"
 #include "VST3/ControllerSlotSwitch.h"
 
 namespace Korvane::WrapperLib
 {
-class BaseController::SlotSwitchLink final : public SlotSwitchHost
+class BaseController::Links::SlotSwitchLink final : public SlotSwitchHost
 {
 public:
     explicit SlotSwitchLink(BaseController& controller) : mController(controller) {}

@@ -592,7 +592,7 @@ private:
 };
 } // namespace
 
-std::unique_ptr<ControllerStateHost::Scope> BaseController::StateLink::OpenHostRefresh()
+std::unique_ptr<ControllerStateHost::Scope> BaseController::Links::StateLink::OpenHostRefresh()
 {
     return std::make_unique<HeldScope<HostRefreshScope>>(mController);
 }
@@ -611,7 +611,7 @@ private:
 };
 } // namespace
 
-std::unique_ptr<ControllerStateHost::Scope> BaseController::StateLink::OpenHostRefresh(bool& due)
+std::unique_ptr<ControllerStateHost::Scope> BaseController::Links::StateLink::OpenHostRefresh(bool& due)
 {
     // A HostRefreshScope whose refresh, when due at the outermost close, is only marked.
     BaseController& controller = mController;
@@ -622,132 +622,132 @@ std::unique_ptr<ControllerStateHost::Scope> BaseController::StateLink::OpenHostR
     });
 }
 
-void BaseController::StateLink::TellHostValuesChanged()
+void BaseController::Links::StateLink::TellHostValuesChanged()
 {
     mController.RequestHostParamRefresh();
 }
 
-std::unique_ptr<ControllerStateHost::Scope> BaseController::StateLink::OpenProcessorLoad()
+std::unique_ptr<ControllerStateHost::Scope> BaseController::Links::StateLink::OpenProcessorLoad()
 {
     return std::make_unique<HeldScope<ProcessorLoadScope>>(mController);
 }
 
-bool BaseController::StateLink::CallOnMessageThread(const std::function<void()>& call)
+bool BaseController::Links::StateLink::CallOnMessageThread(const std::function<void()>& call)
 {
     return mController.CallOnMessageThread(call);
 }
 
-JuceKorvaneLib::IPresetManager* BaseController::StateLink::GetPresetManager() const
+JuceKorvaneLib::IPresetManager* BaseController::Links::StateLink::GetPresetManager() const
 {
     return mController.mPresetManager.get();
 }
 
-ParamMappingMgr& BaseController::StateLink::GetParamMappingMgr()
+ParamMappingMgr& BaseController::Links::StateLink::GetParamMappingMgr()
 {
     return *mController.mParamMappingMgr;
 }
 
-OutputHWManager* BaseController::StateLink::GetHardwareOutput() const
+OutputHWManager* BaseController::Links::StateLink::GetHardwareOutput() const
 {
     return mController.mOutputHWManager.get();
 }
 
-int32_t BaseController::StateLink::setStateFromPresetData(JuceKorvaneLib::PresetData& preset, bool applyModified)
+int32_t BaseController::Links::StateLink::setStateFromPresetData(JuceKorvaneLib::PresetData& preset, bool applyModified)
 {
     return mController.setStateFromPresetData(preset, applyModified);
 }
 
-void BaseController::StateLink::SetRestoringState(bool restoring)
+void BaseController::Links::StateLink::SetRestoringState(bool restoring)
 {
     mController.mRestoringState = restoring;
 }
 
-void BaseController::StateLink::RecordLockedValues()
+void BaseController::Links::StateLink::RecordLockedValues()
 {
     mController.RecordLockedValues();
 }
 
-void BaseController::StateLink::ApplyWaitingHostValues()
+void BaseController::Links::StateLink::ApplyWaitingHostValues()
 {
     mController.ApplyWaitingHostValues();
 }
 
-const std::string& BaseController::StateLink::GetHostKind() const
+const std::string& BaseController::Links::StateLink::GetHostKind() const
 {
     return mController.mHostKind;
 }
 
-bool BaseController::StateLink::IsInitialized() const
+bool BaseController::Links::StateLink::IsInitialized() const
 {
     return mController.mInitialized;
 }
 
-bool BaseController::StateLink::IsPreviewMode() const
+bool BaseController::Links::StateLink::IsPreviewMode() const
 {
     return mController.mPreviewMode;
 }
 
-bool BaseController::StateLink::IsStateAvailable() const
+bool BaseController::Links::StateLink::IsStateAvailable() const
 {
     return mController.IsStateAvailable();
 }
 
-void BaseController::StateLink::AfterSetState()
+void BaseController::Links::StateLink::AfterSetState()
 {
     mController.AfterSetState();
 }
 
-void BaseController::StateLink::AddProductStateEntries(JuceKorvaneLib::PresetData& state)
+void BaseController::Links::StateLink::AddProductStateEntries(JuceKorvaneLib::PresetData& state)
 {
     mController.AddProductStateEntries(state);
 }
 
-bool BaseController::StateLink::SetCurrentMIDIConfigFromXml(const std::string& text)
+bool BaseController::Links::StateLink::SetCurrentMIDIConfigFromXml(const std::string& text)
 {
     return mController.SetCurrentMIDIConfigFromXml(text);
 }
 
-std::string BaseController::StateLink::GetCurrentMIDIConfigXml() const
+std::string BaseController::Links::StateLink::GetCurrentMIDIConfigXml() const
 {
     return mController.GetCurrentMIDIConfigXml();
 }
 
-std::string BaseController::StateLink::GetCurrentMIDIConfigName() const
+std::string BaseController::Links::StateLink::GetCurrentMIDIConfigName() const
 {
     return mController.GetCurrentMIDIConfigName();
 }
 
-const JuceKorvaneLib::MidiAssignmentConfig& BaseController::StateLink::GetCurrentMIDIConfig(bool layout) const
+const JuceKorvaneLib::MidiAssignmentConfig& BaseController::Links::StateLink::GetCurrentMIDIConfig(bool layout) const
 {
     return mController.GetCurrentMIDIConfig(layout);
 }
 
-void BaseController::StateLink::SelectMIDIConfig(const JuceKorvaneLib::MidiConfigKey& key)
+void BaseController::Links::StateLink::SelectMIDIConfig(const JuceKorvaneLib::MidiConfigKey& key)
 {
     mController.SelectMIDIConfig(key);
 }
 
-void BaseController::StateLink::SelectControllerConfig(const std::string& modelName)
+void BaseController::Links::StateLink::SelectControllerConfig(const std::string& modelName)
 {
     mController.SelectControllerConfig(modelName);
 }
 
-OutputMidiManager* BaseController::StateLink::KeyboardOutput() const
+OutputMidiManager* BaseController::Links::StateLink::KeyboardOutput() const
 {
-    return mController.KeyboardOutput();
+    return mController.mKeyboardOutput.Current();
 }
 
-std::optional<uint32_t> BaseController::StateLink::GetReservedParamId(uint32_t slot, const std::string& name) const
+std::optional<uint32_t> BaseController::Links::StateLink::GetReservedParamId(uint32_t slot, const std::string& name) const
 {
     return mController.GetReservedParamId(slot, name);
 }
 
-BaseParameter* BaseController::StateLink::FindParamInterface(uint32_t id) const
+BaseParameter* BaseController::Links::StateLink::FindParamInterface(uint32_t id) const
 {
     return mController.FindParamInterface(id);
 }
 
-bool BaseController::StateLink::SetParamValue(uint32_t origin, uint32_t id, float value)
+bool BaseController::Links::StateLink::SetParamValue(uint32_t origin, uint32_t id, float value)
 {
     return mController.SetParamValue(origin, id, value);
 }

@@ -2,12 +2,12 @@
 // The controller's side of its state: what ControllerStateHost asks. Private to the
 // controller's sources.
 
-#include "VST3/BaseController.h"
+#include "VST3/ControllerLinks.h"
 #include "VST3/ControllerState.h"
 
 namespace Korvane::WrapperLib
 {
-class BaseController::StateLink final : public ControllerStateHost
+class BaseController::Links::StateLink final : public ControllerStateHost
 {
 public:
     explicit StateLink(BaseController& controller) : mController(controller) {}

@@ -45,12 +45,12 @@ void BindEngineValueStreams(const ParameterDescriptors& descriptors, uint32_t sl
 void BaseController::SetUpEngineValueStreams(uint32_t instrumentId, uint32_t slot)
 {
     const ParameterDescriptors* descriptors = InstrumentParamDescArray::FindDescriptors(instrumentId);
-    if (descriptors == nullptr || mProcessDataManager == nullptr)
+    if (descriptors == nullptr || mProcessors.DataManager() == nullptr)
         return;
     BindEngineValueStreams(
         *descriptors, slot, [this](uint32_t id) { return FindParamInterface(id) != nullptr; },
         [this, slot](uint32_t id, std::size_t number) {
-            if (mProcessDataManager->GetFeedbackStream(slot, number) == nullptr)
+            if (mProcessors.DataManager()->GetFeedbackStream(slot, number) == nullptr)
                 return; // beyond the slot's streams: left unbound
             // The widgets hear a new binding and ask the registry for the stream again.
             static std::atomic<uint32_t> bindings {0};
@@ -91,7 +91,7 @@ std::shared_ptr<JuceKorvaneLib::DeclarativeUI::IValueStream> EngineValueStreamRe
     if (slot >= kSlotCount || paramId == kNoParamId)
         return nullptr;
     const ParameterDescriptors* descriptors = InstrumentParamDescArray::FindDescriptors(mController.GetSlotInstrumentId(slot));
-    ProcessDataManager* data = mController.GetProcessDataManager();
+    ProcessDataManager* data = mController.GetProcessors().DataManager();
     if (descriptors == nullptr || data == nullptr)
         return nullptr;
     const int32_t number = StreamNumberOf(*descriptors, InternalParamIds::GetSlotZeroId(paramId));

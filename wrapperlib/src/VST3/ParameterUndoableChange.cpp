@@ -3,6 +3,7 @@
 #include "Params/IMidiControllerParamListener.h"
 #include "Params/ParamDescriptor.h"
 #include "VST3/BaseController.h"
+#include "VST3/ControllerPresetUndo.h"
 
 namespace Korvane::WrapperLib
 {
@@ -20,7 +21,7 @@ ParameterUndoableChange::ParameterUndoableChange(uint32_t id, const ParamValue& 
 
 bool ParameterUndoableChange::Apply(const ParamValue& value, bool modified)
 {
-    mController->ApplyUndoStep(mId, value);
+    mController->GetPresetUndo().ApplyUndoStep(mId, value);
     if (auto* presets = mController->GetPresetManager())
         presets->SetCurrentPresetModified(modified);
     return true;

@@ -815,4 +815,9 @@ void ReservedReactions::SendKeyLightColours(const ReservedNameIds& ids, const st
     else
         send(36, 84, kZone2);
 }
+void ReservedReactions::SetNksNotifier(std::unique_ptr<NKSHostNotifier> notifier)
+{
+    mState.mNks = notifier != nullptr ? std::move(notifier) : std::make_unique<NKSHostNotifier>();
+    mState.mNks->SetVst3Host(mState.mNksHost.get());
+}
 } // namespace Korvane::WrapperLib

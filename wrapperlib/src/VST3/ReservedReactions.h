@@ -145,6 +145,10 @@ public:
     /// A change of a reserved parameter of slot 0.
     void React(uint32_t id, const ParamValue& value, int32_t origin);
     ReservedReactionState& State() const { return mState; }
+    /// Where key presses and key-light colours go (the plain notifier only logs them; null
+    /// hands the plain one back).
+    void SetNksNotifier(std::unique_ptr<NKSHostNotifier> notifier);
+    NKSHostNotifier& NksNotifier() const { return *mState.mNks; }
     /// What the reactions keep: the part MIDI channels (part 1 or 2, else 0), the multi-core switch,
     /// the latency-pending flag, the two filter-chip flags (chip 0 or 1, else false) and the
     /// remembered text of the keyboard's display.

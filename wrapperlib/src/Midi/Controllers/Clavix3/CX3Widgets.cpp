@@ -178,7 +178,7 @@ bool CX3SysexButtonControlled::HandleEvent(const SysexEvent& event)
             return true;
         if (event.mKind == SysexEvent::kEncoderTurn)
         {
-            mOwner->ApplyRelativeParamChange(static_cast<uint32_t>(mParamId), BaseController::RelativeStep {event.mSteps, event.mFraction});
+            mOwner->ApplyRelativeParamChange(static_cast<uint32_t>(mParamId), WrapperLib::RelativeStep {event.mSteps, event.mFraction});
             return true;
         }
     }
