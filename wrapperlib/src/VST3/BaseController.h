@@ -259,8 +259,6 @@ public:
     /// refresh at the end, and the processors acknowledge its edits together.
     class HostRefreshScope;
     class ProcessorLoadScope;
-    /// Whether a host refresh scope is open.
-    bool IsRefreshingHostValues() const { return mHostLink.IsRefreshing(); }
     /// Whether processors are loaded and the host processes.
     bool IsProcessingActive() const;
     bool IsRestoringState() const override { return mRestoringState; }
@@ -371,11 +369,8 @@ public:
     /// AccessibilityState, which also keeps the file's path).
     void StoreAccessibilityFlag(bool enabled) { mAccessibility.Store(enabled); }
     AccessibilityState& GetAccessibility() { return mAccessibility; }
-    /// Logs a failed check and raises the logger's assertion.
-    static void ReportAssert(const std::string& text, const std::string& file, int line);
     /// The slot's preferences (slot state parameters).
     Preferences& GetSlotPreferences(uint32_t slot) { return mSlots.at(slot).mPreferences; }
-    /// Marks a slot's view as being rebuilt.
     void SetSlotViewRebuilding(uint32_t slot, bool rebuilding) { mSlots.at(slot).mViewRebuilding = rebuilding; }
 
     //--- Defaults of the product controller's extension points
@@ -848,7 +843,6 @@ public:
     JuceKorvaneLib::Performance::IPerformanceManager* GetPerformanceManager() const;
     /// Makes the console forget the parameter names it cached for a slot. Any thread (posted).
     void DropRemoteConsoleParamNames(uint32_t slot);
-
 
 protected:
     /// The record of the last state the host restored (empty before the first).

@@ -392,12 +392,6 @@ void BaseController::StoreParamValuesInSlotState(uint32_t slot, std::optional<ui
     record.mPreferences.Save();
 }
 
-void BaseController::ReportAssert(const std::string& text, const std::string& file, int line)
-{
-    KLOG("internal", kLogError, "assert fail  => ", text, "\nat file : ", file, ":", line, "\n");
-    CLog::GetInstance()->RaiseAssert("internal", 8, text.c_str(), text.size());
-}
-
 // ----- Parameter actions -----
 
 ParamNameToIdFunction BaseController::GetFunParamNameToId(uint32_t slot) const
