@@ -429,7 +429,7 @@ TEST_F(HardwareMemoryTest, ASlotLoadedOnTheSynthesizerIsLoadedAndSelected)
     Open();
     ASSERT_EQ(synth.Command("load 3 5"), "ok");
     EXPECT_TRUE(memory->SelectItem(20, false));
-    browser->OnHardwarePresetLoaded(3, 5);
+    EXPECT_EQ(LoadFromHardware(*browser, 3, 5), true);
     EXPECT_FALSE(memory->IsSelectionInProgress());
     EXPECT_EQ(memory->GetCurrentItem(), QuartonyxHardwareController::ItemOfProgram(3, 5));
     EXPECT_EQ(list.Signals("load-preset-source-changed").back().second, 2);
@@ -444,7 +444,7 @@ TEST_F(HardwareMemoryTest, TheSourceOfEachLoadDecidesWhichViewShowsTheSelection)
         return sources.empty() ? -1 : sources.back().second;
     };
     ASSERT_EQ(synth.Command("load 3 5"), "ok");
-    ASSERT_TRUE(browser->SelectPresetLoadedByHardware(3, 5));
+    ASSERT_EQ(LoadFromHardware(*browser, 3, 5), true);
     EXPECT_EQ(memory->GetCurrentItem(), 97 * 3 + 5 + 1);
     EXPECT_EQ(lastSource(), 2);
     EXPECT_TRUE(browser->IsHardwareSource());
@@ -478,7 +478,7 @@ TEST_F(HardwareMemoryTest, TheSourceOfEachLoadDecidesWhichViewShowsTheSelection)
     older.mValues["Quartonyx_Preset_Revision"] = 0.5f;
     ASSERT_TRUE(presetManager.Load(older, {}));
     ASSERT_TRUE(SettleEditBufferWrites(*browser)) << "the load's write of the edit buffer";
-    ASSERT_TRUE(browser->SelectPresetLoadedByHardware(127, 127));
+    ASSERT_EQ(LoadFromHardware(*browser, 127, 127), true);
     EXPECT_EQ(memory->GetCurrentItem(), -1);
     EXPECT_EQ(lastSource(), 0);
 }
@@ -507,7 +507,7 @@ TEST_F(HardwareMemoryTest, TheEditBufferBringsOnlyANewerRevisionIntoTheCurrentPr
         ASSERT_TRUE(SettleEditBufferWrites(*browser));
         Store(127, 127, "Theirs");
         const PresetData before = presetManager.GetCurrentPreset();
-        EXPECT_EQ(browser->SelectPresetLoadedByHardware(127, 127), c.merged) << c.label;
+        EXPECT_EQ(LoadFromHardware(*browser, 127, 127), c.merged) << c.label;
         const PresetData& current = presetManager.GetCurrentPreset();
         EXPECT_EQ(current.mId.mName, "Mine") << c.label << ": the current preset keeps its identity";
         // (The revision is left out: the two receives read it differently.)
@@ -563,7 +563,7 @@ TEST_F(HardwareMemoryTest, OnlyASavedPresetOfTheMemoryIsWrittenBackIntoItsSlot)
     Open();
     browser->SetInstanceState(Utils::InstanceState::ActiveConnected);
     ASSERT_EQ(synth.Command("load 2 4"), "ok");
-    ASSERT_TRUE(browser->SelectPresetLoadedByHardware(2, 4));
+    ASSERT_EQ(LoadFromHardware(*browser, 2, 4), true);
     Korvane::JuceKorvaneLib::PresetDataId request;
     request.mName = "Saved";
     const auto writes = [&] { return list.Signals("save-preset-requested").size(); };

@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -62,6 +63,21 @@ inline bool SettleEditBufferWrites(const Korvane::QuartonyxEditor::QuartonyxPres
     while (!*marker && std::chrono::steady_clock::now() < end)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
     return *marker && !browser.GetEditBufferWriter().IsBusy();
+}
+
+/// The synthesizer reports that it loaded (bank, program): runs the message loop until `browser`
+/// has read its edit buffer and answered, a minute at most. The answer is whether it loaded
+/// something; empty when the read was not asked for or no answer came.
+inline std::optional<bool> LoadFromHardware(Korvane::QuartonyxEditor::QuartonyxPresetBrowserController& browser,
+                                            int bank, int program)
+{
+    auto answer = std::make_shared<std::optional<bool>>();
+    if (!browser.SelectPresetLoadedByHardware(bank, program, [answer](bool loaded) { *answer = loaded; }))
+        return std::nullopt;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!answer->has_value() && std::chrono::steady_clock::now() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    return *answer;
 }
 
 /// The synthetic parameters with the converter's map built.

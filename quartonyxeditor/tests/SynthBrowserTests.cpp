@@ -35,6 +35,7 @@
 
 using namespace Korvane;
 using namespace Korvane::QuartonyxEditor;
+using SynthTest::AfterStartupExchange;
 using SynthTest::SynthControllerTest;
 using Utils::InstanceState;
 using PresetsToShow = QuartonyxPresetBrowserController::PresetsToShow;
@@ -567,6 +568,60 @@ TEST_F(SynthControllerTest, TheMessageThreadRunsWhileALoadsWriteOfTheEditBufferW
     ASSERT_TRUE(WaitFor([&] { return answers.Get().size() == 2; }, 20000));
     ASSERT_EQ(mSynth.Command("fault stall off"), "ok");
     EXPECT_EQ(answers.Get().back(), (std::pair<std::string, EditBufferWriter::Result> {"stalled", EditBufferWriter::Result::Failed}));
+}
+
+// The start-up exchange's read of the edit buffer waits for the transfer lock a memory transfer
+// holds: the message thread runs meanwhile (a timer due after the exchange's runs), the exchange
+// is not over, and it ends with the fetched preset once the read could run.
+TEST_F(SynthControllerTest, TheMessageThreadRunsWhileTheStartupExchangesReadWaits)
+{
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(mSynth.Connect());
+    HeldTransferLock held;
+    ASSERT_TRUE(held.Held());
+    Set(a, "Activate Instance", 1.0f, 11);
+    AfterStartupExchange marker;
+    OnMessageThread([&] { marker.startTimer(QuartonyxController::kStartupDelayMs); });
+    EXPECT_TRUE(WaitFor([&] { return marker.ran.load(); }, 4000)) << "the message thread waits for the read";
+    bool done = true;
+    OnMessageThread([&] {
+        marker.stopTimer();
+        done = a->IsStartupExchangeDone();
+    });
+    EXPECT_FALSE(held.Released()) << "the lock was let go by its bound: the read could have run";
+    EXPECT_FALSE(done) << "the exchange ended before its read ran";
+    held.Release();
+    ASSERT_TRUE(WaitFor([&] { return a->IsStartupExchangeDone(); }, 10000));
+    EXPECT_EQ(a->GetStartupMode(), 1) << "the edit buffer was fetched";
+}
+
+// The synthesizer loads a program and a knob is turned on it while the read of its edit buffer
+// waits: the knob's message waits in the ring until the load of what was read is in (taken
+// before, the load would put the older value back on the panel), then moves the panel.
+TEST_F(SynthControllerTest, WhatTheSynthesizerSendsAfterALoadWaitsForTheLoadOfItsEditBuffer)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
+    Set(a, "Steiner_Cutoff_A", 0.25f, 2);
+    const float turned = 12000.0f / 16383.0f;
+    {
+        HeldTransferLock held;
+        ASSERT_TRUE(held.Held());
+        ASSERT_EQ(mSynth.Command("load 1 5"), "ok");
+        ASSERT_TRUE(WaitFor([&] { return browser->IsReadingEditBuffer(); }, 4000)) << "no read after the load";
+        ASSERT_EQ(mSynth.Command("knob 24 12000"), "ok");
+        const uint64_t drains = a->GetIncomingMidiDrains();
+        ASSERT_TRUE(WaitFor([&] { return a->GetIncomingMidiDrains() > drains + 2; }, 4000));
+        EXPECT_GT(std::abs(Value(a, "Steiner_Cutoff_A") - turned), 1e-3f) << "the knob was taken before the load";
+        EXPECT_TRUE(browser->IsReadingEditBuffer());
+        EXPECT_FALSE(held.Released());
+    }
+    ASSERT_TRUE(WaitFor([&] { return !browser->IsReadingEditBuffer(); }, 10000)) << "the read never ended";
+    EXPECT_TRUE(WaitFor([&] { return std::abs(a->GetParamFloatValue(Id(a, "Steiner_Cutoff_A")) - turned) < 1e-4f; },
+                        4000))
+        << "the panel did not end with the synthesizer's knob";
 }
 
 // The host closes while a load's write waits behind a running one: the newest preset, the one the

@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <juce_events/juce_events.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +30,18 @@ namespace SynthTest
 {
 using namespace Korvane;
 using namespace Korvane::QuartonyxEditor;
+
+/// A one-shot timer of the start-up exchange's delay: started on the message thread after an
+/// instance-state change, it runs after the exchange's own callback (same delay, same thread).
+struct AfterStartupExchange : juce::Timer
+{
+    std::atomic<bool> ran {false};
+    void timerCallback() override
+    {
+        stopTimer();
+        ran = true;
+    }
+};
 
 /// Product controllers on a private copy of the product's resources, beside the simulated
 /// synthesizer; the controllers opened are terminated and released at the end.

@@ -46,6 +46,7 @@
 
 using namespace Korvane;
 using namespace Korvane::QuartonyxEditor;
+using SynthTest::AfterStartupExchange;
 using SynthTest::SynthControllerTest;
 using Utils::InstanceState;
 
@@ -262,15 +263,7 @@ TEST_F(SynthControllerTest, StateChangesInQuickSuccessionGiveOneExchangeAndOneNo
     ASSERT_TRUE(WaitFor([&] { return a->IsStartupExchangeDone(); }, 4000));
     // A second start-up callback would fall due one delay after the first: a timer of that delay
     // started after the first runs after it, on the same thread.
-    struct Marker : juce::Timer
-    {
-        std::atomic<bool> ran {false};
-        void timerCallback() override
-        {
-            stopTimer();
-            ran = true;
-        }
-    } marker;
+    AfterStartupExchange marker;
     OnMessageThread([&] { marker.startTimer(QuartonyxController::kStartupDelayMs); });
     EXPECT_TRUE(WaitFor([&] { return marker.ran.load(); }, 4000)) << "the marker";
     OnMessageThread([&] { marker.stopTimer(); });

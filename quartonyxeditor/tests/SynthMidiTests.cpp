@@ -50,6 +50,30 @@ TEST(SynthMidiInputRingTest, KeepsOrderAndSysExAndDropsEverythingAfterAnOverflow
     EXPECT_EQ(ring.Drain({}), 1u);
 }
 
+// A drain held at a message (a read of the edit buffer was asked for by the one before) leaves
+// it and everything after it queued, in order, for the next drain.
+TEST(SynthMidiInputRingTest, AHeldDrainLeavesTheRestQueuedInOrder)
+{
+    MidiInputRing ring;
+    for (uint8_t value = 0; value < 5; ++value)
+    {
+        const Bytes cc {0xB0, 7, value};
+        ASSERT_TRUE(ring.Push(cc.data(), 3, 0.0));
+    }
+    std::vector<int> seen;
+    bool holding = false;
+    const auto sink = [&](const uint8_t* data, int32_t, double) {
+        seen.push_back(data[2]);
+        holding = data[2] == 1;  // the second message asks for the hold
+    };
+    EXPECT_EQ(ring.Drain(sink, [&] { return holding; }), 2u);
+    EXPECT_EQ(seen, (std::vector<int> {0, 1}));
+    EXPECT_EQ(ring.Drain(sink, [] { return true; }), 0u) << "nothing is taken while held";
+    holding = false;
+    EXPECT_EQ(ring.Drain(sink, [&] { return holding; }), 3u);
+    EXPECT_EQ(seen, (std::vector<int> {0, 1, 2, 3, 4}));
+}
+
 TEST(SynthMidiInputRingTest, OneProducerAndOneConsumerKeepEveryMessageInOrder)
 {
     MidiInputRing ring;

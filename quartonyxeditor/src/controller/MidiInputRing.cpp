@@ -41,12 +41,19 @@ bool MidiInputRing::Push(const uint8_t* data, int32_t size, double timeStamp)
     return true;
 }
 
-std::size_t MidiInputRing::Drain(const std::function<void(const uint8_t*, int32_t, double)>& sink)
+std::size_t MidiInputRing::Drain(const std::function<void(const uint8_t*, int32_t, double)>& sink,
+                                 const std::function<bool()>& holds)
 {
     std::size_t count = 0;
+    bool held = false;
     std::size_t read = mRead.load(std::memory_order_relaxed);
     while (read != mWrite.load(std::memory_order_acquire))
     {
+        if (holds && holds())
+        {
+            held = true;
+            break;
+        }
         MidiInputQueueEntry& entry = mEntries[read];
         if (sink)
             sink(entry.Data(), entry.size, entry.timeStamp);
@@ -56,7 +63,10 @@ std::size_t MidiInputRing::Drain(const std::function<void(const uint8_t*, int32_
         mRead.store(read, std::memory_order_release);
         ++count;
     }
-    mOverflow.store(false, std::memory_order_release);
+    // A held drain leaves the ring as full as it may still be: what overflowed stays dropped
+    // until a drain that reaches the end (logged once, not at every held drain).
+    if (!held)
+        mOverflow.store(false, std::memory_order_release);
     return count;
 }
 

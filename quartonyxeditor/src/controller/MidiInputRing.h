@@ -41,8 +41,11 @@ public:
     bool Push(const uint8_t* data, int32_t size, double timeStamp);
 
     /// Consumer side: hands every queued message to `sink` in arrival order, then clears the
-    /// overflow condition. Answers the number of messages handed on.
-    std::size_t Drain(const std::function<void(const uint8_t* data, int32_t size, double timeStamp)>& sink);
+    /// overflow condition. Answers the number of messages handed on. With `holds`, asked before
+    /// each message: once it answers true the drain ends there, and that message and those after
+    /// it stay queued, in their order, for a later drain; the overflow condition is then kept.
+    std::size_t Drain(const std::function<void(const uint8_t* data, int32_t size, double timeStamp)>& sink,
+                      const std::function<bool()>& holds = {});
 
     bool HasOverflowed() const { return mOverflow.load(std::memory_order_acquire); }
     /// The messages dropped so far (any thread).

@@ -900,12 +900,17 @@ void QuartonyxController::CallInGuiThread(std::function<void()> call)
 
 void QuartonyxController::DrainIncomingMidi()
 {
-    mInputRing.Drain([this](const uint8_t* data, int32_t size, double) {
-        int64_t moved = EditBufferWriteWatch::kNothing;
-        if (size == 3 && (data[0] & 0xF0) == 0xB0)
-            moved = ApplyIncomingControlChange(data[0] & 0x0F, data[1] & 0x7F, data[2] & 0x7F);
-        mWriteWatch->Taken(moved);
-    });
+    // While a read of the edit buffer waits, what the synthesizer sent after the message that
+    // asked for it stays in the ring: it comes after what the read finds, so after its load.
+    QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();
+    mInputRing.Drain(
+        [this](const uint8_t* data, int32_t size, double) {
+            int64_t moved = EditBufferWriteWatch::kNothing;
+            if (size == 3 && (data[0] & 0xF0) == 0xB0)
+                moved = ApplyIncomingControlChange(data[0] & 0x0F, data[1] & 0x7F, data[2] & 0x7F);
+            mWriteWatch->Taken(moved);
+        },
+        [browser] { return browser != nullptr && browser->IsReadingEditBuffer(); });
     // What the synthesizer moved while a write of its edit buffer ran was overwritten there by
     // the write: it goes back with the value the panel took.
     std::set<uint32_t> sent;
@@ -1005,11 +1010,8 @@ void QuartonyxController::timerCallback(int timerId)
         else if (timerId == kStartupTimer)
         {
             stopTimer(kStartupTimer);
-            RunStartupExchange();
-            const InstanceState state = GetInstanceState();
-            const std::set<Utils::IInstanceStateListener*> listeners = mInstanceListeners;
-            for (Utils::IInstanceStateListener* listener : listeners)
-                listener->InstanceStateChanged(state);
+            if (!RunStartupExchange())
+                NotifyInstanceListeners();
         }
     }
     catch (const JuceKorvaneLib::DatabaseError& e)
@@ -1047,15 +1049,25 @@ bool QuartonyxController::SendCurrentPresetToSynth(const char* function, std::fu
     });
 }
 
-void QuartonyxController::RunStartupExchange()
+void QuartonyxController::NotifyInstanceListeners()
+{
+    const InstanceState state = GetInstanceState();
+    const std::set<Utils::IInstanceStateListener*> listeners = mInstanceListeners;
+    for (Utils::IInstanceStateListener* listener : listeners)
+        listener->InstanceStateChanged(state);
+}
+
+bool QuartonyxController::RunStartupExchange()
 {
     QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();
     if (browser == nullptr || GetInstanceState() != InstanceState::ActiveConnected)
-        return;
-    HardwarePresetIO* io = browser->GetHardwarePresetIO();
-    PresetConverter* converter = browser->GetPresetConverter();
-    if (io == nullptr || converter == nullptr)
-        return;
+        return false;
+    if (browser->GetHardwarePresetIO() == nullptr || browser->GetPresetConverter() == nullptr)
+        return false;
+    // A fetch asked for by an earlier exchange ends this one too: sending the plug-in's preset
+    // now would put the values the user never heard on the synthesizer, ahead of its own.
+    if (mStartupFetchWaiting)
+        return true;
     if (SendsOwnPresetOnExchange())
     {
         mStartupMode = 2;
@@ -1064,45 +1076,62 @@ void QuartonyxController::RunStartupExchange()
         // The keep-alive follows the exchange: its first ping after the write's last packet.
         if (!SendCurrentPresetToSynth("timerCallback", [this] { StartKeepAlive(); }))
             StartKeepAlive();
-        return;
+        return false;
     }
+    // The read waits for the synthesizer's answers on the edit buffer's writer, the editor goes
+    // on meanwhile; what the synthesizer sends after it waits in the ring for its load.
+    mStartupFetchWaiting = true;
+    if (browser->ReadEditBuffer([this](bool received, JuceKorvaneLib::PresetData preset) {
+            // An instance on its way out (its registration gone) loads nothing any more.
+            if (!mRegistered)
+                return;
+            EndStartupFetch(received, std::move(preset));
+            NotifyInstanceListeners();
+        }))
+        return true;
+    EndStartupFetch(false, {});
+    return false;
+}
+
+void QuartonyxController::EndStartupFetch(bool received, JuceKorvaneLib::PresetData preset)
+{
+    mStartupFetchWaiting = false;
+    QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();
     bool fetched = false;
+    if (received && browser != nullptr)
     {
-        JuceKorvaneLib::PresetData received;
-        std::vector<uint8_t> bytes;
-        if (io->ReceivePreset(HardwarePresetIO::kEditBufferBank, HardwarePresetIO::kEditBufferProgram, received,
-                              *converter, bytes, false))
+        if (JuceKorvaneLib::IPresetManager* presets = GetPresetManager())
         {
-            if (JuceKorvaneLib::IPresetManager* presets = GetPresetManager())
-            {
-                // The synthesizer's edit buffer is the newest preset: nothing the loader still
-                // has completes after it.
-                JuceKorvaneLib::PresetToLoadInfo info;
-                info.mInstrument = 48;
-                presets->GetPresetLoader().ResetKeptRequest();
-                // The synthesizer's sound is where the user's history starts: an undo never
-                // takes it back to the plug-in's own values, which the user never heard, nor
-                // to the edits made before (the history is emptied, not only paused).
-                const bool undoEnabled = IsUndoEnabled();
-                SetUndoEnabled(false, false);
-                // The load itself writes nothing back: the exchange writes the panel's values
-                // once they are in, and the keep-alive follows that write (below).
-                fetched = browser->LoadReceivedEditBuffer([&] { return presets->Load(received, info); });
-                SetUndoEnabled(undoEnabled, false);
-                GetUndoSystemImpl().Restart();
-            }
-            mStartupMode = 1;
-            if (QuartonyxHardwareController* memory = browser->GetHardwareController())
-            {
-                if (auto* list = memory->GetHardwareList())
-                    list->Emit("load-preset-source-changed", 2);
-                memory->SetSelectionInProgress(false);
-            }
+            // The synthesizer's edit buffer is the newest preset: nothing the loader still
+            // has completes after it.
+            JuceKorvaneLib::PresetToLoadInfo info;
+            info.mInstrument = 48;
+            presets->GetPresetLoader().ResetKeptRequest();
+            // The synthesizer's sound is where the user's history starts: an undo never
+            // takes it back to the plug-in's own values, which the user never heard, nor
+            // to the edits made before (the history is emptied, not only paused).
+            const bool undoEnabled = IsUndoEnabled();
+            SetUndoEnabled(false, false);
+            // The load itself writes nothing back: the exchange writes the panel's values
+            // once they are in, and the keep-alive follows that write (below).
+            fetched = browser->LoadReceivedEditBuffer([&] { return presets->Load(preset, info); });
+            SetUndoEnabled(undoEnabled, false);
+            GetUndoSystemImpl().Restart();
         }
-        else
-            KLOG("midi", kLogError, "QuartonyxController::timerCallback: Could not fetch preset from HW on startup (",
-                 io->GetLastError(), ")");
+        mStartupMode = 1;
+        if (QuartonyxHardwareController* memory = browser->GetHardwareController())
+        {
+            if (auto* list = memory->GetHardwareList())
+                list->Emit("load-preset-source-changed", 2);
+            memory->SetSelectionInProgress(false);
+        }
     }
+    else
+        KLOG("midi", kLogError, "QuartonyxController::timerCallback: Could not fetch preset from HW on startup (",
+             browser != nullptr && browser->GetHardwarePresetIO() != nullptr
+                 ? browser->GetHardwarePresetIO()->GetLastError()
+                 : std::string("no transfer to the synthesizer"),
+             ")");
     mStartupExchangeDone = true;
     // Whichever way the exchange went, the synthesizer now holds a known preset: edits go out.
     AllowNrpnSending();

@@ -184,7 +184,14 @@ private:
     /// Applies a control change of the synthesizer; answers the parameter it moved, or
     /// EditBufferWriteWatch::kNothing.
     int64_t ApplyIncomingControlChange(int channel, int number, int value);
-    void RunStartupExchange();
+    /// The start-up exchange (message thread). True when it goes on after this returns: the
+    /// edit buffer's read was asked for, or one asked for earlier still waits; its end then
+    /// tells the instance-state listeners. False when it has ended here.
+    bool RunStartupExchange();
+    /// The fetch's end, with what the read found (message thread).
+    void EndStartupFetch(bool received, JuceKorvaneLib::PresetData preset);
+    /// Tells every instance-state listener the current state (message thread).
+    void NotifyInstanceListeners();
     /// Queues the write of the current preset into the synthesizer's edit buffer (the browser's
     /// writer); `then` runs on the message thread once it has ended. False when nothing was
     /// queued (`then` is not run then).
@@ -229,6 +236,8 @@ private:
     std::set<uint32_t> mPerformanceControlIds;
 
     bool mStartupExchangeDone = false;
+    /// The start-up exchange's read of the edit buffer was asked for and is not in yet.
+    bool mStartupFetchWaiting = false;
     std::atomic<int32_t> mStartupMode {0};
     bool mRegistered = false;
 

@@ -283,30 +283,53 @@ void QuartonyxPresetBrowserController::PostFilterViewsRefresh()
     });
 }
 
-bool QuartonyxPresetBrowserController::SelectPresetLoadedByHardware(int bank, int program)
+bool QuartonyxPresetBrowserController::SelectPresetLoadedByHardware(int bank, int program,
+                                                                   std::function<void(bool loaded)> done)
 {
-    if (!mHardwarePresetIO || !mPresetConverter || mPresetManager == nullptr)
+    if (mPresetManager == nullptr)
         return false;
-    PresetData received;
-    std::vector<uint8_t> bytes;
-    if (!mHardwarePresetIO->ReceivePreset(HardwarePresetIO::kEditBufferBank, HardwarePresetIO::kEditBufferProgram,
-                                          received, *mPresetConverter, bytes, false))
-    {
-        KLOG("Preset Transfer", kLogError, "Problem getting current hardware preset: ",
-             mHardwarePresetIO->GetLastError());
-        return false;
-    }
-    juce::MessageManager* messages = juce::MessageManager::getInstanceWithoutCreating();
-    if (messages == nullptr || messages->isThisTheMessageThread())
-        return ApplyPresetLoadedByHardware(bank, program, std::move(received));
-    // The load and the views belong to the message thread.
-    juce::MessageManager::callAsync([this, alive = mAlive, bank, program, preset = std::move(received)]() mutable {
-        if (alive->load())
-            RunGuardingDatabase("QuartonyxPresetBrowserController::SelectPresetLoadedByHardware",
-                                DatabaseCaller::kUser,
-                                [&] { ApplyPresetLoadedByHardware(bank, program, std::move(preset)); });
+    return ReadEditBuffer([this, bank, program, done = std::move(done)](bool received, PresetData preset) {
+        bool loaded = false;
+        if (!received)
+            KLOG("Preset Transfer", kLogError, "Problem getting current hardware preset: ",
+                 mHardwarePresetIO->GetLastError());
+        else
+            RunGuardingDatabase("QuartonyxPresetBrowserController::SelectPresetLoadedByHardware", DatabaseCaller::kUser,
+                                [&] { loaded = ApplyPresetLoadedByHardware(bank, program, std::move(preset)); });
+        if (done)
+            done(loaded);
     });
-    return true;
+}
+
+bool QuartonyxPresetBrowserController::ReadEditBuffer(ReadDone done, bool flagsOnly)
+{
+    if (!mHardwarePresetIO || !mPresetConverter)
+        return false;
+    HardwarePresetIO* io = mHardwarePresetIO.get();
+    PresetConverter* converter = mPresetConverter.get();
+    // Counted from here until its answer has run or was dropped with the writer's queue.
+    struct Waiting
+    {
+        std::shared_ptr<std::atomic<int>> count;
+        explicit Waiting(std::shared_ptr<std::atomic<int>> c) : count(std::move(c)) { count->fetch_add(1); }
+        ~Waiting() { count->fetch_sub(1); }
+    };
+    auto waiting = std::make_shared<Waiting>(mReadsWaiting);
+    auto read = std::make_shared<PresetData>();
+    EditBufferWriter::Write write;
+    write.replaceable = false;
+    write.transfer = [io, converter, read, flagsOnly] {
+        std::vector<uint8_t> bytes;
+        return io->ReceivePreset(HardwarePresetIO::kEditBufferBank, HardwarePresetIO::kEditBufferProgram, *read,
+                                 *converter, bytes, flagsOnly);
+    };
+    write.done = [read, waiting, done = std::move(done)](EditBufferWriter::Result result) mutable {
+        if (done)
+            done(result == EditBufferWriter::Result::Written, std::move(*read));
+        // The load of what was read is in: the panel takes what came after it.
+        waiting.reset();
+    };
+    return mEditBufferWriter->Queue(std::move(write));
 }
 
 bool QuartonyxPresetBrowserController::ApplyPresetLoadedByHardware(int bank, int program, PresetData received)

@@ -28,8 +28,7 @@
 namespace Korvane::QuartonyxEditor
 {
 /// One per plug-in instance, created by the synthesizer controller and installed in its preset
-/// manager, which owns it. Message thread, except SelectPresetLoadedByHardware (the thread of
-/// the parameter change).
+/// manager, which owns it. Message thread, except where a function says otherwise.
 class QuartonyxPresetBrowserController : public JuceKorvaneLib::PresetBrowserController,
                                          public JuceKorvaneLib::IPresetManager::IListener,
                                          public ILibrarianPreferences
@@ -129,15 +128,26 @@ public:
     void RefreshFilterViews();
 
     /// The synthesizer reports that it loaded the preset of (bank, program), 127/127 being its
-    /// edit buffer: receives the edit buffer (on the calling thread, any thread) and makes it the
-    /// plug-in's current preset; a memory slot becomes the selected item of the memory view. The
-    /// edit buffer itself only brings its values into the current preset, and only when its
-    /// "Quartonyx_Preset_Revision" is greater than the current preset's (which has one). The
-    /// load and the views' updates run on the message thread: called on another thread, they
-    /// are posted there (dropped when this controller is gone first). False when nothing was
-    /// received, or, on the message thread, nothing loaded.
-    bool SelectPresetLoadedByHardware(int bank, int program);
+    /// edit buffer: the edit buffer is read on the writer (ReadEditBuffer) and, on the message
+    /// thread, made the plug-in's current preset; a memory slot becomes the selected item of the
+    /// memory view. The edit buffer itself only brings its values into the current preset, and
+    /// only when its "Quartonyx_Preset_Revision" is greater than the current preset's (which has
+    /// one). Any thread; returns at once: false when the read could not be asked for. `done`
+    /// gets, on the message thread, whether something was loaded (not called when this
+    /// controller is gone first).
+    bool SelectPresetLoadedByHardware(int bank, int program, std::function<void(bool loaded)> done = {});
     bool OnHardwarePresetLoaded(int bank, int program) { return SelectPresetLoadedByHardware(bank, program); }
+    /// What a read of the edit buffer found; `received` is false when the transfer failed.
+    using ReadDone = std::function<void(bool received, JuceKorvaneLib::PresetData preset)>;
+    /// Reads the synthesizer's edit buffer on the edit buffer's writer, after the writes asked for
+    /// before it (never replaced by a newer write), with `flagsOnly` as ReceivePreset takes it;
+    /// `done` gets it on the message thread. Any thread; returns at once: false (nothing asked,
+    /// `done` never called) without the transfer objects or once the writer has stopped.
+    bool ReadEditBuffer(ReadDone done, bool flagsOnly = false);
+    /// Whether a read asked for has not been answered yet (its answer has neither run nor been
+    /// dropped). What the synthesizer sends after the message that asked for it belongs after
+    /// the load of what it read: the panel holds it back until then. Any thread.
+    bool IsReadingEditBuffer() const { return mReadsWaiting->load(std::memory_order_acquire) > 0; }
     /// After the base's work, a preset saved while a memory slot is selected is also written into
     /// that slot: the edit buffer is received, named as saved, sent back to the edit buffer and,
     /// only when that send worked, the memory view is asked ("save-preset-requested") to store
@@ -270,6 +280,8 @@ private:
     std::atomic<Utils::InstanceState> mInstanceState {Utils::InstanceState::ActiveDisconnected};
     std::atomic<Utils::HardwareType> mHardwareType {Utils::HardwareType::SixVoice};
     std::atomic<bool> mReceiving {false};
+    /// Reads of the edit buffer asked for and not answered yet (see IsReadingEditBuffer).
+    std::shared_ptr<std::atomic<int>> mReadsWaiting = std::make_shared<std::atomic<int>>(0);
     /// A preset received from a memory slot is being loaded: its slot is selected afterwards.
     bool mHardwareSelectionPending = false;
     int32_t mPendingPage = -1;
