@@ -565,6 +565,31 @@ TEST_F(SoundDesignParseAndUpdateTest, SavesWhatTheSynthesizerAnsweredAndNothingW
     EXPECT_EQ(fs::last_write_time(FileOf(mPresets[0].mId)), before) << "nothing saved";
 }
 
+// The presets go through the synthesizer's edit buffer, not through the panel: once the tool has
+// ended, the synthesizer holds the panel's sound again.
+TEST_F(SoundDesignParseAndUpdateTest, TheSynthesizerGetsThePanelsSoundBackAfterwards)
+{
+    Add("Passing", {{"W17", 0.123456f}});
+    mBrowser->SetInstanceState(Korvane::QuartonyxEditor::Utils::InstanceState::ActiveConnected);
+    PresetData panel = SyntheticParameters::MakePreset("Panel", 9);
+    panel.mValues["W17"] = 0.75f;
+    ASSERT_TRUE(mManager.Load(panel, {}));
+    ASSERT_TRUE(SettleEditBufferWrites(*mBrowser));
+    const auto heldW17 = [&] {
+        PresetData held;
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(mBrowser->GetHardwarePresetIO()->ReceivePreset(127, 127, held, *mBrowser->GetPresetConverter(), bytes, false));
+        return held.mValues["W17"];
+    };
+    const float panelW17 = heldW17();
+    ASSERT_NEAR(panelW17, 0.75f, 1e-3f);
+    QuartonyxSoundDesignTools(*mHost).ParseAndUpdateFromHardware();
+    ASSERT_EQ(mController->GetStatusText(), "Successfully updated 1 presets.");
+    EXPECT_NEAR(Read(FileOf(mPresets[0].mId)).mValues.at("W17"), 0.123456f, 1e-3f) << "the tool's own result";
+    ASSERT_TRUE(SettleEditBufferWrites(*mBrowser));
+    EXPECT_EQ(heldW17(), panelW17) << "the synthesizer kept the tool's last preset, not the panel's";
+}
+
 TEST_F(SoundDesignToolsTest, ParseAndUpdateWithoutASynthesizerSavesNothing)
 {
     Add("Alone");
@@ -587,8 +612,39 @@ TEST_F(SoundDesignParseAndUpdateTest, TheProductWindowsPageRunsParseAndUpdateWit
     EXPECT_EQ(tab->getTabNames(), (juce::StringArray {"Validation", "Utilities", "Export", "Quartonyx"}));
     auto* page = dynamic_cast<TabQuartonyx*>(tab->getTabContentComponent(index));
     ASSERT_NE(page, nullptr);
-    page->FindButton("1: Parse And Update")->triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    // The tool waits for the synthesizer's answers on the controller's worker, not on the
+    // message thread.
+    // (The info bar's timer turns Finished back into Idle.)
+    const auto running = [&] {
+        const int32_t state = controller->mTaskState.load();
+        return state == SoundDesign::Running || state == SoundDesign::CancelRequested;
+    };
+    const auto finished = [&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (running() && std::chrono::steady_clock::now() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        return !running();
+    };
+    // A click is delivered by the message loop; a threaded tool is then seen running while the
+    // loop goes on (one on the message thread would begin and end within a single dispatch).
+    const auto click = [&](const char* button) {
+        page->FindButton(button)->triggerClick();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!running() && std::chrono::steady_clock::now() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+        return running();
+    };
+    // A threaded tool starts once the task before it (the window's own listing among them) has
+    // been told finished by the info bar.
+    const auto idle = [&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (controller->mTaskState.load() != SoundDesign::Idle && std::chrono::steady_clock::now() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        return controller->mTaskState.load() == SoundDesign::Idle;
+    };
+    ASSERT_TRUE(idle());
+    EXPECT_TRUE(click("1: Parse And Update")) << "the tool was not seen running while the editor went on";
+    ASSERT_TRUE(finished());
     EXPECT_EQ(controller->GetStatusText(), "Successfully updated 1 presets.");
     PresetData held;
     std::vector<uint8_t> bytes;
@@ -597,18 +653,19 @@ TEST_F(SoundDesignParseAndUpdateTest, TheProductWindowsPageRunsParseAndUpdateWit
 
     const auto before = fs::last_write_time(FileOf(mPresets[0].mId));
     ASSERT_EQ(mSynth.Command("fault stall on"), "ok");
-    page->FindButton("1: Parse And Update")->triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    ASSERT_TRUE(idle());
+    // A stalled synthesizer answers nothing until the transfer's time-out; the editor goes on.
+    EXPECT_TRUE(click("1: Parse And Update")) << "the click waited for the synthesizer";
+    ASSERT_TRUE(finished());
     mSynth.Command("fault stall off");
     EXPECT_EQ(controller->GetStatusKind(), SoundDesign::Error);
     EXPECT_NE(controller->GetStatusText().find("The synthesizer did not answer"), std::string::npos);
     EXPECT_EQ(fs::last_write_time(FileOf(mPresets[0].mId)), before);
 
     // A threaded tool of the page runs on the controller's worker.
-    page->FindButton("Mod. Sources Usage")->triggerClick();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (controller->mTaskState.load() != SoundDesign::Finished && std::chrono::steady_clock::now() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    ASSERT_TRUE(idle());
+    EXPECT_TRUE(click("Mod. Sources Usage"));
+    EXPECT_TRUE(finished());
     EXPECT_EQ(controller->GetStatusText(), "Successfully exported ModSources Usage to CSV");
 }
 

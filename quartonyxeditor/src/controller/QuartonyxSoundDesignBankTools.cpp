@@ -12,11 +12,13 @@
 #include "UserPresets/PlaylistController.h"
 
 #include "CLog.h"
+#include <sysex/HWHandler.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <set>
 
@@ -69,7 +71,7 @@ bool RewriteInPlace(const std::string& path, PresetData& preset)
     }
 }
 
-/// Only one hardware update at a time (the tool runs on the message thread).
+/// Only one hardware update at a time in the process: two would share the synthesizer's edit buffer.
 std::atomic<bool> gHardwareUpdateRunning {false};
 } // namespace
 
@@ -89,6 +91,9 @@ QuartonyxSoundDesignTools::HardwareExchange QuartonyxSoundDesignTools::MakeEditB
             return false;
         }
         std::vector<uint8_t> bytes;
+        // The send and the read back go as one exchange: no other transfer (the edit buffer's
+        // writer, a memory transfer) comes between them.
+        std::lock_guard<std::recursive_mutex> whole(SysexLayer::GetTransferLock());
         if (!io->SendPreset(HardwarePresetIO::kEditBufferBank, HardwarePresetIO::kEditBufferProgram, sent, *converter,
                             bytes, "")
             || !io->ReceivePreset(HardwarePresetIO::kEditBufferBank, HardwarePresetIO::kEditBufferProgram, answered,
@@ -195,12 +200,40 @@ void QuartonyxSoundDesignTools::ParseAndUpdateFromHardware()
     {
         ~Done() { gHardwareUpdateRunning = false; }
     } done;
+    IPresetManager& presets = mHost.GetToolPresetManager();
     const HardwareExchange exchange =
         mExchange ? mExchange
                   : MakeEditBufferExchange(dynamic_cast<QuartonyxPresetBrowserController*>(
-                        mHost.GetToolPresetManager().FindPresetBrowserController()));
+                        presets.FindPresetBrowserController()));
     if (!exchange)
         return mHost.SetToolStatus("The synthesizer is not connected", SoundDesignManager::Error);
+    // The presets pass through the synthesizer's edit buffer without reaching the panel: however
+    // the tool ends, the synthesizer gets the panel's sound back (on the message thread, after
+    // the tool's last exchange).
+    struct PanelSoundBack
+    {
+        IPresetManager& presets;
+        bool own;
+        ~PanelSoundBack()
+        {
+            if (!own)
+                return;
+            IPresetManager* manager = &presets;
+            manager->CallOnMessageThread([manager] {
+                auto* browser = dynamic_cast<QuartonyxPresetBrowserController*>(manager->FindPresetBrowserController());
+                if (browser == nullptr)
+                    return;
+                try
+                {
+                    browser->SendCurrentPresetToHardware(manager->GetCurrentPresetData());
+                }
+                catch (const std::exception& e)
+                {
+                    KLOG("preset", kLogError, "The panel's sound could not be sent back to the synthesizer: ", e.what());
+                }
+            });
+        }
+    } panelSoundBack {presets, !mExchange};
     mHost.SetToolStatus("Starting Parse and Update from HW", SoundDesignManager::Information);
     mHost.SetToolProgress(0.0);
     int count = 0;

@@ -36,7 +36,8 @@ class QuartonyxSoundDesignTools
 {
 public:
     /// Sends a preset to the synthesizer's edit buffer and reads back what the synthesizer made
-    /// of it; false (with the reason) when the synthesizer did not answer in time. Message thread.
+    /// of it; false (with the reason) when the synthesizer did not answer in time. The tool's
+    /// worker thread (it waits for the synthesizer's answers).
     using HardwareExchange = std::function<bool(const PresetData& sent, PresetData& answered, std::string& error)>;
 
     /// Without `exchange`, "1: Parse And Update" goes through the edit buffer of the synthesizer
@@ -67,7 +68,8 @@ public:
     /// Orders the selected presets by the first column of the CSV file and makes them the pages of
     /// a new project "AutoGenFrom-<pack>", each preset moved into the pack "Factory".
     void CreateProjectFromBank(const std::string& csvPath);
-    /// Sends each selected preset to the synthesizer and saves what the synthesizer answered.
+    /// Sends each selected preset to the synthesizer and saves what the synthesizer answered; at
+    /// the end the synthesizer gets the panel's sound back. On the tool's worker thread.
     void ParseAndUpdateFromHardware();
     /// Moves the selected presets into the pack of that name.
     void UpdateBankName(const std::string& bankName);

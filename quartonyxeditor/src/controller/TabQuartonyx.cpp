@@ -88,7 +88,7 @@ void TabQuartonyx::buttonClicked(juce::Button* button)
         void (QuartonyxSoundDesignTools::*operation)();
         bool inThread;
     } plain[] = {
-        {&mParseAndUpdateButton, &QuartonyxSoundDesignTools::ParseAndUpdateFromHardware, false},
+        {&mParseAndUpdateButton, &QuartonyxSoundDesignTools::ParseAndUpdateFromHardware, true},
         {&mResetControllersButton, &QuartonyxSoundDesignTools::ResetControllerValues, false},
         {&mProjectToCsvButton, &QuartonyxSoundDesignTools::ExportCurrentProjectToCsv, true},
         {&mCreateReferenceTableButton, &QuartonyxSoundDesignTools::CreateReferenceTable, true},
