@@ -408,9 +408,10 @@ BENCHMARK(BM_ImportBoundSqlite3)->Unit(benchmark::kMillisecond)->Iterations(2);
 /// fastest import, for a library of 1,000 and of 10,000 presets (the goal is at most 1.3 for the
 /// first pair). Beside them: the processor time of the whole process during the first scan and
 /// during the first bound (every thread's, the system's included), and, after the pairs, the
-/// library's files put out of memory again and read with nothing else, asked for ahead as the
-/// scan asks (`cold_read_ms`, `cold_read_cpu_ms`): the disk's and the system's share of a first
-/// scan, which the bound, reading no file, does not have.
+/// library's files put out of memory again and read with nothing else, asked for ahead on a
+/// second thread as the scan asks, all of them at once where the scan asks at most 4,096 ahead
+/// (`cold_read_ms`, `cold_read_cpu_ms`): the disk's and the system's share of a first scan, which
+/// the bound, reading no file, does not have.
 void BM_FirstScanOverImportBound(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
