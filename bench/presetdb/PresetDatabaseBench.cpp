@@ -26,8 +26,11 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
+
+#include <ctime>
 
 using namespace Korvane::JuceKorvaneLib;
 namespace fs = std::filesystem;
@@ -99,6 +102,55 @@ void LeaveOnlyOnDisk(const fs::path& library)
                 ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
                 ::close(fd);
             }
+}
+
+/// The processor time of the whole process (every thread) so far, in milliseconds.
+double ProcessProcessorMs()
+{
+    timespec time {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_nsec) / 1e6;
+}
+
+/// The regular files of a library's pack folders (<library>/<instrument>/<group>/<pack>/<file>), each
+/// folder's in its listing order.
+std::vector<std::string> LibraryFiles(const fs::path& instrument)
+{
+    std::vector<std::string> files;
+    for (const auto& group : fs::directory_iterator(instrument))
+        if (group.is_directory())
+            for (const auto& pack : fs::directory_iterator(group.path()))
+                if (pack.is_directory())
+                    for (const auto& file : fs::directory_iterator(pack.path()))
+                        if (file.is_regular_file())
+                            files.push_back(file.path().string());
+    return files;
+}
+
+/// The least a first scan does beyond its bound: each file of `files` read whole from the disk and
+/// nothing else (no parse, no database), a second thread asking the disk for all of them ahead of
+/// the reading (open, POSIX_FADV_WILLNEED, close), as the scan asks. Answers the bytes read.
+std::size_t ReadFilesAskedAhead(const std::vector<std::string>& files)
+{
+    std::thread asker([&files] {
+        for (const std::string& path : files)
+            if (const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0)
+            {
+                ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+                ::close(fd);
+            }
+    });
+    std::size_t bytes = 0;
+    std::vector<char> buffer(1 << 16);
+    for (const std::string& path : files)
+        if (const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0)
+        {
+            for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;)
+                bytes += static_cast<std::size_t>(n);
+            ::close(fd);
+        }
+    asker.join();
+    return bytes;
 }
 
 /// Writes what the page cache holds for the file system of `path` to the disk and waits for it:
@@ -354,7 +406,12 @@ BENCHMARK(BM_ImportBoundSqlite3)->Unit(benchmark::kMillisecond)->Iterations(2);
 /// and its bound start from the same state. Reports every pair's ratio (the label, in order),
 /// the first pair's times and ratio, the worst pair's ratio, and the fastest scan over the
 /// fastest import, for a library of 1,000 and of 10,000 presets (the goal is at most 1.3 for the
-/// first pair).
+/// first pair). Beside them: the processor time of the whole process during the first scan and
+/// during the first bound (every thread's, the system's included), and, after the pairs, the
+/// library's files put out of memory again and read with nothing else, asked for ahead on a
+/// second thread as the scan asks, all of them at once where the scan asks at most 4,096 ahead
+/// (`cold_read_ms`, `cold_read_cpu_ms`): the disk's and the system's share of a first scan, which
+/// the bound, reading no file, does not have.
 void BM_FirstScanOverImportBound(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
@@ -371,6 +428,7 @@ void BM_FirstScanOverImportBound(benchmark::State& state)
     const fs::path scanned = library / "pair-scan.db3";
     const fs::path imported = library / "pair-import.db3";
     double scan = 1e9, bound = 1e9, firstScan = 0.0, firstBound = 0.0, worst = 0.0;
+    double firstScanProcessor = 0.0, firstBoundProcessor = 0.0;
     bool first = true;
     std::string pairs;
     for (auto _ : state)
@@ -379,24 +437,30 @@ void BM_FirstScanOverImportBound(benchmark::State& state)
         auto browser = NewBrowser(scanned);
         PresetFileTimes times;
         SettleDisk(library);
+        const double scanProcessor = ProcessProcessorMs();
         const Clock::time_point scanStart = Clock::now();
         benchmark::DoNotOptimize(browser->processPresetsFiles(instrument, times, "", false));
         const double scanned_ms = std::chrono::duration<double, std::milli>(Clock::now() - scanStart).count();
+        const double scanProcessor_ms = ProcessProcessorMs() - scanProcessor;
         browser.reset();
 
         RemoveDatabase(imported);
         PresetDatabase(imported.string()).CreateTables();
         sqlite3* connection = OpenLikeTheProduct(imported);
         SettleDisk(library);
+        const double importProcessor = ProcessProcessorMs();
         const Clock::time_point importStart = Clock::now();
         benchmark::DoNotOptimize(ImportRows(connection, rows));
         const double imported_ms = std::chrono::duration<double, std::milli>(Clock::now() - importStart).count();
+        const double importProcessor_ms = ProcessProcessorMs() - importProcessor;
         sqlite3_close_v2(connection);
 
         if (first)
         {
             firstScan = scanned_ms;
             firstBound = imported_ms;
+            firstScanProcessor = scanProcessor_ms;
+            firstBoundProcessor = importProcessor_ms;
             first = false;
         }
         scan = std::min(scan, scanned_ms);
@@ -406,8 +470,22 @@ void BM_FirstScanOverImportBound(benchmark::State& state)
         std::snprintf(ratio, sizeof ratio, "%s%.2f", pairs.empty() ? "pairs " : " ", scanned_ms / imported_ms);
         pairs += ratio;
     }
+    // The same files put out of memory again and read from the disk with nothing else: what the
+    // system and the disk take to bring a first scan its files.
+    const std::vector<std::string> files = LibraryFiles(instrument);
+    LeaveOnlyOnDisk(library);
+    SettleDisk(library);
+    const double readProcessor = ProcessProcessorMs();
+    const Clock::time_point readStart = Clock::now();
+    benchmark::DoNotOptimize(ReadFilesAskedAhead(files));
+    const double read_ms = std::chrono::duration<double, std::milli>(Clock::now() - readStart).count();
+    const double readProcessor_ms = ProcessProcessorMs() - readProcessor;
     fs::remove_all(library);
     state.SetLabel(pairs);
+    state.counters["first_scan_cpu_ms"] = firstScanProcessor;
+    state.counters["first_bound_cpu_ms"] = firstBoundProcessor;
+    state.counters["cold_read_ms"] = read_ms;
+    state.counters["cold_read_cpu_ms"] = readProcessor_ms;
     state.counters["first_scan_ms"] = firstScan;
     state.counters["first_bound_ms"] = firstBound;
     state.counters["first_ratio"] = firstScan / firstBound;
