@@ -49,6 +49,7 @@
 #include "VST3/ReservedReactions.h"
 #include "VST3/ParameterUndoableChange.h"
 #include "VST3/SampleRateWarning.h"
+#include "VST3/SlotActionPasses.h"
 #include "VST3/PresetPreviewPlayer.h"
 #include "Remote/NKSHostNotifier.h"
 #include "Remote/RemoteController.h"
@@ -155,6 +156,7 @@ BaseController::BaseController()
       mMidiLearn(std::make_unique<ControllerMidiLearn>(*mLinks->mMidiLearn)),
       mPresetUndo(std::make_unique<ControllerPresetUndo>(*mLinks->mPresetUndo)),
       mState(std::make_unique<ControllerState>(*mLinks->mState)),
+      mActionPasses(std::make_unique<SlotActionPasses>(mSlots)),
       mAudioOutput([this](bool run) {
           // The message listener's timer 4 frees the preview's sources the audio thread let go.
           if (run)
@@ -512,7 +514,7 @@ bool BaseController::InitializeBody(FUnknown* context)
     LoadSlotPreferences(0);
     if (!StartProcessors())
         return false;
-    SetVoiceLimiterInstruments(false);
+    mActionPasses->SetVoiceLimiterInstruments(false);
     // The preview exists from here, so that an address given before the host's set-up is kept.
     mAudioOutput.MakePreviewPlayer(UsesPresetPreviewPlayer());
 
@@ -528,7 +530,7 @@ bool BaseController::InitializeBody(FUnknown* context)
     for (uint32_t slotNumber = 1; slotNumber <= kSlotCount; ++slotNumber)
         SetSlotActive(slotNumber, static_cast<int32_t>(mSlots[slotNumber - 1].mInstrumentId));
     mPresetManager->SetSessionData(BuildSessionData());
-    AnnounceInitialPreset();
+    mActionPasses->AnnounceInitialPreset();
     // The stored accessibility state becomes the process-wide state.
     if (const auto id = GetReservedParamId(0, "EnableAccessibility"))
         mAccessibility.Restore([&] { return GetParamFloatValue(*id) > 0.5f; },
@@ -671,7 +673,7 @@ tresult PLUGIN_API BaseController::terminate()
                 mMessages.Listener()->StopAllTimers();
             try
             {
-                SetVoiceLimiterInstruments(true);
+                mActionPasses->SetVoiceLimiterInstruments(true);
                 OnBeforeTerminate();
                 // First everything that could still call back: the keyboard's screen, preset
                 // loading, the processors, MIDI output, the mappings and the editor.

@@ -93,6 +93,7 @@ class KeyboardBrowsing;
 class HostParamEvents;
 class PresetLoadSets;
 class ControllerSlotSwitch;
+class SlotActionPasses;
 class MixerPerformanceListener;
 class ContentLoader;
 class JucedBaseView;
@@ -700,16 +701,8 @@ public:
     void SetPresetEdited(uint32_t id) override;
     /// After a preset was applied: the preset-parameter locks put their values back.
     bool RestoreLockedValues(uint32_t slot);
-    /// After a preset or state was applied to `slot` (0: every slot), each action settles the values.
-    void SettleLoadedValues(uint32_t slot);
-    /// At the end of a state restore the locks take the restored values as theirs.
-    void RecordLockedValues();
-    /// Tells each slot's voice limiter the instrument it plays now (0 at terminate).
-    void SetVoiceLimiterInstruments(bool terminating);
-    /// The value the processor gets for a parameter (the voice limiter's, else its own).
-    ParamValue GetValueForProcessor(uint32_t id, const ParamValue& value) const;
-    /// Tells the preset-manager listeners once that a preset is in place.
-    void AnnounceInitialPreset();
+    /// The passes over every slot's actions: settling a load, the locks, the voice limiters.
+    SlotActionPasses& GetActionPasses() const { return *mActionPasses; }
     /// Name -> slot x 1000000 + index in the slot's instrument, or -1 (all bits) when unknown.
     ParamNameToIdFunction GetFunParamNameToId(uint32_t slot) const override;
 
@@ -971,6 +964,8 @@ private:
     std::unique_ptr<ControllerPresetUndo> mPresetUndo;
     /// The state.
     std::unique_ptr<ControllerState> mState;
+    /// The passes over the live slots' actions.
+    std::unique_ptr<SlotActionPasses> mActionPasses;
     /// The component handler's side: gestures, perform edits, restarts, refresh scopes.
     ControllerHostLink mHostLink {[this] { return componentHandler; }};
 

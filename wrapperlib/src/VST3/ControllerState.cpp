@@ -5,6 +5,7 @@
 
 #include "VST3/BaseController.h"
 #include "VST3/ControllerLoadScopes.h"
+#include "VST3/SlotActionPasses.h"
 #include "VST3/ControllerStateLink.h"
 
 #include "Macros/ParamMappingMgr.h"
@@ -664,7 +665,7 @@ void BaseController::Links::StateLink::SetRestoringState(bool restoring)
 
 void BaseController::Links::StateLink::RecordLockedValues()
 {
-    mController.RecordLockedValues();
+    mController.mActionPasses->RecordLockedValues();
 }
 
 void BaseController::Links::StateLink::ApplyWaitingHostValues()
