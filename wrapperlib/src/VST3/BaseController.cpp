@@ -980,31 +980,6 @@ bool BaseController::SetParamValue(uint32_t origin, uint32_t id, ParamValue& val
     return slot && ApplyParamValue(origin, id, value, FindParamInterface(id), *slot);
 }
 
-// The id of the parameter whose host edit the controller is applying, -1 when none. Message
-// thread only.
-int32_t BaseController::GetParamIdAutomation() const
-{
-    return mEditPath->GetHostEditMark();
-}
-
-// Message thread only (checked: logged and false elsewhere): the controller is applying the host's
-// edit of `id`, so what its listeners report of `id` now is that edit's echo. Set for the
-// application of the edit alone, whatever ends it (a listener's exception included).
-bool BaseController::IsApplyingHostEdit(uint32_t id) const
-{
-    // Only the message thread applies host edits: a question from elsewhere is a caller's fault
-    // (the MIDI output's drains never ask), answered false so that nothing is held back.
-    const bool onMessageThread = BaseControllerMessageListener::IsMessageThread();
-    jassert(onMessageThread);
-    if (!onMessageThread)
-    {
-        KLOG("internal", kLogAssert, "whether a host edit is being applied is asked off the message thread (param ",
-             id, ")");
-        return false;
-    }
-    return mEditPath->GetHostEditMark() == static_cast<int32_t>(id);
-}
-
 bool BaseController::ApplyParamValue(uint32_t origin, uint32_t id, const ParamValue& value, BaseParameter* parameter,
                                      uint32_t slot)
 {

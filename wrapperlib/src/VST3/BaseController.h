@@ -351,11 +351,8 @@ public:
     virtual void SetParamUnitText(uint32_t id, const std::string& text);
 
     //--- Controller queries
-    /// The id whose host edit the controller is applying, -1 when none. Message thread only.
-    int32_t GetParamIdAutomation() const;
-    /// Whether the controller is applying the host's edit of `id` (its listeners then report its echo).
-    /// Message thread only (checked: logged and false elsewhere).
-    bool IsApplyingHostEdit(uint32_t id) const;
+    /// The edit path of ApplyParamValue: its host edit mark names the host edit being applied.
+    ParamEditPath& GetEditPath() const { return *mEditPath; }
     /// True in the AAX wrapper.
     virtual bool IsAAXWrapper() const { return mHostKind == "Korvane AAX Wrapper"; }
     /// True while a slot's view is rebuilt, the start-up values load or a state is restored.
