@@ -212,7 +212,7 @@ BaseController::~BaseController()
 {
     KLOG("exit", kLogDebug, Trace(__LINE__, "~BaseController"), static_cast<const void*>(this));
     // No console command may reach a controller that is going.
-    mRemoteController.reset();
+    mRemoteConsole.Reset();
     // A host that releases the instance without terminate: it leaves the registry here, and its
     // program lists stop naming it to the process-wide update handler (which would call it, once
     // the lists are gone, for whatever comes to lie where they lay).

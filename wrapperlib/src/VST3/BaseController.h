@@ -35,6 +35,7 @@
 #include "VST3/ControllerMessagePlumbing.h"
 #include "VST3/ControllerProcessors.h"
 #include "VST3/ControllerProductHooks.h"
+#include "VST3/ControllerRemoteConsole.h"
 #include "VST3/HostMidiInput.h"
 #include "VST3/IParametersModifier.h"
 #include "VST3/KeyboardMidiOutput.h"
@@ -827,12 +828,10 @@ public:
     virtual std::unique_ptr<PlugInsManager> CreatePlugInsManager();
     /// Makes a new remote console (event 1) on the endpoint "Quartonyx Connect.control".
     virtual std::unique_ptr<RemoteController> CreateRemoteController();
-    /// The remote console the standalone host asked for; null before that.
-    RemoteController* GetRemoteController() const { return mRemoteController.get(); }
+    /// The remote console the standalone host asked for (see ControllerRemoteConsole).
+    ControllerRemoteConsole& GetRemoteConsole() { return mRemoteConsole; }
     /// The instance's performance manager, created with the controller and gone with it.
     JuceKorvaneLib::Performance::IPerformanceManager* GetPerformanceManager() const;
-    /// Makes the console forget the parameter names it cached for a slot. Any thread (posted).
-    void DropRemoteConsoleParamNames(uint32_t slot);
 
 protected:
     /// The record of the last state the host restored (empty before the first).
@@ -1011,7 +1010,7 @@ private:
     /// The accessibility switch and the file that remembers it.
     AccessibilityState mAccessibility;
     /// The remote console (standalone host only), replaced on each request of the host.
-    std::unique_ptr<RemoteController> mRemoteController;
+    ControllerRemoteConsole mRemoteConsole {mMessages};
 };
 
 /// A button of a controller model that only sends presses, seen as alternating press and

@@ -125,7 +125,7 @@ void BaseController::OnStandaloneHostEvent(int32_t kind, const void* data)
     {
         // A console whose command is on this thread's stack cannot go now: the replacement
         // follows once the command has returned.
-        if (mRemoteController != nullptr && mRemoteController->IsRunningCommand())
+        if (mRemoteConsole.IsRunningCommand())
         {
             if (mMessages.Listener() != nullptr)
                 mMessages.Listener()->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction,
@@ -136,7 +136,7 @@ void BaseController::OnStandaloneHostEvent(int32_t kind, const void* data)
         {
             // The new console exists before the old one goes; it takes the endpoint over as
             // soon as the old one has released it.
-            std::unique_ptr<RemoteController> previous = std::exchange(mRemoteController, CreateRemoteController());
+            std::unique_ptr<RemoteController> previous = mRemoteConsole.Replace(CreateRemoteController());
             previous.reset();
         }
         catch (const std::exception& e)
