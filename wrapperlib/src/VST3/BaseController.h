@@ -415,9 +415,6 @@ public:
     /// Hands a request of a PostKind to the message thread (handled at once on it). Any thread; never
     /// blocks.
     virtual void PostToMessageThread(int32_t kind, int32_t value, float number);
-    bool IsSlotRefreshPending(uint32_t slot) const { return mSlots.at(slot).mNeedsRefresh; }
-    /// Sets a slot's refresh flag: the next RefreshSlots announces it again.
-    void MarkSlotForRefresh(uint32_t slot) { mSlots.at(slot).mNeedsRefresh = true; }
 
     //--- MIDI learn (see ControllerMidiLearn). Message thread.
     virtual void SetLastSelectedParameterId(uint32_t id, bool remove, bool toggle);
