@@ -912,8 +912,6 @@ private:
     bool CallOnMessageThread(const std::function<void()>& call);
     void ReleaseGui();
     bool BuildSlotGuiInPlace(uint32_t slot, const std::string& name, const std::string& path, bool light, bool check);
-    bool MoveSlotToolbars(uint32_t slot, JucedUIBuilder& builder);
-    void MoveSlotSettingsPanel(uint32_t slot, JucedUIBuilder& builder);
 
     /// First made and last gone: the mixer and the editor's OpenGL context report to it.
     std::unique_ptr<JuceKorvaneLib::Performance::PerformanceManagerImpl> mPerformanceManager;
