@@ -6,6 +6,7 @@
 #include <Params/IParamListener.h>
 #include <Params/ParamDescriptor.h>
 #include <VST3/PresetLoadSets.h>
+#include <VST3/ToggleButtonValue.h>
 
 #include <future>
 #include <thread>

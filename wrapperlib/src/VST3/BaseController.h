@@ -1007,11 +1007,4 @@ private:
     /// The remote console (standalone host only), replaced on each request of the host.
     ControllerRemoteConsole mRemoteConsole {mMessages};
 };
-
-/// A button of a controller model that only sends presses, seen as alternating press and
-/// release: for that model under Bitwig each value becomes 1, 0, 1, ... per parameter; any other
-/// model or host keeps the value.
-float ToggleButtonValue(const std::string& controllerModel, uint32_t hostType, uint32_t id, float value);
-/// As above for the running host.
-float ToggleButtonValue(const std::string& controllerModel, uint32_t id, float value);
 } // namespace Korvane::WrapperLib

@@ -3,6 +3,7 @@
 // browsing (KeyboardBrowsing), and what both reach of the controller (ReservedLink).
 
 #include "VST3/BaseController.h"
+#include "VST3/ToggleButtonValue.h"
 
 #include "GUI/JucedBaseView.h"
 #include "GUI/JucedUIBuilder.h"
