@@ -449,7 +449,11 @@ bool BaseController::InitializeBody(FUnknown* context)
     else
         KLOG("gui", kLogNotice, "JUCE INITIALIZE GUI");
     mListeners->mIsCleared = false;
-    AttachNksHost(context);
+    // Under a plain VST3 host the NKS host notifier takes the host's NKS interface from the host
+    // context; the wrappers and the standalone program keep none.
+    if (mHostKind != "VST2 Wrapper" && mHostKind != "VST3-AU Wrapper" && mHostKind != "Standalone Korvane"
+        && !IsAAXWrapper())
+        mReactions->AttachNksHost(context);
     // The product's resources are the parameter XML's folder: layouts, controller definitions,
     // the mapping file and the factory MIDI configuration are looked up there.
     if (!mParamXML.empty())
@@ -695,7 +699,7 @@ tresult PLUGIN_API BaseController::terminate()
                     if (mGui.HasSlotUIBuilder(slot))
                         UnloadSlotGui(slot, true);
                 ReleaseGui();
-                DetachNksHost();
+                mReactions->DetachNksHost();
                 SetOutputHWManager(nullptr);
                 BaseParameter::ClearAllListeners(mListeners.get());
                 // What must persist: the user's MIDI configurations (only those read back at

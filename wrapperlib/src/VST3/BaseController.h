@@ -897,8 +897,6 @@ private:
     bool InitializeBody(Steinberg::FUnknown* context);
     void SetUpMidiControllers();
     std::string mChosenMidiController;
-    void AttachNksHost(Steinberg::FUnknown* context);
-    void DetachNksHost();
     void SetUpPresetDatabase();
     bool StartProcessors();
     void BindAllEngineValueStreams();
@@ -989,7 +987,6 @@ private:
     KeyboardPartModes mPartModes;
     /// Reserved-parameter reactions and their state (see ReservedReactions).
     std::unique_ptr<ReservedReactions> mReactions;
-    ReservedReactionState& Reserved() const;
     /// The keyboard's browsing, parts and button timers (sharing the reactions' state).
     std::unique_ptr<KeyboardBrowsing> mKeyboard;
     uint32_t FindReservedId(const std::string& name) const;

@@ -27,11 +27,6 @@ namespace Korvane::WrapperLib
 ReservedReactionState::ReservedReactionState() = default;
 ReservedReactionState::~ReservedReactionState() = default;
 
-ReservedReactionState& BaseController::Reserved() const
-{
-    return mReactions->State();
-}
-
 // The capability bytes of the current controller definition (bits 0-7 and 8-15 of its
 // flags); 0 without a MIDI output manager.
 uint64_t BaseController::GetControllerCapabilities() const

@@ -13,6 +13,7 @@
 #include "Remote/RemoteController.h"
 #include "VST3/ReservedReactionNames.h"
 #include "VST3/ReservedReactionState.h"
+#include "VST3/ReservedReactions.h"
 
 #include <CLog.h>
 
@@ -195,7 +196,7 @@ void BaseController::SetHardwareDisplayText(const std::string& text)
 {
     if (mOutputHWManager == nullptr)
         return;
-    Reserved().mHardwareDisplayText = text;
+    mReactions->State().mHardwareDisplayText = text;
     // The keyboard's output cuts the text to the display parameter's size (it is not padded:
     // the masked screen-text form sends every byte it is given).
     mOutputHWManager->SetHardwareDisplay(text, true);
