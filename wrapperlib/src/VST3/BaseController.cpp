@@ -490,7 +490,7 @@ bool BaseController::InitializeBody(FUnknown* context)
         }
         return false;
     }
-    mHostCategory = HostCategoryOf(GetCurrentHostType());
+    mHostLink.SetHostCategory(HostCategoryOf(GetCurrentHostType()));
     mSlots[0].mPreferences.SetFilePath(mParamXML);
     mBackgroundSlots[0].mPreferences.SetFilePath(mParamXML);
     // The user's own MIDI configurations live in the user's data folder, not beside the
@@ -998,10 +998,10 @@ void BaseController::PerformHostEdit(uint32_t id, const ParamValue& value)
     const float v = value.GetFloat();
     KLOG("parameters", kLogInfo, "Controller::performEdit(", descriptor.mName, ") ", v);
     bool send = true;
-    if (mHostCategory == 3 && (descriptor.mMappingFlags & kMappable) != 0)
+    if (mHostLink.GetHostCategory() == 3 && (descriptor.mMappingFlags & kMappable) != 0)
         send = !mParamMappingMgr->GetMappingsOfParam(id).empty() || descriptor.mNbMapping != 1;
     const int32_t hostEdit = mEditPath->GetHostEditMark();
-    if (mHostCategory == 7 && hostEdit != -1 && hostEdit != static_cast<int32_t>(id))
+    if (mHostLink.GetHostCategory() == 7 && hostEdit != -1 && hostEdit != static_cast<int32_t>(id))
     {
         // This host takes edits of other parameters during an automation pass as a new
         // automation: the value goes to the processors only.
@@ -1107,7 +1107,7 @@ void BaseController::SetParamMappingMgr(std::unique_ptr<ParamMappingMgr> manager
 
 std::optional<uint32_t> BaseController::GetGestureCompanion(uint32_t id) const
 {
-    if (mHostCategory != 1 || (GetParamDescriptor(id).mMappingFlags & kMappable) == 0)
+    if (mHostLink.GetHostCategory() != 1 || (GetParamDescriptor(id).mMappingFlags & kMappable) == 0)
         return std::nullopt;
     if (!mParamMappingMgr->GetMappingsOfParam(id).empty())
         return std::nullopt;

@@ -725,9 +725,8 @@ public:
     /// Moves a GUI controller from one parameter to another (-1: none).
     void ChangeRegisteredController(GuiParamController* controller, uint32_t oldId, uint32_t newId) override;
 
-    //--- Host category (from the host type at initialise): 3 and 7 change what reaches the host
-    int32_t GetHostCategory() const { return mHostCategory; }
-    void SetHostCategory(int32_t category) { mHostCategory = category; }
+    //--- What reaches the host through its component handler, and the host's category
+    ControllerHostLink& GetHostLink() { return mHostLink; }
 
     //--- Forwarding to the preset manager, the editor view and the controller keyboard
     /// One request to the preset manager; 0 without one.
@@ -979,7 +978,6 @@ private:
     // Host access, registrations, forwarding.
     uint32_t mRegistrationCount = 0;
     uint32_t mTransferSourceId = kNoParamId;
-    int32_t mHostCategory = 0;
     std::unique_ptr<OutputHWManager> mOutputHWManager;
     /// The keyboard's output manager and the owner it asks the controller through.
     KeyboardMidiOutput mKeyboardOutput {[this] { return GetOutputMidiManagerForProcessing(); }};

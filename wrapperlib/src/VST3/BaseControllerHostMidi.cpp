@@ -170,7 +170,7 @@ int32_t BaseController::Links::HostEventsLink::GetRpnValueMode() const
 
 int32_t BaseController::Links::HostEventsLink::GetHostCategory() const
 {
-    return mController.mHostCategory;
+    return mController.mHostLink.GetHostCategory();
 }
 
 bool BaseController::Links::HostEventsLink::IsRunning() const

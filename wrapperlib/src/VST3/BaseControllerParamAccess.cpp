@@ -274,7 +274,7 @@ bool BaseController::Links::EditPathLink::IsTerminating() const
 
 int32_t BaseController::Links::EditPathLink::GetHostCategory() const
 {
-    return mController.mHostCategory;
+    return mController.mHostLink.GetHostCategory();
 }
 
 bool BaseController::Links::EditPathLink::IsAnyViewRebuilding() const
