@@ -712,8 +712,6 @@ public:
     ParamData GetParamDataValue(uint32_t id) const;
     /// The host's latest value from any thread; 0.0 for ids of no host parameter.
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID tag) SMTG_OVERRIDE;
-    /// Applies every host value that still waits for the message thread. Message thread.
-    void ApplyWaitingHostValues();
     /// The host parameter that receives a MIDI controller of an input channel.
     Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
                                                               Steinberg::Vst::CtrlNumber midiControllerNumber,

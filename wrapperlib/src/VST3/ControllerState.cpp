@@ -5,6 +5,7 @@
 
 #include "VST3/BaseController.h"
 #include "VST3/ControllerLoadScopes.h"
+#include "VST3/HostParamEvents.h"
 #include "VST3/SlotActionPasses.h"
 #include "VST3/ControllerStateLink.h"
 
@@ -670,7 +671,7 @@ void BaseController::Links::StateLink::RecordLockedValues()
 
 void BaseController::Links::StateLink::ApplyWaitingHostValues()
 {
-    mController.ApplyWaitingHostValues();
+    mController.mHostEvents->ApplyWaitingHostValues();
 }
 
 const std::string& BaseController::Links::StateLink::GetHostKind() const
