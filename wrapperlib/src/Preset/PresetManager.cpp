@@ -306,7 +306,7 @@ bool PresetManager::RunStepTwo(StepTwoRecord& record, bool posted)
         if (mController != nullptr)
         {
             bool switched = false;
-            if (mController->IsProcessingActive())
+            if (mController->GetProcessors().IsProcessingActive())
             {
                 if (slot != 0)
                     mController->SwitchSlotInstrument(slot, p.mId.mInstrumentId, mode);

@@ -261,8 +261,6 @@ public:
     /// refresh at the end, and the processors acknowledge its edits together.
     class HostRefreshScope;
     class ProcessorLoadScope;
-    /// Whether processors are loaded and the host processes.
-    bool IsProcessingActive() const;
     bool IsRestoringState() const override { return mRestoringState; }
 
     //--- Audio output: the preset preview and the soft limiter (see ControllerAudioOutput)

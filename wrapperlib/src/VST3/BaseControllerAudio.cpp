@@ -59,6 +59,11 @@ void ReportProcessFailure(int line)
 }
 } // namespace
 
+bool ControllerProcessors::IsProcessingActive() const
+{
+    return mPlugInsManager != nullptr && mPlugInsManager->IsLoaded() && mState.mIsProcessing.load();
+}
+
 // ----- Processing -----
 
 tresult PLUGIN_API BaseController::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,

@@ -82,10 +82,6 @@ void BaseController::RequestHostParamRefresh()
     mHostLink.Restart(Steinberg::Vst::kParamValuesChanged);
 }
 
-bool BaseController::IsProcessingActive() const
-{
-    return mProcessors.Manager() != nullptr && mProcessors.Manager()->IsLoaded() && mProcessors.State().mIsProcessing.load();
-}
 // ----- What the load sets reach --------------------------------------------------------------
 
 SlotRecord& BaseController::Links::LoadSetsLink::GetLiveRecord(uint32_t slot) const
