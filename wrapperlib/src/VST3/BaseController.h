@@ -536,8 +536,6 @@ public:
     bool ReadsSecondEngineValueList(uint32_t slot) const override { return IsSlotActive(slot); }
     /// The preset manager's loader mode while it uses the alternate slot records, else 0.
     int32_t GetPresetLoaderMode() const override;
-    /// True while the preset loader fills the alternate slot records.
-    bool UsesAlternateSlotRecords() const;
     const SlotRecord& GetSlotRecord(uint32_t slot, bool& hasInstrument) const override;
     SlotParamContext GetSlotParamContext(uint32_t slot) override;
     /// Exchanges one slot of the current and the stored slot tables (flag 0: nothing).
