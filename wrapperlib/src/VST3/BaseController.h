@@ -12,17 +12,14 @@
 #include "GUI/IEditorViewOwner.h"
 #include "GUI/StandaloneHostNotifier.h"
 #include "KorvaneProcessor/IProcessingHost.h"
-#include "KorvaneProcessor/PlugInsMixer.h"
 #include "Macros/ParamMappingMgr.h"
 #include "Params/IParamListener.h"
 #include "Params/IParamManager.h"
 #include "Params/InternalParamIds.h"
 #include "Params/ParamListenerRegistry.h"
 #include "Midi/IMidiAssignmentManager.h"
-#include "Midi/IOutputMidiOwner.h"
 #include "Midi/OutputHWManager.h"
 #include "Preset/IPresetManager.h"
-#include "Preset/IPresetParamWrapper.h"
 #include "Preset/PresetData.h"
 #include "Undo/IUndoSystemGetter.h"
 #include "VST3/AccessibilityState.h"
@@ -100,16 +97,10 @@ class ContentLoader;
 class JucedBaseView;
 class JucedViewComp;
 class JucedUIBuilder;
-class PresetPreviewPlayer;
 class PlugInsManager;
 class EngineCache;
-class ProcessDataManager;
-class OutputMidiManager;
-class PlugInsMixer;
-class NKSHostNotifier;
 class RemoteController;
 struct SampleExportHelper;
-struct ReservedReactionState;
 
 /// The base of the product's controller: one per plug-in instance.
 class BaseController : public Steinberg::Vst::SingleComponentEffect,
