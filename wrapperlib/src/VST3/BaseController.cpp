@@ -1062,6 +1062,25 @@ bool DescriptorRecordsUndo(const ParamDescriptor& descriptor)
 {
     return (descriptor.mFlags & (kSavedInPreset | kIsAudioSamplePath)) != 0;
 }
+
+/// In hosts of category 1, the one host parameter a mappable parameter drives, when nothing is
+/// mapped onto that parameter itself and it drives exactly one: the host hears its gesture
+/// together with the parameter's own.
+std::optional<uint32_t> GestureCompanion(const BaseController& controller, const ParamMappingMgr& mappings,
+                                         int32_t hostCategory, uint32_t id)
+{
+    if (hostCategory != 1 || (controller.GetParamDescriptor(id).mMappingFlags & kMappable) == 0)
+        return std::nullopt;
+    if (!mappings.GetMappingsOfParam(id).empty())
+        return std::nullopt;
+    uint32_t target = 0;
+    uint32_t second = 0;
+    if (!mappings.GetMappedParam(id, 0, target) || mappings.GetMappedParam(id, 1, second))
+        return std::nullopt;
+    if (IsInternalParam(target) || target == id)
+        return std::nullopt;
+    return target;
+}
 } // namespace
 
 void BaseController::RecordParamChangeForUndo(uint32_t origin, uint32_t id, const ParamValue& newValue, bool force)
@@ -1105,26 +1124,11 @@ void BaseController::SetParamMappingMgr(std::unique_ptr<ParamMappingMgr> manager
         mParamMappingMgr = std::move(manager);
 }
 
-std::optional<uint32_t> BaseController::GetGestureCompanion(uint32_t id) const
-{
-    if (mHostLink.GetHostCategory() != 1 || (GetParamDescriptor(id).mMappingFlags & kMappable) == 0)
-        return std::nullopt;
-    if (!mParamMappingMgr->GetMappingsOfParam(id).empty())
-        return std::nullopt;
-    uint32_t target = 0;
-    uint32_t second = 0;
-    if (!mParamMappingMgr->GetMappedParam(id, 0, target) || mParamMappingMgr->GetMappedParam(id, 1, second))
-        return std::nullopt;
-    if (IsInternalParam(target) || target == id)
-        return std::nullopt;
-    return target;
-}
-
 void BaseController::BeginParamEdit(uint32_t origin, uint32_t id)
 {
     if (!IsInternalParam(id) && GetSlot(id) == 0)
         mHostLink.OpenGesture(id);
-    if (const auto companion = GetGestureCompanion(id))
+    if (const auto companion = GestureCompanion(*this, *mParamMappingMgr, mHostLink.GetHostCategory(), id))
         if (GetSlot(*companion) == 0)
             mHostLink.OpenGesture(*companion);
     const ParamDescriptor& descriptor = GetParamDescriptor(id);
@@ -1135,7 +1139,7 @@ void BaseController::BeginParamEdit(uint32_t origin, uint32_t id)
 
 void BaseController::EndParamEdit(uint32_t origin, uint32_t id)
 {
-    if (const auto companion = GetGestureCompanion(id))
+    if (const auto companion = GestureCompanion(*this, *mParamMappingMgr, mHostLink.GetHostCategory(), id))
         if (GetSlot(*companion) == 0)
             mHostLink.CloseGesture(*companion);
     if (!IsInternalParam(id) && GetSlot(id) == 0)

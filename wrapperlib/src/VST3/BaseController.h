@@ -855,10 +855,6 @@ protected:
     /// Installs the mapping manager (the default one knows no mappings). Before initialize only:
     /// the processor hosting keeps a pointer to it.
     void SetParamMappingMgr(std::unique_ptr<ParamMappingMgr> manager);
-    /// In hosts of category 1, the one host parameter a mappable parameter drives, when nothing
-    /// is mapped onto that parameter itself and it drives exactly one: the host hears its
-    /// gesture together with the parameter's own.
-    std::optional<uint32_t> GetGestureCompanion(uint32_t id) const;
     /// Adds the root unit, the program units and lists of the 16 MIDI channels (when the
     /// instrument has program-change parameters) and the parameter-group units.
     void CreateUnits();
