@@ -879,7 +879,6 @@ private:
     std::string mChosenMidiController;
     void SetUpPresetDatabase();
     bool StartProcessors();
-    void BindAllEngineValueStreams();
     /// The slot record that lookups on the calling thread use (the live one, or the background
     /// copy on the loader's worker during a background load).
     const SlotRecord& LookupSlot(uint32_t slot) const;
