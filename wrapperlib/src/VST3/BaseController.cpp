@@ -49,6 +49,7 @@
 #include "VST3/ReservedReactions.h"
 #include "VST3/ParameterUndoableChange.h"
 #include "VST3/SampleRateWarning.h"
+#include "VST3/SessionData.h"
 #include "VST3/SlotActionPasses.h"
 #include "VST3/PresetPreviewPlayer.h"
 #include "Remote/NKSHostNotifier.h"
@@ -533,7 +534,7 @@ bool BaseController::InitializeBody(FUnknown* context)
     mInitialized = true;
     for (uint32_t slotNumber = 1; slotNumber <= kSlotCount; ++slotNumber)
         SetSlotActive(slotNumber, static_cast<int32_t>(mSlots[slotNumber - 1].mInstrumentId));
-    mPresetManager->SetSessionData(BuildSessionData());
+    mPresetManager->SetSessionData(BuildSessionData(mHostKind, mChosenMidiController));
     mActionPasses->AnnounceInitialPreset();
     // The stored accessibility state becomes the process-wide state.
     if (const auto id = GetReservedParamId(0, "EnableAccessibility"))

@@ -503,8 +503,6 @@ public:
     static void ShutdownJuceIfLastInstance(BaseController* controller);
     /// The name chosen by the last initialise (empty: none; see MidiControllerChoice.h).
     const std::string& GetChosenMidiController() const { return mChosenMidiController; }
-    /// The session data JSON text.
-    std::string BuildSessionData() const;
     /// The processor manager's set-up and the loading of the processor libraries; false when
     /// either fails (both are tried, each failure logged).
     bool InitProcessing();
