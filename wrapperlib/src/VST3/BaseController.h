@@ -932,7 +932,7 @@ private:
     std::unique_ptr<ControllerState> mState;
     /// The passes over the live slots' actions.
     std::unique_ptr<SlotActionPasses> mActionPasses;
-    /// The component handler's side: gestures, perform edits, restarts, refresh scopes.
+    /// The component handler's side: gestures, perform edits, restarts, refresh scopes, host category.
     ControllerHostLink mHostLink {[this] { return componentHandler; }};
 
     JuceKorvaneLib::PresetData mDefaultPreset;
