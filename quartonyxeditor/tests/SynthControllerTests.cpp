@@ -14,6 +14,7 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "VST3/BaseController.h"
+#include "VST3/ParamEditPath.h"
 #include "vst3/MessageThread.h"
 
 #include <CLog.h>
@@ -779,7 +780,7 @@ TEST_F(SynthControllerTest, AListenerThatThrowsDuringAHostEditHoldsBackNoLaterEd
         {
         }
         thrower.StopListeningToParam(automated);
-        EXPECT_FALSE(a->IsApplyingHostEdit(automated)) << "the host edit ended with the call";
+        EXPECT_FALSE(a->GetEditPath().IsApplyingHostEdit(automated)) << "the host edit ended with the call";
     });
     for (const char* other : {"Vco1_Pw", "Steiner_Resonance"})
     {

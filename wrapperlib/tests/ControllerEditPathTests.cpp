@@ -5,6 +5,7 @@
 #include "ParamsLogCapture.h"
 
 #include <Params/InternalParamIds.h>
+#include <VST3/ParamEditPath.h>
 
 #include <algorithm>
 #include <cmath>
@@ -85,7 +86,7 @@ TEST_F(ControllerEditPathTest, ARefusedEditIsNeitherStoredNorMarkedNorHandedOnAn
                 EXPECT_EQ(Count(handler.mCalls, "perform " + n), 0);
                 EXPECT_EQ(Count(handler.mCalls, "begin " + n), Count(handler.mCalls, "end " + n));
                 EXPECT_EQ(SentOf(*c, morph), 0);
-                EXPECT_EQ(c->GetParamIdAutomation(), -1);
+                EXPECT_EQ(c->GetEditPath().GetHostEditMark(), -1);
             });
         }
 }
@@ -130,7 +131,7 @@ TEST_F(ControllerEditPathTest, AnAcceptedEditIsHandedOnOnceToWhereTheParameterLi
             EXPECT_EQ(Count(handler.mCalls, "perform " + n), k.performs);
             EXPECT_EQ(Count(handler.mCalls, "begin " + n), Count(handler.mCalls, "end " + n));
             EXPECT_EQ(SentOf(*c, k.id), k.sent);
-            EXPECT_EQ(c->GetParamIdAutomation(), -1) << "the host edit mark lasts for the edit alone";
+            EXPECT_EQ(c->GetEditPath().GetHostEditMark(), -1) << "the host edit mark lasts for the edit alone";
         });
     }
 }
@@ -146,7 +147,7 @@ TEST_F(ControllerEditPathTest, TheHostEditMarkIsLoggedOnceAtDebugLevel)
     for (const float value : {0.75f, 0.25f})
         OnMessageThread([&] {
             EXPECT_TRUE(c->SetParamValue(kOriginHostAutomation, morph, value));
-            EXPECT_EQ(c->GetParamIdAutomation(), -1);
+            EXPECT_EQ(c->GetEditPath().GetHostEditMark(), -1);
         });
     EXPECT_EQ(log.Count("Host edit mark on parameter " + std::to_string(morph)), 2) << log.All();
     for (const std::string& line : log.Lines())

@@ -88,7 +88,7 @@ TEST_F(ControllerGestureTest, TheSingleMappedTargetJoinsTheGestureOnlyWhereTheRu
     };
     for (const Case& test : cases)
     {
-        c->SetHostCategory(test.category);
+        c->GetHostLink().SetHostCategory(test.category);
         if (test.mappable)
             sourceDescriptor.mMappingFlags |= kMappable;
         else
@@ -104,7 +104,7 @@ TEST_F(ControllerGestureTest, TheSingleMappedTargetJoinsTheGestureOnlyWhereTheRu
     }
 
     // A gesture the target has open already is not opened twice, and the host sees it closed once.
-    c->SetHostCategory(1);
+    c->GetHostLink().SetHostCategory(1);
     sourceDescriptor.mMappingFlags |= kMappable;
     mapping->mTargets = {target};
     mapping->mMappedOnto = false;

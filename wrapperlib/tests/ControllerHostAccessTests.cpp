@@ -288,7 +288,7 @@ TEST_F(ControllerHostAccessTest, HostCategoriesDecideWhatReachesTheHost)
 
     // This host takes edits during an automation pass as automation: the other parameter goes
     // to the processors only.
-    c->SetHostCategory(7);
+    c->GetHostLink().SetHostCategory(7);
     {
         ParamsLogCapture log;
         OnMessageThread([&] { c->SetParamValue(kOriginHostAutomation, automated, 0.5f); });
@@ -299,7 +299,7 @@ TEST_F(ControllerHostAccessTest, HostCategoriesDecideWhatReachesTheHost)
 
     // Elsewhere the GUI's follow-up edit is sent.
     handler.mCalls.clear();
-    c->SetHostCategory(0);
+    c->GetHostLink().SetHostCategory(0);
     OnMessageThread([&] { c->SetParamValue(kOriginHostAutomation, automated, 0.6f); });
     EXPECT_NE(std::find(handler.mCalls.begin(), handler.mCalls.end(), "perform " + std::to_string(other)),
               handler.mCalls.end());

@@ -6,6 +6,7 @@
 #include <VST3/ControllerInstances.h>
 #include <VST3/DatabaseInstrumentNames.h>
 #include <VST3/MidiControllerChoice.h>
+#include <VST3/ParamEditPath.h>
 
 #include <Midi/OutputMidiManager.h>
 #include <Preset/PresetManager.h>
@@ -75,7 +76,7 @@ private:
         return BaseController::AddParamListener(id, listener);
     }
     Korvane::WrapperLib::ParamInterface* GetParamInterface(uint32_t id) override { return FindParamInterface(id); }
-    bool IsApplyingHostEdit(uint32_t id) const override { return BaseController::IsApplyingHostEdit(id); }
+    bool IsApplyingHostEdit(uint32_t id) const override { return GetEditPath().IsApplyingHostEdit(id); }
     std::string GetMidiControllerPreference() const override { return {}; }
     void MidiControllerChanged(const std::string&) override {}
 

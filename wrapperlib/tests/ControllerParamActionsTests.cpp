@@ -11,6 +11,7 @@
 #include <KorvaneProcessor/ProcessDataManager.h>
 #include <Preset/PresetFiles.h>
 #include <Preset/PresetManager.h>
+#include <VST3/SlotActionPasses.h>
 #include <widgets/keyboards/KeyboardSelector.h>
 #include <widgets/keyboards/RangeSelector.h>
 
@@ -208,7 +209,8 @@ TEST_F(ControllerParamActionsTest, TheVoiceLimiterSendsTheLimitedCountWhileThePa
     EXPECT_FLOAT_EQ(Value(c, "Master_BendRange_M"), 8.0f / 24.0f);
     EXPECT_FLOAT_EQ(Value(c, "Master_BendRange"), 6.0f / 24.0f);
     OnMessageThread([&] {
-        const Korvane::WrapperLib::ParamValue sent = c->GetValueForProcessor(poly, Korvane::WrapperLib::ParamValue(8.0f / 24.0f));
+        const Korvane::WrapperLib::ParamValue sent =
+            c->GetActionPasses().GetValueForProcessor(poly, Korvane::WrapperLib::ParamValue(8.0f / 24.0f));
         EXPECT_FLOAT_EQ(sent.GetFloat(), 6.0f / 24.0f);
     });
     // Within the limit the choice passes; the item "0" counts as one voice (no division by it).
@@ -216,7 +218,8 @@ TEST_F(ControllerParamActionsTest, TheVoiceLimiterSendsTheLimitedCountWhileThePa
     EXPECT_FLOAT_EQ(Value(c, "Master_BendRange"), 4.0f / 24.0f);
     Set(c, "Master_BendRange_M", 0.0f);
     OnMessageThread([&] {
-        EXPECT_FLOAT_EQ(c->GetValueForProcessor(poly, Korvane::WrapperLib::ParamValue(0.0f)).GetFloat(), 0.0f);
+        EXPECT_FLOAT_EQ(
+            c->GetActionPasses().GetValueForProcessor(poly, Korvane::WrapperLib::ParamValue(0.0f)).GetFloat(), 0.0f);
     });
 }
 

@@ -5,6 +5,8 @@
 
 #include <Params/IParamListener.h>
 #include <Params/ParamDescriptor.h>
+#include <VST3/PresetLoadSets.h>
+#include <VST3/ToggleButtonValue.h>
 
 #include <future>
 #include <thread>
@@ -166,12 +168,12 @@ TEST_F(ControllerRefreshTest, ARefreshPostedFromAnotherThreadRunsLaterWithItsOri
     std::thread audio([&] { controller->PostToMessageThread(BaseController::kPostRefreshSlots, 2, 0.0f); });
     audio.join();
     for (uint32_t slot = 0; slot < kSlotCount; ++slot)
-        EXPECT_TRUE(controller->IsSlotRefreshPending(slot));
+        EXPECT_TRUE(controller->GetLoadSets().IsSlotRefreshPending(slot));
     EXPECT_TRUE(morph.mSeen.empty());
     blocker.set_value();
     Drain();
     ASSERT_EQ(morph.mSeen.size(), 1u);
     EXPECT_EQ(morph.mSeen[0].origin, 2);
-    EXPECT_FALSE(controller->IsSlotRefreshPending(0));
+    EXPECT_FALSE(controller->GetLoadSets().IsSlotRefreshPending(0));
     OnMessageThread([&] { morph.StopListeningToParam(Id("Morph")); });
 }

@@ -9,6 +9,7 @@
 #include <PresetBrowser/PresetBrowserController.h>
 #include <VST3/BaseControllerMessageListener.h>
 #include <VST3/KeyboardBrowsing.h>
+#include <VST3/PresetLoadSets.h>
 #include <Preset/PresetManager.h>
 #include <testing/LogCapture.h>
 
@@ -133,12 +134,12 @@ TEST_F(ControllerSlotRefreshTest, OnlyFlaggedSlotsWithAnInstrumentAreAnnouncedAn
                 c->RefreshSlotParams(slot, kOriginSilent); // clears every flag
             morph.mSeen.clear();
             for (uint32_t slot : k.flagged)
-                c->MarkSlotForRefresh(slot);
+                c->GetLoadSets().MarkSlotForRefresh(slot);
             int completions = 0;
             c->RefreshSlots(k.slot, kOriginController, [&] { ++completions; });
             EXPECT_EQ(static_cast<int>(morph.mSeen.size()), k.announced) << k.slot;
             EXPECT_EQ(completions, k.completions) << k.slot;
-            EXPECT_EQ(c->IsSlotRefreshPending(2), k.slot2StillFlagged) << k.slot;
+            EXPECT_EQ(c->GetLoadSets().IsSlotRefreshPending(2), k.slot2StillFlagged) << k.slot;
         }
         morph.StopListeningToParam(Id("Morph"));
     });

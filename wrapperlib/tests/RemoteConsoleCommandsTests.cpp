@@ -560,7 +560,7 @@ public:
     void mouseDown(const juce::MouseEvent&) override
     {
         mController.OnStandaloneHostEvent(1, nullptr);
-        mConsoleDuringPress = mController.GetRemoteController();
+        mConsoleDuringPress = mController.GetRemoteConsole().Get();
     }
     RemoteController* mConsoleDuringPress = nullptr;
 
@@ -672,7 +672,7 @@ TEST_F(RemoteConsoleCommandsTest, GuiCommandsClickTypeAndFireSlotsOfNamedCompone
     RemoteController* first = nullptr;
     OnMessageThread([&] {
         c->OnStandaloneHostEvent(1, nullptr);
-        first = c->GetRemoteController();
+        first = c->GetRemoteConsole().Get();
     });
     ASSERT_NE(first, nullptr);
     ReplacingComponent replacing(*c);
@@ -684,5 +684,5 @@ TEST_F(RemoteConsoleCommandsTest, GuiCommandsClickTypeAndFireSlotsOfNamedCompone
     });
     EXPECT_EQ(replaced, "MouseClick Replace");
     EXPECT_EQ(replacing.mConsoleDuringPress, first) << "not replaced under its own command";
-    EXPECT_TRUE(WaitFor([&] { return c->GetRemoteController() != first && c->GetRemoteController() != nullptr; }));
+    EXPECT_TRUE(WaitFor([&] { return c->GetRemoteConsole().Get() != first && c->GetRemoteConsole().Get() != nullptr; }));
 }

@@ -143,7 +143,7 @@ TEST_F(RemoteConsoleTest, TheStandaloneHostsEventCreatesTheConsoleOnItsEndpoint)
 {
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->GetRemoteController(), nullptr);
+    EXPECT_EQ(c->GetRemoteConsole().Get(), nullptr);
     {
         // The controller's own console serves "Quartonyx Connect.control".
         const std::unique_ptr<RemoteController> own = c->BaseController::CreateRemoteController();
@@ -152,7 +152,7 @@ TEST_F(RemoteConsoleTest, TheStandaloneHostsEventCreatesTheConsoleOnItsEndpoint)
     }
     c->mMakeConsole = [this](BaseController& owner) { return std::make_unique<RemoteController>(&owner, mEndpoint); };
     OnMessageThread([&] { c->OnStandaloneHostEvent(kConsoleEvent, nullptr); });
-    RemoteController* console = c->GetRemoteController();
+    RemoteController* console = c->GetRemoteConsole().Get();
     ASSERT_NE(console, nullptr);
     ASSERT_TRUE(WaitListening(*console));
     // A command arrives through the socket, runs on the message thread and is answered.
@@ -161,7 +161,7 @@ TEST_F(RemoteConsoleTest, TheStandaloneHostsEventCreatesTheConsoleOnItsEndpoint)
     // A reloaded slot makes the console forget its cached names; other slots are ignored.
     for (uint32_t slot : {0u, 2u, 3u})
     {
-        OnMessageThread([&] { c->DropRemoteConsoleParamNames(slot); });
+        OnMessageThread([&] { c->GetRemoteConsole().DropParamNames(slot); });
         EXPECT_EQ(console->GetParamNameCount(slot), 0u);
     }
 }
@@ -176,12 +176,12 @@ TEST_F(RemoteConsoleTest, ANewConsoleReplacesTheOldOneWhichGoesAfterItAndWithThe
         return std::make_unique<RecordingConsole>(&owner, mEndpoint, log, ++made);
     };
     OnMessageThread([&] { c->OnStandaloneHostEvent(kConsoleEvent, nullptr); });
-    RemoteController* first = c->GetRemoteController();
+    RemoteController* first = c->GetRemoteConsole().Get();
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(WaitListening(*first));
     OnMessageThread([&] { c->OnStandaloneHostEvent(kConsoleEvent, nullptr); });
     EXPECT_EQ(log, (std::vector<std::string> {"made 1", "made 2", "gone 1"}));
-    RemoteController* second = c->GetRemoteController();
+    RemoteController* second = c->GetRemoteConsole().Get();
     ASSERT_NE(second, nullptr);
     // The second console found the endpoint held and takes it over once the first let it go.
     ASSERT_TRUE(WaitListening(*second));
@@ -226,7 +226,7 @@ TEST_F(RemoteConsoleTest, AReloadOfAPartsParametersDropsOnlyThatPartsCachedNames
     };
     OnMessageThread([&] {
         c->OnStandaloneHostEvent(kConsoleEvent, nullptr);
-        console = c->GetRemoteController();
+        console = c->GetRemoteConsole().Get();
         instrument = c->GetSlotInstrument(0);
         ASSERT_TRUE(c->SetSlotInstrument(1, instrument));
         ASSERT_TRUE(c->SetSlotInstrument(2, instrument));

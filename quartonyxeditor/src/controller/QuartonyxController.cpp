@@ -19,6 +19,7 @@
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerPresetUndo.h"
 #include "VST3/HostType.h"
+#include "VST3/ParamEditPath.h"
 #include "GUI/JucedViewComp.h"
 #include "PresetBrowser/DatabaseGuard.h"
 #include "PresetBrowser/PresetDatabase.h"
@@ -77,7 +78,7 @@ public:
         return mController.AddParamListener(id, listener);
     }
     WrapperLib::ParamInterface* GetParamInterface(uint32_t id) override { return mController.FindParamInterface(id); }
-    bool IsApplyingHostEdit(uint32_t id) const override { return mController.IsApplyingHostEdit(id); }
+    bool IsApplyingHostEdit(uint32_t id) const override { return mController.GetEditPath().IsApplyingHostEdit(id); }
     bool IsApplyingUndoStep(uint32_t id) const override { return mController.GetPresetUndo().IsApplyingUndoStep(id); }
     std::string GetMidiControllerPreference() const override { return {}; }
     void MidiControllerChanged(const std::string&) override {}

@@ -142,7 +142,7 @@ int AsyncPresetLoader::ApplyPresetData(PresetData& preset, const PresetToLoadInf
         }
         else
         {
-            if (mController->IsProcessingActive())
+            if (mController->GetProcessors().IsProcessingActive())
                 mController->PrepareSlotForInstrument(0, 48);
             if (!preset.mChildren.empty())
                 mController->PrepareSlotForInstrument(1, childInstrument(0));

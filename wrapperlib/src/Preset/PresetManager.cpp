@@ -11,6 +11,7 @@
 #include "VST3/BaseController.h"
 #include "VST3/ControllerPresetUndo.h"
 #include "VST3/ControllerLoadScopes.h"
+#include "VST3/SlotActionPasses.h"
 #include "VST3/ControllerSlotSwitch.h"
 
 #include "Preset/UserNotices.h"
@@ -305,7 +306,7 @@ bool PresetManager::RunStepTwo(StepTwoRecord& record, bool posted)
         if (mController != nullptr)
         {
             bool switched = false;
-            if (mController->IsProcessingActive())
+            if (mController->GetProcessors().IsProcessingActive())
             {
                 if (slot != 0)
                     mController->SwitchSlotInstrument(slot, p.mId.mInstrumentId, mode);
@@ -357,7 +358,7 @@ bool PresetManager::RunStepTwo(StepTwoRecord& record, bool posted)
         {
             // The voice limiters bind to the instruments the slots play now; the refresh writes
             // the locked parameters' values back once the loaded ones are announced.
-            mController->SetVoiceLimiterInstruments(false);
+            mController->GetActionPasses().SetVoiceLimiterInstruments(false);
             mController->GetLoadSets().RefreshLoadedSlots(slot, 4);
             RefreshBrowserAfterLoad();
             if (!mController->IsRestoringState())

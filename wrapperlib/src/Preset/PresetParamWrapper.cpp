@@ -13,6 +13,7 @@
 
 #include <CLog.h>
 #include "Params/InternalParamIds.h"
+#include "VST3/HostParamEvents.h"
 #include "VST3/PresetLoadSets.h"
 
 #include <algorithm>
@@ -106,7 +107,7 @@ std::vector<uint32_t> PresetParamWrapper::GetParamIds(uint32_t part, uint32_t va
     // A preset read or written on the message thread starts from the host's latest values,
     // also those it set from its own thread a moment ago.
     if (BaseControllerMessageListener::IsMessageThread())
-        mController->ApplyWaitingHostValues();
+        mController->GetHostParamEvents().ApplyWaitingHostValues();
     const bool masked = GetAccessMask() != 0;
     for (uint32_t slot : SlotsOf(part, valueSet))
     {

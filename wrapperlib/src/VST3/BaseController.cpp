@@ -49,6 +49,8 @@
 #include "VST3/ReservedReactions.h"
 #include "VST3/ParameterUndoableChange.h"
 #include "VST3/SampleRateWarning.h"
+#include "VST3/SessionData.h"
+#include "VST3/SlotActionPasses.h"
 #include "VST3/PresetPreviewPlayer.h"
 #include "Remote/NKSHostNotifier.h"
 #include "Remote/RemoteController.h"
@@ -155,6 +157,7 @@ BaseController::BaseController()
       mMidiLearn(std::make_unique<ControllerMidiLearn>(*mLinks->mMidiLearn)),
       mPresetUndo(std::make_unique<ControllerPresetUndo>(*mLinks->mPresetUndo)),
       mState(std::make_unique<ControllerState>(*mLinks->mState)),
+      mActionPasses(std::make_unique<SlotActionPasses>(mSlots)),
       mAudioOutput([this](bool run) {
           // The message listener's timer 4 frees the preview's sources the audio thread let go.
           if (run)
@@ -210,7 +213,7 @@ BaseController::~BaseController()
 {
     KLOG("exit", kLogDebug, Trace(__LINE__, "~BaseController"), static_cast<const void*>(this));
     // No console command may reach a controller that is going.
-    mRemoteController.reset();
+    mRemoteConsole.Reset();
     // A host that releases the instance without terminate: it leaves the registry here, and its
     // program lists stop naming it to the process-wide update handler (which would call it, once
     // the lists are gone, for whatever comes to lie where they lay).
@@ -447,7 +450,11 @@ bool BaseController::InitializeBody(FUnknown* context)
     else
         KLOG("gui", kLogNotice, "JUCE INITIALIZE GUI");
     mListeners->mIsCleared = false;
-    AttachNksHost(context);
+    // Under a plain VST3 host the NKS host notifier takes the host's NKS interface from the host
+    // context; the wrappers and the standalone program keep none.
+    if (mHostKind != "VST2 Wrapper" && mHostKind != "VST3-AU Wrapper" && mHostKind != "Standalone Korvane"
+        && !IsAAXWrapper())
+        mReactions->AttachNksHost(context);
     // The product's resources are the parameter XML's folder: layouts, controller definitions,
     // the mapping file and the factory MIDI configuration are looked up there.
     if (!mParamXML.empty())
@@ -484,7 +491,7 @@ bool BaseController::InitializeBody(FUnknown* context)
         }
         return false;
     }
-    mHostCategory = HostCategoryOf(GetCurrentHostType());
+    mHostLink.SetHostCategory(HostCategoryOf(GetCurrentHostType()));
     mSlots[0].mPreferences.SetFilePath(mParamXML);
     mBackgroundSlots[0].mPreferences.SetFilePath(mParamXML);
     // The user's own MIDI configurations live in the user's data folder, not beside the
@@ -512,7 +519,7 @@ bool BaseController::InitializeBody(FUnknown* context)
     LoadSlotPreferences(0);
     if (!StartProcessors())
         return false;
-    SetVoiceLimiterInstruments(false);
+    mActionPasses->SetVoiceLimiterInstruments(false);
     // The preview exists from here, so that an address given before the host's set-up is kept.
     mAudioOutput.MakePreviewPlayer(UsesPresetPreviewPlayer());
 
@@ -527,8 +534,8 @@ bool BaseController::InitializeBody(FUnknown* context)
     mInitialized = true;
     for (uint32_t slotNumber = 1; slotNumber <= kSlotCount; ++slotNumber)
         SetSlotActive(slotNumber, static_cast<int32_t>(mSlots[slotNumber - 1].mInstrumentId));
-    mPresetManager->SetSessionData(BuildSessionData());
-    AnnounceInitialPreset();
+    mPresetManager->SetSessionData(BuildSessionData(mHostKind, mChosenMidiController));
+    mActionPasses->AnnounceInitialPreset();
     // The stored accessibility state becomes the process-wide state.
     if (const auto id = GetReservedParamId(0, "EnableAccessibility"))
         mAccessibility.Restore([&] { return GetParamFloatValue(*id) > 0.5f; },
@@ -671,7 +678,7 @@ tresult PLUGIN_API BaseController::terminate()
                 mMessages.Listener()->StopAllTimers();
             try
             {
-                SetVoiceLimiterInstruments(true);
+                mActionPasses->SetVoiceLimiterInstruments(true);
                 OnBeforeTerminate();
                 // First everything that could still call back: the keyboard's screen, preset
                 // loading, the processors, MIDI output, the mappings and the editor.
@@ -693,7 +700,7 @@ tresult PLUGIN_API BaseController::terminate()
                     if (mGui.HasSlotUIBuilder(slot))
                         UnloadSlotGui(slot, true);
                 ReleaseGui();
-                DetachNksHost();
+                mReactions->DetachNksHost();
                 SetOutputHWManager(nullptr);
                 BaseParameter::ClearAllListeners(mListeners.get());
                 // What must persist: the user's MIDI configurations (only those read back at
@@ -978,31 +985,6 @@ bool BaseController::SetParamValue(uint32_t origin, uint32_t id, ParamValue& val
     return slot && ApplyParamValue(origin, id, value, FindParamInterface(id), *slot);
 }
 
-// The id of the parameter whose host edit the controller is applying, -1 when none. Message
-// thread only.
-int32_t BaseController::GetParamIdAutomation() const
-{
-    return mEditPath->GetHostEditMark();
-}
-
-// Message thread only (checked: logged and false elsewhere): the controller is applying the host's
-// edit of `id`, so what its listeners report of `id` now is that edit's echo. Set for the
-// application of the edit alone, whatever ends it (a listener's exception included).
-bool BaseController::IsApplyingHostEdit(uint32_t id) const
-{
-    // Only the message thread applies host edits: a question from elsewhere is a caller's fault
-    // (the MIDI output's drains never ask), answered false so that nothing is held back.
-    const bool onMessageThread = BaseControllerMessageListener::IsMessageThread();
-    jassert(onMessageThread);
-    if (!onMessageThread)
-    {
-        KLOG("internal", kLogAssert, "whether a host edit is being applied is asked off the message thread (param ",
-             id, ")");
-        return false;
-    }
-    return mEditPath->GetHostEditMark() == static_cast<int32_t>(id);
-}
-
 bool BaseController::ApplyParamValue(uint32_t origin, uint32_t id, const ParamValue& value, BaseParameter* parameter,
                                      uint32_t slot)
 {
@@ -1017,10 +999,10 @@ void BaseController::PerformHostEdit(uint32_t id, const ParamValue& value)
     const float v = value.GetFloat();
     KLOG("parameters", kLogInfo, "Controller::performEdit(", descriptor.mName, ") ", v);
     bool send = true;
-    if (mHostCategory == 3 && (descriptor.mMappingFlags & kMappable) != 0)
+    if (mHostLink.GetHostCategory() == 3 && (descriptor.mMappingFlags & kMappable) != 0)
         send = !mParamMappingMgr->GetMappingsOfParam(id).empty() || descriptor.mNbMapping != 1;
     const int32_t hostEdit = mEditPath->GetHostEditMark();
-    if (mHostCategory == 7 && hostEdit != -1 && hostEdit != static_cast<int32_t>(id))
+    if (mHostLink.GetHostCategory() == 7 && hostEdit != -1 && hostEdit != static_cast<int32_t>(id))
     {
         // This host takes edits of other parameters during an automation pass as a new
         // automation: the value goes to the processors only.
@@ -1081,6 +1063,25 @@ bool DescriptorRecordsUndo(const ParamDescriptor& descriptor)
 {
     return (descriptor.mFlags & (kSavedInPreset | kIsAudioSamplePath)) != 0;
 }
+
+/// In hosts of category 1, the one host parameter a mappable parameter drives, when nothing is
+/// mapped onto that parameter itself and it drives exactly one: the host hears its gesture
+/// together with the parameter's own.
+std::optional<uint32_t> GestureCompanion(const BaseController& controller, const ParamMappingMgr& mappings,
+                                         int32_t hostCategory, uint32_t id)
+{
+    if (hostCategory != 1 || (controller.GetParamDescriptor(id).mMappingFlags & kMappable) == 0)
+        return std::nullopt;
+    if (!mappings.GetMappingsOfParam(id).empty())
+        return std::nullopt;
+    uint32_t target = 0;
+    uint32_t second = 0;
+    if (!mappings.GetMappedParam(id, 0, target) || mappings.GetMappedParam(id, 1, second))
+        return std::nullopt;
+    if (IsInternalParam(target) || target == id)
+        return std::nullopt;
+    return target;
+}
 } // namespace
 
 void BaseController::RecordParamChangeForUndo(uint32_t origin, uint32_t id, const ParamValue& newValue, bool force)
@@ -1124,26 +1125,11 @@ void BaseController::SetParamMappingMgr(std::unique_ptr<ParamMappingMgr> manager
         mParamMappingMgr = std::move(manager);
 }
 
-std::optional<uint32_t> BaseController::GetGestureCompanion(uint32_t id) const
-{
-    if (mHostCategory != 1 || (GetParamDescriptor(id).mMappingFlags & kMappable) == 0)
-        return std::nullopt;
-    if (!mParamMappingMgr->GetMappingsOfParam(id).empty())
-        return std::nullopt;
-    uint32_t target = 0;
-    uint32_t second = 0;
-    if (!mParamMappingMgr->GetMappedParam(id, 0, target) || mParamMappingMgr->GetMappedParam(id, 1, second))
-        return std::nullopt;
-    if (IsInternalParam(target) || target == id)
-        return std::nullopt;
-    return target;
-}
-
 void BaseController::BeginParamEdit(uint32_t origin, uint32_t id)
 {
     if (!IsInternalParam(id) && GetSlot(id) == 0)
         mHostLink.OpenGesture(id);
-    if (const auto companion = GetGestureCompanion(id))
+    if (const auto companion = GestureCompanion(*this, *mParamMappingMgr, mHostLink.GetHostCategory(), id))
         if (GetSlot(*companion) == 0)
             mHostLink.OpenGesture(*companion);
     const ParamDescriptor& descriptor = GetParamDescriptor(id);
@@ -1154,7 +1140,7 @@ void BaseController::BeginParamEdit(uint32_t origin, uint32_t id)
 
 void BaseController::EndParamEdit(uint32_t origin, uint32_t id)
 {
-    if (const auto companion = GetGestureCompanion(id))
+    if (const auto companion = GestureCompanion(*this, *mParamMappingMgr, mHostLink.GetHostCategory(), id))
         if (GetSlot(*companion) == 0)
             mHostLink.CloseGesture(*companion);
     if (!IsInternalParam(id) && GetSlot(id) == 0)

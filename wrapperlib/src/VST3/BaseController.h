@@ -12,17 +12,14 @@
 #include "GUI/IEditorViewOwner.h"
 #include "GUI/StandaloneHostNotifier.h"
 #include "KorvaneProcessor/IProcessingHost.h"
-#include "KorvaneProcessor/PlugInsMixer.h"
 #include "Macros/ParamMappingMgr.h"
 #include "Params/IParamListener.h"
 #include "Params/IParamManager.h"
 #include "Params/InternalParamIds.h"
 #include "Params/ParamListenerRegistry.h"
 #include "Midi/IMidiAssignmentManager.h"
-#include "Midi/IOutputMidiOwner.h"
 #include "Midi/OutputHWManager.h"
 #include "Preset/IPresetManager.h"
-#include "Preset/IPresetParamWrapper.h"
 #include "Preset/PresetData.h"
 #include "Undo/IUndoSystemGetter.h"
 #include "VST3/AccessibilityState.h"
@@ -35,6 +32,7 @@
 #include "VST3/ControllerMessagePlumbing.h"
 #include "VST3/ControllerProcessors.h"
 #include "VST3/ControllerProductHooks.h"
+#include "VST3/ControllerRemoteConsole.h"
 #include "VST3/HostMidiInput.h"
 #include "VST3/IParametersModifier.h"
 #include "VST3/KeyboardMidiOutput.h"
@@ -93,21 +91,16 @@ class KeyboardBrowsing;
 class HostParamEvents;
 class PresetLoadSets;
 class ControllerSlotSwitch;
+class SlotActionPasses;
 class MixerPerformanceListener;
 class ContentLoader;
 class JucedBaseView;
 class JucedViewComp;
 class JucedUIBuilder;
-class PresetPreviewPlayer;
 class PlugInsManager;
 class EngineCache;
-class ProcessDataManager;
-class OutputMidiManager;
-class PlugInsMixer;
-class NKSHostNotifier;
 class RemoteController;
 struct SampleExportHelper;
-struct ReservedReactionState;
 
 /// The base of the product's controller: one per plug-in instance.
 class BaseController : public Steinberg::Vst::SingleComponentEffect,
@@ -259,8 +252,6 @@ public:
     /// refresh at the end, and the processors acknowledge its edits together.
     class HostRefreshScope;
     class ProcessorLoadScope;
-    /// Whether processors are loaded and the host processes.
-    bool IsProcessingActive() const;
     bool IsRestoringState() const override { return mRestoringState; }
 
     //--- Audio output: the preset preview and the soft limiter (see ControllerAudioOutput)
@@ -350,11 +341,8 @@ public:
     virtual void SetParamUnitText(uint32_t id, const std::string& text);
 
     //--- Controller queries
-    /// The id whose host edit the controller is applying, -1 when none. Message thread only.
-    int32_t GetParamIdAutomation() const;
-    /// Whether the controller is applying the host's edit of `id` (its listeners then report its echo).
-    /// Message thread only (checked: logged and false elsewhere).
-    bool IsApplyingHostEdit(uint32_t id) const;
+    /// The edit path of ApplyParamValue: its host edit mark names the host edit being applied.
+    ParamEditPath& GetEditPath() const { return *mEditPath; }
     /// True in the AAX wrapper.
     virtual bool IsAAXWrapper() const { return mHostKind == "Korvane AAX Wrapper"; }
     /// True while a slot's view is rebuilt, the start-up values load or a state is restored.
@@ -416,9 +404,6 @@ public:
     /// Hands a request of a PostKind to the message thread (handled at once on it). Any thread; never
     /// blocks.
     virtual void PostToMessageThread(int32_t kind, int32_t value, float number);
-    bool IsSlotRefreshPending(uint32_t slot) const { return mSlots.at(slot).mNeedsRefresh; }
-    /// Sets a slot's refresh flag: the next RefreshSlots announces it again.
-    void MarkSlotForRefresh(uint32_t slot) { mSlots.at(slot).mNeedsRefresh = true; }
 
     //--- MIDI learn (see ControllerMidiLearn). Message thread.
     virtual void SetLastSelectedParameterId(uint32_t id, bool remove, bool toggle);
@@ -518,8 +503,6 @@ public:
     static void ShutdownJuceIfLastInstance(BaseController* controller);
     /// The name chosen by the last initialise (empty: none; see MidiControllerChoice.h).
     const std::string& GetChosenMidiController() const { return mChosenMidiController; }
-    /// The session data JSON text.
-    std::string BuildSessionData() const;
     /// The processor manager's set-up and the loading of the processor libraries; false when
     /// either fails (both are tried, each failure logged).
     bool InitProcessing();
@@ -542,8 +525,6 @@ public:
     bool ReadsSecondEngineValueList(uint32_t slot) const override { return IsSlotActive(slot); }
     /// The preset manager's loader mode while it uses the alternate slot records, else 0.
     int32_t GetPresetLoaderMode() const override;
-    /// True while the preset loader fills the alternate slot records.
-    bool UsesAlternateSlotRecords() const;
     const SlotRecord& GetSlotRecord(uint32_t slot, bool& hasInstrument) const override;
     SlotParamContext GetSlotParamContext(uint32_t slot) override;
     /// Exchanges one slot of the current and the stored slot tables (flag 0: nothing).
@@ -700,16 +681,8 @@ public:
     void SetPresetEdited(uint32_t id) override;
     /// After a preset was applied: the preset-parameter locks put their values back.
     bool RestoreLockedValues(uint32_t slot);
-    /// After a preset or state was applied to `slot` (0: every slot), each action settles the values.
-    void SettleLoadedValues(uint32_t slot);
-    /// At the end of a state restore the locks take the restored values as theirs.
-    void RecordLockedValues();
-    /// Tells each slot's voice limiter the instrument it plays now (0 at terminate).
-    void SetVoiceLimiterInstruments(bool terminating);
-    /// The value the processor gets for a parameter (the voice limiter's, else its own).
-    ParamValue GetValueForProcessor(uint32_t id, const ParamValue& value) const;
-    /// Tells the preset-manager listeners once that a preset is in place.
-    void AnnounceInitialPreset();
+    /// The passes over every slot's actions: settling a load, the locks, the voice limiters.
+    SlotActionPasses& GetActionPasses() const { return *mActionPasses; }
     /// Name -> slot x 1000000 + index in the slot's instrument, or -1 (all bits) when unknown.
     ParamNameToIdFunction GetFunParamNameToId(uint32_t slot) const override;
 
@@ -724,8 +697,6 @@ public:
     ParamData GetParamDataValue(uint32_t id) const;
     /// The host's latest value from any thread; 0.0 for ids of no host parameter.
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID tag) SMTG_OVERRIDE;
-    /// Applies every host value that still waits for the message thread. Message thread.
-    void ApplyWaitingHostValues();
     /// The host parameter that receives a MIDI controller of an input channel.
     Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
                                                               Steinberg::Vst::CtrlNumber midiControllerNumber,
@@ -737,9 +708,8 @@ public:
     /// Moves a GUI controller from one parameter to another (-1: none).
     void ChangeRegisteredController(GuiParamController* controller, uint32_t oldId, uint32_t newId) override;
 
-    //--- Host category (from the host type at initialise): 3 and 7 change what reaches the host
-    int32_t GetHostCategory() const { return mHostCategory; }
-    void SetHostCategory(int32_t category) { mHostCategory = category; }
+    //--- What reaches the host through its component handler, and the host's category
+    ControllerHostLink& GetHostLink() { return mHostLink; }
 
     //--- Forwarding to the preset manager, the editor view and the controller keyboard
     /// One request to the preset manager; 0 without one.
@@ -837,12 +807,10 @@ public:
     virtual std::unique_ptr<PlugInsManager> CreatePlugInsManager();
     /// Makes a new remote console (event 1) on the endpoint "Quartonyx Connect.control".
     virtual std::unique_ptr<RemoteController> CreateRemoteController();
-    /// The remote console the standalone host asked for; null before that.
-    RemoteController* GetRemoteController() const { return mRemoteController.get(); }
+    /// The remote console the standalone host asked for (see ControllerRemoteConsole).
+    ControllerRemoteConsole& GetRemoteConsole() { return mRemoteConsole; }
     /// The instance's performance manager, created with the controller and gone with it.
     JuceKorvaneLib::Performance::IPerformanceManager* GetPerformanceManager() const;
-    /// Makes the console forget the parameter names it cached for a slot. Any thread (posted).
-    void DropRemoteConsoleParamNames(uint32_t slot);
 
 protected:
     /// The record of the last state the host restored (empty before the first).
@@ -885,10 +853,6 @@ protected:
     /// Installs the mapping manager (the default one knows no mappings). Before initialize only:
     /// the processor hosting keeps a pointer to it.
     void SetParamMappingMgr(std::unique_ptr<ParamMappingMgr> manager);
-    /// In hosts of category 1, the one host parameter a mappable parameter drives, when nothing
-    /// is mapped onto that parameter itself and it drives exactly one: the host hears its
-    /// gesture together with the parameter's own.
-    std::optional<uint32_t> GetGestureCompanion(uint32_t id) const;
     /// Adds the root unit, the program units and lists of the 16 MIDI channels (when the
     /// instrument has program-change parameters) and the parameter-group units.
     void CreateUnits();
@@ -911,11 +875,8 @@ private:
     bool InitializeBody(Steinberg::FUnknown* context);
     void SetUpMidiControllers();
     std::string mChosenMidiController;
-    void AttachNksHost(Steinberg::FUnknown* context);
-    void DetachNksHost();
     void SetUpPresetDatabase();
     bool StartProcessors();
-    void BindAllEngineValueStreams();
     /// The slot record that lookups on the calling thread use (the live one, or the background
     /// copy on the loader's worker during a background load).
     const SlotRecord& LookupSlot(uint32_t slot) const;
@@ -926,8 +887,6 @@ private:
     bool CallOnMessageThread(const std::function<void()>& call);
     void ReleaseGui();
     bool BuildSlotGuiInPlace(uint32_t slot, const std::string& name, const std::string& path, bool light, bool check);
-    bool MoveSlotToolbars(uint32_t slot, JucedUIBuilder& builder);
-    void MoveSlotSettingsPanel(uint32_t slot, JucedUIBuilder& builder);
 
     /// First made and last gone: the mixer and the editor's OpenGL context report to it.
     std::unique_ptr<JuceKorvaneLib::Performance::PerformanceManagerImpl> mPerformanceManager;
@@ -971,7 +930,9 @@ private:
     std::unique_ptr<ControllerPresetUndo> mPresetUndo;
     /// The state.
     std::unique_ptr<ControllerState> mState;
-    /// The component handler's side: gestures, perform edits, restarts, refresh scopes.
+    /// The passes over the live slots' actions.
+    std::unique_ptr<SlotActionPasses> mActionPasses;
+    /// The component handler's side: gestures, perform edits, restarts, refresh scopes, host category.
     ControllerHostLink mHostLink {[this] { return componentHandler; }};
 
     JuceKorvaneLib::PresetData mDefaultPreset;
@@ -995,7 +956,6 @@ private:
     // Host access, registrations, forwarding.
     uint32_t mRegistrationCount = 0;
     uint32_t mTransferSourceId = kNoParamId;
-    int32_t mHostCategory = 0;
     std::unique_ptr<OutputHWManager> mOutputHWManager;
     /// The keyboard's output manager and the owner it asks the controller through.
     KeyboardMidiOutput mKeyboardOutput {[this] { return GetOutputMidiManagerForProcessing(); }};
@@ -1003,7 +963,6 @@ private:
     KeyboardPartModes mPartModes;
     /// Reserved-parameter reactions and their state (see ReservedReactions).
     std::unique_ptr<ReservedReactions> mReactions;
-    ReservedReactionState& Reserved() const;
     /// The keyboard's browsing, parts and button timers (sharing the reactions' state).
     std::unique_ptr<KeyboardBrowsing> mKeyboard;
     uint32_t FindReservedId(const std::string& name) const;
@@ -1019,13 +978,6 @@ private:
     /// The accessibility switch and the file that remembers it.
     AccessibilityState mAccessibility;
     /// The remote console (standalone host only), replaced on each request of the host.
-    std::unique_ptr<RemoteController> mRemoteController;
+    ControllerRemoteConsole mRemoteConsole {mMessages};
 };
-
-/// A button of a controller model that only sends presses, seen as alternating press and
-/// release: for that model under Bitwig each value becomes 1, 0, 1, ... per parameter; any other
-/// model or host keeps the value.
-float ToggleButtonValue(const std::string& controllerModel, uint32_t hostType, uint32_t id, float value);
-/// As above for the running host.
-float ToggleButtonValue(const std::string& controllerModel, uint32_t id, float value);
 } // namespace Korvane::WrapperLib

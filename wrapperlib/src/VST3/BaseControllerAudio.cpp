@@ -11,6 +11,7 @@
 #include "VST3/ControllerProcessors.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerSlotSwitch.h"
+#include "VST3/EngineValueStreams.h"
 #include "VST3/SlotSwitchOver.h"
 #include "CException.h"
 #include "CLog.h"
@@ -58,6 +59,11 @@ void ReportProcessFailure(int line)
     log->RaiseAssert("internal", 8, "false", 5);
 }
 } // namespace
+
+bool ControllerProcessors::IsProcessingActive() const
+{
+    return mPlugInsManager != nullptr && mPlugInsManager->IsLoaded() && mState.mIsProcessing.load();
+}
 
 // ----- Processing -----
 
@@ -121,7 +127,7 @@ tresult PLUGIN_API BaseController::setupProcessing(ProcessSetup& setup)
     else
         KLOG("init", kLogError, Located(__LINE__, "setupProcessing"), "No plugin mixer at this stage ");
 
-    BindAllEngineValueStreams();
+    BindAllEngineValueStreams(*this);
 
     mAudioOutput.SetUp(setup.maxSamplesPerBlock, rate, UsesPresetPreviewPlayer());
     mProcessors.RunState().mFadeStep = {static_cast<float>(200.0 / rate), static_cast<float>(0.5 / rate)};

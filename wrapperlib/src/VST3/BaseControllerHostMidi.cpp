@@ -80,19 +80,6 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
     }
 }
 
-// Applies every value the host set from its own thread that still waits for the message
-// thread, as the posted change would. Message thread: a state or a preset read right after
-// the host's call holds the host's values.
-void BaseController::ApplyWaitingHostValues()
-{
-    for (uint32_t slot = 0; slot < kSlotCount; ++slot)
-    {
-        const SlotRecord& record = LookupSlot(slot);
-        for (std::size_t index = 0; index < record.mVstParameters.size(); ++index)
-            if (record.mVstParameters[index] != nullptr && record.mVstParameters[index]->HasHostValue())
-                mHostEvents->ApplyWaitingHostValue(slot * kSlotIdStride + static_cast<uint32_t>(index));
-    }
-}
 
 
 // ----- What the host's parameter events reach ------------------------------------------------
@@ -111,6 +98,11 @@ VstParam* BaseController::Links::HostEventsLink::GetMainHostParam(uint32_t index
 VstParam* BaseController::Links::HostEventsLink::FindHostParam(uint32_t id) const
 {
     return mController.FindHostParam(id);
+}
+
+const std::vector<VstParam*>& BaseController::Links::HostEventsLink::GetLookupHostParams(uint32_t slot) const
+{
+    return mController.LookupSlot(slot).mVstParameters;
 }
 
 double BaseController::Links::HostEventsLink::GetHostNormalized(uint32_t id)
@@ -170,7 +162,7 @@ int32_t BaseController::Links::HostEventsLink::GetRpnValueMode() const
 
 int32_t BaseController::Links::HostEventsLink::GetHostCategory() const
 {
-    return mController.mHostCategory;
+    return mController.mHostLink.GetHostCategory();
 }
 
 bool BaseController::Links::HostEventsLink::IsRunning() const

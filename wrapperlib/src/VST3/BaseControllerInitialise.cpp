@@ -1,19 +1,15 @@
-// BaseController: the late steps of initialise that join the instance to its MIDI controller
-// keyboard and describe the session: the stored MIDI configurations, the controller definitions
-// of the controllers XML, the choice of the controller keyboard, and the session data.
+// BaseController: the late step of initialise that joins the instance to its MIDI controller
+// keyboard: the stored MIDI configurations, the controller definitions of the controllers XML and
+// the choice of the controller keyboard (the session data: SessionData.h).
 
 #include "VST3/BaseController.h"
 
 #include "Midi/KeyboardOutputMidiManager.h"
 #include "Params/ParamDescriptor.h"
-#include "VST3/HostType.h"
 #include "VST3/MidiControllerChoice.h"
-#include "VST3/PluginIdentity.h"
 
 #include <CLog.h>
 #include <PathFunctions.h>
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
@@ -128,21 +124,4 @@ void BaseController::SetUpMidiControllers()
     else
         KLOG("init", kLogError, "No preset browser controller to set up after the MIDI controllers");
 }
-
-// The session data JSON text: {"session_data": {"AppName", "Version_Id", "wrapper",
-// "host", "Controller", "is_64"}}.
-std::string BaseController::BuildSessionData() const
-{
-    const uint32_t hostType = GetCurrentHostType();
-    const std::string host = hostType != 0 ? GetHostTypeName(hostType) : GetFileName(GetHostFullPath());
-    nlohmann::json session = {{"AppName", PluginIdentity::kPluginName},
-                              {"Version_Id", PluginIdentity::kVersion},
-                              {"wrapper", mHostKind},
-                              {"host", host},
-                              {"Controller", mChosenMidiController},
-                              {"is_64", true}};
-    // Names from the host or the file system may hold any bytes: never let them stop initialise.
-    return nlohmann::json({{"session_data", session}}).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 } // namespace Korvane::WrapperLib

@@ -9,6 +9,7 @@
 #include "Params/BaseParameter.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "VST3/BaseControllerMessageListener.h"
+#include "VST3/ParamEditPath.h"
 #include "VST3/ReservedReactionState.h"
 
 #include <CLog.h>
@@ -31,7 +32,7 @@ public:
         return mController.AddParamListener(id, listener);
     }
     ParamInterface* GetParamInterface(uint32_t id) override { return mController.FindParamInterface(id); }
-    bool IsApplyingHostEdit(uint32_t id) const override { return mController.IsApplyingHostEdit(id); }
+    bool IsApplyingHostEdit(uint32_t id) const override { return mController.GetEditPath().IsApplyingHostEdit(id); }
     std::string GetMidiControllerPreference() const override
     {
         const auto& settings = mController.GetSettings();

@@ -10,18 +10,20 @@
 
 namespace Korvane::WrapperLib
 {
+namespace
+{
+/// True while the preset loader fills the alternate slot records (a preset manager that uses
+/// them, its loader in mode 1): the slot queries of the loader then answer from that set.
+bool LoaderFillsAlternateRecords(const JuceKorvaneLib::IPresetManager* manager)
+{
+    return manager != nullptr && manager->UsesAlternateSlotRecords() && manager->GetLoaderMode() == 1;
+}
+} // namespace
+
 const SlotRecord& IParametersModifier::GetEmptySlotRecord()
 {
     static const SlotRecord empty;
     return empty;
-}
-
-// True while the preset loader fills the alternate slot records (a preset manager that uses
-// them, its loader in mode 1): the slot queries of the loader then answer from that set.
-bool BaseController::UsesAlternateSlotRecords() const
-{
-    return mPresetManager != nullptr && mPresetManager->UsesAlternateSlotRecords()
-        && mPresetManager->GetLoaderMode() == 1;
 }
 
 int32_t BaseController::GetPresetLoaderMode() const
@@ -34,7 +36,7 @@ int32_t BaseController::GetPresetLoaderMode() const
 const SlotRecord& BaseController::GetSlotRecord(uint32_t slot, bool& hasInstrument) const
 {
     const SlotRecord& record = slot >= kSlotCount    ? GetEmptySlotRecord()
-                               : UsesAlternateSlotRecords() ? mBackgroundSlots[slot]
+                               : LoaderFillsAlternateRecords(mPresetManager.get()) ? mBackgroundSlots[slot]
                                                             : mSlots[slot];
     hasInstrument = record.mInstrumentId != 0;
     return record;
@@ -47,7 +49,7 @@ SlotParamContext BaseController::GetSlotParamContext(uint32_t slot)
     context.mSlot = slot;
     if (slot >= kSlotCount)
         return context;
-    context.mAlternate = UsesAlternateSlotRecords();
+    context.mAlternate = LoaderFillsAlternateRecords(mPresetManager.get());
     context.mRecord = context.mAlternate ? &mBackgroundSlots[slot] : &mSlots[slot];
     if (slot == 0)
         context.mParameters = context.mAlternate ? &mBackgroundParameters : &parameters;

@@ -6,7 +6,6 @@
 
 #include "Params/ParamDescriptor.h"
 #include "VST3/NksMetadata.h"
-#include "VST3/ReservedReactionState.h"
 
 #include <CLog.h>
 
@@ -70,34 +69,5 @@ Steinberg::TBool PLUGIN_API BaseController::HandleNKSVendorQuery(Steinberg::int3
 bool BaseController::HandleVendorSpecific(int32_t index, int64_t value, void* location)
 {
     return mReactions->NksNotifier().HandleVendorSpecific(index, value, location);
-}
-
-// Under a plain VST3 host, takes the host's NKS interface from the host context for the
-// controller and its NKS host notifier (none when the host lacks it), releasing the
-// previous one; the wrappers and the standalone program keep none.
-void BaseController::AttachNksHost(Steinberg::FUnknown* context)
-{
-    const bool plainVst3Host = mHostKind != "VST2 Wrapper" && mHostKind != "VST3-AU Wrapper"
-                               && mHostKind != "Standalone Korvane" && !IsAAXWrapper();
-    if (!plainVst3Host)
-        return;
-    Steinberg::IPtr<nks::INKSHost> host;
-    if (context != nullptr)
-    {
-        nks::INKSHost* queried = nullptr;
-        if (context->queryInterface(nks::INKSHost::iid, reinterpret_cast<void**>(&queried)) == Steinberg::kResultOk)
-            host = Steinberg::owned(queried);
-    }
-    ReservedReactionState& reserved = Reserved();
-    reserved.mNksHost = host;
-    reserved.mNks->SetVst3Host(host.get());
-}
-
-// Drops the NKS host interface (terminate).
-void BaseController::DetachNksHost()
-{
-    ReservedReactionState& reserved = Reserved();
-    reserved.mNks->SetVst3Host(nullptr);
-    reserved.mNksHost = nullptr;
 }
 } // namespace Korvane::WrapperLib

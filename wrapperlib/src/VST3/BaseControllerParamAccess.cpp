@@ -11,6 +11,7 @@
 #include "Params/ParameterDescriptors.h"
 #include "Preset/PresetLoaderThread.h"
 #include "VST3/ReservedParamNames.h"
+#include "VST3/SlotActionPasses.h"
 
 #include <CLog.h>
 
@@ -273,7 +274,7 @@ bool BaseController::Links::EditPathLink::IsTerminating() const
 
 int32_t BaseController::Links::EditPathLink::GetHostCategory() const
 {
-    return mController.mHostCategory;
+    return mController.mHostLink.GetHostCategory();
 }
 
 bool BaseController::Links::EditPathLink::IsAnyViewRebuilding() const
@@ -360,7 +361,7 @@ void BaseController::Links::EditPathLink::PerformHostEdit(uint32_t id, const Par
 
 ParamValue BaseController::Links::EditPathLink::GetValueForProcessor(uint32_t id, const ParamValue& value) const
 {
-    return mController.GetValueForProcessor(id, value);
+    return mController.mActionPasses->GetValueForProcessor(id, value);
 }
 
 bool BaseController::Links::EditPathLink::SendParamDataToProcessor(uint32_t id, const ParamValue& value)

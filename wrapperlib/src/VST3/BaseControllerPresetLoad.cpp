@@ -5,6 +5,7 @@
 #include "VST3/BaseController.h"
 #include "VST3/ControllerLoadScopes.h"
 #include "VST3/ControllerLoadSetsLink.h"
+#include "VST3/SlotActionPasses.h"
 
 #include "KorvaneProcessor/PlugInsManager.h"
 #include "KorvaneProcessor/ProcessDataManager.h"
@@ -81,10 +82,6 @@ void BaseController::RequestHostParamRefresh()
     mHostLink.Restart(Steinberg::Vst::kParamValuesChanged);
 }
 
-bool BaseController::IsProcessingActive() const
-{
-    return mProcessors.Manager() != nullptr && mProcessors.Manager()->IsLoaded() && mProcessors.State().mIsProcessing.load();
-}
 // ----- What the load sets reach --------------------------------------------------------------
 
 SlotRecord& BaseController::Links::LoadSetsLink::GetLiveRecord(uint32_t slot) const
@@ -125,7 +122,7 @@ bool BaseController::Links::LoadSetsLink::SendParamDataToProcessor(uint32_t id, 
 
 ParamValue BaseController::Links::LoadSetsLink::GetValueForProcessor(uint32_t id, const ParamValue& value) const
 {
-    return mController.GetValueForProcessor(id, value);
+    return mController.mActionPasses->GetValueForProcessor(id, value);
 }
 
 void BaseController::Links::LoadSetsLink::KeepPresetValueCopy(const std::string& name, float value)
@@ -160,7 +157,7 @@ bool BaseController::Links::LoadSetsLink::RestoreLockedValues(uint32_t slot)
 
 void BaseController::Links::LoadSetsLink::SettleLoadedValues(uint32_t slot)
 {
-    mController.SettleLoadedValues(slot);
+    mController.mActionPasses->SettleLoadedValues(slot);
 }
 
 JuceKorvaneLib::IPresetManager* BaseController::Links::LoadSetsLink::GetPresetManager() const

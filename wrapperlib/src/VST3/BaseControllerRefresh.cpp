@@ -10,7 +10,6 @@
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerPresetManager.h"
 #include "VST3/ControllerSlotSwitch.h"
-#include "VST3/HostType.h"
 #include "VST3/ReservedReactionState.h"
 
 #include <CLog.h>
@@ -29,8 +28,6 @@ namespace
 constexpr float kOneStep = 0.007874016f; // 1/127
 constexpr float kEncoderCentre = 0.503937f; // 64/127
 constexpr const char* kSlowEncoderModel = "Pellorn mkII";
-constexpr const char* kToggleModel = "Brevane";
-constexpr uint32_t kBitwigHostType = 10;
 
 bool IsAbsoluteKnobModel(const std::string& model)
 {
@@ -43,12 +40,6 @@ std::map<uint32_t, float>& LastAbsoluteValues()
 {
     static std::map<uint32_t, float> values;
     return values;
-}
-
-std::map<uint32_t, float>& ToggleStates()
-{
-    static std::map<uint32_t, float> states;
-    return states;
 }
 
 bool IsLoadAnnounced(const ParamDescriptor& d, const BaseParameter& parameter)
@@ -282,19 +273,5 @@ int32_t BaseController::AccumulateEncoderTicks(int32_t ticks)
     const auto steps = static_cast<int32_t>(std::lround(mEncoderAccumulator));
     mEncoderAccumulator = 0.0f;
     return steps;
-}
-
-float ToggleButtonValue(const std::string& controllerModel, uint32_t hostType, uint32_t id, float value)
-{
-    if (controllerModel != kToggleModel || hostType != kBitwigHostType)
-        return value;
-    float& state = ToggleStates()[id];
-    state = state != 0.0f ? 0.0f : 1.0f;
-    return state;
-}
-
-float ToggleButtonValue(const std::string& controllerModel, uint32_t id, float value)
-{
-    return ToggleButtonValue(controllerModel, GetCurrentHostType(), id, value);
 }
 } // namespace Korvane::WrapperLib

@@ -3,6 +3,7 @@
 // browsing (KeyboardBrowsing), and what both reach of the controller (ReservedLink).
 
 #include "VST3/BaseController.h"
+#include "VST3/ToggleButtonValue.h"
 
 #include "GUI/JucedBaseView.h"
 #include "GUI/JucedUIBuilder.h"
@@ -25,11 +26,6 @@ namespace Korvane::WrapperLib
 {
 ReservedReactionState::ReservedReactionState() = default;
 ReservedReactionState::~ReservedReactionState() = default;
-
-ReservedReactionState& BaseController::Reserved() const
-{
-    return mReactions->State();
-}
 
 // The capability bytes of the current controller definition (bits 0-7 and 8-15 of its
 // flags); 0 without a MIDI output manager.

@@ -3,6 +3,7 @@
 // settings panel move into places of the main GUI and come back when the part's GUI goes.
 
 #include "VST3/BaseController.h"
+#include "VST3/PartGuiPlaces.h"
 #include "VST3/SlotGuiSplash.h"
 
 #include "GUI/JucedUIBuilder.h"
@@ -14,10 +15,7 @@
 #include "DeclarativeUI/AFont.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "graphics/BaseViewOpenGLAdapter.h"
-#include "widgets/buttons/Button.h"
-#include "widgets/tooltips/MessageManager.h"
 
-#include <CException.h>
 #include <CLog.h>
 #include <PathFunctions.h>
 #include <Resources.h>
@@ -42,71 +40,6 @@ constexpr std::array<uint32_t, 10> kFixedInstrumentKeys {16, 18, 17, 7, 4, 6, 28
 std::string SlotName(const char* before, uint32_t slot, const char* after)
 {
     return before + std::to_string(slot) + after;
-}
-
-SmartComponent* Named(const JucedUIBuilder* builder, const std::string& name)
-{
-    return builder != nullptr ? builder->GetShared().FindComponent(name) : nullptr;
-}
-
-/// Takes the child `name` out of `parent`'s child table and out of its component tree.
-std::unique_ptr<SmartComponent> TakeOut(SmartComponent* parent, const std::string& name)
-{
-    if (parent == nullptr)
-        return nullptr;
-    std::unique_ptr<SmartComponent> child(parent->TakeChildComponent(name));
-    if (child != nullptr)
-        parent->removeChildComponent(child.get());
-    return child;
-}
-
-/// The parent of a named component gives it up.
-std::unique_ptr<SmartComponent> TakeFromItsParent(SmartComponent* component, const std::string& name)
-{
-    if (component == nullptr)
-        return nullptr;
-    return TakeOut(dynamic_cast<SmartComponent*>(component->getParentComponent()), name);
-}
-
-/// Makes `child` visible as a child of `parent` (which owns it from now on).
-SmartComponent* PutIn(SmartComponent& parent, std::unique_ptr<SmartComponent> child)
-{
-    SmartComponent* raw = child.get();
-    raw->setVisible(true);
-    parent.AddChildComponent(child.release());
-    parent.addAndMakeVisible(raw);
-    return raw;
-}
-
-/// Right-aligns a toolbar in its place, vertically centred; false (logged) when the place is
-/// narrower than the toolbar (the toolbar is placed all the same).
-bool PlaceToolbar(SmartComponent& place, std::unique_ptr<SmartComponent> toolbar, const char* what)
-{
-    bool fits = true;
-    if (place.getWidth() < toolbar->getWidth())
-    {
-        KLOG("gui", kLogError, "Error when loading specific ", what, " - w:", toolbar->getWidth(), " must be < ",
-             place.getWidth());
-        fits = false;
-    }
-    int content = 0;
-    for (juce::Component* child : toolbar->getChildren())
-        content = std::max(content, child->getRight());
-    const int height = toolbar->getHeight();
-    const int y = (place.getHeight() - height) / 2;
-    toolbar->setBounds(place.getWidth() - content - height / 4, y >= 1 ? y : 0, content, height);
-    PutIn(place, std::move(toolbar));
-    return fits;
-}
-
-juce::Colour ColourConstant(JucedUIBuilder& builder, const std::string& name)
-{
-    auto& colours = builder.GetShared().mColourConstants;
-    const auto it = colours.find(name);
-    if (it != colours.end())
-        return it->second;
-    colours[name] = juce::Colour(0u);
-    return juce::Colour(0u);
 }
 } // namespace
 
@@ -303,13 +236,14 @@ bool BaseController::BuildSlotGuiInPlace(uint32_t slot, const std::string& name,
             holder->setSize(view->getWidth(), view->getHeight());
             view->setBounds(0, 0, holder->getWidth(), holder->getHeight());
             result = true;
+            const PartGuiPlaces places(slot, mGui.mSlotUIBuilders[0].get(), mGui.mViewComp.get());
             if (!light)
-                result = MoveSlotToolbars(slot, builder) && result;
-            MoveSlotSettingsPanel(slot, builder);
+                result = places.MoveToolbars(builder) && result;
+            places.MoveSettingsPanel(builder);
         }
         else
             KLOG("gui", kLogError, "The GUI of ", name, " did not build: ", builder.GetLastError());
-        PutIn(*holder, std::move(view));
+        PartGuiPlaces::PutIn(*holder, std::move(view));
 
         RefreshSlotParams(slot, kOriginController);
         if (context != nullptr)
@@ -322,7 +256,7 @@ bool BaseController::BuildSlotGuiInPlace(uint32_t slot, const std::string& name,
         // so that the usual unloading gives back what moved, cuts the root's connections into
         // the part and deletes the builder before its components.
         if (view != nullptr)
-            PutIn(*holder, std::move(view));
+            PartGuiPlaces::PutIn(*holder, std::move(view));
         UnloadSlotGui(slot, false);
         throw;
     }
@@ -333,106 +267,6 @@ bool BaseController::BuildSlotGuiInPlace(uint32_t slot, const std::string& name,
             SetParamValue(kOriginController, *id, 1.0f);
     }
     return result;
-}
-
-// Places the part's toolbars and message manager in the main GUI; false when a toolbar is
-// wider than its place.
-bool BaseController::MoveSlotToolbars(uint32_t slot, JucedUIBuilder& builder)
-{
-    bool fits = true;
-    JucedUIBuilder* main = mGui.mSlotUIBuilders[0].get();
-    // The specific toolbar.
-    SmartComponent* file = Named(&builder, "toolbarfile");
-    std::unique_ptr<SmartComponent> toolbar = TakeFromItsParent(Named(&builder, "Toolbar_Specific"), "Toolbar_Specific");
-    SmartComponent* place = Named(main, SlotName("Slot ", slot, " Toolbar_Specific"));
-    if (place == nullptr || toolbar == nullptr)
-    {
-        KLOG("gui", kLogError, "Cannot find Toolbar_Specific component on slot ", slot);
-        if (toolbar != nullptr) // nowhere to go: back where it came from
-            if (SmartComponent* home = Named(&builder, "toolbarfile"))
-                PutIn(*home, std::move(toolbar));
-    }
-    else
-    {
-        SmartComponent* placed = toolbar.get();
-        fits = PlaceToolbar(*place, std::move(toolbar), "toolbar");
-        try
-        {
-            const juce::Colour c1 = ColourConstant(builder, "BROWSER_SPEC_COLOR_1");
-            const juce::Colour c2 = ColourConstant(builder, "BROWSER_SPEC_COLOR_2");
-            for (juce::Component* child : placed->getChildren())
-                if (auto* button = dynamic_cast<JuceKorvaneLib::Button*>(child))
-                    button->SetTextColour(c2);
-            if (auto* close = dynamic_cast<JuceKorvaneLib::Button*>(Named(main, SlotName("Close Instrument View ", slot, ""))))
-            {
-                close->SetTextColour(c1);
-                close->SetBorderColour(c2);
-                close->repaint();
-            }
-        }
-        catch (const CException& e)
-        {
-            KLOG("gui", kLogError, "Error when loading color on slot ui ", e.what());
-        }
-        if (file != nullptr)
-            file->Close();
-    }
-
-    // The bottom toolbar.
-    SmartComponent* bottomFile = Named(&builder, "bottomtoolbarfile");
-    SmartComponent* bottomPlace = Named(main, SlotName("Slot ", slot, " Toolbar_bottom_Specific"));
-    if (bottomFile != nullptr && Named(&builder, "Toolbar_bottom_BG") != nullptr && bottomPlace != nullptr)
-    {
-        SmartComponent* bottom = bottomFile->GetChildComponent("Toolbar_bottom_Specific", true);
-        if (auto taken = TakeFromItsParent(bottom, "Toolbar_bottom_Specific"))
-            fits = PlaceToolbar(*bottomPlace, std::move(taken), "bottom toolbar") && fits;
-        bottomFile->Close();
-    }
-
-    // The message manager shows in the main GUI's bottom bar. Its owner stays the part's GUI:
-    // it leaves the bar by itself when the part's GUI goes.
-    SmartComponent* messages = Named(&builder, "Message Manager");
-    SmartComponent* bottomBar = Named(main, "Toolbar_bottom_BG");
-    if (messages != nullptr && bottomBar != nullptr)
-    {
-        messages->setVisible(true);
-        bottomBar->addAndMakeVisible(messages);
-        // Its tooltips show over the whole GUI, with the parameters' descriptions.
-        if (auto* manager = dynamic_cast<JuceKorvaneLib::MessageManager*>(messages); manager != nullptr && mGui.mViewComp)
-        {
-            try
-            {
-                manager->SetTooltipRoot(*mGui.mViewComp);
-                manager->mShowDescription = 1;
-            }
-            catch (const CException& e)
-            {
-                KLOG("gui", kLogError, "The message manager of slot ", slot, " has no place for its tooltips: ",
-                     e.what());
-                fits = false;
-            }
-        }
-    }
-    return fits;
-}
-
-void BaseController::MoveSlotSettingsPanel(uint32_t slot, JucedUIBuilder& builder)
-{
-    JucedUIBuilder* main = mGui.mSlotUIBuilders[0].get();
-    SmartComponent* content = Named(&builder, "Settings_Content_Fixed");
-    SmartComponent* holder = Named(main, SlotName("Settings Slot ", slot, " Content"));
-    if (content == nullptr || holder == nullptr)
-        return;
-    std::unique_ptr<SmartComponent> panel = TakeOut(content, "settingsPanel");
-    if (panel == nullptr)
-        return;
-    holder->SetHeight(panel->getHeight());
-    panel->SetWidth(holder->getWidth());
-    panel->setBounds(0, 0, panel->getWidth(), panel->getHeight());
-    PutIn(*holder, std::move(panel));
-    if (SmartComponent* mainPanel = Named(main, "settingsPanel"))
-        mainPanel->UpdateLayout();
-    holder->UpdateLayout();
 }
 
 // Gives the moved components back, deletes the part's builder and empties its place;
@@ -446,22 +280,9 @@ bool BaseController::UnloadSlotGui(uint32_t slot, bool reset)
         return mGui.mGuiVisible[slot].load() != 0;
     JucedViewComp& root = *mGui.mViewComp;
     JucedUIBuilder* builder = slot != 0 ? mGui.mSlotUIBuilders[slot].get() : nullptr;
-    JucedUIBuilder* main = mGui.mSlotUIBuilders[0].get();
     if (builder != nullptr)
     {
-        // Give back what was moved, each only when both sides are there.
-        auto giveBack = [&](SmartComponent* from, const char* name, SmartComponent* to) {
-            if (from == nullptr || to == nullptr)
-                return;
-            if (auto taken = TakeOut(from, name))
-                PutIn(*to, std::move(taken));
-        };
-        giveBack(Named(main, SlotName("Slot ", slot, " Toolbar_Specific")), "Toolbar_Specific",
-                 Named(builder, "toolbarfile"));
-        giveBack(Named(main, SlotName("Slot ", slot, " Toolbar_bottom_Specific")), "Toolbar_bottom_Specific",
-                 Named(builder, "bottomtoolbarfile"));
-        giveBack(Named(main, SlotName("Settings Slot ", slot, " Content")), "settingsPanel",
-                 Named(builder, "Settings_Content_Fixed"));
+        PartGuiPlaces(slot, mGui.mSlotUIBuilders[0].get(), &root).GiveBack(*builder);
 
         // The root's signals must not call into the part's components or actions once they go.
         std::set<const JuceKorvaneLib::DeclarativeUI::Slots*> targets;

@@ -255,7 +255,7 @@ bool BaseController::SetSlotInstrument(uint32_t slot, uint32_t id)
             if (!parameterFile.empty())
                 PlaceSlotPreferences(chosen, name, parameterFile);
         }
-        DropRemoteConsoleParamNames(slot);
+        mRemoteConsole.DropParamNames(slot);
         reloadTimer.reset();
     }
     if (old != id)

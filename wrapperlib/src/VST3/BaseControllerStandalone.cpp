@@ -13,6 +13,7 @@
 #include "Remote/RemoteController.h"
 #include "VST3/ReservedReactionNames.h"
 #include "VST3/ReservedReactionState.h"
+#include "VST3/ReservedReactions.h"
 
 #include <CLog.h>
 
@@ -125,7 +126,7 @@ void BaseController::OnStandaloneHostEvent(int32_t kind, const void* data)
     {
         // A console whose command is on this thread's stack cannot go now: the replacement
         // follows once the command has returned.
-        if (mRemoteController != nullptr && mRemoteController->IsRunningCommand())
+        if (mRemoteConsole.IsRunningCommand())
         {
             if (mMessages.Listener() != nullptr)
                 mMessages.Listener()->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction,
@@ -136,7 +137,7 @@ void BaseController::OnStandaloneHostEvent(int32_t kind, const void* data)
         {
             // The new console exists before the old one goes; it takes the endpoint over as
             // soon as the old one has released it.
-            std::unique_ptr<RemoteController> previous = std::exchange(mRemoteController, CreateRemoteController());
+            std::unique_ptr<RemoteController> previous = mRemoteConsole.Replace(CreateRemoteController());
             previous.reset();
         }
         catch (const std::exception& e)
@@ -195,7 +196,7 @@ void BaseController::SetHardwareDisplayText(const std::string& text)
 {
     if (mOutputHWManager == nullptr)
         return;
-    Reserved().mHardwareDisplayText = text;
+    mReactions->State().mHardwareDisplayText = text;
     // The keyboard's output cuts the text to the display parameter's size (it is not padded:
     // the masked screen-text form sends every byte it is given).
     mOutputHWManager->SetHardwareDisplay(text, true);

@@ -15,6 +15,7 @@ public:
     uint32_t GetMainInstrument() const override;
     VstParam* GetMainHostParam(uint32_t index) const override;
     VstParam* FindHostParam(uint32_t id) const override;
+    const std::vector<VstParam*>& GetLookupHostParams(uint32_t slot) const override;
     double GetHostNormalized(uint32_t id) override;
     BaseParameter* FindParamInterface(uint32_t id) const override;
     const ParamDescriptor& GetParamDescriptor(uint32_t id) const override;

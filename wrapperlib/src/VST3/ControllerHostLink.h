@@ -1,6 +1,7 @@
 #pragma once
 // The controller's link to the host's component handler: the gestures it opens there, its
-// perform edits, its restart requests and the refresh scopes that keep edits from the host.
+// perform edits, its restart requests, the refresh scopes that keep edits from the host, and the
+// host's category, which changes what reaches the host.
 
 #include "pluginterfaces/base/funknown.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -58,6 +59,11 @@ public:
     /// A host value changed inside the open scopes: the host reads the values again at the end.
     void NoteRefreshDue() { mRefreshDue = true; }
 
+    //--- The host's category (from the host type at initialise): 1, 3 and 7 change what the
+    //    controller tells the host
+    int32_t GetHostCategory() const { return mHostCategory; }
+    void SetHostCategory(int32_t category) { mHostCategory = category; }
+
     //--- Restarts
     /// Asks the host to restart with `flags`; false without a handler.
     bool Restart(Steinberg::int32 flags);
@@ -79,5 +85,6 @@ private:
     int32_t mRefreshScopes = 0;
     bool mRefreshDue = false;
     bool mValuesChanged = false;
+    int32_t mHostCategory = 0;
 };
 } // namespace Korvane::WrapperLib

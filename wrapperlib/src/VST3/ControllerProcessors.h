@@ -63,6 +63,8 @@ public:
     void RunBlock(Steinberg::Vst::ProcessData& data, bool initialized);
     /// Whether any part of a hosting is left (a product may have ended it already).
     bool IsHosting() const { return mMixer != nullptr || mProcessDataManager != nullptr || mPlugInsManager != nullptr; }
+    /// Whether processors are loaded and the host processes.
+    bool IsProcessingActive() const;
 
     /// The processor manager (null outside initialize ... terminate).
     PlugInsManager* Manager() const { return mPlugInsManager.get(); }

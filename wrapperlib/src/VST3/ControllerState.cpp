@@ -5,6 +5,8 @@
 
 #include "VST3/BaseController.h"
 #include "VST3/ControllerLoadScopes.h"
+#include "VST3/HostParamEvents.h"
+#include "VST3/SlotActionPasses.h"
 #include "VST3/ControllerStateLink.h"
 
 #include "Macros/ParamMappingMgr.h"
@@ -664,12 +666,12 @@ void BaseController::Links::StateLink::SetRestoringState(bool restoring)
 
 void BaseController::Links::StateLink::RecordLockedValues()
 {
-    mController.RecordLockedValues();
+    mController.mActionPasses->RecordLockedValues();
 }
 
 void BaseController::Links::StateLink::ApplyWaitingHostValues()
 {
-    mController.ApplyWaitingHostValues();
+    mController.mHostEvents->ApplyWaitingHostValues();
 }
 
 const std::string& BaseController::Links::StateLink::GetHostKind() const

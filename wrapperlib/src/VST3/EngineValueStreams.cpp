@@ -60,17 +60,16 @@ void BaseController::SetUpEngineValueStreams(uint32_t instrumentId, uint32_t slo
         });
 }
 
-// Slot 0 and every slot with an instrument; a faulty instrument description is logged.
-void BaseController::BindAllEngineValueStreams()
+void BindAllEngineValueStreams(BaseController& controller)
 {
     for (uint32_t slot = 0; slot < kSlotCount; ++slot)
     {
-        const uint32_t instrument = mSlots[slot].mInstrumentId;
+        const uint32_t instrument = controller.GetPlayingSlotInstrument(slot);
         if (slot != 0 && instrument == 0)
             continue;
         try
         {
-            SetUpEngineValueStreams(instrument, slot);
+            controller.SetUpEngineValueStreams(instrument, slot);
         }
         catch (const std::exception& e)
         {

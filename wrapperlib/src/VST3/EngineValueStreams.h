@@ -22,6 +22,10 @@ void BindEngineValueStreams(const ParameterDescriptors& descriptors, uint32_t sl
                             const std::function<bool(uint32_t controllerId)>& exists,
                             const std::function<void(uint32_t controllerId, std::size_t stream)>& bind);
 
+/// Binds the stream parameters of slot 0 and of every slot with an instrument (live records) to
+/// the slots' engine value streams; a faulty instrument description is logged.
+void BindAllEngineValueStreams(BaseController& controller);
+
 /// What a stream parameter's data holds once bound: the stream's number and a binding count, so
 /// that every binding is a change its widgets hear. Never an address: nothing reads it back.
 struct EngineValueStreamToken

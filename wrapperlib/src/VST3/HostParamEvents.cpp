@@ -134,6 +134,20 @@ void HostParamEvents::ApplyWaitingHostValue(uint32_t id)
         now->Settle();
 }
 
+// Applies every value the host set from its own thread that still waits for the message
+// thread, as the posted change would. Message thread: a state or a preset read right after
+// the host's call holds the host's values.
+void HostParamEvents::ApplyWaitingHostValues()
+{
+    for (uint32_t slot = 0; slot < kSlotCount; ++slot)
+    {
+        const std::vector<VstParam*>& parameters = mHost.GetLookupHostParams(slot);
+        for (std::size_t index = 0; index < parameters.size(); ++index)
+            if (parameters[index] != nullptr && parameters[index]->HasHostValue())
+                ApplyWaitingHostValue(slot * kSlotIdStride + static_cast<uint32_t>(index));
+    }
+}
+
 // A host change of a program-change parameter: the preset of that number is selected
 // (nothing when the channel is not listened to: an ordinary change then). Empty for other
 // parameters.

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -41,6 +42,8 @@ public:
     virtual VstParam* GetMainHostParam(uint32_t index) const = 0;
     /// The host-visible parameter object of an id, or null.
     virtual VstParam* FindHostParam(uint32_t id) const = 0;
+    /// The host parameters of a slot's record that lookups on the calling thread use (slot below 3).
+    virtual const std::vector<VstParam*>& GetLookupHostParams(uint32_t slot) const = 0;
     /// The host's latest value of an id (getParamNormalized).
     virtual double GetHostNormalized(uint32_t id) = 0;
     virtual BaseParameter* FindParamInterface(uint32_t id) const = 0;
@@ -104,6 +107,8 @@ public:
     Steinberg::tresult ApplyHostChange(uint32_t id, double value);
     /// The same for a change another thread posted: the host's latest waiting value, if one still waits.
     void ApplyWaitingHostValue(uint32_t id);
+    /// Applies every host value that still waits for the message thread.
+    void ApplyWaitingHostValues();
     /// Whether the host may only read the parameter (read-only in its host flags).
     static bool IsReadOnlyForHost(const VstParam& parameter);
     /// The host's write of a read-only parameter: nothing changes; kResultFalse. Any thread.

@@ -4,9 +4,11 @@
 #include "Params/InternalParamIds.h"
 #include "Params/ParamDescriptor.h"
 #include "Preset/IPresetManager.h"
+#include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ParamChangeOrigin.h"
 
 #include <CLog.h>
+#include <juce_core/juce_core.h>
 
 #include <cmath>
 #include <exception>
@@ -112,6 +114,22 @@ bool ParamEditPath::Apply(uint32_t origin, uint32_t id, const ParamValue& value,
     HandOn(origin, id, *parameter, descriptor, slot);
     gesture.Close();
     return true;
+}
+
+// Set for the application of the edit alone, whatever ends it (a listener's exception included).
+bool ParamEditPath::IsApplyingHostEdit(uint32_t id) const
+{
+    // Only the message thread applies host edits: a question from elsewhere is a caller's fault
+    // (the MIDI output's drains never ask), answered false so that nothing is held back.
+    const bool onMessageThread = BaseControllerMessageListener::IsMessageThread();
+    jassert(onMessageThread);
+    if (!onMessageThread)
+    {
+        KLOG("internal", kLogAssert, "whether a host edit is being applied is asked off the message thread (param ",
+             id, ")");
+        return false;
+    }
+    return mHostEditMark == static_cast<int32_t>(id);
 }
 
 bool ParamEditPath::Fits(const ParamValue& value, const ParamDescriptor& descriptor)

@@ -86,6 +86,9 @@ public:
 
     /// The parameter whose host edit is being applied, -1 when none.
     int32_t GetHostEditMark() const { return mHostEditMark; }
+    /// Whether the host's edit of `id` is being applied, so that what the listeners report of `id`
+    /// now is that edit's echo. Message thread only (checked: logged and false elsewhere).
+    bool IsApplyingHostEdit(uint32_t id) const;
     /// Forgets the mark (the controller terminates).
     void Reset() { mHostEditMark = -1; }
 

@@ -86,6 +86,10 @@ public:
     bool SendSlotParamsToProcessors(uint32_t slot);
     /// After a load: the slot's parameters are announced again with `origin`.
     void RefreshLoadedSlots(uint32_t slot, int32_t origin);
+    /// Sets the refresh flag of a slot below 3: the controller's next RefreshSlots announces it again.
+    void MarkSlotForRefresh(uint32_t slot) { mHost.GetLiveRecord(slot).mNeedsRefresh = true; }
+    /// Whether the refresh flag of a slot below 3 is set.
+    bool IsSlotRefreshPending(uint32_t slot) const { return mHost.GetLiveRecord(slot).mNeedsRefresh; }
 
 private:
     PresetLoadSetsHost& mHost;

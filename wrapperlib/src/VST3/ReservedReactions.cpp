@@ -820,4 +820,23 @@ void ReservedReactions::SetNksNotifier(std::unique_ptr<NKSHostNotifier> notifier
     mState.mNks = notifier != nullptr ? std::move(notifier) : std::make_unique<NKSHostNotifier>();
     mState.mNks->SetVst3Host(mState.mNksHost.get());
 }
+
+void ReservedReactions::AttachNksHost(Steinberg::FUnknown* context)
+{
+    Steinberg::IPtr<nks::INKSHost> host;
+    if (context != nullptr)
+    {
+        nks::INKSHost* queried = nullptr;
+        if (context->queryInterface(nks::INKSHost::iid, reinterpret_cast<void**>(&queried)) == Steinberg::kResultOk)
+            host = Steinberg::owned(queried);
+    }
+    mState.mNksHost = host;
+    mState.mNks->SetVst3Host(host.get());
+}
+
+void ReservedReactions::DetachNksHost()
+{
+    mState.mNks->SetVst3Host(nullptr);
+    mState.mNksHost = nullptr;
+}
 } // namespace Korvane::WrapperLib

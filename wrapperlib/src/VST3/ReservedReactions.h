@@ -149,6 +149,11 @@ public:
     /// hands the plain one back).
     void SetNksNotifier(std::unique_ptr<NKSHostNotifier> notifier);
     NKSHostNotifier& NksNotifier() const { return *mState.mNks; }
+    /// Takes the NKS interface of a plain VST3 host from the host context for the notifier (none
+    /// when the host lacks it), releasing the previous one.
+    void AttachNksHost(Steinberg::FUnknown* context);
+    /// Drops the NKS host interface (terminate).
+    void DetachNksHost();
     /// What the reactions keep: the part MIDI channels (part 1 or 2, else 0), the multi-core switch,
     /// the latency-pending flag, the two filter-chip flags (chip 0 or 1, else false) and the
     /// remembered text of the keyboard's display.
