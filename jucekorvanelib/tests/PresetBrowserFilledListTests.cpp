@@ -318,6 +318,7 @@ public:
         std::size_t index;
         bool stillAChild;
         bool previousStillAChild;
+        bool wantedTheFocus;
     };
     explicit ItemDeletions(SimpleFilledComponent& list) : mList(list)
     {
@@ -333,7 +334,7 @@ public:
         ASSERT_NE(found, mItems.end());
         const auto index = static_cast<std::size_t>(found - mItems.begin());
         const bool previous = index > 0 && mItems[index - 1] != nullptr && mItems[index - 1]->getParentComponent() == &mList;
-        deletions.push_back({index, component.getParentComponent() == &mList, previous});
+        deletions.push_back({index, component.getParentComponent() == &mList, previous, component.getWantsKeyboardFocus()});
         *found = nullptr;
     }
     std::vector<Deletion> deletions;
@@ -345,24 +346,40 @@ private:
 
 TEST_F(FilledListParts, ATeardownTakesEachItemOffTheListAndDeletesItBeforeTheNext)
 {
-    // Each item leaves the list and goes in one step, the last first, while the items made
-    // before it are still the list's: the teardown reads each item once. An item moved among
-    // the children (brought to the front) still goes, once, as every other.
+    // Each item leaves the list (and its navigation layer) and goes in one step, the last first,
+    // while the items made before it are still the list's: the teardown reads each item once. An
+    // item moved among the children (brought to the front) still goes, once, as every other.
     const struct
     {
         const char* name;
         int broughtToFront;
         bool eachWithItsLeaving;
-    } cases[] = {{"items in their order, among separators", -1, true}, {"an item brought to the front", 1, false}};
+        bool tabInALayer;
+    } cases[] = {{"items in their order, among separators", -1, true, false},
+                 {"an item brought to the front", 1, false, false},
+                 {"a list navigated with tab in a layer", -1, true, true}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
+        SmartComponent before("Before"), after("After");
+        AccessibilityLayer layer("Main Layer");
         auto data = GridData(2);
         data.separator = true;
         auto list = Make(data);
+        if (c.tabInALayer)
+        {
+            ASSERT_TRUE(layer.AddComponent(&before, 0));
+            ASSERT_TRUE(layer.AddComponent(list.get(), 1));
+            ASSERT_TRUE(layer.AddComponent(&after, 2));
+            list->SetArrowKeyNavigation(false);
+        }
         list->FillWithNames({"Bass", "Lead", "Pad", "Keys", "Pluck"});
         ASSERT_GT(list->GetSeparators().size(), 0u);
         ASSERT_EQ(list->GetItemTotal(), 5u);
+        if (c.tabInALayer)
+        {
+            ASSERT_EQ(layer.GetComponents().size(), 8u);
+        }
         if (c.broughtToFront >= 0)
             list->GetItem(static_cast<std::size_t>(c.broughtToFront))->toFront(false);
         ItemDeletions deletions(*list);
@@ -373,12 +390,18 @@ TEST_F(FilledListParts, ATeardownTakesEachItemOffTheListAndDeletesItBeforeTheNex
         {
             order.push_back(d.index);
             EXPECT_FALSE(d.stillAChild) << "item " << d.index;
+            EXPECT_FALSE(d.wantedTheFocus) << "item " << d.index;
             if (c.eachWithItsLeaving && d.index > 0)
             {
                 EXPECT_TRUE(d.previousStillAChild) << "item " << d.index;
             }
         }
         EXPECT_EQ(order, (std::vector<std::size_t> {4, 3, 2, 1, 0}));
+        if (c.tabInALayer)
+        {
+            EXPECT_EQ(layer.GetComponents(), std::vector<SmartComponent*>({&before, &after}));
+            EXPECT_EQ(after.GetNavigationLayer(), &layer);
+        }
     }
 }
 

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 using namespace Korvane;
 using namespace Korvane::JuceKorvaneLib;
 using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
@@ -236,4 +239,34 @@ TEST(NavigationLayer, WidgetsLeavingTogetherKeepTheOthersInOrder)
         layer.ForgetComponents({&e});
     }
     EXPECT_EQ(layer.GetComponents(), std::vector<SmartComponent*>({&b, &d}));
+}
+
+TEST(NavigationLayer, WidgetsDeletedOneByOneLeaveTheirPlacesInOnePass)
+{
+    Tests::EnsureJuce();
+    SmartComponent a("a"), d("d"), outside("outside");
+    AccessibilityLayer layer("Main Layer"), other("Other Layer");
+    auto b = std::make_unique<SmartComponent>("b");
+    auto c = std::make_unique<SmartComponent>("c");
+    for (SmartComponent* widget : {&a, b.get(), c.get(), &d})
+        ASSERT_TRUE(layer.AddComponent(widget, static_cast<int>(layer.GetComponents().size())));
+    ASSERT_TRUE(other.AddComponent(&outside, 0));
+    std::vector<const SmartComponent*> gone;
+    for (auto* widget : {c.get(), b.get()})
+    {
+        ASSERT_TRUE(layer.LetGoBeforeDeletion(widget));
+        EXPECT_EQ(widget->GetNavigationLayer(), nullptr);
+        EXPECT_FALSE(widget->getWantsKeyboardFocus());
+        gone.push_back(widget);
+    }
+    // Deleted while their places are kept: the layer no longer listens to them.
+    c.reset();
+    b.reset();
+    ASSERT_EQ(layer.GetComponents().size(), 4u);
+    EXPECT_FALSE(layer.LetGoBeforeDeletion(&outside)) << "a widget of another layer is left alone";
+    EXPECT_EQ(outside.GetNavigationLayer(), &other);
+    layer.ForgetPlaces(gone);
+    EXPECT_EQ(layer.GetComponents(), std::vector<SmartComponent*>({&a, &d}));
+    EXPECT_EQ(a.GetNavigationLayer(), &layer);
+    EXPECT_TRUE(d.getWantsKeyboardFocus());
 }

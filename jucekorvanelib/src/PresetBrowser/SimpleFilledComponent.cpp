@@ -287,21 +287,27 @@ SimpleFilledComponent::~SimpleFilledComponent()
         item.mApplyOwnerState = nullptr;
         item.mFullTextChanged = nullptr;
     };
-    // The items in a navigation layer leave it together once they are no children any more,
-    // before any of them goes (one by one, each would move every widget after it in the layer);
-    // as when they go, none of them is showing any more when the focus moves on from them.
-    std::vector<std::pair<AccessibilityLayer*, std::vector<SmartComponent*>>> layers;
-    std::vector<std::unique_ptr<EditableButton>> inLayers;
-    const auto takeLast = [this, &layers, &inLayers] {
+    // An item in a navigation layer leaves the layer too while it is at hand, all but its place
+    // in the layer's order: the places of all of them go in one pass at the end (one by one, each
+    // would move every widget after it in the layer). As when it goes, it is no child any more,
+    // so no longer showing, when the focus moves on from it.
+    std::vector<std::pair<AccessibilityLayer*, std::vector<const SmartComponent*>>> layers;
+    const auto takeLast = [this, &layers] {
         std::unique_ptr<EditableButton> item = std::move(mItems.back());
         mItems.pop_back();
         if (AccessibilityLayer* layer = item->GetNavigationLayer())
         {
-            auto entry = std::find_if(layers.begin(), layers.end(), [layer](const auto& e) { return e.first == layer; });
-            if (entry == layers.end())
-                entry = layers.insert(layers.end(), {layer, {}});
-            entry->second.push_back(item.get());
-            inLayers.push_back(std::move(item));
+            // Its place is kept while it goes: whatever the layer would hand the focus to next
+            // may be gone already, so the item holds none.
+            if (item->hasKeyboardFocus(true))
+                item->giveAwayKeyboardFocus();
+            if (layer->LetGoBeforeDeletion(item.get()))
+            {
+                auto entry = std::find_if(layers.begin(), layers.end(), [layer](const auto& e) { return e.first == layer; });
+                if (entry == layers.end())
+                    entry = layers.insert(layers.end(), {layer, {}});
+                entry->second.push_back(item.get());
+            }
         }
     };
     while (getNumChildComponents() > 0)
@@ -322,8 +328,8 @@ SimpleFilledComponent::~SimpleFilledComponent()
         stopTelling(*mItems.back());
         takeLast();
     }
-    for (auto& [layer, items] : layers)
-        layer->ForgetComponents(items);
+    for (auto& [layer, gone] : layers)
+        layer->ForgetPlaces(gone);
 }
 
 EditableButton* SimpleFilledComponent::GetItem(std::size_t index) const

@@ -198,6 +198,25 @@ void AccessibilityLayer::ForgetComponents(const std::vector<SmartComponent*>& le
                       mComponents.end());
 }
 
+bool AccessibilityLayer::LetGoBeforeDeletion(SmartComponent* component)
+{
+    if (component == nullptr || component->GetNavigationLayer() != this)
+        return false;
+    LetGo(component);
+    component->RemoveListener(this);
+    return true;
+}
+
+void AccessibilityLayer::ForgetPlaces(const std::vector<const SmartComponent*>& gone)
+{
+    if (gone.empty())
+        return;
+    const std::unordered_set<const SmartComponent*> places(gone.begin(), gone.end());
+    mComponents.erase(std::remove_if(mComponents.begin(), mComponents.end(),
+                                     [&places](const SmartComponent* component) { return places.count(component) != 0; }),
+                      mComponents.end());
+}
+
 std::string AccessibilityLayer::ShortcutToString(int keyCode, juce::ModifierKeys modifiers)
 {
     return JuceKorvaneLib::ShortcutToString(modifiers.getRawFlags(), keyCode);

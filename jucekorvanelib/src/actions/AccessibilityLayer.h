@@ -43,6 +43,15 @@ public:
     /// taken out of the order in one pass (one by one, thousands of items would each move every
     /// widget after them). Components that are not in the layer are left alone.
     void ForgetComponents(const std::vector<SmartComponent*>& leaving);
+    /// The same for one component whose owner deletes it right after, while it is at hand: it is
+    /// treated as a deleted one and no longer listened to at once, and its place in the order is
+    /// kept until ForgetPlaces takes the places of all such components out in one pass. A
+    /// component of another layer (or of none) is left alone; false then.
+    bool LetGoBeforeDeletion(SmartComponent* component);
+    /// Takes the places of the components let go before their deletion out of the order in one
+    /// pass; their addresses are compared, never followed (they are gone). The others keep
+    /// their order.
+    void ForgetPlaces(const std::vector<const SmartComponent*>& gone);
 
     /// Inserts a widget at `index` (0 to the number of widgets); false for no widget or a wrong
     /// index. A widget already in the layer throws CException.
