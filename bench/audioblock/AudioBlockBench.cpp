@@ -12,8 +12,11 @@
 // QNX_AUDIO_BENCH_AUDIO_CPU=N moves the audio thread alone to processor N, away from the plug-in's
 // other threads (taskset -c 13 with N = 12): what the block costs without them beside it.
 // Each row also reports `calib_us`, the median time of a fixed walk the audio thread does after
-// each block (the processor's own speed then); QNX_AUDIO_BENCH_TRACE=1 writes each row's medians
-// of blocks and walk over ten stretches in playing order to the standard error.
+// each block (the processor's own speed then), and `fast_median_us`, the median of the blocks
+// whose walk ran at the run's faster speed (`fast_share` of them): this machine's processors
+// change speed for stretches of a second or so, which doubles a warm block. QNX_AUDIO_BENCH_TRACE=1
+// writes each row's medians of blocks and walk over ten stretches in playing order to the
+// standard error.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -289,9 +292,23 @@ void BM_AudioBlock(benchmark::State& state, const std::string& bundle, bool edit
         }
         std::fprintf(stderr, "trace %s%s:%s\n", bundle.c_str(), editorOpen ? " (editor open)" : "", line.c_str());
     }
+    // The blocks the processor ran at its faster speed (the walk after them within a quarter of
+    // the fastest tenth of a row so far in this run): rows in different states of the machine
+    // compare there. A row that met only the slower speed after one that met the faster has none.
+    std::vector<double> sortedCalibration = calibration;
+    std::sort(sortedCalibration.begin(), sortedCalibration.end());
+    static double fastestWalkUs = 1e300; // the rows run one after the other on this thread
+    fastestWalkUs = std::min(fastestWalkUs, Quantile(sortedCalibration, 0.1));
+    const double fastWalk = 1.25 * fastestWalkUs;
+    std::vector<double> fastTimes;
+    for (std::size_t i = 0; i < times.size(); ++i)
+        if (calibration[i] <= fastWalk)
+            fastTimes.push_back(times[i]);
+    std::sort(fastTimes.begin(), fastTimes.end());
     std::sort(times.begin(), times.end());
-    std::sort(calibration.begin(), calibration.end());
-    state.counters["calib_us"] = Quantile(calibration, 0.5);
+    state.counters["calib_us"] = Quantile(sortedCalibration, 0.5);
+    state.counters["fast_share"] = times.empty() ? 0.0 : static_cast<double>(fastTimes.size()) / static_cast<double>(times.size());
+    state.counters["fast_median_us"] = Quantile(fastTimes, 0.5);
     state.counters["median_us"] = Quantile(times, 0.5);
     state.counters["p99_us"] = Quantile(times, 0.99);
     state.counters["max_us"] = times.empty() ? 0.0 : times.back();
