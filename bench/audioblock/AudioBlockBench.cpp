@@ -11,6 +11,12 @@
 // QNX_AUDIO_BENCH_PACE=none plays the blocks back to back (warm), =spin paces them spinning.
 // QNX_AUDIO_BENCH_AUDIO_CPU=N moves the audio thread alone to processor N, away from the plug-in's
 // other threads (taskset -c 13 with N = 12): what the block costs without them beside it.
+// Each row also reports `calib_us`, the median time of a fixed walk the audio thread does after
+// each block (the processor's own speed then), and `fast_median_us`, the median of the blocks
+// whose walk ran at the run's faster speed (`fast_share` of them): this machine's processors
+// change speed for stretches of a second or so, which doubles a warm block. QNX_AUDIO_BENCH_TRACE=1
+// writes each row's medians of blocks and walk over ten stretches in playing order to the
+// standard error.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -24,6 +30,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -128,10 +135,32 @@ double ThreadCpuUs()
     return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
 }
 
-std::vector<double> PlayBlocks(juce::AudioPluginInstance& instance, SlowBlocks& slow)
+/// A fixed piece of the host's own kind of work (a walk over 2,080 flags, one bit at a time, as
+/// the host's parameter loop), timed on the audio thread after each block: the processor's own
+/// speed at that moment, whatever the plug-in. A row whose blocks and this both come out slow met
+/// a slow processor (another virtual processor's work on the same core, say), not a slow block.
+double CalibrationUs()
+{
+    static volatile std::uint32_t flags[65] = {};
+    const auto start = std::chrono::steady_clock::now();
+    int found = 0;
+    for (int word = 0; word < 65; ++word)
+    {
+        const std::uint32_t bits = flags[word];
+        for (int bit = 0; bit < 32; ++bit)
+            if ((bits >> bit) & 1u)
+                ++found;
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    benchmark::DoNotOptimize(found);
+    return std::chrono::duration<double, std::micro>(elapsed).count();
+}
+
+std::vector<double> PlayBlocks(juce::AudioPluginInstance& instance, SlowBlocks& slow, std::vector<double>& calibration)
 {
     const int timedBlocks = TimedBlocks();
     std::vector<double> times(static_cast<std::size_t>(timedBlocks), 0.0);
+    calibration.assign(static_cast<std::size_t>(timedBlocks), 0.0);
     std::atomic<bool> done {false};
     std::thread audio([&] {
         pthread_setname_np(pthread_self(), "Host Audio");
@@ -165,8 +194,12 @@ std::vector<double> PlayBlocks(juce::AudioPluginInstance& instance, SlowBlocks& 
             rusage after {};
             getrusage(RUSAGE_THREAD, &after);
             const double us = std::chrono::duration<double, std::micro>(elapsed).count();
+            const double calibrationUs = CalibrationUs();
             if (b >= 0)
+            {
                 times[static_cast<std::size_t>(b)] = us;
+                calibration[static_cast<std::size_t>(b)] = calibrationUs;
+            }
             if (b >= 0 && us > SlowBlocks::kLimitUs)
             {
                 ++slow.mCount;
@@ -232,15 +265,50 @@ void BM_AudioBlock(benchmark::State& state, const std::string& bundle, bool edit
     // What the host looks over in every block: one flag per parameter.
     const auto parameters = static_cast<double>(instance->getParameters().size());
     std::vector<double> times;
+    std::vector<double> calibration;
     SlowBlocks slow;
     for (auto _ : state)
-        times = PlayBlocks(*instance, slow);
+        times = PlayBlocks(*instance, slow, calibration);
     window.reset();
     instance->releaseResources();
     instance.reset();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
 
+    if (std::getenv("QNX_AUDIO_BENCH_TRACE") != nullptr)
+    {
+        // The medians of ten stretches of the row in playing order: a row slow from its start to
+        // its end, or a machine that changed under it.
+        std::string line;
+        const std::size_t stretch = times.size() / 10;
+        for (std::size_t i = 0; stretch > 0 && i < 10; ++i)
+        {
+            std::vector<double> part(times.begin() + static_cast<long>(i * stretch), times.begin() + static_cast<long>((i + 1) * stretch));
+            std::vector<double> cal(calibration.begin() + static_cast<long>(i * stretch), calibration.begin() + static_cast<long>((i + 1) * stretch));
+            std::sort(part.begin(), part.end());
+            std::sort(cal.begin(), cal.end());
+            char text[64];
+            std::snprintf(text, sizeof(text), " %.2f/%.2f", Quantile(part, 0.5), Quantile(cal, 0.5));
+            line += text;
+        }
+        std::fprintf(stderr, "trace %s%s:%s\n", bundle.c_str(), editorOpen ? " (editor open)" : "", line.c_str());
+    }
+    // The blocks the processor ran at its faster speed (the walk after them within a quarter of
+    // the fastest tenth of a row so far in this run): rows in different states of the machine
+    // compare there. A row that met only the slower speed after one that met the faster has none.
+    std::vector<double> sortedCalibration = calibration;
+    std::sort(sortedCalibration.begin(), sortedCalibration.end());
+    static double fastestWalkUs = 1e300; // the rows run one after the other on this thread
+    fastestWalkUs = std::min(fastestWalkUs, Quantile(sortedCalibration, 0.1));
+    const double fastWalk = 1.25 * fastestWalkUs;
+    std::vector<double> fastTimes;
+    for (std::size_t i = 0; i < times.size(); ++i)
+        if (calibration[i] <= fastWalk)
+            fastTimes.push_back(times[i]);
+    std::sort(fastTimes.begin(), fastTimes.end());
     std::sort(times.begin(), times.end());
+    state.counters["calib_us"] = Quantile(sortedCalibration, 0.5);
+    state.counters["fast_share"] = times.empty() ? 0.0 : static_cast<double>(fastTimes.size()) / static_cast<double>(times.size());
+    state.counters["fast_median_us"] = Quantile(fastTimes, 0.5);
     state.counters["median_us"] = Quantile(times, 0.5);
     state.counters["p99_us"] = Quantile(times, 0.99);
     state.counters["max_us"] = times.empty() ? 0.0 : times.back();

@@ -228,6 +228,7 @@ void QuartonyxEditorProcessor::MarkAll()
     mChanged.back() = kParameterCount % 64 == 0 ? ~uint64_t {0} : (uint64_t {1} << (kParameterCount % 64)) - 1;
 }
 
+QNX_AUDIO_BLOCK_CODE
 bool QuartonyxEditorProcessor::TakeChangedParameters(uint64_t* words, uint32_t wordCount)
 {
     if (words == nullptr)
@@ -271,6 +272,7 @@ bool QuartonyxEditorProcessor::GetParameterName(uint32_t index, char* name)
     return true;
 }
 
+QNX_AUDIO_BLOCK_CODE
 bool QuartonyxEditorProcessor::GetParameterValue(uint32_t index, float* value)
 {
     if (index >= kParameterCount || value == nullptr)

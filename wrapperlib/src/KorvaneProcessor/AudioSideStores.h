@@ -19,7 +19,7 @@ inline void SetFromAudio(std::atomic<bool>& flag)
 /// Adds `delta` to a count that only one thread writes at a time (the host makes one process
 /// call at a time, and its calls are ordered): a plain load and a release store.
 template <typename T>
-void AddBySoleWriter(std::atomic<T>& count, typename std::atomic<T>::value_type delta)
+inline void AddBySoleWriter(std::atomic<T>& count, typename std::atomic<T>::value_type delta)
 {
     count.store(count.load(std::memory_order_relaxed) + delta, std::memory_order_release);
 }

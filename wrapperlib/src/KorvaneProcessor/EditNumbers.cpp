@@ -1,4 +1,5 @@
 #include "KorvaneProcessor/EditNumbers.h"
+#include "AudioBlockCode.h"
 
 namespace Korvane::WrapperLib
 {
@@ -30,6 +31,7 @@ void EditNumbers::Acknowledge(uint32_t paramId, uint32_t edit)
     }
 }
 
+QNX_AUDIO_BLOCK_CODE
 uint32_t EditNumbers::Applied(uint32_t paramId) const
 {
     const std::atomic<uint32_t>* applied = mApplied.Find(paramId);

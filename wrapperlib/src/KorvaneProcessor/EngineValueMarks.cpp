@@ -83,6 +83,7 @@ EngineValueMarks::Pass::Pass(EngineValueMarks& marks, uint32_t slot, PlugInHandl
     mRequested = readSecond ? mMarks.mAnyRequest[slot].exchange(0) != 0 : mMarks.mAnyRequest[slot].load() != 0;
 }
 
+QNX_AUDIO_BLOCK_CODE
 EngineValueMarks::Pass::~Pass()
 {
     Slot& s = mMarks.mSlots[mSlot];

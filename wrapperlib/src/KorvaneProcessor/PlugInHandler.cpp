@@ -342,11 +342,19 @@ bool PlugInHandler::Init(IProcessor& processor, Rebufferizer& rebufferizer, uint
     return true;
 }
 
+QNX_AUDIO_BLOCK_CODE
+const Processor::Info_V5& PlugInHandler::GetProcessorInfo() const
+{
+    return mInfo;
+}
+
+QNX_AUDIO_BLOCK_CODE
 uint32_t PlugInHandler::GetMarkedParameterCount() const
 {
     return mInitialised && mMarking != nullptr ? mMarkedCount : 0;
 }
 
+QNX_AUDIO_BLOCK_CODE
 bool PlugInHandler::TakeChangedParameters(uint64_t* words, uint32_t wordCount)
 {
     return mInitialised && mMarking != nullptr && mMarking->TakeChangedParameters(words, wordCount);
@@ -435,6 +443,7 @@ bool PlugInHandler::SetParameterValue(const ProcessorParamView& descriptor, floa
     return mProcessor->SetParameterValue(static_cast<uint32_t>(descriptor.mProcessorParamId), value);
 }
 
+QNX_AUDIO_BLOCK_CODE
 bool PlugInHandler::GetParameterValue(uint32_t id, float* value)
 {
     if (!mInitialised || !mProcessor)

@@ -62,7 +62,7 @@ public:
     virtual bool GetParameterValue(uint32_t id, float* value);
     virtual bool SetParameterData(uint32_t id, const void* data, uint32_t* size);
     virtual bool GetParameterData(uint32_t id, void* destination, uint32_t* size);
-    virtual const Processor::Info_V5& GetProcessorInfo() const { return mInfo; }
+    virtual const Processor::Info_V5& GetProcessorInfo() const;
     virtual bool SetParameterFromPacket(const Processor::ParameterPacket& packet);
     virtual std::optional<uint32_t> FindPreParameterId(const std::string& name) const { return std::nullopt; }
     virtual void LinkParameterIds(uint32_t id, uint32_t linkedId) { mLinkMap[id] = linkedId; }

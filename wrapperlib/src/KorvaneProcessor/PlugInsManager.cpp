@@ -859,7 +859,7 @@ bool PlugInsManager::ReadBackSlotValues(uint32_t slotIndex)
     SlotEngineValues& front = mFrontValues[slotIndex];
     // After the output of the blocks before it: the read counts as new as the latest of them.
     const uint32_t produced = mEditStamps.OutputCount();
-    auto read = [&](bool second) {
+    auto read = [&](bool second) QNX_AUDIO_BLOCK_CODE {
         if (!marks.AnyDue(second))
             return;
         std::vector<EngineValueEntry>& list = front.List(second);

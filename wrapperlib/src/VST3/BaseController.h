@@ -522,7 +522,7 @@ public:
     /// Message thread, after each timer tick of the process data manager: ApplyProcessorOutputs.
     void DeliverEngineValues() override;
     /// The second read-back list of a slot is read while the slot is active.
-    bool ReadsSecondEngineValueList(uint32_t slot) const override { return IsSlotActive(slot); }
+    bool ReadsSecondEngineValueList(uint32_t slot) const override;
     /// The preset manager's loader mode while it uses the alternate slot records, else 0.
     int32_t GetPresetLoaderMode() const override;
     const SlotRecord& GetSlotRecord(uint32_t slot, bool& hasInstrument) const override;

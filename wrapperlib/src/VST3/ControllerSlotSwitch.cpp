@@ -342,6 +342,13 @@ bool BaseController::IsEngineLoading() const
     return mSlotSwitches->IsSlotSwitching();
 }
 
+QNX_AUDIO_BLOCK_CODE
+bool BaseController::ReadsSecondEngineValueList(uint32_t slot) const
+{
+    return IsSlotActive(slot);
+}
+
+QNX_AUDIO_BLOCK_CODE
 bool BaseController::IsSlotActive(uint32_t slot) const
 {
     return mSlotSwitches->IsSlotActive(slot);
