@@ -184,6 +184,8 @@ void VirtualUsbWatcher::Run()
                 mReport(keys[i], 0, 0, false);
                 ::close(watch.fd);
                 watches.erase(keys[i]);
+                // The device may be back already: its description is looked at again.
+                listingDue = true;
             }
         }
     }

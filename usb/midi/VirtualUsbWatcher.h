@@ -14,7 +14,8 @@ namespace Korvane::VirtualMidi
 {
 /// Runs a thread of its own from construction to destruction. The folder is listed at the start
 /// and again whenever an entry appears in it or its mode changes (inotify; for a folder that
-/// does not exist yet, on the nearest folder above it), and for an empty `folder` whenever
+/// does not exist yet, on the nearest folder above it), a device's connection closes, and for an
+/// empty `folder` whenever
 /// SetProcessFolder changes the process's folder; while the folder cannot be watched or a listed
 /// device refuses the connection, every 100 ms as well. A device found there gets a watcher
 /// connection, whose announcements reach `report` (key: the device's id; vendor and product id;

@@ -218,6 +218,36 @@ TEST_F(VirtualPortFolderTest, TheUsbWatcherFindsADeviceThatArrivesLaterAndFollow
     VirtualMidi::SetProcessFolder("");
 }
 
+TEST_F(VirtualPortFolderTest, TheUsbWatcherConnectsAgainToADeviceWhoseConnectionClosed)
+{
+    // A device that restarts behind the description it left in the folder: nothing appears in
+    // the folder, but the closed connection has the folder looked at again.
+    ASSERT_TRUE(VirtualMidi::WriteDeviceInfo(folder, Device("restarting")));
+    std::atomic<int> gone {0};
+    VirtualMidi::VirtualUsbWatcher watcher(
+        folder, [&](const std::string&, uint16_t, uint16_t, bool arrived) { gone += arrived ? 0 : 1; }, "WatcherTest");
+    const int first = socket->Accept(5000);
+    ASSERT_GE(first, 0) << "the watcher never connected to the device";
+    // Its greeting read first: the connection was made whole before it closes.
+    uint8_t hello[6] = {};
+    size_t got = 0;
+    while (got < sizeof(hello))
+    {
+        pollfd wait {first, POLLIN, 0};
+        const ssize_t n = ::poll(&wait, 1, 5000) == 1 ? ::read(first, hello + got, sizeof(hello) - got) : -1;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    ASSERT_EQ(got, sizeof(hello)) << "the watcher's connection sent no greeting";
+    ::close(first);
+    const int again = socket->Accept(5000);
+    EXPECT_GE(again, 0) << "the watcher did not connect again once the connection closed";
+    if (again >= 0)
+        ::close(again);
+    EXPECT_GE(gone.load(), 1);
+}
+
 TEST_F(VirtualPortFolderTest, AProcessFolderReplacesTheEnvironmentsWhileTheDeviceThreadsListIt)
 {
     // A test's bus of its own is set while the watcher's thread lists the folder: the process's
