@@ -33,12 +33,37 @@ std::string& ProcessFolder()
     static std::string folder;
     return folder;
 }
+
+/// The eventfds of the threads that list the process's folder (AddFolderWake).
+std::vector<int>& FolderWakes()
+{
+    static std::vector<int> wakes;
+    return wakes;
+}
 } // namespace
 
 void SetProcessFolder(const std::string& folder)
 {
     std::lock_guard<std::mutex> lock(ProcessFolderLock());
+    if (ProcessFolder() == folder)
+        return;
     ProcessFolder() = folder;
+    const uint64_t one = 1;
+    for (const int fd : FolderWakes())
+        [[maybe_unused]] const ssize_t written = ::write(fd, &one, sizeof(one));
+}
+
+void AddFolderWake(int eventFd)
+{
+    std::lock_guard<std::mutex> lock(ProcessFolderLock());
+    FolderWakes().push_back(eventFd);
+}
+
+void RemoveFolderWake(int eventFd)
+{
+    std::lock_guard<std::mutex> lock(ProcessFolderLock());
+    auto& wakes = FolderWakes();
+    wakes.erase(std::remove(wakes.begin(), wakes.end(), eventFd), wakes.end());
 }
 
 std::string GetProcessFolder()

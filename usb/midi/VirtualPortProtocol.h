@@ -54,6 +54,10 @@ std::string DefaultFolder();
 void SetProcessFolder(const std::string& folder);
 /// The folder SetProcessFolder set; empty when none.
 std::string GetProcessFolder();
+/// An eventfd that SetProcessFolder adds 1 to whenever it changes the folder, until removed: a
+/// thread that waits for changes of the folder it lists learns of a new one. Any thread.
+void AddFolderWake(int eventFd);
+void RemoveFolderWake(int eventFd);
 
 /// Creates the folder (mode 0700) when missing and checks that it is a real folder owned by this
 /// user and closed to others. False with a reason otherwise.

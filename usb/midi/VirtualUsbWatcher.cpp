@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <cerrno>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <vector>
@@ -39,6 +41,49 @@ VirtualUsbWatcher::~VirtualUsbWatcher()
 
 std::string VirtualUsbWatcher::Folder() const { return mFolder.empty() ? DefaultFolder() : mFolder; }
 
+namespace
+{
+/// What makes a watched folder's listing due: an entry that appears in it (a device's description
+/// is renamed into place), its mode or owner, and the folder itself going. On the nearest folder
+/// above one that does not exist yet, the same events tell its creation.
+constexpr uint32_t kFolderEvents = IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+/// Watches `folder`, or the nearest folder above it that exists; `watch` is the watch kept so
+/// far (replaced). False when no folder on the way could be watched.
+bool WatchFolder(int notifyFd, const std::string& folder, int& watch)
+{
+    std::string path = folder.empty() ? std::string("/") : folder;
+    for (;;)
+    {
+        const int added = ::inotify_add_watch(notifyFd, path.c_str(), kFolderEvents);
+        if (added >= 0)
+        {
+            if (watch >= 0 && watch != added)
+                ::inotify_rm_watch(notifyFd, watch);
+            watch = added;
+            return true;
+        }
+        const size_t slash = path.find_last_of('/');
+        if ((errno != ENOENT && errno != ENOTDIR) || slash == std::string::npos || path == "/")
+            break;
+        path = slash == 0 ? std::string("/") : path.substr(0, slash);
+    }
+    if (watch >= 0)
+        ::inotify_rm_watch(notifyFd, watch);
+    watch = -1;
+    return false;
+}
+
+/// Reads what is waiting on a non-blocking descriptor (inotify's events, an eventfd's count).
+void Drain(int fd)
+{
+    alignas(inotify_event) char buffer[4096];
+    while (::read(fd, buffer, sizeof(buffer)) > 0)
+    {
+    }
+}
+} // namespace
+
 void VirtualUsbWatcher::Run()
 {
     SetCurrentThreadName(mThreadName.c_str(), mThreadName.size());
@@ -48,27 +93,44 @@ void VirtualUsbWatcher::Run()
         FrameReader reader;
     };
     std::map<std::string, Watch> watches;
+    // The folder is listed when something changes in it (inotify), when the process's folder
+    // changes (SetProcessFolder adds to the wake descriptor) and, only while the folder cannot be
+    // watched or a listed device refused the connection, every listing period.
+    const int notifyFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    int folderWatch = -1;
+    if (mWakeFd >= 0)
+        AddFolderWake(mWakeFd);
+    bool listingDue = true;
+    bool periodic = true;
     auto lastScan = std::chrono::steady_clock::now() - kListingPeriod;
     while (!mStopping)
     {
         mPasses.fetch_add(1, std::memory_order_relaxed);
         auto now = std::chrono::steady_clock::now();
-        if (now - lastScan >= kListingPeriod)
+        if (listingDue || (periodic && now - lastScan >= kListingPeriod))
         {
+            listingDue = false;
             lastScan = now;
-            for (const auto& device : ListDevices(Folder()))
+            const std::string folder = Folder();
+            // Watched before it is listed: what arrives after the listing has its event.
+            const bool watched = notifyFd >= 0 && WatchFolder(notifyFd, folder, folderWatch);
+            bool refused = false;
+            for (const auto& device : ListDevices(folder))
             {
                 if (watches.count(device.id) != 0)
                     continue;
                 const int fd = Connect(device.socketPath, kRoleUsb);
                 if (fd >= 0)
                     watches.emplace(device.id, Watch {fd, {}});
+                else
+                    refused = true;
             }
+            periodic = !watched || refused;
             mListings.fetch_add(1, std::memory_order_relaxed);
             now = std::chrono::steady_clock::now();
         }
-        // The connections, the stop and the next listing are all this thread waits for: it
-        // sleeps through the listing period unless one of them comes.
+        // The connections, the stop, the folder's changes and (when periodic) the next listing
+        // are all this thread waits for.
         std::vector<pollfd> fds;
         std::vector<std::string> keys;
         for (auto& [key, watch] : watches)
@@ -76,19 +138,35 @@ void VirtualUsbWatcher::Run()
             fds.push_back({watch.fd, POLLIN, 0});
             keys.push_back(key);
         }
+        const size_t wakeIndex = fds.size();
         if (mWakeFd >= 0)
             fds.push_back({mWakeFd, POLLIN, 0});
+        const size_t notifyIndex = fds.size();
+        if (notifyFd >= 0)
+            fds.push_back({notifyFd, POLLIN, 0});
         const auto untilListing =
             std::chrono::duration_cast<std::chrono::milliseconds>(lastScan + kListingPeriod - now).count();
-        const int timeoutMs = static_cast<int>(std::max<long long>(1, untilListing + 1));
+        // Without a stop descriptor the stop is only seen at the next pass: the period bounds it.
+        const int timeoutMs =
+            periodic || mWakeFd < 0 ? static_cast<int>(std::max<long long>(1, untilListing + 1)) : -1;
         if (fds.empty())
         {
-            // No stop descriptor (the system refused one): the stop is seen within the period.
+            // No descriptor at all (the system refused them): the stop is seen within the period.
             std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
             continue;
         }
         if (::poll(fds.data(), fds.size(), timeoutMs) <= 0)
             continue;
+        if (mWakeFd >= 0 && fds[wakeIndex].revents != 0)
+        {
+            Drain(mWakeFd);
+            listingDue = true;
+        }
+        if (notifyFd >= 0 && fds[notifyIndex].revents != 0)
+        {
+            Drain(notifyFd);
+            listingDue = true;
+        }
         for (size_t i = 0; i < keys.size(); ++i)
         {
             if (fds[i].revents == 0)
@@ -106,9 +184,15 @@ void VirtualUsbWatcher::Run()
                 mReport(keys[i], 0, 0, false);
                 ::close(watch.fd);
                 watches.erase(keys[i]);
+                // The device may be back already: its description is looked at again.
+                listingDue = true;
             }
         }
     }
+    if (mWakeFd >= 0)
+        RemoveFolderWake(mWakeFd);
+    if (notifyFd >= 0)
+        ::close(notifyFd);
     for (auto& [key, watch] : watches)
         ::close(watch.fd);
 }

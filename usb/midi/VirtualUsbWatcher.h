@@ -12,12 +12,17 @@
 
 namespace Korvane::VirtualMidi
 {
-/// Runs a thread of its own from construction to destruction. The folder is listed every
-/// 100 ms; a device found there gets a watcher connection, whose announcements reach `report`
-/// (key: the device's id; vendor and product id; arrived). A connection that closes reports the
-/// device as gone with ids 0 (the receiver knows which ids it had). `report` runs on the
-/// watcher's thread. Between listings the thread sleeps until a connection has something to
-/// read, the next listing is due or the watcher goes.
+/// Runs a thread of its own from construction to destruction. The folder is listed at the start
+/// and again whenever an entry appears in it or its mode changes (inotify; for a folder that
+/// does not exist yet, on the nearest folder above it), a device's connection closes, and for an
+/// empty `folder` whenever
+/// SetProcessFolder changes the process's folder; while the folder cannot be watched or a listed
+/// device refuses the connection, every 100 ms as well. A device found there gets a watcher
+/// connection, whose announcements reach `report` (key: the device's id; vendor and product id;
+/// arrived). A connection that closes reports the device as gone with ids 0 (the receiver knows
+/// which ids it had). `report` runs on the watcher's thread. Between listings the thread sleeps
+/// until a connection has something to read, the folder changes, a due listing or the watcher
+/// goes. A change of the environment alone is seen at the next listing.
 class VirtualUsbWatcher
 {
 public:

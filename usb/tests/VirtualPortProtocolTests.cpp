@@ -1,5 +1,5 @@
 // The device descriptions of the virtual port folder, as the MIDI backend and the USB watcher's
-// thread list them every tenth of a second.
+// thread list them.
 #include "DeviceLinkTestSupport.h"
 
 #include <midi/VirtualMidiBackend.h>
@@ -9,6 +9,7 @@
 #include <poll.h>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -58,6 +59,25 @@ protected:
         ASSERT_TRUE(VirtualMidi::EnsurePrivateFolder(folder, error)) << error;
         socket = std::make_unique<ListeningSocket>(socketPath);
         ASSERT_TRUE(socket->Bound());
+    }
+    /// A device listening at the fixture's socket.
+    VirtualMidi::DeviceInfo Device(const std::string& id) const
+    {
+        VirtualMidi::DeviceInfo device;
+        device.id = id;
+        device.inputName = id + " In";
+        device.outputName = id + " Out";
+        device.socketPath = socketPath;
+        return device;
+    }
+    /// Whether `done` came true within 10 s.
+    template <typename Done>
+    static bool WaitFor(Done done)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return done();
     }
     DeviceLinkTest::TempDir dir;
     const std::string folder = dir.Path() + "/ports";
@@ -131,21 +151,17 @@ TEST_F(VirtualPortFolderTest, AnInputPortDeletedFromItsOwnCallbackEndsItsThreadA
 }
 } // namespace
 
-TEST_F(VirtualPortFolderTest, TheUsbWatcherWakesOnlyForItsListingsWhileNothingArrives)
+TEST_F(VirtualPortFolderTest, TheUsbWatcherListsTheFolderOnlyWhenItChanges)
 {
-    // Without a device, and with one whose connection stays silent: the thread has nothing to do
-    // between two listings of the folder, and sleeps through them.
+    // Without a device, and with one whose connection stays silent: after its first listing the
+    // thread has nothing to do until the folder changes, and sleeps (a listing every 100 ms would
+    // have listed it five times over meanwhile).
     for (const bool withDevice : {false, true})
     {
         SCOPED_TRACE(withDevice ? "a silent device" : "no device");
         if (withDevice)
         {
-            VirtualMidi::DeviceInfo device;
-            device.id = "silent";
-            device.inputName = "Silent In";
-            device.outputName = "Silent Out";
-            device.socketPath = socketPath;
-            ASSERT_TRUE(VirtualMidi::WriteDeviceInfo(folder, device));
+            ASSERT_TRUE(VirtualMidi::WriteDeviceInfo(folder, Device("silent")));
         }
         std::atomic<int> reports {0};
         int peer = -1;
@@ -157,17 +173,79 @@ TEST_F(VirtualPortFolderTest, TheUsbWatcherWakesOnlyForItsListingsWhileNothingAr
                 peer = socket->Accept(5000);
                 ASSERT_GE(peer, 0) << "the watcher never connected to the device";
             }
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (watcher.ListingCount() < 5 && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            ASSERT_GE(watcher.ListingCount(), 5u) << "the watcher listed the folder less than five times in 10 s";
-            // A listing may be due while a pass starts: one pass more than listings at most.
-            EXPECT_LE(watcher.PassCount(), watcher.ListingCount() + 1);
+            ASSERT_TRUE(WaitFor([&] { return watcher.ListingCount() >= 1; }));
+            std::this_thread::sleep_for(5 * VirtualMidi::VirtualUsbWatcher::kListingPeriod);
+            EXPECT_EQ(watcher.ListingCount(), 1u);
+            EXPECT_LE(watcher.PassCount(), 2u);
         }
         if (peer >= 0)
             ::close(peer);
         EXPECT_EQ(reports.load(), 0);
     }
+}
+
+TEST_F(VirtualPortFolderTest, TheUsbWatcherFindsADeviceThatArrivesLaterAndFollowsTheProcessFolder)
+{
+    // The device's description comes after the first listing; then the process's folder moves to
+    // one that does not exist yet, where the next device appears.
+    const std::string moved = dir.Path() + "/later/ports";
+    const std::string movedSocketPath = moved + "/moved.sock";
+    VirtualMidi::SetProcessFolder(folder);
+    {
+        VirtualMidi::VirtualUsbWatcher watcher("", [](const std::string&, uint16_t, uint16_t, bool) {}, "WatcherTest");
+        ASSERT_TRUE(WaitFor([&] { return watcher.ListingCount() >= 1; }));
+        ASSERT_TRUE(VirtualMidi::WriteDeviceInfo(folder, Device("late")));
+        const int peer = socket->Accept(5000);
+        EXPECT_GE(peer, 0) << "the watcher never connected to the device that came later";
+        if (peer >= 0)
+            ::close(peer);
+
+        VirtualMidi::SetProcessFolder(moved);
+        ASSERT_TRUE(WaitFor([&] { return watcher.Folder() == moved && watcher.ListingCount() >= 2; }));
+        std::string error;
+        ASSERT_EQ(::mkdir((dir.Path() + "/later").c_str(), 0700), 0);
+        ASSERT_TRUE(VirtualMidi::EnsurePrivateFolder(moved, error)) << error;
+        ListeningSocket movedSocket(movedSocketPath);
+        ASSERT_TRUE(movedSocket.Bound());
+        VirtualMidi::DeviceInfo device = Device("moved");
+        device.socketPath = movedSocketPath;
+        ASSERT_TRUE(VirtualMidi::WriteDeviceInfo(moved, device));
+        const int movedPeer = movedSocket.Accept(5000);
+        EXPECT_GE(movedPeer, 0) << "the watcher never connected to the device in the new folder";
+        if (movedPeer >= 0)
+            ::close(movedPeer);
+    }
+    VirtualMidi::SetProcessFolder("");
+}
+
+TEST_F(VirtualPortFolderTest, TheUsbWatcherConnectsAgainToADeviceWhoseConnectionClosed)
+{
+    // A device that restarts behind the description it left in the folder: nothing appears in
+    // the folder, but the closed connection has the folder looked at again.
+    ASSERT_TRUE(VirtualMidi::WriteDeviceInfo(folder, Device("restarting")));
+    std::atomic<int> gone {0};
+    VirtualMidi::VirtualUsbWatcher watcher(
+        folder, [&](const std::string&, uint16_t, uint16_t, bool arrived) { gone += arrived ? 0 : 1; }, "WatcherTest");
+    const int first = socket->Accept(5000);
+    ASSERT_GE(first, 0) << "the watcher never connected to the device";
+    // Its greeting read first: the connection was made whole before it closes.
+    uint8_t hello[6] = {};
+    size_t got = 0;
+    while (got < sizeof(hello))
+    {
+        pollfd wait {first, POLLIN, 0};
+        const ssize_t n = ::poll(&wait, 1, 5000) == 1 ? ::read(first, hello + got, sizeof(hello) - got) : -1;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    ASSERT_EQ(got, sizeof(hello)) << "the watcher's connection sent no greeting";
+    ::close(first);
+    const int again = socket->Accept(5000);
+    EXPECT_GE(again, 0) << "the watcher did not connect again once the connection closed";
+    if (again >= 0)
+        ::close(again);
+    EXPECT_GE(gone.load(), 1);
 }
 
 TEST_F(VirtualPortFolderTest, AProcessFolderReplacesTheEnvironmentsWhileTheDeviceThreadsListIt)

@@ -130,7 +130,14 @@ public:
         visibility.push_back(visible);
         return previous;
     }
-    std::string GetEditorHostName() const override { return hostName; }
+    /// Called whenever the host name is asked (the view's tick asks it each time).
+    std::function<void()> onHostNameAsked;
+    std::string GetEditorHostName() const override
+    {
+        if (onHostNameAsked)
+            onHostNameAsked();
+        return hostName;
+    }
     float GetKeyboardNoteValue(int note) override { return hasNotes ? notes[note] : -1.0f; }
     void SetKeyboardNoteValue(int note, float value) override
     {

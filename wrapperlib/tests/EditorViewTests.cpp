@@ -13,7 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace Korvane::WrapperLib;
 using namespace Steinberg;
@@ -422,6 +428,75 @@ TEST(JucedBaseView, TheTickAsksTheHostTypeOnlyUnderTheAuWrapper)
         EXPECT_EQ(asked, c.asked ? 3 : 0) << c.hostName;
         session.Close();
     }
+}
+
+namespace
+{
+/// A root that tells each run of its size updater (every refresh asks the space below it).
+class CountingRoot : public PaintedRoot
+{
+public:
+    std::function<void()> onRefresh;
+    int GetSpaceBelowOnScreen() const override
+    {
+        if (onRefresh)
+            onRefresh();
+        return PaintedRoot::GetSpaceBelowOnScreen();
+    }
+};
+} // namespace
+
+TEST(JucedBaseView, TheRootsSizeUpdaterRunsInTheSameRoundOfTimersAsTheViewsTick)
+{
+    // Both run every 100 ms: once in step, the toolkit's timer thread wakes and posts once for
+    // the two. A round of timers is one message: one that either of them posts is delivered
+    // after the round, so two callbacks of one round see the same count of delivered posts.
+    if (!EditorTests::PrepareDisplay())
+        GTEST_SKIP() << "no X display";
+    EditorSession session;
+    std::unique_ptr<CountingRoot> root;
+    std::atomic<int> delivered {0};
+    std::mutex lock;
+    std::vector<int> tickRounds, refreshRounds;
+    auto mark = [&](std::vector<int>& rounds) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            rounds.push_back(delivered.load());
+        }
+        juce::MessageManager::callAsync([&delivered] { ++delivered; });
+    };
+    session.messageThread->CallSync([&] {
+        root = std::make_unique<CountingRoot>();
+        root->setSize(400, 300);
+        session.owner.onHostNameAsked = [&] { mark(tickRounds); };
+        root->onRefresh = [&] { mark(refreshRounds); };
+    });
+    // The root comes in at some moment between two ticks, as a rebuilt GUI does.
+    std::this_thread::sleep_for(std::chrono::milliseconds(135));
+    session.messageThread->CallSync([&] { session.view->SetRootComponent(root.get()); });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;)
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (refreshRounds.size() >= 6 || std::chrono::steady_clock::now() > until)
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    session.messageThread->CallSync([&] {
+        session.owner.onHostNameAsked = nullptr;
+        root->onRefresh = nullptr;
+        session.view->SetRootComponent(session.root.get());
+        root.reset();
+    });
+    std::lock_guard<std::mutex> guard(lock);
+    ASSERT_GE(refreshRounds.size(), 6u) << "the size updater ran less than six times in 20 s";
+    // The first run may come before the view's first tick put it in step.
+    for (size_t i = 2; i < refreshRounds.size(); ++i)
+        EXPECT_NE(std::find(tickRounds.begin(), tickRounds.end(), refreshRounds[i]), tickRounds.end())
+            << "run " << i << " of the size updater came in a round of its own";
+    session.Close();
 }
 
 TEST(JucedBaseView, ARebuildRunsItsStepsInOrderAndGivesBackOnlyTheReloadingMarkItTook)

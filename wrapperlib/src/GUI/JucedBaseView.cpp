@@ -33,6 +33,7 @@ namespace Korvane::WrapperLib
 {
 namespace
 {
+/// The root's size updater has the same period and keeps in step with the tick.
 constexpr int kViewTimerMs = 100;
 /// The longest that opening waits for the first frame (the OpenGL driver's start on a loaded
 /// machine); past it the toolkit's own frames follow.
@@ -424,6 +425,9 @@ void JucedBaseView::SetVersionError(const std::string& text)
 
 void JucedBaseView::timerCallback()
 {
+    // The root's size updater, of the same period, is put in step with this tick from here.
+    if (auto* viewComp = dynamic_cast<JucedViewComp*>(mRoot.getComponent()))
+        viewComp->KeepSizeUpdaterInStep();
     const bool visible = IsHostWindowVisible();
     const bool focused = HasHostWindowFocus();
     {

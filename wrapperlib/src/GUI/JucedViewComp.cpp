@@ -17,6 +17,7 @@ using namespace JuceKorvaneLib::DeclarativeUI;
 
 namespace
 {
+/// The editor view's tick has the same period (KeepSizeUpdaterInStep).
 constexpr int kSizeUpdaterMs = 100;
 constexpr int kNksScreenMargin = 13;
 constexpr int kNksMinimumHeight = 500;
@@ -139,6 +140,7 @@ void JucedViewComp::SetBaseView(JucedBaseView* view)
     {
         mSizeUpdater = std::make_unique<SizeUpdaterTimer>(*this);
         mSizeUpdater->startTimer(kSizeUpdaterMs);
+        mSizeUpdaterInStep = false;
         if (mFocusOutline == nullptr)
             mFocusOutline = std::make_unique<FocusOutline>(*this);
         BaseViewLoaded();
@@ -185,6 +187,14 @@ bool JucedViewComp::IsNksHost() const
 {
     const auto* builder = mBaseView != nullptr ? dynamic_cast<const JucedUIBuilder*>(mBaseView->GetBuilder()) : nullptr;
     return builder != nullptr && builder->IsNksHost();
+}
+
+void JucedViewComp::KeepSizeUpdaterInStep()
+{
+    if (mSizeUpdater == nullptr || mSizeUpdaterInStep)
+        return;
+    mSizeUpdaterInStep = true;
+    mSizeUpdater->startTimer(kSizeUpdaterMs);
 }
 
 void JucedViewComp::RefreshSize()

@@ -39,6 +39,11 @@ public:
     void SetInstrumentSplash(const std::string& instrumentName);
     /// Keeps the height within the screen and reports whether the size can be optimised.
     void RefreshSize();
+    /// Called by the editor view's tick, a timer of the size updater's period: restarts the size
+    /// updater from there once after each start, so that the toolkit's timer thread serves both
+    /// with one wake and one message (timers of one period restarted in one round of the timer
+    /// thread stay in step).
+    void KeepSizeUpdaterInStep();
     /// The requested height (the layout's own height before screen limits).
     void SetRequestedHeight(int height) { mRequestedHeight = height; }
     int GetRequestedHeight() const { return mRequestedHeight; }
@@ -96,6 +101,8 @@ private:
 
     JucedBaseView* mBaseView = nullptr;
     std::unique_ptr<SizeUpdaterTimer> mSizeUpdater;
+    /// The size updater was restarted in step with the view's tick since it started.
+    bool mSizeUpdaterInStep = false;
     /// The ring around the focused control while the root is in a view.
     std::unique_ptr<FocusOutline> mFocusOutline;
     std::function<void()> mAutomap;
