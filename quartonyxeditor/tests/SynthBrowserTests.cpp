@@ -500,13 +500,19 @@ TEST_F(SynthControllerTest, TheActiveInstancesTransfersAreAnsweredWhileAnotherIn
 
 namespace
 {
-/// The edit buffer's word of NRPN 24 (Steiner Cutoff A) as a normalised value.
-float EditBufferCutoff(HardwareTest::InProcessSynth& synth)
+/// The edit buffer's word of an NRPN as a normalised value.
+float EditBufferValue(HardwareTest::InProcessSynth& synth, int nrpn)
 {
     const auto slot = synth.Slot(127, 127);
-    const int offset = Korvane::Simulator::NrpnMap::WordOffset(24);
+    const int offset = Korvane::Simulator::NrpnMap::WordOffset(nrpn);
     const int word = slot.data[static_cast<std::size_t>(offset)] | (slot.data[static_cast<std::size_t>(offset) + 1] << 8);
     return static_cast<float>(word >> 2) / 16383.0f;
+}
+
+/// The same for NRPN 24 (Steiner Cutoff A).
+float EditBufferCutoff(HardwareTest::InProcessSynth& synth)
+{
+    return EditBufferValue(synth, 24);
 }
 
 /// The answers of the edit buffer's writes, as the message thread gets them.
@@ -622,6 +628,37 @@ TEST_F(SynthControllerTest, WhatTheSynthesizerSendsAfterALoadWaitsForTheLoadOfIt
     EXPECT_TRUE(WaitFor([&] { return std::abs(a->GetParamFloatValue(Id(a, "Steiner_Cutoff_A")) - turned) < 1e-4f; },
                         4000))
         << "the panel did not end with the synthesizer's knob";
+}
+
+// Programs loaded on a slow synthesizer in quick succession, a knob turned on the panel while the
+// first one's read waits: the panel and the synthesizer end with the same sound, the last
+// program's with the panel's knob.
+TEST_F(SynthControllerTest, QuickLoadsOnASlowSynthesizerLeaveThePanelAndItInStep)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
+    for (int k = 3; k <= 6; ++k)
+    {
+        ASSERT_EQ(mSynth.Command("poke 3 " + std::to_string(1800 * k)), "ok");
+        ASSERT_EQ(mSynth.Command("poke 24 " + std::to_string(1900 * k)), "ok");
+        ASSERT_EQ(mSynth.Command("store 1 " + std::to_string(k) + " P" + std::to_string(k)), "ok");
+    }
+    ASSERT_EQ(mSynth.Command("fault delay 20"), "ok");
+    ASSERT_EQ(mSynth.Command("load 1 3"), "ok");
+    ASSERT_TRUE(WaitFor([&] { return browser->IsReadingEditBuffer(); }, 4000));
+    Set(a, "Vco1_Pw_A", 0.9f, 12);
+    for (int k = 4; k <= 6; ++k)
+        ASSERT_EQ(mSynth.Command("load 1 " + std::to_string(k)), "ok");
+    const auto settled = [&] { return !browser->IsReadingEditBuffer() && !browser->GetEditBufferWriter().IsBusy(); };
+    ASSERT_TRUE(WaitFor(settled, 60000));
+    const uint64_t drains = a->GetIncomingMidiDrains();
+    ASSERT_TRUE(WaitFor([&] { return a->GetIncomingMidiDrains() > drains + 5 && settled(); }, 60000));
+    ASSERT_TRUE(WaitFor(settled, 60000));
+    EXPECT_NEAR(Value(a, "Vco1_Pw_A"), 0.9f, 1e-3f) << "the panel's knob";
+    EXPECT_NEAR(EditBufferValue(mSynth, 3), 0.9f, 1e-3f) << "the panel's knob on the synthesizer";
+    EXPECT_NEAR(Value(a, "Steiner_Cutoff_A"), 1900.0f * 6 / 16383.0f, 1e-3f) << "the last program's cutoff";
+    EXPECT_NEAR(EditBufferValue(mSynth, 24), 1900.0f * 6 / 16383.0f, 1e-3f);
 }
 
 // The host closes while a load's write waits behind a running one: the newest preset, the one the
