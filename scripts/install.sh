@@ -174,9 +174,11 @@ cutoff='IN  B0 62 18'
 # between two sections (1B1D22), its "No" at (636, 502).
 steps=(info sim-silent "$fetch")
 if [ "$interactive" = 0 ]; then steps+=(click-if-pixel 492,470=262A31/1B1D22 636,502); fi
+# The fetched preset's load ends with the processor's blocks, which this host runs only when told
+# (a DAW runs them all the time): blocks after the exchange, before the knob, as a DAW would.
 steps+=(
   click 1128,20 sim-log "$fetch"
-  process 10 sim-log "$exchanged"
+  process 10 sim-log "$exchanged" process 10
   drag 847,98 0,-60 process 4 sim-log "$cutoff"
   editor "$out/editor.png" save "$out/session.bin" close-editor
 )
