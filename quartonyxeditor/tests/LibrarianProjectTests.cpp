@@ -1429,9 +1429,7 @@ TEST_F(LibrarianTest, SaveCurrentPresetHereKeepsTheSlotUntilTheSavedPresetIsIn)
     browser->GetHardwarePresetIO()->SetMemoryProtected(false);
     grid.SaveCurrentPresetHere(Item(1, 4), "My Quartonyx", current);
     ASSERT_TRUE(SettleTransfers(*memory));
-    memory->RecordPlaylistEdit("My Quartonyx");
-    ASSERT_TRUE(SettleTransfers(*memory));
-    EXPECT_EQ(memory->GetItemPreset(Item(1, 4)).name, "Here");
+    EXPECT_EQ(memory->GetItemPreset(Item(1, 4)).name, "Here") << "the memory view was read again after the write";
 
     MakeProject("Set");
     ASSERT_TRUE(project->AddDraggedPresets({Preset("Old", 2)}, "Set", Item(0, 2)));
@@ -1481,8 +1479,7 @@ TEST_F(LibrarianTest, OneClipboardForTheMemoryAndTheProjects)
     ASSERT_EQ(helper.GetCopySource(), project);
     memoryGrid.Run(QuartonyxBrowserPopupMenuHelper::kPaste, Item(2, 10));
     ASSERT_TRUE(SettleTransfers(*memory));
-    memory->RecordPlaylistEdit("My Quartonyx");
-    ASSERT_TRUE(SettleTransfers(*memory));
+    // The memory view was read again once the write had ended.
     EXPECT_EQ(memory->GetItemPreset(Item(2, 10)).name, "Alpha");
     EXPECT_EQ(memory->GetItemPreset(Item(2, 11)).name, "Beta");
     EXPECT_EQ(memory->GetItemPreset(Item(2, 12)).name, "Gamma");
@@ -1492,8 +1489,6 @@ TEST_F(LibrarianTest, OneClipboardForTheMemoryAndTheProjects)
     memoryGrid.Select({Item(0, 0)});
     memoryGrid.Run(QuartonyxBrowserPopupMenuHelper::kCopy, Item(0, 0));
     memoryGrid.Run(QuartonyxBrowserPopupMenuHelper::kPaste, Item(0, 50));
-    ASSERT_TRUE(SettleTransfers(*memory));
-    memory->RecordPlaylistEdit("My Quartonyx");
     ASSERT_TRUE(SettleTransfers(*memory));
     EXPECT_EQ(memory->GetItemPreset(Item(0, 50)).name, "Alpha");
 }
