@@ -848,6 +848,10 @@ TEST_F(HardwareMemoryTest, DroppedPresetsAreSentOrErased)
     EXPECT_EQ(NameAt(3, 2), "D2");
     EXPECT_EQ(list.Signals("erase-preset-requested"),
               (std::vector<std::pair<std::string, int>> {{"erase-preset-requested", 3 * 96 + 1}}));
+    // The memory view was read again once the write had ended.
+    EXPECT_EQ(Record(3, 0).name, "D0");
+    EXPECT_EQ(Record(3, 1).name, "Init");
+    EXPECT_EQ(Record(3, 2).name, "D2");
 
     // Nothing for -1, nothing past program 95, nothing declined.
     const auto commits = synth.core->GetStats().commits;
@@ -863,6 +867,7 @@ TEST_F(HardwareMemoryTest, DroppedPresetsAreSentOrErased)
     memory->InsertPresets({twelve}, "", QuartonyxHardwareController::ItemOfProgram(3, 10));
     ASSERT_TRUE(SettleTransfers(*memory));
     EXPECT_EQ(NameAt(3, 10), "Twelve");
+    EXPECT_EQ(Record(3, 10).name, "Twelve") << "the view also after the question";
 }
 
 TEST_F(HardwareMemoryTest, AFailedSendIsReported)

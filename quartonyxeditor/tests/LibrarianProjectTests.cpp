@@ -1056,6 +1056,94 @@ TEST_F(LibrarianMatrixTest, TheMemoryAsksItsQuestionsOnTheMessagePopup)
     memory->SetHardwareList(&list);
 }
 
+namespace LibrarianProjectTests
+{
+/// A drag out of the Library's results: the presets it carries, read at the drop.
+class LibraryDragSource : public juce::Component, public Korvane::JuceKorvaneLib::IPresetDragSource
+{
+public:
+    explicit LibraryDragSource(std::vector<PresetData> presets) : mPresets(std::move(presets)) {}
+    std::vector<PresetData> GetDraggedPresets() override { return mPresets; }
+    int GetDraggedPresetCount() override { return static_cast<int>(mPresets.size()); }
+
+private:
+    std::vector<PresetData> mPresets;
+};
+} // namespace LibrarianProjectTests
+
+// Whatever lands on a slot of the memory grid, the grid shows it there once the write into the
+// synthesizer has ended: the preset's name and the filled colour, the page not opened again.
+TEST_F(LibrarianMatrixTest, TheMemoryGridShowsADroppedPresetOnceItsWriteHasEnded)
+{
+    Store(0, 0, "Moving");
+    OpenLibrary();
+    ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
+    ASSERT_TRUE(SettleTransfers(*memory));
+    MakeProject("Set");
+    ASSERT_TRUE(project->AddDraggedPresets({Preset("From Project", 4)}, "Set", Item(0, 0)));
+    ASSERT_NE(BuildGrids(Matrix(QuartonyxHardwareComponentMatrix::kElement, "Memory", 0) +
+                         Matrix(QuartonyxProjectComponentMatrix::kElement, "Grid", 240)),
+              0)
+        << mMatrixBuilder->GetLastError();
+    auto* memoryGrid = Grid<QuartonyxHardwareComponentMatrix>("Memory");
+    auto* projectGrid = Grid<QuartonyxProjectComponentMatrix>("Grid");
+    ASSERT_TRUE(memoryGrid != nullptr && projectGrid != nullptr);
+    // The memory's questions on the GUI's popup, answered later by a click.
+    QuartonyxHardwareComponentList shown;
+    shown.FindPopups(mRootView.get());
+    memory->SetHardwareList(&shown);
+    const std::unique_ptr<QuartonyxHardwareComponentList, std::function<void(void*)>> unset(
+        &shown, [this](void*) { memory->SetHardwareList(&list); });
+    memory->SetTwelveVoiceDevice(false);
+
+    LibrarianProjectTests::LibraryDragSource library({Preset("From Library", 3)});
+    PresetData twelve = Preset("Twelve Voices", 12);
+    twelve.mId.mHardwareVersion = 1;
+    LibrarianProjectTests::LibraryDragSource twelveVoices({twelve});
+    const juce::ModifierKeys command(juce::ModifierKeys::commandModifier | juce::ModifierKeys::leftButtonModifier);
+    const auto dropOnto = [&](juce::Component* source, int pin) {
+        const juce::Point<int> centre(20 + 24 * (pin % 8) + 10, 4 + 18 * (pin / 8) + 7);
+        memoryGrid->itemDropped(juce::DragAndDropTarget::SourceDetails("Presets", source, centre));
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> drop;
+        bool asks; ///< the 12-voice question comes first, answered "Ok"
+        int pin;
+        const char* name;
+    } cases[] = {
+        {"a preset of the Library", [&] { dropOnto(&library, 2); }, false, 2, "From Library"},
+        {"a slot of a project", [&] {
+             projectGrid->ClickPin(0, command);
+             dropOnto(projectGrid, 3);
+         }, false, 3, "From Project"},
+        {"a 12-voice preset after its question", [&] { dropOnto(&twelveVoices, 4); }, true, 4, "Twelve Voices"},
+        {"a slot of the grid moved", [&] {
+             memoryGrid->ClickPin(0, command);
+             dropOnto(memoryGrid, 5);
+         }, false, 5, "Moving"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(memoryGrid->GetPinState(c.pin).name, "Init");
+        c.drop();
+        if (c.asks)
+        {
+            EXPECT_EQ(PopupText("Title"), QuartonyxHardwareComponentList::kQX12Title);
+            Answer(0);
+        }
+        ASSERT_TRUE(SettleTransfers(*memory));
+        EXPECT_EQ(memoryGrid->GetPinState(c.pin).name, c.name);
+        EXPECT_EQ(memoryGrid->GetPinState(c.pin).normal, juce::Colour(0xFF30343C)) << "the colour of a filled slot";
+        EXPECT_EQ(memory->GetItemPreset(Item(0, c.pin)).name, c.name) << "the memory view holds what was written";
+    }
+    EXPECT_EQ(memoryGrid->GetPinState(0).name, "Init") << "the moved slot's source is empty";
+    memoryGrid->ResetSelection();
+    EXPECT_EQ(memoryGrid->GetPinState(0).normal, juce::Colour(0xFF202226));
+}
+
 TEST_F(LibrarianMatrixTest, InitAndOverwriteQuestionsOfTheGrid)
 {
     OpenLibrary();
@@ -1341,9 +1429,7 @@ TEST_F(LibrarianTest, SaveCurrentPresetHereKeepsTheSlotUntilTheSavedPresetIsIn)
     browser->GetHardwarePresetIO()->SetMemoryProtected(false);
     grid.SaveCurrentPresetHere(Item(1, 4), "My Quartonyx", current);
     ASSERT_TRUE(SettleTransfers(*memory));
-    memory->RecordPlaylistEdit("My Quartonyx");
-    ASSERT_TRUE(SettleTransfers(*memory));
-    EXPECT_EQ(memory->GetItemPreset(Item(1, 4)).name, "Here");
+    EXPECT_EQ(memory->GetItemPreset(Item(1, 4)).name, "Here") << "the memory view was read again after the write";
 
     MakeProject("Set");
     ASSERT_TRUE(project->AddDraggedPresets({Preset("Old", 2)}, "Set", Item(0, 2)));
@@ -1393,8 +1479,7 @@ TEST_F(LibrarianTest, OneClipboardForTheMemoryAndTheProjects)
     ASSERT_EQ(helper.GetCopySource(), project);
     memoryGrid.Run(QuartonyxBrowserPopupMenuHelper::kPaste, Item(2, 10));
     ASSERT_TRUE(SettleTransfers(*memory));
-    memory->RecordPlaylistEdit("My Quartonyx");
-    ASSERT_TRUE(SettleTransfers(*memory));
+    // The memory view was read again once the write had ended.
     EXPECT_EQ(memory->GetItemPreset(Item(2, 10)).name, "Alpha");
     EXPECT_EQ(memory->GetItemPreset(Item(2, 11)).name, "Beta");
     EXPECT_EQ(memory->GetItemPreset(Item(2, 12)).name, "Gamma");
@@ -1404,8 +1489,6 @@ TEST_F(LibrarianTest, OneClipboardForTheMemoryAndTheProjects)
     memoryGrid.Select({Item(0, 0)});
     memoryGrid.Run(QuartonyxBrowserPopupMenuHelper::kCopy, Item(0, 0));
     memoryGrid.Run(QuartonyxBrowserPopupMenuHelper::kPaste, Item(0, 50));
-    ASSERT_TRUE(SettleTransfers(*memory));
-    memory->RecordPlaylistEdit("My Quartonyx");
     ASSERT_TRUE(SettleTransfers(*memory));
     EXPECT_EQ(memory->GetItemPreset(Item(0, 50)).name, "Alpha");
 }

@@ -269,13 +269,11 @@ void HardwarePageButton::PastePage(const Page& presets)
         return;
     }
     juce::Component::SafePointer<HardwarePageButton> self(this);
-    // The controller sends on its worker with its progress, and hides the bar at the end.
+    // The controller sends on its worker with its progress, hides the bar at the end and reads
+    // the memory view again.
     mSending = controller->WritePresets(std::move(page), first, [self](bool) {
-        if (self == nullptr)
-            return;
-        self->mSending = false;
-        if (self->mController != nullptr)
-            self->mController->RecordPlaylistEdit(self->mController->GetCurrentPlaylistName());
+        if (self != nullptr)
+            self->mSending = false;
     });
 }
 

@@ -836,7 +836,14 @@ bool QuartonyxHardwareController::WritePresets(std::vector<PresetData> presets, 
             }
             return true;
         },
-        std::move(done));
+        [this, done = std::move(done)](bool sent) {
+            // The view shows what the synthesizer holds now: read again once the write has ended
+            // (also a write that stopped part way), whoever dropped the presets.
+            if (!mCurrentPlaylist.empty())
+                RecordPlaylistEdit(mCurrentPlaylist);
+            if (done)
+                done(sent);
+        });
 }
 
 bool QuartonyxHardwareController::PasteCopiedElements(int32_t target, const std::string& playlist)

@@ -63,11 +63,13 @@ public:
     std::string GetCurrentPlaylistInfo() const override;
     bool RenamePreset(const std::string& playlist, const std::string& oldName, const std::string& uuid,
                       const std::string& newName, std::string& error) override;
-    /// Message thread only.
+    /// Message thread only: a drop of presets onto the memory view, written from `target` on
+    /// (after the 12-voice question when one is due) by WritePresets.
     void InsertPresets(std::vector<JuceKorvaneLib::PresetData> presets, const std::string& playlist,
                            int32_t target) override;
     /// Message thread: the write of InsertPresets once the presets may go, without its question:
-    /// starts the transfer and returns at once; `done` gets, on the message thread, whether all
+    /// starts the transfer and returns at once. Once the write has ended the memory view (when
+    /// one is shown) is read again, and then `done` gets, on the message thread, whether all
     /// went. False (nothing started, `done` never called) for target -1, while Memory Protect is
     /// on, when the presets do not fit in the page or another transfer runs.
     bool WritePresets(std::vector<JuceKorvaneLib::PresetData> presets, int32_t target,
