@@ -638,6 +638,8 @@ TEST_F(SynthControllerTest, QuickLoadsOnASlowSynthesizerLeaveThePanelAndItInStep
     QuartonyxController* a = OpenActiveConnected();
     ASSERT_NE(a, nullptr);
     QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
+    // The start-up exchange's write-back has ended: it would overwrite what is poked below.
+    ASSERT_TRUE(WaitFor([&] { return !browser->GetEditBufferWriter().IsBusy(); }, 20000));
     for (int k = 3; k <= 6; ++k)
     {
         ASSERT_EQ(mSynth.Command("poke 3 " + std::to_string(1800 * k)), "ok");
