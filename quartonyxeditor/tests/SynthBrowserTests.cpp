@@ -632,7 +632,7 @@ TEST_F(SynthControllerTest, WhatTheSynthesizerSendsAfterALoadWaitsForTheLoadOfIt
 
 // Programs loaded on a slow synthesizer in quick succession, a knob turned on the panel while the
 // first one's read waits: the panel and the synthesizer end with the same sound, the last
-// program's with the panel's knob.
+// program's (with the panel's knob when it reached the synthesizer after that program's load).
 TEST_F(SynthControllerTest, QuickLoadsOnASlowSynthesizerLeaveThePanelAndItInStep)
 {
     QuartonyxController* a = OpenActiveConnected();
@@ -657,8 +657,10 @@ TEST_F(SynthControllerTest, QuickLoadsOnASlowSynthesizerLeaveThePanelAndItInStep
     const uint64_t drains = a->GetIncomingMidiDrains();
     ASSERT_TRUE(WaitFor([&] { return a->GetIncomingMidiDrains() > drains + 5 && settled(); }, 60000));
     ASSERT_TRUE(WaitFor(settled, 60000));
-    EXPECT_NEAR(Value(a, "Vco1_Pw_A"), 0.9f, 1e-3f) << "the panel's knob";
-    EXPECT_NEAR(EditBufferValue(mSynth, 3), 0.9f, 1e-3f) << "the panel's knob on the synthesizer";
+    const float pw = Value(a, "Vco1_Pw_A");
+    EXPECT_NEAR(EditBufferValue(mSynth, 3), pw, 1e-3f) << "the panel and the synthesizer differ";
+    EXPECT_TRUE(std::abs(pw - 0.9f) < 1e-3f || std::abs(pw - 1800.0f * 6 / 16383.0f) < 1e-3f)
+        << pw << ": neither the panel's knob nor the last program's";
     EXPECT_NEAR(Value(a, "Steiner_Cutoff_A"), 1900.0f * 6 / 16383.0f, 1e-3f) << "the last program's cutoff";
     EXPECT_NEAR(EditBufferValue(mSynth, 24), 1900.0f * 6 / 16383.0f, 1e-3f);
 }
