@@ -155,7 +155,10 @@ void VirtualUsbWatcher::Run()
             std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
             continue;
         }
-        if (::poll(fds.data(), fds.size(), timeoutMs) <= 0)
+        mWaitingForChange.store(timeoutMs < 0, std::memory_order_release);
+        const int ready = ::poll(fds.data(), fds.size(), timeoutMs);
+        mWaitingForChange.store(false, std::memory_order_release);
+        if (ready <= 0)
             continue;
         if (mWakeFd >= 0 && fds[wakeIndex].revents != 0)
         {

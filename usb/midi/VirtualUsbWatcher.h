@@ -42,6 +42,9 @@ public:
     /// loop), so far.
     uint64_t ListingCount() const { return mListings.load(std::memory_order_relaxed); }
     uint64_t PassCount() const { return mPasses.load(std::memory_order_relaxed); }
+    /// Whether the thread is waiting with no period, for a change alone (the folder watched and
+    /// every listed device connected): set before that wait, cleared when it ends.
+    bool IsWaitingForAChange() const { return mWaitingForChange.load(std::memory_order_acquire); }
 
 private:
     void Run();
@@ -54,6 +57,7 @@ private:
     int mWakeFd = -1;
     std::atomic<uint64_t> mListings {0};
     std::atomic<uint64_t> mPasses {0};
+    std::atomic<bool> mWaitingForChange {false};
     std::thread mThread;
 };
 } // namespace Korvane::VirtualMidi

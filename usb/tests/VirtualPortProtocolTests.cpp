@@ -154,8 +154,8 @@ TEST_F(VirtualPortFolderTest, AnInputPortDeletedFromItsOwnCallbackEndsItsThreadA
 TEST_F(VirtualPortFolderTest, TheUsbWatcherListsTheFolderOnlyWhenItChanges)
 {
     // Without a device, and with one whose connection stays silent: after its first listing the
-    // thread has nothing to do until the folder changes, and sleeps (a listing every 100 ms would
-    // have listed it five times over meanwhile).
+    // thread has nothing to do until the folder changes, and waits with no period (a listing
+    // every 100 ms would never wait so).
     for (const bool withDevice : {false, true})
     {
         SCOPED_TRACE(withDevice ? "a silent device" : "no device");
@@ -174,7 +174,7 @@ TEST_F(VirtualPortFolderTest, TheUsbWatcherListsTheFolderOnlyWhenItChanges)
                 ASSERT_GE(peer, 0) << "the watcher never connected to the device";
             }
             ASSERT_TRUE(WaitFor([&] { return watcher.ListingCount() >= 1; }));
-            std::this_thread::sleep_for(5 * VirtualMidi::VirtualUsbWatcher::kListingPeriod);
+            EXPECT_TRUE(WaitFor([&] { return watcher.IsWaitingForAChange(); })) << "the thread never waited for a change alone";
             EXPECT_EQ(watcher.ListingCount(), 1u);
             EXPECT_LE(watcher.PassCount(), 2u);
         }
