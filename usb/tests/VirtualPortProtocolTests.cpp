@@ -74,10 +74,7 @@ protected:
     template <typename Done>
     static bool WaitFor(Done done)
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return done();
+        return DeviceLinkTest::WaitUntil(done, 10000);
     }
     DeviceLinkTest::TempDir dir;
     const std::string folder = dir.Path() + "/ports";
