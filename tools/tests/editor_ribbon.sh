@@ -14,7 +14,7 @@ fresh_folder "$work/ribbon"
 # drag of 20 px gives (49 + 57 − 29) / 114 = 0.675. The marker (22 px, white in its columns 10
 # and 11) stands at 17 px in while the strip returns, its white at x 449.
 "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$bundle" \
-  editor ribbon-open.png click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" process 10 \
+  editor ribbon-open.png click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" sim-log "IN  B0 63 7D" process 10 \
   expect-pixel 449,547=4A505C count-edits \
   drag 451,547 20,0 expect-pixel 449,547=FFFFFF editor ribbon-released.png \
   process 10 process 10 \

@@ -27,7 +27,7 @@ fail() {
 # (600, 420) until it goes.
 "$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$bundle" start-audio editor open.png \
   click 636,502 expect-pixel 600,420=1B1D22 \
-  click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" set Morph=0 expect Morph=0 \
+  click 1128,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" sim-log "IN  B0 63 7D" set Morph=0 expect Morph=0 \
   sim-mark drag 200,98 0,-30 sim-log "IN  B0 63 00" \
   sim-mark right-drag 200,98 0,-60 sim-log "IN  B0 63 08" \
   set Morph=1 expect-between VCO_1_Pulse_Width=0.01:1 set Morph=0 expect Morph=0 \
