@@ -118,6 +118,10 @@ private:
     /// `wholeWindow`) has drawn what was pending. A wait that ends unmet is logged, not failed:
     /// the step's checks tell what is missing.
     void SettleAfter(const std::string& step, bool wholeWindow = false);
+    /// Before input (`step` names it): what the message loop has waiting (a timer that came due
+    /// while the host ran a check) runs first, as a host's loop runs it between a person's
+    /// actions. A wait that ends unmet is logged and the input goes.
+    void SettleBeforeInput(const std::string& step);
     bool CloseEditor();
     /// Runs the message loop until a person closes the editor's window, then closes the editor.
     bool WaitForEditorClosed();

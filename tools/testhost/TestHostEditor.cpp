@@ -419,6 +419,7 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
             mErr << command << ": no pointer input on this display\n";
             return false;
         }
+        SettleBeforeInput(command);
         const bool sent = command == "type" ? TypeInX11(args[1]) : PressKeyInX11(args[1]);
         if (!sent)
         {
@@ -437,6 +438,10 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
     }
     if (!OpenEditor())
         return false;
+    if (command == "wheel" || command == "clicks" || command == "pointer-move" || command == "pointer-down"
+        || command == "pointer-up" || command == "double-click" || command == "right-double-click" || command == "drag"
+        || command == "right-drag" || command == "ctrl-drag" || command == "click" || command == "ctrl-click")
+        SettleBeforeInput(command);
     if (command == "wheel" || command == "clicks")
     {
         // A whole number after the point: wheel notches (signed) or a count of clicks (1 or more).

@@ -120,4 +120,13 @@ void TestHost::SettleAfter(const std::string& step, bool wholeWindow)
     if (AwaitHandled(step, deadline))
         AwaitPaint(step, false, deadline);
 }
+
+void TestHost::SettleBeforeInput(const std::string& step)
+{
+    // Checks (a screenshot, a file read) run on the message thread without its loop: a timer
+    // that came due meanwhile waits. A toolkit timer may end what the last input began (the
+    // image of a finished drag goes on the timer's next round, and until then a drag from the
+    // same component cannot start), so it runs before a person's next action would come.
+    AwaitHandled(step, Now() + static_cast<juce::uint32>(kSettleBoundMs));
+}
 } // namespace Korvane::Tools
