@@ -662,9 +662,14 @@ TEST_F(SoundDesignParseAndUpdateTest, TheProductWindowsPageRunsParseAndUpdateWit
     EXPECT_NE(controller->GetStatusText().find("The synthesizer did not answer"), std::string::npos);
     EXPECT_EQ(fs::last_write_time(FileOf(mPresets[0].mId)), before);
 
-    // A threaded tool of the page runs on the controller's worker.
+    // A threaded tool of the page runs on the controller's worker. This one may end before the
+    // loop looks again: started is what the click is seen to do.
     ASSERT_TRUE(idle());
-    EXPECT_TRUE(click("Mod. Sources Usage"));
+    page->FindButton("Mod. Sources Usage")->triggerClick();
+    const auto startedBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (controller->mTaskState.load() == SoundDesign::Idle && std::chrono::steady_clock::now() < startedBy)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+    EXPECT_NE(controller->mTaskState.load(), SoundDesign::Idle) << "the tool did not start";
     EXPECT_TRUE(finished());
     EXPECT_EQ(controller->GetStatusText(), "Successfully exported ModSources Usage to CSV");
 }
