@@ -96,6 +96,30 @@ bool QuartonyxOutputMidiManager::IgnoreChange(uint32_t id, int origin)
     return !FindController(mCurrentControllerName).mSynth;
 }
 
+void QuartonyxOutputMidiManager::SetSignedFractionWords(std::map<uint32_t, uint32_t> words)
+{
+    std::lock_guard<std::mutex> lock(mWordsLock);
+    mSignedFractionWords = std::move(words);
+}
+
+bool QuartonyxOutputMidiManager::IsSignedFractionWord(uint32_t nrpn, uint32_t id) const
+{
+    std::lock_guard<std::mutex> lock(mWordsLock);
+    const auto found = mSignedFractionWords.find(nrpn);
+    return found != mSignedFractionWords.end() && found->second == id;
+}
+
+int32_t QuartonyxOutputMidiManager::RpnValueConversionFor(const SMidiControllerAction& action) const
+{
+    // The synthesizer keeps a parameter word's NRPN in the top 14 bits of the word, and its
+    // preset gives the word as it holds it: an NRPN in another form than the word's would read
+    // back from the preset as another value (a switch's On as Off).
+    if (action.mKind == WrapperLib::kMidiActionNrpn && action.mParamId != -1 &&
+        IsSignedFractionWord(action.mItemId & 0x3FFF, static_cast<uint32_t>(action.mParamId)))
+        return 0;
+    return OutputMidiManager::RpnValueConversionFor(action);
+}
+
 bool QuartonyxOutputMidiManager::IsActionDue(const SMidiController& definition,
                                              const SMidiControllerAction& action, uint32_t id, int origin)
 {
