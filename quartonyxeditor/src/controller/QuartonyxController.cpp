@@ -1,7 +1,6 @@
 #include "controller/QuartonyxController.h"
 
 #include "controller/QuartonyxContentLoader.h"
-#include "controller/PresetConverter.h"
 #include "controller/QuartonyxOutputMidiManager.h"
 #include "Midi/MidiRpnOutput.h"
 #include "firmware/FirmwareUpdaterComponent.h"
@@ -980,10 +979,8 @@ int64_t QuartonyxController::ApplyIncomingControlChange(int channel, int number,
             return EditBufferWriteWatch::kNothing;
         // A parameter word's NRPN carries the value in the word's form (as it goes out).
         const auto id = static_cast<uint32_t>(assigned);
-        const float x = message.mIsNrpn && mOutput->IsSignedFractionWord(message.mParameterNumber, id)
-                            ? PresetConverter::WordValue(GetParamDescriptor(id),
-                                                         static_cast<uint16_t>((message.mValue & 0x3FFF) << 2))
-                            : WrapperLib::NormalisedFrom14Bit(message.mValue);
+        const float x = message.mIsNrpn ? mOutput->IncomingNrpnValue(message.mParameterNumber, id, message.mValue)
+                                        : WrapperLib::NormalisedFrom14Bit(message.mValue);
         // A layer value reaches the processors like an edit (they derive the panel from it);
         // the synthesizer's announcements and settings come as incoming MIDI, so that nothing
         // (a global setting, say) is echoed back to it.

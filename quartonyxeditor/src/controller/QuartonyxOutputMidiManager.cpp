@@ -1,6 +1,9 @@
 #include "controller/QuartonyxOutputMidiManager.h"
 
+#include "controller/PresetConverter.h"
 #include "controller/SynthDirectMessages.h"
+
+#include "Midi/MidiRpnOutput.h"
 
 #include "Params/ParamDescriptor.h"
 
@@ -107,6 +110,13 @@ bool QuartonyxOutputMidiManager::IsSignedFractionWord(uint32_t nrpn, uint32_t id
     std::lock_guard<std::mutex> lock(mWordsLock);
     const auto found = mSignedFractionWords.find(nrpn);
     return found != mSignedFractionWords.end() && found->second == id;
+}
+
+float QuartonyxOutputMidiManager::IncomingNrpnValue(uint32_t nrpn, uint32_t id, uint16_t data) const
+{
+    if (mOwner != nullptr && IsSignedFractionWord(nrpn, id))
+        return PresetConverter::WordValue(mOwner->GetParamDescriptor(id), static_cast<uint16_t>((data & 0x3FFF) << 2));
+    return WrapperLib::NormalisedFrom14Bit(data);
 }
 
 int32_t QuartonyxOutputMidiManager::RpnValueConversionFor(const SMidiControllerAction& action) const

@@ -69,6 +69,9 @@ public:
     void SetSignedFractionWords(std::map<uint32_t, uint32_t> words);
     /// Whether NRPN `nrpn` of parameter `id` is such a word. Any thread.
     bool IsSignedFractionWord(uint32_t nrpn, uint32_t id) const;
+    /// The normalised value of the synthesizer's NRPN `nrpn` (14-bit `data`) for parameter `id`:
+    /// read as its word would be for such a word, else as normalised data. Any thread.
+    float IncomingNrpnValue(uint32_t nrpn, uint32_t id, uint16_t data) const;
     /// Drains the audio queue like the base, remembering each entry's note for the per-key
     /// aftertouch that follows it (send thread).
     void ProcessAudioOutputQueue() override;
