@@ -466,7 +466,8 @@ TEST_F(SynthControllerTest, AnUndoneMenuChoiceLeavesTheSynthesizerAsBefore)
     ASSERT_FLOAT_EQ(Value(a, "Lfo1_Sync_A"), 0.0f) << "the synthesizer's sound is free running";
     NrpnWatch sync(*mSynth.core, 59);
     Set(a, "Lfo1_Sync_A", 1.0f, 12);
-    ASSERT_TRUE(WaitFor([&] { return sync.Last() == 16383; }, 2000)) << "the choice did not reach the synthesizer";
+    // The second item of two: the whole of the word's positive fraction, 8191 of 14 bits.
+    ASSERT_TRUE(WaitFor([&] { return sync.Last() == 8191; }, 2000)) << "the choice did not reach the synthesizer";
     OnMessageThread([&] {
         ASSERT_TRUE(a->GetUndoSystem()->CanUndo());
         a->GetUndoSystem()->Undo();
@@ -474,7 +475,99 @@ TEST_F(SynthControllerTest, AnUndoneMenuChoiceLeavesTheSynthesizerAsBefore)
     EXPECT_FLOAT_EQ(Value(a, "Lfo1_Sync_A"), 0.0f);
     EXPECT_TRUE(WaitFor([&] { return sync.Last() == 0; }, 2000)) << "the undo did not reach the synthesizer";
     OnMessageThread([&] { a->GetUndoSystem()->Redo(); });
-    EXPECT_TRUE(WaitFor([&] { return sync.Last() == 16383; }, 2000)) << "the redo did not reach the synthesizer";
+    EXPECT_TRUE(WaitFor([&] { return sync.Last() == 8191; }, 2000)) << "the redo did not reach the synthesizer";
+}
+
+// A value means the same to both sides whichever way it travels: a knob, a switch, a list of each
+// layer and a signed knob, set in the plug-in, reach the synthesizer's word by NRPN, and the
+// synthesizer's preset reads back as that value (a list on its item); the synthesizer's NRPN of
+// that value sets the plug-in's parameter to it; and the word the plug-in writes into a preset for
+// the value holds that NRPN's 14 bits, so the synthesizer's NRPN of that word gives the value too.
+TEST_F(SynthControllerTest, AValueMeansTheSameByNrpnAndInTheSynthesizersPreset)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return a->GetOutputMidiManager()->IsNrpnSendingAllowed(); }, 3000));
+    const PresetConverter* converter = a->GetQuartonyxBrowser()->GetPresetConverter();
+    ASSERT_TRUE(converter != nullptr && converter->IsMapComplete());
+    struct Case
+    {
+        const char* name;
+        int nrpn;
+        float value;
+        float away; ///< another value, set before the synthesizer's NRPN comes
+    };
+    const Case cases[] = {
+        {"AudioMods_Sync_A", 10, 1.0f, 0.0f},             // "Osc Sync" On
+        {"AudioMods_Sync_A", 10, 0.0f, 1.0f},             // Off
+        {"Steiner_Slope_A", 27, 1.0f / 3.0f, 1.0f},       // "Steiner Mode" Band Pass
+        {"Steiner_Slope_B", 1051, 2.0f / 3.0f, 0.0f},     // High Pass
+        {"Steiner_Slope_A", 27, 1.0f, 0.0f},              // Notch
+        {"Master_BendRange_A", 74, 0.5f, 1.0f},           // 12 of 0 .. 24
+        {"Lfo1_Polarity_A", 25, 1.0f, 0.0f},              // a switch of the LFOs
+        {"Steiner_Cutoff_A", 24, 0.3f, 0.9f},             // a knob
+        {"Steiner_Resonance_B", 1050, 0.75f, 0.1f},       // a knob of layer B
+        {"Vco1_SawTriMix_A", 1, 0.25f, 0.8f},             // a signed knob: -50 %
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.value));
+        ASSERT_EQ(converter->GetParameterMap().at(static_cast<uint32_t>(c.nrpn)), c.name);
+        const uint32_t id = Id(a, c.name);
+        const auto& descriptor = a->GetParamDescriptor(id);
+        // A list comes back on its item, a knob within one of 16383 steps.
+        const float tolerance = descriptor.mIsDiscrete ? 1e-3f : 1.0f / 16383.0f + 1e-6f;
+        const int offset = Simulator::NrpnMap::WordOffset(c.nrpn);
+        ASSERT_GE(offset, 0);
+
+        // The plug-in's edit: its NRPN sets the synthesizer's word, which its preset reads as the value.
+        int sent = -1;
+        {
+            NrpnWatch watch(*mSynth.core, c.nrpn);
+            // What the synthesizer holds of the parameter once the NRPN `other` has gone: the NRPN
+            // it last received, when its word holds it.
+            const auto received = [&](int other) {
+                const int last = watch.Last();
+                const auto data = mSynth.Slot(127, 127).data;
+                const auto word = static_cast<uint16_t>(data[static_cast<std::size_t>(offset)] |
+                                                        data[static_cast<std::size_t>(offset) + 1] << 8);
+                return last >= 0 && last != other && static_cast<int>(word >> 2) == last ? last : -1;
+            };
+            Set(a, c.name, c.away, 12);
+            int away = -1;
+            ASSERT_TRUE(WaitFor([&] { return (away = received(-1)) >= 0; }, 2000)) << "no NRPN for the other value";
+            Set(a, c.name, c.value, 12);
+            ASSERT_TRUE(WaitFor([&] { return (sent = received(away)) >= 0; }, 2000))
+                << "the edit did not reach the synthesizer";
+        }
+        const auto edit = mSynth.Slot(127, 127).data;
+        JuceKorvaneLib::PresetData fetched;
+        converter->HardwareToPresetData(edit.data(), edit.size(), "", fetched);
+        ASSERT_EQ(fetched.mValues.count(c.name), 1u);
+        EXPECT_NEAR(fetched.mValues.at(c.name), c.value, tolerance) << "the synthesizer's preset, NRPN " << sent;
+
+        // The synthesizer's NRPN of what it holds sets the plug-in's parameter to the value.
+        Set(a, c.name, c.away, 12);
+        ASSERT_EQ(mSynth.Command("knob " + std::to_string(c.nrpn) + " " + std::to_string(sent)), "ok");
+        EXPECT_TRUE(WaitFor([&] { return std::abs(a->GetParamFloatValue(id) - c.value) <= tolerance; }, 2000))
+            << "the synthesizer's NRPN " << sent << " reads " << Value(a, c.name);
+
+        // The plug-in's preset word holds the NRPN's 14 bits (within a step of rounding): the
+        // synthesizer's NRPN of it is the value as well.
+        JuceKorvaneLib::PresetData preset;
+        preset.mValues[c.name] = c.value;
+        std::vector<uint8_t> bytes;
+        std::string sequence;
+        std::string error;
+        ASSERT_TRUE(converter->PresetDataToHardware(preset, bytes, sequence, "", error)) << error;
+        const auto word = static_cast<uint16_t>(bytes[static_cast<std::size_t>(offset)] |
+                                                bytes[static_cast<std::size_t>(offset) + 1] << 8);
+        EXPECT_LE(std::abs(static_cast<int>(word >> 2) - sent), 1) << "word " << word << ", NRPN " << sent;
+        Set(a, c.name, c.away, 12);
+        ASSERT_EQ(mSynth.Command("knob " + std::to_string(c.nrpn) + " " + std::to_string(word >> 2)), "ok");
+        EXPECT_TRUE(WaitFor([&] { return std::abs(a->GetParamFloatValue(id) - c.value) <= tolerance; }, 2000))
+            << "the synthesizer's NRPN of word " << word << " reads " << Value(a, c.name);
+    }
 }
 
 // What was edited before the synthesizer was connected is no step of the history: Connect

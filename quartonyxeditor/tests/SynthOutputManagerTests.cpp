@@ -4,10 +4,20 @@
 
 #include "../../wrapperlib/tests/MidiOutTestSupport.h"
 
+#include "ProductInstrument.h"
 #include "SynthLogCapture.h"
 
+#include "controller/PresetConverter.h"
 #include "controller/QuartonyxController.h"
 #include "controller/QuartonyxOutputMidiManager.h"
+
+#include "KorvaneProcessor/ProcessorDescriptors.h"
+#include "Midi/BasicMidiAssignmentManager.h"
+#include "Params/InstrumentParamDescArray.h"
+
+#include <PresetMemory.h>
+#include <SimulatorClock.h>
+#include <SimulatorCore.h>
 
 #include <gtest/gtest.h>
 
@@ -272,4 +282,99 @@ TEST_F(SynthOutputManagerTest, AManagerDestroyedWithLayersQueuedSendsOrLogsEachO
             EXPECT_EQ(log.Count("closes with 3 queued value(s) it cannot send"), 1);
         }
     }
+}
+
+// Every parameter word of the product's layout means the same value by NRPN and in a preset, both
+// ways: each item of every list and switch and a few values of every knob go out as the
+// manager's NRPN, which the simulated synthesizer keeps in the word's top 14 bits; that word, read
+// as the plug-in reads the synthesizer's preset, is the value. The word the plug-in writes into a
+// preset for the value, sent back by the synthesizer as that word's NRPN, reads as the value too.
+TEST(SynthParameterWordTest, EveryWordMeansTheSameValueByNrpnAndInAPreset)
+{
+    constexpr uint32_t kInstrument = 7063;
+    WrapperLib::ProcessorDescriptors::DestroyInstance();
+    WrapperLib::InstrumentParamDescArray::DestroyInstance();
+    ASSERT_EQ(QnxTest::LoadProductInstrument(kInstrument), 1);
+    const std::string file = std::string(QNX_SOURCE_DIR) + "/resources/controllers/controllers.prefmidi.xml";
+    juce::ScopedJuceInitialiser_GUI juce;
+    // The owner holds the product's descriptors of the parameters that the layout names.
+    MidiOutTest::FakeOwner owner;
+    const auto resolve = [&owner, kInstrument](const std::string& name) -> int32_t {
+        if (const int32_t id = owner.Resolve(name); id != -1)
+            return id;
+        const auto product = WrapperLib::InstrumentParamDescArray::FindParamIdByName(kInstrument, name);
+        if (!product)
+            return -1;
+        const uint32_t id = owner.AddParam(name);
+        owner.mDescriptors[id] = WrapperLib::InstrumentParamDescArray::GetDescriptors(kInstrument).GetDescriptor(*product);
+        return static_cast<int32_t>(id);
+    };
+    JuceKorvaneLib::BasicMidiAssignmentManager assignments;
+    ASSERT_TRUE(assignments.LoadFallbackMIDIConfigs(file, resolve, false));
+    PresetConverter converter([&owner](uint32_t id) { return &owner.GetParamDescriptor(id); });
+    ASSERT_TRUE(converter.BuildParameterMap(assignments.GetCurrentMIDIConfig(true)));
+    TestableManager manager(&owner, nullptr, [] { return false; });
+    manager.LoadControllersFile(file, resolve);
+    const auto port = std::make_shared<MidiOutTest::CapturePort>("Quartonyx VST");
+    manager.SetOutputPort(port);
+    manager.SetInstanceConnected(true);
+    manager.SetSignedFractionWords(converter.SignedFractionWords());
+    Simulator::SteadyClock clock;
+    Simulator::SimulatorCore synthesizer(clock, Simulator::SimulatorOptions());
+
+    int lists = 0, knobs = 0;
+    for (const auto& [nrpn, name] : converter.GetParameterMap())
+    {
+        if (name.empty())
+            continue;
+        const auto id = static_cast<uint32_t>(owner.Resolve(name));
+        const WrapperLib::ParamDescriptor& descriptor = owner.GetParamDescriptor(id);
+        if ((descriptor.mFlags & WrapperLib::kSavedInPreset) == 0)
+            continue;
+        std::vector<float> values {0.0f, 0.25f, 0.3f, 0.5f, 0.75f, 1.0f};
+        float tolerance = 1.0f / 16383.0f + 1e-6f;
+        if (descriptor.mIsDiscrete && descriptor.mItemList != nullptr && descriptor.mItemList->size() > 1)
+        {
+            values.clear();
+            const std::size_t items = descriptor.mItemList->size();
+            for (std::size_t k = 0; k < items; ++k)
+                values.push_back(static_cast<float>(k) / static_cast<float>(items - 1));
+            tolerance = 0.25f / static_cast<float>(items - 1);
+            ++lists;
+        }
+        else
+            ++knobs;
+        const std::size_t offset = static_cast<std::size_t>(Simulator::NrpnMap::WordOffset(static_cast<int>(nrpn)));
+        for (const float value : values)
+        {
+            SCOPED_TRACE(name + " at " + std::to_string(value));
+            manager.onParamChanged(id, ParamValue(value), 12);
+            const std::vector<Bytes> sent = port->Take();
+            ASSERT_EQ(sent.size(), 4u) << "one NRPN";
+            ASSERT_EQ(static_cast<uint32_t>(sent[1][2] << 7 | sent[0][2]), nrpn);
+            for (const Bytes& message : sent)
+                synthesizer.HandleMidi(message.data(), message.size());
+            uint16_t held = 0;
+            synthesizer.WithMemory([&](Simulator::PresetMemory& memory) {
+                const auto& data = memory.Slot(127, 127)->data;
+                held = static_cast<uint16_t>(data[offset] | data[offset + 1] << 8);
+            });
+            EXPECT_NEAR(PresetConverter::WordValue(descriptor, held), value, tolerance)
+                << "NRPN " << (sent[3][2] << 7 | sent[2][2]) << ", word " << held;
+
+            JuceKorvaneLib::PresetData preset;
+            preset.mValues[name] = value;
+            std::vector<uint8_t> bytes;
+            std::string sequence;
+            std::string error;
+            ASSERT_TRUE(converter.PresetDataToHardware(preset, bytes, sequence, "", error)) << error;
+            const auto word = static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
+            EXPECT_NEAR(manager.IncomingNrpnValue(nrpn, id, static_cast<uint16_t>(word >> 2)), value, tolerance)
+                << "word " << word;
+        }
+    }
+    EXPECT_EQ(lists, 24) << "the lists and switches of both layers";
+    EXPECT_GT(knobs, 250);
+    WrapperLib::ProcessorDescriptors::DestroyInstance();
+    WrapperLib::InstrumentParamDescArray::DestroyInstance();
 }

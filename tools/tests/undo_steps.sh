@@ -10,7 +10,8 @@
 #   them (edits closer than the undo's 120 ms are one step: the 150 ms between them is the time
 #   checked, not a wait for the editor): each Ctrl+Z takes back the last one only, in order; two Ctrl+Y bring the first two back, and the synthesizer ends with
 #   the values the panel shows: the menu's "Tempo Sync" reaches it (LFO 1 Sync, NRPN 59 at
-#   16383) and so does its Ctrl+Z (NRPN 59 back at 0);
+#   8191, the whole positive fraction of its preset word) and so does its Ctrl+Z (NRPN 59 back
+#   at 0);
 # - "Acid Line" loaded from the library (Steiner Cutoff at 20 kHz, Ladder Cutoff 0.4) and a drag:
 #   Ctrl+Z takes the drag back and keeps Acid Line; the next Ctrl+Z takes the load back.
 # Arguments: test host named as the standalone program, product bundle, work folder, simulator,
@@ -74,16 +75,16 @@ for value in "${cutoff[@]}"; do
 done
 [ "$seen_undo" = 1 ] || fail "the undo of the drag did not reach the synthesizer (NRPN 24 never back at 0)"
 [ "$seen_redo" = 1 ] || fail "the redo of the drag did not reach the synthesizer"
-# LFO 1 Sync (NRPN 59): the menu's Tempo Sync (16383), then its undo (0), where it stays (the two
+# LFO 1 Sync (NRPN 59): the menu's Tempo Sync (8191), then its undo (0), where it stays (the two
 # redos stop before it, and the preset load and its undo send no NRPN).
 mapfile -t sync < <(python3 "$here/readback.py" nrpns simulator.log 59)
 echo "NRPN 59 received: ${sync[*]}"
 seen_choice=0 seen_undo=0
 for value in "${sync[@]}"; do
-  if [ "$value" = 16383 ]; then seen_choice=1
+  if [ "$value" = 8191 ]; then seen_choice=1
   elif [ "$seen_choice" = 1 ] && [ "$value" = 0 ]; then seen_undo=1; fi
 done
-[ "$seen_choice" = 1 ] || fail "the menu's Tempo Sync did not reach the synthesizer (NRPN 59 never at 16383)"
+[ "$seen_choice" = 1 ] || fail "the menu's Tempo Sync did not reach the synthesizer (NRPN 59 never at 8191)"
 [ "$seen_undo" = 1 ] || fail "the undo of the menu choice did not reach the synthesizer (NRPN 59 never back at 0)"
 last_sync=$(python3 "$here/readback.py" nrpn simulator.log 59)
 [ "$last_sync" = 0 ] || fail "the synthesizer ends with NRPN 59 at $last_sync, the panel at Free (0)"

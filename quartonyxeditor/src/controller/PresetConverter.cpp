@@ -228,6 +228,36 @@ double PresetConverter::DecodeWord(uint16_t word)
     return static_cast<double>(static_cast<int16_t>(word)) / 32768.0;
 }
 
+float PresetConverter::WordValue(const ParamDescriptor& descriptor, uint16_t word)
+{
+    if (UsesNormalisedWord(descriptor))
+        return NormalisedFromWord(word);
+    const float scale = descriptor.mRpnScaleFactor == 0.0f ? 1.0f : descriptor.mRpnScaleFactor;
+    float x = static_cast<float>(DecodeWord(word)) / scale;
+    const auto& holder = descriptor.mMapping;
+    if (!descriptor.mIsDiscrete)
+    {
+        const float low = std::min(holder.mMin, holder.mMax);
+        const float high = std::max(holder.mMin, holder.mMax);
+        x = std::clamp(x, low, high);
+        x = holder.mMax == holder.mMin ? 0.0f : (x - holder.mMin) / (holder.mMax - holder.mMin);
+    }
+    float v = holder.GetMapping() != nullptr ? holder.GetMapping()->Unmap(x) : x;
+    if (holder.mFlipped)
+        v = 1.0f - v;
+    return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
+}
+
+std::map<uint32_t, uint32_t> PresetConverter::SignedFractionWords() const
+{
+    std::map<uint32_t, uint32_t> words;
+    for (const auto& [nrpn, id] : mIds)
+        if (const ParamDescriptor* descriptor = mDescriptors ? mDescriptors(id) : nullptr;
+            descriptor != nullptr && !UsesNormalisedWord(*descriptor))
+            words.emplace(nrpn, id);
+    return words;
+}
+
 void PresetConverter::HardwareToPresetData(const uint8_t* bytes, std::size_t size, const std::string& sequence,
                                            PresetData& out) const
 {
@@ -247,31 +277,12 @@ void PresetConverter::HardwareToPresetData(const uint8_t* bytes, std::size_t siz
                 continue;
             const std::size_t at = block.byteOffset + 2u * k;
             const auto word = static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-            if (UsesNormalisedWord(*descriptor))
-            {
-                if ((descriptor->mFlags & WrapperLib::kSavedInPreset) != 0 &&
-                    (descriptor->mFlags & WrapperLib::kNotSetModified) == 0)
-                    out.mValues[descriptor->mName] = NormalisedFromWord(word);
-                continue;
-            }
-            const float scale = descriptor->mRpnScaleFactor == 0.0f ? 1.0f : descriptor->mRpnScaleFactor;
-            float x = static_cast<float>(DecodeWord(word)) / scale;
-            const auto& holder = descriptor->mMapping;
-            if (!descriptor->mIsDiscrete)
-            {
-                const float low = std::min(holder.mMin, holder.mMax);
-                const float high = std::max(holder.mMin, holder.mMax);
-                x = std::clamp(x, low, high);
-                x = holder.mMax == holder.mMin ? 0.0f : (x - holder.mMin) / (holder.mMax - holder.mMin);
-            }
-            float v = holder.GetMapping() != nullptr ? holder.GetMapping()->Unmap(x) : x;
-            if (holder.mFlipped)
-                v = 1.0f - v;
-            v = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
+            const float v = WordValue(*descriptor, word);
             if ((descriptor->mFlags & WrapperLib::kSavedInPreset) != 0 && (descriptor->mFlags & WrapperLib::kNotSetModified) == 0)
                 out.mValues[descriptor->mName] = v;
-            KLOG("midi", kLogNotice, "[PresetConverter] ", id, " / Name : ", descriptor->mName, " / Value : ", word,
-                 " / Normalized : ", v);
+            if (!UsesNormalisedWord(*descriptor))
+                KLOG("midi", kLogNotice, "[PresetConverter] ", id, " / Name : ", descriptor->mName, " / Value : ", word,
+                     " / Normalized : ", v);
         }
     }
     if (!sequence.empty())

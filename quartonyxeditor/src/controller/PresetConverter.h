@@ -83,6 +83,16 @@ public:
     static bool UsesNormalisedWord(const WrapperLib::ParamDescriptor& descriptor);
     static uint16_t NormalisedWord(float value);
     static float NormalisedFromWord(uint16_t word);
+    /// The normalised value (0 .. 1) that a parameter's word holds, in the word's form.
+    static float WordValue(const WrapperLib::ParamDescriptor& descriptor, uint16_t word);
+
+    /// The words of the map that hold the signed fraction of their parameter's mapped value:
+    /// NRPN number -> parameter id (the lists and switches). The synthesizer keeps a word's
+    /// NRPN in the word's top 14 bits, so the NRPN of such a parameter carries the same signed
+    /// fraction (in 14 bits) for the value to reach the same word both ways; an incoming one
+    /// reads as `WordValue(descriptor, data << 2)`. The other words hold the normalised value,
+    /// as the other NRPNs do.
+    std::map<uint32_t, uint32_t> SignedFractionWords() const;
 
 private:
     const WrapperLib::ParamDescriptor* FindAssigned(uint32_t nrpn, uint32_t& id) const;

@@ -382,6 +382,7 @@ void QuartonyxController::OnInitialized()
     LookUpParameters();
     SetUpOutput();
     browser.GetPresetConverter()->BuildParameterMap(GetCurrentMIDIConfig(true));
+    mOutput->SetSignedFractionWords(browser.GetPresetConverter()->SignedFractionWords());
     // The browser read its settings while its database was set up, before the instance's stored
     // values were loaded: it reads them again now that they are in.
     if (browser.HasDatabase())
@@ -976,11 +977,13 @@ int64_t QuartonyxController::ApplyIncomingControlChange(int channel, int number,
         // -1 is "no parameter"; internal parameters have the top bit set.
         if (!found || assigned == -1)
             return EditBufferWriteWatch::kNothing;
-        const float x = WrapperLib::NormalisedFrom14Bit(message.mValue);
+        // A parameter word's NRPN carries the value in the word's form (as it goes out).
+        const auto id = static_cast<uint32_t>(assigned);
+        const float x = message.mIsNrpn ? mOutput->IncomingNrpnValue(message.mParameterNumber, id, message.mValue)
+                                        : WrapperLib::NormalisedFrom14Bit(message.mValue);
         // A layer value reaches the processors like an edit (they derive the panel from it);
         // the synthesizer's announcements and settings come as incoming MIDI, so that nothing
         // (a global setting, say) is echoed back to it.
-        const auto id = static_cast<uint32_t>(assigned);
         SetParamValue(mOutput->IsQueuedParam(id) ? WrapperLib::kOriginUser : WrapperLib::kOriginHostMidi, id, x);
         return id;
     }

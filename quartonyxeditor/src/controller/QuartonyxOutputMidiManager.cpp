@@ -1,6 +1,9 @@
 #include "controller/QuartonyxOutputMidiManager.h"
 
+#include "controller/PresetConverter.h"
 #include "controller/SynthDirectMessages.h"
+
+#include "Midi/MidiRpnOutput.h"
 
 #include "Params/ParamDescriptor.h"
 
@@ -94,6 +97,37 @@ bool QuartonyxOutputMidiManager::IgnoreChange(uint32_t id, int origin)
     if (origin != 0 && origin != 6)
         return false;
     return !FindController(mCurrentControllerName).mSynth;
+}
+
+void QuartonyxOutputMidiManager::SetSignedFractionWords(std::map<uint32_t, uint32_t> words)
+{
+    std::lock_guard<std::mutex> lock(mWordsLock);
+    mSignedFractionWords = std::move(words);
+}
+
+bool QuartonyxOutputMidiManager::IsSignedFractionWord(uint32_t nrpn, uint32_t id) const
+{
+    std::lock_guard<std::mutex> lock(mWordsLock);
+    const auto found = mSignedFractionWords.find(nrpn);
+    return found != mSignedFractionWords.end() && found->second == id;
+}
+
+float QuartonyxOutputMidiManager::IncomingNrpnValue(uint32_t nrpn, uint32_t id, uint16_t data) const
+{
+    if (mOwner != nullptr && IsSignedFractionWord(nrpn, id))
+        return PresetConverter::WordValue(mOwner->GetParamDescriptor(id), static_cast<uint16_t>((data & 0x3FFF) << 2));
+    return WrapperLib::NormalisedFrom14Bit(data);
+}
+
+int32_t QuartonyxOutputMidiManager::RpnValueConversionFor(const SMidiControllerAction& action) const
+{
+    // The synthesizer keeps a parameter word's NRPN in the top 14 bits of the word, and its
+    // preset gives the word as it holds it: an NRPN in another form than the word's would read
+    // back from the preset as another value (a switch's On as Off).
+    if (action.mKind == WrapperLib::kMidiActionNrpn && action.mParamId != -1 &&
+        IsSignedFractionWord(action.mItemId & 0x3FFF, static_cast<uint32_t>(action.mParamId)))
+        return 0;
+    return OutputMidiManager::RpnValueConversionFor(action);
 }
 
 bool QuartonyxOutputMidiManager::IsActionDue(const SMidiController& definition,

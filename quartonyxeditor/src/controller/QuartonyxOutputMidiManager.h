@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -58,6 +59,19 @@ public:
     bool IsActionDue(const WrapperLib::SMidiController& definition, const WrapperLib::SMidiControllerAction& action,
                      uint32_t id, int origin) override;
     bool IgnoreChange(uint32_t id, int origin) override;
+    /// The NRPN of a synthesizer's parameter word that holds a signed fraction carries that
+    /// fraction (mode 0); every other NRPN the normalised value (the manager's mode, 1).
+    int32_t RpnValueConversionFor(const WrapperLib::SMidiControllerAction& action) const override;
+
+    //--- The synthesizer's parameter words
+    /// The words that hold the signed fraction of their parameter's mapped value: NRPN number
+    /// -> parameter id, as the preset converter maps them (`PresetConverter::SignedFractionWords`).
+    void SetSignedFractionWords(std::map<uint32_t, uint32_t> words);
+    /// Whether NRPN `nrpn` of parameter `id` is such a word. Any thread.
+    bool IsSignedFractionWord(uint32_t nrpn, uint32_t id) const;
+    /// The normalised value of the synthesizer's NRPN `nrpn` (14-bit `data`) for parameter `id`:
+    /// read as its word would be for such a word, else as normalised data. Any thread.
+    float IncomingNrpnValue(uint32_t nrpn, uint32_t id, uint16_t data) const;
     /// Drains the audio queue like the base, remembering each entry's note for the per-key
     /// aftertouch that follows it (send thread).
     void ProcessAudioOutputQueue() override;
@@ -110,6 +124,8 @@ private:
     CRefCountedSingleton<MidiDevices>::DeferredRef mDevices;
     std::set<uint32_t> mQueuedIds;
     std::mutex mProducerLock;
+    mutable std::mutex mWordsLock; ///< guards mSignedFractionWords (taken alone, never nested)
+    std::map<uint32_t, uint32_t> mSignedFractionWords;
     std::atomic<bool> mInstanceConnected {false};
     std::atomic<int64_t> mWithheld {0};
     std::atomic<uint8_t> mLastNote {0}; ///< note of the latest audio queue entry

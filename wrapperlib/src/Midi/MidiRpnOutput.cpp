@@ -99,7 +99,7 @@ void SendRPNOrNRPN(bool nrpn, const MidiOutputRef& port, const SMidiControllerAc
         return;
     const float x = value.GetFloat();
     uint16_t data = 0;
-    switch (manager.GetRpnValueConversion())
+    switch (manager.RpnValueConversionFor(action))
     {
         case 1:
             data = NormalisedTo14Bit(x);

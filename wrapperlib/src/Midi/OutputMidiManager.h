@@ -100,6 +100,13 @@ public:
     virtual void SubscribeInput() {}
     virtual void UnsubscribeInput() {}
     virtual int32_t GetRpnValueConversion() const { return mRpnValueConversion; }
+    /// The conversion mode of one RPN or NRPN action's data (the send thread or the caller's):
+    /// the manager's mode here; a product may give some parameters another form.
+    virtual int32_t RpnValueConversionFor(const SMidiControllerAction& action) const
+    {
+        (void)action;
+        return GetRpnValueConversion();
+    }
     /// Makes the definition current and opens its port. `inputName`/`outputName` choose the
     /// port (empty: by the definition's names) and receive the chosen names.
     virtual bool SetCurrentController(const SMidiController& definition, const std::vector<std::string>& deviceNames,
