@@ -661,6 +661,66 @@ TEST_F(SynthControllerTest, TheModifiedMarkFollowsTheUndoHistory)
     });
 }
 
+// A preset the synthesizer reported (a program it loaded) and then edited stays modified when its
+// last report is only announced again: by each opening of the editor (every value of the panel
+// refreshed into the new view) or by a host handing the value back. Only a report that comes in
+// from the synthesizer loads its edit buffer again, as an unmodified preset.
+TEST_F(SynthControllerTest, AnAnnouncedAgainPresetReportLeavesTheEditedSoundModified)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
+    QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
+    ASSERT_NE(presets, nullptr);
+    ASSERT_NE(browser, nullptr);
+    std::unique_ptr<ModifiedMark> mark;
+    OnMessageThread([&] { mark = std::make_unique<ModifiedMark>(*presets); });
+    const auto edited = [&](float pulseWidth) {
+        Set(a, "Vco1_Pw", pulseWidth, 12);
+        return WaitFor([&] { return presets->IsModified() && mark->mShown; }, 2000);
+    };
+    // The synthesizer loads its program 6 of bank 1 and reports it: the plug-in loads it.
+    const auto loadedOnSynthesizer = [&] {
+        EXPECT_EQ(mSynth.Command("load 0 5"), "ok");
+        return WaitFor([&] { return !presets->IsModified() && !mark->mShown && !browser->IsReadingEditBuffer()
+                                    && !presets->IsPresetLoading(); },
+                       4000);
+    };
+    ASSERT_TRUE(edited(0.25f));
+    ASSERT_TRUE(loadedOnSynthesizer()) << "the synthesizer's program was not loaded";
+    int bank = -1;
+    int program = -1;
+    QuartonyxController::DecodePresetSlot(Value(a, "LoadingPreset"), bank, program);
+    ASSERT_EQ(bank * 96 + program, 5) << "the report names the program";
+    ASSERT_TRUE(edited(0.75f));
+    const std::string name = presets->GetCurrentPreset().mId.mName;
+
+    const uint32_t report = Id(a, "LoadingPreset");
+    const std::pair<const char*, std::function<void()>> announcements[] = {
+        {"the editor's opening", [&] { a->RefreshSlotParams(0, WrapperLib::kOriginController); }},
+        {"the host handing the value back",
+         [&] { a->SetParamValue(WrapperLib::kOriginHostAutomation, report, a->GetParamFloatValue(report)); }},
+    };
+    for (const auto& [what, announce] : announcements)
+    {
+        OnMessageThread(announce);
+        // A read of the edit buffer that the announcement asked for runs on the writer before
+        // this one, and its answer on the message thread before this one's.
+        std::atomic<bool> read {false};
+        OnMessageThread([&] { ASSERT_TRUE(browser->ReadEditBuffer([&](bool, JuceKorvaneLib::PresetData) { read = true; })); });
+        ASSERT_TRUE(WaitFor([&] { return read.load() && !presets->IsPresetLoading(); }, 4000)) << what;
+        OnMessageThread([&] {
+            EXPECT_TRUE(presets->IsModified()) << what << " reloaded the synthesizer's sound";
+            EXPECT_TRUE(mark->mShown) << what;
+            EXPECT_EQ(presets->GetCurrentPreset().mId.mName, name) << what;
+            EXPECT_NEAR(a->GetParamFloatValue(Id(a, "Vco1_Pw")), 0.75f, 1e-6f) << what;
+        });
+    }
+    // The synthesizer reporting the same program again loads it again.
+    EXPECT_TRUE(loadedOnSynthesizer()) << "a new report of the same program loads nothing";
+    OnMessageThread([&] { mark.reset(); });
+}
+
 // A step is named by its control as the panel names it (a layer's menu "Steiner Mode A", not
 // the parameter "Steiner_Slope_A"), its values as the readout shows them: an item, a number in
 // the readout's precision with its unit.

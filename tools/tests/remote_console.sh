@@ -107,21 +107,21 @@ wait_console() {
 wait_console
 # The editor's opening exchanges the preset with the synthesizer; an edit made meanwhile would
 # be replaced by what the exchange brings. The connection made its own exchange before, followed
-# by pings. Each exchange reads the edit buffer and writes back what it loaded; the plug-in is
-# idle once the editor's exchange (the second read) has written its last part and a keep-alive
-# ping comes a second after that. The second matters: the processor leaves a layer alone when
-# its panel value changes within 50 ms of blocks after the exchange wrote that layer, so an edit
-# sooner would reach the synthesizer without its layer. The processor takes what the exchanges
-# wrote as it comes, whether or not the host has started its blocks yet.
+# by pings: it read the edit buffer and wrote back what it loaded. The editor's exchange, a later
+# one, writes the panel's preset; the plug-in is idle once that second write has sent its last
+# part and a keep-alive ping comes a second after that. The second matters: the processor leaves
+# a layer alone when its panel value changes within 50 ms of blocks after the exchange wrote that
+# layer, so an edit sooner would reach the synthesizer without its layer. The processor takes what
+# the exchanges wrote as it comes, whether or not the host has started its blocks yet.
 exchanges() {
   awk '/ 03 19 7F 7F /{print $1 " read " $(NF-1)} / 03 52 7F 7F /{print $1 " write " $(NF-1)} /IN  B0 63 7D/{print $1 " ping"}' \
     "$QNX_SIM_LOG"
 }
 idle=0
 for _ in $(seq 600); do
-  exchanges | awk '$2 == "read" && $3 == "00" {r++; w = 0} $2 == "write" && $3 == "02" {if (r >= 2) w = 1}
+  exchanges | awk '$2 == "read" && $3 == "00" {r++} $2 == "write" && $3 == "02" {if (r >= 1) w++}
     $2 != "ping" {x = $1} $2 == "ping" {p = $1}
-    END{exit !(r >= 2 && w && p > x + 1000)}' && idle=1 && break
+    END{exit !(w >= 2 && p > x + 1000)}' && idle=1 && break
   sleep 0.1
 done
 [ "$idle" -eq 1 ] || fail "the editor's exchange did not end within 60 s: $(exchanges | tr '\n' ';')"

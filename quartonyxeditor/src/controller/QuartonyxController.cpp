@@ -791,6 +791,12 @@ bool QuartonyxController::SetParamValue(uint32_t origin, uint32_t id, ParamValue
     return BaseController::SetParamValue(origin, id, value);
 }
 
+bool QuartonyxController::IsSynthesizerReport(int32_t origin)
+{
+    return origin == static_cast<int32_t>(WrapperLib::kOriginHostMidi)
+        || origin >= static_cast<int32_t>(WrapperLib::kOriginUser);
+}
+
 void QuartonyxController::DecodePresetSlot(float value, int& bank, int& program)
 {
     if (!(value >= 0.5f))
@@ -822,9 +828,11 @@ void QuartonyxController::HandleParamChange(uint32_t id, const ParamValue& value
     }
     if (id == mLoadingPresetId)
     {
-        // Only the active connected instance follows the synthesizer's preset.
+        // Only the active connected instance follows the synthesizer's preset, and only when the
+        // synthesizer reports a load: the value each editor opening announces again is the last
+        // report, whose fetch would make the edit buffer a freshly loaded, unmodified preset.
         QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();
-        if (GetInstanceState() != InstanceState::ActiveConnected || browser == nullptr)
+        if (!IsSynthesizerReport(origin) || GetInstanceState() != InstanceState::ActiveConnected || browser == nullptr)
             return;
         StartKeepAlive();
         AllowNrpnSending();
@@ -836,6 +844,8 @@ void QuartonyxController::HandleParamChange(uint32_t id, const ParamValue& value
     }
     if (id == mSavingPresetId)
     {
+        if (!IsSynthesizerReport(origin))
+            return;
         // The synthesizer stored a preset: the memory view reads its list again when it is open.
         KLOG("midi", kLogInfo, "The synthesizer stored a preset");
         QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();

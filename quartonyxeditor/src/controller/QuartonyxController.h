@@ -113,6 +113,11 @@ public:
     void AddInstanceStateListener(Utils::IInstanceStateListener* listener) { mInstanceListeners.insert(listener); }
     void RemoveInstanceStateListener(Utils::IInstanceStateListener* listener) { mInstanceListeners.erase(listener); }
 
+    /// Whether a change of "LoadingPreset" or "SavingPreset" with this origin is the
+    /// synthesizer's report: it comes in as MIDI (from its port or the host's input). The same
+    /// values announced again (an editor opening, a loaded slot, a host handing its values back)
+    /// report nothing.
+    static bool IsSynthesizerReport(int32_t origin);
     /// The slot of a "LoadingPreset" value: below 0.5 the edit buffer (127/127), else
     /// n = trunc(v x 8192 - 4096), bank n / 96, program n mod 96.
     static void DecodePresetSlot(float value, int& bank, int& program);
