@@ -22,54 +22,55 @@ namespace Korvane::VirtualMidi
 {
 namespace
 {
-std::mutex& ProcessFolderLock()
+/// The process's folder (SetProcessFolder) and the eventfds of the threads that list it
+/// (AddFolderWake), under one lock. Never destroyed: the shared USB manager, a static of this
+/// module, stops its watcher during the module's static destruction, and the watcher's thread
+/// removes its wake then, after statics constructed later than the manager have gone.
+struct ProcessFolderState
 {
-    static std::mutex lock;
-    return lock;
-}
+    std::mutex lock;
+    std::string folder;
+    std::vector<int> wakes;
+};
 
-std::string& ProcessFolder()
+ProcessFolderState& State()
 {
-    static std::string folder;
-    return folder;
-}
-
-/// The eventfds of the threads that list the process's folder (AddFolderWake).
-std::vector<int>& FolderWakes()
-{
-    static std::vector<int> wakes;
-    return wakes;
+    static ProcessFolderState& state = *new ProcessFolderState();
+    return state;
 }
 } // namespace
 
 void SetProcessFolder(const std::string& folder)
 {
-    std::lock_guard<std::mutex> lock(ProcessFolderLock());
-    if (ProcessFolder() == folder)
+    auto& state = State();
+    std::lock_guard<std::mutex> lock(state.lock);
+    if (state.folder == folder)
         return;
-    ProcessFolder() = folder;
+    state.folder = folder;
     const uint64_t one = 1;
-    for (const int fd : FolderWakes())
+    for (const int fd : state.wakes)
         [[maybe_unused]] const ssize_t written = ::write(fd, &one, sizeof(one));
 }
 
 void AddFolderWake(int eventFd)
 {
-    std::lock_guard<std::mutex> lock(ProcessFolderLock());
-    FolderWakes().push_back(eventFd);
+    auto& state = State();
+    std::lock_guard<std::mutex> lock(state.lock);
+    state.wakes.push_back(eventFd);
 }
 
 void RemoveFolderWake(int eventFd)
 {
-    std::lock_guard<std::mutex> lock(ProcessFolderLock());
-    auto& wakes = FolderWakes();
-    wakes.erase(std::remove(wakes.begin(), wakes.end(), eventFd), wakes.end());
+    auto& state = State();
+    std::lock_guard<std::mutex> lock(state.lock);
+    state.wakes.erase(std::remove(state.wakes.begin(), state.wakes.end(), eventFd), state.wakes.end());
 }
 
 std::string GetProcessFolder()
 {
-    std::lock_guard<std::mutex> lock(ProcessFolderLock());
-    return ProcessFolder();
+    auto& state = State();
+    std::lock_guard<std::mutex> lock(state.lock);
+    return state.folder;
 }
 
 std::string DefaultFolder()

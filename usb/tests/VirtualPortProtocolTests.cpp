@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -243,6 +244,26 @@ TEST_F(VirtualPortFolderTest, TheUsbWatcherConnectsAgainToADeviceWhoseConnection
     if (again >= 0)
         ::close(again);
     EXPECT_GE(gone.load(), 1);
+}
+
+TEST_F(VirtualPortFolderTest, AWatcherThatAStaticOwnsEndsAfterTheProcessFoldersStatics)
+{
+    // The shared USB manager is a static: its watcher ends during the static destruction of the
+    // module (the process's end, or a host unloading the plug-in), after whatever the watcher's
+    // thread first made when it started, the process folder's wakes among them, which static
+    // destruction ends first. The watcher's last act, taking its wake back, must still find them.
+    // In a new process (the test program again), whose statics are all made by this statement.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Made before the watcher's thread starts, so ended after what that thread makes.
+            static std::unique_ptr<VirtualMidi::VirtualUsbWatcher> kept;
+            kept = std::make_unique<VirtualMidi::VirtualUsbWatcher>(
+                folder, [](const std::string&, uint16_t, uint16_t, bool) {}, "WatcherTest");
+            const bool listed = WaitFor([&] { return kept->ListingCount() >= 1; });
+            std::exit(listed ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(VirtualPortFolderTest, AProcessFolderReplacesTheEnvironmentsWhileTheDeviceThreadsListIt)

@@ -936,7 +936,9 @@ private:
     ControllerHostLink mHostLink {[this] { return componentHandler; }};
 
     JuceKorvaneLib::PresetData mDefaultPreset;
-    bool mInitialized = false;
+    /// Between initialise and terminate. Written on the message thread; the audio thread reads
+    /// it for every block, also while terminate runs (a block it does not render is silence).
+    std::atomic<bool> mInitialized {false};
     bool mInitializing = false;
     bool mTerminating = false;
     bool mControllerFlag = true;
