@@ -306,6 +306,7 @@ void QuartonyxController::CreatePresetBrowserController(const std::string& datab
         [this](uint32_t id) -> const WrapperLib::ParamDescriptor* { return &GetParamDescriptor(id); }, 1024));
     browser->SetHardwarePresetIO(std::make_unique<HardwarePresetIO>("Quartonyx"));
     browser->SetWriteWindowOpener([watch = mWriteWatch] { return watch->Open(); });
+    browser->SetReadWindowOpener([watch = mWriteWatch] { return watch->OpenForRead(); });
     presets->SetPresetBrowserController(std::move(browser));
     if (JuceKorvaneLib::PresetBrowserController* installed = presets->FindPresetBrowserController())
     {
@@ -975,8 +976,11 @@ void QuartonyxController::DrainIncomingMidi()
         [browser] { return browser != nullptr && browser->IsReadingEditBuffer(); });
     // What the synthesizer moved while a write of its edit buffer ran was overwritten there by
     // the write: it goes back with the value the panel took.
+    // What the plug-in sent while a read ran goes again too once the read's load is in (the
+    // read may have missed it), unless a newer read follows: that one tells what the
+    // synthesizer holds.
     std::set<uint32_t> sent;
-    for (const uint32_t id : mWriteWatch->TakeSettled(&sent))
+    for (const uint32_t id : mWriteWatch->TakeSettled(&sent, browser != nullptr && browser->IsReadingEditBuffer()))
     {
         const float value = GetParamFloatValue(id);
         KLOG("midi", kLogInfo, "'", GetParamDescriptor(id).mName, "' moved on the synthesizer while its edit buffer "
@@ -990,8 +994,8 @@ void QuartonyxController::DrainIncomingMidi()
     for (const uint32_t id : sent)
     {
         const float value = GetParamFloatValue(id);
-        KLOG("midi", kLogInfo, "'", GetParamDescriptor(id).mName, "' was sent while the edit buffer was written: "
-             "sent again (", value, ")");
+        KLOG("midi", kLogInfo, "'", GetParamDescriptor(id).mName, "' was sent while the edit buffer was written "
+             "or read: sent again (", value, ")");
         mOutput->QueueForSynth(id, value);
     }
     // Read after the drain: what was dropped until now came after every message just handed on
