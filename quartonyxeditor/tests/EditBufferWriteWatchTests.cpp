@@ -123,3 +123,35 @@ TEST(EditBufferWriteWatch, OverlappingWindowsAndAWatchKeptByItsWindow)
     second.reset();
     EXPECT_TRUE(kept.expired());
 }
+
+// A read's window counts what the plug-in sent while it ran, never the synthesizer's own moves
+// (they wait in the ring and come after the read's load), and gives it back once it closed,
+// unless a newer read follows; a write's window beside it is not concerned by that.
+TEST(EditBufferWriteWatch, AReadsWindowGivesBackWhatWasSentUnlessANewerReadFollows)
+{
+    struct ReadCase
+    {
+        std::string name;
+        bool readFollows;
+        std::set<uint32_t> sent;
+    };
+    for (const ReadCase& c : {ReadCase {"the last read", false, {3, 9}}, ReadCase {"a newer read follows", true, {}}})
+    {
+        auto watch = std::make_shared<EditBufferWriteWatch>();
+        std::shared_ptr<void> read = watch->OpenForRead();
+        std::shared_ptr<void> write = watch->Open();
+        watch->Sent(3);
+        watch->Arrived();
+        watch->Taken(7);
+        write.reset();
+        watch->Sent(9);
+        std::set<uint32_t> sent;
+        EXPECT_EQ(watch->TakeSettled(&sent, c.readFollows), (std::set<uint32_t> {7})) << c.name;
+        EXPECT_EQ(sent, (std::set<uint32_t> {3})) << c.name << ": the write's only, the read is still open";
+        read.reset();
+        sent.clear();
+        EXPECT_EQ(watch->TakeSettled(&sent, c.readFollows), (std::set<uint32_t> {})) << c.name << ": no move";
+        EXPECT_EQ(sent, c.sent) << c.name;
+        EXPECT_EQ(watch->GetOpenCount(), 0u) << c.name;
+    }
+}

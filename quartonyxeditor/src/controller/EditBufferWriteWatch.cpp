@@ -9,16 +9,26 @@ void EditBufferWriteWatch::Taken(int64_t id)
         return;
     std::lock_guard<std::mutex> lock(mLock);
     for (Window& window : mWindows)
-        if (index >= window.from && (!window.closed || index < window.to))
+        if (!window.read && index >= window.from && (!window.closed || index < window.to))
             window.moved.insert(static_cast<uint32_t>(id));
 }
 
 std::shared_ptr<void> EditBufferWriteWatch::Open()
 {
+    return OpenWindow(false);
+}
+
+std::shared_ptr<void> EditBufferWriteWatch::OpenForRead()
+{
+    return OpenWindow(true);
+}
+
+std::shared_ptr<void> EditBufferWriteWatch::OpenWindow(bool read)
+{
     Window* window = nullptr;
     {
         std::lock_guard<std::mutex> lock(mLock);
-        mWindows.push_back(Window {mTaken.load(std::memory_order_acquire), 0, false, {}, {}});
+        mWindows.push_back(Window {mTaken.load(std::memory_order_acquire), 0, false, read, {}, {}});
         window = &mWindows.back();
         mWindowCount.store(mWindows.size(), std::memory_order_release);
     }
@@ -48,7 +58,7 @@ void EditBufferWriteWatch::Sent(uint32_t id)
             window.sent.insert(id);
 }
 
-std::set<uint32_t> EditBufferWriteWatch::TakeSettled(std::set<uint32_t>* sent)
+std::set<uint32_t> EditBufferWriteWatch::TakeSettled(std::set<uint32_t>* sent, bool readFollows)
 {
     std::set<uint32_t> settled;
     if (mWindowCount.load(std::memory_order_acquire) == 0)
@@ -60,7 +70,7 @@ std::set<uint32_t> EditBufferWriteWatch::TakeSettled(std::set<uint32_t>* sent)
         if (it->closed && taken >= it->to)
         {
             settled.insert(it->moved.begin(), it->moved.end());
-            if (sent != nullptr)
+            if (sent != nullptr && !(it->read && readFollows))
                 sent->insert(it->sent.begin(), it->sent.end());
             it = mWindows.erase(it);
         }

@@ -38,6 +38,13 @@ public:
     /// for the write and let it go on any thread; it keeps the watch. The watch is owned by a
     /// shared_ptr.
     std::shared_ptr<void> Open();
+    /// Message thread, as a read of the edit buffer is asked for: a window that counts only what
+    /// the plug-in sends (the synthesizer's own moves meanwhile wait in the ring and come after
+    /// the read's load). The synthesizer holds what was sent while the read ran, and the read may
+    /// have missed it: once the read's load is in (hold the token until then), it goes again with
+    /// the value the panel holds, so that both hold one sound, unless a newer read follows
+    /// (TakeSettled), which tells the synthesizer's sound itself.
+    std::shared_ptr<void> OpenForRead();
     /// Any thread: the plug-in sent `id` to the synthesizer (an edit of the panel, the host's,
     /// an undo step, a queued layer). Every window still open counts it: the write overwrites it
     /// on the synthesizer unless it left after the write's last packet, so it goes again after
@@ -46,7 +53,9 @@ public:
     /// Message thread, after a drain of the ring: the parameters moved inside the windows that
     /// have closed and whose messages the panel has all taken; those windows end. With `sent`,
     /// what those windows counted as sent goes there.
-    std::set<uint32_t> TakeSettled(std::set<uint32_t>* sent = nullptr);
+    /// With `readFollows` (a newer read of the edit buffer waits or runs), what the read windows
+    /// counted as sent is dropped: sent again, it would go into the newer program.
+    std::set<uint32_t> TakeSettled(std::set<uint32_t>* sent = nullptr, bool readFollows = false);
     /// Windows not ended yet (for tests).
     size_t GetOpenCount() const;
 
@@ -56,10 +65,12 @@ private:
         uint64_t from = 0;
         uint64_t to = 0;
         bool closed = false;
+        bool read = false;
         std::set<uint32_t> moved;
         std::set<uint32_t> sent;
     };
     void Close(Window* window);
+    std::shared_ptr<void> OpenWindow(bool read);
 
     std::atomic<uint64_t> mArrived {0};
     std::atomic<uint64_t> mTaken {0}; ///< advanced by the message thread only

@@ -90,12 +90,29 @@ private:
 /// Layer values that the processors derive from an edit of a panel parameter's current value
 /// (the host's automation, the editor's knobs) go to the synthesizer through the send queue:
 /// the synthesizer holds the layers, not the current values.
+///
+/// The processors also report layer values that no edit caused: after a load they move the
+/// layers by their own arithmetic (a current value a hair away from the one they derived gives
+/// layers a rounding away from the loaded ones). Those belong to the load, and the synthesizer
+/// may have left that program already (a newer one loaded there while its read waited): sent,
+/// they would mix the old program into the one it plays, and the read of that one would bring
+/// the mix to the panel. So a reported layer value is sent only while the last change of its
+/// panel parameter's current value was an edit, not a load's or a restore's write; a load that
+/// writes the layer or the current value ends that, whatever order the reports come in.
 class QuartonyxController::LayerEditForwarder : public WrapperLib::IParamListener
 {
 public:
     explicit LayerEditForwarder(QuartonyxController& controller) : mController(controller) {}
-    /// Every change of a layer passes here; only a new value derived by the processors is sent
-    /// (the processors report a value through more than one path, and values that came from the
+
+    /// `layer` is derived by the processors from the current value `current` (set-up).
+    void Bind(uint32_t layer, uint32_t current)
+    {
+        mCurrentOf[layer] = current;
+        mEdited.emplace(current, false);
+    }
+
+    /// Every change of a layer and of the current values they derive from passes here; only a
+    /// new layer value derived by the processors from an edit is sent (values that came from the
     /// synthesizer or a preset must not go back to it).
     void onParamChanged(uint32_t id, const ParamValue& value, int origin) override
     {
@@ -105,14 +122,46 @@ public:
         const auto [last, inserted] = mLast.emplace(id, x);
         const bool changed = inserted || last->second != x;
         last->second = x;
-        if (origin == WrapperLib::kOriginProcessor && changed && mController.mOutput != nullptr)
-            mController.mOutput->QueueForSynth(id, x);
+        const bool loading = mController.IsWritingLoadedValues();
+        const bool processor = origin == WrapperLib::kOriginProcessor;
+        if (const auto edited = mEdited.find(id); edited != mEdited.end())
+        {
+            if (changed && !processor)
+                edited->second = !loading;
+            return;
+        }
+        const auto current = mCurrentOf.find(id);
+        if (!processor)
+        {
+            if (loading && current != mCurrentOf.end())
+                mEdited[current->second] = false;
+            return;
+        }
+        if (!changed || mController.mOutput == nullptr)
+            return;
+        // A layer without a current value of its own is sent as it comes: nothing tells its causes.
+        if (loading || (current != mCurrentOf.end() && !mEdited[current->second]))
+        {
+            KLOG("midi", kLogDebug, "'", mController.GetParamDescriptor(id).mName, "' moved by the processors after a "
+                 "load, not by an edit: not sent (", x, ")");
+            return;
+        }
+        mController.mOutput->QueueForSynth(id, x);
     }
 
 private:
     QuartonyxController& mController;
     std::unordered_map<uint32_t, float> mLast;
+    std::unordered_map<uint32_t, uint32_t> mCurrentOf;
+    /// Per current value: its last change was an edit (not a load's or a restore's write).
+    std::unordered_map<uint32_t, bool> mEdited;
 };
+
+bool QuartonyxController::IsWritingLoadedValues() const
+{
+    const JuceKorvaneLib::IPresetManager* presets = GetPresetManager();
+    return IsApplyingPresetData() || IsRestoringState() || (presets != nullptr && presets->IsAnyLoading());
+}
 
 Steinberg::FUnknown* QuartonyxController::CreateInstance(void*)
 {
@@ -257,6 +306,7 @@ void QuartonyxController::CreatePresetBrowserController(const std::string& datab
         [this](uint32_t id) -> const WrapperLib::ParamDescriptor* { return &GetParamDescriptor(id); }, 1024));
     browser->SetHardwarePresetIO(std::make_unique<HardwarePresetIO>("Quartonyx"));
     browser->SetWriteWindowOpener([watch = mWriteWatch] { return watch->Open(); });
+    browser->SetReadWindowOpener([watch = mWriteWatch] { return watch->OpenForRead(); });
     presets->SetPresetBrowserController(std::move(browser));
     if (JuceKorvaneLib::PresetBrowserController* installed = presets->FindPresetBrowserController())
     {
@@ -358,8 +408,20 @@ void QuartonyxController::SetUpOutput()
         if (layer)
             layers.insert(id);
     }
+    // Each layer is derived from the current value named like it without its "_A" or "_B".
+    const WrapperLib::ParamNameToIdFunction resolve = GetFunParamNameToId(0);
+    std::set<uint32_t> currents;
     for (uint32_t id : layers)
+    {
         AddParamListener(id, mLayerForwarder.get());
+        const std::string& name = GetParamDescriptor(id).mName;
+        const uint32_t current = resolve(name.substr(0, name.size() - 2));
+        if (current == WrapperLib::kNoParamId)
+            continue;
+        mLayerForwarder->Bind(id, current);
+        if (currents.insert(current).second)
+            AddParamListener(current, mLayerForwarder.get());
+    }
     mOutput->SetQueuedParamIds(layers);
     mOutput->RebuildParamLookup();
 }
@@ -925,8 +987,11 @@ void QuartonyxController::DrainIncomingMidi()
         [browser] { return browser != nullptr && browser->IsReadingEditBuffer(); });
     // What the synthesizer moved while a write of its edit buffer ran was overwritten there by
     // the write: it goes back with the value the panel took.
+    // What the plug-in sent while a read ran goes again too once the read's load is in (the
+    // read may have missed it), unless a newer read follows: that one tells what the
+    // synthesizer holds.
     std::set<uint32_t> sent;
-    for (const uint32_t id : mWriteWatch->TakeSettled(&sent))
+    for (const uint32_t id : mWriteWatch->TakeSettled(&sent, browser != nullptr && browser->IsReadingEditBuffer()))
     {
         const float value = GetParamFloatValue(id);
         KLOG("midi", kLogInfo, "'", GetParamDescriptor(id).mName, "' moved on the synthesizer while its edit buffer "
@@ -940,8 +1005,8 @@ void QuartonyxController::DrainIncomingMidi()
     for (const uint32_t id : sent)
     {
         const float value = GetParamFloatValue(id);
-        KLOG("midi", kLogInfo, "'", GetParamDescriptor(id).mName, "' was sent while the edit buffer was written: "
-             "sent again (", value, ")");
+        KLOG("midi", kLogInfo, "'", GetParamDescriptor(id).mName, "' was sent while the edit buffer was written "
+             "or read: sent again (", value, ")");
         mOutput->QueueForSynth(id, value);
     }
     // Read after the drain: what was dropped until now came after every message just handed on

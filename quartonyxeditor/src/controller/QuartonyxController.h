@@ -177,6 +177,8 @@ private:
 
     /// The browser; throws std::runtime_error when the preset manager holds none.
     QuartonyxPresetBrowserController& RequireBrowser() const;
+    /// A load or a restore writes the values now (a preset's, a state's, the synthesizer's).
+    bool IsWritingLoadedValues() const;
     void LookUpParameters();
     void LookUpMpeParameters();
     /// Listens to the performance controls that reach the synthesizer as channel messages.

@@ -139,7 +139,11 @@ bool QuartonyxOutputMidiManager::IsActionDue(const SMidiController& definition,
     if (!definition.mSynth)
         return OutputMidiManager::IsActionDue(definition, action, id, origin);
     if (mBusy && mBusy())
+    {
+        // The load that runs writes its own values: what it overrides is not sent, and says so.
+        KLOG("midi", kLogInfo, "Action ", action.mItemId, " of parameter ", id, " not sent: a preset loads");
         return false;
+    }
     bool due = false;
     if (origin == 6)
         due = true;

@@ -323,9 +323,13 @@ bool QuartonyxPresetBrowserController::ReadEditBuffer(ReadDone done, bool flagsO
         return io->ReceivePreset(HardwarePresetIO::kEditBufferBank, HardwarePresetIO::kEditBufferProgram, *read,
                                  *converter, bytes, flagsOnly);
     };
-    write.done = [read, waiting, done = std::move(done)](EditBufferWriter::Result result) mutable {
+    // What the plug-in sends while the read runs may be missed by it: counted until its load
+    // is in (see EditBufferWriteWatch::OpenForRead).
+    std::shared_ptr<void> window = OpenReadWindow();
+    write.done = [read, waiting, window, done = std::move(done)](EditBufferWriter::Result result) mutable {
         if (done)
             done(result == EditBufferWriter::Result::Written, std::move(*read));
+        window.reset();
         // The load of what was read is in: the panel takes what came after it.
         waiting.reset();
     };

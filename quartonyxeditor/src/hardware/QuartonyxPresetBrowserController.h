@@ -191,6 +191,9 @@ public:
     void SetWriteWindowOpener(WriteWindowOpener opener) { mOpenWriteWindow = std::move(opener); }
     const WriteWindowOpener& GetWriteWindowOpener() const { return mOpenWriteWindow; }
     std::shared_ptr<void> OpenWriteWindow() const { return mOpenWriteWindow ? mOpenWriteWindow() : nullptr; }
+    /// The same for a read of the edit buffer: the window is held until the read's load is in.
+    void SetReadWindowOpener(WriteWindowOpener opener) { mOpenReadWindow = std::move(opener); }
+    std::shared_ptr<void> OpenReadWindow() const { return mOpenReadWindow ? mOpenReadWindow() : nullptr; }
     /// Runs `load`, the load of a preset received from the synthesizer's edit buffer (the start-up
     /// exchange's), as such: the load's OnPresetLoaded does not write it back there. Message thread.
     bool LoadReceivedEditBuffer(const std::function<bool()>& load);
@@ -277,6 +280,7 @@ private:
     /// Uses the two above: declared after them, it goes first (and is stopped before either).
     std::unique_ptr<EditBufferWriter> mEditBufferWriter;
     WriteWindowOpener mOpenWriteWindow;
+    WriteWindowOpener mOpenReadWindow;
     std::atomic<Utils::InstanceState> mInstanceState {Utils::InstanceState::ActiveDisconnected};
     std::atomic<Utils::HardwareType> mHardwareType {Utils::HardwareType::SixVoice};
     std::atomic<bool> mReceiving {false};

@@ -253,6 +253,8 @@ public:
     class HostRefreshScope;
     class ProcessorLoadScope;
     bool IsRestoringState() const override { return mRestoringState; }
+    /// A value of a preset or a state is being written (a load's or a restore's, not an edit).
+    bool IsApplyingPresetData() const { return mApplyingPresetData; }
 
     //--- Audio output: the preset preview and the soft limiter (see ControllerAudioOutput)
     ControllerAudioOutput& GetAudioOutput() { return mAudioOutput; }
