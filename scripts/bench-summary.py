@@ -8,7 +8,8 @@ folder of the program in bench/, the run's line and its JSON file, separated by 
 Markdown tables: every row of every run with the min / median / max over its repetitions of the
 real time, the processor time and each counter; then the ratios that the programs' folders name
 in a file `ratios`, each taken repetition by repetition (the numerator's repetition i over the
-denominator's repetition i, both of the same run), with their min / median / max. A line of
+denominator's repetition i, both of the same run; a pair in which either is 0, a median of no
+blocks, is left out and the count of pairs tells it), with their min / median / max. A line of
 `ratios` reads
 
     run | field | numerator row | denominator row | what it measures | goal
@@ -127,8 +128,10 @@ def main():
             a, b = top[i], bottom.get(i)
             if b is None or a.get("error_occurred") or b.get("error_occurred") or field not in a or field not in b:
                 continue
+            if denominator != "-" and (a[field] == 0 or b[field] == 0):
+                continue  # a median of no blocks (a row that met no such block): no ratio
             pairs.append((a[field], 1.0 if denominator == "-" else b[field]))
-        if not pairs or any(d == 0 for _, d in pairs):
+        if not pairs:
             failed = True
             print(f"| {program} | {run} | {what} | {field} | {numerator} / {denominator}: missing | | | {goal} |")
             continue
