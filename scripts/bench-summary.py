@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The tables of a bench.sh run, from the Google Benchmark JSON files its runs wrote.
 
-usage: bench-summary.py <manifest> <bench folder>
+usage: bench-summary.py <bench folder> <manifest>...
 
 The manifest has one line per run: program, run number (1-based, the line of its folder's `runs`),
 folder of the program in bench/, the run's line and its JSON file, separated by tabs. Prints two
@@ -17,8 +17,9 @@ blocks, is left out and the count of pairs tells it), with their min / median / 
 run being the run's number (1 when the folder has no `runs`), field `real_time`, `cpu_time` or a
 counter, the rows named as the program names them without `/iterations:`, `/repeats:`,
 `/real_time`, `/manual_time` and `/min_time:` (a denominator of `-` takes the numerator's field
-itself, for a figure the row already gives as a ratio). Exits 1 when a row reported an error or a
-ratio's rows are missing.
+itself, for a figure the row already gives as a ratio). Several manifests (bench.sh runs one after
+the other) pool their repetitions: the second run's repetition 0 follows the first run's last.
+Exits 1 when a row reported an error or a ratio's rows are missing.
 """
 
 import json
@@ -56,27 +57,30 @@ def spread(values):
 
 
 def main():
-    manifest, bench = Path(sys.argv[1]), Path(sys.argv[2])
+    arguments = [Path(a) for a in sys.argv[1:]]
+    bench = next(a for a in arguments if a.is_dir())
+    manifests = [a for a in arguments if a != bench]
     failed = False
     # (program, run) -> row -> repetition index -> the repetition's JSON object
     runs = {}
-    lines = {}
     folders = {}
-    for entry in manifest.read_text().splitlines():
-        program, run, folder, line, path = entry.split("\t")
-        key = (program, int(run))
-        lines[key] = line
-        folders[program] = folder
-        rows = defaultdict(dict)
-        runs[key] = rows
-        try:
-            data = json.loads(Path(path).read_text())
-        except (OSError, ValueError):
-            continue  # the program failed before writing: bench.sh marked it
-        for b in data.get("benchmarks", []):
-            if b.get("run_type") == "aggregate":
-                continue
-            rows[row_name(b["run_name"])][b.get("repetition_index", 0)] = b
+    for manifest in manifests:
+        for entry in manifest.read_text().splitlines():
+            program, run, folder, _, path = entry.split("\t")
+            key = (program, int(run))
+            folders[program] = folder
+            rows = runs.setdefault(key, defaultdict(dict))
+            try:
+                data = json.loads(Path(path).read_text())
+            except (OSError, ValueError):
+                continue  # the program failed before writing: bench.sh marked it
+            # This run's repetitions follow those of the runs before it.
+            offset = {name: max(reps) + 1 for name, reps in rows.items() if reps}
+            for b in data.get("benchmarks", []):
+                if b.get("run_type") == "aggregate":
+                    continue
+                name = row_name(b["run_name"])
+                rows[name][offset.get(name, 0) + b.get("repetition_index", 0)] = b
 
     print("| program | run | benchmark | repetitions | real time (min / median / max) | CPU time | counters (min / median / max) |")
     print("|---|---|---|---:|---|---|---|")

@@ -7,7 +7,9 @@
 # file `ratios` names (the product beside its peer) are taken repetition by repetition, with their
 # min / median / max (scripts/bench-summary.py). A program whose folder holds a file `runs` is run
 # once per line of it, with that line's arguments, after the repetitions' (so that a line may ask
-# for more), and with the variables its leading NAME=value words set. A program that fails or
+# for more), and with the variables its leading NAME=value words set (a line starting with # is a
+# comment; a row that other rows of its process would change, a peak of memory, gets a line
+# of its own: a process of its own). A program that fails or
 # reports an error is marked in the table and makes the script exit non-zero.
 # usage: bench.sh [regex of program names]
 set -euo pipefail
@@ -38,7 +40,7 @@ for program in "${programs[@]}"; do
   runs=()
   runs_file="$here/bench/$folder/runs"
   if [ -f "$runs_file" ]; then
-    while IFS= read -r line; do [ -n "$line" ] && runs+=("$line"); done < "$runs_file"
+    while IFS= read -r line; do [[ -n $line && $line != \#* ]] && runs+=("$line"); done < "$runs_file"
   else
     runs=("")
   fi
@@ -71,7 +73,7 @@ for program in "${programs[@]}"; do
   done
   echo "bench: $name $(( $(date +%s) - start )) s" >&2
 done
-python3 "$here/scripts/bench-summary.py" "$manifest" "$here/bench" > "$table" || status=1
+python3 "$here/scripts/bench-summary.py" "$here/bench" "$manifest" > "$table" || status=1
 [ "${#failures[@]}" = 0 ] || printf '%s\n' "${failures[@]}" >> "$table"
 {
   echo
