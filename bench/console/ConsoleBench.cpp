@@ -262,6 +262,9 @@ void BM_List10000Presets(benchmark::State& state)
         });
     state.counters["presets"] = static_cast<double>(lines);
     fs::remove_all(folder);
+    // A list that names fewer presets than the library holds times a smaller answer.
+    if (lines < 10000)
+        state.SkipWithError(("the list named " + std::to_string(lines) + " lines, fewer than the 10,000 presets").c_str());
 }
 BENCHMARK(BM_List10000Presets)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace

@@ -577,7 +577,12 @@ void BM_InfoOfSelectedRows(benchmark::State& state)
         model.SetInfoFromRows(rows);
         benchmark::DoNotOptimize(model.GetRecord().presetKeys.size());
     }
-    state.counters["rows"] = static_cast<double>(model.GetRecord().presetKeys.size());
+    const std::size_t recorded = model.GetRecord().presetKeys.size();
+    state.counters["rows"] = static_cast<double>(recorded);
+    // A record of fewer presets than selected times a smaller selection than the row names.
+    if (recorded != rows.size())
+        state.SkipWithError(("the record holds " + std::to_string(recorded) + " presets of the " + std::to_string(rows.size())
+                             + " selected").c_str());
 }
 BENCHMARK(BM_InfoOfSelectedRows)->Arg(100)->Arg(1000)->Arg(kPresets)->ArgNames({"rows"})->Unit(benchmark::kMillisecond);
 
@@ -757,7 +762,11 @@ void BM_KeyboardEnterBank(benchmark::State& state)
         browser->StepBrowse(1, 0.0f);
         benchmark::DoNotOptimize(browser->EnterBrowse(true).mItem);
     }
-    state.counters["rows"] = static_cast<double>(browser->GetResultRows().size());
+    const std::size_t rows = browser->GetResultRows().size();
+    state.counters["rows"] = static_cast<double>(rows);
+    // A push that selects an empty bank times a query that finds nothing.
+    if (rows == 0)
+        state.SkipWithError("the bank's query answered no rows");
 }
 BENCHMARK(BM_KeyboardEnterBank)->Unit(benchmark::kMillisecond);
 } // namespace
