@@ -129,8 +129,7 @@ public:
     /// starts meanwhile skips the slot, one that holds it leaves the edits to its own set-up), the
     /// edits acknowledged once the processor has them. What the processor derives from them goes
     /// back with the host's next block, after the host's own values of that block: derived
-    /// without those, it could undo them; when no block comes within kHandedOutputWaitTicks,
-    /// it is taken without one. True when it handed edits over.
+    /// without those, it could undo them. True when it handed edits over.
     bool HandOverQueuedEdits(uint32_t slot);
     /// Ticks without a block that the output of a hand-over waits for the host's next block
     /// (half a second). A host that stopped processing would never give it back, and what the
