@@ -923,48 +923,6 @@ TEST_F(HostingEndToEndTest, QueuedEditsReachTheProcessorWhileTheHostRunsNoBlocks
     EXPECT_EQ(word.Get(), SlotLockWord::kFree);
 }
 
-// A host that stopped processing for good: what the processor derived from the handed-over
-// edits waits for a next block for a bounded number of ticks, then is taken without one (and that
-// is said once for the stretch without blocks); a block during the wait takes it with the host's
-// values as before.
-TEST_F(HostingEndToEndTest, AHandOversOutputComesBackWithoutABlockOnceItsWaitEnds)
-{
-    ASSERT_TRUE(Start());
-    mHost.mProcessing = true;
-    const uint32_t k = 11;
-    const uint32_t a = kFirstA + k;
-    const auto wait = static_cast<int>(ProcessDataManager::kHandedOutputWaitTicks);
-    const std::string said = "No block came within 500 ms of edits handed to the processor of slot 0";
-    ASSERT_TRUE(Push(a, 0.8f));
-    Ticks();
-    ASSERT_FLOAT_EQ(Processor(a), 0.8f) << "handed over at the first tick";
-    Ticks(wait - 1);
-    EXPECT_NE(Host(kFirstCurrent + k), 1.0f) << "taken before its wait for a block ended";
-    EXPECT_FALSE(mLog.Contains(said)) << mLog.All();
-    Ticks();
-    EXPECT_FLOAT_EQ(Host(kFirstCurrent + k), 1.0f) << "the processor's output never came back";
-    EXPECT_TRUE(mLog.Contains(said)) << mLog.All();
-
-    // Again without blocks: taken once more, said no more.
-    mLog.Clear();
-    ASSERT_TRUE(Push(a, 0.25f));
-    Ticks(wait + 1);
-    EXPECT_FLOAT_EQ(Host(kFirstCurrent + k), 0.0f);
-    EXPECT_FALSE(mLog.Contains(said)) << mLog.All();
-
-    // A block during the wait takes the output itself; the wait starts afresh after it.
-    ASSERT_TRUE(Push(a, 0.8f));
-    Ticks();
-    ASSERT_FLOAT_EQ(Processor(a), 0.8f);
-    Blocks(1);
-    Ticks();
-    EXPECT_FLOAT_EQ(Host(kFirstCurrent + k), 1.0f) << "the block's tear-down took the output";
-    ASSERT_TRUE(Push(a, 0.25f));
-    Ticks(wait + 1);
-    EXPECT_FLOAT_EQ(Host(kFirstCurrent + k), 0.0f);
-    EXPECT_TRUE(mLog.Contains(said)) << "a new stretch without blocks is said again: " << mLog.All();
-}
-
 // The hand-over and the audio thread never own the slot at once: the processor's values do not
 // move while a block holds the slot, whatever the message thread hands over meanwhile, and a host
 // whose blocks start while edits are handed over ends with the latest edit applied. The first

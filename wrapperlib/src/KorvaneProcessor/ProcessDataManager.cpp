@@ -466,30 +466,6 @@ bool ProcessDataManager::HandOverQueuedEdits(uint32_t slot)
     return true;
 }
 
-void ProcessDataManager::TakeHandedOutput(uint32_t slot)
-{
-    mHandedOutputWait[slot] = 0;
-    if (mManager == nullptr || slot >= mManager->GetSlotCount())
-        return;
-    SlotLockWord& word = mManager->GetLockWord(PlugInsManager::SlotList::kMain, slot);
-    if (!word.TryTakeForController())
-        return; // a block holds the slot after all: its tear-down takes the output
-    struct Release
-    {
-        SlotLockWord& mWord;
-        ~Release() { mWord.ReleaseFromController(); }
-    } release {word};
-    const ProcessorSlot& element = mManager->GetSlot(PlugInsManager::SlotList::kMain, slot);
-    PlugInHandler* handler = element.mHandler.get();
-    if (!element.IsRunnable() || handler == nullptr)
-        return;
-    if (!mHandedOutputLogged)
-        KLOG("process", kLogWarning, "No block came within ", kHandedOutputWaitTicks * kTimerPeriodMs,
-             " ms of edits handed to the processor of slot ", slot, ": its output is taken without one");
-    mHandedOutputLogged = true;
-    CollectDirectOutput(slot, *handler);
-}
-
 bool ProcessDataManager::CollectDirectOutput(uint32_t slot, PlugInHandler& handler)
 {
     // Nobody processes blocks now: the processor's output is taken here, or it would never
@@ -588,19 +564,7 @@ void ProcessDataManager::OnTimer()
                         mBlocksRunning.load(std::memory_order_acquire) != 0;
     if (!blocks && IsSetUp() && mHost->MixerRunsSlots())
         for (uint32_t slot = 0; slot < 3; ++slot)
-        {
-            uint32_t& wait = mHandedOutputWait[slot];
-            if (HandOverQueuedEdits(slot) && wait == 0)
-                wait = 1;
-            else if (wait != 0 && ++wait > kHandedOutputWaitTicks)
-                TakeHandedOutput(slot);
-        }
-    if (blocks)
-    {
-        // The blocks take the processor's output with the host's values.
-        mHandedOutputWait.fill(0);
-        mHandedOutputLogged = false;
-    }
+            HandOverQueuedEdits(slot);
     // Engine values first: they are a snapshot of some earlier block, while the queued output
     // below carries every change up to the latest block, so it must be applied after them.
     if (IsSetUp())

@@ -131,11 +131,6 @@ public:
     /// back with the host's next block, after the host's own values of that block: derived
     /// without those, it could undo them. True when it handed edits over.
     bool HandOverQueuedEdits(uint32_t slot);
-    /// Ticks without a block that the output of a hand-over waits for the host's next block
-    /// (half a second). A host that stopped processing would never give it back, and what the
-    /// processor derived from the edits (the layers of a turned knob) would be lost: when the
-    /// wait ends unmet, the output is taken on the message thread, and that is logged.
-    static constexpr uint32_t kHandedOutputWaitTicks = 25;
     /// Audio thread: a process call of the mixer starts and ends (audio or parameters only).
     /// The host makes one process call at a time, so the count has one writer (AddBySoleWriter).
     /// The message thread only reads it for a hint; the slot's lock word guards the hand-over.
@@ -280,13 +275,6 @@ private:
     /// the host plays, its blocks take the queued edits.
     std::atomic<int32_t> mBlocksRunning {0};
     std::atomic<bool> mBlockSinceTick {false};
-    /// Message thread: per slot, the ticks without a block since edits were handed over and
-    /// their output waits (0: nothing waits); and whether the current stretch without blocks
-    /// has been logged.
-    std::array<uint32_t, ProcessDataStore::kSlotCount> mHandedOutputWait {};
-    bool mHandedOutputLogged = false;
-    /// Message thread: the wait of the slot's handed-over output ended unmet: taken now.
-    void TakeHandedOutput(uint32_t slot);
     /// Edit numbers and their acknowledgements.
     ProcessDataEditAcks mAcks;
     IProcessingHost* mHost = nullptr;
