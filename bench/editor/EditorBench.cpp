@@ -49,6 +49,13 @@ using namespace Korvane;
 
 namespace
 {
+/// Every new user is asked for the tutorial tour once, over the panel, by the first GUI the home
+/// sees: with the rows in a random order, whichever row came first would build a different
+/// editor, and the first-frame rows, which look at the panel under it, would wait for a frame
+/// that never comes. The rows measure the editor past that question (this program's children
+/// inherit the variable).
+const bool gNoWelcome = ::setenv("QUARTONYX_NO_WELCOME", "1", 1) == 0;
+
 /// One initialised controller on the module's message thread, and its editor's GUI.
 struct Session : ProductSession
 {
