@@ -9,6 +9,7 @@
 
 #include "../ChildRun.h"
 #include "../ProductSession.h"
+#include "../RowFailure.h"
 #include "WindowPixels.h"
 #include "controller/QuartonyxController.h"
 #include "GUI/JucedViewComp.h"
@@ -48,6 +49,13 @@ using namespace Korvane;
 
 namespace
 {
+/// Every new user is asked for the tutorial tour once, over the panel, by the first GUI the home
+/// sees: with the rows in a random order, whichever row came first would build a different
+/// editor, and the first-frame rows, which look at the panel under it, would wait for a frame
+/// that never comes. The rows measure the editor past that question (this program's children
+/// inherit the variable).
+const bool gNoWelcome = ::setenv("QUARTONYX_NO_WELCOME", "1", 1) == 0;
+
 /// One initialised controller on the module's message thread, and its editor's GUI.
 struct Session : ProductSession
 {
@@ -62,13 +70,16 @@ struct Session : ProductSession
 /// A new controller opens its editor; the GUI's shared caches go with it each time.
 void BM_EditorOpenCold(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     for (auto _ : state)
     {
         state.PauseTiming();
         auto session = std::make_unique<Session>();
         if (!session->ok)
         {
-            state.SkipWithError("cannot initialise the controller");
+            QnxBench::FailRow(state, row, "cannot initialise the controller");
             break;
         }
         state.ResumeTiming();
@@ -76,7 +87,7 @@ void BM_EditorOpenCold(benchmark::State& state)
         state.PauseTiming();
         if (view == nullptr)
         {
-            state.SkipWithError("no editor view");
+            QnxBench::FailRow(state, row, "no editor view");
             break;
         }
         view->release();
@@ -88,25 +99,28 @@ BENCHMARK(BM_EditorOpenCold)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 /// Whether both sessions started and the keeper built its GUI, which keeps the look, fonts and
 /// images cached for the other; marks the benchmark as failed when not.
-bool WarmSessions(benchmark::State& state, Session& keeper, const Session& session)
+bool WarmSessions(benchmark::State& state, const char* row, Session& keeper, const Session& session)
 {
     if (keeper.ok && session.ok && keeper.LoadGui())
         return true;
-    state.SkipWithError("cannot build the editor");
+    QnxBench::FailRow(state, row, "cannot build the editor");
     return false;
 }
 
 /// The GUI built again while another GUI keeps the look, fonts and images cached.
 void BM_EditorOpenWarm(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     Session keeper;
     Session session;
-    if (!WarmSessions(state, keeper, session))
+    if (!WarmSessions(state, __func__, keeper, session))
         return;
     for (auto _ : state)
         if (!session.LoadGui())
         {
-            state.SkipWithError("the editor could not be built");
+            QnxBench::FailRow(state, row, "the editor could not be built");
             break;
         }
 }
@@ -206,12 +220,12 @@ struct HostedEditor
 
 /// Attaches a new editor view to a host window and waits (at most 20 s) until the window shows
 /// the painted panel; the time from the attach to that frame is the iteration's time.
-bool TimeFirstFrame(benchmark::State& state, Session& session)
+bool TimeFirstFrame(benchmark::State& state, const char* row, Session& session)
 {
     HostedEditor editor;
     if (!editor.Create(session))
     {
-        state.SkipWithError("no editor view");
+        QnxBench::FailRow(state, row, "no editor view");
         return false;
     }
     const auto start = std::chrono::steady_clock::now();
@@ -227,7 +241,7 @@ bool TimeFirstFrame(benchmark::State& state, Session& session)
     editor.Close(session);
     if (!shown)
     {
-        state.SkipWithError(attached ? "the window never showed the painted panel" : "the view could not be attached");
+        QnxBench::FailRow(state, row, attached ? "the window never showed the painted panel" : "the view could not be attached");
         return false;
     }
     state.SetIterationTime(took.count());
@@ -238,15 +252,18 @@ bool TimeFirstFrame(benchmark::State& state, Session& session)
 /// window; the GUI's shared caches go with the controller each time.
 void BM_EditorFirstFrameCold(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     for (auto _ : state)
     {
         auto session = std::make_unique<Session>();
         if (!session->ok)
         {
-            state.SkipWithError("cannot initialise the controller");
+            QnxBench::FailRow(state, row, "cannot initialise the controller");
             break;
         }
-        if (!TimeFirstFrame(state, *session))
+        if (!TimeFirstFrame(state, __func__, *session))
             break;
         session.reset();
     }
@@ -257,12 +274,15 @@ BENCHMARK(BM_EditorFirstFrameCold)->Unit(benchmark::kMillisecond)->UseManualTime
 /// fonts and images cached.
 void BM_EditorFirstFrameWarm(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     Session keeper;
     Session session;
-    if (!WarmSessions(state, keeper, session))
+    if (!WarmSessions(state, __func__, keeper, session))
         return;
     for (auto _ : state)
-        if (!TimeFirstFrame(state, session))
+        if (!TimeFirstFrame(state, __func__, session))
             break;
 }
 BENCHMARK(BM_EditorFirstFrameWarm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
@@ -347,13 +367,16 @@ const bool gOpenCloseChildRegistered = std::getenv("QNX_EDITOR_BENCH_OPENCLOSE_O
 /// opening).
 void BM_EditorOpenCloseMemory(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     for (auto _ : state)
     {
         auto figures = QnxBench::RunChild("^BM_EditorOpenCloseMemoryChild/", {}, "QNX_EDITOR_BENCH_OPENCLOSE_OUT",
                                           "BM_EditorOpenCloseMemory");
         if (figures.count("error") != 0 || figures.count("loop_ms") == 0)
         {
-            state.SkipWithError(figures.count("error") == 0 ? "the child measured nothing"
+            QnxBench::FailRow(state, row, figures.count("error") == 0 ? "the child measured nothing"
                                     : figures["error"] == 2.0 ? "the view could not be attached"
                                                               : "the child could not open the editor");
             break;
@@ -636,6 +659,9 @@ const bool gChildRegistered = std::getenv("QNX_EDITOR_BENCH_RENDERER_OUT") != nu
 /// editor, in MiB). A child that takes over 120 s is ended and reported.
 void BM_EditorRenderer(benchmark::State& state, const char* renderer)
 {
+    const std::string row = std::string("BM_EditorRenderer/") + renderer;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     for (auto _ : state)
     {
         auto figures = QnxBench::RunChild("^BM_EditorRendererChild/", {std::string("QUARTONYX_RENDERER=") + renderer},
@@ -645,11 +671,11 @@ void BM_EditorRenderer(benchmark::State& state, const char* renderer)
             const std::string why = figures.count("error") == 0 ? "the child measured nothing"
                 : figures["error"] == 4.0 ? "a frame never came"
                                            : "the child could not open the editor";
-            state.SkipWithError(why.c_str());
+            QnxBench::FailRow(state, row, why.c_str());
             break;
         }
         if (figures["shown"] == 0.0)
-            state.SkipWithError("the window never showed the panel");
+            QnxBench::FailRow(state, row, "the window never showed the panel");
         state.SetIterationTime(figures["frame_median_ms"] / 1000.0);
         for (const auto& [key, figure] : figures)
             if (key != "shown")
@@ -662,10 +688,13 @@ BENCHMARK_CAPTURE(BM_EditorRenderer, opengl, "opengl")->Unit(benchmark::kMillise
 /// One software repaint of the whole panel.
 void BM_EditorFullRepaint(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     Session session;
     if (!session.ok || !session.LoadGui())
     {
-        state.SkipWithError("cannot build the editor");
+        QnxBench::FailRow(state, row, "cannot build the editor");
         return;
     }
     juce::Component* root = session.controller->GetViewComp();
@@ -684,17 +713,20 @@ BENCHMARK(BM_EditorFullRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 /// layers hears every change.
 void BM_MorphLayerDragStepsWithLink(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     Session session;
     if (!session.ok || !session.LoadGui())
     {
-        state.SkipWithError("cannot build the editor");
+        QnxBench::FailRow(state, row, "cannot build the editor");
         return;
     }
     auto* knob = dynamic_cast<JuceKorvaneLib::ISlider*>(session.controller->GetViewComp()->GetChildComponent("Vco1_Pw", true));
     const uint32_t layerA = session.controller->GetFunParamNameToId(0)("Vco1_Pw_A");
     if (knob == nullptr || layerA == WrapperLib::kNoParamId)
     {
-        state.SkipWithError("no VCO 1 pulse-width knob with its layers");
+        QnxBench::FailRow(state, row, "no VCO 1 pulse-width knob with its layers");
         return;
     }
     const auto source = juce::Desktop::getInstance().getMainMouseSource();
@@ -714,7 +746,7 @@ void BM_MorphLayerDragStepsWithLink(benchmark::State& state)
     });
     if (!hovered)
     {
-        state.SkipWithError("the pointer is not over the ring");
+        QnxBench::FailRow(state, row, "the pointer is not over the ring");
         return;
     }
     for (auto _ : state)
@@ -727,7 +759,7 @@ void BM_MorphLayerDragStepsWithLink(benchmark::State& state)
     float after = before;
     session.messageThread->CallSync([&] { after = session.controller->GetParamFloatValue(layerA); });
     if (after == before)
-        state.SkipWithError("the drag did not reach the A layer");
+        QnxBench::FailRow(state, row, "the drag did not reach the A layer");
     state.counters["steps"] = 1000;
 }
 BENCHMARK(BM_MorphLayerDragStepsWithLink)->Unit(benchmark::kMillisecond)->UseRealTime();
