@@ -22,7 +22,9 @@ TEST_F(ImageStripSlider, FrameCountComesFromTheAttributeOrTheFileName)
 {
     const std::string counted = Strip("knob_64", 64);
     const std::string plain = Strip("plain", 4);
-    mBuilder->GetShared().mStringConstants["NB"] = "12";
+    // A constant's name is substituted wherever it stands in a text: this one cannot stand in the
+    // temporary folder's name (letters and digits only).
+    mBuilder->GetShared().mStringConstants["FRAMES_NB"] = "12";
     struct Case
     {
         std::string element;
@@ -30,7 +32,7 @@ TEST_F(ImageStripSlider, FrameCountComesFromTheAttributeOrTheFileName)
     } cases[] = {
         {"<knob title=\"S\" param=\"Cutoff\" image=\"" + counted + "\" w=\"20\" h=\"20\"/>", 64},
         {"<knob title=\"S\" param=\"Cutoff\" image=\"" + plain + "\" image-nb=\"4\" w=\"20\" h=\"20\"/>", 4},
-        {"<knob title=\"S\" param=\"Cutoff\" image=\"" + plain + "\" image-nb=\"NB\" w=\"20\" h=\"20\"/>", 12},
+        {"<knob title=\"S\" param=\"Cutoff\" image=\"" + plain + "\" image-nb=\"FRAMES_NB\" w=\"20\" h=\"20\"/>", 12},
         {"<fader title=\"S\" param=\"Cutoff\" image=\"" + plain + "\" style=\"kVerticalFader\" w=\"20\" h=\"20\"/>", 0},
         {"<fader title=\"S\" param=\"Cutoff\" w=\"20\" h=\"20\"/>", 0},
     };
