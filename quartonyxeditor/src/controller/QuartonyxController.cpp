@@ -99,6 +99,9 @@ private:
 /// the mix to the panel. So a reported layer value is sent only while the last change of its
 /// panel parameter's current value was an edit, not a load's or a restore's write; a load that
 /// writes the layer or the current value ends that, whatever order the reports come in.
+/// The edit itself moves and sends the layers through its morph link: within its hold-off after
+/// a load wrote the layers the processor derives none, and what it derives otherwise from the
+/// host's hand-over is older than the link's write and is dropped.
 class QuartonyxController::LayerEditForwarder : public WrapperLib::IParamListener
 {
 public:
@@ -259,8 +262,11 @@ std::unique_ptr<WrapperLib::IParamAction> QuartonyxController::CreateProductPara
     SynthParamActionContext context;
     context.queue = [this](uint32_t id, float value) { return mOutput != nullptr && mOutput->QueueForSynth(id, value); };
     // The editor processor derives the layers from a current value only in the instance that
-    // holds a connected synthesizer; elsewhere the morph links keep them in step.
+    // holds a connected synthesizer, and there not within its hold-off after a load wrote them:
+    // there the morph links move them as it does and send them (not a load's values); elsewhere
+    // they keep them in step.
     context.layersMovedElsewhere = [this] { return GetInstanceState() == InstanceState::ActiveConnected; };
+    context.writingLoadedValues = [this] { return IsWritingLoadedValues(); };
     // Only the active instance with the synthesizer connected sends global settings.
     auto devices = std::make_shared<CRefCountedSingleton<MidiDevices>::Ref>();
     context.port.output = [this, devices]() -> std::shared_ptr<MidiOutputPort> {
