@@ -983,6 +983,7 @@ void QuartonyxController::DrainIncomingMidi()
     // While a read of the edit buffer waits, what the synthesizer sent after the message that
     // asked for it stays in the ring: it comes after what the read finds, so after its load.
     QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();
+    bool held = false;
     mInputRing.Drain(
         [this](const uint8_t* data, int32_t size, double) {
             int64_t moved = EditBufferWriteWatch::kNothing;
@@ -990,7 +991,13 @@ void QuartonyxController::DrainIncomingMidi()
                 moved = ApplyIncomingControlChange(data[0] & 0x0F, data[1] & 0x7F, data[2] & 0x7F);
             mWriteWatch->Taken(moved);
         },
-        [browser] { return browser != nullptr && browser->IsReadingEditBuffer(); });
+        [browser, &held] { return held = browser != nullptr && browser->IsReadingEditBuffer(); });
+    // A report taken above may have asked for another read: settled once none waits and nothing
+    // stays held for one (told once, when it becomes so).
+    const bool settled = !held && !(browser != nullptr && browser->IsReadingEditBuffer());
+    if (settled && !mIncomingSettled)
+        KLOG("midi", kLogInfo, "No read of the edit buffer waits and no message of the synthesizer is held");
+    mIncomingSettled = settled;
     // What the synthesizer moved while a write of its edit buffer ran was overwritten there by
     // the write: it goes back with the value the panel took.
     // What the plug-in sent while a read ran goes again too once the read's load is in (the
