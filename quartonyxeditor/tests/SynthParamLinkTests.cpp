@@ -379,6 +379,23 @@ TEST_F(SynthParamLinkTest, WithTheSynthesizerAnOutsideEditMovesTheLayersAsThePro
             expected.emplace_back(kInternal | 12, host.values.at(kInternal | 12));
         EXPECT_EQ(queued, expected) << at;
     }
+    // An undo or redo step comes as the controller's own write (origin 2): it moves and sends
+    // the layers as the edit did; the link's mirror of the morphed value, also origin 2, not.
+    bool undoStep = false;
+    link->SetUndoStep([&undoStep](uint32_t id) { return undoStep && id == 10; });
+    host.values[kInternal | 1] = 0.0f;
+    host.values[kInternal | 11] = 0.2f;
+    host.values[kInternal | 12] = 0.6f;
+    host.sets.clear();
+    queued.clear();
+    host.Change("Cutoff", 0.7f, 2);
+    EXPECT_TRUE(host.sets.empty());
+    EXPECT_TRUE(queued.empty());
+    undoStep = true;
+    host.Change("Cutoff", 0.1f, 2);
+    EXPECT_NEAR(host.values.at(kInternal | 11), 0.1f, 1e-6f);
+    EXPECT_EQ(queued, (std::vector<std::pair<uint32_t, float>> {{kInternal | 11, host.values.at(kInternal | 11)}}));
+    undoStep = false;
     // A load's or a restore's value of the host parameter is no edit: nothing moves or goes.
     loading = true;
     host.sets.clear();

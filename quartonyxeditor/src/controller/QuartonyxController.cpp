@@ -99,9 +99,9 @@ private:
 /// the mix to the panel. So a reported layer value is sent only while the last change of its
 /// panel parameter's current value was an edit, not a load's or a restore's write; a load that
 /// writes the layer or the current value ends that, whatever order the reports come in.
-/// The edit itself moves and sends the layers through its morph link: within its hold-off after
-/// a load wrote the layers the processor derives none, and what it derives otherwise from the
-/// host's hand-over is older than the link's write and is dropped.
+/// The edit itself (or its undo or redo) moves and sends the layers through its morph link:
+/// within its hold-off after a write of the layers (a load's, the link's own) the processor
+/// derives none.
 class QuartonyxController::LayerEditForwarder : public WrapperLib::IParamListener
 {
 public:
@@ -267,6 +267,7 @@ std::unique_ptr<WrapperLib::IParamAction> QuartonyxController::CreateProductPara
     // they keep them in step.
     context.layersMovedElsewhere = [this] { return GetInstanceState() == InstanceState::ActiveConnected; };
     context.writingLoadedValues = [this] { return IsWritingLoadedValues(); };
+    context.undoStep = [this](uint32_t id) { return GetPresetUndo().IsApplyingUndoStep(id); };
     // Only the active instance with the synthesizer connected sends global settings.
     auto devices = std::make_shared<CRefCountedSingleton<MidiDevices>::Ref>();
     context.port.output = [this, devices]() -> std::shared_ptr<MidiOutputPort> {

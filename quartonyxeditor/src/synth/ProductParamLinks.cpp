@@ -159,6 +159,7 @@ void MorphParamLink::Register(SynthParamActionRegistry& registry)
         std::unique_ptr<MorphParamLink> link = Create(a.node, a.nameToId, a.host, a.constants, a.context.queue);
         link->SetLayersMovedElsewhere(a.context.layersMovedElsewhere);
         link->SetWritingLoadedValues(a.context.writingLoadedValues);
+        link->SetUndoStep(a.context.undoStep);
         return link;
     });
 }
@@ -316,11 +317,19 @@ void MorphParamLink::onParamChanged(uint32_t id, const ParamValue& value, int or
 {
     if (id == mAutomationId && id != mMorphId && id != mMorphAutoId)
     {
-        if (!IsOutsideEdit(origin) || !value.IsFloat())
+        if (!value.IsFloat())
             return;
+        const bool outside = IsOutsideEdit(origin);
         if (!(mLayersMovedElsewhere && mLayersMovedElsewhere()))
-            FollowEditedValue(value.GetFloat());
-        else if (!(mWritingLoadedValues && mWritingLoadedValues()))
+        {
+            if (outside)
+                FollowEditedValue(value.GetFloat());
+            return;
+        }
+        // An undo or redo step gives an edit back (as the controller's own write): its layers go
+        // too, or the hold-off after the edit's own write of them would keep them back.
+        const bool undoStep = origin == 2 && mUndoStep && mUndoStep(id);
+        if ((outside || undoStep) && !(mWritingLoadedValues && mWritingLoadedValues()))
             SendEditedLayers(value.GetFloat());
         return;
     }

@@ -84,8 +84,8 @@ private:
 /// and the layers, which a preset keeps, hold the edit. In the instance that holds the
 /// synthesizer the link moves them as the editor processor's inverse morph does and sends them
 /// to the synthesizer, which holds the layers: the processor itself leaves the layers alone when
-/// the edit comes within its hold-off after a write of A or B (a load writes both), and what it
-/// derives otherwise is older than the link's write of the layers and is dropped.
+/// the edit comes within its hold-off after a write of A or B (a load writes both, and so does
+/// the link for each edit). An undo or redo step of the host parameter does the same there.
 class MorphParamLink : public WrapperLib::IParamAction
 {
 public:
@@ -93,6 +93,8 @@ public:
     using LayersMovedElsewhere = std::function<bool()>;
     /// True while a load's or a restore's values are written: no edit of the user's.
     using WritingLoadedValues = std::function<bool()>;
+    /// True while an undo or redo step sets the parameter (message thread).
+    using UndoStep = std::function<bool(uint32_t id)>;
 
     static std::unique_ptr<MorphParamLink> Create(const rapidxml::xml_node<char>& node,
                                                   const WrapperLib::ParamNameToIdFunction& nameToId,
@@ -112,6 +114,8 @@ public:
     /// While it answers true, an outside edit in the instance that holds the synthesizer is a
     /// load's value: the layers are the load's, nothing is sent.
     void SetWritingLoadedValues(WritingLoadedValues writing) { mWritingLoadedValues = std::move(writing); }
+    /// There, an undo or redo step of the host parameter moves and sends the layers like an edit.
+    void SetUndoStep(UndoStep undoStep) { mUndoStep = std::move(undoStep); }
 
 private:
     MorphParamLink(WrapperLib::IParamActionHost& host, SynthPacketQueue queue)
@@ -138,6 +142,7 @@ private:
     SynthPacketQueue mQueue;
     LayersMovedElsewhere mLayersMovedElsewhere;
     WritingLoadedValues mWritingLoadedValues;
+    UndoStep mUndoStep;
     uint32_t mMorphId = 0xFFFFFFFFu;
     uint32_t mMorphAutoId = 0xFFFFFFFFu;
     uint32_t mMorphedId = 0xFFFFFFFFu;

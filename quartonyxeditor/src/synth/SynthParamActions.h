@@ -22,6 +22,8 @@ struct SynthParamActionContext
     MorphParamLink::LayersMovedElsewhere layersMovedElsewhere;
     /// True while a load's or a restore's values are written.
     MorphParamLink::WritingLoadedValues writingLoadedValues;
+    /// True while an undo or redo step sets the parameter.
+    MorphParamLink::UndoStep undoStep;
     /// The synthesizer's port for the global settings; the device registry when empty.
     GlobalSettings::SynthPort port;
     /// Set to the global settings when "global_settings_link" is built (not owned).
