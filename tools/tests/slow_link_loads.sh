@@ -24,8 +24,8 @@ p6=(expect-between VCO_1_Pulse_Width=0.6591:0.6593 expect-between Steiner_Cutoff
 # Places at 100 %: Connect (1128, 20). Once the synthesizer's first ping is in, the start-up
 # exchange is over. First an edit of the host's, at once after the start-up exchange loaded the
 # synthesizer's sound (the processors derive no layer from a current value in the 50 ms after a
-# load wrote the layers; the plug-in moves them then): VCO 1 Pulse Width to a quarter, layer A
-# at Morph 0, reaches the synthesizer. Then the loads: programs 4 to 6 once the plug-in has asked
+# load wrote the layers; the plug-in moves and sends them itself): VCO 1 Pulse Width to a
+# quarter, layer A at Morph 0, reaches the synthesizer. Then the loads: programs 4 to 6 once the plug-in has asked
 # for the edit buffer program 3's load reported, so while that read runs (some seconds at 20 ms an
 # answer; the reports of the later loads come meanwhile); the panel shows program 6 once its read
 # is in, and still once no read of the edit buffer waits and none of the synthesizer's reports is
