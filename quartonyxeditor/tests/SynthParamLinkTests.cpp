@@ -335,14 +335,84 @@ TEST_F(SynthParamLinkTest, DerivedAndRepeatedValuesOfTheHostParameterLeaveTheLay
     host.sets.clear();
     host.Change("Cutoff", host.values.at(kInternal | 13), 0);
     EXPECT_TRUE(host.sets.empty());
-    // While the processors move the layers themselves, the link leaves them to it.
-    bool elsewhere = true;
-    link->SetLayersMovedElsewhere([&elsewhere] { return elsewhere; });
-    host.Change("Cutoff", 0.5f, 0);
+}
+
+// The instance that holds the synthesizer: its processor derives the layers from an edited
+// current value only once its hold-off after a write of A or B has passed (a load writes both),
+// so the link moves them there itself, as the processor's inverse morph does, and sends them.
+TEST_F(SynthParamLinkTest, WithTheSynthesizerAnOutsideEditMovesTheLayersAsTheProcessorAndSendsThem)
+{
+    const auto link = Morph(FullMorph());
+    bool loading = false;
+    link->SetLayersMovedElsewhere([] { return true; });
+    link->SetWritingLoadedValues([&loading] { return loading; });
+    struct Case
+    {
+        float morph, edited, a, b;
+        bool sendsA, sendsB;
+    };
+    // A at 20, B at 60 (of 0..100) before each edit; A takes (1 - m) / D of the change and B
+    // m / D, with D = 2m^2 + 1 - 2m.
+    const std::vector<Case> cases {
+        {0.0f, 0.25f, 0.25f, 0.6f, true, false}, // morph 0: A alone, as the processor
+        {1.0f, 0.25f, 0.2f, 0.25f, false, true}, // morph 1: B alone
+        {0.5f, 0.6f, 0.4f, 0.8f, true, true},    // the middle: both by the same amount
+        {0.25f, 0.5f, 0.44f, 0.68f, true, true}, // D = 0.625: A by 1.2, B by 0.4 of the change
+        {0.0f, 0.2f, 0.2f, 0.6f, true, false},   // the layers give it already: sent all the same
+        {0.0f, 1.0f, 1.0f, 0.6f, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        host.values[kInternal | 1] = c.morph;
+        host.values[kInternal | 11] = 0.2f;
+        host.values[kInternal | 12] = 0.6f;
+        queued.clear();
+        host.Change("Cutoff", c.edited, 0);
+        const std::string at = std::to_string(c.morph) + " " + std::to_string(c.edited);
+        EXPECT_NEAR(host.values.at(kInternal | 11), c.a, 1e-5f) << at;
+        EXPECT_NEAR(host.values.at(kInternal | 12), c.b, 1e-5f) << at;
+        EXPECT_NEAR(host.values.at(kInternal | 13), c.edited, 1e-5f) << at;
+        std::vector<std::pair<uint32_t, float>> expected;
+        if (c.sendsA)
+            expected.emplace_back(kInternal | 11, host.values.at(kInternal | 11));
+        if (c.sendsB)
+            expected.emplace_back(kInternal | 12, host.values.at(kInternal | 12));
+        EXPECT_EQ(queued, expected) << at;
+    }
+    // An undo or redo step comes as the controller's own write (origin 2): it moves and sends
+    // the layers as the edit did; the link's mirror of the morphed value, also origin 2, not.
+    bool undoStep = false;
+    link->SetUndoStep([&undoStep](uint32_t id) { return undoStep && id == 10; });
+    host.values[kInternal | 1] = 0.0f;
+    host.values[kInternal | 11] = 0.2f;
+    host.values[kInternal | 12] = 0.6f;
+    host.sets.clear();
+    queued.clear();
+    host.Change("Cutoff", 0.7f, 2);
     EXPECT_TRUE(host.sets.empty());
-    elsewhere = false;
+    EXPECT_TRUE(queued.empty());
+    undoStep = true;
+    host.Change("Cutoff", 0.1f, 2);
+    EXPECT_NEAR(host.values.at(kInternal | 11), 0.1f, 1e-6f);
+    EXPECT_EQ(queued, (std::vector<std::pair<uint32_t, float>> {{kInternal | 11, host.values.at(kInternal | 11)}}));
+    undoStep = false;
+    // A load's or a restore's value of the host parameter is no edit: nothing moves or goes.
+    loading = true;
+    host.sets.clear();
+    queued.clear();
+    host.Change("Cutoff", 0.9f, 0);
+    EXPECT_TRUE(host.sets.empty());
+    EXPECT_TRUE(queued.empty());
+    // Without the synthesizer the layers follow by the same amount, and nothing is sent.
+    loading = false;
+    link->SetLayersMovedElsewhere([] { return false; });
+    host.values[kInternal | 1] = 0.0f;
+    host.values[kInternal | 11] = 0.2f;
+    host.values[kInternal | 12] = 0.6f;
     host.Change("Cutoff", 0.5f, 0);
-    EXPECT_EQ(host.sets.size(), 3u);
+    EXPECT_NEAR(host.values.at(kInternal | 11), 0.5f, 1e-6f);
+    EXPECT_NEAR(host.values.at(kInternal | 12), 0.9f, 1e-6f);
+    EXPECT_TRUE(queued.empty());
 }
 
 TEST_F(SynthParamLinkTest, MorphConfigurationErrors)

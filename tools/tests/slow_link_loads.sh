@@ -22,16 +22,19 @@ read="IN  F0 00 20 6B 07 01 .. 03 19 7F 7F 00 F7"
 p6=(expect-between VCO_1_Pulse_Width=0.6591:0.6593 expect-between Steiner_Cutoff=0.6957:0.6959
   expect-between Ladder_Drive=0.5492:0.5494)
 # Places at 100 %: Connect (1128, 20). Once the synthesizer's first ping is in, the start-up
-# exchange is over. First an edit of the host's, a second later (the processors derive no layer
-# from a current value in the 50 ms after a load set the layers): VCO 1 Pulse Width to a quarter,
-# from which they derive layer A at Morph 0, reaches the synthesizer. Then the loads: programs 4
-# to 6 once the plug-in has asked for the edit buffer program 3's load reported, so while that read
-# runs (some seconds at 20 ms an answer); the panel shows program 6 once its read is in (reads of
-# the other reports may still follow: they read it too).
+# exchange is over. First an edit of the host's, at once after the start-up exchange loaded the
+# synthesizer's sound (the processors derive no layer from a current value in the 50 ms after a
+# load wrote the layers; the plug-in moves and sends them itself): VCO 1 Pulse Width to a
+# quarter, layer A at Morph 0, reaches the synthesizer. Then the loads: programs 4 to 6 once the plug-in has asked
+# for the edit buffer program 3's load reported, so while that read runs (some seconds at 20 ms an
+# answer; the reports of the later loads come meanwhile); the panel shows program 6 once its read
+# is in, and still once no read of the edit buffer waits and none of the synthesizer's reports is
+# held for one (they come while program 3's read runs, wait for it, and their reads read it too).
 QUARTONYX_NO_WELCOME=1 XDG_DATA_HOME="$work/data" "$host" "$copy" start-audio editor open.png click 1128,20 \
-  "${synth_ready[@]}" wait 1000 set VCO_1_Pulse_Width=0.25 sim-log "IN  B0 62 03" "${fill[@]}" \
-  sim "fault delay 20" sim "load 1 3" sim-log "$read" sim "load 1 4" sim "load 1 5" sim "load 1 6" \
-  "${p6[@]}" sim "fault delay 0" wait 500 "${p6[@]}" close-editor > run.txt 2>&1 \
+  "${synth_ready[@]}" set VCO_1_Pulse_Width=0.25 sim-log "IN  B0 62 03" "${fill[@]}" \
+  sim "fault delay 20" sim "load 1 3" sim-log "$read" file-mark "$log" sim "load 1 4" sim "load 1 5" \
+  sim "load 1 6" "${p6[@]}" sim "fault delay 0" expect-file-line "$log" "No read of the edit buffer waits" \
+  "${p6[@]}" close-editor > run.txt 2>&1 \
   || { cat run.txt >&2; keep_simulator_log; fail "the host's commands failed"; }
 grep -q 'editor: no X display' run.txt && { echo "editor: no X display"; exit 0; }
 keep_simulator_log

@@ -99,6 +99,9 @@ private:
 /// the mix to the panel. So a reported layer value is sent only while the last change of its
 /// panel parameter's current value was an edit, not a load's or a restore's write; a load that
 /// writes the layer or the current value ends that, whatever order the reports come in.
+/// The edit itself (or its undo or redo) moves and sends the layers through its morph link:
+/// within its hold-off after a write of the layers (a load's, the link's own) the processor
+/// derives none.
 class QuartonyxController::LayerEditForwarder : public WrapperLib::IParamListener
 {
 public:
@@ -259,8 +262,12 @@ std::unique_ptr<WrapperLib::IParamAction> QuartonyxController::CreateProductPara
     SynthParamActionContext context;
     context.queue = [this](uint32_t id, float value) { return mOutput != nullptr && mOutput->QueueForSynth(id, value); };
     // The editor processor derives the layers from a current value only in the instance that
-    // holds a connected synthesizer; elsewhere the morph links keep them in step.
+    // holds a connected synthesizer, and there not within its hold-off after a load wrote them:
+    // there the morph links move them as it does and send them (not a load's values); elsewhere
+    // they keep them in step.
     context.layersMovedElsewhere = [this] { return GetInstanceState() == InstanceState::ActiveConnected; };
+    context.writingLoadedValues = [this] { return IsWritingLoadedValues(); };
+    context.undoStep = [this](uint32_t id) { return GetPresetUndo().IsApplyingUndoStep(id); };
     // Only the active instance with the synthesizer connected sends global settings.
     auto devices = std::make_shared<CRefCountedSingleton<MidiDevices>::Ref>();
     context.port.output = [this, devices]() -> std::shared_ptr<MidiOutputPort> {
@@ -977,6 +984,7 @@ void QuartonyxController::DrainIncomingMidi()
     // While a read of the edit buffer waits, what the synthesizer sent after the message that
     // asked for it stays in the ring: it comes after what the read finds, so after its load.
     QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();
+    bool held = false;
     mInputRing.Drain(
         [this](const uint8_t* data, int32_t size, double) {
             int64_t moved = EditBufferWriteWatch::kNothing;
@@ -984,7 +992,13 @@ void QuartonyxController::DrainIncomingMidi()
                 moved = ApplyIncomingControlChange(data[0] & 0x0F, data[1] & 0x7F, data[2] & 0x7F);
             mWriteWatch->Taken(moved);
         },
-        [browser] { return browser != nullptr && browser->IsReadingEditBuffer(); });
+        [browser, &held] { return held = browser != nullptr && browser->IsReadingEditBuffer(); });
+    // A report taken above may have asked for another read: settled once none waits and nothing
+    // stays held for one (told once, when it becomes so).
+    const bool settled = !held && !(browser != nullptr && browser->IsReadingEditBuffer());
+    if (settled && !mIncomingSettled)
+        KLOG("midi", kLogInfo, "No read of the edit buffer waits and no message of the synthesizer is held");
+    mIncomingSettled = settled;
     // What the synthesizer moved while a write of its edit buffer ran was overwritten there by
     // the write: it goes back with the value the panel took.
     // What the plug-in sent while a read ran goes again too once the read's load is in (the

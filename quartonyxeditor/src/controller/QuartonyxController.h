@@ -253,6 +253,9 @@ private:
     /// opens a window per write; the drain sends those moves again).
     std::shared_ptr<EditBufferWriteWatch> mWriteWatch = std::make_shared<EditBufferWriteWatch>();
     uint64_t mIncomingMidiLoss = 0;
+    /// Message thread: at the last drain no read of the edit buffer waited and no message of the
+    /// synthesizer stayed held for one.
+    bool mIncomingSettled = true;
     std::atomic<uint64_t> mIncomingMidiDrains {0};
     /// The process data manager's ticks drain the incoming MIDI (from initialisation to terminate).
     bool mDrainOnTicks = false;

@@ -158,6 +158,8 @@ void MorphParamLink::Register(SynthParamActionRegistry& registry)
     registry.Register("morph_param_link", [](const SynthParamActionArgs& a) {
         std::unique_ptr<MorphParamLink> link = Create(a.node, a.nameToId, a.host, a.constants, a.context.queue);
         link->SetLayersMovedElsewhere(a.context.layersMovedElsewhere);
+        link->SetWritingLoadedValues(a.context.writingLoadedValues);
+        link->SetUndoStep(a.context.undoStep);
         return link;
     });
 }
@@ -252,42 +254,83 @@ float MorphParamLink::MorphedValue(float a, float b, float m) const
     return mMorphedItems == 1 ? 0.0f : static_cast<float>(item) / static_cast<float>(mMorphedItems - 1);
 }
 
-void MorphParamLink::FollowEditedValue(float edited)
+std::pair<float, float> MorphParamLink::MovedLayers(float edited, float weightA, float weightB) const
 {
     const float m = CurrentValue(mMorphId);
     const float a = CurrentValue(mAId);
     const float b = CurrentValue(mBId);
-    // The layers give the value already (the host repeating what the link mirrored, say).
-    if (MorphedValue(a, b, m) == edited)
-        return;
-    // Before the clamp to the range the morph is (B - A) m + A of the layers' values: moving both
-    // layers by the same amount moves it by that amount, and their difference stays. When a layer
-    // meets the end of its range, the other one makes up for it where the morph position gives it
-    // weight.
+    // Before the clamp to the range the morph is (B - A) m + A of the layers' values: the layers
+    // move by their weights times what the morph lacks. When a layer meets the end of its range,
+    // the other one makes up for it where the morph position gives it weight.
     const float delta = edited - ((b - a) * m + a);
-    const float movedA = a + delta;
-    const float movedB = b + delta;
+    const float movedA = a + delta * weightA;
+    const float movedB = b + delta * weightB;
     float newA = std::clamp(movedA, 0.0f, 1.0f);
     float newB = std::clamp(movedB, 0.0f, 1.0f);
     if (newA != movedA && m > 0.0f)
         newB = std::clamp((edited - newA * (1.0f - m)) / m, 0.0f, 1.0f);
     else if (newB != movedB && m < 1.0f)
         newA = std::clamp((edited - newB * m) / (1.0f - m), 0.0f, 1.0f);
+    return {newA, newB};
+}
+
+void MorphParamLink::WriteLayers(float newA, float newB)
+{
     // Written as the link's own changes (origin 2), which no link takes up again.
     ParamValue layerA(newA);
     mHost.SetParamValue(2, mAId, layerA);
     ParamValue layerB(newB);
     mHost.SetParamValue(2, mBId, layerB);
-    ParamValue morphed(MorphedValue(newA, newB, m));
+    ParamValue morphed(MorphedValue(newA, newB, CurrentValue(mMorphId)));
     mHost.SetParamValue(2, mMorphedId, morphed);
+}
+
+void MorphParamLink::FollowEditedValue(float edited)
+{
+    // The layers give the value already (the host repeating what the link mirrored, say).
+    if (MorphedValue(CurrentValue(mAId), CurrentValue(mBId), CurrentValue(mMorphId)) == edited)
+        return;
+    // Both layers move by the same amount: their difference stays.
+    const auto [newA, newB] = MovedLayers(edited, 1.0f, 1.0f);
+    WriteLayers(newA, newB);
+}
+
+void MorphParamLink::SendEditedLayers(float edited)
+{
+    // The processor's inverse morph: with D = 2m^2 + 1 - 2m, A takes (1 - m) / D of the change
+    // and B takes m / D, so that at morph 0 only A moves and at morph 1 only B.
+    const float m = CurrentValue(mMorphId);
+    const float d = (m + m) * m + (1.0f - (m + m));
+    const auto [newA, newB] = MovedLayers(edited, (1.0f - m) / d, m / d);
+    WriteLayers(newA, newB);
+    // Sent even when they held the edit already: the processors may have moved them from the
+    // host's hand-over before the host told the edit here, and such a move is never sent.
+    if (!mQueue)
+        return;
+    if (m != 1.0f)
+        mQueue(mAId, newA);
+    if (m != 0.0f)
+        mQueue(mBId, newB);
 }
 
 void MorphParamLink::onParamChanged(uint32_t id, const ParamValue& value, int origin)
 {
     if (id == mAutomationId && id != mMorphId && id != mMorphAutoId)
     {
-        if (IsOutsideEdit(origin) && value.IsFloat() && !(mLayersMovedElsewhere && mLayersMovedElsewhere()))
-            FollowEditedValue(value.GetFloat());
+        if (!value.IsFloat())
+            return;
+        const bool outside = IsOutsideEdit(origin);
+        if (!(mLayersMovedElsewhere && mLayersMovedElsewhere()))
+        {
+            if (outside)
+                FollowEditedValue(value.GetFloat());
+            return;
+        }
+        // An undo or redo step gives an edit back (as the controller's own write): its layers go
+        // too, or the hold-off after the edit's own write of them would keep them back.
+        const bool undoStep = origin == 2 && mUndoStep && mUndoStep(id);
+        if ((outside || undoStep) && !(mWritingLoadedValues && mWritingLoadedValues()))
+            SendEditedLayers(value.GetFloat());
         return;
     }
     if (!IsHandledOrigin(origin))

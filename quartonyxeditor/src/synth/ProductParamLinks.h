@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Korvane::QuartonyxEditor
@@ -80,13 +81,20 @@ private:
 /// processor of the instance that holds it derives, and a preset sounds the same in both.
 /// An edit of the host parameter from outside (the host, its automation, the editor, a MIDI
 /// controller) moves A and B by the same amount, so that the morph gives the edited value back
-/// and the layers, which a preset keeps, hold the edit; unless the processors move the layers
-/// themselves (the instance that holds the synthesizer).
+/// and the layers, which a preset keeps, hold the edit. In the instance that holds the
+/// synthesizer the link moves them as the editor processor's inverse morph does and sends them
+/// to the synthesizer, which holds the layers: the processor itself leaves the layers alone when
+/// the edit comes within its hold-off after a write of A or B (a load writes both, and so does
+/// the link for each edit). An undo or redo step of the host parameter does the same there.
 class MorphParamLink : public WrapperLib::IParamAction
 {
 public:
-    /// True while the processors derive the layers from an edited current value.
+    /// True in the instance whose processors derive the layers (it holds the synthesizer).
     using LayersMovedElsewhere = std::function<bool()>;
+    /// True while a load's or a restore's values are written: no edit of the user's.
+    using WritingLoadedValues = std::function<bool()>;
+    /// True while an undo or redo step sets the parameter (message thread).
+    using UndoStep = std::function<bool(uint32_t id)>;
 
     static std::unique_ptr<MorphParamLink> Create(const rapidxml::xml_node<char>& node,
                                                   const WrapperLib::ParamNameToIdFunction& nameToId,
@@ -100,8 +108,14 @@ public:
     void onParamChanged(uint32_t id, const WrapperLib::ParamValue& value, int origin) override;
     ParamLinkGesture& GetGesture() { return mGesture; }
     uint32_t GetMorphedId() const { return mMorphedId; }
-    /// Without it (or while it answers false) this link moves the layers after an outside edit.
+    /// Without it (or while it answers false) this link moves the layers after an outside edit by
+    /// the same amount; while it answers true, as the processor does, and sends them.
     void SetLayersMovedElsewhere(LayersMovedElsewhere movedElsewhere) { mLayersMovedElsewhere = std::move(movedElsewhere); }
+    /// While it answers true, an outside edit in the instance that holds the synthesizer is a
+    /// load's value: the layers are the load's, nothing is sent.
+    void SetWritingLoadedValues(WritingLoadedValues writing) { mWritingLoadedValues = std::move(writing); }
+    /// There, an undo or redo step of the host parameter moves and sends the layers like an edit.
+    void SetUndoStep(UndoStep undoStep) { mUndoStep = std::move(undoStep); }
 
 private:
     MorphParamLink(WrapperLib::IParamActionHost& host, SynthPacketQueue queue)
@@ -113,12 +127,22 @@ private:
     float CurrentValue(uint32_t id) const;
     /// The morphed parameter's value for the layer values a and b (0..1) at the morph position m.
     float MorphedValue(float a, float b, float m) const;
-    /// Moves A and B so that the morph gives `edited` (the host parameter's new value).
+    /// A and B moved by their weights so that the morph gives `edited`, kept in range.
+    std::pair<float, float> MovedLayers(float edited, float weightA, float weightB) const;
+    /// Writes A, B and the morphed value as the link's own changes.
+    void WriteLayers(float newA, float newB);
+    /// Moves A and B by the same amount so that the morph gives `edited` (the host parameter's
+    /// new value).
     void FollowEditedValue(float edited);
+    /// Moves A and B as the processor's inverse morph does so that the morph gives `edited`, and
+    /// queues the layers the morph position gives weight for the synthesizer.
+    void SendEditedLayers(float edited);
 
     WrapperLib::IParamActionHost& mHost;
     SynthPacketQueue mQueue;
     LayersMovedElsewhere mLayersMovedElsewhere;
+    WritingLoadedValues mWritingLoadedValues;
+    UndoStep mUndoStep;
     uint32_t mMorphId = 0xFFFFFFFFu;
     uint32_t mMorphAutoId = 0xFFFFFFFFu;
     uint32_t mMorphedId = 0xFFFFFFFFu;

@@ -17,9 +17,13 @@ struct SynthParamActionContext
 {
     /// The send queue of the synthesizer's MIDI output (edits of the A and B layers).
     SynthPacketQueue queue;
-    /// True while the processors move the A and B layers after an edit of a current value
-    /// (the morph links leave it to them then).
+    /// True in the instance whose processors derive the A and B layers from a current value
+    /// (the morph links then move them as the processors do, and send them).
     MorphParamLink::LayersMovedElsewhere layersMovedElsewhere;
+    /// True while a load's or a restore's values are written.
+    MorphParamLink::WritingLoadedValues writingLoadedValues;
+    /// True while an undo or redo step sets the parameter.
+    MorphParamLink::UndoStep undoStep;
     /// The synthesizer's port for the global settings; the device registry when empty.
     GlobalSettings::SynthPort port;
     /// Set to the global settings when "global_settings_link" is built (not owned).
