@@ -1,7 +1,8 @@
 // Costs of the preset library's views: filling and laying out a filled list, selecting every
 // name of a list with its selection signal connected, and building and painting the result
 // list's rows, each over 200, 2,000 and 20,000 items (the fill also for a list navigated with Tab
-// through its items in a navigation layer), and making and destroying a filled list (also one in
+// through its items in a navigation layer), the first fill of a new list (with and without such
+// a layer), and making and destroying a filled list (also one in
 // a navigation layer) beside as many plain components: the cost per item stays flat when the
 // work grows linearly with the list (the _BigO rows give the fitted order).
 #include "DeclarativeUI/SignalTypes.h"
@@ -172,6 +173,39 @@ void BM_FilledListBuildAndDestroy(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_FilledListBuildAndDestroy)->Arg(200)->Arg(2000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
+/// The first fill alone of a new list of `state.range(0)` items (the list made, and torn down,
+/// untimed): every item is made; with Tab navigation in a navigation layer (as the bank and type
+/// lists are), each is also put into the layer after the list, in item order.
+void BM_FilledListFirstFill(benchmark::State& state, bool tab)
+{
+    EnsureJuceForViews();
+    const std::vector<std::string> names = ViewNames(static_cast<int>(state.range(0)));
+    AccessibilityLayer layer("Library");
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto list = MakeViewList(4);
+        if (tab)
+        {
+            list->SetArrowKeyNavigation(false);
+            layer.AddComponent(list.get(), 0);
+        }
+        state.ResumeTiming();
+        list->FillWithNames(names);
+        benchmark::DoNotOptimize(list->getHeight());
+        state.PauseTiming();
+        list.reset();
+        state.ResumeTiming();
+    }
+    state.counters["layer"] = static_cast<double>(layer.GetComponents().size());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK_CAPTURE(BM_FilledListFirstFill, plain, false)
+    ->Arg(200)->Arg(2000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FilledListFirstFill, tab, true)
+    ->Arg(200)->Arg(2000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 /// The teardown alone of a filled list of `state.range(0)` items (made and filled untimed).
 void BM_FilledListDestroy(benchmark::State& state)

@@ -176,6 +176,52 @@ TEST_F(FilledList, TabNavigationPutsTheItemsAfterTheListInItsLayerOnce)
     EXPECT_EQ(list->GetLayerInsertOffset(), 4);
 }
 
+TEST_F(FilledList, TabNavigationPutsTheItemsOfAFillInTheirOrderWhereverTheLayerCursorStands)
+{
+    // The items of one fill (or of one refresh of every item) go into the layer together: as one
+    // by one, in item order right after the list and the items before them, and the layer's
+    // cursor moves on past them when it stood where they go.
+    ASSERT_EQ(Build(kTypes), 1) << mBuilder->GetLastError();
+    SimpleFilledComponent* list = List("Types");
+    ASSERT_NE(list, nullptr);
+    list->SetArrowKeyNavigation(false);
+    SmartComponent before("Before"), after("After");
+    AccessibilityLayer layer("Main Layer");
+    ASSERT_TRUE(layer.AddComponent(&before, 0));
+    ASSERT_TRUE(layer.AddComponent(list, 1));
+    ASSERT_TRUE(layer.AddComponent(&after, 2));
+    layer.onSmartComponentTextEditStarted(&after);
+
+    list->FillWithNames({"Bass", "Lead", "Pad"});
+    const std::vector<SmartComponent*> filled {&before, list, list->GetItem(0), list->GetItem(1), list->GetItem(2),
+                                               &after};
+    EXPECT_EQ(layer.GetComponents(), filled);
+    EXPECT_EQ(list->GetLayerInsertOffset(), 4);
+    EXPECT_EQ(layer.GetNextComponent(false), list->GetItem(2)) << "the cursor still stands on After";
+    EXPECT_EQ(layer.GetNextComponent(true), &before) << "After is the last: Tab goes round";
+}
+
+TEST_F(FilledList, TabNavigationPutsItemsFilledOutsideALayerInAtTheNextRefreshOfAll)
+{
+    ASSERT_EQ(Build(kTypes), 1) << mBuilder->GetLastError();
+    SimpleFilledComponent* later = List("Types");
+    ASSERT_NE(later, nullptr);
+    later->SetArrowKeyNavigation(false);
+    later->FillWithNames({"Keys", "Pluck"});
+    AccessibilityLayer second("Second Layer");
+    ASSERT_TRUE(second.AddComponent(later, 0));
+    EXPECT_EQ(second.GetComponents().size(), 1u);
+    later->ClearSelection(false);
+    EXPECT_EQ(second.GetComponents(), std::vector<SmartComponent*>({later, later->GetItem(0), later->GetItem(1)}));
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(later->GetItem(i)->GetNavigationLayer(), &second);
+        EXPECT_TRUE(later->GetItem(i)->getWantsKeyboardFocus());
+    }
+    later->ClearSelection(false);
+    EXPECT_EQ(second.GetComponents().size(), 3u) << "never twice";
+}
+
 TEST_F(FilledList, NeedsAnItemHeight)
 {
     EXPECT_EQ(Build(R"(<simplefilledcomponent title="NoHeight" x="0" y="0" w="300" h="20"/>)"), 0);

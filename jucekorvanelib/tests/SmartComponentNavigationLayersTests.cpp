@@ -6,6 +6,7 @@
 
 #include "actions/AccessibilityLayersManager.h"
 
+#include <CException.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -214,6 +215,73 @@ TEST_F(NavigationLayers, ADeclaredShortcutFiresWhateverOrderItsModifiersWereWrit
                           Case {'B', juce::ModifierKeys::ctrlModifier, false}, Case {'X', ctrlShift, false}})
         EXPECT_EQ(Find("a1")->keyPressed(juce::KeyPress(c.key, juce::ModifierKeys(c.modifiers), 0)), c.consumed)
             << static_cast<char>(c.key) << " " << c.modifiers;
+}
+
+TEST(NavigationLayer, WidgetsAddedTogetherGoWhereOneByOneTheyWould)
+{
+    // Two widgets added together at an index against the same two added one after the other at
+    // that index and the next: the same order, and the same widgets around the cursor, wherever
+    // the cursor stood.
+    Tests::EnsureJuce();
+    const struct
+    {
+        int index;
+        int cursor;
+    } cases[] = {{0, 0}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {2, 1}, {2, 2}, {2, 3}, {3, 3}, {4, 3}, {4, 0}};
+    for (const auto& c : cases)
+    {
+        SmartComponent a("a"), b("b"), d("d"), e("e"), x("x"), y("y");
+        SmartComponent ax("a"), bx("b"), dx("d"), ex("e"), xx("x"), yx("y");
+        AccessibilityLayer together("Together"), oneByOne("One by one");
+        const std::vector<SmartComponent*> first {&a, &b, &d, &e};
+        const std::vector<SmartComponent*> second {&ax, &bx, &dx, &ex};
+        for (std::size_t i = 0; i < first.size(); ++i)
+        {
+            ASSERT_TRUE(together.AddComponent(first[i], static_cast<int>(i)));
+            ASSERT_TRUE(oneByOne.AddComponent(second[i], static_cast<int>(i)));
+        }
+        together.onSmartComponentTextEditStarted(first[static_cast<std::size_t>(c.cursor)]);
+        oneByOne.onSmartComponentTextEditStarted(second[static_cast<std::size_t>(c.cursor)]);
+        ASSERT_TRUE(together.AddComponents({&x, &y}, c.index));
+        ASSERT_TRUE(oneByOne.AddComponent(&xx, c.index));
+        ASSERT_TRUE(oneByOne.AddComponent(&yx, c.index + 1));
+        const auto names = [](const AccessibilityLayer& layer) {
+            std::string text;
+            for (const SmartComponent* widget : layer.GetComponents())
+                text += widget->GetComponentName();
+            return text;
+        };
+        const auto name = [](const SmartComponent* widget) {
+            return widget != nullptr ? widget->GetComponentName() : std::string("none");
+        };
+        EXPECT_EQ(names(together), names(oneByOne)) << c.index << " " << c.cursor;
+        EXPECT_EQ(name(together.GetNextComponent(true)), name(oneByOne.GetNextComponent(true))) << c.index << " " << c.cursor;
+        EXPECT_EQ(name(together.GetNextComponent(false)), name(oneByOne.GetNextComponent(false)))
+            << c.index << " " << c.cursor;
+        for (SmartComponent* widget : {&x, &y})
+        {
+            EXPECT_EQ(widget->GetNavigationLayer(), &together);
+            EXPECT_TRUE(widget->getWantsKeyboardFocus());
+        }
+    }
+}
+
+TEST(NavigationLayer, WidgetsAddedTogetherAreCheckedBeforeAnyGoesIn)
+{
+    Tests::EnsureJuce();
+    SmartComponent a("a"), b("b"), x("x");
+    AccessibilityLayer layer("Main Layer");
+    ASSERT_TRUE(layer.AddComponent(&a, 0));
+    ASSERT_TRUE(layer.AddComponent(&b, 1));
+    EXPECT_FALSE(layer.AddComponents({&x}, 3)) << "an index beyond the widgets";
+    EXPECT_FALSE(layer.AddComponents({&x}, -1));
+    EXPECT_FALSE(layer.AddComponents({&x, nullptr}, 0));
+    EXPECT_THROW(layer.AddComponents({&x, &b}, 0), CException);
+    EXPECT_THROW(layer.AddComponents({&x, &x}, 0), CException);
+    EXPECT_EQ(layer.GetComponents(), std::vector<SmartComponent*>({&a, &b}));
+    EXPECT_EQ(x.GetNavigationLayer(), nullptr);
+    EXPECT_TRUE(layer.AddComponents({}, 2));
+    EXPECT_EQ(layer.GetComponents(), std::vector<SmartComponent*>({&a, &b}));
 }
 
 TEST(NavigationLayer, WidgetsLeavingTogetherKeepTheOthersInOrder)

@@ -507,22 +507,24 @@ void SimpleFilledComponent::FillWithNames(const std::vector<std::string>& given,
         const std::vector<std::string> selected = GetSelectedNames();
         const juce::ScopedValueSetter<const std::vector<std::string>*> selection(mSelectionBeforeRefresh, &selected);
         std::string title;
-        for (std::size_t i = 0; i < total; ++i)
-        {
-            if (i >= mItems.size())
-                KORVANE_THROW("SmartFilledComponent: index out of range");
-            EditableButton& item = *mItems[i];
-            const std::string& name = nameAt(i);
-            item.SetText(name);
-            title.assign(name).append(mItemAccessibilitySuffix);
-            item.SetAccessibilityTexts(title, "", "", false);
-            const bool isAdditional = name == additional;
-            item.SetEditable(isAdditional);
-            if (!isAdditional && item.IsEditing())
-                item.EndEditing();
-            item.mJustification = mJustification;
-            RefreshItem(i);
-        }
+        RefreshGatheringLayerItems([&] {
+            for (std::size_t i = 0; i < total; ++i)
+            {
+                if (i >= mItems.size())
+                    KORVANE_THROW("SmartFilledComponent: index out of range");
+                EditableButton& item = *mItems[i];
+                const std::string& name = nameAt(i);
+                item.SetText(name);
+                title.assign(name).append(mItemAccessibilitySuffix);
+                item.SetAccessibilityTexts(title, "", "", false);
+                const bool isAdditional = name == additional;
+                item.SetEditable(isAdditional);
+                if (!isAdditional && item.IsEditing())
+                    item.EndEditing();
+                item.mJustification = mJustification;
+                RefreshItem(i);
+            }
+        });
     }
     EmitListenersColor();
     UpdateLayout();
@@ -612,8 +614,10 @@ void SimpleFilledComponent::RefreshItemsInUse()
 {
     const std::vector<std::string> selected = GetSelectedNames();
     const juce::ScopedValueSetter<const std::vector<std::string>*> selection(mSelectionBeforeRefresh, &selected);
-    for (std::size_t i = 0; i < std::min(mCount, mItems.size()); ++i)
-        RefreshItem(i);
+    RefreshGatheringLayerItems([this] {
+        for (std::size_t i = 0; i < std::min(mCount, mItems.size()); ++i)
+            RefreshItem(i);
+    });
 }
 
 void SimpleFilledComponent::DecorateItem(EditableButton&, const std::string&, bool, bool) {}
@@ -743,6 +747,11 @@ void SimpleFilledComponent::InsertIntoNavigationLayer(Button& item)
     // took over since is looked for.
     if (item.GetNavigationLayer() == layer)
         return;
+    if (mItemsForLayer != nullptr)
+    {
+        mItemsForLayer->push_back(&item);
+        return;
+    }
     const auto& order = layer->GetComponents();
     if (std::find(order.begin(), order.end(), &item) != order.end())
         return;
@@ -750,6 +759,49 @@ void SimpleFilledComponent::InsertIntoNavigationLayer(Button& item)
     const int base = self != order.end() ? static_cast<int>(self - order.begin()) : -1;
     if (layer->AddComponent(&item, base + mLayerInsertOffset))
         ++mLayerInsertOffset;
+}
+
+void SimpleFilledComponent::RefreshGatheringLayerItems(const std::function<void()>& refreshAll)
+{
+    std::vector<SmartComponent*> gathered;
+    {
+        const juce::ScopedValueSetter<std::vector<SmartComponent*>*> gathering(mItemsForLayer, &gathered);
+        try
+        {
+            refreshAll();
+        }
+        catch (...)
+        {
+            // The items refreshed before the failure are in the layer, as each would be alone.
+            mItemsForLayer = nullptr;
+            InsertGatheredItemsIntoLayer(gathered);
+            throw;
+        }
+    }
+    InsertGatheredItemsIntoLayer(gathered);
+}
+
+void SimpleFilledComponent::InsertGatheredItemsIntoLayer(const std::vector<SmartComponent*>& items)
+{
+    AccessibilityLayer* layer = GetNavigationLayer();
+    if (items.empty() || layer == nullptr)
+        return;
+    // What one by one would skip: an item in the layer already (another layer took it over
+    // since), or gathered twice. The layer is read once for all of them.
+    const auto& order = layer->GetComponents();
+    std::unordered_set<const SmartComponent*> held(order.begin(), order.end());
+    std::vector<SmartComponent*> adding;
+    adding.reserve(items.size());
+    for (SmartComponent* item : items)
+        if (item->GetNavigationLayer() != layer && held.insert(item).second)
+            adding.push_back(item);
+    if (adding.empty())
+        return;
+    // Each would go right after the ones before it, the first where the next single one would.
+    const auto self = std::find(order.begin(), order.end(), this);
+    const int base = self != order.end() ? static_cast<int>(self - order.begin()) : -1;
+    if (layer->AddComponents(adding, base + mLayerInsertOffset))
+        mLayerInsertOffset += static_cast<int32_t>(adding.size());
 }
 
 std::string SimpleFilledComponent::GetItemImagePath(const std::string& name, bool hover, bool withDefault)

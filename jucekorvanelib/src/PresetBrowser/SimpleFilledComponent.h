@@ -10,6 +10,7 @@
 #include <rapidxml.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <algorithm>
 #include <memory>
 #include <set>
@@ -399,7 +400,16 @@ protected:
     int32_t IndexOfItem(const SmartComponent* component) const;
 
 private:
+    /// Puts an item refreshed with tab navigation into the list's navigation layer (see
+    /// RefreshItem); during a refresh of many items (mItemsForLayer set) it is only gathered.
     void InsertIntoNavigationLayer(Button& item);
+    /// Refreshes the items through `refreshAll` with the items to put into the navigation layer
+    /// gathered, and puts them in together at the end, in the order they came: thousands of items
+    /// put in one by one would each look for its place among all the layer's widgets and move
+    /// every widget after it.
+    void RefreshGatheringLayerItems(const std::function<void()>& refreshAll);
+    void InsertGatheredItemsIntoLayer(const std::vector<SmartComponent*>& items);
+    std::vector<SmartComponent*>* mItemsForLayer = nullptr;
     void RefreshTitle(std::size_t index, bool selected, bool matching);
     void PlaceElement(std::size_t index);
     void PlaceTitle(std::size_t index);

@@ -49,6 +49,34 @@ bool AccessibilityLayer::AddComponent(SmartComponent* component, int index)
     return true;
 }
 
+bool AccessibilityLayer::AddComponents(const std::vector<SmartComponent*>& components, int index)
+{
+    if (index < 0 || index > static_cast<int>(mComponents.size())
+        || std::find(components.begin(), components.end(), nullptr) != components.end())
+        return false;
+    if (components.empty())
+        return true;
+    std::unordered_set<const SmartComponent*> held(mComponents.begin(), mComponents.end());
+    for (SmartComponent* component : components)
+        if (!held.insert(component).second)
+            KORVANE_THROW("[AccessibilityLayer] The component " + component->GetComponentName()
+                          + " is already a child of " + GetListenerName());
+    // One at a time, a widget inserted at the cursor moves it on by one, so the next one is
+    // inserted at the cursor again: the cursor ends after the last of them when it stood on one
+    // of their places, and stays where it is otherwise.
+    const int count = static_cast<int>(components.size());
+    if (index <= mCurrentComponent && mCurrentComponent < index + count)
+        mCurrentComponent = index + count;
+    mComponents.insert(mComponents.begin() + index, components.begin(), components.end());
+    for (SmartComponent* component : components)
+    {
+        component->SetNavigationLayer(this);
+        component->AddListener(this);
+        component->setWantsKeyboardFocus(true);
+    }
+    return true;
+}
+
 void AccessibilityLayer::AddSubLayer(AccessibilityLayer* layer)
 {
     if (layer == nullptr || layer == this)

@@ -56,6 +56,12 @@ public:
     /// Inserts a widget at `index` (0 to the number of widgets); false for no widget or a wrong
     /// index. A widget already in the layer throws CException.
     bool AddComponent(SmartComponent* component, int index);
+    /// Inserts the widgets at `index` in their order, as AddComponent would one after the other at
+    /// `index`, `index` + 1 and so on, with one move of the widgets after them (one by one, each of
+    /// thousands would move every widget after it, and be looked for among all of them). False for
+    /// a null widget or a wrong index, nothing inserted then; a widget already in the layer or
+    /// given twice throws CException before any is inserted.
+    bool AddComponents(const std::vector<SmartComponent*>& components, int index);
     /// Appends a sub-layer (not owned) and becomes its parent.
     void AddSubLayer(AccessibilityLayer* layer);
     /// The next (or previous) widget in focus order from this layer's cursor; may leave the
