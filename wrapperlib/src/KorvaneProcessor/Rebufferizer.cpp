@@ -105,7 +105,29 @@ void Rebufferizer::ResetBuffers()
         std::memset(b.get(), 0, sizeof(float) * kMaxBlockSize);
     for (Buffer& b : mFeedbackBuffers)
         std::memset(b.get(), 0, sizeof(float) * kMaxBlockSize);
+    mSilentSamples = kMaxBlockSize;
     mBlockPosition = 0;
+}
+
+void Rebufferizer::NoteSilentOutputs(uint32_t blockSize)
+{
+    // The blocks wrote [0, blockSize) of each buffer; what lies beyond is as it was. Bits, not
+    // values: a negative zero is handed out as it is.
+    for (const Buffer& b : mOutputBuffers)
+    {
+        const float* samples = b.get();
+        for (uint32_t i = 0; i < blockSize; ++i)
+        {
+            uint32_t bits = 0;
+            std::memcpy(&bits, samples + i, sizeof(bits));
+            if (bits != 0)
+            {
+                mSilentSamples = 0;
+                return;
+            }
+        }
+    }
+    mSilentSamples = std::max(mSilentSamples, blockSize);
 }
 
 QNX_AUDIO_BLOCK_CODE
@@ -338,6 +360,8 @@ bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void*
         idleRun(blockContext, mSecond, idleBlocks);
         AppendBlockEvents(call, lastBlockOffset);
     }
+    if (processBlock != nullptr && mBlockCounter > idleBlocks)
+        NoteSilentOutputs(n);
 
     if (mCallDroppedChanges != 0 || mCallDroppedMidi != 0)
         CountDropped();
@@ -375,8 +399,12 @@ void Rebufferizer::ProcessIdleCall(ProcessBlock& call, IdleRunFunction idleRun, 
             std::memcpy(next, buffer, sizeof(float) * rest);
     };
     const uint32_t outputs = call.mOutputCount;
-    for (uint32_t c = 0; c < outputs; ++c)
-        handOut(call.mOutputs[c], mOutputBuffers[c].get());
+    if (mSilentSamples >= n)
+        for (uint32_t c = 0; c < outputs; ++c)
+            std::memset(call.mOutputs[c], 0, sizeof(float) * frames);
+    else
+        for (uint32_t c = 0; c < outputs; ++c)
+            handOut(call.mOutputs[c], mOutputBuffers[c].get());
     if (call.mFeedback != nullptr)
         for (uint32_t c = 0; c < call.mFeedbackCount; ++c)
             if (call.mFeedback[c] != nullptr)

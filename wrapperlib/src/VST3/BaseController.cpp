@@ -158,6 +158,7 @@ BaseController::BaseController()
       mPresetUndo(std::make_unique<ControllerPresetUndo>(*mLinks->mPresetUndo)),
       mState(std::make_unique<ControllerState>(*mLinks->mState)),
       mActionPasses(std::make_unique<SlotActionPasses>(mSlots)),
+      mSlotSwitches(std::make_unique<ControllerSlotSwitch>(*mLinks->mSlotSwitch)),
       mAudioOutput([this](bool run) {
           // The message listener's timer 4 frees the preview's sources the audio thread let go.
           if (run)
@@ -166,7 +167,6 @@ BaseController::BaseController()
           else
               mMessages.StopTimer(BaseControllerMessageListener::kTimerPreview);
       }),
-      mSlotSwitches(std::make_unique<ControllerSlotSwitch>(*mLinks->mSlotSwitch)),
       mReactions(std::make_unique<ReservedReactions>(*mLinks->mReserved)),
       mKeyboard(std::make_unique<KeyboardBrowsing>(*mLinks->mReserved, mReactions->State())),
       mEditorView(std::make_unique<ControllerEditorView>(*mLinks->mEditorView)),

@@ -938,23 +938,24 @@ private:
     ControllerHostLink mHostLink {[this] { return componentHandler; }};
 
     JuceKorvaneLib::PresetData mDefaultPreset;
-    /// Between initialise and terminate. Written on the message thread; the audio thread reads
-    /// it for every block, also while terminate runs (a block it does not render is silence).
-    std::atomic<bool> mInitialized {false};
     bool mInitializing = false;
     bool mTerminating = false;
     bool mControllerFlag = true;
 
     /// The buses the host sees.
     ControllerBuses mBuses {*this, mHostKind, [this] { return IsAAXWrapper(); }};
-    /// The preset preview and the soft limiter at the end of every block.
-    ControllerAudioOutput mAudioOutput;
-
     SlotTables mCurrentSlotTables {0};
     SlotTables mStoredSlotTables {1};
     std::map<std::string, std::string> mSettings;
     /// The slot switches (the slots' processor instruments and the slot-active flags).
     std::unique_ptr<ControllerSlotSwitch> mSlotSwitches;
+    /// What every block reads of the controller lies together, from here to the processing flags
+    /// of mProcessors: a block meets one page of the object, a few lines of it.
+    /// Between initialise and terminate. Written on the message thread; the audio thread reads
+    /// it for every block, also while terminate runs (a block it does not render is silence).
+    std::atomic<bool> mInitialized {false};
+    /// The preset preview and the soft limiter at the end of every block.
+    ControllerAudioOutput mAudioOutput;
     /// The processor hosting, the slots' run state and the processing flags.
     ControllerProcessors mProcessors {*mSlotSwitches, *mListeners};
     // Host access, registrations, forwarding.
