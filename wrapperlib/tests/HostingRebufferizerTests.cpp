@@ -934,7 +934,7 @@ struct WalkSide
             for (uint32_t i = 0; i < block.mFrameCount; ++i)
             {
                 block.mOutputs[0][i] = side.scale * static_cast<float>(i + 1);
-                block.mOutputs[1][i] = -side.scale * static_cast<float>(i + 1);
+                block.mOutputs[1][i] = 0.0f - side.scale * static_cast<float>(i + 1); // no negative zero
                 block.mFeedback[0][i] = 0.5f * static_cast<float>(i);
             }
         return 1;
