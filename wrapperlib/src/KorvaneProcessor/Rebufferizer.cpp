@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <xmmintrin.h>
 
 namespace Korvane::WrapperLib
 {
@@ -17,6 +18,19 @@ using Processor::ProcessBlock;
 
 namespace
 {
+/// Zeroes a channel four samples a store, here rather than through the library's memset, whose
+/// code and call-table entry an idle block met out of the caches.
+QNX_AUDIO_BLOCK_CODE
+inline void ZeroSamples(float* samples, uint32_t count)
+{
+    const __m128 zero = _mm_setzero_ps();
+    uint32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_ps(samples + i, zero);
+    for (; i < count; ++i)
+        samples[i] = 0.0f;
+}
+
 void PresetBlock(ProcessBlock& block)
 {
     block.mOffline = 0;
@@ -237,7 +251,7 @@ bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void*
         tempo = call.mTransport.mTempo;
         valid = call.mTransport.mPlaying || call.mTransport.mTempo > 0.0f;
         const double rate = call.mTransport.mSampleRate > 0.0f ? call.mTransport.mSampleRate : 44100.0;
-        beatsPerSample = tempo / (rate * 60.0);
+        beatsPerSample = tempo / (rate * mSecondsPerMinute);
         startPosition = call.mTransport.mPositionInBeats;
     }
     else
@@ -401,7 +415,7 @@ void Rebufferizer::ProcessIdleCall(ProcessBlock& call, IdleRunFunction idleRun, 
     const uint32_t outputs = call.mOutputCount;
     if (mSilentSamples >= n)
         for (uint32_t c = 0; c < outputs; ++c)
-            std::memset(call.mOutputs[c], 0, sizeof(float) * frames);
+            ZeroSamples(call.mOutputs[c], frames);
     else
         for (uint32_t c = 0; c < outputs; ++c)
             handOut(call.mOutputs[c], mOutputBuffers[c].get());

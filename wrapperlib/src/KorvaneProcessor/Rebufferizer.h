@@ -149,6 +149,9 @@ private:
     /// blocks write no audio, then hands out zeros without reading the buffers. Set by the
     /// buffers' reset and looked over after each call whose blocks the processor wrote.
     uint32_t mSilentSamples = 0;
+    /// The beats of a sample's factor, a member beside those every call reads: the literal was a
+    /// line of the library's constant pool, met out of the caches.
+    double mSecondsPerMinute = 60.0;
     uint32_t mIdOffset = 0;
     uint64_t mDroppedChanges = 0;
     uint32_t mCallDroppedChanges = 0; ///< of the call being processed

@@ -148,7 +148,6 @@ BaseController::Links::~Links() = default;
 
 BaseController::BaseController()
     : mPerformanceManager(std::make_unique<JuceKorvaneLib::Performance::PerformanceManagerImpl>()),
-      mMixerPerformanceListener(std::make_unique<MixerPerformanceListener>(*mPerformanceManager)),
       mListeners(std::make_unique<ParamListenerRegistry>()),
       mLinks(std::make_unique<Links>(*this)),
       mHostEvents(std::make_unique<HostParamEvents>(*mLinks->mHostEvents)),
@@ -159,6 +158,7 @@ BaseController::BaseController()
       mState(std::make_unique<ControllerState>(*mLinks->mState)),
       mActionPasses(std::make_unique<SlotActionPasses>(mSlots)),
       mSlotSwitches(std::make_unique<ControllerSlotSwitch>(*mLinks->mSlotSwitch)),
+      mMixerPerformanceListener(*mPerformanceManager),
       mAudioOutput([this](bool run) {
           // The message listener's timer 4 frees the preview's sources the audio thread let go.
           if (run)
@@ -657,7 +657,7 @@ bool BaseController::StartProcessors()
         return false;
     }
     mProcessors.Build(*this, GetOutputMidiManagerForProcessing(), mParamMappingMgr.get(),
-                      mMixerPerformanceListener.get(),
+                      &mMixerPerformanceListener,
                       static_cast<float>(processSetup.sampleRate > 0 ? processSetup.sampleRate : 44100.0));
     if (PlugInHandler* handler = mProcessors.Manager()->GetHandler(0))
         mBuses.AddProcessorBuses(handler->GetProcessorInfo());

@@ -12,6 +12,7 @@
 #include "GUI/IEditorViewOwner.h"
 #include "GUI/StandaloneHostNotifier.h"
 #include "KorvaneProcessor/IProcessingHost.h"
+#include "KorvaneProcessor/MixerPerformanceListener.h"
 #include "Macros/ParamMappingMgr.h"
 #include "Params/IParamListener.h"
 #include "Params/IParamManager.h"
@@ -892,7 +893,6 @@ private:
 
     /// First made and last gone: the mixer and the editor's OpenGL context report to it.
     std::unique_ptr<JuceKorvaneLib::Performance::PerformanceManagerImpl> mPerformanceManager;
-    std::unique_ptr<MixerPerformanceListener> mMixerPerformanceListener;
     /// The message thread and the listener that carries calls to it.
     ControllerMessagePlumbing mMessages;
     std::unique_ptr<ParamListenerRegistry> mListeners;
@@ -951,6 +951,8 @@ private:
     std::unique_ptr<ControllerSlotSwitch> mSlotSwitches;
     /// What every block reads of the controller lies together, from here to the processing flags
     /// of mProcessors: a block meets one page of the object, a few lines of it.
+    /// The mixer's statistics listener, on the performance manager above.
+    MixerPerformanceListener mMixerPerformanceListener;
     /// Between initialise and terminate. Written on the message thread; the audio thread reads
     /// it for every block, also while terminate runs (a block it does not render is silence).
     std::atomic<bool> mInitialized {false};
