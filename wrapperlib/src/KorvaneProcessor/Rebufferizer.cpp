@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <xmmintrin.h>
+#include <immintrin.h>
 
 namespace Korvane::WrapperLib
 {
@@ -18,15 +18,48 @@ using Processor::ProcessBlock;
 
 namespace
 {
-/// Zeroes a channel four samples a store, here rather than through the library's memset, whose
-/// code and call-table entry an idle block met out of the caches.
-QNX_AUDIO_BLOCK_CODE
-inline void ZeroSamples(float* samples, uint32_t count)
+bool WideStoresAvailable()
 {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}
+
+// Zeroing a channel here rather than through the library's memset, whose code and call-table
+// entry an idle block met out of the caches: 32 samples a turn, in 256-bit stores where the
+// processor has them.
+QNX_AUDIO_BLOCK_CODE __attribute__((target("avx")))
+void ZeroSamplesWide(float* samples, uint32_t count)
+{
+    const __m256 zero = _mm256_setzero_ps();
+    uint32_t i = 0;
+    for (; i + 32 <= count; i += 32)
+    {
+        _mm256_storeu_ps(samples + i, zero);
+        _mm256_storeu_ps(samples + i + 8, zero);
+        _mm256_storeu_ps(samples + i + 16, zero);
+        _mm256_storeu_ps(samples + i + 24, zero);
+    }
+    for (; i < count; ++i)
+        samples[i] = 0.0f;
+}
+
+QNX_AUDIO_BLOCK_CODE
+void ZeroSamples(float* samples, uint32_t count, bool wide)
+{
+    if (wide)
+    {
+        ZeroSamplesWide(samples, count);
+        return;
+    }
     const __m128 zero = _mm_setzero_ps();
     uint32_t i = 0;
-    for (; i + 4 <= count; i += 4)
+    for (; i + 16 <= count; i += 16)
+    {
         _mm_storeu_ps(samples + i, zero);
+        _mm_storeu_ps(samples + i + 4, zero);
+        _mm_storeu_ps(samples + i + 8, zero);
+        _mm_storeu_ps(samples + i + 12, zero);
+    }
     for (; i < count; ++i)
         samples[i] = 0.0f;
 }
@@ -41,7 +74,7 @@ void PresetBlock(ProcessBlock& block)
 }
 } // namespace
 
-Rebufferizer::Rebufferizer()
+Rebufferizer::Rebufferizer() : mWideStores(WideStoresAvailable())
 {
     PresetBlock(mFirst);
     PresetBlock(mSecond);
@@ -415,7 +448,7 @@ void Rebufferizer::ProcessIdleCall(ProcessBlock& call, IdleRunFunction idleRun, 
     const uint32_t outputs = call.mOutputCount;
     if (mSilentSamples >= n)
         for (uint32_t c = 0; c < outputs; ++c)
-            ZeroSamples(call.mOutputs[c], frames);
+            ZeroSamples(call.mOutputs[c], frames, mWideStores);
     else
         for (uint32_t c = 0; c < outputs; ++c)
             handOut(call.mOutputs[c], mOutputBuffers[c].get());

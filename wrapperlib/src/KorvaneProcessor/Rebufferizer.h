@@ -152,6 +152,8 @@ private:
     /// The beats of a sample's factor, a member beside those every call reads: the literal was a
     /// line of the library's constant pool, met out of the caches.
     double mSecondsPerMinute = 60.0;
+    /// Whether the processor has 256-bit stores, for the idle call's zeros.
+    bool mWideStores = false;
     uint32_t mIdOffset = 0;
     uint64_t mDroppedChanges = 0;
     uint32_t mCallDroppedChanges = 0; ///< of the call being processed
