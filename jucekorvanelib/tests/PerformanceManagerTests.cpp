@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -104,6 +105,56 @@ const std::vector<std::string> kAudioPoints {"AudioProcessing:total time", "Audi
                                              "AudioProcessing:SlotB"};
 const std::vector<std::string> kRenderPoints {"RenderFrame", "RenderFrame::MessageManagerLock", "RenderFrame::Repaint",
                                               "RenderFrame::RenderOpenGL", "RenderFrame::SwapBuffers", "GPU"};
+
+// The queue between a producer and the worker hands over every point in order while both run
+// at once, the producer waiting on a full ring (a ring of 7 fills often) and the consumer on an
+// empty one; it holds exactly its capacity.
+TEST(PerformanceQueue, PointsCrossBetweenTwoThreadsInOrderAndAFullRingHoldsItsCapacity)
+{
+    PointQueue<AudioStatistics, 7> queue;
+    for (int i = 0; i < 7; ++i)
+        ASSERT_TRUE(queue.push(Block(512, static_cast<float>(i)))) << i;
+    EXPECT_FALSE(queue.push(Block(512)));
+    EXPECT_EQ(queue.read_available(), 7u);
+    AudioStatistics point;
+    for (int i = 0; i < 7; ++i)
+    {
+        ASSERT_TRUE(queue.pop(point)) << i;
+        EXPECT_EQ(point.totalTime, static_cast<float>(i));
+    }
+    EXPECT_FALSE(queue.pop(point));
+    EXPECT_EQ(queue.read_available(), 0u);
+
+    constexpr int kPoints = 100000;
+    std::atomic<bool> stop {false};
+    std::thread producer([&queue, &stop] {
+        for (int i = 0; i < kPoints; ++i)
+            while (!queue.push(Block(static_cast<uint16_t>(i), static_cast<float>(i))))
+            {
+                if (stop.load())
+                    return;
+                std::this_thread::yield();
+            }
+    });
+    int next = 0;
+    bool inOrder = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (next < kPoints && std::chrono::steady_clock::now() < deadline)
+    {
+        if (!queue.pop(point))
+        {
+            std::this_thread::yield();
+            continue;
+        }
+        inOrder = inOrder && point.totalTime == static_cast<float>(next) &&
+                  point.numSamples == static_cast<uint16_t>(next) && point.slotTime[3] == 9.0f;
+        ++next;
+    }
+    stop = true;
+    producer.join();
+    EXPECT_EQ(next, kPoints) << "the points did not all arrive within a minute";
+    EXPECT_TRUE(inOrder);
+}
 
 TEST_F(PerformanceManagerTest, AFullQueueRefusesPointsUntilTheWorkerDrainsIt)
 {

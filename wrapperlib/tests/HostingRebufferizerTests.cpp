@@ -14,6 +14,7 @@
 
 #include <cfenv>
 #include <cstdio>
+#include <cstring>
 #include <cmath>
 #include <dlfcn.h>
 #include <filesystem>
@@ -932,8 +933,8 @@ struct WalkSide
         if (side.writes)
             for (uint32_t i = 0; i < block.mFrameCount; ++i)
             {
-                block.mOutputs[0][i] = static_cast<float>(i + 1);
-                block.mOutputs[1][i] = -static_cast<float>(i + 1);
+                block.mOutputs[0][i] = side.scale * static_cast<float>(i + 1);
+                block.mOutputs[1][i] = 0.0f - side.scale * static_cast<float>(i + 1); // no negative zero
                 block.mFeedback[0][i] = 0.5f * static_cast<float>(i);
             }
         return 1;
@@ -947,6 +948,7 @@ struct WalkSide
     }
     Rebufferizer rebufferizer;
     bool writes = true;
+    float scale = 1.0f; ///< of the ramp the writing blocks leave in the outputs
     std::vector<ProcessTransport> blocks;
     std::vector<uint32_t> runs;
 };
@@ -1014,6 +1016,82 @@ TEST(HostingRebufferizerIdle, AnIdleRunWalksTheCallAsTheBlockWalkDoes)
                 EXPECT_EQ(byRun.blocks.back().mPlaying, byBlock.blocks.back().mPlaying) << what;
             }
             first = false;
+        }
+        EXPECT_FALSE(byRun.runs.empty()) << c.what;
+    }
+}
+
+namespace
+{
+/// The bits of each sample: a negative zero is not a zero here.
+std::vector<std::vector<uint32_t>> SampleBits(const std::vector<std::vector<float>>& channels)
+{
+    std::vector<std::vector<uint32_t>> bits;
+    for (const std::vector<float>& channel : channels)
+    {
+        bits.emplace_back(channel.size());
+        std::memcpy(bits.back().data(), channel.data(), sizeof(float) * channel.size());
+    }
+    return bits;
+}
+} // namespace
+
+// Idle calls hand the host the bits the blocks before them left in the buffers, as the block walk
+// does: the zeroed buffers of a fresh rebufferizer, a ramp, silence written over a ramp, negative
+// zeros, and a ramp left beyond the reach of a shorter block size's silence.
+TEST(HostingRebufferizerIdle, IdleCallsHandOutWhatTheBlocksBeforeThemLeft)
+{
+    struct Step
+    {
+        uint32_t blockSize;
+        bool writes; ///< a call whose blocks write the ramp times `scale`; else the size alone
+        float scale;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"fresh buffers", {}},
+        {"a ramp", {{64, true, 1.0f}}},
+        {"silence over a ramp", {{64, true, 1.0f}, {64, true, 0.0f}}},
+        {"negative zeros", {{64, true, -0.0f}}},
+        {"a ramp beyond a shorter block's silence", {{64, true, 1.0f}, {32, true, 0.0f}, {64, false, 0.0f}}},
+    };
+    for (const Case& c : cases)
+    {
+        WalkSide byBlock(false);
+        WalkSide byRun(false);
+        const auto play = [](WalkSide& side, uint32_t frames, bool idle) {
+            Call call(frames);
+            call.out.assign(2, std::vector<float>(frames, -7.0f));
+            call.outPtr = {call.out[0].data(), call.out[1].data()};
+            call.block.mOutputs = call.outPtr.data();
+            call.block.mOutputCount = 2;
+            std::vector<float> feedback(frames);
+            float* feedbackPointer = feedback.data();
+            call.block.mFeedback = &feedbackPointer;
+            call.block.mFeedbackCount = 1;
+            EXPECT_TRUE(side.rebufferizer.Process(call.Ready(), &WalkSide::Block, &side, idle ? &WalkSide::Run : nullptr));
+            return call.out;
+        };
+        for (const Step& step : c.steps)
+            for (WalkSide* side : {&byBlock, &byRun})
+            {
+                side->rebufferizer.SetBlockSize(step.blockSize);
+                side->rebufferizer.ResetBlockPosition();
+                side->writes = step.writes;
+                side->scale = step.scale;
+                if (step.writes)
+                    play(*side, 3 * step.blockSize, false);
+            }
+        byBlock.writes = false;
+        byRun.writes = false;
+        for (const uint32_t frames : {100u, 7u, 64u, 300u})
+        {
+            const auto expected = SampleBits(play(byBlock, frames, false));
+            EXPECT_EQ(SampleBits(play(byRun, frames, true)), expected) << c.what << ", a call of " << frames;
         }
         EXPECT_FALSE(byRun.runs.empty()) << c.what;
     }

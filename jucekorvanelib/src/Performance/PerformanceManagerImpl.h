@@ -2,9 +2,9 @@
 // The performance manager of one plug-in instance.
 
 #include "Performance/IPerformanceManager.h"
+#include "Performance/PointQueue.h"
 
 #include <boost/circular_buffer.hpp>
-#include <boost/lockfree/spsc_queue.hpp>
 
 #include <PriorityInheritanceMutex.h>
 
@@ -71,7 +71,7 @@ public:
 private:
     static bool PushAudio(void* context, const AudioStatistics& point);
     template <typename Point>
-    using Queue = boost::lockfree::spsc_queue<Point, boost::lockfree::capacity<kQueueCapacity>>;
+    using Queue = PointQueue<Point, kQueueCapacity>;
 
     const Drain mDrain;
     mutable PriorityInheritanceMutex mLock;

@@ -171,8 +171,6 @@ public:
     /// The mode of slot switches: 0 holds them back, 3 lets the controller choose the switch
     /// mode from the slots' instruments, any other value is the switch mode itself.
     int32_t mPresetTransitionKind = 0;
-    /// Copied into the slot run state at every block start.
-    std::atomic<uint8_t> mLayeringFlag {0};
     bool mWaitForAsyncLoad = false;
 
 private:
@@ -192,6 +190,13 @@ private:
     std::unique_ptr<PrePlugInHandler> mPreHandler;
     std::vector<ProcessorSlot> mMain;
     std::vector<ProcessorSlot> mSecond;
+
+public:
+    /// Copied into the slot run state at every block start; beside the slot list every block
+    /// reads, in the same line.
+    std::atomic<uint8_t> mLayeringFlag {0};
+
+private:
     std::vector<ProcessorSlot> mPending;
 
     struct CacheLimit

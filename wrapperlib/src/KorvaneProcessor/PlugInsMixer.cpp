@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <iomanip>
 #include <pthread.h>
 #include <sstream>
@@ -29,10 +30,13 @@ namespace
 /// A full statistics queue is logged once per process lifetime, whichever mixer meets it.
 std::atomic<bool> gStatisticsFullWarned {false};
 
+// The steady clock's reading, straight from the system: the standard library's call on the way
+// was a page of code and one of its own call table that a block met out of the caches.
 int64_t NowNanos()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 void AddInto(float* target, const float* source, uint32_t frames)

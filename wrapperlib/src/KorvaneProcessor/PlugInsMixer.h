@@ -160,8 +160,10 @@ private:
         auto Tie() const
         {
             return std::tie(mHandler, mSlot, mOutputNumber, mInputNumber, mFeedbackNumber, mFeedback, mSlotCount,
-                            mHostOutputChannels, mHostInputChannels, mHostOutputs, mHostInputs);
+                            mHostOutputChannels, mHostInputChannels, mHostOutputs[0], mHostOutputs[1],
+                            mHostInputs[0], mHostInputs[1]);
         }
+        /// Field by field: the arrays' comparison called the library's memcmp, a page of its own.
         bool operator==(const BusLayout& other) const { return Tie() == other.Tie(); }
     };
 

@@ -277,19 +277,18 @@ private:
     std::atomic<bool> mBlockSinceTick {false};
     /// Edit numbers and their acknowledgements.
     ProcessDataEditAcks mAcks;
+    // From here to the note bases: what every block reads, in a few lines together.
     IProcessingHost* mHost = nullptr;
     PlugInsManager* mManager = nullptr;
-    AudioSideCounts mOwnCounts;
     OutputMidiManager* mMidiOutput = nullptr;
     ParamMappingMgr* mMapping = nullptr;
     std::shared_ptr<Platform::MessageThread> mMessageThread; ///< kToolkit, until LeaveMessageThread
     std::unique_ptr<ProcessDataStore> mStore;
     std::array<std::atomic<uint8_t>, ProcessDataStore::kSlotCount> mOutputOverflow {};
+    AudioSideCounts mOwnCounts;
     /// Macro and mapping propagation on the audio side, with the value mirrors.
     ProcessDataMacros mMacros;
     std::array<std::optional<uint32_t>, 4> mSlotNoteBases;
-    /// Per slot, the last value the host gave each MIDI controller helper (the slot's audio side).
-    std::array<std::array<float, kMidiHelperCount>, ProcessDataStore::kSlotCount> mHostHelperValues {};
     std::optional<uint32_t> mGlobalNoteBase;
     std::optional<uint32_t> mMidiChannelId;
     std::optional<uint32_t> mAllSoundsOffId;
@@ -304,5 +303,8 @@ private:
     bool mNoteOutputReady = false;
     uint32_t mKeyPressureId = 0;
     std::array<uint32_t, 4> mHeldNoteCounts {};
+    /// Per slot, the last value the host gave each MIDI controller helper (the slot's audio side).
+    /// Last: only blocks with host changes of helpers read it.
+    std::array<std::array<float, kMidiHelperCount>, ProcessDataStore::kSlotCount> mHostHelperValues {};
 };
 } // namespace Korvane::WrapperLib

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <immintrin.h>
 
 namespace Korvane::WrapperLib
 {
@@ -17,6 +18,52 @@ using Processor::ProcessBlock;
 
 namespace
 {
+bool WideStoresAvailable()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}
+
+// Zeroing a channel here rather than through the library's memset, whose code and call-table
+// entry an idle block met out of the caches: 32 samples a turn, in 256-bit stores where the
+// processor has them.
+QNX_AUDIO_BLOCK_CODE __attribute__((target("avx")))
+void ZeroSamplesWide(float* samples, uint32_t count)
+{
+    const __m256 zero = _mm256_setzero_ps();
+    uint32_t i = 0;
+    for (; i + 32 <= count; i += 32)
+    {
+        _mm256_storeu_ps(samples + i, zero);
+        _mm256_storeu_ps(samples + i + 8, zero);
+        _mm256_storeu_ps(samples + i + 16, zero);
+        _mm256_storeu_ps(samples + i + 24, zero);
+    }
+    for (; i < count; ++i)
+        samples[i] = 0.0f;
+}
+
+QNX_AUDIO_BLOCK_CODE
+void ZeroSamples(float* samples, uint32_t count, bool wide)
+{
+    if (wide)
+    {
+        ZeroSamplesWide(samples, count);
+        return;
+    }
+    const __m128 zero = _mm_setzero_ps();
+    uint32_t i = 0;
+    for (; i + 16 <= count; i += 16)
+    {
+        _mm_storeu_ps(samples + i, zero);
+        _mm_storeu_ps(samples + i + 4, zero);
+        _mm_storeu_ps(samples + i + 8, zero);
+        _mm_storeu_ps(samples + i + 12, zero);
+    }
+    for (; i < count; ++i)
+        samples[i] = 0.0f;
+}
+
 void PresetBlock(ProcessBlock& block)
 {
     block.mOffline = 0;
@@ -27,7 +74,7 @@ void PresetBlock(ProcessBlock& block)
 }
 } // namespace
 
-Rebufferizer::Rebufferizer()
+Rebufferizer::Rebufferizer() : mWideStores(WideStoresAvailable())
 {
     PresetBlock(mFirst);
     PresetBlock(mSecond);
@@ -105,7 +152,29 @@ void Rebufferizer::ResetBuffers()
         std::memset(b.get(), 0, sizeof(float) * kMaxBlockSize);
     for (Buffer& b : mFeedbackBuffers)
         std::memset(b.get(), 0, sizeof(float) * kMaxBlockSize);
+    mSilentSamples = kMaxBlockSize;
     mBlockPosition = 0;
+}
+
+void Rebufferizer::NoteSilentOutputs(uint32_t blockSize)
+{
+    // The blocks wrote [0, blockSize) of each buffer; what lies beyond is as it was. Bits, not
+    // values: a negative zero is handed out as it is.
+    for (const Buffer& b : mOutputBuffers)
+    {
+        const float* samples = b.get();
+        for (uint32_t i = 0; i < blockSize; ++i)
+        {
+            uint32_t bits = 0;
+            std::memcpy(&bits, samples + i, sizeof(bits));
+            if (bits != 0)
+            {
+                mSilentSamples = 0;
+                return;
+            }
+        }
+    }
+    mSilentSamples = std::max(mSilentSamples, blockSize);
 }
 
 QNX_AUDIO_BLOCK_CODE
@@ -215,7 +284,7 @@ bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void*
         tempo = call.mTransport.mTempo;
         valid = call.mTransport.mPlaying || call.mTransport.mTempo > 0.0f;
         const double rate = call.mTransport.mSampleRate > 0.0f ? call.mTransport.mSampleRate : 44100.0;
-        beatsPerSample = tempo / (rate * 60.0);
+        beatsPerSample = tempo / (rate * mSecondsPerMinute);
         startPosition = call.mTransport.mPositionInBeats;
     }
     else
@@ -338,6 +407,8 @@ bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void*
         idleRun(blockContext, mSecond, idleBlocks);
         AppendBlockEvents(call, lastBlockOffset);
     }
+    if (processBlock != nullptr && mBlockCounter > idleBlocks)
+        NoteSilentOutputs(n);
 
     if (mCallDroppedChanges != 0 || mCallDroppedMidi != 0)
         CountDropped();
@@ -375,8 +446,12 @@ void Rebufferizer::ProcessIdleCall(ProcessBlock& call, IdleRunFunction idleRun, 
             std::memcpy(next, buffer, sizeof(float) * rest);
     };
     const uint32_t outputs = call.mOutputCount;
-    for (uint32_t c = 0; c < outputs; ++c)
-        handOut(call.mOutputs[c], mOutputBuffers[c].get());
+    if (mSilentSamples >= n)
+        for (uint32_t c = 0; c < outputs; ++c)
+            ZeroSamples(call.mOutputs[c], frames, mWideStores);
+    else
+        for (uint32_t c = 0; c < outputs; ++c)
+            handOut(call.mOutputs[c], mOutputBuffers[c].get());
     if (call.mFeedback != nullptr)
         for (uint32_t c = 0; c < call.mFeedbackCount; ++c)
             if (call.mFeedback[c] != nullptr)

@@ -117,6 +117,9 @@ private:
                          const TransportBase& base);
     /// Appends the output events of the block just processed to the call's lists at `hostOffset`.
     void AppendBlockEvents(Processor::ProcessBlock& call, uint32_t hostOffset);
+    /// After a walk whose blocks went to the processor: how many leading samples of every output
+    /// buffer are now known to hold zeros (see mSilentSamples).
+    void NoteSilentOutputs(uint32_t blockSize);
     /// Counts a call whose channel counts do not fit the processor's and answers false.
     bool RefuseCounts(const Processor::ProcessBlock& call) const;
     /// Adds the call's dropped changes and MIDI events to the counts.
@@ -142,6 +145,15 @@ private:
     std::vector<Processor::EventList*> mEventListPointers;
 
     uint32_t mBlockPosition = 0;
+    /// The leading samples of every output buffer known to be all zero bits: an idle call, whose
+    /// blocks write no audio, then hands out zeros without reading the buffers. Set by the
+    /// buffers' reset and looked over after each call whose blocks the processor wrote.
+    uint32_t mSilentSamples = 0;
+    /// The beats of a sample's factor, a member beside those every call reads: the literal was a
+    /// line of the library's constant pool, met out of the caches.
+    double mSecondsPerMinute = 60.0;
+    /// Whether the processor has 256-bit stores, for the idle call's zeros.
+    bool mWideStores = false;
     uint32_t mIdOffset = 0;
     uint64_t mDroppedChanges = 0;
     uint32_t mCallDroppedChanges = 0; ///< of the call being processed

@@ -125,7 +125,12 @@ public:
     void onParamChanged(uint32_t id, const ParamValue& value, int origin) override;
 
     /// Audio side: true once after the manager asked for the mapping caches to be emptied.
-    bool TakeResetRequest() { return mResetRequest.exchange(0, std::memory_order_acq_rel) != 0; }
+    /// Read before it is written: most blocks find none, and leave the flag's line unwritten.
+    bool TakeResetRequest()
+    {
+        return mResetRequest.load(std::memory_order_acquire) != 0 &&
+               mResetRequest.exchange(0, std::memory_order_acq_rel) != 0;
+    }
     void RequestReset() { mResetRequest.store(1, std::memory_order_release); }
     /// True when none of the three propagation flags stops macro propagation.
     bool AcceptsPropagation() const

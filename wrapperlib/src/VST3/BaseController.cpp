@@ -148,7 +148,6 @@ BaseController::Links::~Links() = default;
 
 BaseController::BaseController()
     : mPerformanceManager(std::make_unique<JuceKorvaneLib::Performance::PerformanceManagerImpl>()),
-      mMixerPerformanceListener(std::make_unique<MixerPerformanceListener>(*mPerformanceManager)),
       mListeners(std::make_unique<ParamListenerRegistry>()),
       mLinks(std::make_unique<Links>(*this)),
       mHostEvents(std::make_unique<HostParamEvents>(*mLinks->mHostEvents)),
@@ -158,6 +157,8 @@ BaseController::BaseController()
       mPresetUndo(std::make_unique<ControllerPresetUndo>(*mLinks->mPresetUndo)),
       mState(std::make_unique<ControllerState>(*mLinks->mState)),
       mActionPasses(std::make_unique<SlotActionPasses>(mSlots)),
+      mSlotSwitches(std::make_unique<ControllerSlotSwitch>(*mLinks->mSlotSwitch)),
+      mMixerPerformanceListener(*mPerformanceManager),
       mAudioOutput([this](bool run) {
           // The message listener's timer 4 frees the preview's sources the audio thread let go.
           if (run)
@@ -166,7 +167,6 @@ BaseController::BaseController()
           else
               mMessages.StopTimer(BaseControllerMessageListener::kTimerPreview);
       }),
-      mSlotSwitches(std::make_unique<ControllerSlotSwitch>(*mLinks->mSlotSwitch)),
       mReactions(std::make_unique<ReservedReactions>(*mLinks->mReserved)),
       mKeyboard(std::make_unique<KeyboardBrowsing>(*mLinks->mReserved, mReactions->State())),
       mEditorView(std::make_unique<ControllerEditorView>(*mLinks->mEditorView)),
@@ -657,7 +657,7 @@ bool BaseController::StartProcessors()
         return false;
     }
     mProcessors.Build(*this, GetOutputMidiManagerForProcessing(), mParamMappingMgr.get(),
-                      mMixerPerformanceListener.get(),
+                      &mMixerPerformanceListener,
                       static_cast<float>(processSetup.sampleRate > 0 ? processSetup.sampleRate : 44100.0));
     if (PlugInHandler* handler = mProcessors.Manager()->GetHandler(0))
         mBuses.AddProcessorBuses(handler->GetProcessorInfo());

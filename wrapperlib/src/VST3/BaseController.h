@@ -12,6 +12,7 @@
 #include "GUI/IEditorViewOwner.h"
 #include "GUI/StandaloneHostNotifier.h"
 #include "KorvaneProcessor/IProcessingHost.h"
+#include "KorvaneProcessor/MixerPerformanceListener.h"
 #include "Macros/ParamMappingMgr.h"
 #include "Params/IParamListener.h"
 #include "Params/IParamManager.h"
@@ -892,7 +893,6 @@ private:
 
     /// First made and last gone: the mixer and the editor's OpenGL context report to it.
     std::unique_ptr<JuceKorvaneLib::Performance::PerformanceManagerImpl> mPerformanceManager;
-    std::unique_ptr<MixerPerformanceListener> mMixerPerformanceListener;
     /// The message thread and the listener that carries calls to it.
     ControllerMessagePlumbing mMessages;
     std::unique_ptr<ParamListenerRegistry> mListeners;
@@ -938,23 +938,26 @@ private:
     ControllerHostLink mHostLink {[this] { return componentHandler; }};
 
     JuceKorvaneLib::PresetData mDefaultPreset;
-    /// Between initialise and terminate. Written on the message thread; the audio thread reads
-    /// it for every block, also while terminate runs (a block it does not render is silence).
-    std::atomic<bool> mInitialized {false};
     bool mInitializing = false;
     bool mTerminating = false;
     bool mControllerFlag = true;
 
     /// The buses the host sees.
     ControllerBuses mBuses {*this, mHostKind, [this] { return IsAAXWrapper(); }};
-    /// The preset preview and the soft limiter at the end of every block.
-    ControllerAudioOutput mAudioOutput;
-
     SlotTables mCurrentSlotTables {0};
     SlotTables mStoredSlotTables {1};
     std::map<std::string, std::string> mSettings;
     /// The slot switches (the slots' processor instruments and the slot-active flags).
     std::unique_ptr<ControllerSlotSwitch> mSlotSwitches;
+    /// What every block reads of the controller lies together, from here to the processing flags
+    /// of mProcessors: a block meets one page of the object, a few lines of it.
+    /// The mixer's statistics listener, on the performance manager above.
+    MixerPerformanceListener mMixerPerformanceListener;
+    /// Between initialise and terminate. Written on the message thread; the audio thread reads
+    /// it for every block, also while terminate runs (a block it does not render is silence).
+    std::atomic<bool> mInitialized {false};
+    /// The preset preview and the soft limiter at the end of every block.
+    ControllerAudioOutput mAudioOutput;
     /// The processor hosting, the slots' run state and the processing flags.
     ControllerProcessors mProcessors {*mSlotSwitches, *mListeners};
     // Host access, registrations, forwarding.

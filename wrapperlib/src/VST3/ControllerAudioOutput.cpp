@@ -63,10 +63,25 @@ void ControllerAudioOutput::SoftLimit(float* samples, int32_t count)
 // The wide pass of SoftLimit: as the narrow one below, 32 samples a turn in four lanes of
 // eight. The largest magnitudes never hold a NaN (the maximum answers the peak so far when the
 // sample is one), so they combine in any order.
-QNX_AUDIO_BLOCK_CODE __attribute__((target("avx")))
+ControllerAudioOutput::LimiterFactors ControllerAudioOutput::MakeLimiterFactors()
+{
+    LimiterFactors factors {};
+    const uint32_t magnitude = 0x7fffffff;
+    std::memcpy(&factors.mMagnitude, &magnitude, sizeof(magnitude));
+    factors.mThreshold = kLimiterThreshold;
+    return factors;
+}
+
 bool ControllerAudioOutput::AnyAboveThresholdWide(const float* samples, int32_t count)
 {
-    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    static const LimiterFactors factors = MakeLimiterFactors();
+    return AnyAboveThresholdWide(samples, count, factors);
+}
+
+QNX_AUDIO_BLOCK_CODE __attribute__((target("avx")))
+bool ControllerAudioOutput::AnyAboveThresholdWide(const float* samples, int32_t count, const LimiterFactors& factors)
+{
+    const __m256 magnitude = _mm256_broadcast_ss(&factors.mMagnitude);
     __m256 peak0 = _mm256_setzero_ps();
     __m256 peak1 = _mm256_setzero_ps();
     __m256 peak2 = _mm256_setzero_ps();
@@ -82,9 +97,9 @@ bool ControllerAudioOutput::AnyAboveThresholdWide(const float* samples, int32_t 
     for (; k + 8 <= count; k += 8)
         peak0 = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(samples + k), magnitude), peak0);
     const __m256 peak = _mm256_max_ps(_mm256_max_ps(peak0, peak1), _mm256_max_ps(peak2, peak3));
-    bool any = _mm256_movemask_ps(_mm256_cmp_ps(peak, _mm256_set1_ps(kLimiterThreshold), _CMP_GT_OQ)) != 0;
+    bool any = _mm256_movemask_ps(_mm256_cmp_ps(peak, _mm256_broadcast_ss(&factors.mThreshold), _CMP_GT_OQ)) != 0;
     for (; k < count && !any; ++k)
-        any = std::fabs(samples[k]) > kLimiterThreshold;
+        any = std::fabs(samples[k]) > factors.mThreshold;
     return any;
 }
 
@@ -179,7 +194,13 @@ void ControllerAudioOutput::Finish(Steinberg::Vst::ProcessData& data)
     for (int32 b = 0; b < data.numOutputs; ++b)
         if (data.outputs[b].channelBuffers32 != nullptr)
             for (int32 ch = 0; ch < data.outputs[b].numChannels; ++ch)
-                SoftLimit(data.outputs[b].channelBuffers32[ch], data.numSamples, mWideLimiter);
+            {
+                float* samples = data.outputs[b].channelBuffers32[ch];
+                if (!mWideLimiter)
+                    SoftLimit(samples, data.numSamples, false);
+                else if (samples != nullptr && AnyAboveThresholdWide(samples, data.numSamples, mLimiterFactors))
+                    LimitPeaks(samples, data.numSamples);
+            }
 }
 
 void ControllerAudioOutput::MakePreviewPlayer(bool wanted)

@@ -43,8 +43,18 @@ public:
     static bool HasWideLimiter();
     /// SoftLimit's bending of the samples above the threshold, in a block that has some.
     static void LimitPeaks(float* samples, int32_t count);
+    /// The wide pass's two factors: the magnitude mask (its bits as a float) and the threshold.
+    struct LimiterFactors
+    {
+        float mMagnitude;
+        float mThreshold;
+    };
+    static LimiterFactors MakeLimiterFactors();
     /// SoftLimit's wide pass: whether a sample's magnitude lies above the threshold.
     static bool AnyAboveThresholdWide(const float* samples, int32_t count);
+    /// The same with the factors read from `factors` (in a line the block reads anyway) rather
+    /// than from the library's constant pool.
+    static bool AnyAboveThresholdWide(const float* samples, int32_t count, const LimiterFactors& factors);
     /// Silences every output channel of the block.
     static void ClearOutputs(Steinberg::Vst::ProcessData& data);
 
@@ -66,9 +76,11 @@ public:
     PresetPreviewPlayer* GetPreviewPlayer() const { return mPreviewPlayer.get(); }
 
 private:
-    std::function<void(bool run)> mRunReleaseTimer;
-    /// SoftLimit's pass for this processor, beside the preview player every block looks at.
+    /// SoftLimit's pass for this processor and its factors, beside the preview player every
+    /// block looks at.
     const bool mWideLimiter = HasWideLimiter();
+    const LimiterFactors mLimiterFactors = MakeLimiterFactors();
     std::unique_ptr<PresetPreviewPlayer> mPreviewPlayer;
+    std::function<void(bool run)> mRunReleaseTimer;
 };
 } // namespace Korvane::WrapperLib

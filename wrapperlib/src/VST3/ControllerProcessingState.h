@@ -12,15 +12,16 @@ namespace Korvane::WrapperLib
 /// processing calls and the preset loads.
 struct ControllerProcessingState
 {
+    // First what every block reads, together.
     /// Set by each `process` call, taken by TestAndClearProcessFlag.
     std::atomic<bool> mProcessFlag {false};
     /// Set while a preset state is applied to the parameters: blocks then skip the engine.
     std::atomic<bool> mPresetStateLoading {false};
-    double mWorkingSampleRate = 0.0;
-    /// Audio blocks inside the mixer right now; the processors are torn down only at 0.
-    MixerBlockCount mBlocksInMixer;
     std::atomic<bool> mMixerOpen {false};
     std::atomic<bool> mIsProcessing {false};
+    /// Audio blocks inside the mixer right now; the processors are torn down only at 0.
+    MixerBlockCount mBlocksInMixer;
+    double mWorkingSampleRate = 0.0;
     bool mProcessorsRunning = false;
     std::atomic<bool> mSupportedSampleRate {true};
 };

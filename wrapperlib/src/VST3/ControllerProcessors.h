@@ -90,7 +90,8 @@ private:
     std::unique_ptr<PlugInsManager> mPlugInsManager;
     std::unique_ptr<ProcessDataManager> mProcessDataManager;
     std::unique_ptr<PlugInsMixer> mMixer;
-    SlotRunState mRunState;
+    /// The flags before the run state: what a block reads of this object lies in its first lines.
     ControllerProcessingState mState;
+    SlotRunState mRunState;
 };
 } // namespace Korvane::WrapperLib
