@@ -88,11 +88,15 @@ CREATE TABLE IF NOT EXISTS Status (name TEXT PRIMARY KEY, value TEXT NOT NULL, t
 
 /// What the browser's queries need besides the tables: the indexes of the filter joins and the
 /// variation row every preset refers to by default (key 1, the plain instrument). Made sure of on
-/// every start.
+/// every start. The characteristics' index holds the preset keys too, so that the presets of a
+/// characteristic are read from the index alone; it serves every use of the index on the
+/// characteristic alone that earlier files have, which goes.
 constexpr const char* kQuerySupport = R"SQL(
 CREATE INDEX IF NOT EXISTS Preset_Id_pack ON Preset_Id (pack);
 CREATE INDEX IF NOT EXISTS Preset_Id_type_v2 ON Preset_Id (type_v2);
-CREATE INDEX IF NOT EXISTS Preset_Characteristics_characteristic ON Preset_Characteristics (characteristic_key);
+CREATE INDEX IF NOT EXISTS Preset_Characteristics_characteristic_preset
+  ON Preset_Characteristics (characteristic_key, preset_key);
+DROP INDEX IF EXISTS Preset_Characteristics_characteristic;
 CREATE INDEX IF NOT EXISTS Preset_Tags_V2_tag ON Preset_Tags_V2 (tag_key);
 INSERT OR IGNORE INTO Variations (key_id, name, display_name, variation_idx, instrument_id) VALUES (1, '', '', 0, 0);
 )SQL";
@@ -352,7 +356,7 @@ void PresetDatabase::Fail(sqlite3* connection, int code)
 }
 
 int PresetDatabase::Run(ConnectionState& state, const std::string& text, const std::vector<SqlValue>* values,
-                        RowCallback callback, void* context)
+                        const RowSink& sink)
 {
     sqlite3* connection = state.connection;
     const char* const sql = text.c_str();
@@ -428,8 +432,17 @@ int PresetDatabase::Run(ConnectionState& state, const std::string& text, const s
             Fail(connection, sqlite3_errcode(connection));
 
         const int columns = sqlite3_column_count(statement);
-        std::vector<char*> texts(static_cast<std::size_t>(columns));
-        std::vector<char*> names(static_cast<std::size_t>(columns));
+        // The names are the statement's: read once, not per row.
+        std::vector<char*> texts;
+        std::vector<char*> names;
+        if (sink.callback != nullptr)
+        {
+            texts.resize(static_cast<std::size_t>(columns));
+            names.resize(static_cast<std::size_t>(columns));
+            for (int c = 0; c < columns; ++c)
+                names[static_cast<std::size_t>(c)] = const_cast<char*>(sqlite3_column_name(statement, c));
+        }
+        const SqlRow row(statement);
         bool delivered = false;
         for (int attempt = 0;;)
         {
@@ -449,15 +462,18 @@ int PresetDatabase::Run(ConnectionState& state, const std::string& text, const s
             if (code != SQLITE_ROW)
                 Fail(connection, code);
             delivered = true;
-            if (callback == nullptr)
+            if (sink.reader != nullptr)
+            {
+                if (sink.reader(sink.context, row) != 0)
+                    return SQLITE_OK;
+                continue;
+            }
+            if (sink.callback == nullptr)
                 continue;
             for (int c = 0; c < columns; ++c)
-            {
                 texts[static_cast<std::size_t>(c)] =
                     const_cast<char*>(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)));
-                names[static_cast<std::size_t>(c)] = const_cast<char*>(sqlite3_column_name(statement, c));
-            }
-            if (callback(context, columns, texts.data(), names.data()) != 0)
+            if (sink.callback(sink.context, columns, texts.data(), names.data()) != 0)
                 return SQLITE_OK;
         }
         values = nullptr; // values bind to the first statement only
@@ -467,13 +483,55 @@ int PresetDatabase::Run(ConnectionState& state, const std::string& text, const s
 
 int PresetDatabase::execute(const std::string& sql, RowCallback callback, void* context)
 {
-    return Run(State(), sql, nullptr, callback, context);
+    return Run(State(), sql, nullptr, RowSink {callback, nullptr, context});
 }
 
 int PresetDatabase::execute(const std::string& sql, const std::vector<SqlValue>& values, RowCallback callback,
                             void* context)
 {
-    return Run(State(), sql, &values, callback, context);
+    return Run(State(), sql, &values, RowSink {callback, nullptr, context});
+}
+
+int PresetDatabase::ReadRows(const SqlText& statement, RowReader reader, void* context)
+{
+    return Run(State(), statement.mText, &statement.mValues, RowSink {nullptr, reader, context});
+}
+
+int SqlRow::ColumnCount() const
+{
+    return sqlite3_column_count(mStatement);
+}
+
+bool SqlRow::IsNull(int column) const
+{
+    return sqlite3_column_type(mStatement, column) == SQLITE_NULL;
+}
+
+bool SqlRow::IsInteger(int column) const
+{
+    return sqlite3_column_type(mStatement, column) == SQLITE_INTEGER;
+}
+
+int64_t SqlRow::Integer(int column) const
+{
+    switch (sqlite3_column_type(mStatement, column))
+    {
+    case SQLITE_INTEGER:
+        return static_cast<int64_t>(sqlite3_column_int64(mStatement, column));
+    case SQLITE_NULL:
+        return 0;
+    default:
+    {
+        const unsigned char* text = sqlite3_column_text(mStatement, column);
+        return text != nullptr ? std::strtoll(reinterpret_cast<const char*>(text), nullptr, 10) : 0;
+    }
+    }
+}
+
+std::string_view SqlRow::Text(int column) const
+{
+    const unsigned char* text = sqlite3_column_text(mStatement, column);
+    return text != nullptr ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
 }
 
 std::vector<std::string> PresetDatabase::QueryTexts(const SqlText& statement)
