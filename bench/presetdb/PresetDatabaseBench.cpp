@@ -413,7 +413,9 @@ BENCHMARK(BM_ImportBoundSqlite3)->Unit(benchmark::kMillisecond)->Iterations(2);
 /// library's files put out of memory again and read with nothing else, asked for ahead on a
 /// second thread as the scan asks, all of them at once where the scan asks at most 4,096 ahead
 /// (`cold_read_ms`, `cold_read_cpu_ms`): the disk's and the system's share of a first scan, which
-/// the bound, reading no file, does not have.
+/// the bound, reading no file, does not have. `first_cold_ratio` sets the first scan beside a
+/// bound that meets the disk as it does: the first bound with that read of the same files added
+/// (the two timed apart, one after the other).
 void BM_FirstScanOverImportBound(benchmark::State& state)
 {
     const std::string row = QnxBench::RowName(__func__, {state.range(0)});
@@ -498,6 +500,7 @@ void BM_FirstScanOverImportBound(benchmark::State& state)
     state.counters["scan_ms"] = scan;
     state.counters["bound_ms"] = bound;
     state.counters["ratio"] = scan / bound;
+    state.counters["first_cold_ratio"] = firstScan / (firstBound + read_ms);
 }
 BENCHMARK(BM_FirstScanOverImportBound)
     ->Arg(1000)
