@@ -201,10 +201,10 @@ TEST_F(PresetBrowserModelTest, TheFilterQueryAnswersThePresetsCarryingEveryChose
     }
 }
 
-TEST_F(PresetBrowserModelTest, TheCharacteristicsFilterReadsItsPresetsFromTheIndexAndTheirRowsByKey)
+TEST_F(PresetBrowserModelTest, TheCharacteristicsFilterFindsItsPresetsRowsByKey)
 {
-    // The plan, not a time: each chosen characteristic's presets come from one index alone, and
-    // each preset's row is found by its key, not through the instrument's index first.
+    // The plan, not a time: each chosen characteristic's links come from its index, and each
+    // preset's row is found by its key, not through the instrument's index first.
     for (const char* name : {"Bright", "Dark"})
         mBrowser->GetCharacteristicsController().SetItemSelected(name, true, false, false);
     const SqlText query = mBrowser->BuildFilterQuery();
@@ -220,8 +220,7 @@ TEST_F(PresetBrowserModelTest, TheCharacteristicsFilterReadsItsPresetsFromTheInd
     std::string all;
     for (const std::string& step : plan)
         all += step + "\n";
-    EXPECT_TRUE(has("SEARCH pc0 USING COVERING INDEX Preset_Characteristics_characteristic_preset (characteristic_key=?)"))
-        << all;
+    EXPECT_TRUE(has("SEARCH pc0 USING INDEX Preset_Characteristics_characteristic (characteristic_key=?)")) << all;
     EXPECT_TRUE(has("SEARCH pi USING INTEGER PRIMARY KEY (rowid=?)")) << all;
     EXPECT_EQ(Names(), (std::vector<std::string> {"Airy_1", "Deep Sub", "Warm Glass"}));
 }

@@ -203,32 +203,6 @@ TEST_F(PresetDatabaseTest, StatementsRunOnEachThreadsConnectionAndFailuresAreRep
 }
 
 
-TEST_F(PresetDatabaseTest, TheCharacteristicsIndexHoldsThePresetKeysInEveryFile)
-{
-    // A file of an earlier start has the index on the characteristic alone: it takes the index
-    // that holds the preset keys too, and the other goes (the new one serves its uses).
-    const fs::path path = mFolder / "db.db3";
-    ASSERT_TRUE(SetUpBrowser(path));
-    const std::string indexes = "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = "
-                                "'Preset_Characteristics' AND sql IS NOT NULL ORDER BY name";
-    {
-        PresetDatabase database(path.string());
-        EXPECT_EQ(Texts(database, indexes), std::vector<std::string> {"Preset_Characteristics_characteristic_preset"});
-        database.execute("DROP INDEX Preset_Characteristics_characteristic_preset");
-        database.execute("CREATE INDEX Preset_Characteristics_characteristic ON Preset_Characteristics "
-                         "(characteristic_key)");
-        database.execute("INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (4, 2)");
-    }
-    PresetDatabase database(path.string());
-    database.CreateTables();
-    EXPECT_EQ(Texts(database, indexes), std::vector<std::string> {"Preset_Characteristics_characteristic_preset"});
-    EXPECT_EQ(Texts(database, "SELECT name FROM pragma_index_info('Preset_Characteristics_characteristic_preset') "
-                              "ORDER BY seqno"),
-              (std::vector<std::string> {"characteristic_key", "preset_key"}));
-    EXPECT_EQ(Texts(database, "SELECT preset_key FROM Preset_Characteristics WHERE characteristic_key = 2"),
-              std::vector<std::string> {"4"});
-}
-
 /// One value as a row reader reads it and as its text reads.
 struct ReadValue
 {
