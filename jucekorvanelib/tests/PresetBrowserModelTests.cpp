@@ -203,8 +203,9 @@ TEST_F(PresetBrowserModelTest, TheFilterQueryAnswersThePresetsCarryingEveryChose
 
 TEST_F(PresetBrowserModelTest, TheCharacteristicsFilterFindsItsPresetsRowsByKey)
 {
-    // The plan, not a time: each chosen characteristic's links come from its index, and each
-    // preset's row is found by its key, not through the instrument's index first.
+    // The plan, not a time: the first chosen characteristic's presets come from its index, each is
+    // checked for the others by a lookup of its own link, and each preset's row is found by its
+    // key, not through the instrument's index first.
     for (const char* name : {"Bright", "Dark"})
         mBrowser->GetCharacteristicsController().SetItemSelected(name, true, false, false);
     const SqlText query = mBrowser->BuildFilterQuery();
@@ -221,6 +222,9 @@ TEST_F(PresetBrowserModelTest, TheCharacteristicsFilterFindsItsPresetsRowsByKey)
     for (const std::string& step : plan)
         all += step + "\n";
     EXPECT_TRUE(has("SEARCH pc0 USING INDEX Preset_Characteristics_characteristic (characteristic_key=?)")) << all;
+    EXPECT_TRUE(has("SEARCH pc1 USING COVERING INDEX sqlite_autoindex_Preset_Characteristics_1 (preset_key=? AND "
+                    "characteristic_key=?)"))
+        << all;
     EXPECT_TRUE(has("SEARCH pi USING INTEGER PRIMARY KEY (rowid=?)")) << all;
     EXPECT_EQ(Names(), (std::vector<std::string> {"Airy_1", "Deep Sub", "Warm Glass"}));
 }
