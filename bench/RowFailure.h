@@ -8,11 +8,23 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 
 namespace QnxBench
 {
+/// The name a row is kept under: its function's (or registered) name and its arguments, each
+/// after a "/", so that the rows of one function fail apart.
+inline std::string RowName(const std::string& function, std::initializer_list<int64_t> arguments = {})
+{
+    std::string name = function;
+    for (const int64_t argument : arguments)
+        name += "/" + std::to_string(argument);
+    return name;
+}
+
 /// The first failure of each row of the process, by row name (the benchmark thread only).
 inline std::map<std::string, std::string>& RowFailures()
 {

@@ -18,6 +18,8 @@
 // writes each row's medians of blocks and walk over ten stretches in playing order to the
 // standard error.
 
+#include "../RowFailure.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "../HostEnvironment.h"
@@ -228,13 +230,16 @@ std::vector<double> PlayBlocks(juce::AudioPluginInstance& instance, SlowBlocks& 
 /// One row: the bundle's instance, its editor open or not, its blocks' median, p99 and maximum.
 void BM_AudioBlock(benchmark::State& state, const std::string& bundle, bool editorOpen)
 {
+    const std::string row = std::string("BM_AudioBlock/") + bundle + (editorOpen ? "/editor_open" : "/editor_closed");
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     // The toolkit's shutdown at the end of the row unloads the module.
     QnxBench::HostEnvironment host("qnx-audio-block-bench");
     juce::OwnedArray<juce::PluginDescription> types;
     host.format.findAllTypesForFile(types, bundle);
     if (types.isEmpty())
     {
-        state.SkipWithError("the scan found no plug-in in the bundle");
+        QnxBench::FailRow(state, row, "the scan found no plug-in in the bundle");
         return;
     }
     juce::String error;
@@ -243,7 +248,7 @@ void BM_AudioBlock(benchmark::State& state, const std::string& bundle, bool edit
     if (instance == nullptr)
     {
         const std::string message = ("the plug-in could not be instantiated: " + error).toStdString();
-        state.SkipWithError(message.c_str());
+        QnxBench::FailRow(state, row, message);
         return;
     }
     instance->enableAllBuses();
@@ -256,7 +261,7 @@ void BM_AudioBlock(benchmark::State& state, const std::string& bundle, bool edit
         juce::AudioProcessorEditor* editor = instance->createEditor();
         if (editor == nullptr)
         {
-            state.SkipWithError("the plug-in has no editor (or there is no display)");
+            QnxBench::FailRow(state, row, "the plug-in has no editor (or there is no display)");
             return;
         }
         window = std::make_unique<HostWindow>(editor);

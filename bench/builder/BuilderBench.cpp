@@ -5,6 +5,8 @@
 #include "DeclarativeUI/IParameterController.h"
 #include "Midi/BasicMidiAssignmentManager.h"
 
+#include "../RowFailure.h"
+
 #include <StringFunctions.h>
 #include <xml/XmlDocument.h>
 
@@ -89,6 +91,9 @@ std::string LayoutFile()
 
 void BM_BuildLayout(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     EnsureJuce();
     const std::string path = LayoutFile();
     std::size_t components = 0;
@@ -99,7 +104,7 @@ void BM_BuildLayout(benchmark::State& state)
         BenchBuilder builder(&root);
         if (builder.BuildUI(path) == 0)
         {
-            state.SkipWithError(builder.GetLastError().c_str());
+            QnxBench::FailRow(state, row, builder.GetLastError());
             return;
         }
         components = builder.GetShared().mComponents.size();

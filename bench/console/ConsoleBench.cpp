@@ -13,6 +13,8 @@
 #include "Remote/RemoteController.h"
 #include "vst3/MessageThread.h"
 
+#include "../RowFailure.h"
+
 #include <Resources.h>
 
 #include <benchmark/benchmark.h>
@@ -94,12 +96,14 @@ void AllowManyOpenFiles()
 
 /// 1,000 get requests one after the other, each waiting for its reply; `idle` connections stay
 /// open beside the client the whole time.
-void RoundTrips(benchmark::State& state, int idle)
+void RoundTrips(benchmark::State& state, const std::string& row, int idle)
 {
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     ConsoleSession& session = Session();
     if (!session.ok)
     {
-        state.SkipWithError("no console");
+        QnxBench::FailRow(state, row, "no console");
         return;
     }
     AllowManyOpenFiles();
@@ -123,7 +127,7 @@ void RoundTrips(benchmark::State& state, int idle)
                 static std::string why;
                 why = "request " + std::to_string(i) + " failed (code " + std::to_string(code.code) +
                       (code.message.empty() ? "" : ": " + code.message) + ")";
-                state.SkipWithError(why.c_str());
+                QnxBench::FailRow(state, row, why);
                 return;
             }
     const double micros =
@@ -135,7 +139,7 @@ void RoundTrips(benchmark::State& state, int idle)
 /// descriptors, and the measured client's socket is numbered past what select() can watch.
 void BM_GetRoundTrips1000(benchmark::State& state)
 {
-    RoundTrips(state, static_cast<int>(state.range(0)));
+    RoundTrips(state, QnxBench::RowName(__func__, {state.range(0)}), static_cast<int>(state.range(0)));
 }
 BENCHMARK(BM_GetRoundTrips1000)->Arg(0)->Arg(50)->Arg(500)->ArgNames({"idle"})->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
@@ -169,12 +173,14 @@ std::vector<std::string> Prefixes(const std::vector<std::string>& names, std::si
     return prefixes;
 }
 
-void Lookups(benchmark::State& state, std::size_t cut, bool fill)
+void Lookups(benchmark::State& state, const char* row, std::size_t cut, bool fill)
 {
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     ConsoleSession& session = Session();
     if (!session.ok)
     {
-        state.SkipWithError("no console");
+        QnxBench::FailRow(state, row, "no console");
         return;
     }
     WrapperLib::RemoteController& console = *session.console;
@@ -195,7 +201,7 @@ void Lookups(benchmark::State& state, std::size_t cut, bool fill)
 /// set; then 1,000 completions of names typed all but their last two characters.
 void BM_ParamNameFillAnd1000Lookups(benchmark::State& state)
 {
-    Lookups(state, 2, true);
+    Lookups(state, __func__, 2, true);
 }
 BENCHMARK(BM_ParamNameFillAnd1000Lookups)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -204,17 +210,20 @@ BENCHMARK(BM_ParamNameFillAnd1000Lookups)->Unit(benchmark::kMillisecond)->UseRea
 /// 2,000 names, so the replies' size rules the time.
 void BM_ParamName1000ShortPrefixLookups(benchmark::State& state)
 {
-    Lookups(state, 0, false);
+    Lookups(state, __func__, 0, false);
 }
 BENCHMARK(BM_ParamName1000ShortPrefixLookups)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 /// The fill alone: the instrument's names read into the sorted set.
 void BM_ParamNameFill(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     ConsoleSession& session = Session();
     if (!session.ok)
     {
-        state.SkipWithError("no console");
+        QnxBench::FailRow(state, row, "no console");
         return;
     }
     for (auto _ : state)
@@ -228,10 +237,13 @@ BENCHMARK(BM_ParamNameFill)->Unit(benchmark::kMicrosecond)->UseRealTime();
 /// list over a library of 10,000 presets in 40 banks of the product's instrument.
 void BM_List10000Presets(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     ConsoleSession& session = Session();
     if (!session.ok)
     {
-        state.SkipWithError("no console");
+        QnxBench::FailRow(state, row, "no console");
         return;
     }
     const fs::path folder = fs::temp_directory_path() / ("qnx-console-bench-" + std::to_string(::getpid()));
@@ -264,7 +276,8 @@ void BM_List10000Presets(benchmark::State& state)
     fs::remove_all(folder);
     // A list that names fewer presets than the library holds times a smaller answer.
     if (lines < 10000)
-        state.SkipWithError(("the list named " + std::to_string(lines) + " lines, fewer than the 10,000 presets").c_str());
+        QnxBench::FailRow(state, row,
+                          "the list named " + std::to_string(lines) + " lines, fewer than the 10,000 presets");
 }
 BENCHMARK(BM_List10000Presets)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace

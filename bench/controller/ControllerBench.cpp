@@ -8,6 +8,8 @@
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "public.sdk/source/common/memorystream.h"
 
+#include "../RowFailure.h"
+
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
@@ -63,19 +65,22 @@ void* LoadModule()
 
 void BM_ModuleLoadInstantiateInitialise(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     for (auto _ : state)
     {
         void* module = LoadModule();
         if (module == nullptr)
         {
-            state.SkipWithError("cannot load the plug-in module");
+            QnxBench::FailRow(state, row, "cannot load the plug-in module");
             break;
         }
         {
             Instance instance(module);
             if (!instance.ok)
             {
-                state.SkipWithError("cannot initialise the plug-in");
+                QnxBench::FailRow(state, row, "cannot initialise the plug-in");
                 break;
             }
         }
@@ -86,11 +91,14 @@ BENCHMARK(BM_ModuleLoadInstantiateInitialise)->Unit(benchmark::kMillisecond);
 
 void BM_ProcessWith64ParameterChanges(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     void* module = LoadModule();
     Instance instance(module);
     if (!instance.ok || instance.processor == nullptr)
     {
-        state.SkipWithError("cannot initialise the plug-in");
+        QnxBench::FailRow(state, row, "cannot initialise the plug-in");
         return;
     }
     Vst::ProcessSetup setup {Vst::kRealtime, Vst::kSample32, 512, 48000.0};
@@ -129,11 +137,14 @@ BENCHMARK(BM_ProcessWith64ParameterChanges)->Unit(benchmark::kMicrosecond);
 
 void BM_GetState(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     void* module = LoadModule();
     Instance instance(module);
     if (!instance.ok)
     {
-        state.SkipWithError("cannot initialise the plug-in");
+        QnxBench::FailRow(state, row, "cannot initialise the plug-in");
         return;
     }
     for (auto _ : state)
@@ -147,11 +158,14 @@ BENCHMARK(BM_GetState)->Unit(benchmark::kMicrosecond);
 
 void BM_SetState(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     void* module = LoadModule();
     Instance instance(module);
     if (!instance.ok)
     {
-        state.SkipWithError("cannot initialise the plug-in");
+        QnxBench::FailRow(state, row, "cannot initialise the plug-in");
         return;
     }
     auto saved = owned(new MemoryStream());
@@ -161,7 +175,7 @@ void BM_SetState(benchmark::State& state)
         saved->seek(0, IBStream::kIBSeekSet, nullptr);
         if (instance.component->setState(saved) != kResultOk)
         {
-            state.SkipWithError("setState refused the plug-in's own state");
+            QnxBench::FailRow(state, row, "setState refused the plug-in's own state");
             break;
         }
     }

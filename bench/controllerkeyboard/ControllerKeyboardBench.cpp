@@ -4,6 +4,8 @@
 
 #include "KeyboardTreeSupport.h"
 
+#include "../RowFailure.h"
+
 #include <Midi/Controllers/Clavix3/CX3Format.h>
 #include <Midi/ScreenMessages.h>
 #include <Midi/ScreenText.h>
@@ -46,6 +48,9 @@ void EnsureMessageThread()
 /// 300 components and 200 connections built into a tree.
 void BM_BuildDescription(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     EnsureMessageThread();
     const std::string xml = LargeDescription(200, 100, 2);
     for (auto _ : state)
@@ -54,7 +59,7 @@ void BM_BuildDescription(benchmark::State& state)
         const bool built = tree.Build(xml);
         benchmark::DoNotOptimize(built);
         if (!built)
-            state.SkipWithError("the description did not build");
+            QnxBench::FailRow(state, row, "the description did not build");
     }
 }
 BENCHMARK(BM_BuildDescription)->Unit(benchmark::kMillisecond);
@@ -82,11 +87,14 @@ BENCHMARK(BM_ReadoutMessage)->Iterations(10000);
 /// bytes and how long a MIDI cable takes to carry them.
 void BM_PresetChangeThroughTree(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     EnsureMessageThread();
     KeyboardTree tree;
     if (!tree.Build(LargeDescription(92, 8, 1)))
     {
-        state.SkipWithError("the description did not build");
+        QnxBench::FailRow(state, row, "the description did not build");
         return;
     }
     tree.Take();

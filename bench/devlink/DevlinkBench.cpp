@@ -1,6 +1,8 @@
 // Device-link benchmarks: 7-bit packing, and a full preset round trip (write then read of the
 // three blocks) against the simulator, in process and as a process, compared with the protocol's
 // own bound (packets x one round trip) and with the CPU time the link spends per transfer.
+#include "../RowFailure.h"
+
 #include <InProcessSimulatorBackend.h>
 #include <midi/MidiDevices.h>
 #include <midi/MidiPorts.h>
@@ -64,8 +66,9 @@ double ProcessCpuSeconds()
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-/// Runs write + read of a whole preset and reports the protocol's bound and the CPU per transfer.
-void RoundTrip(benchmark::State& state, MidiProtocol& protocol, MidiDevices& devices)
+/// Runs write + read of a whole preset and reports the protocol's bound and the CPU per transfer;
+/// a failure fails `row` (QnxBench::FailRow).
+void RoundTrip(benchmark::State& state, const char* row, MidiProtocol& protocol, MidiDevices& devices)
 {
     std::vector<uint8_t> metadata(64, 0x81), data(4096), sequence(4096);
     for (size_t i = 0; i < data.size(); ++i)
@@ -99,7 +102,7 @@ void RoundTrip(benchmark::State& state, MidiProtocol& protocol, MidiDevices& dev
         if (!protocol.SendPresetData(0, 1, metadata.data(), data.data(), sequence.data()) ||
             !protocol.ReceivePresetData(0, 1, m.data(), d.data(), s.data()) || d != data)
         {
-            state.SkipWithError("round trip failed");
+            QnxBench::FailRow(state, row, "round trip failed");
             break;
         }
         transfers += 6;
@@ -134,6 +137,9 @@ MidiDeviceEntry Synthesizer()
 
 void BM_PresetRoundTripInProcess(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     QuietSettings();
     Simulator::SteadyClock clock;
     Simulator::SimulatorCore core(clock, Simulator::SimulatorOptions());
@@ -144,12 +150,12 @@ void BM_PresetRoundTripInProcess(benchmark::State& state)
         devices->RegisterExpectedDevice(Synthesizer(), true);
         devices->OnDeviceArrived(0x1C75, 0x0406, false);
         if (!devices->WaitForConnection("Quartonyx VST", true, 3000))
-            state.SkipWithError("no detection");
+            QnxBench::FailRow(state, row, "no detection");
         else
         {
             MidiProtocol protocol("Quartonyx");
             protocol.SetPortName("Quartonyx VST");
-            RoundTrip(state, protocol, *devices.Get());
+            RoundTrip(state, row, protocol, *devices.Get());
         }
     }
     MidiPorts::Get().ResetBackends();
@@ -158,6 +164,9 @@ BENCHMARK(BM_PresetRoundTripInProcess)->Unit(benchmark::kMillisecond)->UseRealTi
 
 void BM_PresetRoundTripSimulatorProcess(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     QuietSettings();
     char pattern[] = "/tmp/qxbench-XXXXXX";
     const std::string dir = ::mkdtemp(pattern);
@@ -172,12 +181,12 @@ void BM_PresetRoundTripSimulatorProcess(benchmark::State& state)
         CRefCountedSingleton<MidiDevices>::Ref devices;
         devices->RegisterExpectedDevice(Synthesizer(), true);
         if (!devices->WaitForConnection("Quartonyx VST", true, 5000))
-            state.SkipWithError("no detection of the simulator process");
+            QnxBench::FailRow(state, row, "no detection of the simulator process");
         else
         {
             MidiProtocol protocol("Quartonyx");
             protocol.SetPortName("Quartonyx VST");
-            RoundTrip(state, protocol, *devices.Get());
+            RoundTrip(state, row, protocol, *devices.Get());
         }
     }
     simulator.Stop();

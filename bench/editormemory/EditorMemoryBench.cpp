@@ -12,6 +12,8 @@
 // everything still held, and leaves its mappings and heap arenas beside QNX_EDITOR_MEMORY_OUT.
 // Run under an X display (xvfb-run); pin it for figures that compare (taskset -c 12,13).
 
+#include "../RowFailure.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "../ChildRun.h"
@@ -208,6 +210,9 @@ void BM_HostedEditorMemoryChild(benchmark::State& state)
 /// editor, in MiB). A child that takes over 120 s is ended and reported.
 void BM_HostedEditorMemory(benchmark::State& state, const std::string& bundle)
 {
+    const std::string row = "BM_HostedEditorMemory/" + bundle;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     for (auto _ : state)
     {
         auto figures = QnxBench::RunChild("^BM_HostedEditorMemoryChild/", {"QNX_EDITOR_MEMORY_BUNDLE=" + bundle},
@@ -215,7 +220,7 @@ void BM_HostedEditorMemory(benchmark::State& state, const std::string& bundle)
         if (figures.count("error") != 0 || figures.count("after_close_MiB") == 0)
         {
             const double why = figures.count("error") != 0 ? figures["error"] : 0.0;
-            state.SkipWithError(why == 1.0   ? "the scan found no plug-in in the bundle"
+            QnxBench::FailRow(state, row, why == 1.0   ? "the scan found no plug-in in the bundle"
                                 : why == 2.0 ? "the plug-in could not be instantiated"
                                 : why == 3.0 ? "the plug-in has no editor (or there is no display)"
                                              : "the child measured nothing");

@@ -16,6 +16,8 @@
 #include "widgets/functions/ParamDataFunctionEditor.h"
 #include "widgets/functions/firstgen/DeprecatedParamEQ.h"
 
+#include "../RowFailure.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -206,6 +208,9 @@ juce::MouseEvent EventOn(juce::Component& component, juce::Point<float> at, juce
 /// rebuilt (the display scale nudged) and the editor painted into an image, each iteration.
 void BM_MsegRebuildAndPaint(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     EnsureJuce();
     std::string params;
     std::map<uint32_t, BenchParam> values;
@@ -227,7 +232,7 @@ void BM_MsegRebuildAndPaint(benchmark::State& state)
     auto* editor = dynamic_cast<BasicMultiPointEnvelopEditor*>(window.Find("Mseg"));
     if (editor == nullptr || editor->GetActivePoints() != 32)
     {
-        state.SkipWithError(window.Error().c_str());
+        QnxBench::FailRow(state, row, window.Error());
         return;
     }
     juce::Image image(juce::Image::ARGB, 800, 200, true);
@@ -247,6 +252,9 @@ BENCHMARK(BM_MsegRebuildAndPaint)->Unit(benchmark::kMillisecond);
 /// the point, the editor painted.
 void BM_AdsrDragStep(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     EnsureJuce();
     BenchWindow window({{1, Value("A", 0.2f)}, {2, Value("D", 0.3f)}, {3, Value("S", 0.7f)}, {4, Value("R", 0.4f)}},
                        "<adsrenvelope title=\"Env\" x=\"0\" y=\"0\" w=\"600\" h=\"200\" fg-color=\"#FFE8A33D\" "
@@ -256,7 +264,7 @@ void BM_AdsrDragStep(benchmark::State& state)
     auto* env = dynamic_cast<ADSREnvelope*>(window.Find("Env"));
     if (env == nullptr)
     {
-        state.SkipWithError(window.Error().c_str());
+        QnxBench::FailRow(state, row, window.Error());
         return;
     }
     DraggablePoint& point = *env->GetPointComponent(3);
@@ -279,6 +287,9 @@ BENCHMARK(BM_AdsrDragStep)->Unit(benchmark::kMicrosecond);
 /// 512-byte table written.
 void BM_NoteCurveDragStep(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     EnsureJuce();
     NoteCurveEditor::PointBlock block;
     block.count = 32;
@@ -306,7 +317,7 @@ void BM_NoteCurveDragStep(benchmark::State& state)
     auto* editor = dynamic_cast<NoteCurveEditor*>(window.Find("Notes"));
     if (editor == nullptr || editor->GetActivePoints() != 32)
     {
-        state.SkipWithError(window.Error().c_str());
+        QnxBench::FailRow(state, row, window.Error());
         return;
     }
     DraggablePoint& point = *editor->GetPointAt(16);
@@ -327,6 +338,9 @@ BENCHMARK(BM_NoteCurveDragStep)->Unit(benchmark::kMicrosecond);
 /// gradient and the curve line rebuilt.
 void BM_TrackingUpdate(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     EnsureJuce();
     std::vector<float> samples(2048);
     for (std::size_t k = 0; k < samples.size(); ++k)
@@ -339,7 +353,7 @@ void BM_TrackingUpdate(benchmark::State& state)
     auto* view = dynamic_cast<CurveSmallView*>(window.Find("View"));
     if (view == nullptr || view->GetSampleCount() != 2048)
     {
-        state.SkipWithError(window.Error().c_str());
+        QnxBench::FailRow(state, row, window.Error());
         return;
     }
     float position = -1.0f;
@@ -380,6 +394,9 @@ BENCHMARK(BM_FunctionCurveSamples)->Unit(benchmark::kMicrosecond);
 /// columns filled, the block written once.
 void BM_FunctionDrawingEvent(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     EnsureJuce();
     std::vector<uint8_t> block(868, 0);
     const uint32_t count = 60;
@@ -396,7 +413,7 @@ void BM_FunctionDrawingEvent(benchmark::State& state)
     auto* editor = dynamic_cast<ParamDataFunctionEditor*>(window.Find("Fn"));
     if (editor == nullptr)
     {
-        state.SkipWithError(window.Error().c_str());
+        QnxBench::FailRow(state, row, window.Error());
         return;
     }
     editor->Points().mGridColumns = 32;

@@ -11,6 +11,8 @@
 
 #include "math/fft/RealFft.h"
 
+#include "../RowFailure.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <fftw3.h>
@@ -49,6 +51,9 @@ void BM_RealFftForward(benchmark::State& state)
 
 void BM_FftwR2cForward(benchmark::State& state)
 {
+    const std::string row = QnxBench::RowName(__func__, {state.range(0)});
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     const auto size = static_cast<std::size_t>(state.range(0));
     // Our plan of the length first: its set-up measures (or finds) the plan and keeps it as wisdom.
     Korvane::RealFft ours(size);
@@ -58,7 +63,8 @@ void BM_FftwR2cForward(benchmark::State& state)
     const fftwf_plan plan = fftwf_plan_dft_r2c_1d(static_cast<int>(size), in, out, FFTW_MEASURE | FFTW_WISDOM_ONLY);
     if (plan == nullptr)
     {
-        state.SkipWithError("FFTW has no wisdom of our plan of this length: the two would not run the same plan");
+        QnxBench::FailRow(state, row,
+                          "FFTW has no wisdom of our plan of this length: the two would not run the same plan");
         fftwf_free(out);
         fftwf_free(in);
         return;

@@ -4,6 +4,8 @@
 #include "FirmwarePackage.h"
 #include "PackageTestSupport.h"
 
+#include "../RowFailure.h"
+
 #include <DeviceLinkTestSupport.h>
 #include <device/LibusbDeviceManager.h>
 #include <device/VirtualLibusb.h>
@@ -41,6 +43,9 @@ std::string WriteFile(const std::string& path, const std::string& bytes)
 
 void BM_FlashOneMebibyte(benchmark::State& state)
 {
+    const std::string row = QnxBench::RowName(__func__, {state.range(0)});
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     auto& bench = Shared();
     const auto transferSize = std::to_string(state.range(0));
     DeviceLinkTest::SimulatorProcess simulator(VirtualMidi::DefaultFolder(), "bench" + transferSize,
@@ -59,7 +64,7 @@ void BM_FlashOneMebibyte(benchmark::State& state)
     }
     if (index < 0 || manager->EnterDfuMode(static_cast<unsigned>(index)) != USB::Success)
     {
-        state.SkipWithError("the simulator did not enter DFU mode");
+        QnxBench::FailRow(state, row, "the simulator did not enter DFU mode");
         return;
     }
     manager->SetFirmwareFile(image);
@@ -73,7 +78,7 @@ void BM_FlashOneMebibyte(benchmark::State& state)
             manager->GetProgress(progress);
         } while (progress.state != USB::Finished && progress.state != USB::Failed);
         if (progress.state != USB::Finished)
-            state.SkipWithError("the download failed");
+            QnxBench::FailRow(state, row, "the download failed");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (1 << 20));
     state.counters["blocks"] = static_cast<double>((1u << 20) / static_cast<unsigned>(state.range(0)) + 1);
@@ -82,6 +87,9 @@ BENCHMARK(BM_FlashOneMebibyte)->Arg(64)->Arg(1024)->Arg(4096)->Unit(benchmark::k
 
 void BM_ControlRoundTrip(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     DeviceLinkTest::SimulatorProcess simulator(VirtualMidi::DefaultFolder(), "benchrt", {});
     auto manager = USB::LibusbDeviceManager::Create(USB::VirtualLibusbApi());
     std::shared_ptr<USB::IDevice> device;
@@ -95,7 +103,7 @@ void BM_ControlRoundTrip(benchmark::State& state)
     }
     if (!device)
     {
-        state.SkipWithError("no simulator on the bus");
+        QnxBench::FailRow(state, row, "no simulator on the bus");
         return;
     }
     for (auto _ : state)
@@ -108,6 +116,9 @@ BENCHMARK(BM_ControlRoundTrip)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadEightMebibytePackage(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     auto& bench = Shared();
     std::vector<std::pair<std::string, std::string>> entries;
     nlohmann::json images = nlohmann::json::array();
@@ -127,7 +138,7 @@ void BM_ReadEightMebibytePackage(benchmark::State& state)
         DFUUpdater::FirmwarePackage package;
         const auto result = DFUUpdater::ReadFirmwarePackage(path, DfuTest::kModel, package);
         if (!result.success)
-            state.SkipWithError(result.message.c_str());
+            QnxBench::FailRow(state, row, result.message);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (8 << 20));
 }

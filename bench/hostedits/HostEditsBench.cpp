@@ -8,6 +8,8 @@
 #include "VST3/BaseController.h"
 #include "VST3/BaseControllerMessageListener.h"
 
+#include "../RowFailure.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -49,11 +51,14 @@ struct Session : ProductSession
 
 void HostEdits(benchmark::State& state)
 {
+    const std::string row = QnxBench::RowName("BM_MillionHostEdits", {state.range(0)});
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     const int threads = static_cast<int>(state.range(0));
     Session session;
     if (!session.ok || session.ids.empty())
     {
-        state.SkipWithError("cannot initialise the controller");
+        QnxBench::FailRow(state, row, "cannot initialise the controller");
         return;
     }
     const WrapperLib::BaseControllerMessageListener* listener = session.controller->GetMessageListener();

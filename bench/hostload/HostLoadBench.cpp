@@ -3,6 +3,8 @@
 // product's whole parameter set and MIDI configuration. The instance finds no synthesizer: its
 // virtual MIDI port folder is private and empty.
 
+#include "../RowFailure.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "../HostEnvironment.h"
@@ -37,12 +39,15 @@ double Fastest(const std::vector<double>& values)
 /// class once.
 void BM_ScanBundleFirst(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     for (auto _ : state)
     {
         auto host = std::make_unique<QnxBench::HostEnvironment>("qnx-host-load-bench");
         if (Scan(*host) == 0)
         {
-            state.SkipWithError("the scan found no plug-in in the bundle");
+            QnxBench::FailRow(state, row, "the scan found no plug-in in the bundle");
             return;
         }
         state.PauseTiming();
@@ -55,10 +60,13 @@ BENCHMARK(BM_ScanBundleFirst)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 /// A scan of the loaded module: one initialisation and termination of the audio class.
 void BM_ScanBundle(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     QnxBench::HostEnvironment host("qnx-host-load-bench");
     if (Scan(host) == 0)
     {
-        state.SkipWithError("the scan found no plug-in in the bundle");
+        QnxBench::FailRow(state, row, "the scan found no plug-in in the bundle");
         return;
     }
     for (auto _ : state)
@@ -70,12 +78,15 @@ BENCHMARK(BM_ScanBundle)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(
 /// as a host does when it opens a project; the release is not timed.
 void BM_InstantiateAndInitialise(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     QnxBench::HostEnvironment host("qnx-host-load-bench");
     juce::OwnedArray<juce::PluginDescription> types;
     host.format.findAllTypesForFile(types, QNX_PRODUCT_BUNDLE);
     if (types.isEmpty())
     {
-        state.SkipWithError("the scan found no plug-in in the bundle");
+        QnxBench::FailRow(state, row, "the scan found no plug-in in the bundle");
         return;
     }
     int parameters = 0;
@@ -87,7 +98,7 @@ void BM_InstantiateAndInitialise(benchmark::State& state)
         if (instance == nullptr)
         {
             const std::string message = ("the plug-in could not be instantiated: " + error).toStdString();
-            state.SkipWithError(message.c_str());
+            QnxBench::FailRow(state, row, message);
             return;
         }
         parameters = instance->getParameters().size();

@@ -12,6 +12,8 @@
 #include "Preset/IPresetManager.h"
 #include "PresetBrowser/PresetDatabase.h"
 
+#include "../RowFailure.h"
+
 #include <juce_events/juce_events.h>
 
 #include <benchmark/benchmark.h>
@@ -105,10 +107,13 @@ void Report(benchmark::State& state, double seconds, double frames, double rtt)
 
 void BM_ReadWholeMemory(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     Librarian librarian;
     if (!librarian.IsConnected())
     {
-        state.SkipWithError("no synthesizer");
+        QnxBench::FailRow(state, row, "no synthesizer");
         return;
     }
     const double rtt = librarian.RoundTripSeconds();
@@ -120,7 +125,7 @@ void BM_ReadWholeMemory(benchmark::State& state)
         if (!librarian.memory->SetPlaylist("My Quartonyx") ||
             librarian.memory->GetItems().size() != static_cast<std::size_t>(kPrograms + 8))
         {
-            state.SkipWithError("the memory was not read");
+            QnxBench::FailRow(state, row, "the memory was not read");
             break;
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -132,10 +137,13 @@ BENCHMARK(BM_ReadWholeMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 
 void BM_WriteWholeProject(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     Librarian librarian;
     if (!librarian.IsConnected())
     {
-        state.SkipWithError("no synthesizer");
+        QnxBench::FailRow(state, row, "no synthesizer");
         return;
     }
     auto* project = librarian.browser->GetProjectController();
@@ -143,7 +151,7 @@ void BM_WriteWholeProject(benchmark::State& state)
     std::string error;
     if (!project->SavePlaylist(name, error, false, {}) || !project->SetPlaylist(name))
     {
-        state.SkipWithError("no project");
+        QnxBench::FailRow(state, row, "no project");
         return;
     }
     // Every slot holds a preset: an empty one would only be erased.
@@ -166,7 +174,7 @@ void BM_WriteWholeProject(benchmark::State& state)
                 juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
         if (!answer->value_or(false))
         {
-            state.SkipWithError(("the project was not written: " + librarian.memory->GetLastError()).c_str());
+            QnxBench::FailRow(state, row, "the project was not written: " + librarian.memory->GetLastError());
             break;
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -7,6 +7,8 @@
 #include "Params/ParameterDescriptors.h"
 #include "controller/QuartonyxContentLoader.h"
 
+#include "../RowFailure.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -29,8 +31,11 @@ std::string ReadFile(const std::string& path)
 
 /// Loads `text` through a new path each time (a path is read once per process) into a fresh
 /// registry, so that every iteration does the whole read and frees what the last one built.
-void LoadEach(benchmark::State& state, const std::string& text)
+/// `row` names the row (QnxBench::RowName).
+void LoadEach(benchmark::State& state, const std::string& row, const std::string& text)
 {
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     const auto folder = std::filesystem::temp_directory_path() / ("qnx-loader-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     static int n = 0; // paths are never reused: each is read once per process
@@ -47,7 +52,7 @@ void LoadEach(benchmark::State& state, const std::string& text)
         Korvane::QuartonyxEditor::QuartonyxContentLoader loader(48, true, {});
         if (loader.Load(path, "") != 1)
         {
-            state.SkipWithError("the parameter XML did not load");
+            QnxBench::FailRow(state, row, "the parameter XML did not load");
             break;
         }
         state.PauseTiming();
@@ -63,7 +68,7 @@ void LoadEach(benchmark::State& state, const std::string& text)
 
 void BM_LoadProductParameterXml(benchmark::State& state)
 {
-    LoadEach(state, ReadFile(std::string(QNX_SOURCE_DIR) + "/resources/Quartonyx Connect.xml"));
+    LoadEach(state, __func__, ReadFile(std::string(QNX_SOURCE_DIR) + "/resources/Quartonyx Connect.xml"));
 }
 BENCHMARK(BM_LoadProductParameterXml)->Unit(benchmark::kMillisecond);
 
@@ -77,7 +82,7 @@ void BM_LoadRepeatedBlocks(benchmark::State& state)
            "<param name=\"Level\" mapping=\"Exp(3)\" mapping-min=\"0\" mapping-max=\"100\" defaultvalmapped=\"50\"/>"
            "</block><param name=\"VST3_CtrlAllSoundsOff\" vstnoflag=\"1\"/><param name=\"VST3_CtrlAllNotesOff\" "
            "vstnoflag=\"1\"/></vst><internal/></rootnode>";
-    LoadEach(state, doc.str());
+    LoadEach(state, QnxBench::RowName(__func__, {state.range(0)}), doc.str());
 }
 BENCHMARK(BM_LoadRepeatedBlocks)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond);
 } // namespace

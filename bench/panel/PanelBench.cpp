@@ -11,6 +11,8 @@
 #include "widgets/sliders/ISlider.h"
 #include "widgets/sliders/Sliders.h"
 
+#include "../RowFailure.h"
+
 #include <math/mapping/PotardMappingUtils.h>
 
 #include <benchmark/benchmark.h>
@@ -178,6 +180,9 @@ std::string PanelLayoutFile(const std::string& name, const std::string& body)
 /// feature's bounds and writes it.
 void BM_MorphLayerDragSteps(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     EnsurePanelJuce();
     WithMorph::Register();
     Sliders::AddProductTag({"morph", "Morph", {"WithMorph"}});
@@ -190,7 +195,7 @@ void BM_MorphLayerDragSteps(benchmark::State& state)
     PanelBuilder builder(&root);
     if (builder.BuildUI(path) == 0)
     {
-        state.SkipWithError(builder.GetLastError().c_str());
+        QnxBench::FailRow(state, row, builder.GetLastError());
         return;
     }
     auto* knob = dynamic_cast<ISlider*>(root.GetChildComponent("K", true));
@@ -204,7 +209,7 @@ void BM_MorphLayerDragSteps(benchmark::State& state)
     knob->mouseMove(event(0.0f, false));
     if (!knob->IsHovered())
     {
-        state.SkipWithError("the pointer is not over the ring");
+        QnxBench::FailRow(state, row, "the pointer is not over the ring");
         return;
     }
     for (auto _ : state)
@@ -222,6 +227,9 @@ BENCHMARK(BM_MorphLayerDragSteps)->Unit(benchmark::kMillisecond);
 /// and 32 destination choosers naming their amount items after the cells.
 void BM_MatrixPresetFanOut(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     EnsurePanelJuce();
     std::string body = "<qtnx_matrix title=\"Matrix\" x=\"0\" y=\"0\" w=\"800\" h=\"600\" children-name-prefix=\"M_\" param=\"CnxCounter\">";
     for (int slot = 0; slot < 64; ++slot)
@@ -244,14 +252,14 @@ void BM_MatrixPresetFanOut(benchmark::State& state)
     PanelBuilder builder(&root);
     if (builder.BuildUI(path) == 0)
     {
-        state.SkipWithError(builder.GetLastError().c_str());
+        QnxBench::FailRow(state, row, builder.GetLastError());
         return;
     }
     auto* matrix = dynamic_cast<QtnxMatrix*>(root.GetChildComponent("Matrix", true));
     auto* last = dynamic_cast<QtnxDestChooser*>(root.GetChildComponent("Dest_31", true));
     if (matrix == nullptr || last == nullptr || last->GetMatrix() != matrix)
     {
-        state.SkipWithError("the choosers are not linked to the matrix");
+        QnxBench::FailRow(state, row, "the choosers are not linked to the matrix");
         return;
     }
     int round = 0;
@@ -266,7 +274,7 @@ void BM_MatrixPresetFanOut(benchmark::State& state)
         }
     }
     if (last->mItemTexts[1].rfind("Amount ", 0) != 0 || last->mItemTexts[1] == "Amount 1")
-        state.SkipWithError("the amount items were not renamed");
+        QnxBench::FailRow(state, row, "the amount items were not renamed");
     state.counters["connections"] = 64;
     state.counters["choosers"] = 32;
 }

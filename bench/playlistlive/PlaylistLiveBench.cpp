@@ -10,6 +10,8 @@
 #include "UserPresets/PlaylistController.h"
 #include "UserPresets/PlaylistLivePanel.h"
 
+#include "../RowFailure.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -99,6 +101,9 @@ const char* const kLayout = R"(<rootnode><components x="0" y="0">
 
 void BM_LiveViewLayoutOnResize(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     EnsureJuce();
     const fs::path folder = fs::temp_directory_path() / ("qnx-playlistlive-bench-" + std::to_string(::getpid()));
     fs::create_directories(folder);
@@ -116,7 +121,7 @@ void BM_LiveViewLayoutOnResize(benchmark::State& state)
         BenchBuilder builder(&manager, &root);
         if (builder.BuildUI(layout.string()) != 1)
         {
-            state.SkipWithError(builder.GetLastError().c_str());
+            QnxBench::FailRow(state, row, builder.GetLastError());
             return;
         }
         auto* panel = dynamic_cast<PlaylistLivePanel*>(builder.GetShared().FindComponent("Live Songs"));

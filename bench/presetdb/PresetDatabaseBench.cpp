@@ -12,6 +12,8 @@
 #include "PresetBrowser/PresetDatabase.h"
 #include "PresetBrowser/PresetInfoModel.h"
 
+#include "../RowFailure.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -411,15 +413,20 @@ BENCHMARK(BM_ImportBoundSqlite3)->Unit(benchmark::kMillisecond)->Iterations(2);
 /// library's files put out of memory again and read with nothing else, asked for ahead on a
 /// second thread as the scan asks, all of them at once where the scan asks at most 4,096 ahead
 /// (`cold_read_ms`, `cold_read_cpu_ms`): the disk's and the system's share of a first scan, which
-/// the bound, reading no file, does not have.
+/// the bound, reading no file, does not have. `first_cold_ratio` sets the first scan beside a
+/// bound that meets the disk as it does: the first bound with that read of the same files added
+/// (the two timed apart, one after the other).
 void BM_FirstScanOverImportBound(benchmark::State& state)
 {
+    const std::string row = QnxBench::RowName(__func__, {state.range(0)});
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     using Clock = std::chrono::steady_clock;
     const int count = static_cast<int>(state.range(0));
     const std::vector<ImportRow> rows = RowsOfFirstPresets(count);
     if (rows.empty())
     {
-        state.SkipWithError("no rows to import");
+        QnxBench::FailRow(state, row, "no rows to import");
         return;
     }
     const fs::path library = WriteLibrary("-pair", count);
@@ -493,6 +500,7 @@ void BM_FirstScanOverImportBound(benchmark::State& state)
     state.counters["scan_ms"] = scan;
     state.counters["bound_ms"] = bound;
     state.counters["ratio"] = scan / bound;
+    state.counters["first_cold_ratio"] = firstScan / (firstBound + read_ms);
 }
 BENCHMARK(BM_FirstScanOverImportBound)
     ->Arg(1000)
@@ -535,6 +543,9 @@ BENCHMARK(BM_CheckSchemaOnOpening)->Unit(benchmark::kMillisecond);
 /// of the other lists it runs), over 10,000 rows.
 void BM_FilterQueryThreeCharacteristics(benchmark::State& state)
 {
+    const std::string row = QnxBench::RowName(__func__, {state.range(0)});
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     auto browser = PopulatedBrowser("query.db3");
     browser->Initialize(false, false, false);
     browser->CompleteInitialization();
@@ -556,8 +567,8 @@ void BM_FilterQueryThreeCharacteristics(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(rows);
     // A query that finds nothing times an empty result: the row would measure nothing.
     if (rows < static_cast<std::size_t>(kPresets / 10))
-        state.SkipWithError(("the query answered " + std::to_string(rows) + " rows, fewer than the "
-                             + std::to_string(kPresets / 10) + " presets with those characteristics").c_str());
+        QnxBench::FailRow(state, row, "the query answered " + std::to_string(rows) + " rows, fewer than the "
+                             + std::to_string(kPresets / 10) + " presets with those characteristics");
 }
 BENCHMARK(BM_FilterQueryThreeCharacteristics)->Arg(0)->Arg(1)->ArgNames({"narrowing"})->Unit(benchmark::kMillisecond);
 
@@ -565,6 +576,9 @@ BENCHMARK(BM_FilterQueryThreeCharacteristics)->Arg(0)->Arg(1)->ArgNames({"narrow
 /// the common values and the mixed fields of the selected presets.
 void BM_InfoOfSelectedRows(benchmark::State& state)
 {
+    const std::string row = QnxBench::RowName(__func__, {state.range(0)});
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     auto browser = PopulatedBrowser("info.db3");
     browser->Initialize(false, false, false);
     browser->RunFilterQuery(1, false);
@@ -581,8 +595,9 @@ void BM_InfoOfSelectedRows(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(recorded);
     // A record of fewer presets than selected times a smaller selection than the row names.
     if (recorded != rows.size())
-        state.SkipWithError(("the record holds " + std::to_string(recorded) + " presets of the " + std::to_string(rows.size())
-                             + " selected").c_str());
+        QnxBench::FailRow(state, row,
+                          "the record holds " + std::to_string(recorded) + " presets of the " +
+                              std::to_string(rows.size()) + " selected");
 }
 BENCHMARK(BM_InfoOfSelectedRows)->Arg(100)->Arg(1000)->Arg(kPresets)->ArgNames({"rows"})->Unit(benchmark::kMillisecond);
 
@@ -664,12 +679,16 @@ std::unique_ptr<PresetBrowserController> LargeBrowser()
 /// with the selection alone.
 void BM_InfoOfSelectionPerRow(benchmark::State& state)
 {
+    const std::string row = QnxBench::RowName(__func__, {state.range(0), state.range(1)});
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     auto browser = LargeBrowser();
     const auto count = static_cast<std::size_t>(state.range(0));
     if (browser->GetResultRows().size() < count)
     {
-        state.SkipWithError(("the query answered " + std::to_string(browser->GetResultRows().size()) + " rows, fewer than "
-                             + std::to_string(count)).c_str());
+        QnxBench::FailRow(state, row,
+                          "the query answered " + std::to_string(browser->GetResultRows().size()) +
+                              " rows, fewer than " + std::to_string(count));
         return;
     }
     PresetInfoModel model(*browser);
@@ -703,12 +722,15 @@ BENCHMARK(BM_InfoOfSelectionPerRow)->ArgsProduct({{1000, 10000, kLargeLibrary}, 
 /// database's (a lookup in a tree of 50,000 keys).
 void BM_InfoOfSelectionPeerSqlite3(benchmark::State& state)
 {
+    const std::string row = QnxBench::RowName(__func__, {state.range(0)});
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     auto browser = LargeBrowser();
     const auto count = static_cast<std::size_t>(state.range(0));
     const std::vector<PresetResultRow>& results = browser->GetResultRows();
     if (results.size() < count)
     {
-        state.SkipWithError("the query answered fewer rows than asked");
+        QnxBench::FailRow(state, row, "the query answered fewer rows than asked");
         return;
     }
     std::vector<int64_t> keys;
@@ -753,6 +775,9 @@ BENCHMARK(BM_InfoOfSelectionPeerSqlite3)->Arg(1000)->Arg(10000)->Arg(kLargeLibra
 /// run again).
 void BM_KeyboardEnterBank(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     auto browser = PopulatedBrowser("keyboard.db3");
     browser->Initialize(false, false, false);
     browser->CompleteInitialization();
@@ -766,7 +791,7 @@ void BM_KeyboardEnterBank(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(rows);
     // A push that selects an empty bank times a query that finds nothing.
     if (rows == 0)
-        state.SkipWithError("the bank's query answered no rows");
+        QnxBench::FailRow(state, row, "the bank's query answered no rows");
 }
 BENCHMARK(BM_KeyboardEnterBank)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -12,6 +12,8 @@
 #include "PresetBrowser/PresetDatabase.h"
 #include "UserPresets/PlaylistController.h"
 
+#include "../RowFailure.h"
+
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -162,6 +164,9 @@ BENCHMARK(BM_SyncThousandEntries)->Unit(benchmark::kMillisecond);
 
 void BM_ImportBundleIntoLargeLibrary(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     static const std::unique_ptr<Library> large = [] {
         auto made = std::make_unique<Library>("import", 20000);
         WritePlaylist(made->mRoot, "Gig", 10, 20);
@@ -177,7 +182,7 @@ void BM_ImportBundleIntoLargeLibrary(benchmark::State& state)
     for (auto _ : state)
     {
         if (!playlists.ImportInNewThread(bundle))
-            state.SkipWithError("the import failed");
+            QnxBench::FailRow(state, row, "the import failed");
         playlists.RefreshPlaylists();
     }
 }

@@ -9,6 +9,8 @@
 #include "widgets/sliders/ISlider.h"
 #include "widgets/sliders/features/WithFeedback.h"
 
+#include "../RowFailure.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -75,18 +77,19 @@ std::string FeatureLayoutFile()
     return path;
 }
 
-/// The layout built into the root; the slider of that title, null (the benchmark skipped) on failure.
-ISlider* BuildFeatureSlider(benchmark::State& state, ViewComp& root, FeatureBenchBuilder& builder, const std::string& title)
+/// The layout built into the root; the slider of that title, null (the row `row` failed) on failure.
+ISlider* BuildFeatureSlider(benchmark::State& state, const char* row, ViewComp& root, FeatureBenchBuilder& builder,
+                            const std::string& title)
 {
     root.setSize(200, 200);
     if (builder.BuildUI(FeatureLayoutFile()) == 0)
     {
-        state.SkipWithError(builder.GetLastError().c_str());
+        QnxBench::FailRow(state, row, builder.GetLastError());
         return nullptr;
     }
     auto* slider = dynamic_cast<ISlider*>(root.GetChildComponent(title, true));
     if (slider == nullptr)
-        state.SkipWithError("no slider");
+        QnxBench::FailRow(state, row, "no slider");
     return slider;
 }
 
@@ -94,10 +97,13 @@ ISlider* BuildFeatureSlider(benchmark::State& state, ViewComp& root, FeatureBenc
 /// assigned, so a plain drag moves it through the sticky amount rule, then is painted.
 void BM_DragStepsMagnetModulationFader(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     EnsureFeatureBenchJuce();
     ViewComp root("JUCED_VIEW_COMP");
     FeatureBenchBuilder builder(&root);
-    auto* slider = BuildFeatureSlider(state, root, builder, "M");
+    auto* slider = BuildFeatureSlider(state, row, root, builder, "M");
     if (slider == nullptr)
         return;
     const auto source = juce::Desktop::getInstance().getMainMouseSource();
@@ -129,16 +135,19 @@ BENCHMARK(BM_DragStepsMagnetModulationFader)->Unit(benchmark::kMillisecond);
 /// One engine report into a full 1,024-value feedback history: append, statistics, repaint request.
 void BM_FeedbackHistoryUpdate(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     EnsureFeatureBenchJuce();
     ViewComp root("JUCED_VIEW_COMP");
     FeatureBenchBuilder builder(&root);
-    auto* slider = BuildFeatureSlider(state, root, builder, "F");
+    auto* slider = BuildFeatureSlider(state, row, root, builder, "F");
     if (slider == nullptr)
         return;
     auto* feedback = slider->FindFeature<WithFeedback>();
     if (feedback == nullptr)
     {
-        state.SkipWithError("no feedback slider");
+        QnxBench::FailRow(state, row, "no feedback slider");
         return;
     }
     auto* controller = slider->GetParamControllerAt(feedback->mFeedbackIdx);

@@ -9,6 +9,8 @@
 #include "widgets/sliders/ISlider.h"
 #include "widgets/sliders/views/SoftKnob.h"
 
+#include "../RowFailure.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -164,6 +166,9 @@ std::string SoftKnobLayoutFile()
 /// A layout of 500 soft knobs that take their looks from one predefined style.
 void BM_BuildSoftKnobLayout(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     EnsureJuce();
     const std::string path = SoftKnobLayoutFile();
     for (auto _ : state)
@@ -173,7 +178,7 @@ void BM_BuildSoftKnobLayout(benchmark::State& state)
         BenchSliderBuilder builder(&root);
         if (builder.BuildUI(path) == 0)
         {
-            state.SkipWithError(builder.GetLastError().c_str());
+            QnxBench::FailRow(state, row, builder.GetLastError());
             return;
         }
     }

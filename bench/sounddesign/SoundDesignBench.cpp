@@ -15,6 +15,8 @@
 #include "sounddesign/SpellingDictionary.h"
 #include "sounddesign/TabPresetValidator.h"
 
+#include "../RowFailure.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -116,6 +118,9 @@ struct Library
 
 void BM_ValidatePack(benchmark::State& state)
 {
+    const std::string row = QnxBench::RowName(__func__, {state.range(0)});
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     EnsureJuce();
     static Library library(500, 500);
     SoundDesignerModeController controller(library.mManager.get(), SoundDesignerModeController::kProductInstrumentId);
@@ -125,7 +130,7 @@ void BM_ValidatePack(benchmark::State& state)
              && (controller.mSpellChecker = CreatePresetSpeller("/usr/share/hunspell/en_US.aff",
                                                                 "/usr/share/hunspell/en_US.dic", "")) == nullptr)
     {
-        state.SkipWithError("no dictionaries in the resources");
+        QnxBench::FailRow(state, row, "no dictionaries in the resources");
         return;
     }
     controller.mPackName = "Bench Pack";

@@ -9,6 +9,8 @@
 #include "Preset/PresetArchive.h"
 #include "sounddesign/BankImport.h"
 
+#include "../RowFailure.h"
+
 #include <ZipFile.h>
 
 #include <benchmark/benchmark.h>
@@ -94,6 +96,9 @@ public:
 
 void BM_FactoryImportOfABundle(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     const fs::path folder = fs::temp_directory_path() / ("qnx-sdimport-bench-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     const std::string bundle = (folder / "pack.bundle").string();
@@ -122,7 +127,7 @@ void BM_FactoryImportOfABundle(benchmark::State& state)
         ImportAsFactoryBank(host, bundle, "Factory", noSamples);
     }
     if (controller.GetStatusText() != "Successfully imported as Factory")
-        state.SkipWithError(controller.GetStatusText().c_str());
+        QnxBench::FailRow(state, row, controller.GetStatusText());
     fs::remove_all(folder);
 }
 BENCHMARK(BM_FactoryImportOfABundle)->Unit(benchmark::kMillisecond)->Iterations(3);

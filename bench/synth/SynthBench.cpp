@@ -1,5 +1,7 @@
 // A panel edit through the MIDI output manager to its NRPN bytes at the simulated synthesizer.
 
+#include "../RowFailure.h"
+
 #include <InProcessSimulatorBackend.h>
 #include <SimulatorClock.h>
 #include <SimulatorCore.h>
@@ -33,6 +35,9 @@ WrapperLib::SMidiController SynthDefinition()
 
 void PanelEditToSimulatorNrpn(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     Simulator::SteadyClock clock;
     Simulator::SimulatorCore core(clock, Simulator::SimulatorOptions {});
     auto backend = std::make_shared<Simulator::InProcessSimulatorBackend>(core, "Quartonyx VST", "Quartonyx VST");
@@ -44,7 +49,7 @@ void PanelEditToSimulatorNrpn(benchmark::State& state)
         manager.GetControllers().push_back(definition);
         if (!manager.SetCurrentController(manager.GetControllers().front(), {"Quartonyx VST"}, input, output))
         {
-            state.SkipWithError("the simulator port did not open");
+            QnxBench::FailRow(state, row, "the simulator port did not open");
             return;
         }
         float value = 0.0f;

@@ -2,6 +2,8 @@
 // programs (what the memory view shows) through the protocol alone and through the memory
 // librarian, and whole presets of one page.
 
+#include "../RowFailure.h"
+
 #include <InProcessSimulatorBackend.h>
 #include <SimulatorClock.h>
 #include <SimulatorCore.h>
@@ -32,10 +34,13 @@ namespace
 constexpr int kBanks = 8;
 constexpr int kPrograms = 96;
 
-/// Runs `body` with the device list connected to an in-process simulator.
+/// Runs `body` with the device list connected to an in-process simulator; no connection fails
+/// `row`, and a row that failed before runs nothing.
 template <typename Body>
-void WithConnectedSimulator(benchmark::State& state, const Body& body)
+void WithConnectedSimulator(benchmark::State& state, const char* row, const Body& body)
 {
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     SysexSettings settings;
     settings.ackTimeoutMs = 2000;
     settings.chunkTimeoutMs = 2000;
@@ -49,18 +54,18 @@ void WithConnectedSimulator(benchmark::State& state, const Body& body)
         devices->RegisterExpectedDevice(QuartonyxEditor::HardwarePresetIO::ExpectedDevice(), true);
         devices->OnDeviceArrived(0x1C75, 0x0406, false);
         if (!devices->WaitForConnection("Quartonyx VST", true, 3000))
-            state.SkipWithError("no detection");
+            QnxBench::FailRow(state, row, "no detection");
         else
             body(*devices.Get());
     }
     MidiPorts::Get().ResetBackends();
 }
 
-/// Runs `body` with a protocol connected to an in-process simulator.
+/// Runs `body` with a protocol connected to an in-process simulator (as WithConnectedSimulator).
 template <typename Body>
-void WithSimulator(benchmark::State& state, const Body& body)
+void WithSimulator(benchmark::State& state, const char* row, const Body& body)
 {
-    WithConnectedSimulator(state, [&](MidiDevices& devices) {
+    WithConnectedSimulator(state, row, [&](MidiDevices& devices) {
         MidiProtocol protocol("Quartonyx");
         protocol.SetPortName("Quartonyx VST");
         body(protocol, devices);
@@ -78,7 +83,8 @@ bool ReadMetadata(MidiProtocol& protocol, MidiOutputPort* output, int bank, int 
 
 void BM_ReadWholeMemoryMetadata(benchmark::State& state)
 {
-    WithSimulator(state, [&](MidiProtocol& protocol, MidiDevices& devices) {
+    const char* row = __func__;
+    WithSimulator(state, row, [&](MidiProtocol& protocol, MidiDevices& devices) {
         std::vector<uint8_t> metadata(MidiProtocol::kMetadataSize), data(MidiProtocol::kDataSize),
             sequence(MidiProtocol::kDataSize);
         // A first whole exchange subscribes the protocol to the synthesizer's input.
@@ -89,7 +95,7 @@ void BM_ReadWholeMemoryMetadata(benchmark::State& state)
                 for (int program = 0; program < kPrograms; ++program)
                     if (!ReadMetadata(protocol, output.get(), bank, program, metadata.data()))
                     {
-                        state.SkipWithError("metadata read failed");
+                        QnxBench::FailRow(state, row, "metadata read failed");
                         return;
                     }
         state.counters["programs"] = kBanks * kPrograms;
@@ -99,14 +105,15 @@ BENCHMARK(BM_ReadWholeMemoryMetadata)->Unit(benchmark::kMillisecond)->UseRealTim
 
 void BM_ReadOnePageOfPresets(benchmark::State& state)
 {
-    WithSimulator(state, [&](MidiProtocol& protocol, MidiDevices&) {
+    const char* row = __func__;
+    WithSimulator(state, row, [&](MidiProtocol& protocol, MidiDevices&) {
         std::vector<uint8_t> metadata(MidiProtocol::kMetadataSize), data(MidiProtocol::kDataSize),
             sequence(MidiProtocol::kDataSize);
         for (auto _ : state)
             for (int program = 0; program < kPrograms; ++program)
                 if (!protocol.ReceivePresetData(0, program, metadata.data(), data.data(), sequence.data()))
                 {
-                    state.SkipWithError("preset read failed");
+                    QnxBench::FailRow(state, row, "preset read failed");
                     return;
                 }
         state.counters["presets"] = kPrograms;
@@ -123,9 +130,10 @@ namespace
 /// the message thread dispatches, then builds the page and item lists.
 void BM_LibrarianReadsTheWholeMemory(benchmark::State& state)
 {
+    const char* row = __func__;
     using namespace Korvane::QuartonyxEditor;
     juce::ScopedJuceInitialiser_GUI juce;
-    WithConnectedSimulator(state, [&](MidiDevices&) {
+    WithConnectedSimulator(state, row, [&](MidiDevices&) {
         std::map<uint32_t, WrapperLib::ParamDescriptor> descriptors;
         Korvane::JuceKorvaneLib::IPresetManager presetManager;
         auto io = std::make_unique<HardwarePresetIO>("Quartonyx");
@@ -146,7 +154,7 @@ void BM_LibrarianReadsTheWholeMemory(benchmark::State& state)
             if (!memory.SetPlaylist("Quartonyx") || !readBack() || memory.GetItems().size() != 776 ||
                 memory.GetItems()[1].preset.name != "Init")
             {
-                state.SkipWithError("memory read failed");
+                QnxBench::FailRow(state, row, "memory read failed");
                 break;
             }
         state.counters["programs"] = kBanks * kPrograms;

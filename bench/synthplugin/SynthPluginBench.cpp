@@ -2,6 +2,8 @@
 // host's parameter change, the processors' derived layer value, the controller's send queue and
 // the device link, measured at the simulator process (its log of every message in).
 
+#include "../RowFailure.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <benchmark/benchmark.h>
@@ -121,11 +123,14 @@ private:
 
 void BM_PluginPanelEditToSimulatorNrpn(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     juce::ScopedJuceInitialiser_GUI juce;
     PluginBeside plugin;
     if (!plugin.Ready())
     {
-        state.SkipWithError("the plug-in could not be hosted");
+        QnxBench::FailRow(state, row, "the plug-in could not be hosted");
         return;
     }
     float value = 0.2f;
@@ -134,7 +139,7 @@ void BM_PluginPanelEditToSimulatorNrpn(benchmark::State& state)
         value = value > 0.7f ? 0.2f : value + 0.05f;
         if (!plugin.EditAndWait(value))
         {
-            state.SkipWithError("no NRPN reached the simulator within a second");
+            QnxBench::FailRow(state, row, "no NRPN reached the simulator within a second");
             return;
         }
         // The processors move the layers only 50 ms after the last edit of a layer.

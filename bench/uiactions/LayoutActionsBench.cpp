@@ -4,6 +4,8 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "Midi/BasicMidiAssignmentManager.h"
 
+#include "../RowFailure.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -99,11 +101,14 @@ struct BuiltRows
 /// The column widened and narrowed: every row shares its new width among its items.
 void BM_RelayoutOnResize(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     EnsureJuce();
     BuiltRows rows;
     if (!rows.built)
     {
-        state.SkipWithError(rows.builder->GetLastError().c_str());
+        QnxBench::FailRow(state, row, rows.builder->GetLastError());
         return;
     }
     SmartComponent* column = rows.Find("Col");
@@ -122,11 +127,14 @@ BENCHMARK(BM_RelayoutOnResize)->Unit(benchmark::kMillisecond);
 /// One item of every row hidden and shown again: each row re-packs.
 void BM_RepackOnHide(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     EnsureJuce();
     BuiltRows rows;
     if (!rows.built)
     {
-        state.SkipWithError(rows.builder->GetLastError().c_str());
+        QnxBench::FailRow(state, row, rows.builder->GetLastError());
         return;
     }
     bool visible = true;

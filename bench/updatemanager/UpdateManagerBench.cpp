@@ -8,6 +8,8 @@
 #include "WebClient.h"
 #include "scanner/Scanner.h"
 
+#include "../RowFailure.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -51,6 +53,9 @@ constexpr std::size_t kDownloadSize = 256u << 20;
 
 void BM_HttpsDownload256MiB(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     Root();
     Poco::Korvane::SSLContextInitializer tls;
     QnxTest::LoopbackServer server;
@@ -68,7 +73,7 @@ void BM_HttpsDownload256MiB(benchmark::State& state)
                downloader.GetStatus() == um::BackgroundDownloader::Downloading)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (downloader.GetStatus() != um::BackgroundDownloader::Complete)
-            state.SkipWithError("download failed");
+            QnxBench::FailRow(state, row, "download failed");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kDownloadSize));
     fs::remove(path);
@@ -78,6 +83,9 @@ BENCHMARK(BM_HttpsDownload256MiB)->Unit(benchmark::kMillisecond)->Iterations(3)-
 /// The transfer alone: the web client reads the 256 MiB body in its 8 KiB chunks and drops them.
 void BM_HttpsTransfer256MiB(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     Root();
     Poco::Korvane::SSLContextInitializer tls;
     QnxTest::LoopbackServer server;
@@ -95,7 +103,7 @@ void BM_HttpsTransfer256MiB(benchmark::State& state)
         while (client.CanRead())
             bytes += client.ReadChunk(sink);
         if (bytes != static_cast<int64_t>(kDownloadSize))
-            state.SkipWithError("short transfer");
+            QnxBench::FailRow(state, row, "short transfer");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kDownloadSize));
 }
@@ -116,6 +124,9 @@ BENCHMARK(BM_FileMd5)->Unit(benchmark::kMillisecond)->Iterations(5);
 /// three candidate paths, as the updater's 50 ms timer steps them.
 void BM_UpdateStates50Products(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     Root();
     QnxTest::LoopbackServer server;
     std::vector<QnxTest::ServedProduct> served;
@@ -147,7 +158,7 @@ void BM_UpdateStates50Products(benchmark::State& state)
     manager.ComputeLocalData(products.begin(), products.end());
     for (const std::string& sku : ids)
         if (manager.GetProduct(um::ProductKey(sku, "soft")).installer.GetState() != um::kStateInstallerAvailable)
-            state.SkipWithError("products are not in state 8");
+            QnxBench::FailRow(state, row, "products are not in state 8");
     for (auto _ : state)
         manager.UpdateStates();
 }

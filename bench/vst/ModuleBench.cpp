@@ -4,6 +4,8 @@
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 
+#include "../RowFailure.h"
+
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
@@ -35,12 +37,15 @@ bool Instantiate(void* module)
 
 void BM_ModuleLoadAndInstantiate(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     for (auto _ : state)
     {
         void* module = dlopen(QNX_TEST_SYNTH_MODULE, RTLD_NOW | RTLD_LOCAL);
         if (module == nullptr || !Instantiate(module))
         {
-            state.SkipWithError("cannot load or instantiate the test bundle");
+            QnxBench::FailRow(state, row, "cannot load or instantiate the test bundle");
             break;
         }
         dlclose(module);
@@ -50,16 +55,19 @@ BENCHMARK(BM_ModuleLoadAndInstantiate)->Unit(benchmark::kMillisecond);
 
 void BM_InstantiateLoadedModule(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     void* module = dlopen(QNX_TEST_SYNTH_MODULE, RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr)
     {
-        state.SkipWithError("cannot load the test bundle");
+        QnxBench::FailRow(state, row, "cannot load the test bundle");
         return;
     }
     for (auto _ : state)
         if (!Instantiate(module))
         {
-            state.SkipWithError("cannot instantiate");
+            QnxBench::FailRow(state, row, "cannot instantiate");
             break;
         }
     dlclose(module);

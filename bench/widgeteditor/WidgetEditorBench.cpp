@@ -11,6 +11,8 @@
 #include "vst3/MessageThread.h"
 #include "widgets/text/TextBox.h"
 
+#include "../RowFailure.h"
+
 #include <benchmark/benchmark.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -71,10 +73,13 @@ struct Session : ProductSession
 /// The page of the category "knobs-sliders": eight tiles previewed afresh.
 void BM_WidgetCatalogPage(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     Session session;
     if (!session.ok)
     {
-        state.SkipWithError("cannot build the editor and the widget editor");
+        QnxBench::FailRow(state, row, "cannot build the editor and the widget editor");
         return;
     }
     bool opened = false;
@@ -90,7 +95,7 @@ void BM_WidgetCatalogPage(benchmark::State& state)
     });
     if (!opened)
     {
-        state.SkipWithError("no page of eight templates");
+        QnxBench::FailRow(state, row, "no page of eight templates");
         return;
     }
     for (auto _ : state)
@@ -101,10 +106,13 @@ BENCHMARK(BM_WidgetCatalogPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 /// An Alt-clicked panel knob: its element and style chain found in the layout files, previewed.
 void BM_WidgetInspect(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     Session session;
     if (!session.ok)
     {
-        state.SkipWithError("cannot build the editor and the widget editor");
+        QnxBench::FailRow(state, row, "cannot build the editor and the widget editor");
         return;
     }
     juce::Component knob("Vco1_Coarse");
@@ -116,7 +124,7 @@ void BM_WidgetInspect(benchmark::State& state)
     });
     if (!found)
     {
-        state.SkipWithError("the knob was not found or not previewed");
+        QnxBench::FailRow(state, row, "the knob was not found or not previewed");
         return;
     }
     for (auto _ : state)
@@ -127,10 +135,13 @@ BENCHMARK(BM_WidgetInspect)->Unit(benchmark::kMillisecond)->UseRealTime();
 /// Return in the element's text: both texts taken over and the knob previewed again.
 void BM_WidgetPreviewOnReturn(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     Session session;
     if (!session.ok)
     {
-        state.SkipWithError("cannot build the editor and the widget editor");
+        QnxBench::FailRow(state, row, "cannot build the editor and the widget editor");
         return;
     }
     juce::Component knob("Vco1_Coarse");

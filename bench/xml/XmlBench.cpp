@@ -4,6 +4,8 @@
 #include "math/ArithmeticExpression.h"
 #include "xml/xml_tools.h"
 
+#include "../RowFailure.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -96,10 +98,13 @@ BENCHMARK(BM_PrintLayout)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_ReadParseWriteFile(benchmark::State& state)
 {
+    const std::string row = QnxBench::RowName(__func__, {state.range(0)});
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     char folder[] = "/tmp/qnx-xml-bench-XXXXXX";
     if (::mkdtemp(folder) == nullptr)
     {
-        state.SkipWithError("no temporary folder");
+        QnxBench::FailRow(state, row, "no temporary folder");
         return;
     }
     const std::string in = std::string(folder) + "/in.xml";

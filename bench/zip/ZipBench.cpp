@@ -3,6 +3,8 @@
 
 #include "ZipFile.h"
 
+#include "../RowFailure.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -87,12 +89,15 @@ void BM_ZipAddFiles(benchmark::State& state)
 
 void BM_ZipWriteToFile(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     const Bundle& bundle = GetBundle();
     const ZipFile zip = BuildArchive(bundle);
     const std::string path = bundle.folder + "/bundle.zip";
     for (auto _ : state)
         if (!zip.WriteToFile(path))
-            state.SkipWithError("write failed");
+            QnxBench::FailRow(state, row, "write failed");
     SetCounters(state, bundle);
 }
 
@@ -112,12 +117,15 @@ void BM_ZipReadFromFile(benchmark::State& state)
 
 void BM_ZipExtract(benchmark::State& state)
 {
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
     const Bundle& bundle = GetBundle();
     const ZipFile zip = BuildArchive(bundle);
     const std::string target = bundle.folder + "/extracted";
     for (auto _ : state)
         if (!zip.ExtractTo(target))
-            state.SkipWithError("extract failed");
+            QnxBench::FailRow(state, row, "extract failed");
     SetCounters(state, bundle);
 }
 

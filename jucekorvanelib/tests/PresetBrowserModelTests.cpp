@@ -11,6 +11,7 @@
 
 #include <testing/LogCapture.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -94,6 +95,138 @@ TEST_F(PresetBrowserModelTest, FilterSelectionsNarrowTheResultsAndTheOtherLists)
         << "the types list keeps what still gives results in the chosen pack";
     EXPECT_EQ(mBrowser->GetPacksController().mAvailableItems, (std::set<std::string> {"Bass", "Pads"}))
         << "a category is not narrowed by its own selection";
+}
+
+/// A result row's fields that the filter query fills, as one text for comparison.
+std::string RowFields(const PresetResultRow& row)
+{
+    const PresetDataId& id = row.mId;
+    return id.mName + "|" + id.mType + "|" + id.mPackName + "|" + std::to_string(row.mKey) + "|" + row.mFilePath + "|" +
+           id.mSoundDesigner + "|" + id.mSubtype + "|" + std::to_string(id.mInstrumentId) + "|" +
+           std::to_string(id.mIsLiked) + "|" + std::to_string(id.mIsFactory) + "|" + std::to_string(id.mMode) + "|" +
+           std::to_string(row.mFeatured) + "|" + std::to_string(id.mVariationIdx) + "|" +
+           std::to_string(id.mInstrumentPart1) + "|" + std::to_string(id.mInstrumentPart2) + "|" + id.mArtist;
+}
+
+/// The same fields read by a plain query of its own: every shown preset of the instrument that
+/// carries each of `characteristics` (one EXISTS each), in a pack of `pack` (any when empty),
+/// liked only when asked, by name then designer; read as texts, as the database prints them.
+std::vector<std::string> PlainQueryRows(PresetDatabase& database, const std::vector<std::string>& characteristics,
+                                        const std::string& pack, bool likedOnly)
+{
+    SqlText query("SELECT pi.name, t.name, p.name, pi.key_id, pi.file_path, sd.name, st.name, pi.instrument_key, "
+                  "pi.favorite, p.factory, pi.mode, f.featured_idx, v.variation_idx, pi.instrument_key_part1, "
+                  "pi.instrument_key_part2, a.name FROM Preset_Id pi JOIN Types_V2 t ON t.key_id = pi.type_v2 "
+                  "LEFT JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 JOIN Packs p ON p.key_id = pi.pack "
+                  "JOIN Variations v ON v.key_id = pi.instrument_variation_key_id LEFT JOIN Artists a ON a.key_id = "
+                  "pi.artist JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer LEFT JOIN Featured f ON "
+                  "f.preset_key = pi.key_id AND f.instrument_key = 48 WHERE pi.hide_in_browser = 0 AND "
+                  "pi.instrument_key = 48");
+    for (const std::string& name : characteristics)
+        query += SqlText(" AND EXISTS (SELECT 1 FROM Preset_Characteristics pc JOIN Characteristics c ON c.key_id = "
+                         "pc.characteristic_key WHERE pc.preset_key = pi.key_id AND c.name = ")
+                     .Bind(name) +
+                 SqlText(")");
+    if (!pack.empty())
+        query += SqlText(" AND p.name = ").Bind(pack);
+    if (likedOnly)
+        query += SqlText(" AND pi.favorite = 1");
+    query += SqlText(" ORDER BY LOWER(pi.name), LOWER(sd.name)");
+    std::vector<std::string> rows;
+    database.execute(query,
+                     [](void* context, int columns, char** texts, char**) {
+                         const auto text = [&](int c) { return std::string(texts[c] != nullptr ? texts[c] : ""); };
+                         const auto number = [&](int c) {
+                             return std::to_string(static_cast<int32_t>(std::strtoll(text(c).c_str(), nullptr, 10)));
+                         };
+                         (void)columns;
+                         static_cast<std::vector<std::string>*>(context)->push_back(
+                             text(0) + "|" + text(1) + "|" + text(2) + "|" + text(3) + "|" + text(4) + "|" + text(5) + "|" +
+                             text(6) + "|" + number(7) + "|" + std::to_string(text(8) == "1") + "|" +
+                             std::to_string(text(9) == "1") + "|" + number(10) + "|" + std::to_string(texts[11] != nullptr) +
+                             "|" + number(12) + "|" + number(13) + "|" + number(14) + "|" + text(15));
+                         return 0;
+                     },
+                     &rows);
+    return rows;
+}
+
+TEST_F(PresetBrowserModelTest, TheFilterQueryAnswersThePresetsCarryingEveryChosenCharacteristic)
+{
+    // Rows whose fields are not all defaults: liked, a featured place, a multi with part
+    // instruments, an artist, a mode stored as a real (read as its text reads).
+    PresetDatabase& database = mBrowser->GetDatabase();
+    database.execute("INSERT INTO Artists (name) VALUES ('Zed')");
+    database.execute("UPDATE Preset_Id SET favorite = 1, artist = (SELECT key_id FROM Artists WHERE name = 'Zed') "
+                     "WHERE name = 'Deep Sub'");
+    database.execute("UPDATE Preset_Id SET mode = 1, instrument_key_part1 = 48, instrument_key_part2 = 7 WHERE name = "
+                     "'Warm Glass'");
+    database.execute("UPDATE Preset_Id SET mode = 1.5 WHERE name = 'Airy_1'");
+    database.execute("INSERT INTO Featured (featured_idx, instrument_key, preset_key) SELECT 3, 48, key_id FROM "
+                     "Preset_Id WHERE name = 'Airy_1'");
+    struct Case
+    {
+        std::vector<std::string> characteristics;
+        std::string pack;
+        bool likedOnly;
+        std::vector<std::string> names;
+    };
+    const std::vector<Case> cases {
+        {{}, "", false, {"Airy_1", "Deep Sub", "It's 50% Off", "Warm Glass"}},
+        {{"Bright"}, "", false, {"Airy_1", "Deep Sub", "Warm Glass"}},
+        {{"Complex"}, "", false, {"Deep Sub", "Warm Glass"}},
+        {{"Bright", "Dark"}, "", false, {"Airy_1", "Deep Sub", "Warm Glass"}},
+        {{"Bright", "Dark", "Complex"}, "", false, {"Deep Sub", "Warm Glass"}},
+        {{"Bright", "Nobody's"}, "", false, {}},
+        {{"Bright", "Complex"}, "Pads", false, {"Warm Glass"}},
+        {{"Dark"}, "", true, {"Deep Sub"}},
+    };
+    for (const Case& c : cases)
+    {
+        std::string description = c.pack + (c.likedOnly ? " liked" : "");
+        for (const std::string& name : c.characteristics)
+            description += " " + name;
+        SCOPED_TRACE(description);
+        mBrowser->ClearAllFilters(false);
+        mBrowser->GetModel().SetBrowseMode(c.likedOnly ? 1 : 0);
+        for (const std::string& name : c.characteristics)
+            mBrowser->GetCharacteristicsController().SetItemSelected(name, true, false, false);
+        if (!c.pack.empty())
+            mBrowser->GetPacksController().SetItemSelected(c.pack, false, false, false);
+        EXPECT_EQ(Names(), c.names);
+        std::vector<std::string> fields;
+        for (const PresetResultRow& row : mBrowser->GetResultRows())
+            fields.push_back(RowFields(row));
+        EXPECT_EQ(fields, PlainQueryRows(database, c.characteristics, c.pack, c.likedOnly));
+    }
+}
+
+TEST_F(PresetBrowserModelTest, TheCharacteristicsFilterFindsItsPresetsRowsByKey)
+{
+    // The plan, not a time: the first chosen characteristic's presets come from its index, each is
+    // checked for the others by a lookup of its own link, and each preset's row is found by its
+    // key, not through the instrument's index first.
+    for (const char* name : {"Bright", "Dark"})
+        mBrowser->GetCharacteristicsController().SetItemSelected(name, true, false, false);
+    const SqlText query = mBrowser->BuildFilterQuery();
+    std::vector<std::string> plan;
+    mBrowser->GetDatabase().execute(SqlText("EXPLAIN QUERY PLAN " + query.mText, query.mValues),
+                                    [](void* context, int columns, char** texts, char**) {
+                                        if (columns >= 4 && texts[3] != nullptr)
+                                            static_cast<std::vector<std::string>*>(context)->push_back(texts[3]);
+                                        return 0;
+                                    },
+                                    &plan);
+    const auto has = [&](const std::string& step) { return std::find(plan.begin(), plan.end(), step) != plan.end(); };
+    std::string all;
+    for (const std::string& step : plan)
+        all += step + "\n";
+    EXPECT_TRUE(has("SEARCH pc0 USING INDEX Preset_Characteristics_characteristic (characteristic_key=?)")) << all;
+    EXPECT_TRUE(has("SEARCH pc1 USING COVERING INDEX sqlite_autoindex_Preset_Characteristics_1 (preset_key=? AND "
+                    "characteristic_key=?)"))
+        << all;
+    EXPECT_TRUE(has("SEARCH pi USING INTEGER PRIMARY KEY (rowid=?)")) << all;
+    EXPECT_EQ(Names(), (std::vector<std::string> {"Airy_1", "Deep Sub", "Warm Glass"}));
 }
 
 TEST_F(PresetBrowserModelTest, FilterListsSortAndNavigateByTheirRules)

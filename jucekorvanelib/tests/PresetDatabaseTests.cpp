@@ -202,6 +202,73 @@ TEST_F(PresetDatabaseTest, StatementsRunOnEachThreadsConnectionAndFailuresAreRep
     EXPECT_EQ(count, 1u);
 }
 
+
+/// One value as a row reader reads it and as its text reads.
+struct ReadValue
+{
+    bool null = false;
+    bool integer = false;
+    int64_t number = 0;
+    std::string text;
+    bool fromText = false; ///< read through the text callback
+    int64_t textNumber = 0;
+};
+
+TEST_F(PresetDatabaseTest, ARowReaderReadsEachColumnAsItsTextWouldRead)
+{
+    // Every kind of value a column may hold: typed, each reads as the text callback's text
+    // (the number as strtoll reads that text), without the integer being printed first.
+    PresetDatabase database(":memory:");
+    const std::string query = "SELECT ?, ?, ?, ?, ?, ?, ?, ?";
+    const std::vector<SqlValue> values {int64_t {48},  int64_t {-9000000000}, nullptr,
+                                        1.5,           std::string("12 bars"), std::string("Pad"),
+                                        std::string(), 1e20};
+    std::vector<ReadValue> typed;
+    database.ReadRows(SqlText(query, values),
+                      [](void* context, const SqlRow& row) {
+                          auto& read = *static_cast<std::vector<ReadValue>*>(context);
+                          for (int c = 0; c < row.ColumnCount(); ++c)
+                              read.push_back({row.IsNull(c), row.IsInteger(c), row.Integer(c), std::string(row.Text(c))});
+                          return 0;
+                      },
+                      &typed);
+    std::vector<ReadValue> texts;
+    database.execute(query, values,
+                     [](void* context, int columns, char** column, char**) {
+                         auto& read = *static_cast<std::vector<ReadValue>*>(context);
+                         for (int c = 0; c < columns; ++c)
+                         {
+                             ReadValue value;
+                             value.fromText = true;
+                             value.null = column[c] == nullptr;
+                             value.text = column[c] != nullptr ? column[c] : "";
+                             value.textNumber = std::strtoll(value.text.c_str(), nullptr, 10);
+                             read.push_back(value);
+                         }
+                         return 0;
+                     },
+                     &texts);
+    ASSERT_EQ(typed.size(), values.size());
+    ASSERT_EQ(texts.size(), values.size());
+    for (std::size_t c = 0; c < values.size(); ++c)
+    {
+        SCOPED_TRACE("column " + std::to_string(c) + " (" + texts[c].text + ")");
+        EXPECT_EQ(typed[c].null, texts[c].null);
+        EXPECT_EQ(typed[c].text, texts[c].text);
+        EXPECT_EQ(typed[c].number, texts[c].textNumber);
+        EXPECT_EQ(typed[c].integer, c <= 1);
+    }
+
+    // A reader that answers non-zero stops the statement.
+    int rows = 0;
+    database.ReadRows(SqlText("SELECT 1 UNION ALL SELECT 2"),
+                      [](void* context, const SqlRow&) {
+                          ++*static_cast<int*>(context);
+                          return 1;
+                      },
+                      &rows);
+    EXPECT_EQ(rows, 1);
+}
 TEST(SqlText, EscapingDoublesEverySingleQuote)
 {
     const std::pair<const char*, const char*> cases[] = {{"", ""}, {"plain", "plain"}, {"it's", "it''s"}, {"''", "''''"}};

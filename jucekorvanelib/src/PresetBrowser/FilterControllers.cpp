@@ -219,11 +219,21 @@ void FilterCharacteristicsController::GetFilterClause(const std::string& separat
     if (mSelectedItems.empty())
         return;
     // Presets that carry every selected characteristic, found from the characteristics' side:
-    // the query then starts from the few matching presets instead of grouping the whole library.
-    clause = SqlText("pi.key_id IN (SELECT pc0.preset_key FROM Preset_Characteristics pc0 JOIN Characteristics c0 ON "
-                     "pc0.characteristic_key = c0.key_id WHERE c0.name IN ") +
-             SqlInList(SetToList(mSelectedItems)) +
-             SqlText(" GROUP BY pc0.preset_key HAVING COUNT(*) = " + std::to_string(mSelectedItems.size()) + ")");
+    // the query then starts from the presets of the first one instead of the whole library, and
+    // each of them is checked for the others in the links' own index (a link per preset and
+    // characteristic), without grouping every link of every selected one.
+    const std::vector<std::string> names = SetToList(mSelectedItems);
+    constexpr const char* kKeyOfName = "(SELECT key_id FROM Characteristics WHERE name = ";
+    clause = SqlText("pi.key_id IN (SELECT pc0.preset_key FROM Preset_Characteristics pc0 WHERE pc0.characteristic_key = ") +
+             SqlText(kKeyOfName).Bind(names.front()) + SqlText(")");
+    for (std::size_t i = 1; i < names.size(); ++i)
+    {
+        const std::string alias = "pc" + std::to_string(i);
+        clause += SqlText(" AND EXISTS (SELECT 1 FROM Preset_Characteristics " + alias + " WHERE " + alias +
+                          ".preset_key = pc0.preset_key AND " + alias + ".characteristic_key = ") +
+                  SqlText(kKeyOfName).Bind(names[i]) + SqlText("))");
+    }
+    clause += SqlText(")");
 }
 
 // ----- Sound designers -----

@@ -390,9 +390,10 @@ public:
     SqlText BuildFilterQuery();
     /// The condition that hides presets from the browser.
     virtual std::string GetHiddenCondition() const { return "(pi.hide_in_browser = 0)"; }
-    /// (WITH prefix, condition) limiting presets to the instrument ids.
+    /// (WITH prefix, condition) limiting presets to the instrument ids; with `byIndex` false the
+    /// condition keeps the instruments' indexes out of the query's plan (the same rows).
     virtual std::pair<std::string, std::string> BuildInstrumentListFilter(const std::vector<std::string>& ids,
-                                                                          bool withParts) const;
+                                                                          bool withParts, bool byIndex) const;
     /// The ORDER BY of a preset query.
     static std::string BuildOrderByClause(bool favoritesFirst, bool featuredFirst, int32_t primary,
                                           bool primaryDescending, int32_t secondary, bool secondaryDescending,

@@ -40,38 +40,33 @@ bool IsDecimal(const std::string& text)
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-std::string FilterColumn(char** texts, int columns, int column)
+/// Whether a column reads as the text "1" (an integer 1 does).
+bool ReadsOne(const SqlRow& row, int column)
 {
-    return column < columns && texts[column] != nullptr ? std::string(texts[column]) : std::string();
+    return row.IsInteger(column) ? row.Integer(column) == 1 : row.Text(column) == "1";
 }
 
-long long FilterInteger(char** texts, int columns, int column)
+/// One PresetResultRow per row of the filter query, made in place in the results.
+int AppendResultRow(void* context, const SqlRow& row)
 {
-    return column < columns && texts[column] != nullptr ? std::strtoll(texts[column], nullptr, 10) : 0;
-}
-
-/// One PresetResultRow per row of the filter query.
-int AppendResultRow(void* context, int columns, char** texts, char**)
-{
-    PresetResultRow row;
-    PresetDataId& id = row.mId;
-    id.mName = FilterColumn(texts, columns, 1);
-    id.mType = FilterColumn(texts, columns, 2);
-    id.mPackName = FilterColumn(texts, columns, 3);
-    row.mKey = FilterInteger(texts, columns, 4);
-    row.mFilePath = FilterColumn(texts, columns, 5);
-    id.mSoundDesigner = FilterColumn(texts, columns, 6);
-    id.mSubtype = FilterColumn(texts, columns, 8);
-    id.mInstrumentId = static_cast<int32_t>(FilterInteger(texts, columns, 11));
-    id.mIsLiked = FilterColumn(texts, columns, 12) == "1";
-    id.mIsFactory = FilterColumn(texts, columns, 13) == "1";
-    id.mMode = static_cast<int32_t>(FilterInteger(texts, columns, 14));
-    row.mFeatured = columns > 15 && texts[15] != nullptr;
-    id.mVariationIdx = static_cast<int32_t>(FilterInteger(texts, columns, 16));
-    id.mInstrumentPart1 = static_cast<int32_t>(FilterInteger(texts, columns, 17));
-    id.mInstrumentPart2 = static_cast<int32_t>(FilterInteger(texts, columns, 18));
-    id.mArtist = FilterColumn(texts, columns, 22);
-    static_cast<std::vector<PresetResultRow>*>(context)->push_back(std::move(row));
+    PresetResultRow& result = static_cast<std::vector<PresetResultRow>*>(context)->emplace_back();
+    PresetDataId& id = result.mId;
+    id.mName = row.Text(1);
+    id.mType = row.Text(2);
+    id.mPackName = row.Text(3);
+    result.mKey = row.Integer(4);
+    result.mFilePath = row.Text(5);
+    id.mSoundDesigner = row.Text(6);
+    id.mSubtype = row.Text(8);
+    id.mInstrumentId = static_cast<int32_t>(row.Integer(11));
+    id.mIsLiked = ReadsOne(row, 12);
+    id.mIsFactory = ReadsOne(row, 13);
+    id.mMode = static_cast<int32_t>(row.Integer(14));
+    result.mFeatured = row.ColumnCount() > 15 && !row.IsNull(15);
+    id.mVariationIdx = static_cast<int32_t>(row.Integer(16));
+    id.mInstrumentPart1 = static_cast<int32_t>(row.Integer(17));
+    id.mInstrumentPart2 = static_cast<int32_t>(row.Integer(18));
+    id.mArtist = row.Text(22);
     return 0;
 }
 
@@ -112,27 +107,32 @@ int ReadAvailableRow(void* context, int columns, char** texts, char**)
 } // namespace
 
 std::pair<std::string, std::string> PresetBrowserController::BuildInstrumentListFilter(const std::vector<std::string>& ids,
-                                                                                     bool withParts) const
+                                                                                     bool withParts, bool byIndex) const
 {
+    // Without the index, each instrument column is written "+pi...": the same values, but the
+    // query reaches its presets by another condition (the keys a characteristics clause gives),
+    // one lookup per preset where the index adds a second.
+    const std::string column = byIndex ? "pi.instrument_key" : "+pi.instrument_key";
     std::vector<std::string> keys;
     for (const std::string& id : ids)
         if (IsDecimal(id))
             keys.push_back(id);
     if (keys.empty())
-        return {"", "(pi.instrument_key=" + std::to_string(mInstrumentId) + ")"};
+        return {"", "(" + column + "=" + std::to_string(mInstrumentId) + ")"};
     if (keys.size() == 1)
     {
         if (keys.front() == "26")
-            return {"", "(pi.mode=1 AND pi.instrument_key=26)"};
-        return {"", "(pi.instrument_key=" + keys.front() + ")"};
+            return {"", "(pi.mode=1 AND " + column + "=26)"};
+        return {"", "(" + column + "=" + keys.front() + ")"};
     }
     std::string values;
     for (const std::string& key : keys)
         values += (values.empty() ? "(" : ", (") + key + ")";
-    std::string condition = "(pi.instrument_key IN (SELECT id FROM browser_instruments)";
+    const std::string prefix = byIndex ? "pi." : "+pi.";
+    std::string condition = "(" + column + " IN (SELECT id FROM browser_instruments)";
     if (withParts)
-        condition += " OR pi.instrument_key_part1 IN (SELECT id FROM browser_instruments) OR pi.instrument_key_part2 IN "
-                     "(SELECT id FROM browser_instruments)";
+        condition += " OR " + prefix + "instrument_key_part1 IN (SELECT id FROM browser_instruments) OR " + prefix +
+                     "instrument_key_part2 IN (SELECT id FROM browser_instruments)";
     return {"WITH browser_instruments(id) AS (VALUES " + values + ") ", condition + ")"};
 }
 
@@ -177,12 +177,15 @@ SqlText PresetBrowserController::BuildPresetConditions(const SmartFilledControll
             controller.GetFilterClause(separator, clause, joins);
         return clause;
     };
-    const std::pair<std::string, std::string> instruments = BuildInstrumentListFilter(model.GetInstrumentKeys(), true);
+    const SqlText characteristics =
+        mCharacteristicsController.mCategoryEnabled ? clauseOf(mCharacteristicsController, " AND ") : SqlText();
+    // The characteristics' clause gives the few matching keys: the presets are reached by them.
+    const std::pair<std::string, std::string> instruments =
+        BuildInstrumentListFilter(model.GetInstrumentKeys(), true, characteristics.empty());
     prefix = instruments.first;
     AppendWhereCondition(conditions, clauseOf(mPacksController, " OR "), first);
     AppendWhereCondition(conditions, clauseOf(mTypesController, " OR "), first);
-    if (mCharacteristicsController.mCategoryEnabled)
-        AppendWhereCondition(conditions, clauseOf(mCharacteristicsController, " AND "), first);
+    AppendWhereCondition(conditions, characteristics, first);
     AppendWhereCondition(conditions, SqlText(instruments.second), first);
     AppendWhereCondition(conditions, clauseOf(mVariationsController, " OR "), first);
     AppendWhereCondition(conditions, clauseOf(mArtistsController, " OR "), first);
@@ -247,7 +250,7 @@ void PresetBrowserController::RunFilterQuery(int32_t rebuild, bool resetScroll)
         {
             const SqlText query = BuildFilterQuery();
             KLOG("database", kLogDebug, "[Filter Query] ", query.mText);
-            GetDatabase().execute(query, AppendResultRow, &rows);
+            GetDatabase().ReadRows(query, AppendResultRow, &rows);
             if (mShuffleResults && rows.size() >= 2)
             {
                 std::size_t liked = 0;
@@ -339,7 +342,8 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool force)
     SqlText where;
     bool first = true;
     AppendWhereCondition(where, SqlText(GetHiddenCondition()), first);
-    const std::pair<std::string, std::string> instruments = BuildInstrumentListFilter(mModel.GetInstrumentKeys(), true);
+    const std::pair<std::string, std::string> instruments =
+        BuildInstrumentListFilter(mModel.GetInstrumentKeys(), true, true);
     AppendWhereCondition(where, SqlText(instruments.second), first);
     if (mVariationFilterActive)
         AppendWhereCondition(where, SqlText("pi.instrument_variation_key_id = " + std::to_string(mVariationKey)), first);
@@ -526,7 +530,8 @@ std::vector<PresetDataId> PresetBrowserController::GetPresetsByTypesAndPacks(
     SqlText instrumentCondition;
     if (instrumentKey == 60 && useInstrumentList)
     {
-        const std::pair<std::string, std::string> list = BuildInstrumentListFilter(mModel.GetInstrumentKeys(), true);
+        const std::pair<std::string, std::string> list =
+            BuildInstrumentListFilter(mModel.GetInstrumentKeys(), true, true);
         prefix = list.first;
         instrumentCondition = SqlText(list.second);
     }

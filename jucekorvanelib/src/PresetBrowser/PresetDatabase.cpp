@@ -352,7 +352,7 @@ void PresetDatabase::Fail(sqlite3* connection, int code)
 }
 
 int PresetDatabase::Run(ConnectionState& state, const std::string& text, const std::vector<SqlValue>* values,
-                        RowCallback callback, void* context)
+                        const RowSink& sink)
 {
     sqlite3* connection = state.connection;
     const char* const sql = text.c_str();
@@ -428,8 +428,17 @@ int PresetDatabase::Run(ConnectionState& state, const std::string& text, const s
             Fail(connection, sqlite3_errcode(connection));
 
         const int columns = sqlite3_column_count(statement);
-        std::vector<char*> texts(static_cast<std::size_t>(columns));
-        std::vector<char*> names(static_cast<std::size_t>(columns));
+        // The names are the statement's: read once, not per row.
+        std::vector<char*> texts;
+        std::vector<char*> names;
+        if (sink.callback != nullptr)
+        {
+            texts.resize(static_cast<std::size_t>(columns));
+            names.resize(static_cast<std::size_t>(columns));
+            for (int c = 0; c < columns; ++c)
+                names[static_cast<std::size_t>(c)] = const_cast<char*>(sqlite3_column_name(statement, c));
+        }
+        const SqlRow row(statement);
         bool delivered = false;
         for (int attempt = 0;;)
         {
@@ -449,15 +458,18 @@ int PresetDatabase::Run(ConnectionState& state, const std::string& text, const s
             if (code != SQLITE_ROW)
                 Fail(connection, code);
             delivered = true;
-            if (callback == nullptr)
+            if (sink.reader != nullptr)
+            {
+                if (sink.reader(sink.context, row) != 0)
+                    return SQLITE_OK;
+                continue;
+            }
+            if (sink.callback == nullptr)
                 continue;
             for (int c = 0; c < columns; ++c)
-            {
                 texts[static_cast<std::size_t>(c)] =
                     const_cast<char*>(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)));
-                names[static_cast<std::size_t>(c)] = const_cast<char*>(sqlite3_column_name(statement, c));
-            }
-            if (callback(context, columns, texts.data(), names.data()) != 0)
+            if (sink.callback(sink.context, columns, texts.data(), names.data()) != 0)
                 return SQLITE_OK;
         }
         values = nullptr; // values bind to the first statement only
@@ -467,13 +479,55 @@ int PresetDatabase::Run(ConnectionState& state, const std::string& text, const s
 
 int PresetDatabase::execute(const std::string& sql, RowCallback callback, void* context)
 {
-    return Run(State(), sql, nullptr, callback, context);
+    return Run(State(), sql, nullptr, RowSink {callback, nullptr, context});
 }
 
 int PresetDatabase::execute(const std::string& sql, const std::vector<SqlValue>& values, RowCallback callback,
                             void* context)
 {
-    return Run(State(), sql, &values, callback, context);
+    return Run(State(), sql, &values, RowSink {callback, nullptr, context});
+}
+
+int PresetDatabase::ReadRows(const SqlText& statement, RowReader reader, void* context)
+{
+    return Run(State(), statement.mText, &statement.mValues, RowSink {nullptr, reader, context});
+}
+
+int SqlRow::ColumnCount() const
+{
+    return sqlite3_column_count(mStatement);
+}
+
+bool SqlRow::IsNull(int column) const
+{
+    return sqlite3_column_type(mStatement, column) == SQLITE_NULL;
+}
+
+bool SqlRow::IsInteger(int column) const
+{
+    return sqlite3_column_type(mStatement, column) == SQLITE_INTEGER;
+}
+
+int64_t SqlRow::Integer(int column) const
+{
+    switch (sqlite3_column_type(mStatement, column))
+    {
+    case SQLITE_INTEGER:
+        return static_cast<int64_t>(sqlite3_column_int64(mStatement, column));
+    case SQLITE_NULL:
+        return 0;
+    default:
+    {
+        const unsigned char* text = sqlite3_column_text(mStatement, column);
+        return text != nullptr ? std::strtoll(reinterpret_cast<const char*>(text), nullptr, 10) : 0;
+    }
+    }
+}
+
+std::string_view SqlRow::Text(int column) const
+{
+    const unsigned char* text = sqlite3_column_text(mStatement, column);
+    return text != nullptr ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
 }
 
 std::vector<std::string> PresetDatabase::QueryTexts(const SqlText& statement)

@@ -14,12 +14,14 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -73,6 +75,25 @@ struct LookupKeys
     std::unordered_map<std::string, int64_t> mCharacteristics;
 };
 
+/// One result row as a statement delivers it, each column read in the type it is stored in (an
+/// integer is not printed as text to be parsed back). Valid only during the call that receives it.
+class SqlRow
+{
+public:
+    explicit SqlRow(sqlite3_stmt* statement) : mStatement(statement) {}
+    int ColumnCount() const;
+    bool IsNull(int column) const;
+    bool IsInteger(int column) const;
+    /// The column as an integer: an integer as stored, NULL as 0, anything else as its text read
+    /// as a decimal number (strtoll), as the column's text would be read.
+    int64_t Integer(int column) const;
+    /// The column's text as SQLite prints it, up to its first NUL; empty for NULL.
+    std::string_view Text(int column) const;
+
+private:
+    sqlite3_stmt* mStatement;
+};
+
 /// The save time (decimal seconds) and key (decimal) of each preset file the database lists.
 using PresetFileTimes = std::unordered_map<std::string, std::pair<std::string, std::string>>;
 
@@ -100,6 +121,9 @@ public:
     /// Receives one result row: the context, the column count, the column texts (null for SQL
     /// NULL) and the column names. A non-zero answer stops the statement.
     using RowCallback = int (*)(void* context, int columnCount, char** texts, char** names);
+    /// Receives one result row with its columns in their own types; a non-zero answer stops the
+    /// statement.
+    using RowReader = int (*)(void* context, const SqlRow& row);
 
     /// The schema version (PRAGMA user_version) of the tables below.
     static constexpr int kSchemaVersion = 49;
@@ -129,6 +153,9 @@ public:
     {
         return execute(statement.mText, statement.mValues, callback, context);
     }
+    /// Runs one statement with its values, calling `reader` once per result row: for rows read
+    /// by column type (many rows of integers and texts). The same failures as execute.
+    int ReadRows(const SqlText& statement, RowReader reader, void* context);
     /// The texts of every non-NULL column of every row.
     std::vector<std::string> QueryTexts(const SqlText& statement);
     /// The first column of the first row; empty when there is no row.
@@ -354,8 +381,15 @@ private:
     ConnectionState& State();
     sqlite3* Connection();
     [[noreturn]] void Fail(sqlite3* connection, int code);
-    int Run(ConnectionState& state, const std::string& sql, const std::vector<SqlValue>* values, RowCallback callback,
-            void* context);
+    /// Where a statement's rows go: as texts to `callback`, or typed to `reader` (one of them or
+    /// neither).
+    struct RowSink
+    {
+        RowCallback callback = nullptr;
+        RowReader reader = nullptr;
+        void* context = nullptr;
+    };
+    int Run(ConnectionState& state, const std::string& sql, const std::vector<SqlValue>* values, const RowSink& sink);
     /// BEGIN IMMEDIATE, retried while busy; throws when it never got the lock.
     void BeginImmediate();
     /// The key above which a preset row of the open transaction has no link yet (the largest key
