@@ -415,6 +415,31 @@ TEST_F(SynthParamLinkTest, WithTheSynthesizerAnOutsideEditMovesTheLayersAsThePro
     EXPECT_TRUE(queued.empty());
 }
 
+TEST_F(SynthParamLinkTest, WithTheSynthesizerTheLayersAnEditSentAreTold)
+{
+    const auto link = Morph(FullMorph());
+    bool loading = false;
+    bool elsewhere = true;
+    link->SetLayersMovedElsewhere([&elsewhere] { return elsewhere; });
+    link->SetWritingLoadedValues([&loading] { return loading; });
+    std::vector<std::pair<uint32_t, float>> told;
+    link->SetLayerSent([&told](uint32_t layer, float edited) { told.emplace_back(layer, edited); });
+    host.values[kInternal | 1] = 0.0f;
+    host.values[kInternal | 11] = 0.2f;
+    host.values[kInternal | 12] = 0.6f;
+    // Both layers were written for the edit, also the one the morph position gives no weight.
+    host.Change("Cutoff", 0.3f, 0);
+    EXPECT_EQ(told, (std::vector<std::pair<uint32_t, float>> {{kInternal | 11, 0.3f}, {kInternal | 12, 0.3f}}));
+    // A load's value moves and sends nothing, and without the synthesizer nothing is sent.
+    told.clear();
+    loading = true;
+    host.Change("Cutoff", 0.4f, 0);
+    loading = false;
+    elsewhere = false;
+    host.Change("Cutoff", 0.5f, 0);
+    EXPECT_TRUE(told.empty());
+}
+
 TEST_F(SynthParamLinkTest, MorphConfigurationErrors)
 {
     struct Case

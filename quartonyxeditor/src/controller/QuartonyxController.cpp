@@ -1,5 +1,6 @@
 #include "controller/QuartonyxController.h"
 
+#include "controller/LayerReportGate.h"
 #include "controller/QuartonyxContentLoader.h"
 #include "controller/QuartonyxOutputMidiManager.h"
 #include "Midi/MidiRpnOutput.h"
@@ -89,64 +90,40 @@ private:
 
 /// Layer values that the processors derive from an edit of a panel parameter's current value
 /// (the host's automation, the editor's knobs) go to the synthesizer through the send queue:
-/// the synthesizer holds the layers, not the current values.
-///
-/// The processors also report layer values that no edit caused: after a load they move the
-/// layers by their own arithmetic (a current value a hair away from the one they derived gives
-/// layers a rounding away from the loaded ones). Those belong to the load, and the synthesizer
-/// may have left that program already (a newer one loaded there while its read waited): sent,
-/// they would mix the old program into the one it plays, and the read of that one would bring
-/// the mix to the panel. So a reported layer value is sent only while the last change of its
-/// panel parameter's current value was an edit, not a load's or a restore's write; a load that
-/// writes the layer or the current value ends that, whatever order the reports come in.
-/// The edit itself (or its undo or redo) moves and sends the layers through its morph link:
-/// within its hold-off after a write of the layers (a load's, the link's own) the processor
-/// derives none.
+/// the synthesizer holds the layers, not the current values. Which of them go, LayerReportGate
+/// decides: not a load's moves, and not the layers of an edit a morph link moved and sent
+/// itself (within its hold-off after a write of the layers, a load's or the link's own, the
+/// processor derives none; outside it, what it derives repeats or predates the link's values).
 class QuartonyxController::LayerEditForwarder : public WrapperLib::IParamListener
 {
 public:
     explicit LayerEditForwarder(QuartonyxController& controller) : mController(controller) {}
 
     /// `layer` is derived by the processors from the current value `current` (set-up).
-    void Bind(uint32_t layer, uint32_t current)
-    {
-        mCurrentOf[layer] = current;
-        mEdited.emplace(current, false);
-    }
+    void Bind(uint32_t layer, uint32_t current) { mGate.Bind(layer, current); }
+    /// A morph link moved and sent `layer` for the edit that gave its current value `edited`.
+    void LinkSent(uint32_t layer, float edited) { mGate.LinkSent(layer, edited); }
 
-    /// Every change of a layer and of the current values they derive from passes here; only a
-    /// new layer value derived by the processors from an edit is sent (values that came from the
-    /// synthesizer or a preset must not go back to it).
+    /// Every change of a layer and of the current values they derive from passes here.
     void onParamChanged(uint32_t id, const ParamValue& value, int origin) override
     {
         if (!value.IsFloat())
             return;
         const float x = value.GetFloat();
-        const auto [last, inserted] = mLast.emplace(id, x);
-        const bool changed = inserted || last->second != x;
-        last->second = x;
-        const bool loading = mController.IsWritingLoadedValues();
-        const bool processor = origin == WrapperLib::kOriginProcessor;
-        if (const auto edited = mEdited.find(id); edited != mEdited.end())
-        {
-            if (changed && !processor)
-                edited->second = !loading;
+        const LayerReportGate::Verdict verdict = mGate.OnChange(id, x, origin == WrapperLib::kOriginProcessor,
+                                                                mController.IsWritingLoadedValues());
+        if (verdict == LayerReportGate::Verdict::kNone || mController.mOutput == nullptr)
             return;
-        }
-        const auto current = mCurrentOf.find(id);
-        if (!processor)
-        {
-            if (loading && current != mCurrentOf.end())
-                mEdited[current->second] = false;
-            return;
-        }
-        if (!changed || mController.mOutput == nullptr)
-            return;
-        // A layer without a current value of its own is sent as it comes: nothing tells its causes.
-        if (loading || (current != mCurrentOf.end() && !mEdited[current->second]))
+        if (verdict == LayerReportGate::Verdict::kLoadMove)
         {
             KLOG("midi", kLogDebug, "'", mController.GetParamDescriptor(id).mName, "' moved by the processors after a "
                  "load, not by an edit: not sent (", x, ")");
+            return;
+        }
+        if (verdict == LayerReportGate::Verdict::kLinkOwned)
+        {
+            KLOG("midi", kLogDebug, "'", mController.GetParamDescriptor(id).mName, "' moved by the processors for an "
+                 "edit whose layers its morph link sent: not sent (", x, ")");
             return;
         }
         mController.mOutput->QueueForSynth(id, x);
@@ -154,10 +131,7 @@ public:
 
 private:
     QuartonyxController& mController;
-    std::unordered_map<uint32_t, float> mLast;
-    std::unordered_map<uint32_t, uint32_t> mCurrentOf;
-    /// Per current value: its last change was an edit (not a load's or a restore's write).
-    std::unordered_map<uint32_t, bool> mEdited;
+    LayerReportGate mGate;
 };
 
 bool QuartonyxController::IsWritingLoadedValues() const
@@ -268,6 +242,7 @@ std::unique_ptr<WrapperLib::IParamAction> QuartonyxController::CreateProductPara
     context.layersMovedElsewhere = [this] { return GetInstanceState() == InstanceState::ActiveConnected; };
     context.writingLoadedValues = [this] { return IsWritingLoadedValues(); };
     context.undoStep = [this](uint32_t id) { return GetPresetUndo().IsApplyingUndoStep(id); };
+    context.layerSent = [this](uint32_t layer, float edited) { mLayerForwarder->LinkSent(layer, edited); };
     // Only the active instance with the synthesizer connected sends global settings.
     auto devices = std::make_shared<CRefCountedSingleton<MidiDevices>::Ref>();
     context.port.output = [this, devices]() -> std::shared_ptr<MidiOutputPort> {

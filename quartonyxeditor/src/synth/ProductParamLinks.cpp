@@ -160,6 +160,7 @@ void MorphParamLink::Register(SynthParamActionRegistry& registry)
         link->SetLayersMovedElsewhere(a.context.layersMovedElsewhere);
         link->SetWritingLoadedValues(a.context.writingLoadedValues);
         link->SetUndoStep(a.context.undoStep);
+        link->SetLayerSent(a.context.layerSent);
         return link;
     });
 }
@@ -311,6 +312,12 @@ void MorphParamLink::SendEditedLayers(float edited)
         mQueue(mAId, newA);
     if (m != 0.0f)
         mQueue(mBId, newB);
+    // Both were written for this edit: a value the processors derive for it is no newer.
+    if (mLayerSent)
+    {
+        mLayerSent(mAId, edited);
+        mLayerSent(mBId, edited);
+    }
 }
 
 void MorphParamLink::onParamChanged(uint32_t id, const ParamValue& value, int origin)

@@ -95,6 +95,9 @@ public:
     using WritingLoadedValues = std::function<bool()>;
     /// True while an undo or redo step sets the parameter (message thread).
     using UndoStep = std::function<bool(uint32_t id)>;
+    /// Told of each layer the link moved and sent for an edit, with the host parameter's value
+    /// the edit gave (message thread).
+    using LayerSent = std::function<void(uint32_t layer, float edited)>;
 
     static std::unique_ptr<MorphParamLink> Create(const rapidxml::xml_node<char>& node,
                                                   const WrapperLib::ParamNameToIdFunction& nameToId,
@@ -116,6 +119,9 @@ public:
     void SetWritingLoadedValues(WritingLoadedValues writing) { mWritingLoadedValues = std::move(writing); }
     /// There, an undo or redo step of the host parameter moves and sends the layers like an edit.
     void SetUndoStep(UndoStep undoStep) { mUndoStep = std::move(undoStep); }
+    /// Told of the layers each edit moved and sent there: the edit owns them, and what the
+    /// processors derive for it is not sent again.
+    void SetLayerSent(LayerSent layerSent) { mLayerSent = std::move(layerSent); }
 
 private:
     MorphParamLink(WrapperLib::IParamActionHost& host, SynthPacketQueue queue)
@@ -143,6 +149,7 @@ private:
     LayersMovedElsewhere mLayersMovedElsewhere;
     WritingLoadedValues mWritingLoadedValues;
     UndoStep mUndoStep;
+    LayerSent mLayerSent;
     uint32_t mMorphId = 0xFFFFFFFFu;
     uint32_t mMorphAutoId = 0xFFFFFFFFu;
     uint32_t mMorphedId = 0xFFFFFFFFu;

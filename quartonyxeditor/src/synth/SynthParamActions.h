@@ -24,6 +24,8 @@ struct SynthParamActionContext
     MorphParamLink::WritingLoadedValues writingLoadedValues;
     /// True while an undo or redo step sets the parameter.
     MorphParamLink::UndoStep undoStep;
+    /// Told of each layer a morph link moved and sent for an edit, with the edit's value.
+    MorphParamLink::LayerSent layerSent;
     /// The synthesizer's port for the global settings; the device registry when empty.
     GlobalSettings::SynthPort port;
     /// Set to the global settings when "global_settings_link" is built (not owned).
