@@ -204,7 +204,9 @@ QuartonyxController::QuartonyxController()
             return presets == nullptr || presets->IsLoadingPreset();
         },
         // What leaves while the edit buffer is written is overwritten there: sent again after.
-        [watch = mWriteWatch](uint32_t id) { watch->Sent(id); });
+        [watch = mWriteWatch](uint32_t id) { watch->Sent(id); },
+        // What the user edits while the edit buffer is read is made again over the read's load.
+        [watch = mWriteWatch](uint32_t id, float value) { watch->Edited(id, value); });
     // The base's initialise selects the controller definitions before OnInitialized: already
     // then only the instance state decides when the output listens to the synthesizer.
     mOutput->SetAutoSubscribe(false);
@@ -1003,9 +1005,12 @@ void QuartonyxController::DrainIncomingMidi()
     // the write: it goes back with the value the panel took.
     // What the plug-in sent while a read ran goes again too once the read's load is in (the
     // read may have missed it), unless a newer read follows: that one tells what the
-    // synthesizer holds.
+    // synthesizer holds. The user's edits among it are the later action: they are made again
+    // over the load (below).
     std::set<uint32_t> sent;
-    for (const uint32_t id : mWriteWatch->TakeSettled(&sent, browser != nullptr && browser->IsReadingEditBuffer()))
+    std::map<uint32_t, float> edits;
+    for (const uint32_t id :
+         mWriteWatch->TakeSettled(&sent, browser != nullptr && browser->IsReadingEditBuffer(), &edits))
     {
         const float value = GetParamFloatValue(id);
         KLOG("midi", kLogInfo, "'", GetParamDescriptor(id).mName, "' moved on the synthesizer while its edit buffer "
@@ -1013,6 +1018,9 @@ void QuartonyxController::DrainIncomingMidi()
         mOutput->QueueForSynth(id, value);
         sent.erase(id);
     }
+    MakeEditsAgain(edits);
+    for (const auto& edit : edits)
+        sent.erase(edit.first);
     // The same for what the plug-in sent it meanwhile (the panel's edits after a load whose write
     // still ran): the synthesizer ends with the panel's values, not the written preset's.
     sent.erase(mPingId); // no value of the preset
@@ -1030,6 +1038,34 @@ void QuartonyxController::DrainIncomingMidi()
         KLOG("parameters", kLogError, "Incoming MIDI lost: ", lost - mIncomingMidiLoss, " messages");
     mIncomingMidiLoss = lost;
     mIncomingMidiDrains.fetch_add(1, std::memory_order_release);
+}
+
+void QuartonyxController::MakeEditsAgain(const std::map<uint32_t, float>& edits)
+{
+    // The read's load gave the panel the program's values over the user's edits made while it
+    // ran: they are made again on top of it, as the panel makes them (the host hears them, the
+    // preset is marked modified, the synthesizer is sent them), in one step of the history of
+    // their own.
+    std::vector<std::pair<uint32_t, float>> again;
+    for (const auto& [id, value] : edits)
+        if (GetParamFloatValue(id) != value)
+            again.emplace_back(id, value);
+    if (again.empty())
+        return;
+    JuceKorvaneLib::IUndoSystem* undo = GetUndoSystem();
+    const bool ownStep = undo != nullptr && !undo->IsTransactionOpen();
+    if (ownStep)
+        undo->BeginTransaction("", true);
+    for (const auto& [id, value] : again)
+    {
+        KLOG("midi", kLogInfo, "'", GetParamDescriptor(id).mName, "' was edited while the edit buffer was read: "
+             "made again over its load (", value, ")");
+        BeginParamEdit(QuartonyxOutputMidiManager::kFirstPanelOrigin, id);
+        SetParamValue(QuartonyxOutputMidiManager::kFirstPanelOrigin, id, value);
+        EndParamEdit(QuartonyxOutputMidiManager::kFirstPanelOrigin, id);
+    }
+    if (ownStep)
+        undo->EndTransaction(false);
 }
 
 void QuartonyxController::DeliverEngineValues()
