@@ -131,6 +131,11 @@ public:
         {
             if (changed && !processor)
                 edited->second = !loading;
+            // The user's edit (the panel's, the host's): a read of the edit buffer that runs
+            // meanwhile makes it again over its load.
+            if (changed && !loading && QuartonyxOutputMidiManager::IsUsersEdit(origin)
+                && WrapperLib::BaseControllerMessageListener::IsMessageThread())
+                mController.mWriteWatch->Edited(id, x);
             return;
         }
         const auto current = mCurrentOf.find(id);
@@ -150,6 +155,13 @@ public:
             return;
         }
         mController.mOutput->QueueForSynth(id, x);
+    }
+
+    /// The current value that `layer` is derived from, or kNoParamId.
+    uint32_t CurrentOf(uint32_t layer) const
+    {
+        const auto found = mCurrentOf.find(layer);
+        return found != mCurrentOf.end() ? found->second : WrapperLib::kNoParamId;
     }
 
 private:
@@ -1018,9 +1030,11 @@ void QuartonyxController::DrainIncomingMidi()
         mOutput->QueueForSynth(id, value);
         sent.erase(id);
     }
+    // The layers derived from an edit made again go with it (their panel values may still be
+    // the load's until the edit reaches them).
     MakeEditsAgain(edits);
-    for (const auto& edit : edits)
-        sent.erase(edit.first);
+    for (auto it = sent.begin(); it != sent.end();)
+        it = edits.count(*it) != 0 || edits.count(mLayerForwarder->CurrentOf(*it)) != 0 ? sent.erase(it) : std::next(it);
     // The same for what the plug-in sent it meanwhile (the panel's edits after a load whose write
     // still ran): the synthesizer ends with the panel's values, not the written preset's.
     sent.erase(mPingId); // no value of the preset
