@@ -1030,9 +1030,9 @@ void QuartonyxController::DrainIncomingMidi()
         mOutput->QueueForSynth(id, value);
         sent.erase(id);
     }
-    // The layers derived from an edit made again go with it (their panel values may still be
-    // the load's until the edit reaches them).
     MakeEditsAgain(edits);
+    // The layers derived from an edit made again go with it, not here (their panel values may
+    // still be the load's until the edit reaches them).
     for (auto it = sent.begin(); it != sent.end();)
         it = edits.count(*it) != 0 || edits.count(mLayerForwarder->CurrentOf(*it)) != 0 ? sent.erase(it) : std::next(it);
     // The same for what the plug-in sent it meanwhile (the panel's edits after a load whose write
