@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -124,34 +125,65 @@ TEST(EditBufferWriteWatch, OverlappingWindowsAndAWatchKeptByItsWindow)
     EXPECT_TRUE(kept.expired());
 }
 
-// A read's window counts what the plug-in sent while it ran, never the synthesizer's own moves
-// (they wait in the ring and come after the read's load), and gives it back once it closed,
-// unless a newer read follows; a write's window beside it is not concerned by that.
-TEST(EditBufferWriteWatch, AReadsWindowGivesBackWhatWasSentUnlessANewerReadFollows)
+// A read's window counts what the plug-in sent while it ran and the user's edits, never the
+// synthesizer's own moves (they wait in the ring and come after the read's load). Once it closed,
+// the edits come back with the last value of each, to be made again over the load, and what was
+// sent besides them comes back to go again, unless a newer read follows; a write's window beside
+// it is not concerned by that.
+TEST(EditBufferWriteWatch, AReadsWindowGivesBackItsEditsAndWhatWasSentUnlessANewerReadFollows)
 {
     struct ReadCase
     {
         std::string name;
         bool readFollows;
         std::set<uint32_t> sent;
+        std::map<uint32_t, float> edits;
     };
-    for (const ReadCase& c : {ReadCase {"the last read", false, {3, 9}}, ReadCase {"a newer read follows", true, {}}})
+    for (const ReadCase& c : {ReadCase {"the last read", false, {9}, {{3, 0.3f}, {5, 0.7f}}},
+                              ReadCase {"a newer read follows", true, {}, {}}})
     {
         auto watch = std::make_shared<EditBufferWriteWatch>();
         std::shared_ptr<void> read = watch->OpenForRead();
         std::shared_ptr<void> write = watch->Open();
+        watch->Edited(3, 0.2f);
         watch->Sent(3);
         watch->Arrived();
         watch->Taken(7);
         write.reset();
+        watch->Edited(3, 0.3f); // the last value of an edit counts
+        watch->Sent(3);
+        watch->Edited(5, 0.7f); // not sent yet when the load is in
         watch->Sent(9);
         std::set<uint32_t> sent;
-        EXPECT_EQ(watch->TakeSettled(&sent, c.readFollows), (std::set<uint32_t> {7})) << c.name;
+        std::map<uint32_t, float> edits;
+        EXPECT_EQ(watch->TakeSettled(&sent, c.readFollows, &edits), (std::set<uint32_t> {7})) << c.name;
         EXPECT_EQ(sent, (std::set<uint32_t> {3})) << c.name << ": the write's only, the read is still open";
+        EXPECT_TRUE(edits.empty()) << c.name << ": a write keeps no edit";
         read.reset();
+        watch->Edited(4, 0.5f); // after the read's load: an edit like any other
         sent.clear();
-        EXPECT_EQ(watch->TakeSettled(&sent, c.readFollows), (std::set<uint32_t> {})) << c.name << ": no move";
+        EXPECT_EQ(watch->TakeSettled(&sent, c.readFollows, &edits), (std::set<uint32_t> {})) << c.name << ": no move";
         EXPECT_EQ(sent, c.sent) << c.name;
+        EXPECT_EQ(edits, c.edits) << c.name;
         EXPECT_EQ(watch->GetOpenCount(), 0u) << c.name;
     }
+}
+
+// Two reads one after the other: each gives back its own edits; an edit made while both ran
+// comes back with the later window's value.
+TEST(EditBufferWriteWatch, EditsOfOverlappingReadsComeBackWithTheLastValue)
+{
+    auto watch = std::make_shared<EditBufferWriteWatch>();
+    std::shared_ptr<void> first = watch->OpenForRead();
+    watch->Edited(3, 0.1f);
+    std::shared_ptr<void> second = watch->OpenForRead();
+    watch->Edited(3, 0.4f);
+    watch->Edited(6, 0.6f);
+    first.reset();
+    std::map<uint32_t, float> edits;
+    watch->TakeSettled(nullptr, true, &edits);
+    EXPECT_TRUE(edits.empty()) << "the newer read still runs";
+    second.reset();
+    watch->TakeSettled(nullptr, false, &edits);
+    EXPECT_EQ(edits, (std::map<uint32_t, float> {{3, 0.4f}, {6, 0.6f}}));
 }

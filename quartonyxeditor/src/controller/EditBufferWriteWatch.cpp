@@ -58,7 +58,18 @@ void EditBufferWriteWatch::Sent(uint32_t id)
             window.sent.insert(id);
 }
 
-std::set<uint32_t> EditBufferWriteWatch::TakeSettled(std::set<uint32_t>* sent, bool readFollows)
+void EditBufferWriteWatch::Edited(uint32_t id, float value)
+{
+    if (mWindowCount.load(std::memory_order_acquire) == 0)
+        return;
+    std::lock_guard<std::mutex> lock(mLock);
+    for (Window& window : mWindows)
+        if (window.read && !window.closed)
+            window.edits[id] = value;
+}
+
+std::set<uint32_t> EditBufferWriteWatch::TakeSettled(std::set<uint32_t>* sent, bool readFollows,
+                                                     std::map<uint32_t, float>* edits)
 {
     std::set<uint32_t> settled;
     if (mWindowCount.load(std::memory_order_acquire) == 0)
@@ -70,8 +81,15 @@ std::set<uint32_t> EditBufferWriteWatch::TakeSettled(std::set<uint32_t>* sent, b
         if (it->closed && taken >= it->to)
         {
             settled.insert(it->moved.begin(), it->moved.end());
-            if (sent != nullptr && !(it->read && readFollows))
-                sent->insert(it->sent.begin(), it->sent.end());
+            const bool dropped = it->read && readFollows;
+            if (sent != nullptr && !dropped)
+                for (const uint32_t id : it->sent)
+                    if (edits == nullptr || it->edits.count(id) == 0)
+                        sent->insert(id);
+            // Windows settle in the order they opened: a later window's edit is the later one.
+            if (edits != nullptr && !dropped)
+                for (const auto& [id, value] : it->edits)
+                    (*edits)[id] = value;
             it = mWindows.erase(it);
         }
         else

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -39,12 +40,17 @@ public:
     /// shared_ptr.
     std::shared_ptr<void> Open();
     /// Message thread, as a read of the edit buffer is asked for: a window that counts only what
-    /// the plug-in sends (the synthesizer's own moves meanwhile wait in the ring and come after
-    /// the read's load). The synthesizer holds what was sent while the read ran, and the read may
-    /// have missed it: once the read's load is in (hold the token until then), it goes again with
-    /// the value the panel holds, so that both hold one sound, unless a newer read follows
-    /// (TakeSettled), which tells the synthesizer's sound itself.
+    /// the plug-in sends and the user's edits (the synthesizer's own moves meanwhile wait in the
+    /// ring and come after the read's load). The synthesizer holds what was sent while the read
+    /// ran, and the read may have missed it; the read's load gives the panel the program's values
+    /// over the edits made meanwhile. Once that load is in (hold the token until then), the edits
+    /// are made again on top of it with their own values, and the rest of what was sent goes again
+    /// with the value the panel holds, so that both hold one sound with the later action in it,
+    /// unless a newer read follows (TakeSettled): then its own window decides at its end.
     std::shared_ptr<void> OpenForRead();
+    /// Message thread: the user (the panel, the host) set `id` to `value`. Every read window still
+    /// open keeps the last value of each parameter edited inside it.
+    void Edited(uint32_t id, float value);
     /// Any thread: the plug-in sent `id` to the synthesizer (an edit of the panel, the host's,
     /// an undo step, a queued layer). Every window still open counts it: the write overwrites it
     /// on the synthesizer unless it left after the write's last packet, so it goes again after
@@ -53,9 +59,13 @@ public:
     /// Message thread, after a drain of the ring: the parameters moved inside the windows that
     /// have closed and whose messages the panel has all taken; those windows end. With `sent`,
     /// what those windows counted as sent goes there.
+    /// With `edits`, the edits that the read windows kept go there (the last value of each), to be
+    /// made again over the read's load; the parameters they moved are not in `sent` then.
     /// With `readFollows` (a newer read of the edit buffer waits or runs), what the read windows
-    /// counted as sent is dropped: sent again, it would go into the newer program.
-    std::set<uint32_t> TakeSettled(std::set<uint32_t>* sent = nullptr, bool readFollows = false);
+    /// counted as sent, and their edits, are dropped: made again, they would go into the newer
+    /// program, whose read tells what the synthesizer holds.
+    std::set<uint32_t> TakeSettled(std::set<uint32_t>* sent = nullptr, bool readFollows = false,
+                                   std::map<uint32_t, float>* edits = nullptr);
     /// Windows not ended yet (for tests).
     size_t GetOpenCount() const;
 
@@ -68,6 +78,7 @@ private:
         bool read = false;
         std::set<uint32_t> moved;
         std::set<uint32_t> sent;
+        std::map<uint32_t, float> edits; ///< read windows only: the user's edits inside it
     };
     void Close(Window* window);
     std::shared_ptr<void> OpenWindow(bool read);

@@ -1,6 +1,8 @@
 #pragma once
 // Which of the layer values the editor processors report go on to the synthesizer.
 
+#include "Params/InternalParamIds.h"
+
 #include <cstdint>
 #include <unordered_map>
 
@@ -44,6 +46,22 @@ public:
 
     /// A morph link moved `layer` and sent it for the edit that gave its current value `edited`.
     void LinkSent(uint32_t layer, float edited) { mLinkEdit[layer] = edited; }
+
+    /// The current value that `layer` is derived from, or kNoParamId.
+    uint32_t CurrentOf(uint32_t layer) const
+    {
+        const auto found = mCurrentOf.find(layer);
+        return found != mCurrentOf.end() ? found->second : WrapperLib::kNoParamId;
+    }
+
+    /// `id` is a current value that layers derive from and `x` is not the last value seen of it.
+    bool IsCurrentValueChange(uint32_t id, float x) const
+    {
+        if (mEdited.find(id) == mEdited.end())
+            return false;
+        const auto last = mLast.find(id);
+        return last == mLast.end() || last->second != x;
+    }
 
     /// A change of `id` (a layer, a current value or another parameter): `processor` when the
     /// processors report it, `loading` while a load's or a restore's values are written.

@@ -110,8 +110,14 @@ public:
         if (!value.IsFloat())
             return;
         const float x = value.GetFloat();
-        const LayerReportGate::Verdict verdict = mGate.OnChange(id, x, origin == WrapperLib::kOriginProcessor,
-                                                                mController.IsWritingLoadedValues());
+        const bool loading = mController.IsWritingLoadedValues();
+        // The user's edit (the panel's, the host's) of a current value: a read of the edit buffer
+        // that runs meanwhile makes it again over its load.
+        const bool usersEdit = !loading && mGate.IsCurrentValueChange(id, x) && QuartonyxOutputMidiManager::IsUsersEdit(origin)
+            && WrapperLib::BaseControllerMessageListener::IsMessageThread();
+        const LayerReportGate::Verdict verdict = mGate.OnChange(id, x, origin == WrapperLib::kOriginProcessor, loading);
+        if (usersEdit)
+            mController.mWriteWatch->Edited(id, x);
         if (verdict == LayerReportGate::Verdict::kNone || mController.mOutput == nullptr)
             return;
         if (verdict == LayerReportGate::Verdict::kLoadMove)
@@ -128,6 +134,9 @@ public:
         }
         mController.mOutput->QueueForSynth(id, x);
     }
+
+    /// The current value that `layer` is derived from, or kNoParamId.
+    uint32_t CurrentOf(uint32_t layer) const { return mGate.CurrentOf(layer); }
 
 private:
     QuartonyxController& mController;
@@ -178,7 +187,9 @@ QuartonyxController::QuartonyxController()
             return presets == nullptr || presets->IsLoadingPreset();
         },
         // What leaves while the edit buffer is written is overwritten there: sent again after.
-        [watch = mWriteWatch](uint32_t id) { watch->Sent(id); });
+        [watch = mWriteWatch](uint32_t id) { watch->Sent(id); },
+        // What the user edits while the edit buffer is read is made again over the read's load.
+        [watch = mWriteWatch](uint32_t id, float value) { watch->Edited(id, value); });
     // The base's initialise selects the controller definitions before OnInitialized: already
     // then only the instance state decides when the output listens to the synthesizer.
     mOutput->SetAutoSubscribe(false);
@@ -978,9 +989,12 @@ void QuartonyxController::DrainIncomingMidi()
     // the write: it goes back with the value the panel took.
     // What the plug-in sent while a read ran goes again too once the read's load is in (the
     // read may have missed it), unless a newer read follows: that one tells what the
-    // synthesizer holds.
+    // synthesizer holds. The user's edits among it are the later action: they are made again
+    // over the load (below).
     std::set<uint32_t> sent;
-    for (const uint32_t id : mWriteWatch->TakeSettled(&sent, browser != nullptr && browser->IsReadingEditBuffer()))
+    std::map<uint32_t, float> edits;
+    for (const uint32_t id :
+         mWriteWatch->TakeSettled(&sent, browser != nullptr && browser->IsReadingEditBuffer(), &edits))
     {
         const float value = GetParamFloatValue(id);
         KLOG("midi", kLogInfo, "'", GetParamDescriptor(id).mName, "' moved on the synthesizer while its edit buffer "
@@ -988,6 +1002,11 @@ void QuartonyxController::DrainIncomingMidi()
         mOutput->QueueForSynth(id, value);
         sent.erase(id);
     }
+    MakeEditsAgain(edits);
+    // The layers derived from an edit made again go with it, not here (their panel values may
+    // still be the load's until the edit reaches them).
+    for (auto it = sent.begin(); it != sent.end();)
+        it = edits.count(*it) != 0 || edits.count(mLayerForwarder->CurrentOf(*it)) != 0 ? sent.erase(it) : std::next(it);
     // The same for what the plug-in sent it meanwhile (the panel's edits after a load whose write
     // still ran): the synthesizer ends with the panel's values, not the written preset's.
     sent.erase(mPingId); // no value of the preset
@@ -1005,6 +1024,34 @@ void QuartonyxController::DrainIncomingMidi()
         KLOG("parameters", kLogError, "Incoming MIDI lost: ", lost - mIncomingMidiLoss, " messages");
     mIncomingMidiLoss = lost;
     mIncomingMidiDrains.fetch_add(1, std::memory_order_release);
+}
+
+void QuartonyxController::MakeEditsAgain(const std::map<uint32_t, float>& edits)
+{
+    // The read's load gave the panel the program's values over the user's edits made while it
+    // ran: they are made again on top of it, as the panel makes them (the host hears them, the
+    // preset is marked modified, the synthesizer is sent them), in one step of the history of
+    // their own.
+    std::vector<std::pair<uint32_t, float>> again;
+    for (const auto& [id, value] : edits)
+        if (GetParamFloatValue(id) != value)
+            again.emplace_back(id, value);
+    if (again.empty())
+        return;
+    JuceKorvaneLib::IUndoSystem* undo = GetUndoSystem();
+    const bool ownStep = undo != nullptr && !undo->IsTransactionOpen();
+    if (ownStep)
+        undo->BeginTransaction("", true);
+    for (const auto& [id, value] : again)
+    {
+        KLOG("midi", kLogInfo, "'", GetParamDescriptor(id).mName, "' was edited while the edit buffer was read: "
+             "made again over its load (", value, ")");
+        BeginParamEdit(QuartonyxOutputMidiManager::kFirstPanelOrigin, id);
+        SetParamValue(QuartonyxOutputMidiManager::kFirstPanelOrigin, id, value);
+        EndParamEdit(QuartonyxOutputMidiManager::kFirstPanelOrigin, id);
+    }
+    if (ownStep)
+        undo->EndTransaction(false);
 }
 
 void QuartonyxController::DeliverEngineValues()

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -185,6 +186,9 @@ private:
     void LookUpPerformanceControls();
     void SetUpOutput();
     void DrainIncomingMidi();
+    /// Message thread, after the load of a read of the edit buffer: the user's edits made while it
+    /// ran (the last value of each), made again over it.
+    void MakeEditsAgain(const std::map<uint32_t, float>& edits);
     /// Message thread, at each tick of the process data manager: its values, then the incoming
     /// MIDI (one 20 ms timer for both while the processors run).
     void DeliverEngineValues() override;

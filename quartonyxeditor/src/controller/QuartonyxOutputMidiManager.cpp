@@ -5,7 +5,10 @@
 
 #include "Midi/MidiRpnOutput.h"
 
+#include "Params/InternalParamIds.h"
 #include "Params/ParamDescriptor.h"
+#include "VST3/BaseControllerMessageListener.h"
+#include "VST3/ParamChangeOrigin.h"
 
 #include <CLog.h>
 
@@ -16,8 +19,9 @@ using WrapperLib::SMidiController;
 using WrapperLib::SMidiControllerAction;
 
 QuartonyxOutputMidiManager::QuartonyxOutputMidiManager(WrapperLib::IOutputMidiOwner* owner, IncomingSink sink,
-                                                       BusyQuery busy, SentObserver sent)
-    : OutputMidiManager(owner, 1), mSink(std::move(sink)), mBusy(std::move(busy)), mSent(std::move(sent))
+                                                       BusyQuery busy, SentObserver sent, EditObserver edited)
+    : OutputMidiManager(owner, 1), mSink(std::move(sink)), mBusy(std::move(busy)), mSent(std::move(sent)),
+      mEdited(std::move(edited))
 {
 }
 
@@ -167,8 +171,20 @@ bool QuartonyxOutputMidiManager::IsActionDue(const SMidiController& definition,
     return due;
 }
 
+bool QuartonyxOutputMidiManager::IsUsersEdit(int origin)
+{
+    // The host's edits (its automation, a whole gesture) and the panel's (its first origin on);
+    // the synthesizer's own values, a load's and the undo history's come with other origins.
+    return origin == WrapperLib::kOriginHostAutomation || origin == WrapperLib::kOriginSingleHostEdit
+        || origin >= kFirstPanelOrigin;
+}
+
 void QuartonyxOutputMidiManager::onParamChanged(uint32_t id, const ParamValue& value, int origin)
 {
+    if (mEdited && mOwner != nullptr && value.IsFloat() && IsUsersEdit(origin) && !WrapperLib::InternalParamIds::IsInternalParam(id)
+        && (mOwner->GetParamDescriptor(id).mFlags & WrapperLib::kSavedInPreset) != 0
+        && WrapperLib::BaseControllerMessageListener::IsMessageThread())
+        mEdited(id, value.GetFloat());
     OutputMidiManager::onParamChanged(id, value, origin);
     if (!IsInstanceConnected() || GetMidiForwardMode() == 0 || mOwner == nullptr)
         return;

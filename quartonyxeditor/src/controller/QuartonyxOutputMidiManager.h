@@ -37,9 +37,12 @@ public:
     /// Told each parameter whose action leaves for the synthesizer, before it leaves (the thread
     /// that sends it: the message thread or the send thread).
     using SentObserver = std::function<void(uint32_t id)>;
+    /// Told, on the message thread, each value of the preset that the user set (the panel, the
+    /// host), before it is handed on.
+    using EditObserver = std::function<void(uint32_t id, float value)>;
 
     QuartonyxOutputMidiManager(WrapperLib::IOutputMidiOwner* owner, IncomingSink sink, BusyQuery busy,
-                               SentObserver sent = {});
+                               SentObserver sent = {}, EditObserver edited = {});
     ~QuartonyxOutputMidiManager() override;
 
     //--- Parameter changes
@@ -115,12 +118,18 @@ public:
     /// Actions withheld because NRPN sending was forbidden (logged each time).
     int64_t GetWithheldCount() const { return mWithheld.load(); }
 
+    /// The first origin of the panel's own edits (one per view after it).
+    static constexpr int kFirstPanelOrigin = 12;
+    /// An origin that the user's edits come with (the host's or the panel's).
+    static bool IsUsersEdit(int origin);
+
 private:
     MidiDevices* Devices() { return mDevices.Get(); }
 
     IncomingSink mSink;
     BusyQuery mBusy;
     const SentObserver mSent; ///< fixed at construction: the send thread reads it
+    const EditObserver mEdited;
     CRefCountedSingleton<MidiDevices>::DeferredRef mDevices;
     std::set<uint32_t> mQueuedIds;
     std::mutex mProducerLock;
