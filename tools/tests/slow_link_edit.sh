@@ -19,10 +19,11 @@ top=$work
 # Places at 100 %: Connect (1128, 20); VCO 1 Pulse Width's knob at (219, 98), a 40-pixel drag up
 # raises it by about 0.16 from the value the panel shows then (the sound before the load, at 0). Once the synthesizer's first ping is in, the start-up exchange is over.
 # The edit is made once the plug-in has asked for the values of the edit buffer the load reported
-# (the second part of the read; each answer then takes 20 ms, that part 3 s) and half a second
-# later, once the synthesizer has sent the program's pulse width in it (an early packet of that
-# part): what the read brings back is the program's value, whatever the synthesizer holds by then.
+# (the second part of the read; each answer then takes 20 ms, that part 3 s) and the synthesizer
+# has sent the first packet of those values, which holds the program's pulse width: what the read
+# brings back is the program's value, whatever the synthesizer holds by then.
 read="IN  F0 00 20 6B 07 01 .. 03 19 7F 7F 01 F7"
+values="OUT F0 00 20 6B 07 01 .. 20 16 "
 # <case> <low> <high> <edit...>: Connect reads a sound at 0 (the synthesizer is set so first,
 # whatever the case before left on it); the edit, then the read's load is in once the panel shows
 # the program's cutoff (5700 of 16383); the pulse width then shows the edit's value again, and
@@ -40,7 +41,7 @@ run_case() {
     start-audio editor open.png \
     click 1128,20 \
     "${synth_ready[@]}" sim "poke 3 5400" sim "poke 24 5700" sim "store 1 3 P3" \
-    sim "fault delay 20" sim-mark sim "load 1 3" sim-log "$read" wait 500 sim-mark "$@" sim-log "IN  B0 62 03" \
+    sim "fault delay 20" sim-mark sim "load 1 3" sim-log "$read" sim-log "$values" sim-mark "$@" sim-log "IN  B0 62 03" \
     expect-between Steiner_Cutoff=0.3478:0.3480 expect-between "VCO_1_Pulse_Width=$low:$high" \
     sim-sync sync save edited.bin sim-mark click 479,20 expect-between VCO_1_Pulse_Width=0.3295:0.3297 \
     sim-log "IN  B0 06 2A" \
