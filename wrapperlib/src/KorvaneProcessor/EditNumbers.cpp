@@ -8,10 +8,7 @@ uint32_t EditNumbers::NoteEdit(uint32_t paramId)
     std::lock_guard<std::mutex> lock(mMutex);
     const uint32_t edit = ++mSequence;
     if (mApplied.Find(paramId) != nullptr)
-    {
-        LastEdit& last = mLastEdits[paramId];
-        last = LastEdit {edit, last.mEdit, false, 0};
-    }
+        mLastEdits[paramId] = edit;
     return edit;
 }
 
@@ -19,29 +16,7 @@ bool EditNumbers::IsSuperseded(uint32_t paramId, uint32_t applied) const
 {
     std::lock_guard<std::mutex> lock(mMutex);
     auto found = mLastEdits.find(paramId);
-    return found != mLastEdits.end() && found->second.mEdit > applied;
-}
-
-bool EditNumbers::IsSuperseded(uint32_t paramId, uint32_t applied, uint32_t produced) const
-{
-    std::lock_guard<std::mutex> lock(mMutex);
-    auto found = mLastEdits.find(paramId);
-    if (found == mLastEdits.end() || found->second.mEdit <= applied)
-        return false;
-    // Produced after the host's hand-over of the latest edit (the count compared across a wrap)
-    // with every edit before it applied: the processor had the edit, only its number came later.
-    const LastEdit& last = found->second;
-    return !(last.mHandedFirst && applied >= last.mBefore && static_cast<int32_t>(produced - last.mHandedAt) >= 0);
-}
-
-void EditNumbers::NoteHandedBefore(uint32_t paramId, uint32_t edit, uint32_t handedAt)
-{
-    std::lock_guard<std::mutex> lock(mMutex);
-    auto found = mLastEdits.find(paramId);
-    if (found == mLastEdits.end() || found->second.mEdit != edit)
-        return;
-    found->second.mHandedFirst = true;
-    found->second.mHandedAt = handedAt;
+    return found != mLastEdits.end() && found->second > applied;
 }
 
 void EditNumbers::Acknowledge(uint32_t paramId, uint32_t edit)

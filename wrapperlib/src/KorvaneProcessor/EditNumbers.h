@@ -12,10 +12,7 @@
 namespace Korvane::WrapperLib
 {
 /// Invariant: a parameter's latest edit number only grows, and so does the number the
-/// processor has applied; a value read back with a number below the latest edit is superseded,
-/// unless the processor had that edit from the host before the host told it here: then a value
-/// produced since that hand-over (at its output count or later) with every earlier edit
-/// applied is the edit's own.
+/// processor has applied; a value read back with a number below the latest edit is superseded.
 class EditNumbers
 {
 public:
@@ -25,13 +22,6 @@ public:
     /// Message thread: true when the value read back with number `applied` was produced before
     /// the processor applied the parameter's latest edit.
     bool IsSuperseded(uint32_t paramId, uint32_t applied) const;
-    /// Message thread: the same for a value produced at output count `produced`, which a
-    /// hand-over noted for the latest edit (NoteHandedBefore) may show to be the edit's own.
-    bool IsSuperseded(uint32_t paramId, uint32_t applied, uint32_t produced) const;
-    /// Controller threads: the processor had the value of edit `edit` of the parameter (the
-    /// host's, told after it handed it on) from output count `handedAt` on. Changes nothing
-    /// when a newer edit was noted meanwhile.
-    void NoteHandedBefore(uint32_t paramId, uint32_t edit, uint32_t handedAt);
     /// Any thread: the processor has applied edit `edit` (an older number changes nothing).
     /// Lock-free.
     void Acknowledge(uint32_t paramId, uint32_t edit);
@@ -40,16 +30,9 @@ public:
     uint32_t Applied(uint32_t paramId) const;
 
 private:
-    struct LastEdit
-    {
-        uint32_t mEdit = 0;         ///< the number of the parameter's latest edit
-        uint32_t mBefore = 0;       ///< the number of the edit before it
-        bool mHandedFirst = false;  ///< the processor had it from the host's hand-over at mHandedAt
-        uint32_t mHandedAt = 0;
-    };
     mutable std::mutex mMutex; ///< guards mSequence and mLastEdits; never taken on the audio side
     uint32_t mSequence = 0;
-    std::unordered_map<uint32_t, LastEdit> mLastEdits;
+    std::unordered_map<uint32_t, uint32_t> mLastEdits; ///< the number of each parameter's latest edit
     ParamStampTable<std::atomic<uint32_t>> mApplied;
 };
 } // namespace Korvane::WrapperLib

@@ -17,10 +17,8 @@ uint64_t Waiting(uint64_t turn) { return (turn & kWaitingMask) / kOneWaiting; }
 uint64_t Turn(uint32_t edit, uint64_t waiting) { return (static_cast<uint64_t>(edit) << 32) | (waiting * kOneWaiting); }
 } // namespace
 
-uint32_t HostHandOverPairing::Expect(uint32_t paramId, uint32_t edit, uint32_t* handedAt)
+uint32_t HostHandOverPairing::Expect(uint32_t paramId, uint32_t edit)
 {
-    if (handedAt != nullptr)
-        *handedAt = 0;
     std::atomic<uint64_t>* entry = mTurns.Find(paramId);
     if (entry == nullptr)
         return 0;
@@ -35,11 +33,7 @@ uint32_t HostHandOverPairing::Expect(uint32_t paramId, uint32_t edit, uint32_t* 
         else
             next = Turn(edit, std::min<uint64_t>(Waiting(turn) + 1, kMaxWaiting));
     } while (!entry->compare_exchange_weak(turn, next));
-    if ((turn & kHandOverUntaken) == 0)
-        return 0;
-    if (handedAt != nullptr)
-        *handedAt = static_cast<uint32_t>(turn >> 32);
-    return edit;
+    return (turn & kHandOverUntaken) != 0 ? edit : 0;
 }
 
 void HostHandOverPairing::Forget(uint32_t paramId)
@@ -48,7 +42,7 @@ void HostHandOverPairing::Forget(uint32_t paramId)
         entry->store(kNothingWaits);
 }
 
-uint32_t HostHandOverPairing::NoteHandOver(uint32_t paramId, uint32_t outputCount)
+uint32_t HostHandOverPairing::NoteHandOver(uint32_t paramId)
 {
     std::atomic<uint64_t>* entry = mTurns.Find(paramId);
     if (entry == nullptr)
@@ -56,7 +50,7 @@ uint32_t HostHandOverPairing::NoteHandOver(uint32_t paramId, uint32_t outputCoun
     uint64_t turn = entry->load();
     uint64_t next = 0;
     do
-        next = Waiting(turn) != 0 ? turn - kOneWaiting : ((static_cast<uint64_t>(outputCount) << 32) | kHandOverUntaken);
+        next = Waiting(turn) != 0 ? turn - kOneWaiting : (turn | kHandOverUntaken);
     while (!entry->compare_exchange_weak(turn, next));
     return Waiting(turn) == 1 ? static_cast<uint32_t>(turn >> 32) : 0;
 }

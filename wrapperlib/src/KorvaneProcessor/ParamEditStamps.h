@@ -78,30 +78,17 @@ public:
     // ----- numbered edits (EditNumbers) -----
     uint32_t NoteEdit(uint32_t paramId) { return mEdits.NoteEdit(paramId); }
     bool IsSuperseded(uint32_t paramId, uint32_t applied) const { return mEdits.IsSuperseded(paramId, applied); }
-    /// The same for a value produced at output count `produced`: one produced since the host's
-    /// hand-over of the latest edit, which the host told after handing it on, is taken.
-    bool IsSuperseded(uint32_t paramId, uint32_t applied, uint32_t produced) const
-    {
-        return mEdits.IsSuperseded(paramId, applied, produced);
-    }
     void Acknowledge(uint32_t paramId, uint32_t edit) { mEdits.Acknowledge(paramId, edit); }
     uint32_t Applied(uint32_t paramId) const { return mEdits.Applied(paramId); }
 
     // ----- the host's edits and its hand-overs (HostHandOverPairing) -----
     /// The host's own edit `edit` of `paramId` (0: a value the controller held already); see
     /// HostHandOverPairing::Expect. Lock-free.
-    void ExpectHostHandOver(uint32_t paramId, uint32_t edit)
-    {
-        uint32_t handedAt = 0;
-        const uint32_t paired = mHandOvers.Expect(paramId, edit, &handedAt);
-        if (paired != 0)
-            mEdits.NoteHandedBefore(paramId, paired, handedAt);
-        AcknowledgeIfAny(paramId, paired);
-    }
+    void ExpectHostHandOver(uint32_t paramId, uint32_t edit) { AcknowledgeIfAny(paramId, mHandOvers.Expect(paramId, edit)); }
     /// The controller's own edit of `paramId` goes to the processor. Lock-free.
     void ForgetHostEdits(uint32_t paramId) { mHandOvers.Forget(paramId); }
     /// Audio side: the host handed the processor its point(s) of `paramId` in a block. Lock-free.
-    void NoteHostHandOver(uint32_t paramId) { AcknowledgeIfAny(paramId, mHandOvers.NoteHandOver(paramId, mOutputOrder.Count())); }
+    void NoteHostHandOver(uint32_t paramId) { AcknowledgeIfAny(paramId, mHandOvers.NoteHandOver(paramId)); }
 
     // ----- values taken from the host's controllers (HostControllerNotes) -----
     void NoteHostControllerValue(uint32_t paramId, float value) { mControllerNotes.Note(paramId, value); }
