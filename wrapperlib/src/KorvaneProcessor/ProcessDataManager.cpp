@@ -366,7 +366,10 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, cons
                 AcknowledgeHandedEdit(paramId, NoteEdit(paramId));
                 CollectDirectOutput(slot, idle);
             }))
+        {
+            KLOG("parameters", kLogInfo, "Controller: (", d->mName, ") ", value, " handed to the processor");
             return ok;
+        }
     }
     {
         KLOG("message", kLogDebug, " Push on param queue ", d->mName, " = ", value);
@@ -390,6 +393,9 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, cons
                 return false;
             }
         }
+        // After the push: a block that starts once this line is written takes the value.
+        if (pushed)
+            KLOG("parameters", kLogInfo, "Controller: (", d->mName, ") ", value, " queued for the processor");
         return pushed;
     }
 }
