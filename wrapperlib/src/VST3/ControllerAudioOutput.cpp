@@ -72,10 +72,16 @@ ControllerAudioOutput::LimiterFactors ControllerAudioOutput::MakeLimiterFactors(
     return factors;
 }
 
+namespace
+{
+// Made when the module is loaded, as the wide pass's choice is: a first call on the audio thread
+// then meets no guarded initialisation.
+const ControllerAudioOutput::LimiterFactors gLimiterFactors = ControllerAudioOutput::MakeLimiterFactors();
+} // namespace
+
 bool ControllerAudioOutput::AnyAboveThresholdWide(const float* samples, int32_t count)
 {
-    static const LimiterFactors factors = MakeLimiterFactors();
-    return AnyAboveThresholdWide(samples, count, factors);
+    return AnyAboveThresholdWide(samples, count, gLimiterFactors);
 }
 
 QNX_AUDIO_BLOCK_CODE __attribute__((target("avx")))
