@@ -584,6 +584,64 @@ TEST_F(HostingEndToEndTest, AReadMadeBeforeABlockAndDeliveredAfterItsOutputSetsN
     EXPECT_FLOAT_EQ(Host(layer), moved);
 }
 
+// The host's edit of a panel's current value reaches the processor in a block and the controller
+// by the host's tell, in either order and with blocks between them (the tell lags on the
+// controller's thread), and a later block moves the morph so that the processor derives the
+// current value from a layer. Once the tell and the blocks' output are in, the controller holds
+// what the processor holds, though no later block derives it again: the derived value is the
+// edit's own when the processor had the edit, and dropped when it was derived before.
+TEST_F(HostingEndToEndTest, AValueDerivedAfterTheHostsHandOverIsTakenWhenTheTellComesLater)
+{
+    ASSERT_TRUE(Start());
+    enum Step
+    {
+        kHand,   // a block in which the host hands the processor its edit of the current value
+        kDerive, // a block in which the host moves the morph to B: the current value is derived
+        kTell,   // the host's tell of its edit reaches the controller
+        kTick,   // the message thread takes the processor's output
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"handed, derived from, then told", {kHand, kDerive, kTell, kTick}},
+        {"handed, its output taken, derived from, then told", {kHand, kTick, kDerive, kTell, kTick}},
+        {"handed, told, then derived from", {kHand, kTell, kDerive, kTick}},
+        {"told, handed, then derived from", {kTell, kHand, kDerive, kTick}},
+        {"derived before the hand-over, then told", {kDerive, kHand, kTell, kTick}},
+    };
+    constexpr float kEdited = 0.5f;
+    uint32_t k = 20;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ++k;
+        const uint32_t current = kFirstCurrent + k;
+        // B at its maximum, the morph at A, past the hold-off after the layers' write.
+        Push(kMorphIndex, 0.0f);
+        Push(kFirstA + k, 0.2f);
+        Push(kFirstB + k, 1.0f);
+        Blocks(6);
+        Ticks(2);
+        ASSERT_FLOAT_EQ(Host(current), Processor(current));
+        for (const Step step : c.steps)
+        {
+            switch (step)
+            {
+            case kHand: mChanges.Add(current, kEdited); Blocks(1); break;
+            case kDerive: mChanges.Add(kMorphIndex, 1.0f); Blocks(1); break;
+            case kTell:
+                mHost.SetValueOtherwise(current, kEdited);
+                mData->ExpectHostEdit(current);
+                break;
+            case kTick: Ticks(2); break;
+            }
+        }
+        EXPECT_FLOAT_EQ(Host(current), Processor(current));
+    }
+}
+
 TEST_F(HostingEndToEndTest, InactiveProcessorReadBackDoesNotOverwriteParameters)
 {
     ASSERT_TRUE(Start());

@@ -299,7 +299,7 @@ TEST(HostingReadBackStamps, TheHostsEditsArePairedWithItsHandOversInTheirOrder)
         {
             switch (kind)
             {
-            case kTold: latest = stamps.NoteEdit(id); stamps.ExpectHostHandOver(id, latest); break;
+            case kTold: latest = stamps.NoteHostEdit(id); break;
             case kHeld: stamps.ExpectHostHandOver(id, 0); break;
             case kHanded: stamps.NoteHostHandOver(id); break;
             case kOwnEdit:
@@ -310,6 +310,66 @@ TEST(HostingReadBackStamps, TheHostsEditsArePairedWithItsHandOversInTheirOrder)
             }
             EXPECT_EQ(!stamps.IsSuperseded(id, stamps.Applied(id)), acknowledged) << "after step " << kind;
         }
+    }
+}
+
+// A host may hand the processor its edit in a block before it tells the controller (its tell
+// lags on the controller's thread): what the processor produced since that hand-over (the
+// block's output, a value derived from the edit in a later block) is the edit's own and taken
+// once the tell comes; what it produced before the hand-over is still dropped, and so is all of
+// it while an earlier edit of the controller's had not reached the processor.
+TEST(HostingReadBackStamps, AValueProducedSinceTheHandOverOfAnEditToldLaterIsTaken)
+{
+    const struct
+    {
+        const char* what;
+        bool ownEditWaiting; // the controller's own edit of the parameter, not acknowledged yet
+        bool toldFirst;      // the host tells its edit before it hands it on
+        bool handingTaken;   // the output of the block that took the host's value
+        bool derivedTaken;   // the output of a later block
+    } cases[] = {
+        {"handed, derived from in a later block, then told", false, false, true, true},
+        {"told, then handed: acknowledged after the block's output", false, true, false, true},
+        {"an own edit of the controller's still on its way", true, false, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ParamEditStamps stamps;
+        const uint32_t id = 7;
+        if (c.ownEditWaiting)
+        {
+            stamps.ForgetHostEdits(id);
+            (void)stamps.NoteEdit(id);
+        }
+        const auto tell = [&] { (void)stamps.NoteHostEdit(id); };
+        if (c.toldFirst)
+            tell();
+        // Each block's output carries the edit applied and the output count when it was produced.
+        const auto block = [&] {
+            const uint32_t produced = stamps.AdvanceOutputCount();
+            return std::make_pair(stamps.Applied(id), produced);
+        };
+        const auto before = block();
+        const auto handing = block();
+        stamps.NoteHostHandOver(id); // after the output of the block that took the host's value
+        const auto derived = block();
+        if (!c.toldFirst)
+            tell();
+        EXPECT_TRUE(stamps.IsSuperseded(id, before.first, before.second)) << "produced before the hand-over";
+        EXPECT_EQ(!stamps.IsSuperseded(id, handing.first, handing.second), c.handingTaken);
+        EXPECT_EQ(!stamps.IsSuperseded(id, derived.first, derived.second), c.derivedTaken);
+        const auto after = block();
+        EXPECT_FALSE(stamps.IsSuperseded(id, after.first, after.second)) << "produced after the tell";
+        // A newer edit of the controller's holds them all again until it is acknowledged.
+        stamps.ForgetHostEdits(id);
+        const uint32_t newer = stamps.NoteEdit(id);
+        const auto pending = block();
+        EXPECT_TRUE(stamps.IsSuperseded(id, derived.first, derived.second));
+        EXPECT_TRUE(stamps.IsSuperseded(id, pending.first, pending.second));
+        stamps.Acknowledge(id, newer);
+        const auto acknowledged = block();
+        EXPECT_FALSE(stamps.IsSuperseded(id, acknowledged.first, acknowledged.second));
     }
 }
 

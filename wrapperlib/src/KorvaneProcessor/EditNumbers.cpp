@@ -8,7 +8,10 @@ uint32_t EditNumbers::NoteEdit(uint32_t paramId)
     std::lock_guard<std::mutex> lock(mMutex);
     const uint32_t edit = ++mSequence;
     if (mApplied.Find(paramId) != nullptr)
-        mLastEdits[paramId] = edit;
+    {
+        LastEdit& last = mLastEdits[paramId];
+        last = LastEdit {edit, last.mEdit, false, 0};
+    }
     return edit;
 }
 
@@ -16,7 +19,19 @@ bool EditNumbers::IsSuperseded(uint32_t paramId, uint32_t applied) const
 {
     std::lock_guard<std::mutex> lock(mMutex);
     auto found = mLastEdits.find(paramId);
-    return found != mLastEdits.end() && found->second > applied;
+    return found != mLastEdits.end() && found->second.mEdit > applied;
+}
+
+bool EditNumbers::IsSuperseded(uint32_t paramId, uint32_t applied, uint32_t produced) const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    auto found = mLastEdits.find(paramId);
+    if (found == mLastEdits.end() || found->second.mEdit <= applied)
+        return false;
+    // Produced since the host's hand-over of its latest edit (the counts compared across a wrap),
+    // with every edit before it applied: the processor had the edit, only its number came later.
+    const LastEdit& last = found->second;
+    return !(last.mHandedFirst && applied >= last.mBefore && static_cast<int32_t>(produced - last.mHandedAt) >= 0);
 }
 
 void EditNumbers::Acknowledge(uint32_t paramId, uint32_t edit)

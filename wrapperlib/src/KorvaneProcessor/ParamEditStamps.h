@@ -23,13 +23,16 @@ namespace Korvane::WrapperLib
 ///   hands it on; the host's points of the parameter, its copy of the edit among them, are the
 ///   host's word and are applied as they come (see ProcessDataManager::PushPerformedEdit).
 /// - The host's own edit of one of its parameters, which only the host hands to the processor,
-///   is announced with its number (ExpectHostHandOver) and paired with one hand-over of the
+///   is numbered and announced in one step (NoteHostEdit) and paired with one hand-over of the
 ///   parameter by the host (NoteHostHandOver, after the output of the block the host handed it
 ///   in), in their order: the hand-over that follows the announcement, or the one that came
 ///   before it and no announcement took yet (a host may hand the processor its change before it
-///   tells the controller). Edits told one after the other are paired with as many hand-overs,
-///   the oldest first, and the latest is acknowledged with the last of them, whatever the
-///   values: a host that edits a parameter back and forth (A, B, A) and hands its values on
+///   tells the controller). Such a hand-over keeps the processors' output count: what the
+///   processor produced since (the block's output, a value it derived from the edit in a later
+///   block), with every earlier edit of the parameter applied, is the edit's own, though it
+///   carries the number the parameter had before the edit was told. Edits told one after the
+///   other are paired with as many hand-overs, the oldest first, and the latest is acknowledged
+///   with the last of them, whatever the values: a host that edits a parameter back and forth (A, B, A) and hands its values on
 ///   afterwards has the last edit acknowledged once A is in, never by an older hand-over of A
 ///   while the processor holds B. A host that hands on fewer values than it told (coalesced)
 ///   leaves the read-backs of the parameter held until its next hand-over or the controller's
@@ -78,6 +81,11 @@ public:
     // ----- numbered edits (EditNumbers) -----
     uint32_t NoteEdit(uint32_t paramId) { return mEdits.NoteEdit(paramId); }
     bool IsSuperseded(uint32_t paramId, uint32_t applied) const { return mEdits.IsSuperseded(paramId, applied); }
+    /// The same for a value produced at output count `produced` (see EditNumbers).
+    bool IsSuperseded(uint32_t paramId, uint32_t applied, uint32_t produced) const
+    {
+        return mEdits.IsSuperseded(paramId, applied, produced);
+    }
     void Acknowledge(uint32_t paramId, uint32_t edit) { mEdits.Acknowledge(paramId, edit); }
     uint32_t Applied(uint32_t paramId) const { return mEdits.Applied(paramId); }
 
@@ -85,10 +93,30 @@ public:
     /// The host's own edit `edit` of `paramId` (0: a value the controller held already); see
     /// HostHandOverPairing::Expect. Lock-free.
     void ExpectHostHandOver(uint32_t paramId, uint32_t edit) { AcknowledgeIfAny(paramId, mHandOvers.Expect(paramId, edit)); }
+    /// The host's own edit of `paramId`, numbered and announced in one step. When the host
+    /// handed the value to the processor before it told it here, the hand-over that waits takes
+    /// it: the edit is acknowledged, and what the processor produced since that hand-over (a
+    /// value it derived from the edit in a later block) is the edit's own (see EditNumbers).
+    /// Returns the edit's number.
+    uint32_t NoteHostEdit(uint32_t paramId)
+    {
+        uint32_t paired = 0;
+        const uint32_t edit = mEdits.NoteHostEdit(paramId, [&](uint32_t number) {
+            EditNumbers::Pairing pairing;
+            paired = mHandOvers.Expect(paramId, number, &pairing.mHandedAt);
+            pairing.mHandedFirst = paired != 0;
+            return pairing;
+        });
+        AcknowledgeIfAny(paramId, paired);
+        return edit;
+    }
     /// The controller's own edit of `paramId` goes to the processor. Lock-free.
     void ForgetHostEdits(uint32_t paramId) { mHandOvers.Forget(paramId); }
     /// Audio side: the host handed the processor its point(s) of `paramId` in a block. Lock-free.
-    void NoteHostHandOver(uint32_t paramId) { AcknowledgeIfAny(paramId, mHandOvers.NoteHandOver(paramId)); }
+    void NoteHostHandOver(uint32_t paramId)
+    {
+        AcknowledgeIfAny(paramId, mHandOvers.NoteHandOver(paramId, mOutputOrder.Count()));
+    }
 
     // ----- values taken from the host's controllers (HostControllerNotes) -----
     void NoteHostControllerValue(uint32_t paramId, float value) { mControllerNotes.Note(paramId, value); }

@@ -962,7 +962,7 @@ std::vector<SlotEngineValues>& PlugInsManager::GetEngineValues()
                 EngineValueEntry& entry = list[position];
                 const uint32_t id = slot * kSlotIdStride + entry.mParamIndex;
                 entry.mRead = entry.mAnswered;
-                if (entry.mRead && mEditStamps.IsSuperseded(id, entry.mApplied))
+                if (entry.mRead && mEditStamps.IsSuperseded(id, entry.mApplied, entry.mProduced))
                 {
                     entry.mRead = false;
                     // Read again until the processor has the edit (or the wait for it ends).

@@ -9,8 +9,7 @@ void ProcessDataEditAcks::ExpectHostEdit(uint32_t paramId)
 {
     if (mManager == nullptr)
         return;
-    ParamEditStamps& stamps = mManager->GetEditStamps();
-    stamps.ExpectHostHandOver(paramId, stamps.NoteEdit(paramId));
+    mManager->GetEditStamps().NoteHostEdit(paramId);
 }
 
 void ProcessDataEditAcks::NoteHostValueHeld(uint32_t paramId)

@@ -30,7 +30,7 @@ void ProcessorOutputDelivery::DeliverSlot(SlotProcessData& data, IProcessingHost
     // one produced before the parameter's value taken last (a read of the engine values can
     // come after a later block's output): it would set the parameter back.
     auto superseded = [stamps](uint32_t id, uint64_t stamp) {
-        return stamps != nullptr && (stamps->IsSuperseded(id, static_cast<uint32_t>(stamp)) ||
+        return stamps != nullptr && (stamps->IsSuperseded(id, static_cast<uint32_t>(stamp), static_cast<uint32_t>(stamp >> 32)) ||
                                      !stamps->TakeInOutputOrder(id, static_cast<uint32_t>(stamp >> 32)));
     };
 
