@@ -6,7 +6,8 @@
 # milliseconds after the click, while that load or its write is under way. Once the write is in
 # (the simulator logs "memory: preset written to bank 127 program 127") and the plug-in's pings
 # came after it (what was queued before has arrived), the simulator's word of VCO 1 Pulse Width A
-# (NRPN 3, its peek) equals the panel's layer A (of 16383, within 2).
+# (NRPN 3, its peek) equals the panel's layer A (of 16383, within 2), and NRPN 3, when it reached
+# the simulator before the load's write, reached it again after that write.
 # Usage: next_preset_drag.sh <test host> <bundle> <work folder> [runs]
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
@@ -35,6 +36,15 @@ for run in $(seq 1 "$runs"); do
   fi
   keep_run_log
   cp "$log" plugin.log 2> /dev/null || true
+  # The drag was asked for after the load: what of it reached the synthesizer before the load's
+  # write (the run's last one) goes again after it.
+  python3 - simulator.log <<'PY' || fail "run $run: NRPN 3 came only before the load's write of the edit buffer ($(grep -c 'IN  B0 62 03' simulator.log) times)"
+import sys
+lines = open(sys.argv[1]).read().splitlines()
+write = max(i for i, line in enumerate(lines) if "preset written to bank 127 program 127" in line)
+sent = [i for i, line in enumerate(lines) if "IN  B0 62 03" in line]
+sys.exit(0 if not sent or sent[-1] > write else 1)
+PY
   panel=$(python3 "$here/readback.py" state dragged.bin Vco1_Pw_A | awk '{print $2}')
   synth=$(awk -F'\t' '$1 == "sim" && $2 ~ /^[0-9]+$/ {v = $2} END {print v}' run.txt)
   [ -n "$synth" ] || fail "run $run: the simulator did not answer the peek"
