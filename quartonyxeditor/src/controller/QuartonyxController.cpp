@@ -325,13 +325,17 @@ void QuartonyxController::CreatePresetBrowserController(const std::string& datab
 
 void QuartonyxController::OnLoadAsked(uint64_t request)
 {
-    if (request == 0 || GetInstanceState() != InstanceState::ActiveConnected)
+    // The list is the message thread's (a request from elsewhere is counted from its write on).
+    if (request == 0 || GetInstanceState() != InstanceState::ActiveConnected
+        || !WrapperLib::BaseControllerMessageListener::IsMessageThread())
         return;
     mAskedLoads.push_back({request, mWriteWatch->Open()});
 }
 
 void QuartonyxController::OnLoadEnded(uint64_t request)
 {
+    if (!WrapperLib::BaseControllerMessageListener::IsMessageThread())
+        return;
     const auto asked = std::find_if(mAskedLoads.begin(), mAskedLoads.end(),
                                     [request](const AskedLoad& load) { return load.request == request; });
     if (request == 0 || asked == mAskedLoads.end())
