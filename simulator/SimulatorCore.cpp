@@ -787,6 +787,22 @@ std::string SimulatorCore::HandleCommand(const std::string& line)
             EmitNrpn(nrpn, value);
         return "ok";
     }
+    if (verb == "peek")
+    {
+        // The edit buffer's word of a parameter, as its NRPN would carry it (the top 14 bits):
+        // what the synthesizer holds now, logged so that a check reads it in order.
+        int nrpn = -1;
+        in >> nrpn;
+        const int offset = nrpn >= 0 && nrpn <= 0x3FFF ? NrpnMap::WordOffset(nrpn) : -1;
+        if (offset < 0)
+            return "error: no parameter word for that nrpn";
+        const auto* edit = mMemory.Slot(PresetMemory::kEditBank, PresetMemory::kEditProgram);
+        const auto word = static_cast<uint16_t>(edit->data[static_cast<size_t>(offset)] |
+                                                (edit->data[static_cast<size_t>(offset) + 1] << 8));
+        const std::string value = std::to_string(word >> 2);
+        Log("PEEK " + std::to_string(nrpn) + " " + value);
+        return value;
+    }
     if (verb == "cc")
     {
         int number = -1;

@@ -141,6 +141,49 @@ TEST_F(WriterFixture, TheWindowStaysOpenUntilTheTransferEndsAndAFailureIsNoSucce
     EXPECT_EQ(answers.back(), (std::pair<std::string, Result> {"throws", Result::Failed}));
 }
 
+// What is handed over after a write was queued (a load's count of what went to the synthesizer
+// before its write) is held until the last write queued has ended: the one waiting last, or the
+// one whose transfer runs; the write that takes the waiting one's place keeps it; with no write
+// waiting or running it is let go at once.
+TEST_F(WriterFixture, AHoldLastsUntilTheLastWriteQueuedHasEnded)
+{
+    const auto hold = [&](std::weak_ptr<int>& seen) {
+        auto token = std::make_shared<int>(0);
+        seen = token;
+        return writer.HoldUntilLastWriteEnds(std::move(token));
+    };
+    std::weak_ptr<int> idle, running, waiting;
+    EXPECT_FALSE(hold(idle)) << "held with no write";
+    EXPECT_TRUE(idle.expired()) << "a hold with no write was kept";
+
+    ASSERT_TRUE(writer.Queue(Make("A")));
+    ASSERT_TRUE(WaitRan(1));
+    EXPECT_TRUE(hold(running));
+    ASSERT_TRUE(writer.Queue(Make("B")));
+    EXPECT_TRUE(hold(waiting));
+    ASSERT_TRUE(writer.Queue(Make("C")));
+    EXPECT_TRUE(windows[1].expired()) << "B's window closed when C took its place";
+    EXPECT_FALSE(waiting.expired()) << "the hold of B went with it";
+    ReleaseOne();
+    ASSERT_TRUE(WaitRan(2)) << "C runs";
+    EXPECT_TRUE(running.expired()) << "the hold of A outlived its transfer";
+    EXPECT_FALSE(waiting.expired()) << "C let the hold go before its transfer ended";
+    ReleaseOne();
+    ASSERT_TRUE(writer.WaitUntilIdle(std::chrono::seconds(10)));
+    EXPECT_TRUE(waiting.expired()) << "the hold outlived C's transfer";
+
+    // The writer stops with a write running: what it holds goes with it.
+    std::weak_ptr<int> stopped;
+    ASSERT_TRUE(writer.Queue(Make("D")));
+    ASSERT_TRUE(WaitRan(3));
+    EXPECT_TRUE(hold(stopped));
+    auto stopping = std::async(std::launch::async, [&] { writer.Stop(); });
+    ReleaseOne();
+    ASSERT_EQ(stopping.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(stopped.expired());
+    EXPECT_FALSE(hold(stopped)) << "held after the writer stopped";
+}
+
 TEST_F(WriterFixture, StopLetsTheRunningWriteEndDropsTheWaitingOnesAndRefusesMore)
 {
     ASSERT_TRUE(writer.Queue(Make("running")));

@@ -693,6 +693,81 @@ TEST_F(SynthControllerTest, ClosingWhileALoadsWriteWaitsStillSendsItToTheSynthes
     EXPECT_NEAR(EditBufferCutoff(mSynth), 0.75f, 1e-3f) << "the synthesizer kept an older preset than the panel's last";
 }
 
+// A knob dragged right after a load was asked for (the header's Next): the edit leaves for the
+// synthesizer at once, while the load's file is still being read, and the load's write of the edit
+// buffer, with the preset's values, only comes after it and puts them there whole. The edit is
+// the later action: it goes again after that write, whichever thread comes first. The write is
+// held at its transfer (the hook that holds the transfer lock) until the edit has gone and the
+// load has ended; the panel keeps the edit.
+TEST_F(SynthControllerTest, AnEditSentAfterALoadWasAskedForGoesAgainAfterThatLoadsWrite)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return a->GetOutputMidiManager()->IsNrpnSendingAllowed(); }, 3000));
+    QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
+    JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
+    ASSERT_TRUE(WaitFor([&] { return !browser->GetEditBufferWriter().IsBusy(); }, 20000));
+    // The preset the load brings: its cutoff away from the knob's.
+    Set(a, "Steiner_Cutoff_A", 0.25f, 2);
+    JuceKorvaneLib::PresetData loaded;
+    OnMessageThread([&] { loaded = presets->GetCurrentPresetDataOfPart(0); });
+    constexpr uint64_t kRequest = 41;
+    WriteAnswers answers;
+    {
+        HeldTransferLock held;
+        ASSERT_TRUE(held.Held());
+        OnMessageThread([&] { a->OnLoadAsked(kRequest); });
+        Set(a, "Steiner_Cutoff_A", 0.75f, 12);
+        ASSERT_TRUE(WaitFor([&] { return std::abs(EditBufferCutoff(mSynth) - 0.75f) < 1e-3f; }, 4000))
+            << "the panel's edit did not reach the synthesizer";
+        // The load's end: its write asked for, then its report.
+        bool queued = false;
+        OnMessageThread([&] {
+            queued = browser->SendCurrentPresetToHardware(loaded, answers.Record("load"));
+            a->OnLoadEnded(kRequest);
+        });
+        ASSERT_TRUE(queued);
+    }
+    ASSERT_TRUE(WaitFor([&] { return answers.Get().size() == 1; }, 10000));
+    EXPECT_EQ(answers.Get().back().second, EditBufferWriter::Result::Written);
+    EXPECT_TRUE(WaitFor([&] { return std::abs(EditBufferCutoff(mSynth) - 0.75f) < 1e-3f; }, 8000))
+        << "the load's write overwrote the edit made after the load was asked for: the synthesizer holds "
+        << EditBufferCutoff(mSynth);
+    EXPECT_FLOAT_EQ(Value(a, "Steiner_Cutoff_A"), 0.75f);
+    EXPECT_EQ(a->GetAskedLoadCount(), 0u);
+}
+
+// The loads asked for end with their report: one that a newer request took the place of (never
+// reported) ends with that newer one's; a report of another request ends none; a load asked
+// for while the instance does not hold the synthesizer is not counted.
+TEST_F(SynthControllerTest, LoadsAskedForEndWithTheirOwnOrANewerRequestsReport)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    QuartonyxController* b = Open();
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->GetInstanceState(), InstanceState::Inactive);
+    struct Step
+    {
+        const char* what;
+        bool ask;
+        uint64_t request;
+        size_t left;
+    };
+    const Step steps[] = {
+        {"the first asked", true, 1, 1},  {"a newer one asked", true, 2, 2}, {"a report of another", false, 9, 2},
+        {"the newer one ended", false, 2, 0}, {"asked again", true, 3, 1},  {"a request 0 asked", true, 0, 1},
+        {"a report of 0", false, 0, 1},       {"its end", false, 3, 0},     {"its end again", false, 3, 0},
+    };
+    for (const Step& step : steps)
+    {
+        OnMessageThread([&] { step.ask ? a->OnLoadAsked(step.request) : a->OnLoadEnded(step.request); });
+        EXPECT_EQ(a->GetAskedLoadCount(), step.left) << step.what;
+    }
+    OnMessageThread([&] { b->OnLoadAsked(5); });
+    EXPECT_EQ(b->GetAskedLoadCount(), 0u) << "the inactive instance counted a load";
+}
+
 // A knob turned on the panel after a load, while the load's write still waits, is not lost on the
 // synthesizer: the write puts the preset's value there at its last packet, and the edit, sent
 // before it, goes again after it. Loads that follow one another leave the newest on the

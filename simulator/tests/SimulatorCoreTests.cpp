@@ -321,6 +321,23 @@ TEST(SimulatorCore, MatrixAmountRequestsAreAnsweredFromTheEditBuffer)
     EXPECT_TRUE(nrpn(16004, 16383).empty()) << "no slot behind code 128";
 }
 
+// A check reads what the synthesizer holds of a parameter: the top 14 bits of its edit-buffer
+// word, after a poke, an NRPN of the plug-in and a write of the edit buffer alike.
+TEST(SimulatorCore, PeekAnswersTheEditBuffersWord)
+{
+    SteadyClock clock;
+    SimulatorCore core(clock, SimulatorOptions {});
+    EXPECT_EQ(core.HandleCommand("poke 3 5400"), "ok");
+    EXPECT_EQ(core.HandleCommand("peek 3"), "5400");
+    Send(core, {0xB0, 99, 0});
+    Send(core, {0xB0, 98, 3});
+    Send(core, {0xB0, 6, 0x2A});
+    Send(core, {0xB0, 38, 0x11});
+    EXPECT_EQ(core.HandleCommand("peek 3"), std::to_string((0x2A << 7) | 0x11));
+    for (const char* bad : {"peek 16000", "peek -1", "peek 99999", "peek"})
+        EXPECT_EQ(core.HandleCommand(bad).rfind("error", 0), 0u) << bad;
+}
+
 namespace
 {
 /// The NRPN numbers and 14-bit values of the messages, four control changes each.

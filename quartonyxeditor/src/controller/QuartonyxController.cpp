@@ -4,6 +4,7 @@
 #include "controller/QuartonyxContentLoader.h"
 #include "controller/QuartonyxOutputMidiManager.h"
 #include "Midi/MidiRpnOutput.h"
+#include "Preset/AsyncPresetLoader.h"
 #include "firmware/FirmwareUpdaterComponent.h"
 #include "gui/QuartonyxUIBuilder.h"
 #include "hardware/QuartonyxHardwareComponentList.h"
@@ -284,15 +285,28 @@ void QuartonyxController::CreatePresetBrowserController(const std::string& datab
     // The library's loads (a row, a step of previous/next or of the keyboard's encoder) go as the
     // kind they name, the background loader's: stepping through presets never waits for a file,
     // and requests that pile up leave only the newest.
-    browser->GetHooks().mRequestPresetLoad = [presets](const JuceKorvaneLib::BrowserLoadRequest& request) {
+    // What is sent to the synthesizer after a load was asked for goes again after that load's
+    // write of the edit buffer (OnLoadAsked), the worker's reading of the file included.
+    browser->GetHooks().mRequestPresetLoad = [this, presets](const JuceKorvaneLib::BrowserLoadRequest& request) {
         JuceKorvaneLib::PresetToLoadInfo info;
         info.mPath = request.mFilePath;
         info.mSlot = request.mSlot;
         info.mInstrument = request.mInstrumentId;
         info.mAsync = request.mKind;
         info.mRequestId = request.mRequestId;
+        OnLoadAsked(info.mSlot == 0 ? info.mRequestId : 0);
         presets->LoadPresetFromInfo(info);
+        // A synchronous load has ended here, its write asked for; the worker's reports the others.
+        if (info.mAsync == 0)
+            OnLoadEnded(info.mRequestId);
     };
+    if (auto* loader = dynamic_cast<WrapperLib::AsyncPresetLoader*>(&presets->GetPresetLoader()))
+        loader->SetLoadFinishedHandler([this, alive = std::weak_ptr<int>(mLifetime)](
+                                           const JuceKorvaneLib::PresetToLoadInfo& info, int) {
+            // Message thread, where this controller also goes: alive here, alive in the call.
+            if (alive.lock())
+                OnLoadEnded(info.mRequestId);
+        });
     // The map from the synthesizer's NRPN layout to parameters is built once that layout is read
     // (OnInitialized); until then the converter refuses to convert.
     browser->SetPresetConverter(std::make_unique<PresetConverter>(
@@ -307,6 +321,40 @@ void QuartonyxController::CreatePresetBrowserController(const std::string& datab
         installed->SetResourcesFolder(JuceKorvaneLib::FindProductResourcesFolder());
         installed->Initialize(true, !IsWrapperLibTestBinary() && !IsGuiLibTestBinary(), false);
     }
+}
+
+void QuartonyxController::OnLoadAsked(uint64_t request)
+{
+    // The list is the message thread's (a request from elsewhere is counted from its write on).
+    if (request == 0 || GetInstanceState() != InstanceState::ActiveConnected
+        || !WrapperLib::BaseControllerMessageListener::IsMessageThread())
+        return;
+    mAskedLoads.push_back({request, mWriteWatch->Open()});
+}
+
+void QuartonyxController::OnLoadEnded(uint64_t request)
+{
+    if (!WrapperLib::BaseControllerMessageListener::IsMessageThread())
+        return;
+    const auto asked = std::find_if(mAskedLoads.begin(), mAskedLoads.end(),
+                                    [request](const AskedLoad& load) { return load.request == request; });
+    if (request == 0 || asked == mAskedLoads.end())
+        return;
+    // The loads asked before it that never ended on their own (a newer request took their place)
+    // end with it.
+    std::vector<std::shared_ptr<void>> windows;
+    for (auto it = mAskedLoads.begin(); it != std::next(asked); ++it)
+        windows.push_back(std::move(it->window));
+    mAskedLoads.erase(mAskedLoads.begin(), std::next(asked));
+    // Held by the load's write, asked for by its end (or by a newer one that took its place):
+    // the windows close after the write's last packet, and the drain sends again what they
+    // counted. Without a write waiting or running they close here.
+    QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();
+    bool held = browser != nullptr;
+    for (std::shared_ptr<void>& window : windows)
+        held = held && browser->HoldUntilLastWriteEnds(std::move(window));
+    if (!held)
+        KLOG("midi", kLogInfo, "The load of request ", request, " ended with no write of the edit buffer under way");
 }
 
 QuartonyxPresetBrowserController* QuartonyxController::GetQuartonyxBrowser() const

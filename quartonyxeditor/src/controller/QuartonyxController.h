@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -76,6 +77,21 @@ public:
     void SetInstanceState(Utils::InstanceState state) override;
     void SetHardwareType(uint16_t productId) override;
     Utils::InstanceState GetInstanceState() const { return mInstanceState.load(std::memory_order_acquire); }
+
+    //--- The preset loads the browser asks for (message thread)
+    /// A load of the main slot (the browser's request `request`, not 0) was asked for: what is
+    /// sent to the synthesizer from now on goes again, with the panel's value, once the edit
+    /// buffer's write of that load has ended (the write puts the preset there whole, over what
+    /// went before it; the edit is the later action). Only the instance that holds the
+    /// synthesizer counts.
+    void OnLoadAsked(uint64_t request);
+    /// The load of `request` has ended (loaded, missing, failed; one that a newer request took
+    /// the place of ends with it): what was sent since it, and since the loads asked before it,
+    /// goes again once the edit buffer's last write asked for has ended, or at once when none
+    /// waits or runs (no write of that load, or already over). An unknown request ends nothing.
+    void OnLoadEnded(uint64_t request);
+    /// Loads asked for whose end has not come (for tests).
+    size_t GetAskedLoadCount() const { return mAskedLoads.size(); }
 
     //--- Parameters
     using BaseController::SetParamValue;
@@ -256,6 +272,16 @@ private:
     /// The synthesizer's moves that writes of its edit buffer overwrote there (the browser
     /// opens a window per write; the drain sends those moves again).
     std::shared_ptr<EditBufferWriteWatch> mWriteWatch = std::make_shared<EditBufferWriteWatch>();
+    /// Message thread: the loads asked for and not ended, oldest first, each with the window
+    /// that counts what is sent from its request on.
+    struct AskedLoad
+    {
+        uint64_t request = 0;
+        std::shared_ptr<void> window;
+    };
+    std::deque<AskedLoad> mAskedLoads;
+    /// Kept by the controller alone: the loader's reports posted after it went find it expired.
+    std::shared_ptr<int> mLifetime = std::make_shared<int>(0);
     uint64_t mIncomingMidiLoss = 0;
     /// Message thread: at the last drain no read of the edit buffer waited and no message of the
     /// synthesizer stayed held for one.

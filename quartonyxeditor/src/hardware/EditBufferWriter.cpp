@@ -27,6 +27,10 @@ bool EditBufferWriter::Queue(Write write)
             // The waiting write would put an older preset on the synthesizer after this one
             // was asked for: this one goes in its place.
             replaced = std::move(mQueue.back());
+            // What was to wait for the older preset's write waits for this one instead.
+            for (std::shared_ptr<void>& hold : replaced.holds)
+                write.holds.push_back(std::move(hold));
+            replaced.holds.clear();
             mQueue.back() = std::move(write);
             superseded = true;
             ++mSuperseded;
@@ -61,6 +65,12 @@ void EditBufferWriter::Stop()
     dropped.clear();
     if (thread.joinable())
         thread.join();
+    std::vector<std::shared_ptr<void>> holds;
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        holds.swap(mRunningHolds);
+    }
+    holds.clear();
     mIdle.notify_all();
 }
 
@@ -83,6 +93,18 @@ bool EditBufferWriter::WaitUntilIdle(std::chrono::milliseconds bound) const
     KLOG("Preset Transfer", kLogWarning, "[EditBufferWriter] the edit buffer's writes had not ended after ",
          bound.count(), " ms");
     return false;
+}
+
+bool EditBufferWriter::HoldUntilLastWriteEnds(std::shared_ptr<void> token)
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    if (!mQueue.empty())
+        mQueue.back().holds.push_back(std::move(token));
+    else if (mTransferring)
+        mRunningHolds.push_back(std::move(token));
+    else
+        return false;
+    return true;
 }
 
 bool EditBufferWriter::IsBusy() const
@@ -116,6 +138,7 @@ void EditBufferWriter::Run()
             write = std::move(mQueue.front());
             mQueue.pop_front();
             mRunning = true;
+            mTransferring = true;
         }
         Result result = Result::Failed;
         try
@@ -132,8 +155,17 @@ void EditBufferWriter::Run()
             KLOG("Preset Transfer", kLogError, "[EditBufferWriter] the write of the edit buffer stopped on an error");
         }
         // The write has ended, its last acknowledgement in: the window of the synthesizer's
-        // moves it overwrote closes now, before its answer is even posted.
+        // moves it overwrote closes now, before its answer is even posted, and so does what
+        // was handed to it meanwhile (nothing more is handed to it from here on).
+        std::vector<std::shared_ptr<void>> holds;
+        {
+            std::lock_guard<std::mutex> lock(mLock);
+            mTransferring = false;
+            holds.swap(mRunningHolds);
+        }
         write.window.reset();
+        write.holds.clear();
+        holds.clear();
         Answer(std::move(write.done), result);
         {
             std::lock_guard<std::mutex> lock(mLock);

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace Korvane::QuartonyxEditor
 {
@@ -47,6 +48,9 @@ public:
         /// Held until the transfer has ended (or the write was dropped): the window of the
         /// synthesizer's moves that the write overwrites closes when it goes.
         std::shared_ptr<void> window;
+        /// Held as `window` is: what was handed to the write after it was queued
+        /// (HoldUntilLastWriteEnds); a write that takes its place takes them over.
+        std::vector<std::shared_ptr<void>> holds;
     };
 
     explicit EditBufferWriter(Poster post);
@@ -70,6 +74,11 @@ public:
     /// Waits, up to `bound`, until no write waits or runs; false (logged) when the bound passed.
     /// Not on the message thread when the answers are needed (they are posted there).
     bool WaitUntilIdle(std::chrono::milliseconds bound) const;
+    /// Keeps `token` until the last write queued has ended (the one waiting last, else the one
+    /// whose transfer runs), or until it is dropped: false, and the token is let go at once,
+    /// when no write waits and no transfer runs. A write that takes the place of the waiting
+    /// one keeps it in its stead. Any thread.
+    bool HoldUntilLastWriteEnds(std::shared_ptr<void> token);
     /// Whether a write waits or runs.
     bool IsBusy() const;
     /// How many writes newer ones took the place of.
@@ -84,7 +93,10 @@ private:
     std::condition_variable mWake;          ///< a write was queued, or the writer stops
     mutable std::condition_variable mIdle;  ///< the queue ran empty with nothing running
     std::deque<Write> mQueue;               ///< under mLock
-    bool mRunning = false;                  ///< a write's transfer runs (under mLock)
+    bool mRunning = false;                  ///< a write runs, its answer included (under mLock)
+    bool mTransferring = false;             ///< a write's transfer runs (under mLock)
+    /// What HoldUntilLastWriteEnds handed to the running write (under mLock).
+    std::vector<std::shared_ptr<void>> mRunningHolds;
     bool mStopping = false;                 ///< under mLock
     bool mFinishing = false;                ///< no new write is taken (under mLock)
     uint64_t mSuperseded = 0;               ///< under mLock

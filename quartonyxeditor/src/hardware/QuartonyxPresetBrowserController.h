@@ -183,6 +183,12 @@ public:
     /// waiting go out first (up to `bound`, see EditBufferWriter::Finish), then the writer stops.
     bool FinishEditBufferWrites(std::chrono::milliseconds bound);
     const EditBufferWriter& GetEditBufferWriter() const { return *mEditBufferWriter; }
+    /// Keeps `token` until the edit buffer's last write asked for has ended (see
+    /// EditBufferWriter::HoldUntilLastWriteEnds): false, the token let go, when none waits or runs.
+    bool HoldUntilLastWriteEnds(std::shared_ptr<void> token)
+    {
+        return mEditBufferWriter != nullptr && mEditBufferWriter->HoldUntilLastWriteEnds(std::move(token));
+    }
     /// Opens a window on the synthesizer's own moves for a write of its edit buffer whose values
     /// are read now (message thread); the window closes when the answer goes. The synthesizer
     /// controller sends again what the synthesizer moved inside it (the write overwrote it

@@ -1,0 +1,57 @@
+#!/bin/bash
+# A knob dragged at once after the header's Next, beside the synthesizer (run under
+# with_simulator.sh): the load asked for first goes to the synthesizer's edit buffer first, the
+# drag after it, so the synthesizer ends with the sound the panel shows. Next loads the library's
+# next row on the loader's worker and then writes it into the edit buffer; the drag comes a few
+# milliseconds after the click, while that load or its write is under way. Once the write is in
+# (the simulator logs "memory: preset written to bank 127 program 127") and the plug-in's pings
+# came after it (what was queued before has arrived), the simulator's word of VCO 1 Pulse Width A
+# (NRPN 3, its peek) equals the panel's layer A (of 16383, within 2), and NRPN 3, when it reached
+# the simulator before the load's write, reached it again after that write.
+# Usage: next_preset_drag.sh <test host> <bundle> <work folder> [runs]
+set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
+e2e_start "$@"
+runs=${4:-1}
+here=$(cd "$(dirname "$0")" && pwd)
+logging_copy "$bundle" "midi info" "preset info" "database notice"
+top=$work
+# Places at 100 %: Connect (1128, 20), the header's Next (279, 20); VCO 1 Pulse Width's knob at
+# (219, 98), a 40-pixel drag up raises it by about 0.16 from the value the panel shows then.
+gesture=(${QNX_DRAG_STEPS:-drag 219,98 0,-40})
+written="memory: preset written to bank 127 program 127"
+for run in $(seq 1 "$runs"); do
+  fresh_folder "$top/run-$run"
+  from=$(($(wc -l < "$QNX_SIM_LOG") + 1))
+  keep_run_log() { tail -n "+$from" "$QNX_SIM_LOG" > simulator.log; }
+  QUARTONYX_NO_WELCOME=1 XDG_DATA_HOME="$top/data" "$host" "$copy" \
+    start-audio expect-file-line "$log" "The preset library is ready" editor open.png \
+    click 1128,20 "${synth_ready[@]}" \
+    sim-mark click 279,20 "${gesture[@]}" sim-log "$written" sim-sync sync save dragged.bin sim "peek 3" \
+    close-editor > run.txt 2>&1 \
+    || { cat run.txt >&2; keep_run_log; fail "run $run: the host's commands failed"; }
+  if grep -q 'editor: no X display' run.txt; then
+    echo "editor: no X display"
+    exit 0
+  fi
+  keep_run_log
+  cp "$log" plugin.log 2> /dev/null || true
+  # The drag was asked for after the load: what of it reached the synthesizer before the load's
+  # write (the run's last one) goes again after it.
+  python3 - simulator.log <<'PY' || fail "run $run: NRPN 3 came only before the load's write of the edit buffer ($(grep -c 'IN  B0 62 03' simulator.log) times)"
+import sys
+lines = open(sys.argv[1]).read().splitlines()
+write = max(i for i, line in enumerate(lines) if "preset written to bank 127 program 127" in line)
+sent = [i for i, line in enumerate(lines) if "IN  B0 62 03" in line]
+sys.exit(0 if not sent or sent[-1] > write else 1)
+PY
+  panel=$(python3 "$here/readback.py" state dragged.bin Vco1_Pw_A | awk '{print $2}')
+  synth=$(awk -F'\t' '$1 == "sim" && $2 ~ /^[0-9]+$/ {v = $2} END {print v}' run.txt)
+  [ -n "$synth" ] || fail "run $run: the simulator did not answer the peek"
+  python3 - "$panel" "$synth" <<'PY' || fail "run $run: the synthesizer holds NRPN 3 at $synth, the panel's layer A is $panel ($(python3 -c "print(round($panel * 16383))") of 16383); NRPN 3 got $(python3 "$here/readback.py" nrpns simulator.log 3 | tr '\n' ' ')"
+import sys
+panel, synth = float(sys.argv[1]), int(sys.argv[2])
+sys.exit(0 if abs(panel * 16383 - synth) <= 2 else 1)
+PY
+done
+echo "next_preset_drag: a knob dragged right after Next ends on the synthesizer as on the panel ($runs runs)"
