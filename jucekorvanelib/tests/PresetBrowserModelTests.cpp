@@ -203,9 +203,11 @@ TEST_F(PresetBrowserModelTest, TheFilterQueryAnswersThePresetsCarryingEveryChose
 
 TEST_F(PresetBrowserModelTest, TheCharacteristicsFilterFindsItsPresetsRowsByKey)
 {
-    // The plan, not a time: the first chosen characteristic's presets come from its index, each is
-    // checked for the others by a lookup of its own link, and each preset's row is found by its
-    // key, not through the instrument's index first.
+    // The plan, not a time: the first chosen characteristic's presets come from its index alone
+    // (no link row read, no list of keys gathered first), each is checked for the others by a
+    // lookup of its own link, each preset's row is found by its key, not through the
+    // instrument's index first, and the part instruments' variations, which no row reads, are
+    // not looked up.
     for (const char* name : {"Bright", "Dark"})
         mBrowser->GetCharacteristicsController().SetItemSelected(name, true, false, false);
     const SqlText query = mBrowser->BuildFilterQuery();
@@ -221,11 +223,19 @@ TEST_F(PresetBrowserModelTest, TheCharacteristicsFilterFindsItsPresetsRowsByKey)
     std::string all;
     for (const std::string& step : plan)
         all += step + "\n";
-    EXPECT_TRUE(has("SEARCH pc0 USING INDEX Preset_Characteristics_characteristic (characteristic_key=?)")) << all;
+    EXPECT_TRUE(has("SEARCH pc0 USING COVERING INDEX Preset_Characteristics_characteristic_preset "
+                    "(characteristic_key=?)"))
+        << all;
     EXPECT_TRUE(has("SEARCH pc1 USING COVERING INDEX sqlite_autoindex_Preset_Characteristics_1 (preset_key=? AND "
                     "characteristic_key=?)"))
         << all;
     EXPECT_TRUE(has("SEARCH pi USING INTEGER PRIMARY KEY (rowid=?)")) << all;
+    for (const std::string& step : plan)
+    {
+        EXPECT_EQ(step.find("LIST SUBQUERY"), std::string::npos) << all;
+        EXPECT_EQ(step.find("SEARCH v1 "), std::string::npos) << all;
+        EXPECT_EQ(step.find("SEARCH v2 "), std::string::npos) << all;
+    }
     EXPECT_EQ(Names(), (std::vector<std::string> {"Airy_1", "Deep Sub", "Warm Glass"}));
 }
 
