@@ -174,28 +174,6 @@ TEST_F(PresetDatabaseTest, AReopenedDatabaseKeepsItsRows)
     EXPECT_EQ(Texts(database, "SELECT COUNT(*) FROM Instruments"), std::vector<std::string> {"1"});
 }
 
-TEST_F(PresetDatabaseTest, AFileOfAnEarlierReleaseHasItsCharacteristicIndexReplacedOnOpening)
-{
-    // An earlier release indexed the links by characteristic alone; its file, reopened, is
-    // indexed by characteristic and preset instead (the one index either way) and keeps its links.
-    const fs::path path = mFolder / "db.db3";
-    ASSERT_TRUE(SetUpBrowser(path));
-    {
-        PresetDatabase older(path.string());
-        older.execute("DROP INDEX Preset_Characteristics_characteristic_preset");
-        older.execute("CREATE INDEX Preset_Characteristics_characteristic ON Preset_Characteristics (characteristic_key)");
-        older.execute("INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (7, 3), (5, 3)");
-    }
-    ASSERT_TRUE(SetUpBrowser(path));
-    PresetDatabase database(path.string());
-    const std::string indexes = "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = "
-                                "'Preset_Characteristics' AND sql IS NOT NULL ORDER BY name";
-    EXPECT_EQ(Texts(database, indexes), std::vector<std::string> {"Preset_Characteristics_characteristic_preset"});
-    EXPECT_EQ(Texts(database, "SELECT preset_key FROM Preset_Characteristics WHERE characteristic_key = 3"),
-              (std::vector<std::string> {"5", "7"}))
-        << "the links stay, read in preset order from the index";
-}
-
 TEST_F(PresetDatabaseTest, StatementsRunOnEachThreadsConnectionAndFailuresAreReported)
 {
     const fs::path path = mFolder / "db.db3";

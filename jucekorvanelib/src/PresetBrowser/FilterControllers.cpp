@@ -214,18 +214,18 @@ void FilterCharacteristicsController::GetFilterClause(const std::string& separat
                                                       std::string& joins)
 {
     (void)separator;
+    (void)joins;
     clause = SqlText();
     if (mSelectedItems.empty())
         return;
     // Presets that carry every selected characteristic, found from the characteristics' side:
-    // the query starts from the links of the first one (in its index, by preset key) instead of
-    // the whole library, reaches each preset by its key and checks it for the others in the
-    // links' own index (a link per preset and characteristic, so the join gives a preset one row
-    // at most), without grouping every link of every selected one.
+    // the query then starts from the presets of the first one instead of the whole library, and
+    // each of them is checked for the others in the links' own index (a link per preset and
+    // characteristic), without grouping every link of every selected one.
     const std::vector<std::string> names = SetToList(mSelectedItems);
     constexpr const char* kKeyOfName = "(SELECT key_id FROM Characteristics WHERE name = ";
-    joins += kFirstCharacteristicJoin;
-    clause = SqlText("(pc0.characteristic_key = ") + SqlText(kKeyOfName).Bind(names.front()) + SqlText(")");
+    clause = SqlText("pi.key_id IN (SELECT pc0.preset_key FROM Preset_Characteristics pc0 WHERE pc0.characteristic_key = ") +
+             SqlText(kKeyOfName).Bind(names.front()) + SqlText(")");
     for (std::size_t i = 1; i < names.size(); ++i)
     {
         const std::string alias = "pc" + std::to_string(i);

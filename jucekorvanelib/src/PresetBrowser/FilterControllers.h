@@ -28,10 +28,6 @@ private:
 class FilterCharacteristicsController : public SmartFilledController
 {
 public:
-    /// The join that GetFilterClause adds: the links of the first selected characteristic, one
-    /// per preset ("pc0").
-    static constexpr const char* kFirstCharacteristicJoin =
-        " INNER JOIN Preset_Characteristics pc0 ON pc0.preset_key = pi.key_id ";
     void ClearViews() override;
     SqlText BuildItemsQuery(const std::string& joins, const SqlText& where, const std::string& alias,
                             const std::string& extraColumns, const std::string& prefix) override;

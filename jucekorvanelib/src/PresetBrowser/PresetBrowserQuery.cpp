@@ -220,10 +220,9 @@ SqlText PresetBrowserController::BuildFilterQuery()
     std::string prefix;
     const SqlText conditions = BuildPresetConditions(nullptr, joins, prefix, !mModel.IsFirstResultOnly());
     mLastWhereClause = conditions;
-    // Each of the query's own joins, and the characteristics' one, gives a preset at most one row
-    // but for its featured places, which differ in the featured index selected: its rows are
-    // distinct without asking. Only the metadata of the extra condition and the tags of the tag
-    // mode may repeat a preset's row.
+    // Each of the query's own joins gives a preset at most one row but for its featured places,
+    // which differ in the featured index selected: its rows are distinct without asking. Only the
+    // metadata of the extra condition and the tags of the tag mode may repeat a preset's row.
     const bool repeatsRows = joins.find(kMetadataJoin) != std::string::npos || joins.find(kTagJoins) != std::string::npos;
     SqlText query(prefix + (repeatsRows ? "SELECT DISTINCT" : "SELECT") + kFilterQueryColumns);
     query += SearchColumn();

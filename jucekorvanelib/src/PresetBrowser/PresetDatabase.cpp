@@ -88,14 +88,11 @@ CREATE TABLE IF NOT EXISTS Status (name TEXT PRIMARY KEY, value TEXT NOT NULL, t
 
 /// What the browser's queries need besides the tables: the indexes of the filter joins and the
 /// variation row every preset refers to by default (key 1, the plain instrument). Made sure of on
-/// every start. The links of a characteristic are indexed with their presets' keys, so that its
-/// presets are read from the index alone, in key order; a file of an earlier release has its index
-/// of the characteristic alone replaced (one index per link either way, so a scan writes no more).
+/// every start.
 constexpr const char* kQuerySupport = R"SQL(
 CREATE INDEX IF NOT EXISTS Preset_Id_pack ON Preset_Id (pack);
 CREATE INDEX IF NOT EXISTS Preset_Id_type_v2 ON Preset_Id (type_v2);
-DROP INDEX IF EXISTS Preset_Characteristics_characteristic;
-CREATE INDEX IF NOT EXISTS Preset_Characteristics_characteristic_preset ON Preset_Characteristics (characteristic_key, preset_key);
+CREATE INDEX IF NOT EXISTS Preset_Characteristics_characteristic ON Preset_Characteristics (characteristic_key);
 CREATE INDEX IF NOT EXISTS Preset_Tags_V2_tag ON Preset_Tags_V2 (tag_key);
 INSERT OR IGNORE INTO Variations (key_id, name, display_name, variation_idx, instrument_id) VALUES (1, '', '', 0, 0);
 )SQL";
