@@ -201,11 +201,26 @@ TEST_F(PresetBrowserModelTest, TheFilterQueryAnswersThePresetsCarryingEveryChose
     }
 }
 
+TEST_F(PresetBrowserModelTest, APresetHasARowPerFeaturedPlaceAndOneWhateverItsMetadata)
+{
+    // The query's own joins give a preset one row but for each featured place it has; the
+    // metadata an extra condition joins gives no preset a second row.
+    PresetDatabase& database = mBrowser->GetDatabase();
+    database.execute("INSERT INTO Featured (featured_idx, instrument_key, preset_key) SELECT idx, 48, key_id FROM "
+                     "Preset_Id, (SELECT 3 AS idx UNION SELECT 5) WHERE name = 'Airy_1'");
+    database.execute("INSERT INTO Preset_Metadata (preset_key, name, value) SELECT key_id, n, 'x' FROM Preset_Id, "
+                     "(SELECT 'one' AS n UNION SELECT 'two') WHERE name IN ('Deep Sub', 'Warm Glass')");
+    EXPECT_EQ(Names(), (std::vector<std::string> {"Airy_1", "Airy_1", "Deep Sub", "It's 50% Off", "Warm Glass"}));
+    mBrowser->mExtraCondition = "metadata.value = 'x'";
+    EXPECT_EQ(Names(), (std::vector<std::string> {"Deep Sub", "Warm Glass"}));
+}
+
 TEST_F(PresetBrowserModelTest, TheCharacteristicsFilterFindsItsPresetsRowsByKey)
 {
     // The plan, not a time: the first chosen characteristic's presets come from its index, each is
-    // checked for the others by a lookup of its own link, and each preset's row is found by its
-    // key, not through the instrument's index first.
+    // checked for the others by a lookup of its own link, each preset's row is found by its key,
+    // not through the instrument's index first, and the part instruments' variations, which no
+    // row reads, are not looked up.
     for (const char* name : {"Bright", "Dark"})
         mBrowser->GetCharacteristicsController().SetItemSelected(name, true, false, false);
     const SqlText query = mBrowser->BuildFilterQuery();
@@ -226,6 +241,11 @@ TEST_F(PresetBrowserModelTest, TheCharacteristicsFilterFindsItsPresetsRowsByKey)
                     "characteristic_key=?)"))
         << all;
     EXPECT_TRUE(has("SEARCH pi USING INTEGER PRIMARY KEY (rowid=?)")) << all;
+    for (const std::string& step : plan)
+    {
+        EXPECT_EQ(step.find("SEARCH v1 "), std::string::npos) << all;
+        EXPECT_EQ(step.find("SEARCH v2 "), std::string::npos) << all;
+    }
     EXPECT_EQ(Names(), (std::vector<std::string> {"Airy_1", "Deep Sub", "Warm Glass"}));
 }
 

@@ -27,11 +27,12 @@ constexpr const char* kFilterQueryJoins =
     "pi.instrument_variation_part1_key_id LEFT OUTER JOIN Variations v2 ON v2.key_id = "
     "pi.instrument_variation_part2_key_id LEFT JOIN Artists a ON a.key_id = pi.artist INNER JOIN Sound_Designers sd "
     "ON sd.key_id = pi.sound_designer LEFT OUTER JOIN Featured f ON f.preset_key = pi.key_id AND f.instrument_key = ";
+/// The columns of the filter query, in the order AppendResultRow reads them: only what a result
+/// row holds, so that the sorter carries no more per row and the joins nothing selects (the part
+/// instruments' variations) are left out of the plan unless a sort term names them.
 constexpr const char* kFilterQueryColumns =
-    " pi.name AS pName, t.name AS typeName, p.name AS pkName, pi.key_id AS pKey, pi.file_path AS pPath, sd.name AS "
-    "sdName, p.name AS packName, st.name AS subtypeName, i.name AS iName, pi.key_id AS pID, pi.instrument_key, "
-    "pi.favorite, p.factory, pi.mode, f.featured_idx, v.variation_idx, pi.instrument_key_part1, "
-    "pi.instrument_key_part2, v1.variation_idx, v2.variation_idx, pi.tesserine_factory, a.name AS artistName";
+    " pi.key_id, pi.name, t.name, p.name, pi.file_path, sd.name, st.name, pi.instrument_key, pi.favorite, p.factory, "
+    "pi.mode, f.featured_idx, v.variation_idx, pi.instrument_key_part1, pi.instrument_key_part2, a.name";
 constexpr const char* kTagJoins =
     " LEFT JOIN Preset_Tags_V2 pt ON pt.preset_key = pi.key_id LEFT JOIN Tags_V2 tags ON tags.key_id = pt.tag_key ";
 
@@ -46,27 +47,28 @@ bool ReadsOne(const SqlRow& row, int column)
     return row.IsInteger(column) ? row.Integer(column) == 1 : row.Text(column) == "1";
 }
 
-/// One PresetResultRow per row of the filter query, made in place in the results.
+/// One PresetResultRow per row of the filter query (kFilterQueryColumns), made in place in the
+/// results.
 int AppendResultRow(void* context, const SqlRow& row)
 {
     PresetResultRow& result = static_cast<std::vector<PresetResultRow>*>(context)->emplace_back();
     PresetDataId& id = result.mId;
+    result.mKey = row.Integer(0);
     id.mName = row.Text(1);
     id.mType = row.Text(2);
     id.mPackName = row.Text(3);
-    result.mKey = row.Integer(4);
-    result.mFilePath = row.Text(5);
-    id.mSoundDesigner = row.Text(6);
-    id.mSubtype = row.Text(8);
-    id.mInstrumentId = static_cast<int32_t>(row.Integer(11));
-    id.mIsLiked = ReadsOne(row, 12);
-    id.mIsFactory = ReadsOne(row, 13);
-    id.mMode = static_cast<int32_t>(row.Integer(14));
-    result.mFeatured = row.ColumnCount() > 15 && !row.IsNull(15);
-    id.mVariationIdx = static_cast<int32_t>(row.Integer(16));
-    id.mInstrumentPart1 = static_cast<int32_t>(row.Integer(17));
-    id.mInstrumentPart2 = static_cast<int32_t>(row.Integer(18));
-    id.mArtist = row.Text(22);
+    result.mFilePath = row.Text(4);
+    id.mSoundDesigner = row.Text(5);
+    id.mSubtype = row.Text(6);
+    id.mInstrumentId = static_cast<int32_t>(row.Integer(7));
+    id.mIsLiked = ReadsOne(row, 8);
+    id.mIsFactory = ReadsOne(row, 9);
+    id.mMode = static_cast<int32_t>(row.Integer(10));
+    result.mFeatured = !row.IsNull(11);
+    id.mVariationIdx = static_cast<int32_t>(row.Integer(12));
+    id.mInstrumentPart1 = static_cast<int32_t>(row.Integer(13));
+    id.mInstrumentPart2 = static_cast<int32_t>(row.Integer(14));
+    id.mArtist = row.Text(15);
     return 0;
 }
 
@@ -218,7 +220,11 @@ SqlText PresetBrowserController::BuildFilterQuery()
     std::string prefix;
     const SqlText conditions = BuildPresetConditions(nullptr, joins, prefix, !mModel.IsFirstResultOnly());
     mLastWhereClause = conditions;
-    SqlText query(prefix + "SELECT DISTINCT(pi.key_id)," + kFilterQueryColumns);
+    // Each of the query's own joins gives a preset at most one row but for its featured places,
+    // which differ in the featured index selected: its rows are distinct without asking. Only the
+    // metadata of the extra condition and the tags of the tag mode may repeat a preset's row.
+    const bool repeatsRows = joins.find(kMetadataJoin) != std::string::npos || joins.find(kTagJoins) != std::string::npos;
+    SqlText query(prefix + (repeatsRows ? "SELECT DISTINCT" : "SELECT") + kFilterQueryColumns);
     query += SearchColumn();
     query += SqlText(std::string(" FROM Preset_Id pi ") + kFilterQueryJoins + std::to_string(mInstrumentId) + joins);
     query += conditions;
