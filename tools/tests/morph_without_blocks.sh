@@ -1,11 +1,12 @@
 #!/bin/bash
 # The morph in a host that runs no audio blocks (a stopped transport, a host that leaves an idle
-# plug-in alone), end to end: the shipped panel in the test host beside the simulator, and no
-# block processed at all. Connect; the synthesizer's panel puts VCO 1 Pulse Width's layers apart
-# (A 4000, B 14000 of 16383). The Morph knob of the panel, dragged, and the host's Morph at 0.5
-# and 1 blend them: the host's VCO 1 Pulse Width reads between A and B, the middle and B. A drag
-# of the Pulse Width knob at Morph 1 then starts from B: the last NRPN 1027 (B) the synthesizer
-# received lies a little above 14000, no A (NRPN 3) goes out, and the saved state holds that B.
+# plug-in alone), end to end: the shipped panel in the test host beside the simulator, first with
+# no block processed at all, then with blocks for the same values. Connect; the synthesizer's
+# panel puts VCO 1 Pulse Width's layers apart (A 4000, B 14000 of 16383). The Morph knob of the
+# panel, dragged, and the host's Morph at 0.5 and 1 blend them: the host's VCO 1 Pulse Width reads
+# between A and B, the middle and B. A drag of the Pulse Width knob at Morph 1 then starts from B:
+# the last NRPN 1027 (B) the synthesizer received lies a little above 14000, no A (NRPN 3) goes
+# out, and the saved state holds that B.
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
@@ -25,32 +26,38 @@ off_a=$(awk -v a="$a" -v b="$b" 'BEGIN { printf "VCO_1_Pulse_Width=%.6f:%.6f", a
 # Places at 100 % (as in morph_restore.sh): Connect (1128, 20); VCO 1 Pulse Width's knob centre
 # (219, 98), a drag of 10 px up from it raises the current value a little; the Morph knob's centre
 # (45, 660), 60 px up from 0 take it to about a quarter; the welcome question's "No" (636, 502),
-# its box over (600, 420) until it goes.
-"$here/with_simulator.sh" "$simulator" "$controllers" -- bash -c '
-  "$0" "$1" editor "$2/open.png" click 636,502 expect-pixel 600,420=1B1D22 \
-    click 1128,20 sim-log "$3" sim-log "IN  B0 63 7D" set Morph=0 expect Morph=0 \
-    sim "knob 3 $4" expect-between "$6" sim "knob 1027 $5" \
-    drag 45,660 0,-60 expect-between Morph=0.2:0.35 expect-between "$7" \
-    set Morph=0.5 expect-between "$8" \
-    set Morph=1 expect-between "$9" \
-    sim-mark drag 219,98 0,-10 sim-log "IN  B0 63 08" sim-sync \
-    save "$2/session.bin" close-editor
-  status=$?
-  cp "$QNX_SIM_LOG" "$2/simulator.log"
-  exit $status' "$host" "$bundle" "$work" "$fetch" "$a_nrpn" "$b_nrpn" \
-  "$(between VCO_1_Pulse_Width "$a" 2e-4)" "$off_a" "$(between VCO_1_Pulse_Width "$middle" 2e-4)" \
-  "$(between VCO_1_Pulse_Width "$b" 2e-4)" > host.out 2>&1 \
-  || { cat host.out >&2; fail "the host's checks failed"; }
-sent_b=$(python3 "$here/readback.py" nrpn simulator.log 1027)
-sent_a=$(python3 "$here/readback.py" nrpns simulator.log 3 | tail -n 1)
-saved_b=$(python3 "$here/readback.py" state session.bin Vco1_Pw_B | awk '{ print $2 }')
-echo "sent: B $sent_b (last A $sent_a); saved: B $saved_b"
-[ -n "$sent_b" ] || fail "the synthesizer got no NRPN 1027"
-# The drag raised B from 14000 by a little: a drag that started from A's value would write
-# about 4000 and more.
-[ "$sent_b" -gt "$b_nrpn" ] && [ "$sent_b" -le 16383 ] \
-  || fail "the synthesizer's last B of VCO 1 Pulse Width is $sent_b, not a little above $b_nrpn"
-[ "${sent_a:-$a_nrpn}" = "$a_nrpn" ] || fail "the drag at Morph 1 sent layer A ($sent_a)"
-awk -v s="$saved_b" -v n="$sent_b" 'BEGIN { d = s - n / 16383; exit !(d > -0.001 && d < 0.001) }' \
-  || fail "the saved B layer $saved_b and the synthesizer's NRPN 1027 $sent_b differ"
+# its box over (600, 420) until it goes. The same run with audio blocks (start-audio) gives the
+# same values: the check passes there before and after the change it came with.
+for mode in no-blocks start-audio; do
+  mkdir -p "$mode"
+  audio=()
+  [ "$mode" = start-audio ] && audio=(start-audio)
+  "$here/with_simulator.sh" "$simulator" "$controllers" -- bash -c '
+    bundle=$1 out=$2
+    shift 2
+    "$0" "$bundle" "$@" save "$out/session.bin" close-editor
+    status=$?
+    cp "$QNX_SIM_LOG" "$out/simulator.log"
+    exit $status' "$host" "$bundle" "$work/$mode" "${audio[@]}" editor "$work/$mode/open.png" \
+    click 636,502 expect-pixel 600,420=1B1D22 \
+    click 1128,20 sim-log "$fetch" sim-log "IN  B0 63 7D" set Morph=0 expect Morph=0 \
+    sim "knob 3 $a_nrpn" expect-between "$(between VCO_1_Pulse_Width "$a" 2e-4)" sim "knob 1027 $b_nrpn" \
+    drag 45,660 0,-60 expect-between Morph=0.2:0.35 expect-between "$off_a" \
+    set Morph=0.5 expect-between "$(between VCO_1_Pulse_Width "$middle" 2e-4)" \
+    set Morph=1 expect-between "$(between VCO_1_Pulse_Width "$b" 2e-4)" \
+    sim-mark drag 219,98 0,-10 sim-log "IN  B0 63 08" sim-sync > "$mode/host.out" 2>&1 \
+    || { cat "$mode/host.out" >&2; fail "$mode: the host's checks failed"; }
+  sent_b=$(python3 "$here/readback.py" nrpn "$mode/simulator.log" 1027)
+  sent_a=$(python3 "$here/readback.py" nrpns "$mode/simulator.log" 3 | tail -n 1)
+  saved_b=$(python3 "$here/readback.py" state "$mode/session.bin" Vco1_Pw_B | awk '{ print $2 }')
+  echo "$mode: sent B $sent_b (last A ${sent_a:-none}); saved B $saved_b"
+  [ -n "$sent_b" ] || fail "$mode: the synthesizer got no NRPN 1027"
+  # The drag raised B from 14000 by a little: one that started from A's value would have written
+  # about 4000 and more.
+  [ "$sent_b" -gt "$b_nrpn" ] && [ "$sent_b" -le 16383 ] \
+    || fail "$mode: the synthesizer's last B of VCO 1 Pulse Width is $sent_b, not a little above $b_nrpn"
+  [ -z "$sent_a" ] || fail "$mode: the drag at Morph 1 sent layer A ($sent_a)"
+  awk -v s="$saved_b" -v n="$sent_b" 'BEGIN { d = s - n / 16383; exit !(d > -0.001 && d < 0.001) }' \
+    || fail "$mode: the saved B layer $saved_b and the synthesizer's NRPN 1027 $sent_b differ"
+done
 echo "morph_without_blocks: without audio blocks the morph blends the layers and a drag at Morph 1 edits B from B"
