@@ -6,7 +6,7 @@
 # panel, dragged, and the host's Morph at 0.5 and 1 blend them: the host's VCO 1 Pulse Width reads
 # between A and B, the middle and B. A drag of the Pulse Width knob at Morph 1 then starts from B:
 # the last NRPN 1027 (B) the synthesizer received lies a little above 14000, no A (NRPN 3) goes
-# out, and the saved state holds that B.
+# out, and the saved state holds that B, which the session shows again when reopened.
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
@@ -27,7 +27,7 @@ off_a=$(awk -v a="$a" -v b="$b" 'BEGIN { printf "VCO_1_Pulse_Width=%.6f:%.6f", a
 # (219, 98), a drag of 10 px up from it raises the current value a little; the Morph knob's centre
 # (45, 660), 60 px up from 0 take it to about a quarter; the welcome question's "No" (636, 502),
 # its box over (600, 420) until it goes. The same run with audio blocks (start-audio) gives the
-# same values: the check passes there before and after the change it came with.
+# same values.
 for mode in no-blocks start-audio; do
   mkdir -p "$mode"
   audio=()
@@ -59,5 +59,9 @@ for mode in no-blocks start-audio; do
   [ -z "$sent_a" ] || fail "$mode: the drag at Morph 1 sent layer A ($sent_a)"
   awk -v s="$saved_b" -v n="$sent_b" 'BEGIN { d = s - n / 16383; exit !(d > -0.001 && d < 0.001) }' \
     || fail "$mode: the saved B layer $saved_b and the synthesizer's NRPN 1027 $sent_b differ"
+  # Saved at Morph 1, the session reopens (in a host without blocks) showing B.
+  "$host" "$bundle" load "$mode/session.bin" expect Morph=1 \
+    expect-between "$(between VCO_1_Pulse_Width "$saved_b" 2e-4)" > "$mode/reopened.out" 2>&1 \
+    || { cat "$mode/reopened.out" >&2; fail "$mode: the reopened session does not show B ($saved_b)"; }
 done
 echo "morph_without_blocks: without audio blocks the morph blends the layers and a drag at Morph 1 edits B from B"
