@@ -935,6 +935,13 @@ void BaseController::SetParamValueFromProcessor(uint32_t paramId, const ParamVal
 
 bool BaseController::SetDerivedParamValue(uint32_t id, float value)
 {
+    // Derived from a change made on another thread: applied on the message thread, as that
+    // change is (and the host's note of changed values is the message thread's).
+    if (mMessages.MustPost())
+    {
+        ParamValue posted(value);
+        return mMessages.PostValue(posted, [this, id](ParamValue& v) { SetDerivedParamValue(id, v.GetFloat()); });
+    }
     const BaseParameter* parameter = FindParamInterface(id);
     const ParamValue derived(value);
     const bool changed = parameter != nullptr && !(parameter->GetValue() == derived);
