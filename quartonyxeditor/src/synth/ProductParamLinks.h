@@ -104,7 +104,7 @@ public:
     /// the edit gave (message thread).
     using LayerSent = std::function<void(uint32_t layer, float edited)>;
     /// Applies a value the editor processor derives, as the processors' report of it is applied
-    /// (message thread).
+    /// (called on the thread of the change it comes from).
     using DerivedReport = std::function<void(uint32_t id, float value)>;
 
     static std::unique_ptr<MorphParamLink> Create(const rapidxml::xml_node<char>& node,
