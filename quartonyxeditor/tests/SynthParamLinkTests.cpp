@@ -8,6 +8,7 @@
 #include "Params/ParamDescriptor.h"
 
 #include <CException.h>
+#include <Processor/QuartonyxEditorMorph.h>
 
 #include <juce_events/juce_events.h>
 
@@ -438,6 +439,79 @@ TEST_F(SynthParamLinkTest, WithTheSynthesizerTheLayersAnEditSentAreTold)
     elsewhere = false;
     host.Change("Cutoff", 0.5f, 0);
     EXPECT_TRUE(told.empty());
+}
+
+// A host that runs no audio blocks: the processors report nothing of a morph move, so the link
+// reports what the processor derives. The knob then shows the blended value, and a drag of it
+// starts there: at Morph 1 it moves B from B's own value, not from the value Morph 0 showed.
+TEST_F(SynthParamLinkTest, WithoutBlocksAMorphMoveBlendsTheLayersAndTheNextEditStartsThere)
+{
+    const auto link = Morph(FullMorph());
+    bool loading = false;
+    link->SetLayersMovedElsewhere([] { return true; });
+    link->SetWritingLoadedValues([&loading] { return loading; });
+    link->SetDerivedReport([this](uint32_t id, float value) {
+        ParamValue derived(value);
+        host.SetParamValue(3, id, derived);
+    });
+    const auto reset = [this] {
+        host.values[kInternal | 1] = 0.0f;
+        host.values[kInternal | 11] = 0.2f;
+        host.values[kInternal | 12] = 0.8f;
+        host.values[kInternal | 13] = 0.2f;
+        host.values[10] = 0.2f; // the knob shows A at Morph 0
+        host.sets.clear();
+        host.edits.clear();
+        queued.clear();
+    };
+    struct Case
+    {
+        float morph, blended, a, b;
+        bool sendsA, sendsB;
+    };
+    // The Morph moved from 0, then the knob raised by 0.05 from the value it shows.
+    const std::vector<Case> cases {
+        {0.0f, 0.2f, 0.25f, 0.8f, true, false},
+        {0.5f, 0.5f, 0.25f, 0.85f, true, true},
+        {1.0f, 0.8f, 0.2f, 0.85f, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        reset();
+        const std::string at = "morph " + std::to_string(c.morph);
+        host.Change("Morph", c.morph, 12);
+        const float blended = Processor::QuartonyxEditor::MorphLayers(0.2f, 0.8f, c.morph);
+        EXPECT_NEAR(blended, c.blended, 1e-6f) << at;
+        EXPECT_EQ(host.values.at(kInternal | 13), blended) << at;
+        EXPECT_EQ(host.values.at(10), blended) << at;
+        // Reported as the processors report: no edit of the host's, nothing for the synthesizer.
+        for (const std::string& set : host.sets)
+            EXPECT_EQ(set.substr(0, 2), "3 ") << at << ": " << set;
+        EXPECT_TRUE(host.edits.empty()) << at;
+        EXPECT_TRUE(queued.empty()) << at;
+
+        host.Change("Cutoff", host.values.at(10) + 0.05f, 12);
+        EXPECT_NEAR(host.values.at(kInternal | 11), c.a, 1e-5f) << at;
+        EXPECT_NEAR(host.values.at(kInternal | 12), c.b, 1e-5f) << at;
+        std::vector<std::pair<uint32_t, float>> expected;
+        if (c.sendsA)
+            expected.emplace_back(kInternal | 11, host.values.at(kInternal | 11));
+        if (c.sendsB)
+            expected.emplace_back(kInternal | 12, host.values.at(kInternal | 12));
+        EXPECT_EQ(queued, expected) << at;
+    }
+    // An editor's edit of a layer: the knob shows what the layers give at the morph position.
+    reset();
+    host.values[kInternal | 1] = 1.0f;
+    host.Change("Cutoff_B", 0.7f, 12);
+    EXPECT_EQ(queued, (std::vector<std::pair<uint32_t, float>> {{kInternal | 12, 0.7f}}));
+    EXPECT_FLOAT_EQ(host.values.at(10), Processor::QuartonyxEditor::MorphLayers(0.2f, 0.7f, 1.0f));
+    EXPECT_FLOAT_EQ(host.values.at(kInternal | 13), host.values.at(10));
+    // A load's or a restore's Morph is one of its values: the load's own current values stand.
+    reset();
+    loading = true;
+    host.Change("Morph", 1.0f, 0);
+    EXPECT_TRUE(host.sets.empty());
 }
 
 TEST_F(SynthParamLinkTest, MorphConfigurationErrors)

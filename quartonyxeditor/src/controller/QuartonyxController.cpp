@@ -255,6 +255,10 @@ std::unique_ptr<WrapperLib::IParamAction> QuartonyxController::CreateProductPara
     context.writingLoadedValues = [this] { return IsWritingLoadedValues(); };
     context.undoStep = [this](uint32_t id) { return GetPresetUndo().IsApplyingUndoStep(id); };
     context.layerSent = [this](uint32_t layer, float edited) { mLayerForwarder->LinkSent(layer, edited); };
+    // The processors report what they derive from a morph or a layer change only from a block;
+    // the links report it too, so that a host that runs none shows it as well. Where blocks run
+    // the processors' report of it comes after, the same value (the same morph function).
+    context.derivedReport = [this](uint32_t id, float value) { SetDerivedParamValue(id, value); };
     // Only the active instance with the synthesizer connected sends global settings.
     auto devices = std::make_shared<CRefCountedSingleton<MidiDevices>::Ref>();
     context.port.output = [this, devices]() -> std::shared_ptr<MidiOutputPort> {

@@ -161,6 +161,7 @@ void MorphParamLink::Register(SynthParamActionRegistry& registry)
         link->SetWritingLoadedValues(a.context.writingLoadedValues);
         link->SetUndoStep(a.context.undoStep);
         link->SetLayerSent(a.context.layerSent);
+        link->SetDerivedReport(a.context.derivedReport);
         return link;
     });
 }
@@ -320,6 +321,17 @@ void MorphParamLink::SendEditedLayers(float edited)
     }
 }
 
+void MorphParamLink::ReportDerivedValue()
+{
+    if (!mDerivedReport || (mWritingLoadedValues && mWritingLoadedValues()))
+        return;
+    // The processor's own morph, in the order it reports: the morphed value, then the current.
+    const float derived = MorphedValue(CurrentValue(mAId), CurrentValue(mBId), CurrentValue(mMorphId));
+    for (const uint32_t id : {mMorphedId, mAutomationId})
+        if (CurrentValue(id) != derived)
+            mDerivedReport(id, derived);
+}
+
 void MorphParamLink::onParamChanged(uint32_t id, const ParamValue& value, int origin)
 {
     if (id == mAutomationId && id != mMorphId && id != mMorphAutoId)
@@ -338,6 +350,12 @@ void MorphParamLink::onParamChanged(uint32_t id, const ParamValue& value, int or
         const bool undoStep = origin == 2 && mUndoStep && mUndoStep(id);
         if ((outside || undoStep) && !(mWritingLoadedValues && mWritingLoadedValues()))
             SendEditedLayers(value.GetFloat());
+        return;
+    }
+    if (id == mMorphId)
+    {
+        // Whoever moved it (the host, the panel, the processors' echo): the values it derives.
+        ReportDerivedValue();
         return;
     }
     if (!IsHandledOrigin(origin))
@@ -362,6 +380,7 @@ void MorphParamLink::onParamChanged(uint32_t id, const ParamValue& value, int or
     {
         if (mQueue)
             mQueue(id, value.GetFloat());
+        ReportDerivedValue();
         return;
     }
     // Origins 4, 5 and 11: the morphed value between A and B.

@@ -86,6 +86,11 @@ private:
 /// to the synthesizer, which holds the layers: the processor itself leaves the layers alone when
 /// the edit comes within its hold-off after a write of A or B (a load writes both, and so does
 /// the link for each edit). An undo or redo step of the host parameter does the same there.
+/// A change of the morph position or an editor's edit of a layer gives the morphed value and
+/// the host parameter the value the editor processor derives for it, as the processors report
+/// it: they report it only from an audio block, and a host that runs none (a stopped transport,
+/// an idle plug-in) would otherwise keep showing, and the next drag of the knob start from, the
+/// value of the position before.
 class MorphParamLink : public WrapperLib::IParamAction
 {
 public:
@@ -98,6 +103,9 @@ public:
     /// Told of each layer the link moved and sent for an edit, with the host parameter's value
     /// the edit gave (message thread).
     using LayerSent = std::function<void(uint32_t layer, float edited)>;
+    /// Applies a value the editor processor derives, as the processors' report of it is applied
+    /// (called on the thread of the change it comes from).
+    using DerivedReport = std::function<void(uint32_t id, float value)>;
 
     static std::unique_ptr<MorphParamLink> Create(const rapidxml::xml_node<char>& node,
                                                   const WrapperLib::ParamNameToIdFunction& nameToId,
@@ -122,6 +130,11 @@ public:
     /// Told of the layers each edit moved and sent there: the edit owns them, and what the
     /// processors derive for it is not sent again.
     void SetLayerSent(LayerSent layerSent) { mLayerSent = std::move(layerSent); }
+    /// With it, a change of the morph position and an editor's edit of a layer report the
+    /// morphed value the processor derives for the morphed and the host parameter (not while a
+    /// load's or a restore's values are written: the processor derives nothing of a part of them
+    /// either). Without it, only the processors report it.
+    void SetDerivedReport(DerivedReport report) { mDerivedReport = std::move(report); }
 
 private:
     MorphParamLink(WrapperLib::IParamActionHost& host, SynthPacketQueue queue)
@@ -143,6 +156,9 @@ private:
     /// Moves A and B as the processor's inverse morph does so that the morph gives `edited`, and
     /// queues the layers the morph position gives weight for the synthesizer.
     void SendEditedLayers(float edited);
+    /// Reports the morph of the layers at the morph position, as the processor derives it, for
+    /// the morphed and the host parameter where they hold another value.
+    void ReportDerivedValue();
 
     WrapperLib::IParamActionHost& mHost;
     SynthPacketQueue mQueue;
@@ -150,6 +166,7 @@ private:
     WritingLoadedValues mWritingLoadedValues;
     UndoStep mUndoStep;
     LayerSent mLayerSent;
+    DerivedReport mDerivedReport;
     uint32_t mMorphId = 0xFFFFFFFFu;
     uint32_t mMorphAutoId = 0xFFFFFFFFu;
     uint32_t mMorphedId = 0xFFFFFFFFu;

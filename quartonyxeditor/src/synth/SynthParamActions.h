@@ -26,6 +26,8 @@ struct SynthParamActionContext
     MorphParamLink::UndoStep undoStep;
     /// Told of each layer a morph link moved and sent for an edit, with the edit's value.
     MorphParamLink::LayerSent layerSent;
+    /// Applies a value the editor processor derives as the processors' report of it.
+    MorphParamLink::DerivedReport derivedReport;
     /// The synthesizer's port for the global settings; the device registry when empty.
     GlobalSettings::SynthPort port;
     /// Set to the global settings when "global_settings_link" is built (not owned).

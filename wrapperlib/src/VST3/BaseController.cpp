@@ -933,6 +933,26 @@ void BaseController::SetParamValueFromProcessor(uint32_t paramId, const ParamVal
         mHostLink.NoteValuesChanged();
 }
 
+bool BaseController::SetDerivedParamValue(uint32_t id, float value)
+{
+    // Derived from a change made on another thread: applied on the message thread, as that
+    // change is (and the host's note of changed values is the message thread's).
+    if (mMessages.MustPost())
+    {
+        ParamValue posted(value);
+        return mMessages.PostValue(posted, [this, id](ParamValue& v) { SetDerivedParamValue(id, v.GetFloat()); });
+    }
+    const BaseParameter* parameter = FindParamInterface(id);
+    const ParamValue derived(value);
+    const bool changed = parameter != nullptr && !(parameter->GetValue() == derived);
+    ParamValue copy = derived;
+    if (!SetParamValue(kOriginProcessor, id, copy))
+        return false;
+    if (changed && GetSlot(id) == 0 && !IsInternalParam(id))
+        mHostLink.NoteValuesChanged();
+    return true;
+}
+
 // Tells the user (in the open editor's message popup) that the rate is not supported and
 // asks the host to read the latency again. Throws std::runtime_error when the open editor's
 // GUI has no message popup. Message thread.

@@ -293,6 +293,11 @@ public:
     }
     /// As SetParamValue, but applies only a value that differs from the current one.
     bool SetParamValueIfChanged(uint32_t origin, uint32_t id, ParamValue& value);
+    /// A value the processors derive, applied as their report of it is (the processors' origin,
+    /// no edit of the host's; a changed host parameter has the host read the values again), by
+    /// the controller that derives it where the processors' report may not come. From another
+    /// thread it is posted to the message thread.
+    bool SetDerivedParamValue(uint32_t id, float value);
     /// The parameter object of an id of any slot, or null. On the preset loader's worker, while
     /// it fills the background copy, the lookups here see that copy.
     BaseParameter* FindParamInterface(uint32_t id) const;
