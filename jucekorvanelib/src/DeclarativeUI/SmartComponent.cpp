@@ -46,8 +46,9 @@ SmartComponent::~SmartComponent()
     if (mOwnLookAndFeel != nullptr)
         setLookAndFeel(nullptr);
 
-    for (auto& signal : mBuiltInSignals)
-        signal.reset();
+    if (mBuiltInSignals != nullptr)
+        for (auto& signal : *mBuiltInSignals)
+            signal.reset();
     mLastChildName.clear();
     while (!mChildren.empty())
     {

@@ -16,6 +16,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <memory>
@@ -218,7 +219,10 @@ public:
     void SetRegisterSignalSlotListener(IRegisterSignalSlotListener* listener) { mRegisterListener = listener; }
     IRegisterSignalSlotListener* GetRegisterSignalSlotListener() const { return mRegisterListener; }
     /// The built-in signal object of that kind, or null when it was never requested.
-    void* GetBuiltInSignal(BuiltInSignal which) const { return mBuiltInSignals[which].get(); }
+    void* GetBuiltInSignal(BuiltInSignal which) const
+    {
+        return mBuiltInSignals != nullptr ? (*mBuiltInSignals)[which].get() : nullptr;
+    }
 
     // Life cycle hooks of the layout builder.
     virtual void UpdateAfterChildrenLoading() {}
@@ -400,7 +404,7 @@ public:
     template <int N, typename... Args>
     void EmitBuiltIn(BuiltInSignal which, const Args&... args)
     {
-        if (auto* signal = static_cast<SignalOf<N>*>(mBuiltInSignals[which].get()))
+        if (auto* signal = static_cast<SignalOf<N>*>(GetBuiltInSignal(which)))
             (*signal)(args...);
     }
 
@@ -473,6 +477,21 @@ protected:
     template <typename F>
     void ForEachListener(F&& f)
     {
+        // Most components have one or two listeners (a list's items have the list): their copy
+        // stays on the stack, so that a move, a resize or a visibility change allocates nothing.
+        constexpr std::size_t kInline = 4;
+        if (mListeners.empty())
+            return;
+        if (mListeners.size() <= kInline)
+        {
+            std::array<ISmartComponentListener*, kInline> snapshot{};
+            const std::size_t count = mListeners.size();
+            std::copy(mListeners.begin(), mListeners.end(), snapshot.begin());
+            for (std::size_t i = 0; i < count; ++i)
+                if (mListeners.count(snapshot[i]) != 0)
+                    CallGuarded(GetComponentName(), [&] { f(snapshot[i]); });
+            return;
+        }
         const std::vector<ISmartComponentListener*> snapshot(mListeners.begin(), mListeners.end());
         for (auto* listener : snapshot)
             if (mListeners.count(listener) != 0)
@@ -511,7 +530,9 @@ private:
     IRegisterSignalSlotListener* mRegisterListener = nullptr;
     KorvaneContext* mContext = nullptr;
     AccessibilityLayer* mNavigationLayer = nullptr;
-    std::array<std::shared_ptr<void>, kBuiltInSignalCount> mBuiltInSignals;
+    /// Made when the first built-in signal is requested: most components (the items of a list)
+    /// never have one, and the slots would make each of them a few hundred bytes larger.
+    std::unique_ptr<std::array<std::shared_ptr<void>, kBuiltInSignalCount>> mBuiltInSignals;
     std::unique_ptr<ComponentFXStack> mEffects;
     std::unique_ptr<BaseLookAndFeel> mOwnLookAndFeel;
     std::atomic<bool> mTakingSnapshot {false};

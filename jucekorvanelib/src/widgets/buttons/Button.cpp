@@ -73,9 +73,21 @@ bool Has(std::string_view name, const Button::Node& node, const Button::Node* st
 {
     return XMLUtils::FindAttributeWithFallback(name, &node, style) != nullptr;
 }
+
+/// The icon font of a button without an icon: one toolkit font shared by all of them (a copy
+/// shares its data until it is changed), not one allocation per button. Kept to the end of the
+/// process, as the toolkit's typeface it may have looked up.
+const juce::Font& UnsetIconFont()
+{
+    static const auto* font = new juce::Font();
+    return *font;
+}
 } // namespace
 
-Button::Button(const std::string& name, uint8_t mode) : SmartComponent(name), mToggle(mode != 0) {}
+Button::Button(const std::string& name, uint8_t mode)
+    : SmartComponent(name), mToggle(mode != 0), mIconFont(UnsetIconFont())
+{
+}
 
 Button::~Button()
 {
