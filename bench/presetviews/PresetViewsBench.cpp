@@ -28,10 +28,12 @@
 #include <vector>
 
 // Counts the blocks the program's operator new hands out and the bytes they hold (their usable
-// size, what the allocator gives each), as long as they live. The counts are relaxed: only the
-// totals before and after a piece of work are read, on the thread that does it.
+// size, what the allocator gives each) while a memory row asks for it (`CountingHeap`); the other
+// rows pay one test of a flag per allocation. Blocks made before the count and freed during it
+// count as freed (a list's fill frees none of its own).
 namespace
 {
+std::atomic<bool> gCounting{false};
 std::atomic<long long> gLiveBlocks{0};
 std::atomic<long long> gLiveBytes{0};
 std::atomic<long long> gAllocations{0};
@@ -41,9 +43,12 @@ void* CountedAllocate(std::size_t size)
     void* block = std::malloc(size == 0 ? 1 : size);
     if (block == nullptr)
         throw std::bad_alloc();
-    gLiveBlocks.fetch_add(1, std::memory_order_relaxed);
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    gLiveBytes.fetch_add(static_cast<long long>(malloc_usable_size(block)), std::memory_order_relaxed);
+    if (gCounting.load(std::memory_order_relaxed))
+    {
+        gLiveBlocks.fetch_add(1, std::memory_order_relaxed);
+        gAllocations.fetch_add(1, std::memory_order_relaxed);
+        gLiveBytes.fetch_add(static_cast<long long>(malloc_usable_size(block)), std::memory_order_relaxed);
+    }
     return block;
 }
 
@@ -51,10 +56,22 @@ void CountedRelease(void* block) noexcept
 {
     if (block == nullptr)
         return;
-    gLiveBlocks.fetch_sub(1, std::memory_order_relaxed);
-    gLiveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(block)), std::memory_order_relaxed);
+    if (gCounting.load(std::memory_order_relaxed))
+    {
+        gLiveBlocks.fetch_sub(1, std::memory_order_relaxed);
+        gLiveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(block)), std::memory_order_relaxed);
+    }
     std::free(block);
 }
+
+/// Counts from its making to its end.
+struct CountingHeap
+{
+    CountingHeap() { gCounting.store(true); }
+    ~CountingHeap() { gCounting.store(false); }
+    CountingHeap(const CountingHeap&) = delete;
+    CountingHeap& operator=(const CountingHeap&) = delete;
+};
 } // namespace
 
 void* operator new(std::size_t size) { return CountedAllocate(size); }
@@ -236,8 +253,11 @@ void BM_FilledListItemMemory(benchmark::State& state, bool tab)
         const long long blocksBefore = gLiveBlocks.load(std::memory_order_relaxed);
         const long long bytesBefore = gLiveBytes.load(std::memory_order_relaxed);
         const long long allocationsBefore = gAllocations.load(std::memory_order_relaxed);
-        list->FillWithNames(names);
-        benchmark::DoNotOptimize(list->getHeight());
+        {
+            const CountingHeap counting;
+            list->FillWithNames(names);
+            benchmark::DoNotOptimize(list->getHeight());
+        }
         blocks = static_cast<double>(gLiveBlocks.load(std::memory_order_relaxed) - blocksBefore);
         bytes = static_cast<double>(gLiveBytes.load(std::memory_order_relaxed) - bytesBefore);
         allocations = static_cast<double>(gAllocations.load(std::memory_order_relaxed) - allocationsBefore);

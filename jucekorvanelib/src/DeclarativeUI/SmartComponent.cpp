@@ -31,7 +31,7 @@ SmartComponent::~SmartComponent()
     ReleaseLifeToken();
     DisconnectAll();
 
-    const std::vector<ISmartComponentListener*> listeners(mListeners.begin(), mListeners.end());
+    const ListenerSet::Snapshot listeners = mListeners.Copy();
     for (auto* listener : listeners)
     {
         if (mListeners.count(listener) == 0)

@@ -6,6 +6,7 @@
 #include "DeclarativeUI/IRegisterSignalSlotListener.h"
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/KorvaneContext.h"
+#include "DeclarativeUI/ListenerSet.h"
 #include "DeclarativeUI/SLayoutReadContext.h"
 #include "DeclarativeUI/SShared.h"
 #include "DeclarativeUI/SignalTypes.h"
@@ -16,7 +17,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <memory>
@@ -479,20 +479,9 @@ protected:
     {
         // Most components have one or two listeners (a list's items have the list): their copy
         // stays on the stack, so that a move, a resize or a visibility change allocates nothing.
-        constexpr std::size_t kInline = 4;
         if (mListeners.empty())
             return;
-        if (mListeners.size() <= kInline)
-        {
-            std::array<ISmartComponentListener*, kInline> snapshot{};
-            const std::size_t count = mListeners.size();
-            std::copy(mListeners.begin(), mListeners.end(), snapshot.begin());
-            for (std::size_t i = 0; i < count; ++i)
-                if (mListeners.count(snapshot[i]) != 0)
-                    CallGuarded(GetComponentName(), [&] { f(snapshot[i]); });
-            return;
-        }
-        const std::vector<ISmartComponentListener*> snapshot(mListeners.begin(), mListeners.end());
+        const ListenerSet::Snapshot snapshot = mListeners.Copy();
         for (auto* listener : snapshot)
             if (mListeners.count(listener) != 0)
                 CallGuarded(GetComponentName(), [&] { f(listener); });
@@ -526,7 +515,7 @@ private:
     std::string mLastChildName;
     std::vector<ImageEntry> mImages;
     std::string mUrl;
-    std::set<ISmartComponentListener*> mListeners;
+    ListenerSet mListeners;
     IRegisterSignalSlotListener* mRegisterListener = nullptr;
     KorvaneContext* mContext = nullptr;
     AccessibilityLayer* mNavigationLayer = nullptr;
