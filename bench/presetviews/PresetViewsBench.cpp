@@ -4,7 +4,8 @@
 // through its items in a navigation layer), the first fill of a new list (with and without such
 // a layer), and making and destroying a filled list (also one in
 // a navigation layer) beside as many plain components: the cost per item stays flat when the
-// work grows linearly with the list (the _BigO rows give the fitted order).
+// work grows linearly with the list (the _BigO rows give the fitted order). The heap a list's
+// item holds (its blocks and their bytes) is counted by the program's own operator new.
 #include "DeclarativeUI/SignalTypes.h"
 #include "DeclarativeUI/SignalInfo.h"
 #include "PresetBrowser/BrowserPanelLink.h"
@@ -18,9 +19,67 @@
 #include <boost/any.hpp>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <malloc.h>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
+
+// Counts the blocks the program's operator new hands out and the bytes they hold (their usable
+// size, what the allocator gives each) while a memory row asks for it (`CountingHeap`); the other
+// rows pay one test of a flag per allocation. Blocks made before the count and freed during it
+// count as freed (a list's fill frees none of its own).
+namespace
+{
+std::atomic<bool> gCounting{false};
+std::atomic<long long> gLiveBlocks{0};
+std::atomic<long long> gLiveBytes{0};
+std::atomic<long long> gAllocations{0};
+
+void* CountedAllocate(std::size_t size)
+{
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (block == nullptr)
+        throw std::bad_alloc();
+    if (gCounting.load(std::memory_order_relaxed))
+    {
+        gLiveBlocks.fetch_add(1, std::memory_order_relaxed);
+        gAllocations.fetch_add(1, std::memory_order_relaxed);
+        gLiveBytes.fetch_add(static_cast<long long>(malloc_usable_size(block)), std::memory_order_relaxed);
+    }
+    return block;
+}
+
+void CountedRelease(void* block) noexcept
+{
+    if (block == nullptr)
+        return;
+    if (gCounting.load(std::memory_order_relaxed))
+    {
+        gLiveBlocks.fetch_sub(1, std::memory_order_relaxed);
+        gLiveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(block)), std::memory_order_relaxed);
+    }
+    std::free(block);
+}
+
+/// Counts from its making to its end.
+struct CountingHeap
+{
+    CountingHeap() { gCounting.store(true); }
+    ~CountingHeap() { gCounting.store(false); }
+    CountingHeap(const CountingHeap&) = delete;
+    CountingHeap& operator=(const CountingHeap&) = delete;
+};
+} // namespace
+
+void* operator new(std::size_t size) { return CountedAllocate(size); }
+void* operator new[](std::size_t size) { return CountedAllocate(size); }
+void operator delete(void* block) noexcept { CountedRelease(block); }
+void operator delete[](void* block) noexcept { CountedRelease(block); }
+void operator delete(void* block, std::size_t) noexcept { CountedRelease(block); }
+void operator delete[](void* block, std::size_t) noexcept { CountedRelease(block); }
 
 using namespace Korvane::JuceKorvaneLib;
 using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
@@ -173,6 +232,44 @@ void BM_FilledListBuildAndDestroy(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_FilledListBuildAndDestroy)->Arg(200)->Arg(2000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
+/// What a filled list's item holds on the heap: the blocks and bytes that the first fill of a new
+/// list of `state.range(0)` items leaves (its items and all they own, their places in the list),
+/// per item, and the allocations the fill made per item (those it freed again included).
+void BM_FilledListItemMemory(benchmark::State& state, bool tab)
+{
+    EnsureJuceForViews();
+    const std::vector<std::string> names = ViewNames(static_cast<int>(state.range(0)));
+    AccessibilityLayer layer("Library");
+    double blocks = 0.0, bytes = 0.0, allocations = 0.0;
+    for (auto _ : state)
+    {
+        auto list = MakeViewList(4);
+        if (tab)
+        {
+            list->SetArrowKeyNavigation(false);
+            layer.AddComponent(list.get(), 0);
+        }
+        const long long blocksBefore = gLiveBlocks.load(std::memory_order_relaxed);
+        const long long bytesBefore = gLiveBytes.load(std::memory_order_relaxed);
+        const long long allocationsBefore = gAllocations.load(std::memory_order_relaxed);
+        {
+            const CountingHeap counting;
+            list->FillWithNames(names);
+            benchmark::DoNotOptimize(list->getHeight());
+        }
+        blocks = static_cast<double>(gLiveBlocks.load(std::memory_order_relaxed) - blocksBefore);
+        bytes = static_cast<double>(gLiveBytes.load(std::memory_order_relaxed) - bytesBefore);
+        allocations = static_cast<double>(gAllocations.load(std::memory_order_relaxed) - allocationsBefore);
+        list.reset();
+    }
+    const double items = static_cast<double>(state.range(0));
+    state.counters["blocks_per_item"] = blocks / items;
+    state.counters["bytes_per_item"] = bytes / items;
+    state.counters["allocations_per_item"] = allocations / items;
+}
+BENCHMARK_CAPTURE(BM_FilledListItemMemory, plain, false)->Arg(2000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FilledListItemMemory, tab, true)->Arg(2000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 /// The first fill alone of a new list of `state.range(0)` items (the list made, and torn down,
 /// untimed): every item is made; with Tab navigation in a navigation layer (as the bank and type

@@ -1,7 +1,9 @@
 // The editable button: the shortened display of long names, editing in place (Return replaces,
-// Escape keeps, the typed name is restricted), and the glyph button that lets clicks through.
+// Escape keeps, the typed name is restricted), the glyph button that lets clicks through, and
+// hovering the button and its children as one group.
 
 #include "DeclarativeUITestSupport.h"
+#include "WindowInputSupport.h"
 
 #include "PresetBrowser/EditableButton.h"
 #include "PresetBrowser/PresetBrowserNames.h"
@@ -149,4 +151,78 @@ TEST_F(EditableButtonTest, TheGlyphButtonLetsClicksThroughAndIsMadeOnce)
     button->AddDeleteButton("x", 1.0f);
     EXPECT_EQ(button->GetDeleteButton(), cross);
     Resources::GetInstance()->SetResourcesFolder(saved);
+}
+
+namespace
+{
+/// A button in a desktop window, hovered by the mouse as the display moves it (through the
+/// window's peer, no button held).
+class EditableButtonHoverTest : public ::testing::Test
+{
+protected:
+    EditableButtonHoverTest()
+    {
+        Tests::EnsureJuce();
+        Tests::IgnoreXErrors();
+        window.Hold(root);
+        // A button without images takes the mouse where its background is drawn.
+        button.mBackgroundColour = juce::Colours::grey;
+        button.setBounds(10, 10, 200, 24);
+        root.addAndMakeVisible(button);
+        window.Show();
+    }
+    ~EditableButtonHoverTest() override
+    {
+        root.removeAllChildren();
+        window.removeFromDesktop();
+    }
+    /// The mouse moved to (x, y) of the window; then the message loop runs (the group reports
+    /// from it).
+    bool MoveTo(int x, int y)
+    {
+        juce::ComponentPeer* peer = window.getPeer();
+        if (peer == nullptr)
+            return false;
+        juce::Desktop::setMousePosition(window.localPointToGlobal(juce::Point<int>(x, y)));
+        mLastEventMs = std::max(juce::Time::currentTimeMillis(), mLastEventMs + 20);
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, juce::Point<float>(float(x), float(y)),
+                               {}, 0.0f, 0.0f, mLastEventMs);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
+        return true;
+    }
+
+    Tests::ReturningWindow window;
+    DeclarativeUI::SmartComponent root {"root"};
+    EditableButton button {"Item", false};
+    juce::int64 mLastEventMs = 0;
+};
+} // namespace
+
+TEST_F(EditableButtonHoverTest, TheMouseOnTheButtonOrStraightOnAChildHoversTheGroup)
+{
+    // A button nobody hovered has no listener yet.
+    EXPECT_FALSE(button.IsWatching());
+    ASSERT_TRUE(MoveTo(300, 200));
+    ASSERT_TRUE(MoveTo(50, 20));
+    EXPECT_TRUE(button.IsReportedInside());
+    ASSERT_TRUE(MoveTo(300, 200));
+    EXPECT_FALSE(button.IsReportedInside());
+
+    // A child that takes the mouse: entered from outside, the button itself is never entered.
+    EditableButton other {"Other", false};
+    other.mBackgroundColour = juce::Colours::grey;
+    other.setBounds(10, 60, 200, 24);
+    root.addAndMakeVisible(other);
+    juce::Component child;
+    child.setBounds(150, 0, 50, 24);
+    other.addAndMakeVisible(child);
+    EXPECT_TRUE(other.IsWatching());
+    ASSERT_TRUE(MoveTo(180, 70));
+    EXPECT_TRUE(other.IsReportedInside());
+    ASSERT_TRUE(MoveTo(50, 70));
+    EXPECT_TRUE(other.IsReportedInside());
+    ASSERT_TRUE(MoveTo(300, 200));
+    EXPECT_FALSE(other.IsReportedInside());
+    other.removeChildComponent(&child);
+    root.removeChildComponent(&other);
 }

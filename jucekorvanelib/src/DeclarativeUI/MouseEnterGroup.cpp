@@ -3,17 +3,28 @@
 namespace Korvane::JuceKorvaneLib
 {
 
-MouseEnterGroup::MouseEnterGroup(juce::Component* watched) : mWatched(watched), mHelper(std::make_unique<Helper>(*this))
+MouseEnterGroup::MouseEnterGroup(juce::Component* watched, Watching watching) : mWatched(watched)
 {
-    if (watched != nullptr)
-        watched->addMouseListener(mHelper.get(), true);
+    if (watching == Watching::Now)
+        StartWatching();
 }
 
 MouseEnterGroup::~MouseEnterGroup()
 {
+    if (mHelper == nullptr)
+        return;
     if (auto* watched = mWatched.getComponent())
         watched->removeMouseListener(mHelper.get());
     mHelper->cancelPendingUpdate();
+}
+
+void MouseEnterGroup::StartWatching()
+{
+    if (mHelper != nullptr)
+        return;
+    mHelper = std::make_unique<Helper>(*this);
+    if (auto* watched = mWatched.getComponent())
+        watched->addMouseListener(mHelper.get(), true);
 }
 
 void MouseEnterGroup::Helper::mouseEnter(const juce::MouseEvent& event)

@@ -15,7 +15,19 @@ namespace Korvane::JuceKorvaneLib
 class MouseEnterGroup
 {
 public:
-    explicit MouseEnterGroup(juce::Component* watched);
+    /// When the group starts to listen to the toolkit's mouse events of the component.
+    enum class Watching
+    {
+        /// At once.
+        Now,
+        /// When the owner calls `StartWatching`: from the component's own mouse enter (the toolkit
+        /// then tells the listener that same enter) and when it gets its first child. Until then
+        /// the group costs no listener, no toolkit listener list and no pending message: many
+        /// components (a long list's items) are never hovered.
+        WhenAsked,
+    };
+
+    explicit MouseEnterGroup(juce::Component* watched, Watching watching = Watching::Now);
     MouseEnterGroup(const MouseEnterGroup&) = delete;
     MouseEnterGroup& operator=(const MouseEnterGroup&) = delete;
     virtual ~MouseEnterGroup();
@@ -26,8 +38,16 @@ public:
     bool IsReportedInside() const { return mReportedInside; }
 
     class Helper;
-    /// The listener the toolkit delivers the group's enter and exit events to.
-    Helper& GetMouseListener() { return *mHelper; }
+    /// The listener the toolkit delivers the group's enter and exit events to (it starts to
+    /// listen when it did not yet).
+    Helper& GetMouseListener()
+    {
+        StartWatching();
+        return *mHelper;
+    }
+    /// Starts listening to the component and its children; nothing when it already does.
+    void StartWatching();
+    bool IsWatching() const { return mHelper != nullptr; }
 
     /// Listener of the watched component and its children; reports on the message loop.
     class Helper : public juce::MouseListener, public juce::AsyncUpdater

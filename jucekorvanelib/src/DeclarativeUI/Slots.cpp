@@ -11,7 +11,7 @@ void LogCallbackFailure(std::string_view where, const char* what)
     KLOG("gui", kLogError, "The call of ", std::string(where), " failed: ", what != nullptr ? what : "unknown error");
 }
 
-Slots::Slots() : mLifeToken(std::make_shared<char>(0)) {}
+Slots::Slots() = default;
 
 Slots::~Slots() { ReleaseLifeToken(); }
 

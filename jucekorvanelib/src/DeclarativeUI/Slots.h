@@ -61,10 +61,21 @@ public:
     /// Creates and registers the named slot when this object knows it. The base knows none.
     virtual bool RegisterSlotImpl(const std::string& name);
 
-    /// Token whose expiry disconnects every connection made to these slots.
-    std::weak_ptr<void> GetLifeToken() const { return mLifeToken; }
-    /// Ends every connection to these slots now (owners call it first in their destructor).
-    void ReleaseLifeToken() { mLifeToken.reset(); }
+    /// Token whose expiry disconnects every connection made to these slots (made with the first
+    /// connection: most objects, a list's items, are never connected to).
+    std::weak_ptr<void> GetLifeToken() const
+    {
+        if (mLifeToken == nullptr && !mLifeTokenReleased)
+            mLifeToken = std::make_shared<char>(0);
+        return mLifeToken;
+    }
+    /// Ends every connection to these slots now (owners call it first in their destructor); a
+    /// connection made afterwards is never called.
+    void ReleaseLifeToken()
+    {
+        mLifeTokenReleased = true;
+        mLifeToken.reset();
+    }
 
 private:
     void RegisterSlotInfo(std::string_view name, int32_t type, boost::any value);
@@ -85,7 +96,8 @@ private:
     }
 
     std::unordered_map<std::string, SignalInfo> mSlots;
-    std::shared_ptr<void> mLifeToken;
+    mutable std::shared_ptr<void> mLifeToken;
+    bool mLifeTokenReleased = false;
 };
 
 } // namespace Korvane::JuceKorvaneLib::DeclarativeUI

@@ -31,7 +31,7 @@ SmartComponent::~SmartComponent()
     ReleaseLifeToken();
     DisconnectAll();
 
-    const std::vector<ISmartComponentListener*> listeners(mListeners.begin(), mListeners.end());
+    const ListenerSet::Snapshot listeners = mListeners.Copy();
     for (auto* listener : listeners)
     {
         if (mListeners.count(listener) == 0)
@@ -46,8 +46,9 @@ SmartComponent::~SmartComponent()
     if (mOwnLookAndFeel != nullptr)
         setLookAndFeel(nullptr);
 
-    for (auto& signal : mBuiltInSignals)
-        signal.reset();
+    if (mBuiltInSignals != nullptr)
+        for (auto& signal : *mBuiltInSignals)
+            signal.reset();
     mLastChildName.clear();
     while (!mChildren.empty())
     {

@@ -6,6 +6,7 @@
 #include "DeclarativeUI/IRegisterSignalSlotListener.h"
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/KorvaneContext.h"
+#include "DeclarativeUI/ListenerSet.h"
 #include "DeclarativeUI/SLayoutReadContext.h"
 #include "DeclarativeUI/SShared.h"
 #include "DeclarativeUI/SignalTypes.h"
@@ -218,7 +219,10 @@ public:
     void SetRegisterSignalSlotListener(IRegisterSignalSlotListener* listener) { mRegisterListener = listener; }
     IRegisterSignalSlotListener* GetRegisterSignalSlotListener() const { return mRegisterListener; }
     /// The built-in signal object of that kind, or null when it was never requested.
-    void* GetBuiltInSignal(BuiltInSignal which) const { return mBuiltInSignals[which].get(); }
+    void* GetBuiltInSignal(BuiltInSignal which) const
+    {
+        return mBuiltInSignals != nullptr ? (*mBuiltInSignals)[which].get() : nullptr;
+    }
 
     // Life cycle hooks of the layout builder.
     virtual void UpdateAfterChildrenLoading() {}
@@ -400,7 +404,7 @@ public:
     template <int N, typename... Args>
     void EmitBuiltIn(BuiltInSignal which, const Args&... args)
     {
-        if (auto* signal = static_cast<SignalOf<N>*>(mBuiltInSignals[which].get()))
+        if (auto* signal = static_cast<SignalOf<N>*>(GetBuiltInSignal(which)))
             (*signal)(args...);
     }
 
@@ -473,7 +477,11 @@ protected:
     template <typename F>
     void ForEachListener(F&& f)
     {
-        const std::vector<ISmartComponentListener*> snapshot(mListeners.begin(), mListeners.end());
+        // Most components have one or two listeners (a list's items have the list): their copy
+        // stays on the stack, so that a move, a resize or a visibility change allocates nothing.
+        if (mListeners.empty())
+            return;
+        const ListenerSet::Snapshot snapshot = mListeners.Copy();
         for (auto* listener : snapshot)
             if (mListeners.count(listener) != 0)
                 CallGuarded(GetComponentName(), [&] { f(listener); });
@@ -507,11 +515,13 @@ private:
     std::string mLastChildName;
     std::vector<ImageEntry> mImages;
     std::string mUrl;
-    std::set<ISmartComponentListener*> mListeners;
+    ListenerSet mListeners;
     IRegisterSignalSlotListener* mRegisterListener = nullptr;
     KorvaneContext* mContext = nullptr;
     AccessibilityLayer* mNavigationLayer = nullptr;
-    std::array<std::shared_ptr<void>, kBuiltInSignalCount> mBuiltInSignals;
+    /// Made when the first built-in signal is requested: most components (the items of a list)
+    /// never have one, and the slots would make each of them a few hundred bytes larger.
+    std::unique_ptr<std::array<std::shared_ptr<void>, kBuiltInSignalCount>> mBuiltInSignals;
     std::unique_ptr<ComponentFXStack> mEffects;
     std::unique_ptr<BaseLookAndFeel> mOwnLookAndFeel;
     std::atomic<bool> mTakingSnapshot {false};

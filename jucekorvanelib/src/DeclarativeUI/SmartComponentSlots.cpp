@@ -95,26 +95,29 @@ bool SmartComponent::RegisterSignalImpl(const std::string& name)
     if (it != table.end())
     {
         const auto [index, type] = it->second;
+        if (mBuiltInSignals == nullptr)
+            mBuiltInSignals = std::make_unique<std::array<std::shared_ptr<void>, kBuiltInSignalCount>>();
+        auto& signals = *mBuiltInSignals;
         switch (type)
         {
         case e_void_void:
         {
             SignalOf<e_void_void>* raw = nullptr;
-            mBuiltInSignals[index] = MakeSignal<e_void_void>(raw);
+            signals[index] = MakeSignal<e_void_void>(raw);
             RegisterSignal(name, type, raw);
             break;
         }
         case e_void_int:
         {
             SignalOf<e_void_int>* raw = nullptr;
-            mBuiltInSignals[index] = MakeSignal<e_void_int>(raw);
+            signals[index] = MakeSignal<e_void_int>(raw);
             RegisterSignal(name, type, raw);
             break;
         }
         default:
         {
             SignalOf<e_void_string>* raw = nullptr;
-            mBuiltInSignals[index] = MakeSignal<e_void_string>(raw);
+            signals[index] = MakeSignal<e_void_string>(raw);
             RegisterSignal(name, type, raw);
             break;
         }

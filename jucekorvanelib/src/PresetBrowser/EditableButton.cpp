@@ -54,7 +54,7 @@ std::string EditableButton::ShortenForDisplay(const std::string& text, int32_t m
 }
 
 EditableButton::EditableButton(const std::string& name, bool editable)
-    : Button(name, 1), MouseEnterGroup(this), mEditable(editable)
+    : Button(name, 1), MouseEnterGroup(this, Watching::WhenAsked), mEditable(editable)
 {
 }
 
@@ -148,8 +148,19 @@ bool EditableButton::hitTest(int x, int y)
 
 void EditableButton::mouseEnter(const juce::MouseEvent& event)
 {
+    // The toolkit tells the button's mouse listeners after the button itself: the group hears
+    // this enter too.
+    StartWatching();
     ApplyOwnerState();
     Button::mouseEnter(event);
+}
+
+void EditableButton::childrenChanged()
+{
+    // The mouse may come straight onto a child (the editor, the glyph button), past the button.
+    if (getNumChildComponents() > 0)
+        StartWatching();
+    Button::childrenChanged();
 }
 
 void EditableButton::mouseDown(const juce::MouseEvent& event)

@@ -25,7 +25,8 @@ class SShared;
 /// A toggle button. When editable, a click opens a text box over its text area; Return or a
 /// focus loss replaces the text, Escape keeps it. With a display limit, a longer text is shown
 /// as its head, "..." and its tail, cut at character boundaries. Hovering its children counts
-/// as hovering the button. Message thread only.
+/// as hovering the button (the group listens from the first hover or child on). Message thread
+/// only.
 class EditableButton : public Button, public MouseEnterGroup, public juce::TextEditor::Listener
 {
 public:
@@ -82,6 +83,7 @@ public:
     void paint(juce::Graphics& g) override;
     bool hitTest(int x, int y) override;
     void mouseEnter(const juce::MouseEvent& event) override;
+    void childrenChanged() override;
     void mouseDown(const juce::MouseEvent& event) override;
     bool keyPressed(const juce::KeyPress& key) override;
     void mouseUp(const juce::MouseEvent& event) override;

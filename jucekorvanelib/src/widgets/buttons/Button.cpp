@@ -73,9 +73,41 @@ bool Has(std::string_view name, const Button::Node& node, const Button::Node* st
 {
     return XMLUtils::FindAttributeWithFallback(name, &node, style) != nullptr;
 }
+
+/// The icon font of a button without an icon: one toolkit font shared by all of them (a copy
+/// shares its data until it is changed), not one allocation per button. Kept to the end of the
+/// process, as the toolkit's typeface it may have looked up.
+const juce::Font& UnsetIconFont()
+{
+    static const auto* font = new juce::Font();
+    return *font;
+}
 } // namespace
 
-Button::Button(const std::string& name, uint8_t mode) : SmartComponent(name), mToggle(mode != 0) {}
+const Button::StateTexts& Button::GetStateTexts() const
+{
+    static const StateTexts none;
+    return mStateTexts != nullptr ? *mStateTexts : none;
+}
+
+Button::StateTexts& Button::EditStateTexts()
+{
+    if (mStateTexts == nullptr)
+        mStateTexts = std::make_unique<StateTexts>();
+    return *mStateTexts;
+}
+
+void Button::SetStateText(std::string StateTexts::*text, const std::string& value)
+{
+    if (mStateTexts == nullptr && value.empty())
+        return;
+    EditStateTexts().*text = value;
+}
+
+Button::Button(const std::string& name, uint8_t mode)
+    : SmartComponent(name), mToggle(mode != 0), mIconFont(UnsetIconFont())
+{
+}
 
 Button::~Button()
 {
@@ -240,16 +272,16 @@ void Button::SetToggleAttributes(Button& button, const ToggleAttribute& a)
     button.mBorderHover = a.borderHover;
     button.mBorderHoverOn = a.borderHoverOn;
 
-    button.mTextOn = a.textActive;
+    button.SetStateText(&StateTexts::on, a.textActive);
     if (button.mToggleState && !a.textActive.empty())
         button.SetText(a.textActive);
-    button.mIconTextOn = a.iconTextActive;
+    button.SetStateText(&StateTexts::iconOn, a.iconTextActive);
     button.mRightClickOnly = a.rightClickOnly;
     button.mLeftClickOnly = a.leftClickOnly;
     button.mTextGlowFollowsState = a.textGlowActive;
     if (a.textGlowActive)
         button.mTextGlow = button.mToggleState;
-    button.mHoverText = a.hoverText;
+    button.SetStateText(&StateTexts::hover, a.hoverText);
     button.mInnerShadowKindOn = a.innerShadowKindOn;
     button.mInnerShadowOn = a.innerShadowOn;
     button.mInnerShadowOff = a.innerShadowOff;
@@ -408,20 +440,20 @@ void Button::SetToggleState(bool state)
         if (auto* effects = GetEffects(); effects != nullptr && !mEffectEnables.empty())
             for (std::size_t i = 0; i < std::min(effects->mEffects.size(), mEffectEnables.size()); ++i)
                 ActivateEffect(i, (state ? mEffectEnables[i].second : mEffectEnables[i].first) ? 1 : 0);
-        const std::string& textOn = mTextOn;
-        if (!mIconTextOn.empty())
+        const std::string& textOn = GetStateTexts().on;
+        if (!GetStateTexts().iconOn.empty())
         {
             if (!textOn.empty())
             {
                 if (state)
-                    mTextOff = GetText();
-                SetText(state ? textOn : mTextOff);
+                    EditStateTexts().off = GetText();
+                SetText(state ? textOn : GetStateTexts().off);
             }
             if (mIconShown)
             {
                 if (state)
-                    mIconTextOff = mIconText;
-                mIconText = state ? mIconTextOn : mIconTextOff;
+                    EditStateTexts().iconOff = mIconText;
+                mIconText = state ? GetStateTexts().iconOn : GetStateTexts().iconOff;
                 mIconShown = !mIconText.empty();
                 UpdateIconLayout();
             }
@@ -432,16 +464,16 @@ void Button::SetToggleState(bool state)
             {
                 // An icon button without an icon text for "on" swaps its glyphs instead of a label.
                 if (state)
-                    mTextOff = mIconText;
-                mIconText = state ? textOn : mTextOff;
+                    EditStateTexts().off = mIconText;
+                mIconText = state ? textOn : GetStateTexts().off;
                 mIconShown = !mIconText.empty();
                 UpdateIconLayout();
             }
             else
             {
                 if (state)
-                    mTextOff = GetText();
-                SetText(state ? textOn : mTextOff);
+                    EditStateTexts().off = GetText();
+                SetText(state ? textOn : GetStateTexts().off);
             }
         }
     }
@@ -580,10 +612,10 @@ void Button::mouseEnter(const juce::MouseEvent& event)
     }
     if (HasHoverImage())
         repaint();
-    if (!mHoverText.empty())
+    if (!GetStateTexts().hover.empty())
     {
-        mTextBeforeHover = GetText();
-        SetText(mHoverText);
+        EditStateTexts().beforeHover = GetText();
+        SetText(GetStateTexts().hover);
         repaint();
     }
     SmartComponent::mouseEnter(event);
@@ -599,14 +631,14 @@ void Button::mouseExit(const juce::MouseEvent& event)
             SetBorderColour(colour);
     if (IsSet(mTextColourHover) || IsSet(mBorderHover) || IsSet(mHoverColour) || HasHoverImage())
         repaint();
-    if (!mHoverText.empty())
+    if (!GetStateTexts().hover.empty())
     {
-        if (mToggleState && !mTextOn.empty())
-            SetText(mTextOn);
-        else if (!mToggleState && !mTextOff.empty())
-            SetText(mTextOff);
+        if (mToggleState && !GetStateTexts().on.empty())
+            SetText(GetStateTexts().on);
+        else if (!mToggleState && !GetStateTexts().off.empty())
+            SetText(GetStateTexts().off);
         else
-            SetText(mTextBeforeHover);
+            SetText(GetStateTexts().beforeHover);
         repaint();
     }
     SmartComponent::mouseExit(event);
@@ -710,13 +742,13 @@ bool Button::RegisterSlotImpl(const std::string& name)
         text([this](const std::string& t) { mSwitch.colour = ParseColourText(t); });
     else if (name == "SetTextInactive")
         text([this](const std::string& t) {
-            mTextOff = t;
+            SetStateText(&StateTexts::off, t);
             if (!mToggleState)
                 SetText(t);
         });
     else if (name == "SetTextActive")
         text([this](const std::string& t) {
-            mTextOn = t;
+            SetStateText(&StateTexts::on, t);
             if (mToggleState)
                 SetText(t);
         });
@@ -1096,9 +1128,9 @@ const AttributesMap& Button::GetAttributesMap() const
                         b.ApplyTextColour(b.mToggleState);
                     },
                     C(kUnset))
-            .Def<B>("text-active", [](const B& b) { return b.mTextOn; },
+            .Def<B>("text-active", [](const B& b) { return b.GetStateTexts().on; },
                     [](B& b, const std::string& v) {
-                        b.mTextOn = v;
+                        b.SetStateText(&StateTexts::on, v);
                         if (b.mToggleState)
                             b.SetText(v);
                     },
@@ -1132,13 +1164,13 @@ const AttributesMap& Button::GetAttributesMap() const
                     [](B& b, C v) { b.mBorderHoverOn = v; }, C(kUnset))
             .Def<B>("hover-active-color", [](const B& b) { return b.mBackgroundHoverOn; },
                     [](B& b, C v) { b.mBackgroundHoverOn = v; }, C(kUnset))
-            .Def<B>("hover-text", [](const B& b) { return b.mHoverText; },
-                    [](B& b, const std::string& v) { b.mHoverText = v; }, std::string())
+            .Def<B>("hover-text", [](const B& b) { return b.GetStateTexts().hover; },
+                    [](B& b, const std::string& v) { b.SetStateText(&StateTexts::hover, v); }, std::string())
             .Def<B>("is-icon", [](const B& b) { return b.mIconShown; }, [](B& b, bool v) { b.mIconShown = v; }, false)
             .Def<B>("icon-text", [](const B& b) { return b.mIconText; },
                     [](B& b, const std::string& v) { b.SetIconText(v); }, std::string())
-            .Def<B>("icon-text-active", [](const B& b) { return b.mIconTextOn; },
-                    [](B& b, const std::string& v) { b.mIconTextOn = v; }, std::string())
+            .Def<B>("icon-text-active", [](const B& b) { return b.GetStateTexts().iconOn; },
+                    [](B& b, const std::string& v) { b.SetStateText(&StateTexts::iconOn, v); }, std::string())
             .Def<B>("icon-font", [](const B& b) { return b.mIconFontName; },
                     [](B& b, const std::string& v) { b.SetIconFont(v); }, std::string())
             .Def<B>("icon-fontsize", [](const B& b) { return b.mIconFontSize; },

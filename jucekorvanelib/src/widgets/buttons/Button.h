@@ -164,8 +164,8 @@ public:
 
     bool IsRightClickOnly() const { return mRightClickOnly; }
     bool IsLeftClickOnly() const { return mLeftClickOnly; }
-    const std::string& GetTextOn() const { return mTextOn; }
-    const std::string& GetTextOff() const { return mTextOff; }
+    const std::string& GetTextOn() const { return GetStateTexts().on; }
+    const std::string& GetTextOff() const { return GetStateTexts().off; }
     const std::string& GetIconText() const { return mIconText; }
     bool IsIconShown() const { return mIconShown; }
     juce::Colour GetTextColourOn() const { return mTextColourOn; }
@@ -200,6 +200,18 @@ protected:
     void PaintContent(juce::Graphics& g) override;
 
 private:
+    struct StateTexts
+    {
+        std::string on, off;
+        std::string iconOn, iconOff;
+        std::string hover, beforeHover;
+    };
+    /// The state's texts (all empty when none was given).
+    const StateTexts& GetStateTexts() const;
+    StateTexts& EditStateTexts();
+    /// Sets one of them; an empty one is not made for.
+    void SetStateText(std::string StateTexts::*text, const std::string& value);
+
     juce::Colour EffectiveTextColour(bool state) const;
     juce::Colour EffectiveBorderColour(bool state) const;
     /// Whether a click with these modifiers may flip the state under the click restrictions.
@@ -234,9 +246,9 @@ private:
     juce::Colour mBackgroundHoverOff {kUnsetColour};
     bool mHoverColourCaptured = false;
     juce::Colour mBackgroundHoverOn {kUnsetColour};
-    std::string mTextOn, mTextOff;
-    std::string mIconTextOn, mIconTextOff;
-    std::string mHoverText, mTextBeforeHover;
+    /// The texts that follow the state and the hover: made when one is given (most buttons, a
+    /// list's items, have none).
+    std::unique_ptr<StateTexts> mStateTexts;
     bool mTextGlowFollowsState = false;
     juce::Colour mInnerShadowOff {0x4C000000u}, mInnerShadowOn {0x4C000000u};
     int mInnerShadowKindOff = 1, mInnerShadowKindOn = 0;
