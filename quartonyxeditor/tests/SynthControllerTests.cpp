@@ -99,7 +99,7 @@ TEST_F(SynthControllerTest, TheConnectedInstanceExchangesPingsAndFollowsTheSynth
 
     // A knob turned on the synthesizer arrives in the plug-in.
     EXPECT_EQ(mSynth.Command("knob 24 8192"), "ok");
-    EXPECT_TRUE(WaitFor([&] { return std::abs(a->GetParamFloatValue(Id(a, "Steiner_Cutoff_A")) - 8192.0f / 16383.0f) < 1e-5f; },
+    EXPECT_TRUE(WaitFor([&] { return a->GetParamFloatValue(Id(a, "Steiner_Cutoff_A")) == 0.5f; },
                         2000));
 
     // Deactivated, the instance stops pinging; activated again it sends its preset and pings anew
@@ -144,14 +144,16 @@ TEST_F(SynthControllerTest, TheConnectedInstanceExchangesPingsAndFollowsTheSynth
     EXPECT_TRUE(WaitFor([&] { return !a->GetQuartonyxBrowser()->GetHardwarePresetIO()->IsMemoryProtected(); }, 2000));
 }
 
-// A knob of the synthesizer arrives as a 14-bit NRPN: its parameter takes value ÷ 16383, from 0
-// to exactly 1. An instance that is not the active connected one takes nothing.
+// A knob of the synthesizer arrives as a 14-bit NRPN: its parameter takes value ÷ 16384, from 0
+// over the centre 8192 (exactly 0.5) to the top 16383 (exactly 1). An instance that is not the
+// active connected one takes nothing.
 TEST_F(SynthControllerTest, TheSynthesizersKnobsReachTheirParametersScaledOverFourteenBits)
 {
     QuartonyxController* a = OpenActiveConnected();
     ASSERT_NE(a, nullptr);
     const uint32_t cutoff = Id(a, "Steiner_Cutoff_A");
-    const std::pair<int, float> cases[] = {{16383, 1.0f}, {0, 0.0f}, {4096, 0.2500153f}, {12288, 0.7500458f}};
+    const std::pair<int, float> cases[] = {{16383, 1.0f}, {0, 0.0f}, {8192, 0.5f}, {8191, 8191.0f / 16384.0f},
+                                           {4096, 0.25f},  {12288, 0.75f}};
     for (const auto& knob : cases)
     {
         const int value = knob.first;
@@ -173,11 +175,11 @@ TEST_F(SynthControllerTest, TheSynthesizersKnobsReachTheirParametersScaledOverFo
     ASSERT_EQ(mSynth.Command("knob 24 4096"), "ok");
     ASSERT_EQ(mSynth.Command("knob 2 8192"), "ok");
     const uint32_t marker = Id(b, "Vco1_SquareMix_A");
-    ASSERT_TRUE(WaitFor([&] { return std::abs(b->GetParamFloatValue(marker) - 8192.0f / 16383.0f) < 1e-6f; }, 2000));
-    EXPECT_NEAR(Value(b, "Steiner_Cutoff_A"), 0.2500153f, 1e-6f);
+    ASSERT_TRUE(WaitFor([&] { return b->GetParamFloatValue(marker) == 0.5f; }, 2000));
+    EXPECT_EQ(Value(b, "Steiner_Cutoff_A"), 0.25f);
     const uint64_t drains = a->GetIncomingMidiDrains();
     ASSERT_TRUE(WaitFor([&] { return a->GetIncomingMidiDrains() > drains; }, 2000));
-    EXPECT_NEAR(Value(a, "Steiner_Cutoff_A"), 0.7500458f, 1e-6f);
+    EXPECT_EQ(Value(a, "Steiner_Cutoff_A"), 0.75f);
 }
 
 // Of what the synthesizer sends, only control changes reach parameters: the same four messages
@@ -216,10 +218,10 @@ TEST_F(SynthControllerTest, OnlyTheSynthesizersControlChangesReachParameters)
         nrpn(c.status, 3, msb, 5); // Vco1_Pw_A
         mark = static_cast<uint8_t>(mark + 7);
         nrpn(0xB0, 2, mark, 0);
-        const float marked = static_cast<float>(mark << 7) / 16383.0f;
+        const float marked = static_cast<float>(mark << 7) / 16384.0f;
         ASSERT_TRUE(WaitFor([&] { return std::abs(a->GetParamFloatValue(marker) - marked) < 1e-6f; }, 2000))
             << "the marker after " << std::hex << static_cast<int>(c.status);
-        const float expected = c.sets ? static_cast<float>(msb << 7 | 5) / 16383.0f : before;
+        const float expected = c.sets ? static_cast<float>(msb << 7 | 5) / 16384.0f : before;
         EXPECT_NEAR(Value(a, "Vco1_Pw_A"), expected, 1e-6f) << std::hex << static_cast<int>(c.status);
     }
 }

@@ -107,7 +107,7 @@ TEST_F(SynthOutputManagerTest, UserEditsLeaveOnceAndOnlyByTheirOwnPath)
     ASSERT_TRUE(mPort->WaitFor(8));
     const std::vector<Bytes> sent = mPort->Take();
     ASSERT_EQ(Nrpns(sent), std::vector<int>({24, 16000})) << "one NRPN, then the marker";
-    // 0.25 of 16383 steps is 4095.75: the nearest step.
+    // 0.25 is the step 4096 of 16384.
     EXPECT_EQ(sent[2], Bytes({0xB0, 0x26, 4096 & 0x7F}));
     EXPECT_EQ(sent[3], Bytes({0xB0, 0x06, 4096 >> 7}));
     // A real-time parameter is not echoed from the editor; busy (a preset loads) sends nothing.
@@ -332,22 +332,26 @@ TEST(SynthParameterWordTest, EveryWordMeansTheSameValueByNrpnAndInAPreset)
         if ((descriptor.mFlags & WrapperLib::kSavedInPreset) == 0)
             continue;
         std::vector<float> values {0.0f, 0.25f, 0.3f, 0.5f, 0.75f, 1.0f};
-        float tolerance = 1.0f / 16383.0f + 1e-6f;
+        float wordTolerance = 1.0f / 16383.0f + 1e-6f;
         if (descriptor.mIsDiscrete && descriptor.mItemList != nullptr && descriptor.mItemList->size() > 1)
         {
             values.clear();
             const std::size_t items = descriptor.mItemList->size();
             for (std::size_t k = 0; k < items; ++k)
                 values.push_back(static_cast<float>(k) / static_cast<float>(items - 1));
-            tolerance = 0.25f / static_cast<float>(items - 1);
+            wordTolerance = 0.25f / static_cast<float>(items - 1);
             ++lists;
         }
         else
             ++knobs;
         const std::size_t offset = static_cast<std::size_t>(Simulator::NrpnMap::WordOffset(static_cast<int>(nrpn)));
+        // A knob whose word holds its 14-bit data comes back exactly at a step (0, the quarters,
+        // the centre, the top); between two steps (0.3) it comes back at the nearer one.
+        const bool stepped = !descriptor.mIsDiscrete && PresetConverter::UsesNormalisedWord(descriptor);
         for (const float value : values)
         {
             SCOPED_TRACE(name + " at " + std::to_string(value));
+            const float tolerance = stepped ? (value == 0.3f ? 0.5f / 16384.0f + 1e-7f : 0.0f) : wordTolerance;
             manager.onParamChanged(id, ParamValue(value), 12);
             const std::vector<Bytes> sent = port->Take();
             ASSERT_EQ(sent.size(), 4u) << "one NRPN";

@@ -100,6 +100,32 @@ TEST_F(SynthPresetConverterTest, ValuesTextsAndFullScaleSurviveTheRoundTrip)
     EXPECT_EQ(back.mTextValues.at("Sequence Data"), sequence);
 }
 
+// A knob's word holds its 14-bit data in its top bits: the ends, the centre (0x8000, the
+// synthesizer's centre 8192) and odd steps read back as the value that was written, both ways.
+TEST(SynthPresetConverterWords, AKnobsWordAndItsValueConvertBothWays)
+{
+    struct Case
+    {
+        float value;
+        uint16_t word;
+    };
+    const Case cases[] = {{0.0f, 0x0000},
+                          {0.5f, 0x8000},
+                          {1.0f, 0xFFFC},
+                          {0.25f, 0x4000},
+                          {0.75f, 0xC000},
+                          {1.0f / 16384.0f, 0x0004},
+                          {8191.0f / 16384.0f, 0x7FFC},
+                          {8193.0f / 16384.0f, 0x8004},
+                          {12345.0f / 16384.0f, static_cast<uint16_t>(12345 << 2)},
+                          {16382.0f / 16384.0f, 0xFFF8}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(PresetConverter::NormalisedWord(c.value), c.word) << c.value;
+        EXPECT_EQ(PresetConverter::NormalisedFromWord(c.word), c.value) << std::hex << c.word;
+    }
+}
+
 TEST(SynthPresetConverterWords, AValueReadFromTheSynthesizerGoesBackUnchanged)
 {
     // Every 14-bit value of a layer: read from a preset word or an NRPN, then back into a word,

@@ -80,8 +80,9 @@ TEST_F(SynthSimulatorAgreementTest, AnnouncementsArriveOnTheNumbersOfTheirParame
     ASSERT_EQ(core.HandleCommand("load 3 50"), "ok");
     const Nrpn loaded = ParseNrpn(core.TakeDue());
     EXPECT_EQ(Assigned(loaded.number), mIds.at("LoadingPreset"));
-    // The controller's decode of the value: truncate(v x 8192 - 4096) in single precision.
-    const float v = static_cast<float>(loaded.value) / 16383.0f;
+    // The controller's decode of the value: data / 16384, then truncate(v x 8192 - 4096) in single
+    // precision.
+    const float v = static_cast<float>(loaded.value) / 16384.0f;
     const auto n = static_cast<uint32_t>(v * 8192.0f - 4096.0f);
     EXPECT_EQ(n / 96, 3u);
     EXPECT_EQ(n % 96, 50u);

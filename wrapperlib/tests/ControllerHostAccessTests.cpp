@@ -946,7 +946,7 @@ TEST_F(ControllerHostAccessTest, ControllersAndNrpnReachInternalParameters)
         send(98, 44);
         send(38, 0);
         EXPECT_EQ(send(6, 64), kResultOk);
-        EXPECT_NEAR(c->GetParamFloatValue(modwheel), 8192.0f / 16383.0f, 1e-6f);
+        EXPECT_EQ(c->GetParamFloatValue(modwheel), 0.5f);
 
         // Controller 7 at 32/127.
         EXPECT_EQ(send(7, 32), kResultOk);
@@ -1032,7 +1032,7 @@ TEST_F(ControllerHostAccessTest, AHelperWrittenAtItsValueMovesNothingAndAMoveIsT
             c->SetParamValue(kOriginController, modwheel, 0.0f);
             for (const auto& [number, value] : {std::pair {99, 2}, {98, 44}, {38, 0}, {6, 64}})
                 c->setParamNormalized(helper(0, number), static_cast<double>(value) / 127.0);
-            EXPECT_NEAR(c->GetParamFloatValue(modwheel), 8192.0f / 16383.0f, 1e-6f) << "message " << round;
+            EXPECT_EQ(c->GetParamFloatValue(modwheel), 0.5f) << "message " << round;
         }
     });
 }

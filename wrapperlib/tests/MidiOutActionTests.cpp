@@ -175,7 +175,8 @@ TEST_F(MidiOutActionTest, NrpnBytesAndNrpnPermission)
 {
     Open();
     auto nrpn = MakeAction(kMidiActionNrpn, 1, 300);
-    EXPECT_EQ(Perform(nrpn, 0.5f), (std::vector<Bytes> {{0xB0, 0x62, 0x2C}, {0xB0, 0x63, 0x02}, {0xB0, 0x26, 0x7F}, {0xB0, 0x06, 0x3F}}));
+    // 0.5 is the centre 8192 (64 * 128).
+    EXPECT_EQ(Perform(nrpn, 0.5f), (std::vector<Bytes> {{0xB0, 0x62, 0x2C}, {0xB0, 0x63, 0x02}, {0xB0, 0x26, 0x00}, {0xB0, 0x06, 0x40}}));
     EXPECT_EQ(Perform(nrpn, 2.0f)[3][2], 0x7F);
     EXPECT_EQ(Perform(nrpn, -1.0f)[3][2], 0x00);
     auto rpn = MakeAction(kMidiActionRpn, 1, 7);
@@ -199,9 +200,44 @@ TEST_F(MidiOutActionTest, NrpnDataReadFromTheSynthesizerGoesBackUnchanged)
         EXPECT_EQ(NormalisedTo14Bit(NormalisedFrom14Bit(data)), data);
     }
     EXPECT_EQ(changed, 0);
-    EXPECT_EQ(NormalisedTo14Bit(0.5f), 8191); // half-way keeps the lower step
-    EXPECT_EQ(NormalisedTo14Bit(NAN), 0);
-    EXPECT_EQ(NormalisedTo14Bit(2.0f), 16383);
+}
+
+// A value and its 14-bit data, both ways: the ends, the centre (the synthesizer's 8192) and odd
+// steps are exact; a value between two steps goes to the nearer one; out of range is limited.
+TEST(MidiFourteenBitValues, ValuesAndTheirDataConvertBothWays)
+{
+    struct Case
+    {
+        float value;
+        uint16_t data;
+        bool both; // the data reads back as exactly the value
+    };
+    const Case cases[] = {
+        {0.0f, 0, true},
+        {0.5f, 8192, true},
+        {1.0f, 16383, true},
+        {0.25f, 4096, true},
+        {0.75f, 12288, true},
+        {1.0f / 16384.0f, 1, true},
+        {8191.0f / 16384.0f, 8191, true},
+        {8193.0f / 16384.0f, 8193, true},
+        {12345.0f / 16384.0f, 12345, true},
+        {16382.0f / 16384.0f, 16382, true},
+        {0.1f, 1638, false},             // 1638.4
+        {0.9f, 14746, false},            // 14745.6
+        {16382.6f / 16384.0f, 16383, false},
+        {2.0f, 16383, false},
+        {-1.0f, 0, false},
+        {NAN, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(NormalisedTo14Bit(c.value), c.data) << c.value;
+        if (c.both)
+            EXPECT_EQ(NormalisedFrom14Bit(c.data), c.value) << c.data;
+    }
+    // The bits above the 14 are not data.
+    EXPECT_EQ(NormalisedFrom14Bit(0x4000 | 8192), 0.5f);
 }
 
 struct RpnCase

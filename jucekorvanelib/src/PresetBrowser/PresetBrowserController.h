@@ -135,6 +135,9 @@ public:
         (void)id, (void)flag;
         return {};
     }
+    /// The file by which the rows know the loaded preset `id` (the row it selects once loaded):
+    /// the preset's own file here.
+    virtual std::string GetLoadedPresetFilePath(const PresetDataId& id) const { return GetPresetFilePath(id); }
 
     /// Selections by MIDI (program change, bank select MSB and LSB); false when nothing was
     /// selected.

@@ -236,7 +236,7 @@ void PresetBrowserController::NotifyPresetLoaded(bool toolbarOnly, uint64_t load
     if (mHooks.mGetCurrentPresetId)
     {
         const PresetDataId id = mHooks.mGetCurrentPresetId();
-        const std::string path = GetPresetFilePath(id);
+        const std::string path = GetLoadedPresetFilePath(id);
         const auto& rows = mModel.GetResultRows();
         const auto found =
             std::find_if(rows.begin(), rows.end(), [&](const PresetResultRow& row) { return row.mFilePath == path; });

@@ -11,6 +11,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
+
 namespace Korvane::QuartonyxEditor
 {
 using JuceKorvaneLib::DatabaseCaller;
@@ -372,6 +374,23 @@ bool QuartonyxPresetBrowserController::ApplyPresetLoadedByHardware(int bank, int
     return applied;
 }
 
+std::string QuartonyxPresetBrowserController::GetLoadedPresetFilePath(const JuceKorvaneLib::PresetDataId& id) const
+{
+    std::string path = PresetBrowserController::GetLoadedPresetFilePath(id);
+    {
+        std::lock_guard<std::mutex> lock(mReadPresetLock);
+        if (mReadPresetName.empty() || id.mName != mReadPresetName)
+            return path;
+    }
+    const std::vector<JuceKorvaneLib::PresetResultRow>& rows = GetResultRows();
+    if (std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return row.mFilePath == path; }))
+        return path;
+    const auto named = std::find_if(rows.begin(), rows.end(), [&](const auto& row) {
+        return !row.mFilePath.empty() && row.mId.mName == id.mName && row.mId.mInstrumentId == id.mInstrumentId;
+    });
+    return named != rows.end() ? named->mFilePath : path;
+}
+
 bool QuartonyxPresetBrowserController::IsCurrentPresetFromProject() const
 {
     return mPresetManager != nullptr && mPresetManager->GetCurrentPreset().mId.mPlaylistPreset != 0;
@@ -380,6 +399,11 @@ bool QuartonyxPresetBrowserController::IsCurrentPresetFromProject() const
 void QuartonyxPresetBrowserController::OnPresetLoaded(const PresetData& preset)
 {
     PresetBrowserController::OnPresetLoaded(preset);
+    {
+        // A memory slot's preset is shown by the memory view, not by the rows.
+        std::lock_guard<std::mutex> lock(mReadPresetLock);
+        mReadPresetName = mReceiving && !mHardwareSelectionPending ? preset.mId.mName : std::string();
+    }
     // 0: the library, 1: a project, 2: the memory.
     int source = IsCurrentPresetFromProject() ? 1 : 0;
     if (mHardwareSelectionPending)

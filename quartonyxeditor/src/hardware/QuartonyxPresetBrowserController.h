@@ -221,6 +221,11 @@ public:
     /// source. A preset of the library or of a project goes on to the synthesizer's edit buffer
     /// (one that came from the synthesizer does not go back).
     void OnPresetLoaded(const JuceKorvaneLib::PresetData& preset) override;
+    /// The preset read from the synthesizer's edit buffer carries only its name (its bank is
+    /// not in the synthesizer's record): while it is the current one and no row holds its own
+    /// file, the rows know it by the library file of its name, so that the previous and next
+    /// steps go on from there. Any other preset: its own file.
+    std::string GetLoadedPresetFilePath(const JuceKorvaneLib::PresetDataId& id) const override;
     bool IsBrowserSelectionActive() const override { return mBrowserSource; }
     /// Whether the last loaded preset came from the synthesizer's memory.
     bool IsHardwareSource() const { return mHardwareSource; }
@@ -290,6 +295,10 @@ private:
     std::atomic<Utils::InstanceState> mInstanceState {Utils::InstanceState::ActiveDisconnected};
     std::atomic<Utils::HardwareType> mHardwareType {Utils::HardwareType::SixVoice};
     std::atomic<bool> mReceiving {false};
+    /// The name of the preset last loaded from the synthesizer's edit buffer while it is the
+    /// current one; empty after any other load. Written on the loading thread.
+    mutable std::mutex mReadPresetLock;
+    std::string mReadPresetName;
     /// Reads of the edit buffer asked for and not answered yet (see IsReadingEditBuffer).
     std::shared_ptr<std::atomic<int>> mReadsWaiting = std::make_shared<std::atomic<int>>(0);
     /// A preset received from a memory slot is being loaded: its slot is selected afterwards.

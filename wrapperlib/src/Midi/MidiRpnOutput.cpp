@@ -30,16 +30,17 @@ bool UsesRawPolarity(const std::string& version)
 
 uint16_t NormalisedTo14Bit(float value)
 {
-    // To the nearest step, a half step down: the value of data read back (data / 16383 in single
-    // precision) lies within a tiny fraction of its step, and a value half-way between two steps
-    // (0.5) keeps the lower one.
+    // Steps of 1/16384, the nearest one, the top step cut to 16383: 0.5 is the synthesizer's
+    // centre 8192 and 1.0 its top 16383. A step is exact in single precision, so that the value
+    // of data read back goes out as the same data.
     const double x = std::isnan(value) ? 0.0 : std::clamp(static_cast<double>(value), 0.0, 1.0);
-    return static_cast<uint16_t>(std::max(0.0, std::ceil(x * 16383.0 - 0.5)));
+    return static_cast<uint16_t>(std::min(16383L, std::lround(x * 16384.0)));
 }
 
 float NormalisedFrom14Bit(uint16_t data)
 {
-    return std::min(1.0f, static_cast<float>(data & 0x3FFF) / 16383.0f);
+    const unsigned step = data & 0x3FFFu;
+    return step == 0x3FFFu ? 1.0f : static_cast<float>(step) / 16384.0f;
 }
 
 bool ConvertParamValueToRpn(const ParamDescriptor& descriptor, uint16_t& data, const std::string& firmwareVersion,

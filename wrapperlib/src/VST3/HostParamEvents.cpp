@@ -7,6 +7,7 @@
 
 #include "Midi/IMidiAssignmentManager.h"
 #include "Midi/MidiAssignmentConfig.h"
+#include "Midi/MidiRpnOutput.h"
 #include "Midi/OutputHWManager.h"
 #include "Params/BaseParameter.h"
 #include "Params/InstrumentParamDescArray.h"
@@ -176,7 +177,8 @@ std::optional<float> HostParamEvents::RpnValueToNormalized(uint32_t id, int32_t 
     switch (mHost.GetRpnValueMode())
     {
     case 1:
-        return std::min(1.0f, static_cast<float>(data) / 16383.0f);
+        // As the plug-in sends such data: what it reads goes out again as the same data.
+        return NormalisedFrom14Bit(static_cast<uint16_t>(std::clamp(data, 0, 0x3FFF)));
     case 0:
     {
         if (data < 0 || data > 0x3FFF)
