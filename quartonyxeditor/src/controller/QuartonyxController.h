@@ -256,6 +256,8 @@ private:
     /// The synthesizer's moves that writes of its edit buffer overwrote there (the browser
     /// opens a window per write; the drain sends those moves again).
     std::shared_ptr<EditBufferWriteWatch> mWriteWatch = std::make_shared<EditBufferWriteWatch>();
+    /// The panel is applying a message of the synthesizer's taken from the ring (message thread).
+    bool mTakingRingMessage = false;
     uint64_t mIncomingMidiLoss = 0;
     /// Message thread: at the last drain no read of the edit buffer waited and no message of the
     /// synthesizer stayed held for one.
