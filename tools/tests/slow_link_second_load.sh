@@ -17,15 +17,14 @@ logging_copy "$bundle" "midi info"
 # ping is in, the start-up exchange is over. Program 4 is loaded once the plug-in has asked for
 # program 3's values (the second part of its read); its report waits behind that read, whose
 # load comes first. The edit (the host's, VCO 1 Pulse Width to 0.6: 9830 on the wire, data MSB
-# 4C) follows the load of program 4 on the synthesizer. The reads are over once none waits and
-# the second one's load has been found holding the edit.
+# 4C) follows the load of program 4 on the synthesizer. The reads are over once none waits (the
+# edits kept meanwhile are settled in the same step).
 read="IN  F0 00 20 6B 07 01 .. 03 19 7F 7F 01 F7"
 QUARTONYX_NO_WELCOME=1 XDG_DATA_HOME="$work/data" "$host" "$copy" sim "fault delay 0" sim "poke 3 0" sim "poke 24 0" \
   start-audio editor open.png click 1128,20 "${synth_ready[@]}" \
   sim "poke 3 5400" sim "poke 24 5700" sim "store 1 3 P3" sim "poke 3 7000" sim "poke 24 8000" sim "store 1 4 Init" \
   sim "fault delay 20" sim-mark sim "load 1 3" sim-log "$read" file-mark "$log" sim "load 1 4" \
   set VCO_1_Pulse_Width=0.6 sim-log "IN  B0 06 4C" \
-  expect-file-line "$log" "Vco1_Pw' was edited while the edit buffer was read, and the read has the edit" \
   expect-file-line "$log" "No read of the edit buffer waits" sim "fault delay 0" \
   expect-between Steiner_Cutoff=0.4882:0.4884 expect-between VCO_1_Pulse_Width=0.5999:0.6002 \
   sim-sync sync save edited.bin editor edited.png \
