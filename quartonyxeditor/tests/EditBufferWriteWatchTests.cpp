@@ -4,6 +4,8 @@
 
 #include "controller/EditBufferWriteWatch.h"
 
+#include "Midi/MidiRpnOutput.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -186,4 +188,105 @@ TEST(EditBufferWriteWatch, EditsOfOverlappingReadsComeBackWithTheLastValue)
     second.reset();
     watch->TakeSettled(nullptr, false, &edits);
     EXPECT_EQ(edits, (std::map<uint32_t, float> {{3, 0.4f}, {6, 0.6f}}));
+}
+
+// After a read's load, a kept edit that the load holds already at the synthesizer's 14-bit
+// resolution (the synthesizer had it when it sent its values) is not made again (that step would
+// only go from the value read back to the value set, and its undo would keep the edit); one the
+// load lacks is, with its own value.
+TEST(EditBufferWriteWatch, KeptEditsTheLoadHoldsAreNotMadeAgain)
+{
+    struct Case
+    {
+        std::string name;
+        float edit;
+        float shown;
+        bool held;
+    };
+    using Korvane::WrapperLib::NormalisedFrom14Bit;
+    using Korvane::WrapperLib::NormalisedTo14Bit;
+    const float sixTenths = NormalisedFrom14Bit(NormalisedTo14Bit(0.6f)); // 0.6 as the synthesizer gives it back
+    const float between = (8191.0f + 0.4f) / 16384.0f; // nearer the step 8191 than 8192
+    for (const Case& c : {Case {"the value set, as read back", 0.6f, sixTenths, true},
+                          Case {"the very value set", 0.6f, 0.6f, true},
+                          Case {"a value of the wire, read back as it was set", sixTenths, sixTenths, true},
+                          Case {"the program's value: the read missed the edit", 0.6f, NormalisedFrom14Bit(5400), false},
+                          Case {"one step of the wire away", 0.6f,
+                                NormalisedFrom14Bit(static_cast<uint16_t>(NormalisedTo14Bit(0.6f) + 1)), false},
+                          Case {"between two steps, the nearer one", between, NormalisedFrom14Bit(8191), true},
+                          Case {"between two steps, not the farther one", between, NormalisedFrom14Bit(8192), false}})
+    {
+        const std::map<uint32_t, float> edits = {{3, c.edit}, {9, 0.25f}};
+        const auto sorted = EditBufferWriteWatch::SortEditsAfterLoad(
+            edits, [&](uint32_t id) { return id == 3 ? c.shown : 0.75f; });
+        EXPECT_EQ(sorted.held, c.held ? std::vector<uint32_t> {3} : std::vector<uint32_t> {}) << c.name;
+        std::vector<std::pair<uint32_t, float>> again;
+        if (!c.held)
+            again.emplace_back(3, c.edit);
+        again.emplace_back(9, 0.25f); // the load lacks it: made again
+        EXPECT_EQ(sorted.again, again) << c.name;
+    }
+}
+
+// A read asked for the synthesizer's report of a program change, as the panel takes that report
+// from the ring: the edits made once the report had arrived (while it waited to be taken) came
+// after the change on the synthesizer too, and the read's window keeps them; edits made before it
+// arrived, or for a read that no report asked, are not its.
+TEST(EditBufferWriteWatch, AReportsReadKeepsTheEditsMadeSinceTheReportArrived)
+{
+    enum Event
+    {
+        kArrive, ///< a message of the synthesizer's enters the ring
+        kTake,   ///< the panel takes the oldest one (moving nothing)
+        kEdit,   ///< the user edits parameter 3 (to 0.25, then 0.5, ...)
+        kRead    ///< the panel takes the oldest message, a report that asks for a read
+    };
+    struct Case
+    {
+        std::string name;
+        std::vector<Event> events;
+        bool forReport;
+        std::map<uint32_t, float> kept;
+    };
+    const std::vector<Case> cases = {
+        {"an edit made while the report waited", {kArrive, kEdit, kRead}, true, {{3, 0.25f}}},
+        {"the last of two edits made while it waited", {kArrive, kEdit, kEdit, kRead}, true, {{3, 0.5f}}},
+        {"an edit made before the report arrived", {kEdit, kArrive, kRead}, true, {}},
+        {"an edit made while an earlier message waited", {kArrive, kEdit, kTake, kArrive, kRead}, true, {}},
+        {"an edit made after the earlier message, while the report waited",
+         {kArrive, kArrive, kTake, kEdit, kRead},
+         true,
+         {{3, 0.25f}}},
+        {"a read no report asked", {kArrive, kEdit, kRead}, false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        auto watch = std::make_shared<EditBufferWriteWatch>();
+        std::shared_ptr<void> read;
+        float value = 0.0f;
+        for (const Event event : c.events)
+            switch (event)
+            {
+            case kArrive:
+                watch->Arrived();
+                break;
+            case kTake:
+                watch->Taken(EditBufferWriteWatch::kNothing);
+                break;
+            case kEdit:
+                value += 0.25f;
+                watch->Edited(3, value);
+                break;
+            case kRead:
+                // The read is asked while the report is applied, before the panel counts it.
+                read = watch->OpenForRead(c.forReport);
+                watch->Taken(EditBufferWriteWatch::kNothing);
+                break;
+            }
+        read.reset();
+        std::map<uint32_t, float> edits;
+        watch->TakeSettled(nullptr, false, &edits);
+        EXPECT_EQ(edits, c.kept) << c.name;
+        EXPECT_EQ(watch->GetOpenCount(), 0u) << c.name;
+    }
 }

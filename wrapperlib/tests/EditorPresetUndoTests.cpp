@@ -4,6 +4,7 @@
 #include "ControllerTestSupport.h"
 
 #include <stdexcept>
+#include <string>
 
 using namespace ControllerTest;
 
@@ -59,4 +60,52 @@ TEST_F(EditorPresetUndoTest, ABeginThatThrowsLeavesNoBracketAndRecordingAsItWas)
         EXPECT_TRUE(undo.IsEnabled());
         EXPECT_TRUE(undo.CanUndo());
     });
+}
+
+// A load whose preset turns out to hold edits of the user's (a read of the synthesizer that
+// took them in) is marked modified afterwards: its undo step's redo gives that mark back while
+// the step still ended the history when it was marked; once undone, the step keeps its side.
+TEST_F(EditorPresetUndoTest, ALoadMarkedModifiedAfterItsStepRedoesWithTheMark)
+{
+    struct Case
+    {
+        std::string name;
+        bool undoneBeforeTheMark;
+        bool modifiedAfterRedo;
+    };
+    for (const Case& k : {Case {"marked while the load ends the history", false, true},
+                          Case {"marked once the load was undone", true, false}})
+    {
+        TestController* c = Open();
+        ASSERT_NE(c, nullptr);
+        auto& undo = c->GetUndoSystemImpl();
+        auto* presets = c->GetPresetManager();
+        bool undone = false;
+        OnMessageThread([&] {
+            c->SetUndoEnabled(true, false);
+            presets->SetCurrentPresetModified(false);
+            c->BeginPresetUndoRecord(0);
+            c->SetParamValue(kOriginController, Id("Morph"), 0.75f);
+            presets->GetCurrentPreset().mId.mName = "Init";
+            presets->SetCurrentPresetModified(false); // as the load's own SetCurrentPreset leaves it
+            c->EndPresetUndoRecord();
+            ASSERT_TRUE(undo.CanUndo()) << k.name;
+            if (k.undoneBeforeTheMark)
+                undo.Undo();
+            c->GetPresetUndo().MarkLastLoadModified();
+            EXPECT_TRUE(presets->IsModified()) << k.name << ": the preset shown holds the user's edits";
+            if (!k.undoneBeforeTheMark)
+            {
+                undo.Undo();
+                EXPECT_FALSE(presets->IsModified()) << k.name << ": the preset before the load was not modified";
+            }
+            undone = !undo.IsBusy();
+        });
+        ASSERT_TRUE(undone) << k.name << ": the undo of a load completes at once";
+        OnMessageThread([&] {
+            undo.Redo();
+            ASSERT_FALSE(undo.IsBusy()) << k.name;
+            EXPECT_EQ(presets->IsModified(), k.modifiedAfterRedo) << k.name;
+        });
+    }
 }

@@ -1,5 +1,9 @@
 #include "controller/EditBufferWriteWatch.h"
 
+#include "Midi/MidiRpnOutput.h"
+
+#include <CLog.h>
+
 namespace Korvane::QuartonyxEditor
 {
 void EditBufferWriteWatch::Taken(int64_t id)
@@ -15,21 +19,32 @@ void EditBufferWriteWatch::Taken(int64_t id)
 
 std::shared_ptr<void> EditBufferWriteWatch::Open()
 {
-    return OpenWindow(false);
+    return OpenWindow(false, false);
 }
 
-std::shared_ptr<void> EditBufferWriteWatch::OpenForRead()
+std::shared_ptr<void> EditBufferWriteWatch::OpenForRead(bool forReport)
 {
-    return OpenWindow(true);
+    return OpenWindow(true, forReport);
 }
 
-std::shared_ptr<void> EditBufferWriteWatch::OpenWindow(bool read)
+std::shared_ptr<void> EditBufferWriteWatch::OpenWindow(bool read, bool forReport)
 {
     Window* window = nullptr;
     {
         std::lock_guard<std::mutex> lock(mLock);
-        mWindows.push_back(Window {mTaken.load(std::memory_order_acquire), 0, false, read, {}, {}});
+        const uint64_t from = mTaken.load(std::memory_order_acquire);
+        mWindows.push_back(Window {from, 0, false, read, {}, {}});
         window = &mWindows.back();
+        // The report being taken is message number `from`: an edit made once more than `from`
+        // messages had arrived came after it, so after the change it reports.
+        if (forReport)
+            for (const auto& [id, edit] : mRecentEdits)
+                if (edit.arrived > from)
+                    window->edits[id] = edit.value;
+        if (read)
+            KLOG("midi", kLogDebug, "A read's window opens at message ", from, (forReport ? " (a report's)" : ""),
+                 " with ", window->edits.size(), " edits made since it arrived (", mRecentEdits.size(), " recent, ",
+                 mArrived.load(std::memory_order_acquire), " arrived)");
         mWindowCount.store(mWindows.size(), std::memory_order_release);
     }
     // The token keeps the watch: it may go on the worker after the controller let the watch go.
@@ -60,9 +75,17 @@ void EditBufferWriteWatch::Sent(uint32_t id)
 
 void EditBufferWriteWatch::Edited(uint32_t id, float value)
 {
-    if (mWindowCount.load(std::memory_order_acquire) == 0)
-        return;
+    const uint64_t arrived = mArrived.load(std::memory_order_acquire);
+    const uint64_t taken = mTaken.load(std::memory_order_acquire);
     std::lock_guard<std::mutex> lock(mLock);
+    // Only a message not taken yet can still ask for a read that this edit comes after: what
+    // the panel has taken no longer matters to the edits kept here.
+    for (auto it = mRecentEdits.begin(); it != mRecentEdits.end();)
+        it = it->second.arrived <= taken ? mRecentEdits.erase(it) : std::next(it);
+    if (arrived > taken)
+        mRecentEdits[id] = RecentEdit {value, arrived};
+    else
+        mRecentEdits.erase(id);
     for (Window& window : mWindows)
         if (window.read && !window.closed)
             window.edits[id] = value;
@@ -97,6 +120,21 @@ std::set<uint32_t> EditBufferWriteWatch::TakeSettled(std::set<uint32_t>* sent, b
     }
     mWindowCount.store(mWindows.size(), std::memory_order_release);
     return settled;
+}
+
+EditBufferWriteWatch::EditsAfterLoad EditBufferWriteWatch::SortEditsAfterLoad(
+    const std::map<uint32_t, float>& edits, const std::function<float(uint32_t)>& panel)
+{
+    EditsAfterLoad sorted;
+    for (const auto& [id, value] : edits)
+    {
+        const float shown = panel(id);
+        if (shown == value || WrapperLib::NormalisedTo14Bit(shown) == WrapperLib::NormalisedTo14Bit(value))
+            sorted.held.push_back(id);
+        else
+            sorted.again.emplace_back(id, value);
+    }
+    return sorted;
 }
 
 size_t EditBufferWriteWatch::GetOpenCount() const

@@ -7,11 +7,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace Korvane::QuartonyxEditor
 {
@@ -47,7 +50,12 @@ public:
     /// are made again on top of it with their own values, and the rest of what was sent goes again
     /// with the value the panel holds, so that both hold one sound with the later action in it,
     /// unless a newer read follows (TakeSettled): then its own window decides at its end.
-    std::shared_ptr<void> OpenForRead();
+    ///
+    /// With `forReport` the read is asked for the synthesizer's report of a program change that
+    /// the panel takes now: the user's edits made since that report arrived (while it waited in
+    /// the ring) reached the synthesizer after the change too, and count as made inside the
+    /// window.
+    std::shared_ptr<void> OpenForRead(bool forReport = false);
     /// Message thread: the user (the panel, the host) set `id` to `value`. Every read window still
     /// open keeps the last value of each parameter edited inside it.
     void Edited(uint32_t id, float value);
@@ -66,6 +74,17 @@ public:
     /// program, whose read tells what the synthesizer holds.
     std::set<uint32_t> TakeSettled(std::set<uint32_t>* sent = nullptr, bool readFollows = false,
                                    std::map<uint32_t, float>* edits = nullptr);
+    /// The kept edits (TakeSettled's `edits`) once the read's load is in, against the values the
+    /// panel holds then (`panel`): those the load holds already, at the synthesizer's 14-bit
+    /// resolution (the synthesizer had the edit when it sent its values), and those to make
+    /// again over it, with their values, in the edits' order.
+    struct EditsAfterLoad
+    {
+        std::vector<uint32_t> held;
+        std::vector<std::pair<uint32_t, float>> again;
+    };
+    static EditsAfterLoad SortEditsAfterLoad(const std::map<uint32_t, float>& edits,
+                                             const std::function<float(uint32_t)>& panel);
     /// Windows not ended yet (for tests).
     size_t GetOpenCount() const;
 
@@ -80,13 +99,22 @@ private:
         std::set<uint32_t> sent;
         std::map<uint32_t, float> edits; ///< read windows only: the user's edits inside it
     };
+    /// An edit of the user's, with the number of messages that had arrived when it was made.
+    struct RecentEdit
+    {
+        float value = 0.0f;
+        uint64_t arrived = 0;
+    };
     void Close(Window* window);
-    std::shared_ptr<void> OpenWindow(bool read);
+    std::shared_ptr<void> OpenWindow(bool read, bool forReport);
 
     std::atomic<uint64_t> mArrived {0};
     std::atomic<uint64_t> mTaken {0}; ///< advanced by the message thread only
     mutable std::mutex mLock;
     std::list<Window> mWindows; ///< under mLock
+    /// The last edit of each parameter made after messages that the panel has not taken yet
+    /// had arrived: a report among those messages may still ask for a read (under mLock).
+    std::map<uint32_t, RecentEdit> mRecentEdits;
     std::atomic<size_t> mWindowCount {0};
 };
 } // namespace Korvane::QuartonyxEditor

@@ -317,7 +317,11 @@ void QuartonyxController::CreatePresetBrowserController(const std::string& datab
         [this](uint32_t id) -> const WrapperLib::ParamDescriptor* { return &GetParamDescriptor(id); }, 1024));
     browser->SetHardwarePresetIO(std::make_unique<HardwarePresetIO>("Quartonyx"));
     browser->SetWriteWindowOpener([watch = mWriteWatch] { return watch->Open(); });
-    browser->SetReadWindowOpener([watch = mWriteWatch] { return watch->OpenForRead(); });
+    // A report reaches the browser as the panel takes it from the ring (the watch counts from
+    // that message); from elsewhere the read keeps only the edits made while it runs.
+    browser->SetReadWindowOpener([this, watch = mWriteWatch](bool forReport) {
+        return watch->OpenForRead(forReport && mTakingRingMessage);
+    });
     presets->SetPresetBrowserController(std::move(browser));
     if (JuceKorvaneLib::PresetBrowserController* installed = presets->FindPresetBrowserController())
     {
@@ -1027,7 +1031,16 @@ void QuartonyxController::DrainIncomingMidi()
         [this](const uint8_t* data, int32_t size, double) {
             int64_t moved = EditBufferWriteWatch::kNothing;
             if (size == 3 && (data[0] & 0xF0) == 0xB0)
+            {
+                const struct Taking
+                {
+                    bool& flag;
+                    const bool was;
+                    explicit Taking(bool& f) : flag(f), was(f) { flag = true; }
+                    ~Taking() { flag = was; }
+                } taking(mTakingRingMessage);
                 moved = ApplyIncomingControlChange(data[0] & 0x0F, data[1] & 0x7F, data[2] & 0x7F);
+            }
             mWriteWatch->Taken(moved);
         },
         [browser, &held] { return held = browser != nullptr && browser->IsReadingEditBuffer(); });
@@ -1084,10 +1097,18 @@ void QuartonyxController::MakeEditsAgain(const std::map<uint32_t, float>& edits)
     // ran: they are made again on top of it, as the panel makes them (the host hears them, the
     // preset is marked modified, the synthesizer is sent them), in one step of the history of
     // their own.
-    std::vector<std::pair<uint32_t, float>> again;
-    for (const auto& [id, value] : edits)
-        if (GetParamFloatValue(id) != value)
-            again.emplace_back(id, value);
+    // An edit that reached the synthesizer before it sent the values read is in the load already
+    // (at the synthesizer's resolution): made again, it would only be a step from the value as
+    // read back to the value as set, whose undo keeps the edit. The preset shown then holds the
+    // user's edit: it is marked modified, with the load's own step.
+    const EditBufferWriteWatch::EditsAfterLoad sorted =
+        EditBufferWriteWatch::SortEditsAfterLoad(edits, [this](uint32_t id) { return GetParamFloatValue(id); });
+    for (const uint32_t id : sorted.held)
+        KLOG("midi", kLogInfo, "'", GetParamDescriptor(id).mName, "' was edited while the edit buffer was read, and "
+             "the read has the edit: the loaded preset is marked modified (", GetParamFloatValue(id), ")");
+    if (!sorted.held.empty())
+        GetPresetUndo().MarkLastLoadModified();
+    const std::vector<std::pair<uint32_t, float>>& again = sorted.again;
     if (again.empty())
         return;
     JuceKorvaneLib::IUndoSystem* undo = GetUndoSystem();

@@ -282,6 +282,8 @@ private:
     std::deque<AskedLoad> mAskedLoads;
     /// Kept by the controller alone: the loader's reports posted after it went find it expired.
     std::shared_ptr<int> mLifetime = std::make_shared<int>(0);
+    /// The panel is applying a message of the synthesizer's taken from the ring (message thread).
+    bool mTakingRingMessage = false;
     uint64_t mIncomingMidiLoss = 0;
     /// Message thread: at the last drain no read of the edit buffer waited and no message of the
     /// synthesizer stayed held for one.

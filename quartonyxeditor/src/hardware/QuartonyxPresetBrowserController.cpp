@@ -300,10 +300,10 @@ bool QuartonyxPresetBrowserController::SelectPresetLoadedByHardware(int bank, in
                                 [&] { loaded = ApplyPresetLoadedByHardware(bank, program, std::move(preset)); });
         if (done)
             done(loaded);
-    });
+    }, false, true);
 }
 
-bool QuartonyxPresetBrowserController::ReadEditBuffer(ReadDone done, bool flagsOnly)
+bool QuartonyxPresetBrowserController::ReadEditBuffer(ReadDone done, bool flagsOnly, bool forReport)
 {
     if (!mHardwarePresetIO || !mPresetConverter)
         return false;
@@ -327,7 +327,7 @@ bool QuartonyxPresetBrowserController::ReadEditBuffer(ReadDone done, bool flagsO
     };
     // What the plug-in sends while the read runs may be missed by it: counted until its load
     // is in (see EditBufferWriteWatch::OpenForRead).
-    std::shared_ptr<void> window = OpenReadWindow();
+    std::shared_ptr<void> window = OpenReadWindow(forReport);
     write.done = [read, waiting, window, done = std::move(done)](EditBufferWriter::Result result) mutable {
         if (done)
             done(result == EditBufferWriter::Result::Written, std::move(*read));

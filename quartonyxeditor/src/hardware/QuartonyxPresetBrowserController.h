@@ -143,7 +143,10 @@ public:
     /// before it (never replaced by a newer write), with `flagsOnly` as ReceivePreset takes it;
     /// `done` gets it on the message thread. Any thread; returns at once: false (nothing asked,
     /// `done` never called) without the transfer objects or once the writer has stopped.
-    bool ReadEditBuffer(ReadDone done, bool flagsOnly = false);
+    /// `forReport`: asked, on the message thread, for the synthesizer's report of a program
+    /// change that the panel takes now (its read window also keeps the edits made since the
+    /// report arrived).
+    bool ReadEditBuffer(ReadDone done, bool flagsOnly = false, bool forReport = false);
     /// Whether a read asked for has not been answered yet (its answer has neither run nor been
     /// dropped). What the synthesizer sends after the message that asked for it belongs after
     /// the load of what it read: the panel holds it back until then. Any thread.
@@ -198,8 +201,14 @@ public:
     const WriteWindowOpener& GetWriteWindowOpener() const { return mOpenWriteWindow; }
     std::shared_ptr<void> OpenWriteWindow() const { return mOpenWriteWindow ? mOpenWriteWindow() : nullptr; }
     /// The same for a read of the edit buffer: the window is held until the read's load is in.
-    void SetReadWindowOpener(WriteWindowOpener opener) { mOpenReadWindow = std::move(opener); }
-    std::shared_ptr<void> OpenReadWindow() const { return mOpenReadWindow ? mOpenReadWindow() : nullptr; }
+    /// The opener is told whether the read is one for a report of the synthesizer's
+    /// (ReadEditBuffer's `forReport`).
+    using ReadWindowOpener = std::function<std::shared_ptr<void>(bool forReport)>;
+    void SetReadWindowOpener(ReadWindowOpener opener) { mOpenReadWindow = std::move(opener); }
+    std::shared_ptr<void> OpenReadWindow(bool forReport) const
+    {
+        return mOpenReadWindow ? mOpenReadWindow(forReport) : nullptr;
+    }
     /// Runs `load`, the load of a preset received from the synthesizer's edit buffer (the start-up
     /// exchange's), as such: the load's OnPresetLoaded does not write it back there. Message thread.
     bool LoadReceivedEditBuffer(const std::function<bool()>& load);
@@ -291,7 +300,7 @@ private:
     /// Uses the two above: declared after them, it goes first (and is stopped before either).
     std::unique_ptr<EditBufferWriter> mEditBufferWriter;
     WriteWindowOpener mOpenWriteWindow;
-    WriteWindowOpener mOpenReadWindow;
+    ReadWindowOpener mOpenReadWindow;
     std::atomic<Utils::InstanceState> mInstanceState {Utils::InstanceState::ActiveDisconnected};
     std::atomic<Utils::HardwareType> mHardwareType {Utils::HardwareType::SixVoice};
     std::atomic<bool> mReceiving {false};

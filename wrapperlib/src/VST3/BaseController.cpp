@@ -1135,7 +1135,9 @@ void BaseController::RecordParamChangeForUndo(uint32_t origin, uint32_t id, cons
     }
     if (old == newValue)
         return;
-    mUndoSystem.AddChange(std::make_unique<ParameterUndoableChange>(id, old, newValue, this));
+    auto change = std::make_unique<ParameterUndoableChange>(id, old, newValue, this);
+    KLOG("undo", kLogDebug, "Change \"", change->description, "\" offered (origin ", origin, ")");
+    mUndoSystem.AddChange(std::move(change));
     OnParamChangeRecorded(origin, id, newValue);
 }
 

@@ -23,6 +23,7 @@ bool RestorePreset(PresetUndoHost& controller, const JuceKorvaneLib::PresetData&
         return false;
     // The undo history's load is the newest: nothing the loader still has completes after it.
     manager->GetPresetLoader().ResetKeptRequest();
+    KLOG("undo", kLogDebug, "Step loads \"", preset.mId.mName, "\" again, modified ", modified);
     JuceKorvaneLib::PresetData copy = preset;
     const bool loaded = manager->Load(copy, JuceKorvaneLib::PresetToLoadInfo());
     // After the load's own notifications: the toolbar's mark shows the flag of that side.
@@ -96,8 +97,10 @@ void ControllerPresetUndo::End()
     mPresetBefore = {};
     const bool modifiedBefore = mModifiedBefore;
     const std::string name = "Preset " + after.mId.mName;
+    // The after side's flag stays open to MarkLastLoadModified while this load is the last step.
+    auto afterModified = std::make_shared<bool>(modifiedAfter);
     auto change = std::make_unique<LambdaUndoableChange>(
-        [&c, after, modifiedAfter] { return RestorePreset(c, after, modifiedAfter); },
+        [&c, after, afterModified] { return RestorePreset(c, after, *afterModified); },
         [&c, before, modifiedBefore] { return RestorePreset(c, before, modifiedBefore); }, name);
     // Recording of single changes may be off while preset changes are still wanted: switched on
     // for this change alone, and back as it was whatever happens.
@@ -109,8 +112,28 @@ void ControllerPresetUndo::End()
     } recording {c.GetUndoSystem(), c.GetUndoSystem().IsEnabled()};
     if (mPresetChangesAlwaysRecorded)
         c.GetUndoSystem().SetEnabled(true);
+    KLOG("undo", kLogDebug, "Change \"", name, "\" offered (modified before ", modifiedBefore, ", after ", modifiedAfter,
+         ")");
     c.GetUndoSystem().SetNextTransactionName(name);
     c.GetUndoSystem().AddChange(std::move(change));
+    mLastLoad = {std::move(afterModified), c.GetUndoSystem().GetCurrentTransactionNumber(),
+                 c.GetUndoSystem().GetTransactionCount()};
+}
+
+void ControllerPresetUndo::MarkLastLoadModified()
+{
+    PresetUndoHost& c = mHost;
+    JuceKorvaneLib::IPresetManager* presets = c.GetPresetManager();
+    if (presets == nullptr)
+        return;
+    presets->MarkCurrentPresetModified(0);
+    // The step still ends the history as it was recorded (nothing undone, nothing after it but
+    // what joined its own transaction): its redo gives this load back with the mark.
+    UndoSystem& undo = c.GetUndoSystem();
+    if (mLastLoad.afterModified != nullptr && undo.GetCurrentTransactionNumber() == mLastLoad.step
+        && undo.GetTransactionCount() == mLastLoad.count)
+        *mLastLoad.afterModified = true;
+    KLOG("undo", kLogDebug, "The last load holds edits of the user: marked modified");
 }
 
 void BaseController::SetUndoEnabled(bool enabled, bool clear)

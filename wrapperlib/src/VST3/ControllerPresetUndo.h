@@ -5,7 +5,9 @@
 #include "Params/ParamValue.h"
 #include "Preset/PresetData.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -64,6 +66,10 @@ public:
     bool IsOpen() const { return mPresetChangeOpen; }
     /// Drops an open bracket without recording it.
     void Cancel();
+    /// The preset just loaded holds edits of the user's (values the source had taken from them
+    /// before it gave the preset): the current preset is marked modified, and so is the after
+    /// side of the load's undo step while that step still ends the history. Message thread.
+    void MarkLastLoadModified();
     /// An undo or redo step sets `id` as an edit of the controller in a gesture of its own; meanwhile
     /// IsApplyingUndoStep(id) holds.
     void ApplyUndoStep(uint32_t id, const ParamValue& value);
@@ -82,5 +88,12 @@ private:
     JuceKorvaneLib::PresetData mPresetBefore;
     /// The parameter an undo or redo step is setting (ApplyUndoStep), -1 when none.
     int64_t mUndoStepParam = -1;
+    /// The last recorded load: its after side's modified flag, and where the history stood then.
+    struct LastLoad
+    {
+        std::shared_ptr<bool> afterModified;
+        int32_t step = -1;
+        std::size_t count = 0;
+    } mLastLoad;
 };
 } // namespace Korvane::WrapperLib

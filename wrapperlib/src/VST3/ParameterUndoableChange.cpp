@@ -5,6 +5,8 @@
 #include "VST3/BaseController.h"
 #include "VST3/ControllerPresetUndo.h"
 
+#include <CLog.h>
+
 namespace Korvane::WrapperLib
 {
 ParameterUndoableChange::ParameterUndoableChange(uint32_t id, const ParamValue& oldValue, const ParamValue& newValue,
@@ -21,6 +23,8 @@ ParameterUndoableChange::ParameterUndoableChange(uint32_t id, const ParamValue& 
 
 bool ParameterUndoableChange::Apply(const ParamValue& value, bool modified)
 {
+    KLOG("undo", kLogDebug, "Step \"", description, "\" sets ", value.IsFloat() ? std::to_string(value.GetFloat()) : "data",
+         ", modified ", modified);
     mController->GetPresetUndo().ApplyUndoStep(mId, value);
     if (auto* presets = mController->GetPresetManager())
         presets->SetCurrentPresetModified(modified);

@@ -69,6 +69,7 @@ void UndoSystem::AddChange(std::unique_ptr<UndoableChange> change)
     if (CanUndo() && !CanRedo() && !mStartNewTransaction
         && (mTransactionOpen || Within(previous, now, kMergeWindow) || gestureJoins))
     {
+        KLOG("undo", kLogDebug, "Change joins step ", mCurrent);
         mTransactions[static_cast<std::size_t>(mCurrent - 1)]->AddChange(std::move(change));
     }
     else
@@ -80,6 +81,7 @@ void UndoSystem::AddChange(std::unique_ptr<UndoableChange> change)
         transaction->AddChange(std::move(change));
         mTransactions.push_back(std::move(transaction));
         mCurrent = static_cast<int32_t>(mTransactions.size());
+        KLOG("undo", kLogDebug, "Change makes step ", mCurrent);
         mStartNewTransaction = false;
         mNextTransactionName.clear();
     }
