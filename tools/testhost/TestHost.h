@@ -32,14 +32,18 @@ class TestHost
 public:
     /// Counts what the plug-in reports to the host: gestures begun and ended, values performed
     /// (edits), and refreshes of every parameter (the host reading them all back).
-    class EditRecorder : public juce::AudioProcessorListener
+    ///
+    /// It listens to every parameter rather than to the instance: the plug-in reports from its
+    /// own threads from the moment it is created, before the host watches it. JUCE tells a
+    /// parameter's listeners under the parameter's lock, the one that adding a listener to it
+    /// takes; the instance's listeners it reads without the lock that adding one to the instance
+    /// takes, so a report on the plug-in's thread raced the host's adding of the recorder.
+    class EditRecorder : public juce::AudioProcessorParameter::Listener
     {
     public:
         explicit EditRecorder(int parameterCount) : mParameterCount(parameterCount) {}
-        void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float) override;
-        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
-        void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index) override;
-        void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index) override;
+        void parameterValueChanged(int index, float value) override;
+        void parameterGestureChanged(int index, bool starting) override;
 
         struct Counts
         {

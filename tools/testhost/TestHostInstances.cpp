@@ -9,7 +9,7 @@
 
 namespace Korvane::Tools
 {
-void TestHost::EditRecorder::audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value)
+void TestHost::EditRecorder::parameterValueChanged(int index, float value)
 {
     std::lock_guard<std::mutex> lock(mLock);
     mChanged.insert(index);
@@ -36,17 +36,16 @@ void TestHost::EditRecorder::audioProcessorParameterChanged(juce::AudioProcessor
         ++mCounts.performs;
 }
 
-void TestHost::EditRecorder::audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index)
+void TestHost::EditRecorder::parameterGestureChanged(int index, bool starting)
 {
     std::lock_guard<std::mutex> lock(mLock);
+    if (!starting)
+    {
+        ++mCounts.ends;
+        return;
+    }
     mChanged.insert(index);
     ++mCounts.begins;
-}
-
-void TestHost::EditRecorder::audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int)
-{
-    std::lock_guard<std::mutex> lock(mLock);
-    ++mCounts.ends;
 }
 
 TestHost::EditRecorder::Counts TestHost::EditRecorder::TakeCounts()
@@ -100,7 +99,8 @@ int TestHost::InstanceCommandArgCount(const std::string& command)
 void TestHost::WatchEdits(juce::AudioPluginInstance& instance)
 {
     auto recorder = std::make_shared<EditRecorder>(instance.getParameters().size());
-    instance.addListener(recorder.get());
+    for (juce::AudioProcessorParameter* parameter : instance.getParameters())
+        parameter->addListener(recorder.get());
     mEditRecorders[&instance] = std::move(recorder);
 }
 

@@ -103,12 +103,22 @@ void OutputMidiManager::StartSendThread()
 
 void OutputMidiManager::Close()
 {
+    StopAndSendQueued(true);
+}
+
+void OutputMidiManager::StopSendThread()
+{
+    StopAndSendQueued(false);
+}
+
+void OutputMidiManager::StopAndSendQueued(bool close)
+{
     std::thread thread;
     {
         std::lock_guard<std::mutex> threadLock(mThreadLock);
         if (mClosed)
             return;
-        mClosed = true;
+        mClosed = close;
         thread = std::move(mSendThread);
     }
     {
@@ -119,6 +129,13 @@ void OutputMidiManager::Close()
     mSendCondition.notify_one();
     if (thread.joinable())
         thread.join();
+    if (!close)
+    {
+        // A later send thread runs until the next stop (the wake flag stays set: it looks at the
+        // queues at once).
+        std::lock_guard<std::mutex> threadLock(mThreadLock);
+        mStop.store(false);
+    }
     // The thread is gone: the queues have one consumer left, this thread.
     const std::size_t queued = mGuiQueue.read_available() + mAudioQueue.read_available() + mNotesQueue.read_available();
     if (queued == 0)

@@ -88,6 +88,12 @@ public:
     /// giving the count. Later wakes do nothing and start no thread. Idempotent; never on the
     /// send thread.
     void Close();
+    /// Stops and joins the send thread and sends what is still queued, as Close does, but leaves
+    /// the manager open: the next output port (SetOutputPort) starts a send thread again. For an
+    /// owner that takes down what sending reads (an instance's parameter descriptions at its
+    /// terminate) and may be initialised again. Message thread, like SetOutputPort; never on the
+    /// send thread.
+    void StopSendThread();
 
     // Parameter changes --------------------------------------------------------------------
     /// Performs the current definition's action for the parameter. Message or send thread.
@@ -271,6 +277,8 @@ protected:
     bool mReopenOnSelect = true;
 
 private:
+    /// Close (`close`) or StopSendThread.
+    void StopAndSendQueued(bool close);
     void WaitAndSendQueueDataToOutput();
     /// Starts the send thread unless it runs or the manager is closed. Not on the audio thread.
     void StartSendThread();

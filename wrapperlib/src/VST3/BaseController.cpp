@@ -688,11 +688,20 @@ tresult PLUGIN_API BaseController::terminate()
                 if (presetParts != nullptr)
                     presetParts->StopLoader();
                 mProcessors.Stop();
+                // The send threads read the parameters' descriptions, which go with the slots
+                // below: they send the closing actions and end here (the next initialise's
+                // output port starts them again).
                 OutputMidiManager* productOutput = GetOutputMidiManagerForProcessing();
                 if (productOutput != nullptr)
+                {
                     productOutput->CloseAndStopListening();
+                    productOutput->StopSendThread();
+                }
                 if (mKeyboardOutput.Own() != nullptr && mKeyboardOutput.Own() != productOutput)
+                {
                     mKeyboardOutput.Own()->CloseAndStopListening();
+                    mKeyboardOutput.Own()->StopSendThread();
+                }
                 mParamMappingMgr->Terminate();
                 if (presetParts != nullptr)
                     presetParts->WriteSessionStatistics();
