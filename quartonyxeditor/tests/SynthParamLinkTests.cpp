@@ -514,6 +514,61 @@ TEST_F(SynthParamLinkTest, WithoutBlocksAMorphMoveBlendsTheLayersAndTheNextEditS
     EXPECT_TRUE(host.sets.empty());
 }
 
+// An undo or redo step of a layer (a knob turned on the synthesizer's panel, given back) comes
+// as the controller's own write: the output manager sends it, and without audio blocks only the
+// link derives what the knob and the host show. The link's own writes of a layer (origin 2 too,
+// no step) report nothing.
+TEST_F(SynthParamLinkTest, AnUndoStepOfALayerShowsTheValueItDerives)
+{
+    const auto link = Morph(FullMorph());
+    uint32_t stepOf = 0;
+    link->SetUndoStep([&stepOf](uint32_t id) { return id == stepOf; });
+    link->SetDerivedReport([this](uint32_t id, float value) {
+        ParamValue derived(value);
+        host.SetParamValue(3, id, derived);
+    });
+    struct Case
+    {
+        const char* layer;
+        float morph;
+        bool synthesizer, undoStep;
+    };
+    const std::vector<Case> cases {
+        {"Cutoff_A", 0.0f, true, true},  {"Cutoff_A", 0.5f, true, true},  {"Cutoff_B", 1.0f, true, true},
+        {"Cutoff_B", 0.25f, false, true}, {"Cutoff_A", 0.0f, true, false}, {"Cutoff_B", 1.0f, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string at = std::string(c.layer) + " at morph " + std::to_string(c.morph) +
+                               (c.synthesizer ? " with" : " without") + " the synthesizer" +
+                               (c.undoStep ? ", undo step" : ", the link's write");
+        link->SetLayersMovedElsewhere([&c] { return c.synthesizer; });
+        host.values[kInternal | 1] = c.morph;
+        host.values[kInternal | 11] = 0.2f;
+        host.values[kInternal | 12] = 0.8f;
+        const float before = Processor::QuartonyxEditor::MorphLayers(0.2f, 0.8f, c.morph);
+        host.values[kInternal | 13] = before;
+        host.values[10] = before;
+        host.sets.clear();
+        host.edits.clear();
+        queued.clear();
+        const uint32_t layer = host.ids.at(c.layer);
+        stepOf = c.undoStep ? layer : 0;
+        host.Change(c.layer, 0.4f, 2);
+        const float derived = Processor::QuartonyxEditor::MorphLayers(host.values.at(kInternal | 11),
+                                                                      host.values.at(kInternal | 12), c.morph);
+        const float shown = c.undoStep ? derived : before;
+        EXPECT_EQ(host.values.at(kInternal | 13), shown) << at;
+        EXPECT_EQ(host.values.at(10), shown) << at;
+        // As the processors report it: no host edit, and nothing queued (the step itself goes out).
+        for (const std::string& set : host.sets)
+            EXPECT_EQ(set.substr(0, 2), "3 ") << at << ": " << set;
+        EXPECT_TRUE(host.edits.empty()) << at;
+        EXPECT_TRUE(queued.empty()) << at;
+        EXPECT_EQ(host.values.at(layer), 0.4f) << at;
+    }
+}
+
 TEST_F(SynthParamLinkTest, MorphConfigurationErrors)
 {
     struct Case

@@ -203,6 +203,76 @@ TEST_F(ControllerUndoTest, ARestartedHistoryRecordsTheNextEditAtOnce)
     EXPECT_FALSE(mUndo.CanUndo());
 }
 
+namespace
+{
+/// A change of one of several parameters that set one sound (a knob and the layers it moves):
+/// whichever is applied last is what sounds.
+class LinkedChange : public UndoableChange
+{
+public:
+    LinkedChange(float& sound, uint32_t id, float oldValue, float newValue)
+        : UndoableChange("p" + std::to_string(id)), mSound(sound), mId(id), mOld(oldValue), mNew(newValue)
+    {
+    }
+    bool Redo() override { mSound = mNew; return true; }
+    bool Undo() override { mSound = mOld; return true; }
+    bool MergeWith(const UndoableChange* next) override
+    {
+        auto* other = dynamic_cast<const LinkedChange*>(next);
+        if (other == nullptr || other->mId != mId)
+            return false;
+        mNew = other->mNew;
+        return true;
+    }
+    bool IsNoOp() const override { return mOld == mNew; }
+
+private:
+    float& mSound;
+    uint32_t mId;
+    float mOld;
+    float mNew;
+};
+} // namespace
+
+// Within one gesture changes of parameters that set each other take turns (the synthesizer's
+// knob turned during the panel's drag of the same control, which goes on past it): undo gives
+// the sound from before the first back, redo the sound of the last edit, whichever parameter
+// made it and however its edits merged.
+TEST_F(ControllerUndoTest, RedoOfLinkedChangesEndsAsTheirEditsEnded)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<uint32_t, float>> edits;
+    };
+    const std::vector<Case> cases {
+        {"the drag goes on past the knob", {{1, 0.3f}, {2, 0.7f}, {1, 0.35f}}},
+        {"the knob comes last", {{1, 0.3f}, {2, 0.7f}}},
+        {"the knob, the drag, the knob again", {{2, 0.7f}, {1, 0.3f}, {2, 0.8f}}},
+        {"the knob and its mirror, then the drag", {{1, 0.3f}, {2, 0.7f}, {3, 0.7f}, {1, 0.35f}}},
+    };
+    for (const Case& c : cases)
+    {
+        UndoSystem undo;
+        float sound = 0.1f;
+        undo.BeginParamGesture(1);
+        for (const auto& [id, value] : c.edits)
+        {
+            undo.AddChange(std::make_unique<LinkedChange>(sound, id, sound, value));
+            sound = value;
+        }
+        undo.EndParamGesture(1);
+        const float edited = sound;
+        ASSERT_EQ(undo.GetTransactionCount(), 1u) << c.name;
+        undo.Undo();
+        EXPECT_FLOAT_EQ(sound, 0.1f) << c.name;
+        undo.Redo();
+        EXPECT_FLOAT_EQ(sound, edited) << c.name;
+        undo.Undo();
+        EXPECT_FLOAT_EQ(sound, 0.1f) << c.name << ", undone again";
+    }
+}
+
 TEST_F(ControllerUndoTest, ANamedForwardTransactionUndoesItsChangesFirstToLast)
 {
     std::vector<int> order;

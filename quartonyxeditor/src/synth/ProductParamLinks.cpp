@@ -358,6 +358,13 @@ void MorphParamLink::onParamChanged(uint32_t id, const ParamValue& value, int or
         ReportDerivedValue();
         return;
     }
+    if ((id == mAId || id == mBId) && origin == 2 && mUndoStep && mUndoStep(id))
+    {
+        // An undo or redo step gives a layer's edit back (the synthesizer's panel's or the
+        // editor's): the output manager sends it, and the knob shows what it derives.
+        ReportDerivedValue();
+        return;
+    }
     if (!IsHandledOrigin(origin))
         return;
     if (id == mMorphedId)

@@ -86,11 +86,11 @@ private:
 /// to the synthesizer, which holds the layers: the processor itself leaves the layers alone when
 /// the edit comes within its hold-off after a write of A or B (a load writes both, and so does
 /// the link for each edit). An undo or redo step of the host parameter does the same there.
-/// A change of the morph position or an editor's edit of a layer gives the morphed value and
-/// the host parameter the value the editor processor derives for it, as the processors report
-/// it: they report it only from an audio block, and a host that runs none (a stopped transport,
-/// an idle plug-in) would otherwise keep showing, and the next drag of the knob start from, the
-/// value of the position before.
+/// A change of the morph position, an editor's edit of a layer or an undo or redo step of a layer
+/// gives the morphed value and the host parameter the value the editor processor derives for it,
+/// as the processors report it: they report it only from an audio block, and a host that runs
+/// none (a stopped transport, an idle plug-in) would otherwise keep showing, and the next drag of
+/// the knob start from, the value from before.
 class MorphParamLink : public WrapperLib::IParamAction
 {
 public:
@@ -130,10 +130,10 @@ public:
     /// Told of the layers each edit moved and sent there: the edit owns them, and what the
     /// processors derive for it is not sent again.
     void SetLayerSent(LayerSent layerSent) { mLayerSent = std::move(layerSent); }
-    /// With it, a change of the morph position and an editor's edit of a layer report the
-    /// morphed value the processor derives for the morphed and the host parameter (not while a
-    /// load's or a restore's values are written: the processor derives nothing of a part of them
-    /// either). Without it, only the processors report it.
+    /// With it, a change of the morph position, an editor's edit of a layer and an undo or redo
+    /// step of a layer report the morphed value the processor derives for the morphed and the
+    /// host parameter (not while a load's or a restore's values are written: the processor
+    /// derives nothing of a part of them either). Without it, only the processors report it.
     void SetDerivedReport(DerivedReport report) { mDerivedReport = std::move(report); }
 
 private:

@@ -266,7 +266,7 @@ bool UndoSystem::StepTowardsTarget()
             UndoTransaction& tr = *mTransactions[static_cast<std::size_t>(t)];
             int32_t found = -1;
             for (int32_t k = static_cast<int32_t>(tr.changes.size()) - 1; k >= 0; --k)
-                if (tr.changes[static_cast<std::size_t>(k)]->IsPresetLoad())
+                if (tr.RedoStep(k).IsPresetLoad())
                 {
                     found = k;
                     break;
@@ -287,7 +287,7 @@ bool UndoSystem::StepTowardsTarget()
             UndoTransaction& tr = *mTransactions[static_cast<std::size_t>(mCurrent)];
             while (tr.appliedCount < static_cast<int32_t>(tr.changes.size()))
             {
-                UndoableChange& change = *tr.changes[static_cast<std::size_t>(tr.appliedCount)];
+                UndoableChange& change = tr.RedoStep(tr.appliedCount);
                 if (!change.Redo())
                     return false;
                 RememberStep(change, false);
