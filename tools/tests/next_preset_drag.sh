@@ -7,7 +7,10 @@
 # (the simulator logs "memory: preset written to bank 127 program 127") and the plug-in's pings
 # came after it (what was queued before has arrived), the simulator's word of VCO 1 Pulse Width A
 # (NRPN 3, its peek) equals the panel's layer A (of 16383, within 2), and NRPN 3, when it reached
-# the simulator before the load's write, reached it again after that write.
+# the simulator before the load's write, reached it again after that write. Both end on the drag's
+# value, the highest the plug-in reported to the host for VCO 1 Pulse Width after the click (the
+# drag goes up; a load reports none): a drag made while the next row's file was read is made again
+# over the load, not replaced by the preset's value.
 # Usage: next_preset_drag.sh <test host> <bundle> <work folder> [runs]
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
@@ -26,8 +29,9 @@ for run in $(seq 1 "$runs"); do
   keep_run_log() { tail -n "+$from" "$QNX_SIM_LOG" > simulator.log; }
   QUARTONYX_NO_WELCOME=1 XDG_DATA_HOME="$top/data" "$host" "$copy" \
     start-audio expect-file-line "$log" "The preset library is ready" editor open.png \
-    click 1128,20 "${synth_ready[@]}" \
+    click 1128,20 "${synth_ready[@]}" count-edits \
     sim-mark click 279,20 "${gesture[@]}" sim-log "$written" sim-sync sync save dragged.bin sim "peek 3" \
+    expect-peak-edit VCO_1_Pulse_Width=0:1 \
     close-editor > run.txt 2>&1 \
     || { cat run.txt >&2; keep_run_log; fail "run $run: the host's commands failed"; }
   if grep -q 'editor: no X display' run.txt; then
@@ -48,10 +52,17 @@ PY
   panel=$(python3 "$here/readback.py" state dragged.bin Vco1_Pw_A | awk '{print $2}')
   synth=$(awk -F'\t' '$1 == "sim" && $2 ~ /^[0-9]+$/ {v = $2} END {print v}' run.txt)
   [ -n "$synth" ] || fail "run $run: the simulator did not answer the peek"
+  drag=$(awk -F'\t' '$1 == "peak" && $2 ~ /^VCO_1_Pulse_Width=/ {sub(/^[^=]*=/, "", $2); print $2}' run.txt)
+  [ -n "$drag" ] || fail "run $run: the host heard no value of the drag"
+  python3 - "$panel" "$drag" <<'PY' || fail "run $run: the panel's layer A is $panel, the drag's value $drag: the drag was lost"
+import sys
+panel, drag = float(sys.argv[1]), float(sys.argv[2])
+sys.exit(0 if abs(panel - drag) * 16383 <= 2 else 1)
+PY
   python3 - "$panel" "$synth" <<'PY' || fail "run $run: the synthesizer holds NRPN 3 at $synth, the panel's layer A is $panel ($(python3 -c "print(round($panel * 16383))") of 16383); NRPN 3 got $(python3 "$here/readback.py" nrpns simulator.log 3 | tr '\n' ' ')"
 import sys
 panel, synth = float(sys.argv[1]), int(sys.argv[2])
 sys.exit(0 if abs(panel * 16383 - synth) <= 2 else 1)
 PY
 done
-echo "next_preset_drag: a knob dragged right after Next ends on the synthesizer as on the panel ($runs runs)"
+echo "next_preset_drag: a knob dragged right after Next ends on the drag's value, on the synthesizer as on the panel ($runs runs)"
