@@ -339,6 +339,7 @@ void QuartonyxController::OnLoadAsked(uint64_t request)
         return;
     // The user's edits made from here on are made again over the load once its write has ended.
     mAskedLoads.push_back({request, mWriteWatch->OpenForLoad()});
+    KLOG("midi", kLogInfo, "The load of request ", request, " was asked: the edits from here on are made again over it");
 }
 
 void QuartonyxController::OnLoadEnded(uint64_t request)
