@@ -290,3 +290,29 @@ TEST(EditBufferWriteWatch, AReportsReadKeepsTheEditsMadeSinceTheReportArrived)
         EXPECT_EQ(watch->GetOpenCount(), 0u) << c.name;
     }
 }
+
+// A load's window is a write's that also keeps the user's edits: the synthesizer's moves inside
+// it come back as moved, the edits with their last value, what was sent besides them to go
+// again; a newer read that follows drops none of it (that read concerns its own window only).
+TEST(EditBufferWriteWatch, ALoadsWindowGivesBackItsEditsBesideTheSynthesizersMoves)
+{
+    for (const bool readFollows : {false, true})
+    {
+        auto watch = std::make_shared<EditBufferWriteWatch>();
+        std::shared_ptr<void> load = watch->OpenForLoad();
+        watch->Edited(3, 0.2f);
+        watch->Sent(3);
+        watch->Edited(3, 0.6f);
+        watch->Sent(9);
+        watch->Arrived();
+        watch->Taken(7);
+        load.reset();
+        watch->Edited(4, 0.5f); // after the load's write: an edit like any other
+        std::set<uint32_t> sent;
+        std::map<uint32_t, float> edits;
+        EXPECT_EQ(watch->TakeSettled(&sent, readFollows, &edits), (std::set<uint32_t> {7})) << readFollows;
+        EXPECT_EQ(sent, (std::set<uint32_t> {9})) << readFollows;
+        EXPECT_EQ(edits, (std::map<uint32_t, float> {{3, 0.6f}})) << readFollows;
+        EXPECT_EQ(watch->GetOpenCount(), 0u);
+    }
+}
