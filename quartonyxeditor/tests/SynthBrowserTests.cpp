@@ -9,6 +9,7 @@
 #include "controller/QuartonyxOutputMidiManager.h"
 #include "hardware/QuartonyxPresetBrowserController.h"
 
+#include "Midi/MidiRpnOutput.h"
 #include "Preset/IPresetManager.h"
 #include "hardware/QuartonyxProjectController.h"
 
@@ -506,7 +507,7 @@ float EditBufferValue(HardwareTest::InProcessSynth& synth, int nrpn)
     const auto slot = synth.Slot(127, 127);
     const int offset = Korvane::Simulator::NrpnMap::WordOffset(nrpn);
     const int word = slot.data[static_cast<std::size_t>(offset)] | (slot.data[static_cast<std::size_t>(offset) + 1] << 8);
-    return static_cast<float>(word >> 2) / 16383.0f;
+    return Korvane::WrapperLib::NormalisedFrom14Bit(static_cast<uint16_t>(word >> 2));
 }
 
 /// The same for NRPN 24 (Steiner Cutoff A).

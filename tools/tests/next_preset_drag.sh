@@ -6,8 +6,8 @@
 # buffer; the drag comes a few milliseconds after the load was asked for, while that load or its
 # write is under way. Once the write is in (the simulator logs "memory: preset written to bank
 # 127 program 127") and the plug-in's pings came after it (what was queued before has arrived),
-# the simulator's word of VCO 1 Pulse Width A (NRPN 3, its peek) equals the panel's layer A (of
-# 16383, within 2), and NRPN 3, when it reached the simulator before the load's write, reached it
+# the simulator's word of VCO 1 Pulse Width A (NRPN 3, its peek) equals the panel's layer A (in
+# the wire's steps of 1/16384, within 2), and NRPN 3, when it reached the simulator before the load's write, reached it
 # again after that write. Both end on the drag's value, the last the plug-in reported to the host
 # for VCO 1 Pulse Width inside a gesture (a load reports its values outside any): a drag made
 # while the next row's file was read is made again over the load, not replaced by its value.
@@ -61,12 +61,14 @@ PY
   python3 - "$panel" "$drag" <<'PY' || fail "run $run: the panel's layer A is $panel, the drag's value $drag: the drag was lost"
 import sys
 panel, drag = float(sys.argv[1]), float(sys.argv[2])
-sys.exit(0 if abs(panel - drag) * 16383 <= 2 else 1)
+to14 = lambda x: min(16383, round(min(max(x, 0.0), 1.0) * 16384)) # the plug-in's NormalisedTo14Bit
+sys.exit(0 if abs(to14(panel) - to14(drag)) <= 2 else 1)
 PY
-  python3 - "$panel" "$synth" <<'PY' || fail "run $run: the synthesizer holds NRPN 3 at $synth, the panel's layer A is $panel ($(python3 -c "print(round($panel * 16383))") of 16383); NRPN 3 got $(python3 "$here/readback.py" nrpns simulator.log 3 | tr '\n' ' ')"
+  python3 - "$panel" "$synth" <<'PY' || fail "run $run: the synthesizer holds NRPN 3 at $synth, the panel's layer A is $panel (step $(python3 -c "print(min(16383, round($panel * 16384)))") of 1/16384); NRPN 3 got $(python3 "$here/readback.py" nrpns simulator.log 3 | tr '\n' ' ')"
 import sys
 panel, synth = float(sys.argv[1]), int(sys.argv[2])
-sys.exit(0 if abs(panel * 16383 - synth) <= 2 else 1)
+to14 = lambda x: min(16383, round(min(max(x, 0.0), 1.0) * 16384)) # the plug-in's NormalisedTo14Bit
+sys.exit(0 if abs(to14(panel) - synth) <= 2 else 1)
 PY
 done
 echo "next_preset_drag: a knob dragged right after Next ends on the drag's value, on the synthesizer as on the panel ($runs runs)"
