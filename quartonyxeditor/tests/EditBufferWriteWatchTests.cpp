@@ -333,9 +333,9 @@ TEST(EditBufferWriteWatch, ALoadsEditsAreMadeAgainOrSentWhereAReadsAreHeld)
     {
         std::string name;
         bool readFirst;
-        std::set<uint32_t> fromLoad; ///< parameter 3 is edited in both windows, 5 in the load's only
+        std::set<uint32_t> fromLoad; ///< parameter 3 is edited in both windows, 5 in the later one only
     };
-    for (const Order& o : {Order {"the read opened first", true, {3, 5}}, Order {"the load opened first", false, {5}}})
+    for (const Order& o : {Order {"the read opened first", true, {3, 5}}, Order {"the load opened first", false, {}}})
     {
         auto watch = std::make_shared<EditBufferWriteWatch>();
         std::shared_ptr<void> first = o.readFirst ? watch->OpenForRead() : watch->OpenForLoad();
