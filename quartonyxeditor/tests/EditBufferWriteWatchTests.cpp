@@ -290,3 +290,99 @@ TEST(EditBufferWriteWatch, AReportsReadKeepsTheEditsMadeSinceTheReportArrived)
         EXPECT_EQ(watch->GetOpenCount(), 0u) << c.name;
     }
 }
+
+// A load's window is a write's that also keeps the user's edits: the synthesizer's moves inside
+// it come back as moved, the edits with their last value, what was sent besides them to go
+// again; a newer read that follows drops none of it (that read concerns its own window only).
+TEST(EditBufferWriteWatch, ALoadsWindowGivesBackItsEditsBesideTheSynthesizersMoves)
+{
+    for (const bool readFollows : {false, true})
+    {
+        auto watch = std::make_shared<EditBufferWriteWatch>();
+        std::shared_ptr<void> load = watch->OpenForLoad();
+        watch->Edited(3, 0.2f);
+        watch->Sent(3);
+        watch->Edited(3, 0.6f);
+        watch->Sent(9);
+        watch->Arrived();
+        watch->Taken(7);
+        load.reset();
+        watch->Edited(4, 0.5f); // after the load's write: an edit like any other
+        std::set<uint32_t> sent;
+        std::map<uint32_t, float> edits;
+        std::set<uint32_t> fromLoad;
+        EXPECT_EQ(watch->TakeSettled(&sent, readFollows, &edits, &fromLoad), (std::set<uint32_t> {7})) << readFollows;
+        EXPECT_EQ(sent, (std::set<uint32_t> {9})) << readFollows;
+        EXPECT_EQ(edits, (std::map<uint32_t, float> {{3, 0.6f}})) << readFollows;
+        EXPECT_EQ(fromLoad, (std::set<uint32_t> {3})) << readFollows;
+        EXPECT_EQ(watch->GetOpenCount(), 0u);
+    }
+}
+
+// A read's load and a load of a preset beside each other: each edit is told by the window that
+// kept its last value (a later window's edit is the later one), and is sorted by its kind. A read
+// brings back what the synthesizer holds, so an edit it holds at the wire's resolution is held;
+// a preset comes from its file and holds no edit of the user's: its edits are made again, but
+// for one whose very value the panel still holds (made after the load was applied), which goes
+// again with what was sent, as the load's write overwrote it.
+TEST(EditBufferWriteWatch, ALoadsEditsAreMadeAgainOrSentWhereAReadsAreHeld)
+{
+    using Korvane::WrapperLib::NormalisedFrom14Bit;
+    using Korvane::WrapperLib::NormalisedTo14Bit;
+    struct Order
+    {
+        std::string name;
+        bool readFirst;
+        std::set<uint32_t> fromLoad; ///< parameter 3 is edited in both windows, 5 in the later one only
+    };
+    for (const Order& o : {Order {"the read opened first", true, {3, 5}}, Order {"the load opened first", false, {}}})
+    {
+        auto watch = std::make_shared<EditBufferWriteWatch>();
+        std::shared_ptr<void> first = o.readFirst ? watch->OpenForRead() : watch->OpenForLoad();
+        watch->Edited(3, 0.25f);
+        std::shared_ptr<void> second = o.readFirst ? watch->OpenForLoad() : watch->OpenForRead();
+        watch->Edited(3, 0.5f);
+        first.reset();
+        watch->Edited(5, 0.75f);
+        second.reset();
+        std::map<uint32_t, float> edits;
+        std::set<uint32_t> fromLoad;
+        watch->TakeSettled(nullptr, false, &edits, &fromLoad);
+        EXPECT_EQ(edits, (std::map<uint32_t, float> {{3, 0.5f}, {5, 0.75f}})) << o.name;
+        EXPECT_EQ(fromLoad, o.fromLoad) << o.name;
+    }
+
+    enum Kind
+    {
+        kHeld,
+        kAgain,
+        kResend
+    };
+    struct Case
+    {
+        std::string name;
+        float shown;
+        Kind read; ///< what becomes of the edit kept by a read's window
+        Kind load; ///< by a load's window
+    };
+    const float sixTenths = NormalisedFrom14Bit(NormalisedTo14Bit(0.6f)); // 0.6 as the synthesizer gives it back
+    for (const Case& c : {Case {"the very value set", 0.6f, kHeld, kResend},
+                          Case {"the value set, at the wire's resolution", sixTenths, kHeld, kAgain},
+                          Case {"the program's or the preset's value", NormalisedFrom14Bit(5400), kAgain, kAgain}})
+        for (const bool load : {false, true})
+        {
+            const std::map<uint32_t, float> edits = {{3, 0.6f}};
+            const auto sorted = EditBufferWriteWatch::SortEditsAfterLoad(
+                edits, [&](uint32_t) { return c.shown; }, load ? std::set<uint32_t> {3} : std::set<uint32_t> {});
+            const Kind kind = load ? c.load : c.read;
+            EXPECT_EQ(sorted.held, kind == kHeld ? std::vector<uint32_t> {3} : std::vector<uint32_t> {})
+                << c.name << (load ? ", a load's" : ", a read's");
+            std::vector<std::pair<uint32_t, float>> again;
+            if (kind == kAgain)
+                again.emplace_back(3, 0.6f);
+            EXPECT_EQ(sorted.again, again)
+                << c.name << (load ? ", a load's" : ", a read's");
+            EXPECT_EQ(sorted.resend, kind == kResend ? std::vector<uint32_t> {3} : std::vector<uint32_t> {})
+                << c.name << (load ? ", a load's" : ", a read's");
+        }
+}

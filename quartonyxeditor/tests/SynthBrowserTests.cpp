@@ -9,6 +9,7 @@
 #include "controller/QuartonyxOutputMidiManager.h"
 #include "hardware/QuartonyxPresetBrowserController.h"
 
+#include "Midi/MidiRpnOutput.h"
 #include "Preset/IPresetManager.h"
 #include "hardware/QuartonyxProjectController.h"
 
@@ -506,7 +507,7 @@ float EditBufferValue(HardwareTest::InProcessSynth& synth, int nrpn)
     const auto slot = synth.Slot(127, 127);
     const int offset = Korvane::Simulator::NrpnMap::WordOffset(nrpn);
     const int word = slot.data[static_cast<std::size_t>(offset)] | (slot.data[static_cast<std::size_t>(offset) + 1] << 8);
-    return static_cast<float>(word >> 2) / 16383.0f;
+    return Korvane::WrapperLib::NormalisedFrom14Bit(static_cast<uint16_t>(word >> 2));
 }
 
 /// The same for NRPN 24 (Steiner Cutoff A).
@@ -694,11 +695,13 @@ TEST_F(SynthControllerTest, ClosingWhileALoadsWriteWaitsStillSendsItToTheSynthes
 }
 
 // A knob dragged right after a load was asked for (the header's Next): the edit leaves for the
-// synthesizer at once, while the load's file is still being read, and the load's write of the edit
-// buffer, with the preset's values, only comes after it and puts them there whole. The edit is
-// the later action: it goes again after that write, whichever thread comes first. The write is
-// held at its transfer (the hook that holds the transfer lock) until the edit has gone and the
-// load has ended; the panel keeps the edit.
+// synthesizer at once, and the load's write of the edit buffer, with the preset's values, only
+// comes after it and puts them there whole. The edit is the later action: the panel and the
+// synthesizer end with it, whichever thread comes first. Made while the worker still reads the
+// file, the load then gives the panel the preset's value over it: the edit is made again over
+// the load once the write has ended, in a step of its own (one undo gives the preset's value).
+// Made after the load was applied, it goes again after the write. The write is held at its
+// transfer (the hook that holds the transfer lock) until the edit has gone and the load has ended.
 TEST_F(SynthControllerTest, AnEditSentAfterALoadWasAskedForGoesAgainAfterThatLoadsWrite)
 {
     QuartonyxController* a = OpenActiveConnected();
@@ -706,35 +709,71 @@ TEST_F(SynthControllerTest, AnEditSentAfterALoadWasAskedForGoesAgainAfterThatLoa
     ASSERT_TRUE(WaitFor([&] { return a->GetOutputMidiManager()->IsNrpnSendingAllowed(); }, 3000));
     QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
     JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
-    ASSERT_TRUE(WaitFor([&] { return !browser->GetEditBufferWriter().IsBusy(); }, 20000));
-    // The preset the load brings: its cutoff away from the knob's.
-    Set(a, "Steiner_Cutoff_A", 0.25f, 2);
-    JuceKorvaneLib::PresetData loaded;
-    OnMessageThread([&] { loaded = presets->GetCurrentPresetDataOfPart(0); });
-    constexpr uint64_t kRequest = 41;
-    WriteAnswers answers;
+    struct Case
     {
-        HeldTransferLock held;
-        ASSERT_TRUE(held.Held());
-        OnMessageThread([&] { a->OnLoadAsked(kRequest); });
-        Set(a, "Steiner_Cutoff_A", 0.75f, 12);
-        ASSERT_TRUE(WaitFor([&] { return std::abs(EditBufferCutoff(mSynth) - 0.75f) < 1e-3f; }, 4000))
-            << "the panel's edit did not reach the synthesizer";
-        // The load's end: its write asked for, then its report.
-        bool queued = false;
+        const char* when;
+        bool applied; ///< the load gives the panel its values after the edit (the file was still read)
+    };
+    uint64_t request = 40;
+    for (const Case c : {Case {"the edit after the load was applied", false}, Case {"the edit while the file is read", true}})
+    {
+        SCOPED_TRACE(c.when);
+        ASSERT_TRUE(WaitFor([&] { return !browser->GetEditBufferWriter().IsBusy(); }, 20000));
+        // The preset the load brings: its cutoff away from the knob's.
+        Set(a, "Steiner_Cutoff", 0.25f, 2);
+        Set(a, "Steiner_Cutoff_A", 0.25f, 2);
+        JuceKorvaneLib::PresetData loaded;
+        OnMessageThread([&] { loaded = presets->GetCurrentPresetDataOfPart(0); });
+        ++request;
+        WriteAnswers answers;
+        {
+            HeldTransferLock held;
+            ASSERT_TRUE(held.Held());
+            OnMessageThread([&] { a->OnLoadAsked(request); });
+            // The knob (the current value, which layer A derives from).
+            Set(a, "Steiner_Cutoff", 0.75f, 12);
+            ASSERT_TRUE(WaitFor([&] { return std::abs(EditBufferCutoff(mSynth) - 0.75f) < 1e-3f; }, 4000))
+                << "the panel's edit did not reach the synthesizer";
+            // The load's end: its write asked for (by the load's second step when it is applied),
+            // then its report.
+            bool queued = false;
+            OnMessageThread([&] {
+                if (c.applied)
+                {
+                    JuceKorvaneLib::PresetToLoadInfo info;
+                    info.mInstrument = 48;
+                    presets->GetPresetLoader().ResetKeptRequest();
+                    queued = presets->Load(loaded, info) && browser->GetEditBufferWriter().IsBusy();
+                }
+                else
+                    queued = browser->SendCurrentPresetToHardware(loaded, answers.Record("load"));
+                a->OnLoadEnded(request);
+            });
+            ASSERT_TRUE(queued);
+            if (c.applied)
+                EXPECT_FLOAT_EQ(Value(a, "Steiner_Cutoff"), 0.25f) << "the load did not give the panel its value";
+        }
+        if (!c.applied)
+        {
+            ASSERT_TRUE(WaitFor([&] { return answers.Get().size() == 1; }, 10000));
+            EXPECT_EQ(answers.Get().back().second, EditBufferWriter::Result::Written);
+        }
+        EXPECT_TRUE(WaitFor([&] { return Value(a, "Steiner_Cutoff") == 0.75f && Value(a, "Steiner_Cutoff_A") == 0.75f; }, 8000))
+            << "the load's value replaced the edit on the panel: " << Value(a, "Steiner_Cutoff") << ", layer A "
+            << Value(a, "Steiner_Cutoff_A");
+        EXPECT_TRUE(WaitFor([&] { return std::abs(EditBufferCutoff(mSynth) - 0.75f) < 1e-3f; }, 8000))
+            << "the load's write overwrote the edit made after the load was asked for: the synthesizer holds "
+            << EditBufferCutoff(mSynth);
+        EXPECT_EQ(a->GetAskedLoadCount(), 0u);
+        // One undo takes the edit back: to the loaded preset's value, on both sides.
         OnMessageThread([&] {
-            queued = browser->SendCurrentPresetToHardware(loaded, answers.Record("load"));
-            a->OnLoadEnded(kRequest);
+            ASSERT_TRUE(a->GetUndoSystem()->CanUndo());
+            a->GetUndoSystem()->Undo();
         });
-        ASSERT_TRUE(queued);
+        EXPECT_FLOAT_EQ(Value(a, "Steiner_Cutoff"), 0.25f);
+        EXPECT_TRUE(WaitFor([&] { return std::abs(EditBufferCutoff(mSynth) - 0.25f) < 1e-3f; }, 8000))
+            << "the undo did not reach the synthesizer: it holds " << EditBufferCutoff(mSynth);
     }
-    ASSERT_TRUE(WaitFor([&] { return answers.Get().size() == 1; }, 10000));
-    EXPECT_EQ(answers.Get().back().second, EditBufferWriter::Result::Written);
-    EXPECT_TRUE(WaitFor([&] { return std::abs(EditBufferCutoff(mSynth) - 0.75f) < 1e-3f; }, 8000))
-        << "the load's write overwrote the edit made after the load was asked for: the synthesizer holds "
-        << EditBufferCutoff(mSynth);
-    EXPECT_FLOAT_EQ(Value(a, "Steiner_Cutoff_A"), 0.75f);
-    EXPECT_EQ(a->GetAskedLoadCount(), 0u);
 }
 
 // The loads asked for end with their report: one that a newer request took the place of (never

@@ -60,6 +60,9 @@ public:
         /// when it reported none.
         bool GetPeak(int index, float& highest);
         void ForgetPeaks();
+        /// The last value the plug-in reported for the parameter inside one of its gestures
+        /// (begin ... end) since ForgetPeaks; false when it reported none there.
+        bool GetGestureValue(int index, float& last);
 
     private:
         struct Sweep
@@ -73,6 +76,8 @@ public:
         Counts mCounts;
         std::map<std::thread::id, Sweep> mSweeps;
         std::map<int, float> mPeaks;
+        std::map<int, int> mOpenGestures; ///< parameter index -> gestures begun and not ended
+        std::map<int, float> mGestureValues;
     };
 
 public:

@@ -111,7 +111,7 @@ int TestHost::CheckArgCount(const std::string& command)
     if (command == "count-edits" || command == "check-state-restoration" || command == "hand-over-all")
         return 0;
     if (command == "restore" || command == "check-thread-safety" || command == "expect-peak-edit"
-        || command == "save-preset" || command == "load-preset")
+        || command == "gesture-value" || command == "save-preset" || command == "load-preset")
         return 1;
     if (command == "expect-edits")
         return 3;
@@ -125,6 +125,8 @@ const char* TestHost::CheckUsage()
            "                          gesture ends since count-edits ('-': any number); counts again from 0\n"
            "  expect-peak-edit <name>=<lo>:<hi>  fail unless the highest value the plug-in reported for\n"
            "                          the parameter since count-edits lies in lo ... hi\n"
+           "  gesture-value <name>    print the last value the plug-in reported for the parameter inside\n"
+           "                          a gesture of its own since count-edits (a drag's end value)\n"
            "  restore <file>          restore a saved state as a DAW reopens a session: the component's\n"
            "                          state, then the controller's (setComponentState, setState)\n"
            "  hand-over-all           hand every parameter the value the host holds for it, then run a\n"
@@ -180,6 +182,19 @@ int TestHost::RunCheckCommand(const std::vector<std::string>& args)
             mErr << "expect-peak-edit: the highest reported value is " << peak << ", expected " << low << " to " << high << "\n";
             return 0;
         }
+        return 1;
+    }
+    if (command == "gesture-value")
+    {
+        Settle(100);
+        auto* parameter = FindParameter(args[1]);
+        float last = 0.0f;
+        if (parameter == nullptr || recorder == nullptr || !recorder->GetGestureValue(parameter->getParameterIndex(), last))
+        {
+            mErr << "gesture-value: the plug-in reported no value of " << args[1] << " inside a gesture\n";
+            return 0;
+        }
+        mOut << "gesture-value\t" << args[1] << "=" << last << "\n";
         return 1;
     }
     if (command == "expect-edits")

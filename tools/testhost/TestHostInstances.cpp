@@ -15,6 +15,8 @@ void TestHost::EditRecorder::parameterValueChanged(int index, float value)
     mChanged.insert(index);
     const auto peak = mPeaks.try_emplace(index, value).first;
     peak->second = std::max(peak->second, value);
+    if (const auto open = mOpenGestures.find(index); open != mOpenGestures.end() && open->second > 0)
+        mGestureValues[index] = value;
     // The host reads every parameter back after a refresh (restart with values changed): one
     // notification per parameter, in index order, on one thread. Anything else is an edit.
     Sweep& sweep = mSweeps[std::this_thread::get_id()];
@@ -42,10 +44,13 @@ void TestHost::EditRecorder::parameterGestureChanged(int index, bool starting)
     if (!starting)
     {
         ++mCounts.ends;
+        if (const auto open = mOpenGestures.find(index); open != mOpenGestures.end() && open->second > 0)
+            --open->second;
         return;
     }
     mChanged.insert(index);
     ++mCounts.begins;
+    ++mOpenGestures[index];
 }
 
 TestHost::EditRecorder::Counts TestHost::EditRecorder::TakeCounts()
@@ -83,6 +88,17 @@ void TestHost::EditRecorder::ForgetPeaks()
 {
     std::lock_guard<std::mutex> lock(mLock);
     mPeaks.clear();
+    mGestureValues.clear();
+}
+
+bool TestHost::EditRecorder::GetGestureValue(int index, float& last)
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    const auto found = mGestureValues.find(index);
+    if (found == mGestureValues.end())
+        return false;
+    last = found->second;
+    return true;
 }
 
 int TestHost::InstanceCommandArgCount(const std::string& command)

@@ -1,13 +1,16 @@
 #!/bin/bash
-# A knob dragged at once after the header's Next, beside the synthesizer (run under
-# with_simulator.sh): the load asked for first goes to the synthesizer's edit buffer first, the
-# drag after it, so the synthesizer ends with the sound the panel shows. Next loads the library's
-# next row on the loader's worker and then writes it into the edit buffer; the drag comes a few
-# milliseconds after the click, while that load or its write is under way. Once the write is in
-# (the simulator logs "memory: preset written to bank 127 program 127") and the plug-in's pings
-# came after it (what was queued before has arrived), the simulator's word of VCO 1 Pulse Width A
-# (NRPN 3, its peek) equals the panel's layer A (of 16383, within 2), and NRPN 3, when it reached
-# the simulator before the load's write, reached it again after that write.
+# A knob dragged at once after the header's Next has asked for its load, beside the synthesizer
+# (run under with_simulator.sh): the load asked for first goes to the synthesizer's edit buffer
+# first, the drag after it, so the synthesizer ends with the sound the panel shows, the drag's.
+# Next loads the library's next row on the loader's worker and then writes it into the edit
+# buffer; the drag comes a few milliseconds after the load was asked for, while that load or its
+# write is under way. Once the write is in (the simulator logs "memory: preset written to bank
+# 127 program 127") and the plug-in's pings came after it (what was queued before has arrived),
+# the simulator's word of VCO 1 Pulse Width A (NRPN 3, its peek) equals the panel's layer A (in
+# the wire's steps of 1/16384, within 2), and NRPN 3, when it reached the simulator before the load's write, reached it
+# again after that write. Both end on the drag's value, the last the plug-in reported to the host
+# for VCO 1 Pulse Width inside a gesture (a load reports its values outside any): a drag made
+# while the next row's file was read is made again over the load, not replaced by its value.
 # Usage: next_preset_drag.sh <test host> <bundle> <work folder> [runs]
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
@@ -20,14 +23,19 @@ top=$work
 # (219, 98), a 40-pixel drag up raises it by about 0.16 from the value the panel shows then.
 gesture=(${QNX_DRAG_STEPS:-drag 219,98 0,-40})
 written="memory: preset written to bank 127 program 127"
+# The header's Next selects the row at once and asks for its load when its short delay has passed
+# (steps that follow one another load only the last); the drag comes right after that request.
+# A drag inside the delay comes before the request: the load it asks for replaces it then.
+asked="The load of request [0-9]+ was asked"
 for run in $(seq 1 "$runs"); do
   fresh_folder "$top/run-$run"
   from=$(($(wc -l < "$QNX_SIM_LOG") + 1))
   keep_run_log() { tail -n "+$from" "$QNX_SIM_LOG" > simulator.log; }
   QUARTONYX_NO_WELCOME=1 XDG_DATA_HOME="$top/data" "$host" "$copy" \
     start-audio expect-file-line "$log" "The preset library is ready" editor open.png \
-    click 1128,20 "${synth_ready[@]}" \
-    sim-mark click 279,20 "${gesture[@]}" sim-log "$written" sim-sync sync save dragged.bin sim "peek 3" \
+    click 1128,20 "${synth_ready[@]}" count-edits \
+    file-mark "$log" sim-mark click 279,20 expect-file-line "$log" "$asked" "${gesture[@]}" sim-log "$written" sim-sync sync save dragged.bin sim "peek 3" \
+    gesture-value VCO_1_Pulse_Width \
     close-editor > run.txt 2>&1 \
     || { cat run.txt >&2; keep_run_log; fail "run $run: the host's commands failed"; }
   if grep -q 'editor: no X display' run.txt; then
@@ -48,10 +56,19 @@ PY
   panel=$(python3 "$here/readback.py" state dragged.bin Vco1_Pw_A | awk '{print $2}')
   synth=$(awk -F'\t' '$1 == "sim" && $2 ~ /^[0-9]+$/ {v = $2} END {print v}' run.txt)
   [ -n "$synth" ] || fail "run $run: the simulator did not answer the peek"
-  python3 - "$panel" "$synth" <<'PY' || fail "run $run: the synthesizer holds NRPN 3 at $synth, the panel's layer A is $panel ($(python3 -c "print(round($panel * 16383))") of 16383); NRPN 3 got $(python3 "$here/readback.py" nrpns simulator.log 3 | tr '\n' ' ')"
+  drag=$(awk -F'\t' '$1 == "gesture-value" {sub(/^[^=]*=/, "", $2); print $2}' run.txt)
+  [ -n "$drag" ] || fail "run $run: the host heard no value of the drag"
+  python3 - "$panel" "$drag" <<'PY' || fail "run $run: the panel's layer A is $panel, the drag's value $drag: the drag was lost"
+import sys
+panel, drag = float(sys.argv[1]), float(sys.argv[2])
+to14 = lambda x: min(16383, round(min(max(x, 0.0), 1.0) * 16384)) # the plug-in's NormalisedTo14Bit
+sys.exit(0 if abs(to14(panel) - to14(drag)) <= 2 else 1)
+PY
+  python3 - "$panel" "$synth" <<'PY' || fail "run $run: the synthesizer holds NRPN 3 at $synth, the panel's layer A is $panel (step $(python3 -c "print(min(16383, round($panel * 16384)))") of 1/16384); NRPN 3 got $(python3 "$here/readback.py" nrpns simulator.log 3 | tr '\n' ' ')"
 import sys
 panel, synth = float(sys.argv[1]), int(sys.argv[2])
-sys.exit(0 if abs(panel * 16383 - synth) <= 2 else 1)
+to14 = lambda x: min(16383, round(min(max(x, 0.0), 1.0) * 16384)) # the plug-in's NormalisedTo14Bit
+sys.exit(0 if abs(to14(panel) - synth) <= 2 else 1)
 PY
 done
-echo "next_preset_drag: a knob dragged right after Next ends on the synthesizer as on the panel ($runs runs)"
+echo "next_preset_drag: a knob dragged right after Next ends on the drag's value, on the synthesizer as on the panel ($runs runs)"

@@ -19,21 +19,26 @@ void EditBufferWriteWatch::Taken(int64_t id)
 
 std::shared_ptr<void> EditBufferWriteWatch::Open()
 {
-    return OpenWindow(false, false);
+    return OpenWindow(false, false, false);
 }
 
 std::shared_ptr<void> EditBufferWriteWatch::OpenForRead(bool forReport)
 {
-    return OpenWindow(true, forReport);
+    return OpenWindow(true, true, forReport);
 }
 
-std::shared_ptr<void> EditBufferWriteWatch::OpenWindow(bool read, bool forReport)
+std::shared_ptr<void> EditBufferWriteWatch::OpenForLoad()
+{
+    return OpenWindow(false, true, false);
+}
+
+std::shared_ptr<void> EditBufferWriteWatch::OpenWindow(bool read, bool keepsEdits, bool forReport)
 {
     Window* window = nullptr;
     {
         std::lock_guard<std::mutex> lock(mLock);
         const uint64_t from = mTaken.load(std::memory_order_acquire);
-        mWindows.push_back(Window {from, 0, false, read, {}, {}});
+        mWindows.push_back(Window {from, 0, false, read, keepsEdits, {}, {}, {}});
         window = &mWindows.back();
         // The report being taken is message number `from`: an edit made once more than `from`
         // messages had arrived came after it, so after the change it reports.
@@ -87,12 +92,12 @@ void EditBufferWriteWatch::Edited(uint32_t id, float value)
     else
         mRecentEdits.erase(id);
     for (Window& window : mWindows)
-        if (window.read && !window.closed)
+        if (window.keepsEdits && !window.closed)
             window.edits[id] = value;
 }
 
 std::set<uint32_t> EditBufferWriteWatch::TakeSettled(std::set<uint32_t>* sent, bool readFollows,
-                                                     std::map<uint32_t, float>* edits)
+                                                     std::map<uint32_t, float>* edits, std::set<uint32_t>* fromLoad)
 {
     std::set<uint32_t> settled;
     if (mWindowCount.load(std::memory_order_acquire) == 0)
@@ -112,7 +117,13 @@ std::set<uint32_t> EditBufferWriteWatch::TakeSettled(std::set<uint32_t>* sent, b
             // Windows settle in the order they opened: a later window's edit is the later one.
             if (edits != nullptr && !dropped)
                 for (const auto& [id, value] : it->edits)
+                {
                     (*edits)[id] = value;
+                    if (fromLoad != nullptr && !it->read)
+                        fromLoad->insert(id);
+                    else if (fromLoad != nullptr)
+                        fromLoad->erase(id);
+                }
             it = mWindows.erase(it);
         }
         else
@@ -123,13 +134,21 @@ std::set<uint32_t> EditBufferWriteWatch::TakeSettled(std::set<uint32_t>* sent, b
 }
 
 EditBufferWriteWatch::EditsAfterLoad EditBufferWriteWatch::SortEditsAfterLoad(
-    const std::map<uint32_t, float>& edits, const std::function<float(uint32_t)>& panel)
+    const std::map<uint32_t, float>& edits, const std::function<float(uint32_t)>& panel,
+    const std::set<uint32_t>& fromLoad)
 {
     EditsAfterLoad sorted;
     for (const auto& [id, value] : edits)
     {
         const float shown = panel(id);
-        if (shown == value || WrapperLib::NormalisedTo14Bit(shown) == WrapperLib::NormalisedTo14Bit(value))
+        if (fromLoad.count(id) != 0)
+        {
+            if (shown == value)
+                sorted.resend.push_back(id);
+            else
+                sorted.again.emplace_back(id, value);
+        }
+        else if (shown == value || WrapperLib::NormalisedTo14Bit(shown) == WrapperLib::NormalisedTo14Bit(value))
             sorted.held.push_back(id);
         else
             sorted.again.emplace_back(id, value);

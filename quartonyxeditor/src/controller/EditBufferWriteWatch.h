@@ -56,8 +56,14 @@ public:
     /// the ring) reached the synthesizer after the change too, and count as made inside the
     /// window.
     std::shared_ptr<void> OpenForRead(bool forReport = false);
-    /// Message thread: the user (the panel, the host) set `id` to `value`. Every read window still
-    /// open keeps the last value of each parameter edited inside it.
+    /// Message thread, as a load of a preset is asked for: a write's window (Open) that also keeps
+    /// the user's edits made inside it, as a read's does. The load gives the panel the preset's
+    /// values over the edits made while its file was read, and its write puts them on the
+    /// synthesizer; once that write has ended (hold the token until then), the edits are made
+    /// again on top of it. A newer read that follows drops none of them.
+    std::shared_ptr<void> OpenForLoad();
+    /// Message thread: the user (the panel, the host) set `id` to `value`. Every read or load
+    /// window still open keeps the last value of each parameter edited inside it.
     void Edited(uint32_t id, float value);
     /// Any thread: the plug-in sent `id` to the synthesizer (an edit of the panel, the host's,
     /// an undo step, a queued layer). Every window still open counts it: the write overwrites it
@@ -67,24 +73,34 @@ public:
     /// Message thread, after a drain of the ring: the parameters moved inside the windows that
     /// have closed and whose messages the panel has all taken; those windows end. With `sent`,
     /// what those windows counted as sent goes there.
-    /// With `edits`, the edits that the read windows kept go there (the last value of each), to be
-    /// made again over the read's load; the parameters they moved are not in `sent` then.
+    /// With `edits`, the edits that the read and load windows kept go there (the last value of
+    /// each), to be made again over their load; the parameters they moved are not in `sent` then.
     /// With `readFollows` (a newer read of the edit buffer waits or runs), what the read windows
     /// counted as sent, and their edits, are dropped: made again, they would go into the newer
-    /// program, whose read tells what the synthesizer holds.
+    /// program, whose read tells what the synthesizer holds. A load's window is no read: a
+    /// newer read drops none of its edits.
+    /// With `fromLoad`, the parameters of `edits` whose last value a load's window kept go there.
     std::set<uint32_t> TakeSettled(std::set<uint32_t>* sent = nullptr, bool readFollows = false,
-                                   std::map<uint32_t, float>* edits = nullptr);
-    /// The kept edits (TakeSettled's `edits`) once the read's load is in, against the values the
-    /// panel holds then (`panel`): those the load holds already, at the synthesizer's 14-bit
-    /// resolution (the synthesizer had the edit when it sent its values), and those to make
-    /// again over it, with their values, in the edits' order.
+                                   std::map<uint32_t, float>* edits = nullptr,
+                                   std::set<uint32_t>* fromLoad = nullptr);
+    /// The kept edits (TakeSettled's `edits`) once their load is in, against the values the panel
+    /// holds then (`panel`): those the load holds already, and those to make again over it, with
+    /// their values, in the edits' order.
+    /// A read's load holds an edit at the synthesizer's 14-bit resolution (the synthesizer had
+    /// the edit when it sent its values): `held`, and the loaded preset shows the user's edit.
+    /// A load of a preset (the parameters in `fromLoad`) comes from its file, not from the
+    /// synthesizer: it never holds an edit. Its edits go `again`, but for those whose very value
+    /// the panel holds (made after the load was applied, while its write still ran): `resend`,
+    /// they go again with what was sent, as the write overwrote them on the synthesizer.
     struct EditsAfterLoad
     {
         std::vector<uint32_t> held;
         std::vector<std::pair<uint32_t, float>> again;
+        std::vector<uint32_t> resend;
     };
     static EditsAfterLoad SortEditsAfterLoad(const std::map<uint32_t, float>& edits,
-                                             const std::function<float(uint32_t)>& panel);
+                                             const std::function<float(uint32_t)>& panel,
+                                             const std::set<uint32_t>& fromLoad = {});
     /// Windows not ended yet (for tests).
     size_t GetOpenCount() const;
 
@@ -95,9 +111,10 @@ private:
         uint64_t to = 0;
         bool closed = false;
         bool read = false;
+        bool keepsEdits = false; ///< a read's or a load's window
         std::set<uint32_t> moved;
         std::set<uint32_t> sent;
-        std::map<uint32_t, float> edits; ///< read windows only: the user's edits inside it
+        std::map<uint32_t, float> edits; ///< the user's edits inside it, when it keeps them
     };
     /// An edit of the user's, with the number of messages that had arrived when it was made.
     struct RecentEdit
@@ -106,7 +123,7 @@ private:
         uint64_t arrived = 0;
     };
     void Close(Window* window);
-    std::shared_ptr<void> OpenWindow(bool read, bool forReport);
+    std::shared_ptr<void> OpenWindow(bool read, bool keepsEdits, bool forReport);
 
     std::atomic<uint64_t> mArrived {0};
     std::atomic<uint64_t> mTaken {0}; ///< advanced by the message thread only

@@ -337,7 +337,9 @@ void QuartonyxController::OnLoadAsked(uint64_t request)
     if (request == 0 || GetInstanceState() != InstanceState::ActiveConnected
         || !WrapperLib::BaseControllerMessageListener::IsMessageThread())
         return;
-    mAskedLoads.push_back({request, mWriteWatch->Open()});
+    // The user's edits made from here on are made again over the load once its write has ended.
+    mAskedLoads.push_back({request, mWriteWatch->OpenForLoad()});
+    KLOG("midi", kLogInfo, "The load of request ", request, " was asked: the edits from here on are made again over it");
 }
 
 void QuartonyxController::OnLoadEnded(uint64_t request)
@@ -1058,8 +1060,9 @@ void QuartonyxController::DrainIncomingMidi()
     // over the load (below).
     std::set<uint32_t> sent;
     std::map<uint32_t, float> edits;
+    std::set<uint32_t> fromLoad;
     for (const uint32_t id :
-         mWriteWatch->TakeSettled(&sent, browser != nullptr && browser->IsReadingEditBuffer(), &edits))
+         mWriteWatch->TakeSettled(&sent, browser != nullptr && browser->IsReadingEditBuffer(), &edits, &fromLoad))
     {
         const float value = GetParamFloatValue(id);
         KLOG("midi", kLogInfo, "'", GetParamDescriptor(id).mName, "' moved on the synthesizer while its edit buffer "
@@ -1067,7 +1070,16 @@ void QuartonyxController::DrainIncomingMidi()
         mOutput->QueueForSynth(id, value);
         sent.erase(id);
     }
-    MakeEditsAgain(edits);
+    // An edit of an asked load's that the panel still holds (made after the load was applied,
+    // while its write still ran) is not made again: it goes again with the rest of what was sent.
+    const EditBufferWriteWatch::EditsAfterLoad sorted = EditBufferWriteWatch::SortEditsAfterLoad(
+        edits, [this](uint32_t id) { return GetParamFloatValue(id); }, fromLoad);
+    for (const uint32_t id : sorted.resend)
+    {
+        sent.insert(id);
+        edits.erase(id);
+    }
+    MakeEditsAgain(sorted);
     // The layers derived from an edit made again go with it, not here (their panel values may
     // still be the load's until the edit reaches them).
     for (auto it = sent.begin(); it != sent.end();)
@@ -1091,18 +1103,16 @@ void QuartonyxController::DrainIncomingMidi()
     mIncomingMidiDrains.fetch_add(1, std::memory_order_release);
 }
 
-void QuartonyxController::MakeEditsAgain(const std::map<uint32_t, float>& edits)
+void QuartonyxController::MakeEditsAgain(const EditBufferWriteWatch::EditsAfterLoad& sorted)
 {
-    // The read's load gave the panel the program's values over the user's edits made while it
-    // ran: they are made again on top of it, as the panel makes them (the host hears them, the
-    // preset is marked modified, the synthesizer is sent them), in one step of the history of
-    // their own.
-    // An edit that reached the synthesizer before it sent the values read is in the load already
-    // (at the synthesizer's resolution): made again, it would only be a step from the value as
-    // read back to the value as set, whose undo keeps the edit. The preset shown then holds the
-    // user's edit: it is marked modified, with the load's own step.
-    const EditBufferWriteWatch::EditsAfterLoad sorted =
-        EditBufferWriteWatch::SortEditsAfterLoad(edits, [this](uint32_t id) { return GetParamFloatValue(id); });
+    // The load (a read's or an asked load's) gave the panel the program's or the preset's values
+    // over the user's edits made while it ran: they are made again on top of it, as the panel
+    // makes them (the host hears them, the preset is marked modified, the synthesizer is sent
+    // them), in one step of the history of their own.
+    // An edit that reached the synthesizer before it sent the values read is in the read's load
+    // already (at the synthesizer's resolution): made again, it would only be a step from the
+    // value as read back to the value as set, whose undo keeps the edit. The preset shown then
+    // holds the user's edit: it is marked modified, with the load's own step.
     for (const uint32_t id : sorted.held)
         KLOG("midi", kLogInfo, "'", GetParamDescriptor(id).mName, "' was edited while the edit buffer was read, and "
              "the read has the edit: the loaded preset is marked modified (", GetParamFloatValue(id), ")");
@@ -1117,8 +1127,8 @@ void QuartonyxController::MakeEditsAgain(const std::map<uint32_t, float>& edits)
         undo->BeginTransaction("", true);
     for (const auto& [id, value] : again)
     {
-        KLOG("midi", kLogInfo, "'", GetParamDescriptor(id).mName, "' was edited while the edit buffer was read: "
-             "made again over its load (", value, ")");
+        KLOG("midi", kLogInfo, "'", GetParamDescriptor(id).mName, "' was edited while the edit buffer was read "
+             "or a preset loaded: made again over the load (", value, ")");
         BeginParamEdit(QuartonyxOutputMidiManager::kFirstPanelOrigin, id);
         SetParamValue(QuartonyxOutputMidiManager::kFirstPanelOrigin, id, value);
         EndParamEdit(QuartonyxOutputMidiManager::kFirstPanelOrigin, id);

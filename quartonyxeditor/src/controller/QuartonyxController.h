@@ -82,8 +82,10 @@ public:
     /// A load of the main slot (the browser's request `request`, not 0) was asked for: what is
     /// sent to the synthesizer from now on goes again, with the panel's value, once the edit
     /// buffer's write of that load has ended (the write puts the preset there whole, over what
-    /// went before it; the edit is the later action). Only the instance that holds the
-    /// synthesizer counts.
+    /// went before it; the edit is the later action), and the user's edits made from now on are
+    /// made again over the load then (it gives the panel the preset's values over those made
+    /// while its file was read), in a step of the history of their own. Only the instance that
+    /// holds the synthesizer counts.
     void OnLoadAsked(uint64_t request);
     /// The load of `request` has ended (loaded, missing, failed; one that a newer request took
     /// the place of ends with it): what was sent since it, and since the loads asked before it,
@@ -202,9 +204,10 @@ private:
     void LookUpPerformanceControls();
     void SetUpOutput();
     void DrainIncomingMidi();
-    /// Message thread, after the load of a read of the edit buffer: the user's edits made while it
-    /// ran (the last value of each), made again over it.
-    void MakeEditsAgain(const std::map<uint32_t, float>& edits);
+    /// Message thread, after the load of a read of the edit buffer or the write of an asked load:
+    /// the user's edits made while it ran (the last value of each), sorted against the panel,
+    /// made again over it; those the read's load holds mark the loaded preset modified.
+    void MakeEditsAgain(const EditBufferWriteWatch::EditsAfterLoad& sorted);
     /// Message thread, at each tick of the process data manager: its values, then the incoming
     /// MIDI (one 20 ms timer for both while the processors run).
     void DeliverEngineValues() override;
