@@ -9,8 +9,6 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/e2e_start.sh"
 e2e_start "$@"
-work="$work/morph-pad"
-fresh_folder "$work"
 # Places in the shipped layout at 100 %: E8A33D at (1100,12) once the editor shows; VCO 1 Pulse
 # Width's ring 15 to 22 px out of its centre (219,98). The pad is (82,640) to (262,790), its pin
 # 16 px: X is (pin's left - 82) / 164 and Y is 1 at the top. A press at (150,700) and a drag of
