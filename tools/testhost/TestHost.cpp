@@ -340,6 +340,13 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
         }
         if (command == "set")
         {
+            // JUCE's hosting hands a value the plug-in told from its own thread to the plug-in's
+            // edit controller on a timer, and a value the host sets meanwhile does not replace
+            // the one it holds: that older value would reach the controller after this one. A
+            // person at a host cannot act inside that window; the test host can, so it waits for
+            // the hand-over first.
+            if (EditRecorder* recorder = GetEditRecorder(); recorder != nullptr && recorder->TakeToldElsewhere())
+                AwaitToldValuesHandedOver(juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(kSettleBoundMs));
             parameter->setValue(value);
             return true;
         }
