@@ -700,8 +700,10 @@ TEST_F(SynthControllerTest, ClosingWhileALoadsWriteWaitsStillSendsItToTheSynthes
 // synthesizer end with it, whichever thread comes first. Made while the worker still reads the
 // file, the load then gives the panel the preset's value over it: the edit is made again over
 // the load once the write has ended, in a step of its own (one undo gives the preset's value).
-// Made after the load was applied, it goes again after the write. The write is held at its
-// transfer (the hook that holds the transfer lock) until the edit has gone and the load has ended.
+// Made after the load was applied, it goes again after the write. Made in the short delay
+// between Next and the load's request (the load announced), it is after the load as well. The
+// write is held at its transfer (the hook that holds the transfer lock) until the edit has gone
+// and the load has ended.
 TEST_F(SynthControllerTest, AnEditSentAfterALoadWasAskedForGoesAgainAfterThatLoadsWrite)
 {
     QuartonyxController* a = OpenActiveConnected();
@@ -713,9 +715,11 @@ TEST_F(SynthControllerTest, AnEditSentAfterALoadWasAskedForGoesAgainAfterThatLoa
     {
         const char* when;
         bool applied; ///< the load gives the panel its values after the edit (the file was still read)
+        bool announced = false; ///< the edit comes between the load's announcement and its request
     };
     uint64_t request = 40;
-    for (const Case c : {Case {"the edit after the load was applied", false}, Case {"the edit while the file is read", true}})
+    for (const Case c : {Case {"the edit after the load was applied", false}, Case {"the edit while the file is read", true},
+                         Case {"the edit before the announced load's request", true, true}})
     {
         SCOPED_TRACE(c.when);
         ASSERT_TRUE(WaitFor([&] { return !browser->GetEditBufferWriter().IsBusy(); }, 20000));
@@ -729,11 +733,13 @@ TEST_F(SynthControllerTest, AnEditSentAfterALoadWasAskedForGoesAgainAfterThatLoa
         {
             HeldTransferLock held;
             ASSERT_TRUE(held.Held());
-            OnMessageThread([&] { a->OnLoadAsked(request); });
+            OnMessageThread([&] { c.announced ? a->OnLoadAnnounced() : a->OnLoadAsked(request); });
             // The knob (the current value, which layer A derives from).
             Set(a, "Steiner_Cutoff", 0.75f, 12);
             ASSERT_TRUE(WaitFor([&] { return std::abs(EditBufferCutoff(mSynth) - 0.75f) < 1e-3f; }, 4000))
                 << "the panel's edit did not reach the synthesizer";
+            if (c.announced)
+                OnMessageThread([&] { a->OnLoadAsked(request); });
             // The load's end: its write asked for (by the load's second step when it is applied),
             // then its report.
             bool queued = false;
@@ -774,6 +780,45 @@ TEST_F(SynthControllerTest, AnEditSentAfterALoadWasAskedForGoesAgainAfterThatLoa
         EXPECT_TRUE(WaitFor([&] { return std::abs(EditBufferCutoff(mSynth) - 0.25f) < 1e-3f; }, 8000))
             << "the undo did not reach the synthesizer: it holds " << EditBufferCutoff(mSynth);
     }
+}
+
+// A load announced and then withdrawn (its request refused) keeps nothing: an edit made
+// meanwhile is not made again over a later load, which gives the panel and the synthesizer its
+// own values.
+TEST_F(SynthControllerTest, AWithdrawnLoadKeepsNoEditForALaterLoad)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return a->GetOutputMidiManager()->IsNrpnSendingAllowed(); }, 3000));
+    QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
+    JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
+    Set(a, "Steiner_Cutoff", 0.25f, 2);
+    Set(a, "Steiner_Cutoff_A", 0.25f, 2);
+    JuceKorvaneLib::PresetData loaded;
+    OnMessageThread([&] { loaded = presets->GetCurrentPresetDataOfPart(0); });
+    OnMessageThread([&] { a->OnLoadAnnounced(); });
+    Set(a, "Steiner_Cutoff", 0.75f, 12);
+    ASSERT_TRUE(WaitFor([&] { return std::abs(EditBufferCutoff(mSynth) - 0.75f) < 1e-3f; }, 4000));
+    OnMessageThread([&] { a->OnLoadWithdrawn(); });
+    bool queued = false;
+    {
+        HeldTransferLock held;
+        ASSERT_TRUE(held.Held());
+        OnMessageThread([&] {
+            a->OnLoadAsked(61);
+            JuceKorvaneLib::PresetToLoadInfo info;
+            info.mInstrument = 48;
+            presets->GetPresetLoader().ResetKeptRequest();
+            queued = presets->Load(loaded, info) && browser->GetEditBufferWriter().IsBusy();
+            a->OnLoadEnded(61);
+        });
+        ASSERT_TRUE(queued);
+    }
+    ASSERT_TRUE(WaitFor([&] { return !browser->GetEditBufferWriter().IsBusy() && a->GetAskedLoadCount() == 0; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return std::abs(EditBufferCutoff(mSynth) - 0.25f) < 1e-3f; }, 8000))
+        << "the synthesizer holds " << EditBufferCutoff(mSynth);
+    OnMessageThread([] {});
+    EXPECT_FLOAT_EQ(Value(a, "Steiner_Cutoff"), 0.25f) << "the withdrawn load's edit was made again over the later load";
 }
 
 // The loads asked for end with their report: one that a newer request took the place of (never

@@ -1,10 +1,10 @@
 #!/bin/bash
-# A knob dragged at once after the header's Next has asked for its load, beside the synthesizer
+# A knob dragged at once after a click on the header's Next, beside the synthesizer
 # (run under with_simulator.sh): the load asked for first goes to the synthesizer's edit buffer
 # first, the drag after it, so the synthesizer ends with the sound the panel shows, the drag's.
 # Next loads the library's next row on the loader's worker and then writes it into the edit
-# buffer; the drag comes a few milliseconds after the load was asked for, while that load or its
-# write is under way. Once the write is in (the simulator logs "memory: preset written to bank
+# buffer; the drag comes right after the click, before the load is asked for or while that load
+# or its write is under way. Once the write is in (the simulator logs "memory: preset written to bank
 # 127 program 127") and the plug-in's pings came after it (what was queued before has arrived),
 # the simulator's word of VCO 1 Pulse Width A (NRPN 3, its peek) equals the panel's layer A (in
 # the wire's steps of 1/16384, within 2), and NRPN 3, when it reached the simulator before the load's write, reached it
@@ -24,9 +24,8 @@ top=$work
 gesture=(${QNX_DRAG_STEPS:-drag 219,98 0,-40})
 written="memory: preset written to bank 127 program 127"
 # The header's Next selects the row at once and asks for its load when its short delay has passed
-# (steps that follow one another load only the last); the drag comes right after that request.
-# A drag inside the delay comes before the request: the load it asks for replaces it then.
-asked="The load of request [0-9]+ was asked"
+# (steps that follow one another load only the last); the drag comes right after the click, as a
+# person's does, inside that delay or after it: either way it is the later action.
 for run in $(seq 1 "$runs"); do
   fresh_folder "$top/run-$run"
   from=$(($(wc -l < "$QNX_SIM_LOG") + 1))
@@ -34,7 +33,7 @@ for run in $(seq 1 "$runs"); do
   QUARTONYX_NO_WELCOME=1 XDG_DATA_HOME="$top/data" "$host" "$copy" \
     start-audio expect-file-line "$log" "The preset library is ready" editor open.png \
     click 1128,20 "${synth_ready[@]}" count-edits \
-    file-mark "$log" sim-mark click 279,20 expect-file-line "$log" "$asked" "${gesture[@]}" sim-log "$written" sim-sync sync save dragged.bin sim "peek 3" \
+    file-mark "$log" sim-mark click 279,20 "${gesture[@]}" sim-log "$written" sim-sync sync save dragged.bin sim "peek 3" \
     gesture-value VCO_1_Pulse_Width \
     close-editor > run.txt 2>&1 \
     || { cat run.txt >&2; keep_run_log; fail "run $run: the host's commands failed"; }

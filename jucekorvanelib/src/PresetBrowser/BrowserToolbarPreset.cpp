@@ -135,7 +135,11 @@ BrowserToolbarPreset::~BrowserToolbarPreset()
     CloseTutoEditorWindow();
     mSoundDesignWindow.reset();
     if (isTimerRunning(kPreviousNextReloadTimer))
+    {
         stopTimer(kPreviousNextReloadTimer);
+        if (auto* controller = mPresetManager.FindPresetBrowserController(); controller != nullptr && mSlot == 0)
+            controller->WithdrawLoad();
+    }
     for (Button* button : {mPresetButton, mSettingsButton, mNextButton, mPreviousButton, mFavoriteButton})
         if (button != nullptr)
             button->RemoveListener(this);
@@ -494,6 +498,9 @@ void BrowserToolbarPreset::ShowSelectedPreset()
     }
     if (isTimerRunning(kPreviousNextReloadTimer))
         stopTimer(kPreviousNextReloadTimer);
+    // The user asked for the load now: an edit made during the delay comes after it.
+    if (mSlot == 0)
+        controller.AnnounceLoad();
     startTimer(kPreviousNextReloadTimer, std::max(1, mPresetLoadDelay));
 }
 
@@ -511,9 +518,21 @@ void BrowserToolbarPreset::timerCallback(int timerId)
         if (timerId > 0)
             return;
         PresetBrowserController& controller = mPresetManager.GetPresetBrowserController();
+        // The announced load is withdrawn unless it was requested (a refusal, an error).
+        struct Request
+        {
+            PresetBrowserController& controller;
+            const bool announced;
+            bool made = false;
+            ~Request()
+            {
+                if (announced && !made)
+                    controller.WithdrawLoad();
+            }
+        } request {controller, mSlot == 0};
         UpdatePresetInfoBackground(controller.GetPresetIdFromPath(mSelectedPresetPath));
         stopTimer(kPreviousNextReloadTimer);
-        controller.LoadPresetFromPath(0, false, mSelectedPresetPath, 0);
+        request.made = controller.LoadPresetFromPath(0, false, mSelectedPresetPath, 0);
     });
 }
 

@@ -537,6 +537,11 @@ public:
     /// preset; false for an index outside the list and a row without file or instrument.
     virtual bool LoadPresetAtIndex(int32_t index);
     virtual bool LoadPresetFromPath(int32_t slot, bool fromPlaylist, const std::string& path, int32_t flags);
+    /// Message thread: the user asked for a load of the main slot that a short delay requests
+    /// (LoadPresetFromPath) unless WithdrawLoad comes first. What they do from now on is the
+    /// later action.
+    void AnnounceLoad();
+    void WithdrawLoad();
     /// Message thread: a load reported (`loadRequest` the id of the browser's request that
     /// started it, 0 for a load the browser did not ask for); the current row follows the current
     /// preset unless the report is of a request older than the latest.

@@ -163,6 +163,12 @@ private:
 struct PresetBrowserHooks
 {
     std::function<void(const BrowserLoadRequest&)> mRequestPresetLoad;
+    /// A load of the main slot is coming: the user asked for it (the header's Next or Previous)
+    /// and its request follows after a short delay (mRequestPresetLoad), unless it is withdrawn
+    /// (mLoadWithdrawn). Said again before the request, it is the same load.
+    std::function<void()> mLoadAnnounced;
+    /// The announced load will not be requested.
+    std::function<void()> mLoadWithdrawn;
     std::function<void()> mStopPreview;
     std::function<void()> mOnLibraryReady;
     std::function<void(const std::string& category, const std::string& event, const std::string& content)>

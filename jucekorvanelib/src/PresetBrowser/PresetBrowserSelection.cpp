@@ -219,6 +219,18 @@ bool PresetBrowserController::LoadPresetFromPath(int32_t slot, bool fromPlaylist
     return true;
 }
 
+void PresetBrowserController::AnnounceLoad()
+{
+    if (mHooks.mLoadAnnounced)
+        mHooks.mLoadAnnounced();
+}
+
+void PresetBrowserController::WithdrawLoad()
+{
+    if (mHooks.mLoadWithdrawn)
+        mHooks.mLoadWithdrawn();
+}
+
 uint64_t PresetBrowserController::NewLoadRequest()
 {
     return mModel.NewLoadRequest();

@@ -58,6 +58,22 @@ std::shared_ptr<void> EditBufferWriteWatch::OpenWindow(bool read, bool keepsEdit
     });
 }
 
+void EditBufferWriteWatch::Withdraw(std::shared_ptr<void>& window)
+{
+    if (window == nullptr)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        for (Window& open : mWindows)
+            if (&open == window.get())
+            {
+                open.keepsEdits = false;
+                open.edits.clear();
+            }
+    }
+    window.reset();
+}
+
 void EditBufferWriteWatch::Close(Window* window)
 {
     // Read after the write's last acknowledgement arrived: every message the synthesizer sent

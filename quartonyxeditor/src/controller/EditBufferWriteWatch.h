@@ -62,6 +62,10 @@ public:
     /// synthesizer; once that write has ended (hold the token until then), the edits are made
     /// again on top of it. A newer read that follows drops none of them.
     std::shared_ptr<void> OpenForLoad();
+    /// Message thread: the load that `window` (OpenForLoad's) was opened for will not come. The
+    /// edits it kept stand as they are: none is made again over a later load. Closes the window
+    /// (`window` is let go).
+    void Withdraw(std::shared_ptr<void>& window);
     /// Message thread: the user (the panel, the host) set `id` to `value`. Every read or load
     /// window still open keeps the last value of each parameter edited inside it.
     void Edited(uint32_t id, float value);

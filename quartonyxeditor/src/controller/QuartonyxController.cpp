@@ -304,6 +304,8 @@ void QuartonyxController::CreatePresetBrowserController(const std::string& datab
         if (info.mAsync == 0)
             OnLoadEnded(info.mRequestId);
     };
+    browser->GetHooks().mLoadAnnounced = [this] { OnLoadAnnounced(); };
+    browser->GetHooks().mLoadWithdrawn = [this] { OnLoadWithdrawn(); };
     if (auto* loader = dynamic_cast<WrapperLib::AsyncPresetLoader*>(&presets->GetPresetLoader()))
         loader->SetLoadFinishedHandler([this, alive = std::weak_ptr<int>(mLifetime)](
                                            const JuceKorvaneLib::PresetToLoadInfo& info, int) {
@@ -334,12 +336,32 @@ void QuartonyxController::CreatePresetBrowserController(const std::string& datab
 void QuartonyxController::OnLoadAsked(uint64_t request)
 {
     // The list is the message thread's (a request from elsewhere is counted from its write on).
-    if (request == 0 || GetInstanceState() != InstanceState::ActiveConnected
-        || !WrapperLib::BaseControllerMessageListener::IsMessageThread())
+    if (!WrapperLib::BaseControllerMessageListener::IsMessageThread())
+        return;
+    // A load the user asked for before its request opened its window then.
+    std::shared_ptr<void> window = std::move(mAnnouncedLoad);
+    if (request == 0 || GetInstanceState() != InstanceState::ActiveConnected)
         return;
     // The user's edits made from here on are made again over the load once its write has ended.
-    mAskedLoads.push_back({request, mWriteWatch->OpenForLoad()});
+    mAskedLoads.push_back({request, window != nullptr ? std::move(window) : mWriteWatch->OpenForLoad()});
     KLOG("midi", kLogInfo, "The load of request ", request, " was asked: the edits from here on are made again over it");
+}
+
+void QuartonyxController::OnLoadAnnounced()
+{
+    if (mAnnouncedLoad != nullptr || GetInstanceState() != InstanceState::ActiveConnected
+        || !WrapperLib::BaseControllerMessageListener::IsMessageThread())
+        return;
+    mAnnouncedLoad = mWriteWatch->OpenForLoad();
+    KLOG("midi", kLogInfo, "A load was announced: the edits from here on are made again over it");
+}
+
+void QuartonyxController::OnLoadWithdrawn()
+{
+    if (!WrapperLib::BaseControllerMessageListener::IsMessageThread())
+        return;
+    // Its window closes with nothing written: the edits it kept stand as they are.
+    mWriteWatch->Withdraw(mAnnouncedLoad);
 }
 
 void QuartonyxController::OnLoadEnded(uint64_t request)

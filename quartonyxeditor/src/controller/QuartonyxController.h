@@ -87,6 +87,11 @@ public:
     /// while its file was read), in a step of the history of their own. Only the instance that
     /// holds the synthesizer counts.
     void OnLoadAsked(uint64_t request);
+    /// The user asked for a load that the browser requests after a short delay: the edits made
+    /// from now on are the later action, as from OnLoadAsked (whose request takes this window
+    /// over). OnLoadWithdrawn: no request follows.
+    void OnLoadAnnounced();
+    void OnLoadWithdrawn();
     /// The load of `request` has ended (loaded, missing, failed; one that a newer request took
     /// the place of ends with it): what was sent since it, and since the loads asked before it,
     /// goes again once the edit buffer's last write asked for has ended, or at once when none
@@ -283,6 +288,8 @@ private:
         std::shared_ptr<void> window;
     };
     std::deque<AskedLoad> mAskedLoads;
+    /// Message thread: the window of the load announced and not yet asked for (or null).
+    std::shared_ptr<void> mAnnouncedLoad;
     /// Kept by the controller alone: the loader's reports posted after it went find it expired.
     std::shared_ptr<int> mLifetime = std::make_shared<int>(0);
     /// The panel is applying a message of the synthesizer's taken from the ring (message thread).
