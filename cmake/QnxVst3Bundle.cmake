@@ -3,7 +3,8 @@
 #
 # Builds a VST3 bundle as Linux hosts load it:
 #   <dir>/<name>.vst3/Contents/x86_64-linux/<name>.so   (the module; its name is the bundle's)
-#   <dir>/<name>.vst3/Contents/Resources/               (the RESOURCES, copied after each build)
+#   <dir>/<name>.vst3/Contents/Resources/               (the RESOURCES, copied after each link, which
+#                                                         a changed resource makes)
 # The module exports exactly GetPluginFactory, ModuleEntry, ModuleExit, bundleEntry, bundleExit and
 # (unless NO_VST2) VSTPluginMain: everything is compiled with hidden visibility and the symbols of
 # the static libraries it links (JUCE included) are kept out of its dynamic symbol table, and a
@@ -54,6 +55,9 @@ function(qnx_add_vst3_bundle target)
     qnx_use_pch(${target})
   endif()
 
+  # The copies are made after a link: a resource that changes links the module again, or a
+  # library rebuilt alone (the processor's) would stay old in the bundle the checks load.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${A_RESOURCES})
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory ${bundle_dir}/Contents/Resources)
   foreach(resource ${A_RESOURCES})

@@ -252,10 +252,18 @@ bool QuartonyxEditorProcessor::GetOutputParamEvents(ParameterPacket** events, ui
 {
     if (events == nullptr || count == nullptr)
         return false;
+    // An index emitted, then set again without an emission (a layer the host writes after the
+    // inverse morph of a current change moved it, a morphed value set directly), would otherwise
+    // go out with the value it no longer holds. The host reads each value back as produced after
+    // every edit it handed in before the list, so an older value would undo the newer edit.
+    for (uint32_t i = 0; i < mPendingCount; ++i)
+    {
+        const uint32_t index = static_cast<uint32_t>(mOutput[i].mId);
+        mOutput[i].mValue = StoredValue(index);
+        mPendingPosition[index] = -1;
+    }
     *events = mPendingCount != 0 ? mOutput.data() : nullptr;
     *count = mPendingCount;
-    for (uint32_t i = 0; i < mPendingCount; ++i)
-        mPendingPosition[static_cast<uint32_t>(mOutput[i].mId)] = -1;
     mPendingCount = 0;
     mBlockState &= ~kOutputEventsPending;
     return true;
@@ -281,21 +289,26 @@ bool QuartonyxEditorProcessor::GetParameterValue(uint32_t index, float* value)
     // to report there, so a read-back of it cannot overwrite another instance's parameters.
     if (!mActive && index < kMorphIndex)
         return false;
-    if (index < kFirstB)
-        *value = Panel(index).mA;
-    else if (index < kFirstMorphed)
-        *value = Panel(index - kFirstB).mB;
-    else if (index < kFirstCurrent)
-        *value = Panel(index - kFirstMorphed).mMorphed;
-    else if (index < kFirstControl)
-        *value = Panel(index - kFirstCurrent).mCurrent;
-    else if (index < kFirstAutomation)
-        *value = Control(index - kFirstControl).mControl;
-    else if (index < kMorphIndex)
-        *value = Control(index - kFirstAutomation).mAutomation;
-    else
-        *value = mNamed[index - kMorphIndex].mValue;
+    *value = StoredValue(index);
     return true;
+}
+
+QNX_AUDIO_BLOCK_CODE
+float QuartonyxEditorProcessor::StoredValue(uint32_t index)
+{
+    if (index < kFirstB)
+        return Panel(index).mA;
+    if (index < kFirstMorphed)
+        return Panel(index - kFirstB).mB;
+    if (index < kFirstCurrent)
+        return Panel(index - kFirstMorphed).mMorphed;
+    if (index < kFirstControl)
+        return Panel(index - kFirstCurrent).mCurrent;
+    if (index < kFirstAutomation)
+        return Control(index - kFirstControl).mControl;
+    if (index < kMorphIndex)
+        return Control(index - kFirstAutomation).mAutomation;
+    return mNamed[index - kMorphIndex].mValue;
 }
 
 void QuartonyxEditorProcessor::DeriveRecord(uint32_t k)

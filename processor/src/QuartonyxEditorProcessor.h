@@ -83,6 +83,8 @@ private:
     };
 
     void Emit(uint32_t index, float value);
+    /// The value `index` holds in the records this instance works on (its own while inactive).
+    float StoredValue(uint32_t index);
     /// The value of `index` changed; a change of the shared tables is counted for every instance.
     void Mark(uint32_t index);
     void MarkAll();
@@ -116,8 +118,9 @@ private:
     std::array<PanelRecord, QuartonyxEditor::kPanelCount> mOwnPanel {};
     std::array<ControlRecord, QuartonyxEditor::kControlCount> mOwnControls {};
 
-    // Pending output: each index at most once, in the order of its first emission, with its latest
-    // value, so no derived value is ever dropped (640 indices fit).
+    // Pending output: each index at most once, in the order of its first emission, so no derived
+    // value is ever dropped (640 indices fit). It is handed out with the value the index holds
+    // then (see GetOutputParamEvents).
     std::array<ParameterPacket, QuartonyxEditor::kParameterCount> mOutput {};
     std::array<int16_t, QuartonyxEditor::kParameterCount> mPendingPosition {};
     uint32_t mPendingCount = 0;

@@ -9,7 +9,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <thread>
 #include <vector>
@@ -467,6 +469,101 @@ TEST_F(EditorProcessorTest, RepeatedChangesBetweenFetchesKeepTheLatestValueOfEac
         last[e.first] = e.second;
     for (uint32_t k = 0; k < kPanelCount; ++k)
         EXPECT_NEAR(last[456 + k], Value(p, 456 + k), 1e-6);
+}
+
+// An index emitted and then set again without an emission of its own goes out with the value it
+// holds when the list is fetched: the host reads each value back as produced after every edit it
+// handed in before the fetch, so the older value would undo the newer edit (a layer the load
+// writes after the inverse morph of its current value moved it, then the synthesizer's knob).
+TEST_F(EditorProcessorTest, AnIndexSetAgainAfterItsEmissionGoesOutWithTheValueItHolds)
+{
+    IProcessor& p = *mProcessor;
+    std::unique_ptr<IProcessor> loaded; // the inactive instance of the last case
+    struct Case
+    {
+        const char* what;
+        uint32_t checked; ///< the index whose emission was overtaken, for the case's k (or j)
+        std::function<IProcessor&(uint32_t)> run;
+    };
+    const Case cases[] = {
+        {"B moved by a current change, then set", kFirstB,
+         [&](uint32_t k) -> IProcessor& {
+             p.SetParameterValue(kMorphIndex, 1.0f); // only B moves
+             p.SetParameterValue(kFirstB + k, 0.5f);
+             Blocks(p, 60);
+             p.SetParameterValue(kFirstCurrent + k, 0.7f); // emits B' = 0.6
+             p.SetParameterValue(kFirstB + k, 0.4f);
+             return p;
+         }},
+        {"A moved by a current change, then set", kFirstA,
+         [&](uint32_t k) -> IProcessor& {
+             p.SetParameterValue(kMorphIndex, 0.0f); // only A moves
+             p.SetParameterValue(kFirstA + k, 0.5f);
+             Blocks(p, 60);
+             p.SetParameterValue(kFirstCurrent + k, 0.7f); // emits A' = 0.6
+             p.SetParameterValue(kFirstA + k, 0.3f);
+             return p;
+         }},
+        {"morphed value derived, then set directly", kFirstMorphed,
+         [&](uint32_t k) -> IProcessor& {
+             p.SetParameterValue(kMorphIndex, 0.0f);
+             p.SetParameterValue(kFirstA + k, 0.6f); // emits M = C = 0.7
+             p.SetParameterValue(kFirstMorphed + k, 0.2f);
+             return p;
+         }},
+        {"current value derived, then set within the hold-off", kFirstCurrent,
+         [&](uint32_t k) -> IProcessor& {
+             p.SetParameterValue(kMorphIndex, 0.0f);
+             p.SetParameterValue(kFirstA + k, 0.6f); // emits M = C = 0.7
+             p.SetParameterValue(kFirstCurrent + k, 0.3f); // emits M only
+             return p;
+         }},
+        {"automation echoed, then set within the hold-off", kFirstAutomation,
+         [&](uint32_t j) -> IProcessor& {
+             p.SetParameterValue(kFirstControl + j, 0.4f); // emits the automation value
+             p.SetParameterValue(kFirstAutomation + j, 0.8f); // emits nothing
+             return p;
+         }},
+        {"control echoed, then set", kFirstControl,
+         [&](uint32_t j) -> IProcessor& {
+             p.SetParameterValue(kFirstControl + j, 0.4f);
+             Blocks(p, 60);
+             p.SetParameterValue(kFirstAutomation + j, 0.6f); // emits the control value
+             p.SetParameterValue(kFirstControl + j, 0.2f); // emits the automation value only
+             return p;
+         }},
+        {"an inactive instance loaded (current before layers), activated, then B set", kFirstB,
+         [&](uint32_t k) -> IProcessor& {
+             loaded = MakeProcessor(false);
+             IProcessor& q = *loaded;
+             q.SetParameterValue(kFirstA + k, 0.75f); // the values it was created with
+             q.SetParameterValue(kFirstB + k, 0.75f);
+             Blocks(p, 60); // the active instance's blocks count for every instance
+             q.SetParameterValue(kMorphIndex, 0.25f); // the load: morph, current, then layers
+             q.SetParameterValue(kFirstCurrent + k, 0.0f); // emits A' = 0.15, B' = 0.55
+             q.SetParameterValue(kFirstA + k, 0.25f);
+             q.SetParameterValue(kFirstB + k, 0.25f);
+             p.SetParameterValue(kInstanceStateIndex, 0.5f);
+             q.SetParameterValue(kInstanceStateIndex, 1.0f);
+             q.SetParameterValue(kFirstB + k, 0.75f); // the synthesizer's knob, before any fetch
+             return q;
+         }},
+    };
+    uint32_t k = 100;
+    uint32_t j = 8;
+    for (const Case& c : cases)
+    {
+        const bool control = c.checked == kFirstControl || c.checked == kFirstAutomation;
+        const uint32_t record = control ? j++ : k++;
+        IProcessor& fetched = c.run(record);
+        bool found = false;
+        for (const auto& [index, value] : AsPairs(Fetch(fetched)))
+        {
+            found = found || index == static_cast<int32_t>(c.checked + record);
+            EXPECT_FLOAT_EQ(value, Value(fetched, static_cast<uint32_t>(index))) << c.what << ": index " << index;
+        }
+        EXPECT_TRUE(found) << c.what << ": the overtaken index was not emitted";
+    }
 }
 
 TEST_F(EditorProcessorTest, SameMorphEmitsNoMorphEventButRecomputes)
