@@ -415,7 +415,9 @@ BENCHMARK(BM_ImportBoundSqlite3)->Unit(benchmark::kMillisecond)->Iterations(2);
 /// (`cold_read_ms`, `cold_read_cpu_ms`): the disk's and the system's share of a first scan, which
 /// the bound, reading no file, does not have. `first_cold_ratio` sets the first scan beside a
 /// bound that meets the disk as it does: the first bound with that read of the same files added
-/// (the two timed apart, one after the other).
+/// (the two timed apart, one after the other). What the first pair pays that the later ones do
+/// not: the later scans' median time and processor time (`later_scan_ms`, `later_scan_cpu_ms`,
+/// the library's files then in memory) and the first scan over that median (`first_over_later`).
 void BM_FirstScanOverImportBound(benchmark::State& state)
 {
     const std::string row = QnxBench::RowName(__func__, {state.range(0)});
@@ -438,6 +440,7 @@ void BM_FirstScanOverImportBound(benchmark::State& state)
     double firstScanProcessor = 0.0, firstBoundProcessor = 0.0;
     bool first = true;
     std::string pairs;
+    std::vector<double> laterScans, laterScanProcessor;
     for (auto _ : state)
     {
         RemoveDatabase(scanned);
@@ -470,6 +473,11 @@ void BM_FirstScanOverImportBound(benchmark::State& state)
             firstBoundProcessor = importProcessor_ms;
             first = false;
         }
+        else
+        {
+            laterScans.push_back(scanned_ms);
+            laterScanProcessor.push_back(scanProcessor_ms);
+        }
         scan = std::min(scan, scanned_ms);
         bound = std::min(bound, imported_ms);
         worst = std::max(worst, scanned_ms / imported_ms);
@@ -501,6 +509,17 @@ void BM_FirstScanOverImportBound(benchmark::State& state)
     state.counters["bound_ms"] = bound;
     state.counters["ratio"] = scan / bound;
     state.counters["first_cold_ratio"] = firstScan / (firstBound + read_ms);
+    const auto median = [](std::vector<double> values) {
+        if (values.empty())
+            return 0.0;
+        std::sort(values.begin(), values.end());
+        const std::size_t middle = values.size() / 2;
+        return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+    };
+    const double laterScan = median(laterScans);
+    state.counters["later_scan_ms"] = laterScan;
+    state.counters["later_scan_cpu_ms"] = median(laterScanProcessor);
+    state.counters["first_over_later"] = laterScan > 0.0 ? firstScan / laterScan : 0.0;
 }
 BENCHMARK(BM_FirstScanOverImportBound)
     ->Arg(1000)
