@@ -79,8 +79,10 @@ std::string MidiProtocol::GetLastError() const
     return mLastError;
 }
 
-bool MidiProtocol::StopFailure()
+bool MidiProtocol::StoppedBetweenBlocks(const TransferStop* stop)
 {
+    if (stop == nullptr || !stop->IsRequested())
+        return false;
     std::lock_guard<std::mutex> lock(mErrorLock);
     mLastError = "stopped between two blocks";
     return true;
@@ -159,7 +161,6 @@ bool MidiProtocol::ReceivePresetData(int bank, int program, uint8_t* metadataOut
 {
     if (!EnsureDevice())
         return false;
-    const auto stopped = [&] { return stop != nullptr && stop->IsRequested() && StopFailure(); };
     const auto constants = GetDeviceConstants();
     MidiProtocol* meta = mMetadataProtocol != nullptr ? mMetadataProtocol : this;
     if (constants.metadataFormat == 2)
@@ -171,7 +172,7 @@ bool MidiProtocol::ReceivePresetData(int bank, int program, uint8_t* metadataOut
     else if (constants.metadataFormat == 1)
     {
         auto output = meta->Output();
-        if (stopped() || !RequestShortMetadata(output.get(), bank, program, metadataOut))
+        if (StoppedBetweenBlocks(stop) || !RequestShortMetadata(output.get(), bank, program, metadataOut))
             return false;
     }
     else
@@ -180,10 +181,12 @@ bool MidiProtocol::ReceivePresetData(int bank, int program, uint8_t* metadataOut
         return false;
     }
     const size_t packed = constants.metadataFormat == 2 ? kDataPackedSize : kDataPackedSizeFormat1;
-    if (stopped() || !ReceiveData(bank, program, Sysex::kCommandRead, packed, kDataSize, dataOut, 1, stop))
+    if (StoppedBetweenBlocks(stop) ||
+        !ReceiveData(bank, program, Sysex::kCommandRead, packed, kDataSize, dataOut, 1, stop))
         return false;
     if (constants.secondDataBlock &&
-        (stopped() || !ReceiveData(bank, program, Sysex::kCommandRead, kDataPackedSize, kDataSize, secondOut, 2, stop)))
+        (StoppedBetweenBlocks(stop) ||
+         !ReceiveData(bank, program, Sysex::kCommandRead, kDataPackedSize, kDataSize, secondOut, 2, stop)))
         return false;
     return true;
 }
@@ -193,7 +196,6 @@ bool MidiProtocol::SendPresetData(int bank, int program, const uint8_t* metadata
 {
     if (!EnsureDevice())
         return false;
-    const auto stopped = [&] { return stop != nullptr && stop->IsRequested() && StopFailure(); };
     const auto constants = GetDeviceConstants();
     MidiProtocol* meta = mMetadataProtocol != nullptr ? mMetadataProtocol : this;
     if (constants.metadataFormat == 2)
@@ -205,7 +207,7 @@ bool MidiProtocol::SendPresetData(int bank, int program, const uint8_t* metadata
     else if (constants.metadataFormat == 1)
     {
         auto output = meta->Output();
-        if (stopped())
+        if (StoppedBetweenBlocks(stop))
             return false;
         SendShortMetadata(output.get(), bank, program, metadata);
     }
@@ -215,10 +217,12 @@ bool MidiProtocol::SendPresetData(int bank, int program, const uint8_t* metadata
         return false;
     }
     const size_t packed = constants.metadataFormat == 2 ? kDataPackedSize : kDataPackedSizeFormat1;
-    if (stopped() || !SendData(bank, program, Sysex::kCommandWrite, packed, kDataSize, data, 1, stop))
+    if (StoppedBetweenBlocks(stop) ||
+        !SendData(bank, program, Sysex::kCommandWrite, packed, kDataSize, data, 1, stop))
         return false;
     if (constants.secondDataBlock &&
-        (stopped() || !SendData(bank, program, Sysex::kCommandWrite, kDataPackedSize, kDataSize, second, 2, stop)))
+        (StoppedBetweenBlocks(stop) ||
+         !SendData(bank, program, Sysex::kCommandWrite, kDataPackedSize, kDataSize, second, 2, stop)))
         return false;
     return true;
 }

@@ -74,8 +74,8 @@ public:
 
 private:
     bool EnsureDevice();
-    /// Records that a stop ended the exchange between two blocks; true.
-    bool StopFailure();
+    /// Whether `stop` was requested (recorded as the last error): the next block does not begin.
+    bool StoppedBetweenBlocks(const TransferStop* stop);
     std::shared_ptr<MidiOutputPort> Output();
 
     CRefCountedSingleton<MidiDevices>::Ref mDevicesRef;

@@ -65,12 +65,6 @@ std::string SysexTransfer::GetError() const
     return mError;
 }
 
-bool SysexTransfer::WasStopped() const
-{
-    std::lock_guard<std::mutex> lock(mInboxLock);
-    return mStopped;
-}
-
 void SysexTransfer::OnCommandReceived(const juce::MidiMessage& message)
 {
     const auto* data = message.getRawData();
@@ -104,7 +98,6 @@ bool SysexTransfer::Begin()
     mActive = true;
     mInbox.clear();
     mError.clear();
-    mStopped = false;
     mResends = 0;
     mPackets = 0;
     return true;
@@ -124,10 +117,6 @@ bool SysexTransfer::Finish(bool success, const std::string& error)
 
 bool SysexTransfer::Stopped(const std::string& where)
 {
-    {
-        std::lock_guard<std::mutex> lock(mInboxLock);
-        mStopped = true;
-    }
     return Finish(false, "stopped " + where);
 }
 

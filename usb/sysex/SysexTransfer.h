@@ -31,7 +31,7 @@ public:
     /// packets under one hold of the transfer lock. True only when every packet was accepted.
     /// Blocks the calling thread; refuses (false) while this transfer already runs. Once `stop`
     /// is requested no packet more is sent and the wait for an acknowledgement ends at once:
-    /// false, GetError saying where it stopped (WasStopped).
+    /// false, GetError saying where it stopped.
     bool SendChunked(std::shared_ptr<MidiOutputPort> port, uint8_t command, const uint8_t* prefix, int prefixLength,
                      const TransferStop* stop = nullptr);
 
@@ -39,7 +39,7 @@ public:
     /// at most `capacity` bytes. True only for a complete, in-sequence answer ended by an end
     /// frame; the caller checks the received size against what it expects. Once `stop` is
     /// requested the wait for the next chunk ends at once and the synthesizer is told the read
-    /// is abandoned: false (WasStopped).
+    /// is abandoned: false, GetError saying where it stopped.
     bool SendRequest(std::shared_ptr<MidiOutputPort> port, uint8_t command, const uint8_t* payload,
                      int payloadLength, size_t capacity, const TransferStop* stop = nullptr);
 
@@ -48,8 +48,6 @@ public:
 
     /// Why the last exchange failed (empty after success).
     std::string GetError() const;
-    /// Whether the last exchange ended on its stop's request rather than on its own.
-    bool WasStopped() const;
     /// Packets sent again (or chunks refused) during the last exchange.
     int GetResendCount() const { return mResends; }
     /// Packets sent or chunks received by the last exchange.
@@ -68,6 +66,7 @@ private:
     };
     bool Begin();
     bool Finish(bool success, const std::string& error);
+    /// Ends the exchange on its stop's request (false).
     bool Stopped(const std::string& where);
     /// The next message of the inbox, waited for until `deadline` or until `stop` is requested.
     Waited WaitForMessage(std::vector<uint8_t>& message, std::chrono::steady_clock::time_point deadline,
@@ -85,7 +84,6 @@ private:
     std::deque<std::vector<uint8_t>> mInbox;
     bool mActive = false;  // guarded by mInboxLock
     std::string mError;    // guarded by mInboxLock
-    bool mStopped = false; // guarded by mInboxLock
     int mResends = 0;
     int mPackets = 0;
 };

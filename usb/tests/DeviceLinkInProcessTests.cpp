@@ -201,6 +201,38 @@ TEST_F(InProcessLink, AStopEndsAWriteAtItsNextPacketOrAcknowledgementWait)
     EXPECT_EQ(d, data);
 }
 
+// A stop asked for while a write waits for an acknowledgement that never comes (the synthesizer
+// stalled after the write's start frame): the wait ends on the stop, not on its time limit.
+TEST_F(InProcessLink, AStopEndsTheWaitOfAWriteTheSynthesizerNoLongerAnswers)
+{
+    std::vector<uint8_t> metadata, data, sequence;
+    FillPreset(8, metadata, data, sequence);
+    ASSERT_TRUE(mProtocol->ReceivePresetData(127, 127, metadata.data(), data.data(), sequence.data()));
+    SlowLink(0);
+    FaultPlan stalled;
+    stalled.stall = true;
+    mCore->SetFaults(stalled);
+    const size_t before = mBackend->SentMessages().size();
+    TransferStop stop;
+    auto writing = std::async(std::launch::async, [&] {
+        return mProtocol->SendData(127, 127, Sysex::kCommandWrite, 4704, 4096, data.data(), 1, &stop);
+    });
+    ASSERT_TRUE(WaitUntil([&] { return !SentSince(before, {Sysex::kCommandStart}).empty(); }, 20000))
+        << "the write did not begin";
+    stop.Request();
+    ASSERT_EQ(writing.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "the write went on waiting for the synthesizer";
+    EXPECT_FALSE(writing.get());
+    EXPECT_NE(mProtocol->GetLastError().find("stopped waiting for the acknowledgement of packet 0/"),
+              std::string::npos)
+        << mProtocol->GetLastError();
+    EXPECT_TRUE(SentSince(before, {Sysex::kCommandChunk, Sysex::kCommandEnd}).empty());
+
+    NormalLink();
+    ASSERT_TRUE(mProtocol->SendPresetData(127, 127, metadata.data(), data.data(), sequence.data()))
+        << mProtocol->GetLastError();
+}
+
 // A stop asked for while a read waits for its next chunk: the read ends at once, the synthesizer
 // is told to abandon it (0xFD for the chunk on its way), and the next read goes through whole.
 TEST_F(InProcessLink, AStopEndsAReadInItsWaitAndTheSynthesizerIsToldToAbandonIt)
@@ -242,8 +274,8 @@ TEST_F(InProcessLink, AStopAskedForBeforeAWriteSendsNothingOfIt)
     stop.Request();
     const size_t before = mBackend->SentMessages().size();
     EXPECT_FALSE(mProtocol->SendPresetData(127, 127, metadata.data(), data.data(), sequence.data(), &stop));
-    EXPECT_TRUE(
-        SentSince(before, {Sysex::kCommandWrite, Sysex::kCommandStart, Sysex::kCommandChunk, Sysex::kCommandEnd}).empty());
+    const auto block = {Sysex::kCommandWrite, Sysex::kCommandStart, Sysex::kCommandChunk, Sysex::kCommandEnd};
+    EXPECT_TRUE(SentSince(before, block).empty());
 }
 
 TEST_F(InProcessLink, UnknownProductNameThrows)
