@@ -1,17 +1,19 @@
 // The writer of the synthesizer's edit buffer: the order of its writes, the newest replaceable
 // one in place of one still waiting, the windows held for the transfers' real duration, and the
-// stop that drops what waits and lets nothing run afterwards.
+// stop that drops what waits, cuts the running transfer short and lets nothing run afterwards.
 
 #include "hardware/EditBufferWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,17 +34,50 @@ protected:
         auto window = std::make_shared<int>(0);
         windows.push_back(window);
         write.window = window;
-        write.transfer = [this, name, succeeds] {
+        write.transfer = [this, name, succeeds](const Korvane::TransferStop& stop) {
             std::unique_lock<std::mutex> lock(mLock);
             ran.push_back(name);
             mChanged.notify_all();
             mChanged.wait_for(lock, std::chrono::seconds(10), [&] { return released > 0; });
             if (released > 0)
                 --released;
+            if (stop.IsRequested())
+                sawStop.push_back(name);
             return succeeds;
         };
         write.done = [this, name](Result result) { answers.emplace_back(name, result); };
         return write;
+    }
+    /// A transfer that waits for an acknowledgement that does not come (a slow link: far longer
+    /// than any bound of these tests) and ends, false, when the writer asks it to stop, as the
+    /// SysEx transfer does.
+    EditBufferWriter::Write MakeAwaitingAcknowledgement(const std::string& name)
+    {
+        EditBufferWriter::Write write;
+        auto window = std::make_shared<int>(0);
+        windows.push_back(window);
+        write.window = window;
+        write.transfer = [this, name](const Korvane::TransferStop& stop) {
+            const Korvane::TransferStop::Wake wake(&stop, [this] {
+                std::lock_guard<std::mutex> lock(mLock);
+                mChanged.notify_all();
+            });
+            std::unique_lock<std::mutex> lock(mLock);
+            ran.push_back(name);
+            mChanged.notify_all();
+            mChanged.wait_for(lock, std::chrono::seconds(30), [&] { return stop.IsRequested(); });
+            if (!stop.IsRequested())
+                return true;
+            sawStop.push_back(name);
+            return false;
+        };
+        write.done = [this, name](Result result) { answers.emplace_back(name, result); };
+        return write;
+    }
+    std::vector<std::string> SawStop()
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        return sawStop;
     }
     /// Lets the next held transfer end.
     void ReleaseOne()
@@ -76,6 +111,7 @@ protected:
     std::mutex mLock;
     std::condition_variable mChanged;
     std::vector<std::string> ran;
+    std::vector<std::string> sawStop; ///< the transfers that ended with the stop requested
     int released = 0;
     std::vector<std::weak_ptr<int>> windows;
     std::vector<std::pair<std::string, Result>> answers;
@@ -134,7 +170,7 @@ TEST_F(WriterFixture, TheWindowStaysOpenUntilTheTransferEndsAndAFailureIsNoSucce
 
     // A transfer that throws is a failure too, and the writer goes on.
     EditBufferWriter::Write throwing = Make("throws");
-    throwing.transfer = []() -> bool { throw std::runtime_error("no port"); };
+    throwing.transfer = [](const Korvane::TransferStop&) -> bool { throw std::runtime_error("no port"); };
     ASSERT_TRUE(writer.Queue(std::move(throwing)));
     ASSERT_TRUE(writer.WaitUntilIdle(std::chrono::seconds(10)));
     RunPosted();
@@ -216,8 +252,64 @@ TEST_F(WriterFixture, FinishSendsTheWriteWaitingBeforeItStops)
     ASSERT_EQ(finished.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_TRUE(finished.get());
     EXPECT_EQ(Ran(), (std::vector<std::string> {"running", "newest"}));
+    EXPECT_TRUE(SawStop().empty()) << "a write that ended within the bound was asked to stop";
     EXPECT_FALSE(writer.Queue(Make("late")));
     EXPECT_FALSE(writer.IsBusy());
     RunPosted();
     EXPECT_EQ(answers, (std::vector<std::pair<std::string, Result>> {{"running", Result::Written}, {"newest", Result::Written}}));
 }
+
+// A transfer waiting for an acknowledgement over a slow link: the writer's stop reaches it, so
+// the stop (or a close's Finish once its bound passed) returns at once rather than after the
+// transfer's own minute; the write is answered Failed, never Written; what waited never runs.
+namespace
+{
+struct CutShortCase
+{
+    const char* name;
+    std::function<bool(EditBufferWriter&)> stop; ///< what the owner calls; its answer
+    bool answer;                                  ///< what it answers
+};
+
+void PrintTo(const CutShortCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class CutShortFixture : public WriterFixture, public ::testing::WithParamInterface<CutShortCase>
+{
+};
+} // namespace
+
+TEST_P(CutShortFixture, TheRunningTransferSeesTheStopAndIsAnsweredFailed)
+{
+    ASSERT_TRUE(writer.Queue(MakeAwaitingAcknowledgement("running")));
+    ASSERT_TRUE(WaitRan(1));
+    ASSERT_TRUE(writer.Queue(Make("waiting")));
+    auto stopped = std::async(std::launch::async, [&] { return GetParam().stop(writer); });
+    ASSERT_EQ(stopped.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << GetParam().name << " waited for the transfer's acknowledgement";
+    EXPECT_EQ(stopped.get(), GetParam().answer);
+    EXPECT_EQ(SawStop(), std::vector<std::string> {"running"}) << "the transfer did not see the stop";
+    EXPECT_EQ(Ran(), std::vector<std::string> {"running"}) << "the write waiting ran";
+    EXPECT_TRUE(windows[0].expired()) << "the cut write kept its window";
+    EXPECT_TRUE(windows[1].expired()) << "the dropped write kept its window";
+    EXPECT_FALSE(writer.Queue(Make("late")));
+    EXPECT_FALSE(writer.IsBusy());
+    RunPosted();
+    EXPECT_EQ(answers, (std::vector<std::pair<std::string, Result>> {{"running", Result::Failed}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EditBufferWriter, CutShortFixture,
+    ::testing::Values(CutShortCase {"Stop", [](EditBufferWriter& w) { w.Stop(); return true; }, true},
+                      CutShortCase {"Finish past its bound",
+                                    [](EditBufferWriter& w) { return w.Finish(std::chrono::milliseconds(50)); },
+                                    false}),
+    [](const ::testing::TestParamInfo<CutShortCase>& info) {
+        std::string name;
+        for (const char* c = info.param.name; *c != 0; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c)))
+                name += *c;
+        return name;
+    });

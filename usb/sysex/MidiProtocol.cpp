@@ -79,6 +79,15 @@ std::string MidiProtocol::GetLastError() const
     return mLastError;
 }
 
+bool MidiProtocol::StoppedBetweenBlocks(const TransferStop* stop)
+{
+    if (stop == nullptr || !stop->IsRequested())
+        return false;
+    std::lock_guard<std::mutex> lock(mErrorLock);
+    mLastError = "stopped between two blocks";
+    return true;
+}
+
 bool MidiProtocol::EnsureDevice()
 {
     if (mDevice != nullptr)
@@ -93,7 +102,7 @@ bool MidiProtocol::EnsureDevice()
 std::shared_ptr<MidiOutputPort> MidiProtocol::Output() { return mDevicesRef->GetOutput(mDevice); }
 
 bool MidiProtocol::ReceiveData(int bank, int program, uint8_t command, size_t packedSize, size_t count,
-                               uint8_t* destination, int blockIndex)
+                               uint8_t* destination, int blockIndex, const TransferStop* stop)
 {
     SysexTransfer transfer;
     auto fail = [&](const std::string& why) {
@@ -107,7 +116,7 @@ bool MidiProtocol::ReceiveData(int bank, int program, uint8_t command, size_t pa
         return fail("no device");
     }
     const uint8_t payload[3] = {uint8_t(bank & 0x7F), uint8_t(program & 0x7F), uint8_t(blockIndex & 0x7F)};
-    if (!transfer.SendRequest(Output(), command, payload, 3, packedSize))
+    if (!transfer.SendRequest(Output(), command, payload, 3, packedSize, stop))
     {
         KLOG("midi", kLogError, "Error receiving data from device. ", transfer.GetError());
         return fail(transfer.GetError());
@@ -128,7 +137,7 @@ bool MidiProtocol::ReceiveData(int bank, int program, uint8_t command, size_t pa
 }
 
 bool MidiProtocol::SendData(int bank, int program, uint8_t command, size_t packedSize, size_t count,
-                            const uint8_t* source, int blockIndex)
+                            const uint8_t* source, int blockIndex, const TransferStop* stop)
 {
     if (packedSize == 0 || mDevice == nullptr)
         return false;
@@ -137,7 +146,7 @@ bool MidiProtocol::SendData(int bank, int program, uint8_t command, size_t packe
     SysexTransfer transfer(packedSize);
     std::copy(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(packedSize), transfer.GetBlock().begin());
     const uint8_t prefix[3] = {uint8_t(bank & 0x7F), uint8_t(program & 0x7F), uint8_t(blockIndex & 0x7F)};
-    const bool sent = transfer.SendChunked(Output(), command, prefix, 3);
+    const bool sent = transfer.SendChunked(Output(), command, prefix, 3, stop);
     if (!sent)
     {
         KLOG("midi", kLogWarning, "Error sending data to device. ", transfer.GetError());
@@ -148,7 +157,7 @@ bool MidiProtocol::SendData(int bank, int program, uint8_t command, size_t packe
 }
 
 bool MidiProtocol::ReceivePresetData(int bank, int program, uint8_t* metadataOut, uint8_t* dataOut,
-                                     uint8_t* secondOut)
+                                     uint8_t* secondOut, const TransferStop* stop)
 {
     if (!EnsureDevice())
         return false;
@@ -156,13 +165,14 @@ bool MidiProtocol::ReceivePresetData(int bank, int program, uint8_t* metadataOut
     MidiProtocol* meta = mMetadataProtocol != nullptr ? mMetadataProtocol : this;
     if (constants.metadataFormat == 2)
     {
-        if (!meta->ReceiveData(bank, program, Sysex::kCommandRead, kMetadataPackedSize, kMetadataSize, metadataOut, 0))
+        if (!meta->ReceiveData(bank, program, Sysex::kCommandRead, kMetadataPackedSize, kMetadataSize, metadataOut, 0,
+                               stop))
             return false;
     }
     else if (constants.metadataFormat == 1)
     {
         auto output = meta->Output();
-        if (!RequestShortMetadata(output.get(), bank, program, metadataOut))
+        if (StoppedBetweenBlocks(stop) || !RequestShortMetadata(output.get(), bank, program, metadataOut))
             return false;
     }
     else
@@ -171,16 +181,18 @@ bool MidiProtocol::ReceivePresetData(int bank, int program, uint8_t* metadataOut
         return false;
     }
     const size_t packed = constants.metadataFormat == 2 ? kDataPackedSize : kDataPackedSizeFormat1;
-    if (!ReceiveData(bank, program, Sysex::kCommandRead, packed, kDataSize, dataOut, 1))
+    if (StoppedBetweenBlocks(stop) ||
+        !ReceiveData(bank, program, Sysex::kCommandRead, packed, kDataSize, dataOut, 1, stop))
         return false;
     if (constants.secondDataBlock &&
-        !ReceiveData(bank, program, Sysex::kCommandRead, kDataPackedSize, kDataSize, secondOut, 2))
+        (StoppedBetweenBlocks(stop) ||
+         !ReceiveData(bank, program, Sysex::kCommandRead, kDataPackedSize, kDataSize, secondOut, 2, stop)))
         return false;
     return true;
 }
 
 bool MidiProtocol::SendPresetData(int bank, int program, const uint8_t* metadata, const uint8_t* data,
-                                  const uint8_t* second)
+                                  const uint8_t* second, const TransferStop* stop)
 {
     if (!EnsureDevice())
         return false;
@@ -188,12 +200,15 @@ bool MidiProtocol::SendPresetData(int bank, int program, const uint8_t* metadata
     MidiProtocol* meta = mMetadataProtocol != nullptr ? mMetadataProtocol : this;
     if (constants.metadataFormat == 2)
     {
-        if (!meta->SendData(bank, program, Sysex::kCommandWrite, kMetadataPackedSize, kMetadataSize, metadata, 0))
+        if (!meta->SendData(bank, program, Sysex::kCommandWrite, kMetadataPackedSize, kMetadataSize, metadata, 0,
+                            stop))
             return false;
     }
     else if (constants.metadataFormat == 1)
     {
         auto output = meta->Output();
+        if (StoppedBetweenBlocks(stop))
+            return false;
         SendShortMetadata(output.get(), bank, program, metadata);
     }
     else
@@ -202,10 +217,12 @@ bool MidiProtocol::SendPresetData(int bank, int program, const uint8_t* metadata
         return false;
     }
     const size_t packed = constants.metadataFormat == 2 ? kDataPackedSize : kDataPackedSizeFormat1;
-    if (!SendData(bank, program, Sysex::kCommandWrite, packed, kDataSize, data, 1))
+    if (StoppedBetweenBlocks(stop) ||
+        !SendData(bank, program, Sysex::kCommandWrite, packed, kDataSize, data, 1, stop))
         return false;
     if (constants.secondDataBlock &&
-        !SendData(bank, program, Sysex::kCommandWrite, kDataPackedSize, kDataSize, second, 2))
+        (StoppedBetweenBlocks(stop) ||
+         !SendData(bank, program, Sysex::kCommandWrite, kDataPackedSize, kDataSize, second, 2, stop)))
         return false;
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include "midi/MidiDevices.h"
 #include "sysex/HWHandler.h"
+#include "sysex/TransferStop.h"
 
 #include <CSingleton.h>
 
@@ -47,16 +48,20 @@ public:
     void handleIncomingMidiMessage(MidiInputPort* source, const juce::MidiMessage& message) override;
 
     /// Requests one block and unpacks `count` bytes into destination. True only when exactly
-    /// `packedSize` bytes arrived in order.
+    /// `packedSize` bytes arrived in order. A requested `stop` ends it early (SysexTransfer).
     bool ReceiveData(int bank, int program, uint8_t command, size_t packedSize, size_t count, uint8_t* destination,
-                     int blockIndex);
-    /// Packs `count` bytes of source into `packedSize` bytes and sends them.
+                     int blockIndex, const TransferStop* stop = nullptr);
+    /// Packs `count` bytes of source into `packedSize` bytes and sends them. A requested `stop`
+    /// ends it early (SysexTransfer).
     bool SendData(int bank, int program, uint8_t command, size_t packedSize, size_t count, const uint8_t* source,
-                  int blockIndex);
+                  int blockIndex, const TransferStop* stop = nullptr);
 
-    /// metadata 64 bytes, data and second 4096 bytes each.
-    bool ReceivePresetData(int bank, int program, uint8_t* metadataOut, uint8_t* dataOut, uint8_t* secondOut);
-    bool SendPresetData(int bank, int program, const uint8_t* metadata, const uint8_t* data, const uint8_t* second);
+    /// metadata 64 bytes, data and second 4096 bytes each. A requested `stop` ends the exchange
+    /// at the next packet or wait, and no block after it begins.
+    bool ReceivePresetData(int bank, int program, uint8_t* metadataOut, uint8_t* dataOut, uint8_t* secondOut,
+                           const TransferStop* stop = nullptr);
+    bool SendPresetData(int bank, int program, const uint8_t* metadata, const uint8_t* data, const uint8_t* second,
+                        const TransferStop* stop = nullptr);
 
     void SetPortName(const std::string& name) { mPortName = name; }
     const std::string& GetPortName() const { return mPortName; }
@@ -69,6 +74,8 @@ public:
 
 private:
     bool EnsureDevice();
+    /// Whether `stop` was requested (recorded as the last error): the next block does not begin.
+    bool StoppedBetweenBlocks(const TransferStop* stop);
     std::shared_ptr<MidiOutputPort> Output();
 
     CRefCountedSingleton<MidiDevices>::Ref mDevicesRef;

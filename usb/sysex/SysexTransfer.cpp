@@ -115,14 +115,31 @@ bool SysexTransfer::Finish(bool success, const std::string& error)
     return success;
 }
 
-bool SysexTransfer::WaitForMessage(std::vector<uint8_t>& message, std::chrono::steady_clock::time_point deadline)
+bool SysexTransfer::Stopped(const std::string& where)
 {
+    return Finish(false, "stopped " + where);
+}
+
+SysexTransfer::Waited SysexTransfer::WaitForMessage(std::vector<uint8_t>& message,
+                                                    std::chrono::steady_clock::time_point deadline,
+                                                    const TransferStop* stop)
+{
+    const auto stopped = [stop] { return stop != nullptr && stop->IsRequested(); };
     std::unique_lock<std::mutex> lock(mInboxLock);
-    if (!mInboxSignal.wait_until(lock, deadline, [&] { return !mInbox.empty(); }))
-        return false;
+    // The stop is tested under the inbox's lock, which its wake takes before it notifies.
+    if (!mInboxSignal.wait_until(lock, deadline, [&] { return stopped() || !mInbox.empty(); }))
+        return Waited::kTimedOut;
+    if (stopped())
+        return Waited::kStopped;
     message = std::move(mInbox.front());
     mInbox.pop_front();
-    return true;
+    return Waited::kMessage;
+}
+
+void SysexTransfer::WakeInbox()
+{
+    std::lock_guard<std::mutex> lock(mInboxLock);
+    mInboxSignal.notify_all();
 }
 
 bool SysexTransfer::Send(const std::vector<uint8_t>& frame)
@@ -136,16 +153,19 @@ void SysexTransfer::SendAck(uint8_t sequence, uint8_t status)
 }
 
 bool SysexTransfer::SendChunked(std::shared_ptr<MidiOutputPort> port, uint8_t command, const uint8_t* prefix,
-                                int prefixLength)
+                                int prefixLength, const TransferStop* stop)
 {
     // The command frame and the start frame belong together: no other transfer may come between.
     std::unique_lock<std::recursive_mutex> transferLock(SysexLayer::GetTransferLock());
     if (!Begin())
         return false;
+    const TransferStop::Wake wake(stop, [this] { WakeInbox(); });
     mPort = std::move(port);
     const auto settings = GetSysexSettings();
     if (!mPort)
         return Finish(false, "no output port");
+    if (stop != nullptr && stop->IsRequested())
+        return Stopped("before the block was sent");
 
     if (prefixLength > 0)
     {
@@ -179,7 +199,11 @@ bool SysexTransfer::SendChunked(std::shared_ptr<MidiOutputPort> port, uint8_t co
 
     for (;;)
     {
-        if (!WaitForMessage(message, deadline))
+        const Waited waited = WaitForMessage(message, deadline, stop);
+        if (waited == Waited::kStopped)
+            return Stopped("waiting for the acknowledgement of packet " + std::to_string(sent) + "/" +
+                           std::to_string(total));
+        if (waited == Waited::kTimedOut)
             return Finish(false, "no acknowledgement of packet " + std::to_string(sent) + "/" + std::to_string(total) +
                                      " within " + std::to_string(settings.ackTimeoutMs) + " ms");
         uint8_t frameCommand = 0;
@@ -213,6 +237,8 @@ bool SysexTransfer::SendChunked(std::shared_ptr<MidiOutputPort> port, uint8_t co
         {
             if (sent == total)
                 return Finish(true, {});
+            if (stop != nullptr && stop->IsRequested())
+                return Stopped("after packet " + std::to_string(sent) + "/" + std::to_string(total));
             const size_t offset = sent * Sysex::kChunkSize;
             const size_t length = std::min(Sysex::kChunkSize, mBlock.size() - offset);
             const uint8_t packetCommand = (sent + 1 < total) ? Sysex::kCommandChunk : Sysex::kCommandEnd;
@@ -242,11 +268,12 @@ bool SysexTransfer::SendChunked(std::shared_ptr<MidiOutputPort> port, uint8_t co
 }
 
 bool SysexTransfer::SendRequest(std::shared_ptr<MidiOutputPort> port, uint8_t command, const uint8_t* payload,
-                                int payloadLength, size_t capacity)
+                                int payloadLength, size_t capacity, const TransferStop* stop)
 {
     std::unique_lock<std::recursive_mutex> transferLock(SysexLayer::GetTransferLock());
     if (!Begin())
         return false;
+    const TransferStop::Wake wake(stop, [this] { WakeInbox(); });
     mPort = std::move(port);
     mBlock.clear();
     mBlock.reserve(capacity);
@@ -255,6 +282,8 @@ bool SysexTransfer::SendRequest(std::shared_ptr<MidiOutputPort> port, uint8_t co
         return Finish(false, "no output port");
     if (payloadLength < 0 || payloadLength > 127 || (payloadLength > 0 && payload == nullptr))
         return Finish(false, "bad request payload");
+    if (stop != nullptr && stop->IsRequested())
+        return Stopped("before the request was sent");
     if (!Send(Sysex::BuildFrame(Sysex::TakeSequenceNumber(), command, payload, static_cast<size_t>(payloadLength))))
         return Finish(false, "the request could not be sent (port gone)");
 
@@ -268,7 +297,16 @@ bool SysexTransfer::SendRequest(std::shared_ptr<MidiOutputPort> port, uint8_t co
 
     for (;;)
     {
-        if (!WaitForMessage(message, deadline))
+        const Waited waited = WaitForMessage(message, deadline, stop);
+        if (waited == Waited::kStopped)
+        {
+            // The synthesizer waits for the acknowledgement of the chunk on its way: it is told
+            // to abandon the read rather than left to its own time-out.
+            if (started)
+                SendAck(expected, Sysex::kStatusBadMessage);
+            return Stopped("after " + std::to_string(mBlock.size()) + " bytes of the answer");
+        }
+        if (waited == Waited::kTimedOut)
             return Finish(false, "no data within " + std::to_string(settings.chunkTimeoutMs) + " ms after " +
                                      std::to_string(mBlock.size()) + " bytes");
         Sysex::Frame frame;

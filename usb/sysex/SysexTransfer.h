@@ -3,6 +3,7 @@
 // (32-byte packets, each acknowledged) or a request whose answer arrives in chunks.
 
 #include "midi/MidiPort.h"
+#include "sysex/TransferStop.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -28,14 +29,19 @@ public:
 
     /// Sends the optional command frame (command + prefix), the start frame and the block in
     /// packets under one hold of the transfer lock. True only when every packet was accepted.
-    /// Blocks the calling thread; refuses (false) while this transfer already runs.
-    bool SendChunked(std::shared_ptr<MidiOutputPort> port, uint8_t command, const uint8_t* prefix, int prefixLength);
+    /// Blocks the calling thread; refuses (false) while this transfer already runs. Once `stop`
+    /// is requested no packet more is sent and the wait for an acknowledgement ends at once:
+    /// false, GetError saying where it stopped.
+    bool SendChunked(std::shared_ptr<MidiOutputPort> port, uint8_t command, const uint8_t* prefix, int prefixLength,
+                     const TransferStop* stop = nullptr);
 
     /// Sends one request frame and collects the chunked answer into the block (from its start),
     /// at most `capacity` bytes. True only for a complete, in-sequence answer ended by an end
-    /// frame; the caller checks the received size against what it expects.
+    /// frame; the caller checks the received size against what it expects. Once `stop` is
+    /// requested the wait for the next chunk ends at once and the synthesizer is told the read
+    /// is abandoned: false, GetError saying where it stopped.
     bool SendRequest(std::shared_ptr<MidiOutputPort> port, uint8_t command, const uint8_t* payload,
-                     int payloadLength, size_t capacity);
+                     int payloadLength, size_t capacity, const TransferStop* stop = nullptr);
 
     /// Takes one incoming SysEx for this transfer (MIDI input thread); ignored while idle.
     void OnCommandReceived(const juce::MidiMessage& message);
@@ -52,9 +58,21 @@ public:
     static size_t GetLiveCount();
 
 private:
+    enum class Waited
+    {
+        kMessage,
+        kTimedOut,
+        kStopped
+    };
     bool Begin();
     bool Finish(bool success, const std::string& error);
-    bool WaitForMessage(std::vector<uint8_t>& message, std::chrono::steady_clock::time_point deadline);
+    /// Ends the exchange on its stop's request (false).
+    bool Stopped(const std::string& where);
+    /// The next message of the inbox, waited for until `deadline` or until `stop` is requested.
+    Waited WaitForMessage(std::vector<uint8_t>& message, std::chrono::steady_clock::time_point deadline,
+                          const TransferStop* stop);
+    /// Wakes the inbox's wait (a stop was requested).
+    void WakeInbox();
     bool Send(const std::vector<uint8_t>& frame);
     void SendAck(uint8_t sequence, uint8_t status);
 

@@ -5,6 +5,9 @@
 #include <sysex/MidiProtocol.h>
 #include <sysex/SysexFrames.h>
 #include <sysex/SysexTransfer.h>
+#include <sysex/TransferStop.h>
+
+#include <future>
 
 using namespace Korvane;
 using namespace Korvane::Simulator;
@@ -46,6 +49,31 @@ protected:
                 std::find(commands.begin(), commands.end(), m[8]) != commands.end())
                 frames.push_back(m);
         return frames;
+    }
+
+    /// The frames the plug-in sent since `from` (a count of SentMessages) with these commands.
+    std::vector<std::vector<uint8_t>> SentSince(size_t from, std::initializer_list<uint8_t> commands)
+    {
+        auto sent = mBackend->SentMessages();
+        sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(std::min(from, sent.size())));
+        return FramesWithCommand(sent, commands);
+    }
+    /// The synthesizer answers every message `delayMs` late, and an exchange waits a minute for
+    /// each answer: far longer than any wait of these tests.
+    void SlowLink(int delayMs)
+    {
+        SysexSettings slow = GetSysexSettings();
+        slow.ackTimeoutMs = 60000;
+        slow.chunkTimeoutMs = 60000;
+        SetSysexSettings(slow);
+        FaultPlan faults;
+        faults.delayMs = delayMs;
+        mCore->SetFaults(faults);
+    }
+    void NormalLink()
+    {
+        UseShortTimeouts();
+        mCore->SetFaults(FaultPlan());
     }
 
     SteadyClock mClock;
@@ -138,6 +166,116 @@ TEST_F(InProcessLink, DestroyedProtocolLeavesNoDanglingHandler)
     EXPECT_FALSE(SysexLayer::HasHandler());
     SysexTransfer transfer(32);
     EXPECT_FALSE(transfer.SendChunked(mDevices->GetOutput(mDevices->FindDevice("Quartonyx VST")), 0x52, nullptr, 0));
+}
+
+// A stop asked for while a block goes out over a slow link: the write ends at once rather than
+// after the acknowledgements of the packets still to go, sends at most the packet it was at,
+// says it was stopped, and the next write goes through whole.
+TEST_F(InProcessLink, AStopEndsAWriteAtItsNextPacketOrAcknowledgementWait)
+{
+    std::vector<uint8_t> metadata, data, sequence;
+    FillPreset(5, metadata, data, sequence);
+    ASSERT_TRUE(mProtocol->ReceivePresetData(127, 127, metadata.data(), data.data(), sequence.data()));  // subscribes
+    SlowLink(100);
+    const size_t before = mBackend->SentMessages().size();
+    const auto packets = [&] { return SentSince(before, {Sysex::kCommandChunk, Sysex::kCommandEnd}).size(); };
+    TransferStop stop;
+    auto writing = std::async(std::launch::async, [&] {
+        return mProtocol->SendData(127, 127, Sysex::kCommandWrite, 4704, 4096, data.data(), 1, &stop);
+    });
+    ASSERT_TRUE(WaitUntil([&] { return packets() >= 2; }, 20000)) << "the write did not get under way";
+    stop.Request();
+    const size_t atStop = packets();
+    ASSERT_EQ(writing.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "the write went on waiting for the synthesizer";
+    EXPECT_FALSE(writing.get()) << "a write cut short was reported sent";
+    EXPECT_NE(mProtocol->GetLastError().find("stopped"), std::string::npos) << mProtocol->GetLastError();
+    EXPECT_LE(packets(), atStop + 1) << "packets went out after the stop";
+    EXPECT_LT(packets(), 147u);
+
+    NormalLink();
+    ASSERT_TRUE(mProtocol->SendPresetData(127, 127, metadata.data(), data.data(), sequence.data()))
+        << mProtocol->GetLastError();
+    std::vector<uint8_t> m(64), d(4096), s(4096);
+    ASSERT_TRUE(mProtocol->ReceivePresetData(127, 127, m.data(), d.data(), s.data()));
+    EXPECT_EQ(d, data);
+}
+
+// A stop asked for while a write waits for an acknowledgement that never comes (the synthesizer
+// stalled after the write's start frame): the wait ends on the stop, not on its time limit.
+TEST_F(InProcessLink, AStopEndsTheWaitOfAWriteTheSynthesizerNoLongerAnswers)
+{
+    std::vector<uint8_t> metadata, data, sequence;
+    FillPreset(8, metadata, data, sequence);
+    ASSERT_TRUE(mProtocol->ReceivePresetData(127, 127, metadata.data(), data.data(), sequence.data()));
+    SlowLink(0);
+    FaultPlan stalled;
+    stalled.stall = true;
+    mCore->SetFaults(stalled);
+    const size_t before = mBackend->SentMessages().size();
+    TransferStop stop;
+    auto writing = std::async(std::launch::async, [&] {
+        return mProtocol->SendData(127, 127, Sysex::kCommandWrite, 4704, 4096, data.data(), 1, &stop);
+    });
+    ASSERT_TRUE(WaitUntil([&] { return !SentSince(before, {Sysex::kCommandStart}).empty(); }, 20000))
+        << "the write did not begin";
+    stop.Request();
+    ASSERT_EQ(writing.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "the write went on waiting for the synthesizer";
+    EXPECT_FALSE(writing.get());
+    EXPECT_NE(mProtocol->GetLastError().find("stopped waiting for the acknowledgement of packet 0/"),
+              std::string::npos)
+        << mProtocol->GetLastError();
+    EXPECT_TRUE(SentSince(before, {Sysex::kCommandChunk, Sysex::kCommandEnd}).empty());
+
+    NormalLink();
+    ASSERT_TRUE(mProtocol->SendPresetData(127, 127, metadata.data(), data.data(), sequence.data()))
+        << mProtocol->GetLastError();
+}
+
+// A stop asked for while a read waits for its next chunk: the read ends at once, the synthesizer
+// is told to abandon it (0xFD for the chunk on its way), and the next read goes through whole.
+TEST_F(InProcessLink, AStopEndsAReadInItsWaitAndTheSynthesizerIsToldToAbandonIt)
+{
+    std::vector<uint8_t> metadata, data, sequence;
+    FillPreset(6, metadata, data, sequence);
+    ASSERT_TRUE(mProtocol->SendPresetData(3, 7, metadata.data(), data.data(), sequence.data()));
+    SlowLink(100);
+    const size_t before = mBackend->SentMessages().size();
+    const auto acks = [&] { return SentSince(before, {Sysex::kCommandAck}); };
+    TransferStop stop;
+    std::vector<uint8_t> read(4096);
+    auto reading = std::async(std::launch::async, [&] {
+        return mProtocol->ReceiveData(3, 7, Sysex::kCommandRead, 4704, 4096, read.data(), 1, &stop);
+    });
+    ASSERT_TRUE(WaitUntil([&] { return acks().size() >= 2; }, 20000)) << "the read did not get under way";
+    stop.Request();
+    ASSERT_EQ(reading.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "the read went on waiting for the synthesizer";
+    EXPECT_FALSE(reading.get()) << "a read cut short was reported whole";
+    EXPECT_NE(mProtocol->GetLastError().find("stopped"), std::string::npos) << mProtocol->GetLastError();
+    const auto sent = acks();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back()[9], Sysex::kStatusBadMessage) << "the synthesizer was not told the read is abandoned";
+
+    NormalLink();
+    std::vector<uint8_t> m(64), d(4096), s(4096);
+    ASSERT_TRUE(mProtocol->ReceivePresetData(3, 7, m.data(), d.data(), s.data())) << mProtocol->GetLastError();
+    EXPECT_EQ(d, data);
+}
+
+// A stop already asked for: nothing of the block goes out.
+TEST_F(InProcessLink, AStopAskedForBeforeAWriteSendsNothingOfIt)
+{
+    std::vector<uint8_t> metadata, data, sequence;
+    FillPreset(7, metadata, data, sequence);
+    ASSERT_TRUE(mProtocol->ReceivePresetData(127, 127, metadata.data(), data.data(), sequence.data()));
+    TransferStop stop;
+    stop.Request();
+    const size_t before = mBackend->SentMessages().size();
+    EXPECT_FALSE(mProtocol->SendPresetData(127, 127, metadata.data(), data.data(), sequence.data(), &stop));
+    const auto block = {Sysex::kCommandWrite, Sysex::kCommandStart, Sysex::kCommandChunk, Sysex::kCommandEnd};
+    EXPECT_TRUE(SentSince(before, block).empty());
 }
 
 TEST_F(InProcessLink, UnknownProductNameThrows)

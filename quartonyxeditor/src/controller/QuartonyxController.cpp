@@ -565,8 +565,9 @@ void QuartonyxController::OnBeforeTerminate()
     stopTimer(kStartupTimer);
     stopTimer(kDeferredStateTimer);
     // The preset the panel shows last is the one the synthesizer keeps: the edit buffer's writes
-    // still waiting go out while this instance still holds it (each transfer ends within its
-    // acknowledgement time-outs; past the bound what waits is dropped, logged).
+    // still waiting go out while this instance still holds it. Past the bound (a slow or stalled
+    // link) what waits is dropped and the running transfer is cut short at its next packet or
+    // acknowledgement wait, logged; the synthesizer then keeps the preset it had.
     if (QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();
         browser != nullptr && GetInstanceState() == InstanceState::ActiveConnected)
         browser->FinishEditBufferWrites(kCloseWritesBound);

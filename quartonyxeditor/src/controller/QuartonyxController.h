@@ -59,8 +59,12 @@ public:
     static constexpr int kDeferredStateTimer = 2;
     static constexpr int kDeferredStatePeriodMs = 250;
     static constexpr int kDrainPeriodMs = 20;
-    /// How long an instance that closes waits for its edit buffer's writes still waiting.
-    static constexpr std::chrono::milliseconds kCloseWritesBound {15000};
+    /// How long an instance that closes waits for its edit buffer's writes still waiting. The
+    /// whole close stays under the 10 s after which hosts (and our own message thread) take a
+    /// plug-in for hung; a write over a working link takes well under a second, so this lets the
+    /// running write and the one waiting behind it end and leaves the rest of the close its time.
+    /// Past it the running transfer is cut short at its next packet.
+    static constexpr std::chrono::milliseconds kCloseWritesBound {5000};
     static constexpr int kStartupDelayMs = 500;
     /// Host name of the maker's standalone program, whose instance activates itself.
     static constexpr const char* kStandaloneHostName = "Standalone Korvane";

@@ -61,6 +61,8 @@ void EditBufferWriter::Stop()
         thread = std::move(mThread);
     }
     mWake.notify_all();
+    // The running transfer leaves its wait for the synthesizer's answer and sends nothing more.
+    mStop.Request();
     // Their windows close; their answers would reach an owner on its way out.
     dropped.clear();
     if (thread.joinable())
@@ -143,7 +145,10 @@ void EditBufferWriter::Run()
         Result result = Result::Failed;
         try
         {
-            result = write.transfer && write.transfer() ? Result::Written : Result::Failed;
+            result = write.transfer && write.transfer(mStop) ? Result::Written : Result::Failed;
+            if (result == Result::Failed && mStop.IsRequested())
+                KLOG("Preset Transfer", kLogWarning,
+                     "[EditBufferWriter] the running write of the edit buffer was cut short: the writer stops");
         }
         catch (const std::exception& e)
         {

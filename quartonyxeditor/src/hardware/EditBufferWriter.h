@@ -4,6 +4,8 @@
 // one writer per instance, whose thread waits for the synthesizer's acknowledgements (and for the
 // transfer lock a memory transfer holds) while the editor goes on.
 
+#include <sysex/TransferStop.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -40,7 +42,9 @@ public:
     struct Write
     {
         /// The transfer itself, on the writer's thread: true when the synthesizer acknowledged it.
-        std::function<bool()> transfer;
+        /// It hands `stop` to its SysEx exchanges, which end at their next packet or wait once
+        /// the writer stops (Stop, or Finish past its bound): false then.
+        std::function<bool(const TransferStop& stop)> transfer;
         /// The answer, on the message thread (through the poster).
         std::function<void(Result)> done;
         /// Whether a newer replaceable write may take its place while it waits.
@@ -62,14 +66,16 @@ public:
     /// Queues `write`; false (nothing queued, `done` never called) once the writer is stopped.
     /// The thread starts with the first write.
     bool Queue(Write write);
-    /// Drops the writes still waiting (their answers are not given), lets the running one end
-    /// (a transfer ends within its acknowledgement time-outs) and joins the thread. Afterwards
-    /// nothing is queued any more. Not on the writer's own thread.
+    /// Drops the writes still waiting (their answers are not given), asks the running transfer
+    /// to stop (it ends at its next packet, or at once in a wait for the synthesizer's answer;
+    /// a write so cut short is logged and answered Failed, never Written) and joins the thread.
+    /// Afterwards nothing is queued any more. Not on the writer's own thread.
     void Stop();
     /// The instance closes: takes no new write, lets the running one and those waiting run, so
     /// that the preset the panel shows last is the one the synthesizer keeps, then stops (Stop).
-    /// Waits for them up to `bound`; when it passes (logged), what still waits is dropped as by
-    /// Stop and the answer is false. Not on the writer's own thread; their answers are posted.
+    /// Waits for them up to `bound`; when it passes (logged), what still waits is dropped and the
+    /// running transfer is cut short as by Stop, and the answer is false: it returns within
+    /// `bound` and the end of one packet. Not on the writer's own thread; their answers are posted.
     bool Finish(std::chrono::milliseconds bound);
     /// Waits, up to `bound`, until no write waits or runs; false (logged) when the bound passed.
     /// Not on the message thread when the answers are needed (they are posted there).
@@ -100,6 +106,7 @@ private:
     bool mStopping = false;                 ///< under mLock
     bool mFinishing = false;                ///< no new write is taken (under mLock)
     uint64_t mSuperseded = 0;               ///< under mLock
+    TransferStop mStop;                     ///< requested by Stop, seen by the running transfer
     std::thread mThread;                    ///< started by the first Queue, joined by Stop
 };
 } // namespace Korvane::QuartonyxEditor

@@ -76,7 +76,7 @@ std::string HardwarePresetIO::GetLastError() const
 }
 
 bool HardwarePresetIO::ReceivePreset(int bank, int program, PresetData& out, const PresetConverter& converter,
-                                     std::vector<uint8_t>& bytes, bool flagsOnly)
+                                     std::vector<uint8_t>& bytes, bool flagsOnly, const TransferStop* stop)
 {
     if (!IsValidTarget(bank, program))
     {
@@ -89,7 +89,7 @@ bool HardwarePresetIO::ReceivePreset(int bank, int program, PresetData& out, con
     HardwareMetadata metadata = PresetConverter::DefaultMetadata();
     std::vector<uint8_t> data(mBufferSize, 0);
     std::vector<uint8_t> sequence(mBufferSize, 0);
-    if (!mProtocol.ReceivePresetData(bank, program, metadata.data(), data.data(), sequence.data()))
+    if (!mProtocol.ReceivePresetData(bank, program, metadata.data(), data.data(), sequence.data(), stop))
     {
         SetLastError("Could not receive the preset: " + mProtocol.GetLastError());
         return false;
@@ -123,7 +123,8 @@ bool HardwarePresetIO::ReceiveMetadata(int bank, int program, HardwareMetadata& 
 }
 
 bool HardwarePresetIO::SendPreset(int bank, int program, const PresetData& preset, const PresetConverter& converter,
-                                  std::vector<uint8_t>& bytes, const std::string& firmwareVersion)
+                                  std::vector<uint8_t>& bytes, const std::string& firmwareVersion,
+                                  const TransferStop* stop)
 {
     if (!IsValidTarget(bank, program))
     {
@@ -148,7 +149,7 @@ bool HardwarePresetIO::SendPreset(int bank, int program, const PresetData& prese
     std::copy_n(bytes.begin(), std::min(bytes.size(), data.size()), data.begin());
     std::vector<uint8_t> sequenceBlock(mBufferSize, 0);
     std::copy_n(sequence.begin(), std::min(sequence.size(), sequenceBlock.size()), sequenceBlock.begin());
-    if (!mProtocol.SendPresetData(bank, program, metadata.data(), data.data(), sequenceBlock.data()))
+    if (!mProtocol.SendPresetData(bank, program, metadata.data(), data.data(), sequenceBlock.data(), stop))
     {
         SetLastError("Could not send the preset: " + mProtocol.GetLastError());
         KLOG("Midi", kLogError, "Problem with the sent preset sequence. Preset not sent.\n");

@@ -8,6 +8,7 @@
 #include <CSingleton.h>
 #include <midi/MidiDevices.h>
 #include <sysex/MidiProtocol.h>
+#include <sysex/TransferStop.h>
 
 #include <atomic>
 #include <cstdint>
@@ -49,14 +50,18 @@ public:
 
     /// Receives the preset at (bank, program) into `out`; `bytes` gets its 3466 preset bytes.
     /// With `flagsOnly` the metadata gives only the init and model flags. False on a refused
-    /// target or a failed transfer; `out` is then untouched.
+    /// target or a failed transfer; `out` is then untouched. A requested `stop` ends the
+    /// transfer at its next packet or wait: false.
     bool ReceivePreset(int bank, int program, JuceKorvaneLib::PresetData& out, const PresetConverter& converter,
-                       std::vector<uint8_t>& bytes, bool flagsOnly);
+                       std::vector<uint8_t>& bytes, bool flagsOnly, const TransferStop* stop = nullptr);
     /// Encodes and sends `preset` to (bank, program); `bytes` receives the encoded preset. Nothing
     /// is sent when the preset cannot be encoded completely. False, with GetLastError, when the
-    /// target is refused, the encoding failed or the transfer failed.
+    /// target is refused, the encoding failed or the transfer failed. A requested `stop` ends the
+    /// transfer between two packets (or in the wait for an acknowledgement): false, and the
+    /// synthesizer, which takes a preset whole at its last block, keeps the one it had.
     bool SendPreset(int bank, int program, const JuceKorvaneLib::PresetData& preset, const PresetConverter& converter,
-                    std::vector<uint8_t>& bytes, const std::string& firmwareVersion);
+                    std::vector<uint8_t>& bytes, const std::string& firmwareVersion,
+                    const TransferStop* stop = nullptr);
 
     /// Receives only the 64-byte metadata record of a memory slot (what the memory view shows).
     /// Needs the subscription of Subscribe.

@@ -320,10 +320,10 @@ bool QuartonyxPresetBrowserController::ReadEditBuffer(ReadDone done, bool flagsO
     auto read = std::make_shared<PresetData>();
     EditBufferWriter::Write write;
     write.replaceable = false;
-    write.transfer = [io, converter, read, flagsOnly] {
+    write.transfer = [io, converter, read, flagsOnly](const TransferStop& stop) {
         std::vector<uint8_t> bytes;
         return io->ReceivePreset(HardwarePresetIO::kEditBufferBank, HardwarePresetIO::kEditBufferProgram, *read,
-                                 *converter, bytes, flagsOnly);
+                                 *converter, bytes, flagsOnly, &stop);
     };
     // What the plug-in sends while the read runs may be missed by it: counted until its load
     // is in (see EditBufferWriteWatch::OpenForRead).
@@ -591,12 +591,12 @@ bool QuartonyxPresetBrowserController::WriteSavedPresetToHardware(const JuceKorv
     write.replaceable = false;
     write.window = OpenWriteWindow();
     write.transfer = [io, converter, outcome, copy = mPresetManager->GetCurrentPresetData(), request, page = page,
-                      slot = slot]() mutable {
+                      slot = slot](const TransferStop& stop) mutable {
         std::vector<uint8_t> bytes;
         // The read and the write back go as one exchange (see WriteEditBuffer).
         std::lock_guard<std::recursive_mutex> whole(SysexLayer::GetTransferLock());
         if (!io->ReceivePreset(HardwarePresetIO::kEditBufferBank, HardwarePresetIO::kEditBufferProgram, copy,
-                               *converter, bytes, true))
+                               *converter, bytes, true, &stop))
         {
             outcome->failure = "the edit buffer could not be read";
             return false;
@@ -606,7 +606,7 @@ bool QuartonyxPresetBrowserController::WriteSavedPresetToHardware(const JuceKorv
         copy.mId.mSoundDesigner = request.mSoundDesigner;
         copy.mId.mType = request.mType;
         if (!io->SendPreset(HardwarePresetIO::kEditBufferBank, HardwarePresetIO::kEditBufferProgram, copy,
-                            *converter, bytes, ""))
+                            *converter, bytes, "", &stop))
         {
             outcome->failure = "it could not be sent: " + io->GetLastError();
             return false;
@@ -676,13 +676,13 @@ bool QuartonyxPresetBrowserController::WriteEditBuffer(PresetData preset, WriteD
     // overwritten there by the write (it takes the preset whole at the last packet): sent again
     // after it. The window is held by the write until its transfer ends.
     write.window = JuceKorvaneLib::IPresetManager::IsOnMessageThread() ? OpenWriteWindow() : nullptr;
-    write.transfer = [io, converter, preset = std::move(preset)] {
+    write.transfer = [io, converter, preset = std::move(preset)](const TransferStop& stop) {
         std::vector<uint8_t> bytes;
         // The preset's blocks (metadata, data, sequence) go as one exchange: no other exchange
         // with the synthesizer (a global setting's request, another instance's) comes between.
         std::lock_guard<std::recursive_mutex> whole(SysexLayer::GetTransferLock());
         return io->SendPreset(HardwarePresetIO::kEditBufferBank, HardwarePresetIO::kEditBufferProgram, preset,
-                              *converter, bytes, "");
+                              *converter, bytes, "", &stop);
     };
     write.done = std::move(done);
     return mEditBufferWriter->Queue(std::move(write));

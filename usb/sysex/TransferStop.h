@@ -1,0 +1,49 @@
+#pragma once
+// A request that a running SysEx exchange end early: the owner of a transfer worker asks for it
+// as it stops the worker, and the exchange sees it between packets and in its waits for the
+// synthesizer's answers, which it leaves at once.
+
+#include <atomic>
+#include <functional>
+#include <list>
+#include <mutex>
+
+namespace Korvane
+{
+/// Once requested, stays requested. Request and IsRequested: any thread. A wait that must end on
+/// the request registers a Wake for its duration and tests IsRequested in its condition.
+class TransferStop
+{
+public:
+    TransferStop() = default;
+    TransferStop(const TransferStop&) = delete;
+    TransferStop& operator=(const TransferStop&) = delete;
+
+    /// Asks the exchanges that see this stop to end; wakes the waits registered. Any thread.
+    void Request();
+    bool IsRequested() const { return mRequested.load(std::memory_order_acquire); }
+
+    /// Calls `wake` (on the thread that requests the stop) when the stop is requested while it
+    /// lives. `wake` must not wait for the registering thread; it typically takes the waiter's
+    /// lock and notifies its condition, so that a waiter that tests IsRequested under that lock
+    /// misses no request. Make it, and let it go, without holding the lock `wake` takes: the
+    /// destructor waits for a `wake` that runs. A null stop registers nothing.
+    class Wake
+    {
+    public:
+        Wake(const TransferStop* stop, std::function<void()> wake);
+        ~Wake();
+        Wake(const Wake&) = delete;
+        Wake& operator=(const Wake&) = delete;
+
+    private:
+        const TransferStop* mStop;
+        std::list<std::function<void()>>::iterator mEntry;
+    };
+
+private:
+    std::atomic<bool> mRequested {false};
+    mutable std::mutex mLock;
+    mutable std::list<std::function<void()>> mWakes;  ///< under mLock
+};
+} // namespace Korvane
