@@ -757,7 +757,9 @@ TEST_F(SynthControllerTest, AnEditSentAfterALoadWasAskedForGoesAgainAfterThatLoa
             });
             ASSERT_TRUE(queued);
             if (c.applied)
+            {
                 EXPECT_FLOAT_EQ(Value(a, "Steiner_Cutoff"), 0.25f) << "the load did not give the panel its value";
+            }
         }
         if (!c.applied)
         {
