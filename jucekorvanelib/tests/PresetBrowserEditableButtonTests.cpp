@@ -200,8 +200,13 @@ protected:
 
 TEST_F(EditableButtonHoverTest, TheMouseOnTheButtonOrStraightOnAChildHoversTheGroup)
 {
-    // A button nobody hovered has no listener yet.
-    EXPECT_FALSE(button.IsWatching());
+    // A button nobody hovered has no listener yet (one not on the screen: the display's pointer,
+    // which other programs on the display move, may rest where the window shows).
+    {
+        EditableButton unseen {"Unseen", false};
+        unseen.setBounds(10, 10, 200, 24);
+        EXPECT_FALSE(unseen.IsWatching());
+    }
     ASSERT_TRUE(MoveTo(300, 200));
     ASSERT_TRUE(MoveTo(50, 20));
     EXPECT_TRUE(button.IsReportedInside());
