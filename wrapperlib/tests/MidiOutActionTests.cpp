@@ -234,7 +234,9 @@ TEST(MidiFourteenBitValues, ValuesAndTheirDataConvertBothWays)
     {
         EXPECT_EQ(NormalisedTo14Bit(c.value), c.data) << c.value;
         if (c.both)
+        {
             EXPECT_EQ(NormalisedFrom14Bit(c.data), c.value) << c.data;
+        }
     }
     // The bits above the 14 are not data.
     EXPECT_EQ(NormalisedFrom14Bit(0x4000 | 8192), 0.5f);
