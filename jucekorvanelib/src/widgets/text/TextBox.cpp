@@ -139,6 +139,7 @@ TextBox::TextBox(const std::string& name, const STextBoxAttribute& a)
     : SmartComponent(name), mDataType(a.mDataType), mEditor(name + " TextEditor")
 {
     mEmptyText = a.mEmptyText;
+    juce::Desktop::getInstance().addGlobalMouseListener(&mGlobalMouseHandler);
     mTextValidatedSuccessfully = std::make_unique<StringSignal>();
     mNormalBackgroundColour = mBackgroundColour;
     // The inner editor shows the value; the box draws it itself only under the hide-editor rule.
@@ -208,8 +209,7 @@ TextBox::TextBox(const std::string& name, const STextBoxAttribute& a)
 
 TextBox::~TextBox()
 {
-    if (mWatchingClicksOutside)
-        juce::Desktop::getInstance().removeGlobalMouseListener(&mGlobalMouseHandler);
+    juce::Desktop::getInstance().removeGlobalMouseListener(&mGlobalMouseHandler);
     mEditor.removeListener(this);
     ReleaseLifeToken();
     DisconnectAll();
@@ -285,21 +285,6 @@ std::string TextBox::Ellipsized(const juce::String& text, const std::function<bo
 bool TextBox::EditorHasFocus() const
 {
     return mEditor.hasKeyboardFocus(true);
-}
-
-void TextBox::WatchClicksOutside()
-{
-    // A click elsewhere matters only to an edit: the toolkit polls the pointer for as long as any
-    // global mouse listener exists, so the box listens only while it edits or its editor has the
-    // focus (each change of either comes through here).
-    const bool watch = mEditing || EditorHasFocus();
-    if (watch == mWatchingClicksOutside)
-        return;
-    mWatchingClicksOutside = watch;
-    if (watch)
-        juce::Desktop::getInstance().addGlobalMouseListener(&mGlobalMouseHandler);
-    else
-        juce::Desktop::getInstance().removeGlobalMouseListener(&mGlobalMouseHandler);
 }
 
 void TextBox::FilterInputText(const std::string& text)
@@ -412,7 +397,6 @@ void TextBox::SetEditable(bool editing)
         return;
     }
     mEditing = true;
-    WatchClicksOutside();
     EnterEditingLook();
     if (mHideEditorIfNotFocused)
     {
@@ -426,7 +410,6 @@ void TextBox::SetEditable(bool editing)
 void TextBox::LeaveEditing()
 {
     mEditing = false;
-    WatchClicksOutside();
     SmartComponent::SetBorderColour(mNormalBorderColour);
     repaint();
     ApplyHideEditorRule();
@@ -465,7 +448,6 @@ void TextBox::StartEditing()
     if (mEditor.isShowing())
         mEditor.grabKeyboardFocus();
     mEditor.setWantsKeyboardFocus(false);
-    WatchClicksOutside();
     SelectAll();
 }
 
@@ -556,7 +538,6 @@ void TextBox::textEditorFocusLost(juce::TextEditor&)
     const bool leftTheBox = focused != this && focused != &mEditor && !mEditor.isParentOf(focused);
     if (leftTheBox)
         mEditing = false;
-    WatchClicksOutside();
     ApplyEditorText();
     // Focus that moves elsewhere (a click on another box, Tab, another window) ends the edit as a
     // click outside does: typed text not yet validated is validated now, once.
@@ -569,7 +550,6 @@ void TextBox::textEditorFocusLost(juce::TextEditor&)
 
 void TextBox::focusOfChildComponentChanged(FocusChangeType)
 {
-    WatchClicksOutside();
     if (IsEditable() && EditorHasFocus())
     {
         EnterEditingLook();
