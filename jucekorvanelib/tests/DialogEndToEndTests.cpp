@@ -279,6 +279,27 @@ TEST_F(PopupFocus, TheNameFieldHoldsTheKeyboardAsThePopupShowsAndKeepsItWhereThe
     EXPECT_FALSE(box->IsEditing());
 }
 
+// A box listens for clicks anywhere only while it edits (the toolkit polls the pointer for as
+// long as any such listener exists): a click outside still ends its edit.
+TEST_F(PopupFocus, ABoxListensForClicksElsewhereOnlyWhileItEdits)
+{
+    ASSERT_EQ(BuildAndShow("<components x=\"0\" y=\"0\"><textbox title=\"Field\" x=\"10\" y=\"10\" w=\"200\" "
+                           "h=\"20\" editable=\"1\"/></components>"),
+              1)
+        << builder->GetLastError();
+    auto* box = dynamic_cast<TextBox*>(root.GetChildComponent("Field", true));
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->IsWatchingClicksOutside()) << "an idle box";
+    box->SetEditable(true);
+    box->StartEditing();
+    ASSERT_TRUE(box->IsEditing());
+    EXPECT_TRUE(box->IsWatchingClicksOutside());
+    Click(600, 380);
+    EXPECT_FALSE(box->IsEditing()) << "a click outside ends the edit";
+    EXPECT_FALSE(box->GetEditor().hasKeyboardFocus(false));
+    EXPECT_FALSE(box->IsWatchingClicksOutside()) << "once the edit is over";
+}
+
 TEST_F(PopupFocus, AnEditStartedInsideAClickEndsOnItsReleaseUnlessItsPopupOpenedIt)
 {
     ASSERT_EQ(BuildAndShow("<components x=\"0\" y=\"0\"><textbox title=\"Field\" x=\"10\" y=\"10\" w=\"200\" "

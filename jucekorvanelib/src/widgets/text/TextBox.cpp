@@ -139,7 +139,6 @@ TextBox::TextBox(const std::string& name, const STextBoxAttribute& a)
     : SmartComponent(name), mDataType(a.mDataType), mEditor(name + " TextEditor")
 {
     mEmptyText = a.mEmptyText;
-    juce::Desktop::getInstance().addGlobalMouseListener(&mGlobalMouseHandler);
     mTextValidatedSuccessfully = std::make_unique<StringSignal>();
     mNormalBackgroundColour = mBackgroundColour;
     // The inner editor shows the value; the box draws it itself only under the hide-editor rule.
@@ -209,7 +208,8 @@ TextBox::TextBox(const std::string& name, const STextBoxAttribute& a)
 
 TextBox::~TextBox()
 {
-    juce::Desktop::getInstance().removeGlobalMouseListener(&mGlobalMouseHandler);
+    if (mWatchingClicksOutside)
+        juce::Desktop::getInstance().removeGlobalMouseListener(&mGlobalMouseHandler);
     mEditor.removeListener(this);
     ReleaseLifeToken();
     DisconnectAll();
@@ -285,6 +285,21 @@ std::string TextBox::Ellipsized(const juce::String& text, const std::function<bo
 bool TextBox::EditorHasFocus() const
 {
     return mEditor.hasKeyboardFocus(true);
+}
+
+void TextBox::WatchClicksOutside()
+{
+    // A click elsewhere matters only to an edit: the toolkit polls the pointer for as long as any
+    // global mouse listener exists, so the box listens only while it edits or its editor has the
+    // focus (each change of either comes through here).
+    const bool watch = mEditing || EditorHasFocus();
+    if (watch == mWatchingClicksOutside)
+        return;
+    mWatchingClicksOutside = watch;
+    if (watch)
+        juce::Desktop::getInstance().addGlobalMouseListener(&mGlobalMouseHandler);
+    else
+        juce::Desktop::getInstance().removeGlobalMouseListener(&mGlobalMouseHandler);
 }
 
 void TextBox::FilterInputText(const std::string& text)
@@ -397,6 +412,7 @@ void TextBox::SetEditable(bool editing)
         return;
     }
     mEditing = true;
+    WatchClicksOutside();
     EnterEditingLook();
     if (mHideEditorIfNotFocused)
     {
@@ -410,6 +426,7 @@ void TextBox::SetEditable(bool editing)
 void TextBox::LeaveEditing()
 {
     mEditing = false;
+    WatchClicksOutside();
     SmartComponent::SetBorderColour(mNormalBorderColour);
     repaint();
     ApplyHideEditorRule();
@@ -448,6 +465,7 @@ void TextBox::StartEditing()
     if (mEditor.isShowing())
         mEditor.grabKeyboardFocus();
     mEditor.setWantsKeyboardFocus(false);
+    WatchClicksOutside();
     SelectAll();
 }
 
@@ -538,6 +556,7 @@ void TextBox::textEditorFocusLost(juce::TextEditor&)
     const bool leftTheBox = focused != this && focused != &mEditor && !mEditor.isParentOf(focused);
     if (leftTheBox)
         mEditing = false;
+    WatchClicksOutside();
     ApplyEditorText();
     // Focus that moves elsewhere (a click on another box, Tab, another window) ends the edit as a
     // click outside does: typed text not yet validated is validated now, once.
@@ -550,6 +569,7 @@ void TextBox::textEditorFocusLost(juce::TextEditor&)
 
 void TextBox::focusOfChildComponentChanged(FocusChangeType)
 {
+    WatchClicksOutside();
     if (IsEditable() && EditorHasFocus())
     {
         EnterEditingLook();

@@ -136,6 +136,9 @@ public:
     void SetEnabled(bool editable);
     bool IsEditable() const;
     bool IsEditing() const { return mEditing; }
+    /// Whether the box listens for clicks anywhere (only while it edits or its editor has the
+    /// focus: a click outside then ends the edit).
+    bool IsWatchingClicksOutside() const { return mWatchingClicksOutside; }
     void StartEditing();
     /// The popup holding the box has just opened it for editing: the release of the press made
     /// last (the click that opened the popup, under way or just released) is no click outside and
@@ -194,6 +197,8 @@ protected:
     bool EditorHasFocus() const;
     /// Leaves the editing state (normal border, hide-editor rule).
     void LeaveEditing();
+    /// Listens for clicks anywhere while the box edits or its editor has the focus, not otherwise.
+    void WatchClicksOutside();
     /// Shows the editor only for an empty value and lets the box draw a filled one.
     void ApplyHideEditorRule();
     void EnterEditingLook();
@@ -217,6 +222,7 @@ protected:
     bool mFitToText = false;
     bool mDontEditOnSimpleClick = false;
     bool mClickedOutside = false;
+    bool mWatchingClicksOutside = false; ///< mGlobalMouseHandler is a global mouse listener
     /// The time of the press whose release does not end the edit (the click that opened the
     /// box's popup); a press's time tells it from every other press.
     std::optional<juce::Time> mOpeningPress;
