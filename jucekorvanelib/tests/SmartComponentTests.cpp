@@ -2,12 +2,18 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "lookandfeel/AColour.h"
 #include "DeclarativeUITestSupport.h"
+#include "GlibcHeap.h"
 #include "images/KorvaneImageManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 using namespace Korvane::JuceKorvaneLib;
 using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
@@ -275,6 +281,78 @@ TEST_F(SmartComponentTest, ListenersRemovedOrDestroyedAreNeverCalled)
     }
     EXPECT_EQ(stays.calls, std::vector<std::string>({"deleted"}));
 }
+
+TEST_F(SmartComponentTest, RegistrationsStayPairedWhateverOrderComponentsAndListenersLeave)
+{
+    // One listener on many components (as a list on its items), a second beside it on some of
+    // them: registrations added, taken out and ended by the component's going, in a fixed
+    // pseudo-random order. After every step each side holds exactly the other's registrations.
+    constexpr int kComponents = 48;
+    std::vector<std::unique_ptr<SmartComponent>> components;
+    for (int i = 0; i < kComponents; ++i)
+        components.push_back(std::make_unique<SmartComponent>("c" + std::to_string(i)));
+    auto many = std::make_unique<RecordingListener>();
+    RecordingListener some;
+    std::set<const SmartComponent*> withMany, withSome;
+    const auto expectPaired = [&](int step) {
+        const auto& held = many->GetComponents();
+        EXPECT_EQ(std::set<const SmartComponent*>(held.begin(), held.end()), withMany) << "step " << step;
+        EXPECT_EQ(held.size(), withMany.size()) << "step " << step;
+        const auto& heldBySome = some.GetComponents();
+        EXPECT_EQ(std::set<const SmartComponent*>(heldBySome.begin(), heldBySome.end()), withSome) << "step " << step;
+    };
+    std::uint32_t state = 12345u;
+    const auto next = [&state](int bound) {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(bound));
+    };
+    for (int step = 0; step < 600; ++step)
+    {
+        const int index = next(kComponents);
+        auto& component = components[static_cast<std::size_t>(index)];
+        switch (next(5))
+        {
+        case 0:
+        case 1:
+            component->AddListener(many.get());
+            withMany.insert(component.get());
+            break;
+        case 2:
+            component->RemoveListener(many.get());
+            withMany.erase(component.get());
+            break;
+        case 3:
+            component->AddListener(&some);
+            withSome.insert(component.get());
+            break;
+        default:
+            // The component goes (its listeners are told) and a new one takes its index.
+            withMany.erase(component.get());
+            withSome.erase(component.get());
+            component = std::make_unique<SmartComponent>("n" + std::to_string(step));
+            break;
+        }
+        expectPaired(step);
+    }
+    // Each component still registered tells a click to its listeners, and only to them.
+    for (const auto& component : components)
+    {
+        many->calls.clear();
+        component->mouseDown(MouseEventOn(*component));
+        EXPECT_EQ(many->calls.size(), withMany.count(component.get())) << component->GetComponentName();
+    }
+    // The listener goes first: no component keeps it, the other listener keeps its own.
+    many.reset();
+    some.calls.clear();
+    for (const auto& component : components)
+        component->mouseDown(MouseEventOn(*component));
+    EXPECT_EQ(some.calls.size(), withSome.size());
+    some.calls.clear();
+    components.clear();
+    EXPECT_EQ(std::count(some.calls.begin(), some.calls.end(), "deleted"), static_cast<long>(withSome.size()));
+    EXPECT_TRUE(some.GetComponents().empty());
+}
+
 
 TEST_F(SmartComponentTest, ConnectionsToADeletedComponentEndWithIt)
 {
@@ -632,3 +710,35 @@ TEST_F(SmartComponentTest, PaintsRelativeBorderAndTheLayoutsNoiseTexture)
     c.mNoise = true;
     EXPECT_EQ(pixel(20, 10), 0xFFFF0000u);
 }
+
+namespace
+{
+/// Without the log capture of SmartComponentTest: what the heap holds is the components' and
+/// the listeners' alone.
+class SmartComponentHeapTest : public ::testing::Test
+{
+protected:
+    SmartComponentHeapTest() { Tests::EnsureJuce(); }
+};
+
+TEST_F(SmartComponentHeapTest, AListenerOnThousandsOfComponentsHoldsNoHeapBlockForEach)
+{
+    if (!GlibcHeap::ServesMalloc())
+        GTEST_SKIP() << "malloc is not glibc's (a sanitizer's allocator): its figures tell nothing";
+    // The components made first: what the registrations add is the listener's and theirs alone.
+    constexpr std::size_t kComponents = 4096;
+    std::vector<std::unique_ptr<SmartComponent>> components;
+    for (std::size_t i = 0; i < kComponents; ++i)
+        components.push_back(std::make_unique<SmartComponent>("c"));
+    RecordingListener listener;
+    const std::size_t before = GlibcHeap::InUse();
+    for (const auto& component : components)
+        component->AddListener(&listener);
+    const std::size_t added = GlibcHeap::InUse() - before;
+    // A pointer each in one array (and the room it grows into): a block per registration (a
+    // node of 16 bytes is a chunk of 32) with a table of buckets would be five pointers each.
+    EXPECT_LE(added, kComponents * 2 * sizeof(void*)) << added << " bytes for " << kComponents << " registrations";
+    components.clear();
+    EXPECT_TRUE(listener.GetComponents().empty());
+}
+} // namespace

@@ -10,10 +10,11 @@ namespace Korvane::JuceKorvaneLib::DeclarativeUI
 ISmartComponentListener::~ISmartComponentListener()
 {
     mBeingDestroyed = true;
-    const std::vector<SmartComponent*> components(mComponents.begin(), mComponents.end());
+    // Taken out whole (the components leave this listener's array alone while it goes).
+    std::vector<SmartComponent*> components;
+    components.swap(mComponents);
     for (auto* component : components)
         component->RemoveListener(this);
-    mComponents.clear();
 }
 
 } // namespace Korvane::JuceKorvaneLib::DeclarativeUI

@@ -4,15 +4,15 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <string>
-#include <unordered_set>
+#include <vector>
 
 namespace Korvane::JuceKorvaneLib::DeclarativeUI
 {
 
 class SmartComponent;
 
-/// Listener of SmartComponent events. Each side keeps the other in its set, so that either
-/// destruction detaches both. Message thread only.
+/// Listener of SmartComponent events. Each side keeps the other, so that either destruction
+/// detaches both. Message thread only.
 class ISmartComponentListener
 {
 public:
@@ -55,6 +55,8 @@ public:
     virtual bool HearsDebugGestures() const { return false; }
 
     const std::string& GetListenerName() const { return mListenerName; }
+    /// The components it is registered with, in no particular order.
+    const std::vector<SmartComponent*>& GetComponents() const { return mComponents; }
     bool IsBeingDestroyed() const { return mBeingDestroyed; }
 
 protected:
@@ -63,7 +65,11 @@ protected:
 private:
     friend class SmartComponent;
     bool mBeingDestroyed = false;
-    std::unordered_set<SmartComponent*> mComponents;
+    /// The components this listener is registered with, in no order: each knows its place here
+    /// (its ListenerSet keeps it beside the listener), and the last one takes the place of one
+    /// that leaves. A list's thousands of items then cost the list no heap block each (a hash
+    /// set's node), nothing to rehash while they come and nothing to search while they go.
+    std::vector<SmartComponent*> mComponents;
 };
 
 } // namespace Korvane::JuceKorvaneLib::DeclarativeUI

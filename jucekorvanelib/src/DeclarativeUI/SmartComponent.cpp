@@ -37,10 +37,11 @@ SmartComponent::~SmartComponent()
         if (mListeners.count(listener) == 0)
             continue;
         listener->onSmartComponentDeleted(this);
-        if (!listener->IsBeingDestroyed())
-            listener->mComponents.erase(this);
+        Detach(*listener);
     }
-    mListeners.clear();
+    // One added while the others were told goes as well: no listener keeps this component.
+    while (!mListeners.empty())
+        Detach(*mListeners.front());
     if (mRegisterListener != nullptr)
         mRegisterListener = nullptr;
     if (mOwnLookAndFeel != nullptr)
@@ -637,8 +638,19 @@ void SmartComponent::AddListener(ISmartComponentListener* listener)
     if (listener == nullptr)
         return;
     KLOG("gui", kLogDebug, "Add Listeners for widget ", GetComponentName(), " : ", listener->GetListenerName());
-    listener->mComponents.insert(this);
-    mListeners.insert(listener);
+    if (mListeners.count(listener) != 0)
+        return;
+    auto& components = listener->mComponents;
+    components.push_back(this);
+    try
+    {
+        mListeners.insert(listener, components.size() - 1);
+    }
+    catch (...)
+    {
+        components.pop_back();
+        throw;
+    }
 }
 
 void SmartComponent::RemoveListener(ISmartComponentListener* listener)
@@ -646,12 +658,24 @@ void SmartComponent::RemoveListener(ISmartComponentListener* listener)
     if (listener == nullptr)
         return;
     if (mListeners.count(listener) != 0)
-    {
         KLOG("gui", kLogDebug, "Remove Listeners for widget ", GetComponentName(), " : ", listener->GetListenerName());
-        mListeners.erase(listener);
+    Detach(*listener);
+}
+
+void SmartComponent::Detach(ISmartComponentListener& listener)
+{
+    std::size_t slot = 0;
+    if (!mListeners.erase(&listener, slot) || listener.IsBeingDestroyed())
+        return;
+    // The listener's last component takes this one's place in its array.
+    auto& components = listener.mComponents;
+    SmartComponent* last = components.back();
+    components.pop_back();
+    if (slot < components.size())
+    {
+        components[slot] = last;
+        last->mListeners.SetSlot(&listener, slot);
     }
-    if (!listener->IsBeingDestroyed())
-        listener->mComponents.erase(this);
 }
 
 void SmartComponent::LogMouseEvent(const std::string& eventName, const juce::MouseEvent& event) const

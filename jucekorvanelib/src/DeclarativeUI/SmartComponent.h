@@ -508,6 +508,9 @@ protected:
     bool HasOpenGLSnapshotContent() const;
 
 private:
+    /// Takes the listener out of this component's set and this component out of the listener's
+    /// components (unless the listener is going); nothing when it was not registered.
+    void Detach(ISmartComponentListener& listener);
     void RegisterBuiltInSlots(const std::string& name, bool& found);
     bool RegisterAttributeSlotOfKind(const std::string& slotName, const AttributesMap::Entry* entry);
 

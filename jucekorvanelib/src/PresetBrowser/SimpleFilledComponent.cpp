@@ -44,6 +44,26 @@ namespace ListSlots = PresetBrowserNames::ListSlots;
 
 namespace
 {
+/// How many items ahead a walk over the items asks for their memory (see PrefetchListItem).
+constexpr std::size_t kItemsAhead = 2;
+
+/// Asks the processor to bring in the memory of an item that a walk over the items reaches
+/// soon: the item itself and what lies right behind it, where its texts were made with it. A
+/// list of thousands of items (a few kilobytes each, their texts included) outgrows the caches,
+/// and a walk would otherwise wait for each item's memory in turn, once it gets there; asked
+/// for ahead, it comes in while the items before it are worked on. Only a hint: nothing else
+/// changes, and the walk costs the same when the memory is at hand already.
+void PrefetchListItem(const std::vector<std::unique_ptr<EditableButton>>& items, std::size_t index)
+{
+    if (index >= items.size())
+        return;
+    constexpr std::size_t kLine = 64;
+    constexpr std::size_t kSpan = sizeof(EditableButton) + 6 * kLine;
+    const char* bytes = reinterpret_cast<const char*>(items[index].get());
+    for (std::size_t offset = 0; offset < kSpan; offset += kLine)
+        __builtin_prefetch(bytes + offset, 1, 3);
+}
+
 std::vector<std::string> SplitNames(const std::string& text)
 {
     std::vector<std::string> names;
@@ -315,6 +335,8 @@ SimpleFilledComponent::~SimpleFilledComponent()
         const int c = getNumChildComponents() - 1;
         juce::Component* child = getChildComponent(c);
         const bool isLastItem = !mItems.empty() && mItems.back().get() == child;
+        if (isLastItem && mItems.size() > kItemsAhead)
+            PrefetchListItem(mItems, mItems.size() - 1 - kItemsAhead);
         if (isLastItem)
             stopTelling(*mItems.back());
         else if (auto* smart = dynamic_cast<SmartComponent*>(child))
@@ -512,6 +534,7 @@ void SimpleFilledComponent::FillWithNames(const std::vector<std::string>& given,
             {
                 if (i >= mItems.size())
                     KORVANE_THROW("SmartFilledComponent: index out of range");
+                PrefetchListItem(mItems, i + kItemsAhead);
                 EditableButton& item = *mItems[i];
                 const std::string& name = nameAt(i);
                 item.SetText(name);
@@ -1455,6 +1478,7 @@ void SimpleFilledComponent::LayoutItems()
         std::size_t rows = 0;
         for (std::size_t i = start; i < end && i < mItems.size(); ++i)
         {
+            PrefetchListItem(mItems, i + kItemsAhead);
             EditableButton& item = *mItems[i];
             if (!item.isVisible() && mFirstShownIndex == -1)
                 continue;
@@ -1541,6 +1565,7 @@ int32_t SimpleFilledComponent::LayoutFlow()
     const std::string additional = GetAdditionalElementText();
     for (std::size_t i = 0; i < mItems.size(); ++i)
     {
+        PrefetchListItem(mItems, i + kItemsAhead);
         EditableButton& item = *mItems[i];
         const std::string text = item.GetText();
         item.setSize(item.getWidth(), h);
