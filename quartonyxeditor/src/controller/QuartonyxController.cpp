@@ -18,8 +18,10 @@
 #include "Params/InternalParamIds.h"
 #include "Params/ParamDescriptor.h"
 #include "Params/ParameterDescriptors.h"
+#include "Params/VstParam.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerPresetUndo.h"
+#include "VST3/HostParamEvents.h"
 #include "VST3/HostType.h"
 #include "VST3/ParamEditPath.h"
 #include "GUI/JucedViewComp.h"
@@ -143,6 +145,23 @@ private:
     QuartonyxController& mController;
     LayerReportGate mGate;
 };
+
+void QuartonyxController::BeforeProcessorReport(uint32_t id)
+{
+    // The editor processor derives the layers from the current value the host hands it in a
+    // block; the host told that value from its own thread before the block, and the tell may
+    // still wait here. Taken after the report, the layers would go twice: the report's value as
+    // the processors' own move (the current value's last change an earlier edit's), then the
+    // morph link's for the host's edit. Applied first, the link sends them and its edit of the
+    // layers supersedes the report.
+    if (mLayerForwarder == nullptr)
+        return;
+    const uint32_t current = mLayerForwarder->CurrentOf(id);
+    if (current == WrapperLib::kNoParamId)
+        return;
+    if (const WrapperLib::VstParam* parameter = FindHostParam(current); parameter != nullptr && parameter->HasHostValue())
+        GetHostParamEvents().ApplyWaitingHostValue(current);
+}
 
 bool QuartonyxController::IsWritingLoadedValues() const
 {

@@ -220,6 +220,9 @@ private:
     /// Message thread, at each tick of the process data manager: its values, then the incoming
     /// MIDI (one 20 ms timer for both while the processors run).
     void DeliverEngineValues() override;
+    /// Before a layer's reported value: the host's tell of its current value, when it still
+    /// waits for the message thread, is applied first (its morph link sends the layers).
+    void BeforeProcessorReport(uint32_t id) override;
     /// Applies a control change of the synthesizer; answers the parameter it moved, or
     /// EditBufferWriteWatch::kNothing.
     int64_t ApplyIncomingControlChange(int channel, int number, int value);

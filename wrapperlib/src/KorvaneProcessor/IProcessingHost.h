@@ -34,6 +34,12 @@ public:
     virtual bool MixerRunsSlots() const { return true; }
     /// Message thread: a value reported by the processors (origin 3).
     virtual void SetParamValueFromProcessor(uint32_t paramId, const ParamValue& value) = 0;
+    /// Message thread, before a reported value of `paramId` is judged and applied. A host may
+    /// tell the controller a value from its own thread and hand it to the processors in its next
+    /// block (JUCE's hosting does): a value the processors derived from it can then come here
+    /// before the host's tell. The controller applies such a tell first where the report
+    /// derives from it.
+    virtual void BeforeProcessorReport(uint32_t paramId) {}
     /// The current float of a parameter; false when the controller does not know the id.
     virtual bool FindParamFloatValue(uint32_t paramId, float& value) const = 0;
     /// The current value of a parameter (float or data); false when unknown.

@@ -49,6 +49,7 @@ void ProcessorOutputDelivery::DeliverSlot(SlotProcessData& data, IProcessingHost
             data.mMessageOutputQueue.Free(message);
             break;
         }
+        host->BeforeProcessorReport(message.mId);
         if (!superseded(message.mId, stamp))
         {
             const ParamValue value(message.mData, static_cast<std::size_t>(message.mSize));
@@ -63,7 +64,12 @@ void ProcessorOutputDelivery::DeliverSlot(SlotProcessData& data, IProcessingHost
 
     auto deliver = [&](const StampedPacket& out) {
         const uint32_t id = static_cast<uint32_t>(out.mPacket.mId);
-        if (setUp.load(std::memory_order_acquire) && !superseded(id, out.mStamp))
+        if (!setUp.load(std::memory_order_acquire))
+            return;
+        // A tell of the host's that the value derives from goes first: an edit the controller
+        // makes for it then supersedes the report.
+        host->BeforeProcessorReport(id);
+        if (!superseded(id, out.mStamp))
             host->SetParamValueFromProcessor(id, ParamValue(out.mPacket.mValue));
     };
     StampedPacket out;

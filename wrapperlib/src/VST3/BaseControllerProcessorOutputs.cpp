@@ -26,6 +26,7 @@ bool BaseController::ApplyActiveSlotOutput(uint32_t slot, uint32_t index, const 
     if (slot >= kSlotCount)
         return false;
     const uint32_t id = MakeSlotId(index, slot);
+    BeforeProcessorReport(id);
     ParamValue copy = value;
     if (copy.IsFloat())
     {
