@@ -474,6 +474,8 @@ void BrowserToolbarPreset::SetPresetButtonText(const std::string& text, bool ann
 {
     if (mPresetButton == nullptr)
         return;
+    if (text != mPresetButton->GetText())
+        KLOG("preset", kLogInfo, "The header of slot ", mSlot, " shows \"", text, "\"");
     mPresetButton->SetText(text);
     mPresetButton->SetAccessibilityTexts(text, "", "", announce);
 }
