@@ -59,8 +59,10 @@ public:
     /// Message thread, as a load of a preset is asked for: a write's window (Open) that also keeps
     /// the user's edits made inside it, as a read's does. The load gives the panel the preset's
     /// values over the edits made while its file was read, and its write puts them on the
-    /// synthesizer; once that write has ended (hold the token until then), the edits are made
-    /// again on top of it. A newer read that follows drops none of them.
+    /// synthesizer; as the load ends they are taken (TakeLoadEdits) and made again on top of it,
+    /// and what is sent meanwhile goes again once that write has ended (hold the token until
+    /// then). Edits a window still keeps when it settles come back from TakeSettled. A newer
+    /// read that follows drops none of them.
     std::shared_ptr<void> OpenForLoad();
     /// Message thread: the load that `window` (OpenForLoad's) was opened for will not come. The
     /// edits it kept stand as they are: none is made again over a later load. Closes the window
