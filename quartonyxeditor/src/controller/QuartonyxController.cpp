@@ -374,6 +374,7 @@ void QuartonyxController::OnLoadEnded(uint64_t request)
         return;
     // The loads asked before it that never ended on their own (a newer request took their place)
     // end with it.
+    //
     // The load is in (or failed): the user's edits made since it was asked for (or announced)
     // are the later action, made again over it now, in the same turn of the message thread, so
     // that the panel never shows the preset's value where an edit stands, nor the preset
