@@ -202,6 +202,38 @@ TEST_F(PresetToolbar, ThreeQuickNextClicksLoadOnlyTheThirdPresetAndNextWrapsAtTh
     EXPECT_EQ(mLoads.back(), RowPath(2));
 }
 
+// An edit made while a step's load is on its way (Next clicked, the preset not in yet) is made
+// over the preset coming: the header goes on showing that one, now marked, and never the preset
+// before it again, through the delay and the load's request alike. Once a load is in, the header
+// shows the current preset as the manager tells it.
+TEST_F(PresetToolbar, AnEditDuringAStepsLoadMarksThePresetComingNotTheOneBefore)
+{
+    ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup), 1) << mBuilder->GetLastError();
+    BrowserToolbarPreset* toolbar = Toolbar();
+    ASSERT_NE(toolbar, nullptr);
+    const auto shown = [&] { return toolbar->GetPresetButton()->GetText(); };
+    Click(*toolbar->GetNextButton());
+    const std::string coming = RowName(0);
+    ASSERT_NE(coming, "Warm Glass");
+    EXPECT_EQ(shown(), coming);
+    // The user's edit inside the step's delay, then another once its load was asked for.
+    mManager.MarkCurrentPresetModified(0);
+    EXPECT_EQ(shown(), coming + "*") << "the header went back to the preset before the step";
+    Pump(100);
+    ASSERT_EQ(mLoads.size(), 1u);
+    mManager.MarkCurrentPresetModified(0);
+    EXPECT_EQ(shown(), coming + "*");
+    // The load comes in, the edits made again over it.
+    mManager.GetCurrentPreset().mId = Browser().GetResultRows()[0].mId;
+    mManager.SetCurrentPresetModified(false);
+    toolbar->RefreshToolbarState();
+    EXPECT_EQ(shown(), coming);
+    mManager.MarkCurrentPresetModified(0);
+    EXPECT_EQ(shown(), coming + "*");
+    mManager.SetCurrentPresetModified(false);
+    EXPECT_EQ(shown(), coming);
+}
+
 TEST_F(PresetToolbar, NoSteppingWhileTheSaveFormShows)
 {
     ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup), 1) << mBuilder->GetLastError();

@@ -319,6 +319,38 @@ TEST(EditBufferWriteWatch, ALoadsWindowGivesBackItsEditsBesideTheSynthesizersMov
     }
 }
 
+// A load's edits taken as the load ends: the last value of each, once; from then on the window
+// keeps no edit (what is edited later stands over the load) but still counts what is sent, which
+// goes again once its write has ended. Edits made again over the load are kept by no window: a
+// window opened since (the next step's) keeps only what the user edits after it.
+TEST(EditBufferWriteWatch, ALoadsEditsAreTakenAtItsEndAndWhatIsSentAfterStillCounts)
+{
+    auto watch = std::make_shared<EditBufferWriteWatch>();
+    std::shared_ptr<void> load = watch->OpenForLoad();
+    watch->Edited(3, 0.2f);
+    watch->Edited(3, 0.6f);
+    std::shared_ptr<void> next = watch->OpenForLoad();
+    EXPECT_EQ(watch->TakeLoadEdits(load), (std::map<uint32_t, float> {{3, 0.6f}}));
+    EXPECT_TRUE(watch->TakeLoadEdits(load).empty()) << "taken twice";
+    {
+        const EditBufferWriteWatch::MakingAgain making(*watch);
+        watch->Edited(3, 0.6f);
+    }
+    watch->Sent(3);
+    watch->Edited(4, 0.5f);
+    EXPECT_EQ(watch->TakeLoadEdits(next), (std::map<uint32_t, float> {{4, 0.5f}})) << "the next step kept an edit made again";
+    load.reset();
+    next.reset();
+    std::set<uint32_t> sent;
+    std::map<uint32_t, float> edits;
+    std::set<uint32_t> fromLoad;
+    EXPECT_TRUE(watch->TakeSettled(&sent, false, &edits, &fromLoad).empty());
+    EXPECT_EQ(sent, (std::set<uint32_t> {3}));
+    EXPECT_TRUE(edits.empty()) << "an edit came back after it was taken";
+    EXPECT_TRUE(fromLoad.empty());
+    EXPECT_EQ(watch->GetOpenCount(), 0u);
+}
+
 // A read's load and a load of a preset beside each other: each edit is told by the window that
 // kept its last value (a later window's edit is the later one), and is sorted by its kind. A read
 // brings back what the synthesizer holds, so an edit it holds at the wire's resolution is held;

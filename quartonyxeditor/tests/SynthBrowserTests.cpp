@@ -699,11 +699,12 @@ TEST_F(SynthControllerTest, ClosingWhileALoadsWriteWaitsStillSendsItToTheSynthes
 // comes after it and puts them there whole. The edit is the later action: the panel and the
 // synthesizer end with it, whichever thread comes first. Made while the worker still reads the
 // file, the load then gives the panel the preset's value over it: the edit is made again over
-// the load once the write has ended, in a step of its own (one undo gives the preset's value).
-// Made after the load was applied, it goes again after the write. Made in the short delay
-// between Next and the load's request (the load announced), it is after the load as well. The
-// write is held at its transfer (the hook that holds the transfer lock) until the edit has gone
-// and the load has ended.
+// the load as the load ends, in a step of its own (one undo gives the preset's value), and the
+// panel shows it, the preset marked modified, while the write still waits. Made after the load
+// was applied, it goes again after the write. Made in the short delay between Next and the
+// load's request (the load announced), it is after the load as well. The write is held at its
+// transfer (the hook that holds the transfer lock) until the edit has gone and the load has
+// ended.
 TEST_F(SynthControllerTest, AnEditSentAfterALoadWasAskedForGoesAgainAfterThatLoadsWrite)
 {
     QuartonyxController* a = OpenActiveConnected();
@@ -743,6 +744,7 @@ TEST_F(SynthControllerTest, AnEditSentAfterALoadWasAskedForGoesAgainAfterThatLoa
             // The load's end: its write asked for (by the load's second step when it is applied),
             // then its report.
             bool queued = false;
+            float applied = 0.0f;
             OnMessageThread([&] {
                 if (c.applied)
                 {
@@ -750,6 +752,7 @@ TEST_F(SynthControllerTest, AnEditSentAfterALoadWasAskedForGoesAgainAfterThatLoa
                     info.mInstrument = 48;
                     presets->GetPresetLoader().ResetKeptRequest();
                     queued = presets->Load(loaded, info) && browser->GetEditBufferWriter().IsBusy();
+                    applied = a->GetParamFloatValue(Id(a, "Steiner_Cutoff"));
                 }
                 else
                     queued = browser->SendCurrentPresetToHardware(loaded, answers.Record("load"));
@@ -758,8 +761,15 @@ TEST_F(SynthControllerTest, AnEditSentAfterALoadWasAskedForGoesAgainAfterThatLoa
             ASSERT_TRUE(queued);
             if (c.applied)
             {
-                EXPECT_FLOAT_EQ(Value(a, "Steiner_Cutoff"), 0.25f) << "the load did not give the panel its value";
+                EXPECT_FLOAT_EQ(applied, 0.25f) << "the load did not give the panel its value";
             }
+            // The write still waits: the panel shows the edit over the load already, marked.
+            EXPECT_FLOAT_EQ(Value(a, "Steiner_Cutoff"), 0.75f) << "the panel shows the load's value over the edit";
+            EXPECT_FLOAT_EQ(Value(a, "Steiner_Cutoff_A"), 0.75f);
+            bool modified = false;
+            OnMessageThread([&] { modified = presets->IsModified(); });
+            EXPECT_TRUE(modified) << "the preset shown holds the user's edit but is not marked modified";
+            EXPECT_FALSE(held.Released());
         }
         if (!c.applied)
         {
@@ -781,6 +791,134 @@ TEST_F(SynthControllerTest, AnEditSentAfterALoadWasAskedForGoesAgainAfterThatLoa
         EXPECT_FLOAT_EQ(Value(a, "Steiner_Cutoff"), 0.25f);
         EXPECT_TRUE(WaitFor([&] { return std::abs(EditBufferCutoff(mSynth) - 0.25f) < 1e-3f; }, 8000))
             << "the undo did not reach the synthesizer: it holds " << EditBufferCutoff(mSynth);
+    }
+}
+
+// Next, a knob dragged, Next again and a knob dragged again, the loads' steps in the orders a
+// person meets (the first load in before the second Next, after it, or never: the second request
+// took its place): at the end of each load that comes in, the panel shows at once what the user
+// did after asking for it over the preset's values, marked modified, while its write still
+// waits; what was edited before the load was asked for is replaced by it. Once the writes are
+// in, the synthesizer holds what the panel shows, and one undo takes the last edit back to the
+// last preset's value on both.
+TEST_F(SynthControllerTest, NextDragNextDragShowsEachLoadWithTheEditsMadeAfterItsRequest)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return a->GetOutputMidiManager()->IsNrpnSendingAllowed(); }, 3000));
+    QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
+    JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
+    // The steps: n announced (Next), n asked (its request), n in (applied, then its end); an
+    // edit sets a knob (the pulse width or the cutoff, each a current value) to a value.
+    enum class Kind { kAnnounce, kAsk, kIn, kEdit };
+    struct Step
+    {
+        Kind kind;
+        int load = 0;
+        const char* knob = nullptr;
+        float value = 0.0f;
+    };
+    struct Shown
+    {
+        float pw;
+        float cutoff;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Step> steps;
+        Shown last; ///< what the panel shows as the last load comes in, and the synthesizer at the end
+    };
+    const auto announce = [](int n) { return Step {Kind::kAnnounce, n}; };
+    const auto ask = [](int n) { return Step {Kind::kAsk, n}; };
+    const auto in = [](int n) { return Step {Kind::kIn, n}; };
+    const auto edit = [](const char* knob, float v) { return Step {Kind::kEdit, 0, knob, v}; };
+    const std::vector<Case> cases {
+        {"the first load in before the second Next",
+         {announce(1), edit("Vco1_Pw", 0.75f), ask(1), in(1), announce(2), edit("Vco1_Pw", 0.875f), ask(2), in(2)},
+         {0.875f, 0.25f}},
+        {"the second Next before the first load is in",
+         {announce(1), edit("Vco1_Pw", 0.75f), ask(1), announce(2), edit("Vco1_Pw", 0.875f), ask(2), in(1), in(2)},
+         {0.875f, 0.25f}},
+        {"the first load never in: its edit came before the second Next",
+         {announce(1), edit("Steiner_Cutoff", 0.75f), ask(1), announce(2), edit("Vco1_Pw", 0.875f), ask(2), in(2)},
+         {0.875f, 0.25f}},
+        {"the first load in while the second is announced: its edit made again is no edit after it",
+         {announce(1), ask(1), edit("Steiner_Cutoff", 0.75f), announce(2), in(1), edit("Vco1_Pw", 0.875f), ask(2),
+          in(2)},
+         {0.875f, 0.25f}},
+    };
+    uint64_t base = 70;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WaitFor([&] { return !browser->GetEditBufferWriter().IsBusy(); }, 20000));
+        // The presets the loads bring: both knobs at a quarter, away from the edits.
+        for (const char* knob : {"Vco1_Pw", "Vco1_Pw_A", "Steiner_Cutoff", "Steiner_Cutoff_A"})
+            Set(a, knob, 0.25f, 2);
+        JuceKorvaneLib::PresetData loaded;
+        OnMessageThread([&] { loaded = presets->GetCurrentPresetDataOfPart(0); });
+        Set(a, "Vco1_Pw", 0.5f, 12);
+        Set(a, "Steiner_Cutoff", 0.5f, 12);
+        {
+            HeldTransferLock held;
+            ASSERT_TRUE(held.Held());
+            for (const Step& step : c.steps)
+            {
+                if (step.kind == Kind::kEdit)
+                {
+                    Set(a, step.knob, step.value, 12);
+                    continue;
+                }
+                Shown shown {};
+                bool modified = false;
+                OnMessageThread([&] {
+                    const uint64_t request = base + static_cast<uint64_t>(step.load);
+                    if (step.kind == Kind::kAnnounce)
+                        a->OnLoadAnnounced();
+                    else if (step.kind == Kind::kAsk)
+                        a->OnLoadAsked(request);
+                    else
+                    {
+                        JuceKorvaneLib::PresetToLoadInfo info;
+                        info.mInstrument = 48;
+                        presets->GetPresetLoader().ResetKeptRequest();
+                        EXPECT_TRUE(presets->Load(loaded, info));
+                        a->OnLoadEnded(request);
+                        shown = {a->GetParamFloatValue(Id(a, "Vco1_Pw")), a->GetParamFloatValue(Id(a, "Steiner_Cutoff"))};
+                        modified = presets->IsModified();
+                    }
+                });
+                if (step.kind == Kind::kIn && step.load == 2)
+                {
+                    EXPECT_FLOAT_EQ(shown.pw, c.last.pw) << "the pulse width shown as the last load came in";
+                    EXPECT_FLOAT_EQ(shown.cutoff, c.last.cutoff) << "the cutoff shown as the last load came in";
+                    EXPECT_TRUE(modified) << "the last load shows the user's edit unmarked";
+                }
+                else if (step.kind == Kind::kIn)
+                {
+                    EXPECT_TRUE(modified) << "the first load shows the user's edit unmarked";
+                }
+            }
+            EXPECT_FALSE(held.Released()) << "the writes ran before the loads were in";
+        }
+        base += 10;
+        const auto settled = [&] {
+            return !browser->GetEditBufferWriter().IsBusy() && a->GetAskedLoadCount() == 0
+                && std::abs(EditBufferValue(mSynth, 3) - Value(a, "Vco1_Pw_A")) < 1e-3f
+                && std::abs(EditBufferCutoff(mSynth) - Value(a, "Steiner_Cutoff_A")) < 1e-3f;
+        };
+        EXPECT_TRUE(WaitFor(settled, 10000)) << "the synthesizer holds pulse width " << EditBufferValue(mSynth, 3)
+                                              << " and cutoff " << EditBufferCutoff(mSynth);
+        EXPECT_FLOAT_EQ(Value(a, "Vco1_Pw"), c.last.pw) << "the panel moved after the loads were in";
+        EXPECT_FLOAT_EQ(Value(a, "Steiner_Cutoff"), c.last.cutoff);
+        OnMessageThread([&] {
+            ASSERT_TRUE(a->GetUndoSystem()->CanUndo());
+            a->GetUndoSystem()->Undo();
+        });
+        EXPECT_FLOAT_EQ(Value(a, "Vco1_Pw"), 0.25f) << "one undo did not give the last preset's value";
+        EXPECT_TRUE(WaitFor([&] { return std::abs(EditBufferValue(mSynth, 3) - 0.25f) < 1e-3f; }, 8000))
+            << "the undo did not reach the synthesizer: it holds " << EditBufferValue(mSynth, 3);
     }
 }
 

@@ -52,6 +52,7 @@ TestHost::TestHost(std::ostream& out, std::ostream& err)
 
 TestHost::~TestHost()
 {
+    mValueWatch.reset();
     StopPlaying();
     StopKeyboardRouting();
     mEditorWindow.reset();

@@ -238,6 +238,9 @@ private:
     std::vector<std::unique_ptr<juce::AudioPluginInstance>> mInstances;
     std::size_t mActiveInstance = 0;
     std::map<juce::AudioPluginInstance*, std::shared_ptr<EditRecorder>> mEditRecorders;
+    /// The parameter watched since "watch" (TestHostChecks.cpp); null when none is.
+    class ValueWatch;
+    std::shared_ptr<ValueWatch> mValueWatch; ///< shared: its type is complete only in its source
     std::shared_ptr<StandaloneReceiver> mStandalone;
     bool mStandaloneAttached = false;
     float mLastPeak = 0.0f;

@@ -13,7 +13,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <thread>
+#include <vector>
 
 namespace Korvane::Tools
 {
@@ -100,6 +102,41 @@ double SecondsSince(std::chrono::steady_clock::time_point start)
 }
 } // namespace
 
+/// Samples the value the host holds for a parameter once a turn of the message loop, as a paint
+/// would find it there (the plug-in's editor repaints on the same loop): a value the plug-in
+/// reports and replaces within one turn is never shown, one that stays a turn is. Keeps the
+/// values in the order they were seen, each once until another came.
+class TestHost::ValueWatch : private juce::Timer
+{
+public:
+    explicit ValueWatch(std::function<float()> read) : mRead(std::move(read))
+    {
+        Sample();
+        startTimer(1);
+    }
+    ~ValueWatch() override { stopTimer(); }
+    ValueWatch(const ValueWatch&) = delete;
+    ValueWatch& operator=(const ValueWatch&) = delete;
+
+    const std::vector<float>& Seen()
+    {
+        Sample();
+        return mSeen;
+    }
+
+private:
+    void timerCallback() override { Sample(); }
+    void Sample()
+    {
+        const float value = mRead();
+        if (mSeen.empty() || mSeen.back() != value)
+            mSeen.push_back(value);
+    }
+
+    std::function<float()> mRead;
+    std::vector<float> mSeen;
+};
+
 TestHost::EditRecorder* TestHost::GetEditRecorder() const
 {
     const auto it = mEditRecorders.find(mInstance.get());
@@ -108,10 +145,11 @@ TestHost::EditRecorder* TestHost::GetEditRecorder() const
 
 int TestHost::CheckArgCount(const std::string& command)
 {
-    if (command == "count-edits" || command == "check-state-restoration" || command == "hand-over-all")
+    if (command == "count-edits" || command == "check-state-restoration" || command == "hand-over-all"
+        || command == "watched")
         return 0;
     if (command == "restore" || command == "check-thread-safety" || command == "expect-peak-edit"
-        || command == "gesture-value" || command == "save-preset" || command == "load-preset")
+        || command == "gesture-value" || command == "save-preset" || command == "load-preset" || command == "watch")
         return 1;
     if (command == "expect-edits")
         return 3;
@@ -127,6 +165,9 @@ const char* TestHost::CheckUsage()
            "                          the parameter since count-edits lies in lo ... hi\n"
            "  gesture-value <name>    print the last value the plug-in reported for the parameter inside\n"
            "                          a gesture of its own since count-edits (a drag's end value)\n"
+           "  watch <name>            from here, look at the value the host holds for the parameter at\n"
+           "                          every turn of the message loop (what a paint there finds)\n"
+           "  watched                 print the values watched, in the order seen, and stop watching\n"
            "  restore <file>          restore a saved state as a DAW reopens a session: the component's\n"
            "                          state, then the controller's (setComponentState, setState)\n"
            "  hand-over-all           hand every parameter the value the host holds for it, then run a\n"
@@ -195,6 +236,40 @@ int TestHost::RunCheckCommand(const std::vector<std::string>& args)
             return 0;
         }
         mOut << "gesture-value\t" << args[1] << "=" << last << "\n";
+        return 1;
+    }
+    if (command == "watch")
+    {
+        auto* parameter = FindParameter(args[1]);
+        if (parameter == nullptr)
+        {
+            mErr << "watch: no parameter " << args[1] << "\n";
+            return 0;
+        }
+        // Found again at each look: the instance may be replaced meanwhile (reopen, use).
+        const int index = parameter->getParameterIndex();
+        mValueWatch = std::make_shared<ValueWatch>([this, index] {
+            const auto& parameters = mInstance != nullptr ? mInstance->getParameters() : juce::Array<juce::AudioProcessorParameter*>();
+            return index < parameters.size() ? parameters[index]->getValue() : -1.0f;
+        });
+        return 1;
+    }
+    if (command == "watched")
+    {
+        if (mValueWatch == nullptr)
+        {
+            mErr << "watched: nothing is watched\n";
+            return 0;
+        }
+        mOut << "watched\t";
+        const char* gap = "";
+        for (const float value : mValueWatch->Seen())
+        {
+            mOut << gap << value;
+            gap = " ";
+        }
+        mOut << "\n";
+        mValueWatch.reset();
         return 1;
     }
     if (command == "expect-edits")

@@ -11,18 +11,30 @@
 # again after that write. Both end on the drag's value, the last the plug-in reported to the host
 # for VCO 1 Pulse Width inside a gesture (a load reports its values outside any): a drag made
 # while the next row's file was read is made again over the load, not replaced by its value.
-# Usage: next_preset_drag.sh <test host> <bundle> <work folder> [runs]
+# With rounds above 1 the click and the drag come again at once, as many times (Next, drag, Next,
+# drag): from the last drag's end on, the value the host holds for the knob, looked at every turn
+# of the message loop (what the panel's paint finds there), stays the drag's: the loads that come
+# in meanwhile show the drag over their values, never their own value for a while.
+# Usage: next_preset_drag.sh <test host> <bundle> <work folder> [runs] [rounds]
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
 e2e_start "$@"
 runs=${4:-1}
+rounds=${5:-1}
 here=$(cd "$(dirname "$0")" && pwd)
 logging_copy "$bundle" "midi info" "preset info" "database notice"
 top=$work
 # Places at 100 %: Connect (1128, 20), the header's Next (279, 20); VCO 1 Pulse Width's knob at
 # (219, 98), a 40-pixel drag up raises it by about 0.16 from the value the panel shows then.
 gesture=(${QNX_DRAG_STEPS:-drag 219,98 0,-40})
+steps=()
+for round in $(seq 1 "$rounds"); do
+  steps+=(click 279,20 "${gesture[@]}")
+done
 written="memory: preset written to bank 127 program 127"
+# Each click asks for a load of its own (the drag after it outlasts the short delay): the last
+# one's report, once its values are in and its write asked for.
+last_report="load report $rounds \\(latest request $rounds\\)"
 # The header's Next selects the row at once and asks for its load when its short delay has passed
 # (steps that follow one another load only the last); the drag comes right after the click, as a
 # person's does, inside that delay or after it: either way it is the later action.
@@ -33,9 +45,9 @@ for run in $(seq 1 "$runs"); do
   QUARTONYX_NO_WELCOME=1 XDG_DATA_HOME="$top/data" "$host" "$copy" \
     start-audio expect-file-line "$log" "The preset library is ready" editor open.png \
     click 1128,20 "${synth_ready[@]}" count-edits \
-    file-mark "$log" sim-mark click 279,20 "${gesture[@]}" sim-log "$written" sim-sync sync save dragged.bin sim "peek 3" \
-    gesture-value VCO_1_Pulse_Width \
-    close-editor > run.txt 2>&1 \
+    file-mark "$log" sim-mark "${steps[@]}" watch VCO_1_Pulse_Width expect-file-line "$log" "$last_report" \
+    sim-log "$written" sim-sync sync save dragged.bin \
+    sim "peek 3" gesture-value VCO_1_Pulse_Width watched close-editor > run.txt 2>&1 \
     || { cat run.txt >&2; keep_run_log; fail "run $run: the host's commands failed"; }
   if grep -q 'editor: no X display' run.txt; then
     echo "editor: no X display"
@@ -63,6 +75,17 @@ panel, drag = float(sys.argv[1]), float(sys.argv[2])
 to14 = lambda x: min(16383, round(min(max(x, 0.0), 1.0) * 16384)) # the plug-in's NormalisedTo14Bit
 sys.exit(0 if abs(to14(panel) - to14(drag)) <= 2 else 1)
 PY
+  # The knob as the panel showed it from the last drag's end (the drag command returns once the
+  # plug-in has handled its events and painted): the drag's value and nothing else.
+  watched=$(awk -F'\t' '$1 == "watched" {print $2}' run.txt)
+  python3 - "$drag" "$watched" <<'PY' || fail "run $run: after the drag's end ($drag) the panel showed VCO 1 Pulse Width at $watched (in that order): a value it did not keep"
+import sys
+drag = float(sys.argv[1])
+seen = [float(v) for v in sys.argv[2].split()]
+to14 = lambda x: min(16383, round(min(max(x, 0.0), 1.0) * 16384)) # the plug-in's NormalisedTo14Bit
+at = lambda v: abs(to14(v) - to14(drag)) <= 2
+sys.exit(0 if seen and all(at(v) for v in seen) else 1)
+PY
   python3 - "$panel" "$synth" <<'PY' || fail "run $run: the synthesizer holds NRPN 3 at $synth, the panel's layer A is $panel (step $(python3 -c "print(min(16383, round($panel * 16384)))") of 1/16384); NRPN 3 got $(python3 "$here/readback.py" nrpns simulator.log 3 | tr '\n' ' ')"
 import sys
 panel, synth = float(sys.argv[1]), int(sys.argv[2])
@@ -70,4 +93,4 @@ to14 = lambda x: min(16383, round(min(max(x, 0.0), 1.0) * 16384)) # the plug-in'
 sys.exit(0 if abs(to14(panel) - synth) <= 2 else 1)
 PY
 done
-echo "next_preset_drag: a knob dragged right after Next ends on the drag's value, on the synthesizer as on the panel ($runs runs)"
+echo "next_preset_drag: a knob dragged right after Next ($rounds times) ends on the drag's value, on the synthesizer as on the panel, and the panel showed no other value after the drag ($runs runs)"

@@ -474,6 +474,8 @@ void BrowserToolbarPreset::SetPresetButtonText(const std::string& text, bool ann
 {
     if (mPresetButton == nullptr)
         return;
+    if (text != mPresetButton->GetText())
+        KLOG("preset", kLogInfo, "The header of slot ", mSlot, " shows \"", text, "\"");
     mPresetButton->SetText(text);
     mPresetButton->SetAccessibilityTexts(text, "", "", announce);
 }
@@ -485,6 +487,7 @@ void BrowserToolbarPreset::ShowSelectedPreset()
         return;
     mSelectedPresetPath = controller.GetSelectedPath();
     const PresetDataId& selected = controller.GetSelectedPresetId();
+    mShownStep = {mSlot == 0, false, selected.mName};
     KLOG("preset", kLogNotice, "PreviousNextReloadTimer Selected : ", selected.mPackName, ",", selected.mName);
     if (mPresetButton != nullptr)
     {
@@ -524,12 +527,16 @@ void BrowserToolbarPreset::timerCallback(int timerId)
             PresetBrowserController& controller;
             const bool announced;
             bool made = false;
+            ShownStep& shown;
             ~Request()
             {
                 if (announced && !made)
                     controller.WithdrawLoad();
+                // No load comes: the edits made meanwhile stand on the preset before the step.
+                if (!made)
+                    shown.pending = false;
             }
-        } request {controller, mSlot == 0};
+        } request {controller, mSlot == 0, false, mShownStep};
         UpdatePresetInfoBackground(controller.GetPresetIdFromPath(mSelectedPresetPath));
         stopTimer(kPreviousNextReloadTimer);
         request.made = controller.LoadPresetFromPath(0, false, mSelectedPresetPath, 0);
@@ -700,6 +707,8 @@ PresetDataId BrowserToolbarPreset::GetConcernedId() const
 
 std::string BrowserToolbarPreset::GetDisplayName() const
 {
+    if (mShownStep.pending)
+        return mShownStep.name + (mShownStep.edited ? "*" : "");
     return GetConcernedId().mName + (mPresetManager.IsModified() ? "*" : "");
 }
 
@@ -711,6 +720,7 @@ void BrowserToolbarPreset::RefreshToolbarState()
 
 void BrowserToolbarPreset::OnPresetLoaded()
 {
+    mShownStep.pending = false;
     mIsPreviewMode(mPresetManager.IsPreviewMode() ? 1 : 0);
     if (mPresetButton != nullptr)
     {
@@ -760,8 +770,15 @@ void BrowserToolbarPreset::OnCurrentPresetChanged(const PresetDataId& id, int sl
     if (mPresetButton != nullptr)
     {
         const PresetDataId shown = slot != 0 || index != -1 ? GetConcernedId() : id;
-        const std::string text =
-            FitName(shown.mName, mPresetManager.IsModified(), mPresetButton->GetFont(), mPresetButton->getWidth());
+        // While a step's load is on its way, an edit of the preset before it is made over the
+        // one coming: the header goes on showing that one, marked, never the one before again.
+        const bool step = mShownStep.pending && slot == 0 && index == -1;
+        if (step && mPresetManager.IsModified())
+            mShownStep.edited = true;
+        const std::string text = step ? FitName(mShownStep.name, mShownStep.edited, mPresetButton->GetFont(),
+                                                mPresetButton->getWidth())
+                                      : FitName(shown.mName, mPresetManager.IsModified(), mPresetButton->GetFont(),
+                                                mPresetButton->getWidth());
         if (text != mPresetButton->GetText())
         {
             SetPresetButtonText(text, true);

@@ -267,6 +267,15 @@ protected:
     SmartComponent* mInfoBackground = nullptr;
     SmartComponent* mPopupContainer = nullptr;
     std::string mSelectedPresetPath;
+    /// A step (previous, next) shows the row it selected from the click until a load comes in:
+    /// the preset asked for, which the user's edits meanwhile are made over (marked once one
+    /// is made).
+    struct ShownStep
+    {
+        bool pending = false;
+        bool edited = false;
+        std::string name;
+    } mShownStep;
     int32_t mSavePart = 0;
     unsigned int mSlot = 0;
     std::string mExtension;

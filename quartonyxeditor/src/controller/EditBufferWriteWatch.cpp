@@ -74,6 +74,21 @@ void EditBufferWriteWatch::Withdraw(std::shared_ptr<void>& window)
     window.reset();
 }
 
+std::map<uint32_t, float> EditBufferWriteWatch::TakeLoadEdits(const std::shared_ptr<void>& window)
+{
+    std::map<uint32_t, float> edits;
+    if (window == nullptr)
+        return edits;
+    std::lock_guard<std::mutex> lock(mLock);
+    for (Window& open : mWindows)
+        if (&open == window.get() && !open.read)
+        {
+            edits.swap(open.edits);
+            open.keepsEdits = false;
+        }
+    return edits;
+}
+
 void EditBufferWriteWatch::Close(Window* window)
 {
     // Read after the write's last acknowledgement arrived: every message the synthesizer sent
@@ -96,6 +111,8 @@ void EditBufferWriteWatch::Sent(uint32_t id)
 
 void EditBufferWriteWatch::Edited(uint32_t id, float value)
 {
+    if (mMakingAgain)
+        return;
     const uint64_t arrived = mArrived.load(std::memory_order_acquire);
     const uint64_t taken = mTaken.load(std::memory_order_acquire);
     std::lock_guard<std::mutex> lock(mLock);

@@ -59,16 +59,42 @@ public:
     /// Message thread, as a load of a preset is asked for: a write's window (Open) that also keeps
     /// the user's edits made inside it, as a read's does. The load gives the panel the preset's
     /// values over the edits made while its file was read, and its write puts them on the
-    /// synthesizer; once that write has ended (hold the token until then), the edits are made
-    /// again on top of it. A newer read that follows drops none of them.
+    /// synthesizer; as the load ends they are taken (TakeLoadEdits) and made again on top of it,
+    /// and what is sent meanwhile goes again once that write has ended (hold the token until
+    /// then). Edits a window still keeps when it settles come back from TakeSettled. A newer
+    /// read that follows drops none of them.
     std::shared_ptr<void> OpenForLoad();
     /// Message thread: the load that `window` (OpenForLoad's) was opened for will not come. The
     /// edits it kept stand as they are: none is made again over a later load. Closes the window
     /// (`window` is let go).
     void Withdraw(std::shared_ptr<void>& window);
+    /// Message thread: the load that `window` (OpenForLoad's) was opened for is in, its values on
+    /// the panel. The edits the window kept (the last value of each), which that load gave the
+    /// preset's values over: to be made again over it at once. From here on the window keeps
+    /// none (what is edited later comes after the load and stands); it still counts what is sent
+    /// and moved until it closes.
+    std::map<uint32_t, float> TakeLoadEdits(const std::shared_ptr<void>& window);
     /// Message thread: the user (the panel, the host) set `id` to `value`. Every read or load
     /// window still open keeps the last value of each parameter edited inside it.
     void Edited(uint32_t id, float value);
+    /// Message thread: while the object lives, edits made again over a load (with the values a
+    /// window kept) are not the user's new edits: no window keeps them, as they were made before
+    /// any window opened since.
+    class MakingAgain
+    {
+    public:
+        explicit MakingAgain(EditBufferWriteWatch& watch) : mWatch(watch), mWas(watch.mMakingAgain)
+        {
+            mWatch.mMakingAgain = true;
+        }
+        ~MakingAgain() { mWatch.mMakingAgain = mWas; }
+        MakingAgain(const MakingAgain&) = delete;
+        MakingAgain& operator=(const MakingAgain&) = delete;
+
+    private:
+        EditBufferWriteWatch& mWatch;
+        const bool mWas;
+    };
     /// Any thread: the plug-in sent `id` to the synthesizer (an edit of the panel, the host's,
     /// an undo step, a queued layer). Every window still open counts it: the write overwrites it
     /// on the synthesizer unless it left after the write's last packet, so it goes again after
@@ -137,5 +163,6 @@ private:
     /// had arrived: a report among those messages may still ask for a read (under mLock).
     std::map<uint32_t, RecentEdit> mRecentEdits;
     std::atomic<size_t> mWindowCount {0};
+    bool mMakingAgain = false; ///< the message thread's (MakingAgain)
 };
 } // namespace Korvane::QuartonyxEditor

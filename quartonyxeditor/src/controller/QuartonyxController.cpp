@@ -393,13 +393,33 @@ void QuartonyxController::OnLoadEnded(uint64_t request)
         return;
     // The loads asked before it that never ended on their own (a newer request took their place)
     // end with it.
+    //
+    // The load is in (or failed): the user's edits made since it was asked for (or announced)
+    // are the later action, made again over it now, in the same turn of the message thread, so
+    // that the panel never shows the preset's value where an edit stands, nor the preset
+    // unmarked. The loads asked before it were never applied: what was edited before this one
+    // was asked for came before it, and the load has replaced it on the panel (its write does on
+    // the synthesizer).
+    std::map<uint32_t, float> edits;
     std::vector<std::shared_ptr<void>> windows;
     for (auto it = mAskedLoads.begin(); it != std::next(asked); ++it)
+    {
+        std::map<uint32_t, float> kept = mWriteWatch->TakeLoadEdits(it->window);
+        if (it == asked)
+            edits.swap(kept);
         windows.push_back(std::move(it->window));
+    }
     mAskedLoads.erase(mAskedLoads.begin(), std::next(asked));
+    std::set<uint32_t> fromLoad;
+    for (const auto& [id, value] : edits)
+        fromLoad.insert(id);
+    // An edit whose very value the panel holds (the load failed) stands as it is.
+    MakeEditsAgain(EditBufferWriteWatch::SortEditsAfterLoad(
+        edits, [this](uint32_t id) { return GetParamFloatValue(id); }, fromLoad));
     // Held by the load's write, asked for by its end (or by a newer one that took its place):
     // the windows close after the write's last packet, and the drain sends again what they
-    // counted. Without a write waiting or running they close here.
+    // counted (the edits just made again among it, as the write overwrites them). Without a
+    // write waiting or running they close here.
     QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();
     bool held = browser != nullptr;
     for (std::shared_ptr<void>& window : windows)
@@ -1163,6 +1183,7 @@ void QuartonyxController::MakeEditsAgain(const EditBufferWriteWatch::EditsAfterL
     const std::vector<std::pair<uint32_t, float>>& again = sorted.again;
     if (again.empty())
         return;
+    const EditBufferWriteWatch::MakingAgain making(*mWriteWatch);
     JuceKorvaneLib::IUndoSystem* undo = GetUndoSystem();
     const bool ownStep = undo != nullptr && !undo->IsTransactionOpen();
     if (ownStep)

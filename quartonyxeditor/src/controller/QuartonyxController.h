@@ -87,9 +87,9 @@ public:
     /// sent to the synthesizer from now on goes again, with the panel's value, once the edit
     /// buffer's write of that load has ended (the write puts the preset there whole, over what
     /// went before it; the edit is the later action), and the user's edits made from now on are
-    /// made again over the load then (it gives the panel the preset's values over those made
-    /// while its file was read), in a step of the history of their own. Only the instance that
-    /// holds the synthesizer counts.
+    /// made again over the load as it ends (it gives the panel the preset's values over those
+    /// made while its file was read), in a step of the history of their own. Only the instance
+    /// that holds the synthesizer counts.
     void OnLoadAsked(uint64_t request);
     /// The user asked for a load that the browser requests after a short delay: the edits made
     /// from now on are the later action, as from OnLoadAsked (whose request takes this window
@@ -97,9 +97,11 @@ public:
     void OnLoadAnnounced();
     void OnLoadWithdrawn();
     /// The load of `request` has ended (loaded, missing, failed; one that a newer request took
-    /// the place of ends with it): what was sent since it, and since the loads asked before it,
-    /// goes again once the edit buffer's last write asked for has ended, or at once when none
-    /// waits or runs (no write of that load, or already over). An unknown request ends nothing.
+    /// the place of ends with it): the edits made since it was asked for are made again over it
+    /// at once (those of the loads asked before it, never applied, are not); what was sent since
+    /// it, and since the loads asked before it, goes again once the edit buffer's last write
+    /// asked for has ended, or at once when none waits or runs (no write of that load, or
+    /// already over). An unknown request ends nothing.
     void OnLoadEnded(uint64_t request);
     /// Loads asked for whose end has not come (for tests).
     size_t GetAskedLoadCount() const { return mAskedLoads.size(); }
