@@ -50,6 +50,8 @@ std::string Percent(float fraction)
 }
 
 bool IsStopped(const TransferStop* stop) { return stop != nullptr && stop->IsRequested(); }
+
+constexpr const char* kStoppedMessage = "The transfers with the synthesizer's memory have stopped: the instance closes";
 } // namespace
 
 /// The progress of one transfer: each step posts the share done before it to the progress bar.
@@ -116,7 +118,7 @@ QuartonyxHardwareController::~QuartonyxHardwareController()
 
 void QuartonyxHardwareController::RequestTransferStop()
 {
-    mStop->Request();
+    mStop.Request();
 }
 
 void QuartonyxHardwareController::StopTransfers()
@@ -378,6 +380,11 @@ bool QuartonyxHardwareController::StartRead(
 
 bool QuartonyxHardwareController::MayStartTransfer() const
 {
+    if (mStop.IsRequested())
+    {
+        SetLastError(kStoppedMessage);
+        return false;
+    }
     if (!IsSynthesizerReachable())
     {
         SetLastError(kDisconnectedMessage);
@@ -1112,11 +1119,15 @@ bool QuartonyxHardwareController::StartOnSendWorker(std::function<void(const Tra
         SetLastError("Another transfer with the synthesizer is running");
         return false;
     }
+    if (mStop.IsRequested())
+    {
+        mTransferRunning = false;
+        SetLastError(kStoppedMessage);
+        return false;
+    }
     if (mSendWorker.joinable())
         mSendWorker.join();
-    // Each transfer has a stop of its own: one requested for an earlier transfer stays requested.
-    mStop = std::make_shared<TransferStop>();
-    mSendWorker = std::thread([stop = mStop, work = std::move(work)] { work(*stop); });
+    mSendWorker = std::thread([this, work = std::move(work)] { work(mStop); });
     return true;
 }
 

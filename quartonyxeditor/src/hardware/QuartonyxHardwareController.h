@@ -155,11 +155,12 @@ public:
     /// view, unchanged meanwhile, is rebuilt from that read when it comes back.
     bool MayReloadItems() override;
 
-    /// Message thread, as the instance closes: asks the running transfer to stop, without waiting
-    /// for it. Its exchange with the synthesizer ends at its next packet, or at once in a wait for
-    /// the synthesizer's answer (a read is abandoned there), or as soon as it has the transfer lock
-    /// it waits for; nothing more is read or written. A transfer so cut short is logged and ends
-    /// as failed, never as done: what it had not finished is neither stored nor written.
+    /// The instance closes: asks the running transfer to stop, without waiting for it, and
+    /// refuses every transfer from then on. Its exchange with the synthesizer ends at its next
+    /// packet, or at once in a wait for the synthesizer's answer (a read is abandoned there), or
+    /// as soon as it has the transfer lock it waits for; nothing more is read or written. A
+    /// transfer so cut short is logged and ends as failed, never as done: what it had not
+    /// finished is neither stored nor written. Any thread.
     void RequestTransferStop();
     /// Message thread, before the synthesizer's link goes (the instance closes): the running
     /// transfer is stopped (RequestTransferStop) and its worker joined.
@@ -182,9 +183,9 @@ private:
     /// `steps` hand the stop they are given to every exchange with the synthesizer.
     bool StartTransfer(const std::string& prefix, std::function<bool(Progress&, const TransferStop&)> steps,
                        std::function<void(bool)> done);
-    /// Runs `work` on the transfer's worker (joined first when an earlier one has ended) with a
-    /// stop of its own, requested by RequestTransferStop; false when a transfer runs. `work` ends
-    /// by posting the message that clears the running flag.
+    /// Runs `work` on the transfer's worker (joined first when an earlier one has ended) with the
+    /// stop that RequestTransferStop requests; false when a transfer runs or the transfers were
+    /// stopped. `work` ends by posting the message that clears the running flag.
     bool StartOnSendWorker(std::function<void(const TransferStop&)> work);
     /// Logs that `what` ended on its stop.
     static void LogCutShort(const std::string& what);
@@ -196,8 +197,8 @@ private:
     /// (when it is still the one shown) and `then` gets the read.
     bool StartRead(const std::string& name,
                    std::function<void(const std::vector<JuceKorvaneLib::SSongInfo>&, bool)> then = {});
-    /// False (the last error says why, nothing said to the user) when no synthesizer is reachable
-    /// or another transfer runs.
+    /// False (the last error says why, nothing said to the user) when no synthesizer is reachable,
+    /// another transfer runs or the transfers were stopped.
     bool MayStartTransfer() const;
     /// True (said to the user and logged, the last error set) when a transfer runs: the memory
     /// and its view are not changed meanwhile.
@@ -247,9 +248,9 @@ private:
     std::shared_ptr<std::atomic<bool>> mAlive = std::make_shared<std::atomic<bool>>(true);
     /// The transfer's worker; joined before the next one and on destruction.
     std::thread mSendWorker;
-    /// The stop of the running (or last) transfer, shared with its worker; a new one for each
-    /// transfer, made before its worker starts. Message thread.
-    std::shared_ptr<TransferStop> mStop = std::make_shared<TransferStop>();
+    /// Requested as the instance closes, seen by the running transfer's exchanges; no transfer
+    /// starts once it is.
+    TransferStop mStop;
     /// A memory read a worker has already made, taken by the next reload instead of a new read.
     struct PreparedMemory
     {
