@@ -33,6 +33,7 @@
 #include <optional>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <tuple>
 #include <chrono>
@@ -1317,6 +1318,10 @@ struct StoppedTransfer
 };
 
 std::ostream& operator<<(std::ostream& out, const StoppedTransfer& transfer) { return out << transfer.name; }
+std::ostream& operator<<(std::ostream& out, StopPoint point)
+{
+    return out << (point == StopPoint::AtTheTransferLock ? "AtTheTransferLock" : "InTheWaitForTheSynthesizer");
+}
 
 const StoppedTransfer kStoppedTransfers[] = {
     {"MemoryRead", "Reading presets from Quartonyx : ",
@@ -1439,9 +1444,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::ValuesIn(kStoppedTransfers),
                        ::testing::Values(StopPoint::AtTheTransferLock, StopPoint::InTheWaitForTheSynthesizer)),
     [](const ::testing::TestParamInfo<StoppedTransferTest::ParamType>& info) {
-        return std::string(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) == StopPoint::AtTheTransferLock ? "AtTheTransferLock"
-                                                                         : "InTheWaitForTheSynthesizer");
+        std::ostringstream name;
+        name << std::get<0>(info.param) << std::get<1>(info.param);
+        return name.str();
     });
 
 namespace
