@@ -962,7 +962,8 @@ TEST_F(SynthControllerTest, ClosingDuringAMemoryReadTheSynthesizerNoLongerAnswer
         << "the read's request did not reach the synthesizer";
     WriteAnswers answers;
     OnMessageThread([&] {
-        ASSERT_TRUE(browser->SendCurrentPresetToHardware(presets->GetCurrentPresetDataOfPart(0), answers.Record("load")));
+        ASSERT_TRUE(
+            browser->SendCurrentPresetToHardware(presets->GetCurrentPresetDataOfPart(0), answers.Record("load")));
     });
 
     auto closed = std::async(std::launch::async, [a] { return a->terminate(); });

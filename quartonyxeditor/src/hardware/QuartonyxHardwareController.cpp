@@ -360,8 +360,8 @@ bool QuartonyxHardwareController::StartRead(
         "Reading presets from Quartonyx : ",
         [this, read](Progress& progress, const TransferStop& stop) {
             ReadMemory(read->name, read->songs, read->readFailed, progress, &stop);
-            // A read left unfinished by the failures of the synthesizer is shown as read; one
-            // that was stopped did not end.
+            // A read the synthesizer's failures left unfinished has ended (its unread programs
+            // shown as such); a stopped one has not.
             return !stop.IsRequested();
         },
         [this, read, then = std::move(then)](bool) {
@@ -861,7 +861,8 @@ bool QuartonyxHardwareController::WritePresets(std::vector<PresetData> presets, 
             {
                 progress.Step(1.0f / static_cast<float>(sent.size()));
                 const int32_t program = start + static_cast<int32_t>(k);
-                if (sent[k].mId.mIsInitPreset == 1 ? !EraseProgram(page, program, &stop) : !SendProgram(page, program, sent[k], &stop))
+                if (sent[k].mId.mIsInitPreset == 1 ? !EraseProgram(page, program, &stop)
+                                                    : !SendProgram(page, program, sent[k], &stop))
                     return false;
             }
             return true;
