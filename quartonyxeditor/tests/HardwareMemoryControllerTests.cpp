@@ -1,7 +1,9 @@
 // The memory librarian against the simulated synthesizer: reading the whole memory, selecting,
-// renaming, erasing, moving and pasting programs, with the faults of each.
+// renaming, erasing, moving and pasting programs, with the faults of each, and the stop of a
+// running transfer as the instance closes.
 
 #include "HardwareTestSupport.h"
+#include "HeldTransferLock.h"
 #include "SynthLogCapture.h"
 
 #include "hardware/ModalProgressBar.h"
@@ -29,7 +31,11 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <ostream>
+#include <set>
+#include <sstream>
 #include <stdexcept>
+#include <tuple>
 #include <chrono>
 #include <thread>
 
@@ -1286,6 +1292,162 @@ TEST_F(HardwareMemoryTest, NoProjectIsMadeFromANameThatCannotNameAFile)
     EXPECT_FALSE(std::filesystem::exists(projects.parent_path() / "outside.qxproject"));
     EXPECT_TRUE(!std::filesystem::exists(projects) || std::filesystem::is_empty(projects));
 }
+
+// ----- a running transfer stopped as the instance closes -----
+
+namespace
+{
+/// Where the stop finds the worker of a transfer the synthesizer no longer answers.
+enum class StopPoint
+{
+    /// Past its first step and its checks between programs, held at the transfer lock that
+    /// another thread holds, before its exchange begins.
+    AtTheTransferLock,
+    /// In its exchange, waiting for an answer (or acknowledgement) that never comes.
+    InTheWaitForTheSynthesizer,
+};
+
+/// A transfer of the librarian, started on the memory; `answer` gets whether it all went.
+struct StoppedTransfer
+{
+    const char* name;
+    /// The transfer's texts on the bar: followed by "0 %" once its worker has passed its first
+    /// step, by "100%" once it has done them all.
+    const char* prefix;
+    std::function<bool(QuartonyxHardwareController&, std::shared_ptr<std::optional<bool>>)> start;
+};
+
+std::ostream& operator<<(std::ostream& out, const StoppedTransfer& transfer) { return out << transfer.name; }
+std::ostream& operator<<(std::ostream& out, StopPoint point)
+{
+    return out << (point == StopPoint::AtTheTransferLock ? "AtTheTransferLock" : "InTheWaitForTheSynthesizer");
+}
+
+const StoppedTransfer kStoppedTransfers[] = {
+    {"MemoryRead", "Reading presets from Quartonyx : ",
+     [](QuartonyxHardwareController& memory, std::shared_ptr<std::optional<bool>> answer) {
+         return memory.ReadMemoryAgain([answer](std::vector<Korvane::JuceKorvaneLib::SPlaylistItem>, bool complete) {
+             *answer = complete;
+         });
+     }},
+    {"ReceiveForADrag", "Receiving presets from Quartonyx : ",
+     [](QuartonyxHardwareController& memory, std::shared_ptr<std::optional<bool>> answer) {
+         const std::set<int32_t> items {QuartonyxHardwareController::ItemOfProgram(0, 0),
+                                        QuartonyxHardwareController::ItemOfProgram(0, 1)};
+         return memory.ReadPresetsFromHardware(items, [answer](std::vector<PresetData> presets) {
+             *answer = presets.size() == 2;
+         });
+     }},
+    {"WriteOfDroppedPresets", "Sending presets to Quartonyx : ",
+     [](QuartonyxHardwareController& memory, std::shared_ptr<std::optional<bool>> answer) {
+         return memory.WritePresets({SyntheticParameters::MakePreset("Dropped", 3)},
+                                    QuartonyxHardwareController::ItemOfProgram(0, 0),
+                                    [answer](bool sent) { *answer = sent; });
+     }},
+    {"CopyIntoAProject", "Saving Project from Quartonyx : ",
+     [](QuartonyxHardwareController& memory, std::shared_ptr<std::optional<bool>> answer) {
+         std::string name = "Cut";
+         return memory.TransferAllPresetsToPlaylists(name, [answer](bool copied) { *answer = copied; });
+     }},
+};
+
+class StoppedTransferTest : public HardwareMemoryTest,
+                            public ::testing::WithParamInterface<std::tuple<StoppedTransfer, StopPoint>>
+{
+protected:
+    /// Runs the message loop until `done` holds; false after `bound`.
+    static bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds bound)
+    {
+        const auto end = std::chrono::steady_clock::now() + bound;
+        while (!done() && std::chrono::steady_clock::now() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        return done();
+    }
+    bool Shown(const std::string& text) const
+    {
+        return std::find(bar.texts.begin(), bar.texts.end(), text) != bar.texts.end();
+    }
+};
+} // namespace
+
+// The instance closes while a transfer of the librarian runs and the synthesizer has stopped
+// answering; the exchanges' own limits lie a minute away. The stop, whether it finds the worker
+// held at the transfer lock just before its exchange (the hook holds the lock) or already in its
+// wait for the synthesizer, ends the transfer at once: it is logged as cut short and answered
+// failed (no 100 %), nothing of it reaches the synthesizer's memory or the project, and no
+// transfer starts afterwards.
+TEST_P(StoppedTransferTest, TheStopEndsTheTransferAtOnceAsFailedAndNothingStartsAfterIt)
+{
+    const auto& [transfer, point] = GetParam();
+    Store(0, 0, "Kept");
+    Store(0, 1, "Also kept");
+    Open();
+    Korvane::SysexSettings patient = Korvane::GetSysexSettings();
+    patient.ackTimeoutMs = 60000;
+    patient.chunkTimeoutMs = 60000;
+    Korvane::SetSysexSettings(patient);
+    QnxTest::LogCapture log({"Preset Transfer", "midi"});
+    SimulatorLog simulator(*synth.core);
+    ASSERT_EQ(synth.Command("fault stall on"), "ok");
+    std::unique_ptr<HeldTransferLock> held;
+    if (point == StopPoint::AtTheTransferLock)
+    {
+        held = std::make_unique<HeldTransferLock>();
+        ASSERT_TRUE(held->Held());
+    }
+
+    auto answer = std::make_shared<std::optional<bool>>();
+    ASSERT_TRUE(transfer.start(*memory, answer)) << memory->GetLastError();
+    const std::string prefix = transfer.prefix;
+    ASSERT_TRUE(PumpUntil([&] { return Shown(prefix + "0 %"); }, std::chrono::seconds(20)))
+        << "the transfer did not get under way";
+    if (point == StopPoint::InTheWaitForTheSynthesizer)
+        ASSERT_TRUE(PumpUntil([&] { return simulator.Count("fault: stalled") > 0; }, std::chrono::seconds(20)))
+            << "the transfer's request did not reach the synthesizer";
+    memory->RequestTransferStop();
+    held.reset();
+    ASSERT_TRUE(PumpUntil([&] { return answer->has_value() && !memory->IsTransferRunning(); },
+                          std::chrono::seconds(10)))
+        << "the transfer went on waiting for the synthesizer";
+    memory->StopTransfers();
+    EXPECT_EQ(**answer, false) << "a transfer cut short was answered as done";
+    EXPECT_TRUE(log.Contains("was cut short")) << log.All();
+    EXPECT_FALSE(Shown(prefix + "100%"));
+    if (point == StopPoint::AtTheTransferLock)
+        EXPECT_EQ(simulator.Count("IN  F0 00 20 6B 07 01 "), 0) << "an exchange began after the stop";
+    ASSERT_EQ(synth.Command("fault stall off"), "ok");
+    EXPECT_EQ(NameAt(0, 0), "Kept");
+    if (Korvane::QuartonyxEditor::QuartonyxProjectController* project = browser->GetProjectController();
+        project->PlaylistExists("Cut"))
+    {
+        ASSERT_TRUE(project->SetPlaylist("Cut"));
+        EXPECT_TRUE(project->GetItemPreset(QuartonyxHardwareController::ItemOfProgram(0, 0)).placeholder)
+            << "a program whose read was stopped entered the project";
+    }
+
+    EXPECT_EQ(NameAt(0, 1), "Also kept");
+
+    const int requests = simulator.Count("IN  F0 00 20 6B 07 01 ");
+    for (const StoppedTransfer& later : kStoppedTransfers)
+    {
+        auto refused = std::make_shared<std::optional<bool>>();
+        EXPECT_FALSE(later.start(*memory, refused)) << later.name << " started after the stop";
+        EXPECT_FALSE(memory->GetLastError().empty()) << later.name;
+    }
+    ASSERT_TRUE(HandlePosted());
+    EXPECT_FALSE(memory->IsTransferRunning());
+    EXPECT_EQ(simulator.Count("IN  F0 00 20 6B 07 01 "), requests) << "the synthesizer was asked for more";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryTransferAtEitherPoint, StoppedTransferTest,
+    ::testing::Combine(::testing::ValuesIn(kStoppedTransfers),
+                       ::testing::Values(StopPoint::AtTheTransferLock, StopPoint::InTheWaitForTheSynthesizer)),
+    [](const ::testing::TestParamInfo<StoppedTransferTest::ParamType>& info) {
+        std::ostringstream name;
+        name << std::get<0>(info.param) << std::get<1>(info.param);
+        return name.str();
+    });
 
 namespace
 {

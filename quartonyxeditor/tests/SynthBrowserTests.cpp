@@ -14,6 +14,7 @@
 #include "hardware/QuartonyxProjectController.h"
 
 #include "public.sdk/source/common/memorystream.h"
+#include "testing/LogCapture.h"
 
 #include <NrpnMap.h>
 
@@ -1071,4 +1072,45 @@ TEST_F(SynthControllerTest, ClosingTheInstanceStopsItsEditBufferWritesFirst)
     OnMessageThread([] {});
     EXPECT_EQ(answered->load(), atClose) << "a write's answer ran after the instance closed";
     EXPECT_EQ(a->GetQuartonyxBrowser(), nullptr);
+}
+
+// The host closes the instance while the librarian reads the synthesizer's memory and the
+// synthesizer has stopped answering (the exchange's own limit a minute away), with a load's write
+// of the edit buffer waiting behind the read for the transfer lock: the read is cut short at once
+// and says so, the write gets the lock and is cut short at its bound, and the close ends before
+// hosts take the plug-in for hung.
+TEST_F(SynthControllerTest, ClosingDuringAMemoryReadTheSynthesizerNoLongerAnswersEndsWithinTheHostsPatience)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
+    QuartonyxHardwareController* memory = browser->GetHardwareController();
+    JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
+    SysexSettings patient = GetSysexSettings();
+    patient.ackTimeoutMs = 60000;
+    patient.chunkTimeoutMs = 60000;
+    SetSysexSettings(patient);
+    QnxTest::LogCapture log({"Preset Transfer"});
+    HardwareTest::SimulatorLog simulator(*mSynth.core);
+    ASSERT_EQ(mSynth.Command("fault stall on"), "ok");
+    bool started = false;
+    OnMessageThread([&] { started = memory->ReadMemoryAgain({}); });
+    ASSERT_TRUE(started) << memory->GetLastError();
+    ASSERT_TRUE(WaitFor([&] { return simulator.Count("fault: stalled") > 0; }, 20000))
+        << "the read's request did not reach the synthesizer";
+    WriteAnswers answers;
+    OnMessageThread([&] {
+        ASSERT_TRUE(
+            browser->SendCurrentPresetToHardware(presets->GetCurrentPresetDataOfPart(0), answers.Record("load")));
+    });
+
+    auto closed = std::async(std::launch::async, [a] { return a->terminate(); });
+    ASSERT_EQ(closed.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "the close waited for the synthesizer past the hosts' patience";
+    EXPECT_EQ(closed.get(), Steinberg::kResultOk);
+    mControllers.erase(std::remove(mControllers.begin(), mControllers.end(), a), mControllers.end());
+    a->release();
+    ASSERT_EQ(mSynth.Command("fault stall off"), "ok");
+    EXPECT_TRUE(log.Contains("\"Reading presets from Quartonyx\" was cut short")) << log.All();
+    EXPECT_TRUE(log.Contains("the running write of the edit buffer was cut short")) << log.All();
 }

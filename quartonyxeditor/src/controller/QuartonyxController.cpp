@@ -603,6 +603,13 @@ void QuartonyxController::OnBeforeTerminate()
     stopTimer(kDrainTimer);
     stopTimer(kStartupTimer);
     stopTimer(kDeferredStateTimer);
+    // A transfer of the librarian (a read or write of many programs) is cut short first: it would
+    // hold the transfer lock, which the edit buffer's writes wait for, program after program. It
+    // is only asked here; its worker, which may itself wait for a write's hold of the lock, is
+    // joined once the writes have ended.
+    if (QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();
+        browser != nullptr && browser->GetHardwareController() != nullptr)
+        browser->GetHardwareController()->RequestTransferStop();
     // The preset the panel shows last is the one the synthesizer keeps: the edit buffer's writes
     // still waiting go out while this instance still holds it. Past the bound (a slow or stalled
     // link) what waits is dropped and the running transfer is cut short at its next packet or
@@ -621,11 +628,12 @@ void QuartonyxController::OnBeforeTerminate()
     mOutput->UnsubscribeInput();
     QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();
     // The librarian's worker and the edit buffer's writer talk to the synthesizer through the
-    // preset link: they end first.
-    if (browser != nullptr && browser->GetHardwareController() != nullptr)
-        browser->GetHardwareController()->StopTransfers();
+    // preset link: they end first. Both were asked to stop before either is joined (the
+    // librarian's above), so neither waits for a transfer lock the other holds.
     if (browser != nullptr)
         browser->StopEditBufferWrites();
+    if (browser != nullptr && browser->GetHardwareController() != nullptr)
+        browser->GetHardwareController()->StopTransfers();
     if (browser != nullptr && browser->GetHardwarePresetIO() != nullptr && browser->GetHardwarePresetIO()->IsSubscribed())
         browser->GetHardwarePresetIO()->Unsubscribe();
     if (mListeningToConnection)

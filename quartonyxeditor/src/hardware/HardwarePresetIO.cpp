@@ -101,7 +101,7 @@ bool HardwarePresetIO::ReceivePreset(int bank, int program, PresetData& out, con
     return true;
 }
 
-bool HardwarePresetIO::ReceiveMetadata(int bank, int program, HardwareMetadata& metadata)
+bool HardwarePresetIO::ReceiveMetadata(int bank, int program, HardwareMetadata& metadata, const TransferStop* stop)
 {
     if (!IsValidTarget(bank, program))
     {
@@ -114,7 +114,7 @@ bool HardwarePresetIO::ReceiveMetadata(int bank, int program, HardwareMetadata& 
         return false;
     }
     if (!mProtocol.ReceiveData(bank, program, Sysex::kCommandRead, MidiProtocol::kMetadataPackedSize,
-                               MidiProtocol::kMetadataSize, metadata.data(), 0))
+                               MidiProtocol::kMetadataSize, metadata.data(), 0, stop))
     {
         SetLastError("Could not receive the preset's metadata: " + mProtocol.GetLastError());
         return false;

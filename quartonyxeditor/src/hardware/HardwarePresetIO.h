@@ -64,8 +64,8 @@ public:
                     const TransferStop* stop = nullptr);
 
     /// Receives only the 64-byte metadata record of a memory slot (what the memory view shows).
-    /// Needs the subscription of Subscribe.
-    bool ReceiveMetadata(int bank, int program, HardwareMetadata& metadata);
+    /// Needs the subscription of Subscribe. A requested `stop` ends it at its next wait: false.
+    bool ReceiveMetadata(int bank, int program, HardwareMetadata& metadata, const TransferStop* stop = nullptr);
 
     /// Why the last transfer of this object failed.
     std::string GetLastError() const;

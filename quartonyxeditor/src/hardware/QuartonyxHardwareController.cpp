@@ -48,6 +48,10 @@ std::string Percent(float fraction)
 {
     return std::to_string(static_cast<int>(std::floor(100.0f * fraction + 0.5f))) + " %";
 }
+
+bool IsStopped(const TransferStop* stop) { return stop != nullptr && stop->IsRequested(); }
+
+constexpr const char* kStoppedMessage = "The transfers with the synthesizer's memory have stopped: the instance closes";
 } // namespace
 
 /// The progress of one transfer: each step posts the share done before it to the progress bar.
@@ -112,11 +116,22 @@ QuartonyxHardwareController::~QuartonyxHardwareController()
     StopTransfers();
 }
 
+void QuartonyxHardwareController::RequestTransferStop()
+{
+    mStop.Request();
+}
+
 void QuartonyxHardwareController::StopTransfers()
 {
-    mCancel = true;
+    RequestTransferStop();
     if (mSendWorker.joinable())
         mSendWorker.join();
+}
+
+void QuartonyxHardwareController::LogCutShort(const std::string& what)
+{
+    KLOG("Preset Transfer", kLogWarning, "[QuartonyxHardwareController] ", what,
+         " was cut short: the transfers with the synthesizer's memory stop");
 }
 
 int32_t QuartonyxHardwareController::PageOfItem(int32_t item)
@@ -198,7 +213,7 @@ void QuartonyxHardwareController::PostWhileAlive(std::function<void()> task) con
     });
 }
 
-bool QuartonyxHardwareController::EraseProgram(int32_t page, int32_t program) const
+bool QuartonyxHardwareController::EraseProgram(int32_t page, int32_t program, const TransferStop* stop) const
 {
     const int slot = SlotNumber(page, program);
     // The views hear of it on the message thread, from the list shown then.
@@ -210,7 +225,7 @@ bool QuartonyxHardwareController::EraseProgram(int32_t page, int32_t program) co
     else if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
     {
         // The worker waits for it, so the views hear of the erases in order and before what
-        // follows them (a cancelled transfer stops waiting).
+        // follows them (a stopped transfer stops waiting).
         auto done = std::make_shared<std::promise<void>>();
         auto emitted = done->get_future();
         std::weak_ptr<std::atomic<bool>> alive = mAlive;
@@ -221,7 +236,7 @@ bool QuartonyxHardwareController::EraseProgram(int32_t page, int32_t program) co
             done->set_value();
         });
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (emitted.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready && !mCancel)
+        while (emitted.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready && !IsStopped(stop))
             if (std::chrono::steady_clock::now() > end)
             {
                 SetLastError("The erase request of slot " + std::to_string(slot) + " is late");
@@ -233,7 +248,7 @@ bool QuartonyxHardwareController::EraseProgram(int32_t page, int32_t program) co
     PresetData init;
     init.mId.mName = "Init";
     init.mId.mIsInitPreset = 1;
-    return SendProgram(page, program, init);
+    return SendProgram(page, program, init, stop);
 }
 
 HardwarePresetIO* QuartonyxHardwareController::PresetIO() const
@@ -251,14 +266,15 @@ bool QuartonyxHardwareController::GetTransfer(HardwarePresetIO*& io, PresetConve
     return false;
 }
 
-bool QuartonyxHardwareController::ReceiveProgram(int32_t page, int32_t program, PresetData& out) const
+bool QuartonyxHardwareController::ReceiveProgram(int32_t page, int32_t program, PresetData& out,
+                                                 const TransferStop* stop) const
 {
     HardwarePresetIO* io = nullptr;
     PresetConverter* converter = nullptr;
     if (!GetTransfer(io, converter))
         return false;
     std::vector<uint8_t> bytes;
-    if (!io->ReceivePreset(page, program, out, *converter, bytes, false))
+    if (!io->ReceivePreset(page, program, out, *converter, bytes, false, stop))
     {
         SetLastError("Could not read program " + std::to_string(program + 1) + " of page " + std::to_string(page + 1) +
                      ": " + io->GetLastError());
@@ -267,14 +283,15 @@ bool QuartonyxHardwareController::ReceiveProgram(int32_t page, int32_t program, 
     return true;
 }
 
-bool QuartonyxHardwareController::SendProgram(int32_t page, int32_t program, const PresetData& preset) const
+bool QuartonyxHardwareController::SendProgram(int32_t page, int32_t program, const PresetData& preset,
+                                              const TransferStop* stop) const
 {
     HardwarePresetIO* io = nullptr;
     PresetConverter* converter = nullptr;
     if (!GetTransfer(io, converter))
         return false;
     std::vector<uint8_t> bytes;
-    if (!io->SendPreset(page, program, preset, *converter, bytes, ""))
+    if (!io->SendPreset(page, program, preset, *converter, bytes, "", stop))
     {
         SetLastError("Could not write program " + std::to_string(program + 1) + " of page " +
                      std::to_string(page + 1) + ": " + io->GetLastError());
@@ -341,9 +358,11 @@ bool QuartonyxHardwareController::StartRead(
     read->name = name;
     return StartTransfer(
         "Reading presets from Quartonyx : ",
-        [this, read](Progress& progress) {
-            ReadMemory(read->name, read->songs, read->readFailed, progress);
-            return true;
+        [this, read](Progress& progress, const TransferStop& stop) {
+            ReadMemory(read->name, read->songs, read->readFailed, progress, &stop);
+            // A read the synthesizer's failures left unfinished has ended (its unread programs
+            // shown as such); a stopped one has not.
+            return !stop.IsRequested();
         },
         [this, read, then = std::move(then)](bool) {
             if (!read->name.empty() && read->name == mCurrentPlaylist)
@@ -361,6 +380,11 @@ bool QuartonyxHardwareController::StartRead(
 
 bool QuartonyxHardwareController::MayStartTransfer() const
 {
+    if (mStop.IsRequested())
+    {
+        SetLastError(kStoppedMessage);
+        return false;
+    }
     if (!IsSynthesizerReachable())
     {
         SetLastError(kDisconnectedMessage);
@@ -402,7 +426,8 @@ void QuartonyxHardwareController::ReloadIfQueued()
     RecordPlaylistEdit(mCurrentPlaylist);
 }
 
-bool QuartonyxHardwareController::StartTransfer(const std::string& prefix, std::function<bool(Progress&)> steps,
+bool QuartonyxHardwareController::StartTransfer(const std::string& prefix,
+                                                std::function<bool(Progress&, const TransferStop&)> steps,
                                                 std::function<void(bool)> done)
 {
     if (!KORVANE_ASSERT_THREAD(OnMessageThread(), "QuartonyxHardwareController::StartTransfer runs on the message thread"))
@@ -414,10 +439,11 @@ bool QuartonyxHardwareController::StartTransfer(const std::string& prefix, std::
         return false;
     const int generation = mProgressGeneration->load();
     // The steps' failure ends the transfer as their false does.
-    auto run = [this](Progress& progress, const std::function<bool(Progress&)>& transfer) {
+    auto run = [this](Progress& progress, const TransferStop& stop,
+                      const std::function<bool(Progress&, const TransferStop&)>& transfer) {
         try
         {
-            return transfer(progress);
+            return transfer(progress, stop);
         }
         catch (const std::exception& e)
         {
@@ -425,11 +451,14 @@ bool QuartonyxHardwareController::StartTransfer(const std::string& prefix, std::
         }
         return false;
     };
-    return StartOnSendWorker([this, prefix, generation, run, steps = std::move(steps), done = std::move(done)]() mutable {
+    return StartOnSendWorker([this, prefix, generation, run, steps = std::move(steps),
+                              done = std::move(done)](const TransferStop& stop) mutable {
         Progress progress {*this, prefix, generation};
-        const bool result = run(progress, steps);
+        const bool result = run(progress, stop, steps);
         if (result)
             progress.Post(true, prefix + "100%", 1.0f);
+        else if (stop.IsRequested())
+            LogCutShort("the transfer \"" + prefix.substr(0, prefix.find(" :")) + "\"");
         PostTransferEnd(result, std::move(done));
     });
 }
@@ -449,7 +478,7 @@ void QuartonyxHardwareController::PostTransferEnd(bool result, std::function<voi
 
 std::vector<SSongPresetInfo> QuartonyxHardwareController::GetPresetsInSong(const std::string&, int32_t page)
 {
-    return ReadPage(page, GetSong(page).name);
+    return ReadPage(page, GetSong(page).name, nullptr);
 }
 
 namespace
@@ -490,7 +519,8 @@ std::vector<SSongInfo> UnreadMemory()
 }
 } // namespace
 
-std::vector<SSongPresetInfo> QuartonyxHardwareController::ReadPage(int32_t page, const std::string& songName) const
+std::vector<SSongPresetInfo> QuartonyxHardwareController::ReadPage(int32_t page, const std::string& songName,
+                                                                   const TransferStop* stop) const
 {
     std::vector<SSongPresetInfo> records;
     HardwarePresetIO* io = PresetIO();
@@ -499,8 +529,8 @@ std::vector<SSongPresetInfo> QuartonyxHardwareController::ReadPage(int32_t page,
     {
         SSongPresetInfo record = UnreadRecord(page, n, songName);
         HardwareMetadata metadata {};
-        // A cancelled read (the instance closes) reads nothing more.
-        if (!failed && !mCancel && io->ReceiveMetadata(page, n, metadata))
+        // A stopped read (the instance closes) reads nothing more.
+        if (!failed && !IsStopped(stop) && io->ReceiveMetadata(page, n, metadata, stop))
         {
             PresetData preset;
             PresetConverter::ReadHardwareMetadata(metadata, preset, false);
@@ -513,7 +543,7 @@ std::vector<SSongPresetInfo> QuartonyxHardwareController::ReadPage(int32_t page,
             record.filePath = JuceKorvaneLib::GetPresetFolderPath(id);
             record.uuid = RandomHexFromPattern("%%%%-%%%%-%%%%-%%%%");
         }
-        else if (!failed && !mCancel)
+        else if (!failed && !IsStopped(stop))
         {
             failed = true;
             SetLastError("Could not read the memory from program " + std::to_string(n + 1) + " of page " +
@@ -525,14 +555,14 @@ std::vector<SSongPresetInfo> QuartonyxHardwareController::ReadPage(int32_t page,
 }
 
 void QuartonyxHardwareController::ReadMemory(const std::string& name, std::vector<SSongInfo>& songs, bool& readFailed,
-                                             Progress& progress)
+                                             Progress& progress, const TransferStop* stop)
 {
     for (int32_t page = 0; page < kPages; ++page)
     {
         progress.Step(1.0f / kPages);
         const SSongInfo song = PageHeader(page);
         songs.push_back(song);
-        if (readFailed || mCancel)
+        if (readFailed || IsStopped(stop))
         {
             readFailed = true;
             for (int32_t n = 0; n < kProgramsPerPage; ++n)
@@ -540,7 +570,7 @@ void QuartonyxHardwareController::ReadMemory(const std::string& name, std::vecto
             continue;
         }
         // The page's own name: the worker does not read the lists the message thread may change.
-        for (SSongPresetInfo& record : ReadPage(page, song.name))
+        for (SSongPresetInfo& record : ReadPage(page, song.name, stop))
         {
             readFailed = readFailed || IsNotRead(record);
             songs.back().presets.push_back(std::move(record));
@@ -598,13 +628,13 @@ bool QuartonyxHardwareController::ReadPresetsFromHardware(const std::set<int32_t
     auto received = std::make_shared<std::vector<PresetData>>();
     return StartTransfer(
         "Receiving presets from Quartonyx : ",
-        [this, programs, received](Progress& progress) {
+        [this, programs, received](Progress& progress, const TransferStop& stop) {
             const float step = programs.empty() ? 1.0f : 1.0f / static_cast<float>(programs.size());
             for (const auto& [bank, program] : programs)
             {
                 progress.Step(step);
                 PresetData preset;
-                if (!ReceiveProgram(bank, program, preset))
+                if (!ReceiveProgram(bank, program, preset, &stop))
                     return false;
                 received->push_back(std::move(preset));
             }
@@ -648,14 +678,14 @@ bool QuartonyxHardwareController::RenamePreset(const std::string&, const std::st
     // (showing the old name when it failed, the error logged).
     const bool started = StartTransfer(
         "Sending presets to Quartonyx : ",
-        [this, page, program, newName](Progress& progress) {
+        [this, page, program, newName](Progress& progress, const TransferStop& stop) {
             progress.Step(1.0f);
             PresetData preset;
             // A program that could not be read is not written back under the new name.
-            if (!ReceiveProgram(page, program, preset))
+            if (!ReceiveProgram(page, program, preset, &stop))
                 return false;
             preset.mId.mName = newName;
-            return SendProgram(page, program, preset);
+            return SendProgram(page, program, preset, &stop);
         },
         [this](bool) { RecordPlaylistEdit(mCurrentPlaylist); });
     if (!started)
@@ -684,7 +714,7 @@ void QuartonyxHardwareController::DeleteItems(const std::set<int32_t>& items)
                              mClipboard.end());
     StartTransfer(
         "Sending presets to Quartonyx : ",
-        [this, records](Progress& progress) {
+        [this, records](Progress& progress, const TransferStop& stop) {
             for (const SSongPresetInfo& record : records)
             {
                 progress.Step(1.0f / static_cast<float>(records.size()));
@@ -692,7 +722,7 @@ void QuartonyxHardwareController::DeleteItems(const std::set<int32_t>& items)
                 if (record.idx < 0 || record.idx >= kProgramsPerPage || record.songIdx < 0 ||
                     record.songIdx >= kPages)
                     continue;
-                if (!EraseProgram(record.songIdx, record.idx))
+                if (!EraseProgram(record.songIdx, record.idx, &stop))
                     return false;
             }
             return true;
@@ -706,7 +736,7 @@ void QuartonyxHardwareController::RemovePresets(const std::string&, const std::v
     {
         if (record.idx < 0 || record.idx >= kProgramsPerPage || record.songIdx < 0 || record.songIdx >= kPages)
             continue;
-        if (!EraseProgram(record.songIdx, record.idx))
+        if (!EraseProgram(record.songIdx, record.idx, nullptr))
             return;
     }
 }
@@ -825,13 +855,14 @@ bool QuartonyxHardwareController::WritePresets(std::vector<PresetData> presets, 
     auto shared = std::make_shared<std::vector<PresetData>>(std::move(presets));
     return StartTransfer(
         "Sending presets to Quartonyx : ",
-        [this, shared, page, start](Progress& progress) {
+        [this, shared, page, start](Progress& progress, const TransferStop& stop) {
             const std::vector<PresetData>& sent = *shared;
             for (size_t k = 0; k < sent.size(); ++k)
             {
                 progress.Step(1.0f / static_cast<float>(sent.size()));
                 const int32_t program = start + static_cast<int32_t>(k);
-                if (sent[k].mId.mIsInitPreset == 1 ? !EraseProgram(page, program) : !SendProgram(page, program, sent[k]))
+                if (sent[k].mId.mIsInitPreset == 1 ? !EraseProgram(page, program, &stop)
+                                                    : !SendProgram(page, program, sent[k], &stop))
                     return false;
             }
             return true;
@@ -871,7 +902,7 @@ bool QuartonyxHardwareController::PasteCopiedElements(int32_t target, const std:
     SetLastError("");
     return StartTransfer(
         "Sending presets to Quartonyx : ",
-        [this, clipboard, page, start](Progress& progress) {
+        [this, clipboard, page, start](Progress& progress, const TransferStop& stop) {
             const float amount = 0.5f / static_cast<float>(clipboard.size());
             // Every source is read before anything is written: a source inside the target range
             // is pasted as it was, and a program that could not be read writes nothing.
@@ -879,13 +910,13 @@ bool QuartonyxHardwareController::PasteCopiedElements(int32_t target, const std:
             for (size_t k = 0; k < clipboard.size(); ++k)
             {
                 progress.Step(amount);
-                if (!ReceiveProgram(clipboard[k].preset.songIdx, clipboard[k].preset.idx, sources[k]))
+                if (!ReceiveProgram(clipboard[k].preset.songIdx, clipboard[k].preset.idx, sources[k], &stop))
                     return false;
             }
             for (size_t k = 0; k < clipboard.size(); ++k)
             {
                 progress.Step(amount);
-                if (!SendProgram(page, start + static_cast<int32_t>(k), sources[k]))
+                if (!SendProgram(page, start + static_cast<int32_t>(k), sources[k], &stop))
                     return false;
             }
             return true;
@@ -921,7 +952,7 @@ bool QuartonyxHardwareController::TransferAllPresetsFromPlaylists(const JuceKorv
     const std::string memory = mCurrentPlaylist;
     const int generation = mProgressGeneration->load();
     return StartOnSendWorker([this, items = std::move(items), memory, generation,
-                              finished = std::move(finished)]() mutable {
+                              finished = std::move(finished)](const TransferStop& stop) mutable {
         const std::string prefix = "Sending Project to Quartonyx : ";
         Progress progress {*this, prefix, generation};
         const float amount = 1.0f / static_cast<float>(kPages * kProgramsPerPage);
@@ -929,7 +960,7 @@ bool QuartonyxHardwareController::TransferAllPresetsFromPlaylists(const JuceKorv
         for (int32_t p = 0; p < kPages && sent; ++p)
             for (int32_t n = 0; n < kProgramsPerPage && sent; ++n)
             {
-                if (mCancel)
+                if (stop.IsRequested())
                 {
                     sent = false;
                     break;
@@ -943,14 +974,14 @@ bool QuartonyxHardwareController::TransferAllPresetsFromPlaylists(const JuceKorv
                     progress.Step(amount);
                     HardwareMetadata metadata {};
                     HardwarePresetIO* io = PresetIO();
-                    if (io != nullptr && io->ReceiveMetadata(p, n, metadata))
+                    if (io != nullptr && io->ReceiveMetadata(p, n, metadata, &stop))
                     {
                         PresetData flags;
                         PresetConverter::ReadHardwareMetadata(metadata, flags, true);
                         if (flags.mId.mIsInitPreset == 1)
                             continue;
                     }
-                    sent = EraseProgram(p, n);
+                    sent = EraseProgram(p, n, &stop);
                     continue;
                 }
                 progress.Step(amount);
@@ -969,18 +1000,20 @@ bool QuartonyxHardwareController::TransferAllPresetsFromPlaylists(const JuceKorv
                     sent = false;
                     break;
                 }
-                sent = SendProgram(p, n, preset);
+                sent = SendProgram(p, n, preset, &stop);
             }
         if (sent)
             progress.Post(true, prefix + "100%", 1.0f);
+        else if (stop.IsRequested())
+            LogCutShort("the send of the project");
         // Each program was acknowledged once the synthesizer had stored it: the read-back below
         // finds them all.
         std::vector<SSongInfo> songs;
         bool readFailed = false;
-        if (!memory.empty() && !mCancel)
+        if (!memory.empty() && !stop.IsRequested())
         {
             Progress reading {*this, "Reading presets from Quartonyx : ", generation};
-            ReadMemory(memory, songs, readFailed, reading);
+            ReadMemory(memory, songs, readFailed, reading, &stop);
         }
         PostWhileAlive([this, sent, memory, readFailed, songs = std::move(songs), finished = std::move(finished)]() mutable {
             HideProgress();
@@ -1023,7 +1056,8 @@ bool QuartonyxHardwareController::TransferAllPresetsToPlaylists(std::string& pro
     SetLastError("");
     const std::string name = project;
     const int generation = mProgressGeneration->load();
-    return StartOnSendWorker([this, projects, name, generation, finished = std::move(finished)]() mutable {
+    return StartOnSendWorker([this, projects, name, generation,
+                              finished = std::move(finished)](const TransferStop& stop) mutable {
         const std::string prefix = "Saving Project from Quartonyx : ";
         Progress progress {*this, prefix, generation};
         const float amount = 1.0f / static_cast<float>(kPages * kProgramsPerPage);
@@ -1050,7 +1084,9 @@ bool QuartonyxHardwareController::TransferAllPresetsToPlaylists(std::string& pro
             {
                 progress.Step(amount);
                 PresetData preset;
-                if (mCancel || !ReceiveProgram(p, n, preset))
+                // A program whose read was stopped is not stored: only whole programs enter the
+                // project, those read before it as a failed copy keeps them.
+                if (stop.IsRequested() || !ReceiveProgram(p, n, preset, &stop))
                 {
                     saved = false;
                     break;
@@ -1071,21 +1107,28 @@ bool QuartonyxHardwareController::TransferAllPresetsToPlaylists(std::string& pro
         }
         if (saved)
             progress.Post(true, prefix + "100%", 1.0f);
+        else if (stop.IsRequested())
+            LogCutShort("the copy into the project \"" + name + "\"");
         PostTransferEnd(saved, std::move(finished));
     });
 }
 
-bool QuartonyxHardwareController::StartOnSendWorker(std::function<void()> work)
+bool QuartonyxHardwareController::StartOnSendWorker(std::function<void(const TransferStop&)> work)
 {
     if (mTransferRunning.exchange(true))
     {
         SetLastError("Another transfer with the synthesizer is running");
         return false;
     }
+    if (mStop.IsRequested())
+    {
+        mTransferRunning = false;
+        SetLastError(kStoppedMessage);
+        return false;
+    }
     if (mSendWorker.joinable())
         mSendWorker.join();
-    mCancel = false;
-    mSendWorker = std::thread(std::move(work));
+    mSendWorker = std::thread([this, work = std::move(work)] { work(mStop); });
     return true;
 }
 
@@ -1119,7 +1162,7 @@ void QuartonyxHardwareController::MoveDroppedPresets(const std::vector<SSongPres
     SetLastError("");
     StartTransfer(
         "Sending presets to Quartonyx : ",
-        [this, presets, page, start](Progress& progress) {
+        [this, presets, page, start](Progress& progress, const TransferStop& stop) {
             const float amount = presets.empty() ? 0.0f : 1.0f / (2.0f * static_cast<float>(presets.size()));
             auto same = [&](size_t k) {
                 return presets[k].songIdx == page && presets[k].idx == start + static_cast<int32_t>(k);
@@ -1132,7 +1175,7 @@ void QuartonyxHardwareController::MoveDroppedPresets(const std::vector<SSongPres
                 progress.Step(amount);
                 if (same(k) || presets[k].placeholder)
                     continue;
-                if (!ReceiveProgram(presets[k].songIdx, presets[k].idx, sources[k]))
+                if (!ReceiveProgram(presets[k].songIdx, presets[k].idx, sources[k], &stop))
                     return false;
             }
             std::set<int32_t> written;
@@ -1143,7 +1186,7 @@ void QuartonyxHardwareController::MoveDroppedPresets(const std::vector<SSongPres
                 written.insert(SlotNumber(page, program));
                 if (same(k))
                     continue;
-                if (presets[k].placeholder ? !EraseProgram(page, program) : !SendProgram(page, program, sources[k]))
+                if (presets[k].placeholder ? !EraseProgram(page, program, &stop) : !SendProgram(page, program, sources[k], &stop))
                     return false;
             }
             // Sources that did not receive a moved program are left empty.
@@ -1151,7 +1194,7 @@ void QuartonyxHardwareController::MoveDroppedPresets(const std::vector<SSongPres
             {
                 if (record.placeholder || written.count(SlotNumber(record.songIdx, record.idx)) != 0)
                     continue;
-                if (!EraseProgram(record.songIdx, record.idx))
+                if (!EraseProgram(record.songIdx, record.idx, &stop))
                     return false;
             }
             return true;

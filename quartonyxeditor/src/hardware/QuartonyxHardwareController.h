@@ -7,6 +7,8 @@
 
 #include "UserPresets/PlaylistController.h"
 
+#include <sysex/TransferStop.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -153,8 +155,15 @@ public:
     /// view, unchanged meanwhile, is rebuilt from that read when it comes back.
     bool MayReloadItems() override;
 
-    /// Message thread, before the synthesizer's link goes (the instance closes): a running
-    /// transfer is cancelled and its worker joined (it ends within the program it is at).
+    /// The instance closes: asks the running transfer to stop, without waiting for it, and
+    /// refuses every transfer from then on. Its exchange with the synthesizer ends at its next
+    /// packet, or at once in a wait for the synthesizer's answer (a read is abandoned there), or
+    /// as soon as it has the transfer lock it waits for; nothing more is read or written. A
+    /// transfer so cut short is logged and ends as failed, never as done: what it had not
+    /// finished is neither stored nor written. Any thread.
+    void RequestTransferStop();
+    /// Message thread, before the synthesizer's link goes (the instance closes): the running
+    /// transfer is stopped (RequestTransferStop) and its worker joined.
     void StopTransfers();
     /// Runs `task` later on the message thread, unless this controller is gone by then.
     void PostWhileAlive(std::function<void()> task) const;
@@ -171,11 +180,15 @@ private:
     /// all went) and runs a read of the memory view refused meanwhile. Message thread only:
     /// elsewhere asserted and refused. False (nothing started, `done` never called) then or when
     /// another transfer runs.
-    bool StartTransfer(const std::string& prefix, std::function<bool(Progress&)> steps,
+    /// `steps` hand the stop they are given to every exchange with the synthesizer.
+    bool StartTransfer(const std::string& prefix, std::function<bool(Progress&, const TransferStop&)> steps,
                        std::function<void(bool)> done);
-    /// Runs `work` on the transfer's worker (joined first when an earlier one has ended); false
-    /// when a transfer runs. `work` ends by posting the message that clears the running flag.
-    bool StartOnSendWorker(std::function<void()> work);
+    /// Runs `work` on the transfer's worker (joined first when an earlier one has ended) with the
+    /// stop that RequestTransferStop requests; false when a transfer runs or the transfers were
+    /// stopped. `work` ends by posting the message that clears the running flag.
+    bool StartOnSendWorker(std::function<void(const TransferStop&)> work);
+    /// Logs that `what` ended on its stop.
+    static void LogCutShort(const std::string& what);
     void HideProgress() const;
     /// The last step of a transfer, on the worker: posts its end (the bar hidden,
     /// the flag cleared, `done` called, a refused read of the view run) to the message thread.
@@ -184,8 +197,8 @@ private:
     /// (when it is still the one shown) and `then` gets the read.
     bool StartRead(const std::string& name,
                    std::function<void(const std::vector<JuceKorvaneLib::SSongInfo>&, bool)> then = {});
-    /// False (the last error says why, nothing said to the user) when no synthesizer is reachable
-    /// or another transfer runs.
+    /// False (the last error says why, nothing said to the user) when no synthesizer is reachable,
+    /// another transfer runs or the transfers were stopped.
     bool MayStartTransfer() const;
     /// True (said to the user and logged, the last error set) when a transfer runs: the memory
     /// and its view are not changed meanwhile.
@@ -195,21 +208,26 @@ private:
     bool IsMemoryProtected() const;
     void ShowMemoryProtectError() const;
     /// Empties (page, program) on the synthesizer (the Init preset written there) after telling
-    /// the views ("erase-preset-requested"); false when the write failed.
-    bool EraseProgram(int32_t page, int32_t program) const;
-    /// Reads the metadata of the 96 programs of a page (records named after `songName`).
-    std::vector<JuceKorvaneLib::SSongPresetInfo> ReadPage(int32_t page, const std::string& songName) const;
+    /// the views ("erase-preset-requested"); false when the write failed or was stopped. The
+    /// exchanges of this and the functions below end early on `stop` (may be null).
+    bool EraseProgram(int32_t page, int32_t program, const TransferStop* stop) const;
+    /// Reads the metadata of the 96 programs of a page (records named after `songName`); once
+    /// stopped, the programs left stay unread records.
+    std::vector<JuceKorvaneLib::SSongPresetInfo> ReadPage(int32_t page, const std::string& songName,
+                                                          const TransferStop* stop) const;
     /// Reads the metadata of all 768 programs into `songs` (a worker's body).
     void ReadMemory(const std::string& name, std::vector<JuceKorvaneLib::SSongInfo>& songs, bool& readFailed,
-                    Progress& progress);
+                    Progress& progress, const TransferStop* stop);
     void SetLastError(const std::string& error) const;
     /// The owner's preset transfer; null without an owner.
     HardwarePresetIO* PresetIO() const;
     /// The transfer and the converter of presets; false (with the last error) when either is missing.
     bool GetTransfer(HardwarePresetIO*& io, PresetConverter*& converter) const;
-    /// Receives (page, program) into `out`; false when it failed.
-    bool ReceiveProgram(int32_t page, int32_t program, JuceKorvaneLib::PresetData& out) const;
-    bool SendProgram(int32_t page, int32_t program, const JuceKorvaneLib::PresetData& preset) const;
+    /// Receives (page, program) into `out`; false when it failed or was stopped.
+    bool ReceiveProgram(int32_t page, int32_t program, JuceKorvaneLib::PresetData& out,
+                        const TransferStop* stop) const;
+    bool SendProgram(int32_t page, int32_t program, const JuceKorvaneLib::PresetData& preset,
+                     const TransferStop* stop) const;
 
     QuartonyxPresetBrowserController* mPresetBrowserOwner;
     QuartonyxHardwareComponentList* mHardwareList = nullptr;
@@ -228,9 +246,11 @@ private:
     std::shared_ptr<std::atomic<int>> mProgressGeneration = std::make_shared<std::atomic<int>>(0);
     /// Cleared on destruction: posted work and late answers find out that the controller is gone.
     std::shared_ptr<std::atomic<bool>> mAlive = std::make_shared<std::atomic<bool>>(true);
-    /// The worker of a project being sent; joined before the next one and on destruction.
+    /// The transfer's worker; joined before the next one and on destruction.
     std::thread mSendWorker;
-    std::atomic<bool> mCancel {false};
+    /// Requested as the instance closes, seen by the running transfer's exchanges; no transfer
+    /// starts once it is.
+    TransferStop mStop;
     /// A memory read a worker has already made, taken by the next reload instead of a new read.
     struct PreparedMemory
     {

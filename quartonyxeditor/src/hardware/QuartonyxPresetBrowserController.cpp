@@ -106,7 +106,10 @@ QuartonyxPresetBrowserController::~QuartonyxPresetBrowserController()
     for (QuartonyxProjectController* projects : {mProjectController.get(), mSecondProjectController.get()})
         if (projects != nullptr)
             projects->StopImport();
-    // The edit buffer's writer sends through the preset I/O and the converter: it ends first.
+    // The edit buffer's writer sends through the preset I/O and the converter: it ends first,
+    // with the memory's transfer asked to stop before (the writer may wait for its lock).
+    if (mHardwareController != nullptr)
+        mHardwareController->RequestTransferStop();
     StopEditBufferWrites();
     // The library's population pass calls this browser's virtual functions: it ends while they
     // are still this class's and its members are all there.
