@@ -1,6 +1,7 @@
 // The preset library's database on a large generated library: the first population of 10,000
 // preset files beside the bound SQLite itself sets (the same rows imported straight through its
-// interface, in the same commits; the first scan from the disk also at 1,000), the re-scan of an unchanged library, the check of the file on opening, one filter
+// interface, in the same commits; the first scan from the disk, at 1,000 too, beside that import
+// fed by the same files read from a copy of its own as cold), the re-scan of an unchanged library, the check of the file on opening, one filter
 // query with three characteristics over the 10,000 rows, the info panel's record of a large
 // selection, the same per row over selections of up to 50,000 presets beside SQLite reading their
 // rows itself, and a controller keyboard's push on a bank.
@@ -22,10 +23,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -154,6 +157,81 @@ std::size_t ReadFilesAskedAhead(const std::vector<std::string>& files)
     asker.join();
     return bytes;
 }
+
+/// The files of a bound read as a first scan reads its files, beside the bound's import: a thread
+/// asks the disk for all of them ahead (open, POSIX_FADV_WILLNEED, close; the scan asks at most
+/// 4,096 ahead of its reading), another reads each
+/// whole in turn (open, read to the end, close) and counts them, a group of 33 at a time, for the
+/// importer to wait for a group's files before it writes the group's rows, as the scan's writer
+/// waits for its reading thread. The destructor waits for both threads (they end with the files).
+class FileFeed
+{
+public:
+    static constexpr std::size_t kGroup = 33;
+
+    explicit FileFeed(const std::vector<std::string>& files)
+        : mFiles(files), mAsker([this] { Ask(); }), mReader([this] { Read(); })
+    {
+    }
+
+    ~FileFeed()
+    {
+        mAsker.join();
+        mReader.join();
+    }
+
+    FileFeed(const FileFeed&) = delete;
+    FileFeed& operator=(const FileFeed&) = delete;
+
+    /// Waits until the first `count` files (all, when there are fewer) are read; false when they
+    /// were not within `bound`.
+    bool WaitForRead(std::size_t count, std::chrono::milliseconds bound)
+    {
+        std::unique_lock<std::mutex> lock(mLock);
+        return mChanged.wait_for(lock, bound, [&] { return mRead >= std::min(count, mFiles.size()); });
+    }
+
+private:
+    void Ask()
+    {
+        for (const std::string& path : mFiles)
+            if (const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0)
+            {
+                ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+                ::close(fd);
+            }
+    }
+
+    void Read()
+    {
+        std::vector<char> buffer(1 << 16);
+        for (std::size_t i = 0; i < mFiles.size(); ++i)
+        {
+            if (const int fd = ::open(mFiles[i].c_str(), O_RDONLY | O_CLOEXEC); fd >= 0)
+            {
+                while (::read(fd, buffer.data(), buffer.size()) > 0)
+                {
+                }
+                ::close(fd);
+            }
+            if ((i + 1) % kGroup == 0 || i + 1 == mFiles.size())
+            {
+                {
+                    std::lock_guard<std::mutex> lock(mLock);
+                    mRead = i + 1;
+                }
+                mChanged.notify_all();
+            }
+        }
+    }
+
+    const std::vector<std::string>& mFiles;
+    std::mutex mLock;
+    std::condition_variable mChanged;
+    std::size_t mRead = 0;
+    std::thread mAsker; ///< started once the members above are made
+    std::thread mReader;
+};
 
 /// Writes what the page cache holds for the file system of `path` to the disk and waits for it:
 /// a timed run then starts with no write-back of earlier work pending (the library just written,
@@ -321,7 +399,9 @@ std::vector<ImportRow> RowsOfFirstPresets(int count)
 }
 
 /// Writes `rows` into the empty tables of `connection` as the bound does; answers the rows written.
-std::size_t ImportRows(sqlite3* connection, const std::vector<ImportRow>& rows)
+/// With a `feed`, each group of 33 rows is written once the feed has read as many files (one file
+/// a row); throws when they are not read within a minute.
+std::size_t ImportRows(sqlite3* connection, const std::vector<ImportRow>& rows, FileFeed* feed = nullptr)
 {
     sqlite3_stmt* preset = nullptr;
     sqlite3_stmt* link = nullptr;
@@ -337,6 +417,13 @@ std::size_t ImportRows(sqlite3* connection, const std::vector<ImportRow>& rows)
     Check(connection, sqlite3_exec(connection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
     for (std::size_t i = 0; i < rows.size(); ++i)
     {
+        if (feed != nullptr && i % FileFeed::kGroup == 0 &&
+            !feed->WaitForRead(i + FileFeed::kGroup, std::chrono::minutes(1)))
+        {
+            sqlite3_finalize(preset);
+            sqlite3_finalize(link);
+            throw std::runtime_error("the files of rows " + std::to_string(i) + " on were not read within a minute");
+        }
         const ImportRow& row = rows[i];
         for (std::size_t c = 0; c < row.mColumns.size(); ++c)
         {
@@ -401,23 +488,26 @@ void BM_ImportBoundSqlite3(benchmark::State& state)
 }
 BENCHMARK(BM_ImportBoundSqlite3)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-/// The first scan and its bound one after the other, five times, on a library of its own: the
-/// first scan is the first of that library, its files on the disk and not in memory (a user's
-/// first start after a restart); the later ones find them in memory. Before each timed run the
-/// disk is settled (nothing of the library's writing or an earlier run's pending), so the scan
-/// and its bound start from the same state. Reports every pair's ratio (the label, in order),
-/// the first pair's times and ratio, the worst pair's ratio, and the fastest scan over the
-/// fastest import, for a library of 1,000 and of 10,000 presets (the goal is at most 1.3 for the
-/// first pair). Beside them: the processor time of the whole process during the first scan and
-/// during the first bound (every thread's, the system's included), and, after the pairs, the
-/// library's files put out of memory again and read with nothing else, asked for ahead on a
-/// second thread as the scan asks, all of them at once where the scan asks at most 4,096 ahead
-/// (`cold_read_ms`, `cold_read_cpu_ms`): the disk's and the system's share of a first scan, which
-/// the bound, reading no file, does not have. `first_cold_ratio` sets the first scan beside a
-/// bound that meets the disk as it does: the first bound with that read of the same files added
-/// (the two timed apart, one after the other). What the first pair pays that the later ones do
-/// not: the later scans' median time and processor time (`later_scan_ms`, `later_scan_cpu_ms`,
-/// the library's files then in memory) and the first scan over that median (`first_over_later`).
+/// The first scan and its bound, five pairs, each side on a library of its own: the first pair
+/// is the first scan of its library, its files on the disk and not in memory (a user's first
+/// start after a restart of the machine), beside a bound that reads the same files of its own
+/// copy, as cold, and writes their rows: the files listed, asked for ahead and read whole on two
+/// threads as the scan reads them (FileFeed), the rows imported straight through SQLite as they
+/// arrive (ImportRows). The bound reads no more of a file than its bytes and parses nothing: what
+/// a first scan cannot do without. The later pairs find their files in memory. Before each timed
+/// run the disk is settled (nothing of the libraries' writing or an earlier run's database
+/// pending), and the side that runs first alternates, pair by pair and from one repetition to
+/// the next (`first_scan_first` says whether the scan ran first in the first pair), so neither
+/// meets the disk or the processors only after the other. Reports every pair's ratio (the label,
+/// in order), the first pair's times and ratio, the worst pair's ratio, and the fastest scan over
+/// the fastest bound, for a library of 1,000 and of 10,000 presets (the goal is at most 1.3 for
+/// the first pair). Beside them: the processor time of the whole process during the first scan
+/// and the first bound (every thread's, the system's included), and, after the pairs, the scan's
+/// files put out of memory again and read with nothing else as the bound reads them, without
+/// writing a row (`cold_read_ms`, `cold_read_cpu_ms`: the disk's and the system's share). What
+/// the first pair pays that the later ones do not: the later scans' and bounds' median times and
+/// processor times (`later_scan_ms`, `later_scan_cpu_ms`, `later_bound_ms`, `later_bound_cpu_ms`)
+/// and the first scan over the later scans' median (`first_over_later`).
 void BM_FirstScanOverImportBound(benchmark::State& state)
 {
     const std::string row = QnxBench::RowName(__func__, {state.range(0)});
@@ -431,59 +521,118 @@ void BM_FirstScanOverImportBound(benchmark::State& state)
         QnxBench::FailRow(state, row, "no rows to import");
         return;
     }
+    // Each library is written and put out of memory before the next is written, so that each
+    // lies on the disk as a library written alone.
     const fs::path library = WriteLibrary("-pair", count);
     LeaveOnlyOnDisk(library);
+    const fs::path boundLibrary = WriteLibrary("-pair-bound", count);
+    LeaveOnlyOnDisk(boundLibrary);
     const std::string instrument = InstrumentFolder(library);
-    const fs::path scanned = library / "pair-scan.db3";
-    const fs::path imported = library / "pair-import.db3";
-    double scan = 1e9, bound = 1e9, firstScan = 0.0, firstBound = 0.0, worst = 0.0;
-    double firstScanProcessor = 0.0, firstBoundProcessor = 0.0;
-    bool first = true;
-    std::string pairs;
-    std::vector<double> laterScans, laterScanProcessor;
-    for (auto _ : state)
+    const std::string boundInstrument = InstrumentFolder(boundLibrary);
+    if (const std::size_t files = LibraryFiles(boundInstrument).size(); files != rows.size())
     {
+        fs::remove_all(library);
+        fs::remove_all(boundLibrary);
+        QnxBench::FailRow(state, row, "the bound's library holds " + std::to_string(files) + " files for " +
+                                          std::to_string(rows.size()) + " rows");
+        return;
+    }
+    static std::map<int, int> repetitions;
+    const int repetition = repetitions[count]++;
+    const fs::path scanned = library / "pair-scan.db3";
+    const fs::path imported = boundLibrary / "pair-import.db3";
+    struct Timed
+    {
+        double ms = 0.0;
+        double processor_ms = 0.0;
+    };
+    const auto runScan = [&] {
         RemoveDatabase(scanned);
         auto browser = NewBrowser(scanned);
         PresetFileTimes times;
         SettleDisk(library);
-        const double scanProcessor = ProcessProcessorMs();
-        const Clock::time_point scanStart = Clock::now();
+        const double processor = ProcessProcessorMs();
+        const Clock::time_point start = Clock::now();
         benchmark::DoNotOptimize(browser->processPresetsFiles(instrument, times, "", false));
-        const double scanned_ms = std::chrono::duration<double, std::milli>(Clock::now() - scanStart).count();
-        const double scanProcessor_ms = ProcessProcessorMs() - scanProcessor;
+        const Timed timed {std::chrono::duration<double, std::milli>(Clock::now() - start).count(),
+                           ProcessProcessorMs() - processor};
         browser.reset();
-
+        return timed;
+    };
+    std::string failure;
+    const auto runBound = [&] {
         RemoveDatabase(imported);
         PresetDatabase(imported.string()).CreateTables();
         sqlite3* connection = OpenLikeTheProduct(imported);
-        SettleDisk(library);
-        const double importProcessor = ProcessProcessorMs();
-        const Clock::time_point importStart = Clock::now();
-        benchmark::DoNotOptimize(ImportRows(connection, rows));
-        const double imported_ms = std::chrono::duration<double, std::milli>(Clock::now() - importStart).count();
-        const double importProcessor_ms = ProcessProcessorMs() - importProcessor;
+        SettleDisk(boundLibrary);
+        const double processor = ProcessProcessorMs();
+        const Clock::time_point start = Clock::now();
+        try
+        {
+            const std::vector<std::string> files = LibraryFiles(boundInstrument);
+            FileFeed feed(files);
+            benchmark::DoNotOptimize(ImportRows(connection, rows, &feed));
+        }
+        catch (const std::exception& e)
+        {
+            failure = e.what();
+        }
+        const Timed timed {std::chrono::duration<double, std::milli>(Clock::now() - start).count(),
+                           ProcessProcessorMs() - processor};
         sqlite3_close_v2(connection);
-
+        return timed;
+    };
+    double scan = 1e9, bound = 1e9, worst = 0.0;
+    Timed firstScan, firstBound;
+    bool first = true;
+    int pair = 0;
+    std::string pairs;
+    std::vector<double> laterScans, laterScanProcessor, laterBounds, laterBoundProcessor;
+    for (auto _ : state)
+    {
+        const bool scanFirst = (repetition + pair++) % 2 == 0;
+        Timed scanned_run, bound_run;
+        if (scanFirst)
+        {
+            scanned_run = runScan();
+            bound_run = runBound();
+        }
+        else
+        {
+            bound_run = runBound();
+            scanned_run = runScan();
+        }
+        if (!failure.empty())
+        {
+            QnxBench::FailRow(state, row, failure);
+            break;
+        }
         if (first)
         {
-            firstScan = scanned_ms;
-            firstBound = imported_ms;
-            firstScanProcessor = scanProcessor_ms;
-            firstBoundProcessor = importProcessor_ms;
+            firstScan = scanned_run;
+            firstBound = bound_run;
+            state.counters["first_scan_first"] = scanFirst ? 1.0 : 0.0;
             first = false;
         }
         else
         {
-            laterScans.push_back(scanned_ms);
-            laterScanProcessor.push_back(scanProcessor_ms);
+            laterScans.push_back(scanned_run.ms);
+            laterScanProcessor.push_back(scanned_run.processor_ms);
+            laterBounds.push_back(bound_run.ms);
+            laterBoundProcessor.push_back(bound_run.processor_ms);
         }
-        scan = std::min(scan, scanned_ms);
-        bound = std::min(bound, imported_ms);
-        worst = std::max(worst, scanned_ms / imported_ms);
+        scan = std::min(scan, scanned_run.ms);
+        bound = std::min(bound, bound_run.ms);
+        worst = std::max(worst, scanned_run.ms / bound_run.ms);
         char ratio[16];
-        std::snprintf(ratio, sizeof ratio, "%s%.2f", pairs.empty() ? "pairs " : " ", scanned_ms / imported_ms);
+        std::snprintf(ratio, sizeof ratio, "%s%.2f", pairs.empty() ? "pairs " : " ", scanned_run.ms / bound_run.ms);
         pairs += ratio;
+    }
+    fs::remove_all(boundLibrary);
+    if (!failure.empty())
+    {
+        fs::remove_all(library);
+        return;
     }
     // The same files put out of memory again and read from the disk with nothing else: what the
     // system and the disk take to bring a first scan its files.
@@ -497,18 +646,17 @@ void BM_FirstScanOverImportBound(benchmark::State& state)
     const double readProcessor_ms = ProcessProcessorMs() - readProcessor;
     fs::remove_all(library);
     state.SetLabel(pairs);
-    state.counters["first_scan_cpu_ms"] = firstScanProcessor;
-    state.counters["first_bound_cpu_ms"] = firstBoundProcessor;
+    state.counters["first_scan_cpu_ms"] = firstScan.processor_ms;
+    state.counters["first_bound_cpu_ms"] = firstBound.processor_ms;
     state.counters["cold_read_ms"] = read_ms;
     state.counters["cold_read_cpu_ms"] = readProcessor_ms;
-    state.counters["first_scan_ms"] = firstScan;
-    state.counters["first_bound_ms"] = firstBound;
-    state.counters["first_ratio"] = firstScan / firstBound;
+    state.counters["first_scan_ms"] = firstScan.ms;
+    state.counters["first_bound_ms"] = firstBound.ms;
+    state.counters["first_ratio"] = firstScan.ms / firstBound.ms;
     state.counters["worst_ratio"] = worst;
     state.counters["scan_ms"] = scan;
     state.counters["bound_ms"] = bound;
     state.counters["ratio"] = scan / bound;
-    state.counters["first_cold_ratio"] = firstScan / (firstBound + read_ms);
     const auto median = [](std::vector<double> values) {
         if (values.empty())
             return 0.0;
@@ -519,7 +667,9 @@ void BM_FirstScanOverImportBound(benchmark::State& state)
     const double laterScan = median(laterScans);
     state.counters["later_scan_ms"] = laterScan;
     state.counters["later_scan_cpu_ms"] = median(laterScanProcessor);
-    state.counters["first_over_later"] = laterScan > 0.0 ? firstScan / laterScan : 0.0;
+    state.counters["later_bound_ms"] = median(laterBounds);
+    state.counters["later_bound_cpu_ms"] = median(laterBoundProcessor);
+    state.counters["first_over_later"] = laterScan > 0.0 ? firstScan.ms / laterScan : 0.0;
 }
 BENCHMARK(BM_FirstScanOverImportBound)
     ->Arg(1000)
