@@ -50,7 +50,7 @@ constexpr const char kMainInstrumentDescriptorName[] = "VST3_CtrlAllSoundsOff";
 /// message thread (and through it by a host's run loop that dispatches that loop). The watch
 /// holds this, not the manager: a manager that goes clears `mOwner` under the lock, so a wake
 /// already under way finishes before it and a later one finds nobody.
-struct ProcessDataManager::TickWake
+struct ProcessDataManager::TickWake : ProcessDataManager::WakeHandle
 {
     int mFd = -1;
     std::mutex mMutex;
@@ -67,7 +67,18 @@ struct ProcessDataManager::TickWake
         if (mOwner != nullptr && !mOwner->isTimerRunning())
             mOwner->startTimer(kTimerPeriodMs);
     }
+    void Wake() override
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        if (mOwner != nullptr)
+            mOwner->Wake();
+    }
 };
+
+std::shared_ptr<ProcessDataManager::WakeHandle> ProcessDataManager::GetWakeHandle() const
+{
+    return mWake;
+}
 
 ProcessDataManager::ProcessDataManager(TimerMode mode) : mStore(std::make_unique<ProcessDataStore>())
 {
@@ -624,7 +635,7 @@ void ProcessDataManager::DeliverSlot(uint32_t slot)
     mOutputOverflow[slot].exchange(0);
 }
 
-void ProcessDataManager::WakeFromAudioSide()
+void ProcessDataManager::Wake()
 {
     if (mWake == nullptr || !mTickResting.exchange(false, std::memory_order_seq_cst))
         return;
@@ -645,6 +656,8 @@ void ProcessDataManager::WakeTick()
 
 bool ProcessDataManager::HasWorkForTick() const
 {
+    if (mHost != nullptr && mHost->KeepsOutputTick())
+        return true;
     if (mManager != nullptr && mManager->HasEngineValuesReady())
         return true;
     for (uint32_t slot = 0; slot < 3; ++slot)

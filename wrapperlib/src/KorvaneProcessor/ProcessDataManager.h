@@ -142,7 +142,7 @@ public:
     /// Audio thread: a process call of the mixer starts and ends (audio or parameters only).
     /// The host makes one process call at a time, so the count has one writer (AddBySoleWriter).
     /// The message thread only reads it for a hint; the slot's lock word guards the hand-over.
-    /// The first block after the tick came to rest wakes it (WakeFromAudioSide).
+    /// The first block after the tick came to rest wakes it (Wake).
     void NoteBlockStart()
     {
         AddBySoleWriter(mBlocksRunning, 1);
@@ -150,8 +150,21 @@ public:
         // meanwhile is seen by one of the two sides, whatever the order.
         mBlockSinceTick.store(true, std::memory_order_seq_cst);
         if (mTickResting.load(std::memory_order_seq_cst))
-            WakeFromAudioSide();
+            Wake();
     }
+    /// Any thread, the audio side included: the tick runs again if it rested. Through the wake
+    /// descriptor, written once per rest (it never blocks, nor starts a timer, which locks).
+    void Wake();
+    /// What another thread that may outlive this object wakes the tick through: its Wake does
+    /// nothing once this object has gone (or left the message thread). Null in kManual.
+    class WakeHandle
+    {
+    public:
+        virtual ~WakeHandle() = default;
+        /// Any thread (it may lock, briefly: not for the audio side, which calls Wake).
+        virtual void Wake() = 0;
+    };
+    std::shared_ptr<WakeHandle> GetWakeHandle() const;
     void NoteBlockEnd() { AddBySoleWriter(mBlocksRunning, -1); }
 
     // Audio side.
@@ -286,8 +299,6 @@ private:
     /// The timer's rest. The audio side never starts a timer (it locks): it writes the wake
     /// descriptor, once per rest, which the message thread's loop watches.
     struct TickWake;
-    /// Audio side: the first block after a rest writes the wake descriptor (never blocks).
-    void WakeFromAudioSide();
     /// Message thread: an edit or output for the tick: the timer runs again if it rested.
     void WakeTick();
     /// Message thread: whether the tick still has something to do without a further block.
