@@ -248,6 +248,12 @@ void MessageThread::Run(std::shared_ptr<State> state, std::shared_ptr<std::promi
         state->dispatching = true;
     }
     state->claimed.notify_all();
+    // JUCE's timer thread is made by the first timer started and started from the message queue.
+    // A timer started while no toolkit ran (before the first holder, or between two) made it with
+    // a start that was lost, and no timer would fire for as long as this toolkit lives: a thread
+    // that is made but not running is started again here (one that runs is left as it is; the
+    // timers already due are called).
+    juce::Timer::callPendingTimersSynchronously();
     while (!state->stopRequested.load())
     {
         try

@@ -27,12 +27,17 @@ bool Down(ComputerKeyboard& keyboard, char c)
     return keyboard.NoteKeyDown(Key(c), MacVirtualKeyCodeOfChar(c));
 }
 
-struct NoModifiers : ::testing::Test
+/// The keyboard's release timer is a JUCE timer: the first one started makes JUCE's timer thread,
+/// whose start goes through the message queue. Without a toolkit that start is lost and the thread
+/// stays made but never runs, so no timer of a later test would fire until the next toolkit goes.
+/// The toolkit held here is shut down with the test and takes the thread with it; its message
+/// thread is the test's, which dispatches nothing, so the release timer never fires meanwhile.
+struct ComputerKeyboardTest : ::testing::Test
 {
     void SetUp() override { juce::ModifierKeys::currentModifiers = juce::ModifierKeys(); }
     void TearDown() override { juce::ModifierKeys::currentModifiers = juce::ModifierKeys(); }
+    juce::ScopedJuceInitialiser_GUI mToolkit;
 };
-using ComputerKeyboardTest = NoModifiers;
 } // namespace
 
 TEST(MacKeyCodes, LettersDigitsAndControlKeysByPosition)

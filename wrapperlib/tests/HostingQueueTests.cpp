@@ -1,6 +1,7 @@
 #include "HostingLogCapture.h"
 #include "HostingTestHost.h"
 #include "testing/JoinedThread.h"
+#include "vst3/MessageThread.h"
 
 #include <KorvaneProcessor/ArenaMessageQueue.h>
 #include <KorvaneProcessor/PlugInsMixer.h>
@@ -11,7 +12,9 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -643,5 +646,57 @@ TEST_F(HostingProcessDataTest, TearDownQueuesAtMostTheOutputQueuesRoom)
     EXPECT_TRUE(mLog.Contains("Audio side: 1 value(s) for a parameter not bound to the slot's processor")) << mLog.All();
     EXPECT_EQ(mHost.mDeliveries, static_cast<int>(ArenaMessageQueue::kMessageCapacity - 1));
     EXPECT_EQ(slot.mMessageOutputQueue.Size(), 0u);
+    InstrumentParamDescArray::DestroyInstance();
+}
+
+namespace
+{
+/// Whether `holds` (asked on the message thread) came true within a bound; logs when it did not.
+bool BecomesTrue(Korvane::Platform::MessageThread& thread, const std::function<bool()>& holds, const char* what)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        bool now = false;
+        if (thread.CallSync([&] { now = holds(); }) && now)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ADD_FAILURE() << "not within the bound: " << what;
+    return false;
+}
+} // namespace
+
+// With the host running no blocks and nothing for it to hand over or deliver, the output tick
+// stops (an idle instance then wakes its message thread for nothing); the first block after it,
+// on the audio side, and an edit of the message thread start it again.
+TEST(HostingOutputTick, RestsWhileIdleAndRunsAgainForABlockOrAnEdit)
+{
+    HostingTest::TestHost host;
+    std::shared_ptr<Korvane::Platform::MessageThread> thread = Korvane::Platform::MessageThread::Acquire();
+    ProcessDataManager data(ProcessDataManager::TimerMode::kToolkit);
+    data.SetUp(&host, nullptr);
+    const auto resting = [&] { return data.IsTickResting() && !data.isTimerRunning(); };
+    const auto running = [&] { return !data.IsTickResting() && data.isTimerRunning(); };
+    ASSERT_TRUE(BecomesTrue(*thread, resting, "rest while idle"));
+
+    QnxTest::JoinedThread audio([&] {
+        data.NoteBlockStart();
+        data.NoteBlockEnd();
+    }, [] {});
+    audio.Join();
+    EXPECT_FALSE(data.IsTickResting()) << "the block's wake is taken at once";
+    EXPECT_TRUE(BecomesTrue(*thread, running, "run again after a block"));
+    ASSERT_TRUE(BecomesTrue(*thread, resting, "rest again once the blocks stop"));
+
+    // A data edit while the host processes is queued for the next block.
+    const uint8_t bytes[4] = {1, 2, 3, 4};
+    HostingTest::MakeEditorDescriptors({"Wave"}).GetDescriptor(0).mDefaultValue = ParamValue(bytes, 4);
+    host.mProcessing = true;
+    bool queued = false;
+    ASSERT_TRUE(thread->CallSync([&] { queued = data.PushParamDataFromProcessorNotify(0, bytes, sizeof(bytes)); }));
+    EXPECT_TRUE(queued);
+    EXPECT_TRUE(BecomesTrue(*thread, running, "run again for an edit"));
+    ASSERT_TRUE(thread->CallSync([&] { data.ClearSlotQueues(0, true); }));
     InstrumentParamDescArray::DestroyInstance();
 }

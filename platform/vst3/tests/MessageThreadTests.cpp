@@ -244,6 +244,31 @@ TEST(MessageThread, PostedCallsKeepTheirOrderAndTimersRun)
     EXPECT_EQ(order, expected);
 }
 
+// JUCE's timer thread is made by the first timer started and started through the message queue:
+// a timer started while no toolkit runs makes it with a start that is lost. The own thread starts
+// it when it becomes the message thread, so that the timers of the toolkit it runs fire.
+TEST(MessageThread, ATimerStartedWhileNoToolkitRanFiresOnceTheOwnThreadRuns)
+{
+    ASSERT_EQ(juce::MessageManager::getInstanceWithoutCreating(), nullptr) << "no toolkit runs before the test";
+    std::promise<std::thread::id> fired;
+    struct OneShot : juce::Timer
+    {
+        std::promise<std::thread::id>* result;
+        void timerCallback() override
+        {
+            stopTimer();
+            result->set_value(std::this_thread::get_id());
+        }
+    } timer;
+    timer.result = &fired;
+    timer.startTimer(5);
+    auto thread = MessageThread::Acquire();
+    auto future = fired.get_future();
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the timer never fired";
+    EXPECT_EQ(future.get(), thread->GetThreadId());
+    thread->CallSync([&] { timer.stopTimer(); });
+}
+
 TEST(MessageThread, AHostRunLoopTakesOverAndGivesBack)
 {
     auto thread = MessageThread::Acquire();

@@ -48,6 +48,8 @@ public:
                       const std::function<bool()>& holds = {});
 
     bool HasOverflowed() const { return mOverflow.load(std::memory_order_acquire); }
+    /// Consumer side: whether no message waits for a drain.
+    bool IsEmpty() const { return mRead.load(std::memory_order_acquire) == mWrite.load(std::memory_order_acquire); }
     /// The messages dropped so far (any thread).
     uint64_t GetDroppedCount() const { return mDropped.load(std::memory_order_acquire); }
 

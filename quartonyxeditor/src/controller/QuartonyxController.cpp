@@ -580,6 +580,7 @@ void QuartonyxController::OnInitialized()
     CRefCountedSingleton<MidiDevices>::Ref devices;
     devices->GetConnectionCallback().addChangeListener(this);
     mListeningToConnection = true;
+    mSynthConnected.store(devices->GetConnectionCallback().connected.load(), std::memory_order_release);
 
     MultiInstanceManagerImpl& registry = MultiInstanceManagerImpl::GetInstance();
     registry.SetPresenceQuery(&PresenceFromRegistry);
@@ -588,6 +589,8 @@ void QuartonyxController::OnInitialized()
     // The process data manager's timer drains the incoming MIDI too; a timer of its own only
     // where no processor runs.
     mDrainOnTicks = GetProcessors().DataManager() != nullptr;
+    std::atomic_store(&mOutputTickWake, mDrainOnTicks ? GetProcessors().DataManager()->GetWakeHandle()
+                                                      : std::shared_ptr<WrapperLib::ProcessDataManager::WakeHandle>());
     if (!mDrainOnTicks)
         startTimer(kDrainTimer, kDrainPeriodMs);
 }
@@ -600,6 +603,7 @@ void QuartonyxController::OnBeforeTerminate()
         mPresetQueryOpen = false;
     }
     mDrainOnTicks = false;
+    std::atomic_store(&mOutputTickWake, std::shared_ptr<WrapperLib::ProcessDataManager::WakeHandle>());
     stopTimer(kDrainTimer);
     stopTimer(kStartupTimer);
     stopTimer(kDeferredStateTimer);
@@ -666,6 +670,8 @@ void QuartonyxController::SetOwnValue(uint32_t id, float value)
 
 void QuartonyxController::SetInstanceState(InstanceState state)
 {
+    // A connected synthesizer's input is drained on the output ticks.
+    WakeOutputTick();
     if (mGlobalSettings != nullptr && state == InstanceState::ActiveConnected && !mGlobalSettings->IsInputSubscribed())
     {
         GlobalSettings* settings = mGlobalSettings;
@@ -925,6 +931,8 @@ void QuartonyxController::changeListenerCallback(juce::ChangeBroadcaster* source
     auto* connection = dynamic_cast<MidiDevices::ConnectionCallback*>(source);
     if (connection == nullptr)
         return;
+    mSynthConnected.store(connection->connected.load(), std::memory_order_release);
+    WakeOutputTick();
     MultiInstanceManagerImpl& registry = MultiInstanceManagerImpl::GetInstance();
     // Every instance listens; the active one acts for the registry.
     if (registry.GetActiveInstance() != this)
@@ -1078,6 +1086,20 @@ void QuartonyxController::handleIncomingMidiMessage(MidiInputPort*, const juce::
 {
     if (mInputRing.Push(message.getRawData(), message.getRawDataSize(), message.getTimeStamp()))
         mWriteWatch->Arrived();
+    WakeOutputTick();
+}
+
+bool QuartonyxController::KeepsOutputTick() const
+{
+    return mDrainOnTicks &&
+           (mSynthConnected.load(std::memory_order_acquire) || GetInstanceState() == InstanceState::ActiveConnected ||
+            mWriteWatch->GetOpenCount() != 0 || !mInputRing.IsEmpty() || !mIncomingSettled);
+}
+
+void QuartonyxController::WakeOutputTick()
+{
+    if (const auto wake = std::atomic_load(&mOutputTickWake))
+        wake->Wake();
 }
 
 void QuartonyxController::CallInGuiThread(std::function<void()> call)

@@ -9,6 +9,7 @@
 #include "controller/KeepAliveThread.h"
 #include "controller/MidiInputRing.h"
 #include "controller/MultiInstanceManagerImpl.h"
+#include "KorvaneProcessor/ProcessDataManager.h"
 #include "Midi/IOutputMidiOwner.h"
 #include "Midi/MidiRPN.h"
 
@@ -225,6 +226,13 @@ private:
     /// Before a layer's reported value: the host's tell of its current value, when it still
     /// waits for the message thread, is applied first (its morph link sends the layers).
     void BeforeProcessorReport(uint32_t id) override;
+    /// The drain of the synthesizer's input rides on the ticks: they go on while a synthesizer is
+    /// connected (to this instance or another), a window of the write watch is open or the ring
+    /// holds messages; a message that arrives, a connection's change or a change of the
+    /// instance's state wakes them.
+    bool KeepsOutputTick() const override;
+    /// Any thread: the output ticks run again if they rested.
+    void WakeOutputTick();
     /// Applies a control change of the synthesizer; answers the parameter it moved, or
     /// EditBufferWriteWatch::kNothing.
     int64_t ApplyIncomingControlChange(int channel, int number, int value);
@@ -310,6 +318,10 @@ private:
     std::atomic<uint64_t> mIncomingMidiDrains {0};
     /// The process data manager's ticks drain the incoming MIDI (from initialisation to terminate).
     bool mDrainOnTicks = false;
+    /// The output ticks' wake, for the MIDI input thread (std::atomic_load / atomic_store).
+    std::shared_ptr<WrapperLib::ProcessDataManager::WakeHandle> mOutputTickWake;
+    /// The device link's connection as last told (message thread writes).
+    std::atomic<bool> mSynthConnected {false};
     WrapperLib::MidiRPN mIncomingRpn;
     KeepAliveThread mKeepAlive;
     /// Guards the send thread's question whether a preset loads against the preset manager's

@@ -49,6 +49,10 @@ public:
     virtual std::optional<uint32_t> GetReservedParamId(uint32_t slot, const std::string& name) const = 0;
     /// Message thread, after each timer tick: deliver the engine values read back from the processors.
     virtual void DeliverEngineValues() = 0;
+    /// Message thread, at the end of a tick: the controller has work of its own on the ticks
+    /// (DeliverEngineValues), so they go on even while the processors have nothing to deliver.
+    /// Whatever brings it such work while they rest wakes them (ProcessDataManager::Wake).
+    virtual bool KeepsOutputTick() const { return false; }
     /// Whether the second read-back list of a slot is read too.
     virtual bool ReadsSecondEngineValueList(uint32_t slot) const { return false; }
     /// Audio side: whether the controller itself takes care of a host change of this slot-0

@@ -135,6 +135,8 @@ public:
     /// ready): only those, named by each slot's `mFresh`, can be marked `mRead`. A value of a
     /// parameter that the controller edited after it was read is marked unread.
     std::vector<SlotEngineValues>& GetEngineValues();
+    /// Any thread: values read back since the last GetEngineValues wait to be handed out.
+    bool HasEngineValuesReady() const { return mValuesReady.load(std::memory_order_acquire) != 0; }
     /// Any thread: the controller's value of `id` (slot x stride + index, bit 31 internal) was
     /// set otherwise than from its processor; the processor's value is read and handed on again.
     void RequestEngineValue(uint32_t id) { mReadBackMarks.Request(id); }

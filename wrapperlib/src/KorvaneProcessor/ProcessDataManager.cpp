@@ -26,6 +26,9 @@
 #include <functional>
 #include <stdexcept>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 namespace Korvane::WrapperLib
 {
 using Processor::DataMessage;
@@ -43,6 +46,40 @@ constexpr const char kMainInstrumentDescriptorName[] = "VST3_CtrlAllSoundsOff";
 
 } // namespace
 
+/// The descriptor the audio side writes to wake a resting tick, watched by JUCE's loop on the
+/// message thread (and through it by a host's run loop that dispatches that loop). The watch
+/// holds this, not the manager: a manager that goes clears `mOwner` under the lock, so a wake
+/// already under way finishes before it and a later one finds nobody.
+struct ProcessDataManager::TickWake : ProcessDataManager::WakeHandle
+{
+    int mFd = -1;
+    std::mutex mMutex;
+    ProcessDataManager* mOwner = nullptr; ///< under mMutex
+
+    /// Message thread: the descriptor was written; the owner's timer runs again.
+    void OnReadable()
+    {
+        uint64_t count = 0;
+        while (::read(mFd, &count, sizeof(count)) == static_cast<ssize_t>(sizeof(count)))
+        {
+        }
+        const std::lock_guard<std::mutex> lock(mMutex);
+        if (mOwner != nullptr && !mOwner->isTimerRunning())
+            mOwner->startTimer(kTimerPeriodMs);
+    }
+    void Wake() override
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        if (mOwner != nullptr)
+            mOwner->Wake();
+    }
+};
+
+std::shared_ptr<ProcessDataManager::WakeHandle> ProcessDataManager::GetWakeHandle() const
+{
+    return mWake;
+}
+
 ProcessDataManager::ProcessDataManager(TimerMode mode) : mStore(std::make_unique<ProcessDataStore>())
 {
     for (SlotProcessData& slot : mStore->mSlots)
@@ -54,6 +91,21 @@ ProcessDataManager::ProcessDataManager(TimerMode mode) : mStore(std::make_unique
     if (mode == TimerMode::kToolkit)
     {
         mMessageThread = Platform::MessageThread::Acquire();
+        auto wake = std::make_shared<TickWake>();
+        wake->mFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        wake->mOwner = this;
+        // JUCE's set of watched descriptors is told to a host run loop that dispatches it, on its
+        // thread: changed on the message thread only.
+        if (wake->mFd >= 0 && mMessageThread->CallSync([wake] {
+                juce::LinuxEventLoop::registerFdCallback(wake->mFd, [wake](int) { wake->OnReadable(); });
+            }))
+            mWake = std::move(wake);
+        else
+        {
+            KLOG("process", kLogError, "the processors' output tick has no wake descriptor: it never rests");
+            if (wake->mFd >= 0)
+                ::close(wake->mFd);
+        }
         startTimer(kTimerPeriodMs);
     }
 }
@@ -61,6 +113,20 @@ ProcessDataManager::ProcessDataManager(TimerMode mode) : mStore(std::make_unique
 ProcessDataManager::~ProcessDataManager()
 {
     KLOG("exit", kLogDebug, "In : ProcessDataManager.cpp ~ProcessDataManager ", __LINE__);
+    if (mWake != nullptr)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mWake->mMutex);
+            mWake->mOwner = nullptr;
+        }
+        std::shared_ptr<TickWake> wake = mWake;
+        // Without the message thread the watch stays (it holds the descriptor and nobody).
+        if (mMessageThread != nullptr && mMessageThread->CallSync([wake] {
+                juce::LinuxEventLoop::unregisterFdCallback(wake->mFd);
+                ::close(wake->mFd);
+            }))
+            mWake.reset();
+    }
     stopTimer();
     for (uint32_t slot = 0; slot < ProcessDataStore::kSlotCount; ++slot)
     {
@@ -74,6 +140,13 @@ ProcessDataManager::~ProcessDataManager()
 
 void ProcessDataManager::LeaveMessageThread()
 {
+    if (mWake != nullptr)
+    {
+        // Blocks of the mixer that keeps this may still write the descriptor: it stays open,
+        // watched by nobody's timer.
+        const std::lock_guard<std::mutex> lock(mWake->mMutex);
+        mWake->mOwner = nullptr;
+    }
     stopTimer();
     mMessageThread.reset();
 }
@@ -341,6 +414,7 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, cons
                      d->mName);
                 return false;
             }
+            WakeTick();
             return true;
         }
     }
@@ -375,7 +449,9 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, cons
         KLOG("message", kLogDebug, " Push on param queue ", d->mName, " = ", value);
         const uint32_t edit = NoteEdit(paramId);
         bool pushed = queues.mParamInputQueue.Push(QueuedParamEdit {packet, paramId, edit});
-        if (!pushed)
+        if (pushed)
+            WakeTick();
+        else
         {
             AcknowledgeEdit(paramId, edit); // never reaches the processor
             KLOG("message", kLogError, "PushParamDataFromProcessorNotify Push failed in mParamInputQueue for param ",
@@ -422,6 +498,8 @@ bool ProcessDataManager::HandToIdleSlot(uint32_t slot, const std::function<void(
     });
     if (!held)
         KLOG("message", kLogWarning, "Slot ", slot, " is held by a block: the edit is queued for it");
+    else
+        WakeTick(); // the processor's output of it waits for the tick
     return held;
 }
 
@@ -557,6 +635,58 @@ void ProcessDataManager::DeliverSlot(uint32_t slot)
     mOutputOverflow[slot].exchange(0);
 }
 
+void ProcessDataManager::Wake()
+{
+    if (mWake == nullptr || !mTickResting.exchange(false, std::memory_order_seq_cst))
+        return;
+    const uint64_t one = 1;
+    // A full counter (never reached) already wakes the loop: the result is of no use here.
+    [[maybe_unused]] const ssize_t written = ::write(mWake->mFd, &one, sizeof(one));
+}
+
+void ProcessDataManager::WakeTick()
+{
+    if (mWake != nullptr && mTickResting.exchange(false, std::memory_order_seq_cst))
+    {
+        const std::lock_guard<std::mutex> lock(mWake->mMutex);
+        if (mWake->mOwner != nullptr)
+            startTimer(kTimerPeriodMs);
+    }
+}
+
+bool ProcessDataManager::HasWorkForTick() const
+{
+    if (mHost != nullptr && mHost->KeepsOutputTick())
+        return true;
+    if (mManager != nullptr && mManager->HasEngineValuesReady())
+        return true;
+    for (uint32_t slot = 0; slot < 3; ++slot)
+    {
+        const SlotProcessData& data = mStore->mSlots[slot];
+        if (data.mParamsPending.load(std::memory_order_acquire) || data.mMessageOutputQueue.Size() != 0 ||
+            !data.mParamOutputQueue.IsEmpty() || !data.mFreeQueue.IsEmpty() || !data.mDirectOutputQueue.IsEmpty())
+            return true;
+    }
+    return false;
+}
+
+void ProcessDataManager::RestWhenIdle(bool blocks)
+{
+    if (mWake == nullptr || blocks || HasWorkForTick())
+    {
+        mIdleTicks = 0;
+        return;
+    }
+    if (++mIdleTicks < kIdleTicksBeforeRest)
+        return;
+    mIdleTicks = 0;
+    stopTimer();
+    mTickResting.store(true, std::memory_order_seq_cst);
+    // A block that started before the rest was seen wakes nobody: it is taken as the wake here.
+    if (mBlockSinceTick.load(std::memory_order_seq_cst) && mTickResting.exchange(false, std::memory_order_seq_cst))
+        startTimer(kTimerPeriodMs);
+}
+
 void ProcessDataManager::OnTimer()
 {
     if (!IsSetUp())
@@ -591,6 +721,7 @@ void ProcessDataManager::OnTimer()
             mOutputOverflow[slot].exchange(0);
         }
     }
+    RestWhenIdle(blocks);
 }
 
 QNX_AUDIO_BLOCK_CODE

@@ -1,7 +1,8 @@
 #pragma once
 // The exchange point of processor data between the message thread, the host's audio thread and
 // the mixer's slot worker: queues per slot, direct hand-over while the host is not processing,
-// and a 20 ms timer that brings the processors' output back to the controller.
+// and a 20 ms timer that brings the processors' output back to the controller while there is
+// any (it rests while the host runs no blocks and nothing waits for it).
 
 #include "KorvaneProcessor/AudioSideCounts.h"
 #include "KorvaneProcessor/AudioSideStores.h"
@@ -114,6 +115,13 @@ public:
     void BeginLoad();
     void EndLoad();
 
+    /// Ticks in a row that found no block and nothing to hand over or deliver, after which the
+    /// timer stops (kToolkit): an idle host's instance then wakes its message thread for nothing.
+    /// A push of the message thread starts it again, and so does the first block after it.
+    static constexpr int kIdleTicksBeforeRest = 10;
+    /// Message thread: whether the timer has come to rest (kToolkit only; never in kManual).
+    bool IsTickResting() const { return mTickResting.load(std::memory_order_acquire); }
+
     void timerCallback() override { OnTimer(); }
     /// Any thread: the processors are kept for a block that never leaves the mixer and this
     /// object with them, never freed. Its ticks stop and it no longer holds the message thread,
@@ -134,11 +142,29 @@ public:
     /// Audio thread: a process call of the mixer starts and ends (audio or parameters only).
     /// The host makes one process call at a time, so the count has one writer (AddBySoleWriter).
     /// The message thread only reads it for a hint; the slot's lock word guards the hand-over.
+    /// The first block after the tick came to rest wakes it (Wake).
     void NoteBlockStart()
     {
         AddBySoleWriter(mBlocksRunning, 1);
-        mBlockSinceTick.store(true, std::memory_order_release);
+        // Ordered with the tick's own check when it comes to rest (OnTimer): a block that starts
+        // meanwhile is seen by one of the two sides, whatever the order.
+        mBlockSinceTick.store(true, std::memory_order_seq_cst);
+        if (mTickResting.load(std::memory_order_seq_cst))
+            Wake();
     }
+    /// Any thread, the audio side included: the tick runs again if it rested. Through the wake
+    /// descriptor, written once per rest (it never blocks, nor starts a timer, which locks).
+    void Wake();
+    /// What another thread that may outlive this object wakes the tick through: its Wake does
+    /// nothing once this object has gone (or left the message thread). Null in kManual.
+    class WakeHandle
+    {
+    public:
+        virtual ~WakeHandle() = default;
+        /// Any thread (it may lock, briefly: not for the audio side, which calls Wake).
+        virtual void Wake() = 0;
+    };
+    std::shared_ptr<WakeHandle> GetWakeHandle() const;
     void NoteBlockEnd() { AddBySoleWriter(mBlocksRunning, -1); }
 
     // Audio side.
@@ -269,6 +295,19 @@ private:
     /// block's list reserved for them at the change's first point.
     void WriteMappedPackets(Processor::ProcessBlock& block, uint32_t slot, uint32_t point, uint32_t points,
                             uint32_t reservedTargets, int32_t sampleOffset);
+
+    /// The timer's rest. The audio side never starts a timer (it locks): it writes the wake
+    /// descriptor, once per rest, which the message thread's loop watches.
+    struct TickWake;
+    /// Message thread: an edit or output for the tick: the timer runs again if it rested.
+    void WakeTick();
+    /// Message thread: whether the tick still has something to do without a further block.
+    bool HasWorkForTick() const;
+    /// Message thread, end of a tick: counts the idle ticks and stops the timer after enough.
+    void RestWhenIdle(bool blocks);
+    std::shared_ptr<TickWake> mWake; ///< kToolkit only (no rest without it)
+    std::atomic<bool> mTickResting {false};
+    int mIdleTicks = 0; ///< message thread only
 
     std::atomic<bool> mSetUp {false};
     /// Process calls of the mixer running now, and whether one started since the last tick:
