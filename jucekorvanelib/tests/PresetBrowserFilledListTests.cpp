@@ -15,6 +15,8 @@
 #include <boost/any.hpp>
 
 #include <algorithm>
+#include <functional>
+#include <string>
 #include <vector>
 
 using namespace Korvane;
@@ -79,6 +81,57 @@ TEST_F(FilledList, EachRefillGivesTheItemsTheirNewTextsAndAccessibleNames)
             EXPECT_EQ(list->GetItem(i)->GetText(), fills[f][i]) << "fill " << f << " item " << i;
             EXPECT_EQ(list->GetItem(i)->getTitle(), juce::String::fromUTF8((fills[f][i] + suffix).c_str()))
                 << "fill " << f << " item " << i;
+        }
+    }
+}
+
+// A refill with the names the items hold already leaves their texts alone: what changed since
+// the last fill (the suffix, an item's texts given by whoever was handed it) is set again.
+TEST_F(FilledList, ARefillWithTheSameNamesGivesTheItemsWhatChangedSinceTheLastFill)
+{
+    const std::string arrows = ", use arrow keys to navigate through.";
+    const std::string tab = ", use tab to navigate through.";
+    struct Case
+    {
+        const char* what;
+        std::function<void(SimpleFilledComponent&)> change;
+        std::string suffix;
+    };
+    const std::vector<Case> cases {
+        {"nothing", [](SimpleFilledComponent&) {}, arrows},
+        {"tab navigation", [](SimpleFilledComponent& l) { l.SetArrowKeyNavigation(false); }, tab},
+        {"arrow keys again",
+         [](SimpleFilledComponent& l) {
+             l.SetArrowKeyNavigation(false);
+             l.FillWithNames({"Bass", "Lead"});
+             l.SetArrowKeyNavigation(true);
+         },
+         arrows},
+        {"another suffix", [](SimpleFilledComponent& l) { l.SetItemAccessibilitySuffix(", filter"); }, ", filter"},
+        {"an item retitled",
+         [](SimpleFilledComponent& l) { l.GetItem(1)->SetAccessibilityTexts("Other", "Told", "Help", false); }, arrows},
+        {"an item given another text", [](SimpleFilledComponent& l) { l.GetItem(1)->SetText("Keys"); }, arrows},
+        {"an item's own title", [](SimpleFilledComponent& l) { l.GetItem(0)->setTitle("Other"); }, arrows},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SimpleFilledComponent::SFilledComponentData data;
+        data.elemByRow = 2;
+        data.itemHeight = 20;
+        auto list = std::make_unique<SimpleFilledComponent>("Types", data);
+        list->setSize(300, 20);
+        list->FillWithNames({"Bass", "Lead"});
+        c.change(*list);
+        list->FillWithNames({"Bass", "Lead"});
+        const std::vector<std::string> names {"Bass", "Lead"};
+        for (std::size_t i = 0; i < names.size(); ++i)
+        {
+            EditableButton* item = list->GetItem(i);
+            EXPECT_EQ(item->GetText(), names[i]) << "item " << i;
+            EXPECT_EQ(item->getTitle(), juce::String(names[i] + c.suffix)) << "item " << i;
+            EXPECT_EQ(item->getDescription(), "") << "item " << i;
+            EXPECT_EQ(item->getHelpText(), "") << "item " << i;
         }
     }
 }

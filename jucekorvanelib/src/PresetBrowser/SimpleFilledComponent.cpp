@@ -359,6 +359,8 @@ EditableButton* SimpleFilledComponent::GetItem(std::size_t index) const
     if (index >= mItems.size())
         return nullptr;
     ApplyItemState(index);
+    // Whoever holds the item may give it other texts: the next refill sets them again.
+    mItemTitled[index] = 0;
     return mItems[index].get();
 }
 
@@ -366,6 +368,7 @@ void SimpleFilledComponent::SetArrowKeyNavigation(bool arrowKeys)
 {
     mArrowKeyNavigation = arrowKeys;
     mItemAccessibilitySuffix = arrowKeys ? kArrowKeyText : kTabText;
+    ForgetItemTitles();
     invalidateAccessibilityHandler();
 }
 
@@ -433,6 +436,7 @@ void SimpleFilledComponent::SetItemCount(std::size_t n)
     mItemTexts.reserve(n);
     mItemOn.reserve(n);
     mItemStale.reserve(n);
+    mItemTitled.reserve(n);
     for (std::size_t i = oldTotal; i < n; ++i)
     {
         auto item = std::make_unique<EditableButton>(GetComponentName() + " filters button " + std::to_string(i), false);
@@ -441,6 +445,7 @@ void SimpleFilledComponent::SetItemCount(std::size_t n)
         mItemTexts.emplace_back();
         mItemOn.push_back(0);
         mItemStale.push_back(0);
+        mItemTitled.push_back(0);
         const int height = static_cast<int>(static_cast<float>(mData.itemHeight) * mScale);
         item->setSize(height, height);
         item->SetFont(ItemFont());
@@ -537,9 +542,17 @@ void SimpleFilledComponent::FillWithNames(const std::vector<std::string>& given,
                 PrefetchListItem(mItems, i + kItemsAhead);
                 EditableButton& item = *mItems[i];
                 const std::string& name = nameAt(i);
-                item.SetText(name);
-                title.assign(name).append(mItemAccessibilitySuffix);
-                item.SetAccessibilityTexts(title, "", "", false);
+                // The list holds each item's text (the item tells it of every change): the same
+                // name again is left as it is, and so are the texts the list gave it with it.
+                const bool sameText = mItemTexts[i] == name;
+                if (!sameText)
+                    item.SetText(name);
+                if (!sameText || mItemTitled[i] == 0)
+                {
+                    title.assign(name).append(mItemAccessibilitySuffix);
+                    item.SetAccessibilityTexts(title, "", "", false);
+                    mItemTitled[i] = 1;
+                }
                 const bool isAdditional = name == additional;
                 item.SetEditable(isAdditional);
                 if (!isAdditional && item.IsEditing())
@@ -1026,6 +1039,7 @@ void SimpleFilledComponent::OnItemTextChanged(std::size_t index)
     if (mItemTexts[index] == text)
         return;
     mItemTexts[index] = text;
+    mItemTitled[index] = 0;
     ForgetSelectedNames();
     mNameOrderKnown = false;
 }

@@ -192,7 +192,11 @@ public:
     /// Arrow-key navigation (true) or tab navigation through the items (false).
     void SetArrowKeyNavigation(bool arrowKeys);
     /// The text appended to each item's accessible name.
-    void SetItemAccessibilitySuffix(std::string suffix) { mItemAccessibilitySuffix = std::move(suffix); }
+    void SetItemAccessibilitySuffix(std::string suffix)
+    {
+        mItemAccessibilitySuffix = std::move(suffix);
+        ForgetItemTitles();
+    }
     const std::string& GetItemAccessibilitySuffix() const { return mItemAccessibilitySuffix; }
     /// The container that scrolls the list (the list scrolls highlighted items into its view).
     void SetScrollContainer(ZoomableComponent* container);
@@ -318,6 +322,13 @@ protected:
     std::vector<uint8_t> mItemOn;
     /// Set for an item whose component does not show its state in mItemOn yet.
     mutable std::vector<uint8_t> mItemStale;
+    /// Set for an item whose accessible texts the list gave it from its current text and the
+    /// current suffix, and which nobody was handed since (`GetItem`): a refill with the same
+    /// name leaves its texts as they are without reading them from the item (at thousands of
+    /// items, each of the item's texts is a read from the main memory). A new text, a new
+    /// suffix or the item handed out clears it.
+    mutable std::vector<uint8_t> mItemTitled;
+    void ForgetItemTitles() { std::fill(mItemTitled.begin(), mItemTitled.end(), uint8_t {0}); }
     mutable bool mApplyingItemState = false;
     bool IsItemOn(std::size_t index) const { return index < mItemOn.size() && mItemOn[index] != 0; }
     /// Gives item `index` the state the list holds for it, when it does not show it yet.
