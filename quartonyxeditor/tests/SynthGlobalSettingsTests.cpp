@@ -188,6 +188,27 @@ TEST_F(SynthGlobalSettingsTest, ChangesLeaveAsTheItemOfTheirSetting)
     Settle(*settings);
 }
 
+// A set message taken from the queue but still being sent keeps the settings busy: a wait for
+// them to be idle does not end before it has left.
+TEST_F(SynthGlobalSettingsTest, AMessageOnItsWayOutKeepsTheSettingsBusy)
+{
+    const auto settings = MakeDefault();
+    std::promise<void> sending;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    output->answer = [&](const std::vector<uint8_t>&) {
+        sending.set_value();
+        released.wait();
+    };
+    settings->onParamChanged(1, ParamValue(1.0f), 11);
+    ASSERT_EQ(sending.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready) << "nothing was sent";
+    EXPECT_FALSE(settings->WaitUntilIdle(std::chrono::milliseconds(200))) << "idle while the message was on its way";
+    release.set_value();
+    ASSERT_TRUE(settings->WaitUntilIdle(std::chrono::seconds(5)));
+    EXPECT_EQ(output->sent.size(), 1u);
+    output->answer = nullptr;
+}
+
 TEST_F(SynthGlobalSettingsTest, RepliesSetEveryParameterOfTheirSetting)
 {
     const auto settings = MakeDefault();

@@ -218,6 +218,8 @@ void GlobalSettings::SendPendingSets(std::unique_lock<std::mutex>& lock)
     {
         const auto [setting, item] = *mPendingSets.begin();
         mPendingSets.erase(mPendingSets.begin());
+        // Out of the queue but not sent yet: nobody waiting for the settings to be idle may go on.
+        ++mSetsSending;
         lock.unlock();
         try
         {
@@ -234,6 +236,7 @@ void GlobalSettings::SendPendingSets(std::unique_lock<std::mutex>& lock)
                  e.what());
         }
         lock.lock();
+        --mSetsSending;
     }
 }
 
@@ -292,7 +295,7 @@ void GlobalSettings::RunRequestPass(std::unique_lock<std::mutex>& lock, uint64_t
 bool GlobalSettings::WaitUntilIdle(std::chrono::milliseconds bound) const
 {
     std::unique_lock<std::mutex> lock(mLock);
-    if (mIdle.wait_for(lock, bound, [this] { return mStopping || (mPendingSets.empty() && !mPassWanted && !mPassRunning); }))
+    if (mIdle.wait_for(lock, bound, [this] { return mStopping || (mPendingSets.empty() && mSetsSending == 0 && !mPassWanted && !mPassRunning); }))
         return true;
     KLOG("preset", kLogWarning, "[Global Settings] the messages to the synthesizer had not left after ", bound.count(),
          " ms");

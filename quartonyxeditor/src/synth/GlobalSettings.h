@@ -112,6 +112,7 @@ private:
     uint8_t mAwaitedSetting = 0;           ///< under mLock
     uint64_t mAwaitedSetGeneration = 0;    ///< under mLock: the setting's changes when it was requested
     std::map<uint8_t, uint8_t> mPendingSets;       ///< under mLock: setting -> item to send
+    int mSetsSending = 0;                          ///< under mLock: taken from mPendingSets, not sent yet
     std::map<uint8_t, uint64_t> mSetGenerations;   ///< under mLock: changes queued per setting
     std::thread mSender;                   ///< started with the first message, joined by the destructor
     /// Cleared by the destructor: replies posted to the message thread find out it is gone.
