@@ -144,6 +144,25 @@ private:
     LayerReportGate mGate;
 };
 
+/// Sends what an undo or redo navigation held back for its end (QuartonyxOutputMidiManager::
+/// SetUndoNavigationQuery), once it has ended: the history tells its listeners when a navigation
+/// reaches its target, no longer busy.
+class QuartonyxController::UndoStepSender : public JuceKorvaneLib::IUndoSystem::Listener
+{
+public:
+    explicit UndoStepSender(QuartonyxController& controller) : mController(controller) {}
+    void UndoSystemChanged() override
+    {
+        const JuceKorvaneLib::IUndoSystem* undo = mController.GetUndoSystem();
+        if (mController.mOutput == nullptr || (undo != nullptr && undo->IsBusy()))
+            return;
+        mController.mOutput->SendHeldUndoSteps([this](uint32_t id) { return mController.GetParamFloatValue(id); });
+    }
+
+private:
+    QuartonyxController& mController;
+};
+
 bool QuartonyxController::IsWritingLoadedValues() const
 {
     const JuceKorvaneLib::IPresetManager* presets = GetPresetManager();
@@ -195,10 +214,18 @@ QuartonyxController::QuartonyxController()
     // then only the instance state decides when the output listens to the synthesizer.
     mOutput->SetAutoSubscribe(false);
     mLayerForwarder = std::make_unique<LayerEditForwarder>(*this);
+    // An undo or redo step reaches the synthesizer as one: what it sets goes once it has ended.
+    mOutput->SetUndoNavigationQuery([this] {
+        const JuceKorvaneLib::IUndoSystem* undo = GetUndoSystem();
+        return undo != nullptr && undo->IsBusy();
+    });
+    mUndoStepSender = std::make_unique<UndoStepSender>(*this);
+    AddUndoListener(mUndoStepSender.get());
 }
 
 QuartonyxController::~QuartonyxController()
 {
+    RemoveUndoListener(mUndoStepSender.get());
     // The keep-alive loop ends with the state; then nothing of this instance runs any more.
     mInstanceState.store(InstanceState::Inactive, std::memory_order_release);
     mKeepAlive.Join();
@@ -246,7 +273,10 @@ std::unique_ptr<WrapperLib::IParamAction> QuartonyxController::CreateProductPara
     const WrapperLib::ParamNameToIdFunction& nameToId)
 {
     SynthParamActionContext context;
-    context.queue = [this](uint32_t id, float value) { return mOutput != nullptr && mOutput->QueueForSynth(id, value); };
+    // A layer that an undo or redo step derives goes with the rest of the step, once it has ended.
+    context.queue = [this](uint32_t id, float value) {
+        return mOutput != nullptr && (mOutput->HoldForUndoNavigation(id) || mOutput->QueueForSynth(id, value));
+    };
     // The editor processor derives the layers from a current value only in the instance that
     // holds a connected synthesizer, and there not within its hold-off after a load wrote them:
     // there the morph links move them as it does and send them (not a load's values); elsewhere
