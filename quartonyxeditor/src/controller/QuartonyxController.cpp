@@ -372,7 +372,10 @@ void QuartonyxController::OnLoadAsked(uint64_t request)
     std::shared_ptr<void> window = std::move(mAnnouncedLoad);
     if (request == 0 || GetInstanceState() != InstanceState::ActiveConnected)
         return;
-    // The user's edits made from here on are made again over the load once its write has ended.
+    // The user's edits made from here on are made again over the load once its write has ended;
+    // in the history they come after it (the load's step starts from the sound of the ask).
+    if (window == nullptr)
+        GetPresetUndo().MarkLoadAsked();
     mAskedLoads.push_back({request, window != nullptr ? std::move(window) : mWriteWatch->OpenForLoad()});
     KLOG("midi", kLogInfo, "The load of request ", request, " was asked: the edits from here on are made again over it");
 }
@@ -382,6 +385,7 @@ void QuartonyxController::OnLoadAnnounced()
     if (mAnnouncedLoad != nullptr || GetInstanceState() != InstanceState::ActiveConnected
         || !WrapperLib::BaseControllerMessageListener::IsMessageThread())
         return;
+    GetPresetUndo().MarkLoadAsked();
     mAnnouncedLoad = mWriteWatch->OpenForLoad();
     KLOG("midi", kLogInfo, "A load was announced: the edits from here on are made again over it");
 }
@@ -390,8 +394,11 @@ void QuartonyxController::OnLoadWithdrawn()
 {
     if (!WrapperLib::BaseControllerMessageListener::IsMessageThread())
         return;
-    // Its window closes with nothing written: the edits it kept stand as they are.
+    // Its window closes with nothing written: the edits it kept stand as they are, steps of the
+    // history as they were made.
     mWriteWatch->Withdraw(mAnnouncedLoad);
+    if (mAskedLoads.empty())
+        GetPresetUndo().ForgetLoadAsked();
 }
 
 void QuartonyxController::OnLoadEnded(uint64_t request)
@@ -408,6 +415,10 @@ void QuartonyxController::OnLoadEnded(uint64_t request)
     for (auto it = mAskedLoads.begin(); it != std::next(asked); ++it)
         windows.push_back(std::move(it->window));
     mAskedLoads.erase(mAskedLoads.begin(), std::next(asked));
+    // Applied by now when it came; when it did not, the edits made meanwhile stay steps of their
+    // own (unless a load still asked for or announced comes).
+    if (mAskedLoads.empty() && mAnnouncedLoad == nullptr)
+        GetPresetUndo().ForgetLoadAsked();
     // Held by the load's write, asked for by its end (or by a newer one that took its place):
     // the windows close after the write's last packet, and the drain sends again what they
     // counted. Without a write waiting or running they close here.
