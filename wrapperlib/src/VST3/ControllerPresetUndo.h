@@ -80,7 +80,6 @@ public:
     void MarkLoadAsked();
     /// The load asked for will not come: the mark goes, the steps since stay.
     void ForgetLoadAsked() { mAsked = {}; }
-    bool IsLoadAskedMarked() const { return mAsked.set; }
     /// An undo or redo step sets `id` as an edit of the controller in a gesture of its own; meanwhile
     /// IsApplyingUndoStep(id) holds.
     void ApplyUndoStep(uint32_t id, const ParamValue& value);
