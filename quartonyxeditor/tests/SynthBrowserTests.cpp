@@ -962,6 +962,88 @@ TEST_F(SynthControllerTest, AWithdrawnLoadKeepsNoEditForALaterLoad)
     EXPECT_FLOAT_EQ(Value(a, "Steiner_Cutoff"), 0.25f) << "the withdrawn load's edit was made again over the later load";
 }
 
+// The history of a knob dragged while a load asked for is on its way (the header's Next, the
+// file still read): the load gives the panel the preset's value over the edit, and the edit is
+// made again over it. The history then holds the load, from the sound of the ask, and the edit
+// after it, as the user made them: one undo gives the preset's value, the next the sound before
+// the ask, and no step shows the edit on the sound the load replaced. A load announced and then
+// withdrawn leaves the edit a step of its own before a later load.
+TEST_F(SynthControllerTest, AnEditMadeWhileAnAskedLoadCameFollowsThatLoadInTheHistory)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return a->GetOutputMidiManager()->IsNrpnSendingAllowed(); }, 3000));
+    QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
+    JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
+    JuceKorvaneLib::IUndoSystem* undo = a->GetUndoSystem();
+    const auto setCutoff = [&](float value, uint32_t origin) {
+        Set(a, "Steiner_Cutoff", value, origin);
+        if (origin == 2)
+            Set(a, "Steiner_Cutoff_A", value, origin);
+    };
+    struct Case
+    {
+        const char* when;
+        bool announced; ///< the edit comes between the load's announcement and its request
+        bool withdrawn; ///< that load never comes; another is asked for and applied after
+    };
+    uint64_t request = 70;
+    for (const Case c : {Case {"the edit after the load's request", false, false},
+                         Case {"the edit after the load's announcement", true, false},
+                         Case {"the edit after a load withdrawn", true, true}})
+    {
+        SCOPED_TRACE(c.when);
+        ASSERT_TRUE(WaitFor([&] { return !browser->GetEditBufferWriter().IsBusy() && a->GetAskedLoadCount() == 0; }, 20000));
+        // The preset the load brings (cutoff 0.25), then the sound before the ask (0.4).
+        setCutoff(0.25f, 2);
+        JuceKorvaneLib::PresetData loaded;
+        OnMessageThread([&] { loaded = presets->GetCurrentPresetDataOfPart(0); });
+        setCutoff(0.4f, 2);
+        // The edit below is a step of its own (the history takes steps again after Connect's
+        // clearing, and after the last one).
+        ASSERT_TRUE(WaitFor([&] { return undo->WillStartNewTransaction(); }, 5000));
+        int asked = 0;
+        OnMessageThread([&] { asked = undo->GetCurrentTransactionNumber(); });
+        ++request;
+        {
+            HeldTransferLock held;
+            ASSERT_TRUE(held.Held());
+            OnMessageThread([&] { c.announced ? a->OnLoadAnnounced() : a->OnLoadAsked(request); });
+            setCutoff(0.75f, 12);
+            OnMessageThread([&] { EXPECT_EQ(undo->GetCurrentTransactionNumber(), asked + 1) << "the edit made no step"; });
+            bool queued = false;
+            OnMessageThread([&] {
+                if (c.withdrawn)
+                    a->OnLoadWithdrawn();
+                if (c.announced || c.withdrawn)
+                    a->OnLoadAsked(request);
+                JuceKorvaneLib::PresetToLoadInfo info;
+                info.mInstrument = 48;
+                presets->GetPresetLoader().ResetKeptRequest();
+                queued = presets->Load(loaded, info) && browser->GetEditBufferWriter().IsBusy();
+                a->OnLoadEnded(request);
+            });
+            ASSERT_TRUE(queued);
+            EXPECT_FLOAT_EQ(Value(a, "Steiner_Cutoff"), 0.25f) << "the load did not give the panel its value";
+        }
+        ASSERT_TRUE(WaitFor([&] { return !browser->GetEditBufferWriter().IsBusy() && a->GetAskedLoadCount() == 0; }, 10000));
+        const float edited = c.withdrawn ? 0.25f : 0.75f; // a withdrawn load's edit is not made again
+        EXPECT_TRUE(WaitFor([&] { return Value(a, "Steiner_Cutoff") == edited; }, 8000))
+            << "the panel shows " << Value(a, "Steiner_Cutoff");
+        // Undo by undo: what the panel shows, back to the sound before the ask.
+        const std::vector<float> steps = c.withdrawn ? std::vector<float> {0.75f, 0.4f} : std::vector<float> {0.25f, 0.4f};
+        for (const float shown : steps)
+        {
+            OnMessageThread([&] {
+                ASSERT_TRUE(undo->CanUndo());
+                undo->Undo();
+            });
+            EXPECT_FLOAT_EQ(Value(a, "Steiner_Cutoff"), shown);
+        }
+        OnMessageThread([&] { EXPECT_EQ(undo->GetCurrentTransactionNumber(), asked) << "a step nobody made"; });
+    }
+}
+
 // The loads asked for end with their report: one that a newer request took the place of (never
 // reported) ends with that newer one's; a report of another request ends none; a load asked
 // for while the instance does not hold the synthesizer is not counted.

@@ -464,6 +464,16 @@ public:
         std::lock_guard<std::mutex> guard(mLock);
         return mLast;
     }
+    /// Every value received for the number watched (or for `number`), in order.
+    std::vector<int> All(int number = -1) const
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        std::vector<int> values;
+        for (const auto& [received, value] : mReceived)
+            if (received == (number == -1 ? mNumber : number))
+                values.push_back(value);
+        return values;
+    }
 
 private:
     // "IN  B0 <controller> <value>": 63/62 select the number, 26 then 06 carry the value.
@@ -479,8 +489,12 @@ private:
             mSelected = (mSelected & ~0x7F) | static_cast<int>(value);
         else if (controller == 0x26)
             mLow = static_cast<int>(value);
-        else if (controller == 0x06 && mSelected == mNumber)
-            mLast = static_cast<int>(value) << 7 | mLow;
+        else if (controller == 0x06)
+        {
+            mReceived.emplace_back(mSelected, static_cast<int>(value) << 7 | mLow);
+            if (mSelected == mNumber)
+                mLast = mReceived.back().second;
+        }
     }
 
     Simulator::SimulatorCore& mCore;
@@ -489,8 +503,63 @@ private:
     int mSelected = -1;
     int mLow = 0;
     int mLast = -1;
+    std::vector<std::pair<int, int>> mReceived; ///< (number, value)
 };
 } // namespace
+
+// The synthesizer's cutoff knob (layer A, NRPN 24) turned while the panel drags the same knob:
+// one step of the history holds the drag (the current value, which sets the layer) and the
+// knob's own change of the layer. Its undo gives the layer back, then the current value, which
+// sets the layer again; its redo the same in the order the edits ended. The synthesizer hears
+// only where each step ends: the cutoff from before the drag, then the drag's end, no value
+// passed on the way.
+TEST_F(SynthControllerTest, AnUndoOrRedoStepReachesTheSynthesizerOnlyWithTheValuesItEndsOn)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return a->GetOutputMidiManager()->IsNrpnSendingAllowed(); }, 3000));
+    ASSERT_FLOAT_EQ(Value(a, "Morph"), 0.0f) << "layer A takes the whole drag";
+    NrpnWatch cutoff(*mSynth.core, 24);
+    ASSERT_EQ(mSynth.Command("knob 24 4000"), "ok");
+    ASSERT_TRUE(WaitFor([&] { return WrapperLib::NormalisedTo14Bit(Value(a, "Steiner_Cutoff_A")) == 4000; }, 4000));
+    const uint32_t current = Id(a, "Steiner_Cutoff");
+    const uint16_t dragEnd = WrapperLib::NormalisedTo14Bit(0.35f);
+    OnMessageThread([&] {
+        // The drag is a step of its own, whatever the time since the knob's.
+        a->GetUndoSystem()->EndTransaction(false);
+        a->BeginParamEdit(12, current);
+        a->SetParamValue(12, current, 0.3f);
+    });
+    ASSERT_TRUE(WaitFor([&] { return cutoff.Last() == WrapperLib::NormalisedTo14Bit(0.3f); }, 2000));
+    ASSERT_EQ(mSynth.Command("knob 24 12000"), "ok");
+    ASSERT_TRUE(WaitFor([&] { return WrapperLib::NormalisedTo14Bit(Value(a, "Steiner_Cutoff_A")) == 12000; }, 4000));
+    OnMessageThread([&] {
+        a->SetParamValue(12, current, 0.35f);
+        a->EndParamEdit(12, current);
+    });
+    ASSERT_TRUE(WaitFor([&] { return cutoff.Last() == dragEnd; }, 2000));
+
+    struct Step
+    {
+        bool undo;
+        int endsOn;
+    };
+    for (const Step& step : {Step {true, 4000}, Step {false, dragEnd}})
+    {
+        SCOPED_TRACE(step.undo ? "undo" : "redo");
+        const size_t before = cutoff.All().size();
+        OnMessageThread([&] { step.undo ? a->GetUndoSystem()->Undo() : a->GetUndoSystem()->Redo(); });
+        // Two keep-alive pings after the step (NRPN 16000, queued once a second behind what
+        // was queued before): what the step sent has arrived by then.
+        const size_t pings = cutoff.All(16000).size();
+        EXPECT_TRUE(WaitFor([&] { return cutoff.All().size() > before && cutoff.All(16000).size() >= pings + 2; }, 5000));
+        const std::vector<int> all = cutoff.All();
+        const std::vector<int> sent(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        EXPECT_EQ(sent, std::vector<int>({step.endsOn})) << "the synthesizer heard a value the step passed on its way";
+        EXPECT_EQ(WrapperLib::NormalisedTo14Bit(Value(a, "Steiner_Cutoff_A")), step.endsOn);
+        EXPECT_EQ(a->GetOutputMidiManager()->GetHeldUndoStepCount(), 0u);
+    }
+}
 
 // A menu choice of a layer (LFO 1 Sync's "Tempo Sync", NRPN 59) reaches the synthesizer through
 // the links' queue; its undo and redo reach it as well.

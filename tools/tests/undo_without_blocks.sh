@@ -9,7 +9,8 @@
 # turned to where it stands) and the header's undo is clicked: the synthesizer again holds what
 # the host shows. Then, during a drag of the panel's Steiner Cutoff (NRPN 24, read at 4000), the
 # synthesizer's cutoff knob goes to 12000 and the drag goes on past it: the undo gives back the
-# cutoff from before the drag and the redo the drag's end, on the synthesizer as in the host.
+# cutoff from before the drag and the redo the drag's end, on the synthesizer as in the host, each
+# sending the synthesizer only the value it ends on.
 # Arguments: test host, product bundle, work folder, simulator, controllers file.
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
@@ -91,6 +92,28 @@ print(f"{mode}: Steiner Cutoff after the drag {dragged:.6f}, after its redo {red
 if abs(dragged - redone) >= 2e-4:
     print(f"{mode}: the redo did not give the drag's end back")
     bad += 1
+# The cutoff (NRPN 24) the synthesizer received between one step's peeks and the next's: the
+# drag's undo and redo each send only the value they end on, none passed on the way.
+sent, number, low = [[]], -1, 0
+for line in open(log):
+    fields = line.split()
+    if len(fields) >= 2 and fields[1] == "PEEK" and fields[2] == "24":
+        sent.append([])
+    elif len(fields) == 5 and fields[1] == "IN" and fields[2] == "B0":
+        cc, value = int(fields[3], 16), int(fields[4], 16)
+        if cc == 0x63:
+            number = value << 7 | (number & 0x7F)
+        elif cc == 0x62:
+            number = (number & ~0x7F) | value
+        elif cc == 0x26:
+            low = value
+        elif cc == 0x06 and number == 24:
+            sent[-1].append(value << 7 | low)
+for name, values, held in (("undo", sent[-3], peeks[-4][1]), ("redo", sent[-2], peeks[-1][1])):
+    print(f"{mode}: the drag's {name} sent NRPN 24 {values}")
+    if values != [held]:
+        print(f"{mode}: the drag's {name} sent more than the value it ends on ({held})")
+        bad += 1
 sys.exit(1 if bad else 0)
 EOF
 done

@@ -147,6 +147,36 @@ TEST_F(ControllerUndoTest, AnEditRightAfterAnUndoCutsTheRedoTailButAStepEchoDoes
     EXPECT_FLOAT_EQ(mValues[2], 0.0f);
 }
 
+// Steps dropped from the history leave their changes as they are and the steps before them; a
+// step undone cannot be dropped without the ones after it, and the navigation counts as a move.
+TEST_F(ControllerUndoTest, DroppedStepsLeaveTheirChangesAndTheStepsBefore)
+{
+    for (uint32_t id = 1; id <= 3; ++id)
+    {
+        mUndo.EndTransaction(false); // each edit a step of its own, whatever the time between
+        Edit(id, 0.1f * static_cast<float>(id));
+    }
+    ASSERT_EQ(mUndo.GetTransactionCount(), 3u);
+    const uint64_t moves = mUndo.GetMoveCount();
+    const int told = mListener.count;
+    EXPECT_TRUE(mUndo.DropTransactionsFrom(1));
+    EXPECT_EQ(mUndo.GetTransactionCount(), 1u);
+    EXPECT_EQ(mUndo.GetCurrentTransactionNumber(), 1);
+    EXPECT_GT(mListener.count, told);
+    EXPECT_EQ(mUndo.GetMoveCount(), moves) << "dropping is no navigation";
+    EXPECT_FLOAT_EQ(mValues[2], 0.2f);
+    EXPECT_FLOAT_EQ(mValues[3], 0.3f);
+    mUndo.Undo();
+    EXPECT_FLOAT_EQ(mValues[1], 0.0f);
+    EXPECT_FLOAT_EQ(mValues[2], 0.2f) << "a dropped step was undone";
+    EXPECT_NE(mUndo.GetMoveCount(), moves);
+    EXPECT_FALSE(mUndo.DropTransactionsFrom(1)) << "step 1 is undone";
+    EXPECT_EQ(mUndo.GetTransactionCount(), 1u);
+    EXPECT_TRUE(mUndo.DropTransactionsFrom(0));
+    EXPECT_EQ(mUndo.GetTransactionCount(), 0u);
+    EXPECT_FALSE(mUndo.CanRedo());
+}
+
 TEST_F(ControllerUndoTest, AThrowingStepEndsTheNavigationAndTheHistoryStaysUsable)
 {
     Edit(1, 0.5f);

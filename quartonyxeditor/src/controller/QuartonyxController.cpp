@@ -163,6 +163,25 @@ void QuartonyxController::BeforeProcessorReport(uint32_t id)
         GetHostParamEvents().ApplyWaitingHostValue(current);
 }
 
+/// Sends what an undo or redo navigation held back for its end (QuartonyxOutputMidiManager::
+/// SetUndoNavigationQuery), once it has ended: the history tells its listeners when a navigation
+/// reaches its target, no longer busy.
+class QuartonyxController::UndoStepSender : public JuceKorvaneLib::IUndoSystem::Listener
+{
+public:
+    explicit UndoStepSender(QuartonyxController& controller) : mController(controller) {}
+    void UndoSystemChanged() override
+    {
+        const JuceKorvaneLib::IUndoSystem* undo = mController.GetUndoSystem();
+        if (mController.mOutput == nullptr || (undo != nullptr && undo->IsBusy()))
+            return;
+        mController.mOutput->SendHeldUndoSteps([this](uint32_t id) { return mController.GetParamFloatValue(id); });
+    }
+
+private:
+    QuartonyxController& mController;
+};
+
 bool QuartonyxController::IsWritingLoadedValues() const
 {
     const JuceKorvaneLib::IPresetManager* presets = GetPresetManager();
@@ -214,10 +233,18 @@ QuartonyxController::QuartonyxController()
     // then only the instance state decides when the output listens to the synthesizer.
     mOutput->SetAutoSubscribe(false);
     mLayerForwarder = std::make_unique<LayerEditForwarder>(*this);
+    // An undo or redo step reaches the synthesizer as one: what it sets goes once it has ended.
+    mOutput->SetUndoNavigationQuery([this] {
+        const JuceKorvaneLib::IUndoSystem* undo = GetUndoSystem();
+        return undo != nullptr && undo->IsBusy();
+    });
+    mUndoStepSender = std::make_unique<UndoStepSender>(*this);
+    AddUndoListener(mUndoStepSender.get());
 }
 
 QuartonyxController::~QuartonyxController()
 {
+    RemoveUndoListener(mUndoStepSender.get());
     // The keep-alive loop ends with the state; then nothing of this instance runs any more.
     mInstanceState.store(InstanceState::Inactive, std::memory_order_release);
     mKeepAlive.Join();
@@ -265,7 +292,10 @@ std::unique_ptr<WrapperLib::IParamAction> QuartonyxController::CreateProductPara
     const WrapperLib::ParamNameToIdFunction& nameToId)
 {
     SynthParamActionContext context;
-    context.queue = [this](uint32_t id, float value) { return mOutput != nullptr && mOutput->QueueForSynth(id, value); };
+    // A layer that an undo or redo step derives goes with the rest of the step, once it has ended.
+    context.queue = [this](uint32_t id, float value) {
+        return mOutput != nullptr && (mOutput->HoldForUndoNavigation(id) || mOutput->QueueForSynth(id, value));
+    };
     // The editor processor derives the layers from a current value only in the instance that
     // holds a connected synthesizer, and there not within its hold-off after a load wrote them:
     // there the morph links move them as it does and send them (not a load's values); elsewhere
@@ -361,7 +391,10 @@ void QuartonyxController::OnLoadAsked(uint64_t request)
     std::shared_ptr<void> window = std::move(mAnnouncedLoad);
     if (request == 0 || GetInstanceState() != InstanceState::ActiveConnected)
         return;
-    // The user's edits made from here on are made again over the load once its write has ended.
+    // The user's edits made from here on are made again over the load once its write has ended;
+    // in the history they come after it (the load's step starts from the sound of the ask).
+    if (window == nullptr)
+        GetPresetUndo().MarkLoadAsked();
     mAskedLoads.push_back({request, window != nullptr ? std::move(window) : mWriteWatch->OpenForLoad()});
     KLOG("midi", kLogInfo, "The load of request ", request, " was asked: the edits from here on are made again over it");
 }
@@ -371,6 +404,7 @@ void QuartonyxController::OnLoadAnnounced()
     if (mAnnouncedLoad != nullptr || GetInstanceState() != InstanceState::ActiveConnected
         || !WrapperLib::BaseControllerMessageListener::IsMessageThread())
         return;
+    GetPresetUndo().MarkLoadAsked();
     mAnnouncedLoad = mWriteWatch->OpenForLoad();
     KLOG("midi", kLogInfo, "A load was announced: the edits from here on are made again over it");
 }
@@ -379,8 +413,11 @@ void QuartonyxController::OnLoadWithdrawn()
 {
     if (!WrapperLib::BaseControllerMessageListener::IsMessageThread())
         return;
-    // Its window closes with nothing written: the edits it kept stand as they are.
+    // Its window closes with nothing written: the edits it kept stand as they are, steps of the
+    // history as they were made.
     mWriteWatch->Withdraw(mAnnouncedLoad);
+    if (mAskedLoads.empty())
+        GetPresetUndo().ForgetLoadAsked();
 }
 
 void QuartonyxController::OnLoadEnded(uint64_t request)
@@ -416,6 +453,10 @@ void QuartonyxController::OnLoadEnded(uint64_t request)
     // An edit whose very value the panel holds (the load failed) stands as it is.
     MakeEditsAgain(EditBufferWriteWatch::SortEditsAfterLoad(
         edits, [this](uint32_t id) { return GetParamFloatValue(id); }, fromLoad));
+    // Applied by now when it came; when it did not, the edits made meanwhile stay steps of their
+    // own (unless a load still asked for or announced comes).
+    if (mAskedLoads.empty() && mAnnouncedLoad == nullptr)
+        GetPresetUndo().ForgetLoadAsked();
     // Held by the load's write, asked for by its end (or by a newer one that took its place):
     // the windows close after the write's last packet, and the drain sends again what they
     // counted (the edits just made again among it, as the write overwrites them). Without a

@@ -331,6 +331,8 @@ private:
     std::unique_ptr<OutputOwner> mOutputOwner;
     std::unique_ptr<QuartonyxOutputMidiManager> mOutput;
     std::unique_ptr<LayerEditForwarder> mLayerForwarder;
+    class UndoStepSender;
+    std::unique_ptr<UndoStepSender> mUndoStepSender;
     GlobalSettings* mGlobalSettings = nullptr;
     bool mGlobalSettingsListenerAdded = false;
     bool mMemoryListenerAdded = false;

@@ -153,10 +153,15 @@ bool QuartonyxOutputMidiManager::IsActionDue(const SMidiController& definition,
         due = true;
     else if (origin >= 12 && !IsQueuedParam(id))
         due = mOwner == nullptr || (mOwner->GetParamDescriptor(id).mFlags & WrapperLib::kRealtimeMidi) == 0;
-    else if (origin == 2 && mOwner != nullptr && mOwner->IsApplyingUndoStep(id))
+    else if (origin == 2 && mOwner != nullptr && (mSendingHeld || mOwner->IsApplyingUndoStep(id)))
+    {
         // An undo or redo gives the user's edit back (the controller's origin): it goes out as
-        // the edit did. A layer too: the morph links queue only the editor's own edits of it.
+        // the edit did, once the navigation has ended. A layer too: the morph links queue only
+        // the editor's own edits of it.
         due = (mOwner->GetParamDescriptor(id).mFlags & WrapperLib::kRealtimeMidi) == 0;
+        if (due && !mSendingHeld && HoldForUndoNavigation(id))
+            return false;
+    }
     if (due && (action.mKind == WrapperLib::kMidiActionNrpn || action.mKind == WrapperLib::kMidiActionRpn) &&
         !IsNrpnSendingAllowed())
     {
@@ -169,6 +174,38 @@ bool QuartonyxOutputMidiManager::IsActionDue(const SMidiController& definition,
     if (due && mSent)
         mSent(id);
     return due;
+}
+
+bool QuartonyxOutputMidiManager::HoldForUndoNavigation(uint32_t id)
+{
+    if (!mNavigating || !WrapperLib::BaseControllerMessageListener::IsMessageThread() || !mNavigating())
+        return false;
+    if (mHeldUndoSteps.insert(id).second && mOwner != nullptr)
+        KLOG("midi", kLogDebug, "'", mOwner->GetParamDescriptor(id).mName, "' set by the undo history: sent once the "
+             "step has ended");
+    return true;
+}
+
+void QuartonyxOutputMidiManager::SendHeldUndoSteps(const std::function<float(uint32_t)>& value)
+{
+    if (mHeldUndoSteps.empty() || !WrapperLib::BaseControllerMessageListener::IsMessageThread())
+        return;
+    std::set<uint32_t> held;
+    held.swap(mHeldUndoSteps);
+    const struct Sending
+    {
+        bool& flag;
+        explicit Sending(bool& f) : flag(f) { flag = true; }
+        ~Sending() { flag = false; }
+    } sending(mSendingHeld);
+    for (const uint32_t id : held)
+    {
+        const float x = value(id);
+        if (mOwner != nullptr)
+            KLOG("midi", kLogDebug, "'", mOwner->GetParamDescriptor(id).mName, "' sent as the undo history's step "
+                 "ended (", x, ")");
+        OutputMidiManager::onParamChanged(id, ParamValue(x), WrapperLib::kOriginController);
+    }
 }
 
 bool QuartonyxOutputMidiManager::IsUsersEdit(int origin)

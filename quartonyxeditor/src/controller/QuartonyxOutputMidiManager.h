@@ -115,6 +115,23 @@ public:
     /// Hands the synthesizer's input to the controller (MIDI input thread).
     void handleIncomingMidiMessage(MidiInputPort* source, const juce::MidiMessage& message) override;
 
+    //--- Undo and redo
+    /// Whether an undo or redo navigation of the history runs (message thread).
+    using NavigationQuery = std::function<bool()>;
+    /// While `navigating` answers true, what the navigation's steps set is held back instead of
+    /// sent as each step sets it: one step may set a parameter twice (a layer's own change given
+    /// back, then the layer derived again from its current value given back after it), and the
+    /// synthesizer is to hear only where the navigation ends. Set before use.
+    void SetUndoNavigationQuery(NavigationQuery navigating) { mNavigating = std::move(navigating); }
+    /// Message thread: while a navigation runs, `id` is held back for its end (true); otherwise
+    /// false, and nothing is held.
+    bool HoldForUndoNavigation(uint32_t id);
+    /// Message thread, once the navigation has ended: each parameter held back goes once, with
+    /// `value(id)` (what the panel holds then), as the undo step would have sent it.
+    void SendHeldUndoSteps(const std::function<float(uint32_t)>& value);
+    /// The parameters held back now (for tests).
+    size_t GetHeldUndoStepCount() const { return mHeldUndoSteps.size(); }
+
     /// Actions withheld because NRPN sending was forbidden (logged each time).
     int64_t GetWithheldCount() const { return mWithheld.load(); }
 
@@ -132,6 +149,9 @@ private:
     const EditObserver mEdited;
     CRefCountedSingleton<MidiDevices>::DeferredRef mDevices;
     std::set<uint32_t> mQueuedIds;
+    NavigationQuery mNavigating;
+    std::set<uint32_t> mHeldUndoSteps; ///< message thread
+    bool mSendingHeld = false;         ///< message thread: SendHeldUndoSteps runs
     std::mutex mProducerLock;
     mutable std::mutex mWordsLock; ///< guards mSignedFractionWords (taken alone, never nested)
     std::map<uint32_t, uint32_t> mSignedFractionWords;

@@ -50,7 +50,17 @@ void ControllerPresetUndo::Begin(int32_t reason)
     // Take the preset first: when that throws, nothing has changed yet.
     JuceKorvaneLib::PresetData before = c.GetCurrentPresetData(0, 0);
     before.mId = c.GetPresetManager()->GetCurrentPreset().mId;
-    const bool modifiedBefore = c.GetPresetManager()->IsModified();
+    bool modifiedBefore = c.GetPresetManager()->IsModified();
+    // The load asked for comes: what the user did while it was on its way is made again after
+    // it, so the history goes from the sound of the ask to the load.
+    AskedLoad asked = std::move(mAsked);
+    mAsked = {};
+    UndoSystem& undo = c.GetUndoSystem();
+    if (asked.set && asked.moves == undo.GetMoveCount() && undo.DropTransactionsFrom(asked.count))
+    {
+        before = std::move(asked.before);
+        modifiedBefore = asked.modifiedBefore;
+    }
 
     mSavedUndoRecording = c.GetUndoSystem().IsEnabled();
     c.GetUndoSystem().SetEnabled(false); // the load's parameter changes are not recorded one by one
@@ -58,6 +68,24 @@ void ControllerPresetUndo::Begin(int32_t reason)
     mPresetBefore = std::move(before);
     mModifiedBefore = modifiedBefore;
     mPresetChangeOpen = true;
+}
+
+void ControllerPresetUndo::MarkLoadAsked()
+{
+    PresetUndoHost& c = mHost;
+    UndoSystem& undo = c.GetUndoSystem();
+    if (mAsked.set || mPresetChangeOpen || undo.IsBusy() || c.IsApplyingPresetData()
+        || c.IsRestoringState() || !c.IsInitialized() || !mUndoEnabled || c.GetPresetManager() == nullptr)
+        return;
+    AskedLoad asked;
+    asked.before = c.GetCurrentPresetData(0, 0);
+    asked.before.mId = c.GetPresetManager()->GetCurrentPreset().mId;
+    asked.modifiedBefore = c.GetPresetManager()->IsModified();
+    // The steps undone after it go with the next step recorded.
+    asked.count = static_cast<std::size_t>(undo.GetCurrentTransactionNumber());
+    asked.moves = undo.GetMoveCount();
+    asked.set = true;
+    mAsked = std::move(asked);
 }
 
 void ControllerPresetUndo::Cancel()

@@ -70,6 +70,16 @@ public:
     /// before it gave the preset): the current preset is marked modified, and so is the after
     /// side of the load's undo step while that step still ends the history. Message thread.
     void MarkLastLoadModified();
+    /// A load was asked for whose owner makes the user's edits of the wait again over it once it
+    /// is in (after them, in a step of their own). When the next bracket opens, nothing of the
+    /// history undone, cleared or navigated since, the steps recorded since the ask are dropped
+    /// and the load's step starts from the sound and mark of the ask: the history holds the
+    /// load, then the edits, as the user made them, and no step of those edits on the sound the
+    /// load replaced. A mark already taken stays (the first of loads asked in a row). Message
+    /// thread.
+    void MarkLoadAsked();
+    /// The load asked for will not come: the mark goes, the steps since stay.
+    void ForgetLoadAsked() { mAsked = {}; }
     /// An undo or redo step sets `id` as an edit of the controller in a gesture of its own; meanwhile
     /// IsApplyingUndoStep(id) holds.
     void ApplyUndoStep(uint32_t id, const ParamValue& value);
@@ -95,5 +105,14 @@ private:
         int32_t step = -1;
         std::size_t count = 0;
     } mLastLoad;
+    /// MarkLoadAsked's: where the history stood, and the sound then.
+    struct AskedLoad
+    {
+        bool set = false;
+        std::size_t count = 0;
+        uint64_t moves = 0;
+        JuceKorvaneLib::PresetData before;
+        bool modifiedBefore = false;
+    } mAsked;
 };
 } // namespace Korvane::WrapperLib

@@ -143,8 +143,23 @@ void UndoSystem::Restart()
     DropTransactions();
 }
 
+bool UndoSystem::DropTransactionsFrom(std::size_t first)
+{
+    if (mBusy || first > static_cast<std::size_t>(mCurrent))
+        return false;
+    if (first == mTransactions.size())
+        return true;
+    KLOG("undo", kLogDebug, "Steps ", first + 1, " to ", mTransactions.size(), " dropped");
+    mTransactions.erase(mTransactions.begin() + static_cast<std::ptrdiff_t>(first), mTransactions.end());
+    mCurrent = static_cast<int32_t>(first);
+    mTarget = mCurrent;
+    NotifyListeners();
+    return true;
+}
+
 void UndoSystem::DropTransactions()
 {
+    ++mMoves;
     mBusy = true;
     mTransactions.clear();
     mCurrent = 0;
@@ -157,6 +172,7 @@ void UndoSystem::GoToTransaction(unsigned index)
 {
     if (index > mTransactions.size() || mBusy)
         return;
+    ++mMoves;
     mTarget = static_cast<int32_t>(index);
     mBusy = true;
     mStepValues.clear();

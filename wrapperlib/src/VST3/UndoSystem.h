@@ -37,6 +37,13 @@ public:
     void AddChange(std::unique_ptr<UndoableChange> change);
     void BeginParamGesture(uint32_t id);
     void EndParamGesture(uint32_t id);
+    /// Drops the transactions from number `first` (counted from 0) on, the undone ones after
+    /// them too; their changes stand as they are made, no longer steps of the history. Only
+    /// while no navigation runs and `first` is not undone: false, nothing dropped, otherwise.
+    bool DropTransactionsFrom(std::size_t first);
+    /// Counts the navigations and clearings: the history has moved since a count was read when
+    /// it differs.
+    uint64_t GetMoveCount() const { return mMoves; }
 
     void AddLambdaChange(const std::function<bool()>& redo, const std::function<bool()>& undo,
                          const std::string& description) override;
@@ -99,5 +106,6 @@ private:
     /// Values set by the steps of the last navigation: their echoes are not new edits.
     std::vector<std::pair<uint32_t, ParamValue>> mStepValues;
     Poster mPoster;
+    uint64_t mMoves = 0;
 };
 } // namespace Korvane::WrapperLib
