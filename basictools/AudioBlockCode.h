@@ -8,11 +8,20 @@
 
 #define QNX_AUDIO_BLOCK_CODE __attribute__((section("qnx_audio_block_code")))
 
+#include <cstddef>
 #include <cstdint>
 #include <xmmintrin.h>
 
 namespace Korvane
 {
+/// The alignment of an object whose members a block reads (one of at most this many bytes, or
+/// one whose members a block reads lie in its first this many bytes): the object then lies in
+/// one page, and a block meets one page of it where, across a page's end, it met two. Between
+/// two paced blocks the machine's other work takes the processor's table of pages as it takes
+/// its caches, and each page a block meets costs a walk of the page tables (two levels of them
+/// on a virtual machine) before its first line arrives.
+inline constexpr std::size_t kAudioBlockObjectAlignment = 2048;
+
 /// Asks for every cache line from `first` to `end` at once, four a turn, so that the loop's own
 /// steps stay fewer than the requests (a warm block finds the lines there and pays for the loop).
 inline void PrefetchCodeLines(std::uintptr_t first, std::uintptr_t end)

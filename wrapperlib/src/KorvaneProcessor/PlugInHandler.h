@@ -5,6 +5,7 @@
 #include "KorvaneProcessor/ProcessorParamView.h"
 #include "KorvaneProcessor/Rebufferizer.h"
 
+#include <AudioBlockCode.h>
 #include <CLog.h>
 #include <Processor/IProcessor.h>
 
@@ -29,8 +30,9 @@ struct ProcessorFactories
 
 /// Hosts one processor. Processing and its callbacks run on the thread that processes the slot;
 /// initialisation, set-up and termination on the controller's thread. Takes no locks: callers
-/// keep these phases apart.
-class PlugInHandler : public Processor::IProcessorHandler
+/// keep these phases apart. Aligned so that what a block reads of it, its first lines and its
+/// rebufferizer, lies in one page (AudioBlockCode.h).
+class alignas(Korvane::kAudioBlockObjectAlignment) PlugInHandler : public Processor::IProcessorHandler
 {
 public:
     using ParameterMap = std::unordered_map<int32_t, Processor::ProcessorParamInfo>;
