@@ -12,6 +12,7 @@
 #include <KorvaneProcessor/ProcessDataManager.h>
 #include <KorvaneProcessor/ProcessorDescriptors.h>
 #include <Midi/BasicMidiAssignmentManager.h>
+#include <Performance/PerformanceManagersThread.h>
 #include <Params/InternalParamIds.h>
 #include <Processor/QuartonyxEditorParameterNames.h>
 #include <Resources.h>
@@ -479,6 +480,17 @@ TEST(HostingObjectPages, WhatABlockReadsOfEachObjectLiesInOnePage)
         EXPECT_TRUE(onePage(players.back().get(), sizeof(PresetPreviewPlayer))) << i;
     }
     mixers.clear(); // before the managers they use
+}
+
+// The variables of static storage a block reads share a page: the processor libraries' block
+// code the block asks for first, and the statistics' listening flag.
+TEST(HostingObjectPages, TheStaticVariablesABlockReadsShareAPage)
+{
+    constexpr std::uintptr_t kPage = 4096;
+    const auto list = reinterpret_cast<std::uintptr_t>(PlugInHandler::GetBlockCodeList());
+    const auto flag = reinterpret_cast<std::uintptr_t>(
+        &Korvane::JuceKorvaneLib::Performance::PerformanceManagersThread::GetInstance().GetRunningFlag());
+    EXPECT_EQ(list / kPage, flag / kPage);
 }
 
 TEST_F(HostingEndToEndTest, WithoutProcessingValuesGoStraightToTheProcessorAndTheOutputStillArrives)

@@ -142,6 +142,8 @@ public:
     /// Audio thread: asks for the lines of the block code of every processor library a handler
     /// of the module initialised (the last few libraries), as the block asks for its own.
     static void PrefetchProcessorBlockCode();
+    /// Where the list of processor libraries' block code that the prefetch reads lies.
+    static const void* GetBlockCodeList();
 
 protected:
     uint32_t Version() const { return mInfo.mInterfaceVersion; }
@@ -160,6 +162,9 @@ protected:
     /// The processor, when it says what its per-call steps find and takes runs of idle blocks.
     Processor::IProcessor_V9* mSteps = nullptr;
     const uint32_t* mBlockState = nullptr; ///< its block state word
+    /// Its idle run as a plain function and that function's context, when it gives one.
+    Processor::IProcessor_V10::IdleBlocksFunction mIdleRun = nullptr;
+    void* mIdleContext = nullptr;
     std::string mName;
     ParameterMap mParameterMap;
     NameMap mNameMap;
