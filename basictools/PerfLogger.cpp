@@ -1,4 +1,5 @@
 #include "PerfLogger.h"
+#include "AudioBlockCode.h"
 #include "PathFunctions.h"
 #include "Resources.h"
 
@@ -15,6 +16,9 @@
 
 namespace Korvane
 {
+// Beside the performance logger: the other record of the block's own measuring.
+AudioBlockStatics gAudioBlockStatics;
+
 namespace
 {
 const char* const kErrorPrefix = "PerfLogger error: ";

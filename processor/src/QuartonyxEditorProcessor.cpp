@@ -193,6 +193,22 @@ uint32_t QuartonyxEditorProcessor::ProcessIdleBlocks(ProcessBlock*, uint32_t cou
     return 1;
 }
 
+namespace
+{
+/// The idle run called straight (the class's own, not through its table of virtual functions).
+QNX_AUDIO_BLOCK_CODE
+uint32_t RunIdleBlocks(void* context, ProcessBlock* block, uint32_t count)
+{
+    return static_cast<QuartonyxEditorProcessor*>(context)->QuartonyxEditorProcessor::ProcessIdleBlocks(block, count);
+}
+} // namespace
+
+IProcessor_V10::IdleBlocksFunction QuartonyxEditorProcessor::GetIdleBlocksFunction(void** context)
+{
+    *context = this;
+    return &RunIdleBlocks;
+}
+
 void QuartonyxEditorProcessor::GetBlockCode(const void** begin, const void** end) const
 {
     *begin = __start_qnx_audio_block_code != nullptr ? static_cast<const void*>(__start_qnx_audio_block_code) : nullptr;

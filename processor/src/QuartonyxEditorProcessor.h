@@ -39,7 +39,7 @@ struct ControlRecord
 /// One processor instance. All calls into one instance come from one thread at a time; it takes
 /// no locks and allocates nothing after construction. The panel and control tables and the tick
 /// time base are process-wide: only an active instance writes them.
-class QuartonyxEditorProcessor : public IProcessor_V9
+class QuartonyxEditorProcessor : public IProcessor_V10
 {
 public:
     QuartonyxEditorProcessor();
@@ -66,6 +66,7 @@ public:
     const uint32_t* GetBlockStateWord() const override { return &mBlockState; }
     uint32_t ProcessIdleBlocks(ProcessBlock* block, uint32_t count) override;
     void GetBlockCode(const void** begin, const void** end) const override;
+    IdleBlocksFunction GetIdleBlocksFunction(void** context) override;
 
     /// Ticks that must pass after an A or B set before a current change moves A and B.
     uint64_t GetHoldOff() const { return mHoldOff; }

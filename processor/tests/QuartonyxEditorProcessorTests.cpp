@@ -754,31 +754,45 @@ TEST_F(EditorProcessorTest, ChangesAnotherActiveInstanceWritesIntoTheTablesAreMa
     EXPECT_TRUE(reader.Take().empty());
 }
 
-// A run of idle blocks is as many ticks as that many blocks one by one: the hold-off passes at
-// the same block either way.
+// A run of idle blocks is as many ticks as that many blocks one by one, whether through the
+// table of virtual functions or the plain function the processor gives for it: the hold-off
+// passes at the same block each way.
 TEST_F(EditorProcessorTest, ARunOfIdleBlocksCountsAsManyTicksAsItsBlocks)
 {
-    auto* steps = dynamic_cast<IProcessor_V9*>(mProcessor.get());
+    auto* steps = dynamic_cast<IProcessor_V10*>(mProcessor.get());
     ASSERT_NE(steps, nullptr);
+    void* context = nullptr;
+    const IProcessor_V10::IdleBlocksFunction plain = steps->GetIdleBlocksFunction(&context);
+    ASSERT_NE(plain, nullptr);
+    enum class Run
+    {
+        kOneByOne,
+        kOneRun,
+        kPlainFunction
+    };
     struct Case
     {
         const char* what;
-        bool oneRun;
+        Run run;
         int blocks;
         std::size_t events; ///< of the current change after the blocks: 2 once the hold-off passed
     };
-    const Case cases[] = {{"one by one, within the hold-off", false, 54, 1},
-                          {"one run, within the hold-off", true, 54, 1},
-                          {"one by one, past the hold-off", false, 55, 2},
-                          {"one run, past the hold-off", true, 55, 2}};
+    const Case cases[] = {{"one by one, within the hold-off", Run::kOneByOne, 54, 1},
+                          {"one run, within the hold-off", Run::kOneRun, 54, 1},
+                          {"the plain function's run, within the hold-off", Run::kPlainFunction, 54, 1},
+                          {"one by one, past the hold-off", Run::kOneByOne, 55, 2},
+                          {"one run, past the hold-off", Run::kOneRun, 55, 2},
+                          {"the plain function's run, past the hold-off", Run::kPlainFunction, 55, 2}};
     uint32_t k = 20;
     for (const Case& c : cases)
     {
         IProcessor& p = *mProcessor;
         p.SetParameterValue(k, 0.5f);
         Fetch(p);
-        if (c.oneRun)
+        if (c.run == Run::kOneRun)
             EXPECT_EQ(steps->ProcessIdleBlocks(nullptr, static_cast<uint32_t>(c.blocks)), 1u) << c.what;
+        else if (c.run == Run::kPlainFunction)
+            EXPECT_EQ(plain(context, nullptr, static_cast<uint32_t>(c.blocks)), 1u) << c.what;
         else
             Blocks(p, c.blocks);
         p.SetParameterValue(456 + k, 0.7f);

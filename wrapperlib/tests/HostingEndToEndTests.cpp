@@ -12,9 +12,12 @@
 #include <KorvaneProcessor/ProcessDataManager.h>
 #include <KorvaneProcessor/ProcessorDescriptors.h>
 #include <Midi/BasicMidiAssignmentManager.h>
+#include <Performance/PerformanceManagersThread.h>
 #include <Params/InternalParamIds.h>
 #include <Processor/QuartonyxEditorParameterNames.h>
 #include <Resources.h>
+#include <VST3/ControllerSlotSwitch.h>
+#include <VST3/PresetPreviewPlayer.h>
 
 #include <gtest/gtest.h>
 
@@ -23,11 +26,14 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
 #include <utility>
+#include <vector>
 
 using namespace Korvane::WrapperLib;
 using namespace Korvane::Processor::QuartonyxEditor;
@@ -433,6 +439,58 @@ TEST_F(HostingEndToEndTest, BlocksAllocateNothingAndLockNoMutex)
     EXPECT_FLOAT_EQ(Processor(kFirstA + 30), 0.8f);
     EXPECT_NEAR(Host(kFirstCurrent + 2), Processor(kFirstCurrent + 2), 1e-6);
     EXPECT_FLOAT_EQ(Host(kMorphIndex), 0.5f);
+}
+
+// Each object whose members a block reads lies in one page, wherever the heap puts it: between two
+// paced blocks the page table's entries go with the caches, and a block that met an object across
+// a page's end paid for two walks. The process data manager's block members lie in its first page.
+TEST(HostingObjectPages, WhatABlockReadsOfEachObjectLiesInOnePage)
+{
+    static_assert(sizeof(PlugInsMixer) <= alignof(PlugInsMixer) && sizeof(PlugInsManager) <= alignof(PlugInsManager) &&
+                      sizeof(PlugInHandler) <= alignof(PlugInHandler) &&
+                      sizeof(PresetPreviewPlayer) <= alignof(PresetPreviewPlayer) &&
+                      sizeof(ControllerSlotSwitch) <= alignof(ControllerSlotSwitch),
+                  "an object a block reads is no larger than its alignment");
+    constexpr std::uintptr_t kPage = 4096;
+    const auto onePage = [](const void* object, std::size_t size) {
+        const auto first = reinterpret_cast<std::uintptr_t>(object);
+        return first / kPage == (first + size - 1) / kPage;
+    };
+    // Blocks of other sizes between them move the heap's next free place from one object to the next.
+    std::vector<std::unique_ptr<char[]>> others;
+    std::vector<std::unique_ptr<PlugInsManager>> managers;
+    std::vector<std::unique_ptr<ProcessDataManager>> data;
+    std::vector<std::unique_ptr<PlugInsMixer>> mixers;
+    std::vector<std::unique_ptr<PlugInHandler>> handlers;
+    std::vector<std::unique_ptr<PresetPreviewPlayer>> players;
+    for (int i = 0; i < 24; ++i)
+    {
+        others.push_back(std::make_unique<char[]>(static_cast<std::size_t>(40 + 344 * i)));
+        managers.push_back(std::make_unique<PlugInsManager>());
+        data.push_back(std::make_unique<ProcessDataManager>(ProcessDataManager::TimerMode::kManual));
+        others.push_back(std::make_unique<char[]>(static_cast<std::size_t>(24 + 520 * i)));
+        mixers.push_back(std::make_unique<PlugInsMixer>(*managers.back(), *data.back()));
+        handlers.push_back(std::make_unique<PlugInHandler>("pages", nullptr));
+        others.push_back(std::make_unique<char[]>(static_cast<std::size_t>(8 + 136 * i)));
+        players.push_back(std::make_unique<PresetPreviewPlayer>());
+        EXPECT_TRUE(onePage(managers.back().get(), sizeof(PlugInsManager))) << i;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(data.back().get()) % kPage, 0u) << i;
+        EXPECT_TRUE(onePage(mixers.back().get(), sizeof(PlugInsMixer))) << i;
+        EXPECT_TRUE(onePage(handlers.back().get(), sizeof(PlugInHandler))) << i;
+        EXPECT_TRUE(onePage(players.back().get(), sizeof(PresetPreviewPlayer))) << i;
+    }
+    mixers.clear(); // before the managers they use
+}
+
+// The variables of static storage a block reads share a page: the processor libraries' block
+// code the block asks for first, and the statistics' listening flag.
+TEST(HostingObjectPages, TheStaticVariablesABlockReadsShareAPage)
+{
+    constexpr std::uintptr_t kPage = 4096;
+    const auto list = reinterpret_cast<std::uintptr_t>(PlugInHandler::GetBlockCodeList());
+    const auto flag = reinterpret_cast<std::uintptr_t>(
+        &Korvane::JuceKorvaneLib::Performance::PerformanceManagersThread::GetInstance().GetRunningFlag());
+    EXPECT_EQ(list / kPage, flag / kPage);
 }
 
 TEST_F(HostingEndToEndTest, WithoutProcessingValuesGoStraightToTheProcessorAndTheOutputStillArrives)

@@ -681,8 +681,9 @@ TEST_F(HostingHandlerTest, PreProcessorValuesWaitForTheSharedHandler)
 namespace
 {
 /// A processor that says what its per-call steps find through its block state word and takes
-/// runs of idle blocks; it writes no audio and counts every call.
-class StepsProcessor : public IProcessor_V9
+/// runs of idle blocks; it writes no audio and counts every call. It gives its idle run as a
+/// plain function too when told to.
+class StepsProcessor : public IProcessor_V10
 {
 public:
     StepsProcessor()
@@ -765,11 +766,23 @@ public:
         *begin = nullptr;
         *end = nullptr;
     }
+    IdleBlocksFunction GetIdleBlocksFunction(void** context) override
+    {
+        *context = this;
+        return mOffersDirect ? &DirectRun : nullptr;
+    }
+    static uint32_t DirectRun(void* context, ProcessBlock*, uint32_t count)
+    {
+        static_cast<StepsProcessor*>(context)->mDirectRuns.push_back(count);
+        return 1;
+    }
 
     uint32_t mState = 0;
     int mSets = 0, mBegins = 0, mMidi = 0, mProcesses = 0;
     int mEventFetches = 0, mDataFetches = 0, mMidiFetches = 0, mQueries = 0;
     std::vector<uint32_t> mRuns;
+    bool mOffersDirect = false;
+    std::vector<uint32_t> mDirectRuns; ///< the runs through the plain function
     ParameterPacket mEvent {0, 0, 0.5f};
     DataMessage mMessage;
     EngineMidiEvent mMidiEvent;
@@ -843,6 +856,28 @@ TEST_F(HostingStepsTest, TheBlockStateWordLeavesOutTheCallsThatWouldFindNothing)
         EXPECT_EQ(block.mOutputData != nullptr, c.data != 0) << c.what;
         EXPECT_EQ(block.mOutputMidiCount, static_cast<uint32_t>(c.midi)) << c.what;
         EXPECT_EQ(block.mOutputMidi != nullptr, c.midi != 0) << c.what;
+    }
+}
+
+// An idle run goes to the processor's plain function where it gives one, not through its table
+// of virtual functions; without one, through the table as before. Either way once per call.
+TEST_F(HostingStepsTest, AnIdleRunTakesTheProcessorsPlainFunctionWhereItGivesOne)
+{
+    for (const bool direct : {false, true})
+    {
+        mSteps = new StepsProcessor(); // the handler below owns it
+        mSteps->mOffersDirect = direct;
+        auto handler = std::make_unique<PlugInHandler>("direct", &mStepsFactory);
+        ASSERT_TRUE(handler->Initialize(false));
+        ProcessSetup setup;
+        setup.mSampleRate = 48000.0f;
+        ASSERT_TRUE(handler->SetUpProcessing(&setup));
+        Call call(320);
+        EXPECT_EQ(handler->Process(call.Ready()), 1u) << direct;
+        const std::vector<uint32_t> run {5};
+        EXPECT_EQ(mSteps->mDirectRuns, direct ? run : std::vector<uint32_t> {}) << direct;
+        EXPECT_EQ(mSteps->mRuns, direct ? std::vector<uint32_t> {} : run) << direct;
+        EXPECT_EQ(mSteps->mProcesses, 0) << direct;
     }
 }
 

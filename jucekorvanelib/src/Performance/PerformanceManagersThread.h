@@ -1,6 +1,7 @@
 #pragma once
 // The process-wide worker that drains every performance manager's queues.
 
+#include <AudioBlockCode.h>
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -30,7 +31,8 @@ public:
     void Unregister(PerformanceManagerImpl* manager);
     /// True while the worker loop runs.
     bool IsRunning() const { return mRunning.load(std::memory_order_acquire); }
-    /// The flag IsRunning reads (it lives as long as the process).
+    /// The flag IsRunning reads (it lives as long as the module; every audio block reads it, so
+    /// it lies beside the other variables of static storage a block reads).
     const std::atomic<bool>& GetRunningFlag() const { return mRunning; }
 
     void run() override;
@@ -57,7 +59,7 @@ private:
     /// True when some manager had points queued.
     bool VisitManagers();
 
-    std::atomic<bool> mRunning {false};
+    std::atomic<bool>& mRunning = Korvane::gAudioBlockStatics.mStatisticsRunning;
     std::atomic<uint64_t> mPasses {0};
     std::mutex mListMutex;
     std::vector<PerformanceManagerImpl*> mManagers;

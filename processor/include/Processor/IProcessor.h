@@ -409,6 +409,19 @@ public:
     virtual void GetBlockCode(const void** begin, const void** end) const = 0;
 };
 
+/// A processor whose idle runs the host may call as a plain function, not through the table of
+/// virtual functions: an idle block then meets neither that table's line nor its page. Known by
+/// its run-time type; its info keeps version 7.
+class IProcessor_V10 : public IProcessor_V9
+{
+public:
+    /// Does what ProcessIdleBlocks does, for the processor that `context` names.
+    using IdleBlocksFunction = uint32_t (*)(void* context, ProcessBlock* block, uint32_t count);
+    // slot 42: the function and its context, both valid for the processor's whole life; a
+    // null function when the host is to call ProcessIdleBlocks.
+    virtual IdleBlocksFunction GetIdleBlocksFunction(void** context) = 0;
+};
+
 /// The factory that a library's export answers; owned by the caller.
 class IProcessorFactory
 {

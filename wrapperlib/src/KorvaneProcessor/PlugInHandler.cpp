@@ -122,17 +122,11 @@ struct BlockCall
     const ScopedDenormalFlush* mFlush;
 };
 
-/// The block code of the processor libraries that handlers initialised: written on the
+/// The block code of the processor libraries that handlers initialised (AudioBlockStatics): written on the
 /// controller's thread, read by the audio thread only to ask for lines (a stale or torn entry
 /// asks for lines in vain; prefetching never faults).
-constexpr std::size_t kBlockCodeRanges = 4;
+constexpr std::size_t kBlockCodeRanges = AudioBlockStatics::kBlockCodeRanges;
 constexpr std::uintptr_t kLongestBlockCode = 64 * 1024;
-struct alignas(64) BlockCodeRanges
-{
-    std::array<std::atomic<std::uintptr_t>, kBlockCodeRanges> mBegin {};
-    std::array<std::atomic<std::uintptr_t>, kBlockCodeRanges> mEnd {};
-};
-BlockCodeRanges gBlockCode; // one line
 std::atomic<std::size_t> gNextBlockCodeRange {0};
 
 void RegisterBlockCode(const void* begin, const void* end)
@@ -142,12 +136,12 @@ void RegisterBlockCode(const void* begin, const void* end)
     if (first == 0 || last <= first || last - first > kLongestBlockCode)
         return;
     for (std::size_t i = 0; i < kBlockCodeRanges; ++i)
-        if (gBlockCode.mBegin[i].load(std::memory_order_relaxed) == first)
+        if (gAudioBlockStatics.mCodeBegin[i].load(std::memory_order_relaxed) == first)
             return;
     const std::size_t slot = gNextBlockCodeRange.fetch_add(1) % kBlockCodeRanges;
-    gBlockCode.mBegin[slot].store(0, std::memory_order_relaxed);
-    gBlockCode.mEnd[slot].store(last, std::memory_order_relaxed);
-    gBlockCode.mBegin[slot].store(first, std::memory_order_release);
+    gAudioBlockStatics.mCodeBegin[slot].store(0, std::memory_order_relaxed);
+    gAudioBlockStatics.mCodeEnd[slot].store(last, std::memory_order_relaxed);
+    gAudioBlockStatics.mCodeBegin[slot].store(first, std::memory_order_release);
 }
 
 std::string TracePrefix(int line, const char* function)
@@ -333,6 +327,10 @@ bool PlugInHandler::Init(IProcessor& processor, Rebufferizer& rebufferizer, uint
         mMarkedCount = mMarking != nullptr ? processor.GetNumParameters() : 0;
         mSteps = mInfo.mInterfaceVersion >= 6 ? dynamic_cast<Processor::IProcessor_V9*>(&processor) : nullptr;
         mBlockState = mSteps != nullptr ? mSteps->GetBlockStateWord() : nullptr;
+        mIdleRun = nullptr;
+        mIdleContext = nullptr;
+        if (auto* direct = dynamic_cast<Processor::IProcessor_V10*>(mSteps))
+            mIdleRun = direct->GetIdleBlocksFunction(&mIdleContext);
         mBlockCode = {nullptr, nullptr};
         if (mSteps != nullptr)
             mSteps->GetBlockCode(&mBlockCode.first, &mBlockCode.second);
@@ -472,13 +470,18 @@ bool PlugInHandler::SetParameterFromPacket(const ParameterPacket& packet)
     return mProcessor->SetParameterValue(static_cast<uint32_t>(packet.mId), packet.mValue);
 }
 
+const void* PlugInHandler::GetBlockCodeList()
+{
+    return &gAudioBlockStatics.mCodeBegin;
+}
+
 QNX_AUDIO_BLOCK_CODE
 void PlugInHandler::PrefetchProcessorBlockCode()
 {
     for (std::size_t i = 0; i < kBlockCodeRanges; ++i)
     {
-        const std::uintptr_t first = gBlockCode.mBegin[i].load(std::memory_order_acquire) & ~std::uintptr_t {63};
-        const std::uintptr_t end = gBlockCode.mEnd[i].load(std::memory_order_relaxed);
+        const std::uintptr_t first = gAudioBlockStatics.mCodeBegin[i].load(std::memory_order_acquire) & ~std::uintptr_t {63};
+        const std::uintptr_t end = gAudioBlockStatics.mCodeEnd[i].load(std::memory_order_relaxed);
         if (first == 0 || end <= first || end - first > kLongestBlockCode)
             continue;
         PrefetchCodeLines(first, end);
@@ -602,7 +605,10 @@ QNX_AUDIO_BLOCK_CODE
 uint32_t PlugInHandler::ProcessIdleBlocksV9(void* context, ProcessBlock& block, uint32_t count)
 {
     const BlockCall& call = *static_cast<const BlockCall*>(context);
-    const uint32_t answer = call.mHandler->mSteps->ProcessIdleBlocks(&block, count);
+    const PlugInHandler& handler = *call.mHandler;
+    // Called straight where the processor gives its function: its table's line and page stay out.
+    const uint32_t answer = handler.mIdleRun != nullptr ? handler.mIdleRun(handler.mIdleContext, &block, count)
+                                                        : handler.mSteps->ProcessIdleBlocks(&block, count);
     call.mFlush->Renew();
     return answer;
 }

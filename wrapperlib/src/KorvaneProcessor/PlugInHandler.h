@@ -5,6 +5,7 @@
 #include "KorvaneProcessor/ProcessorParamView.h"
 #include "KorvaneProcessor/Rebufferizer.h"
 
+#include <AudioBlockCode.h>
 #include <CLog.h>
 #include <Processor/IProcessor.h>
 
@@ -29,8 +30,9 @@ struct ProcessorFactories
 
 /// Hosts one processor. Processing and its callbacks run on the thread that processes the slot;
 /// initialisation, set-up and termination on the controller's thread. Takes no locks: callers
-/// keep these phases apart.
-class PlugInHandler : public Processor::IProcessorHandler
+/// keep these phases apart. Aligned so that what a block reads of it, its first lines and its
+/// rebufferizer, lies in one page (AudioBlockCode.h).
+class alignas(Korvane::kAudioBlockObjectAlignment) PlugInHandler : public Processor::IProcessorHandler
 {
 public:
     using ParameterMap = std::unordered_map<int32_t, Processor::ProcessorParamInfo>;
@@ -140,6 +142,8 @@ public:
     /// Audio thread: asks for the lines of the block code of every processor library a handler
     /// of the module initialised (the last few libraries), as the block asks for its own.
     static void PrefetchProcessorBlockCode();
+    /// Where the list of processor libraries' block code that the prefetch reads lies.
+    static const void* GetBlockCodeList();
 
 protected:
     uint32_t Version() const { return mInfo.mInterfaceVersion; }
@@ -158,6 +162,9 @@ protected:
     /// The processor, when it says what its per-call steps find and takes runs of idle blocks.
     Processor::IProcessor_V9* mSteps = nullptr;
     const uint32_t* mBlockState = nullptr; ///< its block state word
+    /// Its idle run as a plain function and that function's context, when it gives one.
+    Processor::IProcessor_V10::IdleBlocksFunction mIdleRun = nullptr;
+    void* mIdleContext = nullptr;
     std::string mName;
     ParameterMap mParameterMap;
     NameMap mNameMap;

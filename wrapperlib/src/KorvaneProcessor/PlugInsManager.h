@@ -12,6 +12,7 @@
 
 #include "Params/ParamValue.h"
 
+#include <AudioBlockCode.h>
 #include <SharedLibrary.h>
 
 #include <array>
@@ -73,7 +74,8 @@ struct SlotSendHook
 /// Owns the processor libraries and instances of one plug-in instance. Everything but the
 /// audio-side operations (TryTakeSlot, ReleaseSlot, ReadBackSlotValues) runs on the controller's
 /// thread. The audio thread uses a slot's instance only while it holds the slot's lock word.
-class PlugInsManager
+/// Aligned so that it lies in one page (AudioBlockCode.h).
+class alignas(Korvane::kAudioBlockObjectAlignment) PlugInsManager
 {
 public:
     enum class SlotList

@@ -2,6 +2,7 @@
 // The audio side of the processor hosting: runs the slots' processor instances once per host
 // block, combines their renderings, measures the load and owns the slot worker thread.
 
+#include <AudioBlockCode.h>
 #include <PerfLogger.h>
 #include <Processor/IProcessor.h>
 
@@ -96,8 +97,9 @@ struct SlotRunState
 /// has passed since the block began. A worker not done by then (descheduled, a processor that
 /// takes too long) leaves record 2 silent for the block, counted (AudioSideCounts): its record
 /// and slot stay the worker's until a later block finds it done.
-/// Aligned to a cache line: the members every block reads fill the first two.
-class alignas(64) PlugInsMixer
+/// Aligned so that it lies in one page (AudioBlockCode.h); the members every block reads fill its
+/// first two cache lines.
+class alignas(Korvane::kAudioBlockObjectAlignment) PlugInsMixer
 {
 public:
     static constexpr uint32_t kMaxFrames = 4096;

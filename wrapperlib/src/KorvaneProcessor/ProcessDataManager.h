@@ -4,6 +4,7 @@
 // and a 20 ms timer that brings the processors' output back to the controller while there is
 // any (it rests while the host runs no blocks and nothing waits for it).
 
+#include <AudioBlockCode.h>
 #include "KorvaneProcessor/AudioSideCounts.h"
 #include "KorvaneProcessor/AudioSideStores.h"
 #include "KorvaneProcessor/ProcessDataEditAcks.h"
@@ -57,7 +58,8 @@ class ParameterDescriptors;
 /// One per plug-in instance. Message-thread operations: SetUp, ResetSlot, ClearSlotQueues,
 /// PushParamDataFromProcessorNotify, OnTimer. Audio-side operations (the thread that processes
 /// the slot): SetUpParams, SetUpMidi, TearDownKorvaneProcessData; they allocate nothing and never block.
-class ProcessDataManager : public juce::Timer
+/// It starts on a page: the members a block reads, at its start, lie in that page (AudioBlockCode.h).
+class alignas(2 * Korvane::kAudioBlockObjectAlignment) ProcessDataManager : public juce::Timer
 {
 public:
     /// kToolkit holds the module's message thread (and with it the GUI toolkit) and runs the

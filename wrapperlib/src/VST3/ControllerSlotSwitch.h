@@ -5,6 +5,7 @@
 #include "Params/InternalParamIds.h"
 #include "VST3/SlotSwitchOver.h"
 
+#include <AudioBlockCode.h>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -49,8 +50,8 @@ public:
 /// waiting to play. The slot-active flags (0 to 2 the slots, 3 the loader's processing lock)
 /// and the switching flag are atomic: the audio thread reads and sets them at each block.
 /// Requests, mutes and the timer on the message thread; ServeBlockStart and AdvanceRamps on
-/// the audio thread.
-class ControllerSlotSwitch
+/// the audio thread. Aligned so that it lies in one page (AudioBlockCode.h).
+class alignas(Korvane::kAudioBlockObjectAlignment) ControllerSlotSwitch
 {
 public:
     explicit ControllerSlotSwitch(SlotSwitchHost& host) : mHost(host) {}

@@ -1,6 +1,7 @@
 #pragma once
 // Plays the audio demo of a preset (an MP3 file behind a web address) into the plug-in's output.
 
+#include <AudioBlockCode.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -20,8 +21,9 @@ namespace Korvane::WrapperLib
 /// thread and its streaming thread; `MixPreview` runs on the audio thread and neither allocates,
 /// locks nor frees. A new source reaches the audio thread through one atomic pointer; the source
 /// it replaces (or the one that finished its fade-out) goes back through another, and only the
-/// message thread frees it once the audio thread has let go of it.
-class PresetPreviewPlayer
+/// message thread frees it once the audio thread has let go of it. Aligned so that it lies in one
+/// page (AudioBlockCode.h).
+class alignas(Korvane::kAudioBlockObjectAlignment) PresetPreviewPlayer
 {
 public:
     /// Opens the stream of an address; `status` receives the server's status code (-1 unknown).
