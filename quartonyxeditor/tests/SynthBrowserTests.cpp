@@ -1024,10 +1024,13 @@ TEST_F(SynthControllerTest, AnEditMadeWhileAnAskedLoadCameFollowsThatLoadInTheHi
                 a->OnLoadEnded(request);
             });
             ASSERT_TRUE(queued);
-            EXPECT_FLOAT_EQ(Value(a, "Steiner_Cutoff"), 0.25f) << "the load did not give the panel its value";
+            // The edit made since the ask is made again over the load as it ends; a withdrawn
+            // load's edit is not.
+            EXPECT_FLOAT_EQ(Value(a, "Steiner_Cutoff"), c.withdrawn ? 0.25f : 0.75f)
+                << "the load's end did not show its value with the edits made since its ask";
         }
         ASSERT_TRUE(WaitFor([&] { return !browser->GetEditBufferWriter().IsBusy() && a->GetAskedLoadCount() == 0; }, 10000));
-        const float edited = c.withdrawn ? 0.25f : 0.75f; // a withdrawn load's edit is not made again
+        const float edited = c.withdrawn ? 0.25f : 0.75f;
         EXPECT_TRUE(WaitFor([&] { return Value(a, "Steiner_Cutoff") == edited; }, 8000))
             << "the panel shows " << Value(a, "Steiner_Cutoff");
         // Undo by undo: what the panel shows, back to the sound before the ask.

@@ -4,8 +4,9 @@
 # and a drag made while the next preset is on its way is made again over it. Then the header's
 # undo, step by step: every step shows a sound the user made, the panel's VCO 1 Pulse Width
 # (layer A) at the synthesizer's Init (0), at a preset's own value as loaded (Acid Line and Bell
-# Tines both hold 0.5) or at a preset with its drag (about 0.656, a 40-pixel drag raises it by
-# about 0.156), never a drag on the sound a load replaced (Init's 0 with the drag, about 0.156);
+# Tines both hold 0.5), at a preset with its drag (about 0.656, a 40-pixel drag raises it by
+# about 0.156) or at the drags' end, never a drag on the sound a load replaced (Init's 0 with the
+# drag, about 0.156);
 # the undo ends at the sound before the first Next, unmarked.
 # Usage: slow_link_next_drag_undo.sh <test host> <bundle> <work folder>
 set -euo pipefail
@@ -39,7 +40,9 @@ echo "VCO 1 Pulse Width A: before ${shown[0]}, after the drags ${shown[1]}, undo
 python3 - "${shown[@]}" <<'PY' || fail "an undo showed a sound nobody made (VCO 1 Pulse Width A: ${shown[*]:2})"
 import sys
 before, dragged, *undone = (float(x) for x in sys.argv[1:])
-made = [before, 0.5, dragged]  # Init, a preset as loaded, a preset with its drag
+# Init, a preset as loaded, a preset with its drag (0.5 + 0.156), and the drags' end: a second
+# drag made before the second preset came starts from the first preset's edited value.
+made = [before, 0.5, 0.5 + 0.15555, dragged]
 bad = [x for x in undone if min(abs(x - m) for m in made) > 2e-3]
 sys.exit(1 if bad or abs(undone[-1] - before) > 1e-6 else 0)
 PY

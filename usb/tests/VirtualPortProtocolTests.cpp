@@ -124,10 +124,13 @@ TEST_F(VirtualPortFolderTest, AnInputPortDeletedFromItsOwnCallbackEndsItsThreadA
     const int peer = socket->Accept(2000);
     ASSERT_GE(peer, 0);
     callback.port->Start();
-    // Two messages in one read: the second must not reach the deleted port.
-    const uint8_t notes[] = {0x90, 60, 100};
-    ASSERT_TRUE(VirtualMidi::WriteFrame(peer, VirtualMidi::kMidi, notes, sizeof(notes)));
-    ASSERT_TRUE(VirtualMidi::WriteFrame(peer, VirtualMidi::kMidi, notes, sizeof(notes)));
+    // Two messages in one read (one send: with two, the port could read the first and close
+    // before the second was written): the second must not reach the deleted port.
+    const uint8_t frame[] = {VirtualMidi::kMidi, 3, 0, 0, 0, 0x90, 60, 100};
+    uint8_t twice[2 * sizeof(frame)];
+    std::memcpy(twice, frame, sizeof(frame));
+    std::memcpy(twice + sizeof(frame), frame, sizeof(frame));
+    ASSERT_EQ(::send(peer, twice, sizeof(twice), MSG_NOSIGNAL), static_cast<ssize_t>(sizeof(twice)));
 
     // The port's socket closes once its thread has ended: the peer reads to the end.
     bool closed = false;
