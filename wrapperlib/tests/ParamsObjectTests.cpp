@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include <base/source/updatehandler.h>
 #include <pluginterfaces/base/ustring.h>
 
 using namespace Korvane::WrapperLib;
@@ -145,6 +146,55 @@ TEST(ParamsObject, AVstParamsValueFollowsEveryWriteOfItsNormalisedValueAndAReadW
     }
     VstParam copy(param);
     EXPECT_FLOAT_EQ(copy.GetValue().GetFloat(), 0.0f);
+}
+
+namespace
+{
+/// Counts the references taken on it: the host's thread takes and drops them while it reads the
+/// parameter's description (the SDK's container hands out a counted copy).
+class CountedVstParam : public VstParam
+{
+public:
+    using VstParam::VstParam;
+    Steinberg::uint32 PLUGIN_API addRef() override
+    {
+        ++mReferencesTaken;
+        return VstParam::addRef();
+    }
+    int mReferencesTaken = 0;
+};
+} // namespace
+
+TEST(ParamsObject, AWriteOfAVstParamsValueTakesNoReferenceOnIt)
+{
+    // The message thread writes values while the host's thread counts references on the same
+    // parameter; the SDK's count is not safe for two threads on Linux (a plain read after the
+    // atomic add), so a write never touches it, with the SDK's update handler present (the edit
+    // controller makes it) and whatever the origin.
+    Steinberg::UpdateHandler::instance();
+    struct Write
+    {
+        const char* how;
+        std::function<void(VstParam&)> write;
+        float expected;
+    };
+    const std::vector<Write> writes {
+        {"the SDK's setter", [](VstParam& p) { p.setNormalized(0.75); }, 0.75f},
+        {"the SDK's setter, the same value", [](VstParam& p) { p.setNormalized(0.75); }, 0.75f},
+        {"the SDK's setter, clamped", [](VstParam& p) { p.setNormalized(-0.5); }, 0.0f},
+        {"the controller", [](VstParam& p) { p.SetValue(ParamValue(0.625f), 2, kNeverNotify); }, 0.625f},
+        {"the processor's read-back", [](VstParam& p) { p.SetValue(ParamValue(0.5f), kOriginFromProcessor, kNeverNotify); }, 0.5f},
+        {"unchecked origin", [](VstParam& p) { p.ApplyValue(ParamValue(0.125f), 0); }, 0.125f},
+    };
+    CountedVstParam param(3, false, "Cutoff", "", 1, 0.25f, nullptr, 0, Linear(0, 1), nullptr);
+    for (const Write& w : writes)
+    {
+        param.mReferencesTaken = 0;
+        w.write(param);
+        EXPECT_EQ(param.mReferencesTaken, 0) << w.how;
+        EXPECT_FLOAT_EQ(static_cast<float>(param.getNormalized()), w.expected) << w.how;
+        EXPECT_FLOAT_EQ(static_cast<float>(param.GetSharedNormalized()), w.expected) << w.how;
+    }
 }
 
 TEST(ParamsObject, VstParamDiscreteConversions)

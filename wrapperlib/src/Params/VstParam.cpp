@@ -168,11 +168,16 @@ bool VstParam::setNormalized(Steinberg::Vst::ParamValue value)
 
 bool VstParam::WriteNormalized(Steinberg::Vst::ParamValue value, int origin)
 {
-    if (std::isnan(value))
-        value = 0.0;
-    const bool changed = Steinberg::Vst::Parameter::setNormalized(value);
-    mValue.SetFloat(static_cast<float>(getNormalized()));
-    Publish(getNormalized(), origin);
+    // Not through the SDK's setter: it tells the parameter's SDK dependents (none: our listeners
+    // are the BaseParameter's) through its update handler, which takes a reference on the
+    // parameter for the call. The message thread writes while the host's thread counts
+    // references on the same parameter (the SDK's container hands out a counted copy as the host
+    // reads the description), and the SDK's count is not safe for two threads on Linux.
+    const double clamped = std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
+    const bool changed = clamped != valueNormalized;
+    valueNormalized = clamped;
+    mValue.SetFloat(static_cast<float>(clamped));
+    Publish(clamped, origin);
     return changed;
 }
 

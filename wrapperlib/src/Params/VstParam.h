@@ -39,7 +39,8 @@ public:
     /// An empty name becomes "Undefined"; the host titles follow.
     void SetName(std::string name) override;
 
-    /// Clamped to 0..1; NaN becomes 0.
+    /// Clamped to 0..1; NaN becomes 0. Tells no SDK dependent and takes no reference on the
+    /// parameter (see WriteNormalized).
     bool setNormalized(Steinberg::Vst::ParamValue value) override;
     void toString(Steinberg::Vst::ParamValue valueNormalized, Steinberg::Vst::String128 string) const override;
     bool fromString(const Steinberg::Vst::TChar* string, Steinberg::Vst::ParamValue& valueNormalized) const override;
