@@ -54,3 +54,10 @@ synth_drained=(sim "knob 24 4096" expect-between Steiner_Cutoff=0.249:0.251)
 keep_simulator_log() {
   [ -n "${QNX_SIM_LOG:-}" ] && cp "$QNX_SIM_LOG" "$work/simulator.log"
 }
+# closed_within_patience <file>...: fails when a close held the message thread past the 10 s
+# after which hosts (and the plug-in's own CallSync) take a call for hung, as the files tell.
+closed_within_patience() {
+  if grep -h "has run for more than" "$@"; then
+    fail "the close held the message thread for more than 10 s"
+  fi
+}

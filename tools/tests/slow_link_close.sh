@@ -24,10 +24,7 @@ QUARTONYX_NO_WELCOME=1 XDG_DATA_HOME="$work/data" "$host" "$copy" \
   || { cat run.txt >&2; keep_simulator_log; fail "the host's commands failed"; }
 grep -q 'editor: no X display' run.txt && { echo "editor: no X display"; exit 0; }
 keep_simulator_log
-# The close did not hold the message thread past the hosts' patience.
-if grep -h "has run for more than" run.txt "$log"; then
-  fail "the close held the message thread for more than 10 s"
-fi
+closed_within_patience run.txt "$log"
 # Nothing of the cut write entered the edit buffer: no preset was written there between the slow
 # link's start and its end (after the close).
 sed -n '/CMD fault delay 300/,/CMD fault delay 0/p' simulator.log > slow.log

@@ -30,10 +30,7 @@ QUARTONYX_NO_WELCOME=1 XDG_DATA_HOME="$work/data" "$host" "$copy" "${bank1_fille
   || { cat run.txt >&2; keep_simulator_log; fail "the host's commands failed"; }
 grep -q 'editor: no X display' run.txt && { echo "editor: no X display"; exit 0; }
 keep_simulator_log
-# The close did not hold the message thread past the hosts' patience.
-if grep -h "has run for more than" run.txt "$log"; then
-  fail "the close held the message thread for more than 10 s"
-fi
+closed_within_patience run.txt "$log"
 # How long the close took, from the instance's terminate to its end (the plug-in's own clock; the
 # longest of the host's instances).
 closed=$(awk -F'|' '/In : .*terminate/ { start = $2 } /Out : .*terminate/ && start != "" {

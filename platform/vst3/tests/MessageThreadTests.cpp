@@ -91,6 +91,16 @@ void PumpLikeAHostRunLoop(int milliseconds)
                     juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(p.fd);
     }
 }
+/// A timer that tells, once, the thread it fired on.
+struct OneShotTimer : juce::Timer
+{
+    std::promise<std::thread::id>* result = nullptr;
+    void timerCallback() override
+    {
+        stopTimer();
+        result->set_value(std::this_thread::get_id());
+    }
+};
 } // namespace
 
 TEST(MessageThread, CallsFromHostThreadsRunOnTheOwnThread)
@@ -224,15 +234,7 @@ TEST(MessageThread, PostedCallsKeepTheirOrderAndTimersRun)
     for (int i = 0; i < 20; ++i)
         thread->Post([&order, i] { order.push_back(i); });
     std::promise<std::thread::id> timerThread;
-    struct OneShot : juce::Timer
-    {
-        std::promise<std::thread::id>* result;
-        void timerCallback() override
-        {
-            stopTimer();
-            result->set_value(std::this_thread::get_id());
-        }
-    } timer;
+    OneShotTimer timer;
     timer.result = &timerThread;
     thread->CallSync([&] { timer.startTimer(5); });
     auto future = timerThread.get_future();
@@ -251,15 +253,7 @@ TEST(MessageThread, ATimerStartedWhileNoToolkitRanFiresOnceTheOwnThreadRuns)
 {
     ASSERT_EQ(juce::MessageManager::getInstanceWithoutCreating(), nullptr) << "no toolkit runs before the test";
     std::promise<std::thread::id> fired;
-    struct OneShot : juce::Timer
-    {
-        std::promise<std::thread::id>* result;
-        void timerCallback() override
-        {
-            stopTimer();
-            result->set_value(std::this_thread::get_id());
-        }
-    } timer;
+    OneShotTimer timer;
     timer.result = &fired;
     timer.startTimer(5);
     auto thread = MessageThread::Acquire();
