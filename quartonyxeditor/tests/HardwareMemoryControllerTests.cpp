@@ -33,6 +33,7 @@
 #include <optional>
 #include <ostream>
 #include <set>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <tuple>
@@ -1437,6 +1438,47 @@ TEST_P(StoppedTransferTest, TheStopEndsTheTransferAtOnceAsFailedAndNothingStarts
     ASSERT_TRUE(HandlePosted());
     EXPECT_FALSE(memory->IsTransferRunning());
     EXPECT_EQ(simulator.Count("IN  F0 00 20 6B 07 01 "), requests) << "the synthesizer was asked for more";
+}
+
+// A copy into a project stopped as the instance closes: the programs it had read whole before
+// the stop are in the project, though the message thread, held by the close, never ran the
+// message that would have stored them.
+TEST_F(StoppedTransferTest, ACopyStoppedAtCloseKeepsTheProgramsItReadWhole)
+{
+    Store(0, 0, "Kept");
+    Store(0, 1, "Also kept");
+    Open();
+    Korvane::SysexSettings patient = Korvane::GetSysexSettings();
+    patient.ackTimeoutMs = 60000;
+    patient.chunkTimeoutMs = 60000;
+    Korvane::SetSysexSettings(patient);
+    SimulatorLog simulator(*synth.core);
+    ASSERT_EQ(synth.Command("fault delay 5"), "ok");
+    auto answer = std::make_shared<std::optional<bool>>();
+    std::string name = "Cut";
+    ASSERT_TRUE(memory->TransferAllPresetsToPlaylists(name, [answer](bool copied) { *answer = copied; }));
+    // The second program's read has begun: the first is read whole, still held for storing.
+    const std::regex second("IN  F0 00 20 6B 07 01 .. 03 19 00 01.*");
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const std::vector<std::string> lines = simulator.Lines();
+            return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return std::regex_match(line, second); });
+        },
+        std::chrono::seconds(30)))
+        << "the second program's read did not begin";
+    // The close: the stop, then the join on the message thread, which runs nothing posted meanwhile.
+    memory->RequestTransferStop();
+    memory->StopTransfers();
+    ASSERT_EQ(synth.Command("fault delay 0"), "ok");
+    Korvane::QuartonyxEditor::QuartonyxProjectController* project = browser->GetProjectController();
+    ASSERT_TRUE(project->PlaylistExists("Cut"));
+    ASSERT_TRUE(project->SetPlaylist("Cut"));
+    const auto first = project->GetItemPreset(QuartonyxHardwareController::ItemOfProgram(0, 0));
+    EXPECT_FALSE(first.placeholder) << "the program read whole before the stop is not in the project";
+    EXPECT_TRUE(project->GetItemPreset(QuartonyxHardwareController::ItemOfProgram(0, 1)).placeholder)
+        << "a program whose read was stopped entered the project";
+    ASSERT_TRUE(HandlePosted());
+    EXPECT_EQ(answer->value_or(true), false) << "a copy cut short was answered as done";
 }
 
 INSTANTIATE_TEST_SUITE_P(

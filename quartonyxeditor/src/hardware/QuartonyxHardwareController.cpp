@@ -126,6 +126,25 @@ void QuartonyxHardwareController::StopTransfers()
     RequestTransferStop();
     if (mSendWorker.joinable())
         mSendWorker.join();
+    StorePendingPrograms();
+}
+
+void QuartonyxHardwareController::StorePendingPrograms()
+{
+    if (!OnMessageThread())
+        return;
+    for (;;)
+    {
+        std::function<void()> store;
+        {
+            std::lock_guard<std::mutex> lock(mStoresLock);
+            if (mPendingStores.empty())
+                return;
+            store = std::move(mPendingStores.front());
+            mPendingStores.pop_front();
+        }
+        store();
+    }
 }
 
 void QuartonyxHardwareController::LogCutShort(const std::string& what)
@@ -1073,9 +1092,13 @@ bool QuartonyxHardwareController::TransferAllPresetsToPlaylists(std::string& pro
                 return;
             auto presets = std::make_shared<std::vector<PresetData>>(std::move(run));
             run.clear();
-            PostWhileAlive([projects, presets, name, target = ItemOfProgram(runPage, runStart)] {
-                projects->InsertPresets(std::move(*presets), name, target);
-            });
+            {
+                std::lock_guard<std::mutex> lock(mStoresLock);
+                mPendingStores.push_back([projects, presets, name, target = ItemOfProgram(runPage, runStart)] {
+                    projects->InsertPresets(std::move(*presets), name, target);
+                });
+            }
+            PostWhileAlive([this] { StorePendingPrograms(); });
         };
         bool saved = true;
         for (int32_t p = 0; p < kPages && saved; ++p)

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -163,7 +164,9 @@ public:
     /// finished is neither stored nor written. Any thread.
     void RequestTransferStop();
     /// Message thread, before the synthesizer's link goes (the instance closes): the running
-    /// transfer is stopped (RequestTransferStop) and its worker joined.
+    /// transfer is stopped (RequestTransferStop) and its worker joined. The whole programs a copy
+    /// into a project read and handed on for storing are stored then, if the message thread has
+    /// not stored them yet: the message that would would never run.
     void StopTransfers();
     /// Runs `task` later on the message thread, unless this controller is gone by then.
     void PostWhileAlive(std::function<void()> task) const;
@@ -261,5 +264,11 @@ private:
     std::optional<PreparedMemory> mPrepared;
     mutable std::mutex mErrorLock;
     mutable std::string mLastError;
+    /// Stores of a copy into a project, in the order they were read, waiting for the message
+    /// thread (StorePendingPrograms).
+    std::mutex mStoresLock;
+    std::deque<std::function<void()>> mPendingStores;
+    /// Message thread: runs the stores that wait, oldest first.
+    void StorePendingPrograms();
 };
 } // namespace Korvane::QuartonyxEditor
