@@ -1368,6 +1368,18 @@ protected:
     {
         return std::find(bar.texts.begin(), bar.texts.end(), text) != bar.texts.end();
     }
+    /// The memory holds "Kept" and "Also kept" in its first two programs; the exchanges' own
+    /// limits lie a minute away.
+    void OpenWithTwoProgramsAndPatientExchanges()
+    {
+        Store(0, 0, "Kept");
+        Store(0, 1, "Also kept");
+        Open();
+        Korvane::SysexSettings patient = Korvane::GetSysexSettings();
+        patient.ackTimeoutMs = 60000;
+        patient.chunkTimeoutMs = 60000;
+        Korvane::SetSysexSettings(patient);
+    }
 };
 } // namespace
 
@@ -1380,13 +1392,7 @@ protected:
 TEST_P(StoppedTransferTest, TheStopEndsTheTransferAtOnceAsFailedAndNothingStartsAfterIt)
 {
     const auto& [transfer, point] = GetParam();
-    Store(0, 0, "Kept");
-    Store(0, 1, "Also kept");
-    Open();
-    Korvane::SysexSettings patient = Korvane::GetSysexSettings();
-    patient.ackTimeoutMs = 60000;
-    patient.chunkTimeoutMs = 60000;
-    Korvane::SetSysexSettings(patient);
+    OpenWithTwoProgramsAndPatientExchanges();
     QnxTest::LogCapture log({"Preset Transfer", "midi"});
     SimulatorLog simulator(*synth.core);
     ASSERT_EQ(synth.Command("fault stall on"), "ok");
@@ -1445,13 +1451,7 @@ TEST_P(StoppedTransferTest, TheStopEndsTheTransferAtOnceAsFailedAndNothingStarts
 // message that would have stored them.
 TEST_F(StoppedTransferTest, ACopyStoppedAtCloseKeepsTheProgramsItReadWhole)
 {
-    Store(0, 0, "Kept");
-    Store(0, 1, "Also kept");
-    Open();
-    Korvane::SysexSettings patient = Korvane::GetSysexSettings();
-    patient.ackTimeoutMs = 60000;
-    patient.chunkTimeoutMs = 60000;
-    Korvane::SetSysexSettings(patient);
+    OpenWithTwoProgramsAndPatientExchanges();
     SimulatorLog simulator(*synth.core);
     ASSERT_EQ(synth.Command("fault delay 5"), "ok");
     auto answer = std::make_shared<std::optional<bool>>();
