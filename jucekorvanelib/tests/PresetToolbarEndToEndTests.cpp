@@ -32,9 +32,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
+#include <thread>
 
 using namespace Korvane;
 using namespace Korvane::JuceKorvaneLib;
@@ -869,6 +872,66 @@ TEST_F(DamagedDatabaseToolbar, TheEditorSaysOnceBesideThePanelThatTheDatabaseWas
     EXPECT_TRUE(notices->isVisible());
     EXPECT_GT(Messages()->getParentComponent()->getIndexOfChildComponent(Messages()),
               notices->getParentComponent()->getIndexOfChildComponent(notices));
+}
+
+namespace
+{
+/// Runs the message loop until what was posted before this call has been delivered (a message
+/// posted behind it comes back), for at most 5 s; false, and a line on the test's output, when it
+/// did not come back.
+bool DeliverPosted()
+{
+    auto delivered = std::make_shared<std::atomic<bool>>(false);
+    juce::MessageManager::callAsync([delivered] { delivered->store(true); });
+    for (int turn = 0; turn < 1000 && !delivered->load(); ++turn)
+        Pump(5);
+    if (!delivered->load())
+        ADD_FAILURE() << "the messages posted before were not delivered within 5 s";
+    return delivered->load();
+}
+} // namespace
+
+TEST_F(PresetToolbar, TheNoticeCheckRunsOnlyWhileANoticeWaitsToBeTold)
+{
+    UserNotices::Get().Clear();
+    ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup + kNoticePopup), 1) << mBuilder->GetLastError();
+    auto* notices = dynamic_cast<MessagePopup*>(mBuilder->GetShared().FindComponent("Notice MessagePopup"));
+    ASSERT_NE(notices, nullptr);
+    BrowserToolbarPreset* toolbar = Toolbar();
+    const auto checking = [toolbar] { return toolbar->isTimerRunning(BrowserToolbarPreset::kNoticeTimer); };
+    EXPECT_FALSE(checking()) << "nothing to tell: the editor does not look";
+
+    // Posted from another thread while the editor is hidden: the check runs and keeps waiting.
+    const auto post = [](const std::string& key, const std::string& text) {
+        std::thread poster([&] { UserNotices::Get().Post(key, "Preset Library", text); });
+        poster.join();
+    };
+    post("later", "Told later");
+    ASSERT_TRUE(DeliverPosted());
+    EXPECT_TRUE(checking());
+    toolbar->timerCallback(BrowserToolbarPreset::kNoticeTimer);
+    EXPECT_FALSE(notices->isVisible());
+    EXPECT_TRUE(checking()) << "the notice waits for the editor to show";
+
+    // Shown: the next tick tells it, and the check rests again.
+    mRootComponent.addToDesktop(0);
+    mRootComponent.setVisible(true);
+    toolbar->timerCallback(BrowserToolbarPreset::kNoticeTimer);
+    ASSERT_TRUE(notices->isVisible());
+    EXPECT_EQ(notices->GetMessageComponent()->GetText(), "Told later");
+    EXPECT_FALSE(checking()) << "told: nothing waits";
+
+    // A notice offered again (its key posted already) keeps nothing: the check looks once and rests.
+    post("later", "Told later");
+    ASSERT_TRUE(DeliverPosted());
+    EXPECT_FALSE(checking());
+    mRootComponent.removeFromDesktop();
+
+    // A toolbar that went hears of no notice posted after it.
+    mBuilder.reset();
+    post({}, "After the editor");
+    EXPECT_TRUE(DeliverPosted());
+    UserNotices::Get().Clear();
 }
 
 TEST_F(PresetToolbar, APresetOfTheTypeMenuOutsideTheResultsSelectsItsTypeOthersClearTheFilters)

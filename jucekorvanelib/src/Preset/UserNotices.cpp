@@ -20,10 +20,12 @@ UserNotices& UserNotices::Get()
 
 void UserNotices::Post(const std::string& key, const std::string& title, const std::string& text)
 {
-    std::lock_guard<std::mutex> lock(mLock);
-    if (!key.empty() && !mPostedKeys.insert(key).second)
-        return;
-    mPending.push_back({title, text, {}});
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        if (key.empty() || mPostedKeys.insert(key).second)
+            mPending.push_back({title, text, {}});
+    }
+    TellListeners();
 }
 
 void UserNotices::SetToldStore(std::string path)
@@ -43,10 +45,12 @@ void UserNotices::PostAboutFile(const std::string& kind, const std::string& path
     if (!error)
         key += "\t" + std::to_string(size) + "\t" + std::to_string(changed.time_since_epoch().count());
     const bool storable = !error && key.find('\n') == std::string::npos;
-    std::lock_guard<std::mutex> lock(mLock);
-    if (!mPostedKeys.insert(key).second || (storable && IsInToldStore(key)))
-        return;
-    mPending.push_back({title, text, storable ? key : std::string()});
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        if (mPostedKeys.insert(key).second && !(storable && IsInToldStore(key)))
+            mPending.push_back({title, text, storable ? key : std::string()});
+    }
+    TellListeners();
 }
 
 bool UserNotices::IsInToldStore(const std::string& key) const
@@ -146,6 +150,27 @@ bool UserNotices::HasPending() const
 {
     std::lock_guard<std::mutex> lock(mLock);
     return !mPending.empty();
+}
+
+int UserNotices::AddListener(Listener listener)
+{
+    std::lock_guard<std::mutex> lock(mListenerLock);
+    const int id = mNextListener++;
+    mListeners.emplace(id, std::move(listener));
+    return id;
+}
+
+void UserNotices::RemoveListener(int id)
+{
+    std::lock_guard<std::mutex> lock(mListenerLock);
+    mListeners.erase(id);
+}
+
+void UserNotices::TellListeners()
+{
+    std::lock_guard<std::mutex> lock(mListenerLock);
+    for (const auto& [id, listener] : mListeners)
+        listener();
 }
 
 void UserNotices::Clear()

@@ -2,6 +2,8 @@
 // What went wrong out of the user's sight (a file set aside, a preset file that does not read),
 // kept until an open editor tells the user: each notice once in the process.
 
+#include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -49,8 +51,17 @@ public:
     /// also in the told store).
     std::vector<Notice> Take();
     bool HasPending() const;
-    /// Forgets every notice and key (tests).
+    /// Forgets every notice and key (tests); the listeners stay.
     void Clear();
+
+    /// Called on the posting thread each time a notice is offered (kept or not: a notice already
+    /// told may have been set aside elsewhere, as a database's), for an editor that tells them to
+    /// look again instead of asking all the time. It must neither block nor post a notice.
+    using Listener = std::function<void()>;
+    /// Returns the number that removes the listener.
+    int AddListener(Listener listener);
+    /// Once this returns, the listener is not called any more (a call under way has ended).
+    void RemoveListener(int id);
 
 private:
     /// Whether the told store holds the key. Called with the lock held.
@@ -60,7 +71,14 @@ private:
     void AddToToldStore(const std::vector<std::string>& keys) const;
     static constexpr std::size_t kToldStoreLimit = 2000;
 
+    /// Tells the listeners; called without mLock held.
+    void TellListeners();
+
     mutable std::mutex mLock;
+    /// Held while the listeners are told, so that a removed one is never called after.
+    std::mutex mListenerLock;
+    std::map<int, Listener> mListeners;
+    int mNextListener = 1;
     std::vector<Notice> mPending;
     std::set<std::string> mPostedKeys;
     std::string mToldStore;

@@ -129,8 +129,33 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
     RegisterSignalsAndSlots();
 }
 
+class BrowserToolbarPreset::NoticeWatch : private juce::AsyncUpdater
+{
+public:
+    explicit NoticeWatch(BrowserToolbarPreset& toolbar)
+        : mToolbar(toolbar), mListener(UserNotices::Get().AddListener([this] { triggerAsyncUpdate(); }))
+    {
+    }
+    ~NoticeWatch() override
+    {
+        // No post reaches this watch once the listener is gone; one already triggered is dropped.
+        UserNotices::Get().RemoveListener(mListener);
+        cancelPendingUpdate();
+    }
+
+private:
+    void handleAsyncUpdate() override
+    {
+        RunGuardingDatabase("BrowserToolbarPreset::NoticeWatch", DatabaseCaller::kUser, [this] { mToolbar.WatchNotices(); });
+    }
+
+    BrowserToolbarPreset& mToolbar;
+    const int mListener;
+};
+
 BrowserToolbarPreset::~BrowserToolbarPreset()
 {
+    mNoticeWatch.reset();
     // The windows (and a task one runs) go first: they read the preset manager and the browser.
     CloseTutoEditorWindow();
     mSoundDesignWindow.reset();
@@ -371,8 +396,12 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(SmartComponent* root)
         else
             ShowPendingNotices();
     }
-    if (mSlot == 0 && !isTimerRunning(kNoticeTimer))
-        startTimer(kNoticeTimer, 500);
+    if (mSlot == 0)
+    {
+        if (mNoticeWatch == nullptr)
+            mNoticeWatch = std::make_unique<NoticeWatch>(*this);
+        WatchNotices();
+    }
     mIsStandalone(mStandalone ? 1 : 0);
     mPopupContainer = root->GetChildComponent(kPopupContainer, true);
 }
@@ -512,10 +541,10 @@ void BrowserToolbarPreset::timerCallback(int timerId)
     RunGuardingDatabase("BrowserToolbarPreset::timerCallback", DatabaseCaller::kUser, [&] {
         if (timerId == kNoticeTimer)
         {
-            const PresetBrowserController* browser = mPresetManager.FindPresetBrowserController();
-            if (isShowing()
-                && (UserNotices::Get().HasPending() || (browser != nullptr && !browser->GetDatabaseNotice().empty())))
+            if (isShowing() && NoticesWaiting())
                 ShowPendingNotices();
+            // Told, or nothing came: the timer rests until a notice is posted.
+            WatchNotices();
             return;
         }
         if (timerId > 0)
@@ -541,6 +570,20 @@ void BrowserToolbarPreset::timerCallback(int timerId)
         stopTimer(kPreviousNextReloadTimer);
         request.made = controller.LoadPresetFromPath(0, false, mSelectedPresetPath, 0);
     });
+}
+
+bool BrowserToolbarPreset::NoticesWaiting() const
+{
+    const PresetBrowserController* browser = mPresetManager.FindPresetBrowserController();
+    return UserNotices::Get().HasPending() || (browser != nullptr && !browser->GetDatabaseNotice().empty());
+}
+
+void BrowserToolbarPreset::WatchNotices()
+{
+    if (mSlot != 0 || !NoticesWaiting())
+        stopTimer(kNoticeTimer);
+    else if (!isTimerRunning(kNoticeTimer))
+        startTimer(kNoticeTimer, 500);
 }
 
 bool BrowserToolbarPreset::ShowPendingNotices()

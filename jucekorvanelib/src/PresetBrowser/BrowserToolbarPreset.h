@@ -59,7 +59,8 @@ public:
     /// Timer 0 loads the preset the previous and next steps selected.
     static constexpr int kPreviousNextReloadTimer = 0;
     /// Timer 1 tells the user, while the editor shows, what went wrong out of sight (the
-    /// process's UserNotices).
+    /// process's UserNotices). It runs only while a notice waits to be told: a posted notice
+    /// starts it (the main toolbar listens to UserNotices), the tick that tells the last stops it.
     static constexpr int kNoticeTimer = 1;
 
     struct SSaveRequest
@@ -115,6 +116,8 @@ public:
     /// popup in a layout without one) with the notices not told yet, when the toolbar shows (the
     /// main toolbar only); true when it did.
     bool ShowPendingNotices();
+    /// Whether a notice waits to be told (the process's or the browser's database notice).
+    bool NoticesWaiting() const;
     static constexpr const char* kNoticePopupName = "Notice MessagePopup";
     void PopupSaveOk(const PresetDataId& id, bool reveal) override;
     void PopupSaveClose() override { ResetPreviousNextButtons(); }
@@ -315,8 +318,14 @@ protected:
     DeclarativeUI::VoidSignal mCreateNewPlaylist, mPresetSelectedInToolbar;
 
 private:
+    /// Hears of posted notices on any thread and has the main toolbar look on the message thread.
+    class NoticeWatch;
+    /// The notice timer runs while a notice waits (main toolbar only), else it rests.
+    void WatchNotices();
     void RegisterSignalsAndSlots();
     void NewPresetToLoad(const std::string& path, int slot);
     void SetPresetButtonText(const std::string& text, bool announce);
+
+    std::unique_ptr<NoticeWatch> mNoticeWatch;
 };
 } // namespace Korvane::JuceKorvaneLib
