@@ -1183,7 +1183,10 @@ TEST_F(ControllerHostAccessTest, TheHostsReadsOfItsListFromItsThreadSeeEachChang
         }
     });
     ASSERT_EQ(texts.size(), 2u);
-    const std::set<std::string> titles {"Alpha Alpha Alpha", "Beta"};
+    Steinberg::Vst::ParameterInfo first {};
+    ASSERT_EQ(c->getParameterInfo(static_cast<Steinberg::int32>(pw), first), kResultOk);
+    // The host may read before the first change: the parameter's own title is whole too.
+    const std::set<std::string> titles {Text128(first.title), "Alpha Alpha Alpha", "Beta"};
     std::atomic<bool> stop {false};
     std::atomic<int> reads {0};
     std::vector<std::string> wrong;
