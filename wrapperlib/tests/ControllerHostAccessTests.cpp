@@ -13,6 +13,7 @@
 #include <Params/GuiParamController.h>
 #include <Params/InstrumentParamDescArray.h>
 #include <Params/InternalParamIds.h>
+#include <Params/VstParam.h>
 #include <Params/ParameterDescriptors.h>
 #include <Preset/PresetManager.h>
 #include <Preset/PresetArchive.h>
@@ -24,9 +25,12 @@
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <thread>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -1085,4 +1089,134 @@ TEST_F(ControllerHostAccessTest, AHostWriteOfAReadOnlyParameterChangesNothingAnd
         EXPECT_EQ(handler.mRestarts, (std::vector<Steinberg::int32> {Steinberg::Vst::kParamValuesChanged}));
         EXPECT_DOUBLE_EQ(c->getParamNormalized(id), before);
     });
+}
+
+namespace
+{
+std::string Text128(const Steinberg::Vst::String128 text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < 128 && text[i] != 0; ++i)
+        out.push_back(static_cast<char>(text[i]));
+    return out;
+}
+
+void Write128(const std::string& text, Steinberg::Vst::String128 target)
+{
+    std::fill_n(target, 128, 0);
+    for (std::size_t i = 0; i < text.size() && i < 127; ++i)
+        target[i] = static_cast<Steinberg::Vst::TChar>(text[i]);
+}
+} // namespace
+
+// The host reads a parameter's description from its own thread (a host's UI thread is not the
+// message thread while no editor is attached to its run loop). A change of the description
+// made half-way when the host reads: the read waits for the change to end and sees it whole.
+// (The wait for the host's read below is meant to end unmet: the read is held off.)
+TEST_F(ControllerHostAccessTest, TheHostReadsAParametersDescriptionWholeWhileTheMessageThreadChangesIt)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t pw = Id("Vco1_Pw");
+    using Info = Steinberg::Vst::ParameterInfo;
+    struct Case
+    {
+        const char* what;
+        std::function<void(Info&)> firstHalf;
+        std::function<void(Info&)> secondHalf;
+        std::function<std::string(const Info&)> read;
+        std::string whole;
+    };
+    const std::vector<Case> cases {
+        {"titles", [](Info& i) { Write128("Half Way", i.title); }, [](Info& i) { Write128("Half Way", i.shortTitle); },
+         [](const Info& i) { return Text128(i.title) + " | " + Text128(i.shortTitle); }, "Half Way | Half Way"},
+        {"units and default", [](Info& i) { Write128("ms", i.units); }, [](Info& i) { i.defaultNormalizedValue = 0.25; },
+         [](const Info& i) { return Text128(i.units) + " | " + std::to_string(i.defaultNormalizedValue); },
+         "ms | " + std::to_string(0.25)},
+    };
+    for (const Case& one : cases)
+    {
+        Info seen {};
+        std::promise<void> read;
+        std::future<void> readDone = read.get_future();
+        std::thread host;
+        bool heldOff = false;
+        OnMessageThread([&] {
+            EXPECT_TRUE(c->ChangeHostParamInfo(pw, [&](VstParam& parameter) {
+                one.firstHalf(parameter.getInfo());
+                host = std::thread([&] {
+                    c->getParameterInfo(static_cast<Steinberg::int32>(pw), seen);
+                    read.set_value();
+                });
+                heldOff = readDone.wait_for(std::chrono::milliseconds(300)) == std::future_status::timeout;
+                one.secondHalf(parameter.getInfo());
+            }));
+        });
+        host.join();
+        EXPECT_TRUE(heldOff) << one.what << ": the host read the description while it changed";
+        EXPECT_EQ(seen.id, pw) << one.what;
+        EXPECT_EQ(one.read(seen), one.whole) << one.what;
+    }
+}
+
+// The product's changes of a host parameter's description (a mapping's title, a unit, a
+// default, the curve the text of a value comes from) beside the host's reads of it from its
+// thread: every read is one of the descriptions made, never a mix.
+TEST_F(ControllerHostAccessTest, TheHostsReadsOfItsListFromItsThreadSeeEachChangeOfTheProductWhole)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t pw = Id("Vco1_Pw");
+    Korvane::MappingTools::PotardMappingHolder plain;
+    Korvane::MappingTools::PotardMappingHolder wide;
+    wide.Emplace(Korvane::MappingTools::ExponentialPotardMapping(4.0f, 1.0f));
+    wide.mMin = 20.0f;
+    wide.mMax = 20000.0f;
+    std::set<std::string> texts;
+    OnMessageThread([&] {
+        for (const auto* mapping : {&plain, &wide})
+        {
+            c->SetParamMapping(pw, *mapping);
+            Steinberg::Vst::String128 text {};
+            c->getParamStringByValue(pw, 0.5, text);
+            texts.insert(Text128(text));
+        }
+    });
+    ASSERT_EQ(texts.size(), 2u);
+    Steinberg::Vst::ParameterInfo first {};
+    ASSERT_EQ(c->getParameterInfo(static_cast<Steinberg::int32>(pw), first), kResultOk);
+    // The host may read before the first change: the parameter's own title is whole too.
+    const std::set<std::string> titles {Text128(first.title), "Alpha Alpha Alpha", "Beta"};
+    std::atomic<bool> stop {false};
+    std::atomic<int> reads {0};
+    std::vector<std::string> wrong;
+    std::thread host([&] {
+        while (!stop.load())
+        {
+            Steinberg::Vst::ParameterInfo info {};
+            c->getParameterInfo(static_cast<Steinberg::int32>(pw), info);
+            Steinberg::Vst::String128 text {};
+            c->getParamStringByValue(pw, 0.5, text);
+            const std::string title = Text128(info.title);
+            if (title != Text128(info.shortTitle) || titles.count(title) == 0 || texts.count(Text128(text)) == 0)
+                wrong.push_back(title + " / " + Text128(info.shortTitle) + " / " + Text128(text));
+            (void)c->normalizedParamToPlain(pw, 0.5);
+            ++reads;
+        }
+    });
+    for (int round = 0; round < 200; ++round)
+        OnMessageThread([&] {
+            const bool even = round % 2 == 0;
+            c->SetParamTitle(pw, even ? "Alpha Alpha Alpha" : "Beta");
+            c->SetParamUnitText(pw, even ? "Hz" : "%");
+            c->SetParamDefaultValue(pw, even ? 0.25f : 0.75f);
+            c->SetParamMapping(pw, even ? wide : plain);
+        });
+    // The host's reads go on until at least one ran after the last change.
+    const int before = reads.load();
+    EXPECT_TRUE(WaitFor([&] { return reads.load() > before + 1; }));
+    stop = true;
+    host.join();
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " mixed reads, the first: " << (wrong.empty() ? "" : wrong.front());
+    EXPECT_GT(reads.load(), 0);
 }

@@ -563,7 +563,10 @@ void BaseController::BuildSlotParams(SlotRecord& record, uint32_t slot, uint32_t
     if (slot != 0 && slot < kSlotCount && mListeners != nullptr)
         BaseParameter::ClearSlotListeners(mListeners.get(), slot, &record == &mBackgroundSlots[slot]);
     if (container != nullptr)
+    {
+        const std::lock_guard<std::mutex> lock(mHostListLock);
         container->removeAll(); // the slot's host parameters, in index order from 0
+    }
     record.mInstrumentId = instrumentId;
     if (instrumentId == 0)
         return;
@@ -592,7 +595,10 @@ void BaseController::BuildSlotParams(SlotRecord& record, uint32_t slot, uint32_t
         if ((flags & ParameterInfo::kIsProgramChange) != 0 && parameter->getInfo().stepCount > 0)
             parameter->getInfo().flags |= ParameterInfo::kIsList;
         if (container != nullptr)
+        {
+            const std::lock_guard<std::mutex> lock(mHostListLock);
             container->addParameter(parameter); // the container keeps the only reference
+        }
         else
             record.mOwnedVstParameters.emplace_back(parameter, false);
         record.mVstParameters.push_back(parameter);
@@ -752,8 +758,11 @@ tresult PLUGIN_API BaseController::terminate()
                 }
             }
             ClearUnitsAndProgramLists();
-            parameters.removeAll();
-            mBackgroundParameters.removeAll();
+            {
+                const std::lock_guard<std::mutex> lock(mHostListLock);
+                parameters.removeAll();
+                mBackgroundParameters.removeAll();
+            }
             // A later initialise starts from the defaults, not from the state of this session.
             mState->Forget();
             mPreviewMode = false;
@@ -846,10 +855,11 @@ BaseParameter* BaseController::FindParamInterface(uint32_t id, const SlotData& s
     }
     else if (slotData.mVstParameters != nullptr && id < static_cast<uint32_t>(slotData.mVstParameters->getParameterCount()))
     {
-        // The entry is held while it is looked at.
-        const Steinberg::IPtr<Steinberg::Vst::Parameter> entry(
-            slotData.mVstParameters->getParameterByIndex(static_cast<Steinberg::int32>(id)));
-        if (auto* parameter = dynamic_cast<VstParam*>(entry.get()))
+        // No reference is taken: the host's list changes only on this thread, and the SDK's
+        // reference count on Linux is no atomic read (a count taken here beside another
+        // thread's would race).
+        if (auto* parameter = dynamic_cast<VstParam*>(
+                slotData.mVstParameters->getParameterByIndex(static_cast<Steinberg::int32>(id))))
             return parameter;
     }
     KLOG("internal", kLogError, "Param not found (wrong id) ", "\n[LOG] ## ", "inParamId", " = ", id, "\n[LOG] ## ",

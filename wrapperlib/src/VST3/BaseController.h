@@ -59,6 +59,7 @@
 #include <set>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -705,6 +706,24 @@ public:
     ParamData GetParamDataValue(uint32_t id) const;
     /// The host's latest value from any thread; 0.0 for ids of no host parameter.
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID tag) SMTG_OVERRIDE;
+    /// The host's reads of its parameter list and of each entry's description (titles, units,
+    /// default, unit, the text of a value), from any thread: each is made whole under the lock
+    /// that every change of the list or of a description takes, so the host never reads one
+    /// half changed.
+    Steinberg::int32 PLUGIN_API getParameterCount() SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 paramIndex,
+                                                   Steinberg::Vst::ParameterInfo& info) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID tag, Steinberg::Vst::ParamValue valueNormalized,
+                                                        Steinberg::Vst::String128 string) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API getParamValueByString(Steinberg::Vst::ParamID tag, Steinberg::Vst::TChar* string,
+                                                        Steinberg::Vst::ParamValue& valueNormalized) SMTG_OVERRIDE;
+    Steinberg::Vst::ParamValue PLUGIN_API normalizedParamToPlain(Steinberg::Vst::ParamID tag,
+                                                                 Steinberg::Vst::ParamValue valueNormalized) SMTG_OVERRIDE;
+    Steinberg::Vst::ParamValue PLUGIN_API plainParamToNormalized(Steinberg::Vst::ParamID tag,
+                                                                 Steinberg::Vst::ParamValue plainValue) SMTG_OVERRIDE;
+    /// Changes the description of a host parameter (see above) with the host's reads held off
+    /// until the change is whole; false for an id of no host parameter. Message thread.
+    bool ChangeHostParamInfo(uint32_t id, const std::function<void(VstParam&)>& change);
     /// The host parameter that receives a MIDI controller of an input channel.
     Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
                                                               Steinberg::Vst::CtrlNumber midiControllerNumber,
@@ -905,6 +924,9 @@ private:
     std::array<SlotRecord, kSlotCount> mBackgroundSlots;
     /// Host parameters of slot 0's background copy.
     Steinberg::Vst::ParameterContainer mBackgroundParameters;
+    /// Held by the host's reads of its list (`parameters`) and of each entry's description, and
+    /// by every change of them: the host reads from its own thread.
+    mutable std::mutex mHostListLock;
     std::unique_ptr<ContentLoader> mContentLoader;
     std::unique_ptr<JuceKorvaneLib::IPresetManager> mPresetManager;
     UndoSystem mUndoSystem;

@@ -57,7 +57,10 @@ void BaseController::CreateBackgroundSlotParams(uint32_t slot, uint32_t instrume
     if (slot >= kSlotCount)
         return;
     if (slot == 0)
+    {
+        const std::lock_guard<std::mutex> lock(mHostListLock);
         mBackgroundParameters.removeAll();
+    }
     BuildSlotParams(mBackgroundSlots[slot], slot, instrumentId, slot == 0 ? &mBackgroundParameters : nullptr);
 }
 
@@ -150,7 +153,11 @@ void BaseController::ExchangeBackgroundSlot(uint32_t slot, bool exchange)
         std::swap(live.mProcessorWaiting, background.mProcessorWaiting);
         std::swap(live.mTakeMappingConfig, background.mTakeMappingConfig);
         if (slot == 0)
+        {
+            // The host reads its list from its own thread: it sees it before or after.
+            const std::lock_guard<std::mutex> lock(mHostListLock);
             SwapContainers(parameters, mBackgroundParameters);
+        }
     }
 
     if (live.mProcessorWaiting)

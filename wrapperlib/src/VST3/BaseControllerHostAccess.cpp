@@ -130,6 +130,55 @@ Steinberg::Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(ParamID
     return std::clamp(parameter->GetSharedNormalized(), 0.0, 1.0);
 }
 
+// The host reads these from its own thread (a host's UI thread is not ours while no editor is
+// attached to its run loop), beside the message thread's changes of titles, units, defaults and
+// mappings: each read is made under the list's lock.
+int32 PLUGIN_API BaseController::getParameterCount()
+{
+    const std::lock_guard<std::mutex> lock(mHostListLock);
+    return SingleComponentEffect::getParameterCount();
+}
+
+tresult PLUGIN_API BaseController::getParameterInfo(int32 paramIndex, ParameterInfo& info)
+{
+    const std::lock_guard<std::mutex> lock(mHostListLock);
+    return SingleComponentEffect::getParameterInfo(paramIndex, info);
+}
+
+tresult PLUGIN_API BaseController::getParamStringByValue(ParamID tag, Steinberg::Vst::ParamValue valueNormalized, String128 string)
+{
+    const std::lock_guard<std::mutex> lock(mHostListLock);
+    return SingleComponentEffect::getParamStringByValue(tag, valueNormalized, string);
+}
+
+tresult PLUGIN_API BaseController::getParamValueByString(ParamID tag, TChar* string, Steinberg::Vst::ParamValue& valueNormalized)
+{
+    const std::lock_guard<std::mutex> lock(mHostListLock);
+    return SingleComponentEffect::getParamValueByString(tag, string, valueNormalized);
+}
+
+Steinberg::Vst::ParamValue PLUGIN_API BaseController::normalizedParamToPlain(ParamID tag, Steinberg::Vst::ParamValue valueNormalized)
+{
+    const std::lock_guard<std::mutex> lock(mHostListLock);
+    return SingleComponentEffect::normalizedParamToPlain(tag, valueNormalized);
+}
+
+Steinberg::Vst::ParamValue PLUGIN_API BaseController::plainParamToNormalized(ParamID tag, Steinberg::Vst::ParamValue plainValue)
+{
+    const std::lock_guard<std::mutex> lock(mHostListLock);
+    return SingleComponentEffect::plainParamToNormalized(tag, plainValue);
+}
+
+bool BaseController::ChangeHostParamInfo(uint32_t id, const std::function<void(VstParam&)>& change)
+{
+    VstParam* parameter = FindHostParam(id);
+    if (parameter == nullptr)
+        return false;
+    const std::lock_guard<std::mutex> lock(mHostListLock);
+    change(*parameter);
+    return true;
+}
+
 // The host parameter that receives a MIDI controller of an input channel: the instrument's
 // own controller parameters first (MPE keys when MPE is on), else the helper parameter of
 // (channel, controller).

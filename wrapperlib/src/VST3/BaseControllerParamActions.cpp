@@ -31,7 +31,8 @@ void BaseController::SetParamDefaultValue(uint32_t id, float value)
     parameter->SetDefaultValue(value);
     if (auto* vst = dynamic_cast<VstParam*>(parameter))
     {
-        vst->getInfo().defaultNormalizedValue = value;
+        if (!ChangeHostParamInfo(id, [value](VstParam& host) { host.getInfo().defaultNormalizedValue = value; }))
+            vst->getInfo().defaultNormalizedValue = value;
         if (mInitialized && GetSlot(id) == 0)
             mHostLink.Restart(Steinberg::Vst::kParamTitlesChanged);
     }

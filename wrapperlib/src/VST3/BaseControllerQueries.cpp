@@ -204,7 +204,8 @@ void BaseController::SetParamTitle(uint32_t id, const std::string& title)
     }
     if (text == parameter->GetName())
         return;
-    parameter->SetName(text);
+    if (!ChangeHostParamInfo(id, [&](VstParam& vst) { vst.SetName(text); }))
+        parameter->SetName(text);
     if (!IsInternalParam(id) && mInitialized)
         mHostLink.Restart(kParamTitlesChanged);
 }
@@ -235,8 +236,9 @@ void BaseController::SetParamMapping(uint32_t id, const MappingTools::PotardMapp
     BaseParameter* parameter = FindParamInterface(id);
     if (parameter == nullptr)
         return;
-    if (auto* vst = dynamic_cast<VstParam*>(parameter))
-        vst->SetMapping(mapping);
+    if (!ChangeHostParamInfo(id, [&](VstParam& vst) { vst.SetMapping(mapping); }))
+        if (auto* vst = dynamic_cast<VstParam*>(parameter))
+            vst->SetMapping(mapping);
     if (ParameterDescriptors* table = InstrumentParamDescArray::FindDescriptors(LookupSlot(GetSlot(id)).mInstrumentId))
         table->GetDescriptor(GetIndexInSlot(id) | (id & kInternalFlag)).mMapping = mapping;
 }
@@ -247,8 +249,9 @@ void BaseController::SetParamUnitText(uint32_t id, const std::string& text)
     if (parameter == nullptr)
         return;
     parameter->SetUnit(text);
-    if (auto* vst = dynamic_cast<VstParam*>(parameter))
-        ToString128(text, vst->getInfo().units);
+    if (!ChangeHostParamInfo(id, [&](VstParam& vst) { ToString128(text, vst.getInfo().units); }))
+        if (auto* vst = dynamic_cast<VstParam*>(parameter))
+            ToString128(text, vst->getInfo().units);
     if (ParameterDescriptors* table = InstrumentParamDescArray::FindDescriptors(LookupSlot(GetSlot(id)).mInstrumentId))
         table->GetDescriptor(GetIndexInSlot(id) | (id & kInternalFlag)).mUnit = text;
 }
@@ -305,8 +308,7 @@ void BaseController::CreateUnits()
             ToString128("Program Ch" + std::to_string(unit), name);
             addUnit(new Unit(name, unit, kRootUnitId, channel));
             const uint32_t index = *programChange + static_cast<uint32_t>(channel);
-            if (index < mSlots[0].mVstParameters.size())
-                mSlots[0].mVstParameters[index]->getInfo().unitId = unit;
+            ChangeHostParamInfo(index, [unit](VstParam& vst) { vst.getInfo().unitId = unit; });
             ToString128("ProgramList Ch" + std::to_string(unit), name);
             auto* list = new ProgramList(name, channel, unit);
             for (int program = 1; program <= 128; ++program)
@@ -320,8 +322,7 @@ void BaseController::CreateUnits()
     }
     UnitID next = 17;
     auto giveUnit = [this](uint32_t index, UnitID unit) {
-        if (index < mSlots[0].mVstParameters.size())
-            mSlots[0].mVstParameters[index]->getInfo().unitId = unit;
+        ChangeHostParamInfo(index, [unit](VstParam& vst) { vst.getInfo().unitId = unit; });
     };
     for (const SParamGroup& group : BuildParameterGroups(*this))
     {
