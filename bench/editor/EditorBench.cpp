@@ -174,12 +174,27 @@ bool WindowShows(juce::Component& window, const std::vector<std::pair<std::pair<
     return true;
 }
 
-/// Whether the host's window shows the painted panel: the gap between two sections in the
-/// panel's colour and the Steiner screen's curve (its cutoff at the top, along the 0 dB row) in
-/// the accent colour, both drawn through the editor's OpenGL frame.
+/// The painted panel's points: the gap between two sections in the panel's colour and the
+/// Steiner screen's curve (its cutoff at the top, along the 0 dB row) in the accent colour.
+const std::vector<std::pair<std::pair<int, int>, juce::uint32>> kFirstFrameColours {{{492, 420}, 0x1B1D22u},
+                                                                                     {{1000, 293}, 0xE8A33Du}};
+
+/// Whether the host's window shows the painted panel, both points drawn through the editor's
+/// OpenGL frame.
 bool ShowsFirstFrame(juce::Component& window)
 {
-    return WindowShows(window, {{{492, 420}, 0x1B1D22u}, {{1000, 293}, 0xE8A33Du}});
+    return WindowShows(window, kFirstFrameColours);
+}
+
+/// What the window showed instead, on stderr: a wait for its frame ended unmet.
+void TellWhatTheWindowShows(const char* row, juce::Component& window)
+{
+    std::vector<std::pair<int, int>> points;
+    for (const auto& [point, rgb] : kFirstFrameColours)
+        points.push_back(point);
+    auto* peer = window.getPeer();
+    std::fprintf(stderr, "%s: the window never showed the painted panel: %s\n", row,
+                 peer != nullptr ? QnxBench::DescribeWindowOnScreen(peer->getNativeHandle(), points).c_str() : "no peer");
 }
 
 /// An editor view in a host window of its own, made and attached on the session's message thread.
@@ -238,6 +253,8 @@ bool TimeFirstFrame(benchmark::State& state, const char* row, Session& session)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (attached && !shown)
+        session.messageThread->CallSync([&] { TellWhatTheWindowShows(row, *editor.window); });
     editor.Close(session);
     if (!shown)
     {

@@ -3,6 +3,7 @@
 // connection (so that what the toolkit sent before is drawn first).
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,5 +16,10 @@ namespace QnxBench
 /// Message thread.
 bool ReadWindowPixels(void* window, int minWidth, int minHeight, const std::vector<std::pair<int, int>>& points,
                       std::vector<std::uint32_t>& colours);
+
+/// What the X server shows of `window` when a wait for its picture ended unmet: its map state and
+/// geometry, the colours of `points`, and every mapped top-level window of the screen (id,
+/// geometry, name), so that a window lying over it is seen. Message thread.
+std::string DescribeWindowOnScreen(void* window, const std::vector<std::pair<int, int>>& points);
 
 } // namespace QnxBench

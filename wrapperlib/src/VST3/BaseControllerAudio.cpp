@@ -17,6 +17,7 @@
 #include "CLog.h"
 
 #include <emmintrin.h>
+#include <x86intrin.h>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -42,6 +43,15 @@ inline void PrefetchAudioBlockCode()
     PrefetchCodeLines(reinterpret_cast<std::uintptr_t>(__start_qnx_audio_block_code),
                       reinterpret_cast<std::uintptr_t>(__stop_qnx_audio_block_code));
 }
+
+/// A block that starts within this many time-stamp counts of the one before (blocks played back
+/// to back, as in an offline render) finds the block code in the caches still, and asking for its
+/// few hundred lines again would only cost the requests: about 0.1 ms at this machine's 2.45 GHz
+/// (60 us at 4 GHz, 0.25 ms at 1 GHz). Blocks a host paces are a block's length apart (11.6 ms at
+/// 512 frames and 44.1 kHz, 0.33 ms at 32 frames and 96 kHz), time in which the machine's other
+/// work takes the caches: those ask. The counter is read by one instruction: a call to the
+/// system's clock would meet its code and data pages, out of the caches, before the requests go.
+constexpr uint64_t kWarmBlockGapCounts = 250000;
 
 using namespace Steinberg::Vst;
 
@@ -164,8 +174,14 @@ tresult PLUGIN_API BaseController::setProcessing(TBool state)
 QNX_AUDIO_BLOCK_CODE
 tresult PLUGIN_API BaseController::process(ProcessData& data)
 {
-    PrefetchAudioBlockCode();
-    PlugInHandler::PrefetchProcessorBlockCode();
+    const uint64_t start = __rdtsc();
+    uint64_t& lastStart = mProcessors.State().mLastBlockStartCount;
+    if (start - lastStart >= kWarmBlockGapCounts) // a counter that went back wraps: it asks too
+    {
+        PrefetchAudioBlockCode();
+        PlugInHandler::PrefetchProcessorBlockCode();
+    }
+    lastStart = start;
     // Nothing the audio thread reads next depends on the message thread seeing these first.
     SetFromAudio(mProcessors.State().mProcessFlag);
     // Only a block with audio runs the switch-over's audio side; a parameter flush of a stopped

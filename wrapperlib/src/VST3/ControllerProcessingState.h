@@ -5,6 +5,7 @@
 #include "VST3/MixerBlockCount.h"
 
 #include <atomic>
+#include <cstdint>
 
 namespace Korvane::WrapperLib
 {
@@ -19,6 +20,9 @@ struct ControllerProcessingState
     std::atomic<bool> mPresetStateLoading {false};
     std::atomic<bool> mMixerOpen {false};
     std::atomic<bool> mIsProcessing {false};
+    /// The time-stamp counter when the last block started (audio thread only): whether the next
+    /// one follows it closely enough to find its code in the caches still.
+    uint64_t mLastBlockStartCount = 0;
     /// Audio blocks inside the mixer right now; the processors are torn down only at 0.
     MixerBlockCount mBlocksInMixer;
     double mWorkingSampleRate = 0.0;
