@@ -210,7 +210,10 @@ static_assert(ScanFileAccess {}.mFolder == AT_FDCWD);
 /// name from the folder's descriptor, so that the folder's own path is looked up once for its
 /// files rather than once per file (a scan's files come folder by folder; one descriptor at a
 /// time). A folder that does not open (gone, renamed) leaves its files to their paths, which then
-/// fail as they would have. A file that lies in no listed folder is opened by its path.
+/// fail as they would have. A folder renamed once its descriptor is open still gives its files
+/// under the paths they were listed with, as a file read just before a rename is listed under
+/// the path it had; the next pass removes the rows of paths that are gone. A file that lies in
+/// no listed folder is opened by its path.
 class ScanFolderDescriptor
 {
 public:
