@@ -121,9 +121,15 @@ FileContents ReadFileContents(const std::string& path, std::size_t maxBytes)
 
 FileContents ReadListedFileContents(const std::string& path, int64_t& lastWrite, std::size_t maxBytes)
 {
+    return ReadListedFileContentsAt(AT_FDCWD, path.c_str(), path, lastWrite, maxBytes);
+}
+
+FileContents ReadListedFileContentsAt(int folder, const char* name, const std::string& path, int64_t& lastWrite,
+                                      std::size_t maxBytes)
+{
     // The listing said "regular file": no status query before the open, which cannot wait
     // whatever is at the path by then; the descriptor's status says what was opened.
-    const Descriptor file {::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+    const Descriptor file {::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
     if (file.fd < 0)
         return Refused(FileContents::Status::CannotOpen, "Cannot open " + path + ": " + std::strerror(errno));
     struct stat info {};

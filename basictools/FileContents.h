@@ -52,4 +52,11 @@ FileContents ReadFileContents(const std::string& path, std::size_t maxBytes = kA
 FileContents ReadListedFileContents(const std::string& path, int64_t& lastWrite,
                                     std::size_t maxBytes = kAnyFileSize);
 
+/// ReadListedFileContents for the file `name` of the folder open at descriptor `folder` (its
+/// path then looked up from that folder, not from the root: a scan opens its folder once for all
+/// its files); with AT_FDCWD, `name` is a path as ReadListedFileContents takes it. `path` names the
+/// file in the error texts. Any thread.
+FileContents ReadListedFileContentsAt(int folder, const char* name, const std::string& path, int64_t& lastWrite,
+                                      std::size_t maxBytes = kAnyFileSize);
+
 } // namespace Korvane

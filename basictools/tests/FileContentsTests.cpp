@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -39,6 +40,18 @@ const Reader kReaders[] = {
      [](const std::string& path, std::size_t maxBytes) {
          int64_t lastWrite = -1;
          return Korvane::ReadListedFileContents(path, lastWrite, maxBytes);
+     }},
+    {"ReadListedFileContentsAt its folder",
+     [](const std::string& path, std::size_t maxBytes) {
+         // The file's name opened from its folder's descriptor, as a scan opens its files.
+         const std::size_t slash = path.rfind('/');
+         const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+         const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+         EXPECT_GE(fd, 0) << folder;
+         int64_t lastWrite = -1;
+         FileContents contents = Korvane::ReadListedFileContentsAt(fd, path.c_str() + slash + 1, path, lastWrite, maxBytes);
+         ::close(fd);
+         return contents;
      }},
 };
 

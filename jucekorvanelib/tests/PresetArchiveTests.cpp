@@ -272,6 +272,55 @@ TEST(PresetArchive, EveryTruncationFailsAndLeavesTheRecordUnchanged)
     }
 }
 
+TEST(PresetArchive, OneReaderReadsTextAfterTextAsEachReadOnItsOwnWould)
+{
+    // The answer or the failure of each text, whatever the reader read or failed on before.
+    PresetData other = MakeLeadPreset();
+    other.mId.mName = "Other";
+    other.mId.mCharacteristics = {{"Mood", {"Dark"}}};
+    other.mValues = {{"Cutoff", 1.0f / 3.0f}};
+    const std::string lead = ReadFile("preset_v7.txt");
+    const std::string newer = "22 serialization::archive 10 0 10 0 7 4 Name";
+    std::string scientific = lead;
+    scientific.replace(scientific.find("0.25"), 4, "2.500000000e-01");
+    const std::vector<std::string> texts {
+        lead, lead.substr(0, lead.size() / 2), WritePresetDataToString(other), "", newer, scientific,
+        std::string("\x01\xFE\x7Fnot a preset", 15), "22 serialization::archive 10 0 7 0 7 4 Name " + kIdV7Tail
+            + "0 0 1 0 0 0 14 PlaylistPreset 3 abc 0 0 0 7 0 0 0 0 0 0 0 0 1 0 0 0",
+        lead + " trailing bytes", lead};
+    const auto outcome = [](const auto& read) {
+        PresetData preset;
+        preset.mId.mName = "untouched";
+        std::string answer;
+        try
+        {
+            answer = "read, version " + std::to_string(read(preset));
+        }
+        catch (const std::exception& e)
+        {
+            answer = std::string("failed: ") + e.what();
+        }
+        return std::make_pair(answer, preset);
+    };
+    PresetTextReader reader;
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t i = 0; i < texts.size(); ++i)
+        {
+            const std::string& text = texts[round == 0 ? i : texts.size() - 1 - i];
+            SCOPED_TRACE(text.substr(0, 60));
+            const auto alone = outcome([&](PresetData& preset) { return ReadPresetDataFromString(preset, text); });
+            const auto inTurn = outcome([&](PresetData& preset) { return reader.Read(preset, text); });
+            EXPECT_EQ(inTurn.first, alone.first);
+            EXPECT_EQ(inTurn.second.mId, alone.second.mId);
+            EXPECT_EQ(inTurn.second.mId.mMetadata, alone.second.mId.mMetadata);
+            EXPECT_EQ(inTurn.second.mValues, alone.second.mValues);
+            EXPECT_EQ(inTurn.second.mTextValues, alone.second.mTextValues);
+        }
+    PresetData read;
+    reader.Read(read, lead);
+    EXPECT_EQ(read.mId, MakeLeadPreset().mId);
+}
+
 TEST(PresetArchive, HugeCountsAndLengthsAreRefusedBeforeAllocation)
 {
     const std::vector<std::string> cases {

@@ -47,6 +47,9 @@ TEST(PresetDataId, CharacteristicsText)
         {"Mood,;Timbre,Bright|Dark;", {{"Mood", {}}, {"Timbre", {"Bright", "Dark"}}}},
         {";;Mood,,Dark|;;", {{"Mood", {"Dark"}}}},
         {"Mood,Dark,ignored;", {{"Mood", {"Dark"}}}},
+        {"Mood,Dark;Timbre,Bright;Mood,Warm|Cold;", {{"Mood", {"Warm", "Cold"}}, {"Timbre", {"Bright"}}}},
+        {"Mood;Timbre,|Bright||", {{"Mood", {}}, {"Timbre", {"Bright"}}}},
+        {"", {}},
     };
     for (const auto& [text, expected] : cases)
     {
@@ -81,6 +84,66 @@ TEST(PresetDataId, MetadataFollowsTheKeyTable)
     EXPECT_TRUE(read.mOriginalFactory);
     EXPECT_EQ(read.mHardwareVersion, 7);
     EXPECT_EQ(read.mIsInitPreset, -1);
+}
+
+TEST(PresetDataId, EveryMetadataMemberReadsBackAmongKeysItDoesNotKnow)
+{
+    PresetDataId written;
+    written.mPlaylistPreset = 3;
+    written.mPlaylistMappingInitialized = true;
+    written.mInstrumentPart1 = 48;
+    written.mInstrumentPart2 = -1;
+    written.mInstrumentPart1VariationIdx = 2;
+    written.mInstrumentPart2VariationIdx = 0;
+    written.mTSVersionFirst = "1.0";
+    written.mTSVersionLast = "2.1";
+    written.mOriginalPackName = "Origin";
+    written.mOriginalPresetName = "First";
+    written.mOriginalFactory = true;
+    written.mArtist = "Artist";
+    written.mSubtype = "Sub Bass";
+    written.mType = "Bass";
+    written.mCharacteristics = {{"Mood", {"Dark"}}, {"Styles", {"Bright", "Warm"}}};
+    written.mHardwareVersion = 4;
+    written.mIsInitPreset = 0;
+    written.RefreshMetadataFromMembers();
+    // Keys beside, before, after and between the known ones, and prefixes and extensions of them.
+    for (const char* foreign : {"", "A", "Artis", "Artists", "Characteristic", "InstrumentPart", "InstrumentPart10",
+                                "Type2", "Typ", "TSVersion", "zzz", "\xff"})
+        written.mMetadata[foreign] = "foreign";
+
+    PresetDataId read;
+    read.mType = "stale";
+    read.mArtist = "stale";
+    read.mMetadata = written.mMetadata;
+    read.SetMembersFromMetadata();
+    EXPECT_EQ(read.mPlaylistPreset, 3);
+    EXPECT_TRUE(read.mPlaylistMappingInitialized);
+    EXPECT_EQ(read.mInstrumentPart1, 48);
+    EXPECT_EQ(read.mInstrumentPart2, -1);
+    EXPECT_EQ(read.mInstrumentPart1VariationIdx, 2);
+    EXPECT_EQ(read.mInstrumentPart2VariationIdx, 0);
+    EXPECT_EQ(read.mTSVersionFirst, "1.0");
+    EXPECT_EQ(read.mTSVersionLast, "2.1");
+    EXPECT_EQ(read.mOriginalPackName, "Origin");
+    EXPECT_EQ(read.mOriginalPresetName, "First");
+    EXPECT_TRUE(read.mOriginalFactory);
+    EXPECT_EQ(read.mArtist, "Artist");
+    EXPECT_EQ(read.mSubtype, "Sub Bass");
+    EXPECT_EQ(read.mType, "Bass");
+    EXPECT_EQ(read.mCharacteristics, written.mCharacteristics);
+    EXPECT_EQ(read.mHardwareVersion, 4);
+    EXPECT_EQ(read.mIsInitPreset, 0);
+
+    // Keys that are absent leave their members at their defaults, whatever they held.
+    read.mMetadata = {{"Artis", "x"}, {"Types", "y"}};
+    read.SetMembersFromMetadata();
+    EXPECT_EQ(read.mType, "");
+    EXPECT_EQ(read.mArtist, "");
+    EXPECT_EQ(read.mInstrumentPart1, 0);
+    EXPECT_EQ(read.mInstrumentPart1VariationIdx, -1);
+    EXPECT_TRUE(read.mCharacteristics.empty());
+    EXPECT_FALSE(read.mOriginalFactory);
 }
 
 TEST(PresetDataId, PartInstrumentsReadBackInBothTextFormsAndRefuseWhatFitsNeither)

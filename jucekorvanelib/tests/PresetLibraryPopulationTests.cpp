@@ -336,6 +336,103 @@ TEST_F(PresetLibraryPopulationTest, NewRowsFollowTheOrderTheFileSystemListsEachF
     EXPECT_EQ(Column(*browser, "SELECT file_path FROM Preset_Id ORDER BY key_id"), listed);
 }
 
+TEST_F(PresetLibraryPopulationTest, FilesAndFoldersOfAnyNameAreListedByTheirPathsAndFoundUnchangedAgain)
+{
+    // The scan opens each file by its name from its pack folder: names that a path or a text
+    // would treat apart (blanks, separators of the scan's own texts, quotes, escapes, a leading
+    // dash, bytes beyond ASCII, a name of 200 bytes) are names like any other.
+    const std::vector<std::string> packs {"Plain", "Pack with spaces", "P\xc3\xa4" "ck \xe2\x98\x83", "-dash 'q' \"dq\" %s \\"};
+    const std::vector<std::string> names {
+        "a", "with space", "new\nline", "tab\there", "back\\slash", "-leading dash", "semi;colon,comma|bar",
+        "quote'double\"", "percent %s %n", "\xc3\xbc" "n\xc3\xaf" "c\xc3\xb6" "d\xc3\xa9", "trailing space ", "x.",
+        "*?[glob]", std::string(200, 'n')};
+    auto browser = MakeBrowser();
+    const stdfs::path root = mRoot / browser->GetOwnInstrumentFolderName();
+    std::vector<std::string> expected;
+    for (const std::string& pack : packs)
+        for (const std::string& name : names)
+        {
+            const stdfs::path path = WriteLibraryPreset("User", MakeId(pack, name));
+            ASSERT_TRUE(stdfs::is_regular_file(path)) << path;
+            expected.push_back(path.string() + "|" + pack + "|" + name);
+        }
+    std::sort(expected.begin(), expected.end());
+
+    PresetFileTimes times;
+    ASSERT_TRUE(browser->processPresetsFiles(root.string(), times, "", false));
+    EXPECT_EQ(Column(*browser, "SELECT pi.file_path || '|' || p.name || '|' || pi.name FROM Preset_Id pi "
+                               "JOIN Packs p ON p.key_id = pi.pack ORDER BY 1"),
+              expected);
+    times = browser->GetDatabase().GetPresetFileTimes(102);
+    EXPECT_FALSE(browser->processPresetsFiles(root.string(), times, "", false)) << "a rescan found a change";
+}
+
+/// At its first read (on the scan's reading thread, after the folders were listed) removes one
+/// file listed later, renames another and renames the pack folder the scan reads last.
+class RenamingBrowser : public PresetBrowserController
+{
+public:
+    using PresetBrowserController::PresetBrowserController;
+    bool ReadPresetIdForScan(ScanVocabulary& vocabulary, const std::string& path, PresetDataId& id,
+                             const std::string& fileName, bool newFile, bool inPlaylist,
+                             const ScanFileAccess* access) override
+    {
+        if (mReads++ == 0)
+        {
+            stdfs::remove(mRemoved);
+            stdfs::rename(mRenamed, mRenamedTo);
+            stdfs::rename(mMovedFolder, mMovedFolderTo);
+        }
+        return PresetBrowserController::ReadPresetIdForScan(vocabulary, path, id, fileName, newFile, inPlaylist,
+                                                            access);
+    }
+    int mReads = 0;
+    stdfs::path mRemoved, mRenamed, mRenamedTo, mMovedFolder, mMovedFolderTo;
+};
+
+TEST_F(PresetLibraryPopulationTest, FilesRemovedOrRenamedDuringTheScanAreLeftOutUntilTheNextScanFindsThem)
+{
+    for (int i = 0; i < 80; ++i)
+        WriteLibraryPreset("User", MakeId(i < 60 ? "First" : "Second", "Preset " + std::to_string(i)));
+    PresetDatabase(DatabasePath()).CreateTables();
+    RenamingBrowser browser(DatabasePath(), {"Quartonyx Connect"});
+    const stdfs::path root = mRoot / browser.GetOwnInstrumentFolderName();
+    // The files in the order the scan reads them (each pack folder as the file system lists it).
+    std::vector<stdfs::path> listed;
+    for (const stdfs::directory_entry& pack : stdfs::directory_iterator(root / "User"))
+        for (const stdfs::directory_entry& file : stdfs::directory_iterator(pack.path()))
+            listed.push_back(file.path());
+    ASSERT_EQ(listed.size(), 80u);
+    ASSERT_NE(listed.front().parent_path(), listed.back().parent_path());
+    browser.mRemoved = listed[5];
+    browser.mRenamed = listed[6];
+    browser.mRenamedTo = listed[6].parent_path() / "Renamed meanwhile";
+    browser.mMovedFolder = listed.back().parent_path();
+    browser.mMovedFolderTo = root / "User" / "Moved meanwhile";
+    ASSERT_EQ(listed[6].parent_path(), listed.front().parent_path());
+    UserNotices::Get().Clear();
+
+    PresetFileTimes times;
+    ASSERT_TRUE(browser.processPresetsFiles(root.string(), times, "", false));
+    std::vector<std::string> expected;
+    for (const stdfs::path& path : listed)
+        if (path != browser.mRemoved && path != browser.mRenamed && path.parent_path() != browser.mMovedFolder)
+            expected.push_back(path.string());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Column(browser, "SELECT file_path FROM Preset_Id ORDER BY 1"), expected)
+        << "what was gone when it was to be read is left out, and nothing is listed under a path it no longer has";
+    EXPECT_TRUE(UserNotices::Get().Take().empty()) << "a file gone is no damaged file";
+
+    // The next scan finds the renamed file and the moved folder's files under their new paths.
+    times = browser.GetDatabase().GetPresetFileTimes(102);
+    ASSERT_TRUE(browser.processPresetsFiles(root.string(), times, "", false));
+    for (const stdfs::directory_entry& file : stdfs::directory_iterator(browser.mMovedFolderTo))
+        expected.push_back(file.path().string());
+    expected.push_back(browser.mRenamedTo.string());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Column(browser, "SELECT file_path FROM Preset_Id ORDER BY 1"), expected);
+}
+
 TEST_F(PresetLibraryPopulationTest, ALargeScanWritesEachPresetWithItsOwnNamesAndLinksThoseMetLastToo)
 {
     // Every preset brings names no other one uses, so that each batch of the scan meets new ones;
@@ -431,12 +528,12 @@ public:
     using PresetBrowserController::PresetBrowserController;
     bool ReadPresetIdForScan(ScanVocabulary& vocabulary, const std::string& path, PresetDataId& id,
                              const std::string& fileName, bool newFile, bool inPlaylist,
-                             int64_t* listedLastWrite) override
+                             const ScanFileAccess* access) override
     {
         if (++mReads == mStopAfter)
             RequestStop();
         return PresetBrowserController::ReadPresetIdForScan(vocabulary, path, id, fileName, newFile, inPlaylist,
-                                                            listedLastWrite);
+                                                            access);
     }
     int mReads = 0;
     int mStopAfter = 0;

@@ -266,6 +266,53 @@ unsigned int ReadPresetDataFromString(PresetData& preset, const std::string& tex
     return ReadPresetDataFromStream(preset, is, text.size());
 }
 
+/// A read-only buffer over a text that it does not own, seekable within it as a string's
+/// buffer is (the archive asks for the position when it is given no size).
+class PresetTextReader::TextBuffer : public std::streambuf
+{
+public:
+    void Set(std::string_view text)
+    {
+        // Read only: no put area, and a putback of another character fails (streambuf's own).
+        char* begin = const_cast<char*>(text.data());
+        setg(begin, begin, begin + text.size());
+    }
+
+protected:
+    pos_type seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode which) override
+    {
+        if ((which & std::ios_base::in) == 0)
+            return pos_type(off_type(-1));
+        const off_type from = direction == std::ios_base::beg ? 0
+                              : direction == std::ios_base::cur ? gptr() - eback()
+                                                                : egptr() - eback();
+        const off_type to = from + offset;
+        if (to < 0 || to > egptr() - eback())
+            return pos_type(off_type(-1));
+        setg(eback(), eback() + to, egptr());
+        return pos_type(to);
+    }
+
+    pos_type seekpos(pos_type position, std::ios_base::openmode which) override
+    {
+        return seekoff(off_type(position), std::ios_base::beg, which);
+    }
+};
+
+PresetTextReader::PresetTextReader() : mBuffer(std::make_unique<TextBuffer>()), mStream(mBuffer.get())
+{
+    mStream.imbue(std::locale::classic());
+}
+
+PresetTextReader::~PresetTextReader() = default;
+
+unsigned int PresetTextReader::Read(PresetData& preset, std::string_view text)
+{
+    mBuffer->Set(text);
+    mStream.clear(); // a failure of the text before is no failure of this one
+    return ReadPresetDataFromStream(preset, mStream, text.size());
+}
+
 /// The archive body of a preset manager: its state and nothing else. (Outside an unnamed
 /// namespace: the archive finds serialize by argument-dependent lookup.)
 struct PresetManagerArchiveBody

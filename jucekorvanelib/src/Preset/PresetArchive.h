@@ -6,6 +6,7 @@
 #include "Preset/PresetDataFactoryModified.h"
 
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -32,6 +33,29 @@ std::string WritePresetDataToString(PresetData& preset);
 /// `preset`).
 unsigned int ReadPresetDataFromStream(PresetData& preset, std::istream& is, std::size_t inputSize = 0);
 unsigned int ReadPresetDataFromString(PresetData& preset, const std::string& text);
+
+/// Reads archived presets from texts one after the other through one input stream made once:
+/// its locale is set once and its buffer laid over each text in place, where
+/// ReadPresetDataFromString makes a stream, two locales and a copy of the text per call (what a
+/// scan reading thousands of files would pay per file). Each Read answers and fails as
+/// ReadPresetDataFromString does for the same text, whatever was read before. One thread at a
+/// time.
+class PresetTextReader
+{
+public:
+    PresetTextReader();
+    ~PresetTextReader();
+    PresetTextReader(const PresetTextReader&) = delete;
+    PresetTextReader& operator=(const PresetTextReader&) = delete;
+
+    /// ReadPresetDataFromString of `text` (read in place: it must live until the call returns).
+    unsigned int Read(PresetData& preset, std::string_view text);
+
+private:
+    class TextBuffer;
+    std::unique_ptr<TextBuffer> mBuffer;
+    std::istream mStream;
+};
 
 /// Whether bytes that begin a preset archive ("22 serialization::archive <library version> 0
 /// <class version>") were written in a form newer than this reader takes: a library version

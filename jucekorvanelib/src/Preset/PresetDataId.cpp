@@ -1,5 +1,7 @@
 #include "Preset/PresetDataId.h"
 
+#include <algorithm>
+#include <array>
 #include <limits>
 #include <stdexcept>
 #include <string_view>
@@ -8,22 +10,22 @@ namespace Korvane::JuceKorvaneLib
 {
 namespace
 {
-/// Pieces of `text` between any of `separators`; empty pieces are dropped.
-std::vector<std::string> SplitNonEmpty(std::string_view text, char separator)
+/// Hands `use` each piece of `text` between `separator`s in order, empty pieces dropped, until
+/// `use` answers false. The pieces are views of `text`: nothing is copied.
+template<class Use>
+void ForEachPiece(std::string_view text, char separator, Use&& use)
 {
-    std::vector<std::string> pieces;
     std::size_t start = 0;
     while (start <= text.size())
     {
         const std::size_t end = text.find(separator, start);
         const std::size_t stop = end == std::string_view::npos ? text.size() : end;
-        if (stop > start)
-            pieces.emplace_back(text.substr(start, stop - start));
+        if (stop > start && !use(text.substr(start, stop - start)))
+            return;
         if (end == std::string_view::npos)
-            break;
+            return;
         start = end + 1;
     }
-    return pieces;
 }
 
 void SetOrErase(std::map<std::string, std::string>& map, const char* key, bool write, std::string value)
@@ -34,31 +36,100 @@ void SetOrErase(std::map<std::string, std::string>& map, const char* key, bool w
         map.erase(key);
 }
 
-/// The standard string-to-int conversion of a present key, or the default.
-int32_t IntOr(const std::map<std::string, std::string>& map, const char* key, int32_t fallback)
+/// The standard string-to-int conversion of a present value, or the default.
+int32_t IntOr(const std::string* value, int32_t fallback)
 {
-    const auto it = map.find(key);
-    return it == map.end() ? fallback : static_cast<int32_t>(std::stoi(it->second));
+    return value == nullptr ? fallback : static_cast<int32_t>(std::stoi(*value));
 }
 
 /// A part's instrument id. It is written as its unsigned 32-bit decimal (4294967295 for -1), so the
 /// whole unsigned range reads back as the id it was written for, and so does a signed decimal;
 /// beyond both ranges is out of range as for the other numbers.
-int32_t InstrumentIdOr(const std::map<std::string, std::string>& map, const char* key)
+int32_t InstrumentIdOr(const std::string* text, const char* key)
 {
-    const auto it = map.find(key);
-    if (it == map.end())
+    if (text == nullptr)
         return 0;
-    const long long value = std::stoll(it->second);
+    const long long value = std::stoll(*text);
     if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<uint32_t>::max())
-        throw std::out_of_range(std::string(key) + " is out of range: " + it->second);
+        throw std::out_of_range(std::string(key) + " is out of range: " + *text);
     return static_cast<int32_t>(static_cast<uint32_t>(value));
 }
 
-std::string TextOr(const std::map<std::string, std::string>& map, const char* key)
+void SetText(std::string& member, const std::string* text)
 {
-    const auto it = map.find(key);
-    return it == map.end() ? std::string() : it->second;
+    if (text != nullptr)
+        member = *text;
+    else
+        member.clear();
+}
+
+/// The metadata keys that SetMembersFromMetadata reads, by the slot it finds each value in.
+enum MetadataSlot
+{
+    kPlaylistPresetSlot,
+    kPlaylistPresetMappingInitializedSlot,
+    kInstrumentPart1Slot,
+    kInstrumentPart2Slot,
+    kInstrumentPart1VariationIdxSlot,
+    kInstrumentPart2VariationIdxSlot,
+    kTSVersionFirstSlot,
+    kTSVersionLastSlot,
+    kOriginalPackNameSlot,
+    kOriginalPresetNameSlot,
+    kOriginalFactorySlot,
+    kArtistSlot,
+    kSubtypeSlot,
+    kTypeSlot,
+    kCharacteristicsSlot,
+    kHardwareVersionSlot,
+    kIsInitPresetSlot,
+    kMetadataSlots
+};
+
+/// The values of the keys of the metadata map that SetMembersFromMetadata reads (null: absent),
+/// found in one walk of the map beside the keys in the map's order, where a look-up per key made a
+/// text of each key to compare.
+std::array<const std::string*, kMetadataSlots> FindMetadataValues(const std::map<std::string, std::string>& map)
+{
+    using namespace PresetMetadataKeys;
+    static const std::vector<std::pair<std::string_view, MetadataSlot>> sortedKeys = [] {
+        std::vector<std::pair<std::string_view, MetadataSlot>> keys {
+            {kPlaylistPreset, kPlaylistPresetSlot},
+            {kPlaylistPresetMappingInitialized, kPlaylistPresetMappingInitializedSlot},
+            {kInstrumentPart1, kInstrumentPart1Slot},
+            {kInstrumentPart2, kInstrumentPart2Slot},
+            {kInstrumentPart1VariationIdx, kInstrumentPart1VariationIdxSlot},
+            {kInstrumentPart2VariationIdx, kInstrumentPart2VariationIdxSlot},
+            {kTSVersionFirst, kTSVersionFirstSlot},
+            {kTSVersionLast, kTSVersionLastSlot},
+            {kOriginalPackName, kOriginalPackNameSlot},
+            {kOriginalPresetName, kOriginalPresetNameSlot},
+            {kOriginalFactory, kOriginalFactorySlot},
+            {kArtist, kArtistSlot},
+            {kSubtype, kSubtypeSlot},
+            {kType, kTypeSlot},
+            {kCharacteristics, kCharacteristicsSlot},
+            {kHardwareVersion, kHardwareVersionSlot},
+            {kIsInitPreset, kIsInitPresetSlot},
+        };
+        // The map's own order (std::string's comparison, which string_view's is).
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    }();
+    std::array<const std::string*, kMetadataSlots> values {};
+    auto entry = map.begin();
+    auto key = sortedKeys.begin();
+    while (entry != map.end() && key != sortedKeys.end())
+    {
+        const int order = std::string_view(entry->first).compare(key->first);
+        if (order < 0)
+            ++entry;
+        else if (order > 0)
+            ++key;
+        else
+            values[(key++)->second] = &(entry++)->second;
+    }
+    return values;
 }
 } // namespace
 
@@ -111,26 +182,28 @@ void PresetDataId::RefreshMetadataFromMembers()
 void PresetDataId::SetMembersFromMetadata()
 {
     using namespace PresetMetadataKeys;
-    const auto& m = mMetadata;
-    mPlaylistPreset = IntOr(m, kPlaylistPreset, 0);
-    mPlaylistMappingInitialized = IntOr(m, kPlaylistPresetMappingInitialized, 0) > 0;
-    mInstrumentPart1 = InstrumentIdOr(m, kInstrumentPart1);
-    mInstrumentPart2 = InstrumentIdOr(m, kInstrumentPart2);
-    mInstrumentPart1VariationIdx = IntOr(m, kInstrumentPart1VariationIdx, -1);
-    mInstrumentPart2VariationIdx = IntOr(m, kInstrumentPart2VariationIdx, -1);
-    mTSVersionFirst = TextOr(m, kTSVersionFirst);
-    mTSVersionLast = TextOr(m, kTSVersionLast);
-    mOriginalPackName = TextOr(m, kOriginalPackName);
-    mOriginalPresetName = TextOr(m, kOriginalPresetName);
-    mOriginalFactory = IntOr(m, kOriginalFactory, 0) > 0;
-    mArtist = TextOr(m, kArtist);
-    mSubtype = TextOr(m, kSubtype);
-    mType = TextOr(m, kType);
+    // Read in the members' order, as each key's look-up did: the first value that is no number
+    // is the one whose failure is thrown.
+    const std::array<const std::string*, kMetadataSlots> m = FindMetadataValues(mMetadata);
+    mPlaylistPreset = IntOr(m[kPlaylistPresetSlot], 0);
+    mPlaylistMappingInitialized = IntOr(m[kPlaylistPresetMappingInitializedSlot], 0) > 0;
+    mInstrumentPart1 = InstrumentIdOr(m[kInstrumentPart1Slot], kInstrumentPart1);
+    mInstrumentPart2 = InstrumentIdOr(m[kInstrumentPart2Slot], kInstrumentPart2);
+    mInstrumentPart1VariationIdx = IntOr(m[kInstrumentPart1VariationIdxSlot], -1);
+    mInstrumentPart2VariationIdx = IntOr(m[kInstrumentPart2VariationIdxSlot], -1);
+    SetText(mTSVersionFirst, m[kTSVersionFirstSlot]);
+    SetText(mTSVersionLast, m[kTSVersionLastSlot]);
+    SetText(mOriginalPackName, m[kOriginalPackNameSlot]);
+    SetText(mOriginalPresetName, m[kOriginalPresetNameSlot]);
+    mOriginalFactory = IntOr(m[kOriginalFactorySlot], 0) > 0;
+    SetText(mArtist, m[kArtistSlot]);
+    SetText(mSubtype, m[kSubtypeSlot]);
+    SetText(mType, m[kTypeSlot]);
     mCharacteristics.clear();
-    if (const auto it = m.find(kCharacteristics); it != m.end())
-        CharacteristicsFromText(it->second, mCharacteristics);
-    mHardwareVersion = IntOr(m, kHardwareVersion, -1);
-    mIsInitPreset = IntOr(m, kIsInitPreset, -1);
+    if (m[kCharacteristicsSlot] != nullptr)
+        CharacteristicsFromText(*m[kCharacteristicsSlot], mCharacteristics);
+    mHardwareVersion = IntOr(m[kHardwareVersionSlot], -1);
+    mIsInitPreset = IntOr(m[kIsInitPresetSlot], -1);
 }
 
 std::string PresetDataId::CharacteristicsToText(const std::map<std::string, std::vector<std::string>>& characteristics)
@@ -153,12 +226,25 @@ std::string PresetDataId::CharacteristicsToText(const std::map<std::string, std:
 
 void PresetDataId::CharacteristicsFromText(const std::string& text, std::map<std::string, std::vector<std::string>>& characteristics)
 {
-    for (const std::string& entry : SplitNonEmpty(text, ';'))
-    {
-        const std::vector<std::string> parts = SplitNonEmpty(entry, ',');
-        if (parts.empty())
-            continue;
-        characteristics[parts[0]] = parts.size() > 1 ? SplitNonEmpty(parts[1], '|') : std::vector<std::string>();
-    }
+    // "type,value|value;...": per entry, its first piece is the type and its second the values
+    // (further pieces are ignored); a type met again takes the later values.
+    ForEachPiece(text, ';', [&](std::string_view entry) {
+        std::string_view parts[2];
+        std::size_t count = 0;
+        ForEachPiece(entry, ',', [&](std::string_view part) {
+            parts[count++] = part;
+            return count < 2;
+        });
+        if (count == 0)
+            return true;
+        std::vector<std::string>& values = characteristics[std::string(parts[0])];
+        values.clear();
+        if (count > 1)
+            ForEachPiece(parts[1], '|', [&](std::string_view value) {
+                values.emplace_back(value);
+                return true;
+            });
+        return true;
+    });
 }
 } // namespace Korvane::JuceKorvaneLib

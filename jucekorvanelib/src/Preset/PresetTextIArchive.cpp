@@ -149,16 +149,26 @@ void PresetTextIArchive::load(boost::archive::tracking_type& t)
 
 void PresetTextIArchive::load(std::string& s)
 {
+    using Traits = std::istream::traits_type;
     std::size_t size = 0;
     load(size);
     CheckCount(size);
-    is.get(); // the blank between length and text
+    // The blank between length and text, then the text, taken from the stream's buffer as get()
+    // and read() take them (no sentry per call): what is missing fails the stream, and a text
+    // cut short fails the read.
+    std::streambuf* in = is.rdbuf();
+    if (!is.good() || in == nullptr)
+        is.setstate(std::ios::failbit);
+    else if (Traits::eq_int_type(in->sbumpc(), Traits::eof()))
+        is.setstate(std::ios::eofbit | std::ios::failbit);
     std::string text(size, '\0');
     if (size > 0)
     {
-        is.read(text.data(), static_cast<std::streamsize>(size));
-        if (static_cast<std::size_t>(is.gcount()) != size)
+        if (!is.good() || in->sgetn(text.data(), static_cast<std::streamsize>(size)) != static_cast<std::streamsize>(size))
+        {
+            is.setstate(std::ios::eofbit | std::ios::failbit);
             ThrowInputError();
+        }
     }
     s.swap(text);
 }

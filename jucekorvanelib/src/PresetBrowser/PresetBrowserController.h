@@ -43,6 +43,20 @@ struct ScanVocabulary;
 struct LookupKeys;
 struct PresetScanContext;
 class LibraryScan;
+class PresetTextReader;
+
+/// How a scan's reading thread reads one file (PresetBrowserController::ReadPresetIdForScan). A
+/// file that its folder's listing gave as regular (`mListedLastWrite` set) is opened by `mName`
+/// from the folder's descriptor `mFolder` (AT_FDCWD: `mName` is the whole path) without a status
+/// query first, and its time of last write is stored where it was opened; any other file is read
+/// by its path. `mReader` (when set) parses it, the thread's one reader for all its files.
+struct ScanFileAccess
+{
+    int mFolder = -100; ///< AT_FDCWD
+    const char* mName = nullptr;
+    int64_t* mListedLastWrite = nullptr;
+    PresetTextReader* mReader = nullptr;
+};
 class PlaylistFile;
 struct TagRow;
 
@@ -789,12 +803,11 @@ protected:
     void StartWatchTimer(int32_t intervalMs);
     void StopWatchTimer();
     /// Reads one scanned preset file's identity (corrected in memory by its folders outside the
-    /// playlists) and adds its names to the vocabulary. False for a file that is no preset. With
-    /// `listedLastWrite`, the path is one its folder's listing gave as a regular file: it is opened
-    /// without a status query first and its time of last write is stored there.
+    /// playlists) and adds its names to the vocabulary. False for a file that is no preset.
+    /// Without `access` the file is read by its path and parsed on its own; with it, as it says.
     virtual bool ReadPresetIdForScan(ScanVocabulary& vocabulary, const std::string& path, PresetDataId& id,
                                      const std::string& fileName, bool newFile, bool inPlaylist,
-                                     int64_t* listedLastWrite = nullptr);
+                                     const ScanFileAccess* access = nullptr);
     void SelectRow(int32_t row);
     void ResetSelection();
     void DecideStartUp(bool runAsynchronously, bool exportFavorites);

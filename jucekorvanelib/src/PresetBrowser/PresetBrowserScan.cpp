@@ -46,6 +46,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -167,6 +168,10 @@ struct ScannedPresetFile
     bool mNew = false; ///< listed by no row yet
     /// Its folder's listing gave it as a regular file: it is opened without asking its status first.
     bool mListedRegular = false;
+    /// The pack folder it was listed in (its index in the scan's list of folders), where it is
+    /// opened by its name (at `mNameAt` in `mPath`); -1: opened by its path (a playlist's).
+    int32_t mFolder = -1;
+    uint32_t mNameAt = 0;
     /// Its identity was read (a playlist's file is read while its folder is walked, the others
     /// on the scan's reading thread); false for a file that turned out to be no preset.
     bool mRead = false;
@@ -181,6 +186,10 @@ struct PresetScanContext
     std::vector<ScannedPresetFile> mChanged;
     bool mInPlaylist = false;
     std::vector<ScannedPresetFile> mAdded;
+    /// The pack folders listed, each as its path; the files visited now are in the last one
+    /// (`mInFolder`), or in none (-1).
+    std::vector<std::string> mFolders;
+    int32_t mInFolder = -1;
 };
 
 namespace
@@ -195,16 +204,63 @@ bool ReadFileTime(ScannedPresetFile& file)
     return true;
 }
 
+static_assert(ScanFileAccess {}.mFolder == AT_FDCWD);
+
+/// The pack folder of the files one thread of a scan opens, held open: each file is opened by its
+/// name from the folder's descriptor, so that the folder's own path is looked up once for its
+/// files rather than once per file (a scan's files come folder by folder; one descriptor at a
+/// time). A folder that does not open (gone, renamed) leaves its files to their paths, which then
+/// fail as they would have. A folder renamed once its descriptor is open still gives its files
+/// under the paths they were listed with, as a file read just before a rename is listed under
+/// the path it had; the next pass removes the rows of paths that are gone. A file that lies in
+/// no listed folder is opened by its path.
+class ScanFolderDescriptor
+{
+public:
+    explicit ScanFolderDescriptor(const std::vector<std::string>& folders) : mFolders(folders) {}
+    ~ScanFolderDescriptor() { Close(); }
+    ScanFolderDescriptor(const ScanFolderDescriptor&) = delete;
+    ScanFolderDescriptor& operator=(const ScanFolderDescriptor&) = delete;
+
+    /// Where `file` is opened: a folder's descriptor and its name there, or AT_FDCWD and its path.
+    std::pair<int, const char*> Locate(const ScannedPresetFile& file)
+    {
+        if (file.mFolder < 0 || static_cast<std::size_t>(file.mFolder) >= mFolders.size())
+            return {AT_FDCWD, file.mPath.c_str()};
+        if (file.mFolder != mIndex)
+        {
+            Close();
+            mIndex = file.mFolder;
+            mFd = ::open(mFolders[static_cast<std::size_t>(mIndex)].c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }
+        if (mFd < 0)
+            return {AT_FDCWD, file.mPath.c_str()};
+        return {mFd, file.mPath.c_str() + file.mNameAt};
+    }
+
+private:
+    void Close()
+    {
+        if (mFd >= 0)
+            ::close(mFd);
+        mFd = -1;
+    }
+
+    const std::vector<std::string>& mFolders;
+    int32_t mIndex = -1;
+    int mFd = -1;
+};
+
 /// Opens a regular file as the scan reads it (never waiting on a pipe or a device) and asks the
 /// disk for its whole contents without waiting for them, unless `probe` is set and its first
 /// bytes are in memory already (or the system cannot tell). Answers whether it asked: files not
 /// in memory (a library not read since the machine started) then arrive many at a time instead
 /// of one after the other, and files in memory cost one look. A file that its folder's listing
 /// gave as regular (`listedRegular`) is asked for without a status query: to its end, whatever
-/// its size.
-bool AskDiskForFile(const std::string& path, bool probe, bool listedRegular)
+/// its size. `name` is opened from the folder `folder` (AT_FDCWD: `name` is its path).
+bool AskDiskForFile(int folder, const char* name, bool probe, bool listedRegular)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat status {};
@@ -239,11 +295,15 @@ public:
     /// thousands at a time (a first scan from the disk then waits on it far less than with a few
     /// hundred in flight); a preset file takes a page or two, so some 16 MiB are read ahead at most.
     static constexpr std::size_t kAhead = 4096;
-    /// Reads one file's identity into the file, its names into the vocabulary; false for no preset.
-    using ReadFile = std::function<bool(ScannedPresetFile&, ScanVocabulary&)>;
+    /// Reads one file's identity into the file, its names into the vocabulary, through the
+    /// reading thread's access (its folder's descriptor and name there, the thread's parser);
+    /// false for no preset.
+    using ReadFile = std::function<bool(ScannedPresetFile&, ScanVocabulary&, ScanFileAccess&)>;
 
-    ScanReader(std::vector<ScannedPresetFile>& files, ReadFile read, const std::atomic<bool>& stop)
-        : mFiles(files), mReadFile(std::move(read)), mStop(stop),
+    /// `folders`: the pack folders the files' `mFolder` index.
+    ScanReader(std::vector<ScannedPresetFile>& files, const std::vector<std::string>& folders, ReadFile read,
+               const std::atomic<bool>& stop)
+        : mFiles(files), mFolders(folders), mReadFile(std::move(read)), mStop(stop),
           mGroups((files.size() + kGroup - 1) / kGroup), mThread([this] { Run(); }), mAsker([this] { AskAhead(); })
     {
     }
@@ -298,6 +358,11 @@ private:
     {
         std::size_t next = 0;
         bool onDisk = false; // the current group's first file was not in memory
+        ScanFolderDescriptor folder(mFolders);
+        const auto ask = [&](std::size_t i, bool probe) {
+            const auto [at, name] = folder.Locate(mFiles[i]);
+            return AskDiskForFile(at, name, probe, mFiles[i].mListedRegular);
+        };
         while (next < mFiles.size() && !mStop)
         {
             std::size_t limit = 0;
@@ -312,12 +377,12 @@ private:
             {
                 if (next % kGroup == 0)
                 {
-                    onDisk = AskDiskForFile(mFiles[next].mPath, true, mFiles[next].mListedRegular);
+                    onDisk = ask(next, true);
                     if (!onDisk)
                         next += kGroup - 1; // the group is in memory
                 }
                 else if (onDisk)
-                    AskDiskForFile(mFiles[next].mPath, false, mFiles[next].mListedRegular);
+                    ask(next, false);
             }
         }
     }
@@ -327,6 +392,11 @@ private:
         try
         {
             ScanVocabulary vocabulary;
+            // One parser and one folder descriptor for all the files of the scan.
+            PresetTextReader parser;
+            ScanFolderDescriptor folder(mFolders);
+            ScanFileAccess access;
+            access.mReader = &parser;
             std::size_t i = 0;
             for (; i < mFiles.size() && !mStop && !mWriterDone; ++i)
             {
@@ -336,7 +406,8 @@ private:
                 else
                 {
                     file.mId = std::make_unique<PresetDataId>();
-                    file.mRead = mReadFile(file, vocabulary);
+                    std::tie(access.mFolder, access.mName) = folder.Locate(file);
+                    file.mRead = mReadFile(file, vocabulary, access);
                 }
                 const bool groupEnds = (i + 1) % kGroup == 0 || i + 1 == mFiles.size();
                 std::lock_guard<std::mutex> lock(mLock);
@@ -375,6 +446,7 @@ private:
     }
 
     std::vector<ScannedPresetFile>& mFiles;
+    const std::vector<std::string>& mFolders;
     ReadFile mReadFile;
     const std::atomic<bool>& mStop;
     std::mutex mLock;
@@ -397,13 +469,16 @@ std::string PresetBrowserController::GetOwnInstrumentFolderName() const
 
 bool PresetBrowserController::ReadPresetIdForScan(ScanVocabulary& vocabulary, const std::string& path,
                                                   PresetDataId& id, const std::string& fileName, bool newFile,
-                                                  bool inPlaylist, int64_t* listedLastWrite)
+                                                  bool inPlaylist, const ScanFileAccess* access)
 {
     // The whole preset must read, not only its identity at the beginning, or the list would show
     // a preset (under the name its first bytes hold) that does not load. One read of the file
     // gives both; what is gone or is not a file (a named pipe is never waited on) is no preset.
     const FileContents contents =
-        listedLastWrite != nullptr ? ReadListedFileContents(path, *listedLastWrite) : ReadFileContents(path);
+        access != nullptr && access->mListedLastWrite != nullptr
+            ? ReadListedFileContentsAt(access->mFolder, access->mName != nullptr ? access->mName : path.c_str(), path,
+                                       *access->mListedLastWrite)
+            : ReadFileContents(path);
     if (contents.status == FileContents::Status::CannotOpen || contents.status == FileContents::Status::NotAFile)
     {
         if (contents.status == FileContents::Status::NotAFile)
@@ -415,7 +490,10 @@ bool PresetBrowserController::ReadPresetIdForScan(ScanVocabulary& vocabulary, co
         if (!contents.Ok())
             throw std::runtime_error(contents.error);
         PresetData whole;
-        ReadPresetDataFromString(whole, contents.bytes);
+        if (access != nullptr && access->mReader != nullptr)
+            access->mReader->Read(whole, contents.bytes);
+        else
+            ReadPresetDataFromString(whole, contents.bytes);
         id = std::move(whole.mId);
     }
     catch (const std::exception& e)
@@ -448,6 +526,8 @@ bool LibraryScan::ScanPresetFile(PresetScanContext& context, std::string path, b
     if (name.size() >= 2 && name.front() == '.')
         return false;
     ScannedPresetFile file;
+    file.mFolder = context.mInFolder;
+    file.mNameAt = static_cast<uint32_t>(path.size() - name.size());
     file.mPath = std::move(path);
     file.mInPlaylist = context.mInPlaylist;
     file.mListedRegular = listedRegular;
@@ -508,7 +588,7 @@ bool LibraryScan::ScanFolder(const std::string& root, PresetFileTimes& fileTimes
     if (mPass.StopRequested())
         return false;
 
-    PresetScanContext context {fileTimes, {}, false, {}};
+    PresetScanContext context {fileTimes, {}, false, {}, {}, -1};
     const std::string instrument = fs::path(root).filename().string();
     std::vector<std::unique_ptr<PlaylistFile>> playlists;
 
@@ -518,6 +598,8 @@ bool LibraryScan::ScanFolder(const std::string& root, PresetFileTimes& fileTimes
         DIR* const listing = ::opendir(folder.c_str());
         if (listing == nullptr)
             return;
+        context.mInFolder = static_cast<int32_t>(context.mFolders.size());
+        context.mFolders.push_back(folder.string());
         std::string path = folder.string() + '/';
         const std::size_t base = path.size();
         while (const dirent* entry = ::readdir(listing))
@@ -532,6 +614,7 @@ bool LibraryScan::ScanFolder(const std::string& root, PresetFileTimes& fileTimes
             ScanPresetFile(context, path, entry->d_type == DT_REG);
         }
         ::closedir(listing);
+        context.mInFolder = -1;
     };
 
     for (const fs::path& group : SubFolders(root))
@@ -584,17 +667,16 @@ bool LibraryScan::ScanFolder(const std::string& root, PresetFileTimes& fileTimes
 
     PresetDatabase& database = b.GetDatabase();
     ScanReader reader(
-        files,
-        [&b](ScannedPresetFile& file, ScanVocabulary& names) {
-            const std::string name(NameAbove(file.mPath, 0));
-            // A file listed as regular takes its time from the file it opens: no status query
-            // by path before (any other entry had its status asked while its folder was walked).
-            if (file.mLastWrite < 0 && file.mListedRegular)
-                return b.ReadPresetIdForScan(names, file.mPath, *file.mId, name, file.mNew, file.mInPlaylist,
-                                             &file.mLastWrite);
-            if (file.mLastWrite < 0 && !ReadFileTime(file))
+        files, context.mFolders,
+        [&b](ScannedPresetFile& file, ScanVocabulary& names, ScanFileAccess& access) {
+            const std::string name(file.mPath, file.mNameAt);
+            // A file listed as regular takes its time from the file it opens (new or changed):
+            // no status query by path before (any other entry had its status asked while its
+            // folder was walked).
+            access.mListedLastWrite = file.mListedRegular ? &file.mLastWrite : nullptr;
+            if (!file.mListedRegular && file.mLastWrite < 0 && !ReadFileTime(file))
                 return false;
-            return b.ReadPresetIdForScan(names, file.mPath, *file.mId, name, file.mNew, file.mInPlaylist);
+            return b.ReadPresetIdForScan(names, file.mPath, *file.mId, name, file.mNew, file.mInPlaylist, &access);
         },
         mPass.StopFlag());
 
