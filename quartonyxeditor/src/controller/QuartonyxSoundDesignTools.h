@@ -28,7 +28,6 @@ class IPlaylistController;
 namespace Korvane::QuartonyxEditor
 {
 using JuceKorvaneLib::PresetDataId;
-using Korvane::TransferStop;
 class QuartonyxPresetBrowserController;
 
 /// The text version the version tools stamp: "3.1.1.1188".
