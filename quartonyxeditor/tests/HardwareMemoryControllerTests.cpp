@@ -1385,8 +1385,8 @@ protected:
 
 // The instance closes while a transfer of the librarian runs and the synthesizer has stopped
 // answering; the exchanges' own limits lie a minute away. The stop, whether it finds the worker
-// held at the transfer lock just before its exchange (the hook holds the lock) or already in its
-// wait for the synthesizer, ends the transfer at once: it is logged as cut short and answered
+// waiting for the transfer lock just before its exchange (another thread holds the lock, and
+// keeps it) or already in its wait for the synthesizer, ends the transfer at once: it is logged as cut short and answered
 // failed (no 100 %), nothing of it reaches the synthesizer's memory or the project, and no
 // transfer starts afterwards.
 TEST_P(StoppedTransferTest, TheStopEndsTheTransferAtOnceAsFailedAndNothingStartsAfterIt)
@@ -1412,10 +1412,15 @@ TEST_P(StoppedTransferTest, TheStopEndsTheTransferAtOnceAsFailedAndNothingStarts
         ASSERT_TRUE(PumpUntil([&] { return simulator.Count("fault: stalled") > 0; }, std::chrono::seconds(20)))
             << "the transfer's request did not reach the synthesizer";
     memory->RequestTransferStop();
-    held.reset();
+    // Held at the lock, the transfer ends while the other holder keeps it.
     ASSERT_TRUE(PumpUntil([&] { return answer->has_value() && !memory->IsTransferRunning(); },
-                          std::chrono::seconds(10)))
-        << "the transfer went on waiting for the synthesizer";
+                          std::chrono::seconds(held != nullptr ? 5 : 10)))
+        << "the transfer went on waiting for the synthesizer or the transfer lock";
+    if (held != nullptr)
+    {
+        EXPECT_FALSE(held->Released()) << "the transfer ended only once the lock was let go";
+    }
+    held.reset();
     memory->StopTransfers();
     EXPECT_EQ(**answer, false) << "a transfer cut short was answered as done";
     EXPECT_TRUE(log.Contains("was cut short")) << log.All();

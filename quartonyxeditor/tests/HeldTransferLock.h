@@ -1,6 +1,7 @@
 #pragma once
 // Test helper: another thread holds the process-wide transfer lock, as a memory transfer holds
-// it for a whole program, until released (or for 10 s, when the code under test waits for it).
+// it for a whole program (or another instance's exchange holds it), until released or for
+// `longest` (10 s unless told), when the code under test waits for it.
 
 #include <sysex/HWHandler.h>
 
@@ -14,15 +15,17 @@ class HeldTransferLock
 {
 public:
     /// Returns once the other thread holds the lock (Held() false when it did not get it).
-    HeldTransferLock()
+    explicit HeldTransferLock(std::chrono::seconds longest = std::chrono::seconds(10))
     {
         std::promise<void> held;
         auto taken = held.get_future();
         std::shared_future<void> release = mRelease.get_future().share();
-        mHolder = std::thread([this, release, held = std::move(held)]() mutable {
-            std::lock_guard<std::recursive_mutex> lock(Korvane::SysexLayer::GetTransferLock());
+        mHolder = std::thread([this, longest, release, held = std::move(held)]() mutable {
+            const Korvane::TransferLockHold lock(std::chrono::seconds(10), nullptr, "the test's holder");
+            if (!lock.IsHeld())
+                return;
             held.set_value();
-            release.wait_for(std::chrono::seconds(10));
+            release.wait_for(longest);
             mReleased = true;
         });
         mHeld = taken.wait_for(std::chrono::seconds(10)) == std::future_status::ready;

@@ -565,6 +565,69 @@ TEST_F(SoundDesignParseAndUpdateTest, SavesWhatTheSynthesizerAnsweredAndNothingW
     EXPECT_EQ(fs::last_write_time(FileOf(mPresets[0].mId)), before) << "nothing saved";
 }
 
+namespace
+{
+/// A synthesizer slow to answer "1: Parse And Update"'s exchange.
+struct SlowSynthesizer
+{
+    const char* name;
+    const char* fault;     ///< the simulator's command that makes it slow
+    const char* undo;      ///< the command that makes it answer again
+    const char* under;     ///< a simulator log line that begins so tells the exchange is under way
+    bool patient;          ///< the exchanges' own limits lie a minute away
+};
+
+std::ostream& operator<<(std::ostream& out, const SlowSynthesizer& slow) { return out << slow.name; }
+
+const SlowSynthesizer kSlowSynthesizers[] = {
+    {"NoLongerAnswering", "fault stall on", "fault stall off", "fault: stalled", true},
+    {"OnASlowLink", "fault delay 300", "fault delay 0", "IN  F0 ", false},
+};
+
+class SoundDesignSlowExchangeTest : public SoundDesignParseAndUpdateTest,
+                                    public ::testing::WithParamInterface<SlowSynthesizer>
+{
+};
+} // namespace
+
+// The window closes while "1: Parse And Update" waits for a slow synthesizer on the worker: the
+// exchange ends at once, the close does not wait for the synthesizer's answers (which would take
+// a minute and more), and the preset's file is left as it was.
+TEST_P(SoundDesignSlowExchangeTest, ClosingTheWindowDuringTheExchangeEndsItAtOnceAndSavesNothing)
+{
+    const SlowSynthesizer& slow = GetParam();
+    Add("Slow", {{"W17", 0.5f}});
+    const auto before = fs::last_write_time(FileOf(mPresets[0].mId));
+    if (slow.patient)
+    {
+        Korvane::SysexSettings patient = Korvane::GetSysexSettings();
+        patient.ackTimeoutMs = 60000;
+        patient.chunkTimeoutMs = 60000;
+        Korvane::SetSysexSettings(patient);
+    }
+    else
+        Korvane::SetSysexSettings(Korvane::SysexSettings());
+    HardwareTest::SimulatorLog simulator(*mSynth.core);
+    ASSERT_EQ(mSynth.Command(slow.fault), "ok");
+    mController->RunTool([](QuartonyxSoundDesignTools& tools) { tools.ParseAndUpdateFromHardware(); }, true);
+    const auto underWay = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (simulator.Count(slow.under) == 0 && std::chrono::steady_clock::now() < underWay)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    ASSERT_GT(simulator.Count(slow.under), 0) << "the tool's exchange did not reach the synthesizer";
+
+    const auto start = std::chrono::steady_clock::now();
+    mHost.reset();
+    mController.reset();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    RecordProperty("close_ms", static_cast<int>(took.count()));
+    mSynth.Command(slow.undo);
+    EXPECT_LT(took, std::chrono::seconds(10)) << "the close waited for the synthesizer's answers";
+    EXPECT_EQ(fs::last_write_time(FileOf(mPresets[0].mId)), before) << "a preset was saved from a cut exchange";
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySlowSynthesizer, SoundDesignSlowExchangeTest, ::testing::ValuesIn(kSlowSynthesizers),
+                         [](const ::testing::TestParamInfo<SlowSynthesizer>& info) { return std::string(info.param.name); });
+
 // The presets go through the synthesizer's edit buffer, not through the panel: once the tool has
 // ended, the synthesizer holds the panel's sound again.
 TEST_F(SoundDesignParseAndUpdateTest, TheSynthesizerGetsThePanelsSoundBackAfterwards)

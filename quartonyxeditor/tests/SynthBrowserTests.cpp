@@ -1199,3 +1199,78 @@ TEST_F(SynthControllerTest, ClosingDuringAMemoryReadTheSynthesizerNoLongerAnswer
     EXPECT_TRUE(log.Contains("\"Reading presets from Quartonyx\" was cut short")) << log.All();
     EXPECT_TRUE(log.Contains("the running write of the edit buffer was cut short")) << log.All();
 }
+
+// Another instance's exchange holds the transfer lock (a minute, here) while a load's write of
+// this instance's edit buffer waits for it. When the instance closes, the write's wait ends with
+// the close's bound: the close ends before hosts take the plug-in for hung, the write is told
+// failed and sends nothing, and the other exchange keeps the lock to its end.
+TEST_F(SynthControllerTest, ClosingWhileAWriteWaitsForAnotherInstancesExchangeEndsWithinTheHostsPatience)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
+    JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
+    ASSERT_TRUE(HardwareTest::SettleEditBufferWrites(*browser));
+    QnxTest::LogCapture log({"midi", "Preset Transfer"});
+    HeldTransferLock other(std::chrono::seconds(60));
+    ASSERT_TRUE(other.Held());
+    HardwareTest::SimulatorLog simulator(*mSynth.core);
+    WriteAnswers answers;
+    OnMessageThread([&] {
+        ASSERT_TRUE(browser->SendCurrentPresetToHardware(presets->GetCurrentPresetDataOfPart(0), answers.Record("load")));
+    });
+
+    const auto start = std::chrono::steady_clock::now();
+    auto closed = std::async(std::launch::async, [a] { return a->terminate(); });
+    const bool inTime = closed.wait_for(std::chrono::seconds(15)) == std::future_status::ready;
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    RecordProperty("close_ms", static_cast<int>(took.count()));
+    EXPECT_TRUE(inTime) << "the close waited for the other instance's exchange past the hosts' patience";
+    EXPECT_FALSE(other.Released()) << "the other exchange had let the lock go before the close ended";
+    other.Release();
+    EXPECT_EQ(closed.get(), Steinberg::kResultOk);
+    mControllers.erase(std::remove(mControllers.begin(), mControllers.end(), a), mControllers.end());
+    a->release();
+    EXPECT_TRUE(log.Contains("the write of the edit buffer: stopped while waiting for the transfer lock")) << log.All();
+    for (const auto& [name, result] : answers.Get())
+        EXPECT_NE(result, EditBufferWriter::Result::Written) << name;
+    EXPECT_EQ(simulator.Count("IN  F0 "), 0) << "the write went to the synthesizer without the lock";
+}
+
+// Another instance's exchange keeps the transfer lock past the bound of a write's wait for it:
+// the write gives up, logged, is told failed and sends nothing; the next write, once the lock is
+// free, goes.
+TEST_F(SynthControllerTest, AWriteThatCannotHaveTheTransferLockWithinItsBoundFailsAndSendsNothing)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
+    JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
+    ASSERT_TRUE(HardwareTest::SettleEditBufferWrites(*browser));
+    SysexSettings shortWait = GetSysexSettings();
+    shortWait.transferLockWaitMs = 300;
+    SetSysexSettings(shortWait);
+    QnxTest::LogCapture log({"midi", "Preset Transfer"});
+    WriteAnswers answers;
+    {
+        HeldTransferLock other(std::chrono::seconds(60));
+        ASSERT_TRUE(other.Held());
+        HardwareTest::SimulatorLog simulator(*mSynth.core);
+        OnMessageThread([&] {
+            ASSERT_TRUE(browser->SendCurrentPresetToHardware(presets->GetCurrentPresetDataOfPart(0), answers.Record("held")));
+        });
+        ASSERT_TRUE(WaitFor([&] { return !answers.Get().empty(); }, 20000)) << "the write went on waiting for the lock";
+        EXPECT_FALSE(other.Released());
+        EXPECT_EQ(simulator.Count("IN  F0 "), 0) << "the write went to the synthesizer without the lock";
+    }
+    EXPECT_EQ(answers.Get().front(), (std::pair<std::string, EditBufferWriter::Result> {"held", EditBufferWriter::Result::Failed}));
+    EXPECT_TRUE(log.Contains("the write of the edit buffer: the transfer lock was not free within 300 ms")) << log.All();
+    HardwareTest::SimulatorLog simulator(*mSynth.core);
+
+    OnMessageThread([&] {
+        ASSERT_TRUE(browser->SendCurrentPresetToHardware(presets->GetCurrentPresetDataOfPart(0), answers.Record("free")));
+    });
+    ASSERT_TRUE(WaitFor([&] { return answers.Get().size() == 2; }, 20000));
+    EXPECT_EQ(answers.Get().back(), (std::pair<std::string, EditBufferWriter::Result> {"free", EditBufferWriter::Result::Written}));
+    EXPECT_GT(simulator.Count("IN  F0 "), 0) << "the write once the lock was free sent nothing";
+}

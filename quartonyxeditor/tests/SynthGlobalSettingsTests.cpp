@@ -1,6 +1,7 @@
 // Global settings of the synthesizer: set messages for changes, the request pass when the
 // instance becomes connected, and replies written into the parameters.
 
+#include "HeldTransferLock.h"
 #include "SynthLogCapture.h"
 
 #include "synth/GlobalSettings.h"
@@ -9,6 +10,7 @@
 #include "Params/ParamDescriptor.h"
 
 #include <CException.h>
+#include <sysex/SysexSettings.h>
 
 #include <juce_events/juce_events.h>
 
@@ -207,6 +209,50 @@ TEST_F(SynthGlobalSettingsTest, AMessageOnItsWayOutKeepsTheSettingsBusy)
     ASSERT_TRUE(settings->WaitUntilIdle(std::chrono::seconds(5)));
     EXPECT_EQ(output->sent.size(), 1u);
     output->answer = nullptr;
+}
+
+// Another instance's exchange holds the transfer lock while a set message waits for it. The wait
+// ends, with nothing sent, when the settings go (their destructor does not wait for the other
+// exchange) and, while they live, when its bound passes (logged; the settings are idle again).
+TEST_F(SynthGlobalSettingsTest, ASetWaitingForTheTransferLockEndsWhenTheSettingsGoOrItsBoundPasses)
+{
+    struct Restore
+    {
+        SysexSettings kept = GetSysexSettings();
+        ~Restore() { SetSysexSettings(kept); }
+    } restore;
+    for (const bool settingsGo : {true, false})
+    {
+        SCOPED_TRACE(settingsGo ? "the settings go" : "the bound passes");
+        SysexSettings sysex = restore.kept;
+        sysex.transferLockWaitMs = settingsGo ? 60000 : 300;
+        SetSysexSettings(sysex);
+        QnxTest::LogCapture log({"midi", "preset"});
+        HeldTransferLock other(std::chrono::seconds(60));
+        ASSERT_TRUE(other.Held());
+        output->sent.clear();
+        auto settings = MakeDefault();
+        settings->onParamChanged(1, ParamValue(1.0f), 11);
+        if (settingsGo)
+        {
+            // The message is on its way (at the lock) before the settings go.
+            EXPECT_FALSE(settings->WaitUntilIdle(std::chrono::milliseconds(200)));
+            auto gone = std::async(std::launch::async, [&settings] { settings.reset(); });
+            EXPECT_EQ(gone.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+                << "the settings waited for the other exchange as they went";
+            EXPECT_FALSE(other.Released()) << "the other exchange let the lock go before the settings had gone";
+            other.Release();
+            gone.get();
+        }
+        else
+        {
+            EXPECT_TRUE(settings->WaitUntilIdle(std::chrono::seconds(10))) << "the set went on waiting for the lock";
+            EXPECT_TRUE(log.Contains("the transfer lock was not free within 300 ms")) << log.All();
+            EXPECT_TRUE(log.Contains("was not sent: the transfer lock was not had")) << log.All();
+            EXPECT_FALSE(other.Released()) << "the other exchange let the lock go before the wait ended";
+        }
+        EXPECT_TRUE(output->sent.empty()) << "a set message went out without the transfer lock";
+    }
 }
 
 TEST_F(SynthGlobalSettingsTest, RepliesSetEveryParameterOfTheirSetting)

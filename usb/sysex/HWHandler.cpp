@@ -134,9 +134,9 @@ bool HWHandler::SendSysex(MidiOutputPort* port, const juce::MidiMessage& message
 
 namespace SysexLayer
 {
-std::recursive_mutex& GetTransferLock()
+TransferLock& GetTransferLock()
 {
-    static std::recursive_mutex lock;
+    static TransferLock lock;
     return lock;
 }
 

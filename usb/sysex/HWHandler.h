@@ -3,6 +3,7 @@
 // exchange handler slots, the transfer lock, and the awaited reply of the short exchanges.
 
 #include "midi/MidiPort.h"
+#include "sysex/TransferLock.h"
 
 #include <PriorityInheritanceMutex.h>
 
@@ -52,8 +53,8 @@ private:
 namespace SysexLayer
 {
 /// The process-wide transfer lock: held by a transfer for its whole run and by the global
-/// settings around their own exchanges.
-std::recursive_mutex& GetTransferLock();
+/// settings around their own exchanges. Taken through TransferLockHold (bounded and stoppable).
+TransferLock& GetTransferLock();
 /// The lock of the short exchanges.
 PriorityInheritanceMutex& GetExchangeLock();
 

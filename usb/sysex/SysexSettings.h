@@ -9,6 +9,10 @@ struct SysexSettings
     int chunkTimeoutMs = 5000;  ///< a receiving transfer fails without a frame for this long
     int maxResends = 5;         ///< resends of one packet (or NACKs of one chunk) before giving up
     int replyTimeoutMs = 500;   ///< the short exchange waits this long for its reply
+    /// A wait for the transfer lock that another exchange holds ends unmet after this long. One
+    /// hold is one exchange: a whole preset on a slow link (an answer every 300 ms) takes about
+    /// 90 s.
+    int transferLockWaitMs = 120000;
 };
 
 SysexSettings GetSysexSettings();

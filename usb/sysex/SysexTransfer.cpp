@@ -115,6 +115,13 @@ bool SysexTransfer::Finish(bool success, const std::string& error)
     return success;
 }
 
+bool SysexTransfer::NotBegun(const std::string& error)
+{
+    std::lock_guard<std::mutex> lock(mInboxLock);
+    mError = error;
+    return false;
+}
+
 bool SysexTransfer::Stopped(const std::string& where)
 {
     return Finish(false, "stopped " + where);
@@ -156,7 +163,10 @@ bool SysexTransfer::SendChunked(std::shared_ptr<MidiOutputPort> port, uint8_t co
                                 int prefixLength, const TransferStop* stop)
 {
     // The command frame and the start frame belong together: no other transfer may come between.
-    std::unique_lock<std::recursive_mutex> transferLock(SysexLayer::GetTransferLock());
+    const TransferLockHold transferLock(stop, "a block's send");
+    if (!transferLock.IsHeld())
+        return NotBegun(stop != nullptr && stop->IsRequested() ? "stopped waiting for the transfer lock"
+                                                              : "the transfer lock was not free");
     if (!Begin())
         return false;
     const TransferStop::Wake wake(stop, [this] { WakeInbox(); });
@@ -270,7 +280,10 @@ bool SysexTransfer::SendChunked(std::shared_ptr<MidiOutputPort> port, uint8_t co
 bool SysexTransfer::SendRequest(std::shared_ptr<MidiOutputPort> port, uint8_t command, const uint8_t* payload,
                                 int payloadLength, size_t capacity, const TransferStop* stop)
 {
-    std::unique_lock<std::recursive_mutex> transferLock(SysexLayer::GetTransferLock());
+    const TransferLockHold transferLock(stop, "a block's request");
+    if (!transferLock.IsHeld())
+        return NotBegun(stop != nullptr && stop->IsRequested() ? "stopped waiting for the transfer lock"
+                                                              : "the transfer lock was not free");
     if (!Begin())
         return false;
     const TransferStop::Wake wake(stop, [this] { WakeInbox(); });

@@ -29,6 +29,7 @@ public:
 
     /// Sends the optional command frame (command + prefix), the start frame and the block in
     /// packets under one hold of the transfer lock. True only when every packet was accepted.
+    /// The wait for the lock ends at the settings' bound or on `stop`: false, nothing sent.
     /// Blocks the calling thread; refuses (false) while this transfer already runs. Once `stop`
     /// is requested no packet more is sent and the wait for an acknowledgement ends at once:
     /// false, GetError saying where it stopped.
@@ -66,6 +67,8 @@ private:
     };
     bool Begin();
     bool Finish(bool success, const std::string& error);
+    /// The exchange did not begin (the transfer lock was not had): GetError tells why; false.
+    bool NotBegun(const std::string& error);
     /// Ends the exchange on its stop's request (false).
     bool Stopped(const std::string& where);
     /// The next message of the inbox, waited for until `deadline` or until `stop` is requested.

@@ -78,11 +78,11 @@ std::atomic<bool> gHardwareUpdateRunning {false};
 // ----- Bank tools ----------------------------------------------------------------------------------
 
 QuartonyxSoundDesignTools::HardwareExchange QuartonyxSoundDesignTools::MakeEditBufferExchange(
-    QuartonyxPresetBrowserController* browser)
+    QuartonyxPresetBrowserController* browser, const TransferStop* stop)
 {
     if (browser == nullptr || browser->GetHardwarePresetIO() == nullptr || browser->GetPresetConverter() == nullptr)
         return {};
-    return [browser](const PresetData& sent, PresetData& answered, std::string& error) {
+    return [browser, stop](const PresetData& sent, PresetData& answered, std::string& error) {
         HardwarePresetIO* io = browser->GetHardwarePresetIO();
         PresetConverter* converter = browser->GetPresetConverter();
         if (io == nullptr || converter == nullptr)
@@ -93,13 +93,18 @@ QuartonyxSoundDesignTools::HardwareExchange QuartonyxSoundDesignTools::MakeEditB
         std::vector<uint8_t> bytes;
         // The send and the read back go as one exchange: no other transfer (the edit buffer's
         // writer, a memory transfer) comes between them.
-        std::lock_guard<std::recursive_mutex> whole(SysexLayer::GetTransferLock());
-        if (!io->SendPreset(HardwarePresetIO::kEditBufferBank, HardwarePresetIO::kEditBufferProgram, sent, *converter,
-                            bytes, "")
-            || !io->ReceivePreset(HardwarePresetIO::kEditBufferBank, HardwarePresetIO::kEditBufferProgram, answered,
-                                  *converter, bytes, false))
+        const TransferLockHold whole(stop, "Parse and Update from HW");
+        if (!whole.IsHeld())
         {
-            error = io->GetLastError();
+            error = stop != nullptr && stop->IsRequested() ? "the tool was stopped" : "the transfer lock was not free";
+            return false;
+        }
+        if (!io->SendPreset(HardwarePresetIO::kEditBufferBank, HardwarePresetIO::kEditBufferProgram, sent, *converter,
+                            bytes, "", stop)
+            || !io->ReceivePreset(HardwarePresetIO::kEditBufferBank, HardwarePresetIO::kEditBufferProgram, answered,
+                                  *converter, bytes, false, stop))
+        {
+            error = stop != nullptr && stop->IsRequested() ? "the tool was stopped" : io->GetLastError();
             return false;
         }
         return true;
@@ -204,7 +209,8 @@ void QuartonyxSoundDesignTools::ParseAndUpdateFromHardware()
     const HardwareExchange exchange =
         mExchange ? mExchange
                   : MakeEditBufferExchange(dynamic_cast<QuartonyxPresetBrowserController*>(
-                        presets.FindPresetBrowserController()));
+                                               presets.FindPresetBrowserController()),
+                                           mStop);
     if (!exchange)
         return mHost.SetToolStatus("The synthesizer is not connected", SoundDesignManager::Error);
     // The presets pass through the synthesizer's edit buffer without reaching the panel: however

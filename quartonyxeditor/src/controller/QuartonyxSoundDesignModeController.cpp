@@ -9,6 +9,7 @@ namespace Korvane::QuartonyxEditor
 {
 QuartonyxSoundDesignModeController::~QuartonyxSoundDesignModeController()
 {
+    mExchangeStop.Request();
     StopTask();
 }
 
@@ -21,7 +22,7 @@ void QuartonyxSoundDesignModeController::CheckPresetForProduct(JuceKorvaneLib::P
 
 QuartonyxSoundDesignTools QuartonyxSoundDesignModeController::Tools()
 {
-    return QuartonyxSoundDesignTools(mHost, mExchange);
+    return QuartonyxSoundDesignTools(mHost, mExchange, &mExchangeStop);
 }
 
 void QuartonyxSoundDesignModeController::RunTool(const std::function<void(QuartonyxSoundDesignTools&)>& tool, bool inThread)

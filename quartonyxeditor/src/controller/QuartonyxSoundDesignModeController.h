@@ -18,7 +18,9 @@ class QuartonyxSoundDesignModeController : public JuceKorvaneLib::SoundDesignMan
 {
 public:
     using SoundDesignerModeController::SoundDesignerModeController;
-    /// Stops a running task first: the product's tools use this class's members.
+    /// Stops a running task first: the product's tools use this class's members. An exchange
+    /// with the synthesizer under way ("1: Parse And Update") ends at its next packet or wait,
+    /// so the window closes without waiting for a slow synthesizer.
     ~QuartonyxSoundDesignModeController() override;
 
     /// The product's guideline rules (code 15) for a preset of the synthesizer.
@@ -54,6 +56,8 @@ private:
 
     JuceKorvaneLib::SoundDesignManager::ControllerToolHost mHost {*this};
     QuartonyxSoundDesignTools::HardwareExchange mExchange;
+    /// Requested as the controller goes: the tools' exchanges with the synthesizer end.
+    TransferStop mExchangeStop;
 };
 
 /// The generic tab control with the page "Quartonyx" after the generic pages.

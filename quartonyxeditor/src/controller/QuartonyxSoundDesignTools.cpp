@@ -85,8 +85,8 @@ std::string GetFactoryInstrumentVersionText()
     return stlutils::join(parts.begin(), parts.end(), ".");
 }
 
-QuartonyxSoundDesignTools::QuartonyxSoundDesignTools(Host& host, HardwareExchange exchange)
-    : mHost(host), mExchange(std::move(exchange))
+QuartonyxSoundDesignTools::QuartonyxSoundDesignTools(Host& host, HardwareExchange exchange, const TransferStop* stop)
+    : mHost(host), mExchange(std::move(exchange)), mStop(stop)
 {
 }
 

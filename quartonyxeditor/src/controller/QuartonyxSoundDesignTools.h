@@ -11,6 +11,8 @@
 
 #include "sounddesign/SoundDesignToolHost.h"
 
+#include <sysex/TransferStop.h>
+
 #include <fstream>
 #include <functional>
 #include <string>
@@ -41,13 +43,17 @@ public:
     using HardwareExchange = std::function<bool(const PresetData& sent, PresetData& answered, std::string& error)>;
 
     /// Without `exchange`, "1: Parse And Update" goes through the edit buffer of the synthesizer
-    /// that the product's preset browser is connected to.
+    /// that the product's preset browser is connected to, and ends that exchange (and its wait
+    /// for the transfer lock) once `stop` is requested.
     explicit QuartonyxSoundDesignTools(JuceKorvaneLib::SoundDesignManager::ISoundDesignToolHost& host,
-                                       HardwareExchange exchange = {});
+                                       HardwareExchange exchange = {}, const TransferStop* stop = nullptr);
 
     /// The exchange through the synthesizer's edit buffer (bank 127, program 127): the preset is
-    /// sent there and read back; empty without a browser or without its transfer objects.
-    static HardwareExchange MakeEditBufferExchange(QuartonyxPresetBrowserController* browser);
+    /// sent there and read back; empty without a browser or without its transfer objects. Once
+    /// `stop` (which must outlive the exchange's runs) is requested it ends at its next packet
+    /// or wait: false, nothing answered.
+    static HardwareExchange MakeEditBufferExchange(QuartonyxPresetBrowserController* browser,
+                                                   const TransferStop* stop);
 
     // ----- Effect-version tools -----
     /// "ReferenceTable_<pack>.csv": each selected preset's effect types and estimated version.
@@ -117,5 +123,6 @@ private:
 
     Host& mHost;
     HardwareExchange mExchange;
+    const TransferStop* mStop;
 };
 } // namespace Korvane::QuartonyxEditor

@@ -597,7 +597,12 @@ bool QuartonyxPresetBrowserController::WriteSavedPresetToHardware(const JuceKorv
                       slot = slot](const TransferStop& stop) mutable {
         std::vector<uint8_t> bytes;
         // The read and the write back go as one exchange (see WriteEditBuffer).
-        std::lock_guard<std::recursive_mutex> whole(SysexLayer::GetTransferLock());
+        const TransferLockHold whole(&stop, "the save's read and write of the edit buffer");
+        if (!whole.IsHeld())
+        {
+            outcome->failure = "the transfer lock was not had";
+            return false;
+        }
         if (!io->ReceivePreset(HardwarePresetIO::kEditBufferBank, HardwarePresetIO::kEditBufferProgram, copy,
                                *converter, bytes, true, &stop))
         {
@@ -683,7 +688,9 @@ bool QuartonyxPresetBrowserController::WriteEditBuffer(PresetData preset, WriteD
         std::vector<uint8_t> bytes;
         // The preset's blocks (metadata, data, sequence) go as one exchange: no other exchange
         // with the synthesizer (a global setting's request, another instance's) comes between.
-        std::lock_guard<std::recursive_mutex> whole(SysexLayer::GetTransferLock());
+        const TransferLockHold whole(&stop, "the write of the edit buffer");
+        if (!whole.IsHeld())
+            return false;
         return io->SendPreset(HardwarePresetIO::kEditBufferBank, HardwarePresetIO::kEditBufferProgram, preset,
                               *converter, bytes, "", &stop);
     };

@@ -89,6 +89,8 @@ GlobalSettings::~GlobalSettings()
         mStopping = true;
         sender = std::move(mSender);
     }
+    // A wait of the sender for the transfer lock ends too.
+    mStop.Request();
     mWake.notify_all();
     mReplied.notify_all();
     if (sender.joinable())
@@ -226,8 +228,12 @@ void GlobalSettings::SendPendingSets(std::unique_lock<std::mutex>& lock)
             if (const std::shared_ptr<MidiOutputPort> output = mPort.output())
             {
                 const std::vector<uint8_t> message = GlobalSettingsProtocol::SetMessage(setting, item);
-                std::lock_guard<std::recursive_mutex> transfer(SysexLayer::GetTransferLock());
-                output->Send(message.data(), message.size());
+                const TransferLockHold transfer(&mStop, "global setting " + std::to_string(setting));
+                if (transfer.IsHeld())
+                    output->Send(message.data(), message.size());
+                else
+                    KLOG("preset", kLogError, "[Global Settings] setting ", static_cast<int>(setting),
+                         " was not sent: the transfer lock was not had");
             }
         }
         catch (const std::exception& e)
@@ -261,7 +267,13 @@ void GlobalSettings::RunRequestPass(std::unique_lock<std::mutex>& lock, uint64_t
         bool answered = false;
         {
             // No other exchange with the synthesizer interleaves with the request and its wait.
-            std::lock_guard<std::recursive_mutex> transfer(SysexLayer::GetTransferLock());
+            TransferLockHold transfer(&mStop, "the request of global setting " + std::to_string(setting));
+            if (!transfer.IsHeld())
+            {
+                lock.lock();
+                mWaitingForReply = false;
+                return;
+            }
             const std::vector<uint8_t> request = GlobalSettingsProtocol::RequestMessage(setting);
             try
             {

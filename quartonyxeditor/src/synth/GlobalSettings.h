@@ -6,6 +6,7 @@
 #include "controller/InstanceState.h"
 
 #include <midi/MidiPort.h>
+#include <sysex/TransferStop.h>
 
 #include <rapidxml.hpp>
 
@@ -115,6 +116,7 @@ private:
     int mSetsSending = 0;                          ///< under mLock: taken from mPendingSets, not sent yet
     std::map<uint8_t, uint64_t> mSetGenerations;   ///< under mLock: changes queued per setting
     std::thread mSender;                   ///< started with the first message, joined by the destructor
+    TransferStop mStop;                    ///< requested by the destructor: the sender's lock wait ends
     /// Cleared by the destructor: replies posted to the message thread find out it is gone.
     std::shared_ptr<std::atomic<bool>> mAlive = std::make_shared<std::atomic<bool>>(true);
 };
