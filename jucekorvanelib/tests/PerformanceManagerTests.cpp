@@ -431,31 +431,37 @@ TEST(PerformanceManagersThreadTest, TheWorkerDrainsRegisteredManagersAndStopsWit
     EXPECT_TRUE(again->IsThreadRunning()) << "a new manager starts the worker again";
 }
 
-TEST(PerformanceManagersThreadTest, TheWorkerLooksLessOftenWhileNothingComesAndStillDrainsTheNextBlock)
+TEST(PerformanceManagersThreadTest, TheWorkerRestsWhileNothingComesAndEachBlockWakesItOnce)
 {
     // Busy after a pass that found points, and for the passes after it until enough found none.
     using Worker = PerformanceManagersThread;
     for (int empty = 0; empty <= Worker::kIdleAfterEmptyVisits + 1; ++empty)
-        EXPECT_EQ(Worker::WaitAfter(empty),
-                  empty < Worker::kIdleAfterEmptyVisits ? Worker::kDrainPeriodMs : Worker::kIdleDrainPeriodMs)
+        EXPECT_EQ(Worker::WaitAfter(empty), empty < Worker::kIdleAfterEmptyVisits ? Worker::kDrainPeriodMs : Worker::kRest)
             << empty << " empty passes";
-    static_assert(Worker::kIdleDrainPeriodMs > Worker::kDrainPeriodMs);
 
-    // A worker that has gone idle drains the next block all the same.
     auto manager = std::make_unique<PerformanceManagerImpl>();
     manager->SetStatisticsEnabled(true);
     Worker& worker = Worker::GetInstance();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!manager->IsThreadRunning() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const uint64_t started = worker.PassCount();
-    while (worker.PassCount() < started + Worker::kIdleAfterEmptyVisits + 2 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_GE(worker.PassCount(), started + Worker::kIdleAfterEmptyVisits + 2) << "the worker made too few passes in 20 s";
-    ASSERT_TRUE(manager->PushAudioStatistics(Block(480, 7.0f)));
-    while (manager->GetAudioStatistics().maximum.totalTime != 7.0f && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(manager->GetAudioStatistics().maximum.totalTime, 7.0f);
+    const auto until = [&](auto condition) {
+        while (!condition() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return condition();
+    };
+    ASSERT_TRUE(until([&] { return manager->IsThreadRunning() && worker.IsResting(); }))
+        << "the worker did not come to rest in 20 s";
+    // Each block wakes the resting worker: one pass drains it, the empty passes follow, then it
+    // rests again. The count shows that it made no pass while it rested, however long that was.
+    for (const float total : {7.0f, 9.0f})
+    {
+        const uint64_t rested = worker.PassCount();
+        ASSERT_TRUE(manager->PushAudioStatistics(Block(480, total)));
+        const uint64_t restsAgainAt = rested + 1 + Worker::kIdleAfterEmptyVisits;
+        ASSERT_TRUE(until([&] { return worker.PassCount() >= restsAgainAt && worker.IsResting(); }))
+            << "the block of " << total << " did not wake the worker, or it did not rest again";
+        EXPECT_EQ(manager->GetAudioStatistics().maximum.totalTime, total);
+        EXPECT_EQ(worker.PassCount(), restsAgainAt) << "block of " << total;
+    }
 }
 
 TEST(ScopedTimerTest, ReportsItsDurationInMillisecondsUnderItsName)

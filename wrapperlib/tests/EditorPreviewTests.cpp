@@ -137,6 +137,33 @@ TEST_F(PreviewTest, StoppingFadesOutFromTheReachedGainThenReleasesTheSource)
     EXPECT_EQ(right, 0.0f);
 }
 
+TEST_F(PreviewTest, TheLoaderHasAThreadOnlyFromAJobUntilThePlayerIsIdle)
+{
+    EXPECT_FALSE(mPlayer->HasLoaderThread()) << "a player that never loaded keeps no thread waiting";
+    EXPECT_TRUE(mPlayer->WaitForLoader()) << "no loader: nothing is left to wait for";
+    EXPECT_TRUE(mPlayer->ReleaseUnusedSources());
+    EXPECT_FALSE(mPlayer->HasLoaderThread()) << "a release with nothing to free makes no loader";
+
+    mFiles["u"] = MakeWav(48000.0, 48000, 0.5f, 0.25f);
+    for (int round = 0; round < 2; ++round)
+    {
+        Start("u");
+        EXPECT_EQ(mOpens.load(), round + 1) << "round " << round << ": each start loads again";
+        EXPECT_TRUE(mPlayer->HasLoaderThread()) << "round " << round;
+        Block();
+        EXPECT_FALSE(mPlayer->ReleaseUnusedSources()) << "round " << round << ": playing is not idle";
+        EXPECT_TRUE(mPlayer->HasLoaderThread()) << "round " << round << ": kept while the demo plays";
+        mPlayer->StartPreview(false);
+        for (int b = 0; b < 100 && mPlayer->IsPlaying(); ++b)
+            Block();
+        ASSERT_FALSE(mPlayer->IsPlaying()) << "round " << round;
+        mPlayer->ReleaseUnusedSources(); // the faded-out source goes to the loader to be freed
+        ASSERT_TRUE(mPlayer->WaitForLoader());
+        EXPECT_TRUE(mPlayer->ReleaseUnusedSources()) << "round " << round;
+        EXPECT_FALSE(mPlayer->HasLoaderThread()) << "round " << round << ": an idle player ends its loader";
+    }
+}
+
 TEST_F(PreviewTest, TheSameAddressTwiceDoesNotRestartAndANewOneReplacesThePlayingDemo)
 {
     mFiles["a"] = MakeWav(48000.0, 48000, 0.5f, 0.5f);

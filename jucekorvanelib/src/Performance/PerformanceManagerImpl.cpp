@@ -151,8 +151,21 @@ PerformanceManagerImpl::~PerformanceManagerImpl()
 
 void PerformanceManagerImpl::SetStatisticsEnabled(bool enabled)
 {
-    Guard guard(mLock);
-    mStatisticsEnabled = enabled;
+    {
+        Guard guard(mLock);
+        mStatisticsEnabled = enabled;
+    }
+    if (enabled)
+        WakeWorkerIfResting(); // the summaries are made on the worker's next pass
+}
+
+QNX_AUDIO_BLOCK_CODE
+void PerformanceManagerImpl::WakeWorkerIfResting()
+{
+    // The point is stored before the mark is read (see PerformanceManagersThread::EnterRest).
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (mWorkerResting.load(std::memory_order_relaxed) && mWorkerResting.exchange(false))
+        PerformanceManagersThread::GetInstance().Wake();
 }
 
 QNX_AUDIO_BLOCK_CODE
@@ -167,12 +180,20 @@ const std::atomic<bool>* PerformanceManagerImpl::GetAudioMonitoringFlag() const
 }
 
 QNX_AUDIO_BLOCK_CODE
-bool PerformanceManagerImpl::PushAudioStatistics(const AudioStatistics& point) { return mAudioQueue.push(point); }
+bool PerformanceManagerImpl::PushAudioStatistics(const AudioStatistics& point)
+{
+    const bool queued = mAudioQueue.push(point);
+    WakeWorkerIfResting();
+    return queued;
+}
 
 QNX_AUDIO_BLOCK_CODE
 bool PerformanceManagerImpl::PushAudio(void* context, const AudioStatistics& point)
 {
-    return static_cast<PerformanceManagerImpl*>(context)->mAudioQueue.push(point);
+    auto* manager = static_cast<PerformanceManagerImpl*>(context);
+    const bool queued = manager->mAudioQueue.push(point);
+    manager->WakeWorkerIfResting();
+    return queued;
 }
 
 IPerformanceManager::AudioPushFunction PerformanceManagerImpl::GetAudioPush(void** context)
@@ -219,7 +240,9 @@ bool PerformanceManagerImpl::PushRenderStatistics(const RenderStatistics& point)
         }
         mFirstPaintPending.store(false, std::memory_order_relaxed);
     }
-    return mRenderQueue.push(point);
+    const bool queued = mRenderQueue.push(point);
+    WakeWorkerIfResting();
+    return queued;
 }
 
 RenderStatisticsSummary PerformanceManagerImpl::GetRenderStatistics() const

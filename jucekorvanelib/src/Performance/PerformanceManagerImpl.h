@@ -60,6 +60,9 @@ public:
     bool HasQueuedPoints() const { return mAudioQueue.read_available() != 0 || mRenderQueue.read_available() != 0; }
     /// Recomputes the summaries of non-empty histories when statistics are enabled. Worker thread.
     virtual void UpdateStatistics();
+    /// The worker marks its managers as it rests (and may clear the marks as it wakes); a
+    /// manager that finds the mark after handing over work clears it and wakes the worker.
+    void SetWorkerResting(bool resting) { mWorkerResting.store(resting, std::memory_order_seq_cst); }
 
     /// The report text as `WriteReport` writes it (the test name and date given).
     std::string BuildReport(const std::string& testName, const std::string& date, ReportOptions options) const;
@@ -70,6 +73,9 @@ public:
 
 private:
     static bool PushAudio(void* context, const AudioStatistics& point);
+    /// After work was handed over (a point queued, the statistics switched on): wakes a resting
+    /// worker. Takes no lock (audio thread).
+    void WakeWorkerIfResting();
     template <typename Point>
     using Queue = PointQueue<Point, kQueueCapacity>;
 
@@ -78,6 +84,8 @@ private:
     bool mStatisticsEnabled = false;
     std::string mCurrentRecordingName;
     std::string mLastRecordingName;
+    /// Just before the audio queue's producer line, which every audio block's push touches.
+    std::atomic<bool> mWorkerResting {false};
     Queue<AudioStatistics> mAudioQueue;
     boost::circular_buffer<AudioStatistics> mAudioHistory;
     AudioStatisticsSummary mAudioSummary {};

@@ -5,6 +5,7 @@
 #include <CLog.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace Korvane::JuceKorvaneLib::Performance
 {
@@ -14,9 +15,25 @@ PerformanceManagersThread& PerformanceManagersThread::GetInstance()
     return instance;
 }
 
-PerformanceManagersThread::PerformanceManagersThread() : juce::Thread("PerformanceManagers") {}
+PerformanceManagersThread::PerformanceManagersThread() : juce::Thread("PerformanceManagers")
+{
+    sem_init(&mWake, 0, 0);
+}
 
-PerformanceManagersThread::~PerformanceManagersThread() { stopThread(-1); }
+PerformanceManagersThread::~PerformanceManagersThread()
+{
+    AskToExit();
+    stopThread(-1);
+    sem_destroy(&mWake);
+}
+
+void PerformanceManagersThread::AskToExit()
+{
+    signalThreadShouldExit();
+    sem_post(&mWake);
+}
+
+void PerformanceManagersThread::Wake() { sem_post(&mWake); }
 
 void PerformanceManagersThread::Register(PerformanceManagerImpl* manager)
 {
@@ -24,6 +41,8 @@ void PerformanceManagersThread::Register(PerformanceManagerImpl* manager)
     mManagers.push_back(manager);
     if (mManagers.size() == 1)
         startThread();
+    else
+        Wake(); // a resting worker marks the new manager too at its next rest
 }
 
 void PerformanceManagersThread::Unregister(PerformanceManagerImpl* manager)
@@ -32,15 +51,15 @@ void PerformanceManagersThread::Unregister(PerformanceManagerImpl* manager)
     mManagers.erase(std::remove(mManagers.begin(), mManagers.end(), manager), mManagers.end());
     // The worker only ever tries the list lock: it sees the exit request on its next pass.
     if (mManagers.empty())
+    {
+        AskToExit();
         stopThread(-1);
+    }
 }
 
 // One-frame blocks at 384 kHz during one drain period fit a queue: no point is dropped.
 static_assert(PerformanceManagerImpl::kQueueCapacity >= 384000 * PerformanceManagersThread::kDrainPeriodMs / 1000,
               "a queue holds a drain period of the smallest blocks");
-static_assert(PerformanceManagerImpl::kQueueCapacity >= 384000 / PerformanceManagersThread::kSmallestIdleBlock *
-                                                            PerformanceManagersThread::kIdleDrainPeriodMs / 1000,
-              "a queue holds an idle period of small blocks");
 
 void PerformanceManagersThread::run()
 {
@@ -62,9 +81,55 @@ void PerformanceManagersThread::run()
             KLOG("performance", kLogError, "PerformanceManagers: unknown exception");
         }
         // The exit request ends the wait at once.
-        wait(WaitAfter(emptyVisits));
+        const int period = WaitAfter(emptyVisits);
+        if (period != kRest)
+            wait(period);
+        else if (EnterRest())
+            Rest();
+        else
+            wait(kDrainPeriodMs);
     }
     mRunning.store(false, std::memory_order_release);
+}
+
+bool PerformanceManagersThread::EnterRest()
+{
+    std::unique_lock<std::mutex> lock(mListMutex, std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
+    // Wakes posted before this rest are spent here: a point pushed since is seen below.
+    while (sem_trywait(&mWake) == 0)
+    {
+    }
+    for (PerformanceManagerImpl* manager : mManagers)
+        manager->SetWorkerResting(true);
+    mResting.store(true, std::memory_order_seq_cst);
+    // Against a push between the last pass and the marks: the producer stores its point, then
+    // reads the mark; this stores the marks, then reads the queues. One of the two sees the other.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    bool queued = false;
+    for (PerformanceManagerImpl* manager : mManagers)
+        queued = manager->HasQueuedPoints() || queued;
+    if (!queued && !threadShouldExit())
+        return true;
+    for (PerformanceManagerImpl* manager : mManagers)
+        manager->SetWorkerResting(false);
+    mResting.store(false, std::memory_order_release);
+    return false;
+}
+
+void PerformanceManagersThread::Rest()
+{
+    while (sem_wait(&mWake) != 0 && errno == EINTR)
+    {
+    }
+    mResting.store(false, std::memory_order_release);
+    // The managers that did not wake the worker still see it resting: their next push wakes it
+    // once more (one pass more), unless the list is free now to clear their marks.
+    std::unique_lock<std::mutex> lock(mListMutex, std::try_to_lock);
+    if (lock.owns_lock())
+        for (PerformanceManagerImpl* manager : mManagers)
+            manager->SetWorkerResting(false);
 }
 
 bool PerformanceManagersThread::VisitManagers()

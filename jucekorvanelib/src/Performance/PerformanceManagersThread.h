@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+#include <semaphore.h>
+
 namespace Korvane::JuceKorvaneLib::Performance
 {
 class PerformanceManagerImpl;
@@ -17,8 +19,9 @@ class PerformanceManagerImpl;
 /// One thread for the whole process ("PerformanceManagers"). Every kDrainPeriodMs it empties the
 /// queues of every registered manager into their histories and recordings and updates their
 /// statistics; once kIdleAfterEmptyVisits passes in a row found nothing queued (no audio blocks,
-/// no frames), it looks every kIdleDrainPeriodMs only, until a pass finds points again. It runs
-/// from the first registration to the last unregistration.
+/// no frames), it rests with no period until a manager wakes it (`Wake`: a point pushed, the
+/// statistics switched on, a manager registered) or it is asked to exit. It runs from the first
+/// registration to the last unregistration.
 class PerformanceManagersThread : public juce::Thread
 {
 public:
@@ -29,6 +32,12 @@ public:
     void Register(PerformanceManagerImpl* manager);
     /// Removes the manager; the last one stops the thread and waits for it.
     void Unregister(PerformanceManagerImpl* manager);
+    /// Ends the worker's rest: it makes passes again until enough in a row found nothing. Any
+    /// thread; takes no lock (a post of a semaphore), so a manager may call it on the audio thread
+    /// (once per rest: a manager wakes the worker only when it saw it resting).
+    void Wake();
+    /// True while the worker rests (between the passes that found nothing and a wake).
+    bool IsResting() const { return mResting.load(std::memory_order_acquire); }
     /// True while the worker loop runs.
     bool IsRunning() const { return mRunning.load(std::memory_order_acquire); }
     /// The flag IsRunning reads (it lives as long as the module; every audio block reads it, so
@@ -40,16 +49,14 @@ public:
     /// Long enough that the thread rarely takes a processor from the host's audio thread, short
     /// enough that a queue holds all the blocks of one period (see the check beside run()).
     static constexpr int kDrainPeriodMs = 10;
-    /// While nothing comes: the first blocks after a pause wait this long at most, and a queue
-    /// holds that long of blocks of kSmallestIdleBlock frames (see the check beside run()).
-    static constexpr int kIdleDrainPeriodMs = 100;
     static constexpr int kIdleAfterEmptyVisits = 10;
-    static constexpr int kSmallestIdleBlock = 16;
+    /// What WaitAfter gives when the worker rests until it is woken.
+    static constexpr int kRest = -1;
     /// The wait after a pass, when the passes before it found nothing queued `emptyVisits` times
     /// in a row (0: the last pass drained points).
     static constexpr int WaitAfter(int emptyVisits)
     {
-        return emptyVisits >= kIdleAfterEmptyVisits ? kIdleDrainPeriodMs : kDrainPeriodMs;
+        return emptyVisits >= kIdleAfterEmptyVisits ? kRest : kDrainPeriodMs;
     }
     /// The passes of the worker loop so far.
     uint64_t PassCount() const { return mPasses.load(std::memory_order_relaxed); }
@@ -58,9 +65,19 @@ private:
     PerformanceManagersThread();
     /// True when some manager had points queued.
     bool VisitManagers();
+    /// Marks every manager as seeing the worker rest, then looks at their queues once more: false
+    /// (nothing marked) when a queue holds points or the list is busy. Worker thread.
+    bool EnterRest();
+    /// Worker thread: waits for a wake or the exit request.
+    void Rest();
+    /// Asks the worker to exit and ends its rest (the caller then stops the thread).
+    void AskToExit();
 
     std::atomic<bool>& mRunning = Korvane::gAudioBlockStatics.mStatisticsRunning;
     std::atomic<uint64_t> mPasses {0};
+    std::atomic<bool> mResting {false};
+    /// Posted by Wake and the exit request; the resting worker waits on it.
+    sem_t mWake {};
     std::mutex mListMutex;
     std::vector<PerformanceManagerImpl*> mManagers;
     int64_t mStatisticsPeriodMs = 0;

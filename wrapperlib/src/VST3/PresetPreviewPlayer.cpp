@@ -180,7 +180,9 @@ PresetPreviewPlayer::~PresetPreviewPlayer()
     if (mReleaseTimer != nullptr)
         mReleaseTimer->stopTimer();
     ++mGeneration;
-    mLoader.removeAllJobs(true, 10000);
+    if (mLoader != nullptr)
+        mLoader->removeAllJobs(true, 10000);
+    mLoader.reset();
     delete mIncoming.exchange(nullptr);
     delete mRetired.exchange(nullptr);
     delete mActive;
@@ -230,7 +232,7 @@ void PresetPreviewPlayer::StartPreview(bool start)
         mReleaseTimer->startTimer(kReleasePeriodMs);
     mStopRequested.store(false);
     // The network is read on the loader thread, never on the message thread.
-    mLoader.addJob([this, url, generation] { Load(url, generation); });
+    Loader().addJob([this, url, generation] { Load(url, generation); });
 }
 
 void PresetPreviewPlayer::Load(const std::string& url, uint64_t generation)
@@ -363,12 +365,24 @@ bool PresetPreviewPlayer::ReleaseUnusedSources()
     {
         // The job alone owns the source, so it always ends on the loader thread (a lambda job
         // would be copied, and the caller's copy could end up holding the last reference).
-        mLoader.addJob(new FreeSourceJob(retired), true);
+        Loader().addJob(new FreeSourceJob(retired), true);
     }
-    const bool idle = !mPlaying.load() && mIncoming.load() == nullptr && mLoader.getNumJobs() == 0;
+    const bool idle =
+        !mPlaying.load() && mIncoming.load() == nullptr && (mLoader == nullptr || mLoader->getNumJobs() == 0);
     if (idle && mStopped.exchange(false))
         mStreamThread.stopThread(2000);
+    // An idle loader ends its thread (it holds no job, so this waits only for the thread to leave
+    // its wait); the next job makes another.
+    if (idle)
+        mLoader.reset();
     return idle;
+}
+
+juce::ThreadPool& PresetPreviewPlayer::Loader()
+{
+    if (mLoader == nullptr)
+        mLoader = std::make_unique<juce::ThreadPool>(1);
+    return *mLoader;
 }
 
 bool PresetPreviewPlayer::WaitForLoader(std::chrono::milliseconds bound)
@@ -380,13 +394,15 @@ bool PresetPreviewPlayer::WaitForLoader(std::chrono::milliseconds bound)
         Marker() : juce::ThreadPoolJob("preview loader marker") {}
         JobStatus runJob() override { return jobHasFinished; }
     };
+    if (mLoader == nullptr)
+        return true; // no loader: nothing handed to it is left
     auto marker = std::make_unique<Marker>();
-    mLoader.addJob(marker.get(), false);
-    if (mLoader.waitForJobToFinish(marker.get(), static_cast<int>(bound.count())))
+    mLoader->addJob(marker.get(), false);
+    if (mLoader->waitForJobToFinish(marker.get(), static_cast<int>(bound.count())))
         return true;
     KLOG("internal", kLogWarning, "The preview's loader is still busy after ", bound.count(), " ms");
     // The marker has not run (an earlier job holds the thread): taken back before it goes.
-    if (!mLoader.removeJob(marker.get(), true, 1000))
+    if (!mLoader->removeJob(marker.get(), true, 1000))
         marker.release(); // still running in the pool: left to it rather than freed under it
     return false;
 }

@@ -76,6 +76,10 @@ public:
     /// `bound` (a load may hang in a network read); false (logged) when the bound passed first.
     /// For tests and shut-down.
     bool WaitForLoader(std::chrono::milliseconds bound = std::chrono::milliseconds(10000));
+    /// Whether the loader's thread exists: it is made with the first job after an idle spell and
+    /// ends once `ReleaseUnusedSources` finds the player idle (JUCE's pool thread looks for work
+    /// twice a second while it has none). For tests.
+    bool HasLoaderThread() const { return mLoader != nullptr; }
 
 private:
     /// MixPreview's part while a demo source plays.
@@ -87,12 +91,15 @@ private:
     void Load(const std::string& url, uint64_t generation);
     void Publish(std::unique_ptr<Source> source);
     void RampTo(float target);
+    /// Message thread: the loader, made when it has none.
+    juce::ThreadPool& Loader();
 
     std::unique_ptr<juce::AudioFormat> mFormat;
     std::unique_ptr<ReleaseTimer> mReleaseTimer;
     StreamOpener mOpener;
     juce::TimeSliceThread mStreamThread {"Streaming Thread"};
-    juce::ThreadPool mLoader {1};
+    /// The loader (one thread, jobs in their order); message thread only. None while idle.
+    std::unique_ptr<juce::ThreadPool> mLoader;
 
     std::string mUrl;
     std::atomic<uint64_t> mGeneration {0};
