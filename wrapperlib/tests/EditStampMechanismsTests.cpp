@@ -3,6 +3,7 @@
 #include "KorvaneProcessor/HostControllerNotes.h"
 #include "KorvaneProcessor/HostHandOverPairing.h"
 #include "KorvaneProcessor/OutputOrder.h"
+#include "KorvaneProcessor/PerformedCopies.h"
 #include "Params/InternalParamIds.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,62 @@ TEST(HostHandOverPairing, AnswersTheLatestEditWithTheLastHandOverOfThoseWaiting)
     HostHandOverPairing pairing;
     EXPECT_EQ(pairing.NoteHandOver(Unfollowed()), 0u);
     EXPECT_EQ(pairing.Expect(Unfollowed(), 5), 0u) << "an id the table does not follow is never paired";
+}
+
+// The host's next hand-over after the controller performed an edit is its copy, whatever the
+// values and however many edits it coalesces (A-B-A); the host's own edit told before it makes
+// the hand-over the host's word again, and one told after a hand-over taken for a copy is
+// answered (the processor may not have it).
+TEST(PerformedCopies, TakesTheHandOverAfterAPerformedEditForItsCopyByTurn)
+{
+    enum Step
+    {
+        kPerform, // the controller performs an edit on the host
+        kHand,    // the host hands the parameter on in a block: answers whether it is the copy
+        kTell,    // the host tells its own edit: answers whether the processor may lack it
+        kForget,  // the host refused the edit
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<Step, bool>> steps; // step, its answer
+    } cases[] = {
+        {"the copy, then the host's word", {{kPerform, false}, {kHand, true}, {kHand, false}, {kHand, false}}},
+        {"A-B-A coalesced into one copy, then the host's own B told before its hand-over",
+         {{kPerform, false}, {kPerform, false}, {kPerform, false}, {kHand, true}, {kTell, true}, {kHand, false}}},
+        {"A-B-A, a copy per block", {{kPerform, false}, {kHand, true}, {kPerform, false}, {kHand, true},
+                                     {kPerform, false}, {kHand, true}, {kHand, false}}},
+        {"the host's edit told before the copy comes: its hand-over is the host's",
+         {{kPerform, false}, {kTell, false}, {kHand, false}}},
+        {"the host's edit told after the hand-over taken for the copy",
+         {{kPerform, false}, {kHand, true}, {kTell, true}, {kHand, false}, {kTell, false}}},
+        {"a hand-over of the host's between ends the turn", {{kPerform, false}, {kHand, true}, {kHand, false}, {kTell, false}}},
+        {"a refused edit owes no copy", {{kPerform, false}, {kForget, false}, {kHand, false}, {kTell, false}}},
+        {"nothing performed", {{kHand, false}, {kTell, false}, {kHand, false}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PerformedCopies copies;
+        const uint32_t id = 9;
+        int index = 0;
+        for (const auto& [step, answered] : c.steps)
+        {
+            bool answer = false;
+            switch (step)
+            {
+            case kPerform: copies.Expect(id); break;
+            case kHand: answer = copies.Take(id); break;
+            case kTell: answer = copies.NoteHostEdit(id); break;
+            case kForget: copies.Forget(id); break;
+            }
+            EXPECT_EQ(answer, answered) << "step " << index++;
+        }
+        EXPECT_FALSE(copies.Take(id + 1)) << "each parameter has its own turn";
+    }
+    PerformedCopies copies;
+    copies.Expect(Unfollowed());
+    EXPECT_FALSE(copies.Take(Unfollowed())) << "an id the table does not follow has no copy";
 }
 
 TEST(OutputOrder, TakesAParametersValuesInTheirOrderAcrossTheCountersWrap)
