@@ -72,34 +72,42 @@ TEST(HostHandOverPairing, AnswersTheLatestEditWithTheLastHandOverOfThoseWaiting)
 
 // The host's next hand-over after the controller performed an edit is its copy, whatever the
 // values and however many edits it coalesces (A-B-A); the host's own edit told before it makes
-// the hand-over the host's word again, and one told after a hand-over taken for a copy is
-// answered (the processor may not have it).
+// the hand-over the host's word again; one told after a hand-over taken for a copy is answered
+// (the processor may not have it: it goes through the queue), and the host's next hand-over,
+// which may bring it again, is applied without pairing.
 TEST(PerformedCopies, TakesTheHandOverAfterAPerformedEditForItsCopyByTurn)
 {
+    using HandOver = PerformedCopies::HandOver;
+    constexpr int kWord = static_cast<int>(HandOver::kHostsWord);
+    constexpr int kCopy = static_cast<int>(HandOver::kCopy);
+    constexpr int kAgain = static_cast<int>(HandOver::kHostsWordAgain);
     enum Step
     {
         kPerform, // the controller performs an edit on the host
-        kHand,    // the host hands the parameter on in a block: answers whether it is the copy
-        kTell,    // the host tells its own edit: answers whether the processor may lack it
+        kHand,    // the host hands the parameter on in a block: answers what the hand-over is
+        kTell,    // the host tells its own edit: answers whether it goes through the queue (1)
         kForget,  // the host refused the edit
     };
     const struct
     {
         const char* what;
-        std::vector<std::pair<Step, bool>> steps; // step, its answer
+        std::vector<std::pair<Step, int>> steps; // step, its answer
     } cases[] = {
-        {"the copy, then the host's word", {{kPerform, false}, {kHand, true}, {kHand, false}, {kHand, false}}},
+        {"the copy, then the host's word", {{kPerform, 0}, {kHand, kCopy}, {kHand, kWord}, {kHand, kWord}}},
         {"A-B-A coalesced into one copy, then the host's own B told before its hand-over",
-         {{kPerform, false}, {kPerform, false}, {kPerform, false}, {kHand, true}, {kTell, true}, {kHand, false}}},
-        {"A-B-A, a copy per block", {{kPerform, false}, {kHand, true}, {kPerform, false}, {kHand, true},
-                                     {kPerform, false}, {kHand, true}, {kHand, false}}},
+         {{kPerform, 0}, {kPerform, 0}, {kPerform, 0}, {kHand, kCopy}, {kTell, 1}, {kHand, kAgain}, {kHand, kWord}}},
+        {"A-B-A, a copy per block", {{kPerform, 0}, {kHand, kCopy}, {kPerform, 0}, {kHand, kCopy},
+                                     {kPerform, 0}, {kHand, kCopy}, {kHand, kWord}}},
         {"the host's edit told before the copy comes: its hand-over is the host's",
-         {{kPerform, false}, {kTell, false}, {kHand, false}}},
-        {"the host's edit told after the hand-over taken for the copy",
-         {{kPerform, false}, {kHand, true}, {kTell, true}, {kHand, false}, {kTell, false}}},
-        {"a hand-over of the host's between ends the turn", {{kPerform, false}, {kHand, true}, {kHand, false}, {kTell, false}}},
-        {"a refused edit owes no copy", {{kPerform, false}, {kForget, false}, {kHand, false}, {kTell, false}}},
-        {"nothing performed", {{kHand, false}, {kTell, false}, {kHand, false}}},
+         {{kPerform, 0}, {kTell, 0}, {kHand, kWord}}},
+        {"the host's edit coalesced with the copy, told after", {{kPerform, 0}, {kHand, kCopy}, {kTell, 1}}},
+        {"a later edit told ends the turn of the one sent again",
+         {{kPerform, 0}, {kHand, kCopy}, {kTell, 1}, {kTell, 0}, {kHand, kWord}}},
+        {"a hand-over of the host's between ends the turn", {{kPerform, 0}, {kHand, kCopy}, {kHand, kWord}, {kTell, 0}}},
+        {"a performed edit after one sent again owes its copy",
+         {{kPerform, 0}, {kHand, kCopy}, {kTell, 1}, {kPerform, 0}, {kHand, kCopy}}},
+        {"a refused edit owes no copy", {{kPerform, 0}, {kForget, 0}, {kHand, kWord}, {kTell, 0}}},
+        {"nothing performed", {{kHand, kWord}, {kTell, 0}, {kHand, kWord}}},
     };
     for (const auto& c : cases)
     {
@@ -109,21 +117,22 @@ TEST(PerformedCopies, TakesTheHandOverAfterAPerformedEditForItsCopyByTurn)
         int index = 0;
         for (const auto& [step, answered] : c.steps)
         {
-            bool answer = false;
+            int answer = 0;
             switch (step)
             {
             case kPerform: copies.Expect(id); break;
-            case kHand: answer = copies.Take(id); break;
-            case kTell: answer = copies.NoteHostEdit(id); break;
+            case kHand: answer = static_cast<int>(copies.Take(id)); break;
+            case kTell: answer = copies.NoteHostEdit(id) ? 1 : 0; break;
             case kForget: copies.Forget(id); break;
             }
             EXPECT_EQ(answer, answered) << "step " << index++;
         }
-        EXPECT_FALSE(copies.Take(id + 1)) << "each parameter has its own turn";
+        EXPECT_EQ(copies.Take(id + 1), HandOver::kHostsWord) << "each parameter has its own turn";
     }
     PerformedCopies copies;
     copies.Expect(Unfollowed());
-    EXPECT_FALSE(copies.Take(Unfollowed())) << "an id the table does not follow has no copy";
+    EXPECT_EQ(copies.Take(Unfollowed()), PerformedCopies::HandOver::kHostsWord)
+        << "an id the table does not follow has no copy";
 }
 
 TEST(OutputOrder, TakesAParametersValuesInTheirOrderAcrossTheCountersWrap)

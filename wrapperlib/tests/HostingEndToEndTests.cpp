@@ -432,33 +432,63 @@ TEST_F(HostingEndToEndTest, TheHostsCopyOfAPerformedEditIsNoNewEditBesideTheHost
     }
 }
 
-// The host's own edit of a parameter whose performed edit's copy it has not handed on yet: the
-// host coalesces the two and hands its edit on, before or after it tells it. Told before, its
-// hand-over is its word; told after, the hand-over was taken for the copy and the processor takes
-// the edit from the queue. Either way the processor ends on the host's edit.
-TEST_F(HostingEndToEndTest, TheHostsOwnEditCoalescedWithTheCopyOfAPerformedEditReachesTheProcessor)
+// The host's own edit of a parameter after the controller performed one: the host hands it on
+// coalesced with its copy of the performed edit, or after the copy, and tells it before or after.
+// Told before its copy's hand-over, that hand-over is its word; told after a hand-over taken for
+// the copy, the processor takes the edit from the queue (and once more from the host's hand-over,
+// if it comes after, paired with no edit). Either way the processor ends on the host's edit, and
+// the host's next edit is its word as it comes, acknowledged with its own hand-over.
+TEST_F(HostingEndToEndTest, TheHostsOwnEditAfterAPerformedEditReachesTheProcessorWhateverTheOrder)
 {
     ASSERT_TRUE(Start());
-    uint32_t a = kFirstA + 100;
-    for (const bool toldFirst : {true, false})
+    constexpr float kPerformed = 0.3f;
+    constexpr float kOwn = 0.7f;
+    enum Step
     {
-        SCOPED_TRACE(toldFirst ? "told before its block" : "told after its block");
+        kTell,       // the host tells its own edit
+        kHandOwn,    // a block in which the host hands its own edit on (its copy coalesced into it)
+        kHandCopy,   // a block in which the host hands its copy of the performed edit on
+        kEmptyBlock, // a block without the host's points of the parameter
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"told, then handed coalesced with the copy", {kTell, kHandOwn}},
+        {"handed coalesced with the copy, then told", {kHandOwn, kTell, kEmptyBlock}},
+        {"the copy handed, then told, then handed", {kHandCopy, kTell, kEmptyBlock, kHandOwn}},
+        {"the copy handed, then handed, then told", {kHandCopy, kHandOwn, kTell, kEmptyBlock}},
+    };
+    uint32_t a = kFirstA + 100;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
         ++a;
-        Perform(a, 0.3f);
+        Perform(a, kPerformed);
         Blocks(1);
-        ASSERT_FLOAT_EQ(Processor(a), 0.3f);
-        if (toldFirst)
-            mData->ExpectHostEdit(a, 0.7f);
-        mChanges.Add(a, 0.7f); // the host's own value, its copy of 0.3 coalesced into it
-        Blocks(1);
-        if (!toldFirst)
-            mData->ExpectHostEdit(a, 0.7f);
-        Blocks(1);
-        EXPECT_FLOAT_EQ(Processor(a), 0.7f);
-        // The host's next own edit is the host's word as it comes.
+        ASSERT_FLOAT_EQ(Processor(a), kPerformed);
+        for (const Step step : c.steps)
+        {
+            switch (step)
+            {
+            case kTell: mData->ExpectHostEdit(a, kOwn); continue;
+            case kHandOwn: mChanges.Add(a, kOwn); break;
+            case kHandCopy: mChanges.Add(a, kPerformed); break;
+            case kEmptyBlock: break;
+            }
+            Blocks(1);
+        }
+        EXPECT_FLOAT_EQ(Processor(a), kOwn);
+        // The host's next edit is acknowledged with its own hand-over, never with one of the
+        // edit before (a second hand-over of it after the queue brought it).
+        const uint32_t applied = mData->AppliedEdit(a);
+        mData->ExpectHostEdit(a, 0.9f);
+        EXPECT_EQ(mData->AppliedEdit(a), applied) << "the host's next edit acknowledged before its hand-over";
         mChanges.Add(a, 0.9f);
         Blocks(1);
-        EXPECT_FLOAT_EQ(Processor(a), 0.9f);
+        EXPECT_FLOAT_EQ(Processor(a), 0.9f) << "the host's next edit";
+        EXPECT_GT(mData->AppliedEdit(a), applied) << "the host's next edit acknowledged with its hand-over";
     }
 }
 

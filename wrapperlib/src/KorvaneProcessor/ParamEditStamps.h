@@ -120,9 +120,9 @@ public:
     /// queue: the host's next hand-over of it is its copy. Lock-free.
     void ExpectPerformedCopy(uint32_t paramId) { mCopies.Expect(paramId); }
     void ForgetPerformedCopy(uint32_t paramId) { mCopies.Forget(paramId); }
-    /// Audio side: true when the host's hand-over of `paramId` in this block is its copy of a
-    /// performed edit: none of its points is applied, and it is no hand-over of a host edit.
-    bool TakePerformedCopy(uint32_t paramId) { return mCopies.Take(paramId); }
+    /// Audio side: what the host's hand-over of `paramId` in this block is: its copy of a
+    /// performed edit (none of its points is applied, no host edit's hand-over), or its word.
+    PerformedCopies::HandOver TakePerformedCopy(uint32_t paramId) { return mCopies.Take(paramId); }
     /// The host told its own edit of `paramId`: true when a hand-over taken for a copy since
     /// may have carried it (see PerformedCopies::NoteHostEdit).
     bool NoteHostEditAfterCopies(uint32_t paramId) { return mCopies.NoteHostEdit(paramId); }

@@ -863,9 +863,14 @@ void ProcessDataManager::TakeHostChanges(Steinberg::Vst::IParameterChanges& chan
         // whatever its value: none of its points is applied. Beside the host's later edit of
         // another parameter in this block (Morph, from which the processor derives this one) it
         // would otherwise come as a new edit, and it is no hand-over of an edit of the host's.
-        if (!assignedController && slot == SlotOfParam(p) && mManager != nullptr &&
-            mManager->GetEditStamps().TakePerformedCopy(p))
-            continue;
+        bool pairsHandOver = true;
+        if (!assignedController && slot == SlotOfParam(p) && mManager != nullptr)
+        {
+            const PerformedCopies::HandOver turn = mManager->GetEditStamps().TakePerformedCopy(p);
+            if (turn == PerformedCopies::HandOver::kCopy)
+                continue;
+            pairsHandOver = turn == PerformedCopies::HandOver::kHostsWord;
+        }
         const ParamDescriptor* found = nullptr;
         if (assignedController)
             found = FindDescriptor(p, nullptr);
@@ -905,7 +910,7 @@ void ProcessDataManager::TakeHostChanges(Steinberg::Vst::IParameterChanges& chan
         bool reserved = false;
         bool mappedOverflow = false;
         uint32_t reservedTargets = 0;
-        bool handedOver = false;
+        bool handedOver = !pairsHandOver;
         for (int32_t i = 0; i < points; ++i)
         {
             Steinberg::int32 offset = 0;
