@@ -1,7 +1,7 @@
 #!/bin/bash
 # The morph in a host that runs no audio blocks (a stopped transport, a host that leaves an idle
-# plug-in alone), end to end: the shipped panel in the test host beside the simulator, with no
-# block processed at all. Connect; the synthesizer's
+# plug-in alone), end to end: the shipped panel in the test host beside the simulator, first with
+# no block processed at all, then with blocks for the same values. Connect; the synthesizer's
 # panel puts VCO 1 Pulse Width's layers apart (A 4000, B 14000 of 16383). The Morph knob of the
 # panel, dragged, and the host's Morph at 0.5 and 1 blend them: the host's VCO 1 Pulse Width reads
 # between A and B, the middle and B. A drag of the Pulse Width knob at Morph 1 then starts from B:
@@ -26,18 +26,20 @@ off_a=$(awk -v a="$a" -v b="$b" 'BEGIN { printf "VCO_1_Pulse_Width=%.6f:%.6f", a
 # Places at 100 % (as in morph_restore.sh): Connect (1128, 20); VCO 1 Pulse Width's knob centre
 # (219, 98), a drag of 10 px up from it raises the current value a little; the Morph knob's centre
 # (45, 660), 60 px up from 0 take it to about a quarter; the welcome question's "No" (636, 502),
-# its box over (600, 420) until it goes. With audio blocks running, a host's Morph set right after
-# the panel's edits may meet the host's late copy of the panel's mirrored value in one block (a
-# known fault of the host link, open): the morph with blocks is checked by the other morph checks.
-for mode in no-blocks; do
+# its box over (600, 420) until it goes. The same run with audio blocks (start-audio) gives the
+# same values: there a host's Morph set right after the panel's edits may meet, in one block, the
+# host's late copy of the Pulse Width the panel mirrored, which is no new edit of it.
+for mode in no-blocks start-audio; do
   mkdir -p "$mode"
+  audio=()
+  [ "$mode" = start-audio ] && audio=(start-audio)
   "$here/with_simulator.sh" "$simulator" "$controllers" -- bash -c '
     bundle=$1 out=$2
     shift 2
     "$0" "$bundle" "$@" save "$out/session.bin" close-editor
     status=$?
     cp "$QNX_SIM_LOG" "$out/simulator.log"
-    exit $status' "$host" "$bundle" "$work/$mode" editor "$work/$mode/open.png" \
+    exit $status' "$host" "$bundle" "$work/$mode" "${audio[@]}" editor "$work/$mode/open.png" \
     click 636,502 expect-pixel 600,420=1B1D22 \
     click 1128,20 sim-log "$fetch" sim-log "IN  B0 63 7D" set Morph=0 expect Morph=0 \
     sim "knob 3 $a_nrpn" expect-between "$(between VCO_1_Pulse_Width "$a" 2e-4)" sim "knob 1027 $b_nrpn" \

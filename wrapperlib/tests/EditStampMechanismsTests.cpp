@@ -3,6 +3,7 @@
 #include "KorvaneProcessor/HostControllerNotes.h"
 #include "KorvaneProcessor/HostHandOverPairing.h"
 #include "KorvaneProcessor/OutputOrder.h"
+#include "KorvaneProcessor/PerformedCopies.h"
 #include "Params/InternalParamIds.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,71 @@ TEST(HostHandOverPairing, AnswersTheLatestEditWithTheLastHandOverOfThoseWaiting)
     HostHandOverPairing pairing;
     EXPECT_EQ(pairing.NoteHandOver(Unfollowed()), 0u);
     EXPECT_EQ(pairing.Expect(Unfollowed(), 5), 0u) << "an id the table does not follow is never paired";
+}
+
+// The host's next hand-over after the controller performed an edit is its copy, whatever the
+// values and however many edits it coalesces (A-B-A); the host's own edit told before it makes
+// the hand-over the host's word again; one told after a hand-over taken for a copy is answered
+// (the processor may not have it: it goes through the queue), and the host's next hand-over,
+// which may bring it again, is applied without pairing.
+TEST(PerformedCopies, TakesTheHandOverAfterAPerformedEditForItsCopyByTurn)
+{
+    using HandOver = PerformedCopies::HandOver;
+    constexpr int kWord = static_cast<int>(HandOver::kHostsWord);
+    constexpr int kCopy = static_cast<int>(HandOver::kCopy);
+    constexpr int kAgain = static_cast<int>(HandOver::kHostsWordAgain);
+    enum Step
+    {
+        kPerform, // the controller performs an edit on the host
+        kHand,    // the host hands the parameter on in a block: answers what the hand-over is
+        kTell,    // the host tells its own edit: answers whether it goes through the queue (1)
+        kForget,  // the host refused the edit
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<Step, int>> steps; // step, its answer
+    } cases[] = {
+        {"the copy, then the host's word", {{kPerform, 0}, {kHand, kCopy}, {kHand, kWord}, {kHand, kWord}}},
+        {"A-B-A coalesced into one copy, then the host's own B told before its hand-over",
+         {{kPerform, 0}, {kPerform, 0}, {kPerform, 0}, {kHand, kCopy}, {kTell, 1}, {kHand, kAgain}, {kHand, kWord}}},
+        {"A-B-A, a copy per block", {{kPerform, 0}, {kHand, kCopy}, {kPerform, 0}, {kHand, kCopy},
+                                     {kPerform, 0}, {kHand, kCopy}, {kHand, kWord}}},
+        {"the host's edit told before the copy comes: its hand-over is the host's",
+         {{kPerform, 0}, {kTell, 0}, {kHand, kWord}}},
+        {"the host's edit coalesced with the copy, told after", {{kPerform, 0}, {kHand, kCopy}, {kTell, 1}}},
+        {"a later edit told ends the turn of the one sent again",
+         {{kPerform, 0}, {kHand, kCopy}, {kTell, 1}, {kTell, 0}, {kHand, kWord}}},
+        {"a hand-over of the host's between ends the turn", {{kPerform, 0}, {kHand, kCopy}, {kHand, kWord}, {kTell, 0}}},
+        {"a performed edit after one sent again owes its copy",
+         {{kPerform, 0}, {kHand, kCopy}, {kTell, 1}, {kPerform, 0}, {kHand, kCopy}}},
+        {"a refused edit owes no copy", {{kPerform, 0}, {kForget, 0}, {kHand, kWord}, {kTell, 0}}},
+        {"nothing performed", {{kHand, kWord}, {kTell, 0}, {kHand, kWord}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PerformedCopies copies;
+        const uint32_t id = 9;
+        int index = 0;
+        for (const auto& [step, answered] : c.steps)
+        {
+            int answer = 0;
+            switch (step)
+            {
+            case kPerform: copies.Expect(id); break;
+            case kHand: answer = static_cast<int>(copies.Take(id)); break;
+            case kTell: answer = copies.NoteHostEdit(id) ? 1 : 0; break;
+            case kForget: copies.Forget(id); break;
+            }
+            EXPECT_EQ(answer, answered) << "step " << index++;
+        }
+        EXPECT_EQ(copies.Take(id + 1), HandOver::kHostsWord) << "each parameter has its own turn";
+    }
+    PerformedCopies copies;
+    copies.Expect(Unfollowed());
+    EXPECT_EQ(copies.Take(Unfollowed()), PerformedCopies::HandOver::kHostsWord)
+        << "an id the table does not follow has no copy";
 }
 
 TEST(OutputOrder, TakesAParametersValuesInTheirOrderAcrossTheCountersWrap)

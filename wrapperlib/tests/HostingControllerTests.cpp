@@ -160,6 +160,66 @@ TEST_P(HostingControllerEditOrderTest, AHostEditAfterAMorphChangeWinsOverValuesD
 
 INSTANTIATE_TEST_SUITE_P(DeliveryBeforeOrAfterTheEditsBlock, HostingControllerEditOrderTest, ::testing::Bool());
 
+// The controller performs its edit of a current value at Morph 0 (a panel drag); the host hands its
+// copy of the edit on in a later block, behind its own next Morph, which it tells the controller
+// before or after that block. The copy is no edit of the current value at the new Morph: the
+// processor's layers stay where the edit left them, and processor and controller show them
+// blended.
+class HostingControllerPerformedCopyTest : public HostingControllerTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(HostingControllerPerformedCopyTest, TheHostsCopyBehindItsNextMorphLeavesTheLayersWhereTheEditPutThem)
+{
+    const bool toldFirst = GetParam();
+    const uint32_t morph = Id("Morph");
+    const uint32_t cutoff = Id("Steiner_Cutoff");
+    const uint32_t cutoffA = Id("Steiner_Cutoff_A");
+    const uint32_t cutoffB = Id("Steiner_Cutoff_B");
+    constexpr uint32_t kCutoff = 24;
+    RecordingHandler handler;
+    ScopedComponentHandler installed = HandTo(mController, handler);
+
+    HostEdit(morph, 0.0f);
+    Block({{morph, 0.0f}});
+    OnMessageThread([&] {
+        mController->SetParamValue(kOriginController, cutoffA, 0.2f);
+        mController->SetParamValue(kOriginController, cutoffB, 0.8f);
+    });
+    for (int i = 0; i < 6; ++i) // past the processor's hold-off after a layer change
+        Block();
+    Tick();
+    OnMessageThread([&] { mController->SetParamValue(kOriginController, cutoff, 0.3f); });
+    ASSERT_FLOAT_EQ(static_cast<float>(handler.mLastValue), 0.3f) << "the edit was performed on the host";
+    for (int i = 0; i < 6; ++i)
+        Block();
+    Tick();
+    for (int i = 0; i < 6; ++i) // past the hold-off again, whatever the layers' read-back set off
+        Block();
+    Tick();
+    const float a = Processor(kFirstA + kCutoff);
+    const float b = Processor(kFirstB + kCutoff);
+    ASSERT_NE(a, 0.2f) << "the edit at Morph 0 moved layer A";
+
+    if (toldFirst)
+        HostEdit(morph, 0.5f);
+    Block({{morph, 0.5f}, {cutoff, 0.3f}});
+    if (!toldFirst)
+        HostEdit(morph, 0.5f);
+    for (int i = 0; i < 6; ++i)
+        Block();
+    Tick();
+    Tick();
+
+    EXPECT_FLOAT_EQ(Processor(kMorphIndex), 0.5f);
+    EXPECT_FLOAT_EQ(Processor(kFirstA + kCutoff), a) << "layer A";
+    EXPECT_FLOAT_EQ(Processor(kFirstB + kCutoff), b) << "layer B";
+    EXPECT_NE(Processor(kFirstCurrent + kCutoff), 0.3f) << "the current value is the layers' at the new Morph";
+    EXPECT_FLOAT_EQ(Controller(cutoff), Processor(kFirstCurrent + kCutoff));
+}
+
+INSTANTIATE_TEST_SUITE_P(MorphToldBeforeOrAfterTheCopysBlock, HostingControllerPerformedCopyTest, ::testing::Bool());
+
 // A controller turned on a keyboard reaches the processor in the host's block and the controller
 // through the host's change of the same helper, in either order: the processor's read-back of the
 // assigned parameter may arrive first. The turn is one undo step back to the value before it, and

@@ -116,6 +116,13 @@ protected:
         return true;
     }
     bool Push(uint32_t id, float value) { return mData->PushParamDataFromProcessorNotify(id, &value, sizeof(value)); }
+    /// The controller's edit of a host parameter as the controller performs it: the host's copy
+    /// expected, the host has the edit, then it is queued.
+    void Perform(uint32_t id, float value)
+    {
+        mData->ExpectPerformedCopy(id);
+        ASSERT_TRUE(mData->PushPerformedEdit(id, value));
+    }
     /// What a transfer hook saw: the processor's value of one parameter each time it ran.
     struct HookRecord
     {
@@ -243,8 +250,8 @@ TEST_F(HostingEndToEndTest, APerformedEditReachesTheProcessorAndTheHostsPointsAr
     ASSERT_TRUE(Start());
     const uint32_t a = kFirstA + 40;
     // Two edits the controller performs: each handed to the host, then queued for the processor.
-    ASSERT_TRUE(mData->PushPerformedEdit(a, 0.8f));
-    ASSERT_TRUE(mData->PushPerformedEdit(a, 0.2f));
+    Perform(a, 0.8f);
+    Perform(a, 0.2f);
     Blocks(1);
     ASSERT_FLOAT_EQ(Processor(a), 0.2f);
     // The host hands its copies on one and two blocks late: once they are in, the processor
@@ -255,12 +262,13 @@ TEST_F(HostingEndToEndTest, APerformedEditReachesTheProcessorAndTheHostsPointsAr
         Blocks(1);
     }
     EXPECT_FLOAT_EQ(Processor(a), 0.2f);
-    // The host's point in the block that takes the edits from the queue comes after them: it is
-    // the host's word (its own change after the edits, which may have waited in the queue while
-    // the host ran no block). A block of no frames between, then the host's copy of the newer
-    // edit: the processor holds it.
-    ASSERT_TRUE(mData->PushPerformedEdit(a, 0.6f));
-    ASSERT_TRUE(mData->PushPerformedEdit(a, 0.4f));
+    // The host's own change, told, in the block that takes the edits from the queue comes after
+    // them: it is the host's word (its change after the edits, which may have waited in the queue
+    // while the host ran no block). A block of no frames between, then the host's copy of the
+    // newer edit: the processor holds it.
+    Perform(a, 0.6f);
+    Perform(a, 0.4f);
+    mData->ExpectHostEdit(a, 0.7f);
     mChanges.Add(a, 0.7f);
     Blocks(1);
     EXPECT_FLOAT_EQ(Processor(a), 0.7f) << "the host's point of the block that took the edits";
@@ -271,6 +279,7 @@ TEST_F(HostingEndToEndTest, APerformedEditReachesTheProcessorAndTheHostsPointsAr
     // The host's own change, the value of an edit whose copy came already included, is applied.
     for (const float own : {0.5f, 0.4f})
     {
+        mData->ExpectHostEdit(a, own);
         mChanges.Add(a, own);
         Blocks(1);
         EXPECT_FLOAT_EQ(Processor(a), own) << "the host's own value " << own;
@@ -279,8 +288,9 @@ TEST_F(HostingEndToEndTest, APerformedEditReachesTheProcessorAndTheHostsPointsAr
 
 // A switch clicked back and forth (A, B, A) while the host coalesces, delays or keeps its copies
 // of the performed edits: once the host's copies are in, the processor holds the last edit, and
-// the host's own later change of the parameter (automation, the host's undo) is applied, whatever
-// value an earlier edit had: it is never taken for the copy of an edit of that value.
+// the host's own later change of the parameter (automation, the host's undo), told before or after
+// the block that hands it on, is applied, whatever value an earlier edit had: it is never taken
+// for the copy of an edit of that value.
 TEST_F(HostingEndToEndTest, TheHostsOwnChangeAfterEditsBackAndForthIsApplied)
 {
     ASSERT_TRUE(Start());
@@ -291,15 +301,18 @@ TEST_F(HostingEndToEndTest, TheHostsOwnChangeAfterEditsBackAndForthIsApplied)
         std::vector<float> withEdits;           // the host's points in the block that takes the edits
         std::vector<std::vector<float>> copies; // the host's copies, one list per block
         std::vector<float> own;                 // the host's own changes after them, one per block
+        bool toldAfter;                         // the host tells its own changes after their block
     } cases[] = {
-        {"A-B-A, the host coalesces to its last value", {0.5f, 1.0f, 0.5f}, {}, {{0.5f}}, {1.0f, 0.5f}},
-        {"A-B-A, the host hands every copy in one block", {0.5f, 1.0f, 0.5f}, {}, {{0.5f, 1.0f, 0.5f}}, {1.0f, 0.5f}},
-        {"A-B-A, the host hands a copy per block", {0.5f, 1.0f, 0.5f}, {}, {{0.5f}, {1.0f}, {0.5f}}, {1.0f}},
-        {"A-B-A, the host hands no copy", {0.5f, 1.0f, 0.5f}, {}, {}, {1.0f, 0.5f}},
-        {"A-B-A-B, the host coalesces", {0.5f, 1.0f, 0.5f, 1.0f}, {}, {{1.0f}}, {0.5f, 1.0f}},
-        {"B-A, the host coalesces", {1.0f, 0.5f}, {}, {{0.5f}}, {1.0f}},
-        {"A-B, the host keeps the first copy back", {0.5f, 1.0f}, {}, {{1.0f}}, {0.5f}},
-        {"A-B-A, the host's own change in the block that takes them", {0.5f, 1.0f, 0.5f}, {1.0f}, {}, {0.5f, 1.0f}},
+        {"A-B-A, the host coalesces to its last value", {0.5f, 1.0f, 0.5f}, {}, {{0.5f}}, {1.0f, 0.5f}, false},
+        {"A-B-A, the host hands every copy in one block", {0.5f, 1.0f, 0.5f}, {}, {{0.5f, 1.0f, 0.5f}}, {1.0f, 0.5f}, false},
+        {"A-B-A, the host hands a copy per block", {0.5f, 1.0f, 0.5f}, {}, {{0.5f}, {1.0f}, {0.5f}}, {1.0f}, false},
+        {"A-B-A, the host hands no copy", {0.5f, 1.0f, 0.5f}, {}, {}, {1.0f, 0.5f}, false},
+        {"A-B-A-B, the host coalesces", {0.5f, 1.0f, 0.5f, 1.0f}, {}, {{1.0f}}, {0.5f, 1.0f}, false},
+        {"B-A, the host coalesces", {1.0f, 0.5f}, {}, {{0.5f}}, {1.0f}, false},
+        {"A-B, the host keeps the first copy back", {0.5f, 1.0f}, {}, {{1.0f}}, {0.5f}, false},
+        {"A-B-A, the host's own change in the block that takes them", {0.5f, 1.0f, 0.5f}, {1.0f}, {}, {0.5f, 1.0f}, false},
+        {"A-B-A coalesced, the host's own changes told after their blocks", {0.5f, 1.0f, 0.5f}, {}, {{0.5f}}, {1.0f, 0.5f}, true},
+        {"A-B-A, no copy, the host's own changes told after their blocks", {0.5f, 1.0f, 0.5f}, {}, {}, {1.0f, 0.5f}, true},
     };
     uint32_t a = kFirstA + 60;
     for (const auto& c : cases)
@@ -307,9 +320,12 @@ TEST_F(HostingEndToEndTest, TheHostsOwnChangeAfterEditsBackAndForthIsApplied)
         SCOPED_TRACE(c.what);
         ++a;
         for (const float value : c.performed)
-            ASSERT_TRUE(mData->PushPerformedEdit(a, value));
+            Perform(a, value);
         for (const float value : c.withEdits)
+        {
+            mData->ExpectHostEdit(a, value);
             mChanges.Add(a, value);
+        }
         Blocks(1);
         // The host's point comes after the queued edits.
         const float last = c.withEdits.empty() ? c.performed.back() : c.withEdits.back();
@@ -325,10 +341,154 @@ TEST_F(HostingEndToEndTest, TheHostsOwnChangeAfterEditsBackAndForthIsApplied)
         EXPECT_FLOAT_EQ(Processor(a), c.copies.empty() ? last : c.copies.back().back()) << "after the host's copies";
         for (const float own : c.own)
         {
+            if (!c.toldAfter)
+                mData->ExpectHostEdit(a, own);
             mChanges.Add(a, own);
             Blocks(1);
+            if (c.toldAfter)
+            {
+                mData->ExpectHostEdit(a, own);
+                Blocks(1);
+            }
             EXPECT_FLOAT_EQ(Processor(a), own) << "the host's own change to " << own;
         }
+    }
+}
+
+// The controller's edit of a current value at Morph 0 (a panel drag: performed on the host and
+// queued) moves layer A; the host then moves Morph, and hands its copy of the edit on in the
+// block that carries its Morph, behind it or before it, or in a block of its own, the Morph told
+// before or after. The copy is no edit of the current value at the new Morph: the layers stay
+// where the edit left them, and the current value is theirs blended.
+TEST_F(HostingEndToEndTest, TheHostsCopyOfAPerformedEditIsNoNewEditBesideTheHostsNextMorph)
+{
+    ASSERT_TRUE(Start());
+    enum Step
+    {
+        kCopy,          // a block in which the host hands its copy on
+        kMorphBlock,    // a block in which the host hands its Morph on
+        kMorphThenCopy, // one block: the Morph, then the copy
+        kCopyThenMorph, // one block: the copy, then the Morph
+        kTellMorph,     // the host tells the controller its Morph
+    };
+    constexpr float kEdited = 0.3f;
+    constexpr float kMorphed = 0.5f;
+    const struct
+    {
+        const char* what;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"the copy behind the Morph in one block, told after", {kMorphThenCopy, kTellMorph}},
+        {"the copy behind the Morph in one block, told before", {kTellMorph, kMorphThenCopy}},
+        {"the copy before the Morph in one block", {kCopyThenMorph, kTellMorph}},
+        {"the copy in a block before the Morph's", {kCopy, kTellMorph, kMorphBlock}},
+        {"the copy in a block after the Morph's", {kTellMorph, kMorphBlock, kCopy}},
+    };
+    uint32_t k = 10;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ++k;
+        const uint32_t current = kFirstCurrent + k;
+        Push(kMorphIndex, 0.0f);
+        Push(kFirstA + k, 0.2f);
+        Push(kFirstB + k, 0.8f);
+        Blocks(6); // past the processor's hold-off after a layer change
+        Perform(current, kEdited);
+        Blocks(6);
+        const float a = Processor(kFirstA + k);
+        const float b = Processor(kFirstB + k);
+        ASSERT_NE(a, 0.2f) << "the edit at Morph 0 moved layer A";
+        ASSERT_FLOAT_EQ(Processor(current), kEdited);
+        for (const Step step : c.steps)
+        {
+            switch (step)
+            {
+            case kCopy: mChanges.Add(current, kEdited); break;
+            case kMorphBlock: mChanges.Add(kMorphIndex, kMorphed); break;
+            case kMorphThenCopy:
+                mChanges.Add(kMorphIndex, kMorphed);
+                mChanges.Add(current, kEdited);
+                break;
+            case kCopyThenMorph:
+                mChanges.Add(current, kEdited);
+                mChanges.Add(kMorphIndex, kMorphed);
+                break;
+            case kTellMorph: mData->ExpectHostEdit(kMorphIndex, kMorphed); continue;
+            }
+            Blocks(1);
+        }
+        Blocks(6);
+        Ticks(2);
+        EXPECT_FLOAT_EQ(Processor(kMorphIndex), kMorphed);
+        EXPECT_FLOAT_EQ(Processor(kFirstA + k), a) << "layer A";
+        EXPECT_FLOAT_EQ(Processor(kFirstB + k), b) << "layer B";
+        EXPECT_NE(Processor(current), kEdited) << "the current value is the layers' at the new Morph";
+        EXPECT_FLOAT_EQ(Host(current), Processor(current));
+        // The next case starts at Morph 0 again: the host's word on it, told.
+        mData->ExpectHostEdit(kMorphIndex, 0.0f);
+        mChanges.Add(kMorphIndex, 0.0f);
+        Blocks(1);
+    }
+}
+
+// The host's own edit of a parameter after the controller performed one: the host hands it on
+// coalesced with its copy of the performed edit, or after the copy, and tells it before or after.
+// Told before its copy's hand-over, that hand-over is its word; told after a hand-over taken for
+// the copy, the processor takes the edit from the queue (and once more from the host's hand-over,
+// if it comes after, paired with no edit). Either way the processor ends on the host's edit, and
+// the host's next edit is its word as it comes, acknowledged with its own hand-over.
+TEST_F(HostingEndToEndTest, TheHostsOwnEditAfterAPerformedEditReachesTheProcessorWhateverTheOrder)
+{
+    ASSERT_TRUE(Start());
+    constexpr float kPerformed = 0.3f;
+    constexpr float kOwn = 0.7f;
+    enum Step
+    {
+        kTell,       // the host tells its own edit
+        kHandOwn,    // a block in which the host hands its own edit on (its copy coalesced into it)
+        kHandCopy,   // a block in which the host hands its copy of the performed edit on
+        kEmptyBlock, // a block without the host's points of the parameter
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"told, then handed coalesced with the copy", {kTell, kHandOwn}},
+        {"handed coalesced with the copy, then told", {kHandOwn, kTell, kEmptyBlock}},
+        {"the copy handed, then told, then handed", {kHandCopy, kTell, kEmptyBlock, kHandOwn}},
+        {"the copy handed, then handed, then told", {kHandCopy, kHandOwn, kTell, kEmptyBlock}},
+    };
+    uint32_t a = kFirstA + 100;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ++a;
+        Perform(a, kPerformed);
+        Blocks(1);
+        ASSERT_FLOAT_EQ(Processor(a), kPerformed);
+        for (const Step step : c.steps)
+        {
+            switch (step)
+            {
+            case kTell: mData->ExpectHostEdit(a, kOwn); continue;
+            case kHandOwn: mChanges.Add(a, kOwn); break;
+            case kHandCopy: mChanges.Add(a, kPerformed); break;
+            case kEmptyBlock: break;
+            }
+            Blocks(1);
+        }
+        EXPECT_FLOAT_EQ(Processor(a), kOwn);
+        // The host's next edit is acknowledged with its own hand-over, never with one of the
+        // edit before (a second hand-over of it after the queue brought it).
+        const uint32_t applied = mData->AppliedEdit(a);
+        mData->ExpectHostEdit(a, 0.9f);
+        EXPECT_EQ(mData->AppliedEdit(a), applied) << "the host's next edit acknowledged before its hand-over";
+        mChanges.Add(a, 0.9f);
+        Blocks(1);
+        EXPECT_FLOAT_EQ(Processor(a), 0.9f) << "the host's next edit";
+        EXPECT_GT(mData->AppliedEdit(a), applied) << "the host's next edit acknowledged with its hand-over";
     }
 }
 
@@ -384,7 +544,7 @@ TEST_F(HostingEndToEndTest, TheHostsOwnEditsBackAndForthHoldTheReadBacksUntilThe
             if (step.kind == kTell)
             {
                 mHost.SetValueOtherwise(id, step.value);
-                mData->ExpectHostEdit(id);
+                mData->ExpectHostEdit(id, step.value);
                 continue;
             }
             mChanges.Add(id, step.value);
@@ -590,7 +750,7 @@ TEST_F(HostingEndToEndTest, AValueReadBeforeTheProcessorHadTheHostEditIsReadAgai
     ASSERT_FLOAT_EQ(Host(id), 0.2f);
     // The host's edit: the controller has its value, the processor not yet.
     mHost.SetValueOtherwise(id, 0.5f);
-    mData->ExpectHostEdit(id);
+    mData->ExpectHostEdit(id, 0.5f);
     Blocks(4);
     Ticks(2);
     EXPECT_FLOAT_EQ(Host(id), 0.5f) << "a value read before the processor had the edit would undo it";
@@ -691,7 +851,7 @@ TEST_F(HostingEndToEndTest, AValueDerivedAfterTheHostsHandOverIsTakenWhenTheTell
             case kDerive: mChanges.Add(kMorphIndex, 1.0f); Blocks(1); break;
             case kTell:
                 mHost.SetValueOtherwise(current, kEdited);
-                mData->ExpectHostEdit(current);
+                mData->ExpectHostEdit(current, kEdited);
                 break;
             case kTick: Ticks(2); break;
             }

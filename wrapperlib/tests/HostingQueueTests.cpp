@@ -459,7 +459,7 @@ TEST(HostingReadBackStamps, ValuesProducedBeforeTheProcessorAppliedTheLatestEdit
 
     // A host parameter's edit is acknowledged with the host's hand-over of the parameter after
     // it: the values produced before are dropped, whatever they are.
-    data.ExpectHostEdit(7);
+    data.ExpectHostEdit(7, host.mValues[7]);
     produceFloat(7, 0.6f);
     data.OnTimer();
     EXPECT_FLOAT_EQ(host.mValues[7], 0.6f);
@@ -472,7 +472,7 @@ TEST(HostingReadBackStamps, ValuesProducedBeforeTheProcessorAppliedTheLatestEdit
     // The host may hand the processor its own change before the controller applies it: the
     // edit is acknowledged as it is announced.
     stamps.NoteHostHandOver(7);
-    data.ExpectHostEdit(7);
+    data.ExpectHostEdit(7, host.mValues[7]);
     produceFloat(7, 0.8f);
     data.OnTimer();
     EXPECT_FLOAT_EQ(host.mValues[7], 0.8f);

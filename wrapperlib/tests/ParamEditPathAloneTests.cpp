@@ -113,7 +113,7 @@ public:
         return true;
     }
     void CloseGesture(uint32_t id) override { mLog.push_back(Line("CloseGesture", id)); }
-    void ExpectHostEdit(uint32_t id) override { mLog.push_back(Line("ExpectHostEdit", id)); }
+    void ExpectHostEdit(uint32_t id, float) override { mLog.push_back(Line("ExpectHostEdit", id)); }
     void PerformHostEdit(uint32_t id, const ParamValue& value) override
     {
         mLog.push_back(Line("PerformHostEdit", id, Text(value), "mark", Mark()));

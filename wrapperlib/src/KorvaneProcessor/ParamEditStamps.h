@@ -7,6 +7,7 @@
 #include "KorvaneProcessor/HostControllerNotes.h"
 #include "KorvaneProcessor/HostHandOverPairing.h"
 #include "KorvaneProcessor/OutputOrder.h"
+#include "KorvaneProcessor/PerformedCopies.h"
 
 #include <cstdint>
 
@@ -20,8 +21,9 @@ namespace Korvane::WrapperLib
 ///   that took it and only when no rebufferizer still holds it for a later block (or at once,
 ///   when the controller hands it over directly). An edit the controller performs on a host
 ///   parameter goes that way too, so that the processor has it whether and whenever the host
-///   hands it on; the host's points of the parameter, its copy of the edit among them, are the
-///   host's word and are applied as they come (see ProcessDataManager::PushPerformedEdit).
+///   hands it on; the host's next hand-over of the parameter is its copy of the edit, taken by
+///   turn and applied by no point (PerformedCopies), and every other hand-over is the host's
+///   word, applied as it comes (see ProcessDataManager::PushPerformedEdit).
 /// - The host's own edit of one of its parameters, which only the host hands to the processor,
 ///   is numbered and announced in one step (NoteHostEdit) and paired with one hand-over of the
 ///   parameter by the host (NoteHostHandOver, after the output of the block the host handed it
@@ -70,7 +72,7 @@ namespace Korvane::WrapperLib
 ///   edit is one undo step from the value before it, and marks the preset modified.
 ///
 /// Edits not sent to a processor take no number and hold nothing back. Each mechanism is a class
-/// of its own (EditNumbers, HostHandOverPairing, HostControllerNotes, OutputOrder) with its
+/// of its own (EditNumbers, HostHandOverPairing, HostControllerNotes, OutputOrder, PerformedCopies) with its
 /// invariant and its threads; this class puts them together for the processors' data manager.
 class ParamEditStamps
 {
@@ -112,6 +114,18 @@ public:
     }
     /// The controller's own edit of `paramId` goes to the processor. Lock-free.
     void ForgetHostEdits(uint32_t paramId) { mHandOvers.Forget(paramId); }
+
+    // ----- the host's copies of performed edits (PerformedCopies) -----
+    /// The controller hands its edit of `paramId` to the host, and to the processor through the
+    /// queue: the host's next hand-over of it is its copy. Lock-free.
+    void ExpectPerformedCopy(uint32_t paramId) { mCopies.Expect(paramId); }
+    void ForgetPerformedCopy(uint32_t paramId) { mCopies.Forget(paramId); }
+    /// Audio side: what the host's hand-over of `paramId` in this block is: its copy of a
+    /// performed edit (none of its points is applied, no host edit's hand-over), or its word.
+    PerformedCopies::HandOver TakePerformedCopy(uint32_t paramId) { return mCopies.Take(paramId); }
+    /// The host told its own edit of `paramId`: true when a hand-over taken for a copy since
+    /// may have carried it (see PerformedCopies::NoteHostEdit).
+    bool NoteHostEditAfterCopies(uint32_t paramId) { return mCopies.NoteHostEdit(paramId); }
     /// Audio side: the host handed the processor its point(s) of `paramId` in a block. Lock-free.
     void NoteHostHandOver(uint32_t paramId)
     {
@@ -138,5 +152,6 @@ private:
     HostHandOverPairing mHandOvers;
     HostControllerNotes mControllerNotes;
     OutputOrder mOutputOrder;
+    PerformedCopies mCopies;
 };
 } // namespace Korvane::WrapperLib

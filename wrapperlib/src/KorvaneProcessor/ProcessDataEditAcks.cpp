@@ -5,11 +5,25 @@
 
 namespace Korvane::WrapperLib
 {
-void ProcessDataEditAcks::ExpectHostEdit(uint32_t paramId)
+bool ProcessDataEditAcks::ExpectHostEdit(uint32_t paramId)
 {
     if (mManager == nullptr)
-        return;
-    mManager->GetEditStamps().NoteHostEdit(paramId);
+        return false;
+    ParamEditStamps& stamps = mManager->GetEditStamps();
+    stamps.NoteHostEdit(paramId);
+    return stamps.NoteHostEditAfterCopies(paramId);
+}
+
+void ProcessDataEditAcks::ExpectPerformedCopy(uint32_t paramId)
+{
+    if (mManager != nullptr)
+        mManager->GetEditStamps().ExpectPerformedCopy(paramId);
+}
+
+void ProcessDataEditAcks::ForgetPerformedCopy(uint32_t paramId)
+{
+    if (mManager != nullptr)
+        mManager->GetEditStamps().ForgetPerformedCopy(paramId);
 }
 
 void ProcessDataEditAcks::NoteHostValueHeld(uint32_t paramId)

@@ -22,8 +22,14 @@ class ProcessDataEditAcks
 public:
     void SetManager(PlugInsManager* manager) { mManager = manager; }
 
-    /// Controller threads: the host's own edit of one of its parameters takes its number.
-    void ExpectHostEdit(uint32_t paramId);
+    /// Controller threads: the host's own edit of one of its parameters takes its number. True
+    /// when a hand-over of the parameter taken for the host's copy of a performed edit may have
+    /// carried the edit (see PerformedCopies): the processor may not have it.
+    bool ExpectHostEdit(uint32_t paramId);
+    /// Controller threads: an edit performed on the host goes to the processor through the
+    /// queue: the host's next hand-over of it is its copy (Forget: it is not).
+    void ExpectPerformedCopy(uint32_t paramId);
+    void ForgetPerformedCopy(uint32_t paramId);
     /// Controller threads: the host told a value the controller holds already.
     void NoteHostValueHeld(uint32_t paramId);
     /// Any thread: the last edit of the parameter that its processor has applied.

@@ -280,9 +280,23 @@ PlugInHandler* ProcessDataManager::GetProcessorHandler(uint32_t slot) const
     return mManager->GetHandler(slot);
 }
 
-void ProcessDataManager::ExpectHostEdit(uint32_t paramId)
+void ProcessDataManager::ExpectHostEdit(uint32_t paramId, float value)
 {
-    mAcks.ExpectHostEdit(paramId);
+    // The host may hand its edit on before it tells it, in the hand-over taken for its copy of
+    // the controller's edit: the processor takes the edit from the queue then. (Handed on later,
+    // the host's point brings the same value again.)
+    if (mAcks.ExpectHostEdit(paramId))
+        PushParamDataFromProcessorNotify(paramId, &value, sizeof(value));
+}
+
+void ProcessDataManager::ExpectPerformedCopy(uint32_t paramId)
+{
+    mAcks.ExpectPerformedCopy(paramId);
+}
+
+void ProcessDataManager::ForgetPerformedCopy(uint32_t paramId)
+{
+    mAcks.ForgetPerformedCopy(paramId);
 }
 
 void ProcessDataManager::NoteHostValueHeld(uint32_t paramId)
@@ -312,7 +326,10 @@ const ParamDescriptor* ProcessDataManager::FindDescriptor(uint32_t paramId, cons
 
 bool ProcessDataManager::PushPerformedEdit(uint32_t paramId, float value)
 {
-    return PushParamDataFromProcessorNotify(paramId, &value, sizeof(value));
+    if (PushParamDataFromProcessorNotify(paramId, &value, sizeof(value)))
+        return true;
+    mAcks.ForgetPerformedCopy(paramId); // the host's copy is the processor's only road
+    return false;
 }
 
 bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, const void* data, std::size_t size)
@@ -841,6 +858,19 @@ void ProcessDataManager::TakeHostChanges(Steinberg::Vst::IParameterChanges& chan
             p = static_cast<uint32_t>(assigned);
         }
         const bool assignedController = midi != nullptr;
+        // The host's copy of an edit the controller performed, which the processor has from the
+        // queue, is taken by turn, once per block in the set-up of the parameter's own slot,
+        // whatever its value: none of its points is applied. Beside the host's later edit of
+        // another parameter in this block (Morph, from which the processor derives this one) it
+        // would otherwise come as a new edit, and it is no hand-over of an edit of the host's.
+        bool pairsHandOver = true;
+        if (!assignedController && slot == SlotOfParam(p) && mManager != nullptr)
+        {
+            const PerformedCopies::HandOver turn = mManager->GetEditStamps().TakePerformedCopy(p);
+            if (turn == PerformedCopies::HandOver::kCopy)
+                continue;
+            pairsHandOver = turn == PerformedCopies::HandOver::kHostsWord;
+        }
         const ParamDescriptor* found = nullptr;
         if (assignedController)
             found = FindDescriptor(p, nullptr);
@@ -880,7 +910,7 @@ void ProcessDataManager::TakeHostChanges(Steinberg::Vst::IParameterChanges& chan
         bool reserved = false;
         bool mappedOverflow = false;
         uint32_t reservedTargets = 0;
-        bool handedOver = false;
+        bool handedOver = !pairsHandOver;
         for (int32_t i = 0; i < points; ++i)
         {
             Steinberg::int32 offset = 0;
@@ -891,11 +921,10 @@ void ProcessDataManager::TakeHostChanges(Steinberg::Vst::IParameterChanges& chan
                 continue;
             }
             float v = static_cast<float>(raw);
-            // Every point is the host's word on the parameter, whatever its value: its own change
-            // or its copy of an edit the controller performed, which the processor took from the
-            // queue already and takes again (a copy coalesced with a later change of the host's
-            // is that change). One hand-over of the parameter per block, in the set-up of its own
-            // slot: the edit it carries is acknowledged once the processor has it.
+            // Every point is the host's word on the parameter, whatever its value (the host's
+            // copy of an edit the controller performed left above). One hand-over of the
+            // parameter per block, in the set-up of its own slot: the edit it carries is
+            // acknowledged once the processor has it.
             if (!assignedController && !handedOver && slot == SlotOfParam(p))
                 HoldAck(data, PendingAck {p, 0, true});
             handedOver = true;

@@ -94,17 +94,28 @@ public:
     /// processors. Queued while the host processes; handed to the slot's processor directly
     /// otherwise (under the slot's lock word, the processor's output collected for the timer).
     bool PushParamDataFromProcessorNotify(uint32_t paramId, const void* data, std::size_t size);
+    /// Message thread, before the controller performs its edit of a host parameter on the host:
+    /// the host's next hand-over of the parameter to the processor is its copy of the edit,
+    /// which the processor has from the queue (PushPerformedEdit). None of that hand-over's
+    /// points is applied: beside the host's later edit of another parameter in the same block
+    /// (Morph, from which the processor derives this one) it would come as a new edit.
+    void ExpectPerformedCopy(uint32_t paramId);
+    /// Message thread: the host did not take the performed edit (no copy comes).
+    void ForgetPerformedCopy(uint32_t paramId);
     /// Message thread: an edit the controller has performed on a host parameter, handed to the
-    /// host before: pushed as above, so that the processor has it whether and whenever the host
-    /// hands it on. The host's points of the parameter are its word and are applied as they come,
-    /// its copy of the edit included.
+    /// host before (ExpectPerformedCopy before that): pushed as above, so that the processor has
+    /// it whether and whenever the host hands its copy on. Every hand-over of the parameter but
+    /// that copy is the host's word, applied as it comes. A push refused leaves the host's copy
+    /// the processor's road.
     bool PushPerformedEdit(uint32_t paramId, float value);
     PlugInHandler* GetProcessorHandler(uint32_t slot) const;
     /// Controller threads, for the host's own edit of one of its parameters, which reaches the
     /// processor through the host: the edit takes its number, which the processor acknowledges
     /// with the host's hand-over of the parameter paired with it (see ParamEditStamps; the
     /// controller's own edits go through the queues above and take theirs as they are queued).
-    void ExpectHostEdit(uint32_t paramId);
+    /// Message thread: `value` is the edit's; when the host's hand-over that may have carried it
+    /// was taken for its copy of a performed edit, the processor has it through the queue.
+    void ExpectHostEdit(uint32_t paramId, float value);
     /// Controller threads: the host told one of its parameters at the value the controller holds
     /// already (its copy of an edit): the host's hand-over that carried it is paired with no
     /// edit of the host's.

@@ -1061,12 +1061,20 @@ void BaseController::PerformHostEdit(uint32_t id, const ParamValue& value)
         return;
     }
     // The processor takes the edit through its queue, numbered, whenever and whether the host
-    // hands it on. It is queued once the host has it; the host's points of the parameter are the
-    // host's word whenever they come (see ProcessDataManager::PushPerformedEdit).
+    // hands it on. It is queued once the host has it; the host's copy, which it may hand on as
+    // soon as it has it, is expected before (see ProcessDataManager::ExpectPerformedCopy).
+    ProcessDataManager* queue = mProcessors.DataManager() != nullptr && mProcessors.Manager() != nullptr &&
+                                        mProcessors.Manager()->IsLoaded()
+                                    ? mProcessors.DataManager()
+                                    : nullptr;
+    if (queue != nullptr)
+        queue->ExpectPerformedCopy(id);
     const tresult result = mHostLink.PerformEdit(id, v, [&] {
-        if (mProcessors.DataManager() != nullptr && mProcessors.Manager() != nullptr && mProcessors.Manager()->IsLoaded())
-            mProcessors.DataManager()->PushPerformedEdit(id, v);
+        if (queue != nullptr)
+            queue->PushPerformedEdit(id, v);
     });
+    if (queue != nullptr && result != kResultOk)
+        queue->ForgetPerformedCopy(id);
     if (result != kResultOk && !mInitializing)
         KLOG("message", kLogWarning, "could not send vst param perform edit : id ", id, " name ", descriptor.mName,
              " value ", v);

@@ -348,10 +348,10 @@ void BaseController::Links::EditPathLink::CloseGesture(uint32_t id)
     mController.mHostLink.CloseGesture(id);
 }
 
-void BaseController::Links::EditPathLink::ExpectHostEdit(uint32_t id)
+void BaseController::Links::EditPathLink::ExpectHostEdit(uint32_t id, float value)
 {
     if (mController.mProcessors.DataManager() != nullptr)
-        mController.mProcessors.DataManager()->ExpectHostEdit(id);
+        mController.mProcessors.DataManager()->ExpectHostEdit(id, value);
 }
 
 void BaseController::Links::EditPathLink::PerformHostEdit(uint32_t id, const ParamValue& value)

@@ -33,7 +33,7 @@ public:
 
     bool OpenGesture(uint32_t id) override;
     void CloseGesture(uint32_t id) override;
-    void ExpectHostEdit(uint32_t id) override;
+    void ExpectHostEdit(uint32_t id, float value) override;
     void PerformHostEdit(uint32_t id, const ParamValue& value) override;
     ParamValue GetValueForProcessor(uint32_t id, const ParamValue& value) const override;
     bool SendParamDataToProcessor(uint32_t id, const ParamValue& value) override;

@@ -98,7 +98,7 @@ bool ParamEditPath::Apply(uint32_t origin, uint32_t id, const ParamValue& value,
     // parameter are taken again once it has the edit. Values linked to it and set within it are
     // derived by the processor itself.
     if (hostEdit.Owns() && slot == 0 && value.IsFloat())
-        c.ExpectHostEdit(id);
+        c.ExpectHostEdit(id, value.GetFloat());
 
     MarkModified(origin, id, value, *parameter, descriptor, slot);
     if (origin == kOriginNotify)

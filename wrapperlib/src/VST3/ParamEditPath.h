@@ -56,9 +56,9 @@ public:
     /// Opens a gesture of `id` at the host; false when none was opened.
     virtual bool OpenGesture(uint32_t id) = 0;
     virtual void CloseGesture(uint32_t id) = 0;
-    /// The processors take their values of `id` again once they have the host's edit of it
-    /// (nothing while no processor runs).
-    virtual void ExpectHostEdit(uint32_t id) = 0;
+    /// The processors take their values of `id` again once they have the host's edit of it, to
+    /// `value` (nothing while no processor runs).
+    virtual void ExpectHostEdit(uint32_t id, float value) = 0;
     virtual void PerformHostEdit(uint32_t id, const ParamValue& value) = 0;
     virtual ParamValue GetValueForProcessor(uint32_t id, const ParamValue& value) const = 0;
     virtual bool SendParamDataToProcessor(uint32_t id, const ParamValue& value) = 0;
