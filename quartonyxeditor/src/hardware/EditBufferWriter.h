@@ -92,8 +92,9 @@ public:
     /// Keeps `token` until the last write queued has ended (the one waiting last, else the one
     /// whose transfer runs), or until it is dropped: false, and the token is let go at once,
     /// when no write waits and no transfer runs. A write that takes the place of the waiting
-    /// one, or of the running one, keeps it in its stead (with the running one's window). Any
-    /// thread.
+    /// one keeps it in its stead, and so does one for which the running one stopped (with the
+    /// running one's window: the synthesizer holds nothing newer until that write has ended).
+    /// Any thread.
     bool HoldUntilLastWriteEnds(std::shared_ptr<void> token);
     /// Whether a write waits or runs.
     bool IsBusy() const;
@@ -114,8 +115,8 @@ private:
     bool mRunning = false;                  ///< a write runs, its answer included (under mLock)
     bool mTransferring = false;             ///< a write's transfer runs (under mLock)
     /// The running write's window and what was handed to it (its own holds, and those of
-    /// HoldUntilLastWriteEnds), let go when its transfer ends, or taken over by the write that
-    /// takes its place (under mLock).
+    /// HoldUntilLastWriteEnds), let go when its transfer ends, or, when it stopped for a newer
+    /// write, taken over by that write (under mLock).
     std::vector<std::shared_ptr<void>> mRunningHolds;
     /// The running write's stop: requested by Stop (at once) and by a newer write that takes its
     /// place (between two packets); seen by its transfer (under mLock).
