@@ -1167,7 +1167,7 @@ TEST_F(SynthControllerTest, LoadsAskedForEndWithTheirOwnOrANewerRequestsReport)
 // A knob turned on the panel after a load, while the load's write still waits, is not lost on the
 // synthesizer: the write puts the preset's value there at its last packet, and the edit, sent
 // before it, goes again after it. Loads that follow one another leave the newest on the
-// synthesizer; one still waiting when a newer one comes is never sent.
+// synthesizer; one still waiting when a newer one comes is never sent, and one running stops.
 TEST_F(SynthControllerTest, APanelEditDuringALoadsWriteAndTheNewestLoadEndOnTheSynthesizer)
 {
     QuartonyxController* a = OpenActiveConnected();
@@ -1199,7 +1199,8 @@ TEST_F(SynthControllerTest, APanelEditDuringALoadsWriteAndTheNewestLoadEndOnTheS
         << "the load's write overwrote the panel's edit: the synthesizer holds " << EditBufferCutoff(mSynth);
     EXPECT_FLOAT_EQ(Value(a, "Steiner_Cutoff_A"), 0.75f);
 
-    // Three loads while the first one's write waits: the second never goes, the third is last.
+    // Three loads while the first one's write waits: it stops before its first packet, the second
+    // never goes, the third is last.
     {
         HeldTransferLock held;
         ASSERT_TRUE(held.Held());
@@ -1212,7 +1213,7 @@ TEST_F(SynthControllerTest, APanelEditDuringALoadsWriteAndTheNewestLoadEndOnTheS
     const auto got = answers.Get();
     const std::vector<std::pair<std::string, EditBufferWriter::Result>> expected {
         {"load", EditBufferWriter::Result::Written}, {"second", EditBufferWriter::Result::Superseded},
-        {"first", EditBufferWriter::Result::Written}, {"third", EditBufferWriter::Result::Written}};
+        {"first", EditBufferWriter::Result::Replaced}, {"third", EditBufferWriter::Result::Written}};
     EXPECT_EQ(got, expected);
     EXPECT_NEAR(EditBufferCutoff(mSynth), 0.875f, 1e-3f) << "a stale preset was sent last";
 }

@@ -36,7 +36,7 @@ class EditBufferWriter
 public:
     enum class Result
     {
-        Written,   ///< the synthesizer acknowledged the whole write
+        Written,    ///< the synthesizer acknowledged the whole write
         Failed,     ///< the transfer failed (or the write threw)
         Superseded, ///< a newer write took its place before it ran: nothing was sent
         Replaced    ///< a newer write took its place while it ran: it stopped between two
