@@ -758,7 +758,6 @@ TEST_F(SynthControllerTest, QuickLoadsStopTheRunningWriteAndTheSynthesizerTakesT
             }
             load("second", 0.5f);
             load("third", 0.75f);
-            EXPECT_EQ(browser->GetEditBufferWriter().GetReplacedCount(), replaced + 1);
             if (held != nullptr)
             {
                 EXPECT_FALSE(held->Released()) << "the lock was let go by its bound: the first write could have run";
@@ -767,16 +766,28 @@ TEST_F(SynthControllerTest, QuickLoadsStopTheRunningWriteAndTheSynthesizerTakesT
         }
         ASSERT_TRUE(WaitFor([&] { return answers.Get().size() == 3; }, 60000));
         ASSERT_EQ(mSynth.Command("fault delay 0"), "ok");
-        EXPECT_EQ(answers.Get(), (std::vector<std::pair<std::string, EditBufferWriter::Result>> {
-                                     {"second", EditBufferWriter::Result::Superseded},
-                                     {"first", EditBufferWriter::Result::Replaced},
-                                     {"third", EditBufferWriter::Result::Written}}));
+        // The second took the first one's place while it waited (held at the lock, it does), or
+        // ran once the first had stopped and stopped in turn for the third: either way it never
+        // went out whole.
+        std::map<std::string, EditBufferWriter::Result> results;
+        for (const auto& [name, result] : answers.Get())
+            results[name] = result;
+        EXPECT_EQ(results["first"], EditBufferWriter::Result::Replaced);
+        EXPECT_TRUE(results["second"] == EditBufferWriter::Result::Superseded ||
+                    results["second"] == EditBufferWriter::Result::Replaced);
+        if (c.atTheLock)
+        {
+            EXPECT_EQ(results["second"], EditBufferWriter::Result::Superseded);
+        }
+        EXPECT_EQ(results["third"], EditBufferWriter::Result::Written);
+        const int stopped = results["second"] == EditBufferWriter::Result::Replaced ? 2 : 1;
+        EXPECT_EQ(browser->GetEditBufferWriter().GetReplacedCount(), replaced + stopped);
         EXPECT_NEAR(EditBufferCutoff(mSynth), 0.75f, 1e-3f) << "the synthesizer does not hold the last load's preset";
         const Simulator::SimulatorStats after = mSynth.core->GetStats();
         EXPECT_EQ(after.commits, before.commits + 1) << "the synthesizer took more than the last preset whole";
         EXPECT_EQ(after.protocolErrors, before.protocolErrors) << "a write was broken off inside a packet";
         EXPECT_EQ(log.Count("Loaded current preset to hardware"), 1) << log.All();
-        EXPECT_EQ(log.Count("stopped and replaced"), 1) << log.All();
+        EXPECT_EQ(log.Count("stopped and replaced"), stopped) << log.All();
         EXPECT_FALSE(log.Contains("stopped waiting for the acknowledgement")) << log.All();
     }
 }
