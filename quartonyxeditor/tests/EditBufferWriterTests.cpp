@@ -1,6 +1,7 @@
 // The writer of the synthesizer's edit buffer: the order of its writes, the newest replaceable
-// one in place of one still waiting, the windows held for the transfers' real duration, and the
-// stop that drops what waits, cuts the running transfer short and lets nothing run afterwards.
+// one in place of one still waiting and of one running (stopped between two packets), the
+// windows held for the transfers' real duration, and the stop that drops what waits, cuts the
+// running transfer short and lets nothing run afterwards.
 
 #include "hardware/EditBufferWriter.h"
 
@@ -41,7 +42,7 @@ protected:
             mChanged.wait_for(lock, std::chrono::seconds(10), [&] { return released > 0; });
             if (released > 0)
                 --released;
-            if (stop.IsRequested())
+            if (stop.EndsWaits())
                 sawStop.push_back(name);
             return succeeds;
         };
@@ -73,6 +74,66 @@ protected:
         };
         write.done = [this, name](Result result) { answers.emplace_back(name, result); };
         return write;
+    }
+    /// A transfer of `packets` packets over a slow link, each acknowledged when the test lets
+    /// one acknowledgement come (AcknowledgeOne), as the SysEx transfer sends them: a stop
+    /// between packets is seen once the packet on its way is acknowledged, the writer's own stop
+    /// at once, in the wait. Records where it stopped in `stoppedAt`.
+    EditBufferWriter::Write MakePackets(const std::string& name, int packets, bool replaceable = true)
+    {
+        EditBufferWriter::Write write;
+        write.replaceable = replaceable;
+        auto window = std::make_shared<int>(0);
+        windows.push_back(window);
+        write.window = window;
+        write.transfer = [this, name, packets](const Korvane::TransferStop& stop) {
+            const Korvane::TransferStop::Wake wake(&stop, [this] {
+                std::lock_guard<std::mutex> lock(mLock);
+                mChanged.notify_all();
+            });
+            std::unique_lock<std::mutex> lock(mLock);
+            ran.push_back(name);
+            mChanged.notify_all();
+            for (int sent = 1; sent <= packets; ++sent)
+            {
+                // Packet `sent` is on its way: its acknowledgement is awaited.
+                mChanged.wait_for(lock, std::chrono::seconds(10), [&] { return acks > 0 || stop.EndsWaits(); });
+                if (stop.EndsWaits())
+                {
+                    stoppedAt.push_back(name + " waiting for " + std::to_string(sent));
+                    return false;
+                }
+                if (acks == 0)
+                    return false;
+                --acks;
+                mChanged.notify_all();
+                if (sent < packets && stop.IsRequested())
+                {
+                    stoppedAt.push_back(name + " after " + std::to_string(sent));
+                    return false;
+                }
+            }
+            return true;
+        };
+        write.done = [this, name](Result result) { answers.emplace_back(name, result); };
+        return write;
+    }
+    void AcknowledgeOne()
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        ++acks;
+        mChanged.notify_all();
+    }
+    /// Waits until the transfers have taken every acknowledgement let come.
+    bool WaitAcknowledgementsTaken()
+    {
+        std::unique_lock<std::mutex> lock(mLock);
+        return mChanged.wait_for(lock, std::chrono::seconds(10), [&] { return acks == 0; });
+    }
+    std::vector<std::string> StoppedAt()
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        return stoppedAt;
     }
     std::vector<std::string> SawStop()
     {
@@ -111,8 +172,10 @@ protected:
     std::mutex mLock;
     std::condition_variable mChanged;
     std::vector<std::string> ran;
-    std::vector<std::string> sawStop; ///< the transfers that ended with the stop requested
+    std::vector<std::string> sawStop; ///< the transfers that ended with the writer's stop requested
     int released = 0;
+    int acks = 0;                       ///< acknowledgements let come, not taken yet
+    std::vector<std::string> stoppedAt; ///< where the packet transfers stopped
     std::vector<std::weak_ptr<int>> windows;
     std::vector<std::pair<std::string, Result>> answers;
     std::mutex mPostLock;
@@ -141,6 +204,130 @@ TEST_F(WriterFixture, ANewerWriteTakesThePlaceOfTheOneWaitingAndTheNewestIsSentL
     RunPosted();
     EXPECT_EQ(answers, (std::vector<std::pair<std::string, Result>> {
                            {"B", Result::Superseded}, {"C", Result::Superseded}, {"A", Result::Written}, {"D", Result::Written}}));
+}
+
+// Loads stepped through quickly over a slow link: the second load's write stops the first one's,
+// which runs, between two packets (its packet on its way acknowledged first), the third takes the
+// second's place, and only the third runs whole. The first one's window and what was handed to it
+// wait for the third one's end, as the synthesizer holds nothing newer before; the first is
+// answered Replaced, never Written.
+TEST_F(WriterFixture, ANewerWriteStopsTheRunningOneBetweenTwoPacketsAndTheNewestRunsWhole)
+{
+    ASSERT_TRUE(writer.Queue(MakePackets("first", 5)));
+    ASSERT_TRUE(WaitRan(1));
+    AcknowledgeOne();
+    ASSERT_TRUE(WaitAcknowledgementsTaken()) << "the first packet's acknowledgement was not taken";
+    auto handed = std::make_shared<int>(0);
+    std::weak_ptr<int> hold = handed;
+    ASSERT_TRUE(writer.HoldUntilLastWriteEnds(std::move(handed)));
+    ASSERT_TRUE(writer.Queue(MakePackets("second", 5)));
+    ASSERT_TRUE(writer.Queue(MakePackets("third", 5)));
+    EXPECT_EQ(writer.GetSupersededCount(), 1u);
+    EXPECT_EQ(writer.GetReplacedCount(), 1u);
+    EXPECT_TRUE(windows[1].expired()) << "the second's window outlived its place in the queue";
+    // The first one's second packet is still on its way: it is acknowledged before it stops.
+    EXPECT_TRUE(StoppedAt().empty()) << "the first write left its wait for an acknowledgement";
+    AcknowledgeOne();
+    ASSERT_TRUE(WaitRan(2)) << "the third write did not run";
+    EXPECT_EQ(StoppedAt(), std::vector<std::string> {"first after 2"});
+    EXPECT_FALSE(windows[0].expired()) << "the first one's window closed before the write that replaced it ended";
+    EXPECT_FALSE(hold.expired()) << "what waited for the first write was let go before the third one ended";
+    for (int k = 0; k < 5; ++k)
+        AcknowledgeOne();
+    ASSERT_TRUE(writer.WaitUntilIdle(std::chrono::seconds(10)));
+    EXPECT_TRUE(windows[0].expired());
+    EXPECT_TRUE(windows[2].expired());
+    EXPECT_TRUE(hold.expired());
+    EXPECT_EQ(Ran(), (std::vector<std::string> {"first", "third"}));
+    RunPosted();
+    EXPECT_EQ(answers, (std::vector<std::pair<std::string, Result>> {
+                           {"second", Result::Superseded}, {"first", Result::Replaced}, {"third", Result::Written}}));
+}
+
+// What a newer write never stops: a running write that is not replaceable (a read, a save into a
+// slot), and a running one with a write that is not replaceable waiting after it (the save reads
+// what the running one writes). A running write that acknowledged its last packet before it saw
+// the stop has been taken whole by the synthesizer: Written.
+namespace
+{
+struct KeepsRunningCase
+{
+    const char* name;
+    bool runningReplaceable;
+    bool saveWaits;
+    std::vector<std::string> ran;
+};
+
+void PrintTo(const KeepsRunningCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class KeepsRunningFixture : public WriterFixture, public ::testing::WithParamInterface<KeepsRunningCase>
+{
+};
+} // namespace
+
+TEST_P(KeepsRunningFixture, TheRunningWriteRunsWhole)
+{
+    const KeepsRunningCase& c = GetParam();
+    ASSERT_TRUE(writer.Queue(MakePackets("running", 3, c.runningReplaceable)));
+    ASSERT_TRUE(WaitRan(1));
+    if (c.saveWaits)
+    {
+        ASSERT_TRUE(writer.Queue(MakePackets("save", 1, false)));
+    }
+    ASSERT_TRUE(writer.Queue(MakePackets("newer", 1)));
+    EXPECT_EQ(writer.GetReplacedCount(), 0u);
+    for (int k = 0; k < 5; ++k)
+        AcknowledgeOne();
+    ASSERT_TRUE(writer.WaitUntilIdle(std::chrono::seconds(10)));
+    EXPECT_TRUE(StoppedAt().empty());
+    EXPECT_EQ(Ran(), c.ran);
+    RunPosted();
+    ASSERT_FALSE(answers.empty());
+    EXPECT_EQ(answers.front(), (std::pair<std::string, Result> {"running", Result::Written}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EditBufferWriter, KeepsRunningFixture,
+    ::testing::Values(KeepsRunningCase {"a read or a save runs", false, false, {"running", "newer"}},
+                      KeepsRunningCase {"a save waits after it", true, true, {"running", "save", "newer"}}),
+    [](const ::testing::TestParamInfo<KeepsRunningCase>& info) {
+        std::string name;
+        for (const char* c = info.param.name; *c != 0; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c)))
+                name += *c;
+        return name;
+    });
+
+TEST_F(WriterFixture, ARunningWriteThatEndsWholeBeforeItSeesTheStopIsWritten)
+{
+    ASSERT_TRUE(writer.Queue(MakePackets("running", 1)));
+    ASSERT_TRUE(WaitRan(1));
+    ASSERT_TRUE(writer.Queue(MakePackets("newer", 1)));
+    EXPECT_EQ(writer.GetReplacedCount(), 1u);
+    AcknowledgeOne();
+    AcknowledgeOne();
+    ASSERT_TRUE(writer.WaitUntilIdle(std::chrono::seconds(10)));
+    EXPECT_TRUE(StoppedAt().empty());
+    RunPosted();
+    EXPECT_EQ(answers, (std::vector<std::pair<std::string, Result>> {{"running", Result::Written}, {"newer", Result::Written}}));
+}
+
+// The writer stops while a running write it asked to stop between packets still waits for an
+// acknowledgement: the stop cuts that wait short (the instance closes), and the write is Failed.
+TEST_F(WriterFixture, TheWritersStopCutsShortARunningWriteANewerOneReplaces)
+{
+    ASSERT_TRUE(writer.Queue(MakePackets("running", 3)));
+    ASSERT_TRUE(WaitRan(1));
+    ASSERT_TRUE(writer.Queue(MakePackets("newer", 1)));
+    auto stopped = std::async(std::launch::async, [&] { writer.Stop(); });
+    ASSERT_EQ(stopped.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(StoppedAt(), std::vector<std::string> {"running waiting for 1"});
+    EXPECT_EQ(Ran(), std::vector<std::string> {"running"});
+    RunPosted();
+    EXPECT_EQ(answers, (std::vector<std::pair<std::string, Result>> {{"running", Result::Failed}}));
 }
 
 TEST_F(WriterFixture, AWriteThatIsNotReplaceableIsNeverDroppedAndNothingPassesIt)

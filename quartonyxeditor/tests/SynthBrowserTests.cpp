@@ -695,6 +695,103 @@ TEST_F(SynthControllerTest, ClosingWhileALoadsWriteWaitsStillSendsItToTheSynthes
     EXPECT_NEAR(EditBufferCutoff(mSynth), 0.75f, 1e-3f) << "the synthesizer kept an older preset than the panel's last";
 }
 
+// Three loads stepped through quickly (the header's Next) while the first one's write of the
+// edit buffer is held: at its wait for the transfer lock (the hook that holds it), or between its
+// packets over a slow link. The second load's write stops the first one's before its next packet
+// and the third takes the second's place: the synthesizer takes one preset whole, the third, not
+// each one stepped through. Nothing is broken off inside a packet; the first write is answered
+// and logged as replaced, never as done.
+TEST_F(SynthControllerTest, QuickLoadsStopTheRunningWriteAndTheSynthesizerTakesTheLastOneWhole)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
+    JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
+    struct Case
+    {
+        const char* held;
+        bool atTheLock; ///< else between the packets of a slow link
+    };
+    for (const Case c : {Case {"at its wait for the transfer lock", true}, Case {"between its packets", false}})
+    {
+        SCOPED_TRACE(c.held);
+        ASSERT_TRUE(WaitFor([&] { return !browser->GetEditBufferWriter().IsBusy(); }, 20000));
+        // The SysEx layer's warnings are logged without asking.
+        QnxTest::LogCapture log({"Preset Transfer"});
+        HardwareTest::SimulatorLog simulator(*mSynth.core);
+        // The data packets the synthesizer got ("IN  F0 00 20 6B dd vv ss nn 16 ...").
+        const auto packetsIn = [&] {
+            const std::vector<std::string> lines = simulator.Lines();
+            return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+                return line.rfind("IN  F0 00 20 6B", 0) == 0 && line.compare(28, 3, "16 ") == 0;
+            });
+        };
+        const Simulator::SimulatorStats before = mSynth.core->GetStats();
+        const uint64_t replaced = browser->GetEditBufferWriter().GetReplacedCount();
+        WriteAnswers answers;
+        const auto load = [&](const char* name, float cutoff) {
+            Set(a, "Steiner_Cutoff_A", cutoff, 2);
+            bool queued = false;
+            OnMessageThread([&] {
+                queued = browser->SendCurrentPresetToHardware(presets->GetCurrentPresetDataOfPart(0),
+                                                              answers.Record(name));
+            });
+            ASSERT_TRUE(queued) << name;
+        };
+        {
+            std::unique_ptr<HeldTransferLock> held;
+            if (c.atTheLock)
+            {
+                held = std::make_unique<HeldTransferLock>();
+                ASSERT_TRUE(held->Held());
+            }
+            else
+            {
+                ASSERT_EQ(mSynth.Command("fault delay 20"), "ok");
+            }
+            load("first", 0.25f);
+            // Over the slow link the first write is well into its packets: its metadata is in.
+            if (!c.atTheLock)
+            {
+                ASSERT_TRUE(WaitFor([&] { return packetsIn() >= 40; }, 20000))
+                    << "the first write's packets did not go out";
+            }
+            load("second", 0.5f);
+            load("third", 0.75f);
+            if (held != nullptr)
+            {
+                EXPECT_FALSE(held->Released()) << "the lock was let go by its bound: the first write could have run";
+                held->Release();
+            }
+        }
+        ASSERT_TRUE(WaitFor([&] { return answers.Get().size() == 3; }, 60000));
+        ASSERT_EQ(mSynth.Command("fault delay 0"), "ok");
+        // The second took the first one's place while it waited (held at the lock, it does), or
+        // ran once the first had stopped and stopped in turn for the third: either way it never
+        // went out whole.
+        std::map<std::string, EditBufferWriter::Result> results;
+        for (const auto& [name, result] : answers.Get())
+            results[name] = result;
+        EXPECT_EQ(results["first"], EditBufferWriter::Result::Replaced);
+        EXPECT_TRUE(results["second"] == EditBufferWriter::Result::Superseded ||
+                    results["second"] == EditBufferWriter::Result::Replaced);
+        if (c.atTheLock)
+        {
+            EXPECT_EQ(results["second"], EditBufferWriter::Result::Superseded);
+        }
+        EXPECT_EQ(results["third"], EditBufferWriter::Result::Written);
+        const int stopped = results["second"] == EditBufferWriter::Result::Replaced ? 2 : 1;
+        EXPECT_EQ(browser->GetEditBufferWriter().GetReplacedCount(), replaced + stopped);
+        EXPECT_NEAR(EditBufferCutoff(mSynth), 0.75f, 1e-3f) << "the synthesizer does not hold the last load's preset";
+        const Simulator::SimulatorStats after = mSynth.core->GetStats();
+        EXPECT_EQ(after.commits, before.commits + 1) << "the synthesizer took more than the last preset whole";
+        EXPECT_EQ(after.protocolErrors, before.protocolErrors) << "a write was broken off inside a packet";
+        EXPECT_EQ(log.Count("Loaded current preset to hardware"), 1) << log.All();
+        EXPECT_EQ(log.Count("stopped and replaced"), stopped) << log.All();
+        EXPECT_FALSE(log.Contains("stopped waiting for the acknowledgement")) << log.All();
+    }
+}
+
 // A knob dragged right after a load was asked for (the header's Next): the edit leaves for the
 // synthesizer at once, and the load's write of the edit buffer, with the preset's values, only
 // comes after it and puts them there whole. The edit is the later action: the panel and the
@@ -1081,7 +1178,7 @@ TEST_F(SynthControllerTest, LoadsAskedForEndWithTheirOwnOrANewerRequestsReport)
 // A knob turned on the panel after a load, while the load's write still waits, is not lost on the
 // synthesizer: the write puts the preset's value there at its last packet, and the edit, sent
 // before it, goes again after it. Loads that follow one another leave the newest on the
-// synthesizer; one still waiting when a newer one comes is never sent.
+// synthesizer; one still waiting when a newer one comes is never sent, and one running stops.
 TEST_F(SynthControllerTest, APanelEditDuringALoadsWriteAndTheNewestLoadEndOnTheSynthesizer)
 {
     QuartonyxController* a = OpenActiveConnected();
@@ -1113,7 +1210,8 @@ TEST_F(SynthControllerTest, APanelEditDuringALoadsWriteAndTheNewestLoadEndOnTheS
         << "the load's write overwrote the panel's edit: the synthesizer holds " << EditBufferCutoff(mSynth);
     EXPECT_FLOAT_EQ(Value(a, "Steiner_Cutoff_A"), 0.75f);
 
-    // Three loads while the first one's write waits: the second never goes, the third is last.
+    // Three loads while the first one's write waits: it stops before its first packet, the second
+    // never goes, the third is last.
     {
         HeldTransferLock held;
         ASSERT_TRUE(held.Held());
@@ -1126,7 +1224,7 @@ TEST_F(SynthControllerTest, APanelEditDuringALoadsWriteAndTheNewestLoadEndOnTheS
     const auto got = answers.Get();
     const std::vector<std::pair<std::string, EditBufferWriter::Result>> expected {
         {"load", EditBufferWriter::Result::Written}, {"second", EditBufferWriter::Result::Superseded},
-        {"first", EditBufferWriter::Result::Written}, {"third", EditBufferWriter::Result::Written}};
+        {"first", EditBufferWriter::Result::Replaced}, {"third", EditBufferWriter::Result::Written}};
     EXPECT_EQ(got, expected);
     EXPECT_NEAR(EditBufferCutoff(mSynth), 0.875f, 1e-3f) << "a stale preset was sent last";
 }

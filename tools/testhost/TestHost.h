@@ -182,6 +182,8 @@ private:
     static int SynthArgCount(const std::string& command);
     static const char* SynthUsage();
     int RunSynthCommand(const std::vector<std::string>& args);
+    /// sim-hold: waits, up to `seconds`, until the simulator's edit buffer holds the ranges.
+    bool WaitForEditBuffer(const std::string& ranges, const std::string& seconds);
     /// The plug-in's component behind the instance (not referenced), or null.
     Steinberg::FUnknown* InstanceComponent() const;
     // NKS commands (TestHostNks.cpp): -1 when not one of them, 1 done, 0 failed.

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 namespace Korvane::Tools
@@ -70,12 +71,76 @@ bool StatusNumber(const std::string& status, const std::string& key, double& val
 }
 } // namespace
 
+bool TestHost::WaitForEditBuffer(const std::string& ranges, const std::string& seconds)
+{
+    struct Range
+    {
+        std::string nrpn;
+        long low = 0;
+        long high = 0;
+    };
+    std::vector<Range> wanted;
+    std::stringstream list(ranges);
+    std::string item;
+    while (std::getline(list, item, ','))
+    {
+        const auto equals = item.find('=');
+        const auto colon = item.find(':', equals == std::string::npos ? 0 : equals);
+        if (equals == std::string::npos || colon == std::string::npos)
+        {
+            mErr << "sim-hold: expected <nrpn>=<lo>:<hi>, got " << item << "\n";
+            return false;
+        }
+        wanted.push_back({item.substr(0, equals), std::atol(item.substr(equals + 1, colon - equals - 1).c_str()),
+                          std::atol(item.substr(colon + 1).c_str())});
+    }
+    const double bound = std::atof(seconds.c_str());
+    if (wanted.empty() || bound <= 0.0)
+    {
+        mErr << "sim-hold: expected ranges and a bound in seconds, got " << ranges << " " << seconds << "\n";
+        return false;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const auto deadline = started + std::chrono::milliseconds(static_cast<long>(bound * 1000.0));
+    std::string held;
+    for (;;)
+    {
+        bool all = true;
+        held.clear();
+        for (const Range& range : wanted)
+        {
+            const std::string reply = SimulatorCommand("peek " + range.nrpn);
+            char* end = nullptr;
+            const long value = std::strtol(reply.c_str(), &end, 10);
+            held += (held.empty() ? "" : ",") + range.nrpn + "=" + reply;
+            if (end == reply.c_str() || value < range.low || value > range.high)
+                all = false;
+        }
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+        if (all)
+        {
+            mOut << "sim-hold\t" << held << " after " << elapsed << " ms\n";
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            mErr << "sim-hold: the edit buffer holds " << held << ", not " << ranges << ", after " << elapsed
+                 << " ms\n";
+            return false;
+        }
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    }
+}
+
 int TestHost::SynthArgCount(const std::string& command)
 {
     if (command == "sim" || command == "sim-log" || command == "sim-silent")
         return 1;
     if (command == "sim-status")
         return 3;
+    if (command == "sim-hold")
+        return 2;
     return 0;
 }
 
@@ -90,7 +155,10 @@ const char* TestHost::SynthUsage()
            "                          plug-in have come after the check began (within 20 s), or no ping\n"
            "                          at all within 3 s (an instance that sends nothing)\n"
            "  sim-sync                wait until two keep-alive pings of the plug-in have come (within 20 s):\n"
-           "                          what it queued for the synthesizer before has arrived\n";
+           "                          what it queued for the synthesizer before has arrived\n"
+           "  sim-hold <nrpn>=<lo>:<hi>[,...] <seconds>  wait, up to the bound, until the simulator's edit\n"
+           "                          buffer holds each parameter word (peek, 0..16383) in its range; says\n"
+           "                          after how many milliseconds\n";
 }
 
 int TestHost::RunSynthCommand(const std::vector<std::string>& args)
@@ -126,6 +194,8 @@ int TestHost::RunSynthCommand(const std::vector<std::string>& args)
         }
         return 1;
     }
+    if (command == "sim-hold")
+        return WaitForEditBuffer(args[1], args[2]) ? 1 : 0;
     if (command == "sim-mark")
     {
         mLogMark = LogSize();

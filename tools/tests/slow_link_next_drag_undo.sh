@@ -16,10 +16,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 logging_copy "$bundle" "midi info" "undo debug" "preset info" "database notice"
 written="memory: preset written to bank 127 program 127"
 # Places at 100 %: Connect (1128, 20), the header's Next (279, 20) and undo (479, 20); VCO 1
-# Pulse Width's knob at (219, 98). Once the drags are made the link is fast again and both
-# loads' writes end (the first runs when the second is asked for, so it is not replaced); the
-# plug-in's pings after that (sim-sync) come after what it made again and sent for them. Each
-# undo is followed by a round trip to the plug-in and its pings before the state is saved.
+# Pulse Width's knob at (219, 98). Once the drags are made the link is fast again and the second
+# load's write ends whole (the first, running when the second was asked for, stopped for it
+# between two packets); the plug-in's pings after that (sim-sync) come after what it made again
+# and sent for them. Each undo is followed by a round trip to the plug-in and its pings before
+# the state is saved.
 steps=()
 for n in 1 2 3 4 5 6; do
   steps+=(click 479,20 sync sim-sync save "undo-$n.bin")
@@ -28,7 +29,7 @@ QUARTONYX_NO_WELCOME=1 XDG_DATA_HOME="$work/data" "$host" "$copy" \
   start-audio expect-file-line "$log" "The preset library is ready" editor open.png \
   click 1128,20 "${synth_ready[@]}" sim-sync save before.bin \
   sim "fault delay 300" sim-mark click 279,20 drag 219,98 0,-40 click 279,20 drag 219,98 0,-40 \
-  sim "fault delay 0" sim-log "$written" sim-log "$written" sim-sync sim-sync sync save dragged.bin "${steps[@]}" editor undone.png close-editor > run.txt 2>&1 \
+  sim "fault delay 0" sim-log "$written" sim-sync sim-sync sync save dragged.bin "${steps[@]}" editor undone.png close-editor > run.txt 2>&1 \
   || { cat run.txt >&2; keep_simulator_log; fail "the host's commands failed"; }
 grep -q 'editor: no X display' run.txt && { echo "editor: no X display"; exit 0; }
 keep_simulator_log

@@ -131,7 +131,8 @@ SysexTransfer::Waited SysexTransfer::WaitForMessage(std::vector<uint8_t>& messag
                                                     std::chrono::steady_clock::time_point deadline,
                                                     const TransferStop* stop)
 {
-    const auto stopped = [stop] { return stop != nullptr && stop->IsRequested(); };
+    // A stop between packets lets the answer to what was sent come (the caller stops after it).
+    const auto stopped = [stop] { return stop != nullptr && stop->EndsWaits(); };
     std::unique_lock<std::mutex> lock(mInboxLock);
     // The stop is tested under the inbox's lock, which its wake takes before it notifies.
     if (!mInboxSignal.wait_until(lock, deadline, [&] { return stopped() || !mInbox.empty(); }))

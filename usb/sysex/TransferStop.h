@@ -1,7 +1,9 @@
 #pragma once
 // A request that a running SysEx exchange end early: the owner of a transfer worker asks for it
 // as it stops the worker, and the exchange sees it between packets and in its waits for the
-// synthesizer's answers, which it leaves at once.
+// synthesizer's answers, which it leaves at once. A gentler request (one that a newer exchange
+// takes the place of this one) ends it between two packets only: the packet on its way is
+// acknowledged first, so the synthesizer is left with no answer owed on either side.
 
 #include <atomic>
 #include <functional>
@@ -10,8 +12,9 @@
 
 namespace Korvane
 {
-/// Once requested, stays requested. Request and IsRequested: any thread. A wait that must end on
-/// the request registers a Wake for its duration and tests IsRequested in its condition.
+/// Once requested, stays requested. Request, RequestBetweenPackets and the questions: any
+/// thread. A wait that must end on the request registers a Wake for its duration and tests
+/// EndsWaits in its condition.
 class TransferStop
 {
 public:
@@ -21,7 +24,14 @@ public:
 
     /// Asks the exchanges that see this stop to end; wakes the waits registered. Any thread.
     void Request();
-    bool IsRequested() const { return mRequested.load(std::memory_order_acquire); }
+    /// Asks the exchanges that see this stop to end at their next packet boundary: no new packet
+    /// or block begins, but a wait for the synthesizer's answer to what was sent runs to its end
+    /// (the answer, or its own time-out). Wakes nothing. Request still cuts the waits short.
+    void RequestBetweenPackets() { mBetweenPackets.store(true, std::memory_order_release); }
+    /// Either request: nothing new begins.
+    bool IsRequested() const { return EndsWaits() || mBetweenPackets.load(std::memory_order_acquire); }
+    /// Request (not only RequestBetweenPackets): a wait for the synthesizer ends at once.
+    bool EndsWaits() const { return mRequested.load(std::memory_order_acquire); }
 
     /// Calls `wake` (on the thread that requests the stop) when the stop is requested while it
     /// lives. `wake` must not wait for the registering thread; it typically takes the waiter's
@@ -43,6 +53,7 @@ public:
 
 private:
     std::atomic<bool> mRequested {false};
+    std::atomic<bool> mBetweenPackets {false};
     mutable std::mutex mLock;
     mutable std::list<std::function<void()>> mWakes;  ///< under mLock
 };

@@ -201,6 +201,45 @@ TEST_F(InProcessLink, AStopEndsAWriteAtItsNextPacketOrAcknowledgementWait)
     EXPECT_EQ(d, data);
 }
 
+// A stop between packets (a newer write takes this one's place) asked for while a packet waits
+// for its acknowledgement over a slow link: the wait runs to the acknowledgement, and the write
+// ends there, before its next packet: every packet sent was acknowledged, the synthesizer owes
+// nothing and is owed nothing, and the next write goes through whole.
+TEST_F(InProcessLink, AStopBetweenPacketsEndsAWriteOnceThePacketOnItsWayIsAcknowledged)
+{
+    std::vector<uint8_t> metadata, data, sequence;
+    FillPreset(9, metadata, data, sequence);
+    ASSERT_TRUE(mProtocol->ReceivePresetData(127, 127, metadata.data(), data.data(), sequence.data()));  // subscribes
+    SlowLink(100);
+    const size_t before = mBackend->SentMessages().size();
+    const int errors = mCore->GetStats().protocolErrors;
+    const auto packets = [&] { return SentSince(before, {Sysex::kCommandChunk, Sysex::kCommandEnd}).size(); };
+    TransferStop stop;
+    auto writing = std::async(std::launch::async, [&] {
+        return mProtocol->SendData(127, 127, Sysex::kCommandWrite, 4704, 4096, data.data(), 1, &stop);
+    });
+    ASSERT_TRUE(WaitUntil([&] { return packets() >= 2; }, 20000)) << "the write did not get under way";
+    stop.RequestBetweenPackets();
+    EXPECT_TRUE(stop.IsRequested());
+    EXPECT_FALSE(stop.EndsWaits());
+    ASSERT_EQ(writing.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "the write went on past the packet on its way";
+    EXPECT_FALSE(writing.get()) << "a write stopped between packets was reported sent";
+    const std::string error = mProtocol->GetLastError();
+    EXPECT_NE(error.find("stopped after packet " + std::to_string(packets()) + "/147"), std::string::npos)
+        << error << " (" << packets() << " packets sent)";
+    EXPECT_LT(packets(), 147u);
+    EXPECT_EQ(mCore->GetStats().protocolErrors, errors);
+
+    NormalLink();
+    ASSERT_TRUE(mProtocol->SendPresetData(127, 127, metadata.data(), data.data(), sequence.data()))
+        << mProtocol->GetLastError();
+    std::vector<uint8_t> m(64), d(4096), s(4096);
+    ASSERT_TRUE(mProtocol->ReceivePresetData(127, 127, m.data(), d.data(), s.data()));
+    EXPECT_EQ(d, data);
+    EXPECT_EQ(mCore->GetStats().protocolErrors, errors);
+}
+
 // A stop asked for while a write waits for an acknowledgement that never comes (the synthesizer
 // stalled after the write's start frame): the wait ends on the stop, not on its time limit.
 TEST_F(InProcessLink, AStopEndsTheWaitOfAWriteTheSynthesizerNoLongerAnswers)

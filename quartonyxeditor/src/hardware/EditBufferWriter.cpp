@@ -18,10 +18,12 @@ bool EditBufferWriter::Queue(Write write)
 {
     Write replaced;
     bool superseded = false;
+    std::shared_ptr<TransferStop> stopRunning;
     {
         std::lock_guard<std::mutex> lock(mLock);
         if (mStopping || mFinishing)
             return false;
+        const bool replaceable = write.replaceable;
         if (write.replaceable && !mQueue.empty() && mQueue.back().replaceable)
         {
             // The waiting write would put an older preset on the synthesizer after this one
@@ -37,10 +39,22 @@ bool EditBufferWriter::Queue(Write write)
         }
         else
             mQueue.push_back(std::move(write));
+        // The running write would put an older preset on the synthesizer, whole, before this one
+        // begins: it stops between two packets (the synthesizer takes a preset only at its last
+        // packet, and this write sends the whole edit buffer). Not past a write that must run
+        // between them (a save into a slot reads what the running one writes).
+        if (replaceable && mTransferring && mRunningReplaceable && !mRunningReplaced && mQueue.size() == 1)
+        {
+            mRunningReplaced = true;
+            ++mReplaced;
+            stopRunning = mRunningStop;
+        }
         if (!mThread.joinable())
             mThread = std::thread([this] { Run(); });
     }
     mWake.notify_one();
+    if (stopRunning != nullptr)
+        stopRunning->RequestBetweenPackets();
     if (superseded)
     {
         // Its window closes here: nothing of it reaches the synthesizer.
@@ -54,15 +68,19 @@ void EditBufferWriter::Stop()
 {
     std::deque<Write> dropped;
     std::thread thread;
+    std::shared_ptr<TransferStop> running;
     {
         std::lock_guard<std::mutex> lock(mLock);
         mStopping = true;
         dropped.swap(mQueue);
         thread = std::move(mThread);
+        // A write taken from the queue from here on finds mStopping and never runs.
+        running = mRunningStop;
     }
     mWake.notify_all();
     // The running transfer leaves its wait for the synthesizer's answer and sends nothing more.
-    mStop.Request();
+    if (running != nullptr)
+        running->Request();
     // Their windows close; their answers would reach an owner on its way out.
     dropped.clear();
     if (thread.joinable())
@@ -121,6 +139,12 @@ uint64_t EditBufferWriter::GetSupersededCount() const
     return mSuperseded;
 }
 
+uint64_t EditBufferWriter::GetReplacedCount() const
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    return mReplaced;
+}
+
 void EditBufferWriter::Answer(std::function<void(Result)> done, Result result) const
 {
     if (done && mPost)
@@ -132,6 +156,7 @@ void EditBufferWriter::Run()
     for (;;)
     {
         Write write;
+        std::shared_ptr<TransferStop> stop = std::make_shared<TransferStop>();
         {
             std::unique_lock<std::mutex> lock(mLock);
             mWake.wait(lock, [this] { return mStopping || !mQueue.empty(); });
@@ -141,14 +166,29 @@ void EditBufferWriter::Run()
             mQueue.pop_front();
             mRunning = true;
             mTransferring = true;
+            mRunningStop = stop;
+            mRunningReplaceable = write.replaceable;
+            mRunningReplaced = false;
+            // Held for the transfer, or by the write that takes its place.
+            mRunningHolds = std::move(write.holds);
+            write.holds.clear();
+            mRunningHolds.push_back(std::move(write.window));
         }
         Result result = Result::Failed;
         try
         {
-            result = write.transfer && write.transfer(mStop) ? Result::Written : Result::Failed;
-            if (result == Result::Failed && mStop.IsRequested())
+            result = write.transfer && write.transfer(*stop) ? Result::Written : Result::Failed;
+            if (result == Result::Failed && stop->EndsWaits())
                 KLOG("Preset Transfer", kLogWarning,
                      "[EditBufferWriter] the running write of the edit buffer was cut short: the writer stops");
+            else if (result == Result::Failed && stop->IsRequested())
+            {
+                // Asked only by a newer write, which sends the whole edit buffer after it.
+                result = Result::Replaced;
+                KLOG("Preset Transfer", kLogInfo,
+                     "[EditBufferWriter] the running write of the edit buffer stopped between two packets: "
+                     "a newer one takes its place");
+            }
         }
         catch (const std::exception& e)
         {
@@ -161,15 +201,23 @@ void EditBufferWriter::Run()
         }
         // The write has ended, its last acknowledgement in: the window of the synthesizer's
         // moves it overwrote closes now, before its answer is even posted, and so does what
-        // was handed to it meanwhile (nothing more is handed to it from here on).
+        // was handed to it meanwhile (nothing more is handed to it from here on); unless it
+        // stopped for a newer write, which overwrites them in its stead.
         std::vector<std::shared_ptr<void>> holds;
         {
             std::lock_guard<std::mutex> lock(mLock);
             mTransferring = false;
+            mRunningStop.reset();
+            if (result == Result::Replaced && !mQueue.empty())
+            {
+                // The synthesizer holds what they wait for once the write that took its place
+                // (the one waiting, alone: a newer one would have taken its place) has ended.
+                for (std::shared_ptr<void>& hold : mRunningHolds)
+                    mQueue.front().holds.push_back(std::move(hold));
+                mRunningHolds.clear();
+            }
             holds.swap(mRunningHolds);
         }
-        write.window.reset();
-        write.holds.clear();
         holds.clear();
         Answer(std::move(write.done), result);
         {

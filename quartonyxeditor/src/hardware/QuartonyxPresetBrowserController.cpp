@@ -665,6 +665,9 @@ bool QuartonyxPresetBrowserController::SendCurrentPresetToHardware(const PresetD
             KLOG("Preset Transfer", kLogInfo, "Loaded current preset to hardware");
         else if (result == EditBufferWriter::Result::Failed)
             KLOG("Preset Transfer", kLogError, "Problem loading current preset to hardware");
+        else if (result == EditBufferWriter::Result::Replaced)
+            KLOG("Preset Transfer", kLogInfo,
+                 "The preset's write to hardware was stopped and replaced: a newer preset goes in its place");
         else
             KLOG("Preset Transfer", kLogInfo, "A newer preset goes to the hardware in place of this one");
         if (done)

@@ -166,7 +166,8 @@ public:
     /// The write runs on the edit buffer's writer and this returns at once: true when it was
     /// queued, false when it was refused (nothing is sent then). Its result is logged on the
     /// message thread ("Loaded current preset to hardware" or "Problem loading current preset to
-    /// hardware"); a newer write that takes its place before it ran leaves it unsent.
+    /// hardware"); a newer write that takes its place before it ran leaves it unsent, and one
+    /// that takes its place while it runs stops it between two packets (logged as replaced).
     bool SendCurrentPresetToHardware(const JuceKorvaneLib::PresetData& preset) override;
     /// The same, with `done` told the write's result on the message thread after it was logged.
     using WriteDone = std::function<void(EditBufferWriter::Result)>;
@@ -175,7 +176,8 @@ public:
     /// at once (message thread): the values are the preset's as given now; the synthesizer's own
     /// moves and the edits sent to it from here until the write's last acknowledgement are sent
     /// again after it (the write overwrites them there). A replaceable write gives way to a
-    /// newer one queued while it waits. `done` gets the result on the message thread. False
+    /// newer one queued while it waits, or stops between two packets for one queued while it
+    /// runs (EditBufferWriter). `done` gets the result on the message thread. False
     /// (nothing queued, `done` never called) without the transfer objects or once the writer
     /// has stopped. Does not look at the instance state: the callers decide.
     bool WriteEditBuffer(JuceKorvaneLib::PresetData preset, WriteDone done, bool replaceable = true);
