@@ -29,29 +29,29 @@ void MouseEnterGroup::StartWatching()
 
 void MouseEnterGroup::Helper::mouseEnter(const juce::MouseEvent& event)
 {
-    mGroup.mCurrentInside = true;
+    mCurrentInside = true;
     if (auto* watched = mGroup.mWatched.getComponent())
-        mGroup.mLastEvent = std::make_unique<juce::MouseEvent>(event.getEventRelativeTo(watched));
+        mLastEvent = std::make_unique<juce::MouseEvent>(event.getEventRelativeTo(watched));
     triggerAsyncUpdate();
 }
 
 void MouseEnterGroup::Helper::mouseExit(const juce::MouseEvent& event)
 {
-    mGroup.mCurrentInside = false;
+    mCurrentInside = false;
     if (auto* watched = mGroup.mWatched.getComponent())
-        mGroup.mLastEvent = std::make_unique<juce::MouseEvent>(event.getEventRelativeTo(watched));
+        mLastEvent = std::make_unique<juce::MouseEvent>(event.getEventRelativeTo(watched));
     triggerAsyncUpdate();
 }
 
 void MouseEnterGroup::Helper::handleAsyncUpdate()
 {
-    if (mGroup.mCurrentInside == mGroup.mReportedInside || mGroup.mLastEvent == nullptr)
+    if (mCurrentInside == mReportedInside || mLastEvent == nullptr)
         return;
-    mGroup.mReportedInside = mGroup.mCurrentInside;
-    if (mGroup.mReportedInside)
-        mGroup.onGroupMouseEnter(*mGroup.mLastEvent);
+    mReportedInside = mCurrentInside;
+    if (mReportedInside)
+        mGroup.onGroupMouseEnter(*mLastEvent);
     else
-        mGroup.onGroupMouseExit(*mGroup.mLastEvent);
+        mGroup.onGroupMouseExit(*mLastEvent);
 }
 
 } // namespace Korvane::JuceKorvaneLib
