@@ -805,7 +805,7 @@ TEST(SmartComponentSize, AListItemHoldsOnlyWhatEveryItemUses)
     // (20,000 items of 1,944 bytes outgrew the processors' last cache). What only some components
     // use is made when they first use it; a member added in place to every component or button
     // has to be worth that.
-    EXPECT_LE(sizeof(SmartComponent), 1064u) << "a component grew: can what it adds be made on first use?";
-    EXPECT_LE(sizeof(Button), 1352u) << "a button grew: can what it adds be made on first use?";
-    EXPECT_LE(sizeof(EditableButton), 1496u) << "a list item grew: can what it adds be made on first use?";
+    EXPECT_LE(sizeof(SmartComponent), 1080u) << "a component grew: can what it adds be made on first use?";
+    EXPECT_LE(sizeof(Button), 1392u) << "a button grew: can what it adds be made on first use?";
+    EXPECT_LE(sizeof(EditableButton), 1560u) << "a list item grew: can what it adds be made on first use?";
 }

@@ -29,29 +29,29 @@ void MouseEnterGroup::StartWatching()
 
 void MouseEnterGroup::Helper::mouseEnter(const juce::MouseEvent& event)
 {
-    mCurrentInside = true;
+    mGroup.mCurrentInside = true;
     if (auto* watched = mGroup.mWatched.getComponent())
-        mLastEvent = std::make_unique<juce::MouseEvent>(event.getEventRelativeTo(watched));
+        mGroup.mLastEvent = std::make_unique<juce::MouseEvent>(event.getEventRelativeTo(watched));
     triggerAsyncUpdate();
 }
 
 void MouseEnterGroup::Helper::mouseExit(const juce::MouseEvent& event)
 {
-    mCurrentInside = false;
+    mGroup.mCurrentInside = false;
     if (auto* watched = mGroup.mWatched.getComponent())
-        mLastEvent = std::make_unique<juce::MouseEvent>(event.getEventRelativeTo(watched));
+        mGroup.mLastEvent = std::make_unique<juce::MouseEvent>(event.getEventRelativeTo(watched));
     triggerAsyncUpdate();
 }
 
 void MouseEnterGroup::Helper::handleAsyncUpdate()
 {
-    if (mCurrentInside == mReportedInside || mLastEvent == nullptr)
+    if (mGroup.mCurrentInside == mGroup.mReportedInside || mGroup.mLastEvent == nullptr)
         return;
-    mReportedInside = mCurrentInside;
-    if (mReportedInside)
-        mGroup.onGroupMouseEnter(*mLastEvent);
+    mGroup.mReportedInside = mGroup.mCurrentInside;
+    if (mGroup.mReportedInside)
+        mGroup.onGroupMouseEnter(*mGroup.mLastEvent);
     else
-        mGroup.onGroupMouseExit(*mLastEvent);
+        mGroup.onGroupMouseExit(*mGroup.mLastEvent);
 }
 
 } // namespace Korvane::JuceKorvaneLib

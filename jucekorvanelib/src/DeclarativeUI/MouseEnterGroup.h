@@ -35,7 +35,7 @@ public:
     virtual void onGroupMouseEnter(const juce::MouseEvent&) {}
     virtual void onGroupMouseExit(const juce::MouseEvent&) {}
 
-    bool IsReportedInside() const { return mHelper != nullptr && mHelper->mReportedInside; }
+    bool IsReportedInside() const { return mReportedInside; }
 
     class Helper;
     /// The listener the toolkit delivers the group's enter and exit events to (it starts to
@@ -59,18 +59,16 @@ public:
         void handleAsyncUpdate() override;
 
     private:
-        friend class MouseEnterGroup;
         MouseEnterGroup& mGroup;
-        // What the group knows of the mouse: nothing before it watches.
-        bool mReportedInside = false;
-        bool mCurrentInside = false;
-        std::unique_ptr<juce::MouseEvent> mLastEvent;
     };
 
 private:
     friend class Helper;
     juce::Component::SafePointer<juce::Component> mWatched;
     std::unique_ptr<Helper> mHelper;
+    bool mReportedInside = false;
+    bool mCurrentInside = false;
+    std::unique_ptr<juce::MouseEvent> mLastEvent;
 };
 
 } // namespace Korvane::JuceKorvaneLib

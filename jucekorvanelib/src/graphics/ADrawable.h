@@ -109,47 +109,46 @@ public:
     void SetItalic(bool italic);
     void SetUnderline(bool underline);
 
-    // Fields (public: the readers and the widgets of the GUI set them directly). Grouped by size,
-    // the flags side by side: every widget holds them, a list's thousands of items too.
+    // Fields (public: the readers and the widgets of the GUI set them directly).
     juce::Font mFont;
-    std::string mText;
-    Gradient mBackgroundGradient;
-    Gradient mBorderGradient;
     float mBorderThickness = 0.0f;
     float mInnerShadowRadius = 0.0f;
+    juce::Colour mInnerShadowColour {0x4C000000};
     int32_t mInnerShadowType = kDownPos;
     float mCornerSize = 0.0f;
+    bool mBorderResize = true;
+    bool mBorderBottom = true;
     float mBorderOffset = 0.0f;
     float mRelX = 0.0f, mRelY = 0.0f, mRelW = 1.0f, mRelH = 1.0f;
     uint32_t mRoundedCorners = All;
+    juce::Colour mBackgroundColour {0x00FFFFFF};
+    Gradient mBackgroundGradient;
+    Gradient mBorderGradient;
+    bool mGradDown = false;
+    juce::Colour mGradOutlineColour {0x00FFFFFF};
+    bool mGradVerticalOutline = false;
+    juce::Colour mBorderColour {0x00FFFFFF};
+    bool mBorder = false;
+    bool mBorderGradientEnabled = false;
     float mDashLength = -1.0f;
     uint32_t mBorderSides = All;
+    bool mTextDisplay = true;
     float mFontHeightRatio = -1.0f;
+    bool mResizeFont = true;
     int32_t mJustification = 36;
+    std::string mText;
     float mTextRotation = 0.0f;
     int32_t mRotationStyle = kRotationNone;
     float mTextX = 0.0f, mTextY = 0.0f, mTextW = 0.0f, mTextH = 0.0f;
-    int32_t mFittedMaxLines = 1000;
-    float mFittedHorizontalSqueeze = 0.0f;
-    int32_t mTextCase = 0;
-    float mTextSpacing = 0.0f;
-    juce::Colour mInnerShadowColour {0x4C000000};
-    juce::Colour mBackgroundColour {0x00FFFFFF};
-    juce::Colour mGradOutlineColour {0x00FFFFFF};
-    juce::Colour mBorderColour {0x00FFFFFF};
-    juce::Colour mTextColour;
-    bool mBorderResize = true;
-    bool mBorderBottom = true;
-    bool mGradDown = false;
-    bool mGradVerticalOutline = false;
-    bool mBorder = false;
-    bool mBorderGradientEnabled = false;
-    bool mTextDisplay = true;
-    bool mResizeFont = true;
     bool mMultiline = false;
     bool mFitted = false;
+    int32_t mFittedMaxLines = 1000;
+    float mFittedHorizontalSqueeze = 0.0f;
+    juce::Colour mTextColour;
+    int32_t mTextCase = 0;
     bool mTextGlow = false;
     bool mNormalised = false;
+    float mTextSpacing = 0.0f;
 
     /// Number of layouts the last fitted-text draw needed (for tests and measurements).
     int mLastFittedLayoutCount = 0;

@@ -78,18 +78,18 @@ public:
     /// The drawn switch knob ("switch" and the "switch-*" attributes).
     struct SwitchAttribute
     {
+        bool on = false;
         float width = 0.0f, height = 0.0f;
+        juce::Colour colour {kUnsetColour};
+        juce::Colour inactiveColour {kUnsetColour};
+        bool hasInactiveColour = false;
         uint32_t positionOff = 4; // left
         uint32_t positionOn = 8;  // right
         float shadowRadius = 0.0f;
+        juce::Colour shadowColour {0x80000000u};
         float shadowX = 0.0f, shadowY = 0.0f;
         float borderThickness = 0.0f;
-        juce::Colour colour {kUnsetColour};
-        juce::Colour inactiveColour {kUnsetColour};
-        juce::Colour shadowColour {0x80000000u};
         juce::Colour borderColour {kUnsetColour};
-        bool on = false;
-        bool hasInactiveColour = false;
     };
 
     /// The accessibility handler of buttons: the component handler under the button role.
@@ -229,7 +229,6 @@ private:
     void DrawGlowingIcon(juce::Graphics& g, juce::Rectangle<int> area, juce::Colour colour,
                          juce::Justification justification);
 
-    // Grouped by size, the flags with the colours (a list holds thousands of buttons).
     bool mToggle;
     bool mToggleState = false;
     bool mRightClickOnly = false;
@@ -247,27 +246,28 @@ private:
     juce::Colour mBackgroundHoverOff {kUnsetColour};
     bool mHoverColourCaptured = false;
     juce::Colour mBackgroundHoverOn {kUnsetColour};
-    bool mTextGlowFollowsState = false;
-    juce::Colour mInnerShadowOff {0x4C000000u}, mInnerShadowOn {0x4C000000u};
-    bool mIconShown = false;
-    bool mVerticalIcon = false;
-    bool mTextBeforeIcon = false;
-    bool mAutomaticIconPlacement = true;
-    bool mIconAreaRelative = false;
-    int mInnerShadowKindOff = 1, mInnerShadowKindOn = 0;
-    float mIconFontSize = 0.0f;
-    float mIconMarginBefore = -1.0f, mIconMarginAfter = -1.0f;
-    float mTextMarginAfter = 0.0f;
-    float mIconRotation = 0.0f;
-    juce::Rectangle<float> mIconArea;
     /// The texts that follow the state and the hover: made when one is given (most buttons, a
     /// list's items, have none).
     std::unique_ptr<StateTexts> mStateTexts;
+    bool mTextGlowFollowsState = false;
+    juce::Colour mInnerShadowOff {0x4C000000u}, mInnerShadowOn {0x4C000000u};
+    int mInnerShadowKindOff = 1, mInnerShadowKindOn = 0;
     std::vector<std::pair<bool, bool>> mEffectEnables;
     SwitchAttribute mSwitch;
+
+    bool mIconShown = false;
     std::string mIconText;
     std::string mIconFontName;
     juce::Font mIconFont;
+    float mIconFontSize = 0.0f;
+    juce::Rectangle<float> mIconArea;
+    float mIconMarginBefore = -1.0f, mIconMarginAfter = -1.0f;
+    bool mVerticalIcon = false;
+    bool mTextBeforeIcon = false;
+    float mTextMarginAfter = 0.0f;
+    bool mAutomaticIconPlacement = true;
+    bool mIconAreaRelative = false;
+    float mIconRotation = 0.0f;
 
     /// The toggle's signals, made when the first is asked for by name: the items of a list have
     /// none, and six empty signal holders are some hundred bytes of each item.
