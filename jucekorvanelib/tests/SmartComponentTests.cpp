@@ -807,5 +807,5 @@ TEST(SmartComponentSize, AListItemHoldsOnlyWhatEveryItemUses)
     // has to be worth that.
     EXPECT_LE(sizeof(SmartComponent), 1080u) << "a component grew: can what it adds be made on first use?";
     EXPECT_LE(sizeof(Button), 1392u) << "a button grew: can what it adds be made on first use?";
-    EXPECT_LE(sizeof(EditableButton), 1560u) << "a list item grew: can what it adds be made on first use?";
+    EXPECT_LE(sizeof(EditableButton), 1552u) << "a list item grew: can what it adds be made on first use?";
 }
