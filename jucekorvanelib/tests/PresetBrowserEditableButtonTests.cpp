@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace Korvane;
 using namespace Korvane::JuceKorvaneLib;
 
@@ -48,6 +50,46 @@ protected:
     DeclarativeUI::SmartComponent root {"root"};
 };
 } // namespace
+
+namespace
+{
+/// Notes what a button asks of its owner, by the index it was given.
+class RecordingOwner : public EditableButton::Owner
+{
+public:
+    void ApplyOwnerStateTo(std::size_t index) override { applied.push_back(index); }
+    void OnOwnedFullTextChanged(std::size_t index) override { texts.push_back(index); }
+    std::vector<std::size_t> applied;
+    std::vector<std::size_t> texts;
+};
+} // namespace
+
+TEST_F(EditableButtonTest, AButtonAsksItsOwnerByItsIndexUntilItHasNone)
+{
+    RecordingOwner owner;
+    auto button = Make(false);
+    button->SetOwner(&owner, 7);
+    EXPECT_EQ(button->GetOwner(), &owner);
+    button->ApplyOwnerState();
+    button->SetToggleState(true);
+    static_cast<void>(button->hitTest(5, 5));
+    button->SetText("Bass");
+    button->mMaxDisplayChars = 6;
+    button->SetText("A long name");
+    EXPECT_EQ(owner.applied, (std::vector<std::size_t> {7, 7, 7}));
+    EXPECT_EQ(owner.texts, (std::vector<std::size_t> {7, 7}));
+    button->SetOwner(&owner, 40000);
+    button->ApplyOwnerState();
+    EXPECT_EQ(owner.applied.back(), 40000u);
+
+    button->SetOwner(nullptr, 0);
+    EXPECT_EQ(button->GetOwner(), nullptr);
+    button->ApplyOwnerState();
+    button->SetToggleState(false);
+    button->SetText("Lead");
+    EXPECT_EQ(owner.applied.size(), 4u);
+    EXPECT_EQ(owner.texts.size(), 2u);
+}
 
 TEST(EditableButtonDisplay, LongTextsShowTheirHeadAndTailWithoutSplittingACharacter)
 {

@@ -1,5 +1,6 @@
 #include "DeclarativeUI/SignalConnector.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "PresetBrowser/EditableButton.h"
 #include "lookandfeel/AColour.h"
 #include "DeclarativeUITestSupport.h"
 #include "GlibcHeap.h"
@@ -742,3 +743,69 @@ TEST_F(SmartComponentHeapTest, AListenerOnThousandsOfComponentsHoldsNoHeapBlockF
     EXPECT_TRUE(listener.GetComponents().empty());
 }
 } // namespace
+
+TEST_F(SmartComponentTest, TablesAndRarePartsMadeAtTheirFirstUseAnswerAsEmptyOnesBefore)
+{
+    // A component holds its slot, signal and connection tables, its link, its named children's
+    // last name and its images only once it has one: before, every question answers as the
+    // empty table did, and nothing asked makes one.
+    SmartComponent component("Fresh");
+    SignalInfo info;
+    EXPECT_FALSE(component.HasSignal("Mine"));
+    EXPECT_FALSE(component.HasSlot("Mine"));
+    EXPECT_FALSE(component.GetSignal("NoSuchSignal", info));
+    EXPECT_FALSE(component.GetSlot("NoSuchSlot", info));
+    component.DisconnectAll();
+    EXPECT_EQ(component.GetUrl(), "");
+    EXPECT_EQ(component.GetLastChildName(), "");
+    EXPECT_EQ(component.GetImagePathOf("bg-image"), "");
+    component.RemoveImage("bg-image");
+    EXPECT_TRUE(component.GetImage("bg-image").isNull());
+
+    // Then each is made and keeps what it is given.
+    VoidSignal mine;
+    component.RegisterSignal("Mine", e_void_void, &mine);
+    ASSERT_TRUE(component.GetSignal("Mine", info));
+    EXPECT_EQ(info.type, e_void_void);
+    EXPECT_TRUE(component.HasSignal("Mine"));
+    int calls = 0;
+    component.GetConnections()[ConnectionKey {&component, "Mine", nullptr, "Counter"}] =
+        mine.connect([&calls] { ++calls; });
+    mine();
+    component.DisconnectAll();
+    mine();
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(component.GetConnections().empty());
+    component.RegisterSlot<void()>("Count", e_void_void, [&calls] { ++calls; });
+    ASSERT_TRUE(component.GetSlot("Count", info));
+    boost::any_cast<std::function<void()>>(info.value)();
+    EXPECT_EQ(calls, 2);
+
+    component.SetUrl("https://example.invalid/page");
+    EXPECT_EQ(component.GetUrl(), "https://example.invalid/page");
+    component.SetImagePath("bg-image", "/images/one.png");
+    component.SetImagePath("bg-image-hover", "/images/two.png");
+    component.SetImagePath("bg-image", "/images/three.png");
+    EXPECT_EQ(component.GetImagePathOf("bg-image"), "/images/three.png");
+    component.RemoveImage("bg-image");
+    EXPECT_EQ(component.GetImagePathOf("bg-image"), "");
+    EXPECT_EQ(component.GetImagePathOf("bg-image-hover"), "/images/two.png");
+    component.setSize(100, 100);
+    AddChild(component, "First", {0, 0, 10, 10});
+    AddChild(component, "Second", {0, 0, 10, 10});
+    EXPECT_EQ(component.GetLastChildName(), "Second");
+}
+
+TEST(SmartComponentSize, AListItemHoldsOnlyWhatEveryItemUses)
+{
+#if JUCE_DEBUG
+    GTEST_SKIP() << "the toolkit's debug members change the sizes";
+#endif
+    // A list holds one item per name, thousands of them: each byte of an item is a byte of each
+    // (20,000 items of 1,944 bytes outgrew the processors' last cache). What only some components
+    // use is made when they first use it; a member added in place to every component or button
+    // has to be worth that.
+    EXPECT_LE(sizeof(SmartComponent), 1080u) << "a component grew: can what it adds be made on first use?";
+    EXPECT_LE(sizeof(Button), 1392u) << "a button grew: can what it adds be made on first use?";
+    EXPECT_LE(sizeof(EditableButton), 1552u) << "a list item grew: can what it adds be made on first use?";
+}

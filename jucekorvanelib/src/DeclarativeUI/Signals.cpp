@@ -21,9 +21,26 @@ Signals::~Signals() = default;
 
 void Signals::DisconnectAll()
 {
-    for (auto& [key, connection] : mConnections)
+    if (mTables == nullptr)
+        return;
+    for (auto& [key, connection] : mTables->connections)
         connection.disconnect();
-    mConnections.clear();
+    mTables->connections.clear();
+}
+
+Signals::Tables& Signals::Made()
+{
+    if (mTables == nullptr)
+        mTables = std::make_unique<Tables>();
+    return *mTables;
+}
+
+const SignalInfo* Signals::FindSignal(const std::string& name) const
+{
+    if (mTables == nullptr)
+        return nullptr;
+    const auto it = mTables->signals.find(name);
+    return it != mTables->signals.end() ? &it->second : nullptr;
 }
 
 bool Signals::RegisterSignalImpl(const std::string&) { return false; }
@@ -31,34 +48,35 @@ bool Signals::RegisterSignalImpl(const std::string&) { return false; }
 void Signals::RegisterSignalInfo(std::string_view name, int32_t type, boost::any value)
 {
     std::string key(name);
-    if (mSignals.count(key) != 0)
+    auto& signals = Made().signals;
+    if (signals.count(key) != 0)
     {
         KLOG("internal", kLogWarning, "[RegisterSignal] signal is registered for the second time : ", key);
         return;
     }
     SignalInfo info {key, type, std::move(value)};
-    mSignals.emplace(std::move(key), std::move(info));
+    signals.emplace(std::move(key), std::move(info));
 }
 
 bool Signals::GetSignal(const std::string& name, SignalInfo& info)
 {
-    auto it = mSignals.find(name);
-    if (it == mSignals.end())
+    const SignalInfo* found = FindSignal(name);
+    if (found == nullptr)
     {
         if (!RegisterSignalImpl(name))
         {
             KLOG("internal", kLogWarning, "Signals:", __LINE__, " [GetSignal] this signal has not been created: ", name);
             return false;
         }
-        it = mSignals.find(name);
-        if (it == mSignals.end())
+        found = FindSignal(name);
+        if (found == nullptr)
         {
             KLOG("internal", kLogError, "Signals:", __LINE__,
                  " [GetSignal] SHOULD NEVER HAPPEN - this signal is not registered: ", name);
             return false;
         }
     }
-    info = it->second;
+    info = *found;
     return true;
 }
 

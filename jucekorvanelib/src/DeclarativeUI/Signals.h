@@ -7,6 +7,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -38,20 +39,29 @@ public:
     /// The signature number; throws CException "this signal is not registered: <name>".
     int32_t GetSignalType(const std::string& name);
     /// True when the name is in the table (no registration).
-    bool HasSignal(const std::string& name) const { return mSignals.count(name) != 0; }
+    bool HasSignal(const std::string& name) const { return FindSignal(name) != nullptr; }
 
     /// Creates and registers the named signal when this object knows it. The base knows none.
     virtual bool RegisterSignalImpl(const std::string& name);
 
-    std::map<ConnectionKey, boost::signals2::connection>& GetConnections() { return mConnections; }
+    std::map<ConnectionKey, boost::signals2::connection>& GetConnections() { return Made().connections; }
     /// Disconnects every connection recorded for this object's signals.
     void DisconnectAll();
 
 private:
+    struct Tables
+    {
+        std::unordered_map<std::string, SignalInfo> signals;
+        std::map<ConnectionKey, boost::signals2::connection> connections;
+    };
+    /// The entry of the name, or null (no registration).
+    const SignalInfo* FindSignal(const std::string& name) const;
+    Tables& Made();
     void RegisterSignalInfo(std::string_view name, int32_t type, boost::any value);
 
-    std::unordered_map<std::string, SignalInfo> mSignals;
-    std::map<ConnectionKey, boost::signals2::connection> mConnections;
+    /// Made at the first registration or connection: most objects (the items of a list) have
+    /// neither, and the two empty tables are a hundred bytes of each of them.
+    std::unique_ptr<Tables> mTables;
 };
 
 } // namespace Korvane::JuceKorvaneLib::DeclarativeUI

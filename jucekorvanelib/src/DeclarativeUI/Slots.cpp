@@ -20,34 +20,44 @@ bool Slots::RegisterSlotImpl(const std::string&) { return false; }
 void Slots::RegisterSlotInfo(std::string_view name, int32_t type, boost::any value)
 {
     std::string key(name);
-    if (mSlots.count(key) != 0)
+    if (mSlots == nullptr)
+        mSlots = std::make_unique<std::unordered_map<std::string, SignalInfo>>();
+    if (mSlots->count(key) != 0)
     {
         KLOG("internal", kLogWarning, "[RegisterSlot] slot is registered for the second time : ", key);
         return;
     }
     SignalInfo info {key, type, std::move(value)};
-    mSlots.emplace(std::move(key), std::move(info));
+    mSlots->emplace(std::move(key), std::move(info));
+}
+
+const SignalInfo* Slots::FindSlot(const std::string& name) const
+{
+    if (mSlots == nullptr)
+        return nullptr;
+    const auto it = mSlots->find(name);
+    return it != mSlots->end() ? &it->second : nullptr;
 }
 
 bool Slots::GetSlot(const std::string& name, SignalInfo& info)
 {
-    auto it = mSlots.find(name);
-    if (it == mSlots.end())
+    const SignalInfo* found = FindSlot(name);
+    if (found == nullptr)
     {
         if (!RegisterSlotImpl(name))
         {
             KLOG("internal", kLogWarning, "Signals:", __LINE__, " [GetSlot] this slot has not been created: ", name);
             return false;
         }
-        it = mSlots.find(name);
-        if (it == mSlots.end())
+        found = FindSlot(name);
+        if (found == nullptr)
         {
             KLOG("internal", kLogError, "Signals:", __LINE__,
                  " [GetSlot] SHOULD NEVER HAPPEN - this slot is not registered: ", name);
             return false;
         }
     }
-    info = it->second;
+    info = *found;
     return true;
 }
 

@@ -56,7 +56,7 @@ public:
     bool GetSlot(const std::string& name, SignalInfo& info);
     /// The signature number; throws CException "this slot is not registered: <name>".
     int32_t GetSlotType(const std::string& name);
-    bool HasSlot(const std::string& name) const { return mSlots.count(name) != 0; }
+    bool HasSlot(const std::string& name) const { return FindSlot(name) != nullptr; }
 
     /// Creates and registers the named slot when this object knows it. The base knows none.
     virtual bool RegisterSlotImpl(const std::string& name);
@@ -78,6 +78,8 @@ public:
     }
 
 private:
+    /// The entry of the name, or null (no registration).
+    const SignalInfo* FindSlot(const std::string& name) const;
     void RegisterSlotInfo(std::string_view name, int32_t type, boost::any value);
     /// The slot, called through CallGuarded (a slot with a result is kept as it is).
     template <typename R, typename... Args>
@@ -95,7 +97,9 @@ private:
             return slot;
     }
 
-    std::unordered_map<std::string, SignalInfo> mSlots;
+    /// Made at the first registration: most objects (the items of a list) never register a
+    /// slot, and an empty table is some fifty bytes of each of them.
+    std::unique_ptr<std::unordered_map<std::string, SignalInfo>> mSlots;
     mutable std::shared_ptr<void> mLifeToken;
     bool mLifeTokenReleased = false;
 };

@@ -50,7 +50,8 @@ SmartComponent::~SmartComponent()
     if (mBuiltInSignals != nullptr)
         for (auto& signal : *mBuiltInSignals)
             signal.reset();
-    mLastChildName.clear();
+    if (mRare != nullptr)
+        mRare->lastChildName.clear();
     while (!mChildren.empty())
     {
         auto child = std::move(mChildren.back().child);
@@ -138,7 +139,7 @@ void SmartComponent::AddChildComponent(SmartComponent* child)
     entry.unscaledW = bounds.getWidth();
     entry.unscaledH = bounds.getHeight();
     entry.child.reset(child);
-    mLastChildName = entry.name;
+    Rare().lastChildName = entry.name;
     mChildren.push_back(std::move(entry));
 }
 
@@ -391,9 +392,15 @@ void SmartComponent::SetShown(bool shown)
 
 // ---- Text and colours --------------------------------------------------------------------------
 
+const std::string& SmartComponent::EmptyText()
+{
+    static const std::string empty;
+    return empty;
+}
+
 void SmartComponent::SetUrl(const std::string& url)
 {
-    mUrl = url;
+    Rare().url = url;
     setMouseCursor(juce::MouseCursor::PointingHandCursor);
 }
 
@@ -706,8 +713,8 @@ void SmartComponent::mouseDown(const juce::MouseEvent& event)
         LogMouseEvent("Down", event);
     if (!IsEnabledWithAncestors())
         return;
-    if (!mUrl.empty())
-        juce::URL(juce::String(mUrl)).launchInDefaultBrowser();
+    if (!GetUrl().empty())
+        juce::URL(juce::String(GetUrl())).launchInDefaultBrowser();
     if (mClickOnMouseDown)
         ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentClicked(this, event); });
     ForEachListener([&](ISmartComponentListener* l) { l->onSmartComponentMouseDown(this, event); });

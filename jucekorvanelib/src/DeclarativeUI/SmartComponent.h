@@ -271,7 +271,7 @@ public:
     // Text, colours and the rest.
     virtual const juce::Colour& GetHoverColour() const { return mHoverColour; }
     virtual void SetUrl(const std::string& url);
-    const std::string& GetUrl() const { return mUrl; }
+    const std::string& GetUrl() const { return mRare != nullptr ? mRare->url : EmptyText(); }
     void SetText(std::string_view text) override;
     void SetTextColour(const juce::Colour& colour) override;
     void SetBorderColour(const juce::Colour& colour) override;
@@ -315,7 +315,7 @@ public:
                 return &entry;
         return nullptr;
     }
-    const std::string& GetLastChildName() const { return mLastChildName; }
+    const std::string& GetLastChildName() const { return mRare != nullptr ? mRare->lastChildName : EmptyText(); }
 
     void FitWidthToText(const std::string& text, int extra = 0);
     void FitHeightToText(const std::string& text, int extra = 0);
@@ -408,24 +408,21 @@ public:
             (*signal)(args...);
     }
 
-    // Fields read and written by the layout reader, the attribute map and derived widgets.
+    // Fields read and written by the layout reader, the attribute map and derived widgets. They
+    // are grouped by size (the flags last, side by side): a list holds thousands of components,
+    // and every byte of padding is a byte of each of them.
     int mPlacementMode = 1;
     float mRotation = 0.0f;
     int mAlignSelf = 0;
     int mFlex = -1;
     int mMinWidth = 0, mMaxWidth = -1, mMinHeight = 0, mMaxHeight = -1;
     int mMarginLeft = -1, mMarginRight = -1, mMarginTop = -1, mMarginBottom = -1;
-    bool mForceScaleResize = true;
     float mExcludedX = 0, mExcludedY = 0, mExcludedW = 0, mExcludedH = 0;
     juce::Point<int> mPopupPosition {kUnsetPosition, kUnsetPosition};
-    bool mShouldSaveBounds = true;
-    bool mCheckBounds = true;
     uint32_t mGuiMode = 0;
     int mTooltipDelay = 350;
     int mTooltipOffsetX = 0, mTooltipOffsetXLeft = 0, mTooltipOffsetY = 0;
-    bool mTooltipOnLeft = false;
     SmartComponent* mTooltipContainer = nullptr;
-    bool mDisplayOnlyParamName = false;
     std::string mTooltip;
 
     juce::Colour mDisabledColour {0xD4555555};
@@ -437,24 +434,31 @@ public:
     juce::Colour mDisabledBorderColour {kUnsetColour};
     juce::Colour mNormalBorderColour {kUnsetColour};
     juce::Colour mOpenGLOverlayColour {kUnsetColour};
-    bool mBackgroundGradient = false;
-    bool mForegroundGradient = false;
+    float mBgImageMarginX = 0.0f, mBgImageMarginY = 0.0f;
+    float mNoiseOpacity = 1.0f;
+    float mAlphaThreshold = 64.0f / 255.0f;
 
     juce::Image mFrozenImage;
     FrozenImageFlag mFrozen {*this};
     FrozenImageFlag mRefreshRequested {*this};
-    bool mAncestorFrozen = false;
     juce::Image mOverrideImage;
-    float mBgImageMarginX = 0.0f, mBgImageMarginY = 0.0f;
+    std::vector<std::unique_ptr<IDrawable>> mExtraDrawables;
+
+    bool mForceScaleResize = true;
+    bool mShouldSaveBounds = true;
+    bool mCheckBounds = true;
+    bool mTooltipOnLeft = false;
+    bool mDisplayOnlyParamName = false;
+    bool mBackgroundGradient = false;
+    bool mForegroundGradient = false;
+    bool mAncestorFrozen = false;
     bool mBgImageCorners = false;
     bool mNoise = false;
-    float mNoiseOpacity = 1.0f;
     bool mEllipsize = false;
     bool mFitHeightToText = false;
     bool mFitWidthToText = false;
     bool mClipChildren = false;
     bool mClipInsideBorders = false;
-    std::vector<std::unique_ptr<IDrawable>> mExtraDrawables;
     /// Developer-tool marks. The selection outline paints the debug window's selection; with the
     /// Alt mark an Alt-click, and with the Shift mark a Shift-press or Shift-drag, is a gesture of
     /// the tools: the widget does not act on it and only listeners that hear debug gestures do.
@@ -463,14 +467,19 @@ public:
     bool mDebugShiftMark = false;
     bool mContrastOutline = false;
     bool mOpenGLRendered = false;
-
     bool mAlphaHitTest = true;
-    float mAlphaThreshold = 64.0f / 255.0f;
     bool mClickOnReturn = true;
     bool mClickOnMouseDown = false;
     bool mForcedHover = false;
     bool mRequestedVisibility = true;
     bool mDebugTrace = false;
+
+private:
+    // Beside the flags above, in the same bytes.
+    std::atomic<bool> mTakingSnapshot {false};
+    bool mRefreshPassRunning = false;
+    /// Set while the frozen image waits for its refresh (mFrozen and mRefreshRequested).
+    CachedImageRefreshMark mFrozenRefreshMark;
 
 protected:
     /// Walks the listener set on a copy, skipping listeners removed during the walk.
@@ -514,10 +523,25 @@ private:
     void RegisterBuiltInSlots(const std::string& name, bool& found);
     bool RegisterAttributeSlotOfKind(const std::string& slotName, const AttributesMap::Entry* entry);
 
+    /// What only some components have (a link, named children, images), made at its first
+    /// use: a list's thousands of items have none of it.
+    struct RareParts
+    {
+        std::string url;
+        std::string lastChildName;
+        std::vector<ImageEntry> images;
+    };
+    RareParts& Rare()
+    {
+        if (mRare == nullptr)
+            mRare = std::make_unique<RareParts>();
+        return *mRare;
+    }
+    const std::vector<ImageEntry>& Images() const;
+    static const std::string& EmptyText();
+
     std::vector<ChildEntry> mChildren;
-    std::string mLastChildName;
-    std::vector<ImageEntry> mImages;
-    std::string mUrl;
+    std::unique_ptr<RareParts> mRare;
     ListenerSet mListeners;
     IRegisterSignalSlotListener* mRegisterListener = nullptr;
     KorvaneContext* mContext = nullptr;
@@ -527,10 +551,6 @@ private:
     std::unique_ptr<std::array<std::shared_ptr<void>, kBuiltInSignalCount>> mBuiltInSignals;
     std::unique_ptr<ComponentFXStack> mEffects;
     std::unique_ptr<BaseLookAndFeel> mOwnLookAndFeel;
-    std::atomic<bool> mTakingSnapshot {false};
-    bool mRefreshPassRunning = false;
-    /// Set while the frozen image waits for its refresh (mFrozen and mRefreshRequested).
-    CachedImageRefreshMark mFrozenRefreshMark;
     friend class FrozenImageFlag;
 };
 

@@ -131,7 +131,7 @@ void SmartComponent::GetSmartComponentAttribute(const Node* node, SmartComponent
         auto* smartParent = dynamic_cast<SmartComponent*>(parent);
         if (smartParent != nullptr && !smartParent->mChildren.empty())
         {
-            const SmartComponent* previous = smartParent->GetChildComponent(smartParent->mLastChildName, false);
+            const SmartComponent* previous = smartParent->GetChildComponent(smartParent->GetLastChildName(), false);
             if (previous == nullptr)
                 KORVANE_THROW("Error when getting previous component of component " + name);
             const auto b = previous->getBounds();

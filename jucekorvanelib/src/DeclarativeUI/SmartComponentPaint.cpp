@@ -441,20 +441,27 @@ void SmartComponent::PaintDebugOutline(juce::Graphics& g)
 
 // ---- Images ------------------------------------------------------------------------------------
 
+const std::vector<SmartComponent::ImageEntry>& SmartComponent::Images() const
+{
+    static const std::vector<ImageEntry> none;
+    return mRare != nullptr ? mRare->images : none;
+}
+
 bool SmartComponent::SetImage(const std::string& name, const std::string& reference, bool resolve)
 {
     auto* manager = KorvaneImageManager::GetInstance();
     std::string resolved;
     if (reference.empty() || !manager->ResolveImagePath(reference, resolved, false, resolve))
         return false;
-    for (auto& entry : mImages)
-        if (entry.name == name)
-        {
-            entry.path = resolved;
-            return true;
-        }
+    if (mRare != nullptr)
+        for (auto& entry : mRare->images)
+            if (entry.name == name)
+            {
+                entry.path = resolved;
+                return true;
+            }
     if (!manager->SplitStripName(resolved).empty())
-        mImages.push_back({name, resolved});
+        Rare().images.push_back({name, resolved});
     return true;
 }
 
@@ -471,28 +478,32 @@ bool SmartComponent::SetImageStrip(const std::string& name, const std::string& r
 
 void SmartComponent::SetImagePath(const std::string& name, const std::string& path)
 {
-    for (auto& entry : mImages)
+    auto& images = Rare().images;
+    for (auto& entry : images)
         if (entry.name == name)
         {
             entry.path = path;
             return;
         }
-    mImages.push_back({name, path});
+    images.push_back({name, path});
 }
 
 void SmartComponent::RemoveImage(const std::string& name)
 {
-    for (auto it = mImages.begin(); it != mImages.end(); ++it)
+    if (mRare == nullptr)
+        return;
+    auto& images = mRare->images;
+    for (auto it = images.begin(); it != images.end(); ++it)
         if (it->name == name)
         {
-            mImages.erase(it);
+            images.erase(it);
             return;
         }
 }
 
 std::string SmartComponent::GetImagePathOf(const std::string& name) const
 {
-    for (const auto& entry : mImages)
+    for (const auto& entry : Images())
         if (entry.name == name)
             return entry.path;
     return {};
@@ -500,7 +511,7 @@ std::string SmartComponent::GetImagePathOf(const std::string& name) const
 
 juce::Image SmartComponent::GetImage(const std::string& name) const
 {
-    for (const auto& entry : mImages)
+    for (const auto& entry : Images())
         if (entry.name == name)
         {
             // The manager's cache decodes each file (or strip frame) once for every component.
@@ -517,7 +528,7 @@ juce::Image SmartComponent::GetImage(const std::string& name) const
 
 bool SmartComponent::GetImageSize(const std::string& name, int& width, int& height) const
 {
-    for (const auto& entry : mImages)
+    for (const auto& entry : Images())
         if (entry.name == name)
         {
             const std::string file = KorvaneImageManager::GetInstance()->SplitStripName(entry.path);

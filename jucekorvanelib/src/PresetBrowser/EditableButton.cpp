@@ -124,8 +124,8 @@ void EditableButton::SetText(std::string_view text)
         Button::SetText(ShortenForDisplay(mFullText, mMaxDisplayChars));
     }
     mSettingText = false;
-    if (mFullTextChanged)
-        mFullTextChanged();
+    if (mOwner != nullptr)
+        mOwner->OnOwnedFullTextChanged(mOwnerIndex);
 }
 
 void EditableButton::SetToggleState(bool state)

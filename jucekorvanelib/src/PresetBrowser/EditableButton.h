@@ -60,18 +60,32 @@ public:
     Button* GetDeleteButton() const { return mDeleteButton.get(); }
     bool IsEditing() const;
 
-    /// Set by an owner that keeps the toggle state of many buttons (a list): it applies its
-    /// state to this button here, and the button calls it before it paints, takes a mouse event
-    /// or a hit test, or changes its state. Buttons nobody sees then cost nothing when the owner's
-    /// state changes.
-    std::function<void()> mApplyOwnerState;
-    /// Set by an owner that keeps the texts of its buttons: called after the full text changed.
-    std::function<void()> mFullTextChanged;
+    /// An owner that keeps the toggle states and the texts of many buttons (a list), each button
+    /// known to it by its index.
+    class Owner
+    {
+    public:
+        virtual ~Owner() = default;
+        /// Applies the state the owner keeps for button `index` to it. The button asks before it
+        /// paints, takes a mouse event or a hit test, or changes its state: buttons nobody sees
+        /// then cost nothing when the owner's state changes.
+        virtual void ApplyOwnerStateTo(std::size_t index) = 0;
+        /// The full text of button `index` changed.
+        virtual void OnOwnedFullTextChanged(std::size_t index) = 0;
+    };
+    /// Gives the button its owner and its index there (null: no owner). One pointer and an index
+    /// where two callbacks took 64 bytes of each of a list's thousands of items.
+    void SetOwner(Owner* owner, std::size_t index)
+    {
+        mOwner = owner;
+        mOwnerIndex = static_cast<uint32_t>(index);
+    }
+    Owner* GetOwner() const { return mOwner; }
     /// Brings the state up to date with the owner's (nothing without an owner).
     void ApplyOwnerState() const
     {
-        if (mApplyOwnerState)
-            mApplyOwnerState();
+        if (mOwner != nullptr)
+            mOwner->ApplyOwnerStateTo(mOwnerIndex);
     }
 
     int32_t mMaxDisplayChars = 0;
@@ -108,6 +122,8 @@ private:
     std::unique_ptr<TextBox> mEditor;
     std::unique_ptr<Button> mDeleteButton;
     std::string mFullText;
+    Owner* mOwner = nullptr;
+    uint32_t mOwnerIndex = 0;
     bool mEditable;
     bool mSettingText = false;
 };

@@ -27,6 +27,7 @@
 #include <xml/xml_tools.h>
 
 #include <algorithm>
+#include <optional>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -304,8 +305,7 @@ SimpleFilledComponent::~SimpleFilledComponent()
     // found elsewhere is left to the end.
     const auto stopTelling = [this](EditableButton& item) {
         item.RemoveListener(this);
-        item.mApplyOwnerState = nullptr;
-        item.mFullTextChanged = nullptr;
+        item.SetOwner(nullptr, 0);
     };
     // An item in a navigation layer leaves the layer too while it is at hand, all but its place
     // in the layer's order: the places of all of them go in one pass at the end (one by one, each
@@ -437,18 +437,22 @@ void SimpleFilledComponent::SetItemCount(std::size_t n)
     mItemOn.reserve(n);
     mItemStale.reserve(n);
     mItemTitled.reserve(n);
+    // One font for all the new items (a font's copies share its data until one is changed): a
+    // font of its own is a heap block and a lock of each item.
+    std::optional<juce::Font> font;
     for (std::size_t i = oldTotal; i < n; ++i)
     {
         auto item = std::make_unique<EditableButton>(GetComponentName() + " filters button " + std::to_string(i), false);
-        item->mApplyOwnerState = [this, i] { ApplyItemState(i); };
-        item->mFullTextChanged = [this, i] { OnItemTextChanged(i); };
+        item->SetOwner(this, i);
         mItemTexts.emplace_back();
         mItemOn.push_back(0);
         mItemStale.push_back(0);
         mItemTitled.push_back(0);
         const int height = static_cast<int>(static_cast<float>(mData.itemHeight) * mScale);
         item->setSize(height, height);
-        item->SetFont(ItemFont());
+        if (!font)
+            font = ItemFont();
+        item->SetFont(*font);
         if (!mData.icon.text.empty())
         {
             Button::IconAttribute icon = mData.icon;

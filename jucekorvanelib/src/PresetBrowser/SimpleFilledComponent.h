@@ -5,6 +5,7 @@
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/SignalTypes.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "PresetBrowser/EditableButton.h"
 #include "widgets/buttons/Button.h"
 
 #include <rapidxml.hpp>
@@ -41,7 +42,9 @@ class SShared;
 /// list hides itself from accessibility clients and each item is inserted into the list's
 /// navigation layer right after the list, in item order, so Tab walks the items. Message thread
 /// only.
-class SimpleFilledComponent : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
+class SimpleFilledComponent : public DeclarativeUI::SmartComponent,
+                              public DeclarativeUI::ISmartComponentListener,
+                              private EditableButton::Owner
 {
 public:
     using Node = rapidxml::xml_node<char>;
@@ -394,6 +397,9 @@ protected:
         mEveryItemInUseOn = false;
     }
     void OnItemTextChanged(std::size_t index);
+    // The items' owner: their states and texts, by index.
+    void ApplyOwnerStateTo(std::size_t index) override { ApplyItemState(index); }
+    void OnOwnedFullTextChanged(std::size_t index) override { OnItemTextChanged(index); }
     mutable std::vector<uint32_t> mSelection;
     mutable bool mSelectedNamesKnown = false;
     /// Set by a change that turned every item in use on (and those beyond off), until the next

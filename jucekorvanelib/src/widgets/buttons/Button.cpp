@@ -501,14 +501,17 @@ void Button::SetToggleState(bool state)
     {
         mToggleState = state;
         const int value = state ? 1 : 0;
-        if (mStateChanged)
-            (*mStateChanged)(value);
-        if (mStateChangedInverted)
-            (*mStateChangedInverted)(1 - value);
-        if (state && mOn)
-            (*mOn)();
-        if (!state && mOff)
-            (*mOff)();
+        if (const ToggleSignals* signals = mToggleSignals.get())
+        {
+            if (signals->stateChanged)
+                (*signals->stateChanged)(value);
+            if (signals->stateChangedInverted)
+                (*signals->stateChangedInverted)(1 - value);
+            if (state && signals->on)
+                (*signals->on)();
+            if (!state && signals->off)
+                (*signals->off)();
+        }
         ForEachListener([this](ISmartComponentListener* l) { l->onSmartComponentToggled(this); });
         if (mRepaintOnToggle)
             repaint();
@@ -518,11 +521,14 @@ void Button::SetToggleState(bool state)
 
 void Button::EmitStatus()
 {
+    const ToggleSignals* signals = mToggleSignals.get();
+    if (signals == nullptr)
+        return;
     const int value = mToggleState ? 1 : 0;
-    if (mStatus)
-        (*mStatus)(value);
-    if (mStatusInverted)
-        (*mStatusInverted)(1 - value);
+    if (signals->status)
+        (*signals->status)(value);
+    if (signals->statusInverted)
+        (*signals->statusInverted)(1 - value);
 }
 
 juce::Image Button::GetStateImage(bool state) const
@@ -685,34 +691,39 @@ bool Button::RegisterSignalImpl(const std::string& name)
 {
     // A signal is made once: the table keeps the first object registered under a name, so a
     // second registration must not replace (and free) it.
-    auto intSignal = [&](std::shared_ptr<IntSignal>& member) {
+    const auto signals = [this]() -> ToggleSignals& {
+        if (mToggleSignals == nullptr)
+            mToggleSignals = std::make_unique<ToggleSignals>();
+        return *mToggleSignals;
+    };
+    auto intSignal = [&](std::unique_ptr<IntSignal>& member) {
         if (member == nullptr)
         {
-            member = std::make_shared<IntSignal>();
+            member = std::make_unique<IntSignal>();
             RegisterSignal(name, e_void_int, member.get());
         }
         return true;
     };
-    auto voidSignal = [&](std::shared_ptr<VoidSignal>& member) {
+    auto voidSignal = [&](std::unique_ptr<VoidSignal>& member) {
         if (member == nullptr)
         {
-            member = std::make_shared<VoidSignal>();
+            member = std::make_unique<VoidSignal>();
             RegisterSignal(name, e_void_void, member.get());
         }
         return true;
     };
     if (name == "ToggleStateChanged")
-        return intSignal(mStateChanged);
+        return intSignal(signals().stateChanged);
     if (name == "ToggleStateChangedInverted")
-        return intSignal(mStateChangedInverted);
+        return intSignal(signals().stateChangedInverted);
     if (name == "ToggleOn")
-        return voidSignal(mOn);
+        return voidSignal(signals().on);
     if (name == "ToggleOff")
-        return voidSignal(mOff);
+        return voidSignal(signals().off);
     if (name == "ToggleStatus")
-        return intSignal(mStatus);
+        return intSignal(signals().status);
     if (name == "ToggleStatusInverted")
-        return intSignal(mStatusInverted);
+        return intSignal(signals().statusInverted);
     return SmartComponent::RegisterSignalImpl(name);
 }
 

@@ -269,8 +269,14 @@ private:
     bool mIconAreaRelative = false;
     float mIconRotation = 0.0f;
 
-    std::shared_ptr<DeclarativeUI::IntSignal> mStateChanged, mStateChangedInverted, mStatus, mStatusInverted;
-    std::shared_ptr<DeclarativeUI::VoidSignal> mOn, mOff;
+    /// The toggle's signals, made when the first is asked for by name: the items of a list have
+    /// none, and six empty signal holders are some hundred bytes of each item.
+    struct ToggleSignals
+    {
+        std::unique_ptr<DeclarativeUI::IntSignal> stateChanged, stateChangedInverted, status, statusInverted;
+        std::unique_ptr<DeclarativeUI::VoidSignal> on, off;
+    };
+    std::unique_ptr<ToggleSignals> mToggleSignals;
 };
 
 } // namespace Korvane::JuceKorvaneLib
