@@ -28,52 +28,55 @@ namespace
 class WriterFixture : public ::testing::Test
 {
 protected:
-    EditBufferWriter::Write Make(const std::string& name, bool replaceable = true, bool succeeds = true)
+    /// The body of a transfer, run under the fixture's lock once it has recorded that it ran.
+    using Body = std::function<bool(const Korvane::TransferStop& stop, std::unique_lock<std::mutex>& lock)>;
+    /// A write named `name` whose transfer records that it ran, then runs `body`; with
+    /// `wakeOnStop` a stop requested wakes the fixture's waits, as it wakes the SysEx transfer's.
+    EditBufferWriter::Write MakeWrite(const std::string& name, bool replaceable, bool wakeOnStop, Body body)
     {
         EditBufferWriter::Write write;
         write.replaceable = replaceable;
         auto window = std::make_shared<int>(0);
         windows.push_back(window);
         write.window = window;
-        write.transfer = [this, name, succeeds](const Korvane::TransferStop& stop) {
-            std::unique_lock<std::mutex> lock(mLock);
-            ran.push_back(name);
-            mChanged.notify_all();
-            mChanged.wait_for(lock, std::chrono::seconds(10), [&] { return released > 0; });
-            if (released > 0)
-                --released;
-            if (stop.EndsWaits())
-                sawStop.push_back(name);
-            return succeeds;
-        };
-        write.done = [this, name](Result result) { answers.emplace_back(name, result); };
-        return write;
-    }
-    /// A transfer that waits for an acknowledgement that does not come (a slow link: far longer
-    /// than any bound of these tests) and ends, false, when the writer asks it to stop, as the
-    /// SysEx transfer does.
-    EditBufferWriter::Write MakeAwaitingAcknowledgement(const std::string& name)
-    {
-        EditBufferWriter::Write write;
-        auto window = std::make_shared<int>(0);
-        windows.push_back(window);
-        write.window = window;
-        write.transfer = [this, name](const Korvane::TransferStop& stop) {
-            const Korvane::TransferStop::Wake wake(&stop, [this] {
+        write.transfer = [this, name, wakeOnStop, body = std::move(body)](const Korvane::TransferStop& stop) {
+            const Korvane::TransferStop::Wake wake(wakeOnStop ? &stop : nullptr, [this] {
                 std::lock_guard<std::mutex> lock(mLock);
                 mChanged.notify_all();
             });
             std::unique_lock<std::mutex> lock(mLock);
             ran.push_back(name);
             mChanged.notify_all();
+            return body(stop, lock);
+        };
+        write.done = [this, name](Result result) { answers.emplace_back(name, result); };
+        return write;
+    }
+    EditBufferWriter::Write Make(const std::string& name, bool replaceable = true, bool succeeds = true)
+    {
+        return MakeWrite(name, replaceable, false, [this, name, succeeds](const Korvane::TransferStop& stop,
+                                                                          std::unique_lock<std::mutex>& lock) {
+            mChanged.wait_for(lock, std::chrono::seconds(10), [&] { return released > 0; });
+            if (released > 0)
+                --released;
+            if (stop.EndsWaits())
+                sawStop.push_back(name);
+            return succeeds;
+        });
+    }
+    /// A transfer that waits for an acknowledgement that does not come (a slow link: far longer
+    /// than any bound of these tests) and ends, false, when the writer asks it to stop, as the
+    /// SysEx transfer does.
+    EditBufferWriter::Write MakeAwaitingAcknowledgement(const std::string& name)
+    {
+        return MakeWrite(name, true, true, [this, name](const Korvane::TransferStop& stop,
+                                                        std::unique_lock<std::mutex>& lock) {
             mChanged.wait_for(lock, std::chrono::seconds(30), [&] { return stop.IsRequested(); });
             if (!stop.IsRequested())
                 return true;
             sawStop.push_back(name);
             return false;
-        };
-        write.done = [this, name](Result result) { answers.emplace_back(name, result); };
-        return write;
+        });
     }
     /// A transfer of `packets` packets over a slow link, each acknowledged when the test lets
     /// one acknowledgement come (AcknowledgeOne), as the SysEx transfer sends them: a stop
@@ -81,19 +84,8 @@ protected:
     /// at once, in the wait. Records where it stopped in `stoppedAt`.
     EditBufferWriter::Write MakePackets(const std::string& name, int packets, bool replaceable = true)
     {
-        EditBufferWriter::Write write;
-        write.replaceable = replaceable;
-        auto window = std::make_shared<int>(0);
-        windows.push_back(window);
-        write.window = window;
-        write.transfer = [this, name, packets](const Korvane::TransferStop& stop) {
-            const Korvane::TransferStop::Wake wake(&stop, [this] {
-                std::lock_guard<std::mutex> lock(mLock);
-                mChanged.notify_all();
-            });
-            std::unique_lock<std::mutex> lock(mLock);
-            ran.push_back(name);
-            mChanged.notify_all();
+        return MakeWrite(name, replaceable, true, [this, name, packets](const Korvane::TransferStop& stop,
+                                                                        std::unique_lock<std::mutex>& lock) {
             for (int sent = 1; sent <= packets; ++sent)
             {
                 // Packet `sent` is on its way: its acknowledgement is awaited.
@@ -114,9 +106,7 @@ protected:
                 }
             }
             return true;
-        };
-        write.done = [this, name](Result result) { answers.emplace_back(name, result); };
-        return write;
+        });
     }
     void AcknowledgeOne()
     {

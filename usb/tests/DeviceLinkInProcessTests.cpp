@@ -75,6 +75,38 @@ protected:
         UseShortTimeouts();
         mCore->SetFaults(FaultPlan());
     }
+    /// A preset (of `seed`) the synthesizer's edit buffer holds, and its data written again on a
+    /// thread of its own with `stop`, over a link that answers `delayMs` late.
+    struct SlowWrite
+    {
+        std::vector<uint8_t> metadata, data, sequence;
+        size_t before = 0;  ///< SentMessages counted as the write began
+        int errors = 0;     ///< the synthesizer's protocol errors then
+        std::future<bool> writing;
+    };
+    void StartSlowWrite(SlowWrite& write, int seed, int delayMs, const TransferStop& stop)
+    {
+        FillPreset(seed, write.metadata, write.data, write.sequence);
+        ASSERT_TRUE(mProtocol->ReceivePresetData(127, 127, write.metadata.data(), write.data.data(),
+                                                 write.sequence.data()));  // subscribes
+        SlowLink(delayMs);
+        write.before = mBackend->SentMessages().size();
+        write.errors = mCore->GetStats().protocolErrors;
+        write.writing = std::async(std::launch::async, [this, &write, &stop] {
+            return mProtocol->SendData(127, 127, Sysex::kCommandWrite, 4704, 4096, write.data.data(), 1, &stop);
+        });
+    }
+    /// With the link normal again, the preset goes to the synthesizer whole and reads back the same.
+    void ExpectTheNextWriteWhole(const SlowWrite& write)
+    {
+        NormalLink();
+        ASSERT_TRUE(mProtocol->SendPresetData(127, 127, write.metadata.data(), write.data.data(),
+                                              write.sequence.data()))
+            << mProtocol->GetLastError();
+        std::vector<uint8_t> m(64), d(4096), s(4096);
+        ASSERT_TRUE(mProtocol->ReceivePresetData(127, 127, m.data(), d.data(), s.data()));
+        EXPECT_EQ(d, write.data);
+    }
 
     SteadyClock mClock;
     std::unique_ptr<SimulatorCore> mCore;
@@ -173,32 +205,21 @@ TEST_F(InProcessLink, DestroyedProtocolLeavesNoDanglingHandler)
 // says it was stopped, and the next write goes through whole.
 TEST_F(InProcessLink, AStopEndsAWriteAtItsNextPacketOrAcknowledgementWait)
 {
-    std::vector<uint8_t> metadata, data, sequence;
-    FillPreset(5, metadata, data, sequence);
-    ASSERT_TRUE(mProtocol->ReceivePresetData(127, 127, metadata.data(), data.data(), sequence.data()));  // subscribes
-    SlowLink(100);
-    const size_t before = mBackend->SentMessages().size();
-    const auto packets = [&] { return SentSince(before, {Sysex::kCommandChunk, Sysex::kCommandEnd}).size(); };
     TransferStop stop;
-    auto writing = std::async(std::launch::async, [&] {
-        return mProtocol->SendData(127, 127, Sysex::kCommandWrite, 4704, 4096, data.data(), 1, &stop);
-    });
+    SlowWrite write;
+    ASSERT_NO_FATAL_FAILURE(StartSlowWrite(write, 5, 100, stop));
+    const auto packets = [&] { return SentSince(write.before, {Sysex::kCommandChunk, Sysex::kCommandEnd}).size(); };
     ASSERT_TRUE(WaitUntil([&] { return packets() >= 2; }, 20000)) << "the write did not get under way";
     stop.Request();
     const size_t atStop = packets();
-    ASSERT_EQ(writing.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+    ASSERT_EQ(write.writing.wait_for(std::chrono::seconds(10)), std::future_status::ready)
         << "the write went on waiting for the synthesizer";
-    EXPECT_FALSE(writing.get()) << "a write cut short was reported sent";
+    EXPECT_FALSE(write.writing.get()) << "a write cut short was reported sent";
     EXPECT_NE(mProtocol->GetLastError().find("stopped"), std::string::npos) << mProtocol->GetLastError();
     EXPECT_LE(packets(), atStop + 1) << "packets went out after the stop";
     EXPECT_LT(packets(), 147u);
 
-    NormalLink();
-    ASSERT_TRUE(mProtocol->SendPresetData(127, 127, metadata.data(), data.data(), sequence.data()))
-        << mProtocol->GetLastError();
-    std::vector<uint8_t> m(64), d(4096), s(4096);
-    ASSERT_TRUE(mProtocol->ReceivePresetData(127, 127, m.data(), d.data(), s.data()));
-    EXPECT_EQ(d, data);
+    ExpectTheNextWriteWhole(write);
 }
 
 // A stop between packets (a newer write takes this one's place) asked for while a packet waits
@@ -207,37 +228,25 @@ TEST_F(InProcessLink, AStopEndsAWriteAtItsNextPacketOrAcknowledgementWait)
 // nothing and is owed nothing, and the next write goes through whole.
 TEST_F(InProcessLink, AStopBetweenPacketsEndsAWriteOnceThePacketOnItsWayIsAcknowledged)
 {
-    std::vector<uint8_t> metadata, data, sequence;
-    FillPreset(9, metadata, data, sequence);
-    ASSERT_TRUE(mProtocol->ReceivePresetData(127, 127, metadata.data(), data.data(), sequence.data()));  // subscribes
-    SlowLink(100);
-    const size_t before = mBackend->SentMessages().size();
-    const int errors = mCore->GetStats().protocolErrors;
-    const auto packets = [&] { return SentSince(before, {Sysex::kCommandChunk, Sysex::kCommandEnd}).size(); };
     TransferStop stop;
-    auto writing = std::async(std::launch::async, [&] {
-        return mProtocol->SendData(127, 127, Sysex::kCommandWrite, 4704, 4096, data.data(), 1, &stop);
-    });
+    SlowWrite write;
+    ASSERT_NO_FATAL_FAILURE(StartSlowWrite(write, 9, 100, stop));
+    const auto packets = [&] { return SentSince(write.before, {Sysex::kCommandChunk, Sysex::kCommandEnd}).size(); };
     ASSERT_TRUE(WaitUntil([&] { return packets() >= 2; }, 20000)) << "the write did not get under way";
     stop.RequestBetweenPackets();
     EXPECT_TRUE(stop.IsRequested());
     EXPECT_FALSE(stop.EndsWaits());
-    ASSERT_EQ(writing.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+    ASSERT_EQ(write.writing.wait_for(std::chrono::seconds(10)), std::future_status::ready)
         << "the write went on past the packet on its way";
-    EXPECT_FALSE(writing.get()) << "a write stopped between packets was reported sent";
+    EXPECT_FALSE(write.writing.get()) << "a write stopped between packets was reported sent";
     const std::string error = mProtocol->GetLastError();
     EXPECT_NE(error.find("stopped after packet " + std::to_string(packets()) + "/147"), std::string::npos)
         << error << " (" << packets() << " packets sent)";
     EXPECT_LT(packets(), 147u);
-    EXPECT_EQ(mCore->GetStats().protocolErrors, errors);
+    EXPECT_EQ(mCore->GetStats().protocolErrors, write.errors);
 
-    NormalLink();
-    ASSERT_TRUE(mProtocol->SendPresetData(127, 127, metadata.data(), data.data(), sequence.data()))
-        << mProtocol->GetLastError();
-    std::vector<uint8_t> m(64), d(4096), s(4096);
-    ASSERT_TRUE(mProtocol->ReceivePresetData(127, 127, m.data(), d.data(), s.data()));
-    EXPECT_EQ(d, data);
-    EXPECT_EQ(mCore->GetStats().protocolErrors, errors);
+    ExpectTheNextWriteWhole(write);
+    EXPECT_EQ(mCore->GetStats().protocolErrors, write.errors);
 }
 
 // A stop asked for while a write waits for an acknowledgement that never comes (the synthesizer
