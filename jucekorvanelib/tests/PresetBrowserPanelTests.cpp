@@ -25,6 +25,8 @@
 
 #include <boost/any.hpp>
 
+#include <functional>
+
 using namespace Korvane;
 using namespace Korvane::JuceKorvaneLib;
 using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
@@ -889,4 +891,60 @@ TEST_F(InfoViewerTest, DeletingEveryPresetOfTheFilteredBankLetsGoOfItsFilterChip
     EXPECT_EQ(viewer->GetShownRecord().presetKeys.size(), 1u) << "the panel let go of the deleted rows";
     EXPECT_EQ(viewer->GetNameEditor()->GetEditor().getText(), "Warm Glass");
     EXPECT_EQ(viewer->GetPackSelector().GetText(), "Pads");
+}
+
+TEST_F(InfoViewerTest, ASelectionThatAQueryDropsLeavesThePanelToTheLoadedPreset)
+{
+    MakeCurrent("Warm Glass");
+    // The product's layout: the panel follows the result list's selection.
+    ASSERT_TRUE(Build(kPanel + kViewer,
+                      "<connect src=\"Library\" signal=\"ResultListSelectionChanged\" dest=\"Info\" slot=\"UpdateInfo\"/>"));
+    PresetInfoViewer* viewer = Viewer();
+    auto* packs = Find<SmartFilledComponent>("List Packs Filter");
+    SmartSearchBar* bar = mPanel->GetSearchBar();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_NE(packs, nullptr);
+    ASSERT_NE(bar, nullptr);
+    mController->RunFilterQuery(1, true);
+    ASSERT_EQ(ShownNames(), (std::vector<std::string> {"Airy_1", "Deep Sub", "It's 50% Off", "Warm Glass"}));
+
+    const auto search = [&](const std::string& text) {
+        bar->GetEditor().setText(text, false);
+        mPanel->UpdateSearchBar();
+    };
+    // Each way of changing the filter, then taking the change back.
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        std::function<void()> back;
+    } ways[] = {
+        {"a search listing the loaded preset only", [&] { search("glass"); }, [&] { search(""); }},
+        {"a search listing one of the selected rows", [&] { search("deep"); }, [&] { search(""); }},
+        {"a search listing nothing", [&] { search("zzz"); }, [&] { search(""); }},
+        {"a bank filter chosen, then dropped", [&] { ASSERT_TRUE(PressItem(*packs, "Bass")); },
+         [&] { ASSERT_TRUE(PressItem(*packs, "Bass")); }},
+    };
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE(way.what);
+        // Three rows selected together, none of them the loaded preset.
+        mRows->SetSelection({0, 1, 2}, false);
+        mPanel->OnSelectionChanged();
+        ASSERT_EQ(viewer->GetShownRecord().presetKeys.size(), 3u);
+        ASSERT_EQ(viewer->GetNameEditor()->GetEditor().getTextToShowWhenEmpty(), "Multiple Selection (3)");
+
+        // The query selects the loaded preset's row (none where it is not listed); the panel
+        // follows the list and shows the loaded preset again.
+        for (const auto& step : {way.change, way.back})
+        {
+            step();
+            EXPECT_LE(mRows->GetSelection().size(), 1u);
+            EXPECT_EQ(viewer->GetShownRecord().presetKeys.size(), 1u) << "the panel kept the dropped selection";
+            EXPECT_EQ(viewer->GetNameEditor()->GetEditor().getTextToShowWhenEmpty(), "");
+            EXPECT_EQ(viewer->GetNameEditor()->GetEditor().getText(), "Warm Glass");
+        }
+        EXPECT_EQ(ShownNames().size(), 4u);
+        EXPECT_EQ(mRows->GetSelection(), std::vector<int> {3}) << "only the loaded preset's row";
+    }
 }

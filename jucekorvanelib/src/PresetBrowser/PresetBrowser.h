@@ -85,6 +85,10 @@ public:
     void ShowCurrentPresetInResultList();
     /// Shows one row (-1: none) as the result list's selection.
     void SelectResultRows(int row, bool scroll) override;
+    /// How many rows the result list has selected. A query run while several were selected
+    /// moves the selection to the current preset's row, then tells the selection handler, so
+    /// that the info panel leaves the dropped multi-selection.
+    int32_t GetSelectedResultRowCount() const override { return static_cast<int32_t>(GetSelectedRows().size()); }
     void SelectPack(const std::string& packName, bool showBankPanel);
     void ShowBank(const std::string& packName);
     /// One bank among the packs: the banks panel shows it (name and image); several or none: the
