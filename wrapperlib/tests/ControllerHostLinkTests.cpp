@@ -72,3 +72,66 @@ TEST_F(ControllerHostLinkTest, ARefreshScopeKeepsItsGesturesAndEndsInOneRefreshW
     mLink.EnterRefreshScope();
     EXPECT_FALSE(mLink.LeaveRefreshScope());
 }
+
+// An awaited host set-up is a refresh scope of its own: gestures and edits stay here, and its end
+// asks for the one refresh when a value changed meanwhile and no other scope is still open. Past
+// its bound it still keeps them from the host, but no longer defers the refresh.
+TEST_F(ControllerHostLinkTest, AnAwaitedSetUpKeepsEditsFromTheHostUntilItEndsOrRunsPastItsBound)
+{
+    // Steps: "await", "enter", "note", "overdue", "leave=N", "now=N", "end=N" (N: the answer
+    // expected, 1 for true).
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> steps;
+    };
+    const std::vector<Case> cases {
+        {"a value changed while awaited", {"await", "note", "now=0", "end=1"}},
+        {"nothing changed", {"await", "end=0"}},
+        {"a load still open at the end", {"await", "enter", "note", "end=0", "leave=1"}},
+        {"a load that closes first", {"await", "enter", "note", "leave=0", "end=1"}},
+        {"past the bound", {"await", "note", "overdue", "now=1", "now=0", "note", "now=1", "end=0"}},
+        {"a load past the bound", {"await", "enter", "note", "overdue", "now=0", "leave=1", "end=0"}},
+        {"awaited twice, one end", {"await", "await", "note", "end=1", "end=0"}},
+        {"an end with nothing awaited", {"enter", "note", "end=0", "leave=1"}},
+    };
+    for (const Case& k : cases)
+    {
+        ControllerHostLink link {[this] { return mCurrent; }};
+        for (const std::string& step : k.steps)
+        {
+            const std::size_t eq = step.find('=');
+            const std::string op = step.substr(0, eq);
+            const bool expected = eq != std::string::npos && step.substr(eq + 1) == "1";
+            if (op == "await")
+                link.AwaitHostSetUp();
+            else if (op == "enter")
+                link.EnterRefreshScope();
+            else if (op == "note")
+                link.NoteRefreshDue();
+            else if (op == "overdue")
+                link.MarkHostSetUpOverdue();
+            else if (op == "leave")
+                EXPECT_EQ(link.LeaveRefreshScope(), expected) << k.what << ": " << step;
+            else if (op == "now")
+                EXPECT_EQ(link.TakeRefreshDueNow(), expected) << k.what << ": " << step;
+            else if (op == "end")
+                EXPECT_EQ(link.EndHostSetUp(), expected) << k.what << ": " << step;
+            else
+                ADD_FAILURE() << "unknown step " << step;
+        }
+        EXPECT_FALSE(link.IsRefreshing()) << k.what << ": every scope closed";
+        EXPECT_FALSE(link.IsAwaitingHostSetUp()) << k.what;
+    }
+
+    // A gesture begun while awaited stays here to its end, after the set-up too; one begun after
+    // it reaches the host.
+    mLink.AwaitHostSetUp();
+    EXPECT_TRUE(mLink.IsRefreshing());
+    mLink.OpenGesture(4);
+    mLink.EndHostSetUp();
+    mLink.CloseGesture(4);
+    mLink.OpenGesture(5);
+    mLink.CloseGesture(5);
+    EXPECT_EQ(Calls(), (std::vector<std::string> {"begin 5", "end 5"}));
+}

@@ -331,15 +331,35 @@ intptr_t PLUGIN_API BaseController::vst2VendorSpecific(Steinberg::int32 index, i
 // Exchanged on the message thread (the only reader of the handler), whichever thread the
 // host calls from: gestures still open end at the handler they began at before it goes, so
 // a gesture's later end (a link's timer) never reaches a released handler.
+//
+// A host that gives its handler from a thread of its own builds its view of the parameters
+// on that thread after this returns, and its handler may look the parameters up in that view
+// (a JUCE host's does, in a map it builds just after setting the handler): an edit the message
+// thread hands it meanwhile meets the view half-built. Until the host calls an operation that
+// follows its set-up (EndHostSetUp), the handler takes no gesture and no edit: the processors
+// take the values directly, and the host reads them by one restart once its set-up has ended.
 tresult PLUGIN_API BaseController::setComponentHandler(Steinberg::Vst::IComponentHandler* handler)
 {
     tresult result = kResultFalse;
+    const bool fromHostThread = !BaseControllerMessageListener::IsMessageThread();
     try
     {
         const bool done = CallOnMessageThread([&] {
-            if (handler != componentHandler)
+            const bool changed = handler != componentHandler;
+            if (changed)
                 mHostLink.CloseAllGestures();
             result = SingleComponentEffect::setComponentHandler(handler);
+            if (handler == nullptr)
+            {
+                mHostLink.EndHostSetUp(); // nobody left to tell
+                mMessages.StopTimer(BaseControllerMessageListener::kTimerHostSetUp);
+            }
+            else if (changed && fromHostThread && !mProcessors.State().mIsProcessing)
+            {
+                mHostLink.AwaitHostSetUp();
+                mMessages.StartTimer(BaseControllerMessageListener::kTimerHostSetUp,
+                                     static_cast<int32_t>(mHostSetUpBound.count()));
+            }
         });
         return done ? result : kResultFalse;
     }
@@ -348,6 +368,35 @@ tresult PLUGIN_API BaseController::setComponentHandler(Steinberg::Vst::IComponen
         KLOG("internal", kLogError, "could not change the component handler: ", e.what());
         return kResultFalse;
     }
+}
+
+// Called on the host's thread by the operations that follow the host's set-up (the set-up of
+// processing, activation, processing, the editor); what it posts runs on the message thread after
+// the edits made there until then.
+void BaseController::EndHostSetUp()
+{
+    BaseControllerMessageListener* listener = mMessages.Listener();
+    if (listener == nullptr)
+        return;
+    listener->RunOrPost(BaseControllerMessageListener::kDeferredAction, [this] {
+        if (!mHostLink.IsAwaitingHostSetUp())
+            return;
+        mMessages.StopTimer(BaseControllerMessageListener::kTimerHostSetUp);
+        if (mHostLink.EndHostSetUp() && mInitialized && !mTerminating)
+            RequestHostParamRefresh();
+    });
+}
+
+void BaseController::OnHostSetUpOverdue()
+{
+    if (!mHostLink.IsAwaitingHostSetUp() || mHostLink.IsHostSetUpOverdue())
+        return;
+    KLOG("init", kLogWarning, "the host has not ended its set-up ", mHostSetUpBound.count(),
+         " ms after it gave its component handler (no processing set-up, activation or editor): edits still reach "
+         "the processors only, and the host is told their values by a restart");
+    mHostLink.MarkHostSetUpOverdue();
+    if (mHostLink.TakeRefreshDueNow() && mInitialized && !mTerminating)
+        RequestHostParamRefresh();
 }
 
 // Runs on the message thread and waits for it; false when the call failed.
@@ -767,6 +816,7 @@ tresult PLUGIN_API BaseController::terminate()
             mState->Forget();
             mPreviewMode = false;
             mHostLink.ForgetGestures();
+            mHostLink.EndHostSetUp();
             mEditPath->Reset();
             mInitialized = false;
             ShutdownJuceIfLastInstance(this);
@@ -1058,6 +1108,8 @@ void BaseController::PerformHostEdit(uint32_t id, const ParamValue& value)
         // the refresh that ends the scope.
         SendParamDataToProcessor(id, value);
         mHostLink.NoteRefreshDue();
+        if (mHostLink.TakeRefreshDueNow())
+            RequestHostParamRefresh();
         return;
     }
     // The processor takes the edit through its queue, numbered, whenever and whether the host

@@ -58,6 +58,7 @@
 #include <optional>
 #include <set>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -518,6 +519,12 @@ public:
     BaseControllerMessageListener* GetMessageListener() const { return mMessages.Listener(); }
     /// The job of a tick of the message listener's timer `timerId` (message thread).
     void OnListenerTimer(int timerId);
+    /// How long a host that set its handler from its own thread may take to end its set-up
+    /// before the controller says so in the log and tells the host its held edits by a restart.
+    static constexpr std::chrono::milliseconds kHostSetUpBound {10000};
+    /// Shortens that bound for the set-ups awaited from now on (tests; before the host gives its
+    /// handler).
+    void SetHostSetUpBound(std::chrono::milliseconds bound) { mHostSetUpBound = bound; }
     /// While the editor is attached, its root view is given the keyboard focus until it holds it.
     EditorFocus& GetEditorFocus() { return mEditorFocus; }
 
@@ -963,6 +970,12 @@ private:
     std::unique_ptr<SlotActionPasses> mActionPasses;
     /// The component handler's side: gestures, perform edits, restarts, refresh scopes, host category.
     ControllerHostLink mHostLink {[this] { return componentHandler; }};
+    std::chrono::milliseconds mHostSetUpBound {kHostSetUpBound};
+    /// The host has called one of the operations that follow its set-up (from its thread): the
+    /// held edits are told to the host, on the message thread.
+    void EndHostSetUp();
+    /// The awaited set-up has run past its bound (message thread).
+    void OnHostSetUpOverdue();
 
     JuceKorvaneLib::PresetData mDefaultPreset;
     bool mInitializing = false;

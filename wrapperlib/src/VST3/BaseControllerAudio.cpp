@@ -100,6 +100,7 @@ uint32 PLUGIN_API BaseController::getLatencySamples()
 tresult PLUGIN_API BaseController::setupProcessing(ProcessSetup& setup)
 {
     KLOG("init", kLogNotice, Located(__LINE__, "setupProcessing"));
+    EndHostSetUp();
     tresult result = kResultOk;
     if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue)
     {
@@ -146,6 +147,8 @@ tresult PLUGIN_API BaseController::setupProcessing(ProcessSetup& setup)
 
 tresult PLUGIN_API BaseController::setActive(TBool state)
 {
+    if (state != 0)
+        EndHostSetUp();
     if (mProcessors.Mixer() != nullptr)
         mProcessors.Mixer()->SetSlotThreadRunning(state != 0);
     if (state == 0)
@@ -167,6 +170,8 @@ tresult PLUGIN_API BaseController::setActive(TBool state)
 
 tresult PLUGIN_API BaseController::setProcessing(TBool state)
 {
+    if (state != 0)
+        EndHostSetUp();
     mProcessors.State().mIsProcessing = state != 0;
     return kResultOk;
 }

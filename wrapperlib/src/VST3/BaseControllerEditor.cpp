@@ -60,7 +60,9 @@ constexpr int32_t kBrowserViewsTimerMs = 50;
 
 IPlugView* PLUGIN_API BaseController::createView(FIDString)
 {
-    // Any name is accepted; the host gets the view's plug-view interface.
+    // Any name is accepted; the host gets the view's plug-view interface. A host opens the
+    // editor of a plug-in it has set up.
+    EndHostSetUp();
     JucedBaseView* view = nullptr;
     try
     {

@@ -73,7 +73,8 @@ public:
         kTimerPreview = 4,
         kTimerFilterResults = 5,
         kTimerKeyboardStartUp = 6,
-        kTimerLast = kTimerKeyboardStartUp
+        kTimerHostSetUp = 7,
+        kTimerLast = kTimerHostSetUp
     };
     /// The controller's job for a timer tick (message thread). Its exceptions are logged.
     void SetTimerHandler(std::function<void(int)> handler) { mTimerHandler = std::move(handler); }

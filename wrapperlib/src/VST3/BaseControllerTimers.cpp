@@ -39,6 +39,11 @@ void BaseController::OnListenerTimer(int timerId)
     case BaseControllerMessageListener::kTimerKeyboardStartUp:
         mKeyboard->RunKeyboardStartUpCheck();
         break;
+    case BaseControllerMessageListener::kTimerHostSetUp:
+        if (mMessages.Listener() != nullptr)
+            mMessages.Listener()->StopTimer(timerId);
+        OnHostSetUpOverdue();
+        break;
     default:
         // Nothing of this controller runs on the other timers: stop one started by mistake.
         if (mMessages.Listener() != nullptr)

@@ -67,11 +67,38 @@ Steinberg::tresult ControllerHostLink::PerformEdit(uint32_t id, double value, co
 
 bool ControllerHostLink::LeaveRefreshScope()
 {
-    if (--mRefreshScopes > 0)
+    // An overdue set-up no longer defers the restart: the outermost of the other scopes asks it.
+    if (--mRefreshScopes > (mSetUpOverdue ? 1 : 0))
         return false;
     const bool due = mRefreshDue;
     mRefreshDue = false;
     return due;
+}
+
+bool ControllerHostLink::TakeRefreshDueNow()
+{
+    if (!mSetUpOverdue || mRefreshScopes != 1 || !mRefreshDue)
+        return false;
+    mRefreshDue = false;
+    return true;
+}
+
+void ControllerHostLink::AwaitHostSetUp()
+{
+    if (mAwaitingSetUp)
+        return;
+    mAwaitingSetUp = true;
+    mSetUpOverdue = false;
+    EnterRefreshScope();
+}
+
+bool ControllerHostLink::EndHostSetUp()
+{
+    if (!mAwaitingSetUp)
+        return false;
+    mAwaitingSetUp = false;
+    mSetUpOverdue = false;
+    return LeaveRefreshScope();
 }
 
 bool ControllerHostLink::Restart(Steinberg::int32 flags)

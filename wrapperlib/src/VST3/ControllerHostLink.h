@@ -19,7 +19,9 @@ namespace Korvane::WrapperLib
 /// a begin and an end of its own. While a refresh scope is open no gesture begins at the host: one
 /// begun then is kept here with its end (one begun before the scope still ends at the host), and a
 /// host value that changed inside the scopes is told by one restart (values changed) when the
-/// outermost closes. Message thread.
+/// outermost closes. A host's set-up that the link awaits counts as a scope of its own until it
+/// ends; once it has run past its bound it still keeps gestures and edits from the host but no
+/// longer defers the restart. Message thread.
 class ControllerHostLink
 {
 public:
@@ -58,6 +60,22 @@ public:
     bool IsRefreshing() const { return mRefreshScopes > 0; }
     /// A host value changed inside the open scopes: the host reads the values again at the end.
     void NoteRefreshDue() { mRefreshDue = true; }
+    /// Whether the restart that a change noted due asks for is to be made now: the only scope
+    /// open is an awaited set-up past its bound. Clears the note when it answers true.
+    bool TakeRefreshDueNow();
+
+    //--- The host's set-up
+    /// The host gave its handler from a thread of its own: it builds its view of the parameters
+    /// on that thread after the handler is set, and its handler may look parameters up in that
+    /// view. Until EndHostSetUp nothing but restarts reaches the handler (an open refresh scope).
+    void AwaitHostSetUp();
+    bool IsAwaitingHostSetUp() const { return mAwaitingSetUp; }
+    /// The awaited set-up has run past its bound.
+    void MarkHostSetUpOverdue() { mSetUpOverdue = mAwaitingSetUp; }
+    bool IsHostSetUpOverdue() const { return mSetUpOverdue; }
+    /// The host's set-up has ended (or its handler went): true when a host value changed while
+    /// it was awaited and no other scope is open, so that the host is to read the values again.
+    bool EndHostSetUp();
 
     //--- The host's category (from the host type at initialise): 1, 3 and 7 change what the
     //    controller tells the host
@@ -84,6 +102,9 @@ private:
     std::multiset<uint32_t> mGesturesKept;
     int32_t mRefreshScopes = 0;
     bool mRefreshDue = false;
+    /// The host's set-up is awaited (one of mRefreshScopes), and it has run past its bound.
+    bool mAwaitingSetUp = false;
+    bool mSetUpOverdue = false;
     bool mValuesChanged = false;
     int32_t mHostCategory = 0;
 };
