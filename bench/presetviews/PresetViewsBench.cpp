@@ -1,11 +1,12 @@
-// Costs of the preset library's views: filling and laying out a filled list, selecting every
-// name of a list with its selection signal connected, and building and painting the result
-// list's rows, each over 200, 2,000 and 20,000 items (the fill also for a list navigated with Tab
-// through its items in a navigation layer), the first fill of a new list (with and without such
-// a layer), and making and destroying a filled list (also one in
-// a navigation layer) beside as many plain components: the cost per item stays flat when the
-// work grows linearly with the list (the _BigO rows give the fitted order). The heap a list's
-// item holds (its blocks and their bytes) is counted by the program's own operator new.
+// Costs of the preset library's views: filling and laying out a filled list, selecting every name
+// of a list with its selection signal connected, and building and painting the result list's rows,
+// each over 200, 2,000 and 20,000 items (the fill also for a list navigated with Tab through its
+// items in a navigation layer, and for one of ten lists refilled in turn, whose items the others
+// push out of the caches), the first fill of a new list (with and without such a layer), and making
+// and destroying a filled list (also one in a navigation layer, and one made before nine others)
+// beside as many plain components: the cost per item stays flat when the work grows linearly with
+// the list (the _BigO rows give the fitted order). The heap a list's item holds (its blocks and
+// their bytes) is counted by the program's own operator new.
 #include "DeclarativeUI/SignalTypes.h"
 #include "DeclarativeUI/SignalInfo.h"
 #include "PresetBrowser/BrowserPanelLink.h"
@@ -21,6 +22,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <deque>
 #include <malloc.h>
 #include <memory>
 #include <new>
@@ -133,6 +135,35 @@ BENCHMARK_CAPTURE(BM_FilledListFillAndLayout, columns4, 4)
     ->Arg(200)->Arg(2000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FilledListFillAndLayout, flow, 0)
     ->Arg(200)->Arg(2000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+
+/// What the memory alone adds to a refill: ten lists of `state.range(0)` items in four columns,
+/// refilled in turn, one refill of one list per iteration. Each refill runs what that of a single
+/// list of as many items runs, but the nine others were refilled since it last was, and their
+/// items (as many bytes as those of one list of ten times the items) have pushed its items out of
+/// the caches: its time over that of one list of as many items is the memory's share, its time
+/// times ten beside that of one list of ten times the items is what the count adds beyond it.
+void BM_FilledListFillAndLayoutAmongTen(benchmark::State& state)
+{
+    EnsureJuceForViews();
+    constexpr std::size_t kLists = 10;
+    const std::vector<std::string> names = ViewNames(static_cast<int>(state.range(0)));
+    std::vector<std::unique_ptr<SimpleFilledComponent>> lists;
+    for (std::size_t i = 0; i < kLists; ++i)
+    {
+        lists.push_back(MakeViewList(4));
+        lists.back()->FillWithNames(names);
+    }
+    std::size_t next = 0;
+    for (auto _ : state)
+    {
+        SimpleFilledComponent& list = *lists[next];
+        next = (next + 1) % kLists;
+        list.FillWithNames(names);
+        benchmark::DoNotOptimize(list.getHeight());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FilledListFillAndLayoutAmongTen)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 /// The same refill of a list navigated with Tab through its items, in a navigation layer (as the
 /// bank and type lists are): each item refreshed keeps its place in the layer.
@@ -322,6 +353,36 @@ void BM_FilledListDestroy(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_FilledListDestroy)->Arg(200)->Arg(2000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
+/// The teardown alone of a filled list of `state.range(0)` items made and filled before nine
+/// others of as many items (made, filled, and the oldest torn down, untimed): its items are out of
+/// the caches, as those of one list of ten times the items are at its teardown. Its time over that
+/// of BM_FilledListDestroy of as many items is the memory's share.
+void BM_FilledListDestroyAmongTen(benchmark::State& state)
+{
+    EnsureJuceForViews();
+    constexpr std::size_t kLists = 10;
+    const std::vector<std::string> names = ViewNames(static_cast<int>(state.range(0)));
+    std::deque<std::unique_ptr<SimpleFilledComponent>> lists;
+    const auto addList = [&] {
+        lists.push_back(MakeViewList(4));
+        lists.back()->FillWithNames(names);
+        benchmark::DoNotOptimize(lists.back()->getHeight());
+    };
+    while (lists.size() + 1 < kLists)
+        addList();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        addList();
+        std::unique_ptr<SimpleFilledComponent> oldest = std::move(lists.front());
+        lists.pop_front();
+        state.ResumeTiming();
+        oldest.reset();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FilledListDestroyAmongTen)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 /// The teardown alone of a list navigated with Tab through its `state.range(0)` items in a
 /// navigation layer (made, filled and put in the layer untimed): each item leaves the layer.
