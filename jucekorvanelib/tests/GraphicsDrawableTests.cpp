@@ -1,4 +1,5 @@
 #include "ExceptionText.h"
+#include "GlibcHeap.h"
 #include "CException.h"
 #include "LookTestMain.h"
 #include "graphics/ADrawable.h"
@@ -6,6 +7,9 @@
 #include "graphics/DrawableAttributes.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 using namespace Korvane;
 using namespace Korvane::JuceKorvaneLib;
@@ -46,6 +50,30 @@ protected:
         juce::Graphics g(image);
         d.Draw(g);
         return image;
+    }
+
+    /// What the heap holds more after one drawable's text is drawn at `places` places (its
+    /// text area moved by a pixel each time) than after it was drawn at one.
+    std::size_t HeapHeldByDrawingAtPlaces(int places)
+    {
+        constexpr int kW = 200, kH = 40;
+        auto d = Read(R"(<a text="Resonance" text-color="#FFFFFF" fontsize="16"/>)", kW, kH, true);
+        juce::Image image(juce::Image::ARGB, kW, kH, true);
+        const auto draw = [&] {
+            juce::Graphics g(image);
+            d->DrawText(g, false);
+        };
+        draw(); // the typeface and its glyphs, made once
+        const std::size_t before = GlibcHeap::InUse();
+        for (int place = 1; place <= places; ++place)
+        {
+            d->mTextX = static_cast<float>(place) / static_cast<float>(kW);
+            draw();
+        }
+        const std::size_t after = GlibcHeap::InUse();
+        const std::size_t held = after > before ? after - before : 0;
+        std::fprintf(stderr, "held after %d places: %zu bytes\n", places, held);
+        return held;
     }
 
     SShared shared;
@@ -309,5 +337,76 @@ TEST_F(Drawable, TextAreaUsesTheRemainingWidth)
 {
     auto d = Read(R"(<a text-x="10"/>)", 100, 20, true);
     EXPECT_EQ(d->GetTextArea(), juce::Rectangle<int>(10, 0, 90, 20));
+}
+
+TEST_F(Drawable, PlainTextDrawsAsTheToolkitDrawsTextIntoItsArea)
+{
+    // The single-line layout beside the toolkit's own drawing of the same text in the same font
+    // into the same area: pixel for pixel, for each justification, cut with and without "...",
+    // moved and turned.
+    struct Case
+    {
+        const char* text;
+        int justification;
+        bool ellipsize;
+        float textX;
+        float rotation;
+    };
+    const Case cases[] = {
+        {"Cutoff", juce::Justification::centred, false, 0.0f, 0.0f},
+        {"Cutoff", juce::Justification::centredLeft, false, 0.0f, 0.0f},
+        {"Cutoff", juce::Justification::bottomRight, false, 0.0f, 0.0f},
+        {"Cutoff", juce::Justification::topLeft, false, 0.25f, 0.0f},
+        {"Filter envelope amount and its velocity", juce::Justification::centredLeft, true, 0.0f, 0.0f},
+        {"Filter envelope amount and its velocity", juce::Justification::centredLeft, false, 0.0f, 0.0f},
+        {"Filter envelope amount and its velocity", juce::Justification::centred, true, 0.1f, 0.0f},
+        {"Resonance", juce::Justification::centred, false, 0.0f, 0.5f},
+    };
+    constexpr int kW = 160, kH = 40;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.text) + " justification " + std::to_string(c.justification));
+        auto d = Read(R"(<a text-color="#FFFFFF" fontsize="16"/>)", kW, kH, true);
+        d->SetText(c.text);
+        d->mJustification = c.justification;
+        d->mTextX = c.textX;
+        d->mTextRotation = c.rotation;
+        juce::Image drawn(juce::Image::ARGB, kW, kH, true);
+        {
+            juce::Graphics g(drawn);
+            d->DrawText(g, c.ellipsize);
+        }
+        juce::Image expected(juce::Image::ARGB, kW, kH, true);
+        {
+            juce::Graphics g(expected);
+            const auto area = d->GetTextArea();
+            g.setColour(d->mTextColour);
+            g.setFont(d->GetFont());
+            if (c.rotation != 0.0f)
+                g.addTransform(juce::AffineTransform::rotation(c.rotation, static_cast<float>(area.getX() + area.getWidth() / 2),
+                                                               static_cast<float>(area.getY() + area.getHeight() / 2)));
+            g.drawText(juce::String(c.text), area.toFloat(), juce::Justification(c.justification), c.ellipsize);
+        }
+        int inked = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+            {
+                ASSERT_EQ(drawn.getPixelAt(x, y).getARGB(), expected.getPixelAt(x, y).getARGB()) << "at " << x << ", " << y;
+                inked += drawn.getPixelAt(x, y).getAlpha() > 0 ? 1 : 0;
+            }
+        EXPECT_GT(inked, 0) << "the case draws something";
+    }
+}
+
+TEST_F(Drawable, PlainTextKeepsNoLayoutOnceDrawn)
+{
+    if (!GlibcHeap::ServesMalloc())
+        GTEST_SKIP() << "malloc is not glibc's (a sanitizer's allocator): its figures tell nothing";
+    // In a new process (the test program again), whose drawings start here: the same text drawn
+    // at 64 places holds no more of the heap than drawn at one. A layout kept for each place (a
+    // cache of the process, as the toolkit's text drawing keeps one) would stay in a host after
+    // every editor has gone.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(HeapHeldByDrawingAtPlaces(64) < 16384 ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 } // namespace

@@ -94,6 +94,12 @@ public:
     /// offset to draw the arrangement at.
     juce::GlyphArrangement LayoutMultilineText(const std::string& text, int x, int y, int w, int h, bool ellipsize,
                                                float& verticalOffset) const;
+    /// The single-line layout of the plain text: the text on one line in `font`, cut to the
+    /// area's width (with "..." when `ellipsize`), placed in the area by `justification`, as the
+    /// toolkit's text drawing into a rectangle lays it out.
+    static juce::GlyphArrangement LayoutSingleLine(const juce::Font& font, const juce::String& text,
+                                                   juce::Rectangle<float> area, juce::Justification justification,
+                                                   bool ellipsize);
 
     /// Border thickness in pixels (0 when there is no border).
     float GetAbsoluteThickness() const;

@@ -182,10 +182,24 @@ void ADrawable::DrawText(juce::Graphics& g, bool ellipsize)
         g.setColour(mTextColour);
         g.fillPath(path);
     }
-    else
+    else if (g.clipRegionIntersects(area))
     {
-        g.drawText(text, area.toFloat(), justification, ellipsize);
+        // The toolkit's own single-block drawing lays out alike but keeps each layout in a cache
+        // of the process (the last 128, each with room for 128 glyphs), which stays in the host
+        // after the editor goes: the layout is made at each paint, as the other layouts are.
+        LayoutSingleLine(font, text, area.toFloat(), justification, ellipsize).draw(g);
     }
+}
+
+juce::GlyphArrangement ADrawable::LayoutSingleLine(const juce::Font& font, const juce::String& text,
+                                                   juce::Rectangle<float> area, juce::Justification justification,
+                                                   bool ellipsize)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addCurtailedLineOfText(font, text, 0.0f, 0.0f, area.getWidth(), ellipsize);
+    glyphs.justifyGlyphs(0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                         justification);
+    return glyphs;
 }
 
 } // namespace Korvane::JuceKorvaneLib
