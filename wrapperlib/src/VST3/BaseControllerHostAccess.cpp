@@ -188,7 +188,9 @@ tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 busIndex, i
     try
     {
         const int32_t controller = midiControllerNumber;
-        if (!mMidiInput.Mpe().mEnabled && !mMidiInput.Listens(channel))
+        // The message thread changes the settings meanwhile: one reading of them answers.
+        const MidiInputSettings input = mMidiInput.Settings();
+        if (!input.mMpe.mEnabled && !input.Listens(channel))
             return kResultFalse;
         if (channel < 0 || channel > 15)
             return kResultFalse;
@@ -198,11 +200,11 @@ tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 busIndex, i
             return kResultFalse;
         if (busIndex == 0)
         {
-            if (mMidiInput.Mpe().mEnabled)
+            if (input.mMpe.mEnabled)
             {
-                if (mMidiInput.OutsideMpeZone(channel))
+                if (input.OutsideMpeZone(channel))
                     return kResultFalse;
-                if (const auto key = mMidiInput.MpeKey(channel, controller))
+                if (const auto key = input.MpeKey(channel, controller))
                 {
                     const auto hit = table->mChannelControllerParams.find(*key);
                     if (hit != table->mChannelControllerParams.end())
