@@ -29,10 +29,13 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <optional>
 #include <thread>
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 using namespace ControllerTest;
 using namespace Steinberg;
@@ -1219,4 +1222,149 @@ TEST_F(ControllerHostAccessTest, TheHostsReadsOfItsListFromItsThreadSeeEachChang
     host.join();
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " mixed reads, the first: " << (wrong.empty() ? "" : wrong.front());
     EXPECT_GT(reads.load(), 0);
+}
+
+namespace
+{
+/// The product's parameters as the main instrument of a two-part multi (instrument 50), whose
+/// assigned preset parameters the host's own mapping does not reach.
+class MultiController : public TestController
+{
+protected:
+    uint32_t GetMainInstrumentId() const override { return 50; }
+};
+
+/// What the host's thread is answered for one controller: the parameter id, or none.
+std::optional<Vst::ParamID> AskFromHostThread(BaseController& c, int32 bus, int16 channel, int16 controller)
+{
+    std::optional<Vst::ParamID> answer;
+    std::thread host([&] {
+        Vst::ParamID id = kNoParamId;
+        if (c.getMidiControllerAssignment(bus, channel, controller, id) == kResultOk)
+            answer = id;
+    });
+    host.join();
+    return answer;
+}
+
+class ControllerMultiMappingTest : public ControllerFixture
+{
+protected:
+    MultiController* OpenMulti()
+    {
+        auto* controller = new MultiController();
+        controller->SetResourceFileNames("Quartonyx Connect");
+        mControllers.push_back(controller);
+        return controller->initialize(nullptr) == kResultOk ? controller : nullptr;
+    }
+    /// A host parameter of slot 0 that presets keep and that is not mappable, not a helper.
+    static uint32_t PresetOnlyParam(const MultiController& c)
+    {
+        const ParameterDescriptors& table = InstrumentParamDescArray::GetDescriptors(c.GetSlotInstrument(0));
+        const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(c.GetSlotInstrument(0));
+        for (uint32_t i = 0; i < table.mVstParamDescriptors.size() && i < first; ++i)
+        {
+            const ParamDescriptor& d = table.mVstParamDescriptors[i];
+            if ((d.mFlags & kSavedInPreset) != 0 && (d.mMappingFlags & kMappable) == 0 && !d.mIsMidiControllerParam)
+                return i;
+        }
+        return kNoParamId;
+    }
+};
+} // namespace
+
+// In a two-part multi a controller assigned to a parameter that presets keep and that is not
+// mappable is kept from the host's mapping, unless MIDI learn is on; the host asks from its
+// own thread, after the message thread's changes.
+TEST_F(ControllerMultiMappingTest, TheHostsThreadIsKeptFromAssignedPresetParametersUnlessLearnIsOn)
+{
+    MultiController* c = OpenMulti();
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->GetSlotInstrument(0), 50u);
+    const uint32_t target = PresetOnlyParam(*c);
+    ASSERT_NE(target, kNoParamId);
+    const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(50);
+    ASSERT_NE(first, kNoParamId);
+    for (int32_t controller : {20, 21})
+        ASSERT_EQ(InstrumentParamDescArray::GetDescriptors(50).mVst3ControllerParams.count(controller), 0u)
+            << "controller " << controller << " is the instrument's own";
+    const auto helper = [first](int16 channel, int16 controller) {
+        return std::optional<Vst::ParamID>(first + static_cast<uint32_t>(channel) * 130 + static_cast<uint32_t>(controller));
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change; // on the message thread
+        std::optional<Vst::ParamID> onChannel0;
+    };
+    const std::vector<Case> cases {
+        {"nothing assigned", [] {}, helper(0, 20)},
+        {"assigned to CC 20 on channel 0", [&] { c->SetMIDICCAssigned(static_cast<int32_t>(target), 20, 0, false, true); },
+         std::nullopt},
+        {"assigned, with MIDI learn on", [&] { c->SetMidiAssignMode(true); }, helper(0, 20)},
+        {"assigned, MIDI learn off again", [&] { c->SetMidiAssignMode(false); }, std::nullopt},
+        {"assignment removed", [&] { c->SetMIDICCAssigned(static_cast<int32_t>(target), -1, -1, false, true); },
+         helper(0, 20)},
+    };
+    for (const Case& k : cases)
+    {
+        OnMessageThread(k.change);
+        EXPECT_EQ(AskFromHostThread(*c, 0, 0, 20), k.onChannel0) << k.what;
+        EXPECT_EQ(AskFromHostThread(*c, 0, 1, 20), helper(1, 20)) << k.what << ": another channel is not assigned";
+        EXPECT_EQ(AskFromHostThread(*c, 0, 0, 21), helper(0, 21)) << k.what << ": another controller is not assigned";
+    }
+}
+
+// The host reads its whole mapping from its own thread (as a host stores it: every channel and
+// controller of the first bus) again and again while the message thread learns and forgets a
+// controller, switches MIDI learn and exchanges slot 0's parameter set with the one a preset
+// load fills: every answer is one of the two the settings allow, and the reads race with no
+// change (the Thread build checks the latter).
+TEST_F(ControllerMultiMappingTest, TheHostsThreadReadsItsMappingWhileTheMessageThreadLearnsAndLoads)
+{
+    MultiController* c = OpenMulti();
+    ASSERT_NE(c, nullptr);
+    const uint32_t target = PresetOnlyParam(*c);
+    ASSERT_NE(target, kNoParamId);
+    const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(50);
+    const ParameterDescriptors& table = InstrumentParamDescArray::GetDescriptors(50);
+    OnMessageThread([&] { c->CreateBackgroundSlotParams(0, 50); });
+    std::atomic<bool> stop {false};
+    std::atomic<int> passes {0};
+    std::vector<std::string> wrong;
+    std::thread host([&] {
+        while (!stop.load())
+        {
+            for (int16 channel = 0; channel < 16; ++channel)
+                for (int16 controller = 0; controller < 130; ++controller)
+                {
+                    Vst::ParamID id = kNoParamId;
+                    const tresult answer = c->getMidiControllerAssignment(0, channel, controller, id);
+                    const auto own = table.mVst3ControllerParams.find(controller);
+                    const Vst::ParamID expected = own != table.mVst3ControllerParams.end()
+                        ? own->second
+                        : first + static_cast<uint32_t>(channel) * 130 + static_cast<uint32_t>(controller);
+                    // Only the learnt controller may be kept from the host.
+                    const bool mayRefuse = channel == 2 && controller == 20;
+                    if (!(answer == kResultOk && id == expected) && !(answer == kResultFalse && mayRefuse))
+                        wrong.push_back(std::to_string(channel) + "/" + std::to_string(controller) + ": "
+                                        + std::to_string(answer) + " " + std::to_string(id));
+                }
+            ++passes;
+        }
+    });
+    for (int round = 0; round < 100; ++round)
+        OnMessageThread([&] {
+            c->SetMIDICCAssigned(static_cast<int32_t>(target), round % 2 == 0 ? 20 : -1, round % 2 == 0 ? 2 : -1,
+                                 false, true);
+            c->SetMidiAssignMode(round % 3 == 0);
+            c->ExchangeBackgroundSlot(0, true);
+        });
+    // The host's reads go on until at least one whole pass ran after the last change.
+    const int before = passes.load();
+    EXPECT_TRUE(WaitFor([&] { return passes.load() > before + 1; }));
+    stop = true;
+    host.join();
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong answers, the first: " << (wrong.empty() ? "" : wrong.front());
+    EXPECT_GT(passes.load(), 0);
 }

@@ -18,9 +18,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 using namespace ControllerTest;
 using namespace Korvane::WrapperLib;
@@ -307,6 +312,134 @@ TEST_F(ControllerReservedTest, SettingsFollowTheirParametersWithTheirRanges)
         OnMessageThread([&] { got = k.read(); });
         EXPECT_EQ(got, k.expected) << k.name << " at " << k.value;
     }
+}
+
+namespace
+{
+/// What the host's thread is answered for one controller: the parameter id, or none.
+std::optional<Steinberg::Vst::ParamID> AskFromHostThread(BaseController& c, Steinberg::int32 bus,
+                                                         Steinberg::int16 channel, Steinberg::int16 controller)
+{
+    std::optional<Steinberg::Vst::ParamID> answer;
+    std::thread host([&] {
+        Steinberg::Vst::ParamID id = Steinberg::Vst::kNoParamId;
+        if (c.getMidiControllerAssignment(bus, channel, controller, id) == Steinberg::kResultOk)
+            answer = id;
+    });
+    host.join();
+    return answer;
+}
+
+/// The value of "MIDI Channel" for a setting (0: every channel, n: channel n only).
+float MidiChannelValue(int32_t setting)
+{
+    return (static_cast<float>(setting) + 0.5f) / 17.0f;
+}
+
+/// The value of "MPE_NoteChannelsNb" for a number of note channels (1 to 15).
+float NoteChannelsValue(int32_t count)
+{
+    return (static_cast<float>(count) - 0.5f) / 15.0f;
+}
+} // namespace
+
+// The host asks for its MIDI mapping from its own thread (a host's UI thread is not the
+// message thread while no editor is attached), after the message thread changed the input's
+// channel setting and MPE zone: the answers follow each change.
+TEST_F(ControllerReservedTest, TheHostsThreadMapsControllersAfterTheChannelAndMpeSettingsChange)
+{
+    ReservedController* c = OpenReserved();
+    ASSERT_NE(c, nullptr);
+    const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(c->GetSlotInstrument(0));
+    ASSERT_NE(first, kNoParamId);
+    ASSERT_EQ(InstrumentParamDescArray::GetDescriptors(c->GetSlotInstrument(0)).mVst3ControllerParams.count(7), 0u);
+    struct Case
+    {
+        const char* what;
+        int32_t channelSetting;
+        bool mpe;
+        bool upperZone;
+        int32_t noteChannels;
+        std::vector<int16_t> mapped;
+        std::vector<int16_t> refused;
+    };
+    const Case cases[] = {
+        {"channel 3 only", 3, false, false, 15, {2}, {0, 3, 15}},
+        {"every channel", 0, false, false, 15, {0, 2, 15}, {}},
+        {"MPE lower zone of 3 note channels, the channel setting aside", 3, true, false, 3, {0, 1, 2, 3}, {4, 15}},
+        {"MPE upper zone of 3 note channels", 3, true, true, 3, {12, 15}, {11, 2, 0}},
+        {"MPE off again: channel 3 only", 3, false, true, 3, {2}, {12, 15}},
+    };
+    for (const Case& k : cases)
+    {
+        Set(*c, "MIDI Channel", MidiChannelValue(k.channelSetting), kOriginHostAutomation);
+        Set(*c, "MPE_GlobalChannel", k.upperZone ? 1.0f : 0.0f, kOriginHostAutomation);
+        Set(*c, "MPE_NoteChannelsNb", NoteChannelsValue(k.noteChannels), kOriginHostAutomation);
+        Set(*c, "MPE_Enabled", k.mpe ? 1.0f : 0.0f, kOriginHostAutomation);
+        // The MPE zone is the first bus's; controller 7 is none of the instrument's own.
+        for (int16_t channel : k.mapped)
+            EXPECT_EQ(AskFromHostThread(*c, 0, channel, 7), first + static_cast<uint32_t>(channel) * 130 + 7)
+                << k.what << ", channel " << channel;
+        for (int16_t channel : k.refused)
+            EXPECT_EQ(AskFromHostThread(*c, 0, channel, 7), std::nullopt) << k.what << ", channel " << channel;
+    }
+}
+
+// The host reads its whole mapping from its own thread (as a host stores it: every channel and
+// controller of the first bus) again and again while the message thread switches MPE on and
+// off: every answer is the one of MPE on or the one of MPE off, never one made of both (with
+// channel 3 listened to and a lower MPE zone of 3 note channels, channel 5 is refused either
+// way), and the reads race with no change (the Thread build checks the latter).
+TEST_F(ControllerReservedTest, TheHostsThreadReadsEachAnswerOfItsMappingFromOneStateOfTheSettings)
+{
+    ReservedController* c = OpenReserved();
+    ASSERT_NE(c, nullptr);
+    Set(*c, "MIDI Channel", MidiChannelValue(3), kOriginHostAutomation);
+    Set(*c, "MPE_GlobalChannel", 0.0f, kOriginHostAutomation);
+    Set(*c, "MPE_NoteChannelsNb", NoteChannelsValue(3), kOriginHostAutomation);
+    using Mapping = std::vector<std::optional<Steinberg::Vst::ParamID>>;
+    const auto readAll = [&c]() {
+        Mapping all;
+        for (Steinberg::int16 channel = 0; channel < 16; ++channel)
+            for (Steinberg::int16 controller = 0; controller < 130; ++controller)
+            {
+                Steinberg::Vst::ParamID id = Steinberg::Vst::kNoParamId;
+                all.push_back(c->getMidiControllerAssignment(0, channel, controller, id) == Steinberg::kResultOk
+                                  ? std::optional<Steinberg::Vst::ParamID>(id)
+                                  : std::nullopt);
+            }
+        return all;
+    };
+    Mapping off;
+    Mapping on;
+    std::thread([&] { off = readAll(); }).join();
+    Set(*c, "MPE_Enabled", 1.0f, kOriginHostAutomation);
+    std::thread([&] { on = readAll(); }).join();
+    ASSERT_NE(off, on);
+    ASSERT_EQ(off[5 * 130 + 7], std::nullopt);
+    ASSERT_EQ(on[5 * 130 + 7], std::nullopt);
+
+    std::atomic<bool> stop {false};
+    std::atomic<int> passes {0};
+    std::vector<std::string> wrong;
+    std::thread host([&] {
+        while (!stop.load())
+        {
+            const Mapping seen = readAll();
+            for (std::size_t i = 0; i < seen.size(); ++i)
+                if (seen[i] != off[i] && seen[i] != on[i])
+                    wrong.push_back("channel " + std::to_string(i / 130) + ", controller " + std::to_string(i % 130));
+            ++passes;
+        }
+    });
+    for (int round = 0; round < 200; ++round)
+        Set(*c, "MPE_Enabled", round % 2 == 0 ? 0.0f : 1.0f, kOriginHostAutomation);
+    // The host's reads go on until at least one whole pass ran after the last change.
+    const int before = passes.load();
+    EXPECT_TRUE(WaitFor([&] { return passes.load() > before + 1; }));
+    stop = true;
+    host.join();
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " mixed answers, the first: " << (wrong.empty() ? "" : wrong.front());
 }
 
 TEST_F(ControllerReservedTest, ValuesBeforePickUpAreIgnoredAndTheLearnModeLetsOnlyTheModelChoiceThrough)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include <base/source/updatehandler.h>
 #include <pluginterfaces/base/ustring.h>
@@ -283,4 +284,36 @@ TEST(ParamsObject, InternalParamKeepsDataValues)
     EXPECT_EQ(param.GetValue().GetSize(), sizeof path);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(param.GetValue().GetData())), path);
     EXPECT_EQ(param.GetNbItems(), 0u);
+}
+
+// Another thread reads an internal parameter's float as every store of the value left it: its
+// default from the start, each float stored, none while it holds data.
+TEST(ParamsObject, AnInternalParamPublishesEveryFloatStoredAndNoneForData)
+{
+    InternalParam param(0x80000002u, "MIDI Assign", true, nullptr, "", 0.25f, nullptr);
+    EXPECT_EQ(param.GetSharedFloat(), std::optional<float>(0.25f)) << "the default";
+    const char bytes[] = "abcd";
+    struct Step
+    {
+        const char* what;
+        ParamValue value;
+        bool initialise;
+        std::optional<float> shared;
+    };
+    Step steps[] = {
+        {"a float stored", ParamValue(1.0f), false, 1.0f},
+        {"zero stored", ParamValue(0.0f), false, 0.0f},
+        {"data stored", ParamValue(bytes, 4), false, std::nullopt},
+        {"a float again", ParamValue(-1.0f), false, -1.0f},
+        {"data as the initial value", ParamValue(bytes, 4), true, std::nullopt},
+        {"a float as the initial value", ParamValue(0.5f), true, 0.5f},
+    };
+    for (Step& step : steps)
+    {
+        if (step.initialise)
+            param.InitializeValue(step.value);
+        else
+            param.SetValue(std::move(step.value), 0, kNeverNotify);
+        EXPECT_EQ(param.GetSharedFloat(), step.shared) << step.what;
+    }
 }

@@ -93,7 +93,8 @@ public:
 
     bool IsMidiLearnActive() const override { return mMidiLearn; }
     void SetMidiInputChannel(int32_t setting) override { mLog.push_back(Line("SetMidiInputChannel", setting)); }
-    MpeSettings& GetMpeSettings() override { return mMpe; }
+    MpeSettings GetMpeSettings() const override { return mMpe; }
+    void SetMpeSettings(const MpeSettings& settings) override { mMpe = settings; }
     void RestartHost(int32_t flags) override { mLog.push_back(Line("RestartHost", flags)); }
     void SetGlobalTakeoverMode(int32_t mode) override { mLog.push_back(Line("SetGlobalTakeoverMode", mode)); }
     const JuceKorvaneLib::MidiAssignmentConfig& GetCurrentMIDIConfig(bool) const override { return mMidiConfig; }

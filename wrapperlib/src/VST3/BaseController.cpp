@@ -608,22 +608,37 @@ void BaseController::BuildSlotParams(SlotRecord& record, uint32_t slot, uint32_t
     // The slot already holds this instrument: its parameters keep their values.
     if (instrumentId != 0 && record.mInstrumentId == instrumentId && !record.mInternalParameters.empty())
         return;
-    record.Clear();
-    if (slot != 0 && slot < kSlotCount && mListeners != nullptr)
-        BaseParameter::ClearSlotListeners(mListeners.get(), slot, &record == &mBackgroundSlots[slot]);
-    if (container != nullptr)
+    // The host reads the live records' parameter lists and instrument from its own thread
+    // (the MIDI mapping): they change under the list's lock, one step at a time; the parameters
+    // they held go after the record's actions, which listen to them.
+    std::vector<std::unique_ptr<InternalParam>> oldInternal;
     {
         const std::lock_guard<std::mutex> lock(mHostListLock);
-        container->removeAll(); // the slot's host parameters, in index order from 0
+        oldInternal.swap(record.mInternalParameters);
+        record.mVstParameters.clear();
+        record.mInstrumentId = 0;
     }
-    record.mInstrumentId = instrumentId;
+    record.ClearSetUp();
+    oldInternal.clear();
+    if (slot != 0 && slot < kSlotCount && mListeners != nullptr)
+        BaseParameter::ClearSlotListeners(mListeners.get(), slot, &record == &mBackgroundSlots[slot]);
+    {
+        const std::lock_guard<std::mutex> lock(mHostListLock);
+        if (container != nullptr)
+            container->removeAll(); // the slot's host parameters, in index order from 0
+        record.mInstrumentId = instrumentId;
+    }
     if (instrumentId == 0)
         return;
-    ParameterDescriptors& table = InstrumentParamDescArray::GetDescriptors(instrumentId);
-    record.mVstParameters.reserve(table.mVstParamDescriptors.size());
-    for (std::size_t i = 0; i < table.mVstParamDescriptors.size(); ++i)
+    const ParameterDescriptors* table = &InstrumentParamDescArray::GetDescriptors(instrumentId);
     {
-        const ParamDescriptor& d = table.mVstParamDescriptors[i];
+        const std::lock_guard<std::mutex> lock(mHostListLock);
+        record.mVstParameters.reserve(table->mVstParamDescriptors.size());
+        record.mInternalParameters.reserve(table->mInternalParamDescriptors.size());
+    }
+    for (std::size_t i = 0; i < table->mVstParamDescriptors.size(); ++i)
+    {
+        const ParamDescriptor& d = table->mVstParamDescriptors[i];
         const uint32_t id = MakeSlotId(static_cast<uint32_t>(i), slot);
         const float defaultValue = d.mDefaultValue.IsFloat() ? d.mDefaultValue.GetFloat() : 0.0f;
         int32_t flags = static_cast<int32_t>(d.mVstFlags);
@@ -643,25 +658,23 @@ void BaseController::BuildSlotParams(SlotRecord& record, uint32_t slot, uint32_t
         // parameter with steps is the list of its programs.
         if ((flags & ParameterInfo::kIsProgramChange) != 0 && parameter->getInfo().stepCount > 0)
             parameter->getInfo().flags |= ParameterInfo::kIsList;
-        if (container != nullptr)
-        {
-            const std::lock_guard<std::mutex> lock(mHostListLock);
-            container->addParameter(parameter); // the container keeps the only reference
-        }
-        else
+        if (container == nullptr)
             record.mOwnedVstParameters.emplace_back(parameter, false);
+        const std::lock_guard<std::mutex> lock(mHostListLock);
+        if (container != nullptr)
+            container->addParameter(parameter); // the container keeps the only reference
         record.mVstParameters.push_back(parameter);
     }
-    record.mInternalParameters.reserve(table.mInternalParamDescriptors.size());
-    for (std::size_t i = 0; i < table.mInternalParamDescriptors.size(); ++i)
+    for (std::size_t i = 0; i < table->mInternalParamDescriptors.size(); ++i)
     {
-        const ParamDescriptor& d = table.mInternalParamDescriptors[i];
+        const ParamDescriptor& d = table->mInternalParamDescriptors[i];
         const uint32_t id = MakeSlotId(static_cast<uint32_t>(i), slot) | kInternalFlag;
         auto parameter = std::make_unique<InternalParam>(id, d.mName, d.mIsDiscrete, d.mItemList, d.mUnit,
                                                          d.mDefaultValue.IsFloat() ? d.mDefaultValue.GetFloat() : 0.0f,
                                                          mListeners.get());
         ParamValue initial = d.mDefaultValue;
         parameter->SetValue(std::move(initial), kOriginSilent, kNeverNotify);
+        const std::lock_guard<std::mutex> lock(mHostListLock);
         record.mInternalParameters.push_back(std::move(parameter));
     }
     ResolveReservedParamIds(record.mReservedIds, instrumentId, slot);

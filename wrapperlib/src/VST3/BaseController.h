@@ -731,7 +731,9 @@ public:
     /// Changes the description of a host parameter (see above) with the host's reads held off
     /// until the change is whole; false for an id of no host parameter. Message thread.
     bool ChangeHostParamInfo(uint32_t id, const std::function<void(VstParam&)>& change);
-    /// The host parameter that receives a MIDI controller of an input channel.
+    /// The host parameter that receives a MIDI controller of an input channel. From any thread
+    /// but the audio thread: it reads only what is published or kept under the list's lock, and
+    /// never waits for the message thread to run.
     Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
                                                               Steinberg::Vst::CtrlNumber midiControllerNumber,
                                                               Steinberg::Vst::ParamID& id) SMTG_OVERRIDE;
@@ -932,8 +934,12 @@ private:
     /// Host parameters of slot 0's background copy.
     Steinberg::Vst::ParameterContainer mBackgroundParameters;
     /// Held by the host's reads of its list (`parameters`) and of each entry's description, and
-    /// by every change of them: the host reads from its own thread.
+    /// by every change of them: the host reads from its own thread. Held too by the MIDI mapping
+    /// the host asks for, which reads the live slot records' parameter lists and instrument, and
+    /// by every change of those. No holder calls the host or waits for another thread with it.
     mutable std::mutex mHostListLock;
+    /// IsMidiAssignActive as the host's thread reads it (mHostListLock held).
+    bool IsMidiLearnOnForHost() const;
     std::unique_ptr<ContentLoader> mContentLoader;
     std::unique_ptr<JuceKorvaneLib::IPresetManager> mPresetManager;
     UndoSystem mUndoSystem;

@@ -142,22 +142,23 @@ void BaseController::ExchangeBackgroundSlot(uint32_t slot, bool exchange)
         if (mListeners != nullptr)
             std::swap(mListeners->mLiveSlotListeners[slot], mListeners->mLoadingSlotListeners[slot]);
         mPartModes.ExchangeBackground(slot);
-        std::swap(live.mInternalParameters, background.mInternalParameters);
-        std::swap(live.mVstParameters, background.mVstParameters);
+        {
+            // The host reads its list and the live records' parameter lists and instrument from
+            // its own thread: it sees them before or after.
+            const std::lock_guard<std::mutex> lock(mHostListLock);
+            std::swap(live.mInternalParameters, background.mInternalParameters);
+            std::swap(live.mVstParameters, background.mVstParameters);
+            std::swap(live.mInstrumentId, background.mInstrumentId);
+            if (slot == 0)
+                SwapContainers(parameters, mBackgroundParameters);
+        }
         std::swap(live.mOwnedVstParameters, background.mOwnedVstParameters);
         if (slot != 0)
             std::swap(live.mPreferences, background.mPreferences);
-        std::swap(live.mInstrumentId, background.mInstrumentId);
         std::swap(live.mReservedIds, background.mReservedIds);
         std::swap(live.mVst3ControllerBindings, background.mVst3ControllerBindings);
         std::swap(live.mProcessorWaiting, background.mProcessorWaiting);
         std::swap(live.mTakeMappingConfig, background.mTakeMappingConfig);
-        if (slot == 0)
-        {
-            // The host reads its list from its own thread: it sees it before or after.
-            const std::lock_guard<std::mutex> lock(mHostListLock);
-            SwapContainers(parameters, mBackgroundParameters);
-        }
     }
 
     if (live.mProcessorWaiting)

@@ -7,6 +7,7 @@
 #include "VST3/ControllerLookupTypes.h"
 #include "VST3/ControllerState.h"
 #include "VST3/HostParamEvents.h"
+#include "VST3/ReservedReactionNames.h"
 
 #include "GUI/JucedBaseView.h"
 #include "Midi/OutputHWManager.h"
@@ -24,8 +25,11 @@
 #include "pluginterfaces/vst/ivstmessage.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -182,27 +186,37 @@ bool BaseController::ChangeHostParamInfo(uint32_t id, const std::function<void(V
 // The host parameter that receives a MIDI controller of an input channel: the instrument's
 // own controller parameters first (MPE keys when MPE is on), else the helper parameter of
 // (channel, controller).
+//
+// The host asks from its own thread (at set-up, and again on each restart that names the MIDI
+// assignments), beside the message thread's changes of what the answer depends on. So the
+// answer is made of what any thread may read: the input's settings in one whole reading, the
+// current configuration's assignments as they are published for the audio side, the learn
+// mode as "MIDI Assign" published its last value, and slot 0's parameter lists and instrument
+// under the list's lock, which their changes take (each for a short step that neither calls
+// out nor waits). Nothing here waits for the message thread to run.
 tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 busIndex, int16 channel,
                                                                CtrlNumber midiControllerNumber, ParamID& id)
 {
     try
     {
         const int32_t controller = midiControllerNumber;
-        if (!mMidiInput.Mpe().mEnabled && !mMidiInput.Listens(channel))
+        const MidiInputSettings input = mMidiInput.Settings();
+        if (!input.mMpe.mEnabled && !input.Listens(channel))
             return kResultFalse;
         if (channel < 0 || channel > 15)
             return kResultFalse;
+        const std::lock_guard<std::mutex> lock(mHostListLock);
         const uint32_t instrument = mSlots[0].mInstrumentId;
         ParameterDescriptors* table = InstrumentParamDescArray::FindDescriptors(instrument);
         if (table == nullptr)
             return kResultFalse;
         if (busIndex == 0)
         {
-            if (mMidiInput.Mpe().mEnabled)
+            if (input.mMpe.mEnabled)
             {
-                if (mMidiInput.OutsideMpeZone(channel))
+                if (input.OutsideMpeZone(channel))
                     return kResultFalse;
-                if (const auto key = mMidiInput.MpeKey(channel, controller))
+                if (const auto key = input.MpeKey(channel, controller))
                 {
                     const auto hit = table->mChannelControllerParams.find(*key);
                     if (hit != table->mChannelControllerParams.end())
@@ -226,9 +240,14 @@ tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 busIndex, i
             return kResultFalse;
         // A two-part multi keeps its assigned preset parameters away from the host's own mapping.
         if (mPresetManager != nullptr && (instrument == 1 || instrument == 50 || instrument == 60)
-            && mPresetManager->GetMultiConversionState() == 0 && !IsMidiAssignActive())
+            && mPresetManager->GetMultiConversionState() == 0 && !IsMidiLearnOnForHost())
         {
-            const int32_t target = FindCCAssignment(controller, channel, false).paramId;
+            int32_t target = -1;
+            float min = 0.0f;
+            float max = 1.0f;
+            bool relative = false;
+            int32_t takeover = 0;
+            GetPublishedCCAssignment(controller, channel, target, min, max, relative, takeover);
             if (target != -1 && GetParamIndex(static_cast<uint32_t>(target)) < kSlotIdStride)
             {
                 const ParamDescriptor& d = GetParamDescriptor(static_cast<uint32_t>(target));
@@ -244,6 +263,21 @@ tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 busIndex, i
         KLOG("midi", kLogError, "getMidiControllerAssignment: ", e.what());
         return kResultFalse;
     }
+}
+
+// IsMidiAssignActive for the host's thread: the value "MIDI Assign" of slot 0's live record
+// published last. The caller holds mHostListLock.
+bool BaseController::IsMidiLearnOnForHost() const
+{
+    const auto index = InstrumentParamDescArray::FindParamIdByName(mSlots[0].mInstrumentId, ReservedNames::kMidiAssign);
+    if (!index || !IsInternalParam(*index))
+        return false;
+    const std::vector<std::unique_ptr<InternalParam>>& internal = mSlots[0].mInternalParameters;
+    const uint32_t slotIndex = GetIndexInSlot(*index);
+    if (slotIndex >= internal.size() || internal[slotIndex] == nullptr)
+        return false;
+    const std::optional<float> value = internal[slotIndex]->GetSharedFloat();
+    return value.has_value() && *value > 0.0f;
 }
 
 // ----- Registered GUI parameter controllers -----

@@ -231,9 +231,14 @@ void BaseController::Links::ReservedLink::SetMidiInputChannel(int32_t setting)
     mController.mMidiInput.SetInputChannel(setting);
 }
 
-MpeSettings& BaseController::Links::ReservedLink::GetMpeSettings()
+MpeSettings BaseController::Links::ReservedLink::GetMpeSettings() const
 {
     return mController.mMidiInput.Mpe();
+}
+
+void BaseController::Links::ReservedLink::SetMpeSettings(const MpeSettings& settings)
+{
+    mController.mMidiInput.SetMpe(settings);
 }
 
 void BaseController::Links::ReservedLink::RestartHost(int32_t flags)

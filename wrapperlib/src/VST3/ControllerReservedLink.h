@@ -29,7 +29,8 @@ public:
 
     bool IsMidiLearnActive() const override;
     void SetMidiInputChannel(int32_t setting) override;
-    MpeSettings& GetMpeSettings() override;
+    MpeSettings GetMpeSettings() const override;
+    void SetMpeSettings(const MpeSettings& settings) override;
     void RestartHost(int32_t flags) override;
     void SetGlobalTakeoverMode(int32_t mode) override;
     const JuceKorvaneLib::MidiAssignmentConfig& GetCurrentMIDIConfig(bool layout) const override;

@@ -396,21 +396,25 @@ void ReservedReactions::React(uint32_t id, const ParamValue& value, int32_t orig
         else if (index <= 2)
             c.SetGlobalTakeoverMode(index);
     }
-    else if (is(Names::kMpeEnabled))
+    else if (is(Names::kMpeEnabled) || is(Names::kMpeGlobalChannel) || is(Names::kMpeSlideCC)
+             || is(Names::kMpeNoteChannelsNb))
     {
-        const bool enabled = v >= 0.5f;
-        if (enabled != c.GetMpeSettings().mEnabled)
-        {
-            c.GetMpeSettings().mEnabled = enabled;
+        // The host reads the settings from its own thread: each change replaces them whole.
+        MpeSettings mpe = c.GetMpeSettings();
+        const bool wasEnabled = mpe.mEnabled;
+        if (is(Names::kMpeEnabled))
+            mpe.mEnabled = v >= 0.5f;
+        else if (is(Names::kMpeGlobalChannel))
+            mpe.mMasterChannel = v > 0.5f ? 15 : 0;
+        else if (is(Names::kMpeSlideCC))
+            mpe.mSlideController = std::clamp(static_cast<int32_t>(v * 120.0f), 0, 119);
+        else
+            mpe.mNoteChannels = std::clamp(static_cast<int32_t>(v * 15.0f) + 1, 1, 15);
+        c.SetMpeSettings(mpe);
+        // The host asks for the mapping again only when MPE is switched.
+        if (mpe.mEnabled != wasEnabled)
             c.RestartHost(Steinberg::Vst::kMidiCCAssignmentChanged);
-        }
     }
-    else if (is(Names::kMpeGlobalChannel))
-        c.GetMpeSettings().mMasterChannel = v > 0.5f ? 15 : 0;
-    else if (is(Names::kMpeSlideCC))
-        c.GetMpeSettings().mSlideController = std::clamp(static_cast<int32_t>(v * 120.0f), 0, 119);
-    else if (is(Names::kMpeNoteChannelsNb))
-        c.GetMpeSettings().mNoteChannels = std::clamp(static_cast<int32_t>(v * 15.0f) + 1, 1, 15);
     else if (is(Names::kMultiCore))
         mState.mMultiCore.store(v > 0.5f);
     else if (is(Names::kLatencyUpdated))

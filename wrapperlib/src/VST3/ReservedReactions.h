@@ -67,7 +67,9 @@ public:
     //--- MIDI in and the host
     virtual bool IsMidiLearnActive() const = 0;
     virtual void SetMidiInputChannel(int32_t setting) = 0;
-    virtual MpeSettings& GetMpeSettings() = 0;
+    /// The MPE settings, read and replaced whole (the host's thread reads them too).
+    virtual MpeSettings GetMpeSettings() const = 0;
+    virtual void SetMpeSettings(const MpeSettings& settings) = 0;
     /// Asks the host to restart with `flags` (Steinberg::Vst::RestartFlags).
     virtual void RestartHost(int32_t flags) = 0;
     virtual void SetGlobalTakeoverMode(int32_t mode) = 0;

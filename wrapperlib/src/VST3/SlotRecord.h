@@ -64,6 +64,20 @@ struct SlotRecord
         mOwnedVstParameters.clear();
         mInternalParameters.clear();
         mInstrumentId = 0;
+        ClearFlagsAndIds();
+    }
+    /// Clear but for the parameter lists that the host reads of a live record (mVstParameters,
+    /// mInternalParameters) and the instrument, which their owner clears under its lock.
+    void ClearSetUp()
+    {
+        mActions.Clear();
+        mOwnedVstParameters.clear();
+        ClearFlagsAndIds();
+    }
+
+private:
+    void ClearFlagsAndIds()
+    {
         mNeedsRefresh = false;
         mProcessorWaiting = false;
         mTakeMappingConfig = false;
