@@ -16,7 +16,14 @@
 // whose walk ran at the run's faster speed (`fast_share` of them): this machine's processors
 // change speed for stretches of a second or so, which doubles a warm block. QNX_AUDIO_BENCH_TRACE=1
 // writes each row's medians of blocks and walk over ten stretches in playing order to the
-// standard error.
+// standard error, and what each thread of the process had of the processors during its blocks.
+// A row reports the audio thread's share of the wall time on a processor and waiting in a
+// processor's queue (`audio_run_share`, `audio_queued_share`) and the other threads' processor
+// time over the wall time (`others_run_share`) and their switches per thousand blocks.
+// Back to back, one more row plays the product and the helpers' instrument in one process, in
+// alternating stretches of 1,000 blocks, and compares each product stretch with the peer's
+// beside it (BM_AudioBlockAlternating, AlternatingStretches.h): two rows played seconds apart
+// may have met the processor's two speeds.
 
 #include "../RowFailure.h"
 #include "AlternatingStretches.h"
@@ -627,14 +634,21 @@ void RegisterRows()
         bundles.emplace_back("QuartonyxConnectBaseline", baseline);
     bundles.emplace_back("QuartonyxConnect", product);
     // Back to back, the product and the peer with the same helpers also alternate in one row.
+    // With a baseline, the product alternates with it too (before and after a change, at the same speed).
     if (BlockPace() == Pace::kNone)
     {
-        const std::string row = "BM_AudioBlockAlternating/QuartonyxConnect_over_QnxTestSynthHelpers/editor_closed";
-        benchmark::RegisterBenchmark(row.c_str(), BM_AudioBlockAlternating, row, std::string(QNX_TEST_SYNTH_HELPERS_BUNDLE),
-                                     product)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Iterations(1);
+        std::vector<std::pair<std::string, std::string>> peers = {
+            {"QnxTestSynthHelpers", QNX_TEST_SYNTH_HELPERS_BUNDLE}};
+        if (baseline != nullptr && *baseline != '\0')
+            peers.emplace_back("QuartonyxConnectBaseline", baseline);
+        for (const auto& [name, bundle] : peers)
+        {
+            const std::string row = "BM_AudioBlockAlternating/QuartonyxConnect_over_" + name + "/editor_closed";
+            benchmark::RegisterBenchmark(row.c_str(), BM_AudioBlockAlternating, row, bundle, product)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(1);
+        }
     }
     for (const bool editorOpen : {false, true})
         for (const auto& [name, bundle] : bundles)
