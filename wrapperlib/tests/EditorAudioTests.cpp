@@ -2,8 +2,6 @@
 
 #include <VST3/ControllerAudioOutput.h>
 
-#include "pluginterfaces/vst/ivstaudioprocessor.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -142,45 +140,4 @@ TEST(EditorSoftLimiter, BothPassesFindALoudSampleAnywhereInALongBlock)
                 }
             }
         }
-}
-
-// The output stage limits every channel of every bus but those of the first bus the block says it
-// left silent: a loud sample there (which a silent channel cannot hold) shows the limiter did not
-// look; the same sample in any other channel is bent.
-TEST(EditorOutputStage, TheLimiterLeavesOnlyTheChannelsTheBlockSaysAreSilent)
-{
-    struct Case
-    {
-        uint8_t silent;
-        std::vector<bool> limited; ///< bus 0's three channels, then bus 1's two
-    };
-    const Case cases[] = {{0, {true, true, true, true, true}},
-                          {1, {false, true, true, true, true}},
-                          {2, {true, false, true, true, true}},
-                          {3, {false, false, true, true, true}},
-                          {7, {false, false, true, true, true}}}; // no third channel is ever said silent
-    const float loud = 6.0f;
-    const float bent = 3.9810717f;
-    for (const Case& c : cases)
-    {
-        std::vector<std::vector<float>> samples(5, std::vector<float>(64, 0.0f));
-        for (std::vector<float>& channel : samples)
-            channel[17] = loud;
-        float* first[3] = {samples[0].data(), samples[1].data(), samples[2].data()};
-        float* second[2] = {samples[3].data(), samples[4].data()};
-        Steinberg::Vst::AudioBusBuffers buses[2] {};
-        buses[0].numChannels = 3;
-        buses[0].channelBuffers32 = first;
-        buses[1].numChannels = 2;
-        buses[1].channelBuffers32 = second;
-        Steinberg::Vst::ProcessData data {};
-        data.numSamples = 64;
-        data.numOutputs = 2;
-        data.outputs = buses;
-        ControllerAudioOutput output([](bool) {});
-        output.Finish(data, c.silent);
-        for (std::size_t ch = 0; ch < samples.size(); ++ch)
-            EXPECT_NEAR(samples[ch][17], c.limited[ch] ? bent : loud, 1e-5f)
-                << "silent " << int(c.silent) << ", channel " << ch;
-    }
 }

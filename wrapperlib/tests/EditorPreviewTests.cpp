@@ -369,15 +369,3 @@ TEST_F(PreviewTest, TheWaitForALoaderThatHangsEndsAtItsBound)
     EXPECT_TRUE(mPlayer->WaitForLoader());
     mPlayer->StartPreview(false);
 }
-
-// The mix answers whether a demo joined the block: the output stage's limiter looks again at
-// channels the block had left silent only then.
-TEST_F(PreviewTest, TheMixSaysWhetherADemoJoinedTheBlock)
-{
-    mOut.setSize(2, kBlock);
-    mOut.clear();
-    EXPECT_FALSE(mPlayer->MixPreview(mOut.getArrayOfWritePointers(), 2, kBlock)) << "no demo yet";
-    mFiles["u"] = MakeWav(48000.0, 48000, 0.5f, 0.25f);
-    Start("u");
-    EXPECT_TRUE(mPlayer->MixPreview(mOut.getArrayOfWritePointers(), 2, kBlock)) << "a demo playing";
-}

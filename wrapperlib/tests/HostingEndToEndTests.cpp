@@ -23,12 +23,10 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -1917,56 +1915,4 @@ TEST_F(HostingEndToEndTest, ABlockAfterAThrownOneGivesBackTheSlotsItLeftTaken)
     }
     ASSERT_TRUE(word.TryTakeForController());
     word.ReleaseFromController();
-}
-
-// An idle block of slot 0's processor writes zeros into the host's two channels and says so, for
-// the controller's limiter to leave them; a block carrying a host change walks the processor's
-// blocks and says nothing, and neither does a block of a processor that renders sound. A channel
-// said silent holds zero bits in every frame, whatever the host left in it.
-TEST_F(HostingEndToEndTest, AnIdleBlockTellsTheHostChannelsItLeftSilent)
-{
-    ASSERT_TRUE(Start());
-    Blocks(4);
-    mHost.mProcessing = true;
-    struct Case
-    {
-        const char* what;
-        bool change;
-        uint8_t silent;
-    };
-    const Case cases[] = {{"idle", false, 3}, {"a host change", true, 0}, {"idle after the change", false, 3},
-                          {"idle again", false, 3}};
-    for (const Case& c : cases)
-    {
-        TestHostBlock block(512);
-        std::fill(block.left.begin(), block.left.end(), 0.5f);
-        std::fill(block.right.begin(), block.right.end(), -0.5f);
-        if (c.change)
-            block.changes.Add(kFirstA + 40, 0.3f);
-        ASSERT_TRUE(mMixer->Process(block.data, mRunState)) << c.what;
-        EXPECT_EQ(static_cast<int>(mMixer->SilentHostChannels()), static_cast<int>(c.silent)) << c.what;
-        for (const std::vector<float>* channel : {&block.left, &block.right})
-            for (const float sample : *channel)
-            {
-                uint32_t bits = 0;
-                std::memcpy(&bits, &sample, sizeof(bits));
-                ASSERT_EQ(bits, 0u) << c.what << ": the editor's processor renders silence";
-            }
-    }
-
-    auto* processor = new ThrowingProcessor(); // renders 1.0 into every sample while it does not throw
-    HostingTest::FakeFactory factory(processor);
-    auto handler = std::make_unique<PlugInHandler>("rendering", &factory);
-    ASSERT_TRUE(handler->Initialize(false));
-    Korvane::Processor::ProcessSetup setup;
-    setup.mSampleRate = 44100.0f;
-    ASSERT_TRUE(handler->SetUpProcessing(&setup));
-    mManager->GetSlot(PlugInsManager::SlotList::kMain, 0).mHandler = std::move(handler);
-    for (int i = 0; i < 3; ++i)
-    {
-        TestHostBlock block(512);
-        ASSERT_TRUE(mMixer->Process(block.data, mRunState));
-        EXPECT_EQ(block.left[100], 1.0f) << i;
-        EXPECT_EQ(static_cast<int>(mMixer->SilentHostChannels()), 0) << "a block that rendered sound, " << i;
-    }
 }

@@ -1086,14 +1086,13 @@ TEST(HostingRebufferizerIdle, IdleCallsHandOutWhatTheBlocksBeforeThemLeft)
     {
         const char* what;
         std::vector<Step> steps;
-        bool silent; ///< the idle calls say they wrote zero bits everywhere (a limiter need not look)
     };
     const Case cases[] = {
-        {"fresh buffers", {}, true},
-        {"a ramp", {{64, true, 1.0f}}, false},
-        {"silence over a ramp", {{64, true, 1.0f}, {64, true, 0.0f}}, true},
-        {"negative zeros", {{64, true, -0.0f}}, false},
-        {"a ramp beyond a shorter block's silence", {{64, true, 1.0f}, {32, true, 0.0f}, {64, false, 0.0f}}, false},
+        {"fresh buffers", {}},
+        {"a ramp", {{64, true, 1.0f}}},
+        {"silence over a ramp", {{64, true, 1.0f}, {64, true, 0.0f}}},
+        {"negative zeros", {{64, true, -0.0f}}},
+        {"a ramp beyond a shorter block's silence", {{64, true, 1.0f}, {32, true, 0.0f}, {64, false, 0.0f}}},
     };
     for (const Case& c : cases)
     {
@@ -1127,50 +1126,8 @@ TEST(HostingRebufferizerIdle, IdleCallsHandOutWhatTheBlocksBeforeThemLeft)
         for (const uint32_t frames : {100u, 7u, 64u, 300u})
         {
             const auto expected = SampleBits(play(byBlock, frames, false));
-            EXPECT_FALSE(byBlock.rebufferizer.CallWroteSilence()) << c.what << ": a call walked block by block";
             EXPECT_EQ(SampleBits(play(byRun, frames, true)), expected) << c.what << ", a call of " << frames;
-            EXPECT_EQ(byRun.rebufferizer.CallWroteSilence(), c.silent) << c.what << ", a call of " << frames;
-            if (byRun.rebufferizer.CallWroteSilence())
-                for (const std::vector<uint32_t>& channel : expected)
-                    for (const uint32_t bits : channel)
-                        ASSERT_EQ(bits, 0u) << c.what << ": said silent, but a sample is not a zero";
         }
         EXPECT_FALSE(byRun.runs.empty()) << c.what;
     }
-}
-
-// What a call said of its silence holds for that call only: a refused call and a call walked
-// block by block after a silent idle one say nothing.
-TEST(HostingRebufferizerIdle, OnlyTheCallThatWroteTheZerosSaysSo)
-{
-    WalkSide side(false);
-    side.writes = false;
-    const auto play = [&side](uint32_t outputs, bool idle) {
-        Call call(100);
-        call.out.assign(3, std::vector<float>(100, -7.0f));
-        call.outPtr = {call.out[0].data(), call.out[1].data(), call.out[2].data()};
-        call.block.mOutputs = call.outPtr.data();
-        call.block.mOutputCount = outputs;
-        std::vector<float> feedback(100);
-        float* feedbackPointer = feedback.data();
-        call.block.mFeedback = &feedbackPointer;
-        call.block.mFeedbackCount = 1;
-        const bool answer = side.rebufferizer.Process(call.Ready(), &WalkSide::Block, &side, idle ? &WalkSide::Run : nullptr);
-        return std::make_pair(answer, side.rebufferizer.CallWroteSilence());
-    };
-    struct Step
-    {
-        const char* what;
-        uint32_t outputs;
-        bool idle;
-        bool answer;
-        bool silent;
-    };
-    const Step steps[] = {{"an idle call", 2, true, true, true},
-                          {"a refused call (three outputs)", 3, true, false, false},
-                          {"an idle call again", 2, true, true, true},
-                          {"a call walked block by block", 2, false, true, false},
-                          {"an idle call after it", 2, true, true, true}};
-    for (const Step& step : steps)
-        EXPECT_EQ(play(step.outputs, step.idle), std::make_pair(step.answer, step.silent)) << step.what;
 }

@@ -491,7 +491,6 @@ void PlugInHandler::PrefetchProcessorBlockCode()
 QNX_AUDIO_BLOCK_CODE
 uint32_t PlugInHandler::Process(ProcessBlock& block)
 {
-    mLastCallSilent = false;
     if (!mInitialised || !mProcessor)
         return 0;
     return ProcessWith(*mProcessor, block);
@@ -537,7 +536,6 @@ uint32_t PlugInHandler::ProcessWith(IProcessor& processor, ProcessBlock& block)
         BlockCall call {this, &flush};
         result = mRebufferizer.Process(block, callback, &call, mSteps != nullptr ? &ProcessIdleBlocksV9 : nullptr);
     }
-    mLastCallSilent = result && mRebufferizer.CallWroteSilence();
 
     // The output lists a processor's block state says are empty are not asked for.
     const uint32_t pending = mBlockState != nullptr ? *mBlockState : ~0u;

@@ -113,9 +113,6 @@ public:
     /// Processor blocks run during the last Process call.
     uint32_t GetLastBlockCount() const { return mRebufferizer.GetBlockCounter(); }
     Rebufferizer& GetRebufferizer() { return mRebufferizer; }
-    /// True when the last Process call wrote zero bits into every frame of each output of the
-    /// block (Rebufferizer::CallWroteSilence); false after any other, refused ones included.
-    bool LastCallWroteSilence() const { return mLastCallSilent; }
     /// Ids 0 to n - 1 (the processor's own parameters) whose value changes the processor marks;
     /// 0 when it marks none, and every value must be read to know it.
     uint32_t GetMarkedParameterCount() const;
@@ -161,7 +158,6 @@ protected:
     Processor::Info_V5 mInfo;
     bool mAllContinuous = true;
     bool mInitialised = false;
-    bool mLastCallSilent = false; ///< see LastCallWroteSilence
     std::optional<uint32_t> mFixedBlockSize;
     /// The processor, when it says what its per-call steps find and takes runs of idle blocks.
     Processor::IProcessor_V9* mSteps = nullptr;

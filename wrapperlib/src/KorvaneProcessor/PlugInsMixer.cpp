@@ -460,7 +460,6 @@ QNX_AUDIO_BLOCK_CODE
 bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& state)
 {
     const BlockMark mark(mData);
-    mSilentHostChannels = 0;
     const int64_t callStart = NowNanos();
     const uint32_t frames = static_cast<uint32_t>(data.numSamples);
     // The clock is read twice per block for the load; each record's run only when its time is read.
@@ -591,9 +590,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
             Run(r0, timed);
             mData.TearDownKorvaneProcessData(r0.mBlock, 0, false, data.outputEvents);
             if (state.mSwitchMode == 0)
-                ApplyFade(r0.mBlock, 0, state); // a fade of zeros leaves zeros
-            if (r0.mHandler->LastCallWroteSilence())
-                NoteSilentHostChannels(r0, data);
+                ApplyFade(r0.mBlock, 0, state);
         }
         if (IsActive(r3))
         {
@@ -601,11 +598,8 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
             mData.TearDownKorvaneProcessData(r3.mBlock, 0, true, data.outputEvents);
             ApplyFade(r3.mBlock, 0, state);
             if (state.mRunState[0] == 2 && data.numOutputs > 0 && data.outputs != nullptr)
-            {
                 for (int32_t c = 0; c < data.outputs[0].numChannels && c < 2; ++c)
                     AddInto(data.outputs[0].channelBuffers32[c], r3.mOutputs[c], frames);
-                mSilentHostChannels = 0;
-            }
         }
         for (Record* r : {&r0, &r1, &r2, &r3})
             if (Usable(*r) && IsActive(*r) && !r->mFromSecond && r->mSlot < 3 && mReadBackDue[r->mSlot] &&
@@ -657,19 +651,6 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
             KLOG("process", kLogWarning, "PlugInsMixer: Statistics queue is full.");
     }
     return answer;
-}
-
-QNX_AUDIO_BLOCK_CODE
-void PlugInsMixer::NoteSilentHostChannels(const Record& record, const Steinberg::Vst::ProcessData& data)
-{
-    if (data.numOutputs <= 0 || data.outputs == nullptr || data.outputs[0].channelBuffers32 == nullptr)
-        return;
-    // Only the host's own channels that the instance's outputs were in this block.
-    const uint32_t outputs = std::min<uint32_t>(record.mBlock.mOutputCount, 2);
-    for (uint32_t c = 0; c < outputs && static_cast<int32_t>(c) < data.outputs[0].numChannels; ++c)
-        if (record.mBlock.mOutputs != nullptr && record.mBlock.mOutputs[c] != nullptr &&
-            record.mBlock.mOutputs[c] == data.outputs[0].channelBuffers32[c])
-            mSilentHostChannels = static_cast<uint8_t>(mSilentHostChannels | (1u << c));
 }
 
 void PlugInsMixer::ProcessParametersOnly(Steinberg::Vst::IParameterChanges* changes)

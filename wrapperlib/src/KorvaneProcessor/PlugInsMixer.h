@@ -112,10 +112,6 @@ public:
 
     /// One host block; true when a slot-0 instance ran.
     bool Process(Steinberg::Vst::ProcessData& data, SlotRunState& state);
-    /// After Process: bit c set when channel c (0 or 1) of the host's output bus 0 holds zero bits
-    /// in every frame of the block, written so by slot 0's instance (an idle call over silent
-    /// buffers) and added to by nothing after it. 0 when not known.
-    uint8_t SilentHostChannels() const { return mSilentHostChannels; }
     /// A block without samples or outputs: only its parameter changes are applied.
     void ProcessParametersOnly(Steinberg::Vst::IParameterChanges* changes);
     /// Controller thread: new sample rate and fixed host block size.
@@ -212,8 +208,6 @@ private:
     void PrepareOtherSlots(Steinberg::Vst::ProcessData& data, SlotRunState& state, uint32_t slots);
     /// False while the worker still renders record 2 of an earlier block: nothing of the record
     /// may be touched then.
-    /// Notes the host's bus 0 channels that were the record's outputs (its call wrote them silent).
-    void NoteSilentHostChannels(const Record& record, const Steinberg::Vst::ProcessData& data);
     bool Usable(const Record& record) const { return !mWorkerLate || &record != &mRecords[2]; }
     uint8_t Bit(const Record& record) const { return static_cast<uint8_t>(1u << (&record - mRecords.data())); }
     bool IsActive(const Record& record) const { return (mActiveRecords & Bit(record)) != 0; }
@@ -266,7 +260,6 @@ private:
     /// every block reads: a block that runs slot 0 alone reads no line of the other records.
     uint8_t mTakenRecords = 0;
     uint8_t mActiveRecords = 0;
-    uint8_t mSilentHostChannels = 0; ///< see SilentHostChannels
     /// Audio side: the worker had not ended record 2 when its block ended.
     bool mWorkerLate = false;
     /// The takeover reset flag of the host's MIDI assignment manager, and the host it is of.

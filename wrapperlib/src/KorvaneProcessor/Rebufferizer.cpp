@@ -251,7 +251,6 @@ bool Rebufferizer::RefuseCounts(const ProcessBlock&) const
 QNX_AUDIO_BLOCK_CODE
 bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void* blockContext, IdleRunFunction idleRun)
 {
-    mCallWroteSilence = false;
     if (call.mInputCount > mInfo.mInputNumber || call.mOutputCount > mInfo.mOutputNumber ||
         call.mFeedbackCount != mInfo.mFeedbackNumber)
         return RefuseCounts(call);
@@ -448,11 +447,8 @@ void Rebufferizer::ProcessIdleCall(ProcessBlock& call, IdleRunFunction idleRun, 
     };
     const uint32_t outputs = call.mOutputCount;
     if (mSilentSamples >= n)
-    {
         for (uint32_t c = 0; c < outputs; ++c)
             ZeroSamples(call.mOutputs[c], frames, mWideStores);
-        mCallWroteSilence = true;
-    }
     else
         for (uint32_t c = 0; c < outputs; ++c)
             handOut(call.mOutputs[c], mOutputBuffers[c].get());

@@ -80,9 +80,6 @@ public:
     bool HasPendingChanges() const { return mSecond.mChangeCount != 0; }
     /// Internal blocks completed during the last call.
     uint32_t GetBlockCounter() const { return mBlockCounter; }
-    /// True when the last call wrote zero bits into every frame of each of its outputs (an idle
-    /// call over buffers known silent): nothing in them can reach a level, a limiter need not look.
-    bool CallWroteSilence() const { return mCallWroteSilence; }
     /// Parameter changes dropped because a block's list was full, since Init.
     uint64_t GetDroppedChangeCount() const { return mDroppedChanges; }
     /// MIDI events dropped because a block's or the call's list was full, since Init.
@@ -152,8 +149,6 @@ private:
     /// blocks write no audio, then hands out zeros without reading the buffers. Set by the
     /// buffers' reset and looked over after each call whose blocks the processor wrote.
     uint32_t mSilentSamples = 0;
-    /// See CallWroteSilence: set by the call that wrote the zeros, cleared by every other.
-    bool mCallWroteSilence = false;
     /// The beats of a sample's factor, a member beside those every call reads: the literal was a
     /// line of the library's constant pool, met out of the caches.
     double mSecondsPerMinute = 60.0;

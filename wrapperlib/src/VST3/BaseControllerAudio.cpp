@@ -189,11 +189,10 @@ tresult PLUGIN_API BaseController::process(ProcessData& data)
     if (data.numSamples > 0 && data.numOutputs > 0 && data.outputs != nullptr)
         SetFromAudio(mProcessors.State().mIsProcessing);
     tresult answer = kResultOk;
-    uint8_t silentChannels = 0;
     mProcessors.State().mBlocksInMixer.Enter();
     try
     {
-        silentChannels = mProcessors.RunBlock(data, mInitialized);
+        mProcessors.RunBlock(data, mInitialized);
     }
     catch (...)
     {
@@ -208,7 +207,7 @@ tresult PLUGIN_API BaseController::process(ProcessData& data)
         }
     }
     mProcessors.State().mBlocksInMixer.Leave();
-    mAudioOutput.Finish(data, silentChannels);
+    mAudioOutput.Finish(data);
     return answer;
 }
 // ----- The processor hosting -----
@@ -296,14 +295,14 @@ void ControllerProcessors::Abandon(std::shared_ptr<void> alsoUsed)
 }
 
 QNX_AUDIO_BLOCK_CODE
-uint8_t ControllerProcessors::RunBlock(ProcessData& data, bool initialized)
+void ControllerProcessors::RunBlock(ProcessData& data, bool initialized)
 {
     if (data.numSamples <= 0 || data.numOutputs <= 0 || data.outputs == nullptr)
     {
         // No audio to render, but the host's parameter changes still reach the processors.
         if (data.inputParameterChanges != nullptr && mState.mMixerOpen.load() && mMixer != nullptr)
             mMixer->ProcessParametersOnly(data.inputParameterChanges);
-        return 0;
+        return;
     }
     bool processed = false;
     if (mState.mMixerOpen.load() && mMixer != nullptr && mPlugInsManager != nullptr && !mState.mPresetStateLoading.load())
@@ -313,10 +312,6 @@ uint8_t ControllerProcessors::RunBlock(ProcessData& data, bool initialized)
         mSwitches.AdvanceSlotRamps(*mPlugInsManager, mRunState, data.numSamples);
     }
     if (!processed || !initialized)
-    {
         ControllerAudioOutput::ClearOutputs(data);
-        return 0;
-    }
-    return mMixer->SilentHostChannels();
 }
 } // namespace Korvane::WrapperLib

@@ -182,7 +182,7 @@ void ControllerAudioOutput::ClearOutputs(Steinberg::Vst::ProcessData& data)
 
 // End of every block: the preview joins the first output bus, then every output is limited.
 QNX_AUDIO_BLOCK_CODE
-void ControllerAudioOutput::Finish(Steinberg::Vst::ProcessData& data, uint8_t silentChannels)
+void ControllerAudioOutput::Finish(Steinberg::Vst::ProcessData& data)
 {
     using Steinberg::int32;
     if (mPreviewPlayer != nullptr && data.numOutputs > 0 && data.outputs != nullptr && data.numSamples > 0
@@ -192,8 +192,8 @@ void ControllerAudioOutput::Finish(Steinberg::Vst::ProcessData& data, uint8_t si
         bool complete = true;
         for (int32 ch = 0; ch < bus.numChannels; ++ch)
             complete = complete && bus.channelBuffers32[ch] != nullptr;
-        if (complete && mPreviewPlayer->MixPreview(bus.channelBuffers32, std::min<int32>(bus.numChannels, 2), data.numSamples))
-            silentChannels = 0;
+        if (complete)
+            mPreviewPlayer->MixPreview(bus.channelBuffers32, std::min<int32>(bus.numChannels, 2), data.numSamples);
     }
     if (data.outputs == nullptr)
         return;
@@ -202,8 +202,6 @@ void ControllerAudioOutput::Finish(Steinberg::Vst::ProcessData& data, uint8_t si
             for (int32 ch = 0; ch < data.outputs[b].numChannels; ++ch)
             {
                 float* samples = data.outputs[b].channelBuffers32[ch];
-                if (b == 0 && ch < 2 && (silentChannels & (1u << ch)) != 0)
-                    continue; // zeros: nothing above the threshold
                 if (!mWideLimiter)
                     SoftLimit(samples, data.numSamples, false);
                 else if (samples != nullptr && AnyAboveThresholdWide(samples, data.numSamples, mLimiterFactors))

@@ -59,10 +59,7 @@ public:
     static void ClearOutputs(Steinberg::Vst::ProcessData& data);
 
     /// End of every block: the preview joins the first output bus, then every output is limited.
-    /// Bit c of `silentChannels` says channel c (0 or 1) of the first bus holds zero bits in every
-    /// frame (the mixer's SilentHostChannels): while no preview joins it, its limiter has nothing
-    /// to look for there.
-    void Finish(Steinberg::Vst::ProcessData& data, uint8_t silentChannels = 0);
+    void Finish(Steinberg::Vst::ProcessData& data);
     /// Processing set-up of the preview; the player is made at the first set-up when
     /// `wantsPreview` (the product offers audio previews).
     void SetUp(int32_t maxBlockSize, double sampleRate, bool wantsPreview);

@@ -59,10 +59,8 @@ public:
     /// then, logged.
     bool StopBeforeProductGoes(const std::function<std::shared_ptr<void>()>& keep);
     /// One block of the host's audio thread: the slot switches and the mixer; outputs that no
-    /// processor rendered (or of an instance not `initialized`) are cleared. Answers the channels
-    /// of the first output bus the block left silent (PlugInsMixer::SilentHostChannels), 0 when
-    /// not known.
-    uint8_t RunBlock(Steinberg::Vst::ProcessData& data, bool initialized);
+    /// processor rendered (or of an instance not `initialized`) are cleared.
+    void RunBlock(Steinberg::Vst::ProcessData& data, bool initialized);
     /// Whether any part of a hosting is left (a product may have ended it already).
     bool IsHosting() const { return mMixer != nullptr || mProcessDataManager != nullptr || mPlugInsManager != nullptr; }
     /// Whether processors are loaded and the host processes.

@@ -301,7 +301,7 @@ void PresetPreviewPlayer::RampTo(float target)
 }
 
 QNX_AUDIO_BLOCK_CODE
-bool PresetPreviewPlayer::MixPreview(float* const* channels, int channelCount, int samples)
+void PresetPreviewPlayer::MixPreview(float* const* channels, int channelCount, int samples)
 {
     // Take a new source only when the one it replaces can be handed back.
     if (mIncoming.load(std::memory_order_acquire) != nullptr && mRetired.load(std::memory_order_acquire) == nullptr)
@@ -314,10 +314,8 @@ bool PresetPreviewPlayer::MixPreview(float* const* channels, int channelCount, i
         }
     if (mStopRequested.load() && mStopRequested.exchange(false)) // written only when a stop came
         RampTo(0.0f);
-    if (mActive == nullptr)
-        return false;
-    MixActive(channels, channelCount, samples);
-    return true;
+    if (mActive != nullptr)
+        MixActive(channels, channelCount, samples);
 }
 
 void PresetPreviewPlayer::MixActive(float* const* channels, int channelCount, int samples)

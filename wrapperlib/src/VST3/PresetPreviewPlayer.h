@@ -60,9 +60,8 @@ public:
     /// Starts the demo of the current address (opened on the loader thread) or fades it out.
     void StartPreview(bool start);
     /// Audio thread: adds the demo to `channels` (first output bus, `channelCount` channels of
-    /// `samples` samples). A mono bus receives the average of the two demo channels. Answers
-    /// whether a demo source was added (false: the channels are as they were).
-    bool MixPreview(float* const* channels, int channelCount, int samples);
+    /// `samples` samples). A mono bus receives the average of the two demo channels.
+    void MixPreview(float* const* channels, int channelCount, int samples);
     /// Message thread: has the sources the audio thread no longer uses freed (on the loader
     /// thread); answers whether the player went idle (nothing playing, nothing loading, nothing
     /// to release).
