@@ -16,9 +16,17 @@
 // whose walk ran at the run's faster speed (`fast_share` of them): this machine's processors
 // change speed for stretches of a second or so, which doubles a warm block. QNX_AUDIO_BENCH_TRACE=1
 // writes each row's medians of blocks and walk over ten stretches in playing order to the
-// standard error.
+// standard error, and what each thread of the process had of the processors during its blocks.
+// A row reports the audio thread's share of the wall time on a processor and waiting in a
+// processor's queue (`audio_run_share`, `audio_queued_share`) and the other threads' processor
+// time over the wall time (`others_run_share`) and their switches per thousand blocks.
+// Back to back, one more row plays the product and the helpers' instrument in one process, in
+// alternating stretches of 1,000 blocks, and compares each product stretch with the peer's
+// beside it (BM_AudioBlockAlternating, AlternatingStretches.h): two rows played seconds apart
+// may have met the processor's two speeds.
 
 #include "../RowFailure.h"
+#include "AlternatingStretches.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -36,11 +44,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <pthread.h>
 #include <sched.h>
+#include <sstream>
 #include <sys/resource.h>
 #include <string>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -158,21 +171,194 @@ double CalibrationUs()
     return std::chrono::duration<double, std::micro>(elapsed).count();
 }
 
-std::vector<double> PlayBlocks(juce::AudioPluginInstance& instance, SlowBlocks& slow, std::vector<double>& calibration)
+/// What one thread of the process had had of the processors at a moment: its time on them and in
+/// their queues (the kernel's schedstat, in nanoseconds) and its switches away from them.
+struct ThreadTime
+{
+    long mTid = 0;
+    std::string mName;
+    double mRunNs = 0.0;
+    double mQueuedNs = 0.0;
+    long mVoluntary = 0;
+    long mInvoluntary = 0;
+    int mProcessor = -1;
+};
+
+long CurrentTid()
+{
+    return static_cast<long>(syscall(SYS_gettid));
+}
+
+/// Every thread of the process now (read from /proc: a few hundred microseconds, taken only
+/// before the first timed block and after the last).
+std::vector<ThreadTime> ThreadTimes()
+{
+    std::vector<ThreadTime> threads;
+    DIR* folder = opendir("/proc/self/task");
+    if (folder == nullptr)
+        return threads;
+    while (const dirent* entry = readdir(folder))
+    {
+        if (entry->d_name[0] == '.')
+            continue;
+        ThreadTime thread;
+        thread.mTid = std::atol(entry->d_name);
+        const std::string base = std::string("/proc/self/task/") + entry->d_name + "/";
+        std::ifstream(base + "comm") >> thread.mName;
+        std::ifstream(base + "schedstat") >> thread.mRunNs >> thread.mQueuedNs;
+        std::ifstream status(base + "status");
+        for (std::string line; std::getline(status, line);)
+        {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                thread.mVoluntary = std::atol(line.c_str() + 24);
+            else if (line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                thread.mInvoluntary = std::atol(line.c_str() + 27);
+        }
+        // The processor it last ran on: field 39 of stat, counted after the name's closing bracket.
+        std::ifstream statFile(base + "stat");
+        std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+        const std::size_t close = stat.rfind(')');
+        if (close != std::string::npos)
+        {
+            std::istringstream fields(stat.substr(close + 1));
+            std::string field;
+            for (int number = 3; number < 39 && fields >> field; ++number)
+            {
+            }
+            fields >> thread.mProcessor;
+        }
+        threads.push_back(thread);
+    }
+    closedir(folder);
+    return threads;
+}
+
+/// What the process's threads had of the processors during the timed blocks.
+struct ThreadShares
+{
+    /// The audio thread's time on a processor, and in a queue waiting for one, over the blocks' wall time.
+    double mAudioRun = 0.0;
+    double mAudioQueued = 0.0;
+    /// The other threads' time on a processor over the same wall time (2 = both of a pair, all the time).
+    double mOthersRun = 0.0;
+    /// The other threads' switches away (mostly waits ended by a wake) per thousand blocks.
+    double mOthersSwitchesPerKiloBlock = 0.0;
+    /// Each thread that ran during the blocks: "name(tid) run ms / switches @processor".
+    std::string mReport;
+};
+
+ThreadShares CompareThreadTimes(const std::vector<ThreadTime>& before, const std::vector<ThreadTime>& after,
+                                long audioTid, double wallNs, int blocks)
+{
+    ThreadShares shares;
+    if (wallNs <= 0.0)
+        return shares;
+    for (const ThreadTime& now : after)
+    {
+        ThreadTime then;
+        then.mTid = now.mTid;
+        for (const ThreadTime& earlier : before)
+            if (earlier.mTid == now.mTid)
+                then = earlier;
+        const double runNs = now.mRunNs - then.mRunNs;
+        const long switches = (now.mVoluntary - then.mVoluntary) + (now.mInvoluntary - then.mInvoluntary);
+        if (now.mTid == audioTid)
+        {
+            shares.mAudioRun = runNs / wallNs;
+            shares.mAudioQueued = (now.mQueuedNs - then.mQueuedNs) / wallNs;
+            continue;
+        }
+        shares.mOthersRun += runNs / wallNs;
+        shares.mOthersSwitchesPerKiloBlock += blocks > 0 ? 1000.0 * static_cast<double>(switches) / blocks : 0.0;
+        if (runNs > 0.0 || switches > 0)
+        {
+            char text[160];
+            std::snprintf(text, sizeof(text), " %s(%ld) %.2f ms/%ld @%d", now.mName.c_str(), now.mTid, runNs / 1e6,
+                          switches, now.mProcessor);
+            shares.mReport += text;
+        }
+    }
+    return shares;
+}
+
+/// What the audio thread met in one block: its time, the walk's after it, the thread's own
+/// processor time in it and the system's counts for it.
+struct BlockTiming
+{
+    double mUs = 0.0;
+    double mCalibrationUs = 0.0;
+    double mCpuUs = 0.0;
+    rusage mBefore {};
+    rusage mAfter {};
+};
+
+/// One block of silence through the instance, timed, and the walk after it (audio thread).
+BlockTiming PlayOneBlock(juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                         std::vector<unsigned char>& other)
+{
+    BlockTiming timing;
+    Evict(other);
+    buffer.clear();
+    midi.clear();
+    getrusage(RUSAGE_THREAD, &timing.mBefore);
+    const double cpuBefore = ThreadCpuUs();
+    const auto start = std::chrono::steady_clock::now();
+    instance.processBlock(buffer, midi);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    timing.mCpuUs = ThreadCpuUs() - cpuBefore;
+    getrusage(RUSAGE_THREAD, &timing.mAfter);
+    timing.mUs = std::chrono::duration<double, std::micro>(elapsed).count();
+    timing.mCalibrationUs = CalibrationUs();
+    return timing;
+}
+
+void NoteIfSlow(const BlockTiming& timing, SlowBlocks& slow)
+{
+    if (timing.mUs <= SlowBlocks::kLimitUs)
+        return;
+    ++slow.mCount;
+    slow.mMinorFaults += timing.mAfter.ru_minflt - timing.mBefore.ru_minflt;
+    slow.mMajorFaults += timing.mAfter.ru_majflt - timing.mBefore.ru_majflt;
+    slow.mPreempted += timing.mAfter.ru_nivcsw - timing.mBefore.ru_nivcsw;
+    slow.mWaits += timing.mAfter.ru_nvcsw - timing.mBefore.ru_nvcsw;
+    slow.mMaxThreadCpuUs = std::max(slow.mMaxThreadCpuUs, timing.mCpuUs);
+}
+
+/// The audio thread's name, and its processor when QNX_AUDIO_BENCH_AUDIO_CPU names one.
+void SetUpAudioThread()
+{
+    pthread_setname_np(pthread_self(), "Host Audio");
+    if (const char* cpu = std::getenv("QNX_AUDIO_BENCH_AUDIO_CPU"); cpu != nullptr && *cpu != '\0')
+    {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(std::atoi(cpu), &set);
+        pthread_setaffinity_np(pthread_self(), sizeof(set), &set);
+    }
+}
+
+/// Runs `play` on an audio thread of its own while this (the message) thread runs its loop.
+template <typename Play>
+void OnAudioThread(Play&& play)
+{
+    std::atomic<bool> done {false};
+    std::thread audio([&] {
+        SetUpAudioThread();
+        play();
+        done = true;
+    });
+    while (!done.load())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    audio.join();
+}
+
+std::vector<double> PlayBlocks(juce::AudioPluginInstance& instance, SlowBlocks& slow, std::vector<double>& calibration,
+                               ThreadShares& shares)
 {
     const int timedBlocks = TimedBlocks();
     std::vector<double> times(static_cast<std::size_t>(timedBlocks), 0.0);
     calibration.assign(static_cast<std::size_t>(timedBlocks), 0.0);
-    std::atomic<bool> done {false};
-    std::thread audio([&] {
-        pthread_setname_np(pthread_self(), "Host Audio");
-        if (const char* cpu = std::getenv("QNX_AUDIO_BENCH_AUDIO_CPU"); cpu != nullptr && *cpu != '\0')
-        {
-            cpu_set_t set;
-            CPU_ZERO(&set);
-            CPU_SET(std::atoi(cpu), &set);
-            pthread_setaffinity_np(pthread_self(), sizeof(set), &set);
-        }
+    OnAudioThread([&] {
         const int channels = std::max(instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels());
         juce::AudioBuffer<float> buffer(std::max(2, channels), kBlockSize);
         juce::MidiBuffer midi;
@@ -181,35 +367,22 @@ std::vector<double> PlayBlocks(juce::AudioPluginInstance& instance, SlowBlocks& 
         std::vector<unsigned char> other(EvictBytes(), 0);
         const Pace pace = BlockPace();
         auto next = std::chrono::steady_clock::now();
+        const long audioTid = CurrentTid();
+        std::vector<ThreadTime> threadsBefore;
+        auto timedStart = next;
         for (int b = -kWarmUpBlocks; b < timedBlocks; ++b)
         {
-            Evict(other);
-            buffer.clear();
-            midi.clear();
-            rusage before {};
-            getrusage(RUSAGE_THREAD, &before);
-            const double cpuBefore = ThreadCpuUs();
-            const auto start = std::chrono::steady_clock::now();
-            instance.processBlock(buffer, midi);
-            const auto elapsed = std::chrono::steady_clock::now() - start;
-            const double cpuUs = ThreadCpuUs() - cpuBefore;
-            rusage after {};
-            getrusage(RUSAGE_THREAD, &after);
-            const double us = std::chrono::duration<double, std::micro>(elapsed).count();
-            const double calibrationUs = CalibrationUs();
+            if (b == 0)
+            {
+                threadsBefore = ThreadTimes();
+                timedStart = std::chrono::steady_clock::now();
+            }
+            const BlockTiming timing = PlayOneBlock(instance, buffer, midi, other);
             if (b >= 0)
             {
-                times[static_cast<std::size_t>(b)] = us;
-                calibration[static_cast<std::size_t>(b)] = calibrationUs;
-            }
-            if (b >= 0 && us > SlowBlocks::kLimitUs)
-            {
-                ++slow.mCount;
-                slow.mMinorFaults += after.ru_minflt - before.ru_minflt;
-                slow.mMajorFaults += after.ru_majflt - before.ru_majflt;
-                slow.mPreempted += after.ru_nivcsw - before.ru_nivcsw;
-                slow.mWaits += after.ru_nvcsw - before.ru_nvcsw;
-                slow.mMaxThreadCpuUs = std::max(slow.mMaxThreadCpuUs, cpuUs);
+                times[static_cast<std::size_t>(b)] = timing.mUs;
+                calibration[static_cast<std::size_t>(b)] = timing.mCalibrationUs;
+                NoteIfSlow(timing, slow);
             }
             next += period;
             if (pace == Pace::kSleep)
@@ -219,12 +392,34 @@ std::vector<double> PlayBlocks(juce::AudioPluginInstance& instance, SlowBlocks& 
                 {
                 }
         }
-        done = true;
+        const double wallNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - timedStart).count();
+        shares = CompareThreadTimes(threadsBefore, ThreadTimes(), audioTid, wallNs, timedBlocks);
     });
-    while (!done.load())
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    audio.join();
     return times;
+}
+
+/// The bundle's first plug-in, instantiated and prepared to play; null with `failure` told.
+std::unique_ptr<juce::AudioPluginInstance> LoadInstance(QnxBench::HostEnvironment& host, const std::string& bundle,
+                                                        std::string& failure)
+{
+    juce::OwnedArray<juce::PluginDescription> types;
+    host.format.findAllTypesForFile(types, bundle);
+    if (types.isEmpty())
+    {
+        failure = "the scan found no plug-in in the bundle";
+        return nullptr;
+    }
+    juce::String error;
+    std::unique_ptr<juce::AudioPluginInstance> instance =
+        host.format.createInstanceFromDescription(*types[0], kSampleRate, kBlockSize, error);
+    if (instance == nullptr)
+    {
+        failure = ("the plug-in could not be instantiated: " + error).toStdString();
+        return nullptr;
+    }
+    instance->enableAllBuses();
+    instance->prepareToPlay(kSampleRate, kBlockSize);
+    return instance;
 }
 
 /// One row: the bundle's instance, its editor open or not, its blocks' median, p99 and maximum.
@@ -235,24 +430,13 @@ void BM_AudioBlock(benchmark::State& state, const std::string& bundle, bool edit
         return;
     // The toolkit's shutdown at the end of the row unloads the module.
     QnxBench::HostEnvironment host("qnx-audio-block-bench");
-    juce::OwnedArray<juce::PluginDescription> types;
-    host.format.findAllTypesForFile(types, bundle);
-    if (types.isEmpty())
-    {
-        QnxBench::FailRow(state, row, "the scan found no plug-in in the bundle");
-        return;
-    }
-    juce::String error;
-    std::unique_ptr<juce::AudioPluginInstance> instance =
-        host.format.createInstanceFromDescription(*types[0], kSampleRate, kBlockSize, error);
+    std::string failure;
+    std::unique_ptr<juce::AudioPluginInstance> instance = LoadInstance(host, bundle, failure);
     if (instance == nullptr)
     {
-        const std::string message = ("the plug-in could not be instantiated: " + error).toStdString();
-        QnxBench::FailRow(state, row, message);
+        QnxBench::FailRow(state, row, failure);
         return;
     }
-    instance->enableAllBuses();
-    instance->prepareToPlay(kSampleRate, kBlockSize);
     juce::MessageManager::getInstance()->runDispatchLoopUntil(kStartUpMs);
     std::unique_ptr<HostWindow> window;
     if (editorOpen)
@@ -272,8 +456,9 @@ void BM_AudioBlock(benchmark::State& state, const std::string& bundle, bool edit
     std::vector<double> times;
     std::vector<double> calibration;
     SlowBlocks slow;
+    ThreadShares shares;
     for (auto _ : state)
-        times = PlayBlocks(*instance, slow, calibration);
+        times = PlayBlocks(*instance, slow, calibration, shares);
     window.reset();
     instance->releaseResources();
     instance.reset();
@@ -296,6 +481,8 @@ void BM_AudioBlock(benchmark::State& state, const std::string& bundle, bool edit
             line += text;
         }
         std::fprintf(stderr, "trace %s%s:%s\n", bundle.c_str(), editorOpen ? " (editor open)" : "", line.c_str());
+        std::fprintf(stderr, "threads %s%s: audio %.3f run %.4f queued;%s\n", bundle.c_str(),
+                     editorOpen ? " (editor open)" : "", shares.mAudioRun, shares.mAudioQueued, shares.mReport.c_str());
     }
     // The blocks the processor ran at its faster speed (the walk after them within a quarter of
     // the fastest tenth of a row so far in this run): rows in different states of the machine
@@ -325,6 +512,112 @@ void BM_AudioBlock(benchmark::State& state, const std::string& bundle, bool edit
     state.counters["slow_preempt"] = static_cast<double>(slow.mPreempted);
     state.counters["slow_waits"] = static_cast<double>(slow.mWaits);
     state.counters["slow_cpu_max_us"] = slow.mMaxThreadCpuUs;
+    state.counters["audio_run_share"] = shares.mAudioRun;
+    state.counters["audio_queued_share"] = shares.mAudioQueued;
+    state.counters["others_run_share"] = shares.mOthersRun;
+    state.counters["others_switches_per_kblock"] = shares.mOthersSwitchesPerKiloBlock;
+}
+
+/// Blocks of one stretch of the alternating row: a few milliseconds back to back.
+constexpr int kStretchBlocks = 1000;
+
+/// The product and a peer in one process, editor closed, back to back on one audio thread in
+/// alternating stretches of kStretchBlocks blocks (peer, product, product, peer, ...: each comes
+/// first in half of the pairs), as many blocks of each as a row plays. Each product stretch is
+/// compared with the peer's beside it (AlternatingStretches.h): `same_speed_ratio` is the median
+/// ratio over the pairs whose walks both ran at the faster speed (`kept_share` of the pairs),
+/// `all_ratio` the same over all pairs, `walk_ratio` the product's stretches' walks over the
+/// peer's (about 1 when the processor's speed does not follow the plug-in that plays), and
+/// `product_slow_share` / `peer_slow_share` the shares of each one's stretches at the slower
+/// speed. The other threads of both plug-ins run through every stretch alike: their effect on the
+/// processor shows in the rows of their own (`others_run_share`), not here.
+void BM_AudioBlockAlternating(benchmark::State& state, const std::string& row, const std::string& peerBundle,
+                              const std::string& productBundle)
+{
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
+    QnxBench::HostEnvironment host("qnx-audio-block-bench");
+    std::string failure;
+    std::unique_ptr<juce::AudioPluginInstance> peer = LoadInstance(host, peerBundle, failure);
+    std::unique_ptr<juce::AudioPluginInstance> product = peer != nullptr ? LoadInstance(host, productBundle, failure) : nullptr;
+    if (peer == nullptr || product == nullptr)
+    {
+        QnxBench::FailRow(state, row, failure);
+        return;
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(kStartUpMs);
+    const int pairs = std::max(1, TimedBlocks() / kStretchBlocks);
+    QnxBench::StretchPairs stretches;
+    for (auto _ : state)
+        OnAudioThread([&] {
+            juce::AudioPluginInstance* instances[2] = {peer.get(), product.get()};
+            std::vector<std::unique_ptr<juce::AudioBuffer<float>>> buffers;
+            for (juce::AudioPluginInstance* instance : instances)
+            {
+                const int channels = std::max(instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
+                buffers.push_back(std::make_unique<juce::AudioBuffer<float>>(std::max(2, channels), kBlockSize));
+            }
+            juce::MidiBuffer midi;
+            std::vector<unsigned char> other(EvictBytes(), 0);
+            for (int which = 0; which < 2; ++which)
+                for (int b = 0; b < kWarmUpBlocks; ++b)
+                    PlayOneBlock(*instances[which], *buffers[static_cast<std::size_t>(which)], midi, other);
+            std::vector<double> times(kStretchBlocks);
+            std::vector<double> walks(kStretchBlocks);
+            for (int p = 0; p < pairs; ++p)
+                for (int half = 0; half < 2; ++half)
+                {
+                    // Even pairs play the peer first, odd pairs the product.
+                    const int which = (p % 2 == 0) == (half == 0) ? 0 : 1;
+                    for (int b = 0; b < kStretchBlocks; ++b)
+                    {
+                        const BlockTiming timing =
+                            PlayOneBlock(*instances[which], *buffers[static_cast<std::size_t>(which)], midi, other);
+                        times[static_cast<std::size_t>(b)] = timing.mUs;
+                        walks[static_cast<std::size_t>(b)] = timing.mCalibrationUs;
+                    }
+                    const QnxBench::Stretch stretch {QnxBench::MedianOf(times), QnxBench::MedianOf(walks)};
+                    (which == 1 ? stretches.mA : stretches.mB).push_back(stretch);
+                }
+        });
+    product->releaseResources();
+    peer->releaseResources();
+    product.reset();
+    peer.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+
+    const QnxBench::StretchComparison comparison = QnxBench::CompareStretches(stretches);
+    if (std::getenv("QNX_AUDIO_BENCH_TRACE") != nullptr)
+    {
+        // Ten parts of the row in playing order: the product's and the peer's blocks and walks.
+        std::string line;
+        const std::size_t part = stretches.mA.size() / 10;
+        for (std::size_t i = 0; part > 0 && i < 10; ++i)
+        {
+            std::vector<double> a, aw, b, bw;
+            for (std::size_t j = i * part; j < (i + 1) * part; ++j)
+            {
+                a.push_back(stretches.mA[j].mBlockUs);
+                aw.push_back(stretches.mA[j].mWalkUs);
+                b.push_back(stretches.mB[j].mBlockUs);
+                bw.push_back(stretches.mB[j].mWalkUs);
+            }
+            char text[96];
+            std::snprintf(text, sizeof(text), " %.2f/%.2f:%.2f/%.2f", QnxBench::MedianOf(a), QnxBench::MedianOf(aw),
+                          QnxBench::MedianOf(b), QnxBench::MedianOf(bw));
+            line += text;
+        }
+        std::fprintf(stderr, "trace %s (product block/walk:peer block/walk):%s\n", row.c_str(), line.c_str());
+    }
+    state.counters["same_speed_ratio"] = comparison.mKeptRatio;
+    state.counters["kept_share"] = comparison.mPairs > 0 ? static_cast<double>(comparison.mKept) / static_cast<double>(comparison.mPairs) : 0.0;
+    state.counters["product_same_speed_us"] = comparison.mKeptAUs;
+    state.counters["peer_same_speed_us"] = comparison.mKeptBUs;
+    state.counters["all_ratio"] = comparison.mAllRatio;
+    state.counters["walk_ratio"] = comparison.mWalkRatio;
+    state.counters["product_slow_share"] = comparison.mSlowShareA;
+    state.counters["peer_slow_share"] = comparison.mSlowShareB;
+    state.counters["pairs"] = static_cast<double>(comparison.mPairs);
 }
 
 void RegisterRows()
@@ -340,6 +633,23 @@ void RegisterRows()
     if (baseline != nullptr && *baseline != '\0')
         bundles.emplace_back("QuartonyxConnectBaseline", baseline);
     bundles.emplace_back("QuartonyxConnect", product);
+    // Back to back, the product and the peer with the same helpers also alternate in one row.
+    // With a baseline, the product alternates with it too (before and after a change, at the same speed).
+    if (BlockPace() == Pace::kNone)
+    {
+        std::vector<std::pair<std::string, std::string>> peers = {
+            {"QnxTestSynthHelpers", QNX_TEST_SYNTH_HELPERS_BUNDLE}};
+        if (baseline != nullptr && *baseline != '\0')
+            peers.emplace_back("QuartonyxConnectBaseline", baseline);
+        for (const auto& [name, bundle] : peers)
+        {
+            const std::string row = "BM_AudioBlockAlternating/QuartonyxConnect_over_" + name + "/editor_closed";
+            benchmark::RegisterBenchmark(row.c_str(), BM_AudioBlockAlternating, row, bundle, product)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(1);
+        }
+    }
     for (const bool editorOpen : {false, true})
         for (const auto& [name, bundle] : bundles)
         {
