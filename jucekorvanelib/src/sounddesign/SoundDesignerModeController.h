@@ -286,7 +286,9 @@ private:
     mutable std::mutex mStatusMutex;
     std::string mStatusText;
     std::atomic<int32_t> mStatusKind {Error};
-    /// The lock a worker task asks for; the destructor and a cancel abort its wait.
-    juce::MessageManager::Lock mMessageLock;
+    /// The lock a worker task asks for; the destructor and a cancel abort its wait. One per
+    /// threaded task: an abort that found no wait stays pending in the lock and would refuse the
+    /// next wait at once. Replaced only once the worker before was joined.
+    std::unique_ptr<juce::MessageManager::Lock> mMessageLock = std::make_unique<juce::MessageManager::Lock>();
 };
 } // namespace Korvane::JuceKorvaneLib::SoundDesignManager
