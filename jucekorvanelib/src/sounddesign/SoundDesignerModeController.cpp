@@ -137,6 +137,7 @@ void SoundDesignerModeController::RequestCancel()
 {
     int32_t expected = Running;
     mTaskState.compare_exchange_strong(expected, CancelRequested);
+    OnCancelRequested();
     if (mWorker.joinable())
         mMessageLock->abort();
 }

@@ -243,8 +243,20 @@ void QuartonyxSoundDesignTools::ParseAndUpdateFromHardware()
     mHost.SetToolStatus("Starting Parse and Update from HW", SoundDesignManager::Information);
     mHost.SetToolProgress(0.0);
     int count = 0;
+    // The cancel button (or the close) stops the tool between presets and cuts the exchange
+    // under way short; a preset whose exchange was cut is not saved.
+    const auto cancelled = [&] {
+        if (!mHost.IsToolCancelRequested() && (mStop == nullptr || !mStop->IsRequested()))
+            return false;
+        mHost.SetToolProgress(1.0);
+        mHost.SetToolStatus("Parse and Update cancelled: " + std::to_string(count) + " presets updated.",
+                            SoundDesignManager::Working);
+        return true;
+    };
     for (const PresetDataId& id : mHost.GetToolSelection())
     {
+        if (cancelled())
+            return;
         const std::string path = PresetFileOf(id);
         PresetData preset;
         if (!ReadPresetFile(path, preset, kBankReadFull))
@@ -254,11 +266,20 @@ void QuartonyxSoundDesignTools::ParseAndUpdateFromHardware()
         // The synthesizer's answer is awaited (with the transfer's time-out): nothing is saved
         // unless it came.
         if (!exchange(preset, answered, error))
+        {
+            if (cancelled())
+                return;
             return mHost.SetToolStatus("The synthesizer did not answer for " + path + " : " + error, SoundDesignManager::Error);
+        }
         for (const auto& [name, value] : answered.mValues)
             preset.mValues[name] = value;
         if (!Save(preset, true))
+        {
+            // A save refused for the cancel (the message thread's lock given up) is a cancel.
+            if (cancelled())
+                return;
             return mHost.SetToolStatus("Preset could not be written : " + path, SoundDesignManager::Error);
+        }
         ++count;
         mHost.AddToolProgress(kBankProjectStep);
     }
