@@ -734,6 +734,26 @@ TEST_F(SoundDesignToolsTest, ACancelDuringParseAndUpdateStopsItBeforeTheNextPres
             << preset.mId.mName;
 }
 
+// No pack chosen: the selection says so and the tool leaves it at that; nothing goes to the
+// synthesizer, not even the panel's sound, and no preset of any pack is saved.
+TEST_F(SoundDesignParseAndUpdateTest, WithoutAChosenPackNothingReachesTheSynthesizer)
+{
+    Add("Elsewhere", {{"W17", 0.123456f}});
+    const auto before = fs::last_write_time(FileOf(mPresets[0].mId));
+    mBrowser->SetInstanceState(Korvane::QuartonyxEditor::Utils::InstanceState::ActiveConnected);
+    PresetData panel = SyntheticParameters::MakePreset("Panel", 9);
+    ASSERT_TRUE(mManager.Load(panel, {}));
+    ASSERT_TRUE(SettleEditBufferWrites(*mBrowser));
+    mController->mPackName.clear();
+    HardwareTest::SimulatorLog simulator(*mSynth.core);
+    QuartonyxSoundDesignTools(*mHost).ParseAndUpdateFromHardware();
+    ASSERT_TRUE(SettleEditBufferWrites(*mBrowser));
+    EXPECT_EQ(mController->GetStatusText(), "Please select a pack");
+    EXPECT_EQ(mController->GetStatusKind(), SoundDesign::Error);
+    EXPECT_EQ(simulator.Count("IN  "), 0) << "the tool wrote to the synthesizer with nothing chosen";
+    EXPECT_EQ(fs::last_write_time(FileOf(mPresets[0].mId)), before);
+}
+
 TEST_F(SoundDesignToolsTest, ParseAndUpdateWithoutASynthesizerSavesNothing)
 {
     Add("Alone");
