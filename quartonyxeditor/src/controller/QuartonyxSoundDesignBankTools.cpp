@@ -253,6 +253,7 @@ void QuartonyxSoundDesignTools::ParseAndUpdateFromHardware()
     const auto cancelled = [&] {
         if (!mHost.IsToolCancelRequested() && (mStop == nullptr || !mStop->IsRequested()))
             return false;
+        KLOG("preset", kLogInfo, "Parse and Update cancelled after ", count, " presets");
         mHost.SetToolProgress(1.0);
         mHost.SetToolStatus("Parse and Update cancelled: " + std::to_string(count) + " presets updated.",
                             SoundDesignManager::Working);
