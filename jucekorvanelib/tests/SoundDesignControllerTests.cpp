@@ -260,6 +260,31 @@ TEST_F(SoundDesignFixture, AWorkerWaitingForTheMessageThreadGivesUpWhenTheWindow
     EXPECT_FALSE(gotLock.load());
 }
 
+// A task cancelled while it waited on nothing of the message thread: the next task still gets
+// the message thread's lock (the cancel was for the task before).
+TEST_F(SoundDesignFixture, ATaskAfterACancelledOneGetsTheMessageThreadsLock)
+{
+    SoundDesignerModeController& c = Controller();
+    std::atomic<bool> started {false};
+    c.RunTask([&c, &started] {
+        started = true;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!c.IsCancelRequested() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }, true);
+    const auto startedBy = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!started && std::chrono::steady_clock::now() < startedBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(started.load());
+    c.RequestCancel();
+    ASSERT_TRUE(WaitForTask(c));
+
+    std::atomic<bool> gotLock {false};
+    c.RunTask([&c, &gotLock] { gotLock = c.WithMessageThreadLock([] {}); }, true);
+    ASSERT_TRUE(WaitForTask(c));
+    EXPECT_TRUE(gotLock.load()) << "the cancel of the task before refused this task's lock";
+}
+
 TEST_F(SoundDesignFixture, RenamesRefuseATakenNameAndKeepBothPresets)
 {
     const std::string taken = Seed(PackPreset("Test Pack", "Lead"));

@@ -1380,6 +1380,88 @@ TEST_F(LibrarianMatrixTest, WithoutASynthesizerTheMemoryActionsSaySoBeforeAnyQue
     EXPECT_FALSE(memory->IsTransferRunning());
 }
 
+namespace
+{
+/// A progress bar that runs `onText` with each text it is given.
+class HookedProgressBar : public Korvane::QuartonyxEditor::ModalProgressBar
+{
+public:
+    void SetProgress(bool visible, const std::string& text, float value) override
+    {
+        ModalProgressBar::SetProgress(visible, text, value);
+        if (visible && onText)
+            onText(text);
+    }
+    std::function<void(const std::string&)> onText;
+};
+} // namespace
+
+// "New Project From Memory" (the button's answer) cut short: by a synthesizer silent from the
+// start, or one that stops answering once the copy is under way. A copy that read nothing leaves
+// no project behind and the project shown before is shown again; one that read programs keeps
+// them in its project; either way the user is told, in the "Error" popup.
+TEST_F(LibrarianMatrixTest, ACopyOfTheMemoryCutShortSaysSoAndLeavesNoEmptyProject)
+{
+    Store(0, 0, "Kept");
+    OpenLibrary();
+    presetManager.viewsBrowser = browser.get();
+    MakeProject("Mine");
+    ASSERT_NE(BuildGrids("<quartonyx-new-playlist-button title=\"New\" x=\"300\" y=\"300\" w=\"80\" h=\"20\"/>"), 0)
+        << mMatrixBuilder->GetLastError();
+    auto* create = dynamic_cast<Korvane::QuartonyxEditor::QuartonyxNewPlaylistButton*>(mRootView->GetChildComponent("New", true));
+    ASSERT_NE(create, nullptr);
+    HookedProgressBar progress;
+    memory->SetProgressBar(&progress);
+    const std::unique_ptr<HookedProgressBar, std::function<void(void*)>> unset(
+        &progress, [this](void*) { memory->SetProgressBar(nullptr); });
+    const struct
+    {
+        const char* name;
+        /// The progress text at which the synthesizer stops answering (the bar's texts come
+        /// later than the steps they tell of); null: silent from the start.
+        const char* stallAt;
+        bool projectLeft;
+        const char* report;   ///< how the popup's message begins
+    } cases[] = {
+        {"Silent", nullptr, false,
+         "No project was made: the copy from the synthesizer stopped before its first program ("},
+        {"Cut", "Saving Project from Quartonyx : 1 %", true,
+         "The project \"Cut\" is incomplete: the copy from the synthesizer stopped after "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        bool stalled = c.stallAt == nullptr;
+        if (stalled)
+            ASSERT_EQ(synth.Command("fault stall on"), "ok");
+        progress.onText = [&](const std::string& text) {
+            if (!stalled && text == c.stallAt)
+            {
+                stalled = true;
+                synth.Command("fault stall on");
+            }
+        };
+        ASSERT_TRUE(create->MakeProjectFromHardware(c.name)) << memory->GetLastError();
+        ASSERT_TRUE(SettleTransfers(*memory));
+        progress.onText = nullptr;
+        ASSERT_EQ(synth.Command("fault stall off"), "ok");
+        ASSERT_TRUE(stalled);
+        ASSERT_TRUE(ThePopup()->isVisible()) << "the user was not told";
+        EXPECT_EQ(PopupText("Title"), "Error");
+        EXPECT_EQ(PopupText("Message").rfind(c.report, 0), 0u) << PopupText("Message");
+        Answer(0, false);
+        EXPECT_EQ(project->PlaylistExists(c.name), c.projectLeft);
+        if (c.projectLeft)
+        {
+            ASSERT_TRUE(project->SetPlaylist(c.name));
+            EXPECT_EQ(At(0, 0).name, "Kept") << "what was read before the stop stays";
+            EXPECT_TRUE(At(7, 95).placeholder);
+        }
+        else
+            EXPECT_EQ(project->GetCurrentPlaylistName(), "Mine") << "the project shown before is not shown again";
+    }
+}
+
 namespace LibrarianProjectTests
 {
 /// A grid whose save form answers at once: the plug-in's current preset named "Here", no bank

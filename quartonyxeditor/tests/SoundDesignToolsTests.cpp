@@ -625,6 +625,63 @@ TEST_P(SoundDesignSlowExchangeTest, ClosingTheWindowDuringTheExchangeEndsItAtOnc
     EXPECT_EQ(fs::last_write_time(FileOf(mPresets[0].mId)), before) << "a preset was saved from a cut exchange";
 }
 
+// The info bar's cancel button pressed while "1: Parse And Update" waits for a slow synthesizer
+// on the worker: the exchange ends as it does for the close (the exchanges' own limits, or the
+// slow link's whole preset, lie a minute and more away), the status says the tool was cancelled,
+// the preset's file is left as it was, and the next run goes through.
+TEST_P(SoundDesignSlowExchangeTest, CancelDuringTheExchangeEndsItSavesNothingAndTheNextRunGoesThrough)
+{
+    const SlowSynthesizer& slow = GetParam();
+    Add("Slow", {{"W17", 0.5f}});
+    const std::string file = FileOf(mPresets[0].mId);
+    const auto before = fs::last_write_time(file);
+    const Korvane::SysexSettings usual = Korvane::GetSysexSettings();
+    if (slow.patient)
+    {
+        Korvane::SysexSettings patient = usual;
+        patient.ackTimeoutMs = 60000;
+        patient.chunkTimeoutMs = 60000;
+        Korvane::SetSysexSettings(patient);
+    }
+    HardwareTest::SimulatorLog simulator(*mSynth.core);
+    ASSERT_EQ(mSynth.Command(slow.fault), "ok");
+    const auto run = [&] {
+        mController->RunTool([](QuartonyxSoundDesignTools& tools) { tools.ParseAndUpdateFromHardware(); }, true);
+    };
+    // The worker has returned once the state says Finished (the info bar's timer would then tell
+    // the pages and set Idle, as done here).
+    const auto ended = [&](std::chrono::seconds bound) {
+        const auto end = std::chrono::steady_clock::now() + bound;
+        while (mController->mTaskState.load() != SoundDesign::Finished && std::chrono::steady_clock::now() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        if (mController->mTaskState.load() != SoundDesign::Finished)
+            return false;
+        mController->mTaskState = SoundDesign::Idle;
+        return true;
+    };
+    run();
+    const auto underWay = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (simulator.Count(slow.under) == 0 && std::chrono::steady_clock::now() < underWay)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    ASSERT_GT(simulator.Count(slow.under), 0) << "the tool's exchange did not reach the synthesizer";
+
+    mController->RequestCancel();  // what the info bar's cancel button does
+    const bool cancelled = ended(std::chrono::seconds(10));
+    mSynth.Command(slow.undo);
+    Korvane::SetSysexSettings(usual);
+    ASSERT_TRUE(cancelled || ended(std::chrono::minutes(3))) << "the tool never ended";
+    EXPECT_TRUE(cancelled) << "the cancel left the exchange waiting for the synthesizer";
+    EXPECT_EQ(mController->GetStatusText(), "Parse and Update cancelled: 0 presets updated.");
+    EXPECT_EQ(mController->GetStatusKind(), SoundDesign::Working);
+    EXPECT_EQ(fs::last_write_time(file), before) << "a preset was saved from a cut exchange";
+
+    // The cancel was this run's: the next one exchanges and saves.
+    run();
+    ASSERT_TRUE(ended(std::chrono::minutes(1))) << "the second run did not end";
+    EXPECT_EQ(mController->GetStatusText(), "Successfully updated 1 presets.");
+    EXPECT_NE(fs::last_write_time(file), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(EverySlowSynthesizer, SoundDesignSlowExchangeTest, ::testing::ValuesIn(kSlowSynthesizers),
                          [](const ::testing::TestParamInfo<SlowSynthesizer>& info) { return std::string(info.param.name); });
 
@@ -651,6 +708,50 @@ TEST_F(SoundDesignParseAndUpdateTest, TheSynthesizerGetsThePanelsSoundBackAfterw
     EXPECT_NEAR(Read(FileOf(mPresets[0].mId)).mValues.at("W17"), 0.123456f, 1e-3f) << "the tool's own result";
     ASSERT_TRUE(SettleEditBufferWrites(*mBrowser));
     EXPECT_EQ(heldW17(), panelW17) << "the synthesizer kept the tool's last preset, not the panel's";
+}
+
+// A cancel that comes while a preset's exchange runs (the tool on the message thread, as a
+// synchronous task): that preset's exchange ends whole and is saved, the next is not sent.
+TEST_F(SoundDesignToolsTest, ACancelDuringParseAndUpdateStopsItBeforeTheNextPreset)
+{
+    Add("First", {{"W17", 0.25f}});
+    Add("Second", {{"W17", 0.25f}});
+    auto sent = std::make_shared<std::vector<std::string>>();
+    QuartonyxSoundDesignModeController* c = mController.get();
+    c->SetHardwareExchange([sent, c](const PresetData& preset, PresetData& answered, std::string&) {
+        sent->push_back(preset.mId.mName);
+        answered = preset;
+        answered.mValues["W17"] = 0.75f;
+        c->RequestCancel();
+        return true;
+    });
+    c->RunTool([](QuartonyxSoundDesignTools& tools) { tools.ParseAndUpdateFromHardware(); }, false);
+    ASSERT_EQ(sent->size(), 1u) << "the tool went on after the cancel";
+    EXPECT_EQ(c->GetStatusText(), "Parse and Update cancelled: 1 presets updated.");
+    EXPECT_EQ(c->GetStatusKind(), SoundDesign::Working);
+    for (const PresetData& preset : mPresets)
+        EXPECT_FLOAT_EQ(Read(FileOf(preset.mId)).mValues.at("W17"), preset.mId.mName == sent->front() ? 0.75f : 0.25f)
+            << preset.mId.mName;
+}
+
+// No pack chosen: the selection says so and the tool leaves it at that; nothing goes to the
+// synthesizer, not even the panel's sound, and no preset of any pack is saved.
+TEST_F(SoundDesignParseAndUpdateTest, WithoutAChosenPackNothingReachesTheSynthesizer)
+{
+    Add("Elsewhere", {{"W17", 0.123456f}});
+    const auto before = fs::last_write_time(FileOf(mPresets[0].mId));
+    mBrowser->SetInstanceState(Korvane::QuartonyxEditor::Utils::InstanceState::ActiveConnected);
+    PresetData panel = SyntheticParameters::MakePreset("Panel", 9);
+    ASSERT_TRUE(mManager.Load(panel, {}));
+    ASSERT_TRUE(SettleEditBufferWrites(*mBrowser));
+    mController->mPackName.clear();
+    HardwareTest::SimulatorLog simulator(*mSynth.core);
+    QuartonyxSoundDesignTools(*mHost).ParseAndUpdateFromHardware();
+    ASSERT_TRUE(SettleEditBufferWrites(*mBrowser));
+    EXPECT_EQ(mController->GetStatusText(), "Please select a pack");
+    EXPECT_EQ(mController->GetStatusKind(), SoundDesign::Error);
+    EXPECT_EQ(simulator.Count("IN  "), 0) << "the tool wrote to the synthesizer with nothing chosen";
+    EXPECT_EQ(fs::last_write_time(FileOf(mPresets[0].mId)), before);
 }
 
 TEST_F(SoundDesignToolsTest, ParseAndUpdateWithoutASynthesizerSavesNothing)

@@ -4,8 +4,8 @@
 # each program's read (about 300 chunks) would take a minute and a half and the whole memory an
 # afternoon. The close cuts the copy short at once, tells the synthesizer to abandon the read, says
 # so in the plug-in's log, and ends before hosts take the plug-in for hung (no "has run for more
-# than" of the message thread's call); the project holds no slot of the program cut short; and the
-# next instance opens and connects as ever.
+# than" of the message thread's call); the copy read no program whole, so the project it made at
+# its start is taken away again; and the next instance opens and connects as ever.
 # Usage: slow_link_librarian_close.sh <test host> <bundle> <work folder>
 set -euo pipefail
 . "$(dirname "$0")/librarian_helpers.sh"
@@ -41,10 +41,8 @@ echo "slow_link_librarian_close: the close took $closed ms"
 sed -n '/CMD fault delay 300/,/CMD fault delay 0/p' simulator.log > slow.log
 [ -s slow.log ] || fail "the simulator's log has no slow stretch"
 grep -q "read abandoned by the plug-in" slow.log || fail "the synthesizer was not told to abandon the read"
-# The project was made at the start of the copy; the program cut short is not in it.
+# The project made at the start of the copy is gone again: the copy was cut short in its first
+# program, so nothing of the memory was read.
 file="$(project_file "$work/data" "New Project")"
-[ -s "$file" ] || fail "no project file $file"
-# (grep finds no slot: the count is 0 and its status a failure.)
-entries=$(project_entries "$file" || true)
-[ "$entries" -eq 0 ] || fail "the project holds $entries slots of a copy cut short in its first program: $(cat "$file")"
+[ ! -e "$file" ] || fail "a project is left of a copy cut short in its first program: $(cat "$file")"
 echo "slow_link_librarian_close: the close cut the memory's copy short at once and the next instance connects"

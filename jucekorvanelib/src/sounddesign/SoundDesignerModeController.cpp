@@ -137,8 +137,9 @@ void SoundDesignerModeController::RequestCancel()
 {
     int32_t expected = Running;
     mTaskState.compare_exchange_strong(expected, CancelRequested);
+    OnCancelRequested();
     if (mWorker.joinable())
-        mMessageLock.abort();
+        mMessageLock->abort();
 }
 
 bool SoundDesignerModeController::WithMessageThreadLock(const std::function<void()>& work)
@@ -149,14 +150,14 @@ bool SoundDesignerModeController::WithMessageThreadLock(const std::function<void
         work();
         return true;
     }
-    if (IsCancelRequested() || !mMessageLock.tryEnter())
+    if (IsCancelRequested() || !mMessageLock->tryEnter())
         return false;
     // A cancel that came while the lock was being obtained still ends the task here.
     struct Exit
     {
         juce::MessageManager::Lock& lock;
         ~Exit() { lock.exit(); }
-    } exit {mMessageLock};
+    } exit {*mMessageLock};
     if (IsCancelRequested())
         return false;
     work();
@@ -198,6 +199,8 @@ void SoundDesignerModeController::RunTask(const std::function<void()>& task, boo
             return;
         if (mWorker.joinable())
             mWorker.join();
+        // The cancel of the task before may have left its abort in the lock.
+        mMessageLock = std::make_unique<juce::MessageManager::Lock>();
         mProgress = 0.0;
         mTaskState = Running;
         RefreshInfoBar();

@@ -233,7 +233,8 @@ public:
         const int32_t state = mTaskState.load();
         return state == Running || state == CancelRequested;
     }
-    /// The cancel button: a running task stops at its next check.
+    /// The cancel button: a running task stops at its next check (and OnCancelRequested lets a
+    /// derived class end what the task waits on).
     void RequestCancel();
     /// Asks a running task to stop and waits for it to end. The destructor does; a derived class
     /// whose own members or overrides a task uses does in its destructor, before they go.
@@ -272,6 +273,10 @@ public:
     std::string mBundleExtension = "qxbank";
 
 protected:
+    /// Called by RequestCancel (the cancel button, StopTask) after the state was set, on the
+    /// requesting thread: a derived class whose tasks wait on something of its own (an exchange
+    /// with a device) ends that wait here. Must not wait for the task. The base does nothing.
+    virtual void OnCancelRequested() {}
     /// The instrument table's category of an instrument and its built-in variations (false
     /// when it has none); tests give other answers.
     virtual int32_t GetInstrumentCategory(uint32_t instrumentId) const;
@@ -286,7 +291,9 @@ private:
     mutable std::mutex mStatusMutex;
     std::string mStatusText;
     std::atomic<int32_t> mStatusKind {Error};
-    /// The lock a worker task asks for; the destructor and a cancel abort its wait.
-    juce::MessageManager::Lock mMessageLock;
+    /// The lock a worker task asks for; the destructor and a cancel abort its wait. One per
+    /// threaded task: an abort that found no wait stays pending in the lock and would refuse the
+    /// next wait at once. Replaced only once the worker before was joined.
+    std::unique_ptr<juce::MessageManager::Lock> mMessageLock = std::make_unique<juce::MessageManager::Lock>();
 };
 } // namespace Korvane::JuceKorvaneLib::SoundDesignManager

@@ -206,6 +206,13 @@ void QuartonyxSoundDesignTools::ParseAndUpdateFromHardware()
         ~Done() { gHardwareUpdateRunning = false; }
     } done;
     IPresetManager& presets = mHost.GetToolPresetManager();
+    mHost.SetToolStatus("Starting Parse and Update from HW", SoundDesignManager::Information);
+    mHost.SetToolProgress(0.0);
+    const std::vector<PresetDataId> selection = mHost.GetToolSelection();
+    // Without a pack (or list) the selection has said "Please select a pack": that stays, and
+    // nothing reaches the synthesizer.
+    if (selection.empty() && mHost.GetToolPackName().empty())
+        return;
     const HardwareExchange exchange =
         mExchange ? mExchange
                   : MakeEditBufferExchange(dynamic_cast<QuartonyxPresetBrowserController*>(
@@ -213,13 +220,13 @@ void QuartonyxSoundDesignTools::ParseAndUpdateFromHardware()
                                            mStop);
     if (!exchange)
         return mHost.SetToolStatus("The synthesizer is not connected", SoundDesignManager::Error);
-    // The presets pass through the synthesizer's edit buffer without reaching the panel: however
-    // the tool ends, the synthesizer gets the panel's sound back (on the message thread, after
-    // the tool's last exchange).
+    // The presets pass through the synthesizer's edit buffer without reaching the panel: once
+    // one was sent, however the tool ends, the synthesizer gets the panel's sound back (on the
+    // message thread, after the tool's last exchange).
     struct PanelSoundBack
     {
         IPresetManager& presets;
-        bool own;
+        bool own = false;
         ~PanelSoundBack()
         {
             if (!own)
@@ -239,26 +246,47 @@ void QuartonyxSoundDesignTools::ParseAndUpdateFromHardware()
                 }
             });
         }
-    } panelSoundBack {presets, !mExchange};
-    mHost.SetToolStatus("Starting Parse and Update from HW", SoundDesignManager::Information);
-    mHost.SetToolProgress(0.0);
+    } panelSoundBack {presets};
     int count = 0;
-    for (const PresetDataId& id : mHost.GetToolSelection())
+    // The cancel button (or the close) stops the tool between presets and cuts the exchange
+    // under way short; a preset whose exchange was cut is not saved.
+    const auto cancelled = [&] {
+        if (!mHost.IsToolCancelRequested() && (mStop == nullptr || !mStop->IsRequested()))
+            return false;
+        KLOG("preset", kLogInfo, "Parse and Update cancelled after ", count, " presets");
+        mHost.SetToolProgress(1.0);
+        mHost.SetToolStatus("Parse and Update cancelled: " + std::to_string(count) + " presets updated.",
+                            SoundDesignManager::Working);
+        return true;
+    };
+    for (const PresetDataId& id : selection)
     {
+        if (cancelled())
+            return;
         const std::string path = PresetFileOf(id);
         PresetData preset;
         if (!ReadPresetFile(path, preset, kBankReadFull))
             return mHost.SetToolStatus("Error when trying to read file " + path, SoundDesignManager::Error);
         PresetData answered;
         std::string error;
+        panelSoundBack.own = !mExchange;
         // The synthesizer's answer is awaited (with the transfer's time-out): nothing is saved
         // unless it came.
         if (!exchange(preset, answered, error))
+        {
+            if (cancelled())
+                return;
             return mHost.SetToolStatus("The synthesizer did not answer for " + path + " : " + error, SoundDesignManager::Error);
+        }
         for (const auto& [name, value] : answered.mValues)
             preset.mValues[name] = value;
         if (!Save(preset, true))
+        {
+            // A save refused for the cancel (the message thread's lock given up) is a cancel.
+            if (cancelled())
+                return;
             return mHost.SetToolStatus("Preset could not be written : " + path, SoundDesignManager::Error);
+        }
         ++count;
         mHost.AddToolProgress(kBankProjectStep);
     }

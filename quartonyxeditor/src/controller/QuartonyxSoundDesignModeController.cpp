@@ -9,8 +9,41 @@ namespace Korvane::QuartonyxEditor
 {
 QuartonyxSoundDesignModeController::~QuartonyxSoundDesignModeController()
 {
-    mExchangeStop.Request();
+    // The cancel (OnCancelRequested) ends the running tool's exchange; then the task is joined.
     StopTask();
+}
+
+void QuartonyxSoundDesignModeController::OnCancelRequested()
+{
+    std::shared_ptr<TransferStop> stop;
+    {
+        std::lock_guard<std::mutex> lock(mTaskStopLock);
+        stop = mTaskStop;
+    }
+    // Requested outside the lock: the request wakes the exchange's waits.
+    if (stop != nullptr)
+        stop->Request();
+}
+
+std::shared_ptr<TransferStop> QuartonyxSoundDesignModeController::BeginTaskStop()
+{
+    auto stop = std::make_shared<TransferStop>();
+    {
+        std::lock_guard<std::mutex> lock(mTaskStopLock);
+        mTaskStop = stop;
+    }
+    // A cancel that came before the stop was published found none to request; the state it set
+    // before looking is seen here.
+    if (IsCancelRequested())
+        stop->Request();
+    return stop;
+}
+
+void QuartonyxSoundDesignModeController::EndTaskStop(const std::shared_ptr<TransferStop>& stop)
+{
+    std::lock_guard<std::mutex> lock(mTaskStopLock);
+    if (mTaskStop == stop)
+        mTaskStop.reset();
 }
 
 void QuartonyxSoundDesignModeController::CheckPresetForProduct(JuceKorvaneLib::PresetCheckResultContainer& errors,
@@ -22,14 +55,22 @@ void QuartonyxSoundDesignModeController::CheckPresetForProduct(JuceKorvaneLib::P
 
 QuartonyxSoundDesignTools QuartonyxSoundDesignModeController::Tools()
 {
-    return QuartonyxSoundDesignTools(mHost, mExchange, &mExchangeStop);
+    std::lock_guard<std::mutex> lock(mTaskStopLock);
+    // The running task holds its stop until it ends.
+    return QuartonyxSoundDesignTools(mHost, mExchange, mTaskStop.get());
 }
 
 void QuartonyxSoundDesignModeController::RunTool(const std::function<void(QuartonyxSoundDesignTools&)>& tool, bool inThread)
 {
     RunTask(
         [this, tool] {
-            QuartonyxSoundDesignTools tools = Tools();
+            struct TaskStop
+            {
+                QuartonyxSoundDesignModeController& controller;
+                std::shared_ptr<TransferStop> stop;
+                ~TaskStop() { controller.EndTaskStop(stop); }
+            } taskStop {*this, BeginTaskStop()};
+            QuartonyxSoundDesignTools tools(mHost, mExchange, taskStop.stop.get());
             tool(tools);
         },
         inThread);

@@ -10,6 +10,7 @@
 #include "sounddesign/SoundDesignerWindow.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace Korvane::QuartonyxEditor
@@ -51,13 +52,25 @@ public:
     /// edit buffer of the product browser's synthesizer.
     void SetHardwareExchange(QuartonyxSoundDesignTools::HardwareExchange exchange) { mExchange = std::move(exchange); }
 
+protected:
+    /// The cancel button or the close: the running tool's exchange with the synthesizer ends at
+    /// its next packet or wait, as the close's does.
+    void OnCancelRequested() override;
+
 private:
+    /// The tools with the stop of the task that runs them (none outside a task).
     QuartonyxSoundDesignTools Tools();
+    /// A fresh stop for the task starting on this thread, already requested when the task was
+    /// cancelled before it got it.
+    std::shared_ptr<TransferStop> BeginTaskStop();
+    void EndTaskStop(const std::shared_ptr<TransferStop>& stop);
 
     JuceKorvaneLib::SoundDesignManager::ControllerToolHost mHost {*this};
     QuartonyxSoundDesignTools::HardwareExchange mExchange;
-    /// Requested as the controller goes: the tools' exchanges with the synthesizer end.
-    TransferStop mExchangeStop;
+    /// The stop of the running task's exchanges with the synthesizer: requested by a cancel or
+    /// the close, and new for every task (a requested stop stays requested).
+    std::mutex mTaskStopLock;
+    std::shared_ptr<TransferStop> mTaskStop;  ///< under mTaskStopLock
 };
 
 /// The generic tab control with the page "Quartonyx" after the generic pages.

@@ -75,7 +75,10 @@ public:
     /// a new project "AutoGenFrom-<pack>", each preset moved into the pack "Factory".
     void CreateProjectFromBank(const std::string& csvPath);
     /// Sends each selected preset to the synthesizer and saves what the synthesizer answered; at
-    /// the end the synthesizer gets the panel's sound back. On the tool's worker thread.
+    /// the end the synthesizer gets the panel's sound back (when a preset was sent). Without a
+    /// chosen pack nothing is sent ("Please select a pack" stays). A cancel ends it between
+    /// presets and cuts the exchange under way short, saving nothing of that preset. On the
+    /// tool's worker thread.
     void ParseAndUpdateFromHardware();
     /// Moves the selected presets into the pack of that name.
     void UpdateBankName(const std::string& bankName);

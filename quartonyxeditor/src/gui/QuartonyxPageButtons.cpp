@@ -488,9 +488,15 @@ bool QuartonyxNewPlaylistButton::MakeProjectFromHardware(std::string name)
     juce::Component::SafePointer<QuartonyxNewPlaylistButton> self(this);
     // The name made unique is written back before the copy starts.
     auto made = std::make_shared<std::string>(std::move(name));
-    const bool started = mMemory->TransferAllPresetsToPlaylists(*made, [self, made](bool copied) {
+    QuartonyxHardwareController* memory = mMemory;
+    const bool started = mMemory->TransferAllPresetsToPlaylists(*made, [self, made, memory](bool copied) {
         if (!copied)
+        {
             KLOG("playlists", kLogError, "Transferring presets from hardware to playlist failed.");
+            // The user is told that the project is incomplete, or that none was made.
+            if (self != nullptr)
+                self->OpenMessagePopup("Error", memory->GetCopyReport(), false);
+        }
         else if (self != nullptr && self->mController != nullptr)
             self->mController->SetPlaylist(*made);
     });

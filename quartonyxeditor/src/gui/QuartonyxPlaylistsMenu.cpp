@@ -375,10 +375,15 @@ void QuartonyxPlaylistsMenu::NewPlaylistFromHardware()
             if (self->mTextInputPopup != nullptr)
                 self->mTextInputPopup->Close();
             std::string name = entered;
-            // The copy runs on the transfer's worker with its bar; a stop is logged at its end.
-            const bool started = browser->GetHardwareController()->TransferAllPresetsToPlaylists(name, [](bool copied) {
-                if (!copied)
-                    KLOG("playlists", kLogError, "Transferring presets from hardware to playlist failed.");
+            // The copy runs on the transfer's worker with its bar; a stop is logged at its end
+            // and the user told that the project is incomplete, or that none was made.
+            QuartonyxHardwareController* memory = browser->GetHardwareController();
+            const bool started = memory->TransferAllPresetsToPlaylists(name, [self, memory](bool copied) {
+                if (copied)
+                    return;
+                KLOG("playlists", kLogError, "Transferring presets from hardware to playlist failed.");
+                if (self != nullptr)
+                    self->OpenMessagePopup("Error", memory->GetCopyReport(), false);
             });
             if (!started)
                 KLOG("playlists", kLogError, "Transferring presets from hardware to playlist failed.");

@@ -1071,11 +1071,13 @@ bool QuartonyxHardwareController::TransferAllPresetsToPlaylists(std::string& pro
         SetLastError(error);
         return false;
     }
+    const std::string previous = projects->GetCurrentPlaylistName();
     projects->NotifyPlaylistSet(project);
     SetLastError("");
+    mCopyReport.clear();
     const std::string name = project;
     const int generation = mProgressGeneration->load();
-    return StartOnSendWorker([this, projects, name, generation,
+    return StartOnSendWorker([this, projects, name, previous, generation,
                               finished = std::move(finished)](const TransferStop& stop) mutable {
         const std::string prefix = "Saving Project from Quartonyx : ";
         Progress progress {*this, prefix, generation};
@@ -1101,6 +1103,7 @@ bool QuartonyxHardwareController::TransferAllPresetsToPlaylists(std::string& pro
             PostWhileAlive([this] { StorePendingPrograms(); });
         };
         bool saved = true;
+        int32_t read = 0;
         for (int32_t p = 0; p < kPages && saved; ++p)
         {
             for (int32_t n = 0; n < kProgramsPerPage; ++n)
@@ -1114,6 +1117,7 @@ bool QuartonyxHardwareController::TransferAllPresetsToPlaylists(std::string& pro
                     saved = false;
                     break;
                 }
+                ++read;
                 if (preset.mId.mIsInitPreset == 1)
                 {
                     store();
@@ -1130,10 +1134,51 @@ bool QuartonyxHardwareController::TransferAllPresetsToPlaylists(std::string& pro
         }
         if (saved)
             progress.Post(true, prefix + "100%", 1.0f);
-        else if (stop.IsRequested())
-            LogCutShort("the copy into the project \"" + name + "\"");
+        else
+        {
+            if (stop.IsRequested())
+                LogCutShort("the copy into the project \"" + name + "\"");
+            const std::string reason = stop.IsRequested() ? std::string(kStoppedMessage) : GetLastError();
+            // After the stores queued before it, in the same queue: also run by the close.
+            {
+                std::lock_guard<std::mutex> lock(mStoresLock);
+                mPendingStores.push_back([this, projects, name, previous, read, reason] {
+                    EndStoppedCopy(*projects, name, previous, read, reason);
+                });
+            }
+            PostWhileAlive([this] { StorePendingPrograms(); });
+        }
         PostTransferEnd(saved, std::move(finished));
     });
+}
+
+void QuartonyxHardwareController::EndStoppedCopy(QuartonyxProjectController& projects, const std::string& name,
+                                                 const std::string& previous, int32_t read, const std::string& reason)
+{
+    const auto holdsAPreset = [&] {
+        std::vector<SSongInfo> songs;
+        projects.GetSongsInPlaylist(name, songs);
+        for (const SSongInfo& song : songs)
+            for (const SSongPresetInfo& preset : song.presets)
+                if (!preset.placeholder)
+                    return true;
+        return false;
+    };
+    // Nothing read: the empty project the copy made goes again, unless something was put in
+    // it meanwhile (the old projects' folder, used until the library is ready, deletes none).
+    if (read == 0 && projects.UsesLibrary() && projects.PlaylistExists(name) && !holdsAPreset() &&
+        projects.DeletePlaylist(name))
+    {
+        if (projects.GetCurrentPlaylistName() == name || projects.GetCurrentPlaylistName().empty())
+            projects.SetPlaylist(!previous.empty() && projects.PlaylistExists(previous) ? previous : std::string());
+        mCopyReport = "No project was made: the copy from the synthesizer stopped before its first program (" +
+                      reason + ")";
+    }
+    else
+        mCopyReport = "The project \"" + name + "\" is incomplete: the copy from the synthesizer stopped after " +
+                      std::to_string(read) + " of " + std::to_string(kPages * kProgramsPerPage) + " programs (" +
+                      reason + ")";
+    SetLastError(mCopyReport);
 }
 
 bool QuartonyxHardwareController::StartOnSendWorker(std::function<void(const TransferStop&)> work)

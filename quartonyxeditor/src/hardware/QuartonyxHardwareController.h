@@ -29,6 +29,7 @@ class ModalProgressBar;
 class PresetConverter;
 class QuartonyxHardwareComponentList;
 class QuartonyxPresetBrowserController;
+class QuartonyxProjectController;
 
 /// The memory librarian. Every operation runs on the message thread (InsertPresets and the
 /// transfers assert it and refuse elsewhere); another thread drops presets by PostInsertPresets.
@@ -111,7 +112,14 @@ public:
     /// message thread. False, with nothing started, no project made and `finished` never called:
     /// no project controller, no synthesizer reachable, another transfer running, or the project
     /// cannot be created.
+    /// A copy that stops leaves a report (GetCopyReport) before `finished` runs: a copy that
+    /// read no program takes its project away again (unless something else was put in it
+    /// meanwhile, or projects cannot be deleted here) and the project shown before is shown
+    /// again; otherwise the project keeps what was read and the report says it is incomplete.
     bool TransferAllPresetsToPlaylists(std::string& project, std::function<void(bool)> finished = {});
+    /// Message thread: what the last copy into a project that stopped left, for the user ("" when
+    /// the last copy went through).
+    std::string GetCopyReport() const { return mCopyReport; }
     /// Message thread: receives the programs of the items for a drag out of the memory view, a
     /// page copy or a paste on the transfer's worker, returning at once: the bar shows the
     /// receive and the memory view refuses changes meanwhile, saying so. The programs are taken
@@ -231,6 +239,11 @@ private:
                         const TransferStop* stop) const;
     bool SendProgram(int32_t page, int32_t program, const JuceKorvaneLib::PresetData& preset,
                      const TransferStop* stop) const;
+    /// Message thread, after the programs a stopped copy read were stored: the copy's project is
+    /// taken away when `read` is 0 and it holds no preset (`previous` shown again), and the
+    /// copy's report written.
+    void EndStoppedCopy(QuartonyxProjectController& projects, const std::string& name, const std::string& previous,
+                        int32_t read, const std::string& reason);
 
     QuartonyxPresetBrowserController* mPresetBrowserOwner;
     QuartonyxHardwareComponentList* mHardwareList = nullptr;
@@ -242,6 +255,7 @@ private:
     std::chrono::steady_clock::time_point mSelectionStart {};
     mutable std::atomic<bool> mTransferRunning {false};
     bool mReloadQueued = false; ///< message thread only
+    std::string mCopyReport;    ///< message thread only
     /// A read of the memory was left out while this instance held no connected synthesizer: it
     /// is made once the instance holds one.
     std::atomic<bool> mReadOnConnect {false};
