@@ -1409,8 +1409,10 @@ TEST_P(StoppedTransferTest, TheStopEndsTheTransferAtOnceAsFailedAndNothingStarts
     ASSERT_TRUE(PumpUntil([&] { return Shown(prefix + "0 %"); }, std::chrono::seconds(20)))
         << "the transfer did not get under way";
     if (point == StopPoint::InTheWaitForTheSynthesizer)
+    {
         ASSERT_TRUE(PumpUntil([&] { return simulator.Count("fault: stalled") > 0; }, std::chrono::seconds(20)))
             << "the transfer's request did not reach the synthesizer";
+    }
     memory->RequestTransferStop();
     // Held at the lock, the transfer ends while the other holder keeps it.
     ASSERT_TRUE(PumpUntil([&] { return answer->has_value() && !memory->IsTransferRunning(); },
@@ -1426,7 +1428,9 @@ TEST_P(StoppedTransferTest, TheStopEndsTheTransferAtOnceAsFailedAndNothingStarts
     EXPECT_TRUE(log.Contains("was cut short")) << log.All();
     EXPECT_FALSE(Shown(prefix + "100%"));
     if (point == StopPoint::AtTheTransferLock)
+    {
         EXPECT_EQ(simulator.Count("IN  F0 00 20 6B 07 01 "), 0) << "an exchange began after the stop";
+    }
     ASSERT_EQ(synth.Command("fault stall off"), "ok");
     EXPECT_EQ(NameAt(0, 0), "Kept");
     if (Korvane::QuartonyxEditor::QuartonyxProjectController* project = browser->GetProjectController();

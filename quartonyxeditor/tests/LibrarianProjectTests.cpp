@@ -1433,7 +1433,9 @@ TEST_F(LibrarianMatrixTest, ACopyOfTheMemoryCutShortSaysSoAndLeavesNoEmptyProjec
         SCOPED_TRACE(c.name);
         bool stalled = c.stallAt == nullptr;
         if (stalled)
+        {
             ASSERT_EQ(synth.Command("fault stall on"), "ok");
+        }
         progress.onText = [&](const std::string& text) {
             if (!stalled && text == c.stallAt)
             {

@@ -352,9 +352,14 @@ int TestHost::RunCheckCommand(const std::vector<std::string>& args)
     }
     if (command == "load-preset")
     {
-        juce::MemoryBlock preset;
-        if (!juce::File::getCurrentWorkingDirectory().getChildFile(args[1]).loadFileAsData(preset)
-            || !juce::VST3PluginFormat::setStateFromVSTPresetFile(mInstance.get(), preset))
+        struct Visitor : juce::ExtensionsVisitor
+        {
+            juce::MemoryBlock preset;
+            bool taken = false;
+            void visitVST3Client(const VST3Client& client) override { taken = client.setPreset(preset); }
+        } visitor;
+        if (!juce::File::getCurrentWorkingDirectory().getChildFile(args[1]).loadFileAsData(visitor.preset)
+            || (mInstance->getExtensions(visitor), !visitor.taken))
         {
             mErr << "load-preset: the plug-in took no preset from " << args[1] << "\n";
             return 0;
