@@ -20,7 +20,7 @@ namespace Korvane::JuceKorvaneLib
 /// stream's flags and precision set back at the end. Boost's own primitive base makes a locale
 /// (the stream's with a conversion facet), saves the stream's locale and sets it back for every
 /// archive, whether the archive converts or not: with no conversion, as here, that set the same
-/// locale again and cost a scan of the library about a tenth of its parsing, file by file.
+/// locale again and cost a scan of the library about a sixth of its parsing, file by file.
 class PresetTextIPrimitive
 {
 protected:
