@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <boost/archive/archive_exception.hpp>
+#include <boost/archive/text_iarchive.hpp>
+#include <boost/archive/text_oarchive.hpp>
+#include <boost/serialization/string.hpp>
+#include <boost/serialization/vector.hpp>
 
 #include <cmath>
 #include <cstring>
@@ -401,6 +405,112 @@ TEST(PresetArchive, NumbersReadAsTheStreamReadsThemOrFailAsIt)
         EXPECT_EQ(read.ul, expected.ul);
         EXPECT_EQ(read.i, expected.i);
         EXPECT_EQ(read.b, expected.b);
+    }
+}
+
+namespace
+{
+/// One member of each primitive type a record may hold, and texts.
+struct ArchivePrimitives
+{
+    char c = 0;
+    signed char sc = 0;
+    unsigned char uc = 0;
+    short s = 0;
+    unsigned short us = 0;
+    long l = 0;
+    long long ll = 0;
+    float f = 0;
+    double d = 0;
+    bool b = false;
+    std::string text;
+    std::vector<std::string> texts;
+    template <class Archive>
+    void serialize(Archive& ar, unsigned int)
+    {
+        ar & c & sc & uc & s & us & l & ll & f & d & b & text & texts;
+    }
+    bool operator==(const ArchivePrimitives& o) const
+    {
+        return c == o.c && sc == o.sc && uc == o.uc && s == o.s && us == o.us && l == o.l && ll == o.ll &&
+               (f == o.f || (std::isnan(f) && std::isnan(o.f))) && (d == o.d || (std::isnan(d) && std::isnan(o.d))) &&
+               b == o.b && text == o.text && texts == o.texts;
+    }
+};
+} // namespace
+
+TEST(PresetArchive, ReadsEveryPrimitiveAsBoostsTextArchiveAndLeavesTheStreamAsItWas)
+{
+    // Each record written by boost's own text archive reads the same through this archive as
+    // through boost's, or fails as it; the stream keeps its locale, flags and precision.
+    ArchivePrimitives extremes;
+    extremes.c = -128;
+    extremes.sc = 127;
+    extremes.uc = 255;
+    extremes.s = -32768;
+    extremes.us = 65535;
+    extremes.l = std::numeric_limits<long>::min();
+    extremes.ll = std::numeric_limits<long long>::max();
+    extremes.f = -1.5e-38f;
+    extremes.d = 1.0 / 3.0;
+    extremes.b = true;
+    extremes.text = std::string("a \0b\n\xff", 6);
+    extremes.texts = {"", " ", "two words"};
+    ArchivePrimitives zeros;
+    ArchivePrimitives special = extremes;
+    special.f = std::numeric_limits<float>::infinity();
+    special.d = std::numeric_limits<double>::quiet_NaN();
+    std::vector<std::string> texts;
+    for (const ArchivePrimitives& record : {extremes, zeros, special})
+    {
+        std::ostringstream os;
+        {
+            boost::archive::text_oarchive archive(os);
+            archive << record;
+        }
+        texts.push_back(os.str());
+    }
+    texts.push_back(texts.front().substr(0, texts.front().size() - 20)); // cut short
+    texts.push_back(texts.front().substr(0, texts.front().find(" 127 ")) + " x"); // no number
+    for (const std::string& text : texts)
+    {
+        SCOPED_TRACE(text);
+        ArchivePrimitives expected;
+        bool expectedFails = false;
+        {
+            std::istringstream is(text);
+            try
+            {
+                boost::archive::text_iarchive archive(is);
+                archive >> expected;
+            }
+            catch (const boost::archive::archive_exception&)
+            {
+                expectedFails = true;
+            }
+        }
+        std::istringstream is(text);
+        is.imbue(std::locale::classic());
+        is.setf(std::ios::boolalpha | std::ios::showpos);
+        is.precision(3);
+        const std::locale before = is.getloc();
+        ArchivePrimitives read;
+        bool fails = false;
+        try
+        {
+            PresetTextIArchive archive(is, text.size());
+            archive >> read;
+        }
+        catch (const boost::archive::archive_exception&)
+        {
+            fails = true;
+        }
+        EXPECT_EQ(fails, expectedFails);
+        if (!expectedFails)
+            EXPECT_TRUE(read == expected);
+        EXPECT_EQ(is.flags(), std::ios::boolalpha | std::ios::showpos | std::ios::skipws | std::ios::dec);
+        EXPECT_EQ(is.precision(), 3);
+        EXPECT_TRUE(is.getloc() == before);
     }
 }
 

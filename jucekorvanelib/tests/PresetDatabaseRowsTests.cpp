@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <tuple>
 
 using namespace Korvane::JuceKorvaneLib;
 using QnxTest::PresetLibraryTest;
@@ -468,6 +469,94 @@ TEST_F(PresetDatabaseRowsTest, FavouritesOfKeysAndVariationRows)
     EXPECT_EQ(Texts(*mDatabase, "SELECT display_name FROM Variations WHERE key_id = " + std::to_string(poly)),
               std::vector<std::string> {"Polyphonic"});
     InstrumentVariations::Get().Clear();
+}
+
+TEST_F(PresetDatabaseRowsTest, RowsWrittenWithOneSetOfKeysTakeTheVariationKeysEachLookupGives)
+{
+    // A scan writes all its rows with one set of keys: each row's variations (its own and its
+    // parts') must be the keys GetVariationKey gives, whatever the rows met before, with one
+    // Variations row per variation; keys read again see a variation renamed since.
+    InstrumentVariations::Get().Set(77, {"Mono", "Poly"});
+    InstrumentVariations::Get().Set(78, {"Solo", "Duo", "Trio"});
+    struct Row
+    {
+        int32_t instrument, variation, part1, part1Variation, part2, part2Variation;
+    };
+    const std::vector<Row> rows {
+        {77, 1, 0, -1, 0, -1}, {77, 0, 0, -1, 0, -1}, {77, 1, 78, 2, 77, 1}, {78, 2, 78, 2, 0, 5},
+        {77, -1, 78, 0, 78, 1}, {77, 9, 77, 0, 78, 2}, {79, 0, 0, 0, 0, 0}, {77, 1, 0, -1, 0, -1},
+    };
+    const auto write = [&](const std::string& folder) {
+        std::vector<int64_t> keys;
+        mDatabase->RunInTransaction([&] {
+            LookupKeys lookups;
+            mDatabase->LoadLookupKeys(lookups);
+            for (std::size_t i = 0; i < rows.size(); ++i)
+            {
+                PresetDataId id = MakeId("P", "Row " + std::to_string(i));
+                id.mInstrumentId = rows[i].instrument;
+                id.mVariationIdx = rows[i].variation;
+                id.mInstrumentPart1 = rows[i].part1;
+                id.mInstrumentPart1VariationIdx = rows[i].part1Variation;
+                id.mInstrumentPart2 = rows[i].part2;
+                id.mInstrumentPart2VariationIdx = rows[i].part2Variation;
+                keys.push_back(mDatabase->InsertPresetRow(id, folder + std::to_string(i), lookups, 1000, false));
+            }
+        });
+        return keys;
+    };
+    const auto expectVariations = [&](const std::vector<int64_t>& keys) {
+        for (std::size_t i = 0; i < rows.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(Texts(*mDatabase, "SELECT instrument_variation_key_id, instrument_variation_part1_key_id, "
+                                        "instrument_variation_part2_key_id FROM Preset_Id WHERE key_id = " +
+                                            std::to_string(keys[i])),
+                      (std::vector<std::string> {
+                          std::to_string(mDatabase->GetVariationKey(rows[i].variation, rows[i].instrument)),
+                          std::to_string(mDatabase->GetVariationKey(rows[i].part1Variation, rows[i].part1)),
+                          std::to_string(mDatabase->GetVariationKey(rows[i].part2Variation, rows[i].part2))}));
+        }
+    };
+    expectVariations(write("/first/"));
+    EXPECT_EQ(Texts(*mDatabase, "SELECT instrument_id, variation_idx, name FROM Variations WHERE key_id != 1 "
+                                "ORDER BY instrument_id, variation_idx"),
+              (std::vector<std::string> {"77", "0", "Mono", "77", "1", "Poly", "78", "0", "Solo", "78", "1", "Duo",
+                                         "78", "2", "Trio"}));
+    InstrumentVariations::Get().Set(77, {"Mono", "Polyphonic"});
+    const std::vector<int64_t> second = write("/second/");
+    EXPECT_EQ(Texts(*mDatabase, "SELECT name, display_name FROM Variations WHERE instrument_id = 77 AND "
+                                "variation_idx = 1"),
+              (std::vector<std::string> {"Polyphonic", "Polyphonic"}));
+    expectVariations(second);
+    EXPECT_EQ(Texts(*mDatabase, "SELECT COUNT(*) FROM Variations"), std::vector<std::string> {"6"});
+    InstrumentVariations::Get().Clear();
+}
+
+TEST_F(PresetDatabaseRowsTest, AVocabularyHoldsEachNameOfItsPresetsOnce)
+{
+    // The names of many presets, most met again and again: each once, a pack under each of its
+    // factory flags, empty names left out.
+    ScanVocabulary vocabulary;
+    for (int round = 0; round < 3; ++round)
+        for (const auto& [pack, factory, designer] :
+             std::vector<std::tuple<std::string, bool, std::string>> {{"Pads", false, "Ada"}, {"Pads", true, "Bo"},
+                                                                      {"Leads", false, "Ada"}, {"", false, ""},
+                                                                      {"A pack name longer than a short text", false, "Cy"}})
+        {
+            PresetDataId id = MakeId(pack, "Name", "Pad", "Warm", designer);
+            id.mIsFactory = factory;
+            id.mCharacteristics = {{"Mood", {"Dark", "Calm"}}, {"Timbre", {"Calm"}}};
+            vocabulary.Add(id);
+        }
+    EXPECT_EQ(vocabulary.mPacks, (std::set<std::pair<std::string, bool>> {{"A pack name longer than a short text", false},
+                                                                          {"Leads", false},
+                                                                          {"Pads", false},
+                                                                          {"Pads", true}}));
+    EXPECT_EQ(vocabulary.mSoundDesigners, (std::set<std::string> {"Ada", "Bo", "Cy"}));
+    EXPECT_EQ(vocabulary.mInstruments, std::set<int32_t> {48});
+    EXPECT_EQ(vocabulary.mCharacteristics,
+              (std::map<std::string, std::set<std::string>> {{"Mood", {"Calm", "Dark"}}, {"Timbre", {"Calm"}}}));
 }
 
 TEST_F(PresetDatabaseRowsTest, TagsAndPlaylistsKeepTheirOrderAndLinks)

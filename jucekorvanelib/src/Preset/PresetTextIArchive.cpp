@@ -3,7 +3,6 @@
 #include <boost/archive/detail/archive_serializer_map.hpp>
 #include <boost/archive/impl/archive_serializer_map.ipp>
 #include <boost/archive/impl/basic_text_iarchive.ipp>
-#include <boost/archive/impl/text_iarchive_impl.ipp>
 
 #include <limits>
 
@@ -11,7 +10,6 @@ namespace boost::archive
 {
 template class detail::archive_serializer_map<Korvane::JuceKorvaneLib::PresetTextIArchive>;
 template class basic_text_iarchive<Korvane::JuceKorvaneLib::PresetTextIArchive>;
-template class text_iarchive_impl<Korvane::JuceKorvaneLib::PresetTextIArchive>;
 } // namespace boost::archive
 
 namespace Korvane::JuceKorvaneLib
@@ -81,10 +79,10 @@ bool ReadDigits(std::istream& is, Unsigned& value, Unsigned most = std::numeric_
 PresetTextIArchive::PresetTextIArchive(std::istream& is, std::size_t inputSize)
     // A text of bytes needs no conversion: the stream keeps its own locale (no second one set and
     // restored per archive).
-    : Base(is, boost::archive::no_header | boost::archive::no_codecvt)
-    , mInputSize(inputSize != 0 ? inputSize : RemainingSize(is))
+    : Base(is), TextBase(boost::archive::no_header | boost::archive::no_codecvt),
+      mInputSize(inputSize != 0 ? inputSize : RemainingSize(is))
 {
-    init();
+    TextBase::init();
 }
 
 void PresetTextIArchive::CheckCount(std::size_t count) const

@@ -1,7 +1,10 @@
 #pragma once
 // The text input archive of presets and plug-in states (see PresetTextOArchive.h for the form).
 
+#include <boost/archive/archive_exception.hpp>
+#include <boost/archive/basic_text_iarchive.hpp>
 #include <boost/archive/text_iarchive.hpp>
+#include <boost/serialization/throw_exception.hpp>
 #include <boost/serialization/collection_size_type.hpp>
 #include <boost/serialization/item_version_type.hpp>
 
@@ -12,11 +15,75 @@
 
 namespace Korvane::JuceKorvaneLib
 {
-/// Text input archive of presets: accepts any library version up to the one of this boost,
-/// refuses lengths and element counts larger than its input.
-class PresetTextIArchive : public boost::archive::text_iarchive_impl<PresetTextIArchive>
+/// The primitives of the text archive, read as boost's text archive reads them (each value by
+/// the stream, a failed read an input error; the small integer types through a wider one), the
+/// stream's flags and precision set back at the end. Boost's own primitive base makes a locale
+/// (the stream's with a conversion facet), saves the stream's locale and sets it back for every
+/// archive, whether the archive converts or not: with no conversion, as here, that set the same
+/// locale again and cost a scan of the library about a sixth of its parsing, file by file.
+class PresetTextIPrimitive
 {
-    using Base = boost::archive::text_iarchive_impl<PresetTextIArchive>;
+protected:
+    explicit PresetTextIPrimitive(std::istream& stream) : is(stream), mFlags(stream.flags()), mPrecision(stream.precision())
+    {
+        is >> std::noboolalpha;
+    }
+    ~PresetTextIPrimitive()
+    {
+        is.flags(mFlags);
+        is.precision(mPrecision);
+    }
+    PresetTextIPrimitive(const PresetTextIPrimitive&) = delete;
+    PresetTextIPrimitive& operator=(const PresetTextIPrimitive&) = delete;
+
+    template<class T>
+    void load(T& t)
+    {
+        if (is >> t)
+            return;
+        boost::serialization::throw_exception(
+            boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error));
+    }
+    void load(char& t)
+    {
+        short int read = 0;
+        load(read);
+        t = static_cast<char>(read);
+    }
+    void load(signed char& t)
+    {
+        short int read = 0;
+        load(read);
+        t = static_cast<signed char>(read);
+    }
+    void load(unsigned char& t)
+    {
+        unsigned short int read = 0;
+        load(read);
+        t = static_cast<unsigned char>(read);
+    }
+    void load(wchar_t& t)
+    {
+        int read = 0;
+        load(read);
+        t = static_cast<wchar_t>(read);
+    }
+
+    std::istream& is;
+
+private:
+    std::ios_base::fmtflags mFlags;
+    std::streamsize mPrecision;
+};
+
+/// Text input archive of presets: accepts any library version up to the one of this boost,
+/// refuses lengths and element counts larger than its input. The form is boost's text archive's
+/// (boost's text archive and this one read the same texts alike).
+class PresetTextIArchive : public PresetTextIPrimitive,
+                           public boost::archive::basic_text_iarchive<PresetTextIArchive>
+{
+    using Base = PresetTextIPrimitive;
+    using TextBase = boost::archive::basic_text_iarchive<PresetTextIArchive>;
     friend class boost::archive::detail::interface_iarchive<PresetTextIArchive>;
     friend class boost::archive::basic_text_iarchive<PresetTextIArchive>;
     friend class boost::archive::load_access;
@@ -54,6 +121,12 @@ protected:
     void load(boost::archive::version_type& t);
     void load(boost::serialization::item_version_type& t);
     void load(boost::archive::tracking_type& t);
+    template<class T>
+    void load_override(T& t)
+    {
+        TextBase::load_override(t);
+    }
+    void load_override(boost::archive::class_name_type& t) { TextBase::load_override(t); }
 
 private:
     std::size_t mInputSize;

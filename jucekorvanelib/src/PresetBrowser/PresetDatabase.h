@@ -73,6 +73,11 @@ struct LookupKeys
     std::unordered_map<std::string, int64_t> mTypesV2;
     std::map<std::pair<std::string, int64_t>, int64_t> mSubtypes; ///< (name, type key) -> key
     std::unordered_map<std::string, int64_t> mCharacteristics;
+    /// The Variations key of each (instrument, variation index) that the rows written with these
+    /// keys met, looked up (its row added or renamed) at its first row: a scan's presets share a
+    /// few variations, and each lookup was two statements per row. Filled as rows are written;
+    /// emptied with the other keys when they are read again.
+    mutable std::map<std::pair<int32_t, int32_t>, int64_t> mVariations;
 };
 
 /// One result row as a statement delivers it, each column read in the type it is stored in (an

@@ -79,6 +79,21 @@ int64_t KeyIn(const Map& map, const Key& key)
     return found != map.end() ? found->second : 0;
 }
 
+/// GetVariationKey of a row's variation, once per variation for the rows written with `keys`
+/// (the first row's lookup adds or renames the Variations row; the rows after it take its key).
+int64_t VariationKeyOf(PresetDatabase& database, const LookupKeys& keys, int32_t variationIdx, int32_t instrumentId)
+{
+    if (variationIdx < 0 || instrumentId <= 0)
+        return 1; // the plain instrument, as GetVariationKey answers without a lookup
+    const std::pair<int32_t, int32_t> variation {instrumentId, variationIdx};
+    if (const auto found = keys.mVariations.find(variation); found != keys.mVariations.end())
+        return found->second;
+    // Kept only once the lookup succeeded: a failed one is tried again by the next row.
+    const int64_t key = database.GetVariationKey(variationIdx, instrumentId);
+    keys.mVariations.emplace(variation, key);
+    return key;
+}
+
 /// The values of a preset row in the column order of kPresetRowColumns.
 std::vector<SqlValue> PresetRowValues(PresetDatabase& database, const PresetDataId& id, const std::string& path,
                                       const LookupKeys& keys, int64_t lastWrite, bool hidden)
@@ -94,12 +109,12 @@ std::vector<SqlValue> PresetRowValues(PresetDatabase& database, const PresetData
             path,
             std::to_string(lastWrite),
             int64_t {id.mIsLiked ? 1 : 0},
-            database.GetVariationKey(id.mVariationIdx, id.mInstrumentId),
+            VariationKeyOf(database, keys, id.mVariationIdx, id.mInstrumentId),
             int64_t {id.mMode},
             int64_t {id.mInstrumentPart1},
             int64_t {id.mInstrumentPart2},
-            database.GetVariationKey(id.mInstrumentPart1VariationIdx, id.mInstrumentPart1),
-            database.GetVariationKey(id.mInstrumentPart2VariationIdx, id.mInstrumentPart2),
+            VariationKeyOf(database, keys, id.mInstrumentPart1VariationIdx, id.mInstrumentPart1),
+            VariationKeyOf(database, keys, id.mInstrumentPart2VariationIdx, id.mInstrumentPart2),
             int64_t {hidden ? 1 : 0},
             KeyIn(keys.mArtists, id.mArtist)};
 }
@@ -133,8 +148,10 @@ void ScanVocabulary::Add(const PresetDataId& id)
         mInstruments.insert(id.mInstrumentPart1);
     if (id.mInstrumentPart2 > 0)
         mInstruments.insert(id.mInstrumentPart2);
+    // insert, not emplace: emplace makes the set's node (a copy of the name) before it finds
+    // the pack there, as it is for nearly every preset of a scan.
     if (!id.mPackName.empty())
-        mPacks.emplace(id.mPackName, id.mIsFactory);
+        mPacks.insert({id.mPackName, id.mIsFactory});
     if (!id.mType.empty())
     {
         mTypesV2.insert(id.mType);
