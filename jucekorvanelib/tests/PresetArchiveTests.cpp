@@ -507,7 +507,9 @@ TEST(PresetArchive, ReadsEveryPrimitiveAsBoostsTextArchiveAndLeavesTheStreamAsIt
         }
         EXPECT_EQ(fails, expectedFails);
         if (!expectedFails)
+        {
             EXPECT_TRUE(read == expected);
+        }
         EXPECT_EQ(is.flags(), std::ios::boolalpha | std::ios::showpos | std::ios::skipws | std::ios::dec);
         EXPECT_EQ(is.precision(), 3);
         EXPECT_TRUE(is.getloc() == before);
