@@ -5,7 +5,8 @@
 # 60 %); Connect reads the synthesizer's sound (the pulse width at 2548), and the panel shows it.
 # The edit is not lost: the header's undo gives it back, on the panel and on the synthesizer (its
 # edit buffer holds 60 % again), and the redo the synthesizer's sound. A drag after that is a
-# step of its own, whose undo gives back the synthesizer's sound (NRPN 3 at 2548 again).
+# step of its own, whose undo gives back the synthesizer's sound (NRPN 3 at 2548 again). With
+# nothing edited before Connect, the undo right after it has nothing to take back.
 # Then the same as a new user meets it with Connect pressed while no synthesizer is there: "No
 # synthesizer found", the drag to 60 %, and then the simulator starts (its edit buffer's pulse
 # width at 0). The plug-in connects by itself and shows the synthesizer's sound; the undo gives
@@ -36,6 +37,15 @@ export QNX_HISTORY_WORK="$work"
   exit $status' "$host" "$bundle" "$fetch" > host.out 2>&1 || { cat host.out >&2; fail "the host's checks failed"; }
 [ "$(python3 "$here/readback.py" nrpn simulator.log 3)" = 2548 ] \
   || fail "the undo of the drag after Connect did not give the synthesizer its sound back (NRPN 3 at 2548)"
+
+# Nothing edited before Connect: the history starts at the synthesizer's sound, and a click on
+# undo right after Connect leaves it as read.
+"$here/with_simulator.sh" "$simulator" "$controllers" -- "$host" "$bundle" start-audio sim "poke 3 2548" \
+  editor unedited-first.png click 636,502 expect-pixel 600,420=1B1D22 \
+  sim-mark click 1128,20 sim-log "$fetch" expect-between VCO_1_Pulse_Width=0.1555:0.1556 sim-sync \
+  click 480,20 sync sim-sync expect-between VCO_1_Pulse_Width=0.1555:0.1556 sim-hold 3=2547:2549 20 \
+  editor unedited-undo.png close-editor > unedited.out 2>&1 \
+  || { cat unedited.out >&2; fail "an undo right after Connect changed the synthesizer's sound"; }
 
 # The user's path: a host of its own on a port folder that the simulator joins only after the
 # edit. The host saves its state once the edit is made: the simulator starts when that file is
