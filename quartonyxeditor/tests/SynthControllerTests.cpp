@@ -675,38 +675,105 @@ TEST_F(SynthControllerTest, AValueMeansTheSameByNrpnAndInTheSynthesizersPreset)
     }
 }
 
-// What was edited before the synthesizer was connected is no step of the history: Connect
-// brings the synthesizer's sound in, and that is where undo stops. The next edit, at once, is
-// the first step.
-TEST_F(SynthControllerTest, ConnectingStartsTheHistoryFromTheSynthesizersSound)
+// Connect brings the synthesizer's sound in. An instance nobody has touched starts its history
+// there: undo has nothing to take back, and an edit right after Connect is the first step. What
+// the user made before the synthesizer was there (Connect pressed without it, or before Connect)
+// is not lost: the synthesizer's sound came in as one step, whose undo gives the user's sound
+// back on the panel, with its "*", and to the synthesizer; its redo the synthesizer's again.
+namespace
 {
+struct ConnectCase
+{
+    const char* name;
+    bool edited;
+    bool connectFirst; ///< Connect pressed while no synthesizer is there, which comes later
+};
+
+class SynthConnectHistoryTest : public SynthControllerTest, public ::testing::WithParamInterface<ConnectCase>
+{
+};
+} // namespace
+
+TEST_P(SynthConnectHistoryTest, ConnectingKeepsWhatTheUserMadeBeforeAsOneUndoStep)
+{
+    const ConnectCase& c = GetParam();
+    HardwareTest::InProcessSynth& synth = mSynth;
+    // The synthesizer's edit buffer holds VCO 1 Pulse Width at 2548 of 16383; the user's edit
+    // is 75 % (12287 or 12288).
+    constexpr int kSynthWord = 2548;
+    constexpr int kEditWord = 12287;
+    const float synthSound = static_cast<float>(kSynthWord) / 16383.0f;
+    // What the synthesizer's edit buffer holds is the word, within a step of rounding.
+    const auto holds = [&](int word) { return std::abs(std::atoi(synth.Command("peek 3").c_str()) - word) <= 1; };
     QuartonyxController* a = Open();
     ASSERT_NE(a, nullptr);
-    Set(a, "Vco1_Pw", 0.75f, 12);
-    bool recorded = false;
-    OnMessageThread([&] { recorded = a->GetUndoSystem()->CanUndo(); });
-    ASSERT_TRUE(recorded) << "the edit before Connect is a step";
-    ASSERT_TRUE(mSynth.Connect());
-    Set(a, "Activate Instance", 1.0f, 11);
-    ASSERT_EQ(a->GetInstanceState(), InstanceState::ActiveConnected);
+    JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
+    ASSERT_NE(presets, nullptr);
+    ASSERT_EQ(synth.Command("poke 3 " + std::to_string(kSynthWord)), "ok");
+    if (c.connectFirst)
+    {
+        Set(a, "Activate Instance", 1.0f, 11);
+        ASSERT_EQ(a->GetInstanceState(), InstanceState::ActiveDisconnected) << "no synthesizer yet";
+    }
+    if (c.edited)
+    {
+        Set(a, "Vco1_Pw", 0.75f, 12);
+        bool recorded = false;
+        OnMessageThread([&] { recorded = a->GetUndoSystem()->CanUndo(); });
+        ASSERT_TRUE(recorded) << "the edit before the synthesizer is a step";
+    }
+    ASSERT_TRUE(synth.Connect());
+    if (!c.connectFirst)
+        Set(a, "Activate Instance", 1.0f, 11);
+    ASSERT_TRUE(WaitFor([&] { return a->GetInstanceState() == InstanceState::ActiveConnected; }, 4000));
     ASSERT_TRUE(WaitFor([&] { return a->IsStartupExchangeDone(); }, 4000));
     ASSERT_EQ(a->GetStartupMode(), 1) << "the synthesizer's sound was read";
-    const float synthSound = Value(a, "Vco1_Pw");
-    ASSERT_NE(synthSound, 0.75f);
-    OnMessageThread([&] {
-        EXPECT_FALSE(a->GetUndoSystem()->CanUndo()) << "the history starts at the synthesizer's sound";
-        EXPECT_FALSE(a->GetUndoSystem()->CanRedo());
-        EXPECT_EQ(a->GetUndoSystem()->GetTransactionCount(), 0u);
-    });
-    const float edited = synthSound < 0.5f ? 0.8f : 0.2f;
-    Set(a, "Vco1_Pw", edited, 12);
+    EXPECT_NEAR(Value(a, "Vco1_Pw"), synthSound, 1e-3f) << "the panel shows the synthesizer's sound";
+    // The exchange's write-back of the fetched sound has ended before the steps below.
+    ASSERT_TRUE(a->GetQuartonyxBrowser()->GetEditBufferWriter().WaitUntilIdle(std::chrono::milliseconds(4000)));
+    if (c.edited)
+    {
+        OnMessageThread([&] {
+            EXPECT_FALSE(presets->IsModified()) << "the synthesizer's sound as it came";
+            ASSERT_TRUE(a->GetUndoSystem()->CanUndo()) << "the user's sound before Connect is lost";
+            a->GetUndoSystem()->Undo();
+        });
+        EXPECT_NEAR(Value(a, "Vco1_Pw"), 0.75f, 1e-3f) << "one undo gives the user's edit back";
+        OnMessageThread([&] { EXPECT_TRUE(presets->IsModified()) << "with its mark"; });
+        EXPECT_TRUE(WaitFor([&] { return holds(kEditWord); }, 4000))
+            << "the synthesizer holds " << synth.Command("peek 3") << ", not the user's edit";
+        OnMessageThread([&] {
+            ASSERT_TRUE(a->GetUndoSystem()->CanRedo());
+            a->GetUndoSystem()->Redo();
+        });
+        EXPECT_NEAR(Value(a, "Vco1_Pw"), synthSound, 1e-3f) << "redo gives the synthesizer's sound again";
+        EXPECT_TRUE(WaitFor([&] { return holds(kSynthWord); }, 4000))
+            << "the synthesizer holds " << synth.Command("peek 3");
+    }
+    else
+        OnMessageThread([&] {
+            EXPECT_FALSE(a->GetUndoSystem()->CanUndo()) << "the history starts at the synthesizer's sound";
+            EXPECT_FALSE(a->GetUndoSystem()->CanRedo());
+            EXPECT_EQ(a->GetUndoSystem()->GetTransactionCount(), 0u);
+        });
+    // An edit right after Connect (or the redo) is a step of its own: its undo goes back to the
+    // synthesizer's sound.
+    ASSERT_TRUE(WaitFor([&] { return a->GetUndoSystem()->WillStartNewTransaction(); }, 4000));
+    Set(a, "Vco1_Pw", 0.8f, 12);
     OnMessageThread([&] {
         ASSERT_TRUE(a->GetUndoSystem()->CanUndo()) << "an edit right after Connect is a step";
         a->GetUndoSystem()->Undo();
-        EXPECT_FALSE(a->GetUndoSystem()->CanUndo());
+        EXPECT_EQ(a->GetUndoSystem()->CanUndo(), c.edited) << "only the user's own sound lies before";
     });
-    EXPECT_FLOAT_EQ(Value(a, "Vco1_Pw"), synthSound) << "undo goes back to the synthesizer's sound, no further";
+    EXPECT_NEAR(Value(a, "Vco1_Pw"), synthSound, 1e-3f) << "undo goes back to the synthesizer's sound";
 }
+
+INSTANTIATE_TEST_SUITE_P(BeforeTheSynthesizer, SynthConnectHistoryTest,
+                         ::testing::Values(ConnectCase {"NothingEditedThenConnect", false, false},
+                                           ConnectCase {"NothingEditedConnectThenTheSynthesizer", false, true},
+                                           ConnectCase {"EditedThenConnect", true, false},
+                                           ConnectCase {"ConnectEditedThenTheSynthesizer", true, true}),
+                         [](const ::testing::TestParamInfo<ConnectCase>& info) { return std::string(info.param.name); });
 
 namespace
 {

@@ -1439,16 +1439,27 @@ void QuartonyxController::EndStartupFetch(bool received, JuceKorvaneLib::PresetD
             JuceKorvaneLib::PresetToLoadInfo info;
             info.mInstrument = 48;
             presets->GetPresetLoader().ResetKeptRequest();
-            // The synthesizer's sound is where the user's history starts: an undo never
-            // takes it back to the plug-in's own values, which the user never heard, nor
-            // to the edits made before (the history is emptied, not only paused).
-            const bool undoEnabled = IsUndoEnabled();
-            SetUndoEnabled(false, false);
             // The load itself writes nothing back: the exchange writes the panel's values
             // once they are in, and the keep-alive follows that write (below).
-            fetched = browser->LoadReceivedEditBuffer([&] { return presets->Load(preset, info); });
-            SetUndoEnabled(undoEnabled, false);
-            GetUndoSystemImpl().Restart();
+            if (GetUndoSystemImpl().CanUndo())
+            {
+                // The user has made something of this instance before the synthesizer was
+                // there (an edit, a load): the synthesizer's sound replaces it as one step
+                // of the history, whose undo gives the whole sound back, panel and
+                // synthesizer, instead of losing it.
+                fetched = browser->LoadReceivedEditBuffer([&] { return presets->Load(preset, info); });
+            }
+            else
+            {
+                // Nothing to keep: the synthesizer's sound is where the user's history
+                // starts, and an undo never takes it back to the plug-in's own values,
+                // which the user never heard (the history is emptied, not only paused).
+                const bool undoEnabled = IsUndoEnabled();
+                SetUndoEnabled(false, false);
+                fetched = browser->LoadReceivedEditBuffer([&] { return presets->Load(preset, info); });
+                SetUndoEnabled(undoEnabled, false);
+                GetUndoSystemImpl().Restart();
+            }
         }
         mStartupMode = 1;
         if (QuartonyxHardwareController* memory = browser->GetHardwareController())
