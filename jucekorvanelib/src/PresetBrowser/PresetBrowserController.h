@@ -665,6 +665,17 @@ public:
     std::string GetLibraryFolder() const;
     /// The folder name of the library's own instrument.
     std::string GetOwnInstrumentFolderName() const;
+    /// The instrument whose presets this browser lists, and the folder of its resources (the
+    /// featured presets' descriptions), as the library scan reads them.
+    int32_t GetInstrumentId() const { return mInstrumentId; }
+    const std::string& GetResourcesFolder() const { return mResourcesFolder; }
+    /// Reads one scanned preset file's identity (corrected in memory by its folders outside the
+    /// playlists) and adds its names to the vocabulary. False for a file that is no preset.
+    /// Without `access` the file is read by its path and parsed on its own; with it, as it says.
+    /// The library scan calls it from its reading thread.
+    virtual bool ReadPresetIdForScan(ScanVocabulary& vocabulary, const std::string& path, PresetDataId& id,
+                                     const std::string& fileName, bool newFile, bool inPlaylist,
+                                     const ScanFileAccess* access = nullptr);
 
     // ----- Preset information (the info panel) -----
 
@@ -802,12 +813,6 @@ protected:
 
     void StartWatchTimer(int32_t intervalMs);
     void StopWatchTimer();
-    /// Reads one scanned preset file's identity (corrected in memory by its folders outside the
-    /// playlists) and adds its names to the vocabulary. False for a file that is no preset.
-    /// Without `access` the file is read by its path and parsed on its own; with it, as it says.
-    virtual bool ReadPresetIdForScan(ScanVocabulary& vocabulary, const std::string& path, PresetDataId& id,
-                                     const std::string& fileName, bool newFile, bool inPlaylist,
-                                     const ScanFileAccess* access = nullptr);
     void SelectRow(int32_t row);
     void ResetSelection();
     void DecideStartUp(bool runAsynchronously, bool exportFavorites);
@@ -822,7 +827,6 @@ protected:
     SqlText SearchColumn() const;
 
 private:
-    friend class LibraryScan;
     std::string mSampleRootFolder;
     std::unique_ptr<SearchFilters> mSearchFilters;
     std::vector<int32_t> mSelectedResultRows;

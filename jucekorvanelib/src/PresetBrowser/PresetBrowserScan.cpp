@@ -792,9 +792,9 @@ void LibraryScan::CheckVariationsOnDB(int32_t& variationKey, bool& active)
     variationKey = 1;
     active = false;
     std::vector<std::string> names;
-    if (!InstrumentVariations::Get().Find(static_cast<uint32_t>(mBrowser.mInstrumentId), names) || names.empty())
+    if (!InstrumentVariations::Get().Find(static_cast<uint32_t>(mBrowser.GetInstrumentId()), names) || names.empty())
         return;
-    variationKey = static_cast<int32_t>(mBrowser.GetDatabase().GetVariationKey(0, mBrowser.mInstrumentId));
+    variationKey = static_cast<int32_t>(mBrowser.GetDatabase().GetVariationKey(0, mBrowser.GetInstrumentId()));
     active = variationKey > 1;
 }
 
@@ -858,7 +858,7 @@ PopulationResult LibraryScan::Populate()
     if (!ownName.empty() && fs::is_directory(fs::path(library) / ownName, error))
     {
         scanInstrument(fs::path(library) / ownName);
-        b.FixVariationKeys(b.mInstrumentId);
+        b.FixVariationKeys(b.GetInstrumentId());
     }
     for (fs::directory_iterator it(library, error), endIt; !error && it != endIt && !mPass.StopRequested();
          it.increment(error))
@@ -937,14 +937,14 @@ PopulationResult LibraryScan::Populate()
         // Read the whole list first: a malformed file leaves the rows of the last start-up.
         const std::vector<std::pair<std::string, bool>> entries = ReadFeaturedList(file, canonicalLibrary.string());
         database.RunInTransaction([&] {
-            database.execute("DELETE FROM Featured WHERE instrument_key = ?", {int64_t {b.mInstrumentId}});
+            database.execute("DELETE FROM Featured WHERE instrument_key = ?", {int64_t {b.GetInstrumentId()}});
             int64_t index = 1;
             for (const auto& [path, ignoreMissing] : entries)
             {
                 if (const int64_t key = database.GetPresetKeyByFilePath(path); key != 0)
                     database.execute("INSERT OR IGNORE INTO Featured (instrument_key, preset_key, featured_idx) "
                                      "VALUES (?, ?, ?)",
-                                     {int64_t {b.mInstrumentId}, key, index});
+                                     {int64_t {b.GetInstrumentId()}, key, index});
                 else if (!ignoreMissing)
                     KLOG("database", kLogError, "Preset ", path, " from presets.featured.xml not found in db.");
                 ++index;
@@ -952,8 +952,8 @@ PopulationResult LibraryScan::Populate()
         });
     });
     step("descriptions", [&] {
-        const std::string file = (fs::path(b.mResourcesFolder) / "descriptions.xml").string();
-        if (b.mResourcesFolder.empty() || !fs::exists(file, error))
+        const std::string file = (fs::path(b.GetResourcesFolder()) / "descriptions.xml").string();
+        if (b.GetResourcesFolder().empty() || !fs::exists(file, error))
             return;
         const std::vector<DescriptionItem> items = ReadDescriptions(file);
         database.RunInTransaction([&] {
@@ -1001,7 +1001,7 @@ PopulationResult LibraryScan::Populate()
         database.DeleteTagsOtherThan(names);
         database.execute("UPDATE OR IGNORE Types_V2 SET name = 'Lead' WHERE name = 'Synth Lead'");
     });
-    if (b.mLibraryFile.WasSetAside())
+    if (b.GetLibraryFile().WasSetAside())
         step("tags and playlists of the new database", [&] {
             // The files are the truth: a database built anew lists what they hold, the presets
             // of each tag and every playlist with its songs and entries.
