@@ -216,6 +216,52 @@ TEST_F(SynthControllerTest, AHostEditGoesToTheSynthesizerOnceWhenItsLayersReport
     EXPECT_EQ(Value(a, "Steiner_Cutoff_A"), 0.25f);
 }
 
+// The same block reports the current value it was handed as well as the layers it derived, and
+// the current value's report may come first (or alone): the host's edit still goes to the
+// synthesizer once, by its morph link, and is not taken for the processors' own move.
+struct HostTellBehindReports
+{
+    const char* name;
+    std::vector<const char*> reported; // in the order the processors report them
+};
+
+class SynthHostTellOrderTest : public SynthControllerTest, public ::testing::WithParamInterface<HostTellBehindReports>
+{
+};
+
+TEST_P(SynthHostTellOrderTest, AHostEditGoesToTheSynthesizerOnceWhateverItsBlocksReportsComeBefore)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    const uint32_t current = Id(a, "Steiner_Cutoff");
+    ASSERT_EQ(mSynth.Command("knob 24 8192"), "ok");
+    ASSERT_TRUE(WaitFor([&] { return a->GetParamFloatValue(current) == 0.5f; }, 2000));
+    const HardwareTest::SimulatorLog log(*mSynth.core);
+    OnMessageThread([&] {
+        // The message thread is held: the host's tell waits behind this call.
+        std::thread host([&] { EXPECT_EQ(a->setParamNormalized(current, 0.8), Steinberg::kResultOk); });
+        host.join();
+        WrapperLib::ProcessDataManager* data = a->GetProcessors().DataManager();
+        ASSERT_NE(data, nullptr);
+        for (const char* name : GetParam().reported)
+            ASSERT_TRUE(data->PushParameterOutput(0, Processor::ParameterPacket {static_cast<int32_t>(Id(a, name)), 0, 0.8f}));
+        data->OnTimer();
+    });
+    // A later edit marks the end: the output sends in order, so what the first one queued
+    // (NRPN 24 at 0.8: 06 66) is in the synthesizer's log before this one (0.25: 06 20).
+    OnMessageThread([&] { EXPECT_EQ(a->setParamNormalized(current, 0.25), Steinberg::kResultOk); });
+    ASSERT_TRUE(WaitFor([&] { return log.Count("IN  B0 06 20") == 1; }, 3000)) << "the later edit was not sent";
+    EXPECT_EQ(log.Count("IN  B0 06 66"), 1) << "the host's edit of 0.8 went to the synthesizer other than once";
+    EXPECT_EQ(Value(a, "Steiner_Cutoff_A"), 0.25f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, SynthHostTellOrderTest,
+    ::testing::Values(HostTellBehindReports {"CurrentThenLayer", {"Steiner_Cutoff", "Steiner_Cutoff_A"}},
+                      HostTellBehindReports {"CurrentAlone", {"Steiner_Cutoff"}},
+                      HostTellBehindReports {"LayerThenCurrent", {"Steiner_Cutoff_A", "Steiner_Cutoff"}}),
+    [](const ::testing::TestParamInfo<HostTellBehindReports>& info) { return std::string(info.param.name); });
+
 // Of what the synthesizer sends, only control changes reach parameters: the same four messages
 // that, as control changes, set a parameter through its NRPN (99, 98, 6, 38) set nothing as notes,
 // aftertouch or pitch bend. A real NRPN to a second parameter marks each drain.

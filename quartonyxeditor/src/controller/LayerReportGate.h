@@ -54,6 +54,9 @@ public:
         return found != mCurrentOf.end() ? found->second : WrapperLib::kNoParamId;
     }
 
+    /// Whether layers derive from the current value `id`.
+    bool IsCurrentValue(uint32_t id) const { return mEdited.find(id) != mEdited.end(); }
+
     /// `id` is a current value that layers derive from and `x` is not the last value seen of it.
     bool IsCurrentValueChange(uint32_t id, float x) const
     {

@@ -140,6 +140,8 @@ public:
 
     /// The current value that `layer` is derived from, or kNoParamId.
     uint32_t CurrentOf(uint32_t layer) const { return mGate.CurrentOf(layer); }
+    /// Whether layers derive from the current value `id`.
+    bool IsCurrentValue(uint32_t id) const { return mGate.IsCurrentValue(id); }
 
 private:
     QuartonyxController& mController;
@@ -153,10 +155,15 @@ void QuartonyxController::BeforeProcessorReport(uint32_t id)
     // still wait here. Taken after the report, the layers would go twice: the report's value as
     // the processors' own move (the current value's last change an earlier edit's), then the
     // morph link's for the host's edit. Applied first, the link sends them and its edit of the
-    // layers supersedes the report.
+    // layers supersedes the report. The same block reports the current value itself too, and
+    // that report may come first: taken before the tell, it leaves the controller on the host's
+    // value already, and the tell then finds nothing to edit, so that the morph link never sends
+    // the host's edit to the synthesizer.
     if (mLayerForwarder == nullptr)
         return;
-    const uint32_t current = mLayerForwarder->CurrentOf(id);
+    uint32_t current = mLayerForwarder->CurrentOf(id);
+    if (current == WrapperLib::kNoParamId && mLayerForwarder->IsCurrentValue(id))
+        current = id;
     if (current == WrapperLib::kNoParamId)
         return;
     if (const WrapperLib::VstParam* parameter = FindHostParam(current); parameter != nullptr && parameter->HasHostValue())
