@@ -1714,6 +1714,46 @@ TEST_F(HostingMidiAssignmentTest, HookTakeoverWaitsForTheControllerExceptOffline
     EXPECT_FLOAT_EQ(Processor(kFirstA + 7), 0.1f);
 }
 
+// The controller's own edits reach the processor through its queue, and the host's copy of
+// each is not applied again; the pick-up of a controller and its relative steps start from that
+// edit all the same, not from the value the mirror held before it (the knob the panel showed at
+// 0.5 was caught only where it met the old value, or stepped from it).
+TEST_F(HostingMidiAssignmentTest, PickUpAndRelativeStepsStartFromTheControllersPerformedEdit)
+{
+    ASSERT_TRUE(StartSlot());
+    struct Case
+    {
+        const char* name;
+        int32_t controller;
+        uint32_t param;
+        bool relative;
+        int32_t takeover;
+        std::vector<float> moves;
+        float expected;
+    };
+    const std::vector<Case> cases = {
+        // Hook: 0.45 then 0.55 cross the edit's 0.5 (not the old 0.2): caught at 0.55.
+        {"hook", 25, kFirstA + 9, false, kTakeoverHook, {0.45f, 0.55f}, 0.55f},
+        // Scale: from 0.5 with the controller going 0.6 -> 0.7: d 0.1, room 0.5 against 0.3,
+        // step 0.5 x 0.1 / 0.3.
+        {"scale", 26, kFirstA + 10, false, kTakeoverScale, {0.6f, 0.7f}, 0.5f + 0.5f * 0.1f / 0.3f},
+        // Relative: one step up from the edit's 0.5.
+        {"relative", 27, kFirstA + 11, true, kTakeoverNone, {0.6f}, 0.5f + (0.6f - 0.503937f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Assign(c.controller, 0, c.param, 0, 127, c.relative, c.takeover);
+        Block({{c.param, 0.2f}});
+        Perform(c.param, 0.5f);
+        Block({{c.param, 0.5f}});
+        ASSERT_FLOAT_EQ(Processor(c.param), 0.5f);
+        for (const float move : c.moves)
+            Block({{Helper(c.controller, 0), move}});
+        EXPECT_NEAR(Processor(c.param), c.expected, 1e-5);
+    }
+}
+
 TEST_F(HostingMidiAssignmentTest, TakeoverStartsAfreshWhenPlaybackStartsOrProcessingGoesOffline)
 {
     ASSERT_TRUE(StartSlot());

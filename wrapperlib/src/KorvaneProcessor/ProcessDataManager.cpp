@@ -868,7 +868,13 @@ void ProcessDataManager::TakeHostChanges(Steinberg::Vst::IParameterChanges& chan
         {
             const PerformedCopies::HandOver turn = mManager->GetEditStamps().TakePerformedCopy(p);
             if (turn == PerformedCopies::HandOver::kCopy)
+            {
+                // Not applied (the controller's queue carries the edit), yet it is the
+                // parameter's value: the mirror, from which an assigned controller's pick-up
+                // and relative steps start, follows it as it follows the host's own edits.
+                MirrorLastPoint(p, *queue);
                 continue;
+            }
             pairsHandOver = turn == PerformedCopies::HandOver::kHostsWord;
         }
         const ParamDescriptor* found = nullptr;
@@ -973,6 +979,14 @@ void ProcessDataManager::TakeHostChanges(Steinberg::Vst::IParameterChanges& chan
                                offset);
         }
     }
+}
+
+void ProcessDataManager::MirrorLastPoint(uint32_t paramId, Steinberg::Vst::IParamValueQueue& queue)
+{
+    Steinberg::int32 offset = 0;
+    Steinberg::Vst::ParamValue raw = 0.0;
+    if (queue.getPoint(queue.getPointCount() - 1, offset, raw) == Steinberg::kResultOk)
+        SetMirror(paramId, static_cast<float>(raw));
 }
 
 bool ProcessDataManager::IsNewHelperPosition(uint32_t slot, uint32_t helper, Steinberg::Vst::IParamValueQueue& queue)

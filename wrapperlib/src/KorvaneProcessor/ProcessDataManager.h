@@ -258,6 +258,8 @@ private:
     void SetMirror(uint32_t paramId, float value) { mMacros.SetMirror(paramId, value); }
     /// Audio side: the mirrored value of a parameter, 0 when it has none.
     float GetMirror(uint32_t paramId) const { return mMacros.GetMirror(paramId); }
+    /// Audio side: the mirror of a parameter takes the last point of the host's queue for it.
+    void MirrorLastPoint(uint32_t paramId, Steinberg::Vst::IParamValueQueue& queue);
     /// Audio side: turns one host value of a MIDI-CC helper into the value of the assigned
     /// parameter (range, relative stepping, takeover); false when the takeover refuses it.
     bool ResolveControllerValue(JuceKorvaneLib::IMidiAssignmentManager& midi, uint32_t paramId, int32_t controller,

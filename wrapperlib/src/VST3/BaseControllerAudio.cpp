@@ -242,6 +242,11 @@ void ControllerProcessors::Build(IProcessingHost& host, OutputMidiManager* outpu
 void ControllerProcessors::Run(uint32_t instrumentId)
 {
     mPlugInsManager->SendSlotParametersToEngine(0, instrumentId, true);
+    // Before the mixer opens (no block reads them yet): slot 0's value mirrors start from the
+    // controller's values, as its processor does. Without them an assigned controller's pick-up
+    // and relative steps started from 0 whatever the parameter held.
+    if (mProcessDataManager != nullptr)
+        mProcessDataManager->ResetSlot(0);
     mListeners.mValueSetArgument = mPlugInsManager.get();
     mListeners.mValueSetOtherwise = [](void* manager, uint32_t id) {
         static_cast<PlugInsManager*>(manager)->RequestEngineValue(id);

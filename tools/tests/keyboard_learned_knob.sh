@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# A keyboard knob learnt to a panel control drives the synthesizer as it drives the panel, end to
+# end: beside the synthesizer and a controller keyboard of no screen layout the plug-in knows
+# ("Clavix", its MIDI handed to the instance by the host), Connect, the header's MIDI button (learn
+# on), the Steiner Cutoff clicked and knob 1 (controller 74) turned give the cutoff the knob. The
+# knob, under the default pick-up mode, is brought to where the cutoff stands (0, the
+# synthesizer's sound) and so catches it; then, turned to a row of positions, the panel's cutoff
+# (the host's value) and the synthesizer's word of layer A (NRPN 24, linear: position / 127 of
+# 16383) come to that position after each move, with the editor open and after it closed. The
+# processor once picked the knob up from a value it never had (0, or an older edit), so the
+# synthesizer's layer lagged behind the panel or took another value.
+# Usage: keyboard_learned_knob.sh <test host> <bundle> <work folder> (run beside a simulator and
+# with_keyboard.sh)
+set -euo pipefail
+. "$(dirname "$0")/e2e_start.sh"
+e2e_start "$@"
+# moves <position>...: for each, the knob turned there, then the host's value and the
+# synthesizer's word awaited (one word of rounding either way).
+moves() {
+  for position; do
+    local word=$(( (position * 16383 + 63) / 127 ))
+    local lo hi
+    lo=$(awk -v p="$position" 'BEGIN { printf "%.4f", p / 127 - 0.001 }')
+    hi=$(awk -v p="$position" 'BEGIN { printf "%.4f", p / 127 + 0.001 }')
+    printf '%s\n' kbd "knob 1 $position" expect-between "Steiner_Cutoff=$lo:$hi" sim-hold "24=$((word - 1)):$((word + 1))" 20
+  done
+}
+mapfile -t open_moves < <(moves 20 40 64 80 100 120 90 10)
+mapfile -t closed_moves < <(moves 30 70)
+# Window pixels as in midi_page.sh: the welcome question's box (600, 420) and its "No" (636, 502);
+# Connect (1128, 20); the header's MIDI button (816, 20); the Steiner Cutoff's knob (847, 98),
+# learn colour 5B2E8F, assigned 96181D.
+status=0
+timeout -k 5 280 "$host" "$bundle" editor open.png \
+  click-if-pixel 600,420=262A31/1B1D22 636,502 click 1128,20 "${synth_ready[@]}" \
+  click 816,20 expect-pixel 847,98=5B2E8F \
+  click 847,98 kbd "knob 1 100" expect-pixel 847,98=96181D editor learned.png \
+  kbd "knob 1 0" expect Steiner_Cutoff=0 sim-hold 24=0:1 20 \
+  "${open_moves[@]}" close-editor "${closed_moves[@]}" > run.txt 2>&1 || status=$?
+grep -q 'editor: no X display' run.txt && { echo "editor: no X display"; exit 0; }
+[ "$status" -eq 124 ] && { tail -n 30 run.txt >&2; fail "the host did not end within 280 s"; }
+[ "$status" -eq 0 ] || { tail -n 30 run.txt >&2; fail "the host's commands failed (status $status): the synthesizer or the panel left the knob's position"; }
+echo "keyboard_learned_knob: the synthesizer followed the learnt knob as the panel did"
