@@ -11,11 +11,17 @@ e2e_start "$@"
 # The welcome question's "No" (636, 502), its box over (600, 420) until it goes; "New Project From
 # Memory" at (134, 761); the message popup's left border at (392, 460) while it is open, its text
 # field at (592, 464); the transfer's progress display with its accent border at (392, 276) while
-# it shows. The copy reads program 0 of each bank in turn (bank, program and block 0): banks 3 to
-# 7 are read after the host has its commands back, while the bar shows.
-read_bank() { echo "IN  F0 00 20 6B 07 01 .. 03 19 0$1 00 00 F7"; }
+# it shows. The copy reads the programs of each bank in turn (bank 0 to 7, program and block 0):
+# the later banks are read after the host has its commands back, while the bar shows. The check
+# follows the copy from the middle of bank 1 at each bank's first and middle program, so each of
+# its waits covers half a bank (a few seconds on a quiet machine, about 5 s under load), never
+# the copy of two banks.
+read_program() { echo "IN  F0 00 20 6B 07 01 .. 03 19 0$1 $2 00 F7"; }
 banks=()
-for bank in 3 4 5 6 7; do banks+=(sim-log "$(read_bank $bank)"); done
+for bank in 1 2 3 4 5 6 7; do
+  [ "$bank" -gt 1 ] && banks+=(sim-log "$(read_program $bank 00)")
+  banks+=(sim-log "$(read_program $bank 30)")
+done
 XDG_DATA_HOME="$work/data" "$host" "$bundle" "${bank1_filled[@]}" editor open.png \
   sim-log "IN  F0 00 20 6B 07 01 .. 03 19 7F 7F" click 636,502 expect-pixel 600,420=1B1D22 \
   click 735,20 expect-pixel $(memory_pin 0 0)=3A404B expect-pixel $(memory_pin 0 7)=3A404B \
