@@ -418,18 +418,25 @@ void SmartComponent::SetText(std::string_view text)
     RepaintPaintBounds();
 }
 
+// The colour setters store only what differs from what is held: a list's refresh gives thousands
+// of items the colours they have already, and a store marks the memory written, which then goes
+// back to the main memory when the cache lets it go, where memory only read is dropped.
 void SmartComponent::SetTextColour(const juce::Colour& colour)
 {
-    mNormalTextColour = colour;
+    if (mNormalTextColour != colour)
+        mNormalTextColour = colour;
     const bool useDisabled = !IsEnabledWithAncestors() && mDisabledTextColour.getARGB() != kUnsetColour;
-    mTextColour = useDisabled ? mDisabledTextColour : colour;
+    if (const juce::Colour shown = useDisabled ? mDisabledTextColour : colour; mTextColour != shown)
+        mTextColour = shown;
 }
 
 void SmartComponent::SetBorderColour(const juce::Colour& colour)
 {
-    mNormalBorderColour = colour;
+    if (mNormalBorderColour != colour)
+        mNormalBorderColour = colour;
     const bool useDisabled = !IsEnabledWithAncestors() && mDisabledBorderColour.getARGB() != kUnsetColour;
-    mBorderColour = useDisabled ? mDisabledBorderColour : colour;
+    if (const juce::Colour shown = useDisabled ? mDisabledBorderColour : colour; mBorderColour != shown)
+        mBorderColour = shown;
 }
 
 void SmartComponent::SetAlphaRecursive(float alpha, bool recursive)

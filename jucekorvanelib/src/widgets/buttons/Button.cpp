@@ -426,7 +426,10 @@ void Button::ApplyTextColour(bool state)
 
 void Button::SetHoverColourOf(juce::Colour colour)
 {
-    mHoverColour = colour;
+    // Stored only when it differs (see SmartComponent::SetTextColour); the toolkit's flag is set
+    // every time, as a hover colour assigned directly may have left it behind.
+    if (mHoverColour != colour)
+        mHoverColour = colour;
     setRepaintsOnMouseActivity(colour.getAlpha() != 0);
 }
 
@@ -481,7 +484,9 @@ void Button::SetToggleState(bool state)
         ApplyTextColour(state);
     if (mBackgroundColoursGiven)
     {
-        mBackgroundColour = state ? mBackgroundOn : mBackgroundOff;
+        // A state set again keeps the colours it shows: what is held already is only read.
+        if (const juce::Colour background = state ? mBackgroundOn : mBackgroundOff; mBackgroundColour != background)
+            mBackgroundColour = background;
         if (!mHoverColourCaptured)
         {
             mBackgroundHoverOff = mHoverColour;
@@ -492,10 +497,11 @@ void Button::SetToggleState(bool state)
     if (mBorderColoursGiven)
         if (const juce::Colour border = EffectiveBorderColour(state); IsSet(border))
             SetBorderColour(border);
-    if (mTextGlowFollowsState)
+    if (mTextGlowFollowsState && mTextGlow != state)
         mTextGlow = state;
     if (InnerShadowFollowsState())
-        mInnerShadowType = state ? mInnerShadowKindOn : mInnerShadowKindOff;
+        if (const int kind = state ? mInnerShadowKindOn : mInnerShadowKindOff; mInnerShadowType != kind)
+            mInnerShadowType = kind;
 
     if (changed)
     {

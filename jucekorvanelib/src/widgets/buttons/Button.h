@@ -139,9 +139,13 @@ public:
     /// current state's.
     void SetStateTextColours(juce::Colour off, juce::Colour on)
     {
-        mTextColoursGiven = true;
-        mTextColourOff = off;
-        mTextColourOn = on;
+        // Stored only when they differ: a list gives its items the same colours at every refresh.
+        if (!mTextColoursGiven)
+            mTextColoursGiven = true;
+        if (mTextColourOff != off)
+            mTextColourOff = off;
+        if (mTextColourOn != on)
+            mTextColourOn = on;
         ApplyTextColour(GetToggleState());
     }
     /// Gives both states one background colour each and shows the current state's.
