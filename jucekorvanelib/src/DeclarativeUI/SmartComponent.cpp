@@ -418,25 +418,18 @@ void SmartComponent::SetText(std::string_view text)
     RepaintPaintBounds();
 }
 
-// The colour setters store only what differs from what is held: a list's refresh gives thousands
-// of items the colours they have already, and a store marks the memory written, which then goes
-// back to the main memory when the cache lets it go, where memory only read is dropped.
 void SmartComponent::SetTextColour(const juce::Colour& colour)
 {
-    if (mNormalTextColour != colour)
-        mNormalTextColour = colour;
+    mNormalTextColour = colour;
     const bool useDisabled = !IsEnabledWithAncestors() && mDisabledTextColour.getARGB() != kUnsetColour;
-    if (const juce::Colour shown = useDisabled ? mDisabledTextColour : colour; mTextColour != shown)
-        mTextColour = shown;
+    mTextColour = useDisabled ? mDisabledTextColour : colour;
 }
 
 void SmartComponent::SetBorderColour(const juce::Colour& colour)
 {
-    if (mNormalBorderColour != colour)
-        mNormalBorderColour = colour;
+    mNormalBorderColour = colour;
     const bool useDisabled = !IsEnabledWithAncestors() && mDisabledBorderColour.getARGB() != kUnsetColour;
-    if (const juce::Colour shown = useDisabled ? mDisabledBorderColour : colour; mBorderColour != shown)
-        mBorderColour = shown;
+    mBorderColour = useDisabled ? mDisabledBorderColour : colour;
 }
 
 void SmartComponent::SetAlphaRecursive(float alpha, bool recursive)

@@ -101,8 +101,7 @@ void EditableButton::SetEditable(bool editable)
         if (!editable && mEditor->isVisible())
             EndEditing();
     }
-    if (mEditable != editable)
-        mEditable = editable;
+    mEditable = editable;
 }
 
 const std::string& EditableButton::GetFullText() const

@@ -426,10 +426,7 @@ void Button::ApplyTextColour(bool state)
 
 void Button::SetHoverColourOf(juce::Colour colour)
 {
-    // Stored only when it differs (see SmartComponent::SetTextColour); the toolkit's flag is set
-    // every time, as a hover colour assigned directly may have left it behind.
-    if (mHoverColour != colour)
-        mHoverColour = colour;
+    mHoverColour = colour;
     setRepaintsOnMouseActivity(colour.getAlpha() != 0);
 }
 
@@ -484,9 +481,7 @@ void Button::SetToggleState(bool state)
         ApplyTextColour(state);
     if (mBackgroundColoursGiven)
     {
-        // A state set again keeps the colours it shows: what is held already is only read.
-        if (const juce::Colour background = state ? mBackgroundOn : mBackgroundOff; mBackgroundColour != background)
-            mBackgroundColour = background;
+        mBackgroundColour = state ? mBackgroundOn : mBackgroundOff;
         if (!mHoverColourCaptured)
         {
             mBackgroundHoverOff = mHoverColour;
@@ -497,11 +492,10 @@ void Button::SetToggleState(bool state)
     if (mBorderColoursGiven)
         if (const juce::Colour border = EffectiveBorderColour(state); IsSet(border))
             SetBorderColour(border);
-    if (mTextGlowFollowsState && mTextGlow != state)
+    if (mTextGlowFollowsState)
         mTextGlow = state;
     if (InnerShadowFollowsState())
-        if (const int kind = state ? mInnerShadowKindOn : mInnerShadowKindOff; mInnerShadowType != kind)
-            mInnerShadowType = kind;
+        mInnerShadowType = state ? mInnerShadowKindOn : mInnerShadowKindOff;
 
     if (changed)
     {

@@ -139,13 +139,9 @@ public:
     /// current state's.
     void SetStateTextColours(juce::Colour off, juce::Colour on)
     {
-        // Stored only when they differ: a list gives its items the same colours at every refresh.
-        if (!mTextColoursGiven)
-            mTextColoursGiven = true;
-        if (mTextColourOff != off)
-            mTextColourOff = off;
-        if (mTextColourOn != on)
-            mTextColourOn = on;
+        mTextColoursGiven = true;
+        mTextColourOff = off;
+        mTextColourOn = on;
         ApplyTextColour(GetToggleState());
     }
     /// Gives both states one background colour each and shows the current state's.
