@@ -65,16 +65,6 @@ void PrefetchListItem(const std::vector<std::unique_ptr<EditableButton>>& items,
         __builtin_prefetch(bytes + offset, 1, 3);
 }
 
-/// Stores `value` only when the field holds another: a refresh or a layout gives thousands of
-/// items what they hold already, and an item's memory only read is dropped by the cache, where
-/// memory written goes back to the main memory first.
-template <typename T>
-void StoreIfDifferent(T& field, const T& value)
-{
-    if (!(field == value))
-        field = value;
-}
-
 std::vector<std::string> SplitNames(const std::string& text)
 {
     std::vector<std::string> names;
@@ -571,7 +561,7 @@ void SimpleFilledComponent::FillWithNames(const std::vector<std::string>& given,
                 item.SetEditable(isAdditional);
                 if (!isAdditional && item.IsEditing())
                     item.EndEditing();
-                StoreIfDifferent(item.mJustification, mJustification);
+                item.mJustification = mJustification;
                 RefreshItem(i);
             }
         });
@@ -599,8 +589,9 @@ void SimpleFilledComponent::SetItemVisible(EditableButton& item, bool visible) c
 {
     // An item that shows already what it is asked to and that only the list hears is left as it
     // is: the call would tell the list, which takes no action on an item's visibility or showing
-    // (no list overrides those two hooks), and nothing else, and it would read some six of the
-    // item's cache lines more (a refill of thousands of items reads each from the main memory).
+    // (no list overrides those two hooks), and nothing else, at some 400 instructions and more
+    // of the item's cache lines than this test reads (a refill of thousands of items reads each
+    // from the main memory).
     if (item.isVisible() == visible && item.mRequestedVisibility == visible && item.HeardOnlyBy(*this))
         return;
     item.setVisible(visible);
@@ -635,13 +626,13 @@ void SimpleFilledComponent::RefreshItem(std::size_t index)
         item.SetStateTextColours(off, mData.textColourActive);
         item.ApplyTextColour(selected);
         item.setEnabled(matching || selected);
-        StoreIfDifferent(item.mBackgroundColour, GetItemBackgroundColour(index, selected));
+        item.mBackgroundColour = GetItemBackgroundColour(index, selected);
         break;
     }
     default:
         SetItemVisible(item, inUse);
         item.SetToggleState(selected);
-        StoreIfDifferent(item.mBackgroundColour, GetItemBackgroundColour(index, selected));
+        item.mBackgroundColour = GetItemBackgroundColour(index, selected);
         break;
     }
     // An obscured item was shown or hidden by its use above: only the selected-only filter
@@ -1544,9 +1535,8 @@ void SimpleFilledComponent::LayoutItems()
                                             + static_cast<float>(row) * gap),
                            w, h);
             const float itemZoom = std::max(item.GetZoomFactor(), 0.0001f);
-            StoreIfDifferent(item.mCornerSize, mCornerSize * listZoom / itemZoom);
-            StoreIfDifferent(item.mBorderThickness,
-                             mBorder ? std::max(0.1f, mBorderThickness * listZoom) / itemZoom : 0.0f);
+            item.mCornerSize = mCornerSize * listZoom / itemZoom;
+            item.mBorderThickness = mBorder ? std::max(0.1f, mBorderThickness * listZoom) / itemZoom : 0.0f;
             PlaceItemExtras(i);
             ++placed;
         }
@@ -1648,8 +1638,8 @@ int32_t SimpleFilledComponent::LayoutFlow()
         }
         item.setBounds(x, static_cast<int>(static_cast<float>(row - 1) * rowStep), w, h);
         const float itemZoom = std::max(item.GetZoomFactor(), 0.0001f);
-        StoreIfDifferent(item.mCornerSize, static_cast<float>(mData.itemCornerSize) * listZoom / itemZoom);
-        StoreIfDifferent(item.mBorderThickness, static_cast<float>(mData.itemBorderThickness) * listZoom / itemZoom);
+        item.mCornerSize = static_cast<float>(mData.itemCornerSize) * listZoom / itemZoom;
+        item.mBorderThickness = static_cast<float>(mData.itemBorderThickness) * listZoom / itemZoom;
         PlaceItemExtras(i);
         ++inRow;
         x += w + static_cast<int>(gap);
