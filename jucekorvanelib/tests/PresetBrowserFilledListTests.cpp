@@ -988,3 +988,155 @@ TEST_F(FilledList, AListNeedsTheGuisMessagePopup)
     ASSERT_EQ(Build(kTypes), 1) << mBuilder->GetLastError();
     EXPECT_NE(List("Types")->GetMessagePopup(), nullptr);
 }
+
+namespace
+{
+/// Counts what a component tells its listeners of its visibility.
+struct VisibilityHearer : ISmartComponentListener
+{
+    int visibilityCalls = 0;
+    int shownCalls = 0;
+    void onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&) override {}
+    bool onSmartComponentVisibilityChanged(SmartComponent*, bool) override
+    {
+        ++visibilityCalls;
+        return true;
+    }
+    void onSmartComponentShown(SmartComponent*, bool) override { ++shownCalls; }
+};
+} // namespace
+
+TEST_F(FilledListParts, ARefreshTellsAnItemsVisibilityToWhoeverHearsItBesideTheListAndShowsAHiddenItemAgain)
+{
+    // A refresh leaves out the visibility call of an item that shows already what it is asked
+    // to and that only the list hears; whoever else hears the item still hears it at every
+    // refresh, and an item hidden from outside is shown again.
+    struct Case
+    {
+        const char* what;
+        std::function<void(EditableButton&, VisibilityHearer&, std::vector<int>&, SimpleFilledComponent&)> change;
+        int visibilityCalls;
+        int shownCalls;
+        std::size_t signalled;
+    };
+    const std::vector<Case> cases {
+        {"another listener",
+         [](EditableButton& item, VisibilityHearer& hearer, std::vector<int>&, SimpleFilledComponent&) {
+             item.AddListener(&hearer);
+         },
+         1, 1, 0},
+        {"a built-in signal asked for",
+         [this](EditableButton& item, VisibilityHearer&, std::vector<int>& told, SimpleFilledComponent&) {
+             SignalInfo info;
+             ASSERT_TRUE(item.GetSignal("VisibilityChanged", info));
+             connections.emplace_back(boost::any_cast<SignalOf<e_void_int>*>(info.value)->connect(
+                 [&told](int visible) { told.push_back(visible); }));
+         },
+         0, 0, 1},
+        {"a child in its table that the list does not hear",
+         [](EditableButton& item, VisibilityHearer& hearer, std::vector<int>&, SimpleFilledComponent&) {
+             auto child = std::make_unique<SmartComponent>("Badge");
+             child->setVisible(true);
+             child->AddListener(&hearer);
+             item.AddChildComponent(std::move(child));
+         },
+         0, 1, 0},
+        {"hidden from outside",
+         [](EditableButton& item, VisibilityHearer& hearer, std::vector<int>&, SimpleFilledComponent&) {
+             item.setVisible(false);
+             item.AddListener(&hearer);
+         },
+         1, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        VisibilityHearer hearer;
+        std::vector<int> told;
+        SimpleFilledComponent::SFilledComponentData data;
+        data.elemByRow = 2;
+        data.itemHeight = 20;
+        auto list = Make(data);
+        list->FillWithNames({"Bass", "Lead"});
+        EditableButton& item = *list->GetItem(0);
+        c.change(item, hearer, told, *list);
+        list->FillWithNames({"Bass", "Lead"});
+        EXPECT_TRUE(item.isVisible());
+        EXPECT_EQ(hearer.visibilityCalls, c.visibilityCalls);
+        EXPECT_EQ(hearer.shownCalls, c.shownCalls);
+        ASSERT_EQ(told.size(), c.signalled);
+        if (!told.empty())
+        {
+            EXPECT_EQ(told.back(), 1);
+        }
+        // The item no one else hears is left as it is and stays shown.
+        EXPECT_TRUE(list->GetItem(1)->isVisible());
+        for (std::size_t i = 0; i < 2; ++i)
+            list->GetItem(i)->RemoveListener(&hearer);
+        connections.clear();
+    }
+}
+
+TEST_F(FilledListParts, ARefreshAndALayoutGiveBackTheLookAChangeFromOutsideTookFromAnItem)
+{
+    // The refresh and the layout store only what differs from what an item holds: what was
+    // changed on an item from outside still gets the list's value again, whatever the state.
+    struct Case
+    {
+        const char* what;
+        std::function<void(EditableButton&)> change;
+        std::function<void(const EditableButton&, const SimpleFilledComponent&)> check;
+    };
+    const juce::Colour background(0xFF203040u);
+    const juce::Colour active(0xFFA0B0C0u);
+    const std::vector<Case> cases {
+        {"background", [](EditableButton& i) { i.mBackgroundColour = juce::Colours::red; },
+         [&](const EditableButton& i, const SimpleFilledComponent&) {
+             EXPECT_EQ(i.mBackgroundColour, i.GetToggleState() ? active : background);
+         }},
+        {"text colour", [](EditableButton& i) { i.SetTextColour(juce::Colours::red); },
+         [&](const EditableButton& i, const SimpleFilledComponent&) {
+             EXPECT_NE(i.mTextColour, juce::Colours::red);
+             EXPECT_EQ(i.mTextColour, i.GetToggleState() ? i.GetTextColourOn() : i.GetTextColourOff());
+         }},
+        {"corner and border thickness",
+         [](EditableButton& i) {
+             i.mCornerSize = 99.0f;
+             i.mBorderThickness = 99.0f;
+         },
+         [](const EditableButton& i, const SimpleFilledComponent&) {
+             EXPECT_FLOAT_EQ(i.mCornerSize, 0.0f);
+             EXPECT_FLOAT_EQ(i.mBorderThickness, 0.0f);
+         }},
+        {"justification", [](EditableButton& i) { i.mJustification = 1; },
+         [](const EditableButton& i, const SimpleFilledComponent& l) { EXPECT_EQ(i.mJustification, l.mJustification); }},
+    };
+    for (const Case& c : cases)
+        for (const bool selected : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.what) + (selected ? ", selected" : ", not selected"));
+            SimpleFilledComponent::SFilledComponentData data;
+            data.elemByRow = 2;
+            data.itemHeight = 20;
+            data.itemBackgroundColour = background;
+            data.itemActiveColour = active;
+            data.textColourActive = juce::Colour(0xFF00FF00u);
+            auto list = Make(data);
+            list->FillWithNames({"Bass", "Lead"});
+            if (selected)
+                list->SetSelectedNames({"Bass"});
+            list->FillWithNames({"Bass", "Lead"});
+            EditableButton& item = *list->GetItem(0);
+            ASSERT_EQ(item.GetToggleState(), selected);
+            c.change(item);
+            list->FillWithNames({"Bass", "Lead"});
+            c.check(item, *list);
+            // Unchanged, a refill leaves the same look.
+            const juce::Colour shownText = item.mTextColour;
+            const juce::Colour shownBackground = item.mBackgroundColour;
+            list->FillWithNames({"Bass", "Lead"});
+            EXPECT_EQ(item.mTextColour, shownText);
+            EXPECT_EQ(item.mBackgroundColour, shownBackground);
+            EXPECT_EQ(item.GetToggleState(), selected);
+        }
+}

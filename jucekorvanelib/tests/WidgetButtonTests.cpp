@@ -12,6 +12,7 @@
 #include <boost/any.hpp>
 
 #include <filesystem>
+#include <functional>
 
 using namespace Korvane;
 using namespace Korvane::JuceKorvaneLib;
@@ -206,6 +207,73 @@ TEST_F(ButtonState, ReleaseFlipsAToggleAndEmitsTheStateSignalsBeforeTheClick)
     mButton.SetToggleState(false);
     EXPECT_EQ(log.entries, std::vector<std::string>({"ToggleStateChanged(0)", "ToggleStateChangedInverted(1)",
                                                      "ToggleOff", "ToggleStatus(0)", "ToggleStatusInverted(1)"}));
+}
+
+TEST_F(ButtonState, SettingTheStateItHoldsGivesBackTheStatesLookAndTellsTheStatusAgain)
+{
+    // The look is stored only where it differs from what the button holds: a colour changed from
+    // outside still gets the state's again, and one already shown stays.
+    const juce::Colour off(0xFF101010u), on(0xFFE0E0E0u), textOff(0xFF202020u), textOn(0xFFD0D0D0u);
+    const struct
+    {
+        const char* what;
+        std::function<void(Button&)> change;
+    } cases[] = {
+        {"nothing", [](Button&) {}},
+        {"background", [](Button& b) { b.mBackgroundColour = juce::Colours::red; }},
+        {"hover", [](Button& b) { b.mHoverColour = juce::Colours::red; }},
+        {"text", [](Button& b) { b.SetTextColour(juce::Colours::red); }},
+    };
+    for (const auto& c : cases)
+        for (const bool state : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.what) + (state ? ", on" : ", off"));
+            Button button("B", 1);
+            mParent.addAndMakeVisible(button);
+            button.mHoverColour = juce::Colour(0x40FFFFFFu);
+            button.SetStateBackgrounds(off, on);
+            button.SetStateTextColours(textOff, textOn);
+            button.SetToggleState(state);
+            const juce::Colour hover = button.mHoverColour;
+            SignalLog log(button, kStateSignals);
+            c.change(button);
+            button.SetToggleState(state);
+            EXPECT_EQ(button.GetToggleState(), state);
+            EXPECT_EQ(button.mBackgroundColour, state ? on : off);
+            EXPECT_EQ(button.mHoverColour, hover);
+            EXPECT_EQ(button.mTextColour, state ? textOn : textOff);
+            EXPECT_EQ(log.entries, std::vector<std::string>({state ? "ToggleStatus(1)" : "ToggleStatus(0)",
+                                                             state ? "ToggleStatusInverted(0)"
+                                                                   : "ToggleStatusInverted(1)"}));
+            mParent.removeChildComponent(&button);
+        }
+}
+
+TEST_F(ButtonState, TextAndBorderColoursShowTheDisabledOnesWhileDisabledAndTheGivenOnesOtherwise)
+{
+    const juce::Colour given(0xFF336699u), disabledText(0xFF777777u), disabledBorder(0xFF888888u);
+    for (const bool enabled : {true, false})
+        for (const bool again : {false, true})
+        {
+            SCOPED_TRACE(std::string(enabled ? "enabled" : "disabled") + (again ? ", given twice" : ""));
+            mButton.mDisabledTextColour = disabledText;
+            mButton.mDisabledBorderColour = disabledBorder;
+            mParent.setEnabled(enabled);
+            mButton.SetTextColour(juce::Colours::red);
+            mButton.SetBorderColour(juce::Colours::red);
+            for (int i = 0; i < (again ? 2 : 1); ++i)
+            {
+                mButton.SetTextColour(given);
+                mButton.SetBorderColour(given);
+            }
+            EXPECT_EQ(mButton.mNormalTextColour, given);
+            EXPECT_EQ(mButton.mNormalBorderColour, given);
+            EXPECT_EQ(mButton.mTextColour, enabled ? given : disabledText);
+            EXPECT_EQ(mButton.mBorderColour, enabled ? given : disabledBorder);
+            mParent.setEnabled(true);
+            EXPECT_EQ(mButton.mTextColour, given);
+            EXPECT_EQ(mButton.mBorderColour, given);
+        }
 }
 
 TEST_F(ButtonState, ReleaseOutsideIsNoClickButAMomentaryButtonStillTurnsOff)

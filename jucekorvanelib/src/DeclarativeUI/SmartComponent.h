@@ -346,6 +346,13 @@ public:
     // Listeners.
     void AddListener(ISmartComponentListener* listener);
     void RemoveListener(ISmartComponentListener* listener);
+    /// Whether what this component tells reaches `listener` alone, if anyone: no other listener,
+    /// no built-in signal asked for, no child in the child table (a visibility change tells those).
+    bool HeardOnlyBy(const ISmartComponentListener& listener) const
+    {
+        return mBuiltInSignals == nullptr && mChildren.empty()
+               && (mListeners.empty() || (mListeners.size() == 1 && mListeners.front() == &listener));
+    }
     void LogMouseEvent(const std::string& eventName, const juce::MouseEvent& event) const;
     /// Whether the event is a developer-tool gesture under the component's marks (see the marks).
     bool IsDebugGesture(const juce::MouseEvent& event) const

@@ -585,6 +585,18 @@ void SimpleFilledComponent::FillWithNames(const std::vector<std::string>& given,
         zoomable->AdaptToAttachedComponent();
 }
 
+void SimpleFilledComponent::SetItemVisible(EditableButton& item, bool visible) const
+{
+    // An item that shows already what it is asked to and that only the list hears is left as it
+    // is: the call would tell the list, which takes no action on an item's visibility or showing
+    // (no list overrides those two hooks), and nothing else, at some 400 instructions and more
+    // of the item's cache lines than this test reads (a refill of thousands of items reads each
+    // from the main memory).
+    if (item.isVisible() == visible && item.mRequestedVisibility == visible && item.HeardOnlyBy(*this))
+        return;
+    item.setVisible(visible);
+}
+
 void SimpleFilledComponent::RefreshItem(std::size_t index)
 {
     if (index >= mItems.size())
@@ -600,14 +612,14 @@ void SimpleFilledComponent::RefreshItem(std::size_t index)
     switch (mData.notMatching)
     {
     case PresetBrowserNames::ListAttributes::kNotMatchingHide:
-        item.setVisible(matching && inUse);
+        SetItemVisible(item, matching && inUse);
         if (!matching)
             selected = false;
         item.SetToggleState(selected);
         break;
     case PresetBrowserNames::ListAttributes::kNotMatchingObscure:
     {
-        item.setVisible(inUse);
+        SetItemVisible(item, inUse);
         item.SetToggleState(selected);
         const juce::Colour off = (!matching && !selected) ? mTextColour.withAlpha(static_cast<juce::uint8>(0x66))
                                                           : mTextColour;
@@ -618,7 +630,7 @@ void SimpleFilledComponent::RefreshItem(std::size_t index)
         break;
     }
     default:
-        item.setVisible(inUse);
+        SetItemVisible(item, inUse);
         item.SetToggleState(selected);
         item.mBackgroundColour = GetItemBackgroundColour(index, selected);
         break;

@@ -427,6 +427,8 @@ private:
     void RefreshGatheringLayerItems(const std::function<void()>& refreshAll);
     void InsertGatheredItemsIntoLayer(const std::vector<SmartComponent*>& items);
     std::vector<SmartComponent*>* mItemsForLayer = nullptr;
+    /// setVisible, left out when the item shows `visible` already and only the list hears it.
+    void SetItemVisible(EditableButton& item, bool visible) const;
     void RefreshTitle(std::size_t index, bool selected, bool matching);
     void PlaceElement(std::size_t index);
     void PlaceTitle(std::size_t index);
