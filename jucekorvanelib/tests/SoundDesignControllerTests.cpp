@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -20,6 +21,12 @@ const PresetCheckResult* FirstFindingOf(const PresetCheckResultContainer& result
 {
     const auto found = results.mResultsByCode.find(code);
     return found == results.mResultsByCode.end() || found->second.empty() ? nullptr : &found->second.front();
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 } // namespace
 
@@ -127,6 +134,56 @@ TEST_F(SoundDesignFixture, AnUnreadablePresetIsReportedAndTheRunGoesOn)
     ASSERT_NE(unreadable, nullptr);
     EXPECT_NE(unreadable->mMessage.find("Factory/Test Pack/Broken One"), std::string::npos) << unreadable->mMessage;
     EXPECT_EQ(c.GetStatusText(), "Test Pack is not valid");
+}
+
+TEST_F(SoundDesignFixture, FindingsNameTheFolderThePresetLiesIn)
+{
+    // A file copied by hand from a factory bank into a user bank keeps the factory mark in its
+    // record; it lies, and the library lists it, among the user's banks.
+    struct Case
+    {
+        const char* what;
+        bool inFactoryFolder;
+        bool markedFactory;
+    } cases[] = {
+        {"factory preset", true, true},
+        {"user preset", false, false},
+        {"user file copied from a factory one", false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string folder = c.inFactoryFolder ? "Factory" : "User";
+        const std::string pack = folder + " Pack " + (c.markedFactory ? "F" : "U");
+        PresetData preset = PackPreset(pack, "soft_keys");
+        preset.mId.mIsFactory = c.inFactoryFolder;
+        const std::string file = Seed(preset);
+        ASSERT_NE(file.find("/" + folder + "/" + pack + "/"), std::string::npos) << file;
+        if (c.markedFactory != c.inFactoryFolder)
+        {
+            PresetData copied;
+            ASSERT_TRUE(ReadPresetFile(file, copied, 0));
+            copied.mId.mIsFactory = c.markedFactory;
+            ASSERT_TRUE(WritePresetFile(file, copied));
+        }
+        const std::string before = FileBytes(file);
+
+        SoundDesignerModeController& controller = Controller(pack);
+        controller.RunTask([&controller] { controller.ValidatePack(); }, false);
+        int naming = 0;
+        for (const auto* container : {&controller.mErrors, &controller.mWarnings})
+            for (const auto& [code, findings] : container->mResultsByCode)
+                for (const PresetCheckResult& finding : findings)
+                {
+                    EXPECT_EQ(finding.mMessage.find(c.inFactoryFolder ? "/User/" : "/Factory/"), std::string::npos)
+                        << code << ": " << finding.mMessage;
+                    naming += finding.mMessage.find("/" + folder + "/" + pack + "/soft_keys") != std::string::npos;
+                }
+        EXPECT_GT(naming, 0) << "the underscore's finding (code 4) names the file";
+        ASSERT_NE(FirstFindingOf(controller.mErrors, 4), nullptr);
+        EXPECT_EQ(FirstFindingOf(controller.mErrors, 4)->mFilePath, file);
+        EXPECT_EQ(FileBytes(file), before) << "validating rewrites no file";
+    }
 }
 
 TEST_F(SoundDesignFixture, TheTaskRunnerRunsOneTaskAtATimeAndSurvivesAThrowingTask)

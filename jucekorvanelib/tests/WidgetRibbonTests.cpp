@@ -133,6 +133,47 @@ TEST_F(RibbonTest, TheMarkerShowsAnOffCentreValueAndGoesAtTheCentre)
     EXPECT_EQ(shot.getPixelAt(25, 10).getAlpha(), 0);
 }
 
+TEST_F(RibbonTest, AStripAtRestLooksTheSameWhateverUpdatesReachIt)
+{
+    P(1).value = 0.5f; // at rest from the start, as the editor opens on it
+    auto* r = BuildRibbon();
+    ASSERT_NE(r, nullptr);
+    const auto painted = [r] {
+        juce::Image shot(juce::Image::ARGB, 101, 20, true);
+        {
+            juce::Graphics g(shot);
+            r->PaintContent(g);
+        }
+        int drawn = 0;
+        for (int x = 0; x < shot.getWidth(); ++x)
+            drawn += shot.getPixelAt(x, 10).getAlpha() != 0 ? 1 : 0;
+        return drawn;
+    };
+    // What the editor does to a strip nobody touches: the first update when it opens, the
+    // same value again, and the hide timer running out.
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"built", [] {}},
+        {"first update", [r] { r->UpdateViewFromModel(1); }},
+        {"update again", [r] { r->UpdateViewFromModel(1); }},
+        {"timer", [r] { r->CheckHide(); }},
+    };
+    for (const auto& [what, step] : steps)
+    {
+        step();
+        EXPECT_FALSE(r->IsMarkerShown()) << what;
+        EXPECT_EQ(r->GetPaintedMarkerX(), -1) << what;
+        EXPECT_EQ(painted(), 0) << what << ": no centre mark";
+    }
+    P(1).value = 0.7f;
+    r->UpdateViewFromModel(1);
+    EXPECT_GT(painted(), 0) << "an off-centre value is shown";
+    P(1).value = 0.5f;
+    r->UpdateViewFromModel(1);
+    EXPECT_GT(painted(), 0) << "back at the centre: still shown until the timer";
+    r->CheckHide();
+    EXPECT_EQ(painted(), 0);
+}
+
 TEST_F(RibbonTest, ALayoutWithoutAUsableImageIsRefused)
 {
     EXPECT_EQ(Build("<ribbon title=\"R\" param=\"Cutoff\" x=\"0\" y=\"0\" w=\"100\" h=\"20\"/>"), 0);

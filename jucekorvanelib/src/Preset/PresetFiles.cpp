@@ -211,6 +211,11 @@ bool SaveToFileFromFullPath(PresetData& preset, const std::string& path)
     return WritePresetFile(path, preset);
 }
 
+bool IsUserLibraryFile(const std::string& path, const PresetDataId& id)
+{
+    return id.mPlaylistPreset == 0 && fs::path(path).parent_path().parent_path().filename() == "User";
+}
+
 void CheckPresetDataAgainstFileSystem(const std::string& path, PresetDataId& id)
 {
     const fs::path file(path);
@@ -218,7 +223,7 @@ void CheckPresetDataAgainstFileSystem(const std::string& path, PresetDataId& id)
     const std::string pack = file.parent_path().filename().string();
     // A file in the user's library is the user's, also when it was copied there from a factory
     // file (which carries the factory mark and would refuse every edit).
-    const bool userFile = id.mPlaylistPreset == 0 && file.parent_path().parent_path().filename() == "User";
+    const bool userFile = IsUserLibraryFile(path, id);
     if (id.mName == name && (id.mPlaylistPreset != 0 || id.mPackName == pack) && !(userFile && id.mIsFactory))
         return;
     // The identity is corrected in memory first: a file that cannot be rewritten still reads.

@@ -34,6 +34,10 @@ bool SaveToFile(PresetData& preset, const std::string& root);
 /// Writes the preset to `path`; false (logged) when the preset has no name or pack, or the
 /// path is empty.
 bool SaveToFileFromFullPath(PresetData& preset, const std::string& path);
+/// Whether the file at `path` is a preset of the user's library: it lies in a pack folder of
+/// "User" and the id is no playlist preset. Such a file is the user's, also when it was copied
+/// there from a factory file and carries the factory mark.
+bool IsUserLibraryFile(const std::string& path, const PresetDataId& id);
 /// Makes the id's name the file's name and its pack the folder's name (a playlist preset keeps
 /// its pack). The file is rewritten to match, through a temporary file; a file that cannot be
 /// rewritten (a read-only factory file) or that a newer release wrote (a newer form of the

@@ -298,7 +298,7 @@ void ValidatePreset(PresetCheckResultContainer& failures, PresetCheckResultConta
         if (options.mFlag != nullptr)
             *options.mFlag = true;
     };
-    const std::string f = PresetPathBelowRoot(id);
+    const std::string f = options.mShownPath.empty() ? PresetPathBelowRoot(id) : options.mShownPath;
     const std::string forFile = " for file " + f;
 
     if (!id.mIsFactory)
@@ -582,6 +582,7 @@ void CheckReadPreset(PresetCheckResultContainer& failures, PresetCheckResultCont
     options.mIndex = index;
     options.mFlag = &flag;
     options.mCheckDesigner = true;
+    options.mShownPath = checks.mShownPath;
     ValidatePreset(failures, remarks, preset, vocabulary.mTypes, vocabulary.mCharacteristics, checks.mAcceptedPacks,
                    options);
     CheckPresetNames(preset, failures, index, checks.mFileStem, true);

@@ -108,6 +108,9 @@ struct PresetValidationOptions
     /// Set by the factory, liked and (for most instruments) pack findings.
     bool* mFlag = nullptr;
     bool mCheckDesigner = true;
+    /// The preset's place below the presets root that the findings name (instrument, group,
+    /// pack, name); empty: the place its identity gives.
+    std::string mShownPath;
 };
 
 /// The small words that the capital-letter rules of names and packs leave in lower case.
@@ -167,6 +170,8 @@ struct PresetFileChecks
     const IPresetSpeller* mSpeller = nullptr;
     /// Runs the product's own checks; may be empty.
     std::function<void(PresetData&, int32_t)> mProductChecks;
+    /// PresetValidationOptions::mShownPath of the general checks.
+    std::string mShownPath;
 };
 /// The checks of one preset read from its file, in their fixed order: the header (32, 35, 36),
 /// the general checks, the name checks, the product's checks, the spelling (with a speller)

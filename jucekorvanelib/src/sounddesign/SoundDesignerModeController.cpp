@@ -317,11 +317,17 @@ void SoundDesignerModeController::ValidatePack()
             SetStatus(Error, "Can't read " + display);
             continue;
         }
+        // The findings name the folder the file lies in: a file copied by hand from a factory
+        // bank into a user bank keeps the factory mark in its record, yet lies (and is listed)
+        // among the user's banks.
+        const bool inFactoryFolder = preset.mId.mIsFactory && !IsUserLibraryFile(path, preset.mId);
         PresetFileChecks checks;
         checks.mPath = path;
         checks.mFileStem = fs::path(path).filename().string();
         checks.mIndex = index;
-        checks.mNewerVersionMessage = GetPresetPackPath(preset.mId, "", preset.mId.mIsFactory)
+        checks.mShownPath = GetInstrumentName(static_cast<uint32_t>(preset.mId.mInstrumentId), true) + "/"
+            + GetPresetPackPath(preset.mId, "", inFactoryFolder);
+        checks.mNewerVersionMessage = GetPresetPackPath(preset.mId, "", inFactoryFolder)
             + ". This file will not be readbale into released CD6 TS3 version. You should convert the bank by "
               "calling Export To CD6 Format from the menu and then revalidate your pack";
         checks.mAcceptedPacks = {packName};

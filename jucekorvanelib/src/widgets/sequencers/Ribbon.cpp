@@ -142,13 +142,17 @@ void Ribbon::ReturnToCentre()
 
 void Ribbon::UpdateViewFromModel(uint32_t)
 {
-    mShown = true;
     mReturning = false;
     if (!mDragging && !mPressed && AtCentre(GetValue()))
     {
-        startTimer(kHideDelayMs);
+        // A strip at rest has nothing to show: an update at the centre only takes a shown
+        // marker away, a second later. Putting it up here would draw the centre mark after
+        // the editor's first update and take it away a second later, with nothing touched.
+        if (mShown)
+            startTimer(kHideDelayMs);
         return;
     }
+    mShown = true;
     repaint();
 }
 

@@ -20,7 +20,7 @@ class DragGesture;
 /// release never heard, the widget hidden, disabled or deleted all return the value to 0.5
 /// first). The marker image ("image", drawn as a square of the height) shows the touch or the
 /// value while the strip is in use or the value is off centre, and goes one second after the
-/// value is back at the centre. Message thread only.
+/// value is back at the centre; a strip at rest at the centre shows none. Message thread only.
 class Ribbon : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled, private juce::Timer
 {
 public:
