@@ -185,40 +185,11 @@ TEST_F(SynthControllerTest, TheSynthesizersKnobsReachTheirParametersScaledOverFo
 }
 
 // JUCE's hosting tells the controller a host's value from its own thread, then hands the value
-// to the processors in its next block: the editor processor's report of the layers it derived can
-// reach the message thread before the tell does. After a knob of the synthesizer (no edit of the
-// panel's or the host's), the host's edit of the current value still goes to the synthesizer
-// once, by its morph link, whichever comes first.
-TEST_F(SynthControllerTest, AHostEditGoesToTheSynthesizerOnceWhenItsLayersReportComesBeforeItsTell)
-{
-    QuartonyxController* a = OpenActiveConnected();
-    ASSERT_NE(a, nullptr);
-    const uint32_t current = Id(a, "Steiner_Cutoff");
-    const uint32_t layer = Id(a, "Steiner_Cutoff_A");
-    ASSERT_EQ(mSynth.Command("knob 24 8192"), "ok");
-    ASSERT_TRUE(WaitFor([&] { return a->GetParamFloatValue(current) == 0.5f; }, 2000));
-    const HardwareTest::SimulatorLog log(*mSynth.core);
-    OnMessageThread([&] {
-        // The message thread is held: the host's tell waits behind this call.
-        std::thread host([&] { EXPECT_EQ(a->setParamNormalized(current, 0.8), Steinberg::kResultOk); });
-        host.join();
-        // The block's report of the layer it derived, delivered at the next tick.
-        WrapperLib::ProcessDataManager* data = a->GetProcessors().DataManager();
-        ASSERT_NE(data, nullptr);
-        ASSERT_TRUE(data->PushParameterOutput(0, Processor::ParameterPacket {static_cast<int32_t>(layer), 0, 0.8f}));
-        data->OnTimer();
-    });
-    // A later edit marks the end: the output sends in order, so what the first one queued
-    // (NRPN 24 at 0.8: 06 66) is in the synthesizer's log before this one (0.25: 06 20).
-    OnMessageThread([&] { EXPECT_EQ(a->setParamNormalized(current, 0.25), Steinberg::kResultOk); });
-    ASSERT_TRUE(WaitFor([&] { return log.Count("IN  B0 06 20") == 1; }, 3000)) << "the later edit was not sent";
-    EXPECT_EQ(log.Count("IN  B0 06 66"), 1) << "the host's edit of 0.8 went to the synthesizer other than once";
-    EXPECT_EQ(Value(a, "Steiner_Cutoff_A"), 0.25f);
-}
-
-// The same block reports the current value it was handed as well as the layers it derived, and
-// the current value's report may come first (or alone): the host's edit still goes to the
-// synthesizer once, by its morph link, and is not taken for the processors' own move.
+// to the processors in its next block: the editor processor's reports of the block (the layers it
+// derived, the current value it was handed, in either order or alone) can reach the message
+// thread before the tell does. After a knob of the synthesizer (no edit of the panel's or the
+// host's), the host's edit of the current value still goes to the synthesizer once, by its morph
+// link, and is not taken for the processors' own move, whichever comes first.
 struct HostTellBehindReports
 {
     const char* name;
@@ -257,7 +228,8 @@ TEST_P(SynthHostTellOrderTest, AHostEditGoesToTheSynthesizerOnceWhateverItsBlock
 
 INSTANTIATE_TEST_SUITE_P(
     Orders, SynthHostTellOrderTest,
-    ::testing::Values(HostTellBehindReports {"CurrentThenLayer", {"Steiner_Cutoff", "Steiner_Cutoff_A"}},
+    ::testing::Values(HostTellBehindReports {"LayerAlone", {"Steiner_Cutoff_A"}},
+                      HostTellBehindReports {"CurrentThenLayer", {"Steiner_Cutoff", "Steiner_Cutoff_A"}},
                       HostTellBehindReports {"CurrentAlone", {"Steiner_Cutoff"}},
                       HostTellBehindReports {"LayerThenCurrent", {"Steiner_Cutoff_A", "Steiner_Cutoff"}}),
     [](const ::testing::TestParamInfo<HostTellBehindReports>& info) { return std::string(info.param.name); });
