@@ -319,7 +319,7 @@ std::unique_ptr<WrapperLib::IParamAction> QuartonyxController::CreateProductPara
     // recorded for the host's automation, while a step is applied, a load's values are written
     // or undo is off).
     context.layerRecord = [this](uint32_t origin, uint32_t layer, float value) {
-        RecordParamChangeForUndo(origin, layer, WrapperLib::ParamValue(value), false);
+        RecordParamChangeForUndo(origin, layer, WrapperLib::ParamValue(value), false, true);
     };
     // Only the active instance with the synthesizer connected sends global settings.
     auto devices = std::make_shared<CRefCountedSingleton<MidiDevices>::Ref>();
