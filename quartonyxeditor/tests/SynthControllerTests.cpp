@@ -579,6 +579,85 @@ TEST_F(SynthControllerTest, AnUndoOrRedoStepReachesTheSynthesizerOnlyWithTheValu
     }
 }
 
+// With no synthesizer the link moves both layers of a dragged knob by the same amount (as far
+// as their range lets them). The drag's undo gives back the sound from before it, both layers
+// as they were, whatever the morph position: at morph 100 % the knob reads its value from before
+// the drag, not the dragged one. Its redo gives the drag back, layers included.
+TEST_F(SynthControllerTest, AnUndoneDragWithNoSynthesizerGivesBothLayersBack)
+{
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->GetInstanceState(), InstanceState::ActiveConnected);
+    const uint32_t current = Id(a, "Steiner_Cutoff");
+    struct Case
+    {
+        float morph;
+        float layerB; ///< set before the drag; negative: the Init value
+        float dragged;
+    };
+    const Case cases[] = {
+        {0.0f, -1.0f, 0.7f},  // the Init cutoff dragged down at morph 0
+        {1.0f, -1.0f, 0.6f},  // at morph 100 %
+        {0.5f, 0.4f, 0.9f},   // layers apart, between them
+        {0.0f, 0.1f, 0.05f},  // layer B meets the end of its range on the way
+        {0.25f, 0.9f, 0.2f},  // both move, B further than A is left to
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("morph " + std::to_string(c.morph) + ", dragged to " + std::to_string(c.dragged));
+        Set(a, "Morph", c.morph, 12);
+        if (c.layerB >= 0.0f)
+            Set(a, "Steiner_Cutoff_B", c.layerB, 12);
+        const float layerA = Value(a, "Steiner_Cutoff_A");
+        const float layerB = Value(a, "Steiner_Cutoff_B");
+        const float before = Value(a, "Steiner_Cutoff");
+        OnMessageThread([&] {
+            // The drag is a step of its own.
+            a->GetUndoSystem()->EndTransaction(false);
+            a->BeginParamEdit(12, current);
+            a->SetParamValue(12, current, (before + c.dragged) / 2.0f);
+            a->SetParamValue(12, current, c.dragged);
+            a->EndParamEdit(12, current);
+            a->GetUndoSystem()->EndTransaction(false);
+        });
+        ASSERT_NEAR(Value(a, "Steiner_Cutoff"), c.dragged, 1e-4f);
+        const float draggedA = Value(a, "Steiner_Cutoff_A");
+        const float draggedB = Value(a, "Steiner_Cutoff_B");
+        ASSERT_TRUE(draggedA != layerA || draggedB != layerB) << "the drag moved no layer";
+        OnMessageThread([&] {
+            ASSERT_TRUE(a->GetUndoSystem()->CanUndo());
+            a->GetUndoSystem()->Undo();
+        });
+        EXPECT_NEAR(Value(a, "Steiner_Cutoff"), before, 1e-4f);
+        EXPECT_NEAR(Value(a, "Steiner_Cutoff_A"), layerA, 1e-4f) << "layer A kept the drag";
+        EXPECT_NEAR(Value(a, "Steiner_Cutoff_B"), layerB, 1e-4f) << "layer B kept the drag";
+        OnMessageThread([&] {
+            ASSERT_TRUE(a->GetUndoSystem()->CanRedo());
+            a->GetUndoSystem()->Redo();
+        });
+        EXPECT_NEAR(Value(a, "Steiner_Cutoff"), c.dragged, 1e-4f);
+        EXPECT_NEAR(Value(a, "Steiner_Cutoff_A"), draggedA, 1e-4f);
+        EXPECT_NEAR(Value(a, "Steiner_Cutoff_B"), draggedB, 1e-4f);
+        OnMessageThread([&] { a->GetUndoSystem()->Undo(); });
+        // Morph 100 % is layer B alone: the one from before the drag.
+        Set(a, "Morph", 1.0f, 12);
+        EXPECT_NEAR(Value(a, "Steiner_Cutoff"), layerB, 1e-4f) << "morph 100 % reads the dragged value";
+    }
+}
+
+// The host's automation of the knob, with no synthesizer, moves the layers as a drag does but is
+// no step of the history: nothing of it, layers included, is there to undo.
+TEST_F(SynthControllerTest, HostAutomationWithNoSynthesizerMakesNoUndoStep)
+{
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    const float layerA = Value(a, "Steiner_Cutoff_A");
+    OnMessageThread([&] { ASSERT_FALSE(a->GetUndoSystem()->CanUndo()); });
+    Set(a, "Steiner_Cutoff", 0.3f, 0);
+    ASSERT_NE(Value(a, "Steiner_Cutoff_A"), layerA) << "the automation did not move the layer";
+    OnMessageThread([&] { EXPECT_FALSE(a->GetUndoSystem()->CanUndo()); });
+}
+
 // A menu choice of a layer (LFO 1 Sync's "Tempo Sync", NRPN 59) reaches the synthesizer through
 // the links' queue; its undo and redo reach it as well.
 TEST_F(SynthControllerTest, AnUndoneMenuChoiceLeavesTheSynthesizerAsBefore)

@@ -315,6 +315,12 @@ std::unique_ptr<WrapperLib::IParamAction> QuartonyxController::CreateProductPara
     // the links report it too, so that a host that runs none shows it as well. Where blocks run
     // the processors' report of it comes after, the same value (the same morph function).
     context.derivedReport = [this](uint32_t id, float value) { SetDerivedParamValue(id, value); };
+    // A layer a morph link moves for an edit is part of that edit: recorded as it is (nothing is
+    // recorded for the host's automation, while a step is applied, a load's values are written
+    // or undo is off).
+    context.layerRecord = [this](uint32_t origin, uint32_t layer, float value) {
+        RecordParamChangeForUndo(origin, layer, WrapperLib::ParamValue(value), false, true);
+    };
     // Only the active instance with the synthesizer connected sends global settings.
     auto devices = std::make_shared<CRefCountedSingleton<MidiDevices>::Ref>();
     context.port.output = [this, devices]() -> std::shared_ptr<MidiOutputPort> {

@@ -162,6 +162,7 @@ void MorphParamLink::Register(SynthParamActionRegistry& registry)
         link->SetUndoStep(a.context.undoStep);
         link->SetLayerSent(a.context.layerSent);
         link->SetDerivedReport(a.context.derivedReport);
+        link->SetLayerRecord(a.context.layerRecord);
         return link;
     });
 }
@@ -276,8 +277,15 @@ std::pair<float, float> MorphParamLink::MovedLayers(float edited, float weightA,
     return {newA, newB};
 }
 
-void MorphParamLink::WriteLayers(float newA, float newB)
+void MorphParamLink::WriteLayers(float newA, float newB, std::optional<uint32_t> editOrigin)
 {
+    // The link's own writes are no steps of the history: an edit that moved the layers holds
+    // them in its step, or its undo gives back the host parameter and leaves them moved.
+    if (editOrigin && mLayerRecord)
+    {
+        mLayerRecord(*editOrigin, mAId, newA);
+        mLayerRecord(*editOrigin, mBId, newB);
+    }
     // Written as the link's own changes (origin 2), which no link takes up again.
     ParamValue layerA(newA);
     mHost.SetParamValue(2, mAId, layerA);
@@ -287,14 +295,14 @@ void MorphParamLink::WriteLayers(float newA, float newB)
     mHost.SetParamValue(2, mMorphedId, morphed);
 }
 
-void MorphParamLink::FollowEditedValue(float edited)
+void MorphParamLink::FollowEditedValue(float edited, uint32_t origin)
 {
     // The layers give the value already (the host repeating what the link mirrored, say).
     if (MorphedValue(CurrentValue(mAId), CurrentValue(mBId), CurrentValue(mMorphId)) == edited)
         return;
     // Both layers move by the same amount: their difference stays.
     const auto [newA, newB] = MovedLayers(edited, 1.0f, 1.0f);
-    WriteLayers(newA, newB);
+    WriteLayers(newA, newB, origin);
 }
 
 void MorphParamLink::SendEditedLayers(float edited)
@@ -342,7 +350,7 @@ void MorphParamLink::onParamChanged(uint32_t id, const ParamValue& value, int or
         if (!(mLayersMovedElsewhere && mLayersMovedElsewhere()))
         {
             if (outside)
-                FollowEditedValue(value.GetFloat());
+                FollowEditedValue(value.GetFloat(), static_cast<uint32_t>(origin));
             return;
         }
         // An undo or redo step gives an edit back (as the controller's own write): its layers go

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,6 +107,9 @@ public:
     /// Applies a value the editor processor derives, as the processors' report of it is applied
     /// (called on the thread of the change it comes from).
     using DerivedReport = std::function<void(uint32_t id, float value)>;
+    /// Records a layer's new value as part of the edit of `origin` being made, in its undo step,
+    /// before the link writes it: as the history records that edit (message thread).
+    using LayerRecord = std::function<void(uint32_t origin, uint32_t layer, float value)>;
 
     static std::unique_ptr<MorphParamLink> Create(const rapidxml::xml_node<char>& node,
                                                   const WrapperLib::ParamNameToIdFunction& nameToId,
@@ -135,6 +139,11 @@ public:
     /// host parameter (not while a load's or a restore's values are written: the processor
     /// derives nothing of a part of them either). Without it, only the processors report it.
     void SetDerivedReport(DerivedReport report) { mDerivedReport = std::move(report); }
+    /// With it, the layers an outside edit moves by the same amount (in the instance without the
+    /// synthesizer) are part of the edit's undo step: its undo and redo give them back as they
+    /// were, whatever the morph position and the ends of their range made of the move. Without it
+    /// the history holds only the host parameter, whose undo step leaves the layers there.
+    void SetLayerRecord(LayerRecord record) { mLayerRecord = std::move(record); }
 
 private:
     MorphParamLink(WrapperLib::IParamActionHost& host, SynthPacketQueue queue)
@@ -148,11 +157,12 @@ private:
     float MorphedValue(float a, float b, float m) const;
     /// A and B moved by their weights so that the morph gives `edited`, kept in range.
     std::pair<float, float> MovedLayers(float edited, float weightA, float weightB) const;
-    /// Writes A, B and the morphed value as the link's own changes.
-    void WriteLayers(float newA, float newB);
+    /// Writes A, B and the morphed value as the link's own changes; with an edit's origin, A and
+    /// B are recorded as part of that edit first.
+    void WriteLayers(float newA, float newB, std::optional<uint32_t> editOrigin = std::nullopt);
     /// Moves A and B by the same amount so that the morph gives `edited` (the host parameter's
-    /// new value).
-    void FollowEditedValue(float edited);
+    /// new value, from an edit of `origin`).
+    void FollowEditedValue(float edited, uint32_t origin);
     /// Moves A and B as the processor's inverse morph does so that the morph gives `edited`, and
     /// queues the layers the morph position gives weight for the synthesizer.
     void SendEditedLayers(float edited);
@@ -167,6 +177,7 @@ private:
     UndoStep mUndoStep;
     LayerSent mLayerSent;
     DerivedReport mDerivedReport;
+    LayerRecord mLayerRecord;
     uint32_t mMorphId = 0xFFFFFFFFu;
     uint32_t mMorphAutoId = 0xFFFFFFFFu;
     uint32_t mMorphedId = 0xFFFFFFFFu;

@@ -28,6 +28,8 @@ struct SynthParamActionContext
     MorphParamLink::LayerSent layerSent;
     /// Applies a value the editor processor derives as the processors' report of it.
     MorphParamLink::DerivedReport derivedReport;
+    /// Records a layer a morph link moves for an edit in that edit's undo step.
+    MorphParamLink::LayerRecord layerRecord;
     /// The synthesizer's port for the global settings; the device registry when empty.
     GlobalSettings::SynthPort port;
     /// Set to the global settings when "global_settings_link" is built (not owned).

@@ -1196,7 +1196,8 @@ std::optional<uint32_t> GestureCompanion(const BaseController& controller, const
 }
 } // namespace
 
-void BaseController::RecordParamChangeForUndo(uint32_t origin, uint32_t id, const ParamValue& newValue, bool force)
+void BaseController::RecordParamChangeForUndo(uint32_t origin, uint32_t id, const ParamValue& newValue, bool force,
+                                              bool namedByItsEdit)
 {
     if (mTerminating || origin == kOriginNotify || !mUndoRecording)
         return;
@@ -1228,6 +1229,8 @@ void BaseController::RecordParamChangeForUndo(uint32_t origin, uint32_t id, cons
     if (old == newValue)
         return;
     auto change = std::make_unique<ParameterUndoableChange>(id, old, newValue, this);
+    if (namedByItsEdit)
+        change->NameByItsEdit();
     KLOG("undo", kLogDebug, "Change \"", change->description, "\" offered (origin ", origin, ")");
     mUndoSystem.AddChange(std::move(change));
     OnParamChangeRecorded(origin, id, newValue);

@@ -316,7 +316,11 @@ public:
     virtual bool SendParamDataToProcessor(uint32_t id, const ParamValue& value);
     virtual void BeginParamEdit(uint32_t origin, uint32_t id);
     virtual void EndParamEdit(uint32_t origin, uint32_t id);
-    void RecordParamChangeForUndo(uint32_t origin, uint32_t id, const ParamValue& newValue, bool force);
+    /// Records a change as a step of the history (or part of the open one) where the history
+    /// takes changes of its origin; `namedByItsEdit` for a change made for another edit that
+    /// names the step (see ParameterUndoableChange::NameByItsEdit).
+    void RecordParamChangeForUndo(uint32_t origin, uint32_t id, const ParamValue& newValue, bool force,
+                                  bool namedByItsEdit = false);
     /// Id of a parameter of slot 0's instrument by name.
     std::optional<uint32_t> FindParamId(const std::string& name) const;
     /// Number of parameters the host sees (slot 0's host parameters).

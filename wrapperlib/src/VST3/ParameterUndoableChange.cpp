@@ -47,6 +47,7 @@ bool ParameterUndoableChange::MergeWith(const UndoableChange* next)
     if (other == nullptr || other->mId != mId)
         return false;
     mNewValue = other->mNewValue;
+    mNamed = mNamed || other->mNamed;
     BuildDescription();
     return true;
 }
@@ -64,8 +65,19 @@ std::string ParameterUndoableChange::ValueText(const ParamValue& value) const
     return ShownParamValueText(mController->GetParamDescriptor(mId), value.IsFloat() ? value.GetFloat() : 0.0f, true);
 }
 
+void ParameterUndoableChange::NameByItsEdit()
+{
+    mNamed = false;
+    BuildDescription();
+}
+
 void ParameterUndoableChange::BuildDescription()
 {
+    if (!mNamed)
+    {
+        description.clear();
+        return;
+    }
     // In the readout's format ("VCO 1 Pulse Width: 50 % > 75 %"): the control's own name, as its
     // menu and the readout show it (the parameter's name, for an internal one "Steiner_Slope_A",
     // only when the descriptor has none), then the values as the readout shows them.

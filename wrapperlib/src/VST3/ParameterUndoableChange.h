@@ -21,6 +21,9 @@ public:
     bool MergeWith(const UndoableChange* next) override;
     bool IsNoOp() const override { return mOldValue == mNewValue; }
     bool GetStepValue(bool undo, uint32_t& id, ParamValue& value) const override;
+    /// A change made for another edit of the same step (a layer a link moved with it): it
+    /// adds nothing to the step's name, which the edit gives, until a change of its own joins it.
+    void NameByItsEdit();
 
     uint32_t GetId() const { return mId; }
     const ParamValue& GetOldValue() const { return mOldValue; }
@@ -37,5 +40,6 @@ private:
     BaseController* mController;
     bool mModifiedBefore = false;
     bool mModifiedAfter = true;
+    bool mNamed = true;
 };
 } // namespace Korvane::WrapperLib

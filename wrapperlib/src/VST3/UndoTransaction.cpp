@@ -47,6 +47,9 @@ std::string UndoTransaction::GetText() const
     std::string text;
     for (const auto& change : changes)
     {
+        // A change named by another edit of the step adds nothing.
+        if (change->description.empty())
+            continue;
         if (!text.empty())
             text += " | ";
         text += change->description;
