@@ -53,8 +53,15 @@ inline bool SettleTransfers(const Korvane::QuartonyxEditor::QuartonyxHardwareCon
 
 /// Runs the message loop until the edit buffer's writes of `browser` have ended and their answers
 /// (posted before the writer went idle) have run, a minute at most; false when they had not.
+/// On the message thread only: a fixture whose message thread is a thread of its own waits
+/// through that thread instead (two threads running JUCE's loop take its queue at once).
 inline bool SettleEditBufferWrites(const Korvane::QuartonyxEditor::QuartonyxPresetBrowserController& browser)
 {
+    if (!juce::MessageManager::getInstance()->isThisTheMessageThread())
+    {
+        ADD_FAILURE() << "SettleEditBufferWrites runs the message loop: call it on the message thread";
+        return false;
+    }
     const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     while (browser.GetEditBufferWriter().IsBusy() && std::chrono::steady_clock::now() < end)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(5);

@@ -1308,7 +1308,7 @@ TEST_F(SynthControllerTest, ClosingWhileAWriteWaitsForAnotherInstancesExchangeEn
     ASSERT_NE(a, nullptr);
     QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
     JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
-    ASSERT_TRUE(HardwareTest::SettleEditBufferWrites(*browser));
+    ASSERT_TRUE(SettleEditBufferWrites(*browser));
     QnxTest::LogCapture log({"midi", "Preset Transfer"});
     HeldTransferLock other(std::chrono::seconds(60));
     ASSERT_TRUE(other.Held());
@@ -1344,7 +1344,7 @@ TEST_F(SynthControllerTest, AWriteThatCannotHaveTheTransferLockWithinItsBoundFai
     ASSERT_NE(a, nullptr);
     QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
     JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
-    ASSERT_TRUE(HardwareTest::SettleEditBufferWrites(*browser));
+    ASSERT_TRUE(SettleEditBufferWrites(*browser));
     SysexSettings shortWait = GetSysexSettings();
     shortWait.transferLockWaitMs = 300;
     SetSysexSettings(shortWait);

@@ -133,6 +133,19 @@ protected:
         return false;
     }
 
+    /// Waits until the edit buffer's writes of `browser` have ended and their answers (posted
+    /// before the writer went idle) have run on the message thread, a minute at most; false when
+    /// they had not.
+    bool SettleEditBufferWrites(const QuartonyxEditor::QuartonyxPresetBrowserController& browser)
+    {
+        if (!WaitFor([&] { return !browser.GetEditBufferWriter().IsBusy(); }, 60000))
+            return false;
+        // Queued behind every answer the writer posted before it went idle.
+        bool idle = false;
+        OnMessageThread([&] { idle = !browser.GetEditBufferWriter().IsBusy(); });
+        return idle;
+    }
+
     HardwareTest::InProcessSynth mSynth;
     std::filesystem::path mFolder;
     std::shared_ptr<Platform::MessageThread> mMessageThread;
