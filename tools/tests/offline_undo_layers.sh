@@ -6,9 +6,8 @@
 # Arguments: test host, product bundle, work folder.
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
-e2e_start "$@"
-work="$work/offline-undo-layers"
-fresh_folder "$work"
+# The editor checks share the work folder given: this one empties only a folder of its own in it.
+e2e_start "$1" "$2" "$3/offline-undo-layers"
 # Places at 100 %: the welcome question's "No" (636, 502), its box over (600, 420) until it goes;
 # the header's undo (480, 20); Steiner Cutoff (847, 98), a drag of 25 px down lowers it a tenth;
 # the Morph knob (45, 660), 300 px up takes it to its end.
