@@ -175,11 +175,13 @@ cd "$work/envelope-gallery"
 # its pins 10 px (0.07 of 150) at the top, the end pin ending on point 1 (x 143), the start pin
 # starting on point 0 (x 10). The drawing editor at (10, 330), eight columns of 50 px, tool 1 the
 # flat step: a sweep from x 110 to 200 draws columns 2, 3 and 4, four points each beside the two
-# ends (count 10 of 16: 9/15). The note curve at (420, 60), 381 px for 127 notes: note 60's marker 4 px right of its
-# octave line, x 603, in the red at half opacity (800000) over black. The velocity curve at
-# (420, 220), 254 x 127: its middle (547, 283) is 64/127 both ways (0.503937), 20 px further right
-# 74/127 (0.582677). The curve editor at (420, 360), 256 x 100: the flat curve's line at y 410, a
-# stroke at y 380 sets the samples to 0.6 (its line at y 380).
+# ends (count 10 of 16: 9/15). The note curve at (420, 60), 381 px for 127 notes: note 60's
+# marker on its octave line (x 600), 3 px right of it (x 603) full red over black while lit (the
+# first eight of the twenty 60 ms ticks it fades out in). The fade goes through its darker shades
+# one tick each: a wait for one of them may see only the frames before and after it. The
+# velocity curve at (420, 220), 254 x 127: its middle (547, 283) is 64/127 both ways (0.503937),
+# 20 px further right 74/127 (0.582677). The curve editor at (420, 360), 256 x 100: the flat
+# curve's line at y 410, a stroke at y 380 sets the samples to 0.6 (its line at y 380).
 "$host" "$copy" editor gallery-open.png \
   expect Mseg_Count=0.142857 \
   click 110,85 expect Mseg_Count=0.285714 expect-between Mseg_T2=0.24:0.26 expect Mseg_T3=1 \
@@ -189,7 +191,7 @@ cd "$work/envelope-gallery"
   drag 138,175 400,0 expect Loop_Sustain=0.4 drag 15,175 400,0 expect Loop_Start=0.2 \
   editor gallery-loop.png \
   set Draw_Tool=0.34 sync drag 120,390 90,0 expect Draw_Count=0.6 editor gallery-drawn.png \
-  expect-pixel 603,200=000000 set Note_60=1 expect-pixel 603,200=800000 \
+  expect-pixel 603,200=000000 set Note_60=1 expect-pixel 603,200=FF0000 \
   click 547,283 expect Vel_Count=0.375 expect Vel_X1=0.503937 expect Vel_Y1=0.503937 \
   drag 547,283 20,0 expect Vel_X1=0.582677 expect Vel_Y1=0.503937 \
   expect-pixel 490,410=00FF00 drag 440,380 100,0 expect-pixel 490,380=00FF00 expect-pixel 490,410=000000 \
