@@ -281,3 +281,122 @@ TEST_P(HostingControllerHostMidiOrderTest, AKeyboardTurnIsOneUndoStepWhicheverRo
 
 INSTANTIATE_TEST_SUITE_P(ReadBackBeforeOrAfterTheControllersChange, HostingControllerHostMidiOrderTest,
                          ::testing::Bool());
+
+// A keyboard knob learnt to the Steiner Cutoff, the learning turn and the turns after it handed
+// to the controller and to the processor in one order or the other, as a host does (the host
+// hands each edit the controller performs back in its next block). The controller decides each
+// turn from the cutoff it shows, the processor from its mirror; both start from the learning
+// turn, so that the panel and the synthesizer show the same cutoff after every turn, under a
+// pick-up mode as under a relative controller.
+namespace
+{
+/// Keeps what the controller performs on the host, for the host's next block.
+class PerformedEdits : public RecordingHandler
+{
+public:
+    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override
+    {
+        mPending.emplace_back(id, static_cast<float>(value));
+        return RecordingHandler::performEdit(id, value);
+    }
+    std::vector<std::pair<uint32_t, float>> mPending;
+};
+
+struct LearnCase
+{
+    const char* name;
+    int32_t globalTakeover;
+    bool relative;        ///< made relative after the learn
+    float learning;       ///< the knob's position when it is learnt
+    std::vector<float> turns;
+};
+
+class HostingControllerLearnTest : public HostingControllerTest,
+                                   public ::testing::WithParamInterface<std::tuple<LearnCase, bool, bool>>
+{
+protected:
+    /// One host block with `changes` after the host's copies of the edits performed since the last.
+    void HostBlock(PerformedEdits& host, std::vector<std::pair<uint32_t, float>> changes = {}, bool copies = true)
+    {
+        std::vector<std::pair<uint32_t, float>> all;
+        if (copies)
+            OnMessageThread([&] { all.swap(host.mPending); });
+        all.insert(all.end(), changes.begin(), changes.end());
+        Block(all);
+    }
+};
+} // namespace
+
+TEST_P(HostingControllerLearnTest, PanelAndSynthesizerAgreeFromTheLearningTurnOn)
+{
+    const LearnCase& c = std::get<0>(GetParam());
+    const bool learntProcessorFirst = std::get<1>(GetParam());
+    const bool turnedProcessorFirst = std::get<2>(GetParam());
+    const uint32_t cutoff = Id("Steiner_Cutoff");
+    constexpr uint32_t kCutoff = 24;
+    const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mController->GetSlotInstrument(0));
+    ASSERT_NE(first, kNoParamId);
+    const uint32_t helper = first + 74; // controller 74 on channel 1
+    PerformedEdits host;
+    ScopedComponentHandler installed = HandTo(mController, host);
+    OnMessageThread([&] { mController->SetGlobalTakeoverMode(c.globalTakeover); });
+    HostEdit(cutoff, 0.5f);
+    HostBlock(host, {{cutoff, 0.5f}});
+    for (int i = 0; i < 4; ++i)
+        HostBlock(host);
+    Tick();
+    ASSERT_FLOAT_EQ(Processor(kFirstCurrent + kCutoff), 0.5f);
+    OnMessageThread([&] {
+        mController->SetMidiAssignMode(true);
+        mController->SetLastSelectedParameterId(cutoff, false, true);
+    });
+
+    // The turn that learns, then each turn after it, reaching both sides in the case's order.
+    const auto turn = [&](float position, bool processorFirst) {
+        const auto atTheController = [&] {
+            OnMessageThread([&] { ASSERT_EQ(mController->setParamNormalized(helper, position), kResultOk); });
+        };
+        if (!processorFirst)
+            atTheController();
+        // The copies of the controller's edits come in the host's next block.
+        HostBlock(host, {{helper, position}}, false);
+        if (processorFirst)
+            atTheController();
+        for (int i = 0; i < 4; ++i)
+            HostBlock(host);
+        Tick();
+        Tick();
+    };
+    turn(c.learning, learntProcessorFirst);
+    ASSERT_EQ(mController->GetAssignedParamId(74, 0), static_cast<int32_t>(cutoff));
+    OnMessageThread([&] {
+        mController->SetMidiAssignMode(false);
+        if (c.relative)
+            mController->SetCCRelative(true, 74, 0, false);
+    });
+    EXPECT_FLOAT_EQ(Controller(cutoff), Processor(kFirstCurrent + kCutoff)) << "after the learning turn";
+    for (std::size_t i = 0; i < c.turns.size(); ++i)
+    {
+        turn(c.turns[i], turnedProcessorFirst);
+        EXPECT_FLOAT_EQ(Controller(cutoff), Processor(kFirstCurrent + kCutoff)) << "after turn " << i + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LearntKnob, HostingControllerLearnTest,
+    ::testing::Combine(
+        ::testing::Values(
+            // Hook: learnt below the cutoff, the next turn crosses it: caught there.
+            LearnCase {"hook", Korvane::JuceKorvaneLib::kTakeoverHook, false, 0.3f, {0.7f, 0.72f, 0.6f}},
+            // Hook: learnt within a step of the cutoff, caught by the learning turn itself.
+            LearnCase {"hookAtOnce", Korvane::JuceKorvaneLib::kTakeoverHook, false, 0.505f, {0.6f, 0.3f}},
+            // Scale: learnt away from the cutoff, the next turns bring it along.
+            LearnCase {"scale", Korvane::JuceKorvaneLib::kTakeoverScale, false, 0.3f, {0.4f, 0.5f, 0.45f, 0.9f}},
+            // Relative, learnt under no pick-up: the learning turn sets the cutoff, the steps go
+            // from there.
+            LearnCase {"relative", Korvane::JuceKorvaneLib::kTakeoverNone, true, 0.3f, {0.6f, 0.6f, 0.4f}}),
+        ::testing::Bool(), ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<LearnCase, bool, bool>>& info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "LearntProcessorFirst" : "LearntControllerFirst")
+            + (std::get<2>(info.param) ? "TurnedProcessorFirst" : "TurnedControllerFirst");
+    });

@@ -1754,6 +1754,97 @@ TEST_F(HostingMidiAssignmentTest, PickUpAndRelativeStepsStartFromTheControllersP
     }
 }
 
+// A MIDI learn assigns the controller whose value came in, and the controller's side takes that
+// value (the learning turn) with the new assignment. The audio side meets it in the host's block
+// before the learn (it then drove nothing) or after it: either way it takes it once, as the
+// controller's side does, and the pick-up, the scale and the relative steps of the turns after
+// it start from there.
+TEST_F(HostingMidiAssignmentTest, TheLearningTurnCountsOnceOnTheAudioSideWhicheverComesFirst)
+{
+    ASSERT_TRUE(StartSlot());
+    mConfig.SetName("Hosting");
+    mMidi.AddMIDIConfig({"Hosting", false}, mConfig, false);
+    mMidi.SelectMIDIConfig({"Hosting", false});
+    struct Case
+    {
+        const char* name;
+        uint32_t param;
+        int32_t takeover; ///< the global mode
+        bool relative;    ///< made relative after the learn
+        float learning;
+        float afterLearning;
+        std::vector<std::pair<float, float>> turns; ///< position, the parameter after it
+    };
+    const std::vector<Case> cases = {
+        // Hook from 0.5: the learning turn at 0.3 moves nothing; 0.7 crosses from it: caught.
+        {"hook", kFirstA + 12, kTakeoverHook, false, 0.3f, 0.5f, {{0.7f, 0.7f}, {0.72f, 0.72f}}},
+        // Scale from 0.5: 0.3 moves nothing; 0.4 then steps 0.1 x 0.8 x 0.5 / 0.6.
+        {"scale", kFirstA + 13, kTakeoverScale, false, 0.3f, 0.5f, {{0.4f, 0.5f + 0.1f * 0.8f * 0.5f / 0.6f}}},
+        // Without pick-up the learning turn sets the parameter; the relative steps go from there.
+        {"relative", kFirstA + 14, kTakeoverNone, true, 0.3f, 0.3f,
+         {{0.6f, 0.3f + (0.6f - 0.503937f)}, {0.6f, 0.3f + 2.0f * (0.6f - 0.503937f)}}},
+    };
+    for (const bool metBefore : {true, false})
+    {
+        int32_t controller = metBefore ? 30 : 40;
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (metBefore ? ", met before the learn" : ", met after the learn"));
+            ++controller;
+            mMidi.SetGlobalTakeoverMode(c.takeover);
+            Block({{c.param, 0.5f}});
+            const auto learn = [&] {
+                const MidiConfigManager::LearningTurnScope learning(mMidi, controller, 0, c.learning);
+                ASSERT_TRUE(mMidi.SetMIDICCAssigned(static_cast<int32_t>(c.param), controller, 0, false, true));
+            };
+            if (metBefore)
+            {
+                Block({{Helper(controller, 0), c.learning}});
+                ASSERT_FLOAT_EQ(Processor(c.param), 0.5f) << "nothing was assigned yet";
+                learn();
+            }
+            else
+            {
+                learn();
+                Block({{Helper(controller, 0), c.learning}});
+            }
+            Block({});
+            Block({});
+            EXPECT_NEAR(Processor(c.param), c.afterLearning, 1e-5) << "after the learning turn";
+            EXPECT_FALSE(mMidi.HasLearningTurns()) << "taken once";
+            if (c.relative)
+                mMidi.SetCCRelative(true, controller, 0, false);
+            for (const auto& [position, expected] : c.turns)
+            {
+                Block({{Helper(controller, 0), position}});
+                EXPECT_NEAR(Processor(c.param), expected, 1e-5) << "after the turn to " << position;
+            }
+        }
+    }
+}
+
+// A learning turn that the audio side never took (the controller given to another parameter,
+// or another configuration chosen before any block) is dropped: no later block applies it.
+TEST_F(HostingMidiAssignmentTest, ALearningTurnLeftBehindByAnotherAssignmentIsDropped)
+{
+    ASSERT_TRUE(StartSlot());
+    mConfig.SetName("Hosting");
+    mMidi.AddMIDIConfig({"Hosting", false}, mConfig, false);
+    mMidi.SelectMIDIConfig({"Hosting", false});
+    Block({{kFirstA + 15, 0.5f}, {kFirstA + 16, 0.5f}});
+    Block({{Helper(50, 0), 0.9f}});
+    {
+        const MidiConfigManager::LearningTurnScope learning(mMidi, 50, 0, 0.9f);
+        ASSERT_TRUE(mMidi.SetMIDICCAssigned(static_cast<int32_t>(kFirstA + 15), 50, 0, false, true));
+    }
+    ASSERT_TRUE(mMidi.HasLearningTurns());
+    ASSERT_TRUE(mMidi.SetMIDICCAssigned(static_cast<int32_t>(kFirstA + 16), 50, 0, false, true));
+    EXPECT_FALSE(mMidi.HasLearningTurns());
+    Block({});
+    EXPECT_FLOAT_EQ(Processor(kFirstA + 15), 0.5f);
+    EXPECT_FLOAT_EQ(Processor(kFirstA + 16), 0.5f);
+}
+
 TEST_F(HostingMidiAssignmentTest, TakeoverStartsAfreshWhenPlaybackStartsOrProcessingGoesOffline)
 {
     ASSERT_TRUE(StartSlot());

@@ -338,6 +338,7 @@ void MidiConfigManager::ResetTakeoverStates()
 {
     takeoverStates[0].fill(TakeoverState {}); // the host parameter table
     audioTableResetRequest.store(true, std::memory_order_release);
+    DropLearningTurns();
 }
 
 QNX_AUDIO_BLOCK_CODE
@@ -365,6 +366,62 @@ void MidiConfigManager::ResetTakeoverState(int32_t controller, int32_t channel)
     const auto entry = static_cast<std::size_t>(index);
     takeoverStates[0][entry] = TakeoverState {}; // the host parameter table
     audioEntryResetRequests[entry / 64].fetch_or(uint64_t {1} << (entry % 64), std::memory_order_release);
+    DropLearningTurn(index);
+}
+
+// ---- learning turns ------------------------------------------------------------------------
+
+MidiConfigManager::LearningTurnScope::LearningTurnScope(MidiConfigManager& owner, int32_t controller,
+                                                        int32_t channel, float position)
+    : mOwner(owner)
+{
+    mOwner.learningIndex = SafeControllerIndex(controller, channel);
+    mOwner.learningPosition = position;
+}
+
+MidiConfigManager::LearningTurnScope::~LearningTurnScope()
+{
+    mOwner.learningIndex = -1;
+}
+
+bool MidiConfigManager::PeekLearningTurn(int32_t index, int32_t& paramId, float& position) const
+{
+    if (index < 0 || index >= MidiAssignmentConfig::kNbAssignableControllers)
+        return false;
+    const auto entry = static_cast<std::size_t>(index);
+    if ((learningTurnBits[entry / 64].load(std::memory_order_acquire) & (uint64_t {1} << (entry % 64))) == 0)
+        return false;
+    const uint64_t word = learningTurns[entry].load(std::memory_order_relaxed);
+    paramId = static_cast<int32_t>(static_cast<uint32_t>(word >> 32));
+    const auto bits = static_cast<uint32_t>(word & 0xFFFFFFFFu);
+    std::memcpy(&position, &bits, sizeof(position));
+    return true;
+}
+
+bool MidiConfigManager::ClaimLearningTurn(int32_t index)
+{
+    if (index < 0 || index >= MidiAssignmentConfig::kNbAssignableControllers)
+        return false;
+    const auto entry = static_cast<std::size_t>(index);
+    const uint64_t bit = uint64_t {1} << (entry % 64);
+    if ((learningTurnBits[entry / 64].fetch_and(~bit, std::memory_order_acq_rel) & bit) == 0)
+        return false;
+    learningTurnsWaiting.fetch_sub(1, std::memory_order_release);
+    return true;
+}
+
+void MidiConfigManager::DropLearningTurn(int32_t index)
+{
+    // The same claim as the audio side's: whichever comes first takes the bit and its count.
+    ClaimLearningTurn(index);
+}
+
+void MidiConfigManager::DropLearningTurns()
+{
+    if (learningTurnsWaiting.load(std::memory_order_acquire) == 0)
+        return;
+    for (int32_t index = 0; index < MidiAssignmentConfig::kNbAssignableControllers; ++index)
+        ClaimLearningTurn(index);
 }
 
 void MidiConfigManager::SelectMIDIConfig(const MidiConfigKey& key)
@@ -557,6 +614,19 @@ bool MidiConfigManager::SetMIDICCAssigned(int32_t paramId, int32_t controller, i
     record.AssignCC(controller, channel, paramId, false);
     MarkModified(layout);
     ResetTakeoverState(controller, channel);
+    const int32_t index = SafeControllerIndex(controller, channel);
+    if (!layout && index != -1 && index == learningIndex)
+    {
+        // The learning turn, before the assignment is published (the change's end): the audio
+        // side that sees the assignment sees the turn as well.
+        uint32_t bits = 0;
+        std::memcpy(&bits, &learningPosition, sizeof(bits));
+        const auto entry = static_cast<std::size_t>(index);
+        learningTurns[entry].store((static_cast<uint64_t>(static_cast<uint32_t>(paramId)) << 32) | bits,
+                                   std::memory_order_relaxed);
+        learningTurnsWaiting.fetch_add(1, std::memory_order_relaxed);
+        learningTurnBits[entry / 64].fetch_or(uint64_t {1} << (entry % 64), std::memory_order_release);
+    }
     NotifyAssignmentChanged(paramId, controller, channel, layout, 0.0f, 1.0f);
     return true;
 }

@@ -173,6 +173,32 @@ public:
     /// argument differs from it.
     const std::atomic<bool>& GetTakeoverResetFlag() const { return takeoverResetDone; }
 
+    /// The controller's side of a MIDI learn: the incoming value of the controller being learnt,
+    /// noted for the assignment the learn makes (SetMIDICCAssigned on the current configuration)
+    /// while the scope lasts. That value is the learning turn: the controller's side takes it with
+    /// the new assignment, and the audio side, which may have met it before the assignment
+    /// existed (it then drove nothing there), takes it once as well (PeekLearningTurn,
+    /// ClaimLearningTurn). The thread that changes the configuration.
+    class LearningTurnScope
+    {
+    public:
+        LearningTurnScope(MidiConfigManager& owner, int32_t controller, int32_t channel, float position);
+        ~LearningTurnScope();
+        LearningTurnScope(const LearningTurnScope&) = delete;
+        LearningTurnScope& operator=(const LearningTurnScope&) = delete;
+
+    private:
+        MidiConfigManager& mOwner;
+    };
+    /// Audio side: whether a learning turn waits for the audio side to take it (one load).
+    bool HasLearningTurns() const { return learningTurnsWaiting.load(std::memory_order_acquire) > 0; }
+    /// Audio side: the learning turn that waits for controller index `index`, if one does: the
+    /// parameter the learn assigned and the controller's value that learnt it.
+    bool PeekLearningTurn(int32_t index, int32_t& paramId, float& position) const;
+    /// Audio side: takes the waiting learning turn of `index` for the one caller that gets true;
+    /// the turn is then that caller's to apply (or to leave, when the audio side has it already).
+    bool ClaimLearningTurn(int32_t index);
+
     /// Resources folder / "plugin.prefmidi.xml".
     static std::string GetFactoryMIDIConfigFilePath();
     /// The folder of the user's own configurations: the maker's "MIDI" folder in the user's data
@@ -246,6 +272,19 @@ protected:
     std::atomic<bool> audioTableResetRequest {false};
     std::array<std::atomic<uint64_t>, (MidiAssignmentConfig::kNbAssignableControllers + 63) / 64>
         audioEntryResetRequests {};
+    /// The learning turns (see LearningTurnScope): per controller index the parameter (upper
+    /// half) and the value's bits (lower half), written before its bit is set (release); the bit
+    /// is taken by one claim of the audio side, or dropped by the next reset of the controller's
+    /// takeover (another assignment, another configuration). The count of set bits comes last.
+    std::array<std::atomic<uint64_t>, MidiAssignmentConfig::kNbAssignableControllers> learningTurns {};
+    std::array<std::atomic<uint64_t>, (MidiAssignmentConfig::kNbAssignableControllers + 63) / 64>
+        learningTurnBits {};
+    std::atomic<int32_t> learningTurnsWaiting {0};
+    /// The learn in progress on the changing thread (LearningTurnScope); index -1: none.
+    int32_t learningIndex = -1;
+    float learningPosition = 0.0f;
+    void DropLearningTurn(int32_t index);
+    void DropLearningTurns();
 
 private:
     /// The one place that writes publishedCCAssignments.

@@ -773,7 +773,15 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
         data.mParamsPending.exchange(false, std::memory_order_acq_rel))
         TakeQueuedEdits(data, block);
 
-    if (changes == nullptr || mHost == nullptr)
+    if (mHost == nullptr)
+        return;
+    // A controller learnt since the last block may have reached the slot before its assignment
+    // existed: it counts now, before the block's own changes.
+    if (IsSetUp())
+        if (JuceKorvaneLib::IMidiAssignmentManager* midi = mHost->GetMidiAssignmentManager();
+            midi != nullptr && midi->HasLearningTurns())
+            TakeLearningTurns(*midi, block, slot);
+    if (changes == nullptr)
         return;
     if (mMapping != nullptr && mMapping->TakeResetRequest())
         ClearMappingCaches();
@@ -810,23 +818,93 @@ void ProcessDataManager::TakeQueuedEdits(SlotProcessData& data, ProcessBlock& bl
         data.mParamsPending.store(true, std::memory_order_release);
 }
 
+namespace
+{
+/// The one point of a learning turn that the audio side met before its assignment existed, for
+/// the road of the host's changes. On the stack; no allocation.
+class LearningTurnQueue : public Steinberg::Vst::IParamValueQueue
+{
+public:
+    LearningTurnQueue(Steinberg::Vst::ParamID id, float value) : mId(id), mValue(value) {}
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+    Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return mId; }
+    Steinberg::int32 PLUGIN_API getPointCount() override { return 1; }
+    Steinberg::tresult PLUGIN_API getPoint(Steinberg::int32 index, Steinberg::int32& offset,
+                                           Steinberg::Vst::ParamValue& value) override
+    {
+        if (index != 0)
+            return Steinberg::kResultFalse;
+        offset = 0;
+        value = mValue;
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API addPoint(Steinberg::int32, Steinberg::Vst::ParamValue, Steinberg::int32&) override
+    {
+        return Steinberg::kResultFalse;
+    }
+
+private:
+    Steinberg::Vst::ParamID mId;
+    float mValue;
+};
+} // namespace
+
 void ProcessDataManager::TakeHostChanges(Steinberg::Vst::IParameterChanges& changes, int32_t queues,
                                          ProcessBlock& block, uint32_t slot)
 {
-    SlotProcessData& data = mStore->mSlots[slot];
     const uint32_t instrument = mHost->GetPlayingSlotInstrument(0);
     const ParameterDescriptors* descriptors = InstrumentParamDescArray::FindDescriptors(instrument);
     if (descriptors == nullptr)
         return;
-    const uint32_t firstHelper = descriptors->mFirstMIDIHelper;
     for (int32_t q = 0; q < queues; ++q)
     {
         Steinberg::Vst::IParamValueQueue* queue = changes.getParameterData(q);
-        if (queue == nullptr || queue->getPointCount() <= 0)
+        if (queue != nullptr && queue->getPointCount() > 0)
+            TakeHostChange(*queue, *descriptors, block, slot, HelperTurn::kHost);
+    }
+}
+
+void ProcessDataManager::TakeLearningTurns(JuceKorvaneLib::IMidiAssignmentManager& midi, ProcessBlock& block,
+                                           uint32_t slot)
+{
+    const ParameterDescriptors* descriptors =
+        InstrumentParamDescArray::FindDescriptors(mHost->GetPlayingSlotInstrument(0));
+    if (descriptors == nullptr || descriptors->mFirstMIDIHelper == 0xFFFFFFFFu || slot >= mHostHelperValues.size())
+        return;
+    for (uint32_t helper = 0; helper < kMidiHelperCount && midi.HasLearningTurns(); ++helper)
+    {
+        int32_t paramId = -1;
+        float position = 0.0f;
+        // A turn the slot's helper holds already: met before its assignment existed. A turn
+        // still to come is taken with the host's change that brings it.
+        if (!midi.PeekLearningTurn(static_cast<int32_t>(helper), paramId, position) ||
+            mHostHelperValues[slot][helper] != position)
             continue;
+        LearningTurnQueue turn(descriptors->mFirstMIDIHelper + helper, position);
+        TakeHostChange(turn, *descriptors, block, slot, HelperTurn::kLearningTurn);
+    }
+}
+
+void ProcessDataManager::TakeHostChange(Steinberg::Vst::IParamValueQueue& hostQueue,
+                                        const ParameterDescriptors& descriptorsOfSlot0, ProcessBlock& block,
+                                        uint32_t slot, HelperTurn helperTurn)
+{
+    SlotProcessData& data = mStore->mSlots[slot];
+    const ParameterDescriptors* descriptors = &descriptorsOfSlot0;
+    const uint32_t firstHelper = descriptors->mFirstMIDIHelper;
+    Steinberg::Vst::IParamValueQueue* queue = &hostQueue;
+    {
         uint32_t p = queue->getParameterId();
         // MIDI controllers from the host: the assigned parameter takes the helper's place.
         JuceKorvaneLib::IMidiAssignmentManager* midi = nullptr;
+        int32_t helper = -1;
+        float heldBefore = 0.0f;
         int32_t controller = 0;
         int32_t channel = 0;
         float ccMin = 0.0f;
@@ -837,7 +915,7 @@ void ProcessDataManager::TakeHostChanges(Steinberg::Vst::IParameterChanges& chan
         {
             midi = mHost->GetMidiAssignmentManager();
             if (!IsSetUp() || midi == nullptr)
-                continue;
+                return;
             channel = static_cast<int32_t>((p - firstHelper) / kMidiHelperControllers);
             controller = static_cast<int32_t>((p - firstHelper) % kMidiHelperControllers);
             int32_t assigned = -1;
@@ -846,12 +924,16 @@ void ProcessDataManager::TakeHostChanges(Steinberg::Vst::IParameterChanges& chan
             // read-only one would otherwise leave the engine behind the editor. The published
             // answers: the records change on the message thread.
             midi->GetPublishedCCAssignment(controller, channel, assigned, ccMin, ccMax, relative, takeover);
+            helper = static_cast<int32_t>(p - firstHelper);
+            if (slot < mHostHelperValues.size())
+                heldBefore = mHostHelperValues[slot][static_cast<std::size_t>(helper)];
             // A helper written at the value the host holds for it moves no controller (a host
             // hands every parameter its value at its first block); a relative one steps anyway,
-            // and a picking-up one only takes the parameter once the position meets it.
-            const bool moved = IsNewHelperPosition(slot, p - firstHelper, *queue);
+            // and a picking-up one only takes the parameter once the position meets it. A
+            // learning turn met before is the position the helper holds, and a move.
+            const bool moved = helperTurn != HelperTurn::kHost || IsNewHelperPosition(slot, p - firstHelper, *queue);
             if (assigned < 0 || (!moved && !relative && takeover != JuceKorvaneLib::kTakeoverHook))
-                continue;
+                return;
             if (block.mTransport.mOffline != 0 &&
                 (takeover == JuceKorvaneLib::kTakeoverHook || takeover == JuceKorvaneLib::kTakeoverScale))
                 takeover = JuceKorvaneLib::kTakeoverNone;
@@ -873,7 +955,7 @@ void ProcessDataManager::TakeHostChanges(Steinberg::Vst::IParameterChanges& chan
                 // parameter's value: the mirror, from which an assigned controller's pick-up
                 // and relative steps start, follows it as it follows the host's own edits.
                 MirrorLastPoint(p, *queue);
-                continue;
+                return;
             }
             pairsHandOver = turn == PerformedCopies::HandOver::kHostsWord;
         }
@@ -885,30 +967,50 @@ void ProcessDataManager::TakeHostChanges(Steinberg::Vst::IParameterChanges& chan
         if (found == nullptr)
         {
             KLOG("process", kLogError, "error paramid unknown");
-            continue;
+            return;
         }
         const ParamDescriptor& d = *found;
         const bool handledByController = d.mProcessorTarget == kNotSentToEngine || mHost->IsParamHandledByController(p);
         if (handledByController)
         {
             if (slot != 0 && d.mProcessorInstance < 0)
-                continue;
+                return;
         }
         else if (mManager != nullptr && slot >= mManager->GetSlotCount())
         {
             CountMiss(AudioSideCounts::kBadSlot);
             if (d.mProcessorInstance != -1)
-                continue;
+                return;
         }
         else if (mManager != nullptr &&
                  mManager->GetSlot(PlugInsManager::SlotList::kMain, slot).mProcessorId != d.mProcessorInstance)
         {
-            continue; // the parameter belongs to the processor of another slot
+            return; // the parameter belongs to the processor of another slot
         }
         if (!handledByController && static_cast<int32_t>(d.mProcessorParamId) < 0)
         {
             CountMiss(AudioSideCounts::kUnboundParam);
-            continue;
+            return;
+        }
+        if (assignedController)
+        {
+            // The learning turn of the controller (see MidiConfigManager::LearningTurnScope) is
+            // taken once, by the slot that drives the parameter, as the controller's side takes
+            // it: met before the assignment existed, it comes before this change; met now, it
+            // is this change (or came before the audio side saw it: the helper held it).
+            int32_t learnt = -1;
+            float position = 0.0f;
+            const bool waits = midi->PeekLearningTurn(helper, learnt, position) && learnt == static_cast<int32_t>(p);
+            if (helperTurn == HelperTurn::kLearningTurn)
+            {
+                if (!waits || !midi->ClaimLearningTurn(helper))
+                    return;
+            }
+            else if (helperTurn == HelperTurn::kHost && waits && midi->ClaimLearningTurn(helper) && heldBefore == position)
+            {
+                LearningTurnQueue met(queue->getParameterId(), position);
+                TakeHostChange(met, *descriptors, block, slot, HelperTurn::kClaimedLearningTurn);
+            }
         }
         const int32_t points = queue->getPointCount();
         const bool mapped = mMapping != nullptr && (d.mMappingFlags & kMappable) != 0 &&

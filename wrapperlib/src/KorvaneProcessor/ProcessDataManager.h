@@ -283,6 +283,23 @@ private:
     /// The host's parameter changes of the block (`queues` of them) to the slot's processor.
     void TakeHostChanges(Steinberg::Vst::IParameterChanges& changes, int32_t queues, Processor::ProcessBlock& block,
                          uint32_t slot);
+    /// What a change of a MIDI controller helper is: the host's, or the learning turn of a
+    /// controller (see MidiConfigManager::LearningTurnScope) that the slot met before the
+    /// assignment existed, to be claimed or claimed already.
+    enum class HelperTurn
+    {
+        kHost,
+        kLearningTurn,
+        kClaimedLearningTurn
+    };
+    /// One host change (one parameter's queue) to the slot's processor.
+    void TakeHostChange(Steinberg::Vst::IParamValueQueue& queue, const ParameterDescriptors& descriptors,
+                        Processor::ProcessBlock& block, uint32_t slot, HelperTurn helperTurn);
+    /// The learning turns that the slot's helpers hold already, each taken once as the host's
+    /// change it was, now that the controller drives a parameter (the controller's side took
+    /// them with the assignment).
+    void TakeLearningTurns(JuceKorvaneLib::IMidiAssignmentManager& midi, Processor::ProcessBlock& block,
+                           uint32_t slot);
     /// Audio side: whether the host's change of a MIDI controller helper of the slot (its index
     /// in the helper block) puts it at a new position; the slot keeps the helper's last value,
     /// 0 (the value the host reads) until the host writes it.

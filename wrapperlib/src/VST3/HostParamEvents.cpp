@@ -311,8 +311,13 @@ Steinberg::tresult HostParamEvents::HandleMidiHelperChange(uint32_t id, double v
         }
     }
 
-    // An assigned controller: MIDI learn first.
-    mHost.LearnMidiController(number, channel);
+    // An assigned controller: MIDI learn first. The value that learns is the controller's first
+    // turn under the new assignment, here and (through the assignment) on the audio side.
+    {
+        const JuceKorvaneLib::MidiConfigManager::LearningTurnScope learning(mHost.GetMidiAssignments(), number,
+                                                                              channel, v);
+        mHost.LearnMidiController(number, channel);
+    }
     auto [target, min, max, relative, takeover] = mHost.GetMidiAssignments().FindCCAssignment(number, channel, false);
     if (target == -1)
     {
