@@ -78,8 +78,8 @@ TEST_F(ControllerHostLinkTest, ARefreshScopeKeepsItsGesturesAndEndsInOneRefreshW
 // its bound it still keeps them from the host, but no longer defers the refresh.
 TEST_F(ControllerHostLinkTest, AnAwaitedSetUpKeepsEditsFromTheHostUntilItEndsOrRunsPastItsBound)
 {
-    // Steps: "await", "enter", "note", "overdue", "leave=N", "now=N", "end=N" (N: the answer
-    // expected, 1 for true).
+    // Steps: "await", "enter", "note", "overdue", "leave=N", "now=N", "end=N", "kept=N" (N: the
+    // answer expected, 1 for true; "kept": gestures and edits are kept from the host).
     struct Case
     {
         const char* what;
@@ -94,6 +94,13 @@ TEST_F(ControllerHostLinkTest, AnAwaitedSetUpKeepsEditsFromTheHostUntilItEndsOrR
         {"a load past the bound", {"await", "enter", "note", "overdue", "now=0", "leave=1", "end=0"}},
         {"awaited twice, one end", {"await", "await", "note", "end=1", "end=0"}},
         {"an end with nothing awaited", {"enter", "note", "end=0", "leave=1"}},
+        {"kept past the bound", {"await", "overdue", "kept=1", "end=0", "kept=0"}},
+        {"a load opened past the bound",
+         {"await", "overdue", "enter", "note", "now=0", "leave=1", "kept=1", "end=0"}},
+        {"a load open at a late end", {"await", "enter", "overdue", "note", "now=0", "end=0", "kept=1", "leave=1"}},
+        {"awaited again past the bound", {"await", "overdue", "await", "note", "now=1", "end=0"}},
+        {"awaited anew after a late end", {"await", "overdue", "end=0", "await", "note", "now=0", "end=1"}},
+        {"past the bound with nothing awaited", {"enter", "overdue", "kept=1", "note", "now=0", "leave=1"}},
     };
     for (const Case& k : cases)
     {
@@ -117,6 +124,8 @@ TEST_F(ControllerHostLinkTest, AnAwaitedSetUpKeepsEditsFromTheHostUntilItEndsOrR
                 EXPECT_EQ(link.TakeRefreshDueNow(), expected) << k.what << ": " << step;
             else if (op == "end")
                 EXPECT_EQ(link.EndHostSetUp(), expected) << k.what << ": " << step;
+            else if (op == "kept")
+                EXPECT_EQ(link.IsRefreshing(), expected) << k.what << ": " << step;
             else
                 ADD_FAILURE() << "unknown step " << step;
         }
@@ -124,13 +133,18 @@ TEST_F(ControllerHostLinkTest, AnAwaitedSetUpKeepsEditsFromTheHostUntilItEndsOrR
         EXPECT_FALSE(link.IsAwaitingHostSetUp()) << k.what;
     }
 
-    // A gesture begun while awaited stays here to its end, after the set-up too; one begun after
-    // it reaches the host.
+    // A gesture begun while awaited stays here to its end, after the set-up too, and so one begun
+    // past the bound; one begun after it reaches the host.
     mLink.AwaitHostSetUp();
     EXPECT_TRUE(mLink.IsRefreshing());
     mLink.OpenGesture(4);
     mLink.EndHostSetUp();
     mLink.CloseGesture(4);
+    mLink.AwaitHostSetUp();
+    mLink.MarkHostSetUpOverdue();
+    mLink.OpenGesture(6);
+    mLink.EndHostSetUp();
+    mLink.CloseGesture(6);
     mLink.OpenGesture(5);
     mLink.CloseGesture(5);
     EXPECT_EQ(Calls(), (std::vector<std::string> {"begin 5", "end 5"}));

@@ -1454,22 +1454,20 @@ void QuartonyxController::EndStartupFetch(bool received, JuceKorvaneLib::PresetD
             presets->GetPresetLoader().ResetKeptRequest();
             // The load itself writes nothing back: the exchange writes the panel's values
             // once they are in, and the keep-alive follows that write (below).
-            if (GetUndoSystemImpl().CanUndo())
-            {
-                // The user has made something of this instance before the synthesizer was
-                // there (an edit, a load): the synthesizer's sound replaces it as one step
-                // of the history, whose undo gives the whole sound back, panel and
-                // synthesizer, instead of losing it.
-                fetched = browser->LoadReceivedEditBuffer([&] { return presets->Load(preset, info); });
-            }
-            else
-            {
-                // Nothing to keep: the synthesizer's sound is where the user's history
-                // starts, and an undo never takes it back to the plug-in's own values,
-                // which the user never heard (the history is emptied, not only paused).
-                const bool undoEnabled = IsUndoEnabled();
+            // When the user has made something of this instance before the synthesizer was
+            // there (an edit, a load), the synthesizer's sound replaces it as one step of the
+            // history, whose undo gives the whole sound back, panel and synthesizer, instead of
+            // losing it. With nothing to keep, the synthesizer's sound is where the user's
+            // history starts, and an undo never takes it back to the plug-in's own values, which
+            // the user never heard: the load is not recorded and the history is emptied after
+            // it, not only paused.
+            const bool startsHistory = !GetUndoSystemImpl().CanUndo();
+            const bool undoEnabled = IsUndoEnabled();
+            if (startsHistory)
                 SetUndoEnabled(false, false);
-                fetched = browser->LoadReceivedEditBuffer([&] { return presets->Load(preset, info); });
+            fetched = browser->LoadReceivedEditBuffer([&] { return presets->Load(preset, info); });
+            if (startsHistory)
+            {
                 SetUndoEnabled(undoEnabled, false);
                 GetUndoSystemImpl().Restart();
             }

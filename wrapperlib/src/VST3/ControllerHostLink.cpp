@@ -28,7 +28,7 @@ void ControllerHostLink::CloseAllGestures()
 
 Steinberg::tresult ControllerHostLink::BeginEdit(uint32_t id)
 {
-    if (mRefreshScopes > 0)
+    if (IsRefreshing())
     {
         mGesturesKept.insert(id);
         return Steinberg::kResultOk;
@@ -67,17 +67,20 @@ Steinberg::tresult ControllerHostLink::PerformEdit(uint32_t id, double value, co
 
 bool ControllerHostLink::LeaveRefreshScope()
 {
-    // An overdue set-up no longer defers the restart: the outermost of the other scopes asks it.
-    if (--mRefreshScopes > (mSetUpOverdue ? 1 : 0))
-        return false;
-    const bool due = mRefreshDue;
-    mRefreshDue = false;
-    return due;
+    --mRefreshScopes;
+    return TakeRefreshDueOutsideScopes();
 }
 
 bool ControllerHostLink::TakeRefreshDueNow()
 {
-    if (!mSetUpOverdue || mRefreshScopes != 1 || !mRefreshDue)
+    // Outside the scopes, which ask for the restart at their close, only an overdue set-up keeps
+    // edits from the host.
+    return mSetUp == SetUp::Overdue && TakeRefreshDueOutsideScopes();
+}
+
+bool ControllerHostLink::TakeRefreshDueOutsideScopes()
+{
+    if (mRefreshScopes > 0 || !mRefreshDue)
         return false;
     mRefreshDue = false;
     return true;
@@ -85,20 +88,29 @@ bool ControllerHostLink::TakeRefreshDueNow()
 
 void ControllerHostLink::AwaitHostSetUp()
 {
-    if (mAwaitingSetUp)
+    if (mSetUp != SetUp::None)
         return;
-    mAwaitingSetUp = true;
-    mSetUpOverdue = false;
+    mSetUp = SetUp::Awaited;
     EnterRefreshScope();
+}
+
+void ControllerHostLink::MarkHostSetUpOverdue()
+{
+    if (mSetUp != SetUp::Awaited)
+        return;
+    // A restart due as its scope closes is the caller's to take (TakeRefreshDueNow).
+    mSetUp = SetUp::Overdue;
+    --mRefreshScopes;
 }
 
 bool ControllerHostLink::EndHostSetUp()
 {
-    if (!mAwaitingSetUp)
+    if (mSetUp == SetUp::None)
         return false;
-    mAwaitingSetUp = false;
-    mSetUpOverdue = false;
-    return LeaveRefreshScope();
+    if (mSetUp == SetUp::Awaited)
+        --mRefreshScopes;
+    mSetUp = SetUp::None;
+    return TakeRefreshDueOutsideScopes();
 }
 
 bool ControllerHostLink::Restart(Steinberg::int32 flags)

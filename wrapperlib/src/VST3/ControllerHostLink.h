@@ -19,9 +19,9 @@ namespace Korvane::WrapperLib
 /// a begin and an end of its own. While a refresh scope is open no gesture begins at the host: one
 /// begun then is kept here with its end (one begun before the scope still ends at the host), and a
 /// host value that changed inside the scopes is told by one restart (values changed) when the
-/// outermost closes. A host's set-up that the link awaits counts as a scope of its own until it
-/// ends; once it has run past its bound it still keeps gestures and edits from the host but no
-/// longer defers the restart. Message thread.
+/// outermost closes. A host's set-up that the link awaits keeps gestures and edits from the host
+/// until it ends, and is one of the refresh scopes until it ends or runs past its bound, which
+/// closes its scope: past the bound it no longer defers the restart. Message thread.
 class ControllerHostLink
 {
 public:
@@ -57,22 +57,26 @@ public:
     void EnterRefreshScope() { ++mRefreshScopes; }
     /// Closes a scope; true when it was the outermost and a host value changed inside.
     bool LeaveRefreshScope();
-    bool IsRefreshing() const { return mRefreshScopes > 0; }
+    /// Gestures and edits are kept from the host: a scope is open or the host's set-up awaited.
+    bool IsRefreshing() const { return mRefreshScopes > 0 || mSetUp != SetUp::None; }
     /// A host value changed inside the open scopes: the host reads the values again at the end.
     void NoteRefreshDue() { mRefreshDue = true; }
-    /// Whether the restart that a change noted due asks for is to be made now: the only scope
-    /// open is an awaited set-up past its bound. Clears the note when it answers true.
+    /// Whether the restart that a change noted due asks for is to be made now: an awaited set-up
+    /// past its bound keeps the edits and no scope is open to ask for it at its close. Clears
+    /// the note when it answers true.
     bool TakeRefreshDueNow();
 
     //--- The host's set-up
     /// The host gave its handler from a thread of its own: it builds its view of the parameters
     /// on that thread after the handler is set, and its handler may look parameters up in that
-    /// view. Until EndHostSetUp nothing but restarts reaches the handler (an open refresh scope).
+    /// view. Until EndHostSetUp nothing but restarts reaches the handler (a refresh scope of its
+    /// own until then or its bound).
     void AwaitHostSetUp();
-    bool IsAwaitingHostSetUp() const { return mAwaitingSetUp; }
-    /// The awaited set-up has run past its bound.
-    void MarkHostSetUpOverdue() { mSetUpOverdue = mAwaitingSetUp; }
-    bool IsHostSetUpOverdue() const { return mSetUpOverdue; }
+    bool IsAwaitingHostSetUp() const { return mSetUp != SetUp::None; }
+    /// The awaited set-up has run past its bound: its refresh scope closes, its gestures and
+    /// edits stay kept from the host until it ends.
+    void MarkHostSetUpOverdue();
+    bool IsHostSetUpOverdue() const { return mSetUp == SetUp::Overdue; }
     /// The host's set-up has ended (or its handler went): true when a host value changed while
     /// it was awaited and no other scope is open, so that the host is to read the values again.
     bool EndHostSetUp();
@@ -96,15 +100,25 @@ public:
     }
 
 private:
+    /// Clears the note and answers true when a change is noted due and no scope is open.
+    bool TakeRefreshDueOutsideScopes();
+
     HandlerSource mHandler;
     std::set<uint32_t> mGesturesOpen;
     /// Gestures begun inside a refresh scope, kept from the host until their end.
     std::multiset<uint32_t> mGesturesKept;
+    /// The open refresh scopes, the awaited set-up's among them until it ends or runs past its
+    /// bound.
     int32_t mRefreshScopes = 0;
     bool mRefreshDue = false;
-    /// The host's set-up is awaited (one of mRefreshScopes), and it has run past its bound.
-    bool mAwaitingSetUp = false;
-    bool mSetUpOverdue = false;
+    /// The host's set-up: not awaited, awaited (its scope open), awaited past its bound.
+    enum class SetUp
+    {
+        None,
+        Awaited,
+        Overdue
+    };
+    SetUp mSetUp = SetUp::None;
     bool mValuesChanged = false;
     int32_t mHostCategory = 0;
 };
