@@ -201,6 +201,109 @@ TEST_F(PresetBrowserModelTest, TheFilterQueryAnswersThePresetsCarryingEveryChose
     }
 }
 
+TEST_F(PresetBrowserModelTest, RowsOrderedInMemoryComeInTheOrderOfTheStatementsOwnSort)
+{
+    // Forty more presets whose sort values tie and hold NULLs: names that differ only in case or
+    // not at all and non-ASCII ones that LOWER() leaves as they are, three designers, two packs,
+    // a subtype, an artist and a part's variation of no row, part instruments, the factory
+    // player's bank, liked ones, featured places (two for some presets); inserted in an order
+    // that no order of the results follows, and more of them than a sort could keep equal ones
+    // in order by chance.
+    PresetDatabase& database = mBrowser->GetDatabase();
+    const std::string before = database.QueryText(SqlText("SELECT MAX(key_id) FROM Preset_Id"));
+    database.execute("INSERT INTO Characteristics (name) VALUES ('Unused')");
+    database.execute("INSERT INTO Variations (name, display_name, variation_idx, instrument_id) VALUES ('Velvet', "
+                     "'Velvet', 2, 48)");
+    database.execute(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) INSERT INTO Preset_Id (name, "
+        "type_v2, subtype_v2, instrument_key, sound_designer, pack, file_path, time_last_save, favorite, "
+        "instrument_key_part1, instrument_variation_part1_key_id, tesserine_factory, artist) SELECT CASE i % 5 WHEN 0 "
+        "THEN 'Deep Sub' WHEN 1 THEN 'deep sub' WHEN 2 THEN 'DEEP SUB' WHEN 3 THEN '\xC3\x84ther' ELSE "
+        "'\xC3\xA4ther' END, pi.type_v2, CASE WHEN i % 4 = 0 THEN 999 ELSE pi.subtype_v2 END, pi.instrument_key, "
+        "(SELECT key_id FROM Sound_Designers WHERE name = CASE i % 3 WHEN 0 THEN 'Ada' WHEN 1 THEN 'Bo' ELSE 'Cy' END), "
+        "(SELECT pack FROM Preset_Id WHERE name = CASE i % 2 WHEN 0 THEN 'Warm Glass' ELSE 'Deep Sub' END), "
+        "pi.file_path || '.' || i, pi.time_last_save, i % 3 = 0, CASE WHEN i % 6 = 0 THEN 48 ELSE 0 END, CASE i % 12 "
+        "WHEN 0 THEN (SELECT key_id FROM Variations WHERE name = 'Velvet') WHEN 6 THEN 999 ELSE 1 END, i % 7 = 0, CASE "
+        "WHEN i % 5 = 0 THEN 999 ELSE 0 END FROM n, Preset_Id pi WHERE pi.name = 'Deep Sub' ORDER BY (i * 17) % 41");
+    database.execute("INSERT INTO Preset_Characteristics (preset_key, characteristic_key) SELECT pi.key_id, c.key_id "
+                     "FROM Preset_Id pi, Characteristics c WHERE pi.key_id > " + before +
+                     " AND (c.name = 'Bright' OR (c.name = 'Dark' AND pi.key_id % 2 = 0) OR (c.name = 'Complex' AND "
+                     "pi.key_id % 3 = 0))");
+    database.execute("INSERT INTO Featured (featured_idx, instrument_key, preset_key) SELECT idx, 48, key_id FROM "
+                     "Preset_Id, (SELECT 3 AS idx UNION SELECT 5) WHERE key_id > " + before +
+                     " AND (key_id % 4 = 1 OR (key_id % 4 = 2 AND idx = 3))");
+
+    // The keys of the rows as the statement orders them itself, and whether each is featured.
+    const auto statementOrder = [&] {
+        std::vector<std::string> rows;
+        database.ReadRows(mBrowser->BuildFilterQuery(),
+                          [](void* context, const SqlRow& row) {
+                              static_cast<std::vector<std::string>*>(context)->push_back(
+                                  std::to_string(row.Integer(0)) + (row.IsNull(11) ? "" : " featured"));
+                              return 0;
+                          },
+                          &rows);
+        return rows;
+    };
+    struct Filter
+    {
+        std::string description;
+        std::vector<std::string> characteristics;
+        std::string pack;
+    };
+    const std::vector<Filter> filters {
+        {"everything", {}, ""},
+        {"one characteristic", {"Bright"}, ""},
+        {"three characteristics", {"Bright", "Dark", "Complex"}, ""},
+        {"a characteristic of no preset", {"Bright", "Unused"}, ""},
+        {"one pack", {}, "Pads"},
+    };
+    auto& model = mBrowser->GetModel();
+    std::size_t orderedInMemory = 0;
+    for (const Filter& filter : filters)
+    {
+        mBrowser->ClearAllFilters(false);
+        for (const std::string& name : filter.characteristics)
+            mBrowser->GetCharacteristicsController().SetItemSelected(name, true, false, false);
+        if (!filter.pack.empty())
+            mBrowser->GetPacksController().SetItemSelected(filter.pack, false, false, false);
+        for (int32_t column = 1; column <= 5; ++column)
+            for (const bool nameFirst : {true, false})
+                for (const bool descending : {false, true})
+                    for (const bool secondDescending : {false, true})
+                        for (const bool favoritesFirst : {false, true})
+                            for (const bool featuredFirst : {false, true})
+                            {
+                                // By name then the column, or by the column then name.
+                                model.SetFeaturedFirst(false);
+                                model.SortBy(nameFirst ? column : 1, secondDescending);
+                                model.SortBy(nameFirst ? 1 : column, descending);
+                                model.SetFavoritesFirst(favoritesFirst);
+                                model.SetFeaturedFirst(featuredFirst);
+                                SCOPED_TRACE(filter.description + ", by " + std::to_string(model.GetSortColumn()) +
+                                             (model.IsSortDescending() ? " descending" : "") + " then " +
+                                             std::to_string(model.GetSecondarySortColumn()) +
+                                             (model.IsSecondarySortDescending() ? " descending" : "") +
+                                             (favoritesFirst ? ", liked first" : "") +
+                                             (featuredFirst ? ", featured first" : ""));
+                                std::vector<PresetBrowserController::ResultOrderTerm> terms;
+                                mBrowser->BuildFilterQuery(&terms);
+                                orderedInMemory += terms.empty() ? 0 : 1;
+                                Names();
+                                std::vector<std::string> listed;
+                                for (const PresetResultRow& row : mBrowser->GetResultRows())
+                                    listed.push_back(std::to_string(row.mKey) + (row.mFeatured ? " featured" : ""));
+                                EXPECT_EQ(listed, statementOrder());
+                            }
+    }
+    EXPECT_EQ(orderedInMemory, filters.size() * 5 * 2 * 2 * 2 * 2 * 2) << "every one of these orders is given in memory";
+    model.SortBy(1, false);
+    mBrowser->ClearAllFilters(false);
+    for (const char* name : {"Bright", "Dark", "Complex"})
+        mBrowser->GetCharacteristicsController().SetItemSelected(name, true, false, false);
+    EXPECT_GT(Names().size(), 2u) << "the three characteristics leave more presets to order than the two of before";
+}
+
 TEST_F(PresetBrowserModelTest, APresetHasARowPerFeaturedPlaceAndOneWhateverItsMetadata)
 {
     // The query's own joins give a preset one row but for each featured place it has; the

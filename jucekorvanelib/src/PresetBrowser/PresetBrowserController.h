@@ -403,8 +403,31 @@ public:
     virtual void ReapplyFilterListsExpansion();
     /// Selects the first row with that file path (or resets the selection).
     void SelectRowOfPath(const std::string& path);
-    /// The statement RunFilterQuery runs for the current browse state (what it would run).
-    SqlText BuildFilterQuery();
+    /// One term of the filter query's order that RunFilterQuery gives the rows itself: the SQL
+    /// value it orders by, whether that value is compared as LOWER() of its text would be (A-Z
+    /// read as a-z, every other byte as it is), and its direction.
+    struct ResultOrderTerm
+    {
+        std::string mValue;
+        bool mFoldsCase = false;
+        bool mDescending = false;
+    };
+    /// One row's value of one such term, as RunFilterQuery compares it.
+    struct ResultOrderValue
+    {
+        int32_t mRank = 0; ///< 0 NULL, 1 number, 2 text, 3 blob: the order of SQLite's classes
+        bool mIsReal = false;
+        int64_t mInteger = 0;
+        double mReal = 0.0;
+        uint32_t mOffset = 0; ///< of a text or blob in mResultOrderTexts
+        uint32_t mLength = 0;
+    };
+    /// The statement for the current browse state, ordered by its ORDER BY. With `orderedHere`,
+    /// the statement RunFilterQuery runs: where the rows can be ordered in memory (the plain
+    /// query: no search, not the first row alone, no DISTINCT) it selects the values of its
+    /// order's terms after the row's columns and orders nothing itself, and the terms are put in
+    /// `orderedHere` (emptied otherwise), for the same rows in the same order.
+    SqlText BuildFilterQuery(std::vector<ResultOrderTerm>* orderedHere = nullptr);
     /// The condition that hides presets from the browser.
     virtual std::string GetHiddenCondition() const { return "(pi.hide_in_browser = 0)"; }
     /// (WITH prefix, condition) limiting presets to the instrument ids; with `byIndex` false the
@@ -776,6 +799,11 @@ protected:
     IPresetManager* mPresetManager = nullptr;
     bool mQueryRunning = false;
     SqlText mLastWhereClause;
+    /// The values RunFilterQuery orders the rows by (each row's terms in turn; texts in one
+    /// buffer) and the order found; their room stays from query to query, as the rows' does.
+    std::vector<ResultOrderValue> mResultOrderValues;
+    std::string mResultOrderTexts;
+    std::vector<uint32_t> mResultOrder;
     PacksController mPacksController;
     FilterTypesController mTypesController;
     FilterSubtypesController mSubtypesController;

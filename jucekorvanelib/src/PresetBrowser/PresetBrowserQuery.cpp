@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -47,11 +48,85 @@ bool ReadsOne(const SqlRow& row, int column)
     return row.IsInteger(column) ? row.Integer(column) == 1 : row.Text(column) == "1";
 }
 
+using ResultOrderTerm = PresetBrowserController::ResultOrderTerm;
+
+/// Where the rows of the filter query go: the results, and the values of the order's terms
+/// when the rows are ordered in memory (selected after kFilterQueryColumns, in the terms' order).
+struct ResultSink
+{
+    std::vector<PresetResultRow>& mRows;
+    const std::vector<ResultOrderTerm>& mTerms;
+    std::vector<PresetBrowserController::ResultOrderValue>& mValues;
+    std::string& mTexts;
+};
+
+constexpr int kFilterQueryColumnCount = 16;
+/// The most terms ResultOrderTerms gives: the liked first, two of the primary and two of the
+/// secondary column.
+constexpr std::size_t kMostOrderTerms = 5;
+
+/// The value of one order term of a row, as SQLite compares it: for a term compared as LOWER()
+/// of its text, NULL or the text with A-Z made a-z (LOWER() makes a text of any other value and
+/// folds nothing else); otherwise its own class and value.
+void AppendOrderValue(ResultSink& sink, const SqlRow& row, int column, bool foldsCase)
+{
+    PresetBrowserController::ResultOrderValue& value = sink.mValues.emplace_back();
+    const SqlRow::Class kind = row.ClassOf(column);
+    if (kind == SqlRow::Class::Null)
+        return;
+    if (!foldsCase && (kind == SqlRow::Class::Integer || kind == SqlRow::Class::Real))
+    {
+        value.mRank = 1;
+        value.mIsReal = kind == SqlRow::Class::Real;
+        if (value.mIsReal)
+            value.mReal = row.Real(column);
+        else
+            value.mInteger = row.Integer(column);
+        return;
+    }
+    value.mRank = !foldsCase && kind == SqlRow::Class::Blob ? 3 : 2;
+    const std::string_view bytes = row.Bytes(column);
+    value.mOffset = static_cast<uint32_t>(sink.mTexts.size());
+    value.mLength = static_cast<uint32_t>(bytes.size());
+    sink.mTexts.append(bytes);
+    if (foldsCase)
+        for (std::size_t i = value.mOffset; i < sink.mTexts.size(); ++i)
+            if (sink.mTexts[i] >= 'A' && sink.mTexts[i] <= 'Z')
+                sink.mTexts[i] = static_cast<char>(sink.mTexts[i] - 'A' + 'a');
+}
+
+/// -1, 0 or 1 as SQLite orders two values (of the BINARY collation): NULL first, then numbers
+/// (an integer and a real by their exact values), texts and blobs byte by byte, a shorter one
+/// that begins the longer first.
+int CompareOrderValues(const PresetBrowserController::ResultOrderValue& a,
+                       const PresetBrowserController::ResultOrderValue& b, const std::string& texts)
+{
+    if (a.mRank != b.mRank)
+        return a.mRank < b.mRank ? -1 : 1;
+    if (a.mRank == 0)
+        return 0;
+    if (a.mRank == 1)
+    {
+        if (!a.mIsReal && !b.mIsReal)
+            return a.mInteger < b.mInteger ? -1 : a.mInteger > b.mInteger ? 1 : 0;
+        const long double x = a.mIsReal ? static_cast<long double>(a.mReal) : static_cast<long double>(a.mInteger);
+        const long double y = b.mIsReal ? static_cast<long double>(b.mReal) : static_cast<long double>(b.mInteger);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    const int bytes = std::memcmp(texts.data() + a.mOffset, texts.data() + b.mOffset, std::min(a.mLength, b.mLength));
+    if (bytes != 0)
+        return bytes < 0 ? -1 : 1;
+    return a.mLength < b.mLength ? -1 : a.mLength > b.mLength ? 1 : 0;
+}
+
 /// One PresetResultRow per row of the filter query (kFilterQueryColumns), made in place in the
-/// results.
+/// results, and the values of its order's terms.
 int AppendResultRow(void* context, const SqlRow& row)
 {
-    PresetResultRow& result = static_cast<std::vector<PresetResultRow>*>(context)->emplace_back();
+    ResultSink& sink = *static_cast<ResultSink*>(context);
+    for (std::size_t t = 0; t < sink.mTerms.size(); ++t)
+        AppendOrderValue(sink, row, kFilterQueryColumnCount + static_cast<int>(t), sink.mTerms[t].mFoldsCase);
+    PresetResultRow& result = sink.mRows.emplace_back();
     PresetDataId& id = result.mId;
     result.mKey = row.Integer(0);
     id.mName = row.Text(1);
@@ -97,6 +172,93 @@ std::string SortTerm(int32_t column, bool descending, bool featuredFirst)
         return "f.featured_idx DESC, LOWER(pi.name)" + direction;
     default:
         return {};
+    }
+}
+
+/// The terms of one sort column (codes as SortTerm's), as SortTerm orders: the same values, a
+/// LOWER() of a text term being its fold.
+std::vector<ResultOrderTerm> OrderTermsOf(int32_t column, bool descending, bool featuredFirst)
+{
+    if (column == 1 && featuredFirst)
+        column = 6;
+    switch (column)
+    {
+    case 1:
+        return {{"pi.name", true, descending}};
+    case 2:
+        return {{"t.name", true, descending}, {"st.name", true, descending}};
+    case 3:
+        return {{"sd.name", true, descending}};
+    case 4:
+        return {{"(CASE WHEN pi.instrument_key_part1 != 0 THEN v1.name ELSE (CASE WHEN pi.instrument_key_part2 != 0 "
+                 "THEN v2.name ELSE i.name END) END)",
+                 true, descending}};
+    case 5:
+        return {{"(CASE WHEN pi.tesserine_factory > 0 THEN '" +
+                     EscapeSqlString(GetInstrumentBaseName(kPresetPlayerInstrumentId)) + " Factory' ELSE p.name END)",
+                 true, descending}};
+    case 6:
+        return {{"f.featured_idx", false, true}, {"pi.name", true, descending}};
+    default:
+        return {};
+    }
+}
+
+/// The terms of BuildOrderByClause's order without a search, for the rows ordered in memory.
+std::vector<ResultOrderTerm> ResultOrderTerms(bool favoritesFirst, bool featuredFirst, int32_t primary,
+                                              bool primaryDescending, int32_t secondary, bool secondaryDescending)
+{
+    std::vector<ResultOrderTerm> first = OrderTermsOf(primary, primaryDescending, featuredFirst);
+    if (first.empty())
+        return {};
+    const std::vector<ResultOrderTerm> second = OrderTermsOf(secondary, secondaryDescending, false);
+    if (second.empty())
+        return first;
+    std::vector<ResultOrderTerm> terms;
+    if (favoritesFirst)
+        terms.push_back({"pi.favorite", false, true});
+    terms.insert(terms.end(), first.begin(), first.end());
+    terms.insert(terms.end(), second.begin(), second.end());
+    return terms;
+}
+
+/// Puts the rows in the order of their terms' values, as SQLite's sorter would: rows of equal
+/// values keep the order the statement gave them in (its sort is stable).
+void OrderRows(std::vector<PresetResultRow>& rows, const std::vector<ResultOrderTerm>& terms,
+               const std::vector<PresetBrowserController::ResultOrderValue>& values, const std::string& texts,
+               std::vector<uint32_t>& order)
+{
+    const std::size_t count = terms.size();
+    if (count == 0 || rows.size() < 2)
+        return;
+    order.resize(rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<uint32_t>(i);
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        for (std::size_t t = 0; t < count; ++t)
+        {
+            const int compared = CompareOrderValues(values[a * count + t], values[b * count + t], texts);
+            if (compared != 0)
+                return terms[t].mDescending ? compared > 0 : compared < 0;
+        }
+        return false;
+    });
+    // Row i goes where order names it, each cycle of the permutation moved round once.
+    for (std::size_t i = 0; i < order.size(); ++i)
+    {
+        if (order[i] == i)
+            continue;
+        PresetResultRow held = std::move(rows[i]);
+        std::size_t at = i;
+        while (order[at] != i)
+        {
+            const std::size_t from = order[at];
+            rows[at] = std::move(rows[from]);
+            order[at] = static_cast<uint32_t>(at);
+            at = from;
+        }
+        rows[at] = std::move(held);
+        order[at] = static_cast<uint32_t>(at);
     }
 }
 
@@ -214,7 +376,7 @@ SqlText PresetBrowserController::SearchColumn() const
                    {pattern, pattern});
 }
 
-SqlText PresetBrowserController::BuildFilterQuery()
+SqlText PresetBrowserController::BuildFilterQuery(std::vector<ResultOrderTerm>* orderedHere)
 {
     std::string joins;
     std::string prefix;
@@ -224,13 +386,27 @@ SqlText PresetBrowserController::BuildFilterQuery()
     // which differ in the featured index selected: its rows are distinct without asking. Only the
     // metadata of the extra condition and the tags of the tag mode may repeat a preset's row.
     const bool repeatsRows = joins.find(kMetadataJoin) != std::string::npos || joins.find(kTagJoins) != std::string::npos;
-    SqlText query(prefix + (repeatsRows ? "SELECT DISTINCT" : "SELECT") + kFilterQueryColumns);
+    // SQLite's sorter would carry every column of every row through the sort (most of the time
+    // of a query of a thousand rows): the plain query selects its terms' values instead and its
+    // rows are ordered in memory, in the same order.
+    std::vector<ResultOrderTerm> terms;
+    if (orderedHere != nullptr && !repeatsRows && mModel.GetSearchText().empty() && !mModel.IsFirstResultOnly())
+        terms = ResultOrderTerms(mModel.IsFavoritesFirst(), mModel.IsFeaturedFirst(), mModel.GetSortColumn(),
+                                 mModel.IsSortDescending(), mModel.GetSecondarySortColumn(),
+                                 mModel.IsSecondarySortDescending());
+    std::string columns = kFilterQueryColumns;
+    for (const ResultOrderTerm& term : terms)
+        columns += ", " + term.mValue;
+    SqlText query(prefix + (repeatsRows ? "SELECT DISTINCT" : "SELECT") + columns);
     query += SearchColumn();
     query += SqlText(std::string(" FROM Preset_Id pi ") + kFilterQueryJoins + std::to_string(mInstrumentId) + joins);
     query += conditions;
-    query += SqlText(BuildOrderByClause(mModel.IsFavoritesFirst(), mModel.IsFeaturedFirst(), mModel.GetSortColumn(),
-                                        mModel.IsSortDescending(), mModel.GetSecondarySortColumn(),
-                                        mModel.IsSecondarySortDescending(), !mModel.GetSearchText().empty()));
+    if (terms.empty())
+        query += SqlText(BuildOrderByClause(mModel.IsFavoritesFirst(), mModel.IsFeaturedFirst(), mModel.GetSortColumn(),
+                                            mModel.IsSortDescending(), mModel.GetSecondarySortColumn(),
+                                            mModel.IsSecondarySortDescending(), !mModel.GetSearchText().empty()));
+    if (orderedHere != nullptr)
+        *orderedHere = std::move(terms);
     if (mModel.IsFirstResultOnly())
         query += SqlText(" LIMIT 1 ");
     return query;
@@ -254,9 +430,22 @@ void PresetBrowserController::RunFilterQuery(int32_t rebuild, bool resetScroll)
         std::vector<PresetResultRow> rows = mModel.TakeResultsForRefill();
         try
         {
-            const SqlText query = BuildFilterQuery();
+            std::vector<ResultOrderTerm> terms;
+            const SqlText query = BuildFilterQuery(&terms);
             KLOG("database", kLogDebug, "[Filter Query] ", query.mText);
-            GetDatabase().ReadRows(query, AppendResultRow, &rows);
+            // The room of the values is made once, for as many rows as the results' room and the
+            // most terms an order has (texts of 16 bytes on average): a room grown query by query
+            // would hand each smaller block back (see TakeResultsForRefill).
+            mResultOrderValues.clear();
+            mResultOrderTexts.clear();
+            if (!terms.empty() && mResultOrderValues.capacity() < rows.capacity() * kMostOrderTerms)
+            {
+                mResultOrderValues.reserve(rows.capacity() * kMostOrderTerms);
+                mResultOrderTexts.reserve(rows.capacity() * kMostOrderTerms * 16);
+            }
+            ResultSink sink {rows, terms, mResultOrderValues, mResultOrderTexts};
+            GetDatabase().ReadRows(query, AppendResultRow, &sink);
+            OrderRows(rows, terms, mResultOrderValues, mResultOrderTexts, mResultOrder);
             if (mShuffleResults && rows.size() >= 2)
             {
                 std::size_t liked = 0;

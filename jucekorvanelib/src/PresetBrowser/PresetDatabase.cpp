@@ -530,6 +530,38 @@ std::string_view SqlRow::Text(int column) const
     return text != nullptr ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
 }
 
+SqlRow::Class SqlRow::ClassOf(int column) const
+{
+    switch (sqlite3_column_type(mStatement, column))
+    {
+    case SQLITE_INTEGER:
+        return Class::Integer;
+    case SQLITE_FLOAT:
+        return Class::Real;
+    case SQLITE_TEXT:
+        return Class::Text;
+    case SQLITE_BLOB:
+        return Class::Blob;
+    default:
+        return Class::Null;
+    }
+}
+
+double SqlRow::Real(int column) const
+{
+    return sqlite3_column_double(mStatement, column);
+}
+
+std::string_view SqlRow::Bytes(int column) const
+{
+    // The length is asked after the text: it is that of the text made for it.
+    const unsigned char* text = sqlite3_column_text(mStatement, column);
+    if (text == nullptr)
+        return {};
+    return std::string_view(reinterpret_cast<const char*>(text),
+                            static_cast<std::size_t>(sqlite3_column_bytes(mStatement, column)));
+}
+
 std::vector<std::string> PresetDatabase::QueryTexts(const SqlText& statement)
 {
     std::vector<std::string> texts;

@@ -95,6 +95,23 @@ public:
     /// The column's text as SQLite prints it, up to its first NUL; empty for NULL.
     std::string_view Text(int column) const;
 
+    /// The storage class of a column's value, in the order SQLite compares values of different
+    /// classes (integers and reals compare as numbers with each other).
+    enum class Class
+    {
+        Null,
+        Integer,
+        Real,
+        Text,
+        Blob
+    };
+    Class ClassOf(int column) const;
+    /// The column as a real as SQLite converts it (an integer exactly where a double holds it).
+    double Real(int column) const;
+    /// Every byte of the column's text as SQLite prints it (a NUL too; a blob's own bytes);
+    /// empty for NULL.
+    std::string_view Bytes(int column) const;
+
 private:
     sqlite3_stmt* mStatement;
 };
