@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -1074,6 +1075,52 @@ TEST_F(FilledListParts, ARefreshTellsAnItemsVisibilityToWhoeverHearsItBesideTheL
         for (std::size_t i = 0; i < 2; ++i)
             list->GetItem(i)->RemoveListener(&hearer);
         connections.clear();
+    }
+}
+
+TEST_F(FilledListParts, ARefillAfterAChangeOfTheListPlacesItsItemsAsAListMadeThatWayDoes)
+{
+    // The layout stores an item's bounds, corner and border only where they differ: after a
+    // change of the list's width, columns' gap, corner or border, a refill with the same names
+    // gives each item what a list made that way from the start gives it.
+    struct Case
+    {
+        const char* what;
+        std::function<void(SimpleFilledComponent&)> change;
+    };
+    const std::vector<Case> cases {
+        {"wider", [](SimpleFilledComponent& l) { l.setSize(420, l.getHeight()); }},
+        {"narrower", [](SimpleFilledComponent& l) { l.setSize(180, l.getHeight()); }},
+        {"corner", [](SimpleFilledComponent& l) { l.mCornerSize = 6.0f; }},
+        {"border", [](SimpleFilledComponent& l) {
+             l.mBorder = true;
+             l.mBorderThickness = 2.0f;
+         }},
+    };
+    const std::vector<std::string> names {"Bass", "Lead", "Pad", "Keys", "Brass"};
+    SimpleFilledComponent::SFilledComponentData data;
+    data.elemByRow = 2;
+    data.itemHeight = 20;
+    data.padding = 4;
+    const auto placeOf = [](const EditableButton& item) {
+        return std::make_tuple(item.getBounds(), item.mCornerSize, item.mBorderThickness, item.isVisible());
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto list = Make(data);
+        list->FillWithNames(names);
+        list->FillWithNames(names);
+        const auto before = placeOf(*list->GetItem(1));
+        c.change(*list);
+        list->FillWithNames(names);
+        auto made = Make(data);
+        c.change(*made);
+        made->FillWithNames(names);
+        EXPECT_NE(placeOf(*list->GetItem(1)), before);
+        for (std::size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(placeOf(*list->GetItem(i)), placeOf(*made->GetItem(i))) << "item " << i;
+        EXPECT_EQ(list->getHeight(), made->getHeight());
     }
 }
 

@@ -481,6 +481,69 @@ TEST_F(ButtonInGui, ButtonElementsBuildButtonsWhoseSignalsDriveOtherWidgets)
     EXPECT_EQ(Find("Status")->GetText(), "idle");
 }
 
+namespace
+{
+/// Counts the toggles a component tells its listeners of.
+struct ToggleHearer : ISmartComponentListener
+{
+    void onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&) override {}
+    void onSmartComponentToggled(SmartComponent*) override { ++toggles; }
+    int toggles = 0;
+};
+} // namespace
+
+TEST_F(ButtonInGui, AChangedStateShowsItsWholeLookAndTellsItsListenersOnceAndTheSameStateAgainKeepsIt)
+{
+    // Every part of the look that follows the state: text, background and hover, border, text
+    // glow and the inner shadow's kind (of a bordered button with an inner shadow).
+    ASSERT_EQ(Build(R"(<button title="B" x="0" y="0" w="80" h="20" text-color="#FF808080"
+                               text-color-active="#FFFFFFFF" bg-color="#FF101010" bg-active-color="#FF2060A0"
+                               hover-active-color="#FF3070B0" border="1" border-thickness="1"
+                               border-color="#FF303030" border-active-color="#FFA0A0A0" text-glow-active="1"
+                               inner-shadow-radius="2" inner-shadow-active="backlight"/>)"),
+              1)
+        << mBuilder->GetLastError();
+    auto* found = dynamic_cast<Button*>(Find("B"));
+    ASSERT_NE(found, nullptr);
+    Button& button = *found;
+    button.SetToggleState(false);
+    const int shadowOff = button.mInnerShadowType;
+    ASSERT_NE(shadowOff, ADrawable::kBacklight);
+    const juce::Colour hoverOff = button.mHoverColour;
+    const auto expectLook = [&](bool state) {
+        EXPECT_EQ(button.GetToggleState(), state);
+        EXPECT_EQ(button.mTextColour.getARGB(), state ? 0xFFFFFFFFu : 0xFF808080u);
+        EXPECT_EQ(button.mBackgroundColour.getARGB(), state ? 0xFF2060A0u : 0xFF101010u);
+        EXPECT_EQ(button.mHoverColour, state ? juce::Colour(0xFF3070B0u) : hoverOff);
+        EXPECT_EQ(button.mBorderColour.getARGB(), state ? 0xFFA0A0A0u : 0xFF303030u);
+        EXPECT_EQ(button.mTextGlow, state);
+        EXPECT_EQ(button.mInnerShadowType, state ? ADrawable::kBacklight : shadowOff);
+    };
+    for (const bool from : {false, true})
+    {
+        SCOPED_TRACE(from ? "from on" : "from off");
+        button.SetToggleState(from);
+        expectLook(from);
+        ToggleHearer hearer;
+        button.AddListener(&hearer);
+        SignalLog log(button, kStateSignals);
+        const bool to = !from;
+        button.SetToggleState(to);
+        expectLook(to);
+        EXPECT_EQ(hearer.toggles, 1);
+        ASSERT_FALSE(log.entries.empty());
+        EXPECT_EQ(log.entries.front(), to ? "ToggleStateChanged(1)" : "ToggleStateChanged(0)");
+        log.entries.clear();
+        // The same state again: the same look, no listener told, only the status signals.
+        button.SetToggleState(to);
+        expectLook(to);
+        EXPECT_EQ(hearer.toggles, 1);
+        EXPECT_EQ(log.entries, std::vector<std::string>({to ? "ToggleStatus(1)" : "ToggleStatus(0)",
+                                                         to ? "ToggleStatusInverted(0)" : "ToggleStatusInverted(1)"}));
+        button.RemoveListener(&hearer);
+    }
+}
+
 TEST_F(ButtonInGui, ConnectedStatusSignalsStartInStepOnceTheGuiIsLoaded)
 {
     ASSERT_EQ(Build(R"(<button title="Lock" x="0" y="0" w="80" h="20"/>

@@ -418,18 +418,25 @@ void SmartComponent::SetText(std::string_view text)
     RepaintPaintBounds();
 }
 
+// The colour setters store only what differs: a button sets its state's colours again at every
+// setting of its state, and a list sets the state of each of its thousands of items at a refresh
+// (a store dirties the item's memory even when it writes the same value).
 void SmartComponent::SetTextColour(const juce::Colour& colour)
 {
-    mNormalTextColour = colour;
+    if (mNormalTextColour != colour)
+        mNormalTextColour = colour;
     const bool useDisabled = !IsEnabledWithAncestors() && mDisabledTextColour.getARGB() != kUnsetColour;
-    mTextColour = useDisabled ? mDisabledTextColour : colour;
+    if (const juce::Colour shown = useDisabled ? mDisabledTextColour : colour; mTextColour != shown)
+        mTextColour = shown;
 }
 
 void SmartComponent::SetBorderColour(const juce::Colour& colour)
 {
-    mNormalBorderColour = colour;
+    if (mNormalBorderColour != colour)
+        mNormalBorderColour = colour;
     const bool useDisabled = !IsEnabledWithAncestors() && mDisabledBorderColour.getARGB() != kUnsetColour;
-    mBorderColour = useDisabled ? mDisabledBorderColour : colour;
+    if (const juce::Colour shown = useDisabled ? mDisabledBorderColour : colour; mBorderColour != shown)
+        mBorderColour = shown;
 }
 
 void SmartComponent::SetAlphaRecursive(float alpha, bool recursive)

@@ -432,15 +432,6 @@ public:
     SmartComponent* mTooltipContainer = nullptr;
     std::string mTooltip;
 
-    juce::Colour mDisabledColour {0xD4555555};
-    juce::Colour mDisabledBackgroundColour {kUnsetColour};
-    juce::Colour mForegroundColour {kUnsetColour};
-    juce::Colour mHoverColour {kUnsetColour};
-    juce::Colour mDisabledTextColour {kUnsetColour};
-    juce::Colour mNormalTextColour {kUnsetColour};
-    juce::Colour mDisabledBorderColour {kUnsetColour};
-    juce::Colour mNormalBorderColour {kUnsetColour};
-    juce::Colour mOpenGLOverlayColour {kUnsetColour};
     float mBgImageMarginX = 0.0f, mBgImageMarginY = 0.0f;
     float mNoiseOpacity = 1.0f;
     float mAlphaThreshold = 64.0f / 255.0f;
@@ -451,6 +442,18 @@ public:
     juce::Image mOverrideImage;
     std::vector<std::unique_ptr<IDrawable>> mExtraDrawables;
 
+    // The colours lie beside the flags and the listener, child and signal tables below, which a
+    // setting of a colour, of the visibility or of a button's state reads: on the same lines of
+    // the memory (a list's refresh does so on each of its thousands of items).
+    juce::Colour mDisabledColour {0xD4555555};
+    juce::Colour mDisabledBackgroundColour {kUnsetColour};
+    juce::Colour mForegroundColour {kUnsetColour};
+    juce::Colour mHoverColour {kUnsetColour};
+    juce::Colour mDisabledTextColour {kUnsetColour};
+    juce::Colour mNormalTextColour {kUnsetColour};
+    juce::Colour mDisabledBorderColour {kUnsetColour};
+    juce::Colour mNormalBorderColour {kUnsetColour};
+    juce::Colour mOpenGLOverlayColour {kUnsetColour};
     bool mForceScaleResize = true;
     bool mShouldSaveBounds = true;
     bool mCheckBounds = true;

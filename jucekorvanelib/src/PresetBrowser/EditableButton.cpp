@@ -101,7 +101,8 @@ void EditableButton::SetEditable(bool editable)
         if (!editable && mEditor->isVisible())
             EndEditing();
     }
-    mEditable = editable;
+    if (mEditable != editable)
+        mEditable = editable;
 }
 
 const std::string& EditableButton::GetFullText() const

@@ -119,9 +119,10 @@ private:
     /// The text colour `Button` shows for the state and hover.
     void RestoreStateTextColour();
 
-    std::unique_ptr<TextBox> mEditor;
     std::unique_ptr<Button> mDeleteButton;
     std::string mFullText;
+    // What a list's refresh reads of each of its items, side by side.
+    std::unique_ptr<TextBox> mEditor;
     Owner* mOwner = nullptr;
     uint32_t mOwnerIndex = 0;
     bool mEditable;

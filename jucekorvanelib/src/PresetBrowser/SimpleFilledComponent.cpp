@@ -45,6 +45,23 @@ namespace ListSlots = PresetBrowserNames::ListSlots;
 
 namespace
 {
+// An item's look is given again at every refresh and layout (what was changed on it from outside
+// gets the list's value back) but stored only where it differs: a refill of thousands of items
+// most of which keep their look would otherwise dirty each item's memory with the same values.
+void StoreFilledItemBackground(EditableButton& item, juce::Colour colour)
+{
+    if (item.mBackgroundColour != colour)
+        item.mBackgroundColour = colour;
+}
+
+void StoreFilledItemCorner(EditableButton& item, float cornerSize, float borderThickness)
+{
+    if (item.mCornerSize != cornerSize)
+        item.mCornerSize = cornerSize;
+    if (item.mBorderThickness != borderThickness)
+        item.mBorderThickness = borderThickness;
+}
+
 /// How many items ahead a walk over the items asks for their memory (see PrefetchListItem).
 constexpr std::size_t kItemsAhead = 2;
 
@@ -561,7 +578,8 @@ void SimpleFilledComponent::FillWithNames(const std::vector<std::string>& given,
                 item.SetEditable(isAdditional);
                 if (!isAdditional && item.IsEditing())
                     item.EndEditing();
-                item.mJustification = mJustification;
+                if (item.mJustification != mJustification)
+                    item.mJustification = mJustification;
                 RefreshItem(i);
             }
         });
@@ -626,13 +644,13 @@ void SimpleFilledComponent::RefreshItem(std::size_t index)
         item.SetStateTextColours(off, mData.textColourActive);
         item.ApplyTextColour(selected);
         item.setEnabled(matching || selected);
-        item.mBackgroundColour = GetItemBackgroundColour(index, selected);
+        StoreFilledItemBackground(item, GetItemBackgroundColour(index, selected));
         break;
     }
     default:
         SetItemVisible(item, inUse);
         item.SetToggleState(selected);
-        item.mBackgroundColour = GetItemBackgroundColour(index, selected);
+        StoreFilledItemBackground(item, GetItemBackgroundColour(index, selected));
         break;
     }
     // An obscured item was shown or hidden by its use above: only the selected-only filter
@@ -1535,8 +1553,8 @@ void SimpleFilledComponent::LayoutItems()
                                             + static_cast<float>(row) * gap),
                            w, h);
             const float itemZoom = std::max(item.GetZoomFactor(), 0.0001f);
-            item.mCornerSize = mCornerSize * listZoom / itemZoom;
-            item.mBorderThickness = mBorder ? std::max(0.1f, mBorderThickness * listZoom) / itemZoom : 0.0f;
+            StoreFilledItemCorner(item, mCornerSize * listZoom / itemZoom,
+                          mBorder ? std::max(0.1f, mBorderThickness * listZoom) / itemZoom : 0.0f);
             PlaceItemExtras(i);
             ++placed;
         }
@@ -1638,8 +1656,8 @@ int32_t SimpleFilledComponent::LayoutFlow()
         }
         item.setBounds(x, static_cast<int>(static_cast<float>(row - 1) * rowStep), w, h);
         const float itemZoom = std::max(item.GetZoomFactor(), 0.0001f);
-        item.mCornerSize = static_cast<float>(mData.itemCornerSize) * listZoom / itemZoom;
-        item.mBorderThickness = static_cast<float>(mData.itemBorderThickness) * listZoom / itemZoom;
+        StoreFilledItemCorner(item, static_cast<float>(mData.itemCornerSize) * listZoom / itemZoom,
+                      static_cast<float>(mData.itemBorderThickness) * listZoom / itemZoom);
         PlaceItemExtras(i);
         ++inRow;
         x += w + static_cast<int>(gap);

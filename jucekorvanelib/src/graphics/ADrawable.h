@@ -117,31 +117,37 @@ public:
 
     // Fields (public: the readers and the widgets of the GUI set them directly).
     juce::Font mFont;
+    // What a state change and a list's refresh and layout read and set on each of its items lies
+    // together in these few bytes (a refill of thousands of items reads each from the main
+    // memory, a line of 64 bytes at a time): borders, corner, inner shadow, background, border
+    // and text colours, justification and glow.
     float mBorderThickness = 0.0f;
     float mInnerShadowRadius = 0.0f;
     juce::Colour mInnerShadowColour {0x4C000000};
     int32_t mInnerShadowType = kDownPos;
     float mCornerSize = 0.0f;
+    juce::Colour mBackgroundColour {0x00FFFFFF};
+    juce::Colour mBorderColour {0x00FFFFFF};
+    juce::Colour mTextColour;
+    int32_t mJustification = 36;
+    bool mBorder = false;
+    bool mTextGlow = false;
     bool mBorderResize = true;
     bool mBorderBottom = true;
     float mBorderOffset = 0.0f;
     float mRelX = 0.0f, mRelY = 0.0f, mRelW = 1.0f, mRelH = 1.0f;
     uint32_t mRoundedCorners = All;
-    juce::Colour mBackgroundColour {0x00FFFFFF};
     Gradient mBackgroundGradient;
     Gradient mBorderGradient;
     bool mGradDown = false;
     juce::Colour mGradOutlineColour {0x00FFFFFF};
     bool mGradVerticalOutline = false;
-    juce::Colour mBorderColour {0x00FFFFFF};
-    bool mBorder = false;
     bool mBorderGradientEnabled = false;
     float mDashLength = -1.0f;
     uint32_t mBorderSides = All;
     bool mTextDisplay = true;
     float mFontHeightRatio = -1.0f;
     bool mResizeFont = true;
-    int32_t mJustification = 36;
     std::string mText;
     float mTextRotation = 0.0f;
     int32_t mRotationStyle = kRotationNone;
@@ -150,9 +156,7 @@ public:
     bool mFitted = false;
     int32_t mFittedMaxLines = 1000;
     float mFittedHorizontalSqueeze = 0.0f;
-    juce::Colour mTextColour;
     int32_t mTextCase = 0;
-    bool mTextGlow = false;
     bool mNormalised = false;
     float mTextSpacing = 0.0f;
 

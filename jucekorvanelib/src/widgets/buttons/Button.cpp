@@ -426,7 +426,8 @@ void Button::ApplyTextColour(bool state)
 
 void Button::SetHoverColourOf(juce::Colour colour)
 {
-    mHoverColour = colour;
+    if (mHoverColour != colour)
+        mHoverColour = colour;
     setRepaintsOnMouseActivity(colour.getAlpha() != 0);
 }
 
@@ -479,9 +480,14 @@ void Button::SetToggleState(bool state)
     }
     if (mTextColoursGiven)
         ApplyTextColour(state);
+    // The state's look is given again whether the state changes or not (a colour changed from
+    // outside gets the state's back), but stored only where it differs: a list's refresh sets
+    // the state of each of its thousands of items, most of them to the one they hold, and a
+    // store dirties the item's memory even when it writes the same value.
     if (mBackgroundColoursGiven)
     {
-        mBackgroundColour = state ? mBackgroundOn : mBackgroundOff;
+        if (const juce::Colour background = state ? mBackgroundOn : mBackgroundOff; mBackgroundColour != background)
+            mBackgroundColour = background;
         if (!mHoverColourCaptured)
         {
             mBackgroundHoverOff = mHoverColour;
@@ -492,10 +498,11 @@ void Button::SetToggleState(bool state)
     if (mBorderColoursGiven)
         if (const juce::Colour border = EffectiveBorderColour(state); IsSet(border))
             SetBorderColour(border);
-    if (mTextGlowFollowsState)
+    if (mTextGlowFollowsState && mTextGlow != state)
         mTextGlow = state;
     if (InnerShadowFollowsState())
-        mInnerShadowType = state ? mInnerShadowKindOn : mInnerShadowKindOff;
+        if (const int kind = state ? mInnerShadowKindOn : mInnerShadowKindOff; mInnerShadowType != kind)
+            mInnerShadowType = kind;
 
     if (changed)
     {

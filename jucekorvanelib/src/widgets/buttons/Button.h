@@ -249,6 +249,16 @@ private:
     /// The texts that follow the state and the hover: made when one is given (most buttons, a
     /// list's items, have none).
     std::unique_ptr<StateTexts> mStateTexts;
+    /// The toggle's signals, made when the first is asked for by name: the items of a list have
+    /// none, and six empty signal holders are some hundred bytes of each item. Beside the state
+    /// and its look, which every setting of the state reads (the status signals are told even
+    /// when the state stays): a list's refresh sets the state of each of its thousands of items.
+    struct ToggleSignals
+    {
+        std::unique_ptr<DeclarativeUI::IntSignal> stateChanged, stateChangedInverted, status, statusInverted;
+        std::unique_ptr<DeclarativeUI::VoidSignal> on, off;
+    };
+    std::unique_ptr<ToggleSignals> mToggleSignals;
     bool mTextGlowFollowsState = false;
     juce::Colour mInnerShadowOff {0x4C000000u}, mInnerShadowOn {0x4C000000u};
     int mInnerShadowKindOff = 1, mInnerShadowKindOn = 0;
@@ -268,15 +278,6 @@ private:
     bool mAutomaticIconPlacement = true;
     bool mIconAreaRelative = false;
     float mIconRotation = 0.0f;
-
-    /// The toggle's signals, made when the first is asked for by name: the items of a list have
-    /// none, and six empty signal holders are some hundred bytes of each item.
-    struct ToggleSignals
-    {
-        std::unique_ptr<DeclarativeUI::IntSignal> stateChanged, stateChangedInverted, status, statusInverted;
-        std::unique_ptr<DeclarativeUI::VoidSignal> on, off;
-    };
-    std::unique_ptr<ToggleSignals> mToggleSignals;
 };
 
 } // namespace Korvane::JuceKorvaneLib
