@@ -199,6 +199,38 @@ TEST_F(PerformanceManagerTest, TheAudioHistoryHoldsOneSecondOfTheNewestBlockLeng
     EXPECT_EQ(mManager->GetAudioHistoryCapacity(), 187u) << "a block without samples keeps the capacity";
 }
 
+// Whenever the worker last came, what reads the histories or changes the recording meets every
+// point pushed before it: nothing here drains the queues but the manager's own calls.
+TEST_F(PerformanceManagerTest, ReadersAndTheRecordingMeetEveryPointPushedBeforeThem)
+{
+    mManager->PushAudioStatistics(Block(512, 7.0f)); // queued before the recording: history only
+    mManager->StartRecording("x");
+    mManager->PushAudioStatistics(Block(512, 1.0f));
+    mManager->PushAudioStatistics(Block(512, 2.0f));
+    mManager->PushRenderStatistics(Frame(4.0f));
+    mManager->StopRecording();
+    mManager->PushAudioStatistics(Block(512, 3.0f)); // queued after the stop: history only
+
+    std::vector<AudioStatistics> history(8);
+    ASSERT_EQ(mManager->CopyAudioHistory(history.data(), history.size()), 4u);
+    EXPECT_EQ(history[0].totalTime, 7.0f);
+    EXPECT_EQ(history[3].totalTime, 3.0f);
+    EXPECT_EQ(mManager->GetAudioHistoryCapacity(), 93u) << "the capacity follows the points drained";
+    mManager->PushRenderStatistics(Frame(5.0f));
+    std::vector<RenderStatistics> frames(IPerformanceManager::kRenderHistoryCapacity);
+    ASSERT_EQ(mManager->CopyRenderHistory(frames.data()), 2u);
+    EXPECT_EQ(frames[1].frameTime, 5.0f);
+
+    const auto recorded = Report({true, true, false, false, false});
+    EXPECT_EQ(Test(recorded)["name"], "x");
+    EXPECT_EQ(Values(recorded, "AudioProcessing:total time"), nlohmann::json::parse("[1,2]"));
+    EXPECT_EQ(Values(recorded, "RenderFrame"), nlohmann::json::parse("[4]"));
+    mManager->PushAudioStatistics(Block(512, 8.0f));
+    EXPECT_EQ(Values(Report({true, false, false, true, false}), "AudioProcessing:total time"),
+              nlohmann::json::parse("[7,1,2,3,8]"))
+        << "a report from the histories";
+}
+
 TEST_F(PerformanceManagerTest, TheFirstFrameWithAKnownGpuTimeRecordsTheFirstOnscreenPaintOnce)
 {
     const char* unit = nullptr;

@@ -211,12 +211,14 @@ AudioStatisticsSummary PerformanceManagerImpl::GetAudioStatistics() const
 std::size_t PerformanceManagerImpl::GetAudioHistoryCapacity() const
 {
     Guard guard(mLock);
+    DrainBeforeReading();
     return mAudioHistory.capacity();
 }
 
 std::size_t PerformanceManagerImpl::CopyAudioHistory(AudioStatistics* out, std::size_t maxCount) const
 {
     Guard guard(mLock);
+    DrainBeforeReading();
     const std::size_t size = mAudioHistory.size();
     const std::size_t count = std::min(size, maxCount);
     if (out != nullptr)
@@ -254,6 +256,7 @@ RenderStatisticsSummary PerformanceManagerImpl::GetRenderStatistics() const
 std::size_t PerformanceManagerImpl::CopyRenderHistory(RenderStatistics* out) const
 {
     Guard guard(mLock);
+    DrainBeforeReading();
     if (out != nullptr)
         std::copy(mRenderHistory.begin(), mRenderHistory.end(), out);
     return mRenderHistory.size();
@@ -302,6 +305,7 @@ bool PerformanceManagerImpl::ReservedQuery(ReservedRecord& out) const
 void PerformanceManagerImpl::StartRecording(const char* name)
 {
     Guard guard(mLock);
+    DrainBeforeReading(); // the points queued before the start are no part of the recording
     if (!mCurrentRecordingName.empty())
         KLOG("performance", kLogWarning,
              "Starting a new recording while another was active. Discarding previous with name:", mCurrentRecordingName);
@@ -314,10 +318,17 @@ void PerformanceManagerImpl::StartRecording(const char* name)
 void PerformanceManagerImpl::StopRecording()
 {
     Guard guard(mLock);
+    DrainBeforeReading(); // the points queued before the stop are
     if (mCurrentRecordingName.empty())
         KLOG("performance", kLogWarning, "Stopped recording, but no recording was started.");
     mLastRecordingName = mCurrentRecordingName;
     mCurrentRecordingName.clear();
+}
+
+void PerformanceManagerImpl::DrainBeforeReading() const
+{
+    // The queues' consumer side is whoever holds the lock: the worker drains under it too.
+    const_cast<PerformanceManagerImpl*>(this)->ProcessQueues();
 }
 
 void PerformanceManagerImpl::ProcessQueues()
@@ -365,6 +376,7 @@ std::string PerformanceManagerImpl::BuildReport(const std::string& testName, con
                                                 ReportOptions options) const
 {
     Guard guard(mLock);
+    DrainBeforeReading();
     const bool fromRecordings = !options.historyOnly && (!mAudioRecording.empty() || !mRenderRecording.empty());
     const std::vector<AudioStatistics> audio =
         fromRecordings ? mAudioRecording : std::vector<AudioStatistics>(mAudioHistory.begin(), mAudioHistory.end());

@@ -20,7 +20,8 @@ using Korvane::PriorityInheritanceMutex;
 /// The only performance manager. The producers hand their points over through two lock-free
 /// single-producer queues; the process-wide worker (`PerformanceManagersThread`) moves them into
 /// bounded histories (one second of audio blocks, the last 100 frames) and, while a recording
-/// runs, into pre-reserved recording arrays.
+/// runs, into pre-reserved recording arrays. Whatever reads the histories or changes the
+/// recording first moves what is queued, so that it meets every point pushed before it.
 class PerformanceManagerImpl : public IPerformanceManager
 {
 public:
@@ -54,7 +55,8 @@ public:
     void StopRecording() override;
     void WriteReport(const char* path, ReportOptions options) override;
 
-    /// Empties both queues into the histories and, while recording, the recordings. Worker thread.
+    /// Empties both queues into the histories and, while recording, the recordings. The draining
+    /// thread, under the manager's lock (a reader of the histories drains first, in the lock).
     virtual void ProcessQueues();
     /// Whether either queue holds points. The draining thread only.
     bool HasQueuedPoints() const { return mAudioQueue.read_available() != 0 || mRenderQueue.read_available() != 0; }
@@ -76,6 +78,9 @@ private:
     /// After work was handed over (a point queued, the statistics switched on): wakes a resting
     /// worker. Takes no lock (audio thread).
     void WakeWorkerIfResting();
+    /// Under the lock: what is queued moves into the histories (and the recording) before they are
+    /// read or the recording changes, whenever the worker last came.
+    void DrainBeforeReading() const;
     template <typename Point>
     using Queue = PointQueue<Point, kQueueCapacity>;
 
