@@ -106,6 +106,32 @@ const std::vector<std::string> kAudioPoints {"AudioProcessing:total time", "Audi
 const std::vector<std::string> kRenderPoints {"RenderFrame", "RenderFrame::MessageManagerLock", "RenderFrame::Repaint",
                                               "RenderFrame::RenderOpenGL", "RenderFrame::SwapBuffers", "GPU"};
 
+// The producer tells when its ring holds half its capacity or more (the worker may be waiting for
+// as long as slower points would take to fill it), whatever its last look at the consumer was.
+TEST(PerformanceQueue, TheProducerSeesWhenHalfTheRingIsTaken)
+{
+    PointQueue<AudioStatistics, 8> queue;
+    AudioStatistics point;
+    const struct
+    {
+        int pushes;
+        int pops;
+        bool halfFull;
+    } steps[] = {
+        {3, 0, false}, {1, 0, true}, {0, 1, false}, {4, 0, true}, {0, 7, false}, {5, 1, true}, {0, 4, false},
+    };
+    int held = 0;
+    for (const auto& step : steps)
+    {
+        for (int i = 0; i < step.pushes; ++i)
+            ASSERT_TRUE(queue.push(Block(512)));
+        for (int i = 0; i < step.pops; ++i)
+            ASSERT_TRUE(queue.pop(point));
+        held += step.pushes - step.pops;
+        EXPECT_EQ(queue.ProducerSeesHalfFull(), step.halfFull) << held << " held";
+    }
+}
+
 // The queue between a producer and the worker hands over every point in order while both run
 // at once, the producer waiting on a full ring (a ring of 7 fills often) and the consumer on an
 // empty one; it holds exactly its capacity.
@@ -197,6 +223,76 @@ TEST_F(PerformanceManagerTest, TheAudioHistoryHoldsOneSecondOfTheNewestBlockLeng
     mManager->PushAudioStatistics(Block(0));
     mManager->ProcessQueues();
     EXPECT_EQ(mManager->GetAudioHistoryCapacity(), 187u) << "a block without samples keeps the capacity";
+}
+
+// The worker comes as seldom as the queues' room allows: half the time in which points at the
+// newest interval would fill a queue, within the worker's period and a second.
+TEST_F(PerformanceManagerTest, TheWorkerWaitsAsLongAsHalfAQueueOfTheNewestPointsTakes)
+{
+    constexpr int kShort = PerformanceManagerImpl::kDrainPeriodMs;
+    constexpr int kLong = PerformanceManagerImpl::kLongestDrainWaitMs;
+    const struct
+    {
+        double intervalMs;
+        int wait;
+    } cases[] = {
+        {0.0, kShort},                            // no rate told yet
+        {-1.0, kShort},
+        {std::numeric_limits<double>::quiet_NaN(), kShort},
+        {1000.0 / 384000.0, kShort},              // one-frame blocks at 384 kHz: 5 ms of room
+        {16 * 1000.0 / 384000.0, 85},             // 16-frame blocks at 384 kHz
+        {0.25, 512},
+        {512 * 1000.0 / 44100.0, kLong},          // a host's paced blocks: 23 s of room
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PerformanceManagerImpl::DrainWaitFor(c.intervalMs), c.wait) << c.intervalMs << " ms apart";
+
+    EXPECT_EQ(mManager->DrainWaitMs(), kLong) << "no queue ever held a point";
+    mManager->PushAudioStatistics(Block(0));
+    mManager->ProcessQueues();
+    EXPECT_EQ(mManager->DrainWaitMs(), kShort) << "a block that tells no rate";
+    mManager->PushAudioStatistics(Block(512, 1.0f, 48000.0f));
+    mManager->ProcessQueues();
+    EXPECT_EQ(mManager->DrainWaitMs(), kLong);
+    RenderStatistics fast = Frame(1.0f);
+    fast.frameInterval = 0.01f; // frames this close bound the wait as well: the shorter one counts
+    mManager->PushRenderStatistics(fast);
+    mManager->ProcessQueues();
+    EXPECT_EQ(mManager->DrainWaitMs(), 20);
+    mManager->SetStatisticsEnabled(true);
+    EXPECT_EQ(mManager->DrainWaitMs(), kShort) << "the summaries follow every pass";
+}
+
+// Whenever the worker last came, what reads the histories or changes the recording meets every
+// point pushed before it: nothing here drains the queues but the manager's own calls.
+TEST_F(PerformanceManagerTest, ReadersAndTheRecordingMeetEveryPointPushedBeforeThem)
+{
+    mManager->PushAudioStatistics(Block(512, 7.0f)); // queued before the recording: history only
+    mManager->StartRecording("x");
+    mManager->PushAudioStatistics(Block(512, 1.0f));
+    mManager->PushAudioStatistics(Block(512, 2.0f));
+    mManager->PushRenderStatistics(Frame(4.0f));
+    mManager->StopRecording();
+    mManager->PushAudioStatistics(Block(512, 3.0f)); // queued after the stop: history only
+
+    std::vector<AudioStatistics> history(8);
+    ASSERT_EQ(mManager->CopyAudioHistory(history.data(), history.size()), 4u);
+    EXPECT_EQ(history[0].totalTime, 7.0f);
+    EXPECT_EQ(history[3].totalTime, 3.0f);
+    EXPECT_EQ(mManager->GetAudioHistoryCapacity(), 93u) << "the capacity follows the points drained";
+    mManager->PushRenderStatistics(Frame(5.0f));
+    std::vector<RenderStatistics> frames(IPerformanceManager::kRenderHistoryCapacity);
+    ASSERT_EQ(mManager->CopyRenderHistory(frames.data()), 2u);
+    EXPECT_EQ(frames[1].frameTime, 5.0f);
+
+    const auto recorded = Report({true, true, false, false, false});
+    EXPECT_EQ(Test(recorded)["name"], "x");
+    EXPECT_EQ(Values(recorded, "AudioProcessing:total time"), nlohmann::json::parse("[1,2]"));
+    EXPECT_EQ(Values(recorded, "RenderFrame"), nlohmann::json::parse("[4]"));
+    mManager->PushAudioStatistics(Block(512, 8.0f));
+    EXPECT_EQ(Values(Report({true, false, false, true, false}), "AudioProcessing:total time"),
+              nlohmann::json::parse("[7,1,2,3,8]"))
+        << "a report from the histories";
 }
 
 TEST_F(PerformanceManagerTest, TheFirstFrameWithAKnownGpuTimeRecordsTheFirstOnscreenPaintOnce)
@@ -436,7 +532,8 @@ TEST(PerformanceManagersThreadTest, TheWorkerRestsWhileNothingComesAndEachBlockW
     // Busy after a pass that found points, and for the passes after it until enough found none.
     using Worker = PerformanceManagersThread;
     for (int empty = 0; empty <= Worker::kIdleAfterEmptyVisits + 1; ++empty)
-        EXPECT_EQ(Worker::WaitAfter(empty), empty < Worker::kIdleAfterEmptyVisits ? Worker::kDrainPeriodMs : Worker::kRest)
+        EXPECT_EQ(Worker::WaitAfter(empty, 700),
+                  empty == 0 ? 700 : (empty < Worker::kIdleAfterEmptyVisits ? Worker::kDrainPeriodMs : Worker::kRest))
             << empty << " empty passes";
 
     auto manager = std::make_unique<PerformanceManagerImpl>();

@@ -179,12 +179,19 @@ const std::atomic<bool>* PerformanceManagerImpl::GetAudioMonitoringFlag() const
     return &PerformanceManagersThread::GetInstance().GetRunningFlag();
 }
 
+void PerformanceManagerImpl::WakeWorkerForHalfQueue(bool& told)
+{
+    // Once per filling: the flag is cleared when the producer sees the queue below half again.
+    if (told)
+        return;
+    told = true;
+    PerformanceManagersThread::GetInstance().Wake();
+}
+
 QNX_AUDIO_BLOCK_CODE
 bool PerformanceManagerImpl::PushAudioStatistics(const AudioStatistics& point)
 {
-    const bool queued = mAudioQueue.push(point);
-    WakeWorkerIfResting();
-    return queued;
+    return PushAudio(this, point);
 }
 
 QNX_AUDIO_BLOCK_CODE
@@ -193,6 +200,12 @@ bool PerformanceManagerImpl::PushAudio(void* context, const AudioStatistics& poi
     auto* manager = static_cast<PerformanceManagerImpl*>(context);
     const bool queued = manager->mAudioQueue.push(point);
     manager->WakeWorkerIfResting();
+    // The worker may be waiting for as long as blocks of the newest rate take to fill half the
+    // queue: blocks that come faster tell it themselves.
+    if (manager->mAudioQueue.ProducerSeesHalfFull())
+        manager->WakeWorkerForHalfQueue(manager->mAudioHalfTold);
+    else if (manager->mAudioHalfTold)
+        manager->mAudioHalfTold = false;
     return queued;
 }
 
@@ -211,12 +224,14 @@ AudioStatisticsSummary PerformanceManagerImpl::GetAudioStatistics() const
 std::size_t PerformanceManagerImpl::GetAudioHistoryCapacity() const
 {
     Guard guard(mLock);
+    DrainBeforeReading();
     return mAudioHistory.capacity();
 }
 
 std::size_t PerformanceManagerImpl::CopyAudioHistory(AudioStatistics* out, std::size_t maxCount) const
 {
     Guard guard(mLock);
+    DrainBeforeReading();
     const std::size_t size = mAudioHistory.size();
     const std::size_t count = std::min(size, maxCount);
     if (out != nullptr)
@@ -242,6 +257,10 @@ bool PerformanceManagerImpl::PushRenderStatistics(const RenderStatistics& point)
     }
     const bool queued = mRenderQueue.push(point);
     WakeWorkerIfResting();
+    if (mRenderQueue.ProducerSeesHalfFull())
+        WakeWorkerForHalfQueue(mRenderHalfTold);
+    else if (mRenderHalfTold)
+        mRenderHalfTold = false;
     return queued;
 }
 
@@ -254,6 +273,7 @@ RenderStatisticsSummary PerformanceManagerImpl::GetRenderStatistics() const
 std::size_t PerformanceManagerImpl::CopyRenderHistory(RenderStatistics* out) const
 {
     Guard guard(mLock);
+    DrainBeforeReading();
     if (out != nullptr)
         std::copy(mRenderHistory.begin(), mRenderHistory.end(), out);
     return mRenderHistory.size();
@@ -302,6 +322,7 @@ bool PerformanceManagerImpl::ReservedQuery(ReservedRecord& out) const
 void PerformanceManagerImpl::StartRecording(const char* name)
 {
     Guard guard(mLock);
+    DrainBeforeReading(); // the points queued before the start are no part of the recording
     if (!mCurrentRecordingName.empty())
         KLOG("performance", kLogWarning,
              "Starting a new recording while another was active. Discarding previous with name:", mCurrentRecordingName);
@@ -314,10 +335,32 @@ void PerformanceManagerImpl::StartRecording(const char* name)
 void PerformanceManagerImpl::StopRecording()
 {
     Guard guard(mLock);
+    DrainBeforeReading(); // the points queued before the stop are
     if (mCurrentRecordingName.empty())
         KLOG("performance", kLogWarning, "Stopped recording, but no recording was started.");
     mLastRecordingName = mCurrentRecordingName;
     mCurrentRecordingName.clear();
+}
+
+void PerformanceManagerImpl::DrainBeforeReading() const
+{
+    // The queues' consumer side is whoever holds the lock: the worker drains under it too.
+    const_cast<PerformanceManagerImpl*>(this)->ProcessQueues();
+}
+
+int PerformanceManagerImpl::DrainWaitMs() const
+{
+    Guard guard(mLock);
+    if (mStatisticsEnabled)
+        return kDrainPeriodMs;
+    // A queue that never held a point bounds nothing: a pass that drains its first points
+    // learns their interval before the worker waits again.
+    int wait = kLongestDrainWaitMs;
+    if (mAudioSeen)
+        wait = std::min(wait, DrainWaitFor(mAudioIntervalMs));
+    if (mRenderSeen)
+        wait = std::min(wait, DrainWaitFor(mRenderIntervalMs));
+    return wait;
 }
 
 void PerformanceManagerImpl::ProcessQueues()
@@ -337,9 +380,17 @@ void PerformanceManagerImpl::ProcessQueues()
         const std::size_t capacity = newestAudio.numSamples != 0 ? rate / newestAudio.numSamples : 0;
         if (capacity != 0 && capacity != mAudioHistory.capacity())
             mAudioHistory.rset_capacity(capacity);
+        mAudioSeen = true;
+        mAudioIntervalMs = newestAudio.numSamples != 0 && newestAudio.sampleRate > 0.0f
+            ? 1000.0 * newestAudio.numSamples / static_cast<double>(newestAudio.sampleRate)
+            : 0.0;
     }
     RenderStatistics newestRender;
-    DrainQueue(mRenderQueue, mRenderHistory, mRenderRecording, recording, newestRender);
+    if (DrainQueue(mRenderQueue, mRenderHistory, mRenderRecording, recording, newestRender) > 0)
+    {
+        mRenderSeen = true;
+        mRenderIntervalMs = newestRender.frameInterval > 0.0f ? newestRender.frameInterval : 0.0;
+    }
 }
 
 void PerformanceManagerImpl::UpdateStatistics()
@@ -365,6 +416,7 @@ std::string PerformanceManagerImpl::BuildReport(const std::string& testName, con
                                                 ReportOptions options) const
 {
     Guard guard(mLock);
+    DrainBeforeReading();
     const bool fromRecordings = !options.historyOnly && (!mAudioRecording.empty() || !mRenderRecording.empty());
     const std::vector<AudioStatistics> audio =
         fromRecordings ? mAudioRecording : std::vector<AudioStatistics>(mAudioHistory.begin(), mAudioHistory.end());

@@ -20,7 +20,9 @@ using Korvane::PriorityInheritanceMutex;
 /// The only performance manager. The producers hand their points over through two lock-free
 /// single-producer queues; the process-wide worker (`PerformanceManagersThread`) moves them into
 /// bounded histories (one second of audio blocks, the last 100 frames) and, while a recording
-/// runs, into pre-reserved recording arrays.
+/// runs, into pre-reserved recording arrays. The worker comes as seldom as the queues' room and
+/// the summaries allow (DrainWaitMs); whatever reads the histories or changes the recording
+/// first moves what is queued, so that it meets every point pushed before it.
 class PerformanceManagerImpl : public IPerformanceManager
 {
 public:
@@ -54,8 +56,24 @@ public:
     void StopRecording() override;
     void WriteReport(const char* path, ReportOptions options) override;
 
-    /// Empties both queues into the histories and, while recording, the recordings. Worker thread.
+    /// Empties both queues into the histories and, while recording, the recordings. The draining
+    /// thread, under the manager's lock (a reader of the histories drains first, in the lock).
     virtual void ProcessQueues();
+    /// How long the worker may wait after a pass that found points before it looks again: half
+    /// the time in which the newest blocks (and frames) would fill a queue, within
+    /// kDrainPeriodMs and kLongestDrainWaitMs (a queue that never held a point bounds nothing);
+    /// kDrainPeriodMs while the summaries are on (they follow every pass) or when the newest
+    /// point told no interval. The draining thread.
+    int DrainWaitMs() const;
+    /// The wait DrainWaitMs gives for points arriving every `intervalMs` (0 or less: unknown).
+    static constexpr int DrainWaitFor(double intervalMs)
+    {
+        if (!(intervalMs > 0.0))
+            return kDrainPeriodMs;
+        const double half = intervalMs * static_cast<double>(kQueueCapacity / 2);
+        return half >= kLongestDrainWaitMs ? kLongestDrainWaitMs
+                                           : (half <= kDrainPeriodMs ? kDrainPeriodMs : static_cast<int>(half));
+    }
     /// Whether either queue holds points. The draining thread only.
     bool HasQueuedPoints() const { return mAudioQueue.read_available() != 0 || mRenderQueue.read_available() != 0; }
     /// Recomputes the summaries of non-empty histories when statistics are enabled. Worker thread.
@@ -70,12 +88,21 @@ public:
     static constexpr std::size_t kQueueCapacity = 4096;
     static constexpr std::size_t kRecordingReserve = 1048576;
     static constexpr std::size_t kInitialAudioHistoryCapacity = 100;
+    /// The shortest and the longest wait between two passes that find points.
+    static constexpr int kDrainPeriodMs = 10;
+    static constexpr int kLongestDrainWaitMs = 1000;
 
 private:
     static bool PushAudio(void* context, const AudioStatistics& point);
     /// After work was handed over (a point queued, the statistics switched on): wakes a resting
     /// worker. Takes no lock (audio thread).
     void WakeWorkerIfResting();
+    /// Under the lock: what is queued moves into the histories (and the recording) before they are
+    /// read or the recording changes, whenever the worker last came.
+    void DrainBeforeReading() const;
+    /// A producer that sees its queue half full wakes the worker, however long it meant to wait
+    /// (once, until the producer sees the queue below half again: `told`, the producer's own).
+    void WakeWorkerForHalfQueue(bool& told);
     template <typename Point>
     using Queue = PointQueue<Point, kQueueCapacity>;
 
@@ -84,16 +111,27 @@ private:
     bool mStatisticsEnabled = false;
     std::string mCurrentRecordingName;
     std::string mLastRecordingName;
-    /// Just before the audio queue's producer line, which every audio block's push touches.
-    std::atomic<bool> mWorkerResting {false};
+    /// Just before the audio queue's producer line, which every audio block's push touches; the
+    /// audio producer's mark that it woke the worker for this filling of half the queue lies in
+    /// the same line (the two bytes share one aligned pair).
+    alignas(2) std::atomic<bool> mWorkerResting {false};
+    bool mAudioHalfTold = false;
     Queue<AudioStatistics> mAudioQueue;
     boost::circular_buffer<AudioStatistics> mAudioHistory;
     AudioStatisticsSummary mAudioSummary {};
     std::vector<AudioStatistics> mAudioRecording;
     Queue<RenderStatistics> mRenderQueue;
+    bool mRenderHalfTold = false; ///< the render producer's
     boost::circular_buffer<RenderStatistics> mRenderHistory;
     RenderStatisticsSummary mRenderSummary {};
     std::vector<RenderStatistics> mRenderRecording;
+    /// The newest points' intervals (from the audio block's length and rate, the frame's own
+    /// interval), in ms, 0 when the newest point told none; and whether each queue ever held a
+    /// point. The draining thread, under the lock.
+    double mAudioIntervalMs = 0.0;
+    double mRenderIntervalMs = 0.0;
+    bool mAudioSeen = false;
+    bool mRenderSeen = false;
     std::atomic<bool> mFirstPaintPending {true};
     std::unordered_map<std::string, NamedValue> mNamedValues;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 
 namespace Korvane::JuceKorvaneLib::Performance
 {
@@ -60,6 +61,8 @@ void PerformanceManagersThread::Unregister(PerformanceManagerImpl* manager)
 // One-frame blocks at 384 kHz during one drain period fit a queue: no point is dropped.
 static_assert(PerformanceManagerImpl::kQueueCapacity >= 384000 * PerformanceManagersThread::kDrainPeriodMs / 1000,
               "a queue holds a drain period of the smallest blocks");
+static_assert(PerformanceManagerImpl::kDrainPeriodMs == PerformanceManagersThread::kDrainPeriodMs,
+              "the managers' shortest wait is the worker's period");
 
 void PerformanceManagersThread::run()
 {
@@ -68,9 +71,10 @@ void PerformanceManagersThread::run()
     while (!threadShouldExit())
     {
         mPasses.fetch_add(1, std::memory_order_relaxed);
+        int busyWait = kDrainPeriodMs;
         try
         {
-            emptyVisits = VisitManagers() ? 0 : std::min(emptyVisits + 1, kIdleAfterEmptyVisits);
+            emptyVisits = VisitManagers(busyWait) ? 0 : std::min(emptyVisits + 1, kIdleAfterEmptyVisits);
         }
         catch (const std::exception& e)
         {
@@ -80,10 +84,10 @@ void PerformanceManagersThread::run()
         {
             KLOG("performance", kLogError, "PerformanceManagers: unknown exception");
         }
-        // The exit request ends the wait at once.
-        const int period = WaitAfter(emptyVisits);
+        // The exit request ends the wait at once, and so does a producer whose queue fills.
+        const int period = WaitAfter(emptyVisits, busyWait);
         if (period != kRest)
-            wait(period);
+            WaitForWake(period);
         else if (EnterRest())
             Rest();
         else
@@ -118,6 +122,22 @@ bool PerformanceManagersThread::EnterRest()
     return false;
 }
 
+void PerformanceManagersThread::WaitForWake(int milliseconds)
+{
+    timespec until {};
+    clock_gettime(CLOCK_MONOTONIC, &until);
+    until.tv_sec += milliseconds / 1000;
+    until.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
+    if (until.tv_nsec >= 1000000000L)
+    {
+        ++until.tv_sec;
+        until.tv_nsec -= 1000000000L;
+    }
+    while (sem_clockwait(&mWake, CLOCK_MONOTONIC, &until) != 0 && errno == EINTR)
+    {
+    }
+}
+
 void PerformanceManagersThread::Rest()
 {
     while (sem_wait(&mWake) != 0 && errno == EINTR)
@@ -132,16 +152,19 @@ void PerformanceManagersThread::Rest()
             manager->SetWorkerResting(false);
 }
 
-bool PerformanceManagersThread::VisitManagers()
+bool PerformanceManagersThread::VisitManagers(int& busyWait)
 {
+    busyWait = kDrainPeriodMs;
     std::unique_lock<std::mutex> lock(mListMutex, std::try_to_lock);
     if (!lock.owns_lock())
         return true;
     bool queued = false;
+    int wait = PerformanceManagerImpl::kLongestDrainWaitMs;
     for (PerformanceManagerImpl* manager : mManagers)
     {
         queued = manager->HasQueuedPoints() || queued;
         manager->ProcessQueues();
+        wait = std::min(wait, manager->DrainWaitMs());
         const auto now = std::chrono::steady_clock::now();
         if (now >= mNextStatistics)
         {
@@ -149,6 +172,7 @@ bool PerformanceManagersThread::VisitManagers()
             manager->UpdateStatistics();
         }
     }
+    busyWait = wait;
     return queued;
 }
 

@@ -39,6 +39,17 @@ public:
         return true;
     }
 
+    /// Producer: whether the ring holds half its capacity or more. It reads the consumer's index
+    /// again only when its last look says so (once per half a ring of pushes, or while the
+    /// consumer stays away): a push and this touch the producer's line and the point's slot.
+    bool ProducerSeesHalfFull()
+    {
+        const std::size_t write = mWrite.load(std::memory_order_relaxed);
+        if (Held(write, mReadSeen) < Capacity / 2)
+            return false;
+        mReadSeen = mRead.load(std::memory_order_acquire);
+        return Held(write, mReadSeen) >= Capacity / 2;
+    }
     /// Consumer: takes the oldest point; false when empty.
     bool pop(Point& point)
     {
@@ -59,11 +70,15 @@ public:
     {
         const std::size_t write = mWrite.load(std::memory_order_acquire);
         const std::size_t read = mRead.load(std::memory_order_acquire);
-        return write >= read ? write - read : write + Capacity + 1 - read;
+        return Held(write, read);
     }
 
 private:
     static std::size_t Next(std::size_t index) { return index == Capacity ? 0 : index + 1; }
+    static std::size_t Held(std::size_t write, std::size_t read)
+    {
+        return write >= read ? write - read : write + Capacity + 1 - read;
+    }
 
     struct alignas(sizeof(Point) <= 32 ? 32 : 64) Slot
     {
