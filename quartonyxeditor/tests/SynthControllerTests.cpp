@@ -20,6 +20,7 @@
 #include "vst3/MessageThread.h"
 
 #include <CLog.h>
+#include <Processor/QuartonyxEditorMorph.h>
 #include <Resources.h>
 #include <testing/HostileInputs.h>
 
@@ -642,6 +643,132 @@ TEST_F(SynthControllerTest, AnUndoneDragWithNoSynthesizerGivesBothLayersBack)
         // Morph 100 % is layer B alone: the one from before the drag.
         Set(a, "Morph", 1.0f, 12);
         EXPECT_NEAR(Value(a, "Steiner_Cutoff"), layerB, 1e-4f) << "morph 100 % reads the dragged value";
+    }
+}
+
+namespace
+{
+/// A host's component handler that takes every edit: the host parameters' values (the morph
+/// position among them) reach the processors, as they do in a host, also while no block runs.
+class AcceptingHost : public Steinberg::Vst::IComponentHandler
+{
+public:
+    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue) override
+    {
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
+    {
+        QUERY_INTERFACE(iid, obj, Steinberg::FUnknown::iid, Steinberg::Vst::IComponentHandler)
+        QUERY_INTERFACE(iid, obj, Steinberg::Vst::IComponentHandler::iid, Steinberg::Vst::IComponentHandler)
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+};
+} // namespace
+
+// With the synthesizer the link moves the layers of a dragged knob as its processor does, each
+// by the weight the morph position gives it; where one meets the end of its range on the way the
+// other makes up for it. The drag's undo gives back both layers as they were, on the panel and in
+// the synthesizer, not layers worked out again from the knob's value (between morph 0 and 1 a
+// layer clamped on the way comes back elsewhere); its redo gives the dragged layers back.
+TEST_F(SynthControllerTest, AnUndoneDragWithTheSynthesizerGivesBothLayersBackToItToo)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return a->GetOutputMidiManager()->IsNrpnSendingAllowed(); }, 3000));
+    // Without a host the morph position never reaches the editor processor, whose reports of a
+    // layer's change would then give the knob the morph of another position.
+    AcceptingHost host;
+    OnMessageThread([&] { a->setComponentHandler(&host); });
+    // Taken back however the test ends (a failed ASSERT returns early).
+    const struct HostGoes
+    {
+        std::function<void()> takeBack;
+        ~HostGoes() { takeBack(); }
+    } hostGoes {[&] { OnMessageThread([&] { a->setComponentHandler(nullptr); }); }};
+    const PresetConverter* converter = a->GetQuartonyxBrowser()->GetPresetConverter();
+    ASSERT_TRUE(converter != nullptr && converter->IsMapComplete());
+    const auto nrpnOf = [&](const std::string& name) {
+        for (const auto& [nrpn, mapped] : converter->GetParameterMap())
+            if (mapped == name)
+                return static_cast<int>(nrpn);
+        return -1;
+    };
+    const int nrpnA = nrpnOf("Steiner_Cutoff_A");
+    const int nrpnB = nrpnOf("Steiner_Cutoff_B");
+    ASSERT_TRUE(nrpnA >= 0 && nrpnB >= 0);
+    // The synthesizer's edit buffer holds both layers' words, within a step of rounding.
+    const auto holds = [&](float layerA, float layerB) {
+        const auto near = [](const std::string& peeked, float layer) {
+            return std::abs(std::atoi(peeked.c_str()) - static_cast<int>(WrapperLib::NormalisedTo14Bit(layer))) <= 1;
+        };
+        return near(mSynth.Command("peek " + std::to_string(nrpnA)), layerA) &&
+               near(mSynth.Command("peek " + std::to_string(nrpnB)), layerB);
+    };
+    const auto held = [&] {
+        return "the synthesizer holds A " + mSynth.Command("peek " + std::to_string(nrpnA)) + ", B " +
+               mSynth.Command("peek " + std::to_string(nrpnB));
+    };
+    const uint32_t current = Id(a, "Steiner_Cutoff");
+    struct Case
+    {
+        const char* what;
+        float morph, layerA, layerB, dragged;
+    };
+    const Case cases[] = {
+        {"A meets the top on the way up", 0.37f, 0.9f, 0.2f, 0.75f},
+        {"B meets the bottom on the way down", 0.37f, 0.8f, 0.05f, 0.4f},
+        {"B meets the top, near morph 100 %", 0.8f, 0.3f, 0.95f, 0.95f},
+        {"neither meets an end", 0.37f, 0.5f, 0.4f, 0.55f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Set(a, "Morph", c.morph, 12);
+        Set(a, "Steiner_Cutoff_A", c.layerA, 12);
+        Set(a, "Steiner_Cutoff_B", c.layerB, 12);
+        ASSERT_TRUE(WaitFor([&] { return holds(c.layerA, c.layerB); }, 4000)) << held();
+        const float before = Value(a, "Steiner_Cutoff");
+        ASSERT_NEAR(before, Processor::QuartonyxEditor::MorphLayers(c.layerA, c.layerB, c.morph), 1e-5f);
+        OnMessageThread([&] {
+            // The drag is a step of its own.
+            a->GetUndoSystem()->EndTransaction(false);
+            a->BeginParamEdit(12, current);
+            a->SetParamValue(12, current, (before + c.dragged) / 2.0f);
+            a->SetParamValue(12, current, c.dragged);
+            a->EndParamEdit(12, current);
+            a->GetUndoSystem()->EndTransaction(false);
+        });
+        ASSERT_NEAR(Value(a, "Steiner_Cutoff"), c.dragged, 1e-4f);
+        const float draggedA = Value(a, "Steiner_Cutoff_A");
+        const float draggedB = Value(a, "Steiner_Cutoff_B");
+        ASSERT_TRUE(WaitFor([&] { return holds(draggedA, draggedB); }, 4000)) << "the drag: " << held();
+
+        OnMessageThread([&] {
+            ASSERT_TRUE(a->GetUndoSystem()->CanUndo());
+            a->GetUndoSystem()->Undo();
+        });
+        EXPECT_FLOAT_EQ(Value(a, "Steiner_Cutoff"), before);
+        EXPECT_FLOAT_EQ(Value(a, "Steiner_Cutoff_A"), c.layerA) << "layer A worked out again, not given back";
+        EXPECT_FLOAT_EQ(Value(a, "Steiner_Cutoff_B"), c.layerB) << "layer B worked out again, not given back";
+        EXPECT_TRUE(WaitFor([&] { return holds(c.layerA, c.layerB); }, 4000)) << "the undo: " << held();
+
+        OnMessageThread([&] {
+            ASSERT_TRUE(a->GetUndoSystem()->CanRedo());
+            a->GetUndoSystem()->Redo();
+        });
+        EXPECT_NEAR(Value(a, "Steiner_Cutoff"), c.dragged, 1e-4f);
+        EXPECT_FLOAT_EQ(Value(a, "Steiner_Cutoff_A"), draggedA);
+        EXPECT_FLOAT_EQ(Value(a, "Steiner_Cutoff_B"), draggedB);
+        EXPECT_TRUE(WaitFor([&] { return holds(draggedA, draggedB); }, 4000)) << "the redo: " << held();
+        // The next case's edits are steps of their own.
+        OnMessageThread([&] { a->GetUndoSystem()->EndTransaction(false); });
     }
 }
 

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -414,6 +415,86 @@ TEST_F(SynthParamLinkTest, WithTheSynthesizerAnOutsideEditMovesTheLayersAsThePro
     EXPECT_NEAR(host.values.at(kInternal | 11), 0.5f, 1e-6f);
     EXPECT_NEAR(host.values.at(kInternal | 12), 0.9f, 1e-6f);
     EXPECT_TRUE(queued.empty());
+}
+
+// With the synthesizer an outside edit's layers are recorded with the edit, and an undo or redo
+// step of the host parameter gives back the layers the step holds, exactly, before the value goes
+// on: a layer that met the end of its range comes back where it was, and each layer the step
+// holds goes to the synthesizer whatever weight the morph position gives it. A step that holds
+// neither moves them as the processor's inverse morph does.
+TEST_F(SynthParamLinkTest, WithTheSynthesizerAStepOfTheHostParameterGivesBackTheLayersItHolds)
+{
+    const auto link = Morph(FullMorph());
+    link->SetLayersMovedElsewhere([] { return true; });
+    std::vector<std::string> recorded;
+    link->SetLayerRecord([&recorded](uint32_t origin, uint32_t layer, float value) {
+        recorded.push_back(std::to_string(origin) + " " + std::to_string(layer) + " " + std::to_string(value));
+    });
+    bool stepping = false;
+    std::map<uint32_t, float> step;
+    link->SetUndoStep([&stepping](uint32_t id) { return stepping && id == 10; });
+    link->SetStepLayerValue([&step](uint32_t layer) -> std::optional<float> {
+        const auto found = step.find(layer);
+        return found != step.end() ? std::optional<float>(found->second) : std::nullopt;
+    });
+
+    // Morph 0.37, A at 0.9 and B at 0.2 give 0.641; the edit asks for 0.75: A meets the top and
+    // B makes up for it (0.63 + 0.37 B = 0.75).
+    host.values[kInternal | 1] = 0.37f;
+    host.values[kInternal | 11] = 0.9f;
+    host.values[kInternal | 12] = 0.2f;
+    host.Change("Cutoff", 0.75f, 12);
+    EXPECT_FLOAT_EQ(host.values.at(kInternal | 11), 1.0f);
+    EXPECT_NEAR(host.values.at(kInternal | 12), 0.12f / 0.37f, 1e-6f);
+    EXPECT_EQ(recorded, (std::vector<std::string> {"12 " + std::to_string(kInternal | 11) + " 1.000000",
+                                                   "12 " + std::to_string(kInternal | 12) + " " +
+                                                       std::to_string(host.values.at(kInternal | 12))}));
+
+    struct Case
+    {
+        const char* what;
+        float morph;
+        std::map<uint32_t, float> step;
+        float a, b;
+        std::vector<uint32_t> sent;
+    };
+    // Before each step: A at 1.0, B at 0.35, the host parameter at 0.75; the step gives it 0.641.
+    const std::vector<Case> cases {
+        {"both held", 0.37f, {{kInternal | 11, 0.9f}, {kInternal | 12, 0.2f}}, 0.9f, 0.2f, {kInternal | 11, kInternal | 12}},
+        {"A held at morph 1", 1.0f, {{kInternal | 11, 0.6f}}, 0.6f, 0.35f, {kInternal | 11}},
+        {"B held at morph 0", 0.0f, {{kInternal | 12, 0.1f}}, 1.0f, 0.1f, {kInternal | 12}},
+        // The layers give 0.7595: with D = 0.5338, A takes 0.63 / D and B 0.37 / D of -0.1185.
+        {"neither held", 0.37f, {}, 1.0f - 0.1185f * 0.63f / 0.5338f, 0.35f - 0.1185f * 0.37f / 0.5338f,
+         {kInternal | 11, kInternal | 12}},
+    };
+    for (const Case& c : cases)
+    {
+        host.values[kInternal | 1] = c.morph;
+        host.values[kInternal | 11] = 1.0f;
+        host.values[kInternal | 12] = 0.35f;
+        host.values[10] = 0.75f;
+        step = c.step;
+        recorded.clear();
+        queued.clear();
+        stepping = true;
+        host.Change("Cutoff", 0.641f, 2);
+        stepping = false;
+        EXPECT_NEAR(host.values.at(kInternal | 11), c.a, 1e-5f) << c.what;
+        EXPECT_NEAR(host.values.at(kInternal | 12), c.b, 1e-5f) << c.what;
+        if (!c.step.empty())
+        {
+            EXPECT_EQ(host.values.at(kInternal | 11), c.a) << c.what << ": not the step's own value";
+            EXPECT_EQ(host.values.at(kInternal | 12), c.b) << c.what << ": not the step's own value";
+        }
+        std::vector<uint32_t> sent;
+        for (const auto& [id, value] : queued)
+        {
+            sent.push_back(id);
+            EXPECT_EQ(value, host.values.at(id)) << c.what;
+        }
+        EXPECT_EQ(sent, c.sent) << c.what;
+        EXPECT_TRUE(recorded.empty()) << c.what << ": a step recorded its layers again";
+    }
 }
 
 TEST_F(SynthParamLinkTest, WithTheSynthesizerTheLayersAnEditSentAreTold)

@@ -321,6 +321,13 @@ std::unique_ptr<WrapperLib::IParamAction> QuartonyxController::CreateProductPara
     context.layerRecord = [this](uint32_t origin, uint32_t layer, float value) {
         RecordParamChangeForUndo(origin, layer, WrapperLib::ParamValue(value), false, true);
     };
+    // An undo or redo step of a knob gives back the layers recorded with it.
+    context.stepLayerValue = [this](uint32_t layer) -> std::optional<float> {
+        WrapperLib::ParamValue value;
+        if (!GetUndoSystemImpl().GetAppliedStepValue(layer, value) || !value.IsFloat())
+            return std::nullopt;
+        return value.GetFloat();
+    };
     // Only the active instance with the synthesizer connected sends global settings.
     auto devices = std::make_shared<CRefCountedSingleton<MidiDevices>::Ref>();
     context.port.output = [this, devices]() -> std::shared_ptr<MidiOutputPort> {

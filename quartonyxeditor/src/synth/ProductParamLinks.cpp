@@ -163,6 +163,7 @@ void MorphParamLink::Register(SynthParamActionRegistry& registry)
         link->SetLayerSent(a.context.layerSent);
         link->SetDerivedReport(a.context.derivedReport);
         link->SetLayerRecord(a.context.layerRecord);
+        link->SetStepLayerValue(a.context.stepLayerValue);
         return link;
     });
 }
@@ -305,21 +306,36 @@ void MorphParamLink::FollowEditedValue(float edited, uint32_t origin)
     WriteLayers(newA, newB, origin);
 }
 
-void MorphParamLink::SendEditedLayers(float edited)
+void MorphParamLink::SendEditedLayers(float edited, std::optional<uint32_t> editOrigin)
 {
     // The processor's inverse morph: with D = 2m^2 + 1 - 2m, A takes (1 - m) / D of the change
     // and B takes m / D, so that at morph 0 only A moves and at morph 1 only B.
     const float m = CurrentValue(mMorphId);
     const float d = (m + m) * m + (1.0f - (m + m));
-    const auto [newA, newB] = MovedLayers(edited, (1.0f - m) / d, m / d);
-    WriteLayers(newA, newB);
+    // An undo or redo step gives back the layers it holds as the edit left them (worked out
+    // again from the value, a layer that met the end of its range on the way would come back
+    // elsewhere); one it does not hold the edit did not move. The step's own changes of them set
+    // the same values, before (undo) or after (redo) this one: written here, the processors have
+    // them before the value, and derive nothing from it.
+    std::optional<float> stepA;
+    std::optional<float> stepB;
+    if (!editOrigin && mStepLayerValue)
+    {
+        stepA = mStepLayerValue(mAId);
+        stepB = mStepLayerValue(mBId);
+    }
+    const bool fromStep = stepA || stepB;
+    const auto [newA, newB] = fromStep
+                                  ? std::make_pair(stepA.value_or(CurrentValue(mAId)), stepB.value_or(CurrentValue(mBId)))
+                                  : MovedLayers(edited, (1.0f - m) / d, m / d);
+    WriteLayers(newA, newB, editOrigin);
     // Sent even when they held the edit already: the processors may have moved them from the
     // host's hand-over before the host told the edit here, and such a move is never sent.
     if (!mQueue)
         return;
-    if (m != 1.0f)
+    if (fromStep ? stepA.has_value() : m != 1.0f)
         mQueue(mAId, newA);
-    if (m != 0.0f)
+    if (fromStep ? stepB.has_value() : m != 0.0f)
         mQueue(mBId, newB);
     // Both were written for this edit: a value the processors derive for it is no newer.
     if (mLayerSent)
@@ -357,7 +373,8 @@ void MorphParamLink::onParamChanged(uint32_t id, const ParamValue& value, int or
         // too, or the hold-off after the edit's own write of them would keep them back.
         const bool undoStep = origin == 2 && mUndoStep && mUndoStep(id);
         if ((outside || undoStep) && !(mWritingLoadedValues && mWritingLoadedValues()))
-            SendEditedLayers(value.GetFloat());
+            SendEditedLayers(value.GetFloat(),
+                             outside ? std::optional<uint32_t>(static_cast<uint32_t>(origin)) : std::nullopt);
         return;
     }
     if (id == mMorphId)

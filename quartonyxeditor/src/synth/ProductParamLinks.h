@@ -110,6 +110,9 @@ public:
     /// Records a layer's new value as part of the edit of `origin` being made, in its undo step,
     /// before the link writes it: as the history records that edit (message thread).
     using LayerRecord = std::function<void(uint32_t origin, uint32_t layer, float value)>;
+    /// While an undo or redo step is applied: the value it gives `layer`, when the step holds a
+    /// change of it (message thread).
+    using StepLayerValue = std::function<std::optional<float>(uint32_t layer)>;
 
     static std::unique_ptr<MorphParamLink> Create(const rapidxml::xml_node<char>& node,
                                                   const WrapperLib::ParamNameToIdFunction& nameToId,
@@ -129,8 +132,14 @@ public:
     /// While it answers true, an outside edit in the instance that holds the synthesizer is a
     /// load's value: the layers are the load's, nothing is sent.
     void SetWritingLoadedValues(WritingLoadedValues writing) { mWritingLoadedValues = std::move(writing); }
-    /// There, an undo or redo step of the host parameter moves and sends the layers like an edit.
+    /// There, an undo or redo step of the host parameter writes and sends the layers as an edit
+    /// does, before the processors are handed the value: the layers the step holds (see
+    /// SetStepLayerValue), else moved as the processor's inverse morph moves them.
     void SetUndoStep(UndoStep undoStep) { mUndoStep = std::move(undoStep); }
+    /// With it, such a step gives back the layers it holds as they were, whatever the morph
+    /// position and the ends of their range made of the edit; a layer it does not hold keeps its
+    /// value (the edit did not move it).
+    void SetStepLayerValue(StepLayerValue stepLayerValue) { mStepLayerValue = std::move(stepLayerValue); }
     /// Told of the layers each edit moved and sent there: the edit owns them, and what the
     /// processors derive for it is not sent again.
     void SetLayerSent(LayerSent layerSent) { mLayerSent = std::move(layerSent); }
@@ -139,10 +148,12 @@ public:
     /// host parameter (not while a load's or a restore's values are written: the processor
     /// derives nothing of a part of them either). Without it, only the processors report it.
     void SetDerivedReport(DerivedReport report) { mDerivedReport = std::move(report); }
-    /// With it, the layers an outside edit moves by the same amount (in the instance without the
-    /// synthesizer) are part of the edit's undo step: its undo and redo give them back as they
-    /// were, whatever the morph position and the ends of their range made of the move. Without it
-    /// the history holds only the host parameter, whose undo step leaves the layers there.
+    /// With it, the layers an outside edit moves (by the same amount in the instance without the
+    /// synthesizer, as the processor's inverse morph in the one with it) are part of the edit's
+    /// undo step: its undo and redo give them back as they were, whatever the morph position and
+    /// the ends of their range made of the move. Without it the history holds only the host
+    /// parameter, whose undo step leaves the layers there (or, with the synthesizer, works them
+    /// out again from the value).
     void SetLayerRecord(LayerRecord record) { mLayerRecord = std::move(record); }
 
 private:
@@ -163,9 +174,11 @@ private:
     /// Moves A and B by the same amount so that the morph gives `edited` (the host parameter's
     /// new value, from an edit of `origin`).
     void FollowEditedValue(float edited, uint32_t origin);
-    /// Moves A and B as the processor's inverse morph does so that the morph gives `edited`, and
-    /// queues the layers the morph position gives weight for the synthesizer.
-    void SendEditedLayers(float edited);
+    /// Moves A and B as the processor's inverse morph does so that the morph gives `edited` (for
+    /// an outside edit of `editOrigin`, recorded with it; without one, an undo or redo step's,
+    /// which gives back the layers it holds instead), and queues the layers the morph position
+    /// gives weight for the synthesizer.
+    void SendEditedLayers(float edited, std::optional<uint32_t> editOrigin);
     /// Reports the morph of the layers at the morph position, as the processor derives it, for
     /// the morphed and the host parameter where they hold another value.
     void ReportDerivedValue();
@@ -178,6 +191,7 @@ private:
     LayerSent mLayerSent;
     DerivedReport mDerivedReport;
     LayerRecord mLayerRecord;
+    StepLayerValue mStepLayerValue;
     uint32_t mMorphId = 0xFFFFFFFFu;
     uint32_t mMorphAutoId = 0xFFFFFFFFu;
     uint32_t mMorphedId = 0xFFFFFFFFu;

@@ -30,6 +30,8 @@ struct SynthParamActionContext
     MorphParamLink::DerivedReport derivedReport;
     /// Records a layer a morph link moves for an edit in that edit's undo step.
     MorphParamLink::LayerRecord layerRecord;
+    /// The value an undo or redo step being applied gives a layer, when it holds it.
+    MorphParamLink::StepLayerValue stepLayerValue;
     /// The synthesizer's port for the global settings; the device registry when empty.
     GlobalSettings::SynthPort port;
     /// Set to the global settings when "global_settings_link" is built (not owned).

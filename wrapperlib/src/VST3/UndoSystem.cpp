@@ -232,6 +232,30 @@ void UndoSystem::SetTransactionUndoOrder(bool reverseUndo)
         mTransactions.back()->reverseUndo = reverseUndo;
 }
 
+bool UndoSystem::GetAppliedStepValue(uint32_t id, ParamValue& value) const
+{
+    // Within StepTowardsTarget an undo takes back transaction mCurrent - 1, a redo makes
+    // transaction mCurrent again.
+    if (!mBusy || mTarget == mCurrent)
+        return false;
+    const bool undo = mTarget < mCurrent;
+    const int32_t index = undo ? mCurrent - 1 : mCurrent;
+    if (index < 0 || index >= static_cast<int32_t>(mTransactions.size()))
+        return false;
+    // A transaction holds one change of a parameter: its edits merge into it.
+    for (const auto& change : mTransactions[static_cast<std::size_t>(index)]->changes)
+    {
+        uint32_t changeId = 0;
+        ParamValue changeValue;
+        if (change->GetStepValue(undo, changeId, changeValue) && changeId == id)
+        {
+            value = std::move(changeValue);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool UndoSystem::StepTowardsTarget()
 {
     if (mTarget < mCurrent)

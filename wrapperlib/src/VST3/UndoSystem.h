@@ -71,6 +71,10 @@ public:
     bool HasPendingTransactionName() const override;
     bool WillStartNewTransaction() const override;
     void SetTransactionUndoOrder(bool reverseUndo) override;
+    /// While a step of the history is applied: the value its transaction gives `id` (the value
+    /// from before it for an undo, the one it made for a redo), when it holds a change of `id`.
+    /// False otherwise, and whenever no step is applied.
+    bool GetAppliedStepValue(uint32_t id, ParamValue& value) const;
 
     /// The navigation engine: steps towards the target, continuing itself later when a step
     /// cannot complete now. An exception of a step ends the navigation where it stands.
