@@ -524,6 +524,17 @@ private:
     int mLast = -1;
     std::vector<std::pair<int, int>> mReceived; ///< (number, value)
 };
+
+/// A user's drag of a knob of slot 12 from `from` to `to` in two moves, as a step of its own.
+void DragAsOneStep(QuartonyxController* a, uint32_t id, float from, float to)
+{
+    a->GetUndoSystem()->EndTransaction(false);
+    a->BeginParamEdit(12, id);
+    a->SetParamValue(12, id, (from + to) / 2.0f);
+    a->SetParamValue(12, id, to);
+    a->EndParamEdit(12, id);
+    a->GetUndoSystem()->EndTransaction(false);
+}
 } // namespace
 
 // The synthesizer's cutoff knob (layer A, NRPN 24) turned while the panel drags the same knob:
@@ -612,15 +623,7 @@ TEST_F(SynthControllerTest, AnUndoneDragWithNoSynthesizerGivesBothLayersBack)
         const float layerA = Value(a, "Steiner_Cutoff_A");
         const float layerB = Value(a, "Steiner_Cutoff_B");
         const float before = Value(a, "Steiner_Cutoff");
-        OnMessageThread([&] {
-            // The drag is a step of its own.
-            a->GetUndoSystem()->EndTransaction(false);
-            a->BeginParamEdit(12, current);
-            a->SetParamValue(12, current, (before + c.dragged) / 2.0f);
-            a->SetParamValue(12, current, c.dragged);
-            a->EndParamEdit(12, current);
-            a->GetUndoSystem()->EndTransaction(false);
-        });
+        OnMessageThread([&] { DragAsOneStep(a, current, before, c.dragged); });
         ASSERT_NEAR(Value(a, "Steiner_Cutoff"), c.dragged, 1e-4f);
         const float draggedA = Value(a, "Steiner_Cutoff_A");
         const float draggedB = Value(a, "Steiner_Cutoff_B");
@@ -736,15 +739,7 @@ TEST_F(SynthControllerTest, AnUndoneDragWithTheSynthesizerGivesBothLayersBackToI
         ASSERT_TRUE(WaitFor([&] { return holds(c.layerA, c.layerB); }, 4000)) << held();
         const float before = Value(a, "Steiner_Cutoff");
         ASSERT_NEAR(before, Processor::QuartonyxEditor::MorphLayers(c.layerA, c.layerB, c.morph), 1e-5f);
-        OnMessageThread([&] {
-            // The drag is a step of its own.
-            a->GetUndoSystem()->EndTransaction(false);
-            a->BeginParamEdit(12, current);
-            a->SetParamValue(12, current, (before + c.dragged) / 2.0f);
-            a->SetParamValue(12, current, c.dragged);
-            a->EndParamEdit(12, current);
-            a->GetUndoSystem()->EndTransaction(false);
-        });
+        OnMessageThread([&] { DragAsOneStep(a, current, before, c.dragged); });
         ASSERT_NEAR(Value(a, "Steiner_Cutoff"), c.dragged, 1e-4f);
         const float draggedA = Value(a, "Steiner_Cutoff_A");
         const float draggedB = Value(a, "Steiner_Cutoff_B");
