@@ -309,8 +309,12 @@ TEST_F(SoundDesignFixture, AWorkerWaitingForTheMessageThreadGivesUpWhenTheWindow
         waiting = true;
         gotLock = c.WithMessageThreadLock([] {});
     }, true);
-    while (!waiting)
+    const auto waitingBy = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!waiting && std::chrono::steady_clock::now() < waitingBy)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(waiting.load()) << "the task never started";
+    // Whether the worker is inside its wait for the lock or has not reached it yet, closing must
+    // return without it taking the lock: the pause only makes the first order the usual one.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     // The message thread does not pump: the destructor must still return.
     mController.reset();
