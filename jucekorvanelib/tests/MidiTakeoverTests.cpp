@@ -127,6 +127,46 @@ TEST_F(MidiTakeoverTest, ScaleMovesTheParameterTowardsTheController)
     EXPECT_NEAR(second, 0.8f + 0.1f * 0.8f * 0.2f / 0.7f, 1e-5f);
 }
 
+TEST_F(MidiTakeoverTest, ScaleAtTheEndsOfTheRoom)
+{
+    // The parameter's value, the controller's previous and new values, and what scale makes of
+    // them.
+    struct Case
+    {
+        const char* name;
+        float parameter;
+        float previous;
+        float incoming;
+        float expected;
+        int32_t hooked;
+    };
+    const std::vector<Case> cases {
+        // From the bottom, a step of 10 out of the 107 left to the controller: 10/107.
+        {"the step over the room left", 0.0f, 10.0f / 127.0f, 20.0f / 127.0f, 10.0f / 107.0f, 0},
+        // The controller at its top has no room left: the parameter stays (and takes it).
+        {"no room left to the controller", 0.0f, 10.0f / 127.0f, 1.0f, 0.0f, 0},
+        // Back at the parameter's own value: caught there.
+        {"met at the bottom", 0.0f, 1.0f, 0.0f, 0.0f, 1},
+        // A tiny step with more room for the parameter moves it by 1/64 at least.
+        {"the least step", 0.2f, 0.5f, 0.501f, 0.2f + 1.0f / 64.0f, 0},
+        // A step that would carry the parameter past the controller: caught at the controller.
+        {"carried past the controller", 0.2f, 0.5f, 0.9f, 0.9f, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BasicMidiAssignmentManager fresh;
+        float value = c.parameter;
+        // The previous value lies farther than a step from the parameter: no hook, nothing moves.
+        ASSERT_FALSE(fresh.ApplyTakeover(0, 7, 0, kTakeoverScale, value, c.previous));
+        ASSERT_FLOAT_EQ(value, c.parameter);
+        EXPECT_TRUE(fresh.ApplyTakeover(0, 7, 0, kTakeoverScale, value, c.incoming));
+        EXPECT_NEAR(value, c.expected, 1e-6f);
+        EXPECT_EQ(fresh.GetTakeoverState(0, 7).hooked, c.hooked);
+        EXPECT_FLOAT_EQ(fresh.GetTakeoverState(0, 7).lastIncoming, c.incoming);
+    }
+}
+
 TEST_F(MidiTakeoverTest, LegacyRelativeReadsTheValueAsASteps)
 {
     const std::vector<std::pair<float, float>> cases {

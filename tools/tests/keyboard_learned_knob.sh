@@ -11,7 +11,9 @@
 # (NRPN 24, linear: position / 127 of 16383) come to that position after each move, with the
 # editor open and after it closed. The processor once picked the knob up from a value it never
 # had (0, or an older edit), so the synthesizer's layer lagged behind the panel or took another
-# value.
+# value. The knob brought down to 0 once moved the synthesizer alone: the host hands each edit
+# of a turn back to the controller, which took that for a host change and forgot the knob's
+# position, so that a 0 read there as no move.
 # Usage: keyboard_learned_knob.sh <test host> <bundle> <work folder> (run beside a simulator and
 # with_keyboard.sh)
 set -euo pipefail
@@ -29,7 +31,7 @@ moves() {
   done
 }
 mapfile -t first_moves < <(moves 58)
-mapfile -t open_moves < <(moves 20 40 64 80 100 120 90 10)
+mapfile -t open_moves < <(moves 20 40 64 80 100 120 90 10 0)
 mapfile -t closed_moves < <(moves 30 70)
 # Window pixels as in midi_page.sh: the welcome question's box (600, 420) and its "No" (636, 502);
 # Connect (1128, 20); the header's MIDI button (816, 20); the Steiner Cutoff's knob (847, 98),

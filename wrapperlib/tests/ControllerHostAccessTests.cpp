@@ -557,6 +557,26 @@ TEST_F(ControllerHostAccessTest, HostChangesOfAssignedParametersTakeoverAndUncha
     });
 }
 
+TEST_F(ControllerHostAccessTest, TheHostHandingBackTheValueHeldLeavesTheControllersPosition)
+{
+    // A host hands each edit that a controller's turn performed back to the controller (a
+    // JUCE-based host at once): that is no host change of the parameter, and the controller's
+    // next position counts as a move, 0 (what a forgotten helper reads as) included.
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    const uint32_t helper = FirstHelper() + 7; // controller 7 of channel 0
+    OnMessageThread([&] {
+        ASSERT_TRUE(c->SetMIDICCAssigned(static_cast<int32_t>(morph), 7, 0, false, false));
+        EXPECT_EQ(c->setParamNormalized(helper, 0.5), kResultOk);
+        ASSERT_FLOAT_EQ(c->GetParamFloatValue(morph), 0.5f);
+        EXPECT_EQ(c->setParamNormalized(morph, static_cast<double>(c->GetParamFloatValue(morph))), kResultOk);
+        EXPECT_FLOAT_EQ(c->GetParamFloatValue(helper), 0.5f) << "the helper keeps the controller's position";
+        EXPECT_EQ(c->setParamNormalized(helper, 0.0), kResultOk);
+        EXPECT_FLOAT_EQ(c->GetParamFloatValue(morph), 0.0f) << "the controller's turn to 0 was taken for no move";
+    });
+}
+
 namespace
 {
 class RecordingBrowser : public Korvane::JuceKorvaneLib::PresetBrowserController

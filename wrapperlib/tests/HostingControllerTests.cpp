@@ -287,19 +287,26 @@ INSTANTIATE_TEST_SUITE_P(ReadBackBeforeOrAfterTheControllersChange, HostingContr
 // hands each edit the controller performs back in its next block). The controller decides each
 // turn from the cutoff it shows, the processor from its mirror; both start from the learning
 // turn, so that the panel and the synthesizer show the same cutoff after every turn, under a
-// pick-up mode as under a relative controller.
+// pick-up mode as under a relative controller, whether the host hands each edit back to the
+// controller at once or not.
 namespace
 {
-/// Keeps what the controller performs on the host, for the host's next block.
+/// Keeps what the controller performs on the host, for the host's next block. With a controller
+/// to hand them back to, it also sets each edit on the controller at once, as a JUCE-based host
+/// does on the message thread (its parameter's listeners hear the edit).
 class PerformedEdits : public RecordingHandler
 {
 public:
     Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override
     {
         mPending.emplace_back(id, static_cast<float>(value));
-        return RecordingHandler::performEdit(id, value);
+        const Steinberg::tresult answer = RecordingHandler::performEdit(id, value);
+        if (mHandsBack != nullptr)
+            mHandsBack->setParamNormalized(id, static_cast<double>(static_cast<float>(value)));
+        return answer;
     }
     std::vector<std::pair<uint32_t, float>> mPending;
+    Steinberg::Vst::IEditController* mHandsBack = nullptr;
 };
 
 struct LearnCase
@@ -309,10 +316,12 @@ struct LearnCase
     bool relative;        ///< made relative after the learn
     float learning;       ///< the knob's position when it is learnt
     std::vector<float> turns;
+    float start = 0.5f;           ///< the cutoff before the learn
+    std::vector<float> expected;  ///< the cutoff after each turn, when the case names it
 };
 
 class HostingControllerLearnTest : public HostingControllerTest,
-                                   public ::testing::WithParamInterface<std::tuple<LearnCase, bool, bool>>
+                                   public ::testing::WithParamInterface<std::tuple<LearnCase, bool, bool, bool>>
 {
 protected:
     /// One host block with `changes` after the host's copies of the edits performed since the last.
@@ -338,14 +347,16 @@ TEST_P(HostingControllerLearnTest, PanelAndSynthesizerAgreeFromTheLearningTurnOn
     ASSERT_NE(first, kNoParamId);
     const uint32_t helper = first + 74; // controller 74 on channel 1
     PerformedEdits host;
+    if (std::get<3>(GetParam()))
+        host.mHandsBack = mController;
     ScopedComponentHandler installed = HandTo(mController, host);
     OnMessageThread([&] { mController->SetGlobalTakeoverMode(c.globalTakeover); });
-    HostEdit(cutoff, 0.5f);
-    HostBlock(host, {{cutoff, 0.5f}});
+    HostEdit(cutoff, c.start);
+    HostBlock(host, {{cutoff, c.start}});
     for (int i = 0; i < 4; ++i)
         HostBlock(host);
     Tick();
-    ASSERT_FLOAT_EQ(Processor(kFirstCurrent + kCutoff), 0.5f);
+    ASSERT_FLOAT_EQ(Processor(kFirstCurrent + kCutoff), c.start);
     OnMessageThread([&] {
         mController->SetMidiAssignMode(true);
         mController->SetLastSelectedParameterId(cutoff, false, true);
@@ -379,6 +390,9 @@ TEST_P(HostingControllerLearnTest, PanelAndSynthesizerAgreeFromTheLearningTurnOn
     {
         turn(c.turns[i], turnedProcessorFirst);
         EXPECT_FLOAT_EQ(Controller(cutoff), Processor(kFirstCurrent + kCutoff)) << "after turn " << i + 1;
+        if (i < c.expected.size())
+            EXPECT_NEAR(Controller(cutoff), c.expected[i], 1e-6f)
+                << "after turn " << i + 1 << " (processor " << Processor(kFirstCurrent + kCutoff) << ")";
     }
 }
 
@@ -394,9 +408,20 @@ INSTANTIATE_TEST_SUITE_P(
             LearnCase {"scale", Korvane::JuceKorvaneLib::kTakeoverScale, false, 0.3f, {0.4f, 0.5f, 0.45f, 0.9f}},
             // Relative, learnt under no pick-up: the learning turn sets the cutoff, the steps go
             // from there.
-            LearnCase {"relative", Korvane::JuceKorvaneLib::kTakeoverNone, true, 0.3f, {0.6f, 0.6f, 0.4f}}),
-        ::testing::Bool(), ::testing::Bool()),
-    [](const ::testing::TestParamInfo<std::tuple<LearnCase, bool, bool>>& info) {
+            LearnCase {"relative", Korvane::JuceKorvaneLib::kTakeoverNone, true, 0.3f, {0.6f, 0.6f, 0.4f}},
+            // Scale, with the cutoff at its bottom: learnt at 10, then the knob thrown to the top
+            // (no room left: the cutoff stays, though the turn performs it), to the bottom (the
+            // cutoff's own value: caught) and to the middle and on (followed).
+            LearnCase {"scaleJumps", Korvane::JuceKorvaneLib::kTakeoverScale, false, 10.0f / 127.0f,
+                       {127.0f / 127.0f, 0.0f, 64.0f / 127.0f, 70.0f / 127.0f, 64.0f / 127.0f}, 0.0f,
+                       {0.0f, 0.0f, 64.0f / 127.0f, 70.0f / 127.0f, 64.0f / 127.0f}},
+            // Scale, the first turn after a learn at 10: from 10 to 20 the cutoff at its bottom
+            // takes the knob's step over the room left to it, 10/127 / (107/127) = 10/107.
+            LearnCase {"scaleFirstTurn", Korvane::JuceKorvaneLib::kTakeoverScale, false, 10.0f / 127.0f,
+                       {20.0f / 127.0f}, 0.0f, {10.0f / 107.0f}}),
+        ::testing::Bool(), ::testing::Bool(), ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<LearnCase, bool, bool, bool>>& info) {
         return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "LearntProcessorFirst" : "LearntControllerFirst")
-            + (std::get<2>(info.param) ? "TurnedProcessorFirst" : "TurnedControllerFirst");
+            + (std::get<2>(info.param) ? "TurnedProcessorFirst" : "TurnedControllerFirst")
+            + (std::get<3>(info.param) ? "EditsHandedBack" : "EditsInTheNextBlock");
     });

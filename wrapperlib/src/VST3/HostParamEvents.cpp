@@ -94,17 +94,19 @@ Steinberg::tresult HostParamEvents::ApplyHostChange(uint32_t id, double value)
     // This call of the host comes after any value it set from its own thread that still waits.
     if (VstParam* parameter = mHost.FindHostParam(id); parameter != nullptr && parameter->TakeHostValue())
         parameter->Settle();
-    // A host change of a parameter takes it away from the MIDI controllers assigned to it:
-    // their helpers forget their last value.
-    ForgetAssignedHelperValues(id);
     if (static_cast<double>(mHost.GetParamFloatValue(id)) == value)
     {
-        // The host's copy of the value held: the hand-over that carried it is no edit's.
+        // The host's copy of the value held: the hand-over that carried it is no edit's. Nor
+        // does it move the parameter away from its controllers (a host hands each edit that a
+        // controller's turn performed back at once): their helpers keep their last value.
         mHost.NoteHostValueHeld(id);
         return Steinberg::kResultOk;
     }
     if (mHost.FindHostParam(id) == nullptr)
         return Steinberg::kResultFalse;
+    // A host change of a parameter takes it away from the MIDI controllers assigned to it:
+    // their helpers forget their last value.
+    ForgetAssignedHelperValues(id);
     ParamValue v(static_cast<float>(value));
     return mHost.SetParamValue(kOriginHostAutomation, id, v) ? Steinberg::kResultOk : Steinberg::kResultFalse;
 }
@@ -121,9 +123,9 @@ void HostParamEvents::ApplyWaitingHostValue(uint32_t id)
     const std::optional<float> value = parameter != nullptr ? parameter->TakeHostValue() : std::nullopt;
     if (!value)
         return;
-    ForgetAssignedHelperValues(id);
     if (mHost.GetParamFloatValue(id) != *value)
     {
+        ForgetAssignedHelperValues(id); // as in ApplyHostChange
         ParamValue v(*value);
         mHost.SetParamValue(kOriginHostAutomation, id, v);
     }
