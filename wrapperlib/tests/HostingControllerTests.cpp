@@ -425,3 +425,192 @@ INSTANTIATE_TEST_SUITE_P(
             + (std::get<2>(info.param) ? "TurnedProcessorFirst" : "TurnedControllerFirst")
             + (std::get<3>(info.param) ? "EditsHandedBack" : "EditsInTheNextBlock");
     });
+
+// A knob that drives another parameter (the Clavix configuration's knob 1 on the Steiner Cutoff,
+// which takes the value at once) is learnt to VCO 1 PW. The turn that learns reaches the
+// processor in the host's block and the controller through the host's change of the helper, in
+// either order (JUCE's hosting hands the block its change first). The turn learns: the Steiner
+// Cutoff, which the knob no longer drives, stays where it was on the panel and in the processor,
+// the preset stays unmodified, and the turn is the knob's first on VCO 1 PW on both sides.
+namespace
+{
+struct OldOwnerCase
+{
+    const char* name;
+    int32_t ownerTakeover;  ///< the old owner's slot
+    int32_t globalTakeover; ///< the learnt slot's (the global mode)
+    float learning;         ///< the knob's position when it is learnt
+    float learnt;           ///< VCO 1 PW after the learning turn (from 0.5)
+    std::vector<float> turns;
+};
+void PrintTo(const OldOwnerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HostingControllerLearnOldOwnerTest : public HostingControllerTest,
+                                           public ::testing::WithParamInterface<std::tuple<OldOwnerCase, bool>>
+{
+protected:
+    static uint32_t CurrentIndex(const char* name)
+    {
+        const auto& names = kPanelBaseNames;
+        const auto found = std::find_if(names.begin(), names.end(), [name](const char* n) { return std::string(n) == name; });
+        EXPECT_NE(found, names.end()) << name;
+        return kFirstCurrent + static_cast<uint32_t>(found - names.begin());
+    }
+};
+} // namespace
+
+TEST_P(HostingControllerLearnOldOwnerTest, TheLearningTurnLeavesTheKnobsFormerParameterAlone)
+{
+    const OldOwnerCase& c = std::get<0>(GetParam());
+    const bool processorFirst = std::get<1>(GetParam());
+    const uint32_t cutoff = Id("Steiner_Cutoff");
+    const uint32_t pw = Id("Vco1_Pw");
+    const uint32_t cutoffIndex = CurrentIndex("Steiner_Cutoff");
+    const uint32_t pwIndex = CurrentIndex("Vco1_Pw");
+    const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mController->GetSlotInstrument(0));
+    ASSERT_NE(first, kNoParamId);
+    const uint32_t helper = first + 74; // controller 74 on channel 1
+    PerformedEdits host;
+    ScopedComponentHandler installed = HandTo(mController, host);
+    const auto hostBlock = [&](std::vector<std::pair<uint32_t, float>> changes, bool copies) {
+        std::vector<std::pair<uint32_t, float>> all;
+        if (copies)
+            OnMessageThread([&] { all.swap(host.mPending); });
+        all.insert(all.end(), changes.begin(), changes.end());
+        Block(all);
+    };
+    OnMessageThread([&] {
+        mController->SetGlobalTakeoverMode(c.globalTakeover);
+        ASSERT_TRUE(mController->SetMIDICCAssigned(static_cast<int32_t>(cutoff), 74, 0, false, true));
+        mController->SetTakeoverOnAllChannels(c.ownerTakeover, 74);
+    });
+    HostEdit(cutoff, 0.5f);
+    HostEdit(pw, 0.5f);
+    hostBlock({{cutoff, 0.5f}, {pw, 0.5f}}, true);
+    for (int i = 0; i < 4; ++i)
+        hostBlock({}, true);
+    Tick();
+    ASSERT_FLOAT_EQ(Processor(cutoffIndex), 0.5f);
+    ASSERT_FLOAT_EQ(Processor(pwIndex), 0.5f);
+    std::size_t stepsBefore = 0;
+    OnMessageThread([&] {
+        ASSERT_NE(mController->GetPresetManager(), nullptr);
+        mController->GetPresetManager()->SetModified(false); // as after a load
+        mController->SetUndoEnabled(true, false);
+        stepsBefore = mController->GetUndoSystemImpl().GetTransactionCount();
+        mController->SetMidiAssignMode(true);
+        mController->SetLastSelectedParameterId(pw, false, true);
+    });
+
+    const auto turn = [&](float position) {
+        const auto atTheController = [&] {
+            OnMessageThread([&] { ASSERT_EQ(mController->setParamNormalized(helper, position), kResultOk); });
+        };
+        if (!processorFirst)
+            atTheController();
+        hostBlock({{helper, position}}, false);
+        if (processorFirst)
+            atTheController();
+        for (int i = 0; i < 4; ++i)
+            hostBlock({}, true);
+        Tick();
+        Tick();
+    };
+    turn(c.learning);
+    ASSERT_EQ(mController->GetAssignedParamId(74, 0), static_cast<int32_t>(pw)) << "the turn learnt the knob";
+    EXPECT_FLOAT_EQ(Controller(cutoff), 0.5f) << "the panel's Steiner Cutoff took the learning turn";
+    EXPECT_FLOAT_EQ(Processor(cutoffIndex), 0.5f) << "the processor's Steiner Cutoff took the learning turn";
+    EXPECT_FLOAT_EQ(Controller(pw), c.learnt) << "VCO 1 PW after the learning turn";
+    EXPECT_FLOAT_EQ(Processor(pwIndex), c.learnt) << "the processor's VCO 1 PW after the learning turn";
+    // Only VCO 1 PW taking the turn changes the sound: then it is one undo step, else none.
+    const bool took = c.learnt != 0.5f;
+    bool modified = !took;
+    std::size_t steps = 0;
+    OnMessageThread([&] {
+        modified = mController->GetPresetManager()->IsModified();
+        steps = mController->GetUndoSystemImpl().GetTransactionCount();
+    });
+    EXPECT_EQ(modified, took) << "the preset's modified mark after the learning turn";
+    EXPECT_EQ(steps, stepsBefore + (took ? 1u : 0u)) << "undo steps of the learning turn";
+
+    OnMessageThread([&] { mController->SetMidiAssignMode(false); });
+    for (std::size_t i = 0; i < c.turns.size(); ++i)
+    {
+        turn(c.turns[i]);
+        EXPECT_FLOAT_EQ(Controller(cutoff), 0.5f) << "turn " << i + 1 << " reached the Steiner Cutoff";
+        EXPECT_FLOAT_EQ(Processor(cutoffIndex), 0.5f) << "turn " << i + 1 << " reached the processor's Steiner Cutoff";
+        EXPECT_FLOAT_EQ(Controller(pw), Processor(pwIndex)) << "VCO 1 PW after turn " << i + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LearntAwayFromItsParameter, HostingControllerLearnOldOwnerTest,
+    ::testing::Combine(
+        ::testing::Values(
+            // The Clavix configuration: the knob set the cutoff at once; the learnt slot scales
+            // (the default pick-up): the learning turn moves nothing, the next ones bring VCO 1
+            // PW along.
+            OldOwnerCase {"knobToScale", Korvane::JuceKorvaneLib::kTakeoverKnob, Korvane::JuceKorvaneLib::kTakeoverScale,
+                          10.0f / 127.0f, 0.5f, {0.2f, 0.9f}},
+            // Without pick-up anywhere: the learning turn sets VCO 1 PW.
+            OldOwnerCase {"noneToNone", Korvane::JuceKorvaneLib::kTakeoverNone, Korvane::JuceKorvaneLib::kTakeoverNone,
+                          10.0f / 127.0f, 10.0f / 127.0f, {0.2f, 0.9f}},
+            // Hook on both: the learning turn lands within a step of the cutoff (it would catch
+            // it) and of VCO 1 PW.
+            OldOwnerCase {"hookAtTheValue", Korvane::JuceKorvaneLib::kTakeoverHook, Korvane::JuceKorvaneLib::kTakeoverHook,
+                          0.503f, 0.503f, {0.6f, 0.3f}}),
+        ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<OldOwnerCase, bool>>& info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "ProcessorFirst" : "ControllerFirst");
+    });
+
+// The audio side leaves a controller's parameter alone only while a learn waits for the
+// controller: armed (the mode on, a parameter selected) the processor's Steiner Resonance does
+// not take its knob's turn, which the controller's side learns; once the learn no longer waits
+// (the mode off, or the selection cleared) the knob drives it on the audio side again.
+class HostingControllerLearnWaitTest : public HostingControllerTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(HostingControllerLearnWaitTest, TheProcessorLeavesTheKnobsParameterOnlyWhileALearnWaits)
+{
+    const std::string ending = GetParam();
+    const uint32_t resonance = Id("Steiner_Resonance");
+    const auto& names = kPanelBaseNames;
+    const uint32_t resonanceIndex =
+        kFirstCurrent + static_cast<uint32_t>(std::find_if(names.begin(), names.end(), [](const char* n) {
+                                                  return std::string(n) == "Steiner_Resonance";
+                                              }) - names.begin());
+    const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mController->GetSlotInstrument(0));
+    ASSERT_NE(first, kNoParamId);
+    const uint32_t helper = first + 71; // controller 71 on channel 1
+    OnMessageThread([&] {
+        mController->SetGlobalTakeoverMode(Korvane::JuceKorvaneLib::kTakeoverNone);
+        ASSERT_TRUE(mController->SetMIDICCAssigned(static_cast<int32_t>(resonance), 71, 0, false, true));
+    });
+    HostEdit(resonance, 0.5f);
+    Block({{resonance, 0.5f}});
+    ASSERT_FLOAT_EQ(Processor(resonanceIndex), 0.5f);
+
+    OnMessageThread([&] {
+        mController->SetMidiAssignMode(true);
+        mController->SetLastSelectedParameterId(Id("Vco1_Pw"), false, true);
+    });
+    Block({{helper, 0.3f}});
+    EXPECT_FLOAT_EQ(Processor(resonanceIndex), 0.5f) << "a turn the controller's side learns reached the processor";
+
+    OnMessageThread([&] {
+        if (ending == "modeOff")
+            mController->SetMidiAssignMode(false);
+        else
+            mController->ClearMidiAssignTarget();
+    });
+    Block({{helper, 0.8f}});
+    EXPECT_FLOAT_EQ(Processor(resonanceIndex), 0.8f) << "the knob no longer drives its parameter on the audio side";
+}
+
+INSTANTIATE_TEST_SUITE_P(LearnEnding, HostingControllerLearnWaitTest, ::testing::Values("modeOff", "selectionCleared"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });

@@ -199,6 +199,19 @@ public:
     /// the turn is then that caller's to apply (or to leave, when the audio side has it already).
     bool ClaimLearningTurn(int32_t index);
 
+    /// The controller's side of a MIDI learn, for the audio side: the parameter the next
+    /// controller to come is learnt to (learn on and a parameter selected), -1 while none waits.
+    /// The controller republishes it whenever the learn state or its records change.
+    void PublishLearnTarget(int32_t paramId) { learnTarget.store(paramId, std::memory_order_release); }
+    /// Audio side: whether a controller that drives `assignedParamId` now is one the controller's
+    /// side learns when it comes (it drives another parameter than the one waiting): its turn is
+    /// then the learning turn of the parameter waiting, not a turn of `assignedParamId`. One load.
+    bool LearnsAwayFrom(int32_t assignedParamId) const
+    {
+        const int32_t target = learnTarget.load(std::memory_order_acquire);
+        return target != -1 && assignedParamId != target;
+    }
+
     /// Resources folder / "plugin.prefmidi.xml".
     static std::string GetFactoryMIDIConfigFilePath();
     /// The folder of the user's own configurations: the maker's "MIDI" folder in the user's data
@@ -280,6 +293,8 @@ protected:
     std::array<std::atomic<uint64_t>, (MidiAssignmentConfig::kNbAssignableControllers + 63) / 64>
         learningTurnBits {};
     std::atomic<int32_t> learningTurnsWaiting {0};
+    /// See PublishLearnTarget; -1: no learn waits for a controller.
+    std::atomic<int32_t> learnTarget {-1};
     /// The learn in progress on the changing thread (LearningTurnScope); index -1: none.
     int32_t learningIndex = -1;
     float learningPosition = 0.0f;

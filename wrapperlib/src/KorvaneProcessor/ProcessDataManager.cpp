@@ -934,6 +934,12 @@ void ProcessDataManager::TakeHostChange(Steinberg::Vst::IParamValueQueue& hostQu
             const bool moved = helperTurn != HelperTurn::kHost || IsNewHelperPosition(slot, p - firstHelper, *queue);
             if (assigned < 0 || (!moved && !relative && takeover != JuceKorvaneLib::kTakeoverHook))
                 return;
+            // While a MIDI learn waits for a controller, the controller's side learns the one
+            // that comes: the parameter it drove until then does not take the turn. The turn is
+            // the learnt parameter's first (its learning turn, taken here once the learn is
+            // published), whether this block comes before the learn or after it.
+            if (helperTurn == HelperTurn::kHost && midi->LearnsAwayFrom(assigned))
+                return;
             if (block.mTransport.mOffline != 0 &&
                 (takeover == JuceKorvaneLib::kTakeoverHook || takeover == JuceKorvaneLib::kTakeoverScale))
                 takeover = JuceKorvaneLib::kTakeoverNone;

@@ -679,7 +679,10 @@ void BaseController::BuildSlotParams(SlotRecord& record, uint32_t slot, uint32_t
     }
     ResolveReservedParamIds(record.mReservedIds, instrumentId, slot);
     if (slot == 0)
+    {
         mReactions->Listen(record);
+        PublishMidiLearnTarget();
+    }
 }
 
 bool BaseController::InitProcessing()

@@ -433,6 +433,10 @@ public:
     /// The parameter that (number, channel) drives in the current configuration, or -1.
     int32_t GetAssignedParamId(int32_t number, int32_t channel) const;
     void LearnMidiController(int32_t number, int32_t channel);
+    /// Tells the audio side which parameter the next controller is learnt to (none while the
+    /// mode is off or nothing is selected): after each change of the mode or the target, and of
+    /// slot 0's records that hold them.
+    void PublishMidiLearnTarget();
 
     //--- IMidiAssignmentManager
     bool IsChannelPressureController(int32_t controller) const override { return IsAfterTouchController(controller); }

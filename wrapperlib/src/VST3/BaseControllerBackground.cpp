@@ -159,6 +159,9 @@ void BaseController::ExchangeBackgroundSlot(uint32_t slot, bool exchange)
         std::swap(live.mVst3ControllerBindings, background.mVst3ControllerBindings);
         std::swap(live.mProcessorWaiting, background.mProcessorWaiting);
         std::swap(live.mTakeMappingConfig, background.mTakeMappingConfig);
+        // The learn mode and target are slot 0's parameters: the live ones are others now.
+        if (slot == 0)
+            PublishMidiLearnTarget();
     }
 
     if (live.mProcessorWaiting)

@@ -75,6 +75,12 @@ void BaseController::LearnMidiController(int32_t number, int32_t channel)
     mMidiLearn->Learn(number, channel);
 }
 
+void BaseController::PublishMidiLearnTarget()
+{
+    const uint32_t target = mMidiLearn->WaitingTarget();
+    PublishLearnTarget(target == kNoParamId ? -1 : static_cast<int32_t>(target));
+}
+
 bool BaseController::SetMIDICCAssigned(int32_t paramId, int32_t number, int32_t channel, bool layout, bool notify)
 {
     return mMidiLearn->Assign(paramId, number, channel, layout, notify);

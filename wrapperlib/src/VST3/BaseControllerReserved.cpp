@@ -13,6 +13,7 @@
 #include "Params/ParamDescriptor.h"
 #include "Params/ParamListenerRegistry.h"
 #include "VST3/BaseControllerMessageListener.h"
+#include "VST3/ControllerMidiLearn.h"
 #include "VST3/ControllerReservedLink.h"
 #include "VST3/KeyboardBrowsing.h"
 #include "VST3/PresetPreviewPlayer.h"
@@ -151,6 +152,9 @@ void BaseController::Announce(const std::string& text)
 
 void BaseController::onParamChanged(uint32_t id, const ParamValue& value, int origin)
 {
+    // Before the product's own handling, which may end a change of the learn mode there.
+    if (mMidiLearn->IsLearnStateParam(id))
+        PublishMidiLearnTarget();
     HandleParamChange(id, value, origin);
 }
 

@@ -75,6 +75,11 @@ uint32_t ControllerMidiLearn::Target() const
     return selected < 0.0f ? kNoParamId : static_cast<uint32_t>(selected);
 }
 
+bool ControllerMidiLearn::IsLearnStateParam(uint32_t id) const
+{
+    return id != kNoParamId && (id == mHost.GetMidiAssignParamId() || mHost.GetReservedParamId(0, kSelectedTarget) == id);
+}
+
 void ControllerMidiLearn::SelectTarget(uint32_t id, bool flag)
 {
     mTarget = id;

@@ -85,6 +85,12 @@ public:
     void SetActive(bool on);
     /// The selected target; kNoParamId for none.
     uint32_t Target() const;
+    /// The parameter the next controller is learnt to: the target while the mode is on, else
+    /// kNoParamId.
+    uint32_t WaitingTarget() const { return IsActive() ? Target() : kNoParamId; }
+    /// Whether `id` is "MIDI Assign" or "CurrentParamIdSelectedForMidiCCAssignment" of slot 0:
+    /// a change of it may change WaitingTarget.
+    bool IsLearnStateParam(uint32_t id) const;
     /// Makes `id` the target (kNoParamId: none) and tells the configuration's listeners.
     void SelectTarget(uint32_t id, bool flag);
     /// A click on a parameter: in the macro assign mode it becomes a mapping target, then it is

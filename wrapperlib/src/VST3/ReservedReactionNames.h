@@ -74,6 +74,7 @@ constexpr const char* kSendValuesToMidiController = "SendValuesToMIDIController"
 // Reserved internal parameters.
 constexpr const char* kMidiChannel = "MIDI Channel";
 constexpr const char* kMidiAssign = "MIDI Assign";
+constexpr const char* kMidiAssignTarget = "CurrentParamIdSelectedForMidiCCAssignment";
 constexpr const char* kMidiController = "MIDI Controller";
 constexpr const char* kMidiControllerName = "MidiControllerName";
 constexpr const char* kEnableAccessibility = "EnableAccessibility";

@@ -49,7 +49,8 @@ constexpr int32_t kLongPressMs = 1000;
 constexpr const char* kClavixMk3 = ControllerModels::kThirdGenerationKeyboard;
 constexpr const char* kClavixEssentialMk3 = ControllerModels::kCompactKeyboard;
 
-/// Every name the reactions look up (blocks by their first name).
+/// Every name the reactions look up (blocks by their first name), and the learn target, whose
+/// changes the controller publishes for the audio side (BaseController::onParamChanged).
 constexpr const char* kAllNames[] = {
     Names::kKeyboardNote1, Names::kNoteColor1, Names::kControllerTabSelect1, Names::kHardwareDisplayControl1,
     Names::kSplitPointSwap, Names::kSplitPointMode, Names::kSlot1MidiChannel, Names::kSlot2MidiChannel,
@@ -66,7 +67,8 @@ constexpr const char* kAllNames[] = {
     Names::kClearFilters, Names::kActiveFilterPreset, Names::kActiveFilterCategory, Names::kBrowseBack,
     Names::kHardwareSaveControl, Names::kHardwareUndoControl, Names::kHardwareRedoControl,
     Names::kHardwareBackControl, Names::kSendValuesToMidiController, Names::kMidiChannel, Names::kMidiAssign,
-    Names::kMidiController, Names::kMidiControllerName, Names::kEnableAccessibility, Names::kMidiTakeOverMode,
+    Names::kMidiAssignTarget, Names::kMidiController, Names::kMidiControllerName, Names::kEnableAccessibility,
+    Names::kMidiTakeOverMode,
     Names::kHardwareDisplay, Names::kHardwareClavixMk2FilterMode, Names::kHardwareClavixMk2FilterDisplay};
 
 /// Block names and their sizes: every id of a block is listened to.
