@@ -288,6 +288,77 @@ TEST_F(MidiListTest, EveryLearntControlKeepsItsRowWhereverTheListsTickFalls)
     EXPECT_EQ(Row(1), (std::vector<std::string> {"1", "2", "F1 Cutoff 31"}));
 }
 
+// The knobs of a keyboard learnt while learn stays on: a second knob learnt to a parameter that
+// has one takes it over (the first knob's slot goes), a knob turned again while its former
+// parameter is still selected takes it back, and two knobs turned before one tick (the second
+// one's parameter selected) pass it on twice. After each step, whether the list's tick comes
+// after it or only at the end, every row with a controller shows an assignment in force and
+// every assignment in force has its row.
+TEST_F(MidiListTest, TheRowsShowTheAssignmentsInForceWhenKnobsAreLearntAgain)
+{
+    // As the controller's side learns a controller that comes while a parameter is selected.
+    const auto learn = [this](int32_t cc) {
+        const int32_t target = mManager.selected;
+        const auto current = mManager.GetCurrentMIDIConfig(false).GetCCAssignmentsOfParam(target, false);
+        if (current.size() == 1 && current.front() == std::make_pair(cc, 0))
+            return;
+        const int32_t previous = mManager.ParamOn(cc, 0);
+        if (previous != -1 && previous != target)
+            mManager.SetMIDICCAssigned(previous, -1, -1, false, false);
+        mManager.SetMIDICCAssigned(target, cc, 0, false, true);
+    };
+    constexpr int32_t kPw1 = 3, kPw2 = 8;
+    struct Step
+    {
+        const char* name;
+        int32_t selected; ///< the parameter selected before the knobs come (-1: as it was)
+        std::vector<int32_t> knobs;
+    };
+    const std::vector<Step> steps = {
+        {"knob 1 learnt to PW 1", kPw1, {74}},
+        {"knob 2 learnt to PW 1 as well", kPw1, {71}},
+        {"knob 1 turned again", -1, {74}},
+        {"knob 3 learnt to PW 2", kPw2, {76}},
+        {"knobs 1 and 3 together", -1, {74, 76}},
+        {"knob 2 turned", -1, {71}},
+    };
+    for (const bool tickAfterEach : {true, false})
+    {
+        SCOPED_TRACE(tickAfterEach ? "a tick after each step" : "one tick at the end");
+        // The keyboard's configuration: its knobs on the filters.
+        mManager.Current({{74, 0, 25}, {71, 0, 26}, {76, 0, 32}});
+        const auto check = [this](const char* name) {
+            SCOPED_TRACE(name);
+            std::set<std::tuple<int32_t, int32_t, int32_t>> shown, inForce;
+            for (const MidiAssignmentRow& row : mList->GetRows())
+                if (row.mCC != -1)
+                    shown.emplace(row.mCC, row.mChannel, row.mParamId);
+            for (const auto& [key, slot] : mManager.GetCurrentMIDIConfig(false).ccAssignments)
+                if (slot.paramId != -1)
+                    inForce.emplace(key % MidiAssignmentConfig::kNbControllersPerChannel,
+                                    key / MidiAssignmentConfig::kNbControllersPerChannel, slot.paramId);
+            EXPECT_EQ(shown, inForce);
+        };
+        for (const Step& step : steps)
+        {
+            if (step.selected != -1)
+                mManager.SelectParamForAssignment(step.selected, false);
+            for (const int32_t knob : step.knobs)
+                learn(knob);
+            if (tickAfterEach)
+            {
+                mList->timerCallback(MidiAssignmentResultList::kPendingTimer);
+                check(step.name);
+            }
+        }
+        mList->timerCallback(MidiAssignmentResultList::kPendingTimer);
+        check("at the end");
+        EXPECT_EQ(mManager.ParamOn(71, 0), kPw2);
+        EXPECT_EQ(mManager.ParamOn(74, 0), -1);
+        EXPECT_EQ(mManager.ParamOn(76, 0), -1);
+    }
+}
+
 TEST_F(MidiListTest, DeletingRowsTakesAwayTheirOwnSlotsOnly)
 {
     // Parameter 5 is on two slots; the first row of it and the row of 6 are deleted.

@@ -209,6 +209,48 @@ TEST_F(MidiConfigManagerTest, AssigningResetsTheSlotsTakeoverState)
     EXPECT_EQ(manager.GetTakeoverState(0, 1).hooked, 0);
 }
 
+// A second knob learnt to a parameter takes it from the first one unless the first one's slot is
+// shared. The knob freed so loses its parameter as when the parameter is taken away: its pick-up
+// progress goes on both sides, and so does the turn that learnt it when the audio side has not
+// taken it yet (it would wait for ever: the knob drives nothing now). A shared slot keeps all.
+TEST_F(MidiConfigManagerTest, AKnobFreedByASecondOneLosesItsTakeoverAndItsLearningTurn)
+{
+    constexpr int32_t kParam = 3;
+    int32_t first = 70;
+    for (const bool shared : {false, true})
+    {
+        SCOPED_TRACE(shared ? "a shared slot" : "an exclusive slot");
+        const int32_t second = first + 1;
+        {
+            const MidiConfigManager::LearningTurnScope learning(manager, first, 0, 0.3f);
+            ASSERT_TRUE(manager.SetMIDICCAssigned(kParam, first, 0, false, true));
+        }
+        manager.SetCCNonExclusive(shared, first, 0, false);
+        for (const int32_t table : {0, 1})
+        {
+            float value = 0.5f;
+            ASSERT_TRUE(manager.ApplyTakeover(table, first, 0, kTakeoverHook, value, 0.5f));
+        }
+        ASSERT_EQ(manager.GetTakeoverState(0, first).hooked, 1);
+        int32_t learnt = -1;
+        float position = 0.0f;
+        ASSERT_TRUE(manager.PeekLearningTurn(first, learnt, position));
+
+        ASSERT_TRUE(manager.SetMIDICCAssigned(kParam, second, 0, false, true));
+        EXPECT_EQ(CurrentParam(second, 0), kParam);
+        EXPECT_EQ(CurrentParam(first, 0), shared ? kParam : -1);
+        EXPECT_EQ(manager.GetTakeoverState(0, first).hooked, shared ? 1 : 0) << "the host parameter table";
+        EXPECT_EQ(manager.PeekLearningTurn(first, learnt, position), shared) << "the turn that learnt it";
+        EXPECT_EQ(manager.HasLearningTurns(), shared) << "a turn left waiting";
+        // The audio table: a knob still caught drives the parameter from where it left it.
+        float value = 0.5f;
+        EXPECT_EQ(manager.ApplyTakeover(1, first, 0, kTakeoverHook, value, 0.1f), shared) << "the audio table";
+        manager.ClaimLearningTurn(first); // as the audio side takes it
+        manager.SetMIDICCAssigned(kParam, -1, -1, false, false);
+        first += 2;
+    }
+}
+
 TEST_F(MidiConfigManagerTest, ControllerOutOfRangeIsAnAssertionAndChangesNothing)
 {
     // The assertion throws or answers false, depending on the log configuration.

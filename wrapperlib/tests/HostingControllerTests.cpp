@@ -118,6 +118,170 @@ TEST_F(HostingControllerTest, AHelperHandedAtItsValueMovesNoParameterOnTheAudioS
     EXPECT_NEAR(Processor(kMorphIndex), 0.75f, 1e-6f) << "a new position moves it";
 }
 
+// Two knobs of a keyboard, learnt to VCO 1 PW and VCO 2 PW, turned together: one host block
+// carries both helpers' changes, and the controller hears of both after it or before it. Each
+// case learns a new pair of knobs to the two parameters, which takes them from the pair before
+// (a parameter has one controller); that pair is turned in the same blocks. Under each pick-up
+// mode each new knob takes its own parameter, the panel as the processor (the first turns, which
+// catch nothing under a pick-up, the turns that cross the parameters and those after them), and
+// the knobs freed drive nothing.
+TEST_F(HostingControllerTest, TwoKnobsTurnedInOneBlockEachDriveTheirOwnParameterOnBothSides)
+{
+    using namespace Korvane::JuceKorvaneLib;
+    const uint32_t pw1 = Id("Vco1_Pw");
+    const uint32_t pw2 = Id("Vco2_Pw");
+    const auto current = [](const char* name) {
+        const auto& names = kPanelBaseNames;
+        const auto found = std::find_if(names.begin(), names.end(), [name](const char* n) { return std::string(n) == name; });
+        EXPECT_NE(found, names.end()) << name;
+        return kFirstCurrent + static_cast<uint32_t>(found - names.begin());
+    };
+    const uint32_t pw1Index = current("Vco1_Pw");
+    const uint32_t pw2Index = current("Vco2_Pw");
+    const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mController->GetSlotInstrument(0));
+    ASSERT_NE(first, kNoParamId);
+    struct Turn
+    {
+        float knob1, knob2; ///< the positions
+        float pw1, pw2;     ///< the parameters after the turn
+    };
+    struct Case
+    {
+        const char* name;
+        int32_t takeover; ///< the global mode
+        std::vector<Turn> turns;
+    };
+    const std::vector<Case> cases = {
+        {"none", kTakeoverNone, {{0.3f, 0.7f, 0.3f, 0.7f}, {0.6f, 0.4f, 0.6f, 0.4f}}},
+        // From 0.5: the first turns catch nothing, the next ones cross both parameters.
+        {"hook", kTakeoverHook, {{0.3f, 0.7f, 0.5f, 0.5f}, {0.6f, 0.4f, 0.6f, 0.4f}, {0.2f, 0.9f, 0.2f, 0.9f}}},
+        {"scale", kTakeoverScale, {{0.3f, 0.7f, 0.5f, 0.5f}, {0.9f, 0.1f, 0.9f, 0.1f}, {0.2f, 0.8f, 0.2f, 0.8f}}},
+    };
+    int32_t knob = 70; // controllers on channel 1, two per case
+    for (const bool controllerFirst : {false, true})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (controllerFirst ? ", the controller first" : ", the block first"));
+            const int32_t knob1 = knob, knob2 = knob + 1;
+            knob += 2;
+            OnMessageThread([&] {
+                mController->SetGlobalTakeoverMode(c.takeover);
+                ASSERT_TRUE(mController->SetMIDICCAssigned(static_cast<int32_t>(pw1), knob1, 0, false, true));
+                ASSERT_TRUE(mController->SetMIDICCAssigned(static_cast<int32_t>(pw2), knob2, 0, false, true));
+            });
+            ASSERT_EQ(mController->GetCurrentMIDIConfig(false).GetCCAssignmentsOfParam(static_cast<int32_t>(pw1), false),
+                      (std::vector<std::pair<int32_t, int32_t>> {{knob1, 0}}));
+            HostEdit(pw1, 0.5f);
+            HostEdit(pw2, 0.5f);
+            Block({{pw1, 0.5f}, {pw2, 0.5f}});
+            Tick();
+            for (const Turn& t : c.turns)
+            {
+                SCOPED_TRACE(testing::Message() << "knobs at " << t.knob1 << " and " << t.knob2);
+                // The knobs freed turned the other way round.
+                std::vector<std::pair<uint32_t, float>> changes = {
+                    {first + static_cast<uint32_t>(knob1), t.knob1}, {first + static_cast<uint32_t>(knob2), t.knob2}};
+                if (knob1 > 70)
+                    changes.insert(changes.begin(), {{first + static_cast<uint32_t>(knob1 - 2), t.knob2},
+                                                     {first + static_cast<uint32_t>(knob2 - 2), t.knob1}});
+                const auto atTheController = [&] {
+                    OnMessageThread([&] {
+                        for (const auto& [helper, position] : changes)
+                            ASSERT_EQ(mController->setParamNormalized(helper, position), kResultOk);
+                    });
+                };
+                if (controllerFirst)
+                    atTheController();
+                Block(changes);
+                if (!controllerFirst)
+                    atTheController();
+                for (int i = 0; i < 3; ++i)
+                    Block();
+                Tick();
+                EXPECT_NEAR(Controller(pw1), t.pw1, 1e-5f) << "the panel's VCO 1 PW";
+                EXPECT_NEAR(Controller(pw2), t.pw2, 1e-5f) << "the panel's VCO 2 PW";
+                EXPECT_NEAR(Processor(pw1Index), t.pw1, 1e-5f) << "the processor's VCO 1 PW";
+                EXPECT_NEAR(Processor(pw2Index), t.pw2, 1e-5f) << "the processor's VCO 2 PW";
+            }
+        }
+}
+
+// The same two knobs turned together while learn is on, VCO 2 PW selected (the second knob's):
+// the controller's side learns them in turn, the first taking VCO 2 PW from the second, the
+// second taking it back. The first knob ends free; the turn that learnt it, which the audio side
+// never takes now, does not stay waiting there. The panel and the processor agree, and once
+// learn is off the freed knob drives nothing and the second one VCO 2 PW, on both sides.
+TEST_F(HostingControllerTest, TwoKnobsTurnedTogetherWhileLearningLeaveOneAssignmentAndNoTurnWaiting)
+{
+    using namespace Korvane::JuceKorvaneLib;
+    const uint32_t pw1 = Id("Vco1_Pw");
+    const uint32_t pw2 = Id("Vco2_Pw");
+    const auto current = [](const char* name) {
+        const auto& names = kPanelBaseNames;
+        const auto found = std::find_if(names.begin(), names.end(), [name](const char* n) { return std::string(n) == name; });
+        EXPECT_NE(found, names.end()) << name;
+        return kFirstCurrent + static_cast<uint32_t>(found - names.begin());
+    };
+    const uint32_t pw1Index = current("Vco1_Pw");
+    const uint32_t pw2Index = current("Vco2_Pw");
+    const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mController->GetSlotInstrument(0));
+    ASSERT_NE(first, kNoParamId);
+    const auto agree = [&](const char* when) {
+        EXPECT_NEAR(Controller(pw1), Processor(pw1Index), 1e-5f) << "VCO 1 PW " << when;
+        EXPECT_NEAR(Controller(pw2), Processor(pw2Index), 1e-5f) << "VCO 2 PW " << when;
+    };
+    int32_t knob = 70; // controllers on channel 1, two per order
+    for (const bool controllerFirst : {false, true})
+    {
+        SCOPED_TRACE(controllerFirst ? "the controller first" : "the block first");
+        const int32_t knob1 = knob, knob2 = knob + 1;
+        knob += 2;
+        const uint32_t helper1 = first + static_cast<uint32_t>(knob1);
+        const uint32_t helper2 = first + static_cast<uint32_t>(knob2);
+        OnMessageThread([&] {
+            mController->SetGlobalTakeoverMode(kTakeoverScale);
+            ASSERT_TRUE(mController->SetMIDICCAssigned(static_cast<int32_t>(pw1), knob1, 0, false, true));
+            ASSERT_TRUE(mController->SetMIDICCAssigned(static_cast<int32_t>(pw2), knob2, 0, false, true));
+        });
+        HostEdit(pw1, 0.5f);
+        HostEdit(pw2, 0.5f);
+        Block({{pw1, 0.5f}, {pw2, 0.5f}});
+        Tick();
+        OnMessageThread([&] {
+            mController->SetMidiAssignMode(true);
+            mController->SetLastSelectedParameterId(pw2, false, true);
+        });
+        const auto turn = [&](float position1, float position2) {
+            const auto atTheController = [&] {
+                OnMessageThread([&] {
+                    ASSERT_EQ(mController->setParamNormalized(helper1, position1), kResultOk);
+                    ASSERT_EQ(mController->setParamNormalized(helper2, position2), kResultOk);
+                });
+            };
+            if (controllerFirst)
+                atTheController();
+            Block({{helper1, position1}, {helper2, position2}});
+            if (!controllerFirst)
+                atTheController();
+            for (int i = 0; i < 3; ++i)
+                Block();
+            Tick();
+        };
+        turn(0.3f, 0.9f);
+        EXPECT_EQ(mController->GetAssignedParamId(knob1, 0), -1);
+        EXPECT_EQ(mController->GetAssignedParamId(knob2, 0), static_cast<int32_t>(pw2));
+        EXPECT_FALSE(mController->HasLearningTurns()) << "a learning turn stays waiting on the audio side";
+        agree("after the learns");
+
+        OnMessageThread([&] { mController->SetMidiAssignMode(false); });
+        const float pw1Before = Controller(pw1);
+        turn(0.8f, 0.2f); // knob 2 crosses VCO 2 PW, from its learning turn
+        EXPECT_NEAR(Controller(pw1), pw1Before, 1e-5f) << "the freed knob drove VCO 1 PW";
+        EXPECT_NEAR(Controller(pw2), 0.2f, 1e-5f);
+        agree("after the turn");
+    }
+}
+
 // The host moves Morph, then edits a panel parameter that the morph change also derives. The
 // values the processor derived before it saw the edit are dropped, whether they arrive at the
 // controller before or after the block that carries the edit; the other derived values arrive.

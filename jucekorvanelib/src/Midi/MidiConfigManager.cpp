@@ -611,8 +611,17 @@ bool MidiConfigManager::SetMIDICCAssigned(int32_t paramId, int32_t controller, i
         CLog::GetInstance()->RaiseAssert("internal", 8, "false", 5);
         return false;
     }
+    // The assignment takes the parameter from its other controllers (unless their slots are
+    // shared): each of them loses it here as through controller -1, and so loses its takeover
+    // progress and a learning turn the audio side has not taken (it would drive nothing now, and
+    // stay waiting).
+    const auto before = record.GetCCAssignmentsOfParam(paramId, false);
     record.AssignCC(controller, channel, paramId, false);
     MarkModified(layout);
+    const auto after = record.GetCCAssignmentsOfParam(paramId, false);
+    for (const auto& [c, ch] : before)
+        if (std::find(after.begin(), after.end(), std::make_pair(c, ch)) == after.end())
+            ResetTakeoverState(c, ch);
     ResetTakeoverState(controller, channel);
     const int32_t index = SafeControllerIndex(controller, channel);
     if (!layout && index != -1 && index == learningIndex)
