@@ -86,25 +86,28 @@ void HostParamEvents::ForgetAssignedHelperValues(uint32_t id)
     }
 }
 
-// The host's change of an ordinary parameter on the message thread: the helpers of the
-// controllers assigned to it forget their value, then the parameter takes the host's value
-// unless it holds it already.
+// The host's change of an ordinary parameter on the message thread: unless the parameter holds
+// the host's value already, the helpers of the controllers assigned to it forget their value and
+// the parameter takes the host's value.
 Steinberg::tresult HostParamEvents::ApplyHostChange(uint32_t id, double value)
 {
     // This call of the host comes after any value it set from its own thread that still waits.
     if (VstParam* parameter = mHost.FindHostParam(id); parameter != nullptr && parameter->TakeHostValue())
         parameter->Settle();
-    // A host change of a parameter takes it away from the MIDI controllers assigned to it:
-    // their helpers forget their last value.
-    ForgetAssignedHelperValues(id);
     if (static_cast<double>(mHost.GetParamFloatValue(id)) == value)
     {
-        // The host's copy of the value held: the hand-over that carried it is no edit's.
+        // The host's copy of the value held: the hand-over that carried it is no edit's. Nor does
+        // it take the parameter from the controllers assigned to it: it is most often the host's
+        // copy of what such a controller just gave it, and a helper that forgot its value then
+        // reads as 0, so that the controller's next turn to 0 would pass for a repeat.
         mHost.NoteHostValueHeld(id);
         return Steinberg::kResultOk;
     }
     if (mHost.FindHostParam(id) == nullptr)
         return Steinberg::kResultFalse;
+    // A host change of a parameter takes it away from the MIDI controllers assigned to it:
+    // their helpers forget their last value.
+    ForgetAssignedHelperValues(id);
     ParamValue v(static_cast<float>(value));
     return mHost.SetParamValue(kOriginHostAutomation, id, v) ? Steinberg::kResultOk : Steinberg::kResultFalse;
 }
@@ -121,9 +124,9 @@ void HostParamEvents::ApplyWaitingHostValue(uint32_t id)
     const std::optional<float> value = parameter != nullptr ? parameter->TakeHostValue() : std::nullopt;
     if (!value)
         return;
-    ForgetAssignedHelperValues(id);
     if (mHost.GetParamFloatValue(id) != *value)
     {
+        ForgetAssignedHelperValues(id); // as in ApplyHostChange
         ParamValue v(*value);
         mHost.SetParamValue(kOriginHostAutomation, id, v);
     }
