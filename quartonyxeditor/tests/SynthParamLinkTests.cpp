@@ -595,6 +595,59 @@ TEST_F(SynthParamLinkTest, WithoutBlocksAMorphMoveBlendsTheLayersAndTheNextEditS
     EXPECT_TRUE(host.sets.empty());
 }
 
+// The morph position told again without a move (the editor's opening announces every value,
+// the processors echo the host's move, the host writes what it holds) derives nothing: the layers
+// hold the host parameter's value as the processor encodes them, which rounds, and derived again
+// the value would come back a rounding step away from the host parameter's, a move that a MIDI
+// controller driving it takes for another's (it then lets go of the parameter and its next turn
+// is lost). A move of the position derives the values as before.
+TEST_F(SynthParamLinkTest, TheMorphPositionToldAgainDerivesNothing)
+{
+    // At Morph 0 the knob shows A: at the top, while A holds what the processor gave back for it.
+    host.values[kInternal | 1] = 0.0f;
+    host.values[kInternal | 11] = 0.99999988f;
+    host.values[kInternal | 12] = 0.0f;
+    host.values[kInternal | 13] = 1.0f;
+    host.values[10] = 1.0f;
+    ASSERT_NE(Processor::QuartonyxEditor::MorphLayers(0.99999988f, 0.0f, 0.0f), 1.0f);
+    const auto link = Morph(FullMorph());
+    link->SetLayersMovedElsewhere([] { return true; });
+    link->SetDerivedReport([this](uint32_t id, float value) {
+        ParamValue derived(value);
+        host.SetParamValue(3, id, derived);
+    });
+    struct Case
+    {
+        float morph;
+        int origin;
+        bool derives;
+    };
+    const std::vector<Case> cases {
+        {0.0f, 2, false}, // the editor's opening
+        {0.0f, 3, false}, // the processors' echo
+        {0.0f, 0, false}, // the host
+        {0.5f, 12, true}, // the panel's Morph knob
+        {0.5f, 3, false}, // and the processors' echo of it
+        {0.5f, 2, false}, // the editor opened again
+        {0.0f, 0, true},  // the host's automation back to 0
+    };
+    for (const Case& c : cases)
+    {
+        const std::string at = "morph " + std::to_string(c.morph) + " from origin " + std::to_string(c.origin);
+        const float before = host.values.at(10);
+        host.sets.clear();
+        host.Change("Morph", c.morph, c.origin);
+        const float derived = Processor::QuartonyxEditor::MorphLayers(0.99999988f, 0.0f, c.morph);
+        EXPECT_EQ(host.values.at(10), c.derives ? derived : before) << at;
+        EXPECT_EQ(host.values.at(kInternal | 13), c.derives ? derived : before) << at;
+        if (!c.derives)
+        {
+            EXPECT_TRUE(host.sets.empty()) << at << ": " << (host.sets.empty() ? "" : host.sets.front());
+        }
+        EXPECT_TRUE(queued.empty()) << at;
+    }
+}
+
 // An undo or redo step of a layer (a knob turned on the synthesizer's panel, given back) comes
 // as the controller's own write: the output manager sends it, and without audio blocks only the
 // link derives what the knob and the host show. The link's own writes of a layer (origin 2 too,

@@ -557,23 +557,43 @@ TEST_F(ControllerHostAccessTest, HostChangesOfAssignedParametersTakeoverAndUncha
     });
 }
 
-TEST_F(ControllerHostAccessTest, TheHostHandingBackTheValueHeldLeavesTheControllersPosition)
+// A host that copies back each value it is handed (a JUCE-based host writes the controller's
+// edit back to it) leaves the controller assigned to the parameter its position: the copy of a
+// value the parameter holds is no host move that takes the parameter from the controller. The
+// helper once forgot its position there, read as 0 from then on, and the controller's next turn
+// to 0 passed for a repeat: the parameter stayed where it was while the processor took the turn.
+TEST_F(ControllerHostAccessTest, TheHostsCopyOfAControllersValueLeavesTheControllerItsPosition)
 {
-    // A host hands each edit that a controller's turn performed back to the controller (a
-    // JUCE-based host at once): that is no host change of the parameter, and the controller's
-    // next position counts as a move, 0 (what a forgotten helper reads as) included.
+    using Korvane::JuceKorvaneLib::kTakeoverKnob;
+    using Korvane::JuceKorvaneLib::kTakeoverScale;
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
     const uint32_t morph = Id("Morph");
     const uint32_t helper = FirstHelper() + 7; // controller 7 of channel 0
+    struct Case
+    {
+        int32_t takeover;
+        double from;
+    };
+    const std::vector<Case> cases {{kTakeoverKnob, 0.5}, {kTakeoverKnob, 1.0 / 127.0}, {kTakeoverScale, 1.0 / 127.0},
+                                   {kTakeoverScale, 0.75}};
     OnMessageThread([&] {
         ASSERT_TRUE(c->SetMIDICCAssigned(static_cast<int32_t>(morph), 7, 0, false, false));
-        EXPECT_EQ(c->setParamNormalized(helper, 0.5), kResultOk);
-        ASSERT_FLOAT_EQ(c->GetParamFloatValue(morph), 0.5f);
-        EXPECT_EQ(c->setParamNormalized(morph, static_cast<double>(c->GetParamFloatValue(morph))), kResultOk);
-        EXPECT_FLOAT_EQ(c->GetParamFloatValue(helper), 0.5f) << "the helper keeps the controller's position";
-        EXPECT_EQ(c->setParamNormalized(helper, 0.0), kResultOk);
-        EXPECT_FLOAT_EQ(c->GetParamFloatValue(morph), 0.0f) << "the controller's turn to 0 was taken for no move";
+        for (const Case& k : cases)
+        {
+            const std::string at = "takeover " + std::to_string(k.takeover) + " from " + std::to_string(k.from);
+            c->SetTakeoverOnAllChannels(k.takeover, 7);
+            // The host puts the parameter where the knob stands; the knob's turn there catches it.
+            EXPECT_EQ(c->setParamNormalized(morph, k.from), kResultOk) << at;
+            EXPECT_EQ(c->setParamNormalized(helper, static_cast<double>(static_cast<float>(k.from))), kResultOk) << at;
+            const float held = c->GetParamFloatValue(morph);
+            EXPECT_FLOAT_EQ(held, static_cast<float>(k.from)) << at;
+            // The host's copy of that value, then the knob turned down to its end.
+            EXPECT_EQ(c->setParamNormalized(morph, static_cast<double>(held)), kResultOk) << at;
+            EXPECT_FLOAT_EQ(c->GetParamFloatValue(helper), static_cast<float>(k.from)) << at << ": the helper kept it";
+            EXPECT_EQ(c->setParamNormalized(helper, 0.0), kResultOk) << at;
+            EXPECT_FLOAT_EQ(c->GetParamFloatValue(morph), 0.0f) << at << ": the turn to 0 reached the parameter";
+        }
     });
 }
 

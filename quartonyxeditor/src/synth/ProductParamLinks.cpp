@@ -238,6 +238,9 @@ void MorphParamLink::SetAttributes(const Node& node, const WrapperLib::ParamName
     for (const uint32_t id : mListenedIds)
         if (id != kNoParamId)
             mHost.AddParamListener(id, this);
+    ParamValue morph;
+    if (mHost.GetParamValue(mMorphId, morph) && morph.IsFloat())
+        mSeenMorph = morph.GetFloat();
 }
 
 float MorphParamLink::CurrentValue(uint32_t id) const
@@ -380,7 +383,15 @@ void MorphParamLink::onParamChanged(uint32_t id, const ParamValue& value, int or
     if (id == mMorphId)
     {
         // Whoever moved it (the host, the panel, the processors' echo): the values it derives.
-        ReportDerivedValue();
+        // The same position told again (the editor's opening announces every value, the
+        // processors echo the host's move) moves nothing: derived again from the layers, whose
+        // processor encoding rounds, the value would differ from the host parameter's by a
+        // rounding step, and a MIDI controller that drives the parameter would take that for
+        // another's move and let go of it.
+        const std::optional<float> seen = mSeenMorph;
+        mSeenMorph = value.IsFloat() ? std::optional<float>(value.GetFloat()) : std::nullopt;
+        if (!seen || !mSeenMorph || *seen != *mSeenMorph)
+            ReportDerivedValue();
         return;
     }
     if ((id == mAId || id == mBId) && origin == 2 && mUndoStep && mUndoStep(id))

@@ -200,6 +200,9 @@ private:
     uint32_t mAutomationId = 0xFFFFFFFFu;
     /// Items of a list morphed parameter, 0 for a continuous one.
     uint32_t mMorphedItems = 0;
+    /// The morph position the link last heard of (from its set-up on): only another one is a
+    /// move that derives new values.
+    std::optional<float> mSeenMorph;
     std::vector<uint32_t> mListenedIds;
     ParamLinkGesture mGesture;
 };

@@ -86,9 +86,9 @@ void HostParamEvents::ForgetAssignedHelperValues(uint32_t id)
     }
 }
 
-// The host's change of an ordinary parameter on the message thread: the helpers of the
-// controllers assigned to it forget their value, then the parameter takes the host's value
-// unless it holds it already.
+// The host's change of an ordinary parameter on the message thread: unless the parameter holds
+// the host's value already, the helpers of the controllers assigned to it forget their value and
+// the parameter takes the host's value.
 Steinberg::tresult HostParamEvents::ApplyHostChange(uint32_t id, double value)
 {
     // This call of the host comes after any value it set from its own thread that still waits.
@@ -96,9 +96,10 @@ Steinberg::tresult HostParamEvents::ApplyHostChange(uint32_t id, double value)
         parameter->Settle();
     if (static_cast<double>(mHost.GetParamFloatValue(id)) == value)
     {
-        // The host's copy of the value held: the hand-over that carried it is no edit's. Nor
-        // does it move the parameter away from its controllers (a host hands each edit that a
-        // controller's turn performed back at once): their helpers keep their last value.
+        // The host's copy of the value held: the hand-over that carried it is no edit's. Nor does
+        // it take the parameter from the controllers assigned to it: it is most often the host's
+        // copy of what such a controller just gave it, and a helper that forgot its value then
+        // reads as 0, so that the controller's next turn to 0 would pass for a repeat.
         mHost.NoteHostValueHeld(id);
         return Steinberg::kResultOk;
     }
