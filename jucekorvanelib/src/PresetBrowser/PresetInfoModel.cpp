@@ -9,7 +9,6 @@
 #include <set>
 #include <stdexcept>
 #include <string_view>
-#include <unordered_set>
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -57,11 +56,12 @@ constexpr InfoField kInfoFields[] {
     {13, &PresetInfoRecord::filePath, PresetInfoField::kFilePath},
 };
 
-/// What the info rows' callback merges into: the record, and the keys of the rows met.
+/// What the info rows' callback merges into: the record, and the keys of the rows met by the
+/// statement of one batch of keys (at most kInfoKeysPerQuery, whatever the size of the selection).
 struct InfoRowsMerge
 {
     PresetInfoRecord& record;
-    std::unordered_set<std::string> found;
+    std::vector<int64_t> found;
 };
 
 /// Takes a row's `text` (NULL: empty) into `field` while the presets agree: the first value that
@@ -89,7 +89,7 @@ int MergeInfoRow(void* context, int columnCount, char** texts, char** names)
     auto& merge = *static_cast<InfoRowsMerge*>(context);
     if (columnCount != static_cast<int>(kInfoRowColumns) || texts[0] == nullptr)
         return 0;
-    merge.found.emplace(texts[0]);
+    merge.found.push_back(std::strtoll(texts[0], nullptr, 10));
     PresetInfoRecord& record = merge.record;
     for (const auto& [column, field, bit] : kInfoFields)
         MergeInfoField(record, record.*field, texts[column], bit);
@@ -159,24 +159,42 @@ void PresetInfoModel::SetInfoFromRows(const std::vector<int32_t>& rows)
     if (!mController.HasDatabase())
         return;
     const std::vector<PresetResultRow>& results = mController.GetResultRows();
-    std::vector<std::string> keys;
-    keys.reserve(rows.size());
-    for (const int32_t index : rows)
-        if (index >= 0 && static_cast<std::size_t>(index) < results.size())
-            keys.push_back(std::to_string(results[static_cast<std::size_t>(index)].mKey));
+    // The selection is read in batches of keys, and each batch's keys found are taken, in the
+    // order of the selection, before the next batch: what one row costs depends on the batch's
+    // size, never on the selection's (a set of every key met grows out of the caches).
+    mRecord.presetKeys.reserve(rows.size());
     InfoRowsMerge merge {mRecord, {}};
-    merge.found.reserve(keys.size());
-    for (std::size_t first = 0; first < keys.size(); first += kInfoKeysPerQuery)
+    merge.found.reserve(kInfoKeysPerQuery);
+    std::vector<int64_t> batch;
+    batch.reserve(kInfoKeysPerQuery);
+    SqlText query;
+    std::size_t placeholders = 0;
+    const auto readBatch = [&] {
+        // The same text for every full batch: its statement is prepared once.
+        if (query.mText.empty() || placeholders != batch.size())
+        {
+            query.mText = std::string(kInfoRowsQuery) + "(" + SqlPlaceholders(batch.size()) + ")";
+            placeholders = batch.size();
+        }
+        query.mValues.assign(batch.begin(), batch.end());
+        merge.found.clear();
+        mController.GetDatabase().execute(query, MergeInfoRow, &merge);
+        std::sort(merge.found.begin(), merge.found.end());
+        for (const int64_t key : batch)
+            if (std::binary_search(merge.found.begin(), merge.found.end(), key))
+                mRecord.presetKeys.push_back(std::to_string(key));
+        batch.clear();
+    };
+    for (const int32_t index : rows)
     {
-        const std::vector<std::string> chunk(keys.begin() + static_cast<std::ptrdiff_t>(first),
-                                             keys.begin() + static_cast<std::ptrdiff_t>(std::min(keys.size(), first + kInfoKeysPerQuery)));
-        mController.GetDatabase().execute(SqlText(kInfoRowsQuery) + SqlInList(chunk), MergeInfoRow, &merge);
+        if (index < 0 || static_cast<std::size_t>(index) >= results.size())
+            continue;
+        batch.push_back(results[static_cast<std::size_t>(index)].mKey);
+        if (batch.size() == kInfoKeysPerQuery)
+            readBatch();
     }
-    // The keys of the presets found, in the order of the selection.
-    mRecord.presetKeys.reserve(keys.size());
-    for (std::string& key : keys)
-        if (merge.found.count(key) != 0)
-            mRecord.presetKeys.push_back(std::move(key));
+    if (!batch.empty())
+        readBatch();
     if (mRecord.presetKeys.size() == 1)
         GetCharacteristicsOfSelection(mRecord.characteristics);
 }
