@@ -473,6 +473,9 @@ TEST_F(PresetInfoModelLargeSelectionTest, ASelectionOfAnySizeShowsItsPresetsToge
         EXPECT_EQ(characteristics["Styles"], c.styles);
         EXPECT_EQ(characteristics.size(), 1u);
     }
+    std::map<std::string, std::vector<std::string>> firstTwo;
+    mModel->GetCharacteristicsOfSelection(firstTwo, 2);
+    EXPECT_EQ(firstTwo, (std::map<std::string, std::vector<std::string>> {{"Styles", {"Bright", "Dark"}}}));
 }
 } // namespace
 

@@ -99,6 +99,15 @@ int MergeInfoRow(void* context, int columnCount, char** texts, char** names)
     return 0;
 }
 
+/// Row callback over characteristic keys: adds each to the std::set<int64_t> context.
+int CollectLinkedCharacteristic(void* context, int columnCount, char** texts, char** names)
+{
+    (void)names;
+    if (columnCount == 1 && texts[0] != nullptr)
+        static_cast<std::set<int64_t>*>(context)->insert(std::strtoll(texts[0], nullptr, 10));
+    return 0;
+}
+
 /// The list's additional element (" + ") and blank names are no characteristics.
 bool IsCharacteristicName(const std::string& name)
 {
@@ -204,13 +213,36 @@ void PresetInfoModel::GetCharacteristicsOfSelection(std::map<std::string, std::v
 {
     if (mRecord.presetKeys.empty() || !mController.HasDatabase())
         return;
-    SqlText query(std::string(kCharacteristicTypeSelect) +
-                  "INNER JOIN Preset_Characteristics pc ON pc.characteristic_key = c.key_id WHERE pc.preset_key IN ");
-    query += SqlInList(mRecord.presetKeys);
-    query += SqlText(" ORDER BY LOWER(c.name), c.name");
+    PresetDatabase& database = mController.GetDatabase();
+    // The characteristics linked to the shown presets, batch by batch as their rows are read,
+    // then their names and types at once: one statement over every key would build an index of
+    // the whole selection inside SQLite, whose cost per key grows with the selection.
+    std::set<int64_t> linked;
+    SqlText query;
+    std::size_t placeholders = 0;
+    for (std::size_t first = 0; first < mRecord.presetKeys.size(); first += kInfoKeysPerQuery)
+    {
+        const auto begin = mRecord.presetKeys.begin() + static_cast<std::ptrdiff_t>(first);
+        const auto end = mRecord.presetKeys.begin() +
+                         static_cast<std::ptrdiff_t>(std::min(mRecord.presetKeys.size(), first + kInfoKeysPerQuery));
+        const auto count = static_cast<std::size_t>(end - begin);
+        if (query.mText.empty() || placeholders != count)
+        {
+            query.mText = "SELECT DISTINCT characteristic_key FROM Preset_Characteristics WHERE preset_key IN (" +
+                          SqlPlaceholders(count) + ")";
+            placeholders = count;
+        }
+        query.mValues.assign(begin, end);
+        database.execute(query, CollectLinkedCharacteristic, &linked);
+    }
+    if (linked.empty())
+        return;
+    SqlText names(std::string(kCharacteristicTypeSelect) + "WHERE c.key_id IN (" + SqlPlaceholders(linked.size()) + ")",
+                  std::vector<SqlValue>(linked.begin(), linked.end()));
+    names += SqlText(" ORDER BY LOWER(c.name), c.name");
     if (limit >= 0)
-        query += SqlText(" LIMIT ").Bind(int64_t {limit});
-    mController.GetDatabase().execute(query, AppendCharacteristicRow, &characteristics);
+        names += SqlText(" LIMIT ").Bind(int64_t {limit});
+    database.execute(names, AppendCharacteristicRow, &characteristics);
 }
 
 bool PresetInfoModel::SaveCharacteristics(const std::map<std::string, std::vector<std::string>>& selected,
