@@ -321,6 +321,162 @@ TEST_F(PresetInfoModelTest, DeletingRowsRemovesFilesAndRowsButNeverFactoryOnesOu
     EXPECT_FALSE(mBrowser->DeletePreset("", "/etc/hostname"));
     EXPECT_TRUE(stdfs::exists("/etc/hostname"));
 }
+
+/// A library of 1,200 presets written straight into the tables, more than two of the batches in
+/// which a selection's rows are read: every preset in the pack "Pads" with the same type, subtype
+/// and designer, preset i named "Preset 000i" with its own file and characteristic i % 3 (of
+/// "Bright", "Dark", "Warm"); preset 900 alone has a comment, 1100 alone is in the factory pack
+/// "Vintage Pads", 1150 alone has an artist and the characteristic "Glassy" too.
+class PresetInfoModelLargeSelectionTest : public QnxTest::PresetLibraryTest
+{
+protected:
+    static constexpr int kPresets = 1200;
+
+    void SetUp() override
+    {
+        QnxTest::PresetLibraryTest::SetUp();
+        PresetDatabase database(DatabasePath());
+        database.CreateTables();
+        database.InsertInstrument(48);
+        database.RunInTransaction([&] {
+            database.execute("INSERT INTO Packs (key_id, name, factory) VALUES (1, 'Pads', 0), (2, 'Vintage Pads', 1)");
+            database.execute("INSERT INTO Types_V2 (key_id, name) VALUES (1, 'Pad')");
+            database.execute("INSERT INTO Subtypes_V2 (key_id, name, type_key) VALUES (1, 'Ambient Pad', 1)");
+            database.execute("INSERT INTO Sound_Designers (key_id, name) VALUES (1, 'Ada')");
+            database.execute("INSERT INTO Artists (key_id, name) VALUES (1, 'Cy')");
+            database.execute("INSERT INTO Characteristics_Types (key_id, name) VALUES (1, 'Styles')");
+            database.execute("INSERT INTO Characteristics (key_id, name, type_key) VALUES (1, 'Bright', 1), "
+                             "(2, 'Dark', 1), (3, 'Warm', 1), (4, 'Glassy', 1)");
+            for (int i = 0; i < kPresets; ++i)
+            {
+                database.execute("INSERT INTO Preset_Id (key_id, name, type_v2, subtype_v2, instrument_key, "
+                                 "sound_designer, pack, comment, file_path, time_last_save, artist) VALUES (?, ?, 1, 1, "
+                                 "48, 1, ?, ?, ?, '0', ?)",
+                                 {int64_t {i + 1}, NameOf(i), int64_t {i == 1100 ? 2 : 1},
+                                  std::string(i == 900 ? "Warm" : ""), "/library/" + NameOf(i),
+                                  int64_t {i == 1150 ? 1 : 0}});
+                database.execute("INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (?, ?)",
+                                 {int64_t {i + 1}, int64_t {i % 3 + 1}});
+            }
+            database.execute("INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (1151, 4)");
+        });
+        mBrowser = std::make_unique<PresetBrowserController>(DatabasePath(), std::vector<std::string> {"Quartonyx Connect"});
+        mBrowser->Initialize(false, false, false);
+        mBrowser->RunFilterQuery(1, false);
+        const std::vector<PresetResultRow>& results = mBrowser->GetResultRows();
+        ASSERT_EQ(results.size(), static_cast<std::size_t>(kPresets));
+        mRowOf.assign(kPresets, -1);
+        for (std::size_t row = 0; row < results.size(); ++row)
+            mRowOf[static_cast<std::size_t>(results[row].mKey - 1)] = static_cast<int32_t>(row);
+        mModel = std::make_unique<PresetInfoModel>(*mBrowser);
+    }
+    void TearDown() override
+    {
+        mModel.reset();
+        mBrowser.reset();
+        QnxTest::PresetLibraryTest::TearDown();
+    }
+    static std::string NameOf(int preset)
+    {
+        std::string number = std::to_string(preset);
+        return "Preset " + std::string(4 - number.size(), '0') + number;
+    }
+    /// Presets first to last (both included), in that order, either way.
+    static std::vector<int> Presets(int first, int last)
+    {
+        std::vector<int> presets;
+        for (int i = first; first <= last ? i <= last : i >= last; i += first <= last ? 1 : -1)
+            presets.push_back(i);
+        return presets;
+    }
+
+    std::unique_ptr<PresetBrowserController> mBrowser;
+    std::unique_ptr<PresetInfoModel> mModel;
+    std::vector<int32_t> mRowOf; ///< result row of each preset
+};
+
+TEST_F(PresetInfoModelLargeSelectionTest, ASelectionOfAnySizeShowsItsPresetsTogetherWithTheirKeysInSelectionOrder)
+{
+    constexpr int kOutside = -1;  ///< a row before the results
+    constexpr int kPastEnd = -2;  ///< the row after the last result
+    constexpr uint64_t kSeveral = PresetInfoField::kName | PresetInfoField::kFilePath;
+    constexpr uint64_t kTwoPacks = kSeveral | PresetInfoField::kPack | PresetInfoField::kPackKey;
+    struct Case
+    {
+        const char* what;
+        std::vector<int> presets; ///< the selection, in its order (kOutside, kPastEnd: no preset)
+        int removed;              ///< a preset whose row goes after the query (-1: none)
+        std::string name, comment, pack, packKey, artist, filePath;
+        bool factory;
+        uint64_t mixed;
+        std::vector<std::string> styles; ///< the characteristics of the selection
+    };
+    const std::vector<int> firstBatchAndLaterRows = [&] {
+        std::vector<int> presets {kOutside, 1100};
+        for (const int i : Presets(0, 598))
+            presets.push_back(i);
+        presets.insert(presets.end(), {1100, kPastEnd});
+        return presets;
+    }();
+    const std::vector<Case> cases {
+        {"one preset", {5}, -1, "Preset 0005", "", "Pads", "1", "", "/library/Preset 0005", false, 0, {"Warm"}},
+        {"one preset with an artist", {1150}, -1, "Preset 1150", "", "Pads", "1", "Cy", "/library/Preset 1150", false,
+         0, {"Dark", "Glassy"}},
+        {"one batch", Presets(0, 499), -1, "", "", "Pads", "1", "", "", false, kSeveral, {"Bright", "Dark", "Warm"}},
+        {"a batch and one row", Presets(0, 500), -1, "", "", "Pads", "1", "", "", false, kSeveral,
+         {"Bright", "Dark", "Warm"}},
+        {"three batches, the comment in the second", Presets(0, 1000), -1, "", "Warm", "Pads", "1", "", "", false,
+         kSeveral, {"Bright", "Dark", "Warm"}},
+        {"every preset, last first", Presets(kPresets - 1, 0), -1, "", "Warm", "", "", "Cy", "", true, kTwoPacks,
+         {"Bright", "Dark", "Glassy", "Warm"}},
+        {"a later row twice and rows outside the results", firstBatchAndLaterRows, -1, "", "", "", "", "", "", true,
+         kTwoPacks, {"Bright", "Dark", "Warm"}},
+        {"a preset removed since the query", Presets(0, kPresets - 1), 700, "", "Warm", "", "", "Cy", "", true,
+         kTwoPacks, {"Bright", "Dark", "Glassy", "Warm"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.removed >= 0)
+            mBrowser->GetDatabase().execute("DELETE FROM Preset_Id WHERE key_id = ?", {int64_t {c.removed + 1}});
+        std::vector<int32_t> rows;
+        std::vector<std::string> keys;
+        for (const int preset : c.presets)
+        {
+            if (preset == kOutside || preset == kPastEnd)
+            {
+                rows.push_back(preset == kOutside ? -1 : kPresets);
+                continue;
+            }
+            rows.push_back(mRowOf[static_cast<std::size_t>(preset)]);
+            if (preset != c.removed)
+                keys.push_back(std::to_string(preset + 1));
+        }
+        mModel->SetInfoFromRows(rows);
+        const PresetInfoRecord& record = mModel->GetRecord();
+        EXPECT_EQ(record.presetKeys, keys);
+        EXPECT_EQ(record.name, c.name);
+        EXPECT_EQ(record.comment, c.comment);
+        EXPECT_EQ(record.pack, c.pack);
+        EXPECT_EQ(record.packKey, c.packKey);
+        EXPECT_EQ(record.artist, c.artist);
+        EXPECT_EQ(record.filePath, c.filePath);
+        EXPECT_EQ(record.factory, c.factory);
+        EXPECT_EQ(record.mixedFields, c.mixed);
+        // What every preset here has alike.
+        EXPECT_EQ(std::vector<std::string>({record.instrumentId, record.soundDesigner, record.typeKey, record.typeName,
+                                            record.subtypeKey, record.subtypeName, record.favorite}),
+                  std::vector<std::string>({"48", "Ada", "1", "Pad", "1", "Ambient Pad", "0"}));
+        EXPECT_FALSE(record.hiddenInBrowser);
+        std::map<std::string, std::vector<std::string>> characteristics;
+        mModel->GetCharacteristicsOfSelection(characteristics);
+        EXPECT_EQ(characteristics["Styles"], c.styles);
+        EXPECT_EQ(characteristics.size(), 1u);
+    }
+    std::map<std::string, std::vector<std::string>> firstTwo;
+    mModel->GetCharacteristicsOfSelection(firstTwo, 2);
+    EXPECT_EQ(firstTwo, (std::map<std::string, std::vector<std::string>> {{"Styles", {"Bright", "Dark"}}}));
+}
 } // namespace
 
 #include "Preset/BasicPresetManager.h"

@@ -9,7 +9,6 @@
 #include <set>
 #include <stdexcept>
 #include <string_view>
-#include <unordered_set>
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -57,11 +56,12 @@ constexpr InfoField kInfoFields[] {
     {13, &PresetInfoRecord::filePath, PresetInfoField::kFilePath},
 };
 
-/// What the info rows' callback merges into: the record, and the keys of the rows met.
+/// What the info rows' callback merges into: the record, and the keys of the rows met by the
+/// statement of one batch of keys (at most kInfoKeysPerQuery, whatever the size of the selection).
 struct InfoRowsMerge
 {
     PresetInfoRecord& record;
-    std::unordered_set<std::string> found;
+    std::vector<int64_t> found;
 };
 
 /// Takes a row's `text` (NULL: empty) into `field` while the presets agree: the first value that
@@ -89,13 +89,22 @@ int MergeInfoRow(void* context, int columnCount, char** texts, char** names)
     auto& merge = *static_cast<InfoRowsMerge*>(context);
     if (columnCount != static_cast<int>(kInfoRowColumns) || texts[0] == nullptr)
         return 0;
-    merge.found.emplace(texts[0]);
+    merge.found.push_back(std::strtoll(texts[0], nullptr, 10));
     PresetInfoRecord& record = merge.record;
     for (const auto& [column, field, bit] : kInfoFields)
         MergeInfoField(record, record.*field, texts[column], bit);
     record.factory = record.factory || (texts[14] != nullptr && std::string_view(texts[14]) == "1");
     record.hiddenInBrowser = record.hiddenInBrowser || (texts[15] != nullptr && texts[15][0] != '\0'
                                                         && std::string_view(texts[15]) != "0");
+    return 0;
+}
+
+/// Row callback over characteristic keys: adds each to the std::set<int64_t> context.
+int CollectLinkedCharacteristic(void* context, int columnCount, char** texts, char** names)
+{
+    (void)names;
+    if (columnCount == 1 && texts[0] != nullptr)
+        static_cast<std::set<int64_t>*>(context)->insert(std::strtoll(texts[0], nullptr, 10));
     return 0;
 }
 
@@ -159,24 +168,42 @@ void PresetInfoModel::SetInfoFromRows(const std::vector<int32_t>& rows)
     if (!mController.HasDatabase())
         return;
     const std::vector<PresetResultRow>& results = mController.GetResultRows();
-    std::vector<std::string> keys;
-    keys.reserve(rows.size());
-    for (const int32_t index : rows)
-        if (index >= 0 && static_cast<std::size_t>(index) < results.size())
-            keys.push_back(std::to_string(results[static_cast<std::size_t>(index)].mKey));
+    // The selection is read in batches of keys, and each batch's keys found are taken, in the
+    // order of the selection, before the next batch: what one row costs depends on the batch's
+    // size, never on the selection's (a set of every key met grows out of the caches).
+    mRecord.presetKeys.reserve(rows.size());
     InfoRowsMerge merge {mRecord, {}};
-    merge.found.reserve(keys.size());
-    for (std::size_t first = 0; first < keys.size(); first += kInfoKeysPerQuery)
+    merge.found.reserve(kInfoKeysPerQuery);
+    std::vector<int64_t> batch;
+    batch.reserve(kInfoKeysPerQuery);
+    SqlText query;
+    std::size_t placeholders = 0;
+    const auto readBatch = [&] {
+        // The same text for every full batch: its statement is prepared once.
+        if (query.mText.empty() || placeholders != batch.size())
+        {
+            query.mText = std::string(kInfoRowsQuery) + "(" + SqlPlaceholders(batch.size()) + ")";
+            placeholders = batch.size();
+        }
+        query.mValues.assign(batch.begin(), batch.end());
+        merge.found.clear();
+        mController.GetDatabase().execute(query, MergeInfoRow, &merge);
+        std::sort(merge.found.begin(), merge.found.end());
+        for (const int64_t key : batch)
+            if (std::binary_search(merge.found.begin(), merge.found.end(), key))
+                mRecord.presetKeys.push_back(std::to_string(key));
+        batch.clear();
+    };
+    for (const int32_t index : rows)
     {
-        const std::vector<std::string> chunk(keys.begin() + static_cast<std::ptrdiff_t>(first),
-                                             keys.begin() + static_cast<std::ptrdiff_t>(std::min(keys.size(), first + kInfoKeysPerQuery)));
-        mController.GetDatabase().execute(SqlText(kInfoRowsQuery) + SqlInList(chunk), MergeInfoRow, &merge);
+        if (index < 0 || static_cast<std::size_t>(index) >= results.size())
+            continue;
+        batch.push_back(results[static_cast<std::size_t>(index)].mKey);
+        if (batch.size() == kInfoKeysPerQuery)
+            readBatch();
     }
-    // The keys of the presets found, in the order of the selection.
-    mRecord.presetKeys.reserve(keys.size());
-    for (std::string& key : keys)
-        if (merge.found.count(key) != 0)
-            mRecord.presetKeys.push_back(std::move(key));
+    if (!batch.empty())
+        readBatch();
     if (mRecord.presetKeys.size() == 1)
         GetCharacteristicsOfSelection(mRecord.characteristics);
 }
@@ -186,13 +213,36 @@ void PresetInfoModel::GetCharacteristicsOfSelection(std::map<std::string, std::v
 {
     if (mRecord.presetKeys.empty() || !mController.HasDatabase())
         return;
-    SqlText query(std::string(kCharacteristicTypeSelect) +
-                  "INNER JOIN Preset_Characteristics pc ON pc.characteristic_key = c.key_id WHERE pc.preset_key IN ");
-    query += SqlInList(mRecord.presetKeys);
-    query += SqlText(" ORDER BY LOWER(c.name), c.name");
+    PresetDatabase& database = mController.GetDatabase();
+    // The characteristics linked to the shown presets, batch by batch as their rows are read,
+    // then their names and types at once: one statement over every key would build an index of
+    // the whole selection inside SQLite, whose cost per key grows with the selection.
+    std::set<int64_t> linked;
+    SqlText query;
+    std::size_t placeholders = 0;
+    for (std::size_t first = 0; first < mRecord.presetKeys.size(); first += kInfoKeysPerQuery)
+    {
+        const auto begin = mRecord.presetKeys.begin() + static_cast<std::ptrdiff_t>(first);
+        const auto end = mRecord.presetKeys.begin() +
+                         static_cast<std::ptrdiff_t>(std::min(mRecord.presetKeys.size(), first + kInfoKeysPerQuery));
+        const auto count = static_cast<std::size_t>(end - begin);
+        if (query.mText.empty() || placeholders != count)
+        {
+            query.mText = "SELECT DISTINCT characteristic_key FROM Preset_Characteristics WHERE preset_key IN (" +
+                          SqlPlaceholders(count) + ")";
+            placeholders = count;
+        }
+        query.mValues.assign(begin, end);
+        database.execute(query, CollectLinkedCharacteristic, &linked);
+    }
+    if (linked.empty())
+        return;
+    SqlText names(std::string(kCharacteristicTypeSelect) + "WHERE c.key_id IN (" + SqlPlaceholders(linked.size()) + ")",
+                  std::vector<SqlValue>(linked.begin(), linked.end()));
+    names += SqlText(" ORDER BY LOWER(c.name), c.name");
     if (limit >= 0)
-        query += SqlText(" LIMIT ").Bind(int64_t {limit});
-    mController.GetDatabase().execute(query, AppendCharacteristicRow, &characteristics);
+        names += SqlText(" LIMIT ").Bind(int64_t {limit});
+    database.execute(names, AppendCharacteristicRow, &characteristics);
 }
 
 bool PresetInfoModel::SaveCharacteristics(const std::map<std::string, std::vector<std::string>>& selected,
