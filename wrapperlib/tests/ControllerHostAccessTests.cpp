@@ -538,7 +538,8 @@ TEST_F(ControllerHostAccessTest, HostChangesOfAssignedParametersTakeoverAndUncha
         // The host moves the parameter itself: the controller's helper forgets its value.
         EXPECT_EQ(c->setParamNormalized(morph, 0.3), kResultOk);
         EXPECT_FLOAT_EQ(c->GetParamFloatValue(helper), -1.0f);
-        EXPECT_DOUBLE_EQ(c->getParamNormalized(helper), 0.0) << "the host never sees the mark";
+        EXPECT_DOUBLE_EQ(c->getParamNormalized(helper), 0.5)
+            << "the host never sees the mark: it reads the controller's last position";
         EXPECT_FLOAT_EQ(c->GetParamFloatValue(morph), 0.3f);
 
         // Setting the value it already has changes and tells nothing.
@@ -561,7 +562,7 @@ TEST_F(ControllerHostAccessTest, TheHostHandingBackTheValueHeldLeavesTheControll
 {
     // A host hands each edit that a controller's turn performed back to the controller (a
     // JUCE-based host at once): that is no host change of the parameter, and the controller's
-    // next position counts as a move, 0 (what a forgotten helper reads as) included.
+    // next position counts as a move, 0 included.
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
     const uint32_t morph = Id("Morph");
