@@ -17,7 +17,11 @@
 # that each turn reaches the plug-in in a block of its own.
 # A second run learns the knob at 10 and turns it to 20: the scale pick-up gives the width the
 # knob's step over the room left to it, 10/127 / (107/127) = 10/107 (word 1531), on the panel and
-# in the synthesizer alike.
+# in the synthesizer alike. The host then sets the width to 0.3 itself (as its generic editor or
+# its automation would) and the knob goes on to 0: no room is left below the knob, the width stays
+# and the turn is shown on the keyboard. The controller once read the knob's position, forgotten
+# at the host's change, as 0: it took the knob's 0 for no move (nothing shown) while the processor
+# took it, and the two sides went on to pick the width up from different positions.
 # Usage: keyboard_learned_knob_jumps.sh <test host> <bundle> <work folder> (run beside a simulator
 # and with_keyboard.sh)
 set -euo pipefail
@@ -39,7 +43,9 @@ learn=(editor open.png click-if-pixel 600,420=262A31/1B1D22 636,502 click 1128,2
 mapfile -t jumps < <(turn 127 0 0.0001 0 1; turn 0 0 0.0001 0 1; turn 64 0.5029 0.5049 8256 8258;
   turn 70 0.5502 0.5522 9029 9032)
 mapfile -t closed < <(turn 64 0.5029 0.5049 8256 8258)
-mapfile -t first < <(turn 20 0.0925 0.0945 1530 1532)
+mapfile -t first < <(turn 20 0.0925 0.0945 1530 1532;
+  printf '%s\n' set VCO_1_Pulse_Width=0.3 expect-between VCO_1_Pulse_Width=0.2995:0.3005 sim-hold 3=4912:4918 20;
+  turn 0 0.2995 0.3005 4912 4918)
 run() {
   local out=$1
   shift

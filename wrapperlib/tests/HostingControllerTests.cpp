@@ -778,3 +778,197 @@ TEST_P(HostingControllerLearnWaitTest, TheProcessorLeavesTheKnobsParameterOnlyWh
 
 INSTANTIATE_TEST_SUITE_P(LearnEnding, HostingControllerLearnWaitTest, ::testing::Values("modeOff", "selectionCleared"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// A keyboard knob assigned to the Steiner Cutoff, and the host's own change of the cutoff (its
+// automation, its generic editor) between the knob's turns. The host's change moves the
+// parameter, not the knob: the knob's position stays what it was on both sides, so that its next
+// turn is decided alike by the controller and by the processor, in whichever order the host hands
+// them the host's change and the turn. A turn to 0 is a move like any other; the knob sending
+// its position again is none. A host that writes back the values it reads from the helpers (at
+// its first block, when it syncs its copy) moves nothing either, and leaves a caught knob caught.
+namespace
+{
+struct HostChangeStep
+{
+    enum Kind
+    {
+        kTurn,      ///< the knob turned to `value`
+        kHostSets,  ///< the host sets the cutoff to `value`
+        kWriteBack, ///< the host hands every helper the value it reads from it, to both sides
+    };
+    Kind kind;
+    float value;
+    float expected; ///< the cutoff after the step, on both sides
+};
+
+struct HostChangeCase
+{
+    const char* name;
+    int32_t globalTakeover;
+    std::vector<HostChangeStep> steps;
+};
+
+void PrintTo(const HostChangeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HostingControllerHostChangeTest
+    : public HostingControllerTest,
+      public ::testing::WithParamInterface<std::tuple<HostChangeCase, bool, bool>>
+{
+};
+} // namespace
+
+TEST_P(HostingControllerHostChangeTest, TheKnobsNextTurnIsDecidedAlikeOnBothSides)
+{
+    const HostChangeCase& c = std::get<0>(GetParam());
+    const bool processorFirst = std::get<1>(GetParam());
+    const uint32_t cutoff = Id("Steiner_Cutoff");
+    constexpr uint32_t kCutoff = 24;
+    const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mController->GetSlotInstrument(0));
+    ASSERT_NE(first, kNoParamId);
+    const uint32_t helper = first + 74; // controller 74 on channel 1
+    PerformedEdits host;
+    if (std::get<2>(GetParam()))
+        host.mHandsBack = mController;
+    ScopedComponentHandler installed = HandTo(mController, host);
+    const auto hostBlock = [&](std::vector<std::pair<uint32_t, float>> changes, bool copies) {
+        std::vector<std::pair<uint32_t, float>> all;
+        if (copies)
+            OnMessageThread([&] { all.swap(host.mPending); });
+        all.insert(all.end(), changes.begin(), changes.end());
+        Block(all);
+    };
+    // One change of the host, at the controller and in the host's next block, in the case's order;
+    // then the copies of the edits it made the controller perform, and the deliveries.
+    // (A write-back answers as the controller decides: an RPN number and data of 0 name nothing.)
+    const auto handOver = [&](const std::vector<std::pair<uint32_t, float>>& changes, bool toProcessorFirst,
+                              bool writeBack = false) {
+        const auto atTheController = [&] {
+            OnMessageThread([&] {
+                for (const auto& [id, value] : changes)
+                {
+                    const tresult answer = mController->setParamNormalized(id, value);
+                    if (!writeBack)
+                        ASSERT_EQ(answer, kResultOk);
+                }
+            });
+        };
+        if (!toProcessorFirst)
+            atTheController();
+        hostBlock(changes, false);
+        if (toProcessorFirst)
+            atTheController();
+        for (int i = 0; i < 4; ++i)
+            hostBlock({}, true);
+        Tick();
+        Tick();
+    };
+    OnMessageThread([&] {
+        mController->SetGlobalTakeoverMode(c.globalTakeover);
+        ASSERT_TRUE(mController->SetMIDICCAssigned(static_cast<int32_t>(cutoff), 74, 0, false, true));
+    });
+    handOver({{cutoff, 0.5f}}, processorFirst);
+    ASSERT_FLOAT_EQ(Controller(cutoff), 0.5f);
+    ASSERT_FLOAT_EQ(Processor(kFirstCurrent + kCutoff), 0.5f);
+    for (std::size_t i = 0; i < c.steps.size(); ++i)
+    {
+        const HostChangeStep& step = c.steps[i];
+        switch (step.kind)
+        {
+        case HostChangeStep::kTurn:
+            handOver({{helper, step.value}}, processorFirst);
+            break;
+        case HostChangeStep::kHostSets:
+            handOver({{cutoff, step.value}}, processorFirst);
+            break;
+        case HostChangeStep::kWriteBack:
+        {
+            std::vector<std::pair<uint32_t, float>> read;
+            OnMessageThread([&] {
+                for (uint32_t h = first; h < first + 16 * 130; ++h)
+                    read.emplace_back(h, static_cast<float>(mController->getParamNormalized(h)));
+            });
+            handOver(read, processorFirst, true);
+            break;
+        }
+        }
+        EXPECT_NEAR(Controller(cutoff), step.expected, 1e-6f)
+            << "controller after step " << i + 1 << " (processor " << Processor(kFirstCurrent + kCutoff) << ")";
+        EXPECT_NEAR(Processor(kFirstCurrent + kCutoff), step.expected, 1e-6f) << "processor after step " << i + 1;
+        // Both sides took the same turns of the knob: its pick-up starts from the same position.
+        OnMessageThread([&] {
+            const auto& atTheController = mController->GetTakeoverState(
+                Korvane::JuceKorvaneLib::IMidiAssignmentManager::kHostParameterTable, 74);
+            const auto& atTheProcessor = mController->GetTakeoverState(
+                Korvane::JuceKorvaneLib::IMidiAssignmentManager::kAudioProcessingTable, 74);
+            EXPECT_EQ(atTheController.lastIncoming, atTheProcessor.lastIncoming) << "the knob's position after step " << i + 1;
+            EXPECT_EQ(atTheController.hooked, atTheProcessor.hooked) << "caught after step " << i + 1;
+        });
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KnobAndHost, HostingControllerHostChangeTest,
+    ::testing::Combine(
+        ::testing::Values(
+            // Scale: caught at the cutoff, the host moves it to 0.3, the knob goes to 0 (no room
+            // left below the knob: the cutoff stays) and then to 10, from 0: the step over the
+            // room, 10/127 x 0.8 x 0.7 / (117/127) = 0.047863.
+            HostChangeCase {"scaleTurnToZero",
+                            Korvane::JuceKorvaneLib::kTakeoverScale,
+                            {{HostChangeStep::kTurn, 0.5f, 0.5f},
+                             {HostChangeStep::kTurn, 0.55f, 0.55f},
+                             {HostChangeStep::kHostSets, 0.3f, 0.3f},
+                             {HostChangeStep::kTurn, 0.0f, 0.3f},
+                             {HostChangeStep::kTurn, 10.0f / 127.0f, 0.3f + 0.8f * (10.0f / 127.0f) * 0.7f / (117.0f / 127.0f)}}},
+            // No pick-up: the knob's 0 after the host's change takes the cutoff there.
+            HostChangeCase {"noneTurnToZero",
+                            Korvane::JuceKorvaneLib::kTakeoverNone,
+                            {{HostChangeStep::kTurn, 0.55f, 0.55f},
+                             {HostChangeStep::kHostSets, 0.3f, 0.3f},
+                             {HostChangeStep::kTurn, 0.0f, 0.0f}}},
+            // No pick-up: the knob sending its position again after the host's change did not
+            // move; its next turn takes the cutoff.
+            HostChangeCase {"noneSamePosition",
+                            Korvane::JuceKorvaneLib::kTakeoverNone,
+                            {{HostChangeStep::kTurn, 0.55f, 0.55f},
+                             {HostChangeStep::kHostSets, 0.3f, 0.3f},
+                             {HostChangeStep::kTurn, 0.55f, 0.3f},
+                             {HostChangeStep::kTurn, 0.6f, 0.6f}}},
+            // Hook: the host's change lets the knob go, which approaches the cutoff anew from its
+            // next turn (0: nothing moves) and catches it by crossing it.
+            HostChangeCase {"hookTurnToZero",
+                            Korvane::JuceKorvaneLib::kTakeoverHook,
+                            {{HostChangeStep::kTurn, 0.5f, 0.5f},
+                             {HostChangeStep::kTurn, 0.55f, 0.55f},
+                             {HostChangeStep::kHostSets, 0.3f, 0.3f},
+                             {HostChangeStep::kTurn, 0.0f, 0.3f},
+                             {HostChangeStep::kTurn, 0.4f, 0.4f}}},
+            // The host writes back what it reads, before any turn (its first block), after a turn
+            // and after its own change: nothing moves, under no pick-up as under hook, where the
+            // knob stays caught until the host's change and is caught again by crossing.
+            HostChangeCase {"noneWriteBack",
+                            Korvane::JuceKorvaneLib::kTakeoverNone,
+                            {{HostChangeStep::kWriteBack, 0.0f, 0.5f},
+                             {HostChangeStep::kTurn, 0.55f, 0.55f},
+                             {HostChangeStep::kWriteBack, 0.0f, 0.55f},
+                             {HostChangeStep::kHostSets, 0.3f, 0.3f},
+                             {HostChangeStep::kWriteBack, 0.0f, 0.3f},
+                             {HostChangeStep::kTurn, 0.6f, 0.6f}}},
+            HostChangeCase {"hookWriteBack",
+                            Korvane::JuceKorvaneLib::kTakeoverHook,
+                            {{HostChangeStep::kWriteBack, 0.0f, 0.5f},
+                             {HostChangeStep::kTurn, 0.5f, 0.5f},
+                             {HostChangeStep::kWriteBack, 0.0f, 0.5f},
+                             {HostChangeStep::kTurn, 0.55f, 0.55f},
+                             {HostChangeStep::kHostSets, 0.3f, 0.3f},
+                             {HostChangeStep::kWriteBack, 0.0f, 0.3f},
+                             {HostChangeStep::kTurn, 0.4f, 0.3f},
+                             {HostChangeStep::kTurn, 0.2f, 0.2f}}}),
+        ::testing::Bool(), ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<HostChangeCase, bool, bool>>& info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "ProcessorFirst" : "ControllerFirst")
+            + (std::get<2>(info.param) ? "EditsHandedBack" : "EditsInTheNextBlock");
+    });

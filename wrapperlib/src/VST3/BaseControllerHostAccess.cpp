@@ -130,8 +130,13 @@ Steinberg::Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(ParamID
         KLOG("internal", kLogError, "GetFloat called on a ParamValue containing data.");
         return 0.0;
     }
-    // The host sees normalised values only: a helper's "no value" mark (-1) reads as 0.
-    return std::clamp(parameter->GetSharedNormalized(), 0.0, 1.0);
+    // The host sees normalised values only. A helper's "no value" mark (-1: the host moved the
+    // assigned parameter) reads as the controller's last position: the host's write of what it
+    // reads is then no controller move, while a turn to 0 still is one.
+    const double value = parameter->GetSharedNormalized();
+    if (value < 0.0 && mHostEvents->IsMidiHelperParam(tag))
+        return mHostEvents->GetHelperPosition(tag);
+    return std::clamp(value, 0.0, 1.0);
 }
 
 // The host reads these from its own thread (a host's UI thread is not ours while no editor is

@@ -32,9 +32,30 @@ using namespace InternalParamIds;
 
 namespace
 {
-constexpr uint32_t kHelperCount = 16 * HostParamEvents::kHelperControllers;
+constexpr uint32_t kHelperCount = HostParamEvents::kHelperCount;
 constexpr float kRelativeCentre = 0.503937f; // 64/127
 } // namespace
+
+HostParamEvents::HostParamEvents(HostParamEventsHost& host) : mHost(host)
+{
+    // Before any position the host reads 0 from a helper, as from its default.
+    for (std::atomic<float>& position : mPositions)
+        position.store(0.0f, std::memory_order_relaxed);
+}
+
+// What the host reads from a helper that holds the "no value" mark: the controller's last
+// position. The mark says that the host moved the assigned parameter away from the controller;
+// the controller is where it was. A host that writes back what it reads (at its first block, when
+// it syncs its copy) hands that position, which is no move, on the controller's side as on the
+// processor's, which compares with the positions the host handed it. A knob's turn to 0 is then a
+// move like any other.
+double HostParamEvents::GetHelperPosition(uint32_t id) const
+{
+    const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mHost.GetMainInstrument());
+    if (first == kNoParamId || id < first || id >= first + kHelperCount)
+        return 0.0;
+    return static_cast<double>(mPositions[id - first].load(std::memory_order_relaxed));
+}
 
 bool HostParamEvents::IsReadOnlyForHost(const VstParam& parameter)
 {
@@ -106,7 +127,8 @@ Steinberg::tresult HostParamEvents::ApplyHostChange(uint32_t id, double value)
     if (mHost.FindHostParam(id) == nullptr)
         return Steinberg::kResultFalse;
     // A host change of a parameter takes it away from the MIDI controllers assigned to it:
-    // their helpers forget their last value.
+    // their helpers take the "no value" mark. The controllers stay where they are: their
+    // positions are kept apart (GetHelperPosition).
     ForgetAssignedHelperValues(id);
     ParamValue v(static_cast<float>(value));
     return mHost.SetParamValue(kOriginHostAutomation, id, v) ? Steinberg::kResultOk : Steinberg::kResultFalse;
@@ -256,10 +278,13 @@ Steinberg::tresult HostParamEvents::HandleMidiHelperChange(uint32_t id, double v
     const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mHost.GetMainInstrument());
     // A helper written at the value the host reads from it is no controller move: a host hands
     // every parameter that value (a JUCE-based host at its first block, a host that syncs its
-    // copy).
+    // copy). A helper marked "no value" reads as the controller's last position (see
+    // GetHelperPosition), never as a value that a knob can send of its own.
     const bool repeated = mHost.GetHostNormalized(id) == value;
     if (VstParam* helper = mHost.GetMainHostParam(id))
         helper->setNormalized(value);
+    if (first != kNoParamId && id >= first && id < first + kHelperCount)
+        mPositions[id - first].store(static_cast<float>(value), std::memory_order_relaxed);
     const int32_t number = static_cast<int32_t>((id - first) % 130);
     const int32_t channel = static_cast<int32_t>((id - first) / 130);
     const float v = static_cast<float>(value);

@@ -8,6 +8,8 @@
 
 #include "pluginterfaces/base/funknown.h"
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -91,8 +93,9 @@ class HostParamEvents
 public:
     /// Helper parameters per MIDI channel: 128 controllers, channel pressure and pitch bend.
     static constexpr uint32_t kHelperControllers = 130;
+    static constexpr uint32_t kHelperCount = 16 * kHelperControllers;
 
-    explicit HostParamEvents(HostParamEventsHost& host) : mHost(host) {}
+    explicit HostParamEvents(HostParamEventsHost& host);
     HostParamEvents(const HostParamEvents&) = delete;
     HostParamEvents& operator=(const HostParamEvents&) = delete;
 
@@ -123,10 +126,17 @@ public:
     void TellHostOfControllerMove(uint32_t id);
     /// Sets the helpers of the controllers assigned to the parameter to -1 (no value).
     void ForgetAssignedHelperValues(uint32_t id);
+    /// The controller's last position that the host gave the helper of `id` (0 before any): what
+    /// the host reads from a helper that holds the "no value" mark. Any thread.
+    double GetHelperPosition(uint32_t id) const;
     /// The normalised value of an RPN/NRPN data value; empty when out of range or mode unknown.
     std::optional<float> RpnValueToNormalized(uint32_t id, int32_t data) const;
 
 private:
     HostParamEventsHost& mHost;
+    /// The controllers' positions, by helper (channel x 130 + controller number), kept apart from
+    /// the helpers' values, which a host change of the assigned parameter marks: a host change
+    /// moves the parameter, not the controller. Written on the message thread.
+    std::array<std::atomic<float>, kHelperCount> mPositions;
 };
 } // namespace Korvane::WrapperLib
