@@ -538,7 +538,8 @@ TEST_F(ControllerHostAccessTest, HostChangesOfAssignedParametersTakeoverAndUncha
         // The host moves the parameter itself: the controller's helper forgets its value.
         EXPECT_EQ(c->setParamNormalized(morph, 0.3), kResultOk);
         EXPECT_FLOAT_EQ(c->GetParamFloatValue(helper), -1.0f);
-        EXPECT_DOUBLE_EQ(c->getParamNormalized(helper), 0.0) << "the host never sees the mark";
+        EXPECT_DOUBLE_EQ(c->getParamNormalized(helper), 0.5)
+            << "the host never sees the mark: it reads the controller's last position";
         EXPECT_FLOAT_EQ(c->GetParamFloatValue(morph), 0.3f);
 
         // Setting the value it already has changes and tells nothing.
