@@ -52,7 +52,7 @@ using ResultOrderTerm = PresetBrowserController::ResultOrderTerm;
 
 /// Where the rows of the filter query go: the results (rows of the query's last listing, if any,
 /// written over first: mFilled of them so far), and the values of the order's terms when the rows
-/// are ordered in memory (selected after kFilterQueryColumns, in the terms' order).
+/// are ordered in memory (read from the columns ResultOrderTerm::mColumn names).
 struct ResultSink
 {
     std::vector<PresetResultRow>& mRows;
@@ -63,6 +63,30 @@ struct ResultSink
 };
 
 constexpr int kFilterQueryColumnCount = 16;
+
+/// The column of kFilterQueryColumns that selects `value`; -1 for none.
+int FilterQueryColumnOf(const std::string& value)
+{
+    static const std::vector<std::string> columns = [] {
+        std::vector<std::string> names;
+        std::string name;
+        for (const char* c = kFilterQueryColumns;; ++c)
+        {
+            if (*c == ',' || *c == '\0')
+            {
+                names.push_back(name);
+                name.clear();
+                if (*c == '\0')
+                    break;
+            }
+            else if (*c != ' ')
+                name += *c;
+        }
+        return names;
+    }();
+    const auto found = std::find(columns.begin(), columns.end(), value);
+    return found == columns.end() ? -1 : static_cast<int>(found - columns.begin());
+}
 /// The most terms ResultOrderTerms gives: the liked first, two of the primary and two of the
 /// secondary column.
 constexpr std::size_t kMostOrderTerms = 5;
@@ -128,8 +152,9 @@ int CompareOrderValues(const PresetBrowserController::ResultOrderValue& a,
 int AppendResultRow(void* context, const SqlRow& row)
 {
     ResultSink& sink = *static_cast<ResultSink*>(context);
-    for (std::size_t t = 0; t < sink.mTerms.size(); ++t)
-        AppendOrderValue(sink, row, kFilterQueryColumnCount + static_cast<int>(t), sink.mTerms[t].mFoldsCase);
+    // First: reading a value as the row does may convert it, after which its class is unknown.
+    for (const ResultOrderTerm& term : sink.mTerms)
+        AppendOrderValue(sink, row, term.mColumn, term.mFoldsCase);
     PresetResultRow& result = sink.mFilled < sink.mRows.size() ? sink.mRows[sink.mFilled] : sink.mRows.emplace_back();
     ++sink.mFilled;
     PresetDataId& id = result.mId;
@@ -423,9 +448,19 @@ SqlText PresetBrowserController::BuildFilterQuery(std::vector<ResultOrderTerm>* 
         terms = ResultOrderTerms(mModel.IsFavoritesFirst(), mModel.IsFeaturedFirst(), mModel.GetSortColumn(),
                                  mModel.IsSortDescending(), mModel.GetSecondarySortColumn(),
                                  mModel.IsSecondarySortDescending());
+    // A term that is one of the row's columns is read from it: SQLite computes and hands over
+    // each value once.
     std::string columns = kFilterQueryColumns;
-    for (const ResultOrderTerm& term : terms)
-        columns += ", " + term.mValue;
+    int added = 0;
+    for (ResultOrderTerm& term : terms)
+    {
+        term.mColumn = FilterQueryColumnOf(term.mValue);
+        if (term.mColumn < 0)
+        {
+            columns += ", " + term.mValue;
+            term.mColumn = kFilterQueryColumnCount + added++;
+        }
+    }
     SqlText query(prefix + (repeatsRows ? "SELECT DISTINCT" : "SELECT") + columns);
     query += SearchColumn();
     query += SqlText(std::string(" FROM Preset_Id pi ") + kFilterQueryJoins + std::to_string(mInstrumentId) + joins);
