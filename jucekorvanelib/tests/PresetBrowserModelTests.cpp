@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <type_traits>
 
 using namespace Korvane::JuceKorvaneLib;
 namespace stdfs = std::filesystem;
@@ -198,6 +199,151 @@ TEST_F(PresetBrowserModelTest, TheFilterQueryAnswersThePresetsCarryingEveryChose
         for (const PresetResultRow& row : mBrowser->GetResultRows())
             fields.push_back(RowFields(row));
         EXPECT_EQ(fields, PlainQueryRows(database, c.characteristics, c.pack, c.likedOnly));
+    }
+}
+
+/// Every member of a result row, its identity's in-memory ones too, as one text for comparison.
+std::string AllFields(const PresetResultRow& row)
+{
+    const PresetDataId& id = row.mId;
+    std::string text;
+    const auto add = [&](const auto& value) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>)
+            text += value;
+        else
+            text += std::to_string(value);
+        text += "|";
+    };
+    const auto addList = [&](const auto& list) {
+        for (const auto& value : list)
+            add(value);
+        text += ";";
+    };
+    add(row.mKey), add(row.mFilePath), add(row.mFeatured), add(row.mHidden);
+    add(id.mName), add(id.mPackName), add(id.mInstrumentId), add(id.mSoundDesigner), add(id.mLegacyType);
+    add(id.mLegacyCategory), addList(id.mLegacyList), add(id.mIsFactory), add(id.mIsLiked), add(id.mComment);
+    add(id.mTimeLastSave), add(id.mInstrumentVersion), add(id.mVariationIdx), add(id.mAuxByte1), add(id.mAuxByte2);
+    add(id.mAuxByte3), add(id.mMode), add(id.mRuntimeText), add(id.mRuntimeFlag1), add(id.mRuntimeFlag2);
+    add(id.mTransientFlag), addList(id.mProductIds), add(id.mExtraText);
+    for (const auto& [key, value] : id.mMetadata)
+        add(key), add(value);
+    add(id.mPlaylistPreset), add(id.mPlaylistMappingInitialized), add(id.mHardwareVersion), add(id.mIsInitPreset);
+    add(id.mOriginalPackName), add(id.mOriginalPresetName), add(id.mOriginalFactory), add(id.mInstrumentPart1);
+    add(id.mInstrumentPart2), add(id.mInstrumentPart1VariationIdx), add(id.mInstrumentPart2VariationIdx);
+    add(id.mTSVersionFirst), add(id.mTSVersionLast), add(id.mArtist), add(id.mSubtype), add(id.mType);
+    for (const auto& [type, names] : id.mCharacteristics)
+        add(type), addList(names);
+    return text;
+}
+
+/// A result row whose every member differs from a new row's and from any row of the fixture.
+PresetResultRow RowOfOtherValues(int n)
+{
+    PresetResultRow row;
+    PresetDataId& id = row.mId;
+    const std::string tag = " of another listing, a text too long to be kept in the string itself " + std::to_string(n);
+    row.mKey = 9000 + n, row.mFilePath = "/elsewhere/" + tag, row.mFeatured = true, row.mHidden = true;
+    id.mName = "Name" + tag, id.mPackName = "Pack" + tag, id.mInstrumentId = 77, id.mSoundDesigner = "Designer" + tag;
+    id.mLegacyType = "Legacy" + tag, id.mLegacyCategory = "Category" + tag, id.mLegacyList = {"one", "two"};
+    id.mIsFactory = true, id.mIsLiked = true, id.mComment = "Comment" + tag, id.mTimeLastSave = 12345;
+    id.mInstrumentVersion = "9.9", id.mVariationIdx = 5, id.mAuxByte1 = 1, id.mAuxByte2 = 2, id.mAuxByte3 = 3;
+    id.mMode = 1, id.mRuntimeText = "Runtime" + tag, id.mRuntimeFlag1 = true, id.mRuntimeFlag2 = true;
+    id.mTransientFlag = true, id.mProductIds = {4, 5}, id.mExtraText = "Extra" + tag, id.mMetadata = {{"Key", "Value"}};
+    id.mPlaylistPreset = 3, id.mPlaylistMappingInitialized = true, id.mHardwareVersion = 2, id.mIsInitPreset = 1;
+    id.mOriginalPackName = "Original pack" + tag, id.mOriginalPresetName = "Original name" + tag;
+    id.mOriginalFactory = true, id.mInstrumentPart1 = 7, id.mInstrumentPart2 = 8, id.mInstrumentPart1VariationIdx = 1;
+    id.mInstrumentPart2VariationIdx = 2, id.mTSVersionFirst = "1.0", id.mTSVersionLast = "2.0";
+    id.mArtist = "Artist" + tag, id.mSubtype = "Subtype" + tag, id.mType = "Type" + tag;
+    id.mCharacteristics = {{"Styles", {"Bright", "Dark"}}};
+    return row;
+}
+
+TEST_F(PresetBrowserModelTest, ARefillOverTheListedRowsListsWhatAQueryIntoNoRowsLists)
+{
+    // Rows whose fields are not all defaults: liked, featured, a multi with part instruments, an
+    // artist.
+    PresetDatabase& database = mBrowser->GetDatabase();
+    database.execute("INSERT INTO Artists (name) VALUES ('Zed')");
+    database.execute("UPDATE Preset_Id SET favorite = 1, artist = (SELECT key_id FROM Artists WHERE name = 'Zed') "
+                     "WHERE name = 'Deep Sub'");
+    database.execute("UPDATE Preset_Id SET mode = 1, instrument_key_part1 = 48, instrument_key_part2 = 7 WHERE name = "
+                     "'Warm Glass'");
+    database.execute("INSERT INTO Featured (featured_idx, instrument_key, preset_key) SELECT 3, 48, key_id FROM "
+                     "Preset_Id WHERE name = 'Airy_1'");
+    PresetBrowserModel& model = mBrowser->GetModel();
+    const auto listed = [&] {
+        std::vector<std::string> rows;
+        for (const PresetResultRow& row : mBrowser->GetResultRows())
+            rows.push_back(AllFields(row));
+        return rows;
+    };
+    struct Filter
+    {
+        std::vector<std::string> characteristics;
+        std::vector<std::string> rows; ///< what a query into no rows lists
+    };
+    const auto choose = [&](const Filter& filter) {
+        mBrowser->ClearAllFilters(false);
+        for (const std::string& name : filter.characteristics)
+            mBrowser->GetCharacteristicsController().SetItemSelected(name, true, false, false);
+    };
+    for (const bool descending : {false, true})
+    {
+        SCOPED_TRACE(descending ? "names descending" : "names ascending");
+        model.SortBy(1, descending);
+        std::vector<Filter> filters {{{}, {}}, {{"Bright"}, {}}, {{"Complex"}, {}}, {{"Bright", "Nobody's"}, {}}};
+        for (Filter& filter : filters)
+        {
+            choose(filter);
+            model.ShowResults({});
+            mBrowser->RunFilterQuery(1, false);
+            filter.rows = listed();
+            // The query's members as a plain query of its own reads them, in its order.
+            std::vector<std::string> fields;
+            for (const PresetResultRow& row : mBrowser->GetResultRows())
+                fields.push_back(RowFields(row));
+            std::vector<std::string> plain = PlainQueryRows(database, filter.characteristics, "", false);
+            if (descending)
+                std::reverse(plain.begin(), plain.end());
+            EXPECT_EQ(fields, plain);
+        }
+        ASSERT_EQ(filters[0].rows.size(), 4u);
+        ASSERT_EQ(filters[2].rows.size(), 2u);
+        ASSERT_TRUE(filters[3].rows.empty());
+        for (const Filter& filter : filters)
+        {
+            // Over the rows of every filter's listing, fewer, as many and more than the query
+            // gives, and over rows that some other list showed, every member of them set.
+            for (const Filter& before : filters)
+            {
+                SCOPED_TRACE(std::to_string(filter.rows.size()) + " rows over a listing of " +
+                             std::to_string(before.rows.size()) + " rows of the query");
+                choose(before);
+                mBrowser->RunFilterQuery(1, false);
+                choose(filter);
+                mBrowser->RunFilterQuery(1, false);
+                EXPECT_EQ(listed(), filter.rows);
+            }
+            for (const int count : {1, 2, 4, 6})
+            {
+                SCOPED_TRACE(std::to_string(filter.rows.size()) + " rows over " + std::to_string(count) +
+                             " rows shown by another list");
+                choose(filter);
+                std::vector<PresetResultRow> other;
+                for (int n = 0; n < count; ++n)
+                    other.push_back(RowOfOtherValues(n));
+                model.ShowResults(std::move(other));
+                mBrowser->RunFilterQuery(1, false);
+                EXPECT_EQ(listed(), filter.rows);
+            }
+            // A liked flag changed in a listed row is the query's to write again.
+            choose(filter);
+            mBrowser->RunFilterQuery(1, false);
+            for (int32_t row = 0; row < static_cast<int32_t>(filter.rows.size()); ++row)
+                model.SetRowLiked(row, row % 2 == 0);
+            mBrowser->RunFilterQuery(1, false);
+            EXPECT_EQ(listed(), filter.rows) << "after rows were marked liked";
+        }
     }
 }
 

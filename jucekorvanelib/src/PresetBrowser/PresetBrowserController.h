@@ -405,12 +405,14 @@ public:
     void SelectRowOfPath(const std::string& path);
     /// One term of the filter query's order that RunFilterQuery gives the rows itself: the SQL
     /// value it orders by, whether that value is compared as LOWER() of its text would be (A-Z
-    /// read as a-z, every other byte as it is), and its direction.
+    /// read as a-z, every other byte as it is), its direction, and the statement's column that
+    /// gives it (BuildFilterQuery sets it).
     struct ResultOrderTerm
     {
         std::string mValue;
         bool mFoldsCase = false;
         bool mDescending = false;
+        int mColumn = -1;
     };
     /// One row's value of one such term, as RunFilterQuery compares it.
     struct ResultOrderValue
@@ -425,8 +427,9 @@ public:
     /// The statement for the current browse state, ordered by its ORDER BY. With `orderedHere`,
     /// the statement RunFilterQuery runs: where the rows can be ordered in memory (the plain
     /// query: no search, not the first row alone, no DISTINCT) it selects the values of its
-    /// order's terms after the row's columns and orders nothing itself, and the terms are put in
-    /// `orderedHere` (emptied otherwise), for the same rows in the same order.
+    /// order's terms that are not among the row's columns after them and orders nothing itself,
+    /// and the terms are put in `orderedHere` (emptied otherwise), for the same rows in the same
+    /// order.
     SqlText BuildFilterQuery(std::vector<ResultOrderTerm>* orderedHere = nullptr);
     /// The condition that hides presets from the browser.
     virtual std::string GetHiddenCondition() const { return "(pi.hide_in_browser = 0)"; }

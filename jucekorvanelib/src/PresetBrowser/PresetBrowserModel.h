@@ -110,25 +110,39 @@ public:
     void ShowResults(std::vector<PresetResultRow> rows)
     {
         mResultRows = std::move(rows);
+        mRowsOfTheQuery = false;
         FollowResults(mResultRows);
+    }
+    /// The same for the rows of the filter query (RunFilterQuery): each one's members that the
+    /// query does not write hold a new row's values, so that a refill may write over the rows.
+    void ShowQueryResults(std::vector<PresetResultRow> rows)
+    {
+        ShowResults(std::move(rows));
+        mRowsOfTheQuery = true;
     }
     /// The rows a full query makes room for once: a refill reallocates nothing in the common case.
     static constexpr std::size_t kReservedResultRows = 10000;
-    /// Lists nothing and hands over the storage of the listed results, emptied, for a refill that
-    /// ShowResults lists: the room made once (kReservedResultRows) stays with the results. Each
-    /// query making and freeing a room of its own would hand the system a large block back at
-    /// every query, after which glibc keeps every smaller large block of the process in its heap.
+    /// Lists nothing and hands over the storage of the listed results for a refill that
+    /// ShowQueryResults lists: the room made once (kReservedResultRows) stays with the results.
+    /// Each query making and freeing a room of its own would hand the system a large block back
+    /// at every query, after which glibc keeps every smaller large block of the process in its
+    /// heap. Rows of the filter query are handed over as they are, for the refill to write its
+    /// members over them (their texts keep their room: no long text freed and allocated again per
+    /// row); any other rows are removed.
     std::vector<PresetResultRow> TakeResultsForRefill()
     {
         std::vector<PresetResultRow> rows;
         rows.swap(mResultRows);
+        if (!mRowsOfTheQuery)
+            rows.clear();
+        mRowsOfTheQuery = false;
         FollowResults(mResultRows);
-        rows.clear();
         if (rows.capacity() < kReservedResultRows)
             rows.reserve(kReservedResultRows);
         return rows;
     }
-    /// Marks the preset of result row `row` liked or not; false when no such row is listed.
+    /// Marks the preset of result row `row` liked or not (a member the filter query writes);
+    /// false when no such row is listed.
     bool SetRowLiked(int32_t row, bool liked)
     {
         if (row < 0 || static_cast<std::size_t>(row) >= mResultRows.size())
@@ -157,6 +171,9 @@ private:
     std::vector<std::pair<std::string, std::string>> mLoadedList; ///< each entry second: the file it loaded
     int32_t mLoadedListIndex = -1;
     std::vector<PresetResultRow> mResultRows;
+    /// The listed rows are the filter query's (ShowQueryResults), changed since only in members
+    /// it writes.
+    bool mRowsOfTheQuery = false;
 };
 
 /// The services of the plug-in the browser calls (set by its owner; each may stay empty).

@@ -50,17 +50,43 @@ bool ReadsOne(const SqlRow& row, int column)
 
 using ResultOrderTerm = PresetBrowserController::ResultOrderTerm;
 
-/// Where the rows of the filter query go: the results, and the values of the order's terms
-/// when the rows are ordered in memory (selected after kFilterQueryColumns, in the terms' order).
+/// Where the rows of the filter query go: the results (rows of the query's last listing, if any,
+/// written over first: mFilled of them so far), and the values of the order's terms when the rows
+/// are ordered in memory (read from the columns ResultOrderTerm::mColumn names).
 struct ResultSink
 {
     std::vector<PresetResultRow>& mRows;
     const std::vector<ResultOrderTerm>& mTerms;
     std::vector<PresetBrowserController::ResultOrderValue>& mValues;
     std::string& mTexts;
+    std::size_t mFilled = 0;
 };
 
 constexpr int kFilterQueryColumnCount = 16;
+
+/// The column of kFilterQueryColumns that selects `value`; -1 for none.
+int FilterQueryColumnOf(const std::string& value)
+{
+    static const std::vector<std::string> columns = [] {
+        std::vector<std::string> names;
+        std::string name;
+        for (const char* c = kFilterQueryColumns;; ++c)
+        {
+            if (*c == ',' || *c == '\0')
+            {
+                names.push_back(name);
+                name.clear();
+                if (*c == '\0')
+                    break;
+            }
+            else if (*c != ' ')
+                name += *c;
+        }
+        return names;
+    }();
+    const auto found = std::find(columns.begin(), columns.end(), value);
+    return found == columns.end() ? -1 : static_cast<int>(found - columns.begin());
+}
 /// The most terms ResultOrderTerms gives: the liked first, two of the primary and two of the
 /// secondary column.
 constexpr std::size_t kMostOrderTerms = 5;
@@ -120,13 +146,17 @@ int CompareOrderValues(const PresetBrowserController::ResultOrderValue& a,
 }
 
 /// One PresetResultRow per row of the filter query (kFilterQueryColumns), made in place in the
-/// results, and the values of its order's terms.
+/// results, and the values of its order's terms. A row of the query's last listing is written
+/// over: it differs from a new row only in the members written here (ShowQueryResults), and its
+/// texts keep their room. SwapQueryMembers names the same members.
 int AppendResultRow(void* context, const SqlRow& row)
 {
     ResultSink& sink = *static_cast<ResultSink*>(context);
-    for (std::size_t t = 0; t < sink.mTerms.size(); ++t)
-        AppendOrderValue(sink, row, kFilterQueryColumnCount + static_cast<int>(t), sink.mTerms[t].mFoldsCase);
-    PresetResultRow& result = sink.mRows.emplace_back();
+    // First: reading a value as the row does may convert it, after which its class is unknown.
+    for (const ResultOrderTerm& term : sink.mTerms)
+        AppendOrderValue(sink, row, term.mColumn, term.mFoldsCase);
+    PresetResultRow& result = sink.mFilled < sink.mRows.size() ? sink.mRows[sink.mFilled] : sink.mRows.emplace_back();
+    ++sink.mFilled;
     PresetDataId& id = result.mId;
     result.mKey = row.Integer(0);
     id.mName = row.Text(1);
@@ -145,6 +175,32 @@ int AppendResultRow(void* context, const SqlRow& row)
     id.mInstrumentPart2 = static_cast<int32_t>(row.Integer(14));
     id.mArtist = row.Text(15);
     return 0;
+}
+
+/// Exchanges the members AppendResultRow writes: between rows of the filter query, whose other
+/// members all hold a new row's values, the same as exchanging the rows, without moving every
+/// member of each.
+void SwapQueryMembers(PresetResultRow& a, PresetResultRow& b)
+{
+    using std::swap;
+    PresetDataId& x = a.mId;
+    PresetDataId& y = b.mId;
+    swap(a.mKey, b.mKey);
+    x.mName.swap(y.mName);
+    x.mType.swap(y.mType);
+    x.mPackName.swap(y.mPackName);
+    a.mFilePath.swap(b.mFilePath);
+    x.mSoundDesigner.swap(y.mSoundDesigner);
+    x.mSubtype.swap(y.mSubtype);
+    swap(x.mInstrumentId, y.mInstrumentId);
+    swap(x.mIsLiked, y.mIsLiked);
+    swap(x.mIsFactory, y.mIsFactory);
+    swap(x.mMode, y.mMode);
+    swap(a.mFeatured, b.mFeatured);
+    swap(x.mVariationIdx, y.mVariationIdx);
+    swap(x.mInstrumentPart1, y.mInstrumentPart1);
+    swap(x.mInstrumentPart2, y.mInstrumentPart2);
+    x.mArtist.swap(y.mArtist);
 }
 
 std::string SortTerm(int32_t column, bool descending, bool featuredFirst)
@@ -222,8 +278,9 @@ std::vector<ResultOrderTerm> ResultOrderTerms(bool favoritesFirst, bool featured
     return terms;
 }
 
-/// Puts the rows in the order of their terms' values, as SQLite's sorter would: rows of equal
-/// values keep the order the statement gave them in (its sort is stable).
+/// Puts the rows (of the filter query: see SwapQueryMembers) in the order of their terms' values,
+/// as SQLite's sorter would: rows of equal values keep the order the statement gave them in (its
+/// sort is stable).
 void OrderRows(std::vector<PresetResultRow>& rows, const std::vector<ResultOrderTerm>& terms,
                const std::vector<PresetBrowserController::ResultOrderValue>& values, const std::string& texts,
                std::vector<uint32_t>& order)
@@ -243,21 +300,18 @@ void OrderRows(std::vector<PresetResultRow>& rows, const std::vector<ResultOrder
         }
         return false;
     });
-    // Row i goes where order names it, each cycle of the permutation moved round once.
+    // Place `at` takes the row order names, each cycle of the permutation gone round once: the
+    // row of its first place travels along it by exchanges and ends at the place naming it.
     for (std::size_t i = 0; i < order.size(); ++i)
     {
-        if (order[i] == i)
-            continue;
-        PresetResultRow held = std::move(rows[i]);
         std::size_t at = i;
         while (order[at] != i)
         {
             const std::size_t from = order[at];
-            rows[at] = std::move(rows[from]);
+            SwapQueryMembers(rows[at], rows[from]);
             order[at] = static_cast<uint32_t>(at);
             at = from;
         }
-        rows[at] = std::move(held);
         order[at] = static_cast<uint32_t>(at);
     }
 }
@@ -394,9 +448,19 @@ SqlText PresetBrowserController::BuildFilterQuery(std::vector<ResultOrderTerm>* 
         terms = ResultOrderTerms(mModel.IsFavoritesFirst(), mModel.IsFeaturedFirst(), mModel.GetSortColumn(),
                                  mModel.IsSortDescending(), mModel.GetSecondarySortColumn(),
                                  mModel.IsSecondarySortDescending());
+    // A term that is one of the row's columns is read from it: SQLite computes and hands over
+    // each value once.
     std::string columns = kFilterQueryColumns;
-    for (const ResultOrderTerm& term : terms)
-        columns += ", " + term.mValue;
+    int added = 0;
+    for (ResultOrderTerm& term : terms)
+    {
+        term.mColumn = FilterQueryColumnOf(term.mValue);
+        if (term.mColumn < 0)
+        {
+            columns += ", " + term.mValue;
+            term.mColumn = kFilterQueryColumnCount + added++;
+        }
+    }
     SqlText query(prefix + (repeatsRows ? "SELECT DISTINCT" : "SELECT") + columns);
     query += SearchColumn();
     query += SqlText(std::string(" FROM Preset_Id pi ") + kFilterQueryJoins + std::to_string(mInstrumentId) + joins);
@@ -426,7 +490,8 @@ void PresetBrowserController::RunFilterQuery(int32_t rebuild, bool resetScroll)
     const bool multipleSelection = mBrowserView != nullptr && mBrowserView->GetSelectedResultRowCount() >= 2;
     if (rebuild != 0)
     {
-        // The rows are refilled in the storage of the listed ones, whatever the query gives.
+        // The rows are refilled in the storage of the listed ones, over those of the last query,
+        // whatever the query gives.
         std::vector<PresetResultRow> rows = mModel.TakeResultsForRefill();
         try
         {
@@ -445,6 +510,7 @@ void PresetBrowserController::RunFilterQuery(int32_t rebuild, bool resetScroll)
             }
             ResultSink sink {rows, terms, mResultOrderValues, mResultOrderTexts};
             GetDatabase().ReadRows(query, AppendResultRow, &sink);
+            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(sink.mFilled), rows.end());
             OrderRows(rows, terms, mResultOrderValues, mResultOrderTexts, mResultOrder);
             if (mShuffleResults && rows.size() >= 2)
             {
@@ -456,7 +522,7 @@ void PresetBrowserController::RunFilterQuery(int32_t rebuild, bool resetScroll)
                 mModel.ShuffleRows(rows, liked, rows.size());
             }
             // The selected preset keeps its row.
-            mModel.ShowResults(std::move(rows));
+            mModel.ShowQueryResults(std::move(rows));
             if (!mModel.IsFirstResultOnly())
                 UpdateSmartFilledMatchingNames(mLastWhereClause);
         }
