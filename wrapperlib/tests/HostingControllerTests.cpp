@@ -590,6 +590,81 @@ INSTANTIATE_TEST_SUITE_P(
             + (std::get<3>(info.param) ? "EditsHandedBack" : "EditsInTheNextBlock");
     });
 
+// A keyboard knob assigned as a relative controller (64 the centre, 0 about half the range down)
+// turned through a row of positions; each turn reaches the processor in the host's block and the
+// controller through the host's change of the helper, in either order. The processor steps from
+// its mirror and reads its value back; when that read-back comes before the host's change, the
+// change is the same turn, not another step from the value it brought. Each step is taken once,
+// from the same base, on the panel and in the processor alike.
+class HostingControllerRelativeOrderTest : public HostingControllerTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(HostingControllerRelativeOrderTest, EachRelativeStepIsTakenOnceWhicheverRoadArrivesFirst)
+{
+    const bool readBackFirst = GetParam();
+    const uint32_t cutoff = Id("Steiner_Cutoff");
+    constexpr uint32_t kCutoff = 24;
+    const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mController->GetSlotInstrument(0));
+    ASSERT_NE(first, kNoParamId);
+    const uint32_t helper = first + 74; // controller 74 on channel 1
+    PerformedEdits host;
+    host.mHandsBack = mController; // as a JUCE-based host does
+    ScopedComponentHandler installed = HandTo(mController, host);
+    const auto hostBlock = [&](std::vector<std::pair<uint32_t, float>> changes, bool copies) {
+        std::vector<std::pair<uint32_t, float>> all;
+        if (copies)
+            OnMessageThread([&] { all.swap(host.mPending); });
+        all.insert(all.end(), changes.begin(), changes.end());
+        Block(all);
+    };
+    OnMessageThread([&] {
+        mController->SetGlobalTakeoverMode(Korvane::JuceKorvaneLib::kTakeoverScale);
+        ASSERT_TRUE(mController->SetMIDICCAssigned(static_cast<int32_t>(cutoff), 74, 0, false, true));
+        mController->SetCCRelative(true, 74, 0, false);
+    });
+    HostEdit(cutoff, 60.0f / 127.0f);
+    hostBlock({{cutoff, 60.0f / 127.0f}}, true);
+    for (int i = 0; i < 4; ++i)
+        hostBlock({}, true);
+    Tick();
+    ASSERT_FLOAT_EQ(Processor(kFirstCurrent + kCutoff), 60.0f / 127.0f);
+    ASSERT_FLOAT_EQ(Controller(cutoff), 60.0f / 127.0f);
+
+    // The user's row: up by 6 and 16, to the top (and held there), half the range down, to the
+    // bottom, then the centre (no move).
+    const std::vector<std::pair<int, int>> row = {{70, 66}, {80, 82}, {127, 127}, {127, 127}, {100, 127},
+                                                  {0, 63},  {0, 0},   {64, 0}};
+    for (const auto& [position, expected] : row)
+    {
+        const float v = static_cast<float>(position) / 127.0f;
+        const auto atTheController = [&] {
+            OnMessageThread([&] { ASSERT_EQ(mController->setParamNormalized(helper, v), kResultOk); });
+        };
+        if (!readBackFirst)
+            atTheController();
+        hostBlock({{helper, v}}, false);
+        for (int i = 0; i < 4; ++i)
+            hostBlock({}, true);
+        Tick();
+        Tick();
+        if (readBackFirst)
+            atTheController();
+        for (int i = 0; i < 4; ++i)
+            hostBlock({}, true);
+        Tick();
+        Tick();
+        EXPECT_NEAR(Controller(cutoff), static_cast<float>(expected) / 127.0f, 1e-5f) << "the panel after " << position;
+        EXPECT_NEAR(Processor(kFirstCurrent + kCutoff), static_cast<float>(expected) / 127.0f, 1e-5f)
+            << "the processor after " << position;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadBackBeforeOrAfterTheControllersChange, HostingControllerRelativeOrderTest,
+                         ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "ReadBackFirst" : "HelperChangeFirst");
+                         });
+
 // A knob that drives another parameter (the Clavix configuration's knob 1 on the Steiner Cutoff,
 // which takes the value at once) is learnt to VCO 1 PW. The turn that learns reaches the
 // processor in the host's block and the controller through the host's change of the helper, in

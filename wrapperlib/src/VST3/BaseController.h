@@ -914,8 +914,16 @@ protected:
     std::string mHostKind;
     std::string mHostName;
 
+    /// The processor's read-back of a host controller's turn that changed the parameter before
+    /// the host's change of the helper reached the controller: the value the parameter held
+    /// before it and the value read back. Used up; empty when none waits. Message thread.
+    std::optional<std::pair<float, float>> TakeReadBackTurn(uint32_t id);
+
 private:
     uint32_t ReadBackOrigin(uint32_t id, float value);
+    /// The read-backs of host controllers' turns waiting for the host's change of their helper
+    /// (see TakeReadBackTurn), by parameter. Message thread.
+    std::map<uint32_t, std::pair<float, float>> mReadBackTurns;
     bool InitializeBody(Steinberg::FUnknown* context);
     void SetUpMidiControllers();
     std::string mChosenMidiController;

@@ -186,6 +186,11 @@ void BaseController::Links::HostEventsLink::PostParamChange(std::function<void()
                                                                 std::move(call));
 }
 
+std::optional<std::pair<float, float>> BaseController::Links::HostEventsLink::TakeReadBackTurn(uint32_t id)
+{
+    return mController.TakeReadBackTurn(id);
+}
+
 void BaseController::Links::HostEventsLink::NoteHostValueHeld(uint32_t id)
 {
     if (mController.mProcessors.DataManager() != nullptr)

@@ -36,10 +36,17 @@ bool BaseController::ApplyActiveSlotOutput(uint32_t slot, uint32_t index, const 
         const float converted = PlugInHandler::ScaleIProcessorValueToParam(
             MakeProcessorParamView(descriptor, owner), static_cast<uint32_t>(kind < 0 ? 0 : kind), copy.GetFloat());
         const uint32_t origin = ReadBackOrigin(id, converted);
-        if (converted == GetParamFloatValue(id))
+        const float before = GetParamFloatValue(id);
+        if (converted == before)
             return false;
         copy = ParamValue(converted);
-        return SetParamValue(origin, id, copy);
+        const bool set = SetParamValue(origin, id, copy);
+        // The host's controller's turn, come by the processor's road first: the host's change of
+        // the helper that brings the same turn is still to come, and is this turn, not another
+        // step from the value read back (a relative controller steps from what it finds).
+        if (set && origin == kOriginHostMidi)
+            mReadBackTurns[id] = {before, GetParamFloatValue(id)};
+        return set;
     }
     return SetParamValue(kOriginProcessor, id, copy);
 }
@@ -54,6 +61,16 @@ uint32_t BaseController::ReadBackOrigin(uint32_t id, float value)
     const bool hostController = mProcessors.Manager() != nullptr && GetSlot(id) == 0 && !IsInternalParam(id)
         && mProcessors.Manager()->GetEditStamps().TakeHostControllerValue(id, value);
     return hostController ? kOriginHostMidi : kOriginProcessor;
+}
+
+std::optional<std::pair<float, float>> BaseController::TakeReadBackTurn(uint32_t id)
+{
+    const auto found = mReadBackTurns.find(id);
+    if (found == mReadBackTurns.end())
+        return std::nullopt;
+    const std::pair<float, float> turn = found->second;
+    mReadBackTurns.erase(found);
+    return turn;
 }
 
 // Applies the values the processors reported for slots 0 to 2 (message thread): every

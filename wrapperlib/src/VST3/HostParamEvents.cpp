@@ -34,6 +34,9 @@ namespace
 {
 constexpr uint32_t kHelperCount = HostParamEvents::kHelperCount;
 constexpr float kRelativeCentre = 0.503937f; // 64/127
+/// How far, in steps of 1/127 of the range, the controller's step and the processor's may lie
+/// apart and be the same step (the processor's value comes back through its own units).
+constexpr float kSameStep = 0.25f / 127.0f;
 } // namespace
 
 HostParamEvents::HostParamEvents(HostParamEventsHost& host) : mHost(host)
@@ -374,12 +377,26 @@ Steinberg::tresult HostParamEvents::HandleMidiHelperChange(uint32_t id, double v
     if (parameter == nullptr)
         return kResultFalse;
     float result = scaled;
+    // The processor's read-back of a turn of this parameter's host controller that came first.
+    const std::optional<std::pair<float, float>> readBack = mHost.TakeReadBackTurn(targetId);
     if (relative)
     {
         if (!parameter->GetValue().IsFloat())
             return kResultFalse;
-        result = parameter->GetValue().GetFloat() + (v - kRelativeCentre) * (max - min);
-        result = result < min ? min : std::min(result, max);
+        const float current = parameter->GetValue().GetFloat();
+        const auto step = [&](float from) {
+            const float stepped = from + (v - kRelativeCentre) * (max - min);
+            return stepped < min ? min : std::min(stepped, max);
+        };
+        result = step(current);
+        // The processor steps from its mirror of the value and reads its result back, which may
+        // reach the parameter before this change of the helper: when the parameter still holds
+        // that read-back and it is this step from the value before it, this change is the same
+        // turn, taken already (stepping again from the read-back would take the step twice, and
+        // the synthesizer keeps the processor's value).
+        if (readBack && current == readBack->second
+            && std::fabs(step(readBack->first) - current) <= kSameStep * std::fabs(max - min))
+            result = current;
     }
     else if (takeover != JuceKorvaneLib::kTakeoverLegacyRelative)
     {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Korvane::JuceKorvaneLib
@@ -52,6 +53,10 @@ public:
     virtual const ParamDescriptor& GetParamDescriptor(uint32_t id) const = 0;
     virtual std::optional<uint32_t> GetReservedParamId(uint32_t slot, const std::string& name) const = 0;
     virtual float GetParamFloatValue(uint32_t id) const = 0;
+    /// The processor's read-back of a host controller's turn that reached the parameter before
+    /// the host's change of the helper: the parameter's value before it and the value read back.
+    /// Used up; empty when none waits.
+    virtual std::optional<std::pair<float, float>> TakeReadBackTurn(uint32_t id) = 0;
     virtual bool SetParamValue(uint32_t origin, uint32_t id, ParamValue& value) = 0;
     bool SetParamValue(uint32_t origin, uint32_t id, float value)
     {
