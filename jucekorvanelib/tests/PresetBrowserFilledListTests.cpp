@@ -448,16 +448,21 @@ TEST_F(FilledListParts, ATeardownTakesEachItemOffTheListAndDeletesItBeforeTheNex
 {
     // Each item leaves the list (and its navigation layer) and goes in one step, the last first,
     // while the items made before it are still the list's: the teardown reads each item once. An
-    // item moved among the children (brought to the front) still goes, once, as every other.
+    // item moved among the children (brought to the front) still goes, once, as every other. A
+    // longer list has more items than the teardown asks for ahead of the one it deletes.
     const struct
     {
         const char* name;
+        std::size_t items;
         int broughtToFront;
         bool eachWithItsLeaving;
         bool tabInALayer;
-    } cases[] = {{"items in their order, among separators", -1, true, false},
-                 {"an item brought to the front", 1, false, false},
-                 {"a list navigated with tab in a layer", -1, true, true}};
+    } cases[] = {{"items in their order, among separators", 5, -1, true, false},
+                 {"an item brought to the front", 5, 1, false, false},
+                 {"a list navigated with tab in a layer", 5, -1, true, true},
+                 {"a longer list, in its order", 23, -1, true, false},
+                 {"a longer list, an item near its end brought to the front", 23, 20, false, false},
+                 {"a longer list navigated with tab in a layer", 23, -1, true, true}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -473,18 +478,22 @@ TEST_F(FilledListParts, ATeardownTakesEachItemOffTheListAndDeletesItBeforeTheNex
             ASSERT_TRUE(layer.AddComponent(&after, 2));
             list->SetArrowKeyNavigation(false);
         }
-        list->FillWithNames({"Bass", "Lead", "Pad", "Keys", "Pluck"});
+        const std::vector<std::string> five = {"Bass", "Lead", "Pad", "Keys", "Pluck"};
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < c.items; ++i)
+            names.push_back(five[i % five.size()] + (i < five.size() ? "" : " " + std::to_string(i)));
+        list->FillWithNames(names);
         ASSERT_GT(list->GetSeparators().size(), 0u);
-        ASSERT_EQ(list->GetItemTotal(), 5u);
+        ASSERT_EQ(list->GetItemTotal(), c.items);
         if (c.tabInALayer)
         {
-            ASSERT_EQ(layer.GetComponents().size(), 8u);
+            ASSERT_EQ(layer.GetComponents().size(), c.items + 3);
         }
         if (c.broughtToFront >= 0)
             list->GetItem(static_cast<std::size_t>(c.broughtToFront))->toFront(false);
         ItemDeletions deletions(*list);
         list.reset();
-        ASSERT_EQ(deletions.deletions.size(), 5u);
+        ASSERT_EQ(deletions.deletions.size(), c.items);
         std::vector<std::size_t> order;
         for (const auto& d : deletions.deletions)
         {
@@ -496,7 +505,10 @@ TEST_F(FilledListParts, ATeardownTakesEachItemOffTheListAndDeletesItBeforeTheNex
                 EXPECT_TRUE(d.previousStillAChild) << "item " << d.index;
             }
         }
-        EXPECT_EQ(order, (std::vector<std::size_t> {4, 3, 2, 1, 0}));
+        std::vector<std::size_t> lastFirst(c.items);
+        for (std::size_t i = 0; i < c.items; ++i)
+            lastFirst[i] = c.items - 1 - i;
+        EXPECT_EQ(order, lastFirst);
         if (c.tabInALayer)
         {
             EXPECT_EQ(layer.GetComponents(), std::vector<SmartComponent*>({&before, &after}));

@@ -338,3 +338,49 @@ TEST(NavigationLayer, WidgetsDeletedOneByOneLeaveTheirPlacesInOnePass)
     EXPECT_EQ(a.GetNavigationLayer(), &layer);
     EXPECT_TRUE(d.getWantsKeyboardFocus());
 }
+
+TEST(NavigationLayer, ForgettingPlacesTakesOutExactlyThoseGivenInAnyOrderAndKeepsTheOthersInOrder)
+{
+    // The places come as a list lets its items go (last first, side by side) or in any other
+    // shape: only the given ones leave, the others keep their order.
+    Tests::EnsureJuce();
+    const struct
+    {
+        const char* name;
+        std::vector<int> gone; // indexes into the six widgets, in the order given
+        std::vector<int> kept;
+    } cases[] = {
+        {"a run, last first", {4, 3, 2, 1}, {0, 5}},
+        {"a run at the end, last first", {5, 4, 3}, {0, 1, 2}},
+        {"the whole order, last first", {5, 4, 3, 2, 1, 0}, {}},
+        {"a run in its own order", {1, 2, 3, 4}, {0, 5}},
+        {"last first with a kept widget between", {4, 2, 1}, {0, 3, 5}},
+        {"last first, the first given lies past the end of the run", {2, 1, 0, 5}, {3, 4}},
+        {"a run, last first, with one that is not in the layer", {3, 2, 6}, {0, 1, 4, 5}},
+        {"one that is not in the layer, then a run", {6, 3, 2}, {0, 1, 4, 5}},
+        {"the same place twice", {2, 2, 1}, {0, 3, 4, 5}},
+        {"only one that is not in the layer", {6}, {0, 1, 2, 3, 4, 5}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<SmartComponent>> widgets;
+        for (int i = 0; i < 7; ++i)
+            widgets.push_back(std::make_unique<SmartComponent>("w" + std::to_string(i)));
+        AccessibilityLayer layer("Main Layer");
+        for (int i = 0; i < 6; ++i)
+            ASSERT_TRUE(layer.AddComponent(widgets[static_cast<std::size_t>(i)].get(), i));
+        // As their owner does: each is let go, its place kept, before all the places go.
+        std::vector<const SmartComponent*> gone;
+        for (const int i : c.gone)
+        {
+            layer.LetGoBeforeDeletion(widgets[static_cast<std::size_t>(i)].get());
+            gone.push_back(widgets[static_cast<std::size_t>(i)].get());
+        }
+        layer.ForgetPlaces(gone);
+        std::vector<SmartComponent*> kept;
+        for (const int i : c.kept)
+            kept.push_back(widgets[static_cast<std::size_t>(i)].get());
+        EXPECT_EQ(layer.GetComponents(), kept);
+    }
+}

@@ -239,6 +239,17 @@ void AccessibilityLayer::ForgetPlaces(const std::vector<const SmartComponent*>& 
 {
     if (gone.empty())
         return;
+    // A list lets its items go last first, and they lie side by side in the order in their own
+    // order: their places are then one run, the given ones read from the back, taken out with
+    // one move. No widget is in the order twice, so no other place can be one of them. Any other
+    // set of places is looked up one by one (a set of thousands of nodes, made for this pass).
+    const auto run = std::find(mComponents.begin(), mComponents.end(), gone.back());
+    if (static_cast<std::size_t>(mComponents.end() - run) >= gone.size()
+        && std::equal(gone.rbegin(), gone.rend(), run))
+    {
+        mComponents.erase(run, run + static_cast<std::ptrdiff_t>(gone.size()));
+        return;
+    }
     const std::unordered_set<const SmartComponent*> places(gone.begin(), gone.end());
     mComponents.erase(std::remove_if(mComponents.begin(), mComponents.end(),
                                      [&places](const SmartComponent* component) { return places.count(component) != 0; }),
