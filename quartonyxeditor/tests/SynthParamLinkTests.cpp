@@ -417,6 +417,70 @@ TEST_F(SynthParamLinkTest, WithTheSynthesizerAnOutsideEditMovesTheLayersAsThePro
     EXPECT_TRUE(queued.empty());
 }
 
+// The instance that holds the synthesizer: a keyboard's learnt knob edits the host parameter with
+// the host's MIDI origin (5), which the synthesizer's own MIDI has too. The knob's edit moves and
+// sends the layers as an outside edit does, whatever edit came before it: after the host's or the
+// panel's edit the link wrote the layers, and the processor derives none from the knob's turns
+// within its hold-off after that write, so that the synthesizer kept the earlier value while the
+// panel followed the knob. The synthesizer's own MIDI still moves and sends nothing.
+TEST_F(SynthParamLinkTest, WithTheSynthesizerALearntKnobsEditAfterAnyOtherEditSendsTheLayers)
+{
+    const auto link = Morph(FullMorph());
+    link->SetLayersMovedElsewhere([] { return true; });
+    bool synthesizerMidi = false;
+    link->SetControllerEdit([&synthesizerMidi] { return !synthesizerMidi; });
+    std::vector<std::string> recorded;
+    link->SetLayerRecord([&recorded](uint32_t origin, uint32_t layer, float) {
+        recorded.push_back(std::to_string(origin) + " " + std::to_string(layer));
+    });
+    struct Case
+    {
+        const char* what;
+        int before;    // origin of the edit before the knob's (-1: none)
+        bool fromSynth; // the origin-5 change is the synthesizer's own MIDI
+        bool sends;
+    };
+    const std::vector<Case> cases {
+        {"knob alone", -1, false, true},
+        {"after the host's edit", 0, false, true},
+        {"after a single host edit", 10, false, true},
+        {"after a panel drag", 12, false, true},
+        {"after another knob turn", 5, false, true},
+        {"the synthesizer's MIDI after the host's edit", 0, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        host.values[kInternal | 1] = 0.0f; // morph 0: A alone takes the change
+        host.values[kInternal | 11] = 0.2f;
+        host.values[kInternal | 12] = 0.6f;
+        host.values[10] = 0.2f;
+        if (c.before >= 0)
+            host.Change("Cutoff", 0.3f, c.before);
+        queued.clear();
+        recorded.clear();
+        synthesizerMidi = c.fromSynth;
+        host.Change("Cutoff", 0.47f, 5);
+        synthesizerMidi = false;
+        if (c.sends)
+        {
+            EXPECT_NEAR(host.values.at(kInternal | 11), 0.47f, 1e-6f) << c.what;
+            EXPECT_FLOAT_EQ(host.values.at(kInternal | 12), 0.6f) << c.what;
+            EXPECT_EQ(queued, (std::vector<std::pair<uint32_t, float>> {{kInternal | 11, host.values.at(kInternal | 11)}}))
+                << c.what;
+            // The layers are part of the knob's undo step.
+            EXPECT_EQ(recorded, (std::vector<std::string> {"5 " + std::to_string(kInternal | 11),
+                                                           "5 " + std::to_string(kInternal | 12)}))
+                << c.what;
+        }
+        else
+        {
+            EXPECT_NEAR(host.values.at(kInternal | 11), c.before >= 0 ? 0.3f : 0.2f, 1e-6f) << c.what;
+            EXPECT_TRUE(queued.empty()) << c.what;
+            EXPECT_TRUE(recorded.empty()) << c.what;
+        }
+    }
+}
+
 // With the synthesizer an outside edit's layers are recorded with the edit, and an undo or redo
 // step of the host parameter gives back the layers the step holds, exactly, before the value goes
 // on: a layer that met the end of its range comes back where it was, and each layer the step

@@ -21,7 +21,12 @@
 # its automation would) and the knob goes on to 0: no room is left below the knob, the width stays
 # and the turn is shown on the keyboard. The controller once read the knob's position, forgotten
 # at the host's change, as 0: it took the knob's 0 for no move (nothing shown) while the processor
-# took it, and the two sides went on to pick the width up from different positions.
+# took it, and the two sides went on to pick the width up from different positions. The knob
+# then goes on to 30: the width follows on the panel and in the synthesizer (word 7753 of layer A).
+# The host's edit had the morph link write the layers, and the processor derives none from a
+# current value within its hold-off after a write of them (counted in blocks, which the test host
+# runs only when MIDI comes): the synthesizer kept 0.3 while the panel followed the knob. A third
+# run does the same with the editor closed.
 # Usage: keyboard_learned_knob_jumps.sh <test host> <bundle> <work folder> (run beside a simulator
 # and with_keyboard.sh)
 set -euo pipefail
@@ -45,7 +50,11 @@ mapfile -t jumps < <(turn 127 0 0.0001 0 1; turn 0 0 0.0001 0 1; turn 64 0.5029 
 mapfile -t closed < <(turn 64 0.5029 0.5049 8256 8258)
 mapfile -t first < <(turn 20 0.0925 0.0945 1530 1532;
   printf '%s\n' set VCO_1_Pulse_Width=0.3 expect-between VCO_1_Pulse_Width=0.2995:0.3005 sim-hold 3=4912:4918 20;
-  turn 0 0.2995 0.3005 4912 4918)
+  turn 0 0.2995 0.3005 4912 4918; turn 30 0.4722 0.4742 7750 7755)
+# The same with the editor closed before the host's edit.
+mapfile -t shut < <(turn 20 0.0925 0.0945 1530 1532;
+  printf '%s\n' close-editor set VCO_1_Pulse_Width=0.3 expect-between VCO_1_Pulse_Width=0.2995:0.3005 sim-hold 3=4912:4918 20;
+  turn 0 0.2995 0.3005 4912 4918; turn 30 0.4722 0.4742 7750 7755)
 run() {
   local out=$1
   shift
@@ -58,4 +67,5 @@ run() {
 }
 run jumps.txt "${learn[@]}" "${jumps[@]}" close-editor "${closed[@]}"
 run first.txt "${learn[@]}" "${first[@]}"
+run shut.txt "${learn[@]}" "${shut[@]}"
 echo "keyboard_learned_knob_jumps: the panel and the synthesizer followed the knob's jumps alike"

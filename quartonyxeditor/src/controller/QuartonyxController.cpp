@@ -310,6 +310,8 @@ std::unique_ptr<WrapperLib::IParamAction> QuartonyxController::CreateProductPara
     context.layersMovedElsewhere = [this] { return GetInstanceState() == InstanceState::ActiveConnected; };
     context.writingLoadedValues = [this] { return IsWritingLoadedValues(); };
     context.undoStep = [this](uint32_t id) { return GetPresetUndo().IsApplyingUndoStep(id); };
+    // The host's MIDI origin is also the synthesizer's own MIDI's, which must not go back to it.
+    context.controllerEdit = [this] { return !mApplyingSynthesizerMidi; };
     context.layerSent = [this](uint32_t layer, float edited) { mLayerForwarder->LinkSent(layer, edited); };
     // The processors report what they derive from a morph or a layer change only from a block;
     // the links report it too, so that a host that runs none shows it as well. Where blocks run
@@ -1332,7 +1334,18 @@ int64_t QuartonyxController::ApplyIncomingControlChange(int channel, int number,
         // A layer value reaches the processors like an edit (they derive the panel from it);
         // the synthesizer's announcements and settings come as incoming MIDI, so that nothing
         // (a global setting, say) is echoed back to it.
-        SetParamValue(mOutput->IsQueuedParam(id) ? WrapperLib::kOriginUser : WrapperLib::kOriginHostMidi, id, x);
+        const bool applying = mApplyingSynthesizerMidi;
+        mApplyingSynthesizerMidi = true;
+        try
+        {
+            SetParamValue(mOutput->IsQueuedParam(id) ? WrapperLib::kOriginUser : WrapperLib::kOriginHostMidi, id, x);
+        }
+        catch (...)
+        {
+            mApplyingSynthesizerMidi = applying;
+            throw;
+        }
+        mApplyingSynthesizerMidi = applying;
         return id;
     }
     if (number == 6 || number == 38 || (number >= 98 && number <= 101))

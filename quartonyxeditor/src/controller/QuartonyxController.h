@@ -331,6 +331,8 @@ private:
     std::unique_ptr<OutputOwner> mOutputOwner;
     std::unique_ptr<QuartonyxOutputMidiManager> mOutput;
     std::unique_ptr<LayerEditForwarder> mLayerForwarder;
+    /// Set while a value of the synthesizer's own MIDI is applied (message thread).
+    bool mApplyingSynthesizerMidi = false;
     class UndoStepSender;
     std::unique_ptr<UndoStepSender> mUndoStepSender;
     GlobalSettings* mGlobalSettings = nullptr;

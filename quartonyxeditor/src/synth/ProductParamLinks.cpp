@@ -163,6 +163,7 @@ void MorphParamLink::Register(SynthParamActionRegistry& registry)
         link->SetLayerSent(a.context.layerSent);
         link->SetDerivedReport(a.context.derivedReport);
         link->SetLayerRecord(a.context.layerRecord);
+        link->SetControllerEdit(a.context.controllerEdit);
         link->SetStepLayerValue(a.context.stepLayerValue);
         return link;
     });
@@ -373,11 +374,14 @@ void MorphParamLink::onParamChanged(uint32_t id, const ParamValue& value, int or
             return;
         }
         // An undo or redo step gives an edit back (as the controller's own write): its layers go
-        // too, or the hold-off after the edit's own write of them would keep them back.
+        // too, or the hold-off after the edit's own write of them would keep them back. So do a
+        // controller's: after the host's or the panel's edit, whose layers this link wrote, the
+        // processor derives none from the knob's next turns until its hold-off has passed.
         const bool undoStep = origin == 2 && mUndoStep && mUndoStep(id);
-        if ((outside || undoStep) && !(mWritingLoadedValues && mWritingLoadedValues()))
+        const bool edit = outside || (origin == 5 && mControllerEdit && mControllerEdit());
+        if ((edit || undoStep) && !(mWritingLoadedValues && mWritingLoadedValues()))
             SendEditedLayers(value.GetFloat(),
-                             outside ? std::optional<uint32_t>(static_cast<uint32_t>(origin)) : std::nullopt);
+                             edit ? std::optional<uint32_t>(static_cast<uint32_t>(origin)) : std::nullopt);
         return;
     }
     if (id == mMorphId)

@@ -113,6 +113,9 @@ public:
     /// While an undo or redo step is applied: the value it gives `layer`, when the step holds a
     /// change of it (message thread).
     using StepLayerValue = std::function<std::optional<float>(uint32_t layer)>;
+    /// True while a change of the host's MIDI (origin 5) is a controller's the host hands the
+    /// plug-in (a keyboard's learnt knob), not the synthesizer's own MIDI (message thread).
+    using ControllerEdit = std::function<bool()>;
 
     static std::unique_ptr<MorphParamLink> Create(const rapidxml::xml_node<char>& node,
                                                   const WrapperLib::ParamNameToIdFunction& nameToId,
@@ -155,6 +158,11 @@ public:
     /// parameter, whose undo step leaves the layers there (or, with the synthesizer, works them
     /// out again from the value).
     void SetLayerRecord(LayerRecord record) { mLayerRecord = std::move(record); }
+    /// With it, in the instance that holds the synthesizer, a controller's edit of the host
+    /// parameter (see ControllerEdit) moves and sends the layers as an outside edit does: the
+    /// processor derives none within its hold-off after a write of them (the link's own for the
+    /// host's or the panel's edit just before), and nothing would reach the synthesizer.
+    void SetControllerEdit(ControllerEdit controllerEdit) { mControllerEdit = std::move(controllerEdit); }
 
 private:
     MorphParamLink(WrapperLib::IParamActionHost& host, SynthPacketQueue queue)
@@ -192,6 +200,7 @@ private:
     DerivedReport mDerivedReport;
     LayerRecord mLayerRecord;
     StepLayerValue mStepLayerValue;
+    ControllerEdit mControllerEdit;
     uint32_t mMorphId = 0xFFFFFFFFu;
     uint32_t mMorphAutoId = 0xFFFFFFFFu;
     uint32_t mMorphedId = 0xFFFFFFFFu;

@@ -32,6 +32,8 @@ struct SynthParamActionContext
     MorphParamLink::LayerRecord layerRecord;
     /// The value an undo or redo step being applied gives a layer, when it holds it.
     MorphParamLink::StepLayerValue stepLayerValue;
+    /// True while a change of the host's MIDI comes from a controller the host hands the plug-in.
+    MorphParamLink::ControllerEdit controllerEdit;
     /// The synthesizer's port for the global settings; the device registry when empty.
     GlobalSettings::SynthPort port;
     /// Set to the global settings when "global_settings_link" is built (not owned).
