@@ -665,6 +665,80 @@ INSTANTIATE_TEST_SUITE_P(ReadBackBeforeOrAfterTheControllersChange, HostingContr
                              return std::string(info.param ? "ReadBackFirst" : "HelperChangeFirst");
                          });
 
+// The same two roads for a knob under the scale pick-up, from a value the host set: the
+// processor's read-back of a turn may come before the controller's own change of the helper,
+// which then decides the same turn from the value before the read-back (the processor's base),
+// not a second scaled step from the read-back. The panel and the processor agree after each turn.
+class HostingControllerPickUpOrderTest : public HostingControllerTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(HostingControllerPickUpOrderTest, EachScaledTurnIsTakenOnceWhicheverRoadArrivesFirst)
+{
+    const bool readBackFirst = GetParam();
+    const uint32_t cutoff = Id("Steiner_Cutoff");
+    constexpr uint32_t kCutoff = 24;
+    const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mController->GetSlotInstrument(0));
+    ASSERT_NE(first, kNoParamId);
+    const uint32_t helper = first + 74; // controller 74 on channel 1
+    PerformedEdits host;
+    host.mHandsBack = mController;
+    ScopedComponentHandler installed = HandTo(mController, host);
+    const auto hostBlock = [&](std::vector<std::pair<uint32_t, float>> changes, bool copies) {
+        std::vector<std::pair<uint32_t, float>> all;
+        if (copies)
+            OnMessageThread([&] { all.swap(host.mPending); });
+        all.insert(all.end(), changes.begin(), changes.end());
+        Block(all);
+    };
+    const auto settle = [&] {
+        for (int i = 0; i < 4; ++i)
+            hostBlock({}, true);
+        Tick();
+        Tick();
+    };
+    OnMessageThread([&] {
+        mController->SetGlobalTakeoverMode(Korvane::JuceKorvaneLib::kTakeoverScale);
+        ASSERT_TRUE(mController->SetMIDICCAssigned(static_cast<int32_t>(cutoff), 74, 0, false, true));
+    });
+    const auto turn = [&](int position) {
+        const float v = static_cast<float>(position) / 127.0f;
+        const auto atTheController = [&] {
+            OnMessageThread([&] { ASSERT_EQ(mController->setParamNormalized(helper, v), kResultOk); });
+        };
+        if (!readBackFirst)
+            atTheController();
+        hostBlock({{helper, v}}, false);
+        settle();
+        if (readBackFirst)
+            atTheController();
+        settle();
+    };
+    // The knob at 20, then the host puts the cutoff at 0.5: the knob's turns scale towards it.
+    turn(20);
+    HostEdit(cutoff, 0.5f);
+    hostBlock({{cutoff, 0.5f}}, true);
+    settle();
+    ASSERT_FLOAT_EQ(Controller(cutoff), 0.5f);
+    // Scaled by the room each has left (0.5 + 10/127 x 0.8 x 0.5 / (97/127) first), caught on the
+    // way up to 90, then driven directly.
+    const std::vector<std::pair<int, float>> row = {{30, 0.5412371f},        {40, 0.5834222f},
+                                                    {30, 0.3889481f},        {90, 90.0f / 127.0f},
+                                                    {100, 100.0f / 127.0f}, {127, 1.0f},
+                                                    {110, 110.0f / 127.0f}};
+    for (const auto& [position, expected] : row)
+    {
+        turn(position);
+        EXPECT_NEAR(Controller(cutoff), expected, 1e-5f) << "the panel after " << position;
+        EXPECT_NEAR(Processor(kFirstCurrent + kCutoff), expected, 1e-5f) << "the processor after " << position;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadBackBeforeOrAfterTheControllersChange, HostingControllerPickUpOrderTest,
+                         ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "ReadBackFirst" : "HelperChangeFirst");
+                         });
+
 // A knob that drives another parameter (the Clavix configuration's knob 1 on the Steiner Cutoff,
 // which takes the value at once) is learnt to VCO 1 PW. The turn that learns reaches the
 // processor in the host's block and the controller through the host's change of the helper, in

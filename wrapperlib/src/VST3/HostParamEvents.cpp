@@ -404,6 +404,10 @@ Steinberg::tresult HostParamEvents::HandleMidiHelperChange(uint32_t id, double v
             return kResultFalse;
         // The controller picks the value up without a jump; the raw position is shown meanwhile.
         float current = parameter->GetValue().GetFloat();
+        // The processor decided this turn first, from the value before its read-back: the pick-up
+        // decides it here from that same value, not as a second turn from the value read back.
+        if (readBack && current == readBack->second)
+            current = readBack->first;
         const bool changed = mHost.GetMidiAssignments().ApplyTakeover(JuceKorvaneLib::IMidiAssignmentManager::kHostParameterTable, number, channel, takeover, current, scaled);
         mHost.SetParamValue(kOriginNotify, targetId, scaled);
         if (!changed)
