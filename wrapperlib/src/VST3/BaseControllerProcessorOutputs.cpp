@@ -2,6 +2,7 @@
 // thread, each time the process data manager's timer drains the read-back lists.
 
 #include "VST3/BaseController.h"
+#include "VST3/HostParamEvents.h"
 
 #include "KorvaneProcessor/PlugInHandler.h"
 #include "KorvaneProcessor/PlugInsManager.h"
@@ -39,7 +40,11 @@ bool BaseController::ApplyActiveSlotOutput(uint32_t slot, uint32_t index, const 
         if (converted == GetParamFloatValue(id))
             return false;
         copy = ParamValue(converted);
-        return SetParamValue(origin, id, copy);
+        if (!SetParamValue(origin, id, copy))
+            return false;
+        if (origin == kOriginHostMidi)
+            mHostEvents->FollowControllerReadBack(id, GetParamFloatValue(id));
+        return true;
     }
     return SetParamValue(kOriginProcessor, id, copy);
 }
