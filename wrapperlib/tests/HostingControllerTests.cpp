@@ -935,6 +935,8 @@ INSTANTIATE_TEST_SUITE_P(LearnEnding, HostingControllerLearnWaitTest, ::testing:
 // them the host's change and the turn. A turn to 0 is a move like any other; the knob sending
 // its position again is none. A host that writes back the values it reads from the helpers (at
 // its first block, when it syncs its copy) moves nothing either, and leaves a caught knob caught.
+// A turn whose copy the host never hands the controller (replaced by the next turn's) reaches the
+// panel by the processor's value read back, and leaves the knob caught on the controller's side.
 namespace
 {
 struct HostChangeStep
@@ -944,6 +946,10 @@ struct HostChangeStep
         kTurn,      ///< the knob turned to `value`
         kHostSets,  ///< the host sets the cutoff to `value`
         kWriteBack, ///< the host hands every helper the value it reads from it, to both sides
+        /// the knob turned to `value`, which the host hands the processor only: its copy for the
+        /// controller was replaced by the next turn's before it told it (JUCE's host hands the
+        /// controller a helper's latest value only, at its timer)
+        kTurnReplaced,
     };
     Kind kind;
     float value;
@@ -1032,6 +1038,13 @@ TEST_P(HostingControllerHostChangeTest, TheKnobsNextTurnIsDecidedAlikeOnBothSide
         case HostChangeStep::kHostSets:
             handOver({{cutoff, step.value}}, processorFirst);
             break;
+        case HostChangeStep::kTurnReplaced:
+            hostBlock({{helper, step.value}}, false);
+            for (int b = 0; b < 4; ++b)
+                hostBlock({}, true);
+            Tick();
+            Tick();
+            break;
         case HostChangeStep::kWriteBack:
         {
             std::vector<std::pair<uint32_t, float>> read;
@@ -1047,6 +1060,9 @@ TEST_P(HostingControllerHostChangeTest, TheKnobsNextTurnIsDecidedAlikeOnBothSide
             << "controller after step " << i + 1 << " (processor " << Processor(kFirstCurrent + kCutoff) << ")";
         EXPECT_NEAR(Processor(kFirstCurrent + kCutoff), step.expected, 1e-6f) << "processor after step " << i + 1;
         // Both sides took the same turns of the knob: its pick-up starts from the same position.
+        // (A turn the controller never heard of leaves its side without the knob's position.)
+        if (step.kind == HostChangeStep::kTurnReplaced)
+            continue;
         OnMessageThread([&] {
             const auto& atTheController = mController->GetTakeoverState(
                 Korvane::JuceKorvaneLib::IMidiAssignmentManager::kHostParameterTable, 74);
@@ -1105,6 +1121,28 @@ INSTANTIATE_TEST_SUITE_P(
                              {HostChangeStep::kWriteBack, 0.0f, 0.55f},
                              {HostChangeStep::kHostSets, 0.3f, 0.3f},
                              {HostChangeStep::kWriteBack, 0.0f, 0.3f},
+                             {HostChangeStep::kTurn, 0.6f, 0.6f}}},
+            // The host's copy of a turn replaced by the next turn's before the controller hears
+            // of it: the processor's value read back brings the turn to the panel, and the knob
+            // stays caught on both sides, so that its next turn moves the cutoff on both (under
+            // scale and hook; no pick-up as the guard).
+            HostChangeCase {"scaleTurnReplaced",
+                            Korvane::JuceKorvaneLib::kTakeoverScale,
+                            {{HostChangeStep::kTurn, 0.5f, 0.5f},
+                             {HostChangeStep::kTurn, 1.0f, 1.0f},
+                             {HostChangeStep::kTurnReplaced, 50.0f / 127.0f, 50.0f / 127.0f},
+                             {HostChangeStep::kTurn, 20.0f / 127.0f, 20.0f / 127.0f},
+                             {HostChangeStep::kTurn, 30.0f / 127.0f, 30.0f / 127.0f}}},
+            HostChangeCase {"hookTurnReplaced",
+                            Korvane::JuceKorvaneLib::kTakeoverHook,
+                            {{HostChangeStep::kTurn, 0.5f, 0.5f},
+                             {HostChangeStep::kTurn, 0.8f, 0.8f},
+                             {HostChangeStep::kTurnReplaced, 0.3f, 0.3f},
+                             {HostChangeStep::kTurn, 0.6f, 0.6f}}},
+            HostChangeCase {"noneTurnReplaced",
+                            Korvane::JuceKorvaneLib::kTakeoverNone,
+                            {{HostChangeStep::kTurn, 0.8f, 0.8f},
+                             {HostChangeStep::kTurnReplaced, 0.3f, 0.3f},
                              {HostChangeStep::kTurn, 0.6f, 0.6f}}},
             HostChangeCase {"hookWriteBack",
                             Korvane::JuceKorvaneLib::kTakeoverHook,

@@ -190,4 +190,22 @@ bool IMidiAssignmentManager::ApplyTakeover(int32_t table, int32_t controller, in
     state.hooked = 1;
     return direct();
 }
+
+void IMidiAssignmentManager::FollowAudioSideTurn(int32_t controller, int32_t channel, float value)
+{
+    const int32_t index = MidiAssignmentConfig::GetControllerIndex(controller, channel);
+    if (index < 0)
+        return;
+    TakeoverState& state = takeoverStates[static_cast<std::size_t>(kHostParameterTable)][static_cast<std::size_t>(index)];
+    if (state.hooked != 0)
+        state.lastApplied = value;
+}
+
+bool IMidiAssignmentManager::IsCaught(int32_t table, int32_t controller, int32_t channel) const
+{
+    const int32_t index = MidiAssignmentConfig::GetControllerIndex(controller, channel);
+    if (index < 0 || (table != kHostParameterTable && table != kAudioProcessingTable))
+        return false;
+    return takeoverStates[static_cast<std::size_t>(table)][static_cast<std::size_t>(index)].hooked != 0;
+}
 } // namespace Korvane::JuceKorvaneLib

@@ -78,6 +78,16 @@ public:
     /// the caller's table; no lock, no allocation.
     bool ApplyTakeover(int32_t table, int32_t controller, int32_t channel, int32_t mode, float& value,
                        float incoming);
+    /// The audio side applied `value` from the controller's turn to its parameter, and the host
+    /// table may never see that turn: a host hands the controller only the latest of a helper's
+    /// values (JUCE's host, at its timer), so that a turn the processor took can be replaced by
+    /// the next before the controller hears of it. A caught controller of the host table keeps
+    /// the parameter: the processor's value is the last one the controller gave it, not another's
+    /// move. Host table's thread (the message thread); nothing for a controller not caught there.
+    void FollowAudioSideTurn(int32_t controller, int32_t channel, float value);
+    /// Whether the controller has caught its parameter in `table` (drives it directly). The
+    /// table's own thread.
+    bool IsCaught(int32_t table, int32_t controller, int32_t channel) const;
 
 private:
     bool LookupRpn(bool isNrpn, int32_t number, int32_t channel, bool layout, int32_t& paramId) const;

@@ -1,4 +1,5 @@
 #include "VST3/BaseController.h"
+#include "VST3/HostParamEvents.h"
 #include "VST3/ControllerLookupTypes.h"
 #include "VST3/SlotGuiSplash.h"
 
@@ -1014,7 +1015,11 @@ void BaseController::SetParamValueFromProcessor(uint32_t paramId, const ParamVal
     const BaseParameter* parameter = FindParamInterface(paramId);
     const bool changed = parameter != nullptr && !(parameter->GetValue() == value);
     const uint32_t origin = value.IsFloat() ? ReadBackOrigin(paramId, value.GetFloat()) : kOriginProcessor;
-    if (SetParamValue(origin, paramId, copy) && changed && GetSlot(paramId) == 0 && !IsInternalParam(paramId))
+    if (!SetParamValue(origin, paramId, copy))
+        return;
+    if (origin == kOriginHostMidi)
+        mHostEvents->FollowControllerReadBack(paramId, GetParamFloatValue(paramId));
+    if (changed && GetSlot(paramId) == 0 && !IsInternalParam(paramId))
         mHostLink.NoteValuesChanged();
 }
 

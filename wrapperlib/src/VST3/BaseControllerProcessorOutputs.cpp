@@ -2,6 +2,7 @@
 // thread, each time the process data manager's timer drains the read-back lists.
 
 #include "VST3/BaseController.h"
+#include "VST3/HostParamEvents.h"
 
 #include "KorvaneProcessor/PlugInHandler.h"
 #include "KorvaneProcessor/PlugInsManager.h"
@@ -40,13 +41,18 @@ bool BaseController::ApplyActiveSlotOutput(uint32_t slot, uint32_t index, const 
         if (converted == before)
             return false;
         copy = ParamValue(converted);
-        const bool set = SetParamValue(origin, id, copy);
-        // The host's controller's turn, come by the processor's road first: the host's change of
-        // the helper that brings the same turn is still to come, and is this turn, not another
-        // step from the value read back (a relative controller steps from what it finds).
-        if (set && origin == kOriginHostMidi)
+        if (!SetParamValue(origin, id, copy))
+            return false;
+        if (origin == kOriginHostMidi)
+        {
+            // The host's controller's turn, come by the processor's road first: the host's change
+            // of the helper that brings the same turn may still come, and is this turn, not another
+            // step from the value read back (a relative controller steps from what it finds); or
+            // the host hands only a later turn, and a caught controller has kept the parameter.
             mReadBackTurns[id] = {before, GetParamFloatValue(id)};
-        return set;
+            mHostEvents->FollowControllerReadBack(id, GetParamFloatValue(id));
+        }
+        return true;
     }
     return SetParamValue(kOriginProcessor, id, copy);
 }

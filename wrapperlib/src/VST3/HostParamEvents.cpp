@@ -84,13 +84,10 @@ Steinberg::tresult HostParamEvents::RefuseReadOnlyWrite(uint32_t id, double valu
     return Steinberg::kResultFalse;
 }
 
-void HostParamEvents::ForgetAssignedHelperValues(uint32_t id)
+// The controllers that the current configuration gives to the parameter (helpers only), as
+// (channel, controller) in channel and controller order.
+std::vector<std::pair<int32_t, int32_t>> HostParamEvents::AssignedControllers(uint32_t id) const
 {
-    const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mHost.GetMainInstrument());
-    if (first == kNoParamId)
-        return;
-    // The controllers that the current configuration gives to the parameter, in channel and
-    // controller order.
     std::vector<std::pair<int32_t, int32_t>> assigned;
     for (const auto& [number, channel] : mHost.GetMidiAssignments().GetCurrentMIDIConfig(false).GetCCAssignmentsOfParam(static_cast<int32_t>(id), false))
     {
@@ -101,13 +98,31 @@ void HostParamEvents::ForgetAssignedHelperValues(uint32_t id)
             assigned.emplace_back(channel, number);
     }
     std::sort(assigned.begin(), assigned.end());
-    for (const auto& [channel, number] : assigned)
+    return assigned;
+}
+
+void HostParamEvents::ForgetAssignedHelperValues(uint32_t id)
+{
+    const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mHost.GetMainInstrument());
+    if (first == kNoParamId)
+        return;
+    for (const auto& [channel, number] : AssignedControllers(id))
     {
         KLOG("midi", kLogInfo, "setParamNormalized", "[", 2600, "] Unassigned param id ", id, " cc ", number, " chan ",
              channel);
         mHost.SetParamValue(kOriginHostAutomation,
                       first + static_cast<uint32_t>(channel) * kHelperControllers + static_cast<uint32_t>(number), -1.0f);
     }
+}
+
+// The processor's value read back is the one it took from a controller the host maps to the
+// parameter: that controller's turn, which the host may never hand the controller (it hands only
+// the latest of a helper's values). The controller's side follows it, so that the knob's next
+// turn finds the parameter where the knob left it rather than moved by another. Message thread.
+void HostParamEvents::FollowControllerReadBack(uint32_t id, float value)
+{
+    for (const auto& [channel, number] : AssignedControllers(id))
+        mHost.GetMidiAssignments().FollowAudioSideTurn(number, channel, value);
 }
 
 // The host's change of an ordinary parameter on the message thread: unless the parameter holds
@@ -404,9 +419,11 @@ Steinberg::tresult HostParamEvents::HandleMidiHelperChange(uint32_t id, double v
             return kResultFalse;
         // The controller picks the value up without a jump; the raw position is shown meanwhile.
         float current = parameter->GetValue().GetFloat();
-        // The processor decided this turn first, from the value before its read-back: the pick-up
-        // decides it here from that same value, not as a second turn from the value read back.
-        if (readBack && current == readBack->second)
+        // The processor decided this turn first, from the value before its read-back: a pick-up
+        // still approaching decides it here from that same value, not as a second turn from the
+        // value read back (a caught one has followed the read-back and drives the parameter).
+        if (readBack && current == readBack->second
+            && !mHost.GetMidiAssignments().IsCaught(JuceKorvaneLib::IMidiAssignmentManager::kHostParameterTable, number, channel))
             current = readBack->first;
         const bool changed = mHost.GetMidiAssignments().ApplyTakeover(JuceKorvaneLib::IMidiAssignmentManager::kHostParameterTable, number, channel, takeover, current, scaled);
         mHost.SetParamValue(kOriginNotify, targetId, scaled);

@@ -131,6 +131,9 @@ public:
     void TellHostOfControllerMove(uint32_t id);
     /// Sets the helpers of the controllers assigned to the parameter to -1 (no value).
     void ForgetAssignedHelperValues(uint32_t id);
+    /// The processor's value `value` of `id`, read back, is the one it took from a controller the
+    /// host maps to it: the controller's side keeps that controller caught there. Message thread.
+    void FollowControllerReadBack(uint32_t id, float value);
     /// The controller's last position that the host gave the helper of `id` (0 before any): what
     /// the host reads from a helper that holds the "no value" mark. Any thread.
     double GetHelperPosition(uint32_t id) const;
@@ -138,6 +141,10 @@ public:
     std::optional<float> RpnValueToNormalized(uint32_t id, int32_t data) const;
 
 private:
+    /// The controllers the current configuration assigns to `id` that drive it, as (channel,
+    /// controller), in that order.
+    std::vector<std::pair<int32_t, int32_t>> AssignedControllers(uint32_t id) const;
+
     HostParamEventsHost& mHost;
     /// The controllers' positions, by helper (channel x 130 + controller number), kept apart from
     /// the helpers' values, which a host change of the assigned parameter marks: a host change
