@@ -78,8 +78,15 @@ public:
     /// the caller's table; no lock, no allocation.
     bool ApplyTakeover(int32_t table, int32_t controller, int32_t channel, int32_t mode, float& value,
                        float incoming);
+    /// A controller's position that moves no parameter (the turn that learnt it): the caller's
+    /// table keeps it as the controller's previous value, from which the next turn is picked up,
+    /// with nothing applied or caught. Touches only the caller's table; no lock, no allocation.
+    void NoteControllerPosition(int32_t table, int32_t controller, int32_t channel, float incoming);
 
 private:
+    /// The caller's state of the controller, after the resets asked of that table; null for a
+    /// controller or table out of range.
+    TakeoverState* TakeoverStateOf(int32_t table, int32_t controller, int32_t channel);
     bool LookupRpn(bool isNrpn, int32_t number, int32_t channel, bool layout, int32_t& paramId) const;
 };
 } // namespace Korvane::JuceKorvaneLib
