@@ -223,11 +223,11 @@ TEST_F(ControllerMidiLearnTest, HelperParametersLearnAndDriveTheAssignedParamete
         EXPECT_EQ(mController->setParamNormalized(helper(20, 1), 0.9), kResultOk);
         EXPECT_FLOAT_EQ(mController->GetParamFloatValue(morph), before);
 
-        // Learn through the helper, then follow it.
+        // Learn through the helper (the turn that learns is no edit: Morph stays), then follow it.
         Select(morph);
         EXPECT_EQ(mController->setParamNormalized(helper(20, 1), 0.25), kResultOk);
         EXPECT_EQ(mController->GetAssignedParamId(20, 1), static_cast<int32_t>(morph));
-        EXPECT_NEAR(mController->GetParamFloatValue(morph), 0.25f, 1e-6f);
+        EXPECT_FLOAT_EQ(mController->GetParamFloatValue(morph), before);
         mController->SetMidiAssignMode(false);
         EXPECT_EQ(mController->setParamNormalized(helper(20, 1), 0.75), kResultOk);
         EXPECT_NEAR(mController->GetParamFloatValue(morph), 0.75f, 1e-6f);

@@ -549,7 +549,8 @@ TEST_P(HostingControllerLearnTest, PanelAndSynthesizerAgreeFromTheLearningTurnOn
         if (c.relative)
             mController->SetCCRelative(true, 74, 0, false);
     });
-    EXPECT_FLOAT_EQ(Controller(cutoff), Processor(kFirstCurrent + kCutoff)) << "after the learning turn";
+    EXPECT_FLOAT_EQ(Controller(cutoff), c.start) << "the panel's cutoff took the learning turn";
+    EXPECT_FLOAT_EQ(Processor(kFirstCurrent + kCutoff), c.start) << "the processor's cutoff took the learning turn";
     for (std::size_t i = 0; i < c.turns.size(); ++i)
     {
         turn(c.turns[i], turnedProcessorFirst);
@@ -566,12 +567,16 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(
             // Hook: learnt below the cutoff, the next turn crosses it: caught there.
             LearnCase {"hook", Korvane::JuceKorvaneLib::kTakeoverHook, false, 0.3f, {0.7f, 0.72f, 0.6f}},
-            // Hook: learnt within a step of the cutoff, caught by the learning turn itself.
-            LearnCase {"hookAtOnce", Korvane::JuceKorvaneLib::kTakeoverHook, false, 0.505f, {0.6f, 0.3f}},
+            // Hook: learnt within a step of the cutoff, not caught by the learning turn (which
+            // moves nothing); 0.6 stays on its side, 0.3 crosses.
+            LearnCase {"hookAtOnce", Korvane::JuceKorvaneLib::kTakeoverHook, false, 0.505f, {0.6f, 0.3f}, 0.5f,
+                       {0.5f, 0.3f}},
+            // No pick-up: the learning turn moves nothing; the next turns set the cutoff.
+            LearnCase {"none", Korvane::JuceKorvaneLib::kTakeoverNone, false, 0.3f, {0.6f, 0.2f}, 0.5f, {0.6f, 0.2f}},
             // Scale: learnt away from the cutoff, the next turns bring it along.
             LearnCase {"scale", Korvane::JuceKorvaneLib::kTakeoverScale, false, 0.3f, {0.4f, 0.5f, 0.45f, 0.9f}},
-            // Relative, learnt under no pick-up: the learning turn sets the cutoff, the steps go
-            // from there.
+            // Relative, learnt under no pick-up: the learning turn leaves the cutoff, the steps
+            // go from it.
             LearnCase {"relative", Korvane::JuceKorvaneLib::kTakeoverNone, true, 0.3f, {0.6f, 0.6f, 0.4f}},
             // Scale, with the cutoff at its bottom: learnt at 10, then the knob thrown to the top
             // (no room left: the cutoff stays, though the turn performs it), to the bottom (the
@@ -868,13 +873,14 @@ INSTANTIATE_TEST_SUITE_P(
             // PW along.
             OldOwnerCase {"knobToScale", Korvane::JuceKorvaneLib::kTakeoverKnob, Korvane::JuceKorvaneLib::kTakeoverScale,
                           10.0f / 127.0f, 0.5f, {0.2f, 0.9f}},
-            // Without pick-up anywhere: the learning turn sets VCO 1 PW.
+            // Without pick-up anywhere: the learning turn moves VCO 1 PW neither (learning is no
+            // edit), the next turns set it.
             OldOwnerCase {"noneToNone", Korvane::JuceKorvaneLib::kTakeoverNone, Korvane::JuceKorvaneLib::kTakeoverNone,
-                          10.0f / 127.0f, 10.0f / 127.0f, {0.2f, 0.9f}},
+                          10.0f / 127.0f, 0.5f, {0.2f, 0.9f}},
             // Hook on both: the learning turn lands within a step of the cutoff (it would catch
-            // it) and of VCO 1 PW.
+            // it) and of VCO 1 PW, and catches neither.
             OldOwnerCase {"hookAtTheValue", Korvane::JuceKorvaneLib::kTakeoverHook, Korvane::JuceKorvaneLib::kTakeoverHook,
-                          0.503f, 0.503f, {0.6f, 0.3f}}),
+                          0.503f, 0.5f, {0.6f, 0.3f}}),
         ::testing::Bool()),
     [](const ::testing::TestParamInfo<std::tuple<OldOwnerCase, bool>>& info) {
         return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "ProcessorFirst" : "ControllerFirst");

@@ -1754,11 +1754,11 @@ TEST_F(HostingMidiAssignmentTest, PickUpAndRelativeStepsStartFromTheControllersP
     }
 }
 
-// A MIDI learn assigns the controller whose value came in, and the controller's side takes that
-// value (the learning turn) with the new assignment. The audio side meets it in the host's block
-// before the learn (it then drove nothing) or after it: either way it takes it once, as the
-// controller's side does, and the pick-up, the scale and the relative steps of the turns after
-// it start from there.
+// A MIDI learn assigns the controller whose value came in; that value (the learning turn) is no
+// edit: it moves the parameter in no mode and only gives the pick-up the controller's position.
+// The audio side meets it in the host's block before the learn (it then drove nothing) or after
+// it: either way it takes it once, as the controller's side does, and the pick-up and the scale
+// of the turns after it start from that position, the relative steps from the parameter.
 TEST_F(HostingMidiAssignmentTest, TheLearningTurnCountsOnceOnTheAudioSideWhicheverComesFirst)
 {
     ASSERT_TRUE(StartSlot());
@@ -1780,9 +1780,14 @@ TEST_F(HostingMidiAssignmentTest, TheLearningTurnCountsOnceOnTheAudioSideWhichev
         {"hook", kFirstA + 12, kTakeoverHook, false, 0.3f, 0.5f, {{0.7f, 0.7f}, {0.72f, 0.72f}}},
         // Scale from 0.5: 0.3 moves nothing; 0.4 then steps 0.1 x 0.8 x 0.5 / 0.6.
         {"scale", kFirstA + 13, kTakeoverScale, false, 0.3f, 0.5f, {{0.4f, 0.5f + 0.1f * 0.8f * 0.5f / 0.6f}}},
-        // Without pick-up the learning turn sets the parameter; the relative steps go from there.
-        {"relative", kFirstA + 14, kTakeoverNone, true, 0.3f, 0.3f,
-         {{0.6f, 0.3f + (0.6f - 0.503937f)}, {0.6f, 0.3f + 2.0f * (0.6f - 0.503937f)}}},
+        // Hook, learnt within a step of the parameter: not caught by the learning turn; 0.6 lies
+        // on the same side of 0.5 as 0.505, 0.3 crosses.
+        {"hookWithinAStep", kFirstA + 17, kTakeoverHook, false, 0.505f, 0.5f, {{0.6f, 0.5f}, {0.3f, 0.3f}}},
+        // No pick-up: the learning turn moves nothing either; the next turns set the parameter.
+        {"none", kFirstA + 18, kTakeoverNone, false, 0.3f, 0.5f, {{0.6f, 0.6f}, {0.2f, 0.2f}}},
+        // Under no pick-up, made relative after the learn: the steps go from the parameter.
+        {"relative", kFirstA + 14, kTakeoverNone, true, 0.3f, 0.5f,
+         {{0.6f, 0.5f + (0.6f - 0.503937f)}, {0.6f, 0.5f + 2.0f * (0.6f - 0.503937f)}}},
     };
     for (const bool metBefore : {true, false})
     {

@@ -105,20 +105,11 @@ bool IMidiAssignmentManager::GetNrpnAssignment(int32_t number, int32_t channel, 
     return LookupRpn(true, number, channel, layout, paramId);
 }
 
-bool IMidiAssignmentManager::ApplyTakeover(int32_t table, int32_t controller, int32_t channel, int32_t mode,
-                                           float& value, float incoming)
+TakeoverState* IMidiAssignmentManager::TakeoverStateOf(int32_t table, int32_t controller, int32_t channel)
 {
-    while (mode == kTakeoverGlobal)
-        mode = GetGlobalTakeoverMode();
-    if (mode == kTakeoverLegacyRelative)
-    {
-        const int32_t n = std::clamp(static_cast<int32_t>(incoming * 128.0f), 0, 127);
-        value = n <= 63 ? static_cast<float>(n + 64) / 127.0f : static_cast<float>(128 - n) / 127.0f;
-        return true;
-    }
     const int32_t index = MidiAssignmentConfig::GetControllerIndex(controller, channel);
     if (index < 0 || table < 0 || table >= kNbTakeoverTables)
-        return false;
+        return nullptr;
     if (table == kHostParameterTable && hostTableResetRequest.exchange(false, std::memory_order_acquire))
         takeoverStates[static_cast<std::size_t>(table)].fill(TakeoverState {});
     if (table == kAudioProcessingTable && audioTableResetRequest.exchange(false, std::memory_order_acquire))
@@ -133,6 +124,34 @@ bool IMidiAssignmentManager::ApplyTakeover(int32_t table, int32_t controller, in
             && (requests.fetch_and(~bit, std::memory_order_acquire) & bit) != 0)
             state = TakeoverState {};
     }
+    return &state;
+}
+
+void IMidiAssignmentManager::NoteControllerPosition(int32_t table, int32_t controller, int32_t channel,
+                                                    float incoming)
+{
+    if (TakeoverState* state = TakeoverStateOf(table, controller, channel))
+    {
+        *state = TakeoverState {};
+        state->lastIncoming = incoming;
+    }
+}
+
+bool IMidiAssignmentManager::ApplyTakeover(int32_t table, int32_t controller, int32_t channel, int32_t mode,
+                                           float& value, float incoming)
+{
+    while (mode == kTakeoverGlobal)
+        mode = GetGlobalTakeoverMode();
+    if (mode == kTakeoverLegacyRelative)
+    {
+        const int32_t n = std::clamp(static_cast<int32_t>(incoming * 128.0f), 0, 127);
+        value = n <= 63 ? static_cast<float>(n + 64) / 127.0f : static_cast<float>(128 - n) / 127.0f;
+        return true;
+    }
+    TakeoverState* found = TakeoverStateOf(table, controller, channel);
+    if (found == nullptr)
+        return false;
+    TakeoverState& state = *found;
     const float current = value;
     const float x = incoming;
     if (state.hooked != 0 && current != state.lastApplied)
@@ -193,19 +212,14 @@ bool IMidiAssignmentManager::ApplyTakeover(int32_t table, int32_t controller, in
 
 void IMidiAssignmentManager::FollowAudioSideTurn(int32_t controller, int32_t channel, float value)
 {
-    const int32_t index = MidiAssignmentConfig::GetControllerIndex(controller, channel);
-    if (index < 0)
-        return;
-    TakeoverState& state = takeoverStates[static_cast<std::size_t>(kHostParameterTable)][static_cast<std::size_t>(index)];
-    if (state.hooked != 0)
-        state.lastApplied = value;
+    TakeoverState* state = TakeoverStateOf(kHostParameterTable, controller, channel);
+    if (state != nullptr && state->hooked != 0)
+        state->lastApplied = value;
 }
 
-bool IMidiAssignmentManager::IsCaught(int32_t table, int32_t controller, int32_t channel) const
+bool IMidiAssignmentManager::IsCaught(int32_t table, int32_t controller, int32_t channel)
 {
-    const int32_t index = MidiAssignmentConfig::GetControllerIndex(controller, channel);
-    if (index < 0 || (table != kHostParameterTable && table != kAudioProcessingTable))
-        return false;
-    return takeoverStates[static_cast<std::size_t>(table)][static_cast<std::size_t>(index)].hooked != 0;
+    const TakeoverState* state = TakeoverStateOf(table, controller, channel);
+    return state != nullptr && state->hooked != 0;
 }
 } // namespace Korvane::JuceKorvaneLib

@@ -85,11 +85,18 @@ public:
     /// the parameter: the processor's value is the last one the controller gave it, not another's
     /// move. Host table's thread (the message thread); nothing for a controller not caught there.
     void FollowAudioSideTurn(int32_t controller, int32_t channel, float value);
-    /// Whether the controller has caught its parameter in `table` (drives it directly). The
-    /// table's own thread.
-    bool IsCaught(int32_t table, int32_t controller, int32_t channel) const;
+    /// Whether the controller has caught its parameter in `table` (drives it directly), after
+    /// the resets asked of that table. The table's own thread.
+    bool IsCaught(int32_t table, int32_t controller, int32_t channel);
+    /// A controller's position that moves no parameter (the turn that learnt it): the caller's
+    /// table keeps it as the controller's previous value, from which the next turn is picked up,
+    /// with nothing applied or caught. Touches only the caller's table; no lock, no allocation.
+    void NoteControllerPosition(int32_t table, int32_t controller, int32_t channel, float incoming);
 
 private:
+    /// The caller's state of the controller, after the resets asked of that table; null for a
+    /// controller or table out of range.
+    TakeoverState* TakeoverStateOf(int32_t table, int32_t controller, int32_t channel);
     bool LookupRpn(bool isNrpn, int32_t number, int32_t channel, bool layout, int32_t& paramId) const;
 };
 } // namespace Korvane::JuceKorvaneLib

@@ -377,11 +377,13 @@ MidiConfigManager::LearningTurnScope::LearningTurnScope(MidiConfigManager& owner
 {
     mOwner.learningIndex = SafeControllerIndex(controller, channel);
     mOwner.learningPosition = position;
+    mOwner.learningNoted = false;
 }
 
 MidiConfigManager::LearningTurnScope::~LearningTurnScope()
 {
     mOwner.learningIndex = -1;
+    mOwner.learningNoted = false;
 }
 
 bool MidiConfigManager::PeekLearningTurn(int32_t index, int32_t& paramId, float& position) const
@@ -635,6 +637,7 @@ bool MidiConfigManager::SetMIDICCAssigned(int32_t paramId, int32_t controller, i
                                    std::memory_order_relaxed);
         learningTurnsWaiting.fetch_add(1, std::memory_order_relaxed);
         learningTurnBits[entry / 64].fetch_or(uint64_t {1} << (entry % 64), std::memory_order_release);
+        learningNoted = true;
     }
     NotifyAssignmentChanged(paramId, controller, channel, layout, 0.0f, 1.0f);
     return true;

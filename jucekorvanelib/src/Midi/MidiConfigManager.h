@@ -186,6 +186,8 @@ public:
         ~LearningTurnScope();
         LearningTurnScope(const LearningTurnScope&) = delete;
         LearningTurnScope& operator=(const LearningTurnScope&) = delete;
+        /// Whether the controller was learnt while the scope lasted (its learning turn noted).
+        bool Learnt() const { return mOwner.learningNoted; }
 
     private:
         MidiConfigManager& mOwner;
@@ -298,6 +300,8 @@ protected:
     /// The learn in progress on the changing thread (LearningTurnScope); index -1: none.
     int32_t learningIndex = -1;
     float learningPosition = 0.0f;
+    /// Whether the learn in progress assigned its controller (its learning turn noted).
+    bool learningNoted = false;
     void DropLearningTurn(int32_t index);
     void DropLearningTurns();
 

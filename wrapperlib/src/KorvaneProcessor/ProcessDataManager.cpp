@@ -1003,19 +1003,26 @@ void ProcessDataManager::TakeHostChange(Steinberg::Vst::IParamValueQueue& hostQu
             // The learning turn of the controller (see MidiConfigManager::LearningTurnScope) is
             // taken once, by the slot that drives the parameter, as the controller's side takes
             // it: met before the assignment existed, it comes before this change; met now, it
-            // is this change (or came before the audio side saw it: the helper held it).
+            // is this change (or came before the audio side saw it: the helper held it). It is
+            // no edit: it only gives the pick-up the controller's position, and moves nothing.
             int32_t learnt = -1;
             float position = 0.0f;
             const bool waits = midi->PeekLearningTurn(helper, learnt, position) && learnt == static_cast<int32_t>(p);
+            const auto noteLearningTurn = [&] {
+                midi->NoteControllerPosition(JuceKorvaneLib::IMidiAssignmentManager::kAudioProcessingTable, controller,
+                                             channel, ccMin + (ccMax - ccMin) * position);
+            };
             if (helperTurn == HelperTurn::kLearningTurn)
             {
-                if (!waits || !midi->ClaimLearningTurn(helper))
-                    return;
+                if (waits && midi->ClaimLearningTurn(helper))
+                    noteLearningTurn();
+                return;
             }
-            else if (helperTurn == HelperTurn::kHost && waits && midi->ClaimLearningTurn(helper) && heldBefore == position)
+            if (waits && midi->ClaimLearningTurn(helper))
             {
-                LearningTurnQueue met(queue->getParameterId(), position);
-                TakeHostChange(met, *descriptors, block, slot, HelperTurn::kClaimedLearningTurn);
+                noteLearningTurn();
+                if (heldBefore != position)
+                    return; // this change is the learning turn itself
             }
         }
         const int32_t points = queue->getPointCount();

@@ -285,12 +285,11 @@ private:
                          uint32_t slot);
     /// What a change of a MIDI controller helper is: the host's, or the learning turn of a
     /// controller (see MidiConfigManager::LearningTurnScope) that the slot met before the
-    /// assignment existed, to be claimed or claimed already.
+    /// assignment existed, to be claimed.
     enum class HelperTurn
     {
         kHost,
-        kLearningTurn,
-        kClaimedLearningTurn
+        kLearningTurn
     };
     /// One host change (one parameter's queue) to the slot's processor.
     void TakeHostChange(Steinberg::Vst::IParamValueQueue& queue, const ParameterDescriptors& descriptors,

@@ -357,17 +357,26 @@ Steinberg::tresult HostParamEvents::HandleMidiHelperChange(uint32_t id, double v
         }
     }
 
-    // An assigned controller: MIDI learn first. The value that learns is the controller's first
-    // turn under the new assignment, here and (through the assignment) on the audio side.
+    // An assigned controller: MIDI learn first. The value that learns is no edit: it only gives
+    // the pick-up the controller's position, here and (through the assignment) on the audio side,
+    // in every mode, and the learnt parameter stays where it is.
+    bool learnt = false;
     {
         const JuceKorvaneLib::MidiConfigManager::LearningTurnScope learning(mHost.GetMidiAssignments(), number,
                                                                               channel, v);
         mHost.LearnMidiController(number, channel);
+        learnt = learning.Learnt();
     }
     auto [target, min, max, relative, takeover] = mHost.GetMidiAssignments().FindCCAssignment(number, channel, false);
     if (target == -1)
     {
         KLOG("midi", kLogInfo, " Param midi ", id, " not assigned");
+        return kResultOk;
+    }
+    if (learnt)
+    {
+        mHost.GetMidiAssignments().NoteControllerPosition(JuceKorvaneLib::IMidiAssignmentManager::kHostParameterTable,
+                                                          number, channel, (max - min) * v + min);
         return kResultOk;
     }
     const auto targetId = static_cast<uint32_t>(target);
