@@ -1165,3 +1165,145 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "ProcessorFirst" : "ControllerFirst")
             + (std::get<2>(info.param) ? "EditsHandedBack" : "EditsInTheNextBlock");
     });
+
+// Two knobs learnt to VCO 1 PW and VCO 2 PW, the host's state saved, and the state restored into
+// an instance whose values have moved since (a new session starts from the preset the host
+// loads first). The host hands the restored values to the controller only: no block carries
+// them. The processor then decides each turn of either knob from the restored values, as the
+// controller does, so that the panel and the synthesizer hold the same two values after every
+// turn, and the turn of one knob leaves the other parameter where it is on both sides.
+namespace
+{
+struct RestoreCase
+{
+    const char* name;
+    int32_t globalTakeover;
+    bool relative;
+    std::vector<std::pair<bool, float>> turns; ///< knob (false: VCO 1 PW's, true: VCO 2 PW's), position
+};
+void PrintTo(const RestoreCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HostingControllerRestoreTest : public HostingControllerTest,
+                                     public ::testing::WithParamInterface<std::tuple<RestoreCase, bool>>
+{
+protected:
+    static uint32_t CurrentIndex(const char* name)
+    {
+        const auto& names = kPanelBaseNames;
+        const auto found = std::find_if(names.begin(), names.end(), [name](const char* n) { return std::string(n) == name; });
+        EXPECT_NE(found, names.end()) << name;
+        return kFirstCurrent + static_cast<uint32_t>(found - names.begin());
+    }
+};
+} // namespace
+
+TEST_P(HostingControllerRestoreTest, BothSidesDecideTheLearntKnobsFromTheRestoredValues)
+{
+    const RestoreCase& c = std::get<0>(GetParam());
+    const bool processorFirst = std::get<1>(GetParam());
+    const uint32_t pw1 = Id("Vco1_Pw");
+    const uint32_t pw2 = Id("Vco2_Pw");
+    const uint32_t pw1Index = CurrentIndex("Vco1_Pw");
+    const uint32_t pw2Index = CurrentIndex("Vco2_Pw");
+    const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mController->GetSlotInstrument(0));
+    ASSERT_NE(first, kNoParamId);
+    const uint32_t helpers[2] = {first + 71, first + 76}; // controllers 71 and 76 on channel 1
+    PerformedEdits host;
+    ScopedComponentHandler installed = HandTo(mController, host);
+    const auto hostBlock = [&](std::vector<std::pair<uint32_t, float>> changes, bool copies) {
+        std::vector<std::pair<uint32_t, float>> all;
+        if (copies)
+            OnMessageThread([&] { all.swap(host.mPending); });
+        all.insert(all.end(), changes.begin(), changes.end());
+        Block(all);
+    };
+    const auto settle = [&] {
+        for (int i = 0; i < 4; ++i)
+            hostBlock({}, true);
+        Tick();
+        Tick();
+    };
+    // The layers and the current value: the restore derives the current value from the layers.
+    const auto setBoth = [&](float one, float two) {
+        OnMessageThread([&] {
+            for (const char* layer : {"_A", "_B"})
+            {
+                mController->SetParamValue(kOriginController, Id(std::string("Vco1_Pw") + layer), one);
+                mController->SetParamValue(kOriginController, Id(std::string("Vco2_Pw") + layer), two);
+            }
+        });
+        HostEdit(pw1, one);
+        HostEdit(pw2, two);
+        hostBlock({{pw1, one}, {pw2, two}}, true);
+        settle();
+        ASSERT_FLOAT_EQ(Processor(pw1Index), one);
+        ASSERT_FLOAT_EQ(Processor(pw2Index), two);
+    };
+    OnMessageThread([&] {
+        mController->SetGlobalTakeoverMode(c.globalTakeover);
+        ASSERT_TRUE(mController->SetMIDICCAssigned(static_cast<int32_t>(pw1), 71, 0, false, true));
+        ASSERT_TRUE(mController->SetMIDICCAssigned(static_cast<int32_t>(pw2), 76, 0, false, true));
+        if (c.relative)
+        {
+            mController->SetCCRelative(true, 71, 0, false);
+            mController->SetCCRelative(true, 76, 0, false);
+        }
+    });
+    setBoth(0.0f, 1.0f);
+    auto saved = owned(new MemoryStream());
+    ASSERT_EQ(mController->getState(saved), kResultOk);
+    const std::string state = Bytes(*saved);
+
+    // The instance before the restore holds other values, on both sides.
+    setBoth(0.5f, 0.5f);
+    ASSERT_EQ(mController->setState(StreamOf(state)), kResultOk);
+    settle();
+    ASSERT_FLOAT_EQ(Controller(pw1), 0.0f) << "the restore";
+    ASSERT_FLOAT_EQ(Controller(pw2), 1.0f) << "the restore";
+    ASSERT_EQ(mController->GetAssignedParamId(71, 0), static_cast<int32_t>(pw1)) << "the restored assignment";
+    ASSERT_EQ(mController->GetAssignedParamId(76, 0), static_cast<int32_t>(pw2)) << "the restored assignment";
+    EXPECT_FLOAT_EQ(Processor(pw1Index), 0.0f) << "the restored value reached the processor";
+    EXPECT_FLOAT_EQ(Processor(pw2Index), 1.0f) << "the restored value reached the processor";
+
+    for (std::size_t i = 0; i < c.turns.size(); ++i)
+    {
+        const auto [second, position] = c.turns[i];
+        const uint32_t helper = helpers[second ? 1 : 0];
+        const float otherBefore = Controller(second ? pw1 : pw2);
+        const auto atTheController = [&] {
+            OnMessageThread([&] { ASSERT_EQ(mController->setParamNormalized(helper, position), kResultOk); });
+        };
+        if (!processorFirst)
+            atTheController();
+        hostBlock({{helper, position}}, false);
+        if (processorFirst)
+            atTheController();
+        settle();
+        EXPECT_FLOAT_EQ(Controller(pw1), Processor(pw1Index)) << "VCO 1 PW after turn " << i + 1;
+        EXPECT_FLOAT_EQ(Controller(pw2), Processor(pw2Index)) << "VCO 2 PW after turn " << i + 1;
+        EXPECT_FLOAT_EQ(Controller(second ? pw1 : pw2), otherBefore)
+            << "turn " << i + 1 << " moved the other knob's parameter";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RestoredKnobs, HostingControllerRestoreTest,
+    ::testing::Combine(
+        ::testing::Values(
+            // The user's turns under the default scale pick-up: each knob to the middle, then to
+            // the ends, one after the other.
+            RestoreCase {"scale", Korvane::JuceKorvaneLib::kTakeoverScale, false,
+                         {{false, 64.0f / 127.0f}, {true, 64.0f / 127.0f}, {false, 1.0f}, {true, 0.0f},
+                          {false, 30.0f / 127.0f}, {true, 100.0f / 127.0f}}},
+            RestoreCase {"hook", Korvane::JuceKorvaneLib::kTakeoverHook, false,
+                         {{false, 64.0f / 127.0f}, {true, 64.0f / 127.0f}, {false, 0.0f}, {false, 0.3f}}},
+            // Relative rows: one step up from the restored value, not from the value before.
+            RestoreCase {"relative", Korvane::JuceKorvaneLib::kTakeoverNone, true,
+                         {{false, 65.0f / 127.0f}, {true, 63.0f / 127.0f}, {false, 70.0f / 127.0f}}}),
+        ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<RestoreCase, bool>>& info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "ProcessorFirst" : "ControllerFirst");
+    });

@@ -190,6 +190,12 @@ void ProcessDataManager::ResetSlot(uint32_t slot)
     mSlotNoteBases[slot] = mHost->GetReservedParamId(slot, "KeyboardNote1");
 }
 
+void ProcessDataManager::RequestMirrorsFromValues()
+{
+    for (std::atomic<bool>& due : mMirrorsDue)
+        due.store(true, std::memory_order_release);
+}
+
 void ProcessDataManager::DrainFreeQueue(SlotProcessData& data)
 {
     ProcessorOutputDelivery::DrainFreeQueue(data);
@@ -775,6 +781,13 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
 
     if (mHost == nullptr)
         return;
+    // Values the controller took without a host change (a restored state): the mirrors follow
+    // them before this block's changes are decided from them.
+    if (slot < mMirrorsDue.size() && mMirrorsDue[slot].load(std::memory_order_acquire) &&
+        mMirrorsDue[slot].exchange(false, std::memory_order_acq_rel))
+        if (const ParameterDescriptors* descriptors =
+                InstrumentParamDescArray::FindDescriptors(mHost->GetPlayingSlotInstrument(slot)))
+            mMacros.ResetMirrors(slot, *descriptors);
     // A controller learnt since the last block may have reached the slot before its assignment
     // existed: it counts now, before the block's own changes.
     if (IsSetUp())

@@ -86,6 +86,11 @@ public:
                ParamMappingMgr* mapping = nullptr);
     bool IsSetUp() const { return mSetUp.load(std::memory_order_acquire); }
     void ResetSlot(uint32_t slot);
+    /// Message thread: the parameters took values no host change brings to the audio side (a
+    /// restored state, which the host hands to the controller only). Each slot's mirrors, from
+    /// which an assigned controller's pick-up and relative steps start, take the controller's
+    /// values again at the slot's next block, before that block's changes.
+    void RequestMirrorsFromValues();
     /// Empties a slot's queues, releasing every payload. Never throws: an arena message out of
     /// order is logged and the arena resynchronised.
     void ClearSlotQueues(uint32_t slot, bool includeMidi);
@@ -341,6 +346,8 @@ private:
     int mIdleTicks = 0; ///< message thread only
 
     std::atomic<bool> mSetUp {false};
+    /// Set by RequestMirrorsFromValues, taken by the slot's next block.
+    std::array<std::atomic<bool>, ProcessDataStore::kSlotCount> mMirrorsDue {};
     /// Process calls of the mixer running now, and whether one started since the last tick:
     /// the host plays, its blocks take the queued edits.
     std::atomic<int32_t> mBlocksRunning {0};

@@ -8,6 +8,8 @@
 #include "VST3/HostParamEvents.h"
 #include "VST3/SlotActionPasses.h"
 #include "VST3/ControllerStateLink.h"
+#include "VST3/ControllerProcessors.h"
+#include "KorvaneProcessor/ProcessDataManager.h"
 
 #include "Macros/ParamMappingMgr.h"
 #include "Midi/MidiAssignmentConfig.h"
@@ -88,6 +90,11 @@ bool ControllerState::RestoreAfterState(const JuceKorvaneLib::PresetData& state)
     }
     c.GetParamMappingMgr().SetRestoring(false);
     c.GetParamMappingMgr().UpdateCurrentSlot(0, {});
+    // The host hands the restored values to the controller only: the audio side, which decides
+    // an assigned controller's turns from its own copies of the values, would otherwise go on
+    // from the values before the restore while the controller goes from the restored ones.
+    if (applied)
+        c.AfterValuesRestored();
     return applied;
 }
 
@@ -697,6 +704,12 @@ bool BaseController::Links::StateLink::IsStateAvailable() const
 void BaseController::Links::StateLink::AfterSetState()
 {
     mController.AfterSetState();
+}
+
+void BaseController::Links::StateLink::AfterValuesRestored()
+{
+    if (ProcessDataManager* data = mController.GetProcessors().DataManager())
+        data->RequestMirrorsFromValues();
 }
 
 void BaseController::Links::StateLink::AddProductStateEntries(JuceKorvaneLib::PresetData& state)

@@ -72,6 +72,9 @@ public:
     virtual bool IsPreviewMode() const = 0;
     virtual bool IsStateAvailable() const = 0;
     virtual void AfterSetState() = 0;
+    /// The restored values reach the audio side's decisions (the host hands them to the
+    /// controller only).
+    virtual void AfterValuesRestored() = 0;
     virtual void AddProductStateEntries(JuceKorvaneLib::PresetData& state) = 0;
 
     //--- The MIDI side

@@ -30,6 +30,7 @@ public:
     bool IsPreviewMode() const override;
     bool IsStateAvailable() const override;
     void AfterSetState() override;
+    void AfterValuesRestored() override;
     void AddProductStateEntries(JuceKorvaneLib::PresetData& state) override;
 
     bool SetCurrentMIDIConfigFromXml(const std::string& text) override;
