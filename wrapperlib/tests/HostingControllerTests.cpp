@@ -32,6 +32,18 @@ protected:
         ASSERT_NE(mController->GetProcessors().DataManager(), nullptr);
     }
 
+    /// One host block with `changes` after the host's copies of the edits performed since the last
+    /// (`host` a recording handler that keeps them in `mPending`).
+    template <typename Host>
+    void HostBlock(Host& host, std::vector<std::pair<uint32_t, float>> changes = {}, bool copies = true)
+    {
+        std::vector<std::pair<uint32_t, float>> all;
+        if (copies)
+            OnMessageThread([&] { all.swap(host.mPending); });
+        all.insert(all.end(), changes.begin(), changes.end());
+        Block(all);
+    }
+
     /// One host block of 512 samples, with the given host changes at its start.
     void Block(const std::vector<std::pair<uint32_t, float>>& changes = {})
     {
@@ -487,16 +499,6 @@ struct LearnCase
 class HostingControllerLearnTest : public HostingControllerTest,
                                    public ::testing::WithParamInterface<std::tuple<LearnCase, bool, bool, bool>>
 {
-protected:
-    /// One host block with `changes` after the host's copies of the edits performed since the last.
-    void HostBlock(PerformedEdits& host, std::vector<std::pair<uint32_t, float>> changes = {}, bool copies = true)
-    {
-        std::vector<std::pair<uint32_t, float>> all;
-        if (copies)
-            OnMessageThread([&] { all.swap(host.mPending); });
-        all.insert(all.end(), changes.begin(), changes.end());
-        Block(all);
-    }
 };
 } // namespace
 
@@ -617,11 +619,7 @@ TEST_P(HostingControllerRelativeOrderTest, EachRelativeStepIsTakenOnceWhicheverR
     host.mHandsBack = mController; // as a JUCE-based host does
     ScopedComponentHandler installed = HandTo(mController, host);
     const auto hostBlock = [&](std::vector<std::pair<uint32_t, float>> changes, bool copies) {
-        std::vector<std::pair<uint32_t, float>> all;
-        if (copies)
-            OnMessageThread([&] { all.swap(host.mPending); });
-        all.insert(all.end(), changes.begin(), changes.end());
-        Block(all);
+        HostBlock(host, std::move(changes), copies);
     };
     OnMessageThread([&] {
         mController->SetGlobalTakeoverMode(Korvane::JuceKorvaneLib::kTakeoverScale);
@@ -690,11 +688,7 @@ TEST_P(HostingControllerPickUpOrderTest, EachScaledTurnIsTakenOnceWhicheverRoadA
     host.mHandsBack = mController;
     ScopedComponentHandler installed = HandTo(mController, host);
     const auto hostBlock = [&](std::vector<std::pair<uint32_t, float>> changes, bool copies) {
-        std::vector<std::pair<uint32_t, float>> all;
-        if (copies)
-            OnMessageThread([&] { all.swap(host.mPending); });
-        all.insert(all.end(), changes.begin(), changes.end());
-        Block(all);
+        HostBlock(host, std::move(changes), copies);
     };
     const auto settle = [&] {
         for (int i = 0; i < 4; ++i)
@@ -794,11 +788,7 @@ TEST_P(HostingControllerLearnOldOwnerTest, TheLearningTurnLeavesTheKnobsFormerPa
     PerformedEdits host;
     ScopedComponentHandler installed = HandTo(mController, host);
     const auto hostBlock = [&](std::vector<std::pair<uint32_t, float>> changes, bool copies) {
-        std::vector<std::pair<uint32_t, float>> all;
-        if (copies)
-            OnMessageThread([&] { all.swap(host.mPending); });
-        all.insert(all.end(), changes.begin(), changes.end());
-        Block(all);
+        HostBlock(host, std::move(changes), copies);
     };
     OnMessageThread([&] {
         mController->SetGlobalTakeoverMode(c.globalTakeover);
@@ -995,11 +985,7 @@ TEST_P(HostingControllerHostChangeTest, TheKnobsNextTurnIsDecidedAlikeOnBothSide
         host.mHandsBack = mController;
     ScopedComponentHandler installed = HandTo(mController, host);
     const auto hostBlock = [&](std::vector<std::pair<uint32_t, float>> changes, bool copies) {
-        std::vector<std::pair<uint32_t, float>> all;
-        if (copies)
-            OnMessageThread([&] { all.swap(host.mPending); });
-        all.insert(all.end(), changes.begin(), changes.end());
-        Block(all);
+        HostBlock(host, std::move(changes), copies);
     };
     // One change of the host, at the controller and in the host's next block, in the case's order;
     // then the copies of the edits it made the controller perform, and the deliveries.
@@ -1214,11 +1200,7 @@ TEST_P(HostingControllerRestoreTest, BothSidesDecideTheLearntKnobsFromTheRestore
     PerformedEdits host;
     ScopedComponentHandler installed = HandTo(mController, host);
     const auto hostBlock = [&](std::vector<std::pair<uint32_t, float>> changes, bool copies) {
-        std::vector<std::pair<uint32_t, float>> all;
-        if (copies)
-            OnMessageThread([&] { all.swap(host.mPending); });
-        all.insert(all.end(), changes.begin(), changes.end());
-        Block(all);
+        HostBlock(host, std::move(changes), copies);
     };
     const auto settle = [&] {
         for (int i = 0; i < 4; ++i)
