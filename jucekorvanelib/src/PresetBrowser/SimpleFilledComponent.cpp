@@ -62,37 +62,19 @@ void StoreFilledItemCorner(EditableButton& item, float cornerSize, float borderT
         item.mBorderThickness = borderThickness;
 }
 
-/// How many items ahead a walk over the items asks for their memory (see PrefetchListItem).
-constexpr std::size_t kItemsAhead = 2;
-
-/// Asks the processor to bring in the memory of an item that a walk over the items reaches
-/// soon: the item itself and what lies right behind it, where its texts were made with it. A
-/// list of thousands of items (a few kilobytes each, their texts included) outgrows the caches,
-/// and a walk would otherwise wait for each item's memory in turn, once it gets there; asked
-/// for ahead, it comes in while the items before it are worked on. Only a hint: nothing else
-/// changes, and the walk costs the same when the memory is at hand already.
-void PrefetchListItem(const std::vector<std::unique_ptr<EditableButton>>& items, std::size_t index)
-{
-    if (index >= items.size())
-        return;
-    constexpr std::size_t kLine = 64;
-    constexpr std::size_t kSpan = sizeof(EditableButton) + 6 * kLine;
-    const char* bytes = reinterpret_cast<const char*>(items[index].get());
-    for (std::size_t offset = 0; offset < kSpan; offset += kLine)
-        __builtin_prefetch(bytes + offset, 1, 3);
-}
-
 /// How many items ahead the teardown asks for their memory (see PrefetchItemForTeardown).
 constexpr std::size_t kTeardownItemsAhead = 8;
 
-/// The teardown's request for the memory of the item it deletes `kTeardownItemsAhead` steps
-/// later, as PrefetchListItem words it. An item's teardown touches every line of its memory (its
-/// members' destructors, its blocks handed back to the heap), some 27 lines, and the items of a
-/// long list are no longer in the caches when it comes to them. Eight steps are a few
-/// microseconds of work and the lines asked for, some 15 KB, stay in the processor's own caches
-/// until used (four ahead did as well, sixteen no better). Inlined always: a function that does
-/// nothing but ask for memory is taken by the compiler for one without effect, and its calls
-/// are dropped (PrefetchListItem's are: the walks that call it ask for nothing).
+/// The teardown's request for the memory of the item it deletes `kTeardownItemsAhead` steps later:
+/// the item itself and what lies right behind it, where its texts were made with it. An item's
+/// teardown touches every line of its memory (its members' destructors, its blocks handed back to
+/// the heap), some 27 lines, and the items of a long list are no longer in the caches when it comes
+/// to them; asked for ahead, they come in while the items before are deleted. Only a hint: nothing
+/// else changes. Eight steps are a few microseconds of work and the lines asked for, some 15 KB,
+/// stay in the processor's own caches until used (four ahead did as well, sixteen no better).
+/// Inlined always: a function that does nothing but ask for memory is taken by the compiler for one
+/// without effect, and its calls are dropped. The refill and layout walks ask for nothing ahead
+/// (asked for, the refill of 2,000 items was slower).
 __attribute__((always_inline)) inline void PrefetchItemForTeardown(
     const std::vector<std::unique_ptr<EditableButton>>& items, std::size_t index)
 {
@@ -583,7 +565,6 @@ void SimpleFilledComponent::FillWithNames(const std::vector<std::string>& given,
             {
                 if (i >= mItems.size())
                     KORVANE_THROW("SmartFilledComponent: index out of range");
-                PrefetchListItem(mItems, i + kItemsAhead);
                 EditableButton& item = *mItems[i];
                 const std::string& name = nameAt(i);
                 // The list holds each item's text (the item tells it of every change): the same
@@ -1549,7 +1530,6 @@ void SimpleFilledComponent::LayoutItems()
         std::size_t rows = 0;
         for (std::size_t i = start; i < end && i < mItems.size(); ++i)
         {
-            PrefetchListItem(mItems, i + kItemsAhead);
             EditableButton& item = *mItems[i];
             if (!item.isVisible() && mFirstShownIndex == -1)
                 continue;
@@ -1636,7 +1616,6 @@ int32_t SimpleFilledComponent::LayoutFlow()
     const std::string additional = GetAdditionalElementText();
     for (std::size_t i = 0; i < mItems.size(); ++i)
     {
-        PrefetchListItem(mItems, i + kItemsAhead);
         EditableButton& item = *mItems[i];
         const std::string text = item.GetText();
         item.setSize(item.getWidth(), h);
