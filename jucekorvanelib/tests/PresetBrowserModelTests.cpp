@@ -23,6 +23,20 @@ namespace
 {
 class PresetBrowserModelTest : public QnxTest::PresetBrowserTest
 {
+protected:
+    /// Rows whose fields are not all defaults: liked, a featured place, a multi with part
+    /// instruments, an artist.
+    void GiveRowsOtherThanDefaultFields()
+    {
+        PresetDatabase& database = mBrowser->GetDatabase();
+        database.execute("INSERT INTO Artists (name) VALUES ('Zed')");
+        database.execute("UPDATE Preset_Id SET favorite = 1, artist = (SELECT key_id FROM Artists WHERE name = 'Zed') "
+                         "WHERE name = 'Deep Sub'");
+        database.execute("UPDATE Preset_Id SET mode = 1, instrument_key_part1 = 48, instrument_key_part2 = 7 WHERE "
+                         "name = 'Warm Glass'");
+        database.execute("INSERT INTO Featured (featured_idx, instrument_key, preset_key) SELECT 3, 48, key_id FROM "
+                         "Preset_Id WHERE name = 'Airy_1'");
+    }
 };
 
 TEST_F(PresetBrowserModelTest, TheUnfilteredQueryListsEveryShownPresetByNameThenDesigner)
@@ -154,17 +168,10 @@ std::vector<std::string> PlainQueryRows(PresetDatabase& database, const std::vec
 
 TEST_F(PresetBrowserModelTest, TheFilterQueryAnswersThePresetsCarryingEveryChosenCharacteristic)
 {
-    // Rows whose fields are not all defaults: liked, a featured place, a multi with part
-    // instruments, an artist, a mode stored as a real (read as its text reads).
+    // Rows whose fields are not all defaults, and a mode stored as a real (read as its text reads).
+    GiveRowsOtherThanDefaultFields();
     PresetDatabase& database = mBrowser->GetDatabase();
-    database.execute("INSERT INTO Artists (name) VALUES ('Zed')");
-    database.execute("UPDATE Preset_Id SET favorite = 1, artist = (SELECT key_id FROM Artists WHERE name = 'Zed') "
-                     "WHERE name = 'Deep Sub'");
-    database.execute("UPDATE Preset_Id SET mode = 1, instrument_key_part1 = 48, instrument_key_part2 = 7 WHERE name = "
-                     "'Warm Glass'");
     database.execute("UPDATE Preset_Id SET mode = 1.5 WHERE name = 'Airy_1'");
-    database.execute("INSERT INTO Featured (featured_idx, instrument_key, preset_key) SELECT 3, 48, key_id FROM "
-                     "Preset_Id WHERE name = 'Airy_1'");
     struct Case
     {
         std::vector<std::string> characteristics;
@@ -260,16 +267,8 @@ PresetResultRow RowOfOtherValues(int n)
 
 TEST_F(PresetBrowserModelTest, ARefillOverTheListedRowsListsWhatAQueryIntoNoRowsLists)
 {
-    // Rows whose fields are not all defaults: liked, featured, a multi with part instruments, an
-    // artist.
+    GiveRowsOtherThanDefaultFields();
     PresetDatabase& database = mBrowser->GetDatabase();
-    database.execute("INSERT INTO Artists (name) VALUES ('Zed')");
-    database.execute("UPDATE Preset_Id SET favorite = 1, artist = (SELECT key_id FROM Artists WHERE name = 'Zed') "
-                     "WHERE name = 'Deep Sub'");
-    database.execute("UPDATE Preset_Id SET mode = 1, instrument_key_part1 = 48, instrument_key_part2 = 7 WHERE name = "
-                     "'Warm Glass'");
-    database.execute("INSERT INTO Featured (featured_idx, instrument_key, preset_key) SELECT 3, 48, key_id FROM "
-                     "Preset_Id WHERE name = 'Airy_1'");
     PresetBrowserModel& model = mBrowser->GetModel();
     const auto listed = [&] {
         std::vector<std::string> rows;
