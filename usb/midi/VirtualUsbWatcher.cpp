@@ -1,5 +1,6 @@
 #include "midi/VirtualUsbWatcher.h"
 
+#include "midi/NearestFolderWatch.h"
 #include "midi/UsbMidiDeviceManager.h"
 #include "midi/VirtualPortProtocol.h"
 
@@ -43,37 +44,6 @@ std::string VirtualUsbWatcher::Folder() const { return mFolder.empty() ? Default
 
 namespace
 {
-/// What makes a watched folder's listing due: an entry that appears in it (a device's description
-/// is renamed into place), its mode or owner, and the folder itself going. On the nearest folder
-/// above one that does not exist yet, the same events tell its creation.
-constexpr uint32_t kFolderEvents = IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
-
-/// Watches `folder`, or the nearest folder above it that exists; `watch` is the watch kept so
-/// far (replaced). False when no folder on the way could be watched.
-bool WatchFolder(int notifyFd, const std::string& folder, int& watch)
-{
-    std::string path = folder.empty() ? std::string("/") : folder;
-    for (;;)
-    {
-        const int added = ::inotify_add_watch(notifyFd, path.c_str(), kFolderEvents);
-        if (added >= 0)
-        {
-            if (watch >= 0 && watch != added)
-                ::inotify_rm_watch(notifyFd, watch);
-            watch = added;
-            return true;
-        }
-        const size_t slash = path.find_last_of('/');
-        if ((errno != ENOENT && errno != ENOTDIR) || slash == std::string::npos || path == "/")
-            break;
-        path = slash == 0 ? std::string("/") : path.substr(0, slash);
-    }
-    if (watch >= 0)
-        ::inotify_rm_watch(notifyFd, watch);
-    watch = -1;
-    return false;
-}
-
 /// Reads what is waiting on a non-blocking descriptor (inotify's events, an eventfd's count).
 void Drain(int fd)
 {
@@ -113,7 +83,7 @@ void VirtualUsbWatcher::Run()
             lastScan = now;
             const std::string folder = Folder();
             // Watched before it is listed: what arrives after the listing has its event.
-            const bool watched = notifyFd >= 0 && WatchFolder(notifyFd, folder, folderWatch);
+            const bool watched = notifyFd >= 0 && WatchNearestFolder(notifyFd, folder, folderWatch);
             bool refused = false;
             for (const auto& device : ListDevices(folder))
             {

@@ -2,11 +2,15 @@
 // thread list them.
 #include "DeviceLinkTestSupport.h"
 
+#include <midi/NearestFolderWatch.h>
 #include <midi/VirtualMidiBackend.h>
 #include <midi/VirtualPortProtocol.h>
 #include <midi/VirtualUsbWatcher.h>
 
+#include <fcntl.h>
 #include <poll.h>
+
+#include <sys/inotify.h>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -217,6 +221,74 @@ TEST_F(VirtualPortFolderTest, TheUsbWatcherFindsADeviceThatArrivesLaterAndFollow
             ::close(movedPeer);
     }
     VirtualMidi::SetProcessFolder("");
+}
+
+TEST(NearestFolderWatchTest, AFolderThatAppearsBetweenTheWatchesOfItsLevelsIsWatchedItself)
+{
+    // The folder's levels are made by another thread while the walk goes up from the folder: a
+    // level that appears after its own watch failed and before the one above it holds gives no
+    // event above. Each case makes the folders listed, right after the failed watch of the given
+    // path; then a file written in the folder must have its event.
+    struct Case
+    {
+        const char* name;
+        bool upperFirst;               // "later" made before the walk
+        const char* missAt;            // the path (below the base) whose failed watch makes them
+        std::vector<const char*> made; // the folders made then, in order
+    };
+    const Case cases[] = {
+        {"the folder itself", true, "later/ports", {"later/ports"}},
+        {"both levels at the first miss", false, "later/ports", {"later", "later/ports"}},
+        {"both levels at the second miss", false, "later", {"later", "later/ports"}},
+        {"nothing meanwhile", false, "", {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DeviceLinkTest::TempDir dir;
+        const std::string base = dir.Path();
+        const std::string folder = base + "/later/ports";
+        if (c.upperFirst)
+        {
+            ASSERT_EQ(::mkdir((base + "/later").c_str(), 0700), 0);
+        }
+        const int notifyFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(notifyFd, 0);
+        bool madeThem = false;
+        const auto add = [&](const std::string& path, uint32_t events) {
+            const int added = ::inotify_add_watch(notifyFd, path.c_str(), events);
+            const int error = errno;
+            if (added < 0 && !madeThem && path == base + "/" + c.missAt)
+            {
+                madeThem = true;
+                for (const char* made : c.made)
+                    EXPECT_EQ(::mkdir((base + "/" + made).c_str(), 0700), 0) << made;
+            }
+            errno = error;
+            return added;
+        };
+        int watch = -1;
+        ASSERT_TRUE(VirtualMidi::WatchNearestFolder(notifyFd, folder, watch, add));
+        // What the walk's own steps gave is read; the folder's own change must come after.
+        alignas(inotify_event) char buffer[4096];
+        while (::read(notifyFd, buffer, sizeof(buffer)) > 0)
+        {
+        }
+        if (c.made.empty())
+        {
+            // Still missing: its levels' arrival is what tells it.
+            ASSERT_EQ(::mkdir((base + "/later").c_str(), 0700), 0);
+        }
+        else
+        {
+            const int file = ::open((folder + "/device.json").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+            ASSERT_GE(file, 0);
+            ::close(file);
+        }
+        pollfd wait {notifyFd, POLLIN, 0};
+        EXPECT_EQ(::poll(&wait, 1, 0), 1) << "no event for a change in the folder";
+        ::close(notifyFd);
+    }
 }
 
 TEST_F(VirtualPortFolderTest, TheUsbWatcherConnectsAgainToADeviceWhoseConnectionClosed)
