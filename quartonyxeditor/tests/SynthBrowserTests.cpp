@@ -1222,10 +1222,16 @@ TEST_F(SynthControllerTest, APanelEditDuringALoadsWriteAndTheNewestLoadEndOnTheS
     }
     ASSERT_TRUE(WaitFor([&] { return answers.Get().size() == 4; }, 20000));
     const auto got = answers.Get();
-    const std::vector<std::pair<std::string, EditBufferWriter::Result>> expected {
-        {"load", EditBufferWriter::Result::Written}, {"second", EditBufferWriter::Result::Superseded},
-        {"first", EditBufferWriter::Result::Replaced}, {"third", EditBufferWriter::Result::Written}};
-    EXPECT_EQ(got, expected);
+    using Answer = std::pair<std::string, EditBufferWriter::Result>;
+    EXPECT_EQ(got.front(), Answer("load", EditBufferWriter::Result::Written));
+    // The first one's stop is told by the writer's thread once the second is asked for, the
+    // second's place taken by the third as that is asked for: in either order, before the third,
+    // which is told once written.
+    const std::map<std::string, EditBufferWriter::Result> between(got.begin() + 1, got.end() - 1);
+    const std::map<std::string, EditBufferWriter::Result> expected {
+        {"first", EditBufferWriter::Result::Replaced}, {"second", EditBufferWriter::Result::Superseded}};
+    EXPECT_EQ(between, expected);
+    EXPECT_EQ(got.back(), Answer("third", EditBufferWriter::Result::Written));
     EXPECT_NEAR(EditBufferCutoff(mSynth), 0.875f, 1e-3f) << "a stale preset was sent last";
 }
 
