@@ -525,6 +525,29 @@ private:
     std::vector<std::pair<int, int>> mReceived; ///< (number, value)
 };
 
+/// A host's component handler that takes every edit: the host parameters' values (the morph
+/// position among them) reach the processors, as they do in a host, also while no block runs.
+class AcceptingHost : public Steinberg::Vst::IComponentHandler
+{
+public:
+    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue) override
+    {
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
+    {
+        QUERY_INTERFACE(iid, obj, Steinberg::FUnknown::iid, Steinberg::Vst::IComponentHandler)
+        QUERY_INTERFACE(iid, obj, Steinberg::Vst::IComponentHandler::iid, Steinberg::Vst::IComponentHandler)
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+};
+
 /// A user's drag of a knob of slot 12 from `from` to `to` in two moves, as a step of its own.
 void DragAsOneStep(QuartonyxController* a, uint32_t id, float from, float to)
 {
@@ -594,13 +617,40 @@ TEST_F(SynthControllerTest, AnUndoOrRedoStepReachesTheSynthesizerOnlyWithTheValu
 // With no synthesizer the link moves both layers of a dragged knob by the same amount (as far
 // as their range lets them). The drag's undo gives back the sound from before it, both layers
 // as they were, whatever the morph position: at morph 100 % the knob reads its value from before
-// the drag, not the dragged one. Its redo gives the drag back, layers included.
+// the drag, not the dragged one. Its redo gives the drag back, layers included. Each step's
+// values hold as it leaves them and once the processors' output since has been delivered (the
+// processors' tick, which a user's next move always comes after): the editor processor, told the
+// host's parameters through the host, derives the knob's value as the link does.
 TEST_F(SynthControllerTest, AnUndoneDragWithNoSynthesizerGivesBothLayersBack)
 {
     QuartonyxController* a = Open();
     ASSERT_NE(a, nullptr);
     ASSERT_NE(a->GetInstanceState(), InstanceState::ActiveConnected);
+    // A host that takes the edits, as a user's does: without one no edit of a host parameter (the
+    // morph position, the knob) reaches the processors, and the editor processor's report of the
+    // knob, at the morph position it last heard of, would replace the link's at its next tick.
+    AcceptingHost host;
+    OnMessageThread([&] { a->setComponentHandler(&host); });
+    // Taken back however the test ends (a failed ASSERT returns early).
+    const struct HostGoes
+    {
+        std::function<void()> takeBack;
+        ~HostGoes() { takeBack(); }
+    } hostGoes {[&] { OnMessageThread([&] { a->setComponentHandler(nullptr); }); }};
     const uint32_t current = Id(a, "Steiner_Cutoff");
+    const auto deliverProcessorOutput = [&] { OnMessageThread([&] { a->GetProcessors().DataManager()->OnTimer(); }); };
+    // The knob and its layers as a step leaves them, then once the processors' output is in.
+    const auto expectValues = [&](const std::string& step, float knob, float layerA, float layerB) {
+        for (const bool delivered : {false, true})
+        {
+            SCOPED_TRACE(step + (delivered ? ", the processors' output delivered" : ", as the step left it"));
+            if (delivered)
+                deliverProcessorOutput();
+            EXPECT_NEAR(Value(a, "Steiner_Cutoff"), knob, 1e-4f);
+            EXPECT_NEAR(Value(a, "Steiner_Cutoff_A"), layerA, 1e-4f) << "layer A";
+            EXPECT_NEAR(Value(a, "Steiner_Cutoff_B"), layerB, 1e-4f) << "layer B";
+        }
+    };
     struct Case
     {
         float morph;
@@ -620,6 +670,7 @@ TEST_F(SynthControllerTest, AnUndoneDragWithNoSynthesizerGivesBothLayersBack)
         Set(a, "Morph", c.morph, 12);
         if (c.layerB >= 0.0f)
             Set(a, "Steiner_Cutoff_B", c.layerB, 12);
+        deliverProcessorOutput();
         const float layerA = Value(a, "Steiner_Cutoff_A");
         const float layerB = Value(a, "Steiner_Cutoff_B");
         const float before = Value(a, "Steiner_Cutoff");
@@ -628,52 +679,23 @@ TEST_F(SynthControllerTest, AnUndoneDragWithNoSynthesizerGivesBothLayersBack)
         const float draggedA = Value(a, "Steiner_Cutoff_A");
         const float draggedB = Value(a, "Steiner_Cutoff_B");
         ASSERT_TRUE(draggedA != layerA || draggedB != layerB) << "the drag moved no layer";
+        expectValues("drag", c.dragged, draggedA, draggedB);
         OnMessageThread([&] {
             ASSERT_TRUE(a->GetUndoSystem()->CanUndo());
             a->GetUndoSystem()->Undo();
         });
-        EXPECT_NEAR(Value(a, "Steiner_Cutoff"), before, 1e-4f);
-        EXPECT_NEAR(Value(a, "Steiner_Cutoff_A"), layerA, 1e-4f) << "layer A kept the drag";
-        EXPECT_NEAR(Value(a, "Steiner_Cutoff_B"), layerB, 1e-4f) << "layer B kept the drag";
+        expectValues("undo: the sound from before the drag", before, layerA, layerB);
         OnMessageThread([&] {
             ASSERT_TRUE(a->GetUndoSystem()->CanRedo());
             a->GetUndoSystem()->Redo();
         });
-        EXPECT_NEAR(Value(a, "Steiner_Cutoff"), c.dragged, 1e-4f);
-        EXPECT_NEAR(Value(a, "Steiner_Cutoff_A"), draggedA, 1e-4f);
-        EXPECT_NEAR(Value(a, "Steiner_Cutoff_B"), draggedB, 1e-4f);
+        expectValues("redo: the drag", c.dragged, draggedA, draggedB);
         OnMessageThread([&] { a->GetUndoSystem()->Undo(); });
-        // Morph 100 % is layer B alone: the one from before the drag.
+        // Morph 100 % is layer B alone: the one from before the drag, not the dragged value.
         Set(a, "Morph", 1.0f, 12);
-        EXPECT_NEAR(Value(a, "Steiner_Cutoff"), layerB, 1e-4f) << "morph 100 % reads the dragged value";
+        expectValues("undone again, at morph 100 %", layerB, layerA, layerB);
     }
 }
-
-namespace
-{
-/// A host's component handler that takes every edit: the host parameters' values (the morph
-/// position among them) reach the processors, as they do in a host, also while no block runs.
-class AcceptingHost : public Steinberg::Vst::IComponentHandler
-{
-public:
-    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
-    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue) override
-    {
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
-    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32) override { return Steinberg::kResultOk; }
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
-    {
-        QUERY_INTERFACE(iid, obj, Steinberg::FUnknown::iid, Steinberg::Vst::IComponentHandler)
-        QUERY_INTERFACE(iid, obj, Steinberg::Vst::IComponentHandler::iid, Steinberg::Vst::IComponentHandler)
-        *obj = nullptr;
-        return Steinberg::kNoInterface;
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-};
-} // namespace
 
 // With the synthesizer the link moves the layers of a dragged knob as its processor does, each
 // by the weight the morph position gives it; where one meets the end of its range on the way the
