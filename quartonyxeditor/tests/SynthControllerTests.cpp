@@ -548,6 +548,29 @@ public:
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
 };
 
+/// An AcceptingHost handed to a controller for the scope (on the message thread, by `run`) and
+/// taken back however the test ends (a failed ASSERT returns early).
+class HandedHost
+{
+public:
+    using Run = std::function<void(const std::function<void()>&)>;
+    HandedHost(QuartonyxController* controller, Run run) : mController(controller), mRun(std::move(run))
+    {
+        mRun([this] { mController->setComponentHandler(&mHost); });
+    }
+    ~HandedHost()
+    {
+        mRun([this] { mController->setComponentHandler(nullptr); });
+    }
+    HandedHost(const HandedHost&) = delete;
+    HandedHost& operator=(const HandedHost&) = delete;
+
+private:
+    QuartonyxController* mController;
+    Run mRun;
+    AcceptingHost mHost;
+};
+
 /// A user's drag of a knob of slot 12 from `from` to `to` in two moves, as a step of its own.
 void DragAsOneStep(QuartonyxController* a, uint32_t id, float from, float to)
 {
@@ -629,14 +652,7 @@ TEST_F(SynthControllerTest, AnUndoneDragWithNoSynthesizerGivesBothLayersBack)
     // A host that takes the edits, as a user's does: without one no edit of a host parameter (the
     // morph position, the knob) reaches the processors, and the editor processor's report of the
     // knob, at the morph position it last heard of, would replace the link's at its next tick.
-    AcceptingHost host;
-    OnMessageThread([&] { a->setComponentHandler(&host); });
-    // Taken back however the test ends (a failed ASSERT returns early).
-    const struct HostGoes
-    {
-        std::function<void()> takeBack;
-        ~HostGoes() { takeBack(); }
-    } hostGoes {[&] { OnMessageThread([&] { a->setComponentHandler(nullptr); }); }};
+    const HandedHost host(a, [&](const std::function<void()>& call) { OnMessageThread(call); });
     const uint32_t current = Id(a, "Steiner_Cutoff");
     const auto deliverProcessorOutput = [&] { OnMessageThread([&] { a->GetProcessors().DataManager()->OnTimer(); }); };
     // The knob and its layers as a step leaves them, then once the processors' output is in.
@@ -709,14 +725,7 @@ TEST_F(SynthControllerTest, AnUndoneDragWithTheSynthesizerGivesBothLayersBackToI
     ASSERT_TRUE(WaitFor([&] { return a->GetOutputMidiManager()->IsNrpnSendingAllowed(); }, 3000));
     // Without a host the morph position never reaches the editor processor, whose reports of a
     // layer's change would then give the knob the morph of another position.
-    AcceptingHost host;
-    OnMessageThread([&] { a->setComponentHandler(&host); });
-    // Taken back however the test ends (a failed ASSERT returns early).
-    const struct HostGoes
-    {
-        std::function<void()> takeBack;
-        ~HostGoes() { takeBack(); }
-    } hostGoes {[&] { OnMessageThread([&] { a->setComponentHandler(nullptr); }); }};
+    const HandedHost host(a, [&](const std::function<void()>& call) { OnMessageThread(call); });
     const PresetConverter* converter = a->GetQuartonyxBrowser()->GetPresetConverter();
     ASSERT_TRUE(converter != nullptr && converter->IsMapComplete());
     const auto nrpnOf = [&](const std::string& name) {
