@@ -19,7 +19,15 @@ using Korvane::JuceKorvaneLib::GetChildPrefixAndName;
 
 namespace
 {
-// Each test uses its own instrument ids: the registry lives for the whole test process.
+// The registry lives for the whole test process: each test starts and leaves it empty (a test
+// run again in the same process makes its tables again), and uses instrument ids of its own.
+class ParamsRegistry : public ::testing::Test
+{
+protected:
+    void SetUp() override { InstrumentParamDescArray::DestroyInstance(); }
+    void TearDown() override { InstrumentParamDescArray::DestroyInstance(); }
+};
+
 ParameterDescriptors& MakeTable(uint32_t instrumentId, std::initializer_list<const char*> vstNames,
                                 std::initializer_list<const char*> internalNames = {})
 {
@@ -53,7 +61,7 @@ std::string ReadFile(const std::filesystem::path& path)
 }
 } // namespace
 
-TEST(ParamsRegistry, TablesAreCreatedOnceAndLookedUpById)
+TEST_F(ParamsRegistry, TablesAreCreatedOnceAndLookedUpById)
 {
     EXPECT_EQ(InstrumentParamDescArray::GetOrCreateDescriptors(9001), nullptr);
     EXPECT_THROW(InstrumentParamDescArray::GetDescriptors(9001), std::out_of_range);
@@ -84,7 +92,7 @@ TEST(ParamsRegistry, TablesAreCreatedOnceAndLookedUpById)
     EXPECT_EQ(InstrumentParamDescArray::GetDescriptor(proxy, 9002, 1).mName, "B");
 }
 
-TEST(ParamsRegistry, SlotPrefixesAndIndexedNames)
+TEST_F(ParamsRegistry, SlotPrefixesAndIndexedNames)
 {
     EXPECT_EQ(MakeSlotParamName(0, "Cutoff"), "Cutoff");
     EXPECT_EQ(MakeSlotParamName(2, "Cutoff"), "_Slot2_Cutoff");
@@ -104,7 +112,7 @@ TEST(ParamsRegistry, SlotPrefixesAndIndexedNames)
     EXPECT_FALSE(InstrumentParamDescArray::FindIndexedParamId(9010, "Nope"));
 }
 
-TEST(ParamsRegistry, SlotNumbersBeyondTheSlotsFindNothing)
+TEST_F(ParamsRegistry, SlotNumbersBeyondTheSlotsFindNothing)
 {
     MakeTable(9011, {"Cutoff"});
     EXPECT_FALSE(InstrumentParamDescArray::FindIndexedParamId(9011, "_Slot3_Cutoff"));
@@ -112,7 +120,7 @@ TEST(ParamsRegistry, SlotNumbersBeyondTheSlotsFindNothing)
     EXPECT_FALSE(InstrumentParamDescArray::FindIndexedParamId(9011, "_Slot99999999999999999999_Cutoff"));
 }
 
-TEST(ParamsRegistry, ProxySlotsRangesAndProcessorBindings)
+TEST_F(ParamsRegistry, ProxySlotsRangesAndProcessorBindings)
 {
     ParamsLogCapture log;
     auto& table = MakeTable(9020, {"A", "B"}, {"I0", "I1", "I2", "I3", "I4", "I5", "I6", "I7"});
@@ -145,7 +153,7 @@ TEST(ParamsRegistry, ProxySlotsRangesAndProcessorBindings)
     EXPECT_TRUE(proxy.GetVstDescriptorRange(0, 9029).IsEmpty());
 }
 
-TEST(ParamsRegistry, ParamNamesFileListsNamesEscapedAndSkipsMidiHelpers)
+TEST_F(ParamsRegistry, ParamNamesFileListsNamesEscapedAndSkipsMidiHelpers)
 {
     auto& table = MakeTable(9030, {"A&B", "Helper"}, {"I<1>"});
     table.mVstParamDescriptors[0].mDisplayName = "Say \"hi\" & 'bye'";
