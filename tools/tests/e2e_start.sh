@@ -61,3 +61,13 @@ closed_within_patience() {
     fail "the close held the message thread for more than 10 s"
   fi
 }
+# at_position <nrpn> <name> <position>: the test host's commands that await the host's value of
+# <name> at position / 127 and the synthesizer's word of <nrpn> there (value x 16383, one word of
+# rounding either way).
+at_position() {
+  local word=$(( ($3 * 16383 + 63) / 127 ))
+  local lo hi
+  lo=$(awk -v p="$3" 'BEGIN { printf "%.4f", p / 127 - 0.001 }')
+  hi=$(awk -v p="$3" 'BEGIN { printf "%.4f", p / 127 + 0.001 }')
+  printf '%s\n' expect-between "$2=$lo:$hi" sim-hold "$1=$(( word > 0 ? word - 1 : 0 )):$((word + 1))" 20
+}

@@ -25,12 +25,8 @@ e2e_start "$@"
 # turn <knob position> <width in 127ths>: the knob turned there, the keyboard's screen shows the
 # turn, then the host's value and the synthesizer's word (one word of rounding either way).
 turn() {
-  local word=$(( ($2 * 16383 + 63) / 127 ))
-  local lo hi
-  lo=$(awk -v p="$2" 'BEGIN { printf "%.4f", p / 127 - 0.001 }')
-  hi=$(awk -v p="$2" 'BEGIN { printf "%.4f", p / 127 + 0.001 }')
-  printf '%s\n' kbd mark kbd "knob 1 $1" kbd-screen "frames.cmd29=1" \
-    expect-between "VCO_1_Pulse_Width=$lo:$hi" sim-hold "3=$(( word > 0 ? word - 1 : 0 )):$((word + 1))" 20
+  printf '%s\n' kbd mark kbd "knob 1 $1" kbd-screen "frames.cmd29=1"
+  at_position 3 VCO_1_Pulse_Width "$2"
 }
 mapfile -t steps < <(turn 70 66; turn 80 82; turn 127 127; turn 127 127; turn 100 127; turn 0 63; turn 0 0;
   turn 64 0; for pass in 1 2; do turn 127 63; turn 127 126; turn 0 62; turn 0 0; done)

@@ -20,13 +20,7 @@ set -euo pipefail
 e2e_start "$@"
 # arrives <position>: the host's value and the synthesizer's word awaited at the knob's position
 # (one word of rounding either way).
-arrives() {
-  local word=$(( ($1 * 16383 + 63) / 127 ))
-  local lo hi
-  lo=$(awk -v p="$1" 'BEGIN { printf "%.4f", p / 127 - 0.001 }')
-  hi=$(awk -v p="$1" 'BEGIN { printf "%.4f", p / 127 + 0.001 }')
-  printf '%s\n' expect-between "VCO_1_Pulse_Width=$lo:$hi" sim-hold "3=$((word - 1)):$((word + 1))" 20
-}
+arrives() { at_position 3 VCO_1_Pulse_Width "$1"; }
 # moves <position>...: for each, the knob turned there and the values awaited there.
 moves() {
   for position; do

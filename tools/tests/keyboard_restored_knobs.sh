@@ -17,15 +17,8 @@
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
 e2e_start "$@"
-# at <nrpn> <name> <position>: the host's value and the synthesizer's word awaited at position /
-# 127 (one word of rounding either way).
-at() {
-  local word=$(( ($3 * 16383 + 63) / 127 ))
-  local lo hi
-  lo=$(awk -v p="$3" 'BEGIN { printf "%.4f", p / 127 - 0.001 }')
-  hi=$(awk -v p="$3" 'BEGIN { printf "%.4f", p / 127 + 0.001 }')
-  printf '%s\n' expect-between "$2=$lo:$hi" sim-hold "$1=$((word - 1)):$((word + 1))" 20
-}
+# at <nrpn> <name> <position>: the host's value and the synthesizer's word awaited at position / 127.
+at() { at_position "$@"; }
 # turns <knob> <position> <other position>...: pairs of a knob (2: VCO 1 PW, 3: VCO 2 PW) and its
 # position, the other knob's parameter awaited at the other position.
 turns() {
