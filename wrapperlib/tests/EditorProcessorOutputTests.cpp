@@ -8,9 +8,12 @@
 
 #include <KorvaneProcessor/PlugInHandler.h>
 #include <KorvaneProcessor/PlugInsManager.h>
+#include <KorvaneProcessor/ProcessDataManager.h>
 #include <Params/BaseParameter.h>
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 using namespace ControllerTest;
 using namespace Steinberg;
@@ -186,4 +189,64 @@ TEST_F(EditorProcessorOutputTest, NothingIsAppliedWithoutProcessorsAndTheSlotFla
     EXPECT_FALSE(c->ReadsSecondEngineValueList(1));
     EXPECT_FALSE(c->IsSlotActive(7)) << "out of range";
     c->setActive(false);
+}
+
+// A value the controller derives itself where the processors report none (a morph link's blend in
+// an instance whose editor processor is not the active one, in a host that runs no blocks)
+// reaches the host as the processors' reports do: the host is asked to read the values again at
+// the output tick's next turn, and a tick that has come to rest runs again for it. A value the
+// parameter holds already asks nothing, also when a tick runs.
+TEST_F(EditorProcessorOutputTest, AValueDerivedWhileTheOutputTickRestsIsToldToTheHost)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    RecordingHandler handler;
+    ScopedComponentHandler installed = HandTo(c, handler);
+    ProcessDataManager* data = c->GetProcessors().DataManager();
+    ASSERT_NE(data, nullptr);
+    const uint32_t morph = Id("Morph");
+    // Polled on the message thread, where the tick runs, for up to 20 s (a loaded machine).
+    const auto within = [&](const std::function<bool()>& holds, const char* what) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            bool met = false;
+            OnMessageThread([&] { met = holds(); });
+            if (met)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ADD_FAILURE() << "not within the bound: " << what;
+        return false;
+    };
+    const auto rested = [&] { return data->IsTickResting() && !data->isTimerRunning(); };
+    struct Step
+    {
+        const char* what;
+        float value;
+        bool told;
+    };
+    for (const Step& step : {Step {"a new value", 0.7f, true}, Step {"the same value again", 0.7f, false},
+                             Step {"another value", 0.2f, true}})
+    {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(within(rested, "the tick rests while nothing happens"));
+        OnMessageThread([&] {
+            handler.mRestarts.clear();
+            EXPECT_TRUE(c->SetDerivedParamValue(morph, step.value));
+        });
+        if (step.told)
+            EXPECT_TRUE(within([&] { return !handler.mRestarts.empty(); }, "the host is asked to read the values"));
+        else
+        {
+            // A tick of its own runs and comes to rest again: it finds nothing to tell.
+            data->Wake();
+            EXPECT_TRUE(within(rested, "the woken tick rests again"));
+        }
+        OnMessageThread([&] {
+            EXPECT_EQ(handler.mRestarts, step.told ? std::vector<Steinberg::int32> {Steinberg::Vst::kParamValuesChanged}
+                                                   : std::vector<Steinberg::int32> {});
+            EXPECT_FLOAT_EQ(static_cast<float>(c->getParamNormalized(morph)), step.value);
+        });
+    }
 }

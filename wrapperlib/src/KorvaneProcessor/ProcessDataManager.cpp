@@ -704,6 +704,7 @@ void ProcessDataManager::RestWhenIdle(bool blocks)
         return;
     mIdleTicks = 0;
     stopTimer();
+    KLOG("message", kLogInfo, "The output tick rests: nothing to hand over or deliver");
     mTickResting.store(true, std::memory_order_seq_cst);
     // A block that started before the rest was seen wakes nobody: it is taken as the wake here.
     if (mBlockSinceTick.load(std::memory_order_seq_cst) && mTickResting.exchange(false, std::memory_order_seq_cst))

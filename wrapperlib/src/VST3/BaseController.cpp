@@ -1039,7 +1039,15 @@ bool BaseController::SetDerivedParamValue(uint32_t id, float value)
     if (!SetParamValue(kOriginProcessor, id, copy))
         return false;
     if (changed && GetSlot(id) == 0 && !IsInternalParam(id))
+    {
+        // The output tick tells the host of the noted change. Where the processors derive nothing
+        // (an instance whose processor is not the active one) and the host runs no blocks, that
+        // tick has come to rest and nothing else would start it again: the host would keep
+        // showing (and hand back) the value from before.
         mHostLink.NoteValuesChanged();
+        if (ProcessDataManager* data = mProcessors.DataManager())
+            data->Wake();
+    }
     return true;
 }
 
