@@ -1579,9 +1579,11 @@ void QuartonyxController::ApplyRestoredStateRule()
         }
     }
     const uint32_t count = ValueCount(mInstanceStateId);
-    if (WrapperLib::GetCurrentHostType() != kProToolsHostType && RestoredStateAsksForActivation(saved, count))
+    MultiInstanceManagerImpl& registry = MultiInstanceManagerImpl::GetInstance();
+    if (WrapperLib::GetCurrentHostType() != kProToolsHostType &&
+        RestoredStateActivates(saved, count, GetInstanceState(), registry.IsHeldByAnother(this)))
     {
-        MultiInstanceManagerImpl::GetInstance().ActivateInstance(this);
+        registry.ActivateInstance(this);
         return;
     }
     // The restored value does not change who holds the synthesizer: show the real state again.
