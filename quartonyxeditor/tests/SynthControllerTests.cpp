@@ -11,6 +11,7 @@
 #include "KorvaneProcessor/ProcessDataManager.h"
 #include "KorvaneProcessor/ProcessorDescriptors.h"
 #include "Preset/IPresetManager.h"
+#include "Preset/PresetArchive.h"
 #include "Preset/PresetLoader.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "Params/InstrumentParamDescArray.h"
@@ -42,7 +43,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -1290,11 +1293,25 @@ TEST_F(SynthControllerTest, InTheStandaloneProgramARestoredSessionIsWhatThePanel
     EXPECT_TRUE(WaitFor([&] { return b->GetParamFloatValue(Id(b, "Instance State")) == 1.0f; }, 2000));
 }
 
+namespace
+{
+/// The instance state a saved state keeps ("" when it keeps none).
+std::string SavedInstanceState(Steinberg::MemoryStream& saved)
+{
+    std::istringstream in(std::string(saved.getData(), static_cast<std::size_t>(saved.getSize())));
+    Korvane::JuceKorvaneLib::PresetData read;
+    Korvane::JuceKorvaneLib::ReadPresetDataFromStream(read, in);
+    const auto entry = read.mTextValues.find(QuartonyxController::kStateInstanceState);
+    return entry == read.mTextValues.end() ? std::string() : entry->second;
+}
+} // namespace
+
 // A session saved where no synthesizer ever was is what the user made: restored by a plug-in host
 // beside the synthesizer, its instance takes the synthesizer, whose edit buffer receives the
 // session, whether it was saved before any Connect (the instance Inactive, nobody holding the
 // synthesizer) or after a Connect that found none, and whether the synthesizer is found before
-// the restore or after it.
+// the restore or after it. The state read back then says what the restored one said: active, or
+// Inactive (a host that compares it with the one it restored finds no change).
 TEST_F(SynthControllerTest, ASessionSavedWhereNoSynthesizerWasIsWhatTheSynthesizerTakesOnItsRestore)
 {
     struct Case
@@ -1345,6 +1362,13 @@ TEST_F(SynthControllerTest, ASessionSavedWhereNoSynthesizerWasIsWhatTheSynthesiz
         EXPECT_NEAR(Value(restored, "Steiner_Cutoff_A"), c.cutoff, 1e-6f) << "the panel lost the session";
         EXPECT_TRUE(WaitFor([&] { return std::abs(SynthValue(24) - c.cutoff) < 1e-4f; }, 4000))
             << "the synthesizer holds " << SynthValue(24);
+        Steinberg::MemoryStream readBack;
+        OnMessageThread([&] { ASSERT_EQ(restored->getState(&readBack), Steinberg::kResultOk); });
+        // Saved active it says active (connected now); saved Inactive it says Inactive still.
+        const std::string readState = SavedInstanceState(readBack);
+        ASSERT_FALSE(readState.empty());
+        EXPECT_EQ(RestoredStateAsksForActivation(std::stof(readState), 3), c.connectedBeforeSaving)
+            << "read back " << readState << ", restored " << SavedInstanceState(session);
         Close(restored);
     }
 }
