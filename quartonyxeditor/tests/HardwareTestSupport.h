@@ -136,6 +136,13 @@ public:
         devices->OnDeviceArrived(0x1C75, core->GetProductId(), false);
         return devices->WaitForConnection("Quartonyx VST", true, 3000);
     }
+    /// Announces the synthesizer's removal and waits until the device link has let it go.
+    bool Disconnect()
+    {
+        ::CRefCountedSingleton<Korvane::MidiDevices>::Ref devices;
+        devices->OnDeviceRemoved(0x1C75, core->GetProductId());
+        return devices->WaitForConnection("Quartonyx VST", false, 3000);
+    }
     std::string Command(const std::string& line) { return core->HandleCommand(line); }
     Korvane::Simulator::PresetSlot Slot(int bank, int program)
     {

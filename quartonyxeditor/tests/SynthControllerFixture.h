@@ -12,12 +12,16 @@
 #include "vst3/MessageThread.h"
 #include "testing/UniqueFolder.h"
 
+#include <NrpnMap.h>
 #include <Resources.h>
+
+#include "public.sdk/source/common/memorystream.h"
 
 #include <gtest/gtest.h>
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -117,6 +121,28 @@ protected:
     void Set(QuartonyxController* c, const std::string& name, float value, uint32_t origin)
     {
         OnMessageThread([&] { c->SetParamValue(origin, Id(c, name), value); });
+    }
+    /// The synthesizer's edit-buffer word of a parameter (its NRPN) as a normalised value.
+    float SynthValue(int nrpn)
+    {
+        const auto slot = mSynth.Slot(127, 127);
+        const auto offset = static_cast<std::size_t>(Korvane::Simulator::NrpnMap::WordOffset(nrpn));
+        const int word = slot.data[offset] | (slot.data[offset + 1] << 8);
+        return static_cast<float>(word >> 2) / 16383.0f;
+    }
+    /// The controller's state saved with Steiner Cutoff A at `cutoff`, the stream rewound.
+    void SaveWithCutoff(QuartonyxController* c, float cutoff, Steinberg::MemoryStream& saved)
+    {
+        Set(c, "Steiner_Cutoff_A", cutoff, 2);
+        OnMessageThread([&] { ASSERT_EQ(c->getState(&saved), Steinberg::kResultOk); });
+        saved.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+    }
+    /// Terminates and releases a controller opened here before the test ends.
+    void Close(QuartonyxController* c)
+    {
+        ASSERT_EQ(c->terminate(), Steinberg::kResultOk);
+        mControllers.erase(std::find(mControllers.begin(), mControllers.end(), c));
+        c->release();
     }
     /// Waits (letting the message thread run) until `done` holds; false after `ms`.
     bool WaitFor(const std::function<bool()>& done, int ms)

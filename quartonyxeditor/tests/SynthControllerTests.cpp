@@ -11,6 +11,7 @@
 #include "KorvaneProcessor/ProcessDataManager.h"
 #include "KorvaneProcessor/ProcessorDescriptors.h"
 #include "Preset/IPresetManager.h"
+#include "Preset/PresetArchive.h"
 #include "Preset/PresetLoader.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "Params/InstrumentParamDescArray.h"
@@ -42,7 +43,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -1237,13 +1240,8 @@ TEST_F(SynthControllerTest, InTheStandaloneProgramARestoredSessionIsWhatThePanel
 {
     // The controller holds its host context until the fixture terminates it, after this body.
     static StandaloneHostApplication host;
-    const auto editBufferCutoff = [&] {
-        // Steiner Cutoff A is NRPN 24; its word of the edit buffer as a normalised value.
-        const auto slot = mSynth.Slot(127, 127);
-        const int offset = Korvane::Simulator::NrpnMap::WordOffset(24);
-        const int word = slot.data[static_cast<std::size_t>(offset)] | (slot.data[static_cast<std::size_t>(offset) + 1] << 8);
-        return static_cast<float>(word >> 2) / 16383.0f;
-    };
+    // Steiner Cutoff A is NRPN 24.
+    const auto editBufferCutoff = [&] { return SynthValue(24); };
     const auto openStandalone = [&] {
         auto* c = new QuartonyxController();
         c->SetResourceFileNames("Quartonyx Connect");
@@ -1293,6 +1291,126 @@ TEST_F(SynthControllerTest, InTheStandaloneProgramARestoredSessionIsWhatThePanel
         << "the synthesizer holds " << editBufferCutoff();
     EXPECT_EQ(b->GetInstanceState(), InstanceState::ActiveConnected);
     EXPECT_TRUE(WaitFor([&] { return b->GetParamFloatValue(Id(b, "Instance State")) == 1.0f; }, 2000));
+}
+
+namespace
+{
+/// The instance state a saved state keeps ("" when it keeps none).
+std::string SavedInstanceState(Steinberg::MemoryStream& saved)
+{
+    std::istringstream in(std::string(saved.getData(), static_cast<std::size_t>(saved.getSize())));
+    Korvane::JuceKorvaneLib::PresetData read;
+    Korvane::JuceKorvaneLib::ReadPresetDataFromStream(read, in);
+    const auto entry = read.mTextValues.find(QuartonyxController::kStateInstanceState);
+    return entry == read.mTextValues.end() ? std::string() : entry->second;
+}
+} // namespace
+
+// A session saved where no synthesizer ever was is what the user made: restored by a plug-in host
+// beside the synthesizer, its instance takes the synthesizer, whose edit buffer receives the
+// session, whether it was saved before any Connect (the instance Inactive, nobody holding the
+// synthesizer) or after a Connect that found none, and whether the synthesizer is found before
+// the restore or after it. The state read back then says what the restored one said: active, or
+// Inactive (a host that compares it with the one it restored finds no change).
+TEST_F(SynthControllerTest, ASessionSavedWhereNoSynthesizerWasIsWhatTheSynthesizerTakesOnItsRestore)
+{
+    struct Case
+    {
+        const char* saved;
+        bool connectedBeforeSaving;
+        bool foundBeforeRestore;
+        float cutoff;
+    };
+    const Case cases[] = {
+        {"before any Connect", false, false, 0.2f},
+        {"before any Connect", false, true, 0.3f},
+        {"after a Connect that found no synthesizer", true, false, 0.4f},
+        {"after a Connect that found no synthesizer", true, true, 0.6f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string("saved ") + c.saved +
+                     (c.foundBeforeRestore ? ", restored beside the synthesizer found" : ", restored before the synthesizer is found"));
+        ASSERT_TRUE(mSynth.Disconnect());
+        QuartonyxController* saver = Open();
+        ASSERT_NE(saver, nullptr);
+        if (c.connectedBeforeSaving)
+            Set(saver, "Activate Instance", 1.0f, 11);
+        ASSERT_EQ(saver->GetInstanceState(), c.connectedBeforeSaving ? InstanceState::ActiveDisconnected : InstanceState::Inactive);
+        Steinberg::MemoryStream session;
+        SaveWithCutoff(saver, c.cutoff, session);
+        Close(saver);
+
+        // The synthesizer's own sound differs from the session's.
+        mSynth.Command("poke 24 12000");
+        QuartonyxController* restored = Open();
+        ASSERT_NE(restored, nullptr);
+        if (c.foundBeforeRestore)
+        {
+            ASSERT_TRUE(mSynth.Connect());
+        }
+        EXPECT_EQ(restored->setState(&session), Steinberg::kResultOk);
+        EXPECT_NEAR(Value(restored, "Steiner_Cutoff_A"), c.cutoff, 1e-6f);
+        if (!c.foundBeforeRestore)
+        {
+            ASSERT_TRUE(mSynth.Connect());
+        }
+        EXPECT_TRUE(WaitFor([&] { return restored->GetInstanceState() == InstanceState::ActiveConnected; }, 4000))
+            << "instance state " << static_cast<int>(restored->GetInstanceState());
+        EXPECT_TRUE(WaitFor([&] { return restored->IsStartupExchangeDone(); }, 4000));
+        EXPECT_EQ(restored->GetStartupMode(), 2) << "the synthesizer's sound was taken instead of the session";
+        EXPECT_NEAR(Value(restored, "Steiner_Cutoff_A"), c.cutoff, 1e-6f) << "the panel lost the session";
+        EXPECT_TRUE(WaitFor([&] { return std::abs(SynthValue(24) - c.cutoff) < 1e-4f; }, 4000))
+            << "the synthesizer holds " << SynthValue(24);
+        Steinberg::MemoryStream readBack;
+        OnMessageThread([&] { ASSERT_EQ(restored->getState(&readBack), Steinberg::kResultOk); });
+        // Saved active it says active (connected now); saved Inactive it says Inactive still.
+        const std::string readState = SavedInstanceState(readBack);
+        ASSERT_FALSE(readState.empty());
+        EXPECT_EQ(RestoredStateAsksForActivation(std::stof(readState), 3), c.connectedBeforeSaving)
+            << "read back " << readState << ", restored " << SavedInstanceState(session);
+        Close(restored);
+    }
+}
+
+// A session holds two instances: one that held the synthesizer and one that left it to that one.
+// Restored in either order, the one that held it holds it again and the synthesizer ends with its
+// sound; the other stays Inactive.
+TEST_F(SynthControllerTest, OfTwoRestoredInstancesTheOneThatHeldTheSynthesizerTakesItInEitherOrder)
+{
+    QuartonyxController* holder = OpenActiveConnected();
+    ASSERT_NE(holder, nullptr);
+    QuartonyxController* other = Open();
+    ASSERT_NE(other, nullptr);
+    Steinberg::MemoryStream held;
+    Steinberg::MemoryStream left;
+    SaveWithCutoff(holder, 0.25f, held);
+    SaveWithCutoff(other, 0.75f, left);
+    Close(other);
+    Close(holder);
+    for (const bool holderFirst : {true, false})
+    {
+        SCOPED_TRACE(holderFirst ? "the holder restored first" : "the holder restored last");
+        held.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+        left.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+        QuartonyxController* first = Open();
+        QuartonyxController* second = Open();
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        // The device link came back with the new instances: it finds the synthesizer again.
+        ASSERT_TRUE(mSynth.Connect());
+        EXPECT_EQ(first->setState(holderFirst ? &held : &left), Steinberg::kResultOk);
+        EXPECT_EQ(second->setState(holderFirst ? &left : &held), Steinberg::kResultOk);
+        QuartonyxController* restoredHolder = holderFirst ? first : second;
+        QuartonyxController* restoredOther = holderFirst ? second : first;
+        EXPECT_TRUE(WaitFor([&] { return restoredHolder->GetInstanceState() == InstanceState::ActiveConnected; }, 4000));
+        EXPECT_EQ(restoredOther->GetInstanceState(), InstanceState::Inactive);
+        EXPECT_TRUE(WaitFor([&] { return restoredHolder->IsStartupExchangeDone(); }, 4000));
+        EXPECT_TRUE(WaitFor([&] { return std::abs(SynthValue(24) - 0.25f) < 1e-4f; }, 8000))
+            << "the synthesizer holds " << SynthValue(24);
+        Close(second);
+        Close(first);
+    }
 }
 
 TEST_F(SynthControllerTest, AStateWhoseMidiConfigurationNameIsNotUtf8IsRestoredAndSavedAgain)

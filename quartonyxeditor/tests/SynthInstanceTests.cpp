@@ -111,3 +111,46 @@ TEST(SynthRestoredStateTest, InstancesSavedActiveAreActivatedAgainAndInactiveOne
     EXPECT_FALSE(RestoredStateAsksForActivation(1.0f, 1));
     EXPECT_FALSE(RestoredStateAsksForActivation(std::nanf(""), 3));
 }
+
+// Which restores activate their instance: saved active always; otherwise an Inactive instance
+// that no other instance holds the synthesizer from (a session made where none was, an old state
+// without the saved entry), never beside another holder and never one already active.
+TEST(SynthRestoredStateTest, ARestoreActivatesWhatWasSavedActiveAndAnInactiveInstanceNobodyElseHolds)
+{
+    struct Case
+    {
+        float saved;
+        InstanceState current;
+        bool heldByAnother;
+        bool activates;
+    };
+    const float unreadable = std::nanf("");
+    const Case cases[] = {
+        {0.0f, InstanceState::Inactive, true, true},        // saved active, disconnected
+        {1.0f, InstanceState::Inactive, true, true},        // saved active, connected
+        {1.0f, InstanceState::ActiveConnected, false, true},
+        {0.5f, InstanceState::Inactive, false, true},       // saved where nobody held it
+        {unreadable, InstanceState::Inactive, false, true},
+        {0.5f, InstanceState::Inactive, true, false},       // another instance holds it
+        {unreadable, InstanceState::Inactive, true, false},
+        {0.5f, InstanceState::ActiveConnected, false, false}, // already holds it
+        {0.5f, InstanceState::ActiveDisconnected, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RestoredStateActivates(c.saved, 3, c.current, c.heldByAnother), c.activates)
+            << "saved " << c.saved << ", now " << static_cast<int>(c.current) << ", held by another " << c.heldByAnother;
+}
+
+TEST_F(SynthInstanceTest, AnInstanceIsHeldByAnotherWhileAnotherIsTheActiveOneEvenDeactivated)
+{
+    registry.AddInstance(&a, false);
+    registry.AddInstance(&b, false);
+    EXPECT_FALSE(registry.IsHeldByAnother(&a)) << "nobody active";
+    registry.ActivateInstance(&a);
+    EXPECT_FALSE(registry.IsHeldByAnother(&a));
+    EXPECT_TRUE(registry.IsHeldByAnother(&b));
+    registry.DeactivateInstance(&a);
+    EXPECT_TRUE(registry.IsHeldByAnother(&b)) << "a deactivated holder stays the active one";
+    registry.RemoveInstance(&a);
+    EXPECT_FALSE(registry.IsHeldByAnother(&b)) << "the holder is gone";
+}

@@ -30,6 +30,12 @@ IInstanceController* MultiInstanceManagerImpl::GetActiveInstance() const
     return found == mInstances.end() ? nullptr : found->second;
 }
 
+bool MultiInstanceManagerImpl::IsHeldByAnother(const IInstanceController* controller) const
+{
+    const IInstanceController* active = GetActiveInstance();
+    return active != nullptr && active != controller;
+}
+
 bool MultiInstanceManagerImpl::AddInstance(IInstanceController* controller, bool activate)
 {
     if (controller == nullptr)
@@ -116,6 +122,13 @@ bool RestoredStateAsksForActivation(float savedValue, uint32_t valueCount)
     const long state = std::lround(static_cast<double>(savedValue) * static_cast<double>(valueCount - 1));
     return state == static_cast<long>(InstanceState::ActiveDisconnected) ||
            state == static_cast<long>(InstanceState::ActiveConnected);
+}
+
+bool RestoredStateActivates(float savedValue, uint32_t valueCount, InstanceState current, bool heldByAnother)
+{
+    if (RestoredStateAsksForActivation(savedValue, valueCount))
+        return true;
+    return current == InstanceState::Inactive && !heldByAnother;
 }
 
 } // namespace Korvane::QuartonyxEditor

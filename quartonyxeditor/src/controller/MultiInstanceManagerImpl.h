@@ -58,6 +58,8 @@ public:
     void ConnectionChanged(bool connected, uint16_t productId);
 
     IInstanceController* GetActiveInstance() const;
+    /// Whether another controller than this one is the active one (deactivated or not).
+    bool IsHeldByAnother(const IInstanceController* controller) const;
     std::size_t GetInstanceCount() const { return mInstances.size(); }
     int32_t GetId(const IInstanceController* controller) const;
 
@@ -73,5 +75,13 @@ private:
 /// value x of a parameter with n values names the saved state round(x x (n - 1)); instances
 /// saved active (connected or not) are activated again, those saved Inactive are not.
 bool RestoredStateAsksForActivation(float savedValue, uint32_t valueCount);
+
+/// Whether a state restored from the host activates the instance that restores it (`current` its
+/// state, `heldByAnother` whether another instance is the active one). Saved active, it takes the
+/// synthesizer again. Saved Inactive (or unreadable, or with no saved state), an Inactive
+/// instance takes it when no other instance does: what the user made and saved where no
+/// synthesizer was is then what the synthesizer receives, and the panel and the synthesizer do
+/// not part. Beside another instance that holds it, it leaves the synthesizer to that one.
+bool RestoredStateActivates(float savedValue, uint32_t valueCount, Utils::InstanceState current, bool heldByAnother);
 
 } // namespace Korvane::QuartonyxEditor

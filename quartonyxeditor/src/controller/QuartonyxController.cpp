@@ -765,6 +765,8 @@ void QuartonyxController::SetInstanceState(InstanceState state)
         KLOG("parameter", kLogWarning, "Cannot find FirstLaunch parameter.");
 
     mInstanceState.store(state, std::memory_order_release);
+    if (state == InstanceState::Inactive)
+        mHeldByInactiveRestore = false;
     const uint32_t count = ValueCount(mInstanceStateId);
     SetOwnValue(mInstanceStateId, count > 1 ? static_cast<float>(state) / static_cast<float>(count - 1) : 0.0f);
     // The registry calls from the host's and the toolkit's callbacks: a missing browser is
@@ -1071,7 +1073,10 @@ void QuartonyxController::HandleParamChange(uint32_t id, const ParamValue& value
     if (id == mActivateId && origin >= static_cast<int>(WrapperLib::kOriginUser))
     {
         if (GetInstanceState() == InstanceState::Inactive)
+        {
+            mHeldByInactiveRestore = false;
             registry.ActivateInstance(this);
+        }
         return;
     }
     if (id == mDeactivateId && value.IsFloat() && origin >= static_cast<int>(WrapperLib::kOriginUser) && v == 1.0f)
@@ -1555,8 +1560,12 @@ bool QuartonyxController::SendsOwnPresetOnExchange() const
 
 void QuartonyxController::AddProductStateEntries(JuceKorvaneLib::PresetData& state)
 {
-    if (mInstanceStateId != kNoId)
-        state.mTextValues[kStateInstanceState] = std::to_string(GetParamFloatValue(mInstanceStateId));
+    if (mInstanceStateId == kNoId)
+        return;
+    const uint32_t count = ValueCount(mInstanceStateId);
+    const float inactive = count > 1 ? static_cast<float>(InstanceState::Inactive) / static_cast<float>(count - 1) : 0.0f;
+    state.mTextValues[kStateInstanceState] =
+        std::to_string(mHeldByInactiveRestore ? inactive : GetParamFloatValue(mInstanceStateId));
 }
 
 void QuartonyxController::ApplyRestoredStateRule()
@@ -1579,9 +1588,12 @@ void QuartonyxController::ApplyRestoredStateRule()
         }
     }
     const uint32_t count = ValueCount(mInstanceStateId);
-    if (WrapperLib::GetCurrentHostType() != kProToolsHostType && RestoredStateAsksForActivation(saved, count))
+    MultiInstanceManagerImpl& registry = MultiInstanceManagerImpl::GetInstance();
+    if (WrapperLib::GetCurrentHostType() != kProToolsHostType &&
+        RestoredStateActivates(saved, count, GetInstanceState(), registry.IsHeldByAnother(this)))
     {
-        MultiInstanceManagerImpl::GetInstance().ActivateInstance(this);
+        registry.ActivateInstance(this);
+        mHeldByInactiveRestore = !RestoredStateAsksForActivation(saved, count);
         return;
     }
     // The restored value does not change who holds the synthesizer: show the real state again.

@@ -288,6 +288,11 @@ private:
     std::set<uint32_t> mPerformanceControlIds;
 
     bool mStartupExchangeDone = false;
+    /// Message thread: the instance holds the synthesizer only because a session saved Inactive
+    /// was restored while nobody held it (not by a Connect, not by a session saved active). Its
+    /// state goes on saying Inactive, as restored: a state read back after a restore is the one
+    /// restored, and the session still leaves the synthesizer to an instance that held it.
+    bool mHeldByInactiveRestore = false;
     /// The start-up exchange's read of the edit buffer was asked for and is not in yet.
     bool mStartupFetchWaiting = false;
     std::atomic<int32_t> mStartupMode {0};
