@@ -191,6 +191,11 @@ std::optional<std::pair<float, float>> BaseController::Links::HostEventsLink::Ta
     return mController.TakeReadBackTurn(id);
 }
 
+bool BaseController::Links::HostEventsLink::ProcessorStepsRelativeTurns(uint32_t id) const
+{
+    return mController.ProcessorStepsRelativeTurns(id);
+}
+
 void BaseController::Links::HostEventsLink::NoteHostValueHeld(uint32_t id)
 {
     if (mController.mProcessors.DataManager() != nullptr)

@@ -8,6 +8,7 @@
 #include "KorvaneProcessor/PlugInsManager.h"
 #include "KorvaneProcessor/ProcessorParamViews.h"
 #include "Params/InstrumentParamDescArray.h"
+#include "Params/ParamDescriptor.h"
 
 #include "CLog.h"
 
@@ -69,6 +70,29 @@ uint32_t BaseController::ReadBackOrigin(uint32_t id, float value)
     return hostController ? kOriginHostMidi : kOriginProcessor;
 }
 
+// As the read-back lists are built (PlugInsManager): a parameter slot 0's processor takes, whose
+// value comes back from the first list always, from the second while the slot is active, and
+// whose last read the processor answered.
+bool BaseController::ProcessorStepsRelativeTurns(uint32_t id) const
+{
+    PlugInsManager* manager = mProcessors.Manager();
+    if (manager == nullptr || mProcessors.DataManager() == nullptr || !manager->IsLoaded()
+        || !mProcessors.State().mIsProcessing.load() || GetSlot(id) != 0 || IsInternalParam(id)
+        || IsParamHandledByController(id))
+        return false;
+    const ParamDescriptor& d = GetParamDescriptor(id);
+    if (d.mProcessorParamName.empty() || static_cast<int32_t>(d.mProcessorParamId) < 0
+        || d.mProcessorTarget == kNotSentToEngine
+        || manager->GetSlot(PlugInsManager::SlotList::kMain, 0).mProcessorId != d.mProcessorInstance)
+        return false;
+    if ((d.mFlags & (kSavedInState | kSavedInPreset | kSavedInPrefFile)) == 0 && !IsSlotActive(0))
+        return false;
+    // The processor answered the parameter's last read (a processor may keep its values to
+    // itself, as an instance that does not hold the synthesizer does).
+    const auto answered = mReadBackAnswered.find(id);
+    return answered != mReadBackAnswered.end() && answered->second;
+}
+
 std::optional<std::pair<float, float>> BaseController::TakeReadBackTurn(uint32_t id)
 {
     const auto found = mReadBackTurns.find(id);
@@ -99,6 +123,8 @@ void BaseController::ApplyProcessorOutputs()
             for (const uint32_t position : values[slot].mFresh[second])
             {
                 const EngineValueEntry& entry = list[position];
+                if (slot == 0)
+                    mReadBackAnswered[entry.mParamIndex] = entry.mAnswered;
                 if (entry.mRead && ApplyActiveSlotOutput(slot, entry.mParamIndex, entry.mValue, entry.mDiscreteCount))
                     hostValuesChanged = hostValuesChanged || (slot == 0 && !IsInternalParam(entry.mParamIndex));
             }

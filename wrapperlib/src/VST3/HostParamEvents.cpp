@@ -408,6 +408,18 @@ Steinberg::tresult HostParamEvents::HandleMidiHelperChange(uint32_t id, double v
         if (!parameter->GetValue().IsFloat())
             return kResultFalse;
         const float current = parameter->GetValue().GetFloat();
+        if (!control && mHost.ProcessorStepsRelativeTurns(targetId))
+        {
+            // The processor steps the parameter once for each of the controller's messages, in
+            // the block that carries it, from its own copy of the value; this side hears only the
+            // helper's latest value, when the message thread comes to it, which may be once for
+            // many messages. A step here would come from a value the processor has left, and,
+            // handed to the processor as the controller's edit, set it back. The processor's
+            // read-back of each step is the step's edit here (the panel, the host's value, the
+            // layers derived from it, the undo step: see ApplyActiveSlotOutput).
+            ShowOnKeyboard(targetId, number, takeover, current);
+            return kResultOk;
+        }
         const auto step = [&](float from) {
             const float stepped = from + (v - kRelativeCentre) * (max - min);
             return stepped < min ? min : std::min(stepped, max);
@@ -442,12 +454,17 @@ Steinberg::tresult HostParamEvents::HandleMidiHelperChange(uint32_t id, double v
     }
     mHost.SetParamValue(kOriginHostMidi, targetId, result);
     TellHostOfControllerMove(targetId);
+    ShowOnKeyboard(targetId, number, takeover, result);
+    return kResultOk;
+}
+
+// The keyboard's display shows the parameter a controller moved, when it shows values.
+void HostParamEvents::ShowOnKeyboard(uint32_t id, int32_t number, int32_t takeover, float value)
+{
     if (OutputHWManager* output = mHost.GetHardwareOutput(); output != nullptr && mHost.ControllerDisplaysValues())
     {
         mHost.RunKeyboardStartUpCheckBeforeInput();
-        output->ShowParameter(targetId, static_cast<uint8_t>(number & 0xFF), takeover == JuceKorvaneLib::kTakeoverKnob,
-                                        result);
+        output->ShowParameter(id, static_cast<uint8_t>(number & 0xFF), takeover == JuceKorvaneLib::kTakeoverKnob, value);
     }
-    return kResultOk;
 }
 } // namespace Korvane::WrapperLib
