@@ -805,6 +805,64 @@ TEST_F(HostingControllerTest, ARelativeKnobStepsOnThePanelWhenTheProcessorAnswer
     }
 }
 
+// A listener that writes a parameter derived from the one it hears, as the product's morph link
+// writes a current value's layers when a controller's turn edits it: the layer goes to the
+// processor as the controller's edit.
+namespace
+{
+class DerivedLayerWriter : public IParamListener
+{
+public:
+    DerivedLayerWriter(TestController& controller, uint32_t layer) : mController(controller), mLayer(layer) {}
+    void onParamChanged(uint32_t, const ParamValue& value, int origin) override
+    {
+        if (origin == kOriginHostMidi && value.IsFloat())
+            mController.SetParamValue(kOriginController, mLayer, value.GetFloat());
+    }
+
+private:
+    TestController& mController;
+    uint32_t mLayer;
+};
+} // namespace
+
+// The relative knob's read-back of the current value is the controller's edit, and the listener
+// writes layer A from it while the read-backs of that delivery are applied; the processor's own
+// layer A, read in the same read before that write (it lags: the listener's earlier writes held
+// its inverse morph back), comes after it in the delivery and must not replace it.
+TEST_F(HostingControllerTest, AnEditMadeWhileReadBacksAreAppliedSupersedesTheirOlderValues)
+{
+    const uint32_t cutoff = Id("Steiner_Cutoff");
+    const uint32_t layerA = Id("Steiner_Cutoff_A");
+    const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mController->GetSlotInstrument(0));
+    ASSERT_NE(first, kNoParamId);
+    const uint32_t helper = first + 74; // controller 74 on channel 1
+    const float plusOne = 65.0f / 127.0f;
+    PerformedEdits host;
+    host.mHandsBack = mController;
+    ScopedComponentHandler installed = HandTo(mController, host);
+    DerivedLayerWriter writer(*mController, layerA);
+    OnMessageThread([&] {
+        ASSERT_TRUE(mController->SetMIDICCAssigned(static_cast<int32_t>(cutoff), 74, 0, false, true));
+        mController->SetCCRelative(true, 74, 0, false);
+        mController->AddParamListener(cutoff, &writer);
+    });
+    HostEdit(cutoff, 40.0f / 127.0f);
+    HostBlock(host, {{cutoff, 40.0f / 127.0f}});
+    for (int i = 0; i < 8; ++i)
+        HostBlock(host);
+    Tick();
+    // One step heard at once, then twelve while the message thread is held up.
+    HostBlock(host, {{helper, plusOne}}, false);
+    Tick();
+    for (int i = 0; i < 12; ++i)
+        HostBlock(host, {{helper, plusOne}}, false);
+    Tick();
+    EXPECT_NEAR(Controller(cutoff), 53.0f / 127.0f, 1e-5f);
+    EXPECT_NEAR(Controller(layerA), 53.0f / 127.0f, 1e-5f) << "the processor's older layer replaced the edit's";
+    OnMessageThread([&] { writer.StopListeningToParam(cutoff); });
+}
+
 INSTANTIATE_TEST_SUITE_P(
     FastPlusOnes, HostingControllerFastRelativeTest,
     ::testing::Values(

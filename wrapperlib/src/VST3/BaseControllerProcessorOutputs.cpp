@@ -125,6 +125,14 @@ void BaseController::ApplyProcessorOutputs()
                 const EngineValueEntry& entry = list[position];
                 if (slot == 0)
                     mReadBackAnswered[entry.mParamIndex] = entry.mAnswered;
+                // The hand-out dropped the values read before an edit of their parameter; an edit
+                // made while these are applied (a morph link writes the layers for the current
+                // value read back before them) supersedes those read before it too, or the
+                // processor's older layer would replace the edit's.
+                if (entry.mRead
+                    && mProcessors.Manager()->GetEditStamps().IsSuperseded(MakeSlotId(entry.mParamIndex, slot),
+                                                                           entry.mApplied, entry.mProduced))
+                    continue;
                 if (entry.mRead && ApplyActiveSlotOutput(slot, entry.mParamIndex, entry.mValue, entry.mDiscreteCount))
                     hostValuesChanged = hostValuesChanged || (slot == 0 && !IsInternalParam(entry.mParamIndex));
             }
