@@ -8,9 +8,10 @@
 # in quick succession (70/127 awaited on the host and from the synthesizer), then 21 times with
 # the message thread held up meanwhile (a busy editor: kbd-burst; each message still reaches the
 # processor in a block of its own), 91/127 awaited. The host's state is saved there; its saved
-# layer A and current value must hold 91/127. Morph is moved to the middle and back to 0: the
-# value the panel derives from the layers then is 91/127 again, on the host and in the
-# synthesizer. A new host restores the state beside the synthesizer: 91/127 on both, and the
+# layer A and current value must hold 91/127. Morph is moved to the middle, where the value is
+# the blend of A (91/127) and B (0, as on Init), half of A, and back to 0, where it is A again, on
+# the host and in the synthesizer (the host runs a few blocks after each move, as it does while
+# the user drags). A new host restores the state beside the synthesizer: 91/127 on both, and the
 # next "+1" gives 92/127, one step.
 # The user found the saved sound and the one Morph blends from a step short of what the panel
 # and the synthesizer had shown (the layers missed the last step), and with the message thread
@@ -41,7 +42,8 @@ timeout -k 5 280 "$host" "$bundle" editor open.png click-if-pixel 600,420=262A31
   kbd "knob 1 60" expect-between VCO_1_Pulse_Width=0.4714:0.4734 sim-hold 3=7739:7741 20 \
   menu-item Relative right-drag 600,897 0,0 expect-no-popup \
   "${fast[@]}" "${held[@]}" sync "${at91[@]}" save state.bin \
-  set Morph=0.5 sync set Morph=0 sync "${at91[@]}" expect Morph=0 > run1.txt 2>&1 || status=$?
+  set Morph=0.5 process 4 sync expect-between VCO_1_Pulse_Width=0.3563:0.3603 \
+  set Morph=0 process 4 sync "${at91[@]}" expect Morph=0 > run1.txt 2>&1 || status=$?
 grep -q 'editor: no X display' run1.txt && { echo "editor: no X display"; exit 0; }
 [ "$status" -eq 124 ] && { tail -n 30 run1.txt >&2; fail "the first host did not end within 280 s"; }
 [ "$status" -eq 0 ] || { grep -v $'^[0-9]*\t' run1.txt | tail -n 30 >&2; fail "the first host's commands failed (status $status): the panel, the host or the synthesizer lost or doubled a fast relative step"; }
