@@ -75,8 +75,12 @@ uint32_t BaseController::ReadBackOrigin(uint32_t id, float value)
 // whose last read the processor answered.
 bool BaseController::ProcessorStepsRelativeTurns(uint32_t id) const
 {
+    // A host of category 3 hears a controller's MIDI edits through the edit path, which queues
+    // them to the processor: the read-back taken as the edit would go back to the processor and
+    // set it back. The controller steps there, as it always did.
     PlugInsManager* manager = mProcessors.Manager();
-    if (manager == nullptr || mProcessors.DataManager() == nullptr || !manager->IsLoaded()
+    if (mHostLink.GetHostCategory() == 3 || manager == nullptr || mProcessors.DataManager() == nullptr
+        || !manager->IsLoaded()
         || !mProcessors.State().mIsProcessing.load() || GetSlot(id) != 0 || IsInternalParam(id)
         || IsParamHandledByController(id))
         return false;
