@@ -50,7 +50,8 @@ bool BaseController::ApplyActiveSlotOutput(uint32_t slot, uint32_t index, const 
             // of the helper that brings the same turn may still come, and is this turn, not another
             // step from the value read back (a relative controller steps from what it finds); or
             // the host hands only a later turn, and a caught controller has kept the parameter.
-            mReadBackTurns[id] = {before, GetParamFloatValue(id)};
+            if (mReadBackAwaited.erase(id) == 0)
+                mReadBackTurns[id] = {before, GetParamFloatValue(id)};
             mHostEvents->FollowControllerReadBack(id, GetParamFloatValue(id));
         }
         return true;

@@ -57,6 +57,9 @@ public:
     /// the host's change of the helper: the parameter's value before it and the value read back.
     /// Used up; empty when none waits.
     virtual std::optional<std::pair<float, float>> TakeReadBackTurn(uint32_t id) = 0;
+    /// The change of a helper took a turn of `id` before the processor's read-back of it: that
+    /// read-back, when it comes, waits for no later change (see TakeReadBackTurn).
+    virtual void AwaitReadBackTurn(uint32_t id) = 0;
     /// Whether the processors step a relative controller of `id` themselves: they run, and each
     /// host block that carries the controller's message steps the parameter from the processor's
     /// copy of it, whose value is read back here.
