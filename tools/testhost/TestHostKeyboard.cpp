@@ -78,6 +78,21 @@ public:
         mInstance = change();
     }
 
+    /// The number of the keyboard's messages that blocks have processed so far.
+    uint64_t Processed() const
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        return mProcessed;
+    }
+
+    /// Waits, without running the message loop, until blocks have processed `count` messages
+    /// in all; false when the bound passed first.
+    bool AwaitProcessed(uint64_t count, std::chrono::milliseconds bound)
+    {
+        std::unique_lock<std::mutex> lock(mLock);
+        return mDone.wait_for(lock, bound, [&] { return mProcessed >= count || mStopAudio; }) && mProcessed >= count;
+    }
+
 private:
     void Read()
     {
@@ -121,6 +136,11 @@ private:
             juce::AudioBuffer<float> buffer(channels, mBlockSize);
             buffer.clear();
             mInstance->processBlock(buffer, midi);
+            {
+                std::lock_guard<std::mutex> lock(mLock);
+                mProcessed += messages.size();
+            }
+            mDone.notify_all();
         }
     }
 
@@ -130,8 +150,10 @@ private:
     const std::chrono::steady_clock::duration mPeriod;
     int mFd;
     std::atomic<bool> mStop {false};
-    std::mutex mLock; ///< guards mPending and mStopAudio
+    mutable std::mutex mLock; ///< guards mPending, mStopAudio and mProcessed
     std::condition_variable mArrived;
+    std::condition_variable mDone; ///< told when a block has processed its messages
+    uint64_t mProcessed = 0;
     std::vector<std::string> mPending;
     bool mStopAudio = false;
     std::thread mAudio;
@@ -171,6 +193,8 @@ void TestHost::ChangeInstance(const std::function<void()>& change)
 
 int TestHost::KeyboardArgCount(const std::string& command)
 {
+    if (command == "kbd-burst")
+        return 2;
     return command == "kbd" || command == "kbd-screen" || command == "kbd-led" ? 1 : -1;
 }
 
@@ -179,6 +203,9 @@ const char* TestHost::KeyboardUsage()
     return "  kbd <command>           send a command to the simulated keyboard (QNX_KBD_SOCKET): turn <n>,\n"
            "                          press|release|click <1-8|validate|back|shift|save|undo|redo>,\n"
            "                          knob <1-8> <0-127>, field <name>, fields, mark\n"
+           "  kbd-burst <n> <command>  send the keyboard command n times while the message thread is held\n"
+           "                          up (it runs nothing meanwhile, as under a busy editor), each\n"
+           "                          message in a block of its own, awaited (20 s each) before the next\n"
            "  kbd-screen <field>=<text>  wait up to 20 s until the keyboard's screen field shows the text\n"
            "  kbd-led <name>=<value>  wait up to 20 s until the keyboard's LED (led.<name>) has the value\n";
 }
@@ -199,6 +226,34 @@ int TestHost::RunKeyboardCommand(const std::vector<std::string>& args)
         }
         // The control changes reach the instance with its next block.
         juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        return 1;
+    }
+    if (command == "kbd-burst")
+    {
+        const int count = std::atoi(args[1].c_str());
+        if (count < 1 || mKeyboardRoute == nullptr)
+        {
+            mErr << "kbd-burst: needs a count of 1 or more and the keyboard's route\n";
+            return 0;
+        }
+        uint64_t wanted = mKeyboardRoute->Processed();
+        for (int k = 0; k < count; ++k)
+        {
+            const std::string reply = KeyboardCommand(args[2]);
+            if (reply.rfind("error", 0) == 0)
+            {
+                mErr << "kbd-burst: " << reply << "\n";
+                return 0;
+            }
+            // One message a command: its own block takes it before the next is sent.
+            ++wanted;
+            if (!mKeyboardRoute->AwaitProcessed(wanted, std::chrono::milliseconds(20000)))
+            {
+                mErr << "kbd-burst: message " << (k + 1) << " of " << count << " reached no block within 20 s\n";
+                return 0;
+            }
+        }
+        mOut << "kbd-burst\t" << count << " x " << args[2] << "\n";
         return 1;
     }
     const auto eq = args[1].find('=');

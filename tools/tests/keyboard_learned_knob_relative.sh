@@ -14,18 +14,20 @@
 # controller once took that change for a step of its own from the value read back: the step was
 # taken twice on the panel (the host's value), while the synthesizer kept the processor's (after
 # the first 0 the panel at the bottom, the synthesizer at 63/127), until the next turn. After
-# each turn the keyboard's screen shows it (the controller has taken the host's change), then the
-# host's value and the synthesizer's word of layer A (NRPN 3, position / 127 of 16383) are
-# awaited at the step's value, each within a bound.
+# each turn the keyboard's screen shows it at its step (the controller has taken the host's
+# change), then the host's value and the synthesizer's word of layer A (NRPN 3, position / 127 of
+# 16383) are awaited at the step's value, each within a bound.
 # Usage: keyboard_learned_knob_relative.sh <test host> <bundle> <work folder> (run beside a
 # simulator and with_keyboard.sh)
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
 e2e_start "$@"
 # turn <knob position> <width in 127ths>: the knob turned there, the keyboard's screen shows the
-# turn, then the host's value and the synthesizer's word (one word of rounding either way).
+# turn at its step (the width's text, 5 % to 95 %), then the host's value and the synthesizer's word
+# (one word of rounding either way).
 turn() {
-  printf '%s\n' kbd mark kbd "knob 1 $1" kbd-screen "frames.cmd29=1"
+  printf '%s\n' kbd mark kbd "knob 1 $1" kbd-screen "frames.cmd29=1" \
+    kbd-screen "popup.value=$(awk -v w="$2" 'BEGIN { printf "%.0f %%", 5 + 90 * w / 127 }')"
   at_position 3 VCO_1_Pulse_Width "$2"
 }
 mapfile -t steps < <(turn 70 66; turn 80 82; turn 127 127; turn 127 127; turn 100 127; turn 0 63; turn 0 0;

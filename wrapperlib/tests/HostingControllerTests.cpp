@@ -668,6 +668,219 @@ INSTANTIATE_TEST_SUITE_P(ReadBackBeforeOrAfterTheControllersChange, HostingContr
                              return std::string(info.param ? "ReadBackFirst" : "HelperChangeFirst");
                          });
 
+// The same relative knob's "+1" (65) sent fast: JUCE's hosting hands the processor each message
+// in a block of its own, and the controller only the helper's latest value when its message
+// thread comes to it, which may be once for many messages (a busy editor), before or after the
+// processor's read-back of them. Each case is a row of events: 'b' a host block with the "+1",
+// 't' the read-back delivered, 'c' the controller's change of the helper, 's' the host's copies
+// handed back and the read-backs delivered. Every "+1" is one step, on the panel and in the
+// processor alike.
+namespace
+{
+struct FastStepCase
+{
+    const char* name;
+    const char* events;
+    int steps;
+};
+void PrintTo(const FastStepCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+class HostingControllerFastRelativeTest : public HostingControllerTest, public ::testing::WithParamInterface<FastStepCase>
+{
+};
+} // namespace
+
+TEST_P(HostingControllerFastRelativeTest, EveryPlusOneIsOneStepWhateverTheControllerHears)
+{
+    const FastStepCase& c = GetParam();
+    const uint32_t cutoff = Id("Steiner_Cutoff");
+    constexpr uint32_t kCutoff = 24;
+    const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mController->GetSlotInstrument(0));
+    ASSERT_NE(first, kNoParamId);
+    const uint32_t helper = first + 74; // controller 74 on channel 1
+    const float plusOne = 65.0f / 127.0f;
+    PerformedEdits host;
+    host.mHandsBack = mController; // as a JUCE-based host does
+    ScopedComponentHandler installed = HandTo(mController, host);
+    const auto settle = [&] {
+        for (int i = 0; i < 4; ++i)
+            HostBlock(host);
+        Tick();
+        Tick();
+    };
+    OnMessageThread([&] {
+        mController->SetGlobalTakeoverMode(Korvane::JuceKorvaneLib::kTakeoverScale);
+        ASSERT_TRUE(mController->SetMIDICCAssigned(static_cast<int32_t>(cutoff), 74, 0, false, true));
+        mController->SetCCRelative(true, 74, 0, false);
+    });
+    HostEdit(cutoff, 40.0f / 127.0f);
+    HostBlock(host, {{cutoff, 40.0f / 127.0f}});
+    settle();
+    ASSERT_FLOAT_EQ(Processor(kFirstCurrent + kCutoff), 40.0f / 127.0f);
+    ASSERT_FLOAT_EQ(Controller(cutoff), 40.0f / 127.0f);
+
+    for (const char* e = c.events; *e != '\0'; ++e)
+    {
+        if (*e == 'b')
+            HostBlock(host, {{helper, plusOne}}, false);
+        else if (*e == 't')
+            Tick();
+        else if (*e == 'c')
+            OnMessageThread([&] { ASSERT_EQ(mController->setParamNormalized(helper, plusOne), kResultOk); });
+        else
+            settle();
+    }
+    settle();
+    const float expected = static_cast<float>(40 + c.steps) / 127.0f;
+    EXPECT_NEAR(Controller(cutoff), expected, 1e-5f) << "the panel";
+    EXPECT_NEAR(Processor(kFirstCurrent + kCutoff), expected, 1e-5f) << "the processor";
+}
+
+// The host may run no block after the knob's last message (a host that runs blocks only for the
+// MIDI it has): the block that takes a "+1" reads the processor's value back at its end, and the
+// controller, which takes a relative knob's steps from that read-back, shows each step with no
+// block after it.
+TEST_F(HostingControllerTest, TheBlockThatTakesARelativeStepReadsItBack)
+{
+    const uint32_t cutoff = Id("Steiner_Cutoff");
+    const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mController->GetSlotInstrument(0));
+    ASSERT_NE(first, kNoParamId);
+    const uint32_t helper = first + 74; // controller 74 on channel 1
+    const float plusOne = 65.0f / 127.0f;
+    PerformedEdits host;
+    host.mHandsBack = mController;
+    ScopedComponentHandler installed = HandTo(mController, host);
+    OnMessageThread([&] {
+        ASSERT_TRUE(mController->SetMIDICCAssigned(static_cast<int32_t>(cutoff), 74, 0, false, true));
+        mController->SetCCRelative(true, 74, 0, false);
+    });
+    HostEdit(cutoff, 40.0f / 127.0f);
+    HostBlock(host, {{cutoff, 40.0f / 127.0f}});
+    for (int i = 0; i < 4; ++i)
+        HostBlock(host);
+    Tick();
+    ASSERT_FLOAT_EQ(Controller(cutoff), 40.0f / 127.0f);
+    for (int step = 1; step <= 6; ++step)
+    {
+        HostBlock(host, {{helper, plusOne}}, false);
+        OnMessageThread([&] { ASSERT_EQ(mController->setParamNormalized(helper, plusOne), kResultOk); });
+        Tick();
+        EXPECT_NEAR(Controller(cutoff), static_cast<float>(40 + step) / 127.0f, 1e-5f) << "after step " << step;
+    }
+}
+
+// An instance that does not hold the synthesizer: its processor keeps the panel's values to
+// itself (it answers no read of them), so the controller steps a relative knob's parameter
+// itself, once for each change of the helper it hears.
+TEST_F(HostingControllerTest, ARelativeKnobStepsOnThePanelWhenTheProcessorAnswersNoRead)
+{
+    const uint32_t cutoff = Id("Steiner_Cutoff");
+    const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mController->GetSlotInstrument(0));
+    ASSERT_NE(first, kNoParamId);
+    const uint32_t helper = first + 74; // controller 74 on channel 1
+    const float plusOne = 65.0f / 127.0f;
+    PerformedEdits host;
+    host.mHandsBack = mController;
+    ScopedComponentHandler installed = HandTo(mController, host);
+    OnMessageThread([&] {
+        mController->SetParamValue(kOriginController, Id("Instance State"), 0.0f);
+        ASSERT_TRUE(mController->SetMIDICCAssigned(static_cast<int32_t>(cutoff), 74, 0, false, true));
+        mController->SetCCRelative(true, 74, 0, false);
+    });
+    HostEdit(cutoff, 40.0f / 127.0f);
+    for (int i = 0; i < 8; ++i)
+        HostBlock(host);
+    Tick();
+    ASSERT_FLOAT_EQ(Controller(cutoff), 40.0f / 127.0f);
+    for (int step = 1; step <= 3; ++step)
+    {
+        HostBlock(host, {{helper, plusOne}}, false);
+        OnMessageThread([&] { ASSERT_EQ(mController->setParamNormalized(helper, plusOne), kResultOk); });
+        for (int i = 0; i < 4; ++i)
+            HostBlock(host);
+        Tick();
+        EXPECT_NEAR(Controller(cutoff), static_cast<float>(40 + step) / 127.0f, 1e-5f) << "after step " << step;
+    }
+}
+
+// A listener that writes a parameter derived from the one it hears, as the product's morph link
+// writes a current value's layers when a controller's turn edits it: the layer goes to the
+// processor as the controller's edit.
+namespace
+{
+class DerivedLayerWriter : public IParamListener
+{
+public:
+    DerivedLayerWriter(TestController& controller, uint32_t layer) : mController(controller), mLayer(layer) {}
+    void onParamChanged(uint32_t, const ParamValue& value, int origin) override
+    {
+        if (origin == kOriginHostMidi && value.IsFloat())
+            mController.SetParamValue(kOriginController, mLayer, value.GetFloat());
+    }
+
+private:
+    TestController& mController;
+    uint32_t mLayer;
+};
+} // namespace
+
+// The relative knob's read-back of the current value is the controller's edit, and the listener
+// writes layer A from it while the read-backs of that delivery are applied; the processor's own
+// layer A, read in the same read before that write (it lags: the listener's earlier writes held
+// its inverse morph back), comes after it in the delivery and must not replace it.
+TEST_F(HostingControllerTest, AnEditMadeWhileReadBacksAreAppliedSupersedesTheirOlderValues)
+{
+    const uint32_t cutoff = Id("Steiner_Cutoff");
+    const uint32_t layerA = Id("Steiner_Cutoff_A");
+    const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mController->GetSlotInstrument(0));
+    ASSERT_NE(first, kNoParamId);
+    const uint32_t helper = first + 74; // controller 74 on channel 1
+    const float plusOne = 65.0f / 127.0f;
+    PerformedEdits host;
+    host.mHandsBack = mController;
+    ScopedComponentHandler installed = HandTo(mController, host);
+    DerivedLayerWriter writer(*mController, layerA);
+    OnMessageThread([&] {
+        ASSERT_TRUE(mController->SetMIDICCAssigned(static_cast<int32_t>(cutoff), 74, 0, false, true));
+        mController->SetCCRelative(true, 74, 0, false);
+        mController->AddParamListener(cutoff, &writer);
+    });
+    HostEdit(cutoff, 40.0f / 127.0f);
+    HostBlock(host, {{cutoff, 40.0f / 127.0f}});
+    for (int i = 0; i < 8; ++i)
+        HostBlock(host);
+    Tick();
+    // One step heard at once, then twelve while the message thread is held up.
+    HostBlock(host, {{helper, plusOne}}, false);
+    Tick();
+    for (int i = 0; i < 12; ++i)
+        HostBlock(host, {{helper, plusOne}}, false);
+    Tick();
+    EXPECT_NEAR(Controller(cutoff), 53.0f / 127.0f, 1e-5f);
+    EXPECT_NEAR(Controller(layerA), 53.0f / 127.0f, 1e-5f) << "the processor's older layer replaced the edit's";
+    OnMessageThread([&] { writer.StopListeningToParam(cutoff); });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FastPlusOnes, HostingControllerFastRelativeTest,
+    ::testing::Values(
+        // One "+1", heard before and after its read-back.
+        FastStepCase {"OneHeardBeforeItsReadBack", "bc", 1}, FastStepCase {"OneHeardAfterItsReadBack", "btc", 1},
+        // Each "+1" heard, in turn with its block or after its read-back.
+        FastStepCase {"EachHeard", "bcbcbcbc", 4}, FastStepCase {"EachHeardAfterItsReadBack", "btcbtcbtc", 3},
+        // Ten in ten blocks, the controller hearing only the last, before or after the
+        // read-backs.
+        FastStepCase {"TenHeardOnceBeforeTheReadBacks", "bbbbbbbbbbc", 10},
+        FastStepCase {"TenHeardOnceAfterTheReadBacks", "bbbbbbbbbbtc", 10},
+        // Twenty-one while the message thread is held up: read-backs delivered halfway, the
+        // controller hearing twice.
+        FastStepCase {"TwentyOneHeardTwice", "bbbbbbbbbbbcbbbbbtbbbbbc", 21},
+        // A pause between bursts: the host's copies of earlier edits handed back meanwhile.
+        FastStepCase {"TwoBurstsWithCopiesBetween", "bbbbcsbbbbbbtc", 10}),
+    [](const ::testing::TestParamInfo<FastStepCase>& info) { return std::string(info.param.name); });
+
 // The same two roads for a knob under the scale pick-up, from a value the host set: the
 // processor's read-back of a turn may come before the controller's own change of the helper,
 // which then decides the same turn from the value before the read-back (the processor's base),

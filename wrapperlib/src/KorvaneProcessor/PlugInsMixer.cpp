@@ -601,6 +601,12 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
                 for (int32_t c = 0; c < data.outputs[0].numChannels && c < 2; ++c)
                     AddInto(data.outputs[0].channelBuffers32[c], r3.mOutputs[c], frames);
         }
+        // A host controller's value the block took is read back at its end: the controller's
+        // side takes a relative controller's steps from that read-back alone, and the host may
+        // run no block after the controller's last message.
+        for (uint32_t slot = 0; slot < mReadBackDue.size(); ++slot)
+            if (mData.TakeControllerValueRead(slot))
+                mReadBackDue[slot] = true;
         for (Record* r : {&r0, &r1, &r2, &r3})
             if (Usable(*r) && IsActive(*r) && !r->mFromSecond && r->mSlot < 3 && mReadBackDue[r->mSlot] &&
                 mManager.ReadBackSlotValues(r->mSlot))

@@ -1067,7 +1067,10 @@ void ProcessDataManager::TakeHostChange(Steinberg::Vst::IParamValueQueue& hostQu
                                                              takeover, v))
                 continue;
             if (assignedController && slot == 0 && mManager != nullptr)
+            {
                 mManager->GetEditStamps().NoteHostControllerValue(p, v);
+                mControllerValueTaken[slot] = true;
+            }
             if (slot == 0 && ((mAllNotesOffId && p == *mAllNotesOffId) || (!mAllNotesOffId && mAllSoundsOffId && p == *mAllSoundsOffId)))
             {
                 AddParameterPacketOnAudioEngineQueue(block, p, offset, slot, 1.0f);

@@ -189,6 +189,13 @@ public:
     /// Any thread: the number of the last edit of the parameter that its processor has applied,
     /// which every value read back of it carries.
     uint32_t AppliedEdit(uint32_t paramId) const;
+    /// Audio side: whether this block took a value from a controller the host maps to a
+    /// parameter of `slot` (the processor's value of it is read back at the block's end, so that
+    /// the controller's side has the turn even when no block follows); the answer is used up.
+    bool TakeControllerValueRead(uint32_t slot)
+    {
+        return slot < mControllerValueTaken.size() && std::exchange(mControllerValueTaken[slot], false);
+    }
     /// Fills the block's message and parameter input lists from the queues and the host's changes.
     void SetUpParams(Steinberg::Vst::IParameterChanges* changes, Processor::ProcessBlock& block, uint32_t slot);
     /// Fills the block's MIDI input list from the queued notes, the deferred events and the
@@ -383,5 +390,7 @@ private:
     /// Per slot, the last value the host gave each MIDI controller helper (the slot's audio side).
     /// Last: only blocks with host changes of helpers read it.
     std::array<std::array<float, kMidiHelperCount>, ProcessDataStore::kSlotCount> mHostHelperValues {};
+    /// Per slot: a block took a host controller's value (TakeControllerValueRead). Audio side.
+    std::array<bool, ProcessDataStore::kSlotCount> mControllerValueTaken {};
 };
 } // namespace Korvane::WrapperLib

@@ -918,12 +918,22 @@ protected:
     /// the host's change of the helper reached the controller: the value the parameter held
     /// before it and the value read back. Used up; empty when none waits. Message thread.
     std::optional<std::pair<float, float>> TakeReadBackTurn(uint32_t id);
+    /// Whether the processors step a relative controller of `id` themselves and read the result
+    /// back: they are processing, and `id` is a host parameter of slot 0 that slot 0's processor
+    /// takes and reports (see HostParamEventsHost::ProcessorStepsRelativeTurns). Message thread.
+    bool ProcessorStepsRelativeTurns(uint32_t id) const;
 
 private:
     uint32_t ReadBackOrigin(uint32_t id, float value);
     /// The read-backs of host controllers' turns waiting for the host's change of their helper
     /// (see TakeReadBackTurn), by parameter. Message thread.
     std::map<uint32_t, std::pair<float, float>> mReadBackTurns;
+    /// The parameters whose host controller's turn the helper's change took before its
+    /// read-back came (see AwaitReadBackTurn). Message thread.
+    std::set<uint32_t> mReadBackAwaited;
+    /// Per parameter of slot 0: whether the processor answered the last read of its value (see
+    /// ProcessorStepsRelativeTurns). Message thread.
+    std::map<uint32_t, bool> mReadBackAnswered;
     bool InitializeBody(Steinberg::FUnknown* context);
     void SetUpMidiControllers();
     std::string mChosenMidiController;

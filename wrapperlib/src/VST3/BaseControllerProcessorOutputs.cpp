@@ -8,6 +8,7 @@
 #include "KorvaneProcessor/PlugInsManager.h"
 #include "KorvaneProcessor/ProcessorParamViews.h"
 #include "Params/InstrumentParamDescArray.h"
+#include "Params/ParamDescriptor.h"
 
 #include "CLog.h"
 
@@ -49,7 +50,8 @@ bool BaseController::ApplyActiveSlotOutput(uint32_t slot, uint32_t index, const 
             // of the helper that brings the same turn may still come, and is this turn, not another
             // step from the value read back (a relative controller steps from what it finds); or
             // the host hands only a later turn, and a caught controller has kept the parameter.
-            mReadBackTurns[id] = {before, GetParamFloatValue(id)};
+            if (mReadBackAwaited.erase(id) == 0)
+                mReadBackTurns[id] = {before, GetParamFloatValue(id)};
             mHostEvents->FollowControllerReadBack(id, GetParamFloatValue(id));
         }
         return true;
@@ -67,6 +69,33 @@ uint32_t BaseController::ReadBackOrigin(uint32_t id, float value)
     const bool hostController = mProcessors.Manager() != nullptr && GetSlot(id) == 0 && !IsInternalParam(id)
         && mProcessors.Manager()->GetEditStamps().TakeHostControllerValue(id, value);
     return hostController ? kOriginHostMidi : kOriginProcessor;
+}
+
+// As the read-back lists are built (PlugInsManager): a parameter slot 0's processor takes, whose
+// value comes back from the first list always, from the second while the slot is active, and
+// whose last read the processor answered.
+bool BaseController::ProcessorStepsRelativeTurns(uint32_t id) const
+{
+    // A host of category 3 hears a controller's MIDI edits through the edit path, which queues
+    // them to the processor: the read-back taken as the edit would go back to the processor and
+    // set it back. The controller steps there, as it always did.
+    PlugInsManager* manager = mProcessors.Manager();
+    if (mHostLink.GetHostCategory() == 3 || manager == nullptr || mProcessors.DataManager() == nullptr
+        || !manager->IsLoaded()
+        || !mProcessors.State().mIsProcessing.load() || GetSlot(id) != 0 || IsInternalParam(id)
+        || IsParamHandledByController(id))
+        return false;
+    const ParamDescriptor& d = GetParamDescriptor(id);
+    if (d.mProcessorParamName.empty() || static_cast<int32_t>(d.mProcessorParamId) < 0
+        || d.mProcessorTarget == kNotSentToEngine
+        || manager->GetSlot(PlugInsManager::SlotList::kMain, 0).mProcessorId != d.mProcessorInstance)
+        return false;
+    if ((d.mFlags & (kSavedInState | kSavedInPreset | kSavedInPrefFile)) == 0 && !IsSlotActive(0))
+        return false;
+    // The processor answered the parameter's last read (a processor may keep its values to
+    // itself, as an instance that does not hold the synthesizer does).
+    const auto answered = mReadBackAnswered.find(id);
+    return answered != mReadBackAnswered.end() && answered->second;
 }
 
 std::optional<std::pair<float, float>> BaseController::TakeReadBackTurn(uint32_t id)
@@ -99,6 +128,16 @@ void BaseController::ApplyProcessorOutputs()
             for (const uint32_t position : values[slot].mFresh[second])
             {
                 const EngineValueEntry& entry = list[position];
+                if (slot == 0)
+                    mReadBackAnswered[entry.mParamIndex] = entry.mAnswered;
+                // The hand-out dropped the values read before an edit of their parameter; an edit
+                // made while these are applied (a morph link writes the layers for the current
+                // value read back before them) supersedes those read before it too, or the
+                // processor's older layer would replace the edit's.
+                if (entry.mRead
+                    && mProcessors.Manager()->GetEditStamps().IsSuperseded(MakeSlotId(entry.mParamIndex, slot),
+                                                                           entry.mApplied, entry.mProduced))
+                    continue;
                 if (entry.mRead && ApplyActiveSlotOutput(slot, entry.mParamIndex, entry.mValue, entry.mDiscreteCount))
                     hostValuesChanged = hostValuesChanged || (slot == 0 && !IsInternalParam(entry.mParamIndex));
             }

@@ -412,6 +412,29 @@ Steinberg::tresult HostParamEvents::HandleMidiHelperChange(uint32_t id, double v
             const float stepped = from + (v - kRelativeCentre) * (max - min);
             return stepped < min ? min : std::min(stepped, max);
         };
+        if (!control && mHost.ProcessorStepsRelativeTurns(targetId))
+        {
+            // The processor steps the parameter once for each of the controller's messages, in
+            // the block that carries it, from its own copy of the value; this side hears only the
+            // helper's latest value, when the message thread comes to it, which may be once for
+            // many messages. A step here would come from a value the processor has left, and,
+            // handed to the processor as the controller's edit, set it back. The processor's
+            // read-back of each step is the step's edit here (the panel, the host's value, the
+            // layers derived from it, the undo step: see ApplyActiveSlotOutput). The keyboard's
+            // screen shows the step now: the value read back when this step's read-back came
+            // first (it is this step from the value before it; an older turn's is not), else
+            // this step from the value the parameter holds.
+            const bool readBackFirst = readBack && current == readBack->second
+                && std::fabs(step(readBack->first) - current) <= kSameStep * std::fabs(max - min);
+            const float shown = readBackFirst ? current : step(current);
+            // Taken here before its read-back: that read-back, when it comes, is this turn, not
+            // one that a later change of the helper brings (as the same step from the same value
+            // it would look like one).
+            if (!readBackFirst && shown != current)
+                mHost.AwaitReadBackTurn(targetId);
+            ShowOnKeyboard(targetId, number, takeover, shown);
+            return kResultOk;
+        }
         result = step(current);
         // The processor steps from its mirror of the value and reads its result back, which may
         // reach the parameter before this change of the helper: when the parameter still holds
@@ -442,12 +465,17 @@ Steinberg::tresult HostParamEvents::HandleMidiHelperChange(uint32_t id, double v
     }
     mHost.SetParamValue(kOriginHostMidi, targetId, result);
     TellHostOfControllerMove(targetId);
+    ShowOnKeyboard(targetId, number, takeover, result);
+    return kResultOk;
+}
+
+// The keyboard's display shows the parameter a controller moved, when it shows values.
+void HostParamEvents::ShowOnKeyboard(uint32_t id, int32_t number, int32_t takeover, float value)
+{
     if (OutputHWManager* output = mHost.GetHardwareOutput(); output != nullptr && mHost.ControllerDisplaysValues())
     {
         mHost.RunKeyboardStartUpCheckBeforeInput();
-        output->ShowParameter(targetId, static_cast<uint8_t>(number & 0xFF), takeover == JuceKorvaneLib::kTakeoverKnob,
-                                        result);
+        output->ShowParameter(id, static_cast<uint8_t>(number & 0xFF), takeover == JuceKorvaneLib::kTakeoverKnob, value);
     }
-    return kResultOk;
 }
 } // namespace Korvane::WrapperLib

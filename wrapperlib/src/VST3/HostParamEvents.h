@@ -57,6 +57,13 @@ public:
     /// the host's change of the helper: the parameter's value before it and the value read back.
     /// Used up; empty when none waits.
     virtual std::optional<std::pair<float, float>> TakeReadBackTurn(uint32_t id) = 0;
+    /// The change of a helper took a turn of `id` before the processor's read-back of it: that
+    /// read-back, when it comes, waits for no later change (see TakeReadBackTurn).
+    virtual void AwaitReadBackTurn(uint32_t id) = 0;
+    /// Whether the processors step a relative controller of `id` themselves: they run, and each
+    /// host block that carries the controller's message steps the parameter from the processor's
+    /// copy of it, whose value is read back here.
+    virtual bool ProcessorStepsRelativeTurns(uint32_t id) const = 0;
     virtual bool SetParamValue(uint32_t origin, uint32_t id, ParamValue& value) = 0;
     bool SetParamValue(uint32_t origin, uint32_t id, float value)
     {
@@ -129,6 +136,8 @@ public:
     bool MovesWhenRepeated(int32_t number, int32_t channel);
     /// A host controller move changed the parameter: performed at the host.
     void TellHostOfControllerMove(uint32_t id);
+    /// The keyboard's display shows `value` of `id`, moved by controller `number`, when it shows values.
+    void ShowOnKeyboard(uint32_t id, int32_t number, int32_t takeover, float value);
     /// Sets the helpers of the controllers assigned to the parameter to -1 (no value).
     void ForgetAssignedHelperValues(uint32_t id);
     /// The processor's value `value` of `id`, read back, is the one it took from a controller the
