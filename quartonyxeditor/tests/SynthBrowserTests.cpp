@@ -750,8 +750,15 @@ TEST_F(SynthControllerTest, QuickLoadsStopTheRunningWriteAndTheSynthesizerTakesT
                 ASSERT_EQ(mSynth.Command("fault delay 20"), "ok");
             }
             load("first", 0.25f);
-            // Over the slow link the first write is well into its packets: its metadata is in.
-            if (!c.atTheLock)
+            // The first write runs before the next load is asked for (the writer's thread takes
+            // it from the queue in its own time): at the lock its transfer waits for the lock;
+            // over the slow link it is well into its packets, its metadata in.
+            if (c.atTheLock)
+            {
+                ASSERT_TRUE(WaitFor([&] { return browser->GetEditBufferWriter().IsTransferring(); }, 20000))
+                    << "the writer never took the first write";
+            }
+            else
             {
                 ASSERT_TRUE(WaitFor([&] { return packetsIn() >= 40; }, 20000))
                     << "the first write's packets did not go out";

@@ -133,6 +133,12 @@ bool EditBufferWriter::IsBusy() const
     return !mQueue.empty() || mRunning;
 }
 
+bool EditBufferWriter::IsTransferring() const
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    return mTransferring;
+}
+
 uint64_t EditBufferWriter::GetSupersededCount() const
 {
     std::lock_guard<std::mutex> lock(mLock);

@@ -98,6 +98,9 @@ public:
     bool HoldUntilLastWriteEnds(std::shared_ptr<void> token);
     /// Whether a write waits or runs.
     bool IsBusy() const;
+    /// Whether the writer has taken a write and its transfer runs (waiting for the transfer lock
+    /// included).
+    bool IsTransferring() const;
     /// How many writes newer ones took the place of before they ran.
     uint64_t GetSupersededCount() const;
     /// How many running writes newer ones asked to stop between two packets.
