@@ -1159,6 +1159,10 @@ struct HostChangeStep
         /// controller was replaced by the next turn's before it told it (JUCE's host hands the
         /// controller a helper's latest value only, at its timer)
         kTurnReplaced,
+        /// the synthesizer's own knob sets the cutoff's layer A (the current value at Morph 0) to
+        /// `value`: the processor derives the cutoff from it and reports it back, and the host
+        /// hands the processor no copy of it
+        kSynthSets,
     };
     Kind kind;
     float value;
@@ -1189,6 +1193,7 @@ TEST_P(HostingControllerHostChangeTest, TheKnobsNextTurnIsDecidedAlikeOnBothSide
     const HostChangeCase& c = std::get<0>(GetParam());
     const bool processorFirst = std::get<1>(GetParam());
     const uint32_t cutoff = Id("Steiner_Cutoff");
+    const uint32_t cutoffA = Id("Steiner_Cutoff_A");
     constexpr uint32_t kCutoff = 24;
     const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mController->GetSlotInstrument(0));
     ASSERT_NE(first, kNoParamId);
@@ -1242,6 +1247,16 @@ TEST_P(HostingControllerHostChangeTest, TheKnobsNextTurnIsDecidedAlikeOnBothSide
             break;
         case HostChangeStep::kHostSets:
             handOver({{cutoff, step.value}}, processorFirst);
+            break;
+        case HostChangeStep::kSynthSets:
+            OnMessageThread([&] { mController->SetParamValue(kOriginUser, cutoffA, step.value); });
+            for (int round = 0; round < 2; ++round) // past the processor's hold-off after a layer change
+            {
+                for (int b = 0; b < 6; ++b)
+                    hostBlock({}, true);
+                Tick();
+                Tick();
+            }
             break;
         case HostChangeStep::kTurnReplaced:
             hostBlock({{helper, step.value}}, false);
@@ -1349,6 +1364,32 @@ INSTANTIATE_TEST_SUITE_P(
                             {{HostChangeStep::kTurn, 0.8f, 0.8f},
                              {HostChangeStep::kTurnReplaced, 0.3f, 0.3f},
                              {HostChangeStep::kTurn, 0.6f, 0.6f}}},
+            // The synthesizer's own knob moves the cutoff after the knob caught it: the knob lets
+            // it go, goes away from it (nothing moves) and then past it, which catches it again,
+            // upwards and downwards; a knob resting where it drove the cutoff, sent there again
+            // and then past the synthesizer's value, catches it too. Under scale the turn away
+            // tells where the knob stands, and the turn past scales the cutoff onto the knob.
+            HostChangeCase {"hookSynthSetsThenPast",
+                            Korvane::JuceKorvaneLib::kTakeoverHook,
+                            {{HostChangeStep::kTurn, 0.5f, 0.5f},
+                             {HostChangeStep::kTurn, 40.0f / 127.0f, 40.0f / 127.0f},
+                             {HostChangeStep::kSynthSets, 70.0f / 127.0f, 70.0f / 127.0f},
+                             {HostChangeStep::kTurn, 0.0f, 70.0f / 127.0f},
+                             {HostChangeStep::kTurn, 110.0f / 127.0f, 110.0f / 127.0f},
+                             {HostChangeStep::kSynthSets, 30.0f / 127.0f, 30.0f / 127.0f},
+                             {HostChangeStep::kTurn, 1.0f, 30.0f / 127.0f},
+                             {HostChangeStep::kTurn, 10.0f / 127.0f, 10.0f / 127.0f},
+                             {HostChangeStep::kTurn, 0.0f, 0.0f},
+                             {HostChangeStep::kSynthSets, 70.0f / 127.0f, 70.0f / 127.0f},
+                             {HostChangeStep::kTurn, 0.0f, 70.0f / 127.0f},
+                             {HostChangeStep::kTurn, 110.0f / 127.0f, 110.0f / 127.0f}}},
+            HostChangeCase {"scaleSynthSetsThenPast",
+                            Korvane::JuceKorvaneLib::kTakeoverScale,
+                            {{HostChangeStep::kTurn, 0.5f, 0.5f},
+                             {HostChangeStep::kTurn, 40.0f / 127.0f, 40.0f / 127.0f},
+                             {HostChangeStep::kSynthSets, 70.0f / 127.0f, 70.0f / 127.0f},
+                             {HostChangeStep::kTurn, 0.0f, 70.0f / 127.0f},
+                             {HostChangeStep::kTurn, 110.0f / 127.0f, 110.0f / 127.0f}}},
             HostChangeCase {"hookWriteBack",
                             Korvane::JuceKorvaneLib::kTakeoverHook,
                             {{HostChangeStep::kWriteBack, 0.0f, 0.5f},

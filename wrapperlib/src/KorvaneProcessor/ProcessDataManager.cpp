@@ -631,6 +631,11 @@ void ProcessDataManager::QueueProcessorOutput(uint32_t slot, PlugInHandler& hand
                 KLOG("parameters", kLogError, "No more space available in the parameter output queue");
             continue;
         }
+        // The value the processor holds now: one it derived itself (from a layer the synthesizer
+        // sent, from the morph) reaches the controller by this road alone, and a host hands no
+        // block a copy of it. The pick-up of an assigned controller and its relative steps start
+        // from the mirror, as the controller's start from the value read back.
+        SetMirror(id, value);
         if (!data.mParamOutputQueue.Push(out))
         {
             KLOG("parameters", kLogError, "No more space available in the parameter output queue");
