@@ -208,6 +208,13 @@ TEST_P(SynthHostTellOrderTest, AHostEditGoesToTheSynthesizerOnceWhateverItsBlock
 {
     QuartonyxController* a = OpenActiveConnected();
     ASSERT_NE(a, nullptr);
+    // The start-up exchange writes the panel's sound back to the synthesizer after it is done
+    // (queued by the same call on the message thread that marks it done, which a call there
+    // waits for); edits made during that write go out again once it has ended, so the count
+    // below starts after it.
+    OnMessageThread([] {});
+    ASSERT_TRUE(WaitFor([&] { return !a->GetQuartonyxBrowser()->GetEditBufferWriter().IsBusy(); }, 20000))
+        << "the start-up write never ended";
     const uint32_t current = Id(a, "Steiner_Cutoff");
     ASSERT_EQ(mSynth.Command("knob 24 8192"), "ok");
     ASSERT_TRUE(WaitFor([&] { return a->GetParamFloatValue(current) == 0.5f; }, 2000));
