@@ -7,8 +7,9 @@
 # "Relative" chosen in the learnt row's right-click menu, the knob then sends 65 ("+1") ten times
 # in quick succession (70/127 awaited on the host and from the synthesizer), then 21 times with
 # the message thread held up meanwhile (a busy editor: kbd-burst; each message still reaches the
-# processor in a block of its own), 91/127 awaited. The host's state is saved there; its saved
-# layer A and current value must hold 91/127. Morph is moved to the middle, where the value is
+# processor in a block of its own), 91/127 awaited; after each, the keyboard's screen shows the
+# width the steps reached (55 % and 69 %, of 5 % to 95 %). The host's state is saved there; its
+# saved layer A and current value must hold 91/127. Morph is moved to the middle, where the value is
 # the blend of A (91/127) and B (0, as on Init), half of A, and back to 0, where it is A again, on
 # the host and in the synthesizer (the host runs a few blocks after each move, as it does while
 # the user drags). A new host restores the state beside the synthesizer: 91/127 on both, and the
@@ -41,7 +42,8 @@ timeout -k 5 280 "$host" "$bundle" editor open.png click-if-pixel 600,420=262A31
   click 816,20 expect-pixel 218,97=5B2E8F click 218,97 kbd "knob 1 10" expect-pixel 218,97=96181D \
   kbd "knob 1 60" expect-between VCO_1_Pulse_Width=0.4714:0.4734 sim-hold 3=7739:7741 20 \
   menu-item Relative right-drag 600,897 0,0 expect-no-popup \
-  "${fast[@]}" "${held[@]}" sync "${at91[@]}" save state.bin \
+  "${fast[@]}" kbd-screen "popup.value=55 %" "${held[@]}" sync "${at91[@]}" kbd-screen "popup.value=69 %" \
+  save state.bin \
   set Morph=0.5 process 4 sync expect-between VCO_1_Pulse_Width=0.3563:0.3603 \
   set Morph=0 process 4 sync "${at91[@]}" expect Morph=0 > run1.txt 2>&1 || status=$?
 grep -q 'editor: no X display' run1.txt && { echo "editor: no X display"; exit 0; }

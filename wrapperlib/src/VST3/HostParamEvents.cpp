@@ -123,6 +123,16 @@ void HostParamEvents::FollowControllerReadBack(uint32_t id, float value)
 {
     for (const auto& [channel, number] : AssignedControllers(id))
         mHost.GetMidiAssignments().FollowAudioSideTurn(number, channel, value);
+    // The keyboard's screen follows the steps the processor took of a relative controller: the
+    // helper's change comes before their read-back or after it, and may tell many of them as one.
+    if (const auto shown = mRelativeShown.find(id); shown != mRelativeShown.end() && shown->second.value != value)
+    {
+        shown->second.value = value;
+        // Shown ahead of its turn's change of the helper, unless that change came first.
+        shown->second.byReadBack = !shown->second.awaited;
+        shown->second.awaited = false;
+        ShowOnKeyboard(id, shown->second.number, shown->second.takeover, value);
+    }
 }
 
 // The host's change of an ordinary parameter on the message thread: unless the parameter holds
@@ -420,19 +430,30 @@ Steinberg::tresult HostParamEvents::HandleMidiHelperChange(uint32_t id, double v
             // many messages. A step here would come from a value the processor has left, and,
             // handed to the processor as the controller's edit, set it back. The processor's
             // read-back of each step is the step's edit here (the panel, the host's value, the
-            // layers derived from it, the undo step: see ApplyActiveSlotOutput). The keyboard's
-            // screen shows the step now: the value read back when this step's read-back came
-            // first (it is this step from the value before it; an older turn's is not), else
-            // this step from the value the parameter holds.
+            // layers derived from it, the undo step: see ApplyActiveSlotOutput).
             const bool readBackFirst = readBack && current == readBack->second
                 && std::fabs(step(readBack->first) - current) <= kSameStep * std::fabs(max - min);
-            const float shown = readBackFirst ? current : step(current);
             // Taken here before its read-back: that read-back, when it comes, is this turn, not
             // one that a later change of the helper brings (as the same step from the same value
             // it would look like one).
-            if (!readBackFirst && shown != current)
+            const bool stepsLater = !readBackFirst && step(current) != current;
+            if (stepsLater)
                 mHost.AwaitReadBackTurn(targetId);
-            ShowOnKeyboard(targetId, number, takeover, shown);
+            // The keyboard's screen shows the value the processor reached: its read-back shows it
+            // (FollowControllerReadBack), which may have come first and shown it already; a turn
+            // at an end, which moves nothing, shows the value it holds.
+            KeyboardShown& screen =
+                mRelativeShown.try_emplace(targetId, KeyboardShown {number, takeover, std::nanf(""), false, false})
+                    .first->second;
+            screen.number = number;
+            screen.takeover = takeover;
+            if (!stepsLater && !(screen.byReadBack && screen.value == current))
+            {
+                screen.value = current;
+                ShowOnKeyboard(targetId, number, takeover, current);
+            }
+            screen.byReadBack = false;
+            screen.awaited = stepsLater;
             return kResultOk;
         }
         result = step(current);
@@ -465,6 +486,7 @@ Steinberg::tresult HostParamEvents::HandleMidiHelperChange(uint32_t id, double v
     }
     mHost.SetParamValue(kOriginHostMidi, targetId, result);
     TellHostOfControllerMove(targetId);
+    mRelativeShown.erase(targetId);
     ShowOnKeyboard(targetId, number, takeover, result);
     return kResultOk;
 }

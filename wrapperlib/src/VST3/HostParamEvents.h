@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -159,5 +160,18 @@ private:
     /// the helpers' values, which a host change of the assigned parameter marks: a host change
     /// moves the parameter, not the controller. Written on the message thread.
     std::array<std::atomic<float>, kHelperCount> mPositions;
+    /// What the keyboard's screen shows of a parameter after a relative turn the processor
+    /// stepped: the controller, the value shown, whether a read-back showed it ahead of its
+    /// turn's change of the helper, and whether that change came first and awaits the read-back
+    /// (see FollowControllerReadBack). Message thread.
+    struct KeyboardShown
+    {
+        int32_t number;
+        int32_t takeover;
+        float value;
+        bool byReadBack;
+        bool awaited;
+    };
+    std::map<uint32_t, KeyboardShown> mRelativeShown;
 };
 } // namespace Korvane::WrapperLib
