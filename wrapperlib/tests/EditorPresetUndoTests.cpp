@@ -109,3 +109,63 @@ TEST_F(EditorPresetUndoTest, ALoadMarkedModifiedAfterItsStepRedoesWithTheMark)
         });
     }
 }
+
+// A state the host restores into an instance that has a history already (a load, and an edit
+// undone or not) replaces the history: the restored sound is where it starts, so that an undo
+// never goes back past it to the sound before the restore, and a redo never gives a step of the
+// old history over it. An edit made after the restore is a step whose undo gives the restored
+// sound back.
+TEST_F(EditorPresetUndoTest, ARestoredStateStartsTheHistoryAtTheRestoredSound)
+{
+    using Korvane::JuceKorvaneLib::PresetData;
+    using Korvane::JuceKorvaneLib::PresetToLoadInfo;
+    struct Case
+    {
+        std::string name;
+        bool undoTheLoad;
+    };
+    for (const Case& k : {Case {"the load is the last step", false}, Case {"the load is undone (a redo waits)", true}})
+    {
+        // The session: an instance whose preset "Init*" has Morph at 0.25.
+        TestController* a = Open();
+        ASSERT_NE(a, nullptr);
+        const uint32_t morph = Id("Morph");
+        ASSERT_EQ(a->setParamNormalized(morph, 0.25), Steinberg::kResultOk);
+        auto saved = Steinberg::owned(new Steinberg::MemoryStream());
+        ASSERT_EQ(a->getState(saved), Steinberg::kResultOk);
+
+        TestController* b = Open();
+        ASSERT_NE(b, nullptr);
+        auto& undo = b->GetUndoSystemImpl();
+        OnMessageThread([&] {
+            b->SetUndoEnabled(true, false);
+            PresetData acid = b->GetPresetManager()->GetCurrentPresetData();
+            acid.mId.mName = "Acid Line";
+            acid.mValues["Morph"] = 0.75f;
+            ASSERT_TRUE(b->GetPresetManager()->Load(acid, PresetToLoadInfo())) << k.name;
+            ASSERT_TRUE(undo.CanUndo()) << k.name << ": the load is a step";
+            if (k.undoTheLoad)
+            {
+                undo.Undo();
+                ASSERT_FALSE(undo.IsBusy()) << k.name;
+                ASSERT_TRUE(undo.CanRedo()) << k.name;
+            }
+        });
+        ASSERT_EQ(b->setState(StreamOf(Bytes(*saved))), Steinberg::kResultOk) << k.name;
+        Drain();
+        OnMessageThread([&] {
+            EXPECT_FLOAT_EQ(b->GetParamFloatValue(morph), 0.25f) << k.name;
+            EXPECT_FALSE(undo.CanUndo()) << k.name << ": an undo would leave the restored sound";
+            EXPECT_FALSE(undo.CanRedo()) << k.name << ": a redo would give a sound of the old history";
+
+            // The history goes on from the restored sound.
+            b->SetParamValue(kOriginUser, morph, 0.5f);
+            ASSERT_TRUE(undo.CanUndo()) << k.name << ": the edit after the restore is a step";
+            undo.Undo();
+            ASSERT_FALSE(undo.IsBusy()) << k.name;
+            EXPECT_FLOAT_EQ(b->GetParamFloatValue(morph), 0.25f) << k.name << ": the undo gives the restored sound";
+            EXPECT_FALSE(undo.CanUndo()) << k.name;
+        });
+        Close();
+    }
+}

@@ -116,6 +116,16 @@ void ControllerPresetUndo::End()
         c.GetUndoSystem().Clear();
         return;
     }
+    // A state the host restores is the session the user saved: the history starts at it, as a
+    // new instance's does. Kept, the steps before it would undo past it to the sound it replaced
+    // and redo that sound's steps over it, and nothing would lead back to it. Restarted, not
+    // cleared: the user's first edit after the restore is a step at once.
+    if (c.IsRestoringState())
+    {
+        KLOG("undo", kLogDebug, "A restored state starts the history");
+        c.GetUndoSystem().Restart();
+        return;
+    }
     if (!open || c.GetUndoSystem().IsBusy() || c.GetPresetManager() == nullptr)
         return;
     JuceKorvaneLib::PresetData after = c.GetCurrentPresetData(0, 0);

@@ -61,7 +61,8 @@ public:
     void SetAlwaysRecorded(bool always) { mPresetChangesAlwaysRecorded = always; }
     /// Opens the bracket; when taking the preset throws, no bracket is open.
     void Begin(int32_t reason);
-    /// Closes the bracket and records the change as one undo step.
+    /// Closes the bracket and records the change as one undo step; while a state of the host is
+    /// restored it starts the history afresh instead (the restored sound is its start).
     void End();
     bool IsOpen() const { return mPresetChangeOpen; }
     /// Drops an open bracket without recording it.
