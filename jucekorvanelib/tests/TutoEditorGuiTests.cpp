@@ -388,15 +388,19 @@ TEST_F(TutoEditorWindowTest, TheNameRowOpenedFromTheMenuHoldsTheKeyboardForItsFi
     menu.grabKeyboardFocus();
     ASSERT_TRUE(menu.hasKeyboardFocus(false)) << "the test window does not get the keyboard";
     juce::Component::unfocusAllComponents();
+    // The toolkit tells of focus changes asynchronously (the X server's focus first, on a busy
+    // machine later): the field's focus is waited for, a bounded number of message rounds.
+    const auto fieldFocused = [&] {
+        for (int i = 0; i < 100 && !field.hasKeyboardFocus(false); ++i)
+            Pump();
+        return field.hasKeyboardFocus(false);
+    };
     ChooseInMenu({"New"});
     ASSERT_TRUE(field.isShowing());
-    EXPECT_TRUE(field.hasKeyboardFocus(false));
+    EXPECT_TRUE(fieldFocused()) << "the name row's field did not take the keyboard";
 
-    // The toolkit tells of focus changes asynchronously: the field's return is waited for.
     menu.grabKeyboardFocus();
-    for (int i = 0; i < 100 && !field.hasKeyboardFocus(false); ++i)
-        Pump();
-    EXPECT_TRUE(field.hasKeyboardFocus(false)) << "the window's return took the field's keyboard";
+    EXPECT_TRUE(fieldFocused()) << "the window's return took the field's keyboard";
 }
 
 TEST_F(TutoEditorWindowTest, YesInTheDeleteRowDeletesTheFileAndEmptiesTheTitle)
