@@ -32,6 +32,21 @@ protected:
         ASSERT_NE(mController->GetProcessors().DataManager(), nullptr);
     }
 
+    /// A "+1" of a relative knob: the controller's value one above its centre.
+    static constexpr float kPlusOne = 65.0f / 127.0f;
+    /// Controller 74 on channel 1 learnt for `id` as a relative knob; answers the host parameter
+    /// that carries the controller (its helper).
+    uint32_t LearnRelativeKnob(uint32_t id)
+    {
+        const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mController->GetSlotInstrument(0));
+        EXPECT_NE(first, kNoParamId);
+        OnMessageThread([&] {
+            ASSERT_TRUE(mController->SetMIDICCAssigned(static_cast<int32_t>(id), 74, 0, false, true));
+            mController->SetCCRelative(true, 74, 0, false);
+        });
+        return first + 74;
+    }
+
     /// One host block with `changes` after the host's copies of the edits performed since the last
     /// (`host` a recording handler that keeps them in `mPending`).
     template <typename Host>
@@ -697,10 +712,7 @@ TEST_P(HostingControllerFastRelativeTest, EveryPlusOneIsOneStepWhateverTheContro
     const FastStepCase& c = GetParam();
     const uint32_t cutoff = Id("Steiner_Cutoff");
     constexpr uint32_t kCutoff = 24;
-    const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mController->GetSlotInstrument(0));
-    ASSERT_NE(first, kNoParamId);
-    const uint32_t helper = first + 74; // controller 74 on channel 1
-    const float plusOne = 65.0f / 127.0f;
+    const float plusOne = kPlusOne;
     PerformedEdits host;
     host.mHandsBack = mController; // as a JUCE-based host does
     ScopedComponentHandler installed = HandTo(mController, host);
@@ -710,11 +722,8 @@ TEST_P(HostingControllerFastRelativeTest, EveryPlusOneIsOneStepWhateverTheContro
         Tick();
         Tick();
     };
-    OnMessageThread([&] {
-        mController->SetGlobalTakeoverMode(Korvane::JuceKorvaneLib::kTakeoverScale);
-        ASSERT_TRUE(mController->SetMIDICCAssigned(static_cast<int32_t>(cutoff), 74, 0, false, true));
-        mController->SetCCRelative(true, 74, 0, false);
-    });
+    OnMessageThread([&] { mController->SetGlobalTakeoverMode(Korvane::JuceKorvaneLib::kTakeoverScale); });
+    const uint32_t helper = LearnRelativeKnob(cutoff);
     HostEdit(cutoff, 40.0f / 127.0f);
     HostBlock(host, {{cutoff, 40.0f / 127.0f}});
     settle();
@@ -745,17 +754,11 @@ TEST_P(HostingControllerFastRelativeTest, EveryPlusOneIsOneStepWhateverTheContro
 TEST_F(HostingControllerTest, TheBlockThatTakesARelativeStepReadsItBack)
 {
     const uint32_t cutoff = Id("Steiner_Cutoff");
-    const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mController->GetSlotInstrument(0));
-    ASSERT_NE(first, kNoParamId);
-    const uint32_t helper = first + 74; // controller 74 on channel 1
-    const float plusOne = 65.0f / 127.0f;
+    const float plusOne = kPlusOne;
     PerformedEdits host;
     host.mHandsBack = mController;
     ScopedComponentHandler installed = HandTo(mController, host);
-    OnMessageThread([&] {
-        ASSERT_TRUE(mController->SetMIDICCAssigned(static_cast<int32_t>(cutoff), 74, 0, false, true));
-        mController->SetCCRelative(true, 74, 0, false);
-    });
+    const uint32_t helper = LearnRelativeKnob(cutoff);
     HostEdit(cutoff, 40.0f / 127.0f);
     HostBlock(host, {{cutoff, 40.0f / 127.0f}});
     for (int i = 0; i < 4; ++i)
@@ -777,18 +780,12 @@ TEST_F(HostingControllerTest, TheBlockThatTakesARelativeStepReadsItBack)
 TEST_F(HostingControllerTest, ARelativeKnobStepsOnThePanelWhenTheProcessorAnswersNoRead)
 {
     const uint32_t cutoff = Id("Steiner_Cutoff");
-    const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mController->GetSlotInstrument(0));
-    ASSERT_NE(first, kNoParamId);
-    const uint32_t helper = first + 74; // controller 74 on channel 1
-    const float plusOne = 65.0f / 127.0f;
+    const float plusOne = kPlusOne;
     PerformedEdits host;
     host.mHandsBack = mController;
     ScopedComponentHandler installed = HandTo(mController, host);
-    OnMessageThread([&] {
-        mController->SetParamValue(kOriginController, Id("Instance State"), 0.0f);
-        ASSERT_TRUE(mController->SetMIDICCAssigned(static_cast<int32_t>(cutoff), 74, 0, false, true));
-        mController->SetCCRelative(true, 74, 0, false);
-    });
+    OnMessageThread([&] { mController->SetParamValue(kOriginController, Id("Instance State"), 0.0f); });
+    const uint32_t helper = LearnRelativeKnob(cutoff);
     HostEdit(cutoff, 40.0f / 127.0f);
     for (int i = 0; i < 8; ++i)
         HostBlock(host);
@@ -834,19 +831,13 @@ TEST_F(HostingControllerTest, AnEditMadeWhileReadBacksAreAppliedSupersedesTheirO
 {
     const uint32_t cutoff = Id("Steiner_Cutoff");
     const uint32_t layerA = Id("Steiner_Cutoff_A");
-    const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mController->GetSlotInstrument(0));
-    ASSERT_NE(first, kNoParamId);
-    const uint32_t helper = first + 74; // controller 74 on channel 1
-    const float plusOne = 65.0f / 127.0f;
+    const float plusOne = kPlusOne;
     PerformedEdits host;
     host.mHandsBack = mController;
     ScopedComponentHandler installed = HandTo(mController, host);
     DerivedLayerWriter writer(*mController, layerA);
-    OnMessageThread([&] {
-        ASSERT_TRUE(mController->SetMIDICCAssigned(static_cast<int32_t>(cutoff), 74, 0, false, true));
-        mController->SetCCRelative(true, 74, 0, false);
-        mController->AddParamListener(cutoff, &writer);
-    });
+    const uint32_t helper = LearnRelativeKnob(cutoff);
+    OnMessageThread([&] { mController->AddParamListener(cutoff, &writer); });
     HostEdit(cutoff, 40.0f / 127.0f);
     HostBlock(host, {{cutoff, 40.0f / 127.0f}});
     for (int i = 0; i < 8; ++i)
