@@ -329,16 +329,18 @@ protected:
     }
     /// Lets the message thread run everything posted so far.
     void Drain() { OnMessageThread([] {}); }
-    /// Polls `condition` on the message thread for up to two seconds.
-    bool WaitFor(const std::function<bool()>& condition)
+    /// Polls `condition` on the message thread every 10 ms, `bound` worth of polls (two seconds
+    /// unless told).
+    bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds bound = std::chrono::seconds(2))
     {
-        for (int i = 0; i < 200; ++i)
+        constexpr std::chrono::milliseconds kPoll(10);
+        for (auto polls = bound / kPoll; polls > 0; --polls)
         {
             bool met = false;
             OnMessageThread([&] { met = condition(); });
             if (met)
                 return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(kPoll);
         }
         return false;
     }

@@ -206,19 +206,7 @@ TEST_F(EditorProcessorOutputTest, AValueDerivedWhileTheOutputTickRestsIsToldToTh
     ASSERT_NE(data, nullptr);
     const uint32_t morph = Id("Morph");
     // Polled on the message thread, where the tick runs, for up to 20 s (a loaded machine).
-    const auto within = [&](const std::function<bool()>& holds, const char* what) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < end)
-        {
-            bool met = false;
-            OnMessageThread([&] { met = holds(); });
-            if (met)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ADD_FAILURE() << "not within the bound: " << what;
-        return false;
-    };
+    constexpr std::chrono::seconds kBound(20);
     const auto rested = [&] { return data->IsTickResting() && !data->isTimerRunning(); };
     struct Step
     {
@@ -230,18 +218,18 @@ TEST_F(EditorProcessorOutputTest, AValueDerivedWhileTheOutputTickRestsIsToldToTh
                              Step {"another value", 0.2f, true}})
     {
         SCOPED_TRACE(step.what);
-        ASSERT_TRUE(within(rested, "the tick rests while nothing happens"));
+        ASSERT_TRUE(WaitFor(rested, kBound)) << "the tick rests while nothing happens";
         OnMessageThread([&] {
             handler.mRestarts.clear();
             EXPECT_TRUE(c->SetDerivedParamValue(morph, step.value));
         });
         if (step.told)
-            EXPECT_TRUE(within([&] { return !handler.mRestarts.empty(); }, "the host is asked to read the values"));
+            EXPECT_TRUE(WaitFor([&] { return !handler.mRestarts.empty(); }, kBound)) << "the host is asked to read the values";
         else
         {
             // A tick of its own runs and comes to rest again: it finds nothing to tell.
             data->Wake();
-            EXPECT_TRUE(within(rested, "the woken tick rests again"));
+            EXPECT_TRUE(WaitFor(rested, kBound)) << "the woken tick rests again";
         }
         OnMessageThread([&] {
             EXPECT_EQ(handler.mRestarts, step.told ? std::vector<Steinberg::int32> {Steinberg::Vst::kParamValuesChanged}

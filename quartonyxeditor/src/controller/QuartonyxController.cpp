@@ -767,8 +767,7 @@ void QuartonyxController::SetInstanceState(InstanceState state)
     mInstanceState.store(state, std::memory_order_release);
     if (state == InstanceState::Inactive)
         mHeldByInactiveRestore = false;
-    const uint32_t count = ValueCount(mInstanceStateId);
-    SetOwnValue(mInstanceStateId, count > 1 ? static_cast<float>(state) / static_cast<float>(count - 1) : 0.0f);
+    SetOwnValue(mInstanceStateId, InstanceStateValue(state));
     // The registry calls from the host's and the toolkit's callbacks: a missing browser is
     // logged, never thrown.
     QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();
@@ -1562,10 +1561,8 @@ void QuartonyxController::AddProductStateEntries(JuceKorvaneLib::PresetData& sta
 {
     if (mInstanceStateId == kNoId)
         return;
-    const uint32_t count = ValueCount(mInstanceStateId);
-    const float inactive = count > 1 ? static_cast<float>(InstanceState::Inactive) / static_cast<float>(count - 1) : 0.0f;
-    state.mTextValues[kStateInstanceState] =
-        std::to_string(mHeldByInactiveRestore ? inactive : GetParamFloatValue(mInstanceStateId));
+    state.mTextValues[kStateInstanceState] = std::to_string(
+        mHeldByInactiveRestore ? InstanceStateValue(InstanceState::Inactive) : GetParamFloatValue(mInstanceStateId));
 }
 
 void QuartonyxController::ApplyRestoredStateRule()
@@ -1597,7 +1594,12 @@ void QuartonyxController::ApplyRestoredStateRule()
         return;
     }
     // The restored value does not change who holds the synthesizer: show the real state again.
-    const InstanceState state = GetInstanceState();
-    SetOwnValue(mInstanceStateId, count > 1 ? static_cast<float>(state) / static_cast<float>(count - 1) : 0.0f);
+    SetOwnValue(mInstanceStateId, InstanceStateValue(GetInstanceState()));
+}
+
+float QuartonyxController::InstanceStateValue(InstanceState state) const
+{
+    const uint32_t count = ValueCount(mInstanceStateId);
+    return count > 1 ? static_cast<float>(state) / static_cast<float>(count - 1) : 0.0f;
 }
 } // namespace Korvane::QuartonyxEditor

@@ -251,6 +251,8 @@ private:
     void StartKeepAlive();
     void AllowNrpnSending();
     uint32_t ValueCount(uint32_t id) const;
+    /// The "Instance State" parameter's value that stands for `state`.
+    float InstanceStateValue(Utils::InstanceState state) const;
     void SetOwnValue(uint32_t id, float value);
     bool IsStandalone() const { return mHostName == kStandaloneHostName; }
     /// Whether the current preset is the one the base read from a state the host restored.

@@ -928,9 +928,6 @@ private:
     /// The read-backs of host controllers' turns waiting for the host's change of their helper
     /// (see TakeReadBackTurn), by parameter. Message thread.
     std::map<uint32_t, std::pair<float, float>> mReadBackTurns;
-    /// The parameters whose host controller's turn the helper's change took before its
-    /// read-back came (see AwaitReadBackTurn). Message thread.
-    std::set<uint32_t> mReadBackAwaited;
     /// Per parameter of slot 0: whether the processor answered the last read of its value (see
     /// ProcessorStepsRelativeTurns). Message thread.
     std::map<uint32_t, bool> mReadBackAnswered;

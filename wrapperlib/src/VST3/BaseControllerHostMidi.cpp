@@ -191,11 +191,6 @@ std::optional<std::pair<float, float>> BaseController::Links::HostEventsLink::Ta
     return mController.TakeReadBackTurn(id);
 }
 
-void BaseController::Links::HostEventsLink::AwaitReadBackTurn(uint32_t id)
-{
-    mController.mReadBackAwaited.insert(id);
-}
-
 bool BaseController::Links::HostEventsLink::ProcessorStepsRelativeTurns(uint32_t id) const
 {
     return mController.ProcessorStepsRelativeTurns(id);

@@ -50,9 +50,9 @@ bool BaseController::ApplyActiveSlotOutput(uint32_t slot, uint32_t index, const 
             // of the helper that brings the same turn may still come, and is this turn, not another
             // step from the value read back (a relative controller steps from what it finds); or
             // the host hands only a later turn, and a caught controller has kept the parameter.
-            if (mReadBackAwaited.erase(id) == 0)
+            // A read-back of a turn the helper's change took already waits for nothing.
+            if (!mHostEvents->FollowControllerReadBack(id, GetParamFloatValue(id)))
                 mReadBackTurns[id] = {before, GetParamFloatValue(id)};
-            mHostEvents->FollowControllerReadBack(id, GetParamFloatValue(id));
         }
         return true;
     }

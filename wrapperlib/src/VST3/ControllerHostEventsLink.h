@@ -22,7 +22,6 @@ public:
     std::optional<uint32_t> GetReservedParamId(uint32_t slot, const std::string& name) const override;
     float GetParamFloatValue(uint32_t id) const override;
     std::optional<std::pair<float, float>> TakeReadBackTurn(uint32_t id) override;
-    void AwaitReadBackTurn(uint32_t id) override;
     bool ProcessorStepsRelativeTurns(uint32_t id) const override;
     using HostParamEventsHost::SetParamValue;
     bool SetParamValue(uint32_t origin, uint32_t id, ParamValue& value) override;

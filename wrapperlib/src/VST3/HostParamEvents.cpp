@@ -119,20 +119,24 @@ void HostParamEvents::ForgetAssignedHelperValues(uint32_t id)
 // parameter: that controller's turn, which the host may never hand the controller (it hands only
 // the latest of a helper's values). The controller's side follows it, so that the knob's next
 // turn finds the parameter where the knob left it rather than moved by another. Message thread.
-void HostParamEvents::FollowControllerReadBack(uint32_t id, float value)
+bool HostParamEvents::FollowControllerReadBack(uint32_t id, float value)
 {
     for (const auto& [channel, number] : AssignedControllers(id))
         mHost.GetMidiAssignments().FollowAudioSideTurn(number, channel, value);
+    const auto shown = mRelativeShown.find(id);
+    if (shown == mRelativeShown.end())
+        return false;
+    const bool awaited = std::exchange(shown->second.awaited, false);
     // The keyboard's screen follows the steps the processor took of a relative controller: the
     // helper's change comes before their read-back or after it, and may tell many of them as one.
-    if (const auto shown = mRelativeShown.find(id); shown != mRelativeShown.end() && shown->second.value != value)
+    if (shown->second.value != value)
     {
         shown->second.value = value;
         // Shown ahead of its turn's change of the helper, unless that change came first.
-        shown->second.byReadBack = !shown->second.awaited;
-        shown->second.awaited = false;
+        shown->second.byReadBack = !awaited;
         ShowOnKeyboard(id, shown->second.number, shown->second.takeover, value);
     }
+    return awaited;
 }
 
 // The host's change of an ordinary parameter on the message thread: unless the parameter holds
@@ -435,10 +439,8 @@ Steinberg::tresult HostParamEvents::HandleMidiHelperChange(uint32_t id, double v
                 && std::fabs(step(readBack->first) - current) <= kSameStep * std::fabs(max - min);
             // Taken here before its read-back: that read-back, when it comes, is this turn, not
             // one that a later change of the helper brings (as the same step from the same value
-            // it would look like one).
+            // it would look like one): `awaited` below.
             const bool stepsLater = !readBackFirst && step(current) != current;
-            if (stepsLater)
-                mHost.AwaitReadBackTurn(targetId);
             // The keyboard's screen shows the value the processor reached: its read-back shows it
             // (FollowControllerReadBack), which may have come first and shown it already; a turn
             // at an end, which moves nothing, shows the value it holds.

@@ -58,9 +58,6 @@ public:
     /// the host's change of the helper: the parameter's value before it and the value read back.
     /// Used up; empty when none waits.
     virtual std::optional<std::pair<float, float>> TakeReadBackTurn(uint32_t id) = 0;
-    /// The change of a helper took a turn of `id` before the processor's read-back of it: that
-    /// read-back, when it comes, waits for no later change (see TakeReadBackTurn).
-    virtual void AwaitReadBackTurn(uint32_t id) = 0;
     /// Whether the processors step a relative controller of `id` themselves: they run, and each
     /// host block that carries the controller's message steps the parameter from the processor's
     /// copy of it, whose value is read back here.
@@ -142,8 +139,10 @@ public:
     /// Sets the helpers of the controllers assigned to the parameter to -1 (no value).
     void ForgetAssignedHelperValues(uint32_t id);
     /// The processor's value `value` of `id`, read back, is the one it took from a controller the
-    /// host maps to it: the controller's side keeps that controller caught there. Message thread.
-    void FollowControllerReadBack(uint32_t id, float value);
+    /// host maps to it: the controller's side keeps that controller caught there. True when it is
+    /// the read-back of a relative turn that the helper's change took already (it waits for no
+    /// later change, see HostParamEventsHost::TakeReadBackTurn). Message thread.
+    bool FollowControllerReadBack(uint32_t id, float value);
     /// The controller's last position that the host gave the helper of `id` (0 before any): what
     /// the host reads from a helper that holds the "no value" mark. Any thread.
     double GetHelperPosition(uint32_t id) const;
