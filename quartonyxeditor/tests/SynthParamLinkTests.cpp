@@ -462,6 +462,61 @@ TEST_F(SynthParamLinkTest, AnEditSplitsTheLayersAlikeWithAndWithoutTheSynthesize
         }
 }
 
+// An edit at one morph position and a move of the position afterwards, as a layout's expression
+// over a blended value sees them: the position's move shows what the layers the edit split give
+// there, with the synthesizer and without it alike (the processor's value), and that shown value,
+// reported as the processors report, moves no layer. Before, without the synthesizer both layers
+// took the whole edit: a value edited while its layers were together stayed where it was at any
+// position, where beside the synthesizer it moves with the position.
+TEST_F(SynthParamLinkTest, AMorphMoveAfterAnEditShowsWhatTheSplitLayersGiveThere)
+{
+    const auto link = Morph(FullMorph());
+    bool connected = false;
+    link->SetLayersMovedElsewhere([&connected] { return connected; });
+    link->SetDerivedReport([this](uint32_t id, float value) {
+        ParamValue derived(value);
+        host.SetParamValue(3, id, derived);
+    });
+    struct Step
+    {
+        const char* what;
+        const char* name;
+        float value;
+        float a, b, current; ///< the layers and the host parameter afterwards
+    };
+    // Both layers at 0 and Morph at 0.2 first. At 0.2, D = 0.68: A takes 0.8 / D of an edit and B
+    // 0.2 / D; at 0.8 the other way round.
+    const Step steps[] = {
+        {"the edit at Morph 0.2", "Cutoff", 0.6f, 0.70588f, 0.17647f, 0.6f},
+        {"Morph moved to 0.8", "Morph", 0.8f, 0.70588f, 0.17647f, 0.28235f},
+        {"the next edit, at 0.8", "Cutoff", 0.5f, 0.76990f, 0.43253f, 0.5f},
+    };
+    for (const bool withSynthesizer : {false, true})
+    {
+        connected = withSynthesizer;
+        host.values[kInternal | 1] = 0.2f;
+        host.values[kInternal | 11] = 0.0f;
+        host.values[kInternal | 12] = 0.0f;
+        host.values[kInternal | 13] = 0.0f;
+        host.values[10] = 0.0f;
+        host.Change("Morph", 0.2f, 0);
+        for (const Step& s : steps)
+        {
+            SCOPED_TRACE(std::string(withSynthesizer ? "with" : "without") + " the synthesizer: " + s.what);
+            host.Change(s.name, s.value, 0);
+            EXPECT_NEAR(host.values.at(kInternal | 11), s.a, 1e-5f) << "layer A";
+            EXPECT_NEAR(host.values.at(kInternal | 12), s.b, 1e-5f) << "layer B";
+            EXPECT_NEAR(host.values.at(10), s.current, 1e-5f) << "the host parameter";
+            EXPECT_NEAR(host.values.at(kInternal | 13), s.current, 1e-5f) << "the morphed value";
+            EXPECT_NEAR(host.values.at(10),
+                        Processor::QuartonyxEditor::MorphLayers(host.values.at(kInternal | 11),
+                                                                host.values.at(kInternal | 12), host.values.at(kInternal | 1)),
+                        1e-6f)
+                << "the processor's value of the layers";
+        }
+    }
+}
+
 // The instance that holds the synthesizer: a keyboard's learnt knob edits the host parameter with
 // the host's MIDI origin (5), which the synthesizer's own MIDI has too. The knob's edit moves and
 // sends the layers as an outside edit does, whatever edit came before it: after the host's or the
