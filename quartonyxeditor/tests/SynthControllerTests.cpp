@@ -647,8 +647,9 @@ TEST_F(SynthControllerTest, AnUndoOrRedoStepReachesTheSynthesizerOnlyWithTheValu
     }
 }
 
-// With no synthesizer the link moves both layers of a dragged knob by the same amount (as far
-// as their range lets them). The drag's undo gives back the sound from before it, both layers
+// With no synthesizer the link moves the layers of a dragged knob as the processor of the
+// instance that holds it does, each by the weight the morph position gives it (as far as their
+// range lets them). The drag's undo gives back the sound from before it, both layers
 // as they were, whatever the morph position: at morph 100 % the knob reads its value from before
 // the drag, not the dragged one. Its redo gives the drag back, layers included. Each step's
 // values hold as it leaves them and once the processors' output since has been delivered (the
@@ -687,8 +688,8 @@ TEST_F(SynthControllerTest, AnUndoneDragWithNoSynthesizerGivesBothLayersBack)
         {0.0f, -1.0f, 0.7f},  // the Init cutoff dragged down at morph 0
         {1.0f, -1.0f, 0.6f},  // at morph 100 %
         {0.5f, 0.4f, 0.9f},   // layers apart, between them
-        {0.0f, 0.1f, 0.05f},  // layer B meets the end of its range on the way
-        {0.25f, 0.9f, 0.2f},  // both move, B further than A is left to
+        {0.5f, 0.1f, 0.05f},  // layer B meets the end of its range on the way
+        {0.25f, 0.9f, 0.2f},  // both move, A by three times B's share
     };
     for (const Case& c : cases)
     {

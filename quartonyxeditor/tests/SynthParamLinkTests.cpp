@@ -265,7 +265,7 @@ TEST_F(SynthParamLinkTest, OtherOriginsAndOtherParametersAreIgnored)
     EXPECT_TRUE(queued.empty());
 }
 
-TEST_F(SynthParamLinkTest, AnOutsideEditOfTheHostParameterMovesBothLayersByTheSameAmount)
+TEST_F(SynthParamLinkTest, AnOutsideEditOfTheHostParameterMovesTheLayersByTheirMorphWeights)
 {
     const auto link = Morph(FullMorph());
     // The host's automation, a single host edit, a MIDI controller and the editor.
@@ -275,10 +275,11 @@ TEST_F(SynthParamLinkTest, AnOutsideEditOfTheHostParameterMovesBothLayersByTheSa
         host.values[kInternal | 12] = 0.6f;
         host.values[kInternal | 13] = 0.3f;
         host.sets.clear();
-        // Morph 0.25 between 20 and 60 gives 30; the edit asks for 50: both layers move by 20.
+        // Morph 0.25 between 20 and 60 gives 30; the edit asks for 50, 20 more: with D = 0.625
+        // A moves by 1.2 of it and B by 0.4, as the editor processor's inverse morph.
         host.Change("Cutoff", 0.5f, origin);
-        EXPECT_NEAR(host.values.at(kInternal | 11), 0.4f, 1e-6f) << origin;
-        EXPECT_NEAR(host.values.at(kInternal | 12), 0.8f, 1e-6f) << origin;
+        EXPECT_NEAR(host.values.at(kInternal | 11), 0.44f, 1e-6f) << origin;
+        EXPECT_NEAR(host.values.at(kInternal | 12), 0.68f, 1e-6f) << origin;
         EXPECT_NEAR(host.values.at(kInternal | 13), 0.5f, 1e-6f) << origin;
         // Three writes as the link's own, none back to the host parameter, no gesture.
         ASSERT_EQ(host.sets.size(), 3u) << origin;
@@ -300,13 +301,14 @@ TEST_F(SynthParamLinkTest, AtTheEndOfItsRangeALayerIsMadeUpForByTheOther)
     {
         float morph, edited, a, b;
     };
-    // A at 20, B at 60 (of 0..100) before each edit.
+    // A at 20, B at 60 (of 0..100) before each edit; A moves by (1 - m) / D of the change and B
+    // by m / D (D = 2m^2 + 1 - 2m).
     const std::vector<Case> cases {
-        {0.25f, 0.9f, 0.86667f, 1.0f}, // B stops at 100: A makes up for it
-        {0.25f, 1.0f, 1.0f, 1.0f},     // both at the top
-        {0.25f, 0.0f, 0.0f, 0.0f},     // A stops at 0: B follows to 0
-        {0.0f, 0.9f, 0.9f, 1.0f},      // B has no weight: A alone gives the value
-        {1.0f, 0.1f, 0.0f, 0.1f},      // A has no weight: B alone gives it
+        {0.75f, 0.9f, 0.6f, 1.0f},  // B stops at 100: A makes up for it
+        {0.25f, 1.0f, 1.0f, 1.0f},  // A stops at 100: B makes up for it, to the top too
+        {0.25f, 0.0f, 0.0f, 0.0f},  // A stops at 0: B follows to 0
+        {0.0f, 0.9f, 0.9f, 0.6f},   // B has no weight: A alone gives the value
+        {1.0f, 0.1f, 0.2f, 0.1f},   // A has no weight: B alone gives it
     };
     for (const Case& c : cases)
     {
@@ -405,7 +407,7 @@ TEST_F(SynthParamLinkTest, WithTheSynthesizerAnOutsideEditMovesTheLayersAsThePro
     host.Change("Cutoff", 0.9f, 0);
     EXPECT_TRUE(host.sets.empty());
     EXPECT_TRUE(queued.empty());
-    // Without the synthesizer the layers follow by the same amount, and nothing is sent.
+    // Without the synthesizer the layers move the same way, and nothing is sent.
     loading = false;
     link->SetLayersMovedElsewhere([] { return false; });
     host.values[kInternal | 1] = 0.0f;
@@ -413,8 +415,106 @@ TEST_F(SynthParamLinkTest, WithTheSynthesizerAnOutsideEditMovesTheLayersAsThePro
     host.values[kInternal | 12] = 0.6f;
     host.Change("Cutoff", 0.5f, 0);
     EXPECT_NEAR(host.values.at(kInternal | 11), 0.5f, 1e-6f);
-    EXPECT_NEAR(host.values.at(kInternal | 12), 0.9f, 1e-6f);
+    EXPECT_NEAR(host.values.at(kInternal | 12), 0.6f, 1e-6f);
     EXPECT_TRUE(queued.empty());
+}
+
+// One edit of the host parameter gives the same layers whether the instance holds the
+// synthesizer or not: a session edited without it and restored beside it (or the other way)
+// carries the layers an edit there would have given. Before, the instance without it moved both
+// layers by the whole change: at morph 0 layer B moved too, which the morph does not show.
+TEST_F(SynthParamLinkTest, AnEditSplitsTheLayersAlikeWithAndWithoutTheSynthesizer)
+{
+    const auto link = Morph(FullMorph());
+    bool connected = false;
+    link->SetLayersMovedElsewhere([&connected] { return connected; });
+    struct Case
+    {
+        float morph, a, b; ///< the layers the edit moves
+        bool sendsA, sendsB; ///< what goes to the synthesizer, when connected
+    };
+    // A 0.2444 and B 0.1111 before each edit to 0.3.
+    const Case cases[] = {
+        {0.0f, 0.3f, 0.1111f, true, false},       // A alone
+        {0.2f, 0.34118f, 0.13529f, true, true},   // D = 0.68: A by 0.8 / D, B by 0.2 / D of the change
+        {1.0f, 0.2444f, 0.3f, false, true},       // B alone
+    };
+    for (const bool withSynthesizer : {false, true})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(withSynthesizer ? "with" : "without") + " the synthesizer, morph " +
+                         std::to_string(c.morph));
+            connected = withSynthesizer;
+            host.values[kInternal | 1] = c.morph;
+            host.values[kInternal | 11] = 0.2444f;
+            host.values[kInternal | 12] = 0.1111f;
+            queued.clear();
+            host.Change("Cutoff", 0.3f, 10);
+            EXPECT_NEAR(host.values.at(kInternal | 11), c.a, 1e-5f) << "layer A";
+            EXPECT_NEAR(host.values.at(kInternal | 12), c.b, 1e-5f) << "layer B";
+            EXPECT_NEAR(host.values.at(kInternal | 13), 0.3f, 1e-5f) << "the morphed value";
+            std::vector<std::pair<uint32_t, float>> sent;
+            if (withSynthesizer && c.sendsA)
+                sent.emplace_back(kInternal | 11, host.values.at(kInternal | 11));
+            if (withSynthesizer && c.sendsB)
+                sent.emplace_back(kInternal | 12, host.values.at(kInternal | 12));
+            EXPECT_EQ(queued, sent);
+        }
+}
+
+// An edit at one morph position and a move of the position afterwards, as a layout's expression
+// over a blended value sees them: the position's move shows what the layers the edit split give
+// there, with the synthesizer and without it alike (the processor's value), and that shown value,
+// reported as the processors report, moves no layer. Before, without the synthesizer both layers
+// took the whole edit: a value edited while its layers were together stayed where it was at any
+// position, where beside the synthesizer it moves with the position.
+TEST_F(SynthParamLinkTest, AMorphMoveAfterAnEditShowsWhatTheSplitLayersGiveThere)
+{
+    const auto link = Morph(FullMorph());
+    bool connected = false;
+    link->SetLayersMovedElsewhere([&connected] { return connected; });
+    link->SetDerivedReport([this](uint32_t id, float value) {
+        ParamValue derived(value);
+        host.SetParamValue(3, id, derived);
+    });
+    struct Step
+    {
+        const char* what;
+        const char* name;
+        float value;
+        float a, b, current; ///< the layers and the host parameter afterwards
+    };
+    // Both layers at 0 and Morph at 0.2 first. At 0.2, D = 0.68: A takes 0.8 / D of an edit and B
+    // 0.2 / D; at 0.8 the other way round.
+    const Step steps[] = {
+        {"the edit at Morph 0.2", "Cutoff", 0.6f, 0.70588f, 0.17647f, 0.6f},
+        {"Morph moved to 0.8", "Morph", 0.8f, 0.70588f, 0.17647f, 0.28235f},
+        {"the next edit, at 0.8", "Cutoff", 0.5f, 0.76990f, 0.43253f, 0.5f},
+    };
+    for (const bool withSynthesizer : {false, true})
+    {
+        connected = withSynthesizer;
+        host.values[kInternal | 1] = 0.2f;
+        host.values[kInternal | 11] = 0.0f;
+        host.values[kInternal | 12] = 0.0f;
+        host.values[kInternal | 13] = 0.0f;
+        host.values[10] = 0.0f;
+        host.Change("Morph", 0.2f, 0);
+        for (const Step& s : steps)
+        {
+            SCOPED_TRACE(std::string(withSynthesizer ? "with" : "without") + " the synthesizer: " + s.what);
+            host.Change(s.name, s.value, 0);
+            EXPECT_NEAR(host.values.at(kInternal | 11), s.a, 1e-5f) << "layer A";
+            EXPECT_NEAR(host.values.at(kInternal | 12), s.b, 1e-5f) << "layer B";
+            EXPECT_NEAR(host.values.at(10), s.current, 1e-5f) << "the host parameter";
+            EXPECT_NEAR(host.values.at(kInternal | 13), s.current, 1e-5f) << "the morphed value";
+            EXPECT_NEAR(host.values.at(10),
+                        Processor::QuartonyxEditor::MorphLayers(host.values.at(kInternal | 11),
+                                                                host.values.at(kInternal | 12), host.values.at(kInternal | 1)),
+                        1e-6f)
+                << "the processor's value of the layers";
+        }
+    }
 }
 
 // The instance that holds the synthesizer: a keyboard's learnt knob edits the host parameter with

@@ -64,7 +64,9 @@ CONF
 cd "$work/layout-actions"
 # Page 0 first; tab 2 clicked shows page 2; the slot asked for tab 9 leaves it (once the refusal is
 # logged, the page it shows is the one it keeps); the row packs A, B,
-# C at 0, 60 and 120 and, once B hides, C moves to 60; the expression follows the host's values;
+# C at 0, 60 and 120 and, once B hides, C moves to 60; the expression follows the host's values
+# (the resonance is a blended value too: set at Morph 0.2 with both layers at 0, the edit moves A
+# to 0.706 and B to 0.176, so at Morph 0.8 it stands at 0.282 and the expression gives 0.541);
 # Shift+Ctrl+B typed as Ctrl+Shift+B reaches tab 1, Ctrl+Shift+C typed as Shift+Ctrl+C tab 2.
 "$host" "$copy" editor tabs-before.png \
   expect-pixel 200,85=FF0000 \
@@ -73,7 +75,7 @@ cd "$work/layout-actions"
   expect-pixel 30,160=FFFF00 expect-pixel 90,160=FF00FF expect-pixel 150,160=00FFFF \
   click 45,205 expect-pixel 90,160=00FFFF expect-pixel 150,160=101010 editor row-after.png \
   set Morph=0.2 set Steiner_Resonance=0.6 expect-between VCO_1_Square=0.39:0.41 \
-  set Morph=0.8 expect-between VCO_1_Square=0.69:0.71 \
+  set Morph=0.8 expect-between Steiner_Resonance=0.272:0.292 expect-between VCO_1_Square=0.531:0.551 \
   click 45,15 expect-pixel 200,85=FF0000 \
   key ctrl+shift+b key return expect-pixel 200,85=00FF00 editor shortcut-b.png \
   key shift+ctrl+c key return expect-pixel 200,85=0000FF \

@@ -45,12 +45,15 @@ grep -aq "10 Round Trip 6 MyBank" "$saved" || fail "the saved file is not named 
 for value in "Ladder_Cutoff 0.75" "Ladder_Resonance 0.3" "Ladder_Drive 0.6"; do
   grep -aq "[0-9] $value" "$saved" || fail "the saved file lacks '$value'"
 done
-# The host's edits of the current values moved both morph layers with them.
+# The host's edits of the current values moved the morph layers as the synthesizer's processor
+# does: Glow Pad leaves Morph at 0, where the current value is layer A's, so an edit moves A alone
+# and B keeps the preset's (Acid Line's resonance, the seeded cutoff, the default drive).
 near() { # file name value: the saved value of the name lies within 1e-4 of the value
   grep -ao "[0-9] $2 [-0-9.e]*" "$1" | head -1 | awk -v want="$3" '{ d = $3 - want; exit !(d < 1e-4 && d > -1e-4) }'
 }
-for value in Ladder_Cutoff_{A,B}=0.75 Ladder_Resonance_{A,B}=0.3 Ladder_Drive_{A,B}=0.6; do
-  near "$saved" "${value%=*}" "${value#*=}" || fail "the saved file lacks the layer ${value}"
+for value in Morph=0 Ladder_Cutoff_A=0.75 Ladder_Cutoff_B=0.125 Ladder_Resonance_A=0.3 Ladder_Resonance_B=0.8 \
+  Ladder_Drive_A=0.6 Ladder_Drive_B=0; do
+  near "$saved" "${value%=*}" "${value#*=}" || fail "the saved file lacks ${value}"
 done
 
 # The state's modified flag: a text value after the flag's name.

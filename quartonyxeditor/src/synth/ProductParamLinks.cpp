@@ -305,17 +305,24 @@ void MorphParamLink::FollowEditedValue(float edited, uint32_t origin)
     // The layers give the value already (the host repeating what the link mirrored, say).
     if (MorphedValue(CurrentValue(mAId), CurrentValue(mBId), CurrentValue(mMorphId)) == edited)
         return;
-    // Both layers move by the same amount: their difference stays.
-    const auto [newA, newB] = MovedLayers(edited, 1.0f, 1.0f);
+    // As the processor of the instance that holds the synthesizer moves them: a session edited
+    // here and then restored there holds the layers an edit there would have given.
+    const auto [newA, newB] = InverseMorphedLayers(edited);
     WriteLayers(newA, newB, origin);
 }
 
-void MorphParamLink::SendEditedLayers(float edited, std::optional<uint32_t> editOrigin)
+std::pair<float, float> MorphParamLink::InverseMorphedLayers(float edited) const
 {
     // The processor's inverse morph: with D = 2m^2 + 1 - 2m, A takes (1 - m) / D of the change
     // and B takes m / D, so that at morph 0 only A moves and at morph 1 only B.
     const float m = CurrentValue(mMorphId);
     const float d = (m + m) * m + (1.0f - (m + m));
+    return MovedLayers(edited, (1.0f - m) / d, m / d);
+}
+
+void MorphParamLink::SendEditedLayers(float edited, std::optional<uint32_t> editOrigin)
+{
+    const float m = CurrentValue(mMorphId);
     // An undo or redo step gives back the layers it holds as the edit left them (worked out
     // again from the value, a layer that met the end of its range on the way would come back
     // elsewhere); one it does not hold the edit did not move. The step's own changes of them set
@@ -331,7 +338,7 @@ void MorphParamLink::SendEditedLayers(float edited, std::optional<uint32_t> edit
     const bool fromStep = stepA || stepB;
     const auto [newA, newB] = fromStep
                                   ? std::make_pair(stepA.value_or(CurrentValue(mAId)), stepB.value_or(CurrentValue(mBId)))
-                                  : MovedLayers(edited, (1.0f - m) / d, m / d);
+                                  : InverseMorphedLayers(edited);
     WriteLayers(newA, newB, editOrigin);
     // Sent even when they held the edit already: the processors may have moved them from the
     // host's hand-over before the host told the edit here, and such a move is never sent.

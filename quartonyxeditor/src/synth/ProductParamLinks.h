@@ -81,12 +81,13 @@ private:
 /// each the current value it stands for: so an instance without the synthesizer derives what the
 /// processor of the instance that holds it derives, and a preset sounds the same in both.
 /// An edit of the host parameter from outside (the host, its automation, the editor, a MIDI
-/// controller) moves A and B by the same amount, so that the morph gives the edited value back
-/// and the layers, which a preset keeps, hold the edit. In the instance that holds the
-/// synthesizer the link moves them as the editor processor's inverse morph does and sends them
-/// to the synthesizer, which holds the layers: the processor itself leaves the layers alone when
-/// the edit comes within its hold-off after a write of A or B (a load writes both, and so does
-/// the link for each edit). An undo or redo step of the host parameter does the same there.
+/// controller) moves A and B as the editor processor's inverse morph does, each by the weight the
+/// morph position gives it, so that the morph gives the edited value back and the layers, which a
+/// preset keeps, hold the edit: the same layers with the synthesizer and without it. In the
+/// instance that holds the synthesizer the link also sends them to the synthesizer, which holds
+/// the layers: the processor itself leaves the layers alone when the edit comes within its
+/// hold-off after a write of A or B (a load writes both, and so does the link for each edit). An
+/// undo or redo step of the host parameter does the same there.
 /// A change of the morph position, an editor's edit of a layer or an undo or redo step of a layer
 /// gives the morphed value and the host parameter the value the editor processor derives for it,
 /// as the processors report it: they report it only from an audio block, and a host that runs
@@ -129,8 +130,8 @@ public:
     void onParamChanged(uint32_t id, const WrapperLib::ParamValue& value, int origin) override;
     ParamLinkGesture& GetGesture() { return mGesture; }
     uint32_t GetMorphedId() const { return mMorphedId; }
-    /// Without it (or while it answers false) this link moves the layers after an outside edit by
-    /// the same amount; while it answers true, as the processor does, and sends them.
+    /// Without it (or while it answers false) this link moves the layers after an outside edit as
+    /// the processor does; while it answers true, the same way, and sends them.
     void SetLayersMovedElsewhere(LayersMovedElsewhere movedElsewhere) { mLayersMovedElsewhere = std::move(movedElsewhere); }
     /// While it answers true, an outside edit in the instance that holds the synthesizer is a
     /// load's value: the layers are the load's, nothing is sent.
@@ -151,12 +152,11 @@ public:
     /// host parameter (not while a load's or a restore's values are written: the processor
     /// derives nothing of a part of them either). Without it, only the processors report it.
     void SetDerivedReport(DerivedReport report) { mDerivedReport = std::move(report); }
-    /// With it, the layers an outside edit moves (by the same amount in the instance without the
-    /// synthesizer, as the processor's inverse morph in the one with it) are part of the edit's
-    /// undo step: its undo and redo give them back as they were, whatever the morph position and
-    /// the ends of their range made of the move. Without it the history holds only the host
-    /// parameter, whose undo step leaves the layers there (or, with the synthesizer, works them
-    /// out again from the value).
+    /// With it, the layers an outside edit moves (as the processor's inverse morph moves them, with
+    /// the synthesizer and without it) are part of the edit's undo step: its undo and redo give
+    /// them back as they were, whatever the morph position and the ends of their range made of
+    /// the move. Without it the history holds only the host parameter, whose undo step leaves the
+    /// layers there (or, with the synthesizer, works them out again from the value).
     void SetLayerRecord(LayerRecord record) { mLayerRecord = std::move(record); }
     /// With it, in the instance that holds the synthesizer, a controller's edit of the host
     /// parameter (see ControllerEdit) moves and sends the layers as an outside edit does: the
@@ -179,9 +179,14 @@ private:
     /// Writes A, B and the morphed value as the link's own changes; with an edit's origin, A and
     /// B are recorded as part of that edit first.
     void WriteLayers(float newA, float newB, std::optional<uint32_t> editOrigin = std::nullopt);
-    /// Moves A and B by the same amount so that the morph gives `edited` (the host parameter's
-    /// new value, from an edit of `origin`).
+    /// Moves A and B as the processor's inverse morph does so that the morph gives `edited` (the
+    /// host parameter's new value, from an edit of `origin`), in the instance without the
+    /// synthesizer: nothing is sent.
     void FollowEditedValue(float edited, uint32_t origin);
+    /// A and B moved by the processor's inverse morph at the present morph position so that the
+    /// morph gives `edited`, kept in range: the one split of an edit, with or without the
+    /// synthesizer.
+    std::pair<float, float> InverseMorphedLayers(float edited) const;
     /// Moves A and B as the processor's inverse morph does so that the morph gives `edited` (for
     /// an outside edit of `editOrigin`, recorded with it; without one, an undo or redo step's,
     /// which gives back the layers it holds instead), and queues the layers the morph position
