@@ -822,6 +822,86 @@ TEST_F(SynthControllerTest, HostAutomationWithNoSynthesizerMakesNoUndoStep)
     OnMessageThread([&] { EXPECT_FALSE(a->GetUndoSystem()->CanUndo()); });
 }
 
+// With no synthesizer a keyboard knob learnt to a morphed knob (VCO 1 Pulse Width) moves its
+// layers as the host's automation of it does, an absolute knob (its position, no pick-up) and a
+// relative one (a "+1": a step of a 127th) alike: Morph moved away and back gives the knob's
+// value again, from the layers. The knob's edit, with the host's MIDI origin, once moved the
+// panel's value alone, the layers left to the editor processor (which derives them only in a
+// block, and not within its hold-off after a write of them): Morph moved away gave the layers'
+// old blend back. No block runs here. At Morph 0.5 both
+// layers take the whole change (the same split as beside the synthesizer); at Morph 0 layer A
+// is the value.
+TEST_F(SynthControllerTest, WithNoSynthesizerALearntKnobMovesTheLayersAsTheHostsAutomation)
+{
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->GetInstanceState(), InstanceState::ActiveConnected);
+    const HandedHost host(a, [&](const std::function<void()>& call) { OnMessageThread(call); });
+    const uint32_t width = Id(a, "Vco1_Pw");
+    const uint32_t first = WrapperLib::InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(a->GetSlotInstrument(0));
+    ASSERT_NE(first, WrapperLib::kNoParamId);
+    const uint32_t helper = first + 74; // controller 74 on channel 1
+    OnMessageThread([&] {
+        a->SetGlobalTakeoverMode(JuceKorvaneLib::kTakeoverNone);
+        ASSERT_TRUE(a->SetMIDICCAssigned(static_cast<int32_t>(width), 74, 0, false, true));
+    });
+    enum class By
+    {
+        Automation,
+        AbsoluteKnob,
+        RelativeKnob
+    };
+    struct Case
+    {
+        const char* what;
+        By by;
+        float morph;
+        int position; ///< the knob's (0..127): a relative one's 65 is "+1", 66 "+2"
+        float edited; ///< the value the edit gives, from A 0.2 and B 0.6
+    };
+    // Each knob case sends another position than the one before: the host hands a controller's
+    // message as a change of its helper parameter.
+    const Case cases[] = {
+        {"the host's automation at Morph 0", By::Automation, 0.0f, 0, 60.0f / 127.0f},
+        {"the host's automation at Morph 0.5", By::Automation, 0.5f, 0, 60.0f / 127.0f},
+        {"an absolute knob at Morph 0", By::AbsoluteKnob, 0.0f, 60, 60.0f / 127.0f},
+        {"an absolute knob at Morph 0.5", By::AbsoluteKnob, 0.5f, 70, 70.0f / 127.0f},
+        {"a relative knob at Morph 0", By::RelativeKnob, 0.0f, 65, 0.2f + 1.0f / 127.0f},
+        {"a relative knob at Morph 0.5", By::RelativeKnob, 0.5f, 66, 0.4f + 2.0f / 127.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        OnMessageThread([&] { a->SetCCRelative(c.by == By::RelativeKnob, 74, 0, false); });
+        Set(a, "Morph", c.morph, 12);
+        Set(a, "Vco1_Pw_A", 0.2f, 12);
+        Set(a, "Vco1_Pw_B", 0.6f, 12);
+        OnMessageThread([&] { a->GetProcessors().DataManager()->OnTimer(); });
+        ASSERT_NEAR(Value(a, "Vco1_Pw"), Processor::QuartonyxEditor::MorphLayers(0.2f, 0.6f, c.morph), 1e-5f);
+        if (c.by == By::Automation)
+            Set(a, "Vco1_Pw", c.edited, 0);
+        else
+            OnMessageThread([&] {
+                const float position = static_cast<float>(c.position) / 127.0f;
+                ASSERT_EQ(a->setParamNormalized(helper, position), Steinberg::kResultOk);
+            });
+        ASSERT_NEAR(Value(a, "Vco1_Pw"), c.edited, 1e-4f) << "the edit did not reach the knob";
+        const float layerA = Value(a, "Vco1_Pw_A");
+        const float layerB = Value(a, "Vco1_Pw_B");
+        EXPECT_NEAR(Processor::QuartonyxEditor::MorphLayers(layerA, layerB, c.morph), c.edited, 1e-4f)
+            << "the layers (A " << layerA << ", B " << layerB << ") do not give the edited value";
+        if (c.morph == 0.5f)
+        {
+            EXPECT_NEAR(layerA, 0.2f + (c.edited - 0.4f), 1e-4f);
+            EXPECT_NEAR(layerB, 0.6f + (c.edited - 0.4f), 1e-4f);
+        }
+        Set(a, "Morph", c.morph == 0.0f ? 1.0f : 0.0f, 12);
+        Set(a, "Morph", c.morph, 12);
+        OnMessageThread([&] { a->GetProcessors().DataManager()->OnTimer(); });
+        EXPECT_NEAR(Value(a, "Vco1_Pw"), c.edited, 1e-4f) << "Morph moved away and back lost the edit";
+    }
+}
+
 // A menu choice of a layer (LFO 1 Sync's "Tempo Sync", NRPN 59) reaches the synthesizer through
 // the links' queue; its undo and redo reach it as well.
 TEST_F(SynthControllerTest, AnUndoneMenuChoiceLeavesTheSynthesizerAsBefore)

@@ -581,6 +581,70 @@ TEST_F(SynthParamLinkTest, WithTheSynthesizerALearntKnobsEditAfterAnyOtherEditSe
     }
 }
 
+// Where no synthesizer is held a learnt knob's edit (the host's MIDI origin, 5) moves the layers
+// as the host's automation does, recorded with the knob's step and sent nowhere: they are what a
+// Morph move blends, a save keeps and the synthesizer takes when the session reaches it. The edit
+// once moved the host parameter alone, and Morph moved away gave the layers' old value back. At
+// Morph 0.5 the split is the same with the synthesizer and without it (both layers by the whole
+// change); at Morph 0 layer A gives the value. The synthesizer's own MIDI (the same origin) still
+// moves nothing.
+TEST_F(SynthParamLinkTest, WithoutTheSynthesizerALearntKnobsEditMovesTheLayers)
+{
+    const auto link = Morph(FullMorph());
+    link->SetLayersMovedElsewhere([] { return false; });
+    bool synthesizerMidi = false;
+    link->SetControllerEdit([&synthesizerMidi] { return !synthesizerMidi; });
+    std::vector<std::string> recorded;
+    link->SetLayerRecord([&recorded](uint32_t origin, uint32_t layer, float) {
+        recorded.push_back(std::to_string(origin) + " " + std::to_string(layer));
+    });
+    struct Case
+    {
+        const char* what;
+        float morph;
+        bool fromSynth; // the origin-5 change is the synthesizer's own MIDI
+        float a, b;     // the layers after it; b < 0: the split's own (Morph 0 gives it no weight)
+    };
+    // A at 20, B at 60 (of 0..100) before each edit to 47.
+    const std::vector<Case> cases {
+        {"knob at Morph 0", 0.0f, false, 0.47f, -1.0f},
+        {"knob at Morph 0.5", 0.5f, false, 0.27f, 0.67f},
+        {"the synthesizer's MIDI at Morph 0", 0.0f, true, 0.2f, 0.6f},
+        {"the synthesizer's MIDI at Morph 0.5", 0.5f, true, 0.2f, 0.6f},
+    };
+    for (const Case& c : cases)
+    {
+        host.values[kInternal | 1] = c.morph;
+        host.values[kInternal | 11] = 0.2f;
+        host.values[kInternal | 12] = 0.6f;
+        host.values[kInternal | 13] = Processor::QuartonyxEditor::MorphLayers(0.2f, 0.6f, c.morph);
+        queued.clear();
+        recorded.clear();
+        synthesizerMidi = c.fromSynth;
+        host.Change("Cutoff", 0.47f, 5);
+        synthesizerMidi = false;
+        EXPECT_NEAR(host.values.at(kInternal | 11), c.a, 1e-5f) << c.what;
+        if (c.b >= 0.0f)
+            EXPECT_NEAR(host.values.at(kInternal | 12), c.b, 1e-5f) << c.what;
+        EXPECT_TRUE(queued.empty()) << c.what;
+        if (c.fromSynth)
+        {
+            EXPECT_TRUE(recorded.empty()) << c.what;
+            continue;
+        }
+        // The morph of the moved layers is the knob's value, and the layers are in its step.
+        EXPECT_NEAR(host.values.at(kInternal | 13), 0.47f, 1e-5f) << c.what;
+        EXPECT_NEAR(Processor::QuartonyxEditor::MorphLayers(host.values.at(kInternal | 11), host.values.at(kInternal | 12),
+                                                         c.morph),
+                    0.47f,
+                    1e-5f)
+            << c.what;
+        EXPECT_EQ(recorded, (std::vector<std::string> {"5 " + std::to_string(kInternal | 11),
+                                                       "5 " + std::to_string(kInternal | 12)}))
+            << c.what;
+    }
+}
+
 // With the synthesizer an outside edit's layers are recorded with the edit, and an undo or redo
 // step of the host parameter gives back the layers the step holds, exactly, before the value goes
 // on: a layer that met the end of its range comes back where it was, and each layer the step

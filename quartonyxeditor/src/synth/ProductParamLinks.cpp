@@ -374,9 +374,13 @@ void MorphParamLink::onParamChanged(uint32_t id, const ParamValue& value, int or
         if (!value.IsFloat())
             return;
         const bool outside = IsOutsideEdit(origin);
+        // A keyboard's learnt knob edits with the host's MIDI origin (5), which the synthesizer's
+        // own MIDI has too: its turns move the layers as any outside edit, with the synthesizer
+        // or without it (the layers are what a Morph move, a save and a later Connect keep).
+        const bool edit = outside || (origin == 5 && mControllerEdit && mControllerEdit());
         if (!(mLayersMovedElsewhere && mLayersMovedElsewhere()))
         {
-            if (outside)
+            if (edit)
                 FollowEditedValue(value.GetFloat(), static_cast<uint32_t>(origin));
             return;
         }
@@ -385,7 +389,6 @@ void MorphParamLink::onParamChanged(uint32_t id, const ParamValue& value, int or
         // controller's: after the host's or the panel's edit, whose layers this link wrote, the
         // processor derives none from the knob's next turns until its hold-off has passed.
         const bool undoStep = origin == 2 && mUndoStep && mUndoStep(id);
-        const bool edit = outside || (origin == 5 && mControllerEdit && mControllerEdit());
         if ((edit || undoStep) && !(mWritingLoadedValues && mWritingLoadedValues()))
             SendEditedLayers(value.GetFloat(),
                              edit ? std::optional<uint32_t>(static_cast<uint32_t>(origin)) : std::nullopt);

@@ -158,10 +158,11 @@ public:
     /// the move. Without it the history holds only the host parameter, whose undo step leaves the
     /// layers there (or, with the synthesizer, works them out again from the value).
     void SetLayerRecord(LayerRecord record) { mLayerRecord = std::move(record); }
-    /// With it, in the instance that holds the synthesizer, a controller's edit of the host
-    /// parameter (see ControllerEdit) moves and sends the layers as an outside edit does: the
+    /// With it, a controller's edit of the host parameter (see ControllerEdit) moves the layers
+    /// as an outside edit does, and in the instance that holds the synthesizer sends them: the
     /// processor derives none within its hold-off after a write of them (the link's own for the
-    /// host's or the panel's edit just before), and nothing would reach the synthesizer.
+    /// host's or the panel's edit just before), and the knob's turn would reach neither the
+    /// layers (which a Morph move blends and a save keeps) nor the synthesizer.
     void SetControllerEdit(ControllerEdit controllerEdit) { mControllerEdit = std::move(controllerEdit); }
 
 private:
