@@ -1,5 +1,5 @@
-// What the product's initialise leaves in the user's data folder and in its preset manager: the
-// preset database in the presets root, and the session data.
+// What the product's initialise leaves in the user's data folder, in its preset manager (the
+// preset database in the presets root, and the session data) and in its MIDI configurations.
 
 #include "SynthControllerFixture.h"
 
@@ -14,7 +14,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
 
 using namespace Korvane;
 using namespace Korvane::QuartonyxEditor;
@@ -73,6 +79,93 @@ TEST_F(SynthControllerTest, AUsersDatabaseTheCodeDidNotWriteNeverStopsThePlugInF
         EXPECT_TRUE(browser->HasDatabase());
         EXPECT_EQ(std::filesystem::exists(database.string() + ".newer"), c.keptAs != nullptr);
         EXPECT_EQ(browser->GetDatabaseNotice().empty(), c.keptAs == nullptr);
+        mControllers.pop_back();
+        controller->terminate();
+        controller->release();
+    }
+}
+
+namespace
+{
+/// The names of a shipped MIDI configuration file's configurations, in file order.
+std::vector<std::string> ConfigNames(const std::string& file)
+{
+    std::ifstream in(std::string(QNX_SOURCE_DIR) + "/resources/" + file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> names;
+    const std::regex config("<midiconfig name=\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), config); it != std::sregex_iterator(); ++it)
+        names.push_back((*it)[1]);
+    return names;
+}
+} // namespace
+
+TEST(SynthShippedMidiConfigs, EachFactoryConfigurationHasOneDefinition)
+{
+    // Both files hold factory configurations, the keyboards' read after the factory file's: a name
+    // in both would be one configuration defined twice, the first never met.
+    const std::vector<std::string> factory = ConfigNames("plugin.prefmidi.xml");
+    const std::vector<std::string> keyboards = ConfigNames("controllers/keyboards.prefmidi.xml");
+    EXPECT_EQ(factory, std::vector<std::string> {"Generic"});
+    EXPECT_EQ(keyboards, (std::vector<std::string> {"Clavix", "Pellorn 3"}));
+    for (const std::string& name : keyboards)
+        EXPECT_EQ(std::count(factory.begin(), factory.end(), name), 0) << name << " is in both files";
+}
+
+TEST_F(SynthControllerTest, AKeyboardsConfigurationIsTheSameWhateverSelectsIt)
+{
+    // The shipped factory files beside the definitions.
+    const std::string resources = std::string(QNX_SOURCE_DIR) + "/resources/";
+    std::filesystem::copy_file(resources + "plugin.prefmidi.xml", mFolder / "plugin.prefmidi.xml");
+    std::filesystem::copy_file(resources + "controllers/keyboards.prefmidi.xml",
+                               mFolder / "controllers" / "keyboards.prefmidi.xml");
+    const std::filesystem::path userFile = mFolder / "home" / "Korvane" / "MIDI" / "plugin.prefmidi.xml";
+    struct Case
+    {
+        const char* userDefault; // the user's file's default configuration, a factory one; null: no file
+        const char* current;     // the configuration the instance starts with
+        const char* knob1;       // what controllers 74 and 71 drive in it
+        const char* knob2;
+    };
+    // No keyboard is found here: without a default of the user's the instance plays "Generic". A
+    // user's file that names a keyboard's configuration (selected before the keyboard is looked
+    // for) once got the factory file's own "Clavix", whose 74 drove Master Cutoff.
+    const Case cases[] = {
+        {nullptr, "Generic", "Vcfs_MasterCutoff", "Vcfs_KeyTrack"},
+        {"Clavix", "Clavix", "Steiner_Cutoff", "Steiner_Resonance"},
+        {"Pellorn 3", "Pellorn 3", "Steiner_Cutoff", "Steiner_Resonance"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.userDefault != nullptr ? c.userDefault : "no user file");
+        std::error_code ignored;
+        std::filesystem::remove(userFile, ignored);
+        if (c.userDefault != nullptr)
+        {
+            std::filesystem::create_directories(userFile.parent_path());
+            std::ofstream(userFile) << "<?xml version=\"1.0\" encoding=\"utf-8\"?><rootnode version=\"2\">"
+                                       "<defaultmidiconfig deprecated=\"1\" name=\""
+                                    << c.userDefault << "\" factory=\"1\"/></rootnode>";
+        }
+        QuartonyxController* controller = Open();
+        ASSERT_NE(controller, nullptr);
+        EXPECT_EQ(controller->GetCurrentMIDIConfigName(), c.current);
+        // What the host's controllers drive (the processing path's answers) and the factory
+        // configuration of that name in the list agree.
+        const auto& listed = controller->GetMIDIConfig({c.current, true});
+        for (const auto& [cc, name] : {std::pair {74, c.knob1}, std::pair {71, c.knob2}})
+        {
+            int32_t published = -1;
+            int32_t inList = -1;
+            float min = 0.0f;
+            float max = 1.0f;
+            bool relative = false;
+            int32_t takeover = 0;
+            controller->GetPublishedCCAssignment(cc, 0, published, min, max, relative, takeover);
+            listed.FindCCAssignment(cc, 0, inList, min, max, relative, takeover);
+            EXPECT_EQ(published, static_cast<int32_t>(Id(controller, name))) << "controller " << cc;
+            EXPECT_EQ(inList, published) << "controller " << cc;
+        }
         mControllers.pop_back();
         controller->terminate();
         controller->release();

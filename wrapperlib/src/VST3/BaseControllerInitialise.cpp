@@ -21,29 +21,38 @@ namespace
 {
 constexpr const char* kMidiControllerParam = "MIDI Controller";
 constexpr const char* kMidiControllerPreference = "MidiController";
-constexpr const char* kKeyboardLayoutsFile = "keyboards.prefmidi.xml";
+// The factory MIDI configurations of the controller keyboards, beside their definitions.
+constexpr const char* kKeyboardConfigsFile = "keyboards.prefmidi.xml";
 } // namespace
 
-// Initialise's MIDI step: the stored MIDI configurations, then, with a controllers XML, its
-// fallback configurations (and the user's controllers file), the output manager's
-// definitions, the controller keyboard choice and the preset browser's first set-up.
+// Initialise's MIDI step: the factory MIDI configurations (the keyboards' among them) and the
+// user's, then, with a controllers XML, its layouts (and the user's controllers file), the
+// output manager's definitions, the controller keyboard choice and the preset browser's first
+// set-up.
 void BaseController::SetUpMidiControllers()
 {
     mChosenMidiController.clear();
-    LoadMIDIConfigFiles(true);
-    if (mControllersXML.empty())
-        return;
-
     const ParamNameToIdFunction nameToId = GetFunParamNameToId(0);
     const JuceKorvaneLib::ParamNameResolver resolver = [nameToId](const std::string& name) {
         return static_cast<int32_t>(nameToId(name));
     };
+    // Every factory configuration is in place before the user's file selects one (its default
+    // configuration): the factory file's, then the controller keyboards' own, which lie beside
+    // their definitions and name parameters (read with the resolver). A keyboard model's
+    // configuration is the keyboards file's on every road, also when the user's file names it.
+    std::error_code missing;
+    const std::string factoryFile = GetFactoryMIDIConfigFilePath();
+    if (std::filesystem::exists(factoryFile, missing))
+        LoadMIDIConfigs(factoryFile, true);
+    const std::string keyboardConfigs =
+        mControllersXML.empty() ? std::string() : GetParentFolder(mControllersXML) + "/" + kKeyboardConfigsFile;
+    if (!keyboardConfigs.empty() && std::filesystem::exists(keyboardConfigs, missing))
+        LoadMIDIConfigs(keyboardConfigs, false, resolver, false);
+    LoadMIDIConfigFiles(false);
+    if (mControllersXML.empty())
+        return;
+
     LoadFallbackMIDIConfigs(mControllersXML, resolver, false);
-    // The factory MIDI layouts of the controller keyboards lie beside their definitions; they
-    // name parameters, so they are read with the resolver.
-    const std::string keyboardLayouts = GetParentFolder(mControllersXML) + "/" + kKeyboardLayoutsFile;
-    if (std::filesystem::exists(keyboardLayouts))
-        LoadMIDIConfigs(keyboardLayouts, false, resolver, false);
     LoadUserMIDILayouts(resolver);
 
     std::vector<std::string> connected;
