@@ -19,7 +19,8 @@ work="$work/undo-without-blocks"
 fresh_folder "$work"
 # Places at 100 %: Connect (1128, 20); the header's undo (480, 20) and redo (508, 20); the welcome
 # question's "No" (636, 502), its box over (600, 420) until it goes; Steiner Cutoff's knob
-# (847, 98), each 10 px up raise it a little. Edits closer than the undo's
+# (847, 98), each 10 px up raise it a little; the drag below ends at about 0.356, its undo gives back
+# 0.244, so the redo is awaited above 0.3. Edits closer than the undo's
 # 120 ms are one step: the 150 ms between two knobs is the time checked, not a wait for the editor.
 fetch="IN  F0 00 20 6B 07 01 .. 03 19 7F 7F"
 near() { # name, NRPN value (0..16383): an expect-between of that value
@@ -58,7 +59,7 @@ for mode in no-blocks start-audio; do
     sim "knob 24 12000" expect-between Steiner_Cutoff=0.7:0.75 pointer-move 847,75 pointer-move 847,70 \
     pointer-up 847,70 sim-mark "${settled[@]}" \
     sim-mark click 480,20 expect-between "$(cut 4000)" "${settled[@]}" \
-    sim-mark click 508,20 "${settled[@]}" \
+    sim-mark click 508,20 expect-between Steiner_Cutoff=0.3:1 "${settled[@]}" \
     close-editor > "$mode/host.out" 2>&1 \
     || { cat "$mode/host.out" >&2; fail "$mode: the host's checks failed"; }
   # Each settled step: the synthesizer's words (PEEK lines of its log, in order) beside the host's
