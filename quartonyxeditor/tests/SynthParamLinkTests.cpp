@@ -138,6 +138,19 @@ protected:
                                           return true;
                                       });
     }
+    // The full morph link of a learnt knob's edits: whether another instance's processor moves
+    // the layers (the synthesizer held), whether an origin-5 change is the synthesizer's own MIDI
+    // (`synthesizerMidi`, read at each edit), each layer write recorded as "origin layer".
+    std::unique_ptr<MorphParamLink> KnobMorph(bool held, const bool& synthesizerMidi, std::vector<std::string>& recorded)
+    {
+        auto link = Morph(FullMorph());
+        link->SetLayersMovedElsewhere([held] { return held; });
+        link->SetControllerEdit([&synthesizerMidi] { return !synthesizerMidi; });
+        link->SetLayerRecord([&recorded](uint32_t origin, uint32_t layer, float) {
+            recorded.push_back(std::to_string(origin) + " " + std::to_string(layer));
+        });
+        return link;
+    }
     std::unique_ptr<SimpleABMLink> Switching(const std::string& children)
     {
         LinkParsedNode node("<simple_abm_link>" + children + "</simple_abm_link>");
@@ -525,14 +538,9 @@ TEST_F(SynthParamLinkTest, AMorphMoveAfterAnEditShowsWhatTheSplitLayersGiveThere
 // panel followed the knob. The synthesizer's own MIDI still moves and sends nothing.
 TEST_F(SynthParamLinkTest, WithTheSynthesizerALearntKnobsEditAfterAnyOtherEditSendsTheLayers)
 {
-    const auto link = Morph(FullMorph());
-    link->SetLayersMovedElsewhere([] { return true; });
     bool synthesizerMidi = false;
-    link->SetControllerEdit([&synthesizerMidi] { return !synthesizerMidi; });
     std::vector<std::string> recorded;
-    link->SetLayerRecord([&recorded](uint32_t origin, uint32_t layer, float) {
-        recorded.push_back(std::to_string(origin) + " " + std::to_string(layer));
-    });
+    const auto link = KnobMorph(true, synthesizerMidi, recorded);
     struct Case
     {
         const char* what;
@@ -586,28 +594,23 @@ TEST_F(SynthParamLinkTest, WithTheSynthesizerALearntKnobsEditAfterAnyOtherEditSe
 // Morph move blends, a save keeps and the synthesizer takes when the session reaches it. The edit
 // once moved the host parameter alone, and Morph moved away gave the layers' old value back. At
 // Morph 0.5 the split is the same with the synthesizer and without it (both layers by the whole
-// change); at Morph 0 layer A gives the value. The synthesizer's own MIDI (the same origin) still
+// change); at Morph 0 layer A alone takes it. The synthesizer's own MIDI (the same origin) still
 // moves nothing.
 TEST_F(SynthParamLinkTest, WithoutTheSynthesizerALearntKnobsEditMovesTheLayers)
 {
-    const auto link = Morph(FullMorph());
-    link->SetLayersMovedElsewhere([] { return false; });
     bool synthesizerMidi = false;
-    link->SetControllerEdit([&synthesizerMidi] { return !synthesizerMidi; });
     std::vector<std::string> recorded;
-    link->SetLayerRecord([&recorded](uint32_t origin, uint32_t layer, float) {
-        recorded.push_back(std::to_string(origin) + " " + std::to_string(layer));
-    });
+    const auto link = KnobMorph(false, synthesizerMidi, recorded);
     struct Case
     {
         const char* what;
         float morph;
         bool fromSynth; // the origin-5 change is the synthesizer's own MIDI
-        float a, b;     // the layers after it; b < 0: the split's own (Morph 0 gives it no weight)
+        float a, b;     // the layers after it
     };
     // A at 20, B at 60 (of 0..100) before each edit to 47.
     const std::vector<Case> cases {
-        {"knob at Morph 0", 0.0f, false, 0.47f, -1.0f},
+        {"knob at Morph 0", 0.0f, false, 0.47f, 0.6f},
         {"knob at Morph 0.5", 0.5f, false, 0.27f, 0.67f},
         {"the synthesizer's MIDI at Morph 0", 0.0f, true, 0.2f, 0.6f},
         {"the synthesizer's MIDI at Morph 0.5", 0.5f, true, 0.2f, 0.6f},
@@ -624,8 +627,7 @@ TEST_F(SynthParamLinkTest, WithoutTheSynthesizerALearntKnobsEditMovesTheLayers)
         host.Change("Cutoff", 0.47f, 5);
         synthesizerMidi = false;
         EXPECT_NEAR(host.values.at(kInternal | 11), c.a, 1e-5f) << c.what;
-        if (c.b >= 0.0f)
-            EXPECT_NEAR(host.values.at(kInternal | 12), c.b, 1e-5f) << c.what;
+        EXPECT_NEAR(host.values.at(kInternal | 12), c.b, 1e-5f) << c.what;
         EXPECT_TRUE(queued.empty()) << c.what;
         if (c.fromSynth)
         {
