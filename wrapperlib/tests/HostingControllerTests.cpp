@@ -508,7 +508,7 @@ struct LearnCase
     float learning;       ///< the knob's position when it is learnt
     std::vector<float> turns;
     float start = 0.5f;           ///< the cutoff before the learn
-    std::vector<float> expected;  ///< the cutoff after each turn, when the case names it
+    std::vector<float> expected {}; ///< the cutoff after each turn, when the case names it
 };
 
 class HostingControllerLearnTest : public HostingControllerTest,
@@ -573,8 +573,10 @@ TEST_P(HostingControllerLearnTest, PanelAndSynthesizerAgreeFromTheLearningTurnOn
         turn(c.turns[i], turnedProcessorFirst);
         EXPECT_FLOAT_EQ(Controller(cutoff), Processor(kFirstCurrent + kCutoff)) << "after turn " << i + 1;
         if (i < c.expected.size())
+        {
             EXPECT_NEAR(Controller(cutoff), c.expected[i], 1e-6f)
                 << "after turn " << i + 1 << " (processor " << Processor(kFirstCurrent + kCutoff) << ")";
+        }
     }
 }
 
@@ -1207,7 +1209,9 @@ TEST_P(HostingControllerHostChangeTest, TheKnobsNextTurnIsDecidedAlikeOnBothSide
                 {
                     const tresult answer = mController->setParamNormalized(id, value);
                     if (!writeBack)
+                    {
                         ASSERT_EQ(answer, kResultOk);
+                    }
                 }
             });
         };
