@@ -91,6 +91,61 @@ TEST_F(ControllerStateTest, NamelessPresetIsArchivedAsStateAndTheModifiedFlagTra
     EXPECT_EQ(preset.mTextValues.at(ControllerState::kStateModified), "0");
 }
 
+// A session saved before any preset was loaded reopens under the start-up sound's name, as
+// it was or edited; a state that an older build saved under "STATE" still reopens so.
+TEST_F(ControllerStateTest, ASessionSavedBeforeAnyPresetLoadedReopensUnderItsName)
+{
+    struct Case
+    {
+        const char* what;
+        bool modified;
+        bool savedAsState;
+        const char* reopened;
+    };
+    for (const Case& k : {Case {"as started", false, false, "Init"}, Case {"edited", true, false, "Init"},
+                          Case {"saved as STATE by an older build", true, true, "STATE"}})
+    {
+        SCOPED_TRACE(k.what);
+        TestController* a = Open();
+        ASSERT_NE(a, nullptr);
+        JKL::PresetDataId started;
+        OnMessageThread([&] {
+            a->GetPresetManager()->SetModified(k.modified);
+            started = a->GetPresetManager()->GetCurrentPreset().mId;
+        });
+        EXPECT_EQ(started.mName, "Init");
+        auto saved = owned(new MemoryStream());
+        ASSERT_EQ(a->getState(saved), kResultOk);
+        std::string bytes = Bytes(*saved);
+        if (k.savedAsState)
+        {
+            JKL::PresetData old = Read(bytes);
+            old.mId.mName = old.mId.mPackName = "STATE";
+            old.mId.mIsFactory = false;
+            bytes = JKL::WritePresetDataToString(old);
+        }
+        else
+        {
+            const JKL::PresetData archived = Read(bytes);
+            EXPECT_EQ(archived.mId.mName, started.mName);
+            EXPECT_EQ(archived.mId.mPackName, started.mPackName);
+            EXPECT_EQ(archived.mId.mIsFactory, started.mIsFactory);
+        }
+
+        TestController* b = Open();
+        ASSERT_NE(b, nullptr);
+        OnMessageThread([&] { b->GetPresetManager()->GetCurrentPreset().mId.mName = "Elsewhere"; });
+        ASSERT_EQ(b->setState(StreamOf(bytes)), kResultOk);
+        OnMessageThread([&] {
+            const JKL::PresetDataId& reopened = b->GetPresetManager()->GetCurrentPreset().mId;
+            EXPECT_EQ(reopened.mName, k.reopened);
+            if (!k.savedAsState)
+                EXPECT_EQ(reopened.mPackName, started.mPackName);
+            EXPECT_EQ(b->GetPresetManager()->IsModified(), k.modified);
+        });
+    }
+}
+
 TEST_F(ControllerStateTest, BadStatesAreRefusedAndChangeNothing)
 {
     TestController* c = Open();

@@ -558,7 +558,13 @@ bool BaseController::InitializeBody(FUnknown* context)
     CreateOutputMidiManager();
     CreateOutputHWManager();
     mPresetManager->GetCurrentPreset() = GetCurrentPresetData(0, 0);
-    mPresetManager->GetCurrentPreset().mId.mName = "Init";
+    // Until a preset is loaded the sound is the product's init preset, which lies in the
+    // library's factory bank (Factory/Factory/Init): it carries that whole identity. A state
+    // names a preset without a bank "STATE", so a bare name would not survive a saved session.
+    JuceKorvaneLib::PresetDataId& startUp = mPresetManager->GetCurrentPreset().mId;
+    startUp.mName = "Init";
+    startUp.mPackName = "Factory";
+    startUp.mIsFactory = true;
     // The mapping tables of slot 0.
     mParamMappingMgr->SetMidiControllerNames(mMidiControllerNames);
     if (!mParamMappingMgr->Init(mPresetManager.get(), instrument))
