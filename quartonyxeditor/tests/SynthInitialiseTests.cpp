@@ -5,6 +5,7 @@
 
 #include "controller/QuartonyxController.h"
 
+#include "Params/InstrumentParamDescArray.h"
 #include "Preset/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetDatabase.h"
@@ -109,6 +110,52 @@ TEST(SynthShippedMidiConfigs, EachFactoryConfigurationHasOneDefinition)
     ASSERT_FALSE(keyboards.empty());
     for (const std::string& name : keyboards)
         EXPECT_EQ(std::count(factory.begin(), factory.end(), name), 0) << name << " is in both files";
+}
+
+TEST_F(SynthControllerTest, TheHostDeliversEveryControllerAFactoryConfigurationAssigns)
+{
+    // The host hands a controller to the assignments only through its helper parameter: the
+    // controllers the instrument maps to parameters of its own (1 the Mod Wheel, 11 the Expression
+    // pedal, aftertouch, pitch bend, ...) reach those parameters and never an assignment. "Generic"
+    // once gave controller 1 to the LFO 1 Rate, which its page listed and nothing ever moved.
+    const std::string resources = std::string(QNX_SOURCE_DIR) + "/resources/";
+    std::filesystem::copy_file(resources + "plugin.prefmidi.xml", mFolder / "plugin.prefmidi.xml");
+    std::filesystem::copy_file(resources + "controllers/keyboards.prefmidi.xml",
+                               mFolder / "controllers" / "keyboards.prefmidi.xml");
+    QuartonyxController* controller = Open();
+    ASSERT_NE(controller, nullptr);
+    const uint32_t first = WrapperLib::InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(controller->GetSlotInstrument(0));
+    ASSERT_NE(first, Steinberg::Vst::kNoParamId);
+    std::vector<std::string> names = ConfigNames("plugin.prefmidi.xml");
+    const std::vector<std::string> keyboards = ConfigNames("controllers/keyboards.prefmidi.xml");
+    names.insert(names.end(), keyboards.begin(), keyboards.end());
+    ASSERT_NE(std::find(names.begin(), names.end(), "Generic"), names.end());
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE(name);
+        const auto& config = controller->GetMIDIConfig({name, true});
+        int assigned = 0;
+        for (int16_t channel = 0; channel < 16; ++channel)
+            for (int16_t cc = 0; cc < 130; ++cc)
+            {
+                int32_t param = -1;
+                float min = 0.0f;
+                float max = 1.0f;
+                bool relative = false;
+                int32_t takeover = 0;
+                config.FindCCAssignment(cc, channel, param, min, max, relative, takeover);
+                if (param == -1)
+                    continue;
+                ++assigned;
+                Steinberg::Vst::ParamID id = Steinberg::Vst::kNoParamId;
+                ASSERT_EQ(controller->getMidiControllerAssignment(0, channel, cc, id), Steinberg::kResultOk)
+                    << "controller " << cc << " channel " << channel;
+                EXPECT_EQ(id, first + static_cast<uint32_t>(channel) * 130 + static_cast<uint32_t>(cc))
+                    << "controller " << cc << " on channel " << channel << ", assigned to parameter " << param
+                    << ", goes to the instrument's parameter " << id;
+            }
+        EXPECT_GT(assigned, 0) << "no controller assigned";
+    }
 }
 
 TEST_F(SynthControllerTest, AKeyboardsConfigurationIsTheSameWhateverSelectsIt)

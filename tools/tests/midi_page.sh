@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The editor's MIDI page, end to end: the header's "MIDI" button opens the page over the
 # modulation matrix and turns MIDI learn on (every learnable control takes the learn colour); the list shows the
-# factory "Generic" configuration (controllers 1, 71 and 74). "Assign From List" and the first
+# factory "Generic" configuration (controllers 71, 74 and 76). "Assign From List" and the first
 # parameter of its chooser ("Hold") give a fourth row waiting for its controller ("-", "-",
 # "Hold"); controller 74 on channel 1 from the host then moves to it: the row shows "1", "74" and
 # the Hold control the assigned colour, the row that held 74 stays blanked. The "Max" cell dragged down to about a half is kept in the
