@@ -4,8 +4,8 @@
 # Mine.qxmidi (the chooser answered by QNX_FILE_CHOOSER_ANSWER); the row is then deleted and "Mine"
 # saved without it (the Hold control loses the assigned colour); "Import Config" reads the file
 # back as "Mine_1" (the name is taken) without changing the current configuration; chosen from the
-# menu's user list, "Mine_1" lists controller 74 with Hold again (the third row changes), and the
-# instance state carries it as the current configuration. A file dropped on the editor cannot be
+# menu's user list, "Mine_1" lists controller 74 with Hold again (the second row changes: the rows
+# go by controller number), and the instance state carries it as the current configuration. A file dropped on the editor cannot be
 # checked here: the X test extension drags no files.
 # Usage: midi_config_roundtrip.sh <test host> <bundle> <work folder>
 set -euo pipefail
@@ -36,8 +36,8 @@ XDG_DATA_HOME="$work/data" QNX_FILE_CHOOSER_ANSWER="$exported" "$host" "$bundle"
   $menu key down key down key return expect-no-popup editor changed.png \
   $menu key down key down key down key down key return expect-no-popup editor imported.png \
   expect-pixel 380,474=5B2E8E \
-  mark-screen $menu key up key return expect-no-popup expect-changed 304,731,864,22 editor chosen.png \
-  expect-different imported.png chosen.png 304,731,864,22 \
+  mark-screen $menu key up key return expect-no-popup expect-changed 304,707,864,22 editor chosen.png \
+  expect-different imported.png chosen.png 304,707,864,22 \
   save state.bin raw-state state.bin state.raw \
   close-editor > run.txt 2>&1 || { cat run.txt >&2; fail "the host's commands failed"; }
 grep -q 'editor: no X display' run.txt && { echo "editor: no X display"; exit 0; }
