@@ -530,6 +530,8 @@ TEST_F(ControllerHostAccessTest, HostChangesOfAssignedParametersTakeoverAndUncha
     const uint32_t morph = Id("Morph");
     const uint32_t helper = FirstHelper() + 7; // controller 7 of channel 0
     OnMessageThread([&] {
+        // Under "None" the controller's value is taken at once.
+        c->SetGlobalTakeoverMode(Korvane::JuceKorvaneLib::kTakeoverNone);
         ASSERT_TRUE(c->SetMIDICCAssigned(static_cast<int32_t>(morph), 7, 0, false, false));
         ASSERT_EQ(c->GetAssignedParamId(7, 0), static_cast<int32_t>(morph));
         EXPECT_EQ(c->setParamNormalized(helper, 0.5), kResultOk);
@@ -987,6 +989,8 @@ TEST_F(ControllerHostAccessTest, ControllersAndNrpnReachInternalParameters)
         config.nrpnAssignments[Korvane::JuceKorvaneLib::MidiAssignmentConfig::RPNKey(300, 0)] = nrpn;
         c->AddMIDIConfig({name, false}, config, false);
         c->SelectMIDIConfig({name, false});
+        // Controller 7's value is taken at once (no pick-up first).
+        c->SetGlobalTakeoverMode(Korvane::JuceKorvaneLib::kTakeoverNone);
         ASSERT_TRUE(c->SetMIDICCAssigned(static_cast<int32_t>(modwheel), 7, 0, false, false));
 
         // NRPN 300 (2 * 128 + 44) with the data 64 * 128 + 0: the middle of the range.
@@ -1052,6 +1056,8 @@ TEST_F(ControllerHostAccessTest, AHelperWrittenAtItsValueMovesNothingAndAMoveIsT
         config.nrpnAssignments[Korvane::JuceKorvaneLib::MidiAssignmentConfig::RPNKey(300, 0)] = nrpn;
         c->AddMIDIConfig({name, false}, config, false);
         c->SelectMIDIConfig({name, false});
+        // A move of controller 7 is taken at once (no pick-up first).
+        c->SetGlobalTakeoverMode(Korvane::JuceKorvaneLib::kTakeoverNone);
         ASSERT_TRUE(c->SetMIDICCAssigned(static_cast<int32_t>(morph), 7, 0, false, false));
         c->SetParamValue(kOriginController, morph, 0.4f);
         handler.mCalls.clear();

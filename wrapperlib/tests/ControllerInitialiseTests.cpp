@@ -9,6 +9,7 @@
 #include <VST3/ParamEditPath.h>
 
 #include <Midi/OutputMidiManager.h>
+#include <Params/Preferences.h>
 #include <Preset/PresetManager.h>
 #include <PresetBrowser/PresetBrowserController.h>
 #include <testing/HostileInputs.h>
@@ -25,6 +26,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 using namespace ControllerTest;
 using Korvane::JuceKorvaneLib::PresetBrowserController;
@@ -469,6 +471,59 @@ TEST_F(ControllerInitialiseTest, TheControllerListensToEveryReservedParameterOfI
     EXPECT_GE(checked, 10u);
     // An ordinary parameter is not listened to.
     OnMessageThread([&] { EXPECT_EQ(self->FindListenedRegistry(Id("Morph")), nullptr); });
+}
+
+// The pick-up mode comes from the preferences (silently, or the parameter's default "Scale"
+// without a file) and holds from initialise on: a plug-in whose editor never opens picks its
+// controllers up as the editor would, instead of under "None".
+TEST_F(ControllerInitialiseTest, ThePickUpModeOfThePreferencesHoldsWithoutAnEditor)
+{
+    using namespace Korvane::JuceKorvaneLib;
+    struct Case
+    {
+        const char* what;
+        std::optional<float> stored; // none: no preferences file
+        int32_t mode;
+        bool firstTurnMoves;
+    };
+    const Case cases[] = {
+        {"no preferences file", std::nullopt, kTakeoverScale, false},
+        {"None", 0.0f, kTakeoverNone, true},
+        {"Hook", 0.5f, kTakeoverHook, false},
+        {"Scale", 1.0f, kTakeoverScale, false},
+    };
+    const std::filesystem::path file = mFolder / "home" / "Quartonyx Connect" / "plugin.pref.xml";
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        std::filesystem::remove(file);
+        if (k.stored)
+        {
+            Preferences preferences;
+            preferences.SetExactFilePath(file.string());
+            preferences.SetParamValue("MIDITakeOverMode", *k.stored);
+            ASSERT_TRUE(preferences.Save());
+        }
+        TestController* c = Open();
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->GetGlobalTakeoverMode(), k.mode);
+        // The first turn of a controller learnt on Morph, from the host's MIDI mapping.
+        const uint32_t morph = Id("Morph");
+        const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(c->GetSlotInstrument(0));
+        ASSERT_NE(first, kNoParamId);
+        float before = -1.0f, after = -1.0f;
+        OnMessageThread([&] {
+            ASSERT_TRUE(c->SetMIDICCAssigned(static_cast<int32_t>(morph), 20, 0, false, true));
+            before = c->GetParamFloatValue(morph);
+            ASSERT_EQ(c->setParamNormalized(first + 20, 100.0f / 127.0f), Steinberg::kResultOk);
+            after = c->GetParamFloatValue(morph);
+        });
+        if (k.firstTurnMoves)
+            EXPECT_NEAR(after, 100.0f / 127.0f, 1e-6f);
+        else
+            EXPECT_EQ(after, before) << "the first turn only tells where the controller stands";
+        Close();
+    }
 }
 
 TEST(MidiControllerChoice, RememberedConnectedAndCurrentNames)

@@ -109,7 +109,11 @@ TEST_F(HostingControllerTest, HostMidiControllersReachTheAssignedParameterAndThe
     const uint32_t helper = first + 1 * 130 + 20; // controller 20 on channel 2
     EXPECT_EQ(mController->GetMidiAssignmentManager(),
               static_cast<Korvane::JuceKorvaneLib::IMidiAssignmentManager*>(mController));
-    OnMessageThread([&] { ASSERT_TRUE(mController->SetMIDICCAssigned(static_cast<int32_t>(morph), 20, 1, false, true)); });
+    OnMessageThread([&] {
+        // The controller's value is taken at once (the pick-up mode is not what this checks).
+        mController->SetGlobalTakeoverMode(Korvane::JuceKorvaneLib::kTakeoverNone);
+        ASSERT_TRUE(mController->SetMIDICCAssigned(static_cast<int32_t>(morph), 20, 1, false, true));
+    });
 
     mController->GetParamMappingMgr().RequestReset();
     Block({{helper, 0.75f}});
@@ -130,7 +134,11 @@ TEST_F(HostingControllerTest, AHelperHandedAtItsValueMovesNoParameterOnTheAudioS
     const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mController->GetSlotInstrument(0));
     ASSERT_NE(first, kNoParamId);
     const uint32_t helper = first + 1 * 130 + 20; // controller 20 on channel 2
-    OnMessageThread([&] { ASSERT_TRUE(mController->SetMIDICCAssigned(static_cast<int32_t>(morph), 20, 1, false, true)); });
+    OnMessageThread([&] {
+        // A new position is taken at once (no pick-up first).
+        mController->SetGlobalTakeoverMode(Korvane::JuceKorvaneLib::kTakeoverNone);
+        ASSERT_TRUE(mController->SetMIDICCAssigned(static_cast<int32_t>(morph), 20, 1, false, true));
+    });
     HostEdit(morph, 0.4f);
     Block({{morph, 0.4f}});
     ASSERT_NEAR(Processor(kMorphIndex), 0.4f, 1e-6f);
@@ -427,6 +435,8 @@ TEST_P(HostingControllerHostMidiOrderTest, AKeyboardTurnIsOneUndoStepWhicheverRo
     ASSERT_NE(first, kNoParamId);
     const uint32_t helper = first + 74; // controller 74 on channel 1
     OnMessageThread([&] {
+        // The turn is taken at once (no pick-up first).
+        mController->SetGlobalTakeoverMode(Korvane::JuceKorvaneLib::kTakeoverNone);
         ASSERT_TRUE(mController->SetMIDICCAssigned(static_cast<int32_t>(cutoff), 74, 0, false, true));
         mController->SetUndoEnabled(true, false);
     });

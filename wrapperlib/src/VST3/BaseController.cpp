@@ -573,6 +573,9 @@ bool BaseController::InitializeBody(FUnknown* context)
     mParamMappingMgr->SwapPendingConfig(0);
 
     LoadSlotPreferences(0);
+    // Read silently (or the default, without a file): the pick-up mode is given here, not
+    // only when an editor opens and announces the parameters.
+    mReactions->ApplyTakeoverMode();
     if (!StartProcessors())
         return false;
     mActionPasses->SetVoiceLimiterInstruments(false);

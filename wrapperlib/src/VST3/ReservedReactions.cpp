@@ -180,17 +180,40 @@ void ReservedReactions::Listen(SlotRecord& record)
     }
 }
 
+const ReservedNameIds& ReservedReactions::IdsOfLookupInstrument() const
+{
+    const uint32_t instrument = mHost.GetLookupInstrument();
+    auto& resolved = mState.mIdsByInstrument;
+    auto found = resolved.find(instrument);
+    if (found == resolved.end())
+        found = resolved.emplace(instrument, ResolveReservedNames(instrument)).first;
+    return found->second;
+}
+
+void ReservedReactions::ApplyTakeoverMode()
+{
+    const uint32_t id = IdsOfLookupInstrument().Find(Names::kMidiTakeOverMode);
+    if (id != kNoParamId)
+        TakeTakeoverModeOf(id);
+}
+
+void ReservedReactions::TakeTakeoverModeOf(uint32_t id)
+{
+    ReservedReactionHost& c = mHost;
+    const std::size_t count = c.GetParamDescriptor(id).GetItems().size();
+    const int32_t index = EntryIndex(c.GetParamFloatValue(id), count);
+    if (count == 0)
+        c.SetGlobalTakeoverMode(0);
+    else if (index <= 2)
+        c.SetGlobalTakeoverMode(index);
+}
+
 void ReservedReactions::React(uint32_t id, const ParamValue& value, int32_t origin)
 {
     ReservedReactionHost& c = mHost;
     if (origin == kOriginNotify)
         return;
-    const uint32_t instrument = c.GetLookupInstrument();
-    auto& resolved = mState.mIdsByInstrument;
-    auto found = resolved.find(instrument);
-    if (found == resolved.end())
-        found = resolved.emplace(instrument, ResolveReservedNames(instrument)).first;
-    const ReservedNameIds& ids = found->second;
+    const ReservedNameIds& ids = IdsOfLookupInstrument();
 
     // While MIDI learn is on only the controller-model choice acts.
     if (c.IsMidiLearnActive() && (ids.Find(Names::kMidiController) == kNoParamId || id != ids.Find(Names::kMidiController)))
@@ -390,14 +413,7 @@ void ReservedReactions::React(uint32_t id, const ParamValue& value, int32_t orig
                 output->SendCurrentValues();
     }
     else if (is(Names::kMidiTakeOverMode))
-    {
-        const std::size_t count = c.GetParamDescriptor(id).GetItems().size();
-        const int32_t index = indexOfCurrent(id);
-        if (count == 0)
-            c.SetGlobalTakeoverMode(0);
-        else if (index <= 2)
-            c.SetGlobalTakeoverMode(index);
-    }
+        TakeTakeoverModeOf(id);
     else if (is(Names::kMpeEnabled) || is(Names::kMpeGlobalChannel) || is(Names::kMpeSlideCC)
              || is(Names::kMpeNoteChannelsNb))
     {

@@ -146,6 +146,11 @@ public:
     void Listen(SlotRecord& record);
     /// A change of a reserved parameter of slot 0.
     void React(uint32_t id, const ParamValue& value, int32_t origin);
+    /// Gives the MIDI assignment the pick-up mode that the "MIDITakeOverMode" parameter holds now.
+    /// The preferences set that parameter without telling anyone, and the editor announces it
+    /// only when it opens: the controller calls this once its preferences are read, so that a
+    /// plug-in without an editor picks controllers up alike.
+    void ApplyTakeoverMode();
     ReservedReactionState& State() const { return mState; }
     /// Where key presses and key-light colours go (the plain notifier only logs them; null
     /// hands the plain one back).
@@ -175,6 +180,9 @@ public:
                                                                  const char* where);
 
 private:
+    /// The reserved names of the instrument that slot 0 looks up, resolved once per instrument.
+    const ReservedNameIds& IdsOfLookupInstrument() const;
+    void TakeTakeoverModeOf(uint32_t id);
     void SelectControllerModel(uint32_t id, float value, int32_t origin);
     void HandleSaveButton(float value, int32_t origin);
     void SendKeyLightColours(const ReservedNameIds& ids, const std::string& changed);
