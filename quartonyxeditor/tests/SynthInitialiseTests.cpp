@@ -99,6 +99,16 @@ std::vector<std::string> ConfigNames(const std::string& file)
         names.push_back((*it)[1]);
     return names;
 }
+
+/// Puts the shipped factory MIDI configuration files in the plug-in's `folder`, the keyboards'
+/// beside their definitions.
+void CopyShippedMidiConfigs(const std::filesystem::path& folder)
+{
+    const std::string resources = std::string(QNX_SOURCE_DIR) + "/resources/";
+    std::filesystem::copy_file(resources + "plugin.prefmidi.xml", folder / "plugin.prefmidi.xml");
+    std::filesystem::copy_file(resources + "controllers/keyboards.prefmidi.xml",
+                               folder / "controllers" / "keyboards.prefmidi.xml");
+}
 } // namespace
 
 TEST(SynthShippedMidiConfigs, EachFactoryConfigurationHasOneDefinition)
@@ -118,10 +128,7 @@ TEST_F(SynthControllerTest, TheHostDeliversEveryControllerAFactoryConfigurationA
     // controllers the instrument maps to parameters of its own (1 the Mod Wheel, 11 the Expression
     // pedal, aftertouch, pitch bend, ...) reach those parameters and never an assignment. "Generic"
     // once gave controller 1 to the LFO 1 Rate, which its page listed and nothing ever moved.
-    const std::string resources = std::string(QNX_SOURCE_DIR) + "/resources/";
-    std::filesystem::copy_file(resources + "plugin.prefmidi.xml", mFolder / "plugin.prefmidi.xml");
-    std::filesystem::copy_file(resources + "controllers/keyboards.prefmidi.xml",
-                               mFolder / "controllers" / "keyboards.prefmidi.xml");
+    CopyShippedMidiConfigs(mFolder);
     QuartonyxController* controller = Open();
     ASSERT_NE(controller, nullptr);
     const uint32_t first = WrapperLib::InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(controller->GetSlotInstrument(0));
@@ -160,11 +167,7 @@ TEST_F(SynthControllerTest, TheHostDeliversEveryControllerAFactoryConfigurationA
 
 TEST_F(SynthControllerTest, AKeyboardsConfigurationIsTheSameWhateverSelectsIt)
 {
-    // The shipped factory files beside the definitions.
-    const std::string resources = std::string(QNX_SOURCE_DIR) + "/resources/";
-    std::filesystem::copy_file(resources + "plugin.prefmidi.xml", mFolder / "plugin.prefmidi.xml");
-    std::filesystem::copy_file(resources + "controllers/keyboards.prefmidi.xml",
-                               mFolder / "controllers" / "keyboards.prefmidi.xml");
+    CopyShippedMidiConfigs(mFolder);
     const std::filesystem::path userFile = mFolder / "home" / "Korvane" / "MIDI" / "plugin.prefmidi.xml";
     struct Case
     {
