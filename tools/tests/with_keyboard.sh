@@ -1,13 +1,20 @@
 #!/bin/bash
 # Runs a command beside a simulated controller keyboard, in the port folder of a surrounding
 # with_simulator.sh (QUARTONYX_VIRTUAL_MIDI_DIR) or a private one.
-# usage: with_keyboard.sh <keyboard-simulator> <model> -- <command> [args...]
+# usage: with_keyboard.sh <keyboard-simulator> <model> [--port <name>] -- <command> [args...]
+# The keyboard's port carries the model's name, or the name given (as a system names a USB
+# keyboard's ports: "Clavix mk3 MIDI 1").
 # The command sees QNX_KBD_SOCKET (the keyboard's socket, for the test host's kbd commands) and
 # QNX_KBD_LOG (its log of every frame in and out), and a fresh data folder of its own (XDG_DATA_HOME).
 set -u
 keyboard=$1
 model=$2
 shift 2
+port=$model
+if [ $# -gt 1 ] && [ "$1" = "--port" ]; then
+  port=$2
+  shift 2
+fi
 [ $# -gt 0 ] && [ "$1" = "--" ] && shift
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qnx-kbd.XXXXXX")
@@ -23,7 +30,7 @@ export XDG_DATA_HOME="$work/data"
 export QNX_KBD_SOCKET="$QUARTONYX_VIRTUAL_MIDI_DIR/kbd.sock"
 
 . "$(dirname "$0")/stand_in.sh"
-start_stand_in keyboard "$work/keyboard.out" "$keyboard" --folder "$QUARTONYX_VIRTUAL_MIDI_DIR" --id kbd --model "$model" --log "$QNX_KBD_LOG"
+start_stand_in keyboard "$work/keyboard.out" "$keyboard" --folder "$QUARTONYX_VIRTUAL_MIDI_DIR" --id kbd --model "$model" --name "$port" --log "$QNX_KBD_LOG"
 
 "$@"
 status=$?

@@ -542,42 +542,65 @@ TEST(MidiOutValueStrings, HexDecoding)
     EXPECT_EQ(MidiControllerFileReader::DecodeValueString("red"), "red");
 }
 
+namespace
+{
+/// The names the product file's definitions act on, each resolved to a parameter of an owner: the
+/// processor's parameters and the editor controller's own (the keyboards' screens and lights,
+/// the lights with items).
+struct ShippedDefinitions
+{
+    ShippedDefinitions()
+    {
+        for (uint32_t i = 0; i < Korvane::Processor::QuartonyxEditor::kParameterCount; ++i)
+            ids[Korvane::Processor::QuartonyxEditor::ParameterName(i)] = static_cast<int32_t>(i);
+        ids["Ping"] = static_cast<int32_t>(Korvane::Processor::QuartonyxEditor::kParameterCount);
+        // The modulation matrix's connections and amount request live in the editor's controller.
+        for (int slot = 0; slot < 64; ++slot)
+            ids["Matrix_ConnectionMap_" + std::to_string(slot)] = static_cast<int32_t>(ids.size());
+        ids["RequestAmountModulationConnectionAmt"] = static_cast<int32_t>(ids.size());
+        // So do the calibration's three triggers.
+        for (const char* name : {"Calibration_Vco", "Calibration_Vcf", "Calibration_All"})
+            ids[name] = static_cast<int32_t>(ids.size());
+        // The keyboards' screens and lights are the editor's own parameters, the lights with items.
+        for (std::size_t id = 0; id < ids.size(); ++id)
+            owner.AddParam("processor " + std::to_string(id));
+        owner.AddParam("Hardware Display");
+        ids["Hardware Display"] = static_cast<int32_t>(ids.size());
+        for (const char* name : {"HardwareDisplayLEDControl1", "HardwareDisplayLEDControl2", "HardwareDisplayLEDControl3",
+                                 "HardwareDisplayLEDControl4", "HardwarePartLEDControl", "HardwareSaveLEDControl",
+                                 "HardwareUndoLEDControl", "HardwareRedoLEDControl", "HWOctaveMinusLEDColor",
+                                 "HWOctavePlusLEDColor", "HWTransposeMinusLEDColor", "HWTransposePlusLEDColor"})
+        {
+            owner.AddParam(name);
+            owner.mDescriptors.back().mItemList = &ledItems;
+            ids[name] = static_cast<int32_t>(ids.size());
+        }
+    }
+    ShippedDefinitions(const ShippedDefinitions&) = delete;
+    ShippedDefinitions& operator=(const ShippedDefinitions&) = delete;
+
+    bool LoadInto(OutputMidiManager& manager) const
+    {
+        const std::string path = std::string(QNX_SOURCE_DIR) + "/resources/controllers/controllers.prefmidi.xml";
+        return manager.LoadControllersFile(path, [this](const std::string& name) {
+            auto found = ids.find(name);
+            return found == ids.end() ? -1 : found->second;
+        });
+    }
+
+    std::map<std::string, int32_t> ids;
+    const std::vector<std::string> ledItems {"Off", "On", "Pressed", "Blinking"};
+    MidiOutTest::FakeOwner owner;
+};
+} // namespace
+
 TEST(MidiOutAuthoredDefinitions, TheProductFileLoadsAgainstTheProcessorNames)
 {
     MidiOutTest::CaptureFixtureBase ports;
-    std::map<std::string, int32_t> ids;
-    for (uint32_t i = 0; i < Korvane::Processor::QuartonyxEditor::kParameterCount; ++i)
-        ids[Korvane::Processor::QuartonyxEditor::ParameterName(i)] = static_cast<int32_t>(i);
-    ids["Ping"] = static_cast<int32_t>(Korvane::Processor::QuartonyxEditor::kParameterCount);
-    // The modulation matrix's connections and amount request live in the editor's controller.
-    for (int slot = 0; slot < 64; ++slot)
-        ids["Matrix_ConnectionMap_" + std::to_string(slot)] = static_cast<int32_t>(ids.size());
-    ids["RequestAmountModulationConnectionAmt"] = static_cast<int32_t>(ids.size());
-    // So do the calibration's three triggers.
-    for (const char* name : {"Calibration_Vco", "Calibration_Vcf", "Calibration_All"})
-        ids[name] = static_cast<int32_t>(ids.size());
-    // The keyboards' screens and lights are the editor's own parameters, the lights with items.
-    MidiOutTest::FakeOwner owner;
-    for (std::size_t id = 0; id < ids.size(); ++id)
-        owner.AddParam("processor " + std::to_string(id));
-    owner.AddParam("Hardware Display");
-    ids["Hardware Display"] = static_cast<int32_t>(ids.size());
-    const std::vector<std::string> ledItems {"Off", "On", "Pressed", "Blinking"};
-    for (const char* name : {"HardwareDisplayLEDControl1", "HardwareDisplayLEDControl2", "HardwareDisplayLEDControl3",
-                             "HardwareDisplayLEDControl4", "HardwarePartLEDControl", "HardwareSaveLEDControl",
-                             "HardwareUndoLEDControl", "HardwareRedoLEDControl", "HWOctaveMinusLEDColor",
-                             "HWOctavePlusLEDColor", "HWTransposeMinusLEDColor", "HWTransposePlusLEDColor"})
-    {
-        owner.AddParam(name);
-        owner.mDescriptors.back().mItemList = &ledItems;
-        ids[name] = static_cast<int32_t>(ids.size());
-    }
-    OutputMidiManager manager(&owner, 1);
-    const std::string path = std::string(QNX_SOURCE_DIR) + "/resources/controllers/controllers.prefmidi.xml";
-    ASSERT_TRUE(manager.LoadControllersFile(path, [&](const std::string& name) {
-        auto found = ids.find(name);
-        return found == ids.end() ? -1 : found->second;
-    }));
+    ShippedDefinitions shipped;
+    const std::map<std::string, int32_t>& ids = shipped.ids;
+    OutputMidiManager manager(&shipped.owner, 1);
+    ASSERT_TRUE(shipped.LoadInto(manager));
     const SMidiController& synth = manager.FindController("Quartonyx VST");
     EXPECT_TRUE(synth.mSynth);
     EXPECT_FALSE(synth.mSleepBetweenMessages);
@@ -599,6 +622,65 @@ TEST(MidiOutAuthoredDefinitions, TheProductFileLoadsAgainstTheProcessorNames)
         EXPECT_EQ(definition.mName, keyboard);
         EXPECT_FALSE(definition.mSynth) << keyboard;
         EXPECT_EQ(definition.mParamActions.count(ids.at("Hardware Display")), 1u) << keyboard;
+    }
+}
+
+// On Linux a USB keyboard's ports carry the card's name, the model's, with more behind it: the
+// driver's "<card> MIDI <n>", or "<card> <jack>" when the device names its jacks; the virtual
+// ports of the simulators carry the bare name. Each shipped keyboard takes every such port of its
+// own, and no other keyboard takes it: a port is one keyboard's whatever the definitions' order.
+TEST(MidiOutAuthoredDefinitions, EachKeyboardTakesTheSystemsNamesOfItsPortsAndNoOtherKeyboardDoes)
+{
+    std::vector<std::string> keyboards;
+    {
+        MidiOutTest::CaptureFixtureBase ports;
+        ShippedDefinitions shipped;
+        OutputMidiManager manager(&shipped.owner, 1);
+        ASSERT_TRUE(shipped.LoadInto(manager));
+        for (const SMidiController& definition : manager.GetControllers())
+            if (!definition.mSynth)
+                keyboards.push_back(definition.mName);
+    }
+    ASSERT_EQ(keyboards, (std::vector<std::string> {"Clavix Solo mk3", "Clavix mk3", "Pellorn 3", "Clavix mkII"}));
+    for (const std::string& keyboard : keyboards)
+        for (const char* suffix : {"", " MIDI 1", " MIDI 2", " Keys"})
+        {
+            const std::string port = keyboard + suffix;
+            SCOPED_TRACE(port);
+            MidiOutTest::CaptureFixtureBase ports({"Midi Through Port-0", "Quartonyx VST", port});
+            ShippedDefinitions shipped;
+            KeyboardOutputMidiManager manager(&shipped.owner, nullptr);
+            ASSERT_TRUE(shipped.LoadInto(manager));
+            EXPECT_EQ(manager.GetConnectedKeyboardNames(), std::vector<std::string> {keyboard});
+            // Chosen as the plug-in starts, it opens that port for its screens and lights.
+            manager.SelectController(keyboard);
+            EXPECT_EQ(manager.GetCurrentControllerName(), keyboard);
+            EXPECT_TRUE(manager.HasOpenOutput());
+            EXPECT_EQ(ports.mBackend->mLastOpened, port);
+            EXPECT_EQ(manager.GetCurrentOutputName(), port);
+            // The host's input device names the same keyboard.
+            manager.SelectController("");
+            EXPECT_TRUE(manager.SelectControllerByInputName(port));
+            EXPECT_EQ(manager.GetCurrentControllerName(), keyboard);
+            EXPECT_EQ(manager.GetCurrentOutputName(), port);
+        }
+}
+
+// Ports that are no shipped keyboard's: a model without a definition, a name that only begins like
+// a model's, the synthesizer's own ports and the system's.
+TEST(MidiOutAuthoredDefinitions, PortsOfNoShippedKeyboardFindNone)
+{
+    for (const char* port : {"Clavix MIDI 1", "Clavix", "Clavix mk MIDI 1", "Clavix Solo MIDI 1", "Pellorn MIDI 1",
+                             "Clavix mk2 MIDI 1", "Quartonyx VST MIDI 1", "Midi Through Port-0"})
+    {
+        SCOPED_TRACE(port);
+        MidiOutTest::CaptureFixtureBase ports({"Quartonyx VST", port});
+        ShippedDefinitions shipped;
+        KeyboardOutputMidiManager manager(&shipped.owner, nullptr);
+        ASSERT_TRUE(shipped.LoadInto(manager));
+        EXPECT_EQ(manager.GetConnectedKeyboardNames(), std::vector<std::string> {});
+        EXPECT_FALSE(manager.SelectControllerByInputName(port));
+        EXPECT_FALSE(manager.HasOpenOutput());
     }
 }
 
