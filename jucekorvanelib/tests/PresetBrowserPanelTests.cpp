@@ -7,6 +7,7 @@
 #include "PresetBrowserTestSupport.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
+#include "Preset/PresetFiles.h"
 #include "PresetBrowser/BrowserCombobox.h"
 #include "PresetBrowser/BrowserPanelLink.h"
 #include "PresetBrowser/EditableButton.h"
@@ -946,5 +947,199 @@ TEST_F(InfoViewerTest, ASelectionThatAQueryDropsLeavesThePanelToTheLoadedPreset)
         }
         EXPECT_EQ(ShownNames().size(), 4u);
         EXPECT_EQ(mRows->GetSelection(), std::vector<int> {3}) << "only the loaded preset's row";
+    }
+}
+
+namespace
+{
+/// The info viewer over the library with a factory preset besides the four user presets; the
+/// product's layout connects the result list's selection and the characteristic sets' clicks.
+class InfoViewerSelectionTest : public InfoViewerTest
+{
+protected:
+    void WriteFactoryPresets() override
+    {
+        PresetDataId brass = MakeId("Factory", "Old Brass", "Brass & Winds");
+        brass.mIsFactory = true;
+        WriteLibraryPreset("Factory", brass);
+    }
+    bool BuildAsTheProduct()
+    {
+        std::string actions =
+            "<connect src=\"Library\" signal=\"ResultListSelectionChanged\" dest=\"Info\" slot=\"UpdateInfo\"/>";
+        for (const char* set : {"Styles", "Genres", "Characteristics"})
+            actions += std::string("<connect src=\"Characteristics Set ") + set
+                       + "\" signal=\"AddOrRemoveNames\" dest=\"Info\" slot=\"AddOrRemoveCharacteristicsView\"/>";
+        return Build(kPanel + kViewer, actions);
+    }
+    /// The loaded preset: a library preset of that name, or Init, which the library does not hold.
+    void Load(const std::string& name)
+    {
+        if (name != "Init")
+        {
+            // As a load gives it: the identity its file holds, characteristics included.
+            MakeCurrent(name);
+            for (const PresetResultRow& row : mController->GetResultRows())
+                if (row.mId.mName == name)
+                    ASSERT_TRUE(ReadPresetId(row.mFilePath, mPresets.GetCurrentPreset().mId, 0)) << row.mFilePath;
+            return;
+        }
+        PresetDataId init;
+        init.mName = "Init";
+        init.mInstrumentId = 48;
+        init.mIsFactory = true;
+        mPresets.GetCurrentPreset().mId = init;
+    }
+    /// The user selects these rows together, as a click and shift-clicks do.
+    void Select(const std::vector<std::string>& names)
+    {
+        std::vector<int> rows;
+        for (const std::string& name : names)
+            for (std::size_t i = 0; i < mRows->GetBrowserRows().size(); ++i)
+                if (mRows->GetBrowserRows()[i].mName == name)
+                    rows.push_back(static_cast<int>(i));
+        ASSERT_EQ(rows.size(), names.size());
+        mRows->SetSelection(rows, false);
+        mPanel->OnSelectionChanged();
+    }
+    std::vector<std::string> SelectedNames() const
+    {
+        std::vector<std::string> names;
+        for (const int row : mRows->GetSelection())
+            names.push_back(mRows->GetBrowserRows()[static_cast<std::size_t>(row)].mName);
+        return names;
+    }
+    /// The characteristics of the preset of that name in the library, by name, joined with ",".
+    std::string Traits(const std::string& name)
+    {
+        std::string quoted = name;
+        for (std::size_t at = quoted.find('\''); at != std::string::npos; at = quoted.find('\'', at + 2))
+            quoted.insert(at, "'");
+        std::string joined;
+        for (const std::string& trait :
+             Texts(mController->GetDatabase(),
+                   "SELECT c.name FROM Preset_Characteristics pc JOIN Characteristics c ON c.key_id = "
+                   "pc.characteristic_key JOIN Preset_Id pi ON pi.key_id = pc.preset_key WHERE pi.name = '"
+                       + quoted + "' ORDER BY c.name"))
+            joined += (joined.empty() ? "" : ",") + trait;
+        return joined;
+    }
+    SmartFilledComponent* Set(const std::string& name) { return Find<SmartFilledComponent>("Characteristics Set " + name); }
+};
+} // namespace
+
+TEST_F(InfoViewerSelectionTest, WhatThePanelAllowsForASelectionDependsOnTheSelectionNotOnTheLoadedPreset)
+{
+    const struct
+    {
+        const char* loaded;
+        std::vector<std::string> selection;
+        bool allowed;
+    } cases[] = {
+        {"Warm Glass", {"Airy_1", "Deep Sub"}, true},     {"Old Brass", {"Airy_1", "Deep Sub"}, true},
+        {"Init", {"Airy_1", "Deep Sub"}, true},           {"Warm Glass", {"Airy_1", "Old Brass"}, false},
+        {"Old Brass", {"Deep Sub", "Old Brass"}, false},  {"Init", {"Airy_1", "Old Brass"}, false},
+    };
+    ASSERT_TRUE(BuildAsTheProduct());
+    PresetInfoViewer* viewer = Viewer();
+    auto* popup = Find<MessagePopup>("MessagePopup");
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_NE(popup, nullptr);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.loaded) + " loaded, " + c.selection[0] + " and " + c.selection[1] + " selected");
+        Load(c.loaded);
+        mController->RunFilterQuery(1, true);
+        Select(c.selection);
+        ASSERT_EQ(viewer->GetShownRecord().presetKeys.size(), 2u);
+        EXPECT_EQ(viewer->IsInfoEditable(), c.allowed);
+        EXPECT_EQ(viewer->IsEditOn(), c.allowed);
+        EXPECT_EQ(viewer->GetPackSelector().editBox->GetEditor().isEnabled(), c.allowed) << "the bank box";
+        EXPECT_EQ(viewer->GetCommentsEditor()->GetEditor().isEnabled(), c.allowed);
+        viewer->DeletePreset();
+        ASSERT_TRUE(popup->isVisible());
+        EXPECT_EQ(popup->GetMessageComponent()->GetText(), c.allowed ? "Are you sure you want to delete 2 presets?"
+                                                                     : "You are not allowed to delete the selected presets");
+        popup->Close();
+    }
+}
+
+namespace
+{
+/// The loaded preset is the parameter: a user preset, or Init.
+class InfoViewerSelectionEditTest : public InfoViewerSelectionTest, public ::testing::WithParamInterface<const char*>
+{
+};
+} // namespace
+
+TEST_P(InfoViewerSelectionEditTest, CharacteristicClicksOnASelectionKeepEditingThatSelection)
+{
+    // Three user presets selected that are not the loaded one: each click on a characteristic of
+    // a set goes to the three, which stay selected and shown; the loaded preset is not edited.
+    Load(GetParam());
+    ASSERT_TRUE(BuildAsTheProduct());
+    PresetInfoViewer* viewer = Viewer();
+    SmartFilledComponent* styles = Set("Styles");
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_NE(styles, nullptr);
+    mController->RunFilterQuery(1, true);
+    const std::vector<std::string> three {"Airy_1", "Deep Sub", "It's 50% Off"};
+    Select(three);
+    ASSERT_EQ(viewer->GetShownRecord().presetKeys.size(), 3u);
+    ASSERT_TRUE(viewer->IsEditOn());
+    const std::string loaded = Traits("Warm Glass");
+
+    // The three together have Bright, Dark and Complex: each click takes one away from all.
+    ASSERT_TRUE(PressItem(*styles, "Complex"));
+    for (const std::string& name : three)
+        EXPECT_EQ(Traits(name), "Bright,Dark") << name;
+    EXPECT_EQ(SelectedNames(), three) << "the selection stays the one edited";
+    EXPECT_EQ(viewer->GetShownRecord().presetKeys.size(), 3u);
+    EXPECT_EQ(viewer->GetNameEditor()->GetEditor().getTextToShowWhenEmpty(), "Multiple Selection (3)");
+    ASSERT_TRUE(PressItem(*styles, "Dark"));
+    for (const std::string& name : three)
+        EXPECT_EQ(Traits(name), "Bright") << name;
+    EXPECT_EQ(SelectedNames(), three);
+    EXPECT_EQ(viewer->GetShownRecord().presetKeys.size(), 3u);
+    EXPECT_EQ(Traits("Warm Glass"), loaded) << "the loaded preset was not edited";
+}
+
+INSTANTIATE_TEST_SUITE_P(Loaded, InfoViewerSelectionEditTest, ::testing::Values("Warm Glass", "Init"));
+
+TEST_F(InfoViewerSelectionTest, TheCharacteristicSetsEditOnlyAPresetThePanelEdits)
+{
+    // With nothing selected the panel shows the loaded preset; Init (not in the library) and a
+    // factory preset are shown but not edited, a user preset is edited.
+    const struct
+    {
+        const char* loaded;
+        bool edited;
+        const char* traitsAfter; // the loaded preset's in the library after a click on Complex
+    } cases[] = {{"Init", false, ""}, {"Old Brass", false, ""}, {"Warm Glass", true, "Bright,Dark"}};
+    ASSERT_TRUE(BuildAsTheProduct());
+    PresetInfoViewer* viewer = Viewer();
+    SmartFilledComponent* styles = Set("Styles");
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_NE(styles, nullptr);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.loaded);
+        Load(c.loaded);
+        mController->RunFilterQuery(1, true);
+        mRows->SetSelection({}, false);
+        mPanel->OnSelectionChanged();
+        ASSERT_EQ(viewer->IsEditOn(), c.edited);
+        for (const auto& [set, list] : viewer->GetCharacteristicSets())
+            EXPECT_EQ(list->isEnabled(), c.edited) << set;
+        const std::vector<std::string> own = styles->GetSelectedNames();
+
+        // A click that reaches the set all the same (the item toggled) is taken back.
+        ASSERT_TRUE(PressItem(*styles, "Complex"));
+        EXPECT_EQ(Traits(c.loaded), c.traitsAfter);
+        if (!c.edited)
+        {
+            EXPECT_EQ(styles->GetSelectedNames(), own) << "the set shows the preset's own characteristics";
+            EXPECT_TRUE(viewer->GetCharacteristicsView()->GetSelectedNames().empty());
+        }
     }
 }

@@ -99,8 +99,10 @@ public:
     virtual std::vector<int> GetSelectedRows() const = 0;
     /// Whether the keyboard focus is in the result list.
     virtual bool ResultListHasFocus() const = 0;
-    /// After an accepted info edit: the explore page shows and the current preset is selected.
-    virtual void ShowEditedPreset() = 0;
+    /// After an accepted info edit: the explore page shows; the current preset is selected after
+    /// an edit of one preset, and the rows selected together stay so after an edit of several
+    /// (`selectionEdited`).
+    virtual void ShowEditedPreset(bool selectionEdited) = 0;
 };
 
 /// Registers `panel` as the browser panel of `controller` (null: forgets the controller's panel).

@@ -1015,10 +1015,11 @@ std::vector<int> PresetBrowser::GetSelectedRows() const
 
 bool PresetBrowser::ResultListHasFocus() const { return mResultList != nullptr && mResultList->hasKeyboardFocus(true); }
 
-void PresetBrowser::ShowEditedPreset()
+void PresetBrowser::ShowEditedPreset(bool selectionEdited)
 {
     OpenExplorePage();
-    ShowCurrentPresetInResultList();
+    if (!selectionEdited)
+        ShowCurrentPresetInResultList();
     OnSelectionChanged();
 }
 

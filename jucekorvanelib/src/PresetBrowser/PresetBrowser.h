@@ -146,7 +146,7 @@ public:
     bool FocusSearchBar(bool startEditing) override;
     std::vector<int> GetSelectedRows() const override;
     bool ResultListHasFocus() const override;
-    void ShowEditedPreset() override;
+    void ShowEditedPreset(bool selectionEdited) override;
 
     PresetBrowserController& GetController() const { return *mController; }
     ResultList* GetResultList() const { return mResultList; }

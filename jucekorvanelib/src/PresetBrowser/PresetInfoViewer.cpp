@@ -305,6 +305,15 @@ bool PresetInfoViewer::IsFactoryMultiSelection() const
     return ShownCount() > 1 && mInfoModel.GetRecord().factory && !mPresetManager.IsSoundDesignMode();
 }
 
+bool PresetInfoViewer::ShownPresetsEditable() const
+{
+    // Several presets shown are the selected rows, not the loaded preset: what may be done with
+    // them depends on them alone (the record is a factory one when any of them is).
+    if (ShownCount() > 1)
+        return !IsFactoryMultiSelection();
+    return Controller().IsCurrentPresetEditable();
+}
+
 void PresetInfoViewer::SetInfoEditable(bool editable)
 {
     if (editable == mInfoEditable)
@@ -350,8 +359,7 @@ void PresetInfoViewer::UpdateInfo()
         mInfoModel.SetCurrentInfo(record);
         ShowInfo(mInfoModel.GetRecord());
     }
-    const bool editable = IsFactoryMultiSelection() ? false : controller.IsCurrentPresetEditable();
-    SetInfoEditable(editable);
+    SetInfoEditable(ShownPresetsEditable());
     UpdateEditState();
 }
 
@@ -447,12 +455,11 @@ void PresetInfoViewer::ShowCharacteristicSets(const std::map<std::string, std::v
 void PresetInfoViewer::UpdateEditState()
 {
     PresetBrowserController& controller = Controller();
-    const bool allowed = !(ShownCount() > 1 && mInfoModel.GetRecord().factory) || mPresetManager.IsSoundDesignMode();
     const bool readOnly = controller.IsInfoReadOnly();
     // A preset the library does not hold (its bank was deleted, it was never saved) has no file
     // and no row an edit could be written to.
     const bool inLibrary = ShownCount() != 0;
-    const bool editable = allowed && inLibrary && controller.IsCurrentPresetEditable() && !readOnly;
+    const bool editable = inLibrary && ShownPresetsEditable() && !readOnly;
     SetEditable(editable);
     if (mTogglePresetInfoMenuSignal)
         (*mTogglePresetInfoMenuSignal)(readOnly ? 0 : 1);
@@ -478,6 +485,10 @@ void PresetInfoViewer::SetEditable(bool on)
     for (TextBox* box : {mCommentsEditor, mDesignerEditor, mArtistEditor, mTypeSelector.editBox})
         if (box != nullptr)
             box->SetEnabled(on);
+    // The sets of every known characteristic edit the shown presets as the chips do: a preset
+    // that is not edited (Init, a factory preset) takes no clicks there either.
+    for (const auto& [set, list] : mCharacteristicSets)
+        list->setEnabled(on);
     if (mCharacteristicsView != nullptr)
     {
         mCharacteristicsView->setEnabled(on);
@@ -708,7 +719,9 @@ bool PresetInfoViewer::SaveChanges()
         {
             // Loading by path waits while the query runs; the flag ends with the query, thrown or not.
             const juce::ScopedValueSetter<bool> editing(mInfoEditPending, true);
-            controller.RunFilterQuery(1, true);
+            // The rows edited together stay selected: the list's selection follows its presets
+            // into the new rows, and only a single edit selects the loaded preset's row.
+            controller.RunFilterQuery(1, !multi);
         }
         mPresetManager.NotifyCurrentPresetChanged();
     }
@@ -719,7 +732,7 @@ bool PresetInfoViewer::SaveChanges()
     {
         if (!pack.empty() && controller.GetPacksController().mSelectedItems.empty())
             controller.UpdateActiveFilters();
-        panel->ShowEditedPreset();
+        panel->ShowEditedPreset(multi);
     }
     else
     {
@@ -752,8 +765,22 @@ void PresetInfoViewer::AdoptWrittenInfo(const std::string& presetKey, const std:
     mPresetManager.SetCurrentPresetFilePath(path);
 }
 
+bool PresetInfoViewer::RestoreCharacteristicsUnlessEditing()
+{
+    if (mEditOn)
+        return false;
+    // A click that reached a list while the shown presets are not edited changes nothing: the
+    // lists show the stored characteristics again.
+    const auto shown = ShownCharacteristics();
+    ShowCharacteristics(shown);
+    ShowCharacteristicSets(shown);
+    return true;
+}
+
 void PresetInfoViewer::AddOrRemoveCharacteristicsView(const std::string& name, int add)
 {
+    if (RestoreCharacteristicsUnlessEditing())
+        return;
     if (mCharacteristicsView != nullptr)
     {
         mCharacteristicsView->SetNameSelected(add > 0, name, true, false);
@@ -772,6 +799,8 @@ void PresetInfoViewer::AddOrRemoveCharacteristicsView(const std::string& name, i
 
 void PresetInfoViewer::AddOrRemoveCharacteristicsSet(const std::string& name, int add)
 {
+    if (RestoreCharacteristicsUnlessEditing())
+        return;
     if (!mCharacteristicSets.empty())
     {
         const std::vector<std::string> current =
@@ -824,7 +853,7 @@ void PresetInfoViewer::DeletePreset()
     }
     popup->Reset();
     popup->SetTitle("Delete Presets");
-    const bool allowed = !IsFactoryMultiSelection() && controller.IsCurrentPresetEditable();
+    const bool allowed = ShownPresetsEditable();
     const std::size_t n = ShownCount();
     if (!allowed)
     {
@@ -874,7 +903,7 @@ bool PresetInfoViewer::keyPressed(const juce::KeyPress& key)
         if (!mPresetManager.IsSoundDesignMode() || !isVisible())
             return false;
         PresetBrowserController& controller = Controller();
-        const auto editableNow = [&] { return IsFactoryMultiSelection() ? false : controller.IsCurrentPresetEditable(); };
+        const auto editableNow = [&] { return ShownPresetsEditable(); };
         switch (key.getTextCharacter())
         {
         case 'd':

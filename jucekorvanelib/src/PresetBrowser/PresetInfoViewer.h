@@ -153,6 +153,9 @@ private:
     bool IsMultiSelection() const { return SelectedRows().size() > 1; }
     std::size_t ShownCount() const { return mInfoModel.GetRecord().presetKeys.size(); }
     bool IsFactoryMultiSelection() const;
+    /// Whether the presets shown may be edited and deleted: several selected together unless one
+    /// of them is a factory preset (outside sound-design mode), one by the loaded preset.
+    bool ShownPresetsEditable() const;
     void SetInfoEditable(bool editable);
     void BindEditor(TextBox*& editor, std::string_view name, std::string_view allowed, int maxLength, bool enabled,
                     bool optional);
@@ -163,6 +166,9 @@ private:
     /// current preset takes the identity its file now holds, and the file's path.
     void AdoptWrittenInfo(const std::string& presetKey, const std::string& shownName);
     void ReloadKnownCharacteristics();
+    /// While editing is off: the characteristic lists show the shown presets' own again, and
+    /// true (the click that toggled an item is not applied).
+    bool RestoreCharacteristicsUnlessEditing();
     std::map<std::string, std::vector<std::string>> ShownCharacteristics();
 
     SmartFilledComponent* mCharacteristicsView = nullptr;
