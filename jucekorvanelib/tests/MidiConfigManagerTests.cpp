@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <stdexcept>
@@ -731,7 +732,13 @@ TEST_F(MidiConfigManagerTest, AudioSideLookupsDuringLearnReadWholeAnswers)
             }
         },
         [&] { done.store(true, std::memory_order_release); });
-    for (int round = 0; round < 500; ++round)
+    // The rounds go on until the lookup thread has read during them as often as there were
+    // rounds, whenever the system lets it run, within a bound.
+    constexpr int64_t kRounds = 500;
+    const int64_t before = lookups.load();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int64_t rounds = 0;
+    while ((rounds < kRounds || lookups.load() - before < kRounds) && std::chrono::steady_clock::now() < deadline)
     {
         manager.SetMIDICCAssigned(10, 74, 0, false, true);
         manager.SetMIDICCAssigned(11, 74, 0, false, true);
@@ -739,8 +746,10 @@ TEST_F(MidiConfigManagerTest, AudioSideLookupsDuringLearnReadWholeAnswers)
         manager.SetCCRelative(true, 74, 0, false);
         manager.SetTakeoverOnAllChannels(kTakeoverHook, 74);
         manager.UnassignMIDICC(74, 0, false);
+        ++rounds;
     }
+    const int64_t during = lookups.load() - before;
     audio.Join();
     EXPECT_EQ(torn.load(), 0);
-    EXPECT_GT(lookups.load(), 0);
+    EXPECT_GE(during, kRounds) << "the lookups made during " << rounds << " rounds of 30 s at most";
 }
