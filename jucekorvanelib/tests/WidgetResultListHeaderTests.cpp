@@ -8,6 +8,7 @@
 #include "widgets/lists/ResultListHeader.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 using namespace Korvane::JuceKorvaneLib;
 using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
@@ -95,6 +96,9 @@ TEST_F(HeaderFixture, TheTitleOfAnInactiveColumnActivatesItWithItsFirstKey)
 
 TEST(ResultListHeaderMenu, AKeyMenuOpensWithoutWaitingAndItsLateAnswerFindsNoHeader)
 {
+    // The menu opens in a window of its own on the desktop.
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display";
     Tests::IgnoreXErrors();
     juce::Component window;
     window.setBounds(0, 0, 300, 100);
