@@ -12,6 +12,7 @@
 #include "PresetBrowser/BrowserCombobox.h"
 #include "PresetBrowser/BrowserToolbarPreset.h"
 #include "PresetBrowser/PresetDatabase.h"
+#include "PresetBrowser/PresetInfoModel.h"
 #include "PresetBrowser/PresetSavePopup.h"
 #include "PresetBrowser/SavePopupListener.h"
 #include "PresetBrowser/SimpleFilledComponent.h"
@@ -32,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <functional>
@@ -1121,4 +1123,161 @@ TEST_F(PresetToolbar, TheTutoEditorWindowOpensOnceItsCloseButtonDeletesItAndAReb
     EXPECT_EQ(mBuilder->BuildUI(mFolder.path + "/gui.xml"), 1) << mBuilder->GetLastError();
     ASSERT_NE(Toolbar(), nullptr);
     EXPECT_EQ(Toolbar()->GetTutoEditorWindow(), nullptr);
+}
+
+namespace
+{
+/// The identity held by the preset file at `path` (empty: no file, or it holds none).
+std::string UidAt(const fs::path& path)
+{
+    PresetDataId read;
+    std::error_code error;
+    return fs::exists(path, error) && ReadPresetId(path.string(), read, 0) ? GetPresetUid(read) : std::string();
+}
+
+/// The files of the user banks, as "bank/name", in name order.
+std::vector<std::string> UserFiles(const fs::path& banks)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(banks))
+        if (entry.is_regular_file())
+            files.push_back(entry.path().parent_path().filename().string() + "/" + entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+} // namespace
+
+// A session holds its preset by name and bank, and by the identity the preset's file keeps: a
+// session saved before the preset was renamed or moved in the library saves into the preset's
+// file where it is now, never into a new file under the old name.
+TEST_F(PresetToolbar, SavePresetOfAnOlderSessionWritesThePresetWhereTheLibraryRenamedOrMovedIt)
+{
+    ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup), 1) << mBuilder->GetLastError();
+    BrowserToolbarPreset* toolbar = Toolbar();
+    PresetSavePopup* form = Form();
+    ASSERT_NE(form, nullptr);
+    const fs::path banks = mRoot / "Quartonyx Connect" / "User";
+
+    // A plain save gives the preset an identity; Save As makes a new preset with one of its own.
+    Tests::CallSlot(*toolbar, "Save");
+    const std::string glass = UidAt(banks / "Pads" / "Warm Glass");
+    ASSERT_FALSE(glass.empty());
+    EXPECT_EQ(GetPresetUid(mManager.GetCurrentPreset().mId), glass);
+    Tests::CallSlot(*toolbar, "SaveAs");
+    form->GetNameBox()->SetTextBoxText("My Choir");
+    form->GetPackSelector()->SetText("Bank 2");
+    Click(*form->GetOkButton());
+    const std::string choir = UidAt(banks / "Bank 2" / "My Choir");
+    ASSERT_FALSE(choir.empty());
+    EXPECT_NE(choir, glass);
+    EXPECT_EQ(UidAt(banks / "Pads" / "Warm Glass"), glass) << "the source keeps its own";
+    const PresetData session = mManager.GetCurrentPreset();
+
+    // The library renames it, then moves it to another bank (the info panel's edits).
+    const auto edit = [this](const fs::path& file, const std::string& name, const std::string& pack) {
+        PresetInfoRecord record;
+        record.name = name;
+        record.pack = pack;
+        record.presetKeys = {std::to_string(Browser().GetDatabase().GetPresetKeyByFilePath(file.string()))};
+        Browser().ApplyInfoToPreset(record, record.presetKeys.front(), false);
+    };
+    edit(banks / "Bank 2" / "My Choir", "Choir Renamed", "Bank 2");
+    edit(banks / "Bank 2" / "Choir Renamed", "Choir Renamed", "Bank 9");
+    ASSERT_EQ(UidAt(banks / "Bank 9" / "Choir Renamed"), choir);
+
+    // The older session, reopened, edited and saved: the preset's file is written, under its new
+    // name and bank; then again once a new preset took the old name, which stays as it is.
+    for (const bool taken : {false, true})
+    {
+        SCOPED_TRACE(taken ? "the old name taken by another preset" : "the old name free");
+        if (taken)
+        {
+            PresetDataId other = MakeId("Bank 2", "My Choir", "Pad", "Choir", "Bo");
+            other.mComment = "another preset";
+            WriteLibraryPreset("User", other);
+        }
+        // Marked, to tell this save's write.
+        PresetData renamed;
+        ASSERT_TRUE(ReadPresetFile((banks / "Bank 9" / "Choir Renamed").string(), renamed, 0));
+        renamed.mId.mTimeLastSave = 1;
+        ASSERT_TRUE(WritePresetFile(banks / "Bank 9" / "Choir Renamed", renamed));
+        const std::vector<std::string> before = UserFiles(banks);
+        mManager.GetCurrentPreset() = session;
+        mManager.GetCurrentPreset().mId.mComment = taken ? "saved again" : "edited in the session";
+        Tests::CallSlot(*toolbar, "Save");
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(UserFiles(banks), before) << "no file made, none removed";
+        PresetDataId written;
+        ASSERT_TRUE(ReadPresetId((banks / "Bank 9" / "Choir Renamed").string(), written, 0));
+        EXPECT_EQ(GetPresetUid(written), choir);
+        EXPECT_EQ(written.mName, "Choir Renamed");
+        EXPECT_EQ(written.mPackName, "Bank 9");
+        EXPECT_NE(written.mTimeLastSave, 1u) << "written by this save";
+        if (taken)
+        {
+            PresetDataId untouched;
+            ASSERT_TRUE(ReadPresetId((banks / "Bank 2" / "My Choir").string(), untouched, 0));
+            EXPECT_EQ(untouched.mComment, "another preset") << "the preset now under the old name is not written";
+        }
+        EXPECT_EQ(mManager.GetCurrentPreset().mId.mName, "Choir Renamed");
+        EXPECT_EQ(mManager.GetCurrentPreset().mId.mPackName, "Bank 9");
+        EXPECT_EQ(Texts(Browser().GetDatabase(), "SELECT COUNT(*) FROM Preset_Id WHERE name = 'Choir Renamed'"),
+                  (std::vector<std::string> {"1"}));
+    }
+}
+
+// When no file can be told to be the preset's own, "Save Preset" asks where it goes, as "Save
+// Preset As..." does, and writes nothing before the answer.
+TEST_F(PresetToolbar, SavePresetAsksWhereItGoesWhenNoFileIsThePresetsOwn)
+{
+    ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup), 1) << mBuilder->GetLastError();
+    BrowserToolbarPreset* toolbar = Toolbar();
+    PresetSavePopup* form = Form();
+    ASSERT_NE(form, nullptr);
+    const fs::path banks = mRoot / "Quartonyx Connect" / "User";
+    const fs::path own = banks / "Pads" / "Warm Glass";
+    const PresetData session = mManager.GetCurrentPreset();
+    struct Case
+    {
+        const char* what;
+        std::function<void(PresetData&)> arrange;
+    };
+    const Case cases[] {
+        {"a preset of a session older than identities, its file renamed since",
+         [&](PresetData&) { fs::rename(own, banks / "Pads" / "Glass Renamed"); }},
+        {"its file deleted since", [&](PresetData& s) {
+             SetPresetUid(s.mId, "5e5510a0-0000-4000-8000-000000000001");
+             fs::remove(own);
+         }},
+        {"another preset under its name, its own nowhere", [&](PresetData& s) {
+             SetPresetUid(s.mId, "5e5510a0-0000-4000-8000-000000000002");
+         }},
+        {"renamed, and a copy of it in another bank", [&](PresetData& s) {
+             PresetDataId copy = s.mId;
+             SetPresetUid(copy, "5e5510a0-0000-4000-8000-000000000003");
+             SetPresetUid(s.mId, GetPresetUid(copy));
+             fs::remove(own);
+             copy.mName = "Glass Renamed";
+             WriteLibraryPreset("User", copy);
+             copy.mPackName = "Bass";
+             WriteLibraryPreset("User", copy);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : fs::directory_iterator(banks))
+            fs::remove_all(entry.path());
+        WriteLibraryPreset("User", MakeId("Pads", "Warm Glass", "Pad", "Ambient Pad", "Ada"));
+        PresetData reopened = session;
+        c.arrange(reopened);
+        const std::vector<std::string> before = UserFiles(banks);
+        mManager.GetCurrentPreset() = reopened;
+
+        Tests::CallSlot(*toolbar, "Save");
+        EXPECT_TRUE(form->isVisible()) << "the save form asks";
+        EXPECT_EQ(form->GetNameBox()->GetText(), "Warm Glass");
+        EXPECT_EQ(UserFiles(banks), before) << "nothing written unasked";
+        form->Close();
+    }
 }

@@ -449,6 +449,10 @@ bool IPresetManager::SaveCurrentPreset(const PresetData& edited, unsigned part, 
         data.mId.mArtist.clear();
     data.mChildren = edited.mChildren;
     data.mChildGroups = edited.mChildGroups;
+    // The saved preset keeps its identity through later renames and moves, also in the sessions
+    // that hold it as their current preset.
+    if (GetPresetUid(data.mId).empty())
+        SetPresetUid(data.mId, MakePresetUid());
     if (!SavePresetFileAndUpdatePresetList(data, static_cast<int>(part), false, makeCurrent))
         return false;
     if (makeCurrent)

@@ -1,5 +1,7 @@
 #include "Preset/PresetDataId.h"
 
+#include <StringFunctions.h>
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -178,6 +180,19 @@ void PresetDataId::RefreshMetadataFromMembers()
     SetOrErase(m, kIsInitPreset, mIsInitPreset != -1, std::to_string(mIsInitPreset));
     m.erase(kTags);
 }
+
+std::string GetPresetUid(const PresetDataId& id)
+{
+    const auto found = id.mMetadata.find(PresetMetadataKeys::kPresetUid);
+    return found != id.mMetadata.end() ? found->second : std::string();
+}
+
+void SetPresetUid(PresetDataId& id, const std::string& uid)
+{
+    SetOrErase(id.mMetadata, PresetMetadataKeys::kPresetUid, !uid.empty(), uid);
+}
+
+std::string MakePresetUid() { return RandomHexFromPattern("%%%%%%%%-%%%%-%%%%-%%%%-%%%%%%%%%%%%"); }
 
 void PresetDataId::SetMembersFromMetadata()
 {

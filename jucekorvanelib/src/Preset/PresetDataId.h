@@ -120,5 +120,16 @@ inline constexpr const char* kHardwareVersion = "HardwareVersion";
 inline constexpr const char* kIsInitPreset = "IsInitPreset";
 inline constexpr const char* kSampleDuration = "SampleDuration";
 inline constexpr const char* kTags = "Tags";
+/// The identity of a user preset that its renames and moves keep (see GetPresetUid).
+inline constexpr const char* kPresetUid = "PresetUid";
 } // namespace PresetMetadataKeys
+
+/// The identity a user preset keeps while the library renames it or moves it to another bank,
+/// and that a saved session carries with the preset's name: a random text in the metadata map,
+/// given on the preset's first save. Empty for factory presets and presets saved before it.
+std::string GetPresetUid(const PresetDataId& id);
+/// Sets the identity (an empty text removes it).
+void SetPresetUid(PresetDataId& id, const std::string& uid);
+/// A new identity, unlike any other with near certainty (128 random bits).
+std::string MakePresetUid();
 } // namespace Korvane::JuceKorvaneLib

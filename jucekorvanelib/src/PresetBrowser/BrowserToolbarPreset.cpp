@@ -662,6 +662,10 @@ void BrowserToolbarPreset::Save(SSaveRequest& request)
     PresetBrowserController& controller = mPresetManager.GetPresetBrowserController();
     PresetDataId id = controller.PrepareIdToSave(request.mSaveAs, request.mPart);
     mSavePart = request.mPart;
+    // A plain save writes the preset's own file: where the library renamed or moved it to since
+    // the session was saved, and nowhere unasked when no file can be told to be its own.
+    if (!request.mSaveAs && controller.FindOwnPresetFile(id) == PresetBrowserController::OwnPresetFile::kUnknown)
+        request.mSaveAs = true;
     if (request.mSaveAs)
     {
         if (mSavePopup != nullptr)
@@ -673,10 +677,19 @@ void BrowserToolbarPreset::Save(SSaveRequest& request)
     }
     id.mTimeLastSave = static_cast<uint64_t>(
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
-    PopupSaveOk(id, false);
+    SaveIdentity(id, false);
 }
 
 void BrowserToolbarPreset::PopupSaveOk(const PresetDataId& id, bool reveal)
+{
+    // What the form saves is a new preset, unless it goes back over the preset's own file.
+    PresetDataId saved = id;
+    if (!mPresetManager.GetPresetBrowserController().HoldsIdentityAtItsName(saved))
+        SetPresetUid(saved, MakePresetUid());
+    SaveIdentity(saved, reveal);
+}
+
+void BrowserToolbarPreset::SaveIdentity(const PresetDataId& id, bool reveal)
 {
     PresetBrowserController& controller = mPresetManager.GetPresetBrowserController();
     const PresetData preset = CopyWithIdInSlot(mPresetManager.GetCurrentPreset(), id, mSavePart);

@@ -119,6 +119,7 @@ public:
     /// Whether a notice waits to be told (the process's or the browser's database notice).
     bool NoticesWaiting() const;
     static constexpr const char* kNoticePopupName = "Notice MessagePopup";
+    /// The save form's answer: a new preset (a new identity), unless it goes over its own file.
     void PopupSaveOk(const PresetDataId& id, bool reveal) override;
     void PopupSaveClose() override { ResetPreviousNextButtons(); }
     virtual void ResetPreviousNextButtons();
@@ -318,6 +319,8 @@ protected:
     DeclarativeUI::VoidSignal mCreateNewPlaylist, mPresetSelectedInToolbar;
 
 private:
+    /// Saves the current preset under `id` and makes it current (the list, the panel follow).
+    void SaveIdentity(const PresetDataId& id, bool reveal);
     /// Hears of posted notices on any thread and has the main toolbar look on the message thread.
     class NoticeWatch;
     /// The notice timer runs while a notice waits (main toolbar only), else it rests.

@@ -340,6 +340,20 @@ public:
     /// The file of a library preset (the visible one with the id's name, instrument and pack);
     /// empty when the database lists none.
     std::string FindLibraryPresetFile(const PresetDataId& id) const;
+    /// Which file a plain save ("Save Preset") of the user preset `id` may write.
+    enum class OwnPresetFile
+    {
+        kAtItsName, ///< the file its name and bank give: it holds the preset (or neither has an identity)
+        kMoved,     ///< another file holds the preset now: `id` took that file's name, bank and info
+        kUnknown    ///< no file can be told to be the preset's: the user chooses where it goes
+    };
+    /// Tells which file of the library's user banks is the preset's own: the one its name and
+    /// bank give when that file holds its identity (GetPresetUid); otherwise the one file that
+    /// holds that identity, wherever the library renamed or moved it to. Factory and playlist
+    /// presets, and saves without a library folder, keep the file their name and bank give.
+    OwnPresetFile FindOwnPresetFile(PresetDataId& id) const;
+    /// Whether the file that `id`'s name and bank give holds `id`'s identity (none: false).
+    bool HoldsIdentityAtItsName(const PresetDataId& id) const;
     /// Likes or unlikes the preset manager's current preset (its row, when listed).
     void SetCurrentPresetFavorite(bool liked);
     /// The selected rows of the browser's result list (set by the list; empty without one).

@@ -3,6 +3,7 @@
 
 #include "PresetBrowser/PresetBrowserController.h"
 #include "Preset/IPresetManager.h"
+#include "Preset/InstrumentNames.h"
 #include "Preset/PresetFiles.h"
 #include "PresetBrowser/PresetDatabase.h"
 #include "PresetBrowser/SearchFilters.h"
@@ -10,6 +11,7 @@
 
 #include <CLog.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace Korvane::JuceKorvaneLib
@@ -97,6 +99,88 @@ std::string PresetBrowserController::FindLibraryPresetFile(const PresetDataId& i
         {"SELECT pi.file_path FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE pi.hide_in_browser = 0 AND "
          "pi.name = ? AND pi.instrument_key = ? AND p.name = ? AND p.factory = ? LIMIT 1",
          {id.mName, int64_t {id.mInstrumentId}, id.mPackName, int64_t {id.mIsFactory ? 1 : 0}}});
+}
+
+namespace
+{
+/// The instrument's folder of the library that `database` indexes (empty without one).
+std::filesystem::path InstrumentFolderOf(const std::string& database, const PresetDataId& id)
+{
+    if (database.empty())
+        return {};
+    return std::filesystem::path(database).parent_path() / GetInstrumentName(static_cast<uint32_t>(id.mInstrumentId), true);
+}
+
+/// The identity the file at `path` holds; empty when there is no such file or it does not read.
+std::string UidOfFile(const std::filesystem::path& path, PresetDataId& read)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error) || !ReadPresetId(path.string(), read, 0))
+        return {};
+    return GetPresetUid(read);
+}
+} // namespace
+
+bool PresetBrowserController::HoldsIdentityAtItsName(const PresetDataId& id) const
+{
+    const std::string uid = GetPresetUid(id);
+    const std::filesystem::path folder = InstrumentFolderOf(GetDatabasePath(), id);
+    PresetDataId read;
+    return !uid.empty() && !folder.empty() && UidOfFile(GetPresetPackPath(id, folder.string(), false), read) == uid;
+}
+
+PresetBrowserController::OwnPresetFile PresetBrowserController::FindOwnPresetFile(PresetDataId& id) const
+{
+    const std::filesystem::path folder = InstrumentFolderOf(GetDatabasePath(), id);
+    if (id.mIsFactory || id.mPlaylistPreset != 0 || folder.empty())
+        return OwnPresetFile::kAtItsName;
+    const std::string uid = GetPresetUid(id);
+    const std::filesystem::path named = GetPresetPackPath(id, folder.string(), false);
+    std::error_code error;
+    const bool namedExists = std::filesystem::exists(named, error);
+    // A preset saved before presets had an identity: its file is the one its name gives, as
+    // long as there is one; a file gone since is not made again unasked.
+    if (uid.empty())
+        return namedExists ? OwnPresetFile::kAtItsName : OwnPresetFile::kUnknown;
+    PresetDataId read;
+    if (namedExists && UidOfFile(named, read) == uid)
+        return OwnPresetFile::kAtItsName;
+    // Renamed or moved in the library since (a session saved before holds the old name): the
+    // one file of the user banks that holds the identity. None, or copies of it: the user says.
+    std::filesystem::path found;
+    PresetDataId foundId;
+    int count = 0;
+    const std::filesystem::path banks = folder / "User";
+    for (std::filesystem::directory_iterator bank(banks, error), end; !error && bank != end; bank.increment(error))
+    {
+        std::error_code inner;
+        if (!bank->is_directory(inner))
+            continue;
+        for (std::filesystem::directory_iterator file(bank->path(), inner); !inner && file != end; file.increment(inner))
+            if (UidOfFile(file->path(), read) == uid && ++count == 1)
+            {
+                found = file->path();
+                foundId = read;
+            }
+    }
+    if (count != 1)
+    {
+        KLOG("preset", kLogNotice, "no single file of the user banks holds the preset ", id.mPackName, "/", id.mName,
+             " (", count, " found): the save asks where it goes");
+        return OwnPresetFile::kUnknown;
+    }
+    KLOG("preset", kLogNotice, "the preset ", id.mPackName, "/", id.mName, " is now ", found.string());
+    // The file's place is its name and bank: the save writes that very file.
+    id.mName = found.filename().string();
+    id.mPackName = found.parent_path().filename().string();
+    id.mType = foundId.mType;
+    id.mSubtype = foundId.mSubtype;
+    id.mComment = foundId.mComment;
+    id.mSoundDesigner = foundId.mSoundDesigner;
+    id.mArtist = foundId.mArtist;
+    id.mCharacteristics = foundId.mCharacteristics;
+    id.mIsLiked = foundId.mIsLiked;
+    return OwnPresetFile::kMoved;
 }
 
 void PresetBrowserController::SetCurrentPresetFavorite(bool liked)

@@ -71,8 +71,10 @@ void QuartonyxBrowserPopupMenuHelper::OpenSavePopup(const PresetDataId& id, Lamb
 bool QuartonyxBrowserPopupMenuHelper::SaveIntoLibrary(PresetData preset) const
 {
     // A preset taken into a project carries the project's marker: saved from there it becomes an
-    // ordinary library preset again.
+    // ordinary library preset again, and a new one: it takes an identity of its own, not that of
+    // the library preset it may have come from.
     preset.mId.mPlaylistPreset = 0;
+    JuceKorvaneLib::SetPresetUid(preset.mId, JuceKorvaneLib::MakePresetUid());
     if (mPresetManager == nullptr || preset.mId.mName.empty() || preset.mId.mPackName.empty())
         return false;
     if (mPresetManager->SavePresetFileAndUpdatePresetList(preset, 0, false, false))
