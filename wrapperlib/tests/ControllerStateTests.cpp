@@ -140,7 +140,9 @@ TEST_F(ControllerStateTest, ASessionSavedBeforeAnyPresetLoadedReopensUnderItsNam
             const JKL::PresetDataId& reopened = b->GetPresetManager()->GetCurrentPreset().mId;
             EXPECT_EQ(reopened.mName, k.reopened);
             if (!k.savedAsState)
+            {
                 EXPECT_EQ(reopened.mPackName, started.mPackName);
+            }
             EXPECT_EQ(b->GetPresetManager()->IsModified(), k.modified);
         });
     }
