@@ -1044,6 +1044,10 @@ void ProcessDataManager::TakeHostChange(Steinberg::Vst::IParamValueQueue& hostQu
                     return; // this change is the learning turn itself
             }
         }
+        // A relative step or a pick-up starts from the parameter's value, which the processor
+        // may have derived anew (from Morph) from an edit not yet reported.
+        if (assignedController && (relative || takeover != JuceKorvaneLib::kTakeoverNone))
+            TakeDerivedValuesBeforeControllerValue(block, slot);
         const int32_t points = queue->getPointCount();
         const bool mapped = mMapping != nullptr && (d.mMappingFlags & kMappable) != 0 &&
                             ((d.mMappingFlags & kIsMappingParam) != 0 || assignedController);
@@ -1124,6 +1128,44 @@ void ProcessDataManager::MirrorLastPoint(uint32_t paramId, Steinberg::Vst::IPara
     Steinberg::Vst::ParamValue raw = 0.0;
     if (queue.getPoint(queue.getPointCount() - 1, offset, raw) == Steinberg::kResultOk)
         SetMirror(paramId, static_cast<float>(raw));
+}
+
+void ProcessDataManager::TakeDerivedValuesBeforeControllerValue(ProcessBlock& block, uint32_t slot)
+{
+    // The processor derives values from the edits it is handed (the current values from Morph and
+    // the layers) as it takes them, and reports them after its next block: a controller's value
+    // decided from the mirror before that starts from the value before those edits. Two roads
+    // leave such a report due as a block begins: the block's own earlier changes, and the edits
+    // the message thread handed to the processor while no block ran (whose output waits for the
+    // next block). The block's changes so far are handed over first, as an idle processor is
+    // handed its queued edits (at the block's start, not at their sample offsets), and the
+    // processor's output is taken now, as a block's is: the mirrors follow it. Where the changes
+    // could not keep their order (a rebufferizer still holds changes of an earlier block for the
+    // processor, a pre-processor takes its own), the block keeps them and the value is decided
+    // from the mirror as it stands (counted).
+    PlugInHandler* handler = mManager != nullptr && slot < mManager->GetSlotCount() ? mManager->GetHandler(slot) : nullptr;
+    Processor::IProcessor* processor = handler != nullptr ? handler->GetProcessor() : nullptr;
+    if (processor == nullptr || !handler->IsInitialised())
+        return;
+    if (handler->HasPreProcessor() || handler->GetRebufferizer().HasPendingChanges())
+    {
+        CountMiss(AudioSideCounts::kControllerBaseBeforeChanges);
+        return;
+    }
+    for (uint32_t i = 0; i < block.mChangeCount; ++i)
+        if (block.mChanges[i].mId >= 0)
+            handler->SetParameterFromPacket(block.mChanges[i]);
+    block.mChangeCount = 0;
+    ParameterPacket* events = nullptr;
+    uint32_t count = 0;
+    if (!processor->GetOutputParamEvents(&events, &count) || events == nullptr || count == 0)
+        return;
+    const int32_t offset = static_cast<int32_t>(handler->GetIdOffset());
+    for (uint32_t i = 0; i < count; ++i)
+        events[i].mId += offset;
+    if (mManager != nullptr)
+        mManager->GetEditStamps().AdvanceOutputCount();
+    QueueProcessorOutput(slot, *handler, events, count, false);
 }
 
 bool ProcessDataManager::IsNewHelperPosition(uint32_t slot, uint32_t helper, Steinberg::Vst::IParamValueQueue& queue)

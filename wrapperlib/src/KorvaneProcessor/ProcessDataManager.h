@@ -272,6 +272,11 @@ private:
     float GetMirror(uint32_t paramId) const { return mMacros.GetMirror(paramId); }
     /// Audio side: the mirror of a parameter takes the last point of the host's queue for it.
     void MirrorLastPoint(uint32_t paramId, Steinberg::Vst::IParamValueQueue& queue);
+    /// Audio side, before an assigned controller's value is decided from a mirror: the changes
+    /// the block holds for the slot's processor so far are handed to it now, and the values it
+    /// derived and has not reported yet (a Morph move's current values) reach the mirrors (see
+    /// the definition).
+    void TakeDerivedValuesBeforeControllerValue(Processor::ProcessBlock& block, uint32_t slot);
     /// Audio side: turns one host value of a MIDI-CC helper into the value of the assigned
     /// parameter (range, relative stepping, takeover); false when the takeover refuses it.
     bool ResolveControllerValue(JuceKorvaneLib::IMidiAssignmentManager& midi, uint32_t paramId, int32_t controller,
