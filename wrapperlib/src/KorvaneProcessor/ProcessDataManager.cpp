@@ -1141,15 +1141,17 @@ void ProcessDataManager::TakeDerivedValuesBeforeControllerValue(ProcessBlock& bl
     // handed its queued edits (at the block's start, not at their sample offsets), and the
     // processor's output is taken now, as a block's is: the mirrors follow it. Where the changes
     // could not keep their order (a rebufferizer still holds changes of an earlier block for the
-    // processor, a pre-processor takes its own), the block keeps them and the value is decided
-    // from the mirror as it stands (counted).
+    // processor, a pre-processor takes its own, data edits of the block come before them), the
+    // block keeps them and the value is decided from the mirror as it stands (counted).
     PlugInHandler* handler = mManager != nullptr && slot < mManager->GetSlotCount() ? mManager->GetHandler(slot) : nullptr;
     Processor::IProcessor* processor = handler != nullptr ? handler->GetProcessor() : nullptr;
     if (processor == nullptr || !handler->IsInitialised())
         return;
-    if (handler->HasPreProcessor() || handler->GetRebufferizer().HasPendingChanges())
+    const bool held = handler->GetRebufferizer().HasPendingChanges();
+    if (held || handler->HasPreProcessor() || block.mDataCount != 0)
     {
-        CountMiss(AudioSideCounts::kControllerBaseBeforeChanges);
+        if (held || block.mChangeCount != 0)
+            CountMiss(AudioSideCounts::kControllerBaseBeforeChanges);
         return;
     }
     for (uint32_t i = 0; i < block.mChangeCount; ++i)
