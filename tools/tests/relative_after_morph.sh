@@ -8,7 +8,9 @@
 # then); the host moves Morph to 0.8 (the width the blend of the moved layers there, 0.395748),
 # and one "-1" (63) steps from there: 0.387874, and the synthesizer's layers are those the step
 # gives at Morph 0.8 (A 11689, B 5021 of 16383). The user saw the "-1" step from the width before
-# the Morph move (0.507874), on the panel and in the synthesizer's layers.
+# the Morph move (0.507874), on the panel and in the synthesizer's layers. Then the panel's Morph
+# knob dragged down to 0.56 (the width 0.485541; no block runs meanwhile, the edit reaches the
+# processor from the message thread) and one more "-1": 0.477667, layers A 11577 and B 4879.
 # Each value is awaited on the host, each layer in the synthesizer, within a bound.
 # Usage: relative_after_morph.sh <test host> <bundle> <work folder> (run beside a simulator)
 set -euo pipefail
@@ -30,7 +32,10 @@ mapfile -t steps < <(
   printf '%s\n' cc 1,20,65; between VCO_1_Pulse_Width 0.515748; printf '%s\n' sim-sync
   printf '%s\n' set Morph=0.8; between VCO_1_Pulse_Width 0.395748
   printf '%s\n' cc 1,20,63; between VCO_1_Pulse_Width 0.387874
-  printf '%s\n' sim-hold 3=11687:11691,1027=5019:5023 20 sync; between VCO_1_Pulse_Width 0.387874)
+  printf '%s\n' sim-hold 3=11687:11691,1027=5019:5023 20 sync; between VCO_1_Pulse_Width 0.387874
+  printf '%s\n' drag 45,662 0,60 sync expect-between Morph=0.5595:0.5605; between VCO_1_Pulse_Width 0.485541
+  printf '%s\n' sim-sync cc 1,20,63; between VCO_1_Pulse_Width 0.477667
+  printf '%s\n' sim-hold 3=11575:11579,1027=4877:4881 20)
 status=0
 timeout -k 5 200 "$host" "$bundle" editor open.png click-if-pixel 600,420=262A31/1B1D22 636,502 click 1128,20 \
   expect-between VCO_1_Pulse_Width=0:0.0005 sim-hold 3=0:0 20 "${steps[@]}" > run.txt 2>&1 || status=$?
