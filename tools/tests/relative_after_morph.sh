@@ -20,14 +20,14 @@ e2e_start "$@"
 between() {
   printf '%s\n' expect-between "$1=$(awk -v v="$2" 'BEGIN { printf "%.6f:%.6f", v - 0.0005, v + 0.0005 }')"
 }
-# Window pixels as in the other MIDI learn checks: the welcome question, Connect, the MIDI button;
-# the VCO 1 PW knob at (218, 97), learn colour 5B2E8F, assigned 96181D; the learnt row of the
-# plug-in's own list at (600, 768).
+# Window pixels as in midi_row_menu.sh: the welcome question, Connect, the MIDI button; the VCO 1
+# PW knob at (218, 97), learn colour 5B2E8F, assigned 96181D; the learnt row of the plug-in's own
+# list (the fourth) at (700, 767), selected (4A505C) once it shows.
 mapfile -t steps < <(
   printf '%s\n' set VCO_1_Pulse_Width=0.7 sim-hold 3=11466:11470 20 set Morph=1 expect Morph=1
   printf '%s\n' set VCO_1_Pulse_Width=0.3 sim-hold 1027=4913:4917 20 set Morph=0.5; between VCO_1_Pulse_Width 0.5
   printf '%s\n' click 816,20 expect-pixel 218,97=5B2E8F click 218,97 cc 1,20,64 expect-pixel 218,97=96181D
-  printf '%s\n' menu-item Relative right-drag 600,768 0,0 expect-no-popup click 816,20
+  printf '%s\n' expect-pixel 700,767=4A505C menu-item Relative right-drag 700,767 0,0 expect-no-popup click 816,20
   printf '%s\n' cc 1,20,65; between VCO_1_Pulse_Width 0.507874; printf '%s\n' sim-sync
   printf '%s\n' cc 1,20,65; between VCO_1_Pulse_Width 0.515748; printf '%s\n' sim-sync
   printf '%s\n' set Morph=0.8; between VCO_1_Pulse_Width 0.395748
