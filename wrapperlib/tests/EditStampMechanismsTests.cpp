@@ -162,3 +162,28 @@ TEST(HostControllerNotes, RecognisesOnlyTheLatestNotedValueAndOnlyOnce)
     notes.Note(Unfollowed(), 0.5f);
     EXPECT_FALSE(notes.Take(Unfollowed(), 0.5f));
 }
+
+// The controller finds the note as it takes the read-back and answers it once it has applied the
+// value: until then the note stays (the audio side decides from its own mirror), the answer is
+// counted before the note is used up, and a value the processor took meanwhile stays noted.
+TEST(HostControllerNotes, ANoteStaysUntilTheControllerAnswersItsValue)
+{
+    HostControllerNotes notes;
+    EXPECT_FALSE(notes.IsNoted(3));
+    const uint32_t answers = notes.Answers();
+    notes.Note(3, 0.25f);
+    ASSERT_TRUE(notes.Holds(3, 0.25f));
+    EXPECT_TRUE(notes.Holds(3, 0.25f)) << "found, not used up";
+    EXPECT_FALSE(notes.Holds(3, 0.5f));
+    EXPECT_TRUE(notes.IsNoted(3));
+    EXPECT_FALSE(notes.IsNoted(4));
+    notes.Note(3, 0.5f); // the processor takes the next turn while the first is applied
+    notes.Answer(3, 0.25f);
+    EXPECT_EQ(notes.Answers(), answers + 1);
+    EXPECT_TRUE(notes.IsNoted(3)) << "the later value waits for its own answer";
+    EXPECT_TRUE(notes.Holds(3, 0.5f));
+    notes.Answer(3, 0.5f);
+    EXPECT_EQ(notes.Answers(), answers + 2);
+    EXPECT_FALSE(notes.IsNoted(3));
+    EXPECT_FALSE(notes.Take(3, 0.5f)) << "used up by the answer";
+}

@@ -7,6 +7,7 @@
 
 #include <KorvaneProcessor/PlugInsManager.h>
 #include <KorvaneProcessor/ProcessDataManager.h>
+#include <Processor/QuartonyxEditorMorph.h>
 #include <Processor/QuartonyxEditorParameterNames.h>
 
 using namespace ControllerTest;
@@ -952,6 +953,206 @@ TEST_P(HostingControllerPickUpOrderTest, EachScaledTurnIsTakenOnceWhicheverRoadA
 INSTANTIATE_TEST_SUITE_P(ReadBackBeforeOrAfterTheControllersChange, HostingControllerPickUpOrderTest,
                          ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "ReadBackFirst" : "HelperChangeFirst");
+                         });
+
+// A relative knob stepped by the processor (two turns, so that the processor answers the reads of
+// its parameter), then Morph moved, by each road that reaches the processor: in a block of its
+// own, in the block that brings the knob's next turn (a host that runs blocks only for its MIDI),
+// or as the panel's edit handed to the processor while no block runs. The processor derives the
+// current value from the layers at the new Morph, and the next turn steps from that value, not
+// from the one the last turn left before the move.
+namespace
+{
+enum class MorphRoad
+{
+    kBlockOfItsOwn,
+    kTheTurnsBlock,
+    kHandedWithoutBlocks,
+};
+class HostingControllerRelativeAfterMorphTest : public HostingControllerTest, public ::testing::WithParamInterface<MorphRoad>
+{
+};
+} // namespace
+
+TEST_P(HostingControllerRelativeAfterMorphTest, TheTurnAfterAMorphMoveStepsFromTheDerivedValue)
+{
+    const MorphRoad road = GetParam();
+    const uint32_t morph = Id("Morph");
+    const uint32_t cutoff = Id("Steiner_Cutoff");
+    const uint32_t cutoffA = Id("Steiner_Cutoff_A");
+    const uint32_t cutoffB = Id("Steiner_Cutoff_B");
+    constexpr uint32_t kCutoff = 24;
+    const float plusOne = kPlusOne;
+    const float minusOne = 63.0f / 127.0f;
+    PerformedEdits host;
+    host.mHandsBack = mController;
+    ScopedComponentHandler installed = HandTo(mController, host);
+    const auto settle = [&] {
+        for (int i = 0; i < 6; ++i) // past the processor's hold-off after a layer change
+            HostBlock(host);
+        Tick();
+        Tick();
+    };
+    const uint32_t helper = LearnRelativeKnob(cutoff);
+    HostEdit(morph, 0.5f);
+    HostBlock(host, {{morph, 0.5f}});
+    OnMessageThread([&] {
+        mController->SetParamValue(kOriginController, cutoffA, 0.7f);
+        mController->SetParamValue(kOriginController, cutoffB, 0.3f);
+    });
+    settle();
+    const auto turn = [&](float v, std::vector<std::pair<uint32_t, float>> before) {
+        before.emplace_back(helper, v);
+        HostBlock(host, std::move(before), false);
+        OnMessageThread([&] { ASSERT_EQ(mController->setParamNormalized(helper, v), kResultOk); });
+        settle();
+    };
+    turn(plusOne, {});
+    turn(plusOne, {});
+    const float stepped = Processor(kFirstCurrent + kCutoff);
+    ASSERT_FLOAT_EQ(Controller(cutoff), stepped);
+    const float derived = Korvane::Processor::QuartonyxEditor::Morph(Processor(kFirstA + kCutoff),
+                                                                     Processor(kFirstB + kCutoff), 0.8f);
+    ASSERT_GT(std::fabs(derived - stepped), 0.05f) << "Morph moves the current value";
+
+    std::vector<std::pair<uint32_t, float>> withTheTurn;
+    if (road == MorphRoad::kBlockOfItsOwn)
+    {
+        HostEdit(morph, 0.8f);
+        HostBlock(host, {{morph, 0.8f}});
+        settle();
+        EXPECT_FLOAT_EQ(Processor(kFirstCurrent + kCutoff), derived);
+    }
+    else if (road == MorphRoad::kTheTurnsBlock)
+    {
+        HostEdit(morph, 0.8f);
+        withTheTurn.emplace_back(morph, 0.8f);
+    }
+    else
+    {
+        OnMessageThread([&] { mController->SetParamValue(kOriginUser, morph, 0.8f); });
+        for (int i = 0; i < 3; ++i) // the first may still see the blocks before it
+            Tick();
+        EXPECT_FLOAT_EQ(Processor(kFirstCurrent + kCutoff), derived) << "the processor took the panel's Morph";
+        OnMessageThread([&] { withTheTurn.swap(host.mPending); }); // the host's copy of the panel's edit
+    }
+    turn(minusOne, std::move(withTheTurn));
+    const float expected = derived - 1.0f / 127.0f;
+    EXPECT_FLOAT_EQ(Processor(kMorphIndex), 0.8f);
+    EXPECT_NEAR(Processor(kFirstCurrent + kCutoff), expected, 1e-5f) << "the processor (before the move: " << stepped << ")";
+    EXPECT_NEAR(Controller(cutoff), expected, 1e-5f) << "the panel";
+}
+
+INSTANTIATE_TEST_SUITE_P(MorphRoads, HostingControllerRelativeAfterMorphTest,
+                         ::testing::Values(MorphRoad::kBlockOfItsOwn, MorphRoad::kTheTurnsBlock,
+                                           MorphRoad::kHandedWithoutBlocks),
+                         [](const ::testing::TestParamInfo<MorphRoad>& info) {
+                             return std::string(info.param == MorphRoad::kBlockOfItsOwn   ? "InABlockOfItsOwn"
+                                                : info.param == MorphRoad::kTheTurnsBlock ? "InTheTurnsBlock"
+                                                                                          : "HandedWithoutBlocks");
+                         });
+
+// A relative knob stepped by the processor turned fast: "+1" after "+1", each in a block of its
+// own, or several in one block after a Morph move. While a turn's read-back is applied, the
+// controller's morph link writes the layers for it, and those edits reach the processor's queue
+// after the next turn's block has stepped further (the second turn's layers come with the third
+// turn). The next turn steps from the value the processor took last, not from the one those
+// layers give; the steps of one block each step once, from the value Morph derives.
+namespace
+{
+enum class FastTurns
+{
+    kTheLayersOfAnEarlierTurnQueued,
+    kThreeStepsInTheMorphsBlock,
+};
+class HostingControllerFastRelativeTurnsTest : public HostingControllerTest, public ::testing::WithParamInterface<FastTurns>
+{
+};
+} // namespace
+
+TEST_P(HostingControllerFastRelativeTurnsTest, EveryTurnStepsOnceFromTheValueTakenLast)
+{
+    const FastTurns kind = GetParam();
+    const uint32_t morph = Id("Morph");
+    const uint32_t cutoff = Id("Steiner_Cutoff");
+    const uint32_t cutoffA = Id("Steiner_Cutoff_A");
+    const uint32_t cutoffB = Id("Steiner_Cutoff_B");
+    constexpr uint32_t kCutoff = 24;
+    constexpr float kStep = 1.0f / 127.0f;
+    const float plusOne = kPlusOne;
+    PerformedEdits host;
+    host.mHandsBack = mController;
+    ScopedComponentHandler installed = HandTo(mController, host);
+    const auto settle = [&] {
+        for (int i = 0; i < 6; ++i) // past the processor's hold-off after a layer change
+            HostBlock(host);
+        Tick();
+        Tick();
+    };
+    const uint32_t helper = LearnRelativeKnob(cutoff);
+    HostEdit(morph, 0.5f);
+    HostBlock(host, {{morph, 0.5f}});
+    OnMessageThread([&] {
+        mController->SetParamValue(kOriginController, cutoffA, 0.6f);
+        mController->SetParamValue(kOriginController, cutoffB, 0.2f);
+    });
+    settle();
+    // Two turns heard in full, so that the processor steps the next ones.
+    const auto turn = [&] {
+        HostBlock(host, {{helper, plusOne}}, false);
+        OnMessageThread([&] { ASSERT_EQ(mController->setParamNormalized(helper, plusOne), kResultOk); });
+    };
+    turn();
+    settle();
+    turn();
+    settle();
+    const float start = Processor(kFirstCurrent + kCutoff);
+    ASSERT_FLOAT_EQ(Controller(cutoff), start);
+
+    float expected = 0.0f;
+    if (kind == FastTurns::kTheLayersOfAnEarlierTurnQueued)
+    {
+        turn();
+        const float layerA = Processor(kFirstA + kCutoff);
+        const float layerB = Processor(kFirstB + kCutoff);
+        ASSERT_NEAR(Processor(kFirstCurrent + kCutoff), start + kStep, 1e-5f);
+        turn();
+        ASSERT_NEAR(Processor(kFirstCurrent + kCutoff), start + 2 * kStep, 1e-5f);
+        // The morph link's layers for the first of these turns, queued only now.
+        OnMessageThread([&] {
+            mController->SetParamValue(kOriginController, cutoffA, layerA);
+            mController->SetParamValue(kOriginController, cutoffB, layerB);
+        });
+        turn();
+        expected = start + 3 * kStep;
+    }
+    else
+    {
+        const float derived = Korvane::Processor::QuartonyxEditor::Morph(Processor(kFirstA + kCutoff),
+                                                                         Processor(kFirstB + kCutoff), 0.8f);
+        ASSERT_GT(std::fabs(derived - start), 0.05f) << "Morph moves the current value";
+        HostEdit(morph, 0.8f);
+        HostingTest::TestParameterChanges list;
+        list.Add(morph, 0.8f);
+        list.mQueues.emplace_back(helper, std::vector<std::pair<int32_t, double>> {{0, plusOne}, {128, plusOne}, {256, plusOne}});
+        StereoBlock block(512);
+        block.mData.inputParameterChanges = &list;
+        ASSERT_EQ(mController->process(block.mData), kResultOk);
+        OnMessageThread([&] { ASSERT_EQ(mController->setParamNormalized(helper, plusOne), kResultOk); });
+        expected = derived + 3 * kStep;
+    }
+    EXPECT_NEAR(Processor(kFirstCurrent + kCutoff), expected, 1e-5f) << "the processor (from " << start << ")";
+    settle();
+    EXPECT_NEAR(Processor(kFirstCurrent + kCutoff), expected, 1e-5f) << "the processor, settled";
+    EXPECT_NEAR(Controller(cutoff), expected, 1e-5f) << "the panel";
+}
+
+INSTANTIATE_TEST_SUITE_P(FastTurns, HostingControllerFastRelativeTurnsTest,
+                         ::testing::Values(FastTurns::kTheLayersOfAnEarlierTurnQueued, FastTurns::kThreeStepsInTheMorphsBlock),
+                         [](const ::testing::TestParamInfo<FastTurns>& info) {
+                             return std::string(info.param == FastTurns::kTheLayersOfAnEarlierTurnQueued
+                                                    ? "TheLayersOfAnEarlierTurnQueued"
+                                                    : "ThreeStepsInTheMorphsBlock");
                          });
 
 // A knob that drives another parameter (the Clavix configuration's knob 1 on the Steiner Cutoff,

@@ -19,6 +19,7 @@ constexpr std::array<const char*, AudioSideCounts::kKindCount> kSayings {
     " value(s) for a parameter not bound to the slot's processor: not sent",
     " block(s) with more feedback streams than were set up",
     " edit(s) acknowledged early: a block's acknowledgement list was full",
+    " relative step(s) or pick-up(s) decided before the block's earlier changes reached the processor",
 };
 } // namespace
 

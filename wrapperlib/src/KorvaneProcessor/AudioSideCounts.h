@@ -27,6 +27,7 @@ public:
         kUnboundParam,     ///< values for a parameter not bound to the slot's processor
         kFeedbackMismatch, ///< blocks with more feedback streams than were set up
         kEarlyAcknowledgement, ///< edits acknowledged early: a block's acknowledgement list was full
+        kControllerBaseBeforeChanges, ///< controller values decided before the block's earlier changes reached the processor
         kKindCount
     };
 

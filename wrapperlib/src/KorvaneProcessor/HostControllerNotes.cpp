@@ -22,12 +22,34 @@ void HostControllerNotes::Note(uint32_t paramId, float value)
         note->store(NoteOf(value), std::memory_order_release);
 }
 
+bool HostControllerNotes::Holds(uint32_t paramId, float value) const
+{
+    const std::atomic<uint64_t>* note = mNotes.Find(paramId);
+    return note != nullptr && note->load(std::memory_order_acquire) == NoteOf(value);
+}
+
+void HostControllerNotes::Answer(uint32_t paramId, float value)
+{
+    // Counted first: the audio side that finds the note used up finds the answer counted too.
+    mAnswers.fetch_add(1, std::memory_order_acq_rel);
+    if (std::atomic<uint64_t>* note = mNotes.Find(paramId))
+    {
+        uint64_t noted = NoteOf(value);
+        note->compare_exchange_strong(noted, 0, std::memory_order_acq_rel);
+    }
+}
+
 bool HostControllerNotes::Take(uint32_t paramId, float value)
 {
-    std::atomic<uint64_t>* note = mNotes.Find(paramId);
-    if (note == nullptr)
+    if (!Holds(paramId, value))
         return false;
-    uint64_t noted = NoteOf(value);
-    return note->compare_exchange_strong(noted, 0, std::memory_order_acq_rel);
+    Answer(paramId, value);
+    return true;
+}
+
+bool HostControllerNotes::IsNoted(uint32_t paramId) const
+{
+    const std::atomic<uint64_t>* note = mNotes.Find(paramId);
+    return note != nullptr && note->load(std::memory_order_acquire) != 0;
 }
 } // namespace Korvane::WrapperLib

@@ -135,6 +135,12 @@ public:
     // ----- values taken from the host's controllers (HostControllerNotes) -----
     void NoteHostControllerValue(uint32_t paramId, float value) { mControllerNotes.Note(paramId, value); }
     bool TakeHostControllerValue(uint32_t paramId, float value) { return mControllerNotes.Take(paramId, value); }
+    /// The read-back taken as the host's MIDI edit while the note waits, and answered once the
+    /// controller has applied it (see HostControllerNotes).
+    bool HoldsHostControllerValue(uint32_t paramId, float value) const { return mControllerNotes.Holds(paramId, value); }
+    void AnswerHostControllerValue(uint32_t paramId, float value) { mControllerNotes.Answer(paramId, value); }
+    bool IsHostControllerValueNoted(uint32_t paramId) const { return mControllerNotes.IsNoted(paramId); }
+    uint32_t HostControllerAnswers() const { return mControllerNotes.Answers(); }
 
     // ----- output order (OutputOrder) -----
     uint32_t AdvanceOutputCount() { return mOutputOrder.Advance(); }

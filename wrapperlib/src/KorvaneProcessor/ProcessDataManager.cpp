@@ -779,11 +779,18 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
     SlotProcessData& data = mStore->mSlots[slot];
     block.mData = data.mMessageInputList.data();
     block.mChanges = data.mParamInputList.data();
+    // Before the queued edits are taken: an answer counted by then has its edits among them.
+    if (slot < mAnswersAtSetUp.size())
+    {
+        mAnswersAtSetUp[slot] = mManager != nullptr ? mManager->GetEditStamps().HostControllerAnswers() : 0;
+        mEditsLeftBehind[slot] = false;
+    }
     // Read before it is written: most blocks find nothing queued, and leave the flag's line to
     // the threads that queue.
     if (data.mParamsPending.load(std::memory_order_acquire) &&
-        data.mParamsPending.exchange(false, std::memory_order_acq_rel))
-        TakeQueuedEdits(data, block);
+        data.mParamsPending.exchange(false, std::memory_order_acq_rel) && !TakeQueuedEdits(data, block) &&
+        slot < mEditsLeftBehind.size())
+        mEditsLeftBehind[slot] = true;
 
     if (mHost == nullptr)
         return;
@@ -810,7 +817,7 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
         TakeHostChanges(*changes, queues, block, slot);
 }
 
-void ProcessDataManager::TakeQueuedEdits(SlotProcessData& data, ProcessBlock& block)
+bool ProcessDataManager::TakeQueuedEdits(SlotProcessData& data, ProcessBlock& block)
 {
     // Take only as many messages as the free queue can take back afterwards: a payload that
     // could not be handed back would leak.
@@ -834,7 +841,11 @@ void ProcessDataManager::TakeQueuedEdits(SlotProcessData& data, ProcessBlock& bl
     // What did not fit waits for the next block.
     if (!data.mMessageInputQueue.IsEmpty() || !data.mParamInputQueue.IsEmpty() ||
         !data.mCrossSlotParamQueue.IsEmpty())
+    {
         data.mParamsPending.store(true, std::memory_order_release);
+        return false;
+    }
+    return true;
 }
 
 namespace
@@ -1044,6 +1055,10 @@ void ProcessDataManager::TakeHostChange(Steinberg::Vst::IParamValueQueue& hostQu
                     return; // this change is the learning turn itself
             }
         }
+        // A relative step or a pick-up starts from the parameter's value, which the processor
+        // may have derived anew (from Morph) from an edit not yet reported.
+        if (assignedController && (relative || takeover != JuceKorvaneLib::kTakeoverNone))
+            TakeDerivedValuesBeforeControllerValue(block, slot, p);
         const int32_t points = queue->getPointCount();
         const bool mapped = mMapping != nullptr && (d.mMappingFlags & kMappable) != 0 &&
                             ((d.mMappingFlags & kIsMappingParam) != 0 || assignedController);
@@ -1124,6 +1139,61 @@ void ProcessDataManager::MirrorLastPoint(uint32_t paramId, Steinberg::Vst::IPara
     Steinberg::Vst::ParamValue raw = 0.0;
     if (queue.getPoint(queue.getPointCount() - 1, offset, raw) == Steinberg::kResultOk)
         SetMirror(paramId, static_cast<float>(raw));
+}
+
+void ProcessDataManager::TakeDerivedValuesBeforeControllerValue(ProcessBlock& block, uint32_t slot, uint32_t paramId)
+{
+    // The processor derives values from the edits it is handed (the current values from Morph and
+    // the layers) as it takes them, and reports them after its next block: a controller's value
+    // decided from the mirror before that starts from the value before those edits. Two roads
+    // leave such a report due as a block begins: the block's own earlier changes, and the edits
+    // the message thread handed to the processor while no block ran (whose output waits for the
+    // next block). The block's changes so far are handed over first, as an idle processor is
+    // handed its queued edits (at the block's start, not at their sample offsets), and the
+    // processor's output is taken now, as a block's is: the mirrors follow it. Where the changes
+    // could not keep their order (a rebufferizer still holds changes of an earlier block for the
+    // processor, a pre-processor takes its own, data edits of the block come before them), the
+    // block keeps them and the value is decided from the mirror as it stands (counted).
+    //
+    // The mirror is newer than the processor's value while the controller has not answered the
+    // last value the processor took for the parameter from the host's controller: the edits the
+    // controller queued until then may be the layers its morph link writes for an earlier
+    // read-back (a knob turned fast: the second turn's block brings the layers of the first),
+    // and the processor's value after them is that earlier value: stepped from it, a fast turn
+    // would lose its steps. So is it when an answer came after this block took the queued
+    // edits (its edits wait for the next block), or when some queued edits did not fit in the
+    // block. The block then keeps its changes, and the value is decided from the mirror, the
+    // audio side's own last word on the parameter, as before.
+    PlugInHandler* handler = mManager != nullptr && slot < mManager->GetSlotCount() ? mManager->GetHandler(slot) : nullptr;
+    Processor::IProcessor* processor = handler != nullptr ? handler->GetProcessor() : nullptr;
+    if (processor == nullptr || !handler->IsInitialised() || slot >= mAnswersAtSetUp.size())
+        return;
+    const ParamEditStamps& stamps = mManager->GetEditStamps();
+    // The note first: an answer that used it up is counted before it.
+    if (stamps.IsHostControllerValueNoted(paramId) || stamps.HostControllerAnswers() != mAnswersAtSetUp[slot] ||
+        mEditsLeftBehind[slot])
+        return;
+    const bool held = handler->GetRebufferizer().HasPendingChanges();
+    if (held || handler->HasPreProcessor() || block.mDataCount != 0)
+    {
+        if (held || block.mChangeCount != 0)
+            CountMiss(AudioSideCounts::kControllerBaseBeforeChanges);
+        return;
+    }
+    for (uint32_t i = 0; i < block.mChangeCount; ++i)
+        if (block.mChanges[i].mId >= 0)
+            handler->SetParameterFromPacket(block.mChanges[i]);
+    block.mChangeCount = 0;
+    ParameterPacket* events = nullptr;
+    uint32_t count = 0;
+    if (!processor->GetOutputParamEvents(&events, &count) || events == nullptr || count == 0)
+        return;
+    const int32_t offset = static_cast<int32_t>(handler->GetIdOffset());
+    for (uint32_t i = 0; i < count; ++i)
+        events[i].mId += offset;
+    if (mManager != nullptr)
+        mManager->GetEditStamps().AdvanceOutputCount();
+    QueueProcessorOutput(slot, *handler, events, count, false);
 }
 
 bool ProcessDataManager::IsNewHelperPosition(uint32_t slot, uint32_t helper, Steinberg::Vst::IParamValueQueue& queue)

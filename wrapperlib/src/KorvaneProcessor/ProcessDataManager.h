@@ -272,6 +272,11 @@ private:
     float GetMirror(uint32_t paramId) const { return mMacros.GetMirror(paramId); }
     /// Audio side: the mirror of a parameter takes the last point of the host's queue for it.
     void MirrorLastPoint(uint32_t paramId, Steinberg::Vst::IParamValueQueue& queue);
+    /// Audio side, before an assigned controller's value is decided from a mirror: the changes
+    /// the block holds for the slot's processor so far are handed to it now, and the values it
+    /// derived and has not reported yet (a Morph move's current values) reach the mirrors (see
+    /// the definition).
+    void TakeDerivedValuesBeforeControllerValue(Processor::ProcessBlock& block, uint32_t slot, uint32_t paramId);
     /// Audio side: turns one host value of a MIDI-CC helper into the value of the assigned
     /// parameter (range, relative stepping, takeover); false when the takeover refuses it.
     bool ResolveControllerValue(JuceKorvaneLib::IMidiAssignmentManager& midi, uint32_t paramId, int32_t controller,
@@ -290,8 +295,9 @@ private:
     void ReleaseAcks(SlotProcessData& data) { mAcks.ReleaseAcks(data); }
     // The rarer steps of a block's set-up and tear-down, apart from the code every block runs
     // (AudioBlockCode.h): each runs only in a block that has such work.
-    /// Moves the queued edits, data messages and cross-slot values into the block.
-    void TakeQueuedEdits(SlotProcessData& data, Processor::ProcessBlock& block);
+    /// Moves the queued edits, data messages and cross-slot values into the block; false when
+    /// some did not fit and wait for the next block.
+    bool TakeQueuedEdits(SlotProcessData& data, Processor::ProcessBlock& block);
     /// The host's parameter changes of the block (`queues` of them) to the slot's processor.
     void TakeHostChanges(Steinberg::Vst::IParameterChanges& changes, int32_t queues, Processor::ProcessBlock& block,
                          uint32_t slot);
@@ -392,5 +398,10 @@ private:
     std::array<std::array<float, kMidiHelperCount>, ProcessDataStore::kSlotCount> mHostHelperValues {};
     /// Per slot: a block took a host controller's value (TakeControllerValueRead). Audio side.
     std::array<bool, ProcessDataStore::kSlotCount> mControllerValueTaken {};
+    /// Audio side, per slot, as the block's set-up began (before it took the queued edits): the
+    /// host controllers' values the controller had answered (HostControllerNotes::Answers).
+    std::array<uint32_t, ProcessDataStore::kSlotCount> mAnswersAtSetUp {};
+    /// Audio side, per slot: the block's set-up left queued edits for the next block.
+    std::array<bool, ProcessDataStore::kSlotCount> mEditsLeftBehind {};
 };
 } // namespace Korvane::WrapperLib

@@ -1024,6 +1024,7 @@ void BaseController::SetParamValueFromProcessor(uint32_t paramId, const ParamVal
     const BaseParameter* parameter = FindParamInterface(paramId);
     const bool changed = parameter != nullptr && !(parameter->GetValue() == value);
     const uint32_t origin = value.IsFloat() ? ReadBackOrigin(paramId, value.GetFloat()) : kOriginProcessor;
+    const ReadBackAnswer answer {*this, paramId, value.IsFloat() ? value.GetFloat() : 0.0f, origin};
     if (!SetParamValue(origin, paramId, copy))
         return;
     if (origin == kOriginHostMidi)

@@ -925,6 +925,19 @@ protected:
 
 private:
     uint32_t ReadBackOrigin(uint32_t id, float value);
+    /// Answers the host controller's value that ReadBackOrigin found noted, as it goes out of
+    /// scope: once the read-back is applied and the edits it set off (the layers a morph link
+    /// writes) are queued to the processor. Until then the audio side decides the controller's
+    /// next value from its own mirror, not from what those older edits give (see
+    /// HostControllerNotes).
+    struct ReadBackAnswer
+    {
+        BaseController& mController;
+        uint32_t mId;
+        float mValue;
+        uint32_t mOrigin;
+        ~ReadBackAnswer();
+    };
     /// The read-backs of host controllers' turns waiting for the host's change of their helper
     /// (see TakeReadBackTurn), by parameter. Message thread.
     std::map<uint32_t, std::pair<float, float>> mReadBackTurns;

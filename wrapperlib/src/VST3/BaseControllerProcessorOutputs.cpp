@@ -38,6 +38,7 @@ bool BaseController::ApplyActiveSlotOutput(uint32_t slot, uint32_t index, const 
         const float converted = PlugInHandler::ScaleIProcessorValueToParam(
             MakeProcessorParamView(descriptor, owner), static_cast<uint32_t>(kind < 0 ? 0 : kind), copy.GetFloat());
         const uint32_t origin = ReadBackOrigin(id, converted);
+        const ReadBackAnswer answer {*this, id, converted, origin};
         const float before = GetParamFloatValue(id);
         if (converted == before)
             return false;
@@ -65,9 +66,10 @@ uint32_t BaseController::ReadBackOrigin(uint32_t id, float value)
 {
     // The value the processor took from a controller the host maps to the parameter is the host's
     // MIDI edit, come by the processor's road before (or after) the host's change of the helper.
-    // The note is used up even when the controller has the value already.
+    // The note is used up even when the controller has the value already, by the caller's answer
+    // once the value is applied (ReadBackAnswer).
     const bool hostController = mProcessors.Manager() != nullptr && GetSlot(id) == 0 && !IsInternalParam(id)
-        && mProcessors.Manager()->GetEditStamps().TakeHostControllerValue(id, value);
+        && mProcessors.Manager()->GetEditStamps().HoldsHostControllerValue(id, value);
     return hostController ? kOriginHostMidi : kOriginProcessor;
 }
 
@@ -96,6 +98,12 @@ bool BaseController::ProcessorStepsRelativeTurns(uint32_t id) const
     // itself, as an instance that does not hold the synthesizer does).
     const auto answered = mReadBackAnswered.find(id);
     return answered != mReadBackAnswered.end() && answered->second;
+}
+
+BaseController::ReadBackAnswer::~ReadBackAnswer()
+{
+    if (mOrigin == kOriginHostMidi && mController.mProcessors.Manager() != nullptr)
+        mController.mProcessors.Manager()->GetEditStamps().AnswerHostControllerValue(mId, mValue);
 }
 
 std::optional<std::pair<float, float>> BaseController::TakeReadBackTurn(uint32_t id)
