@@ -115,6 +115,13 @@ void BaseController::RefreshSlotParams(uint32_t slot, int32_t origin, const std:
 // With origin 4 (a preset was loaded into the slot) the mapping manager, the MIDI takeover
 // state, the active part and the preset browser follow the new preset. Message thread;
 // throws std::runtime_error when origin 4 finds no preset browser controller.
+void BaseController::RestartControllerPickUp()
+{
+    ResetTakeoverStates();
+    takeoverResetDone.store(true, std::memory_order_relaxed);
+    OnMidiControllerStateReset();
+}
+
 void BaseController::RefreshSlots(int32_t slot, int32_t origin, const std::function<void()>& completion)
 {
     const auto refresh = [&](uint32_t s) {
@@ -147,9 +154,7 @@ void BaseController::RefreshSlots(int32_t slot, int32_t origin, const std::funct
     if (loaded == 0)
     {
         // The controllers start afresh: no takeover waits for a value of the old preset.
-        ResetTakeoverStates();
-        takeoverResetDone.store(true, std::memory_order_relaxed);
-        OnMidiControllerStateReset();
+        RestartControllerPickUp();
     }
     else if (loaded >= instruments.size())
     {
