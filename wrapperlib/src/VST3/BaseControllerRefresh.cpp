@@ -110,11 +110,8 @@ void BaseController::RefreshSlotParams(uint32_t slot, int32_t origin, const std:
     }
 }
 
-// Announces again the slots whose refresh flag is set and that hold an instrument: all of
-// them for `slot` 0 or -1, else that one slot; `completion` runs after each refreshed slot.
-// With origin 4 (a preset was loaded into the slot) the mapping manager, the MIDI takeover
-// state, the active part and the preset browser follow the new preset. Message thread;
-// throws std::runtime_error when origin 4 finds no preset browser controller.
+// After a preset load of slot 0 and a restored state: the controllers' pick-up starts afresh
+// (the audio table at its next takeover), and the product hears of it. Message thread.
 void BaseController::RestartControllerPickUp()
 {
     ResetTakeoverStates();
@@ -122,6 +119,11 @@ void BaseController::RestartControllerPickUp()
     OnMidiControllerStateReset();
 }
 
+// Announces again the slots whose refresh flag is set and that hold an instrument: all of
+// them for `slot` 0 or -1, else that one slot; `completion` runs after each refreshed slot.
+// With origin 4 (a preset was loaded into the slot) the mapping manager, the MIDI takeover
+// state, the active part and the preset browser follow the new preset. Message thread;
+// throws std::runtime_error when origin 4 finds no preset browser controller.
 void BaseController::RefreshSlots(int32_t slot, int32_t origin, const std::function<void()>& completion)
 {
     const auto refresh = [&](uint32_t s) {
