@@ -104,6 +104,46 @@ TEST_F(MidiTakeoverTest, AParameterMovedElsewhereMustBeCaughtAgain)
     EXPECT_EQ(manager.GetTakeoverState(0, 7).hooked, 0);
 }
 
+// A caught controller whose parameter another hand moves (the blend of a morphed parameter at a
+// new Morph, an edit) lets the parameter go, and its next turn goes on from the position it
+// had: Scale scales from there toward the new value, Hook catches the value once the turn
+// passes it. That turn is no first turn after a restart, whose only word is the position.
+TEST_F(MidiTakeoverTest, ACaughtControllerWhoseParameterMovesGoesOnFromItsPosition)
+{
+    const float knob = 72.0f / 127.0f;
+    struct Case
+    {
+        const char* what;
+        int32_t mode;
+        float moved;
+        float turn;
+        bool moves;
+        float expected;
+    };
+    const float down = 71.0f / 127.0f;
+    const Case cases[] = {
+        // d = -1/127 over the room each has left below: 0.446929 and 71/127.
+        {"Scale, one step down", kTakeoverScale, 0.446929f, down, true,
+         0.446929f + (down - knob) * 0.8f * 0.446929f / down},
+        {"Scale, one step up toward a value above", kTakeoverScale, 0.7f, 73.0f / 127.0f, true,
+         0.7f + (1.0f / 127.0f) * 0.8f * 0.3f / (1.0f - 73.0f / 127.0f)},
+        {"Hook, a turn that passes the new value", kTakeoverHook, 0.6f, 0.65f, true, 0.65f},
+        {"Hook, a turn that stays on its side", kTakeoverHook, 0.446929f, down, false, 0.446929f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        BasicMidiAssignmentManager fresh;
+        float value = knob;
+        ASSERT_TRUE(fresh.ApplyTakeover(0, 7, 0, c.mode, value, knob));
+        ASSERT_EQ(fresh.GetTakeoverState(0, 7).hooked, 1);
+        value = c.moved;
+        EXPECT_EQ(fresh.ApplyTakeover(0, 7, 0, c.mode, value, c.turn), c.moves);
+        EXPECT_NEAR(value, c.expected, 1e-6f);
+        EXPECT_FLOAT_EQ(fresh.GetTakeoverState(0, 7).lastIncoming, c.turn);
+    }
+}
+
 TEST_F(MidiTakeoverTest, AValueWithinOneStepHooksAtOnce)
 {
     float value = 0.5f;

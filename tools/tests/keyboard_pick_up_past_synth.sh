@@ -55,46 +55,56 @@ learn=(editor open.png click-if-pixel 600,420=262A31/1B1D22 636,502 click 1128,2
   set VCO_1_Pulse_Width=0 expect-between VCO_1_Pulse_Width=0:0.0005 sim-hold 3=0:1 20
   click 816,20 expect-pixel 218,97=5B2E8F click 218,97 kbd "knob 1 10" expect-pixel 218,97=96181D
   editor learned.png expect-between VCO_1_Pulse_Width=0:0.0005 click 816,20 expect-not-pixel 218,97=96181D)
-# throw <from> <to> <width position>: the knob thrown from one end of its way to the other in one
-# gesture (both positions in one block); once the keyboard shows the turn, the values awaited.
+# throw <from> <to> <width position> <shown>: the knob thrown from one end of its way to the other
+# in one gesture (both positions in one block); once the keyboard has shown that many turns, the
+# values awaited. The end the throw starts from lies away from the width: under Hook that turn
+# waits (nothing shown); under Scale the knob's position is known (the synthesizer's change let the
+# width go, it did not restart the pick-up), and a turn onto the knob's end has no room left to
+# bring the width along: the width stays, and the turn is shown, as every Scale turn is.
 throw() {
-  printf '%s\n' kbd mark kbd "knob 1 $1" kbd "knob 1 $2" kbd-screen "frames.cmd29=1"
+  printf '%s\n' kbd mark kbd "knob 1 $1" kbd "knob 1 $2" kbd-screen "frames.cmd29=$4"
   at_position 3 VCO_1_Pulse_Width "$3"
 }
 # The moves of every run: caught at the width's bottom, then driven to 40; the synthesizer's knob
 # sets 70, the knob goes away to 0 and past it to 110; the synthesizer's knob sets 30, the knob
 # goes away to 127 and past it to 10; the same as throws (both ends in one gesture).
-mapfile -t moves < <(turn 0 0; turn 40 40; synth 70; away 0 70; turn 110 110; synth 30; away 127 30; turn 10 10
-  synth 64; throw 0 110 110; synth 30; throw 127 10 10)
+# moves <turns shown by a throw>
+moves() {
+  turn 0 0; turn 40 40; synth 70; away 0 70; turn 110 110; synth 30; away 127 30; turn 10 10
+  synth 64; throw 0 110 110 "$1"; synth 30; throw 127 10 10 "$1"
+}
+mapfile -t hook_moves < <(moves 1)
+mapfile -t scale_moves < <(moves 2)
 # The knob left at the width's bottom, where it drives it, and the synthesizer's knob sets 70: the
-# knob sent at 0 again and then 110. Under Hook a position written again can hook the width, and
-# the 110 passes it. Under Scale a position written again is no move, and the synthesizer's change
-# has the pick-up start afresh: the 110 only tells where the knob stands (the width stays), and
-# the knob's next turn, to 100, scales the width down from 70 by 10/127 x 0.8 x 70/100 (0.5071).
+# knob sent at 0 again (a position written again is no move) and then turned. The synthesizer's
+# change lets the width go, and the knob's position stays known: no turn is lost to a restart.
+# Under Hook the 110 passes the width and catches it. Under Scale the first turn counts too: to
+# 20, it scales the width up from 70 by 20/127 x 0.8 x (57/127) / (107/127) (78.52/127, 0.6183),
+# and the 110 then passes it and catches it.
 mapfile -t resting < <(turn 0 0; synth 70; away 0 70)
 mapfile -t hook_rest < <(turn 110 110)
-mapfile -t scale_rest < <(away 110 70; printf '%s\n' kbd mark kbd "knob 1 100" kbd-screen "frames.cmd29=1" \
-  expect-between VCO_1_Pulse_Width=0.5061:0.5081 sim-hold 3=8291:8324 20)
+mapfile -t scale_rest < <(printf '%s\n' kbd mark kbd "knob 1 20" kbd-screen "frames.cmd29=1" \
+  expect-between VCO_1_Pulse_Width=0.6173:0.6193 sim-hold 3=10113:10146 20; turn 110 110)
 timeout -k 5 100 "$host" "$bundle" editor first.png click-if-pixel 600,420=262A31/1B1D22 636,502 \
   close-editor > first.txt 2>&1 || { tail -n 30 first.txt >&2; fail "the first host run failed"; }
 grep -q 'editor: no X display' first.txt && { echo "editor: no X display"; exit 0; }
 grep -q '<param name="MIDITakeOverMode" value=' "$prefs" || fail "plugin.pref.xml has no MIDITakeOverMode line"
-# run <name> <MIDITakeOverMode value> <after the learn> <rest of the moves>: one host run under
-# that mode, learnt as above; the editor stays open or is closed after the learn.
+# run <name> <MIDITakeOverMode value> <after the learn> <moves> <rest of the moves>: one host run
+# under that mode, learnt as above; the editor stays open or is closed after the learn.
 run() {
   local name=$1 value=$2 after=$3
-  local -n rest=$4
+  local -n common=$4 rest=$5
   sed -i "s|<param name=\"MIDITakeOverMode\" value=\"[^\"]*\"|<param name=\"MIDITakeOverMode\" value=\"$value\"|" "$prefs"
   grep -q "<param name=\"MIDITakeOverMode\" value=\"$value\"" "$prefs" || fail "$name: the pick-up mode was not set"
   local status=0
-  timeout -k 5 200 "$host" "$bundle" "${learn[@]}" $after "${moves[@]}" "${resting[@]}" "${rest[@]}" \
+  timeout -k 5 200 "$host" "$bundle" "${learn[@]}" $after "${common[@]}" "${resting[@]}" "${rest[@]}" \
     > "$name.txt" 2>&1 || status=$?
   cp "$log" "$name.log"
   [ "$status" -eq 124 ] && { tail -n 30 "$name.txt" >&2; fail "$name: the host did not end within 200 s"; }
   [ "$status" -eq 0 ] || { tail -n 30 "$name.txt" >&2; fail "$name: the host's commands failed (status $status): the knob did not pick VCO 1 PW up past the synthesizer's value, or moved it before"; }
   return 0
 }
-run hook 0.500000 sync hook_rest
-run hook-closed 0.500000 close-editor hook_rest
-run scale 1.000000 sync scale_rest
+run hook 0.500000 sync hook_moves hook_rest
+run hook-closed 0.500000 close-editor hook_moves hook_rest
+run scale 1.000000 sync scale_moves scale_rest
 echo "keyboard_pick_up_past_synth: under Hook and Scale the knob picked VCO 1 PW up past the synthesizer's own changes"

@@ -206,3 +206,111 @@ TEST_F(ControllerStateRestoreTest, AMidiConfigurationNestedBehindAQuotedNameIsRe
     Drain();
     EXPECT_EQ(ConfigName(c), before);
 }
+
+// A state restored into the running instance restarts every controller's pick-up, as one that
+// the instance starts with does: under "Scale" and "Hook" the first turn after it only tells
+// where the controller stands, in the host's parameter table (the host's MIDI mapping, here)
+// and in the audio side's (fed here as the audio side does), whichever road the restore takes.
+// The turns before it leave the controller where its next turn would move the parameter: on
+// from 105 under Scale, past Morph's 0.5 from 100 under Hook.
+TEST_F(ControllerStateRestoreTest, ARestoredStateRestartsEveryControllersPickUp)
+{
+    using namespace Korvane::JuceKorvaneLib;
+    enum class Road
+    {
+        kHostThread,
+        kMessageThread,
+        kPostedAgain
+    };
+    struct Case
+    {
+        const char* what;
+        Road road;
+        float modeValue;
+        int32_t mode;
+        std::vector<int> turnsBefore;
+        int turnAfter;
+    };
+    const Case cases[] = {
+        {"Scale, setState on the host's thread", Road::kHostThread, 1.0f, kTakeoverScale, {100, 105}, 100},
+        {"Scale, setState on the message thread", Road::kMessageThread, 1.0f, kTakeoverScale, {100, 105}, 100},
+        {"Scale, the last state applied again", Road::kPostedAgain, 1.0f, kTakeoverScale, {100, 105}, 100},
+        {"Hook, setState on the host's thread", Road::kHostThread, 0.5f, kTakeoverHook, {100}, 40},
+        {"Hook, the last state applied again", Road::kPostedAgain, 0.5f, kTakeoverHook, {100}, 40},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        TestController* c = OpenWithModels();
+        ASSERT_NE(c, nullptr);
+        const uint32_t morph = Id("Morph");
+        const uint32_t modeId = Id("MIDITakeOverMode");
+        const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(c->GetSlotInstrument(0));
+        ASSERT_NE(first, kNoParamId);
+        OnMessageThread([&] {
+            ASSERT_TRUE(c->SetParamValue(kOriginController, modeId, k.modeValue));
+            ASSERT_EQ(c->GetGlobalTakeoverMode(), k.mode);
+            ASSERT_TRUE(c->SetMIDICCAssigned(static_cast<int32_t>(morph), 20, 0, false, true));
+            ASSERT_TRUE(c->SetParamValue(kOriginUser, morph, 0.5f));
+        });
+        // The host's MIDI mapping hands the turns to the controller; the audio side's table takes
+        // the same turns from its own copy of the value.
+        const auto turn = [&](int position) {
+            float value = -1.0f;
+            OnMessageThread([&] {
+                ASSERT_EQ(c->setParamNormalized(first + 20, static_cast<float>(position) / 127.0f), kResultOk);
+                value = c->GetParamFloatValue(morph);
+            });
+            return value;
+        };
+        float audioValue = 0.0f;
+        OnMessageThread([&] { audioValue = c->GetParamFloatValue(morph); });
+        const auto audioTurn = [&](int position) {
+            return c->ApplyTakeover(IMidiAssignmentManager::kAudioProcessingTable, 20, 0, kTakeoverGlobal, audioValue,
+                                    static_cast<float>(position) / 127.0f);
+        };
+        for (int position : k.turnsBefore)
+        {
+            turn(position);
+            audioTurn(position);
+        }
+        const std::string state = StateOf(c, true);
+        float saved = -1.0f;
+        OnMessageThread([&] { saved = c->GetParamFloatValue(morph); });
+        switch (k.road)
+        {
+        case Road::kHostThread:
+            ASSERT_EQ(c->setState(StreamOf(state)), kResultOk);
+            break;
+        case Road::kMessageThread:
+            OnMessageThread([&] { ASSERT_EQ(c->setState(StreamOf(state)), kResultOk); });
+            break;
+        case Road::kPostedAgain:
+            // The state came before the same turns again; it is applied once more after them.
+            ASSERT_EQ(c->setState(StreamOf(state)), kResultOk);
+            for (int position : k.turnsBefore)
+            {
+                turn(position);
+                audioTurn(position);
+            }
+            c->PostToMessageThread(BaseController::kPostRestoreAfterState, 0, 0.0f);
+            Drain();
+            break;
+        }
+        float restored = -1.0f;
+        OnMessageThread([&] {
+            EXPECT_EQ(c->GetGlobalTakeoverMode(), k.mode);
+            restored = c->GetParamFloatValue(morph);
+        });
+        EXPECT_EQ(restored, saved);
+        if (k.mode == kTakeoverHook)
+            ASSERT_LT((k.turnsBefore.back() / 127.0f - restored) * (k.turnAfter / 127.0f - restored), 0.0f)
+                << "the turn after the restore passes the value from the position before it";
+        EXPECT_EQ(turn(k.turnAfter), restored) << "the first turn after the restore moved the parameter";
+        // The audio side decides from the restored value as well (its copies follow the restore).
+        audioValue = restored;
+        EXPECT_FALSE(audioTurn(k.turnAfter)) << "the audio side's first turn after the restore moved it";
+        EXPECT_EQ(audioValue, restored);
+        Close();
+    }
+}

@@ -1367,6 +1367,10 @@ struct HostChangeStep
         /// `value`: the processor derives the cutoff from it and reports it back, and the host
         /// hands the processor no copy of it
         kSynthSets,
+        /// the knob turned to `value`: the processor takes it from the host's block, and its value
+        /// read back reaches the controller before the host hands the controller its copy of the
+        /// turn (JUCE's host tells the controller at its timer)
+        kTurnReadBackFirst,
     };
     Kind kind;
     float value;
@@ -1464,6 +1468,18 @@ TEST_P(HostingControllerHostChangeTest, TheKnobsNextTurnIsDecidedAlikeOnBothSide
                 Tick();
             }
             break;
+        case HostChangeStep::kTurnReadBackFirst:
+            hostBlock({{helper, step.value}}, false);
+            for (int b = 0; b < 4; ++b)
+                hostBlock({}, true);
+            Tick();
+            Tick();
+            OnMessageThread([&] { ASSERT_EQ(mController->setParamNormalized(helper, step.value), kResultOk); });
+            for (int b = 0; b < 4; ++b)
+                hostBlock({}, true);
+            Tick();
+            Tick();
+            break;
         case HostChangeStep::kTurnReplaced:
             hostBlock({{helper, step.value}}, false);
             for (int b = 0; b < 4; ++b)
@@ -1528,15 +1544,16 @@ INSTANTIATE_TEST_SUITE_P(
                              {HostChangeStep::kHostSets, 0.3f, 0.3f},
                              {HostChangeStep::kTurn, 0.55f, 0.3f},
                              {HostChangeStep::kTurn, 0.6f, 0.6f}}},
-            // Hook: the host's change lets the knob go, which approaches the cutoff anew from its
-            // next turn (0: nothing moves) and catches it by crossing it.
+            // Hook: the host's change lets the knob go, which approaches the cutoff anew from where
+            // it stands (0.55): a turn on its side of the cutoff (0.4) moves nothing, the next
+            // (0) crosses the cutoff and catches it.
             HostChangeCase {"hookTurnToZero",
                             Korvane::JuceKorvaneLib::kTakeoverHook,
                             {{HostChangeStep::kTurn, 0.5f, 0.5f},
                              {HostChangeStep::kTurn, 0.55f, 0.55f},
                              {HostChangeStep::kHostSets, 0.3f, 0.3f},
-                             {HostChangeStep::kTurn, 0.0f, 0.3f},
-                             {HostChangeStep::kTurn, 0.4f, 0.4f}}},
+                             {HostChangeStep::kTurn, 0.4f, 0.3f},
+                             {HostChangeStep::kTurn, 0.0f, 0.0f}}},
             // The host writes back what it reads, before any turn (its first block), after a turn
             // and after its own change: nothing moves, under no pick-up as under hook, where the
             // knob stays caught until the host's change and is caught again by crossing.
@@ -1596,6 +1613,30 @@ INSTANTIATE_TEST_SUITE_P(
                              {HostChangeStep::kSynthSets, 70.0f / 127.0f, 70.0f / 127.0f},
                              {HostChangeStep::kTurn, 0.0f, 70.0f / 127.0f},
                              {HostChangeStep::kTurn, 110.0f / 127.0f, 110.0f / 127.0f}}},
+            // Under scale the first turn after the synthesizer's change counts: from where the
+            // knob stands (40), its turn to 50 scales the cutoff up from 70 by the room each has
+            // left, 10/127 x 0.8 x 57/77, on both sides, whichever side hears the turn first;
+            // also when the processor's value read back reaches the controller before the
+            // host's copy of the turn (the controller, caught until then, lets the cutoff go as
+            // the processor did, and does not take the knob's 50 as its own).
+            HostChangeCase {"scaleSynthSetsThenTurn",
+                            Korvane::JuceKorvaneLib::kTakeoverScale,
+                            {{HostChangeStep::kTurn, 0.5f, 0.5f},
+                             {HostChangeStep::kTurn, 40.0f / 127.0f, 40.0f / 127.0f},
+                             {HostChangeStep::kSynthSets, 70.0f / 127.0f, 70.0f / 127.0f},
+                             {HostChangeStep::kTurn, 50.0f / 127.0f,
+                              70.0f / 127.0f + 0.8f * (10.0f / 127.0f) * (57.0f / 127.0f) / (77.0f / 127.0f)}}},
+            HostChangeCase {"scaleSynthSetsThenTurnReadBackFirst",
+                            Korvane::JuceKorvaneLib::kTakeoverScale,
+                            {{HostChangeStep::kTurn, 0.5f, 0.5f},
+                             {HostChangeStep::kTurn, 40.0f / 127.0f, 40.0f / 127.0f},
+                             {HostChangeStep::kSynthSets, 70.0f / 127.0f, 70.0f / 127.0f},
+                             {HostChangeStep::kTurnReadBackFirst, 50.0f / 127.0f,
+                              70.0f / 127.0f + 0.8f * (10.0f / 127.0f) * (57.0f / 127.0f) / (77.0f / 127.0f)},
+                             // Down to 40, still approaching: the cutoff's room over the knob's,
+                             // a quarter of the way.
+                             {HostChangeStep::kTurnReadBackFirst, 40.0f / 127.0f,
+                              (70.0f / 127.0f + 0.8f * (10.0f / 127.0f) * (57.0f / 127.0f) / (77.0f / 127.0f)) * 0.75f}}},
             HostChangeCase {"hookWriteBack",
                             Korvane::JuceKorvaneLib::kTakeoverHook,
                             {{HostChangeStep::kWriteBack, 0.0f, 0.5f},

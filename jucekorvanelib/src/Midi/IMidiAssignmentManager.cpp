@@ -154,8 +154,15 @@ bool IMidiAssignmentManager::ApplyTakeover(int32_t table, int32_t controller, in
     TakeoverState& state = *found;
     const float current = value;
     const float x = incoming;
+    // The parameter moved by another hand while the controller drove it (an edit, a value
+    // derived again, as a blended value at a new Morph): the controller lets it go and picks it
+    // up again from where it stands, which is known. Forgetting that position too would make
+    // this turn only tell it again, as after a restart, and the turn would be lost.
     if (state.hooked != 0 && current != state.lastApplied)
-        state = TakeoverState {};
+    {
+        state.hooked = 0;
+        state.lastApplied = -1.0f;
+    }
     const auto direct = [&]() {
         value = x;
         state.lastApplied = x;
@@ -210,11 +217,18 @@ bool IMidiAssignmentManager::ApplyTakeover(int32_t table, int32_t controller, in
     return direct();
 }
 
-void IMidiAssignmentManager::FollowAudioSideTurn(int32_t controller, int32_t channel, float value)
+void IMidiAssignmentManager::FollowAudioSideTurn(int32_t controller, int32_t channel, float before, float value)
 {
     TakeoverState* state = TakeoverStateOf(kHostParameterTable, controller, channel);
-    if (state != nullptr && state->hooked != 0)
+    if (state == nullptr || state->hooked == 0)
+        return;
+    if (before == state->lastApplied)
+    {
         state->lastApplied = value;
+        return;
+    }
+    state->hooked = 0;
+    state->lastApplied = -1.0f;
 }
 
 bool IMidiAssignmentManager::IsCaught(int32_t table, int32_t controller, int32_t channel)

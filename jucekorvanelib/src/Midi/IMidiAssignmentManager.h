@@ -78,13 +78,16 @@ public:
     /// the caller's table; no lock, no allocation.
     bool ApplyTakeover(int32_t table, int32_t controller, int32_t channel, int32_t mode, float& value,
                        float incoming);
-    /// The audio side applied `value` from the controller's turn to its parameter, and the host
-    /// table may never see that turn: a host hands the controller only the latest of a helper's
-    /// values (JUCE's host, at its timer), so that a turn the processor took can be replaced by
-    /// the next before the controller hears of it. A caught controller of the host table keeps
-    /// the parameter: the processor's value is the last one the controller gave it, not another's
-    /// move. Host table's thread (the message thread); nothing for a controller not caught there.
-    void FollowAudioSideTurn(int32_t controller, int32_t channel, float value);
+    /// The audio side applied `value` from the controller's turn to its parameter, which held
+    /// `before`, and the host table may never see that turn: a host hands the controller only the
+    /// latest of a helper's values (JUCE's host, at its timer), so that a turn the processor took
+    /// can be replaced by the next before the controller hears of it. A caught controller of the
+    /// host table keeps the parameter when `before` is the value it gave it: the processor's value
+    /// is the last one the controller gave it, not another's move. When another hand had moved
+    /// the parameter since, the audio side let it go and picked it up anew: so does the host
+    /// table, from the controller's position (see ApplyTakeover). Host table's thread (the
+    /// message thread); nothing for a controller not caught there.
+    void FollowAudioSideTurn(int32_t controller, int32_t channel, float before, float value);
     /// Whether the controller has caught its parameter in `table` (drives it directly), after
     /// the resets asked of that table. The table's own thread.
     bool IsCaught(int32_t table, int32_t controller, int32_t channel);

@@ -1023,12 +1023,13 @@ void BaseController::SetParamValueFromProcessor(uint32_t paramId, const ParamVal
     ParamValue copy = value;
     const BaseParameter* parameter = FindParamInterface(paramId);
     const bool changed = parameter != nullptr && !(parameter->GetValue() == value);
+    const float before = GetParamFloatValue(paramId);
     const uint32_t origin = value.IsFloat() ? ReadBackOrigin(paramId, value.GetFloat()) : kOriginProcessor;
     const ReadBackAnswer answer {*this, paramId, value.IsFloat() ? value.GetFloat() : 0.0f, origin};
     if (!SetParamValue(origin, paramId, copy))
         return;
     if (origin == kOriginHostMidi)
-        mHostEvents->FollowControllerReadBack(paramId, GetParamFloatValue(paramId));
+        mHostEvents->FollowControllerReadBack(paramId, before, GetParamFloatValue(paramId));
     if (changed && GetSlot(paramId) == 0 && !IsInternalParam(paramId))
         mHostLink.NoteValuesChanged();
 }

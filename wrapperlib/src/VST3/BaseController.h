@@ -403,6 +403,10 @@ public:
     /// Announces again the slots whose refresh flag is set (`slot` 0 or -1: all); `completion` runs
     /// after each. Message thread; throws std::runtime_error when origin 4 finds no preset browser.
     void RefreshSlots(int32_t slot, int32_t origin, const std::function<void()>& completion = {});
+    /// Every controller's pick-up starts afresh (see MidiConfigManager::ResetTakeoverStates),
+    /// then OnMidiControllerStateReset: after a preset load of slot 0 and a restored state.
+    /// Message thread.
+    void RestartControllerPickUp();
     /// One pass of the completion of waiting processor replacements (timer 0). Message thread.
     void CompletePendingProcessorSwaps();
     /// Whether the preset side is ready for the keyboard's browser (KeyboardBrowsing's start-up check).

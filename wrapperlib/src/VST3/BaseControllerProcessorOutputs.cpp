@@ -52,7 +52,7 @@ bool BaseController::ApplyActiveSlotOutput(uint32_t slot, uint32_t index, const 
             // step from the value read back (a relative controller steps from what it finds); or
             // the host hands only a later turn, and a caught controller has kept the parameter.
             // A read-back of a turn the helper's change took already waits for nothing.
-            if (!mHostEvents->FollowControllerReadBack(id, GetParamFloatValue(id)))
+            if (!mHostEvents->FollowControllerReadBack(id, before, GetParamFloatValue(id)))
                 mReadBackTurns[id] = {before, GetParamFloatValue(id)};
         }
         return true;

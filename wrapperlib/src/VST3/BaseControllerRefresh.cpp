@@ -110,6 +110,15 @@ void BaseController::RefreshSlotParams(uint32_t slot, int32_t origin, const std:
     }
 }
 
+// After a preset load of slot 0 and a restored state: the controllers' pick-up starts afresh
+// (the audio table at its next takeover), and the product hears of it. Message thread.
+void BaseController::RestartControllerPickUp()
+{
+    ResetTakeoverStates();
+    takeoverResetDone.store(true, std::memory_order_relaxed);
+    OnMidiControllerStateReset();
+}
+
 // Announces again the slots whose refresh flag is set and that hold an instrument: all of
 // them for `slot` 0 or -1, else that one slot; `completion` runs after each refreshed slot.
 // With origin 4 (a preset was loaded into the slot) the mapping manager, the MIDI takeover
@@ -147,9 +156,7 @@ void BaseController::RefreshSlots(int32_t slot, int32_t origin, const std::funct
     if (loaded == 0)
     {
         // The controllers start afresh: no takeover waits for a value of the old preset.
-        ResetTakeoverStates();
-        takeoverResetDone.store(true, std::memory_order_relaxed);
-        OnMidiControllerStateReset();
+        RestartControllerPickUp();
     }
     else if (loaded >= instruments.size())
     {

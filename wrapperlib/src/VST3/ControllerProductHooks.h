@@ -48,8 +48,8 @@ protected:
     virtual OutputMidiManager* GetOutputMidiManagerForProcessing() { return nullptr; }
 
     //--- After a preset load (RefreshSlots) and a slot exchange
-    /// Called by RefreshSlots after a preset load of slot 0, once the MIDI takeover state was
-    /// reset. The base does nothing.
+    /// Called after a preset load of slot 0 (RefreshSlots) and a restored state, once the MIDI
+    /// takeover state was reset. The base does nothing.
     virtual void OnMidiControllerStateReset() {}
     /// Called by RefreshSlots after a preset load of part 1 or 2 when the preset manager has no
     /// instrument for the part. The base does nothing.

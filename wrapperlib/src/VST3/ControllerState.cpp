@@ -94,7 +94,17 @@ bool ControllerState::RestoreAfterState(const JuceKorvaneLib::PresetData& state)
     // an assigned controller's turns from its own copies of the values, would otherwise go on
     // from the values before the restore while the controller goes from the restored ones.
     if (applied)
+    {
         c.AfterValuesRestored();
+        // The restored values are not where the controllers left theirs: a pick-up that went
+        // on from a position before the restore would move a parameter by the old position's
+        // distance (a state restored into the same instance, as a host's undo or a project
+        // reopened in place). The preset load that a restore makes does not restart them (its
+        // refresh is the state's own, see PresetLoadSets::RefreshLoadedSlots): this does, on
+        // every road a restore takes (the host's setState, a restore posted or left for
+        // initialise), after the values and the MIDI configuration are in.
+        c.RestartControllerPickUp();
+    }
     return applied;
 }
 
@@ -710,6 +720,11 @@ void BaseController::Links::StateLink::AfterValuesRestored()
 {
     if (ProcessDataManager* data = mController.GetProcessors().DataManager())
         data->RequestMirrorsFromValues();
+}
+
+void BaseController::Links::StateLink::RestartControllerPickUp()
+{
+    mController.RestartControllerPickUp();
 }
 
 void BaseController::Links::StateLink::AddProductStateEntries(JuceKorvaneLib::PresetData& state)

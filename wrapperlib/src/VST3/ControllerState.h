@@ -75,6 +75,9 @@ public:
     /// The restored values reach the audio side's decisions (the host hands them to the
     /// controller only).
     virtual void AfterValuesRestored() = 0;
+    /// Every controller's pick-up starts afresh (both takeover tables): a controller's next turn
+    /// only tells where it stands, as after the plug-in starts. Message thread.
+    virtual void RestartControllerPickUp() = 0;
     virtual void AddProductStateEntries(JuceKorvaneLib::PresetData& state) = 0;
 
     //--- The MIDI side

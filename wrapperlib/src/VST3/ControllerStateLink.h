@@ -31,6 +31,7 @@ public:
     bool IsStateAvailable() const override;
     void AfterSetState() override;
     void AfterValuesRestored() override;
+    void RestartControllerPickUp() override;
     void AddProductStateEntries(JuceKorvaneLib::PresetData& state) override;
 
     bool SetCurrentMIDIConfigFromXml(const std::string& text) override;

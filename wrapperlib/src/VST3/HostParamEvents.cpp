@@ -119,10 +119,10 @@ void HostParamEvents::ForgetAssignedHelperValues(uint32_t id)
 // parameter: that controller's turn, which the host may never hand the controller (it hands only
 // the latest of a helper's values). The controller's side follows it, so that the knob's next
 // turn finds the parameter where the knob left it rather than moved by another. Message thread.
-bool HostParamEvents::FollowControllerReadBack(uint32_t id, float value)
+bool HostParamEvents::FollowControllerReadBack(uint32_t id, float before, float value)
 {
     for (const auto& [channel, number] : AssignedControllers(id))
-        mHost.GetMidiAssignments().FollowAudioSideTurn(number, channel, value);
+        mHost.GetMidiAssignments().FollowAudioSideTurn(number, channel, before, value);
     const auto shown = mRelativeShown.find(id);
     if (shown == mRelativeShown.end())
         return false;
@@ -476,7 +476,8 @@ Steinberg::tresult HostParamEvents::HandleMidiHelperChange(uint32_t id, double v
         float current = parameter->GetValue().GetFloat();
         // The processor decided this turn first, from the value before its read-back: a pick-up
         // still approaching decides it here from that same value, not as a second turn from the
-        // value read back (a caught one has followed the read-back and drives the parameter).
+        // value read back (a caught one has followed the read-back and drives the parameter; one
+        // the read-back let go, the parameter having moved by another hand, approaches).
         if (readBack && current == readBack->second
             && !mHost.GetMidiAssignments().IsCaught(JuceKorvaneLib::IMidiAssignmentManager::kHostParameterTable, number, channel))
             current = readBack->first;

@@ -138,11 +138,12 @@ public:
     void ShowOnKeyboard(uint32_t id, int32_t number, int32_t takeover, float value);
     /// Sets the helpers of the controllers assigned to the parameter to -1 (no value).
     void ForgetAssignedHelperValues(uint32_t id);
-    /// The processor's value `value` of `id`, read back, is the one it took from a controller the
-    /// host maps to it: the controller's side keeps that controller caught there. True when it is
+    /// The processor's value `value` of `id` (which held `before`), read back, is the one it took
+    /// from a controller the host maps to it: the controller's side keeps that controller caught
+    /// there, or lets it go as the processor did (see FollowAudioSideTurn). True when it is
     /// the read-back of a relative turn that the helper's change took already (it waits for no
     /// later change, see HostParamEventsHost::TakeReadBackTurn). Message thread.
-    bool FollowControllerReadBack(uint32_t id, float value);
+    bool FollowControllerReadBack(uint32_t id, float before, float value);
     /// The controller's last position that the host gave the helper of `id` (0 before any): what
     /// the host reads from a helper that holds the "no value" mark. Any thread.
     double GetHelperPosition(uint32_t id) const;
