@@ -980,8 +980,12 @@ protected:
             // As a load gives it: the identity its file holds, characteristics included.
             MakeCurrent(name);
             for (const PresetResultRow& row : mController->GetResultRows())
+            {
                 if (row.mId.mName == name)
+                {
                     ASSERT_TRUE(ReadPresetId(row.mFilePath, mPresets.GetCurrentPreset().mId, 0)) << row.mFilePath;
+                }
+            }
             return;
         }
         PresetDataId init;
