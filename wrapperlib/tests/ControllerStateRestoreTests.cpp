@@ -304,8 +304,10 @@ TEST_F(ControllerStateRestoreTest, ARestoredStateRestartsEveryControllersPickUp)
         });
         EXPECT_EQ(restored, saved);
         if (k.mode == kTakeoverHook)
+        {
             ASSERT_LT((k.turnsBefore.back() / 127.0f - restored) * (k.turnAfter / 127.0f - restored), 0.0f)
                 << "the turn after the restore passes the value from the position before it";
+        }
         EXPECT_EQ(turn(k.turnAfter), restored) << "the first turn after the restore moved the parameter";
         // The audio side decides from the restored value as well (its copies follow the restore).
         audioValue = restored;
