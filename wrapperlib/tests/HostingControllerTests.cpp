@@ -955,6 +955,43 @@ INSTANTIATE_TEST_SUITE_P(ReadBackBeforeOrAfterTheControllersChange, HostingContr
                              return std::string(info.param ? "ReadBackFirst" : "HelperChangeFirst");
                          });
 
+// A relative knob learnt on the Steiner Cutoff, a blended value, with its layers set at Morph 0.5.
+class HostingControllerMorphedKnobTest : public HostingControllerTest
+{
+protected:
+    static constexpr uint32_t kCutoff = 24;
+    /// Blocks past the processor's hold-off after a layer change, then the controller's ticks.
+    void Settle(PerformedEdits& host)
+    {
+        for (int i = 0; i < 6; ++i)
+            HostBlock(host);
+        Tick();
+        Tick();
+    }
+    /// Learns the knob, moves Morph to 0.5 and the cutoff's layers to `a` and `b`, settled; answers
+    /// the knob's helper parameter.
+    uint32_t LearnAtMorphHalf(PerformedEdits& host, float a, float b)
+    {
+        morph = Id("Morph");
+        cutoff = Id("Steiner_Cutoff");
+        cutoffA = Id("Steiner_Cutoff_A");
+        cutoffB = Id("Steiner_Cutoff_B");
+        const uint32_t helper = LearnRelativeKnob(cutoff);
+        HostEdit(morph, 0.5f);
+        HostBlock(host, {{morph, 0.5f}});
+        OnMessageThread([&] {
+            mController->SetParamValue(kOriginController, cutoffA, a);
+            mController->SetParamValue(kOriginController, cutoffB, b);
+        });
+        Settle(host);
+        return helper;
+    }
+    uint32_t morph = 0;
+    uint32_t cutoff = 0;
+    uint32_t cutoffA = 0;
+    uint32_t cutoffB = 0;
+};
+
 // A relative knob stepped by the processor (two turns, so that the processor answers the reads of
 // its parameter), then Morph moved, by each road that reaches the processor: in a block of its
 // own, in the block that brings the knob's next turn (a host that runs blocks only for its MIDI),
@@ -969,7 +1006,8 @@ enum class MorphRoad
     kTheTurnsBlock,
     kHandedWithoutBlocks,
 };
-class HostingControllerRelativeAfterMorphTest : public HostingControllerTest, public ::testing::WithParamInterface<MorphRoad>
+class HostingControllerRelativeAfterMorphTest : public HostingControllerMorphedKnobTest,
+                                                 public ::testing::WithParamInterface<MorphRoad>
 {
 };
 } // namespace
@@ -977,30 +1015,13 @@ class HostingControllerRelativeAfterMorphTest : public HostingControllerTest, pu
 TEST_P(HostingControllerRelativeAfterMorphTest, TheTurnAfterAMorphMoveStepsFromTheDerivedValue)
 {
     const MorphRoad road = GetParam();
-    const uint32_t morph = Id("Morph");
-    const uint32_t cutoff = Id("Steiner_Cutoff");
-    const uint32_t cutoffA = Id("Steiner_Cutoff_A");
-    const uint32_t cutoffB = Id("Steiner_Cutoff_B");
-    constexpr uint32_t kCutoff = 24;
     const float plusOne = kPlusOne;
     const float minusOne = 63.0f / 127.0f;
     PerformedEdits host;
     host.mHandsBack = mController;
     ScopedComponentHandler installed = HandTo(mController, host);
-    const auto settle = [&] {
-        for (int i = 0; i < 6; ++i) // past the processor's hold-off after a layer change
-            HostBlock(host);
-        Tick();
-        Tick();
-    };
-    const uint32_t helper = LearnRelativeKnob(cutoff);
-    HostEdit(morph, 0.5f);
-    HostBlock(host, {{morph, 0.5f}});
-    OnMessageThread([&] {
-        mController->SetParamValue(kOriginController, cutoffA, 0.7f);
-        mController->SetParamValue(kOriginController, cutoffB, 0.3f);
-    });
-    settle();
+    const auto settle = [&] { Settle(host); };
+    const uint32_t helper = LearnAtMorphHalf(host, 0.7f, 0.3f);
     const auto turn = [&](float v, std::vector<std::pair<uint32_t, float>> before) {
         before.emplace_back(helper, v);
         HostBlock(host, std::move(before), false);
@@ -1065,7 +1086,8 @@ enum class FastTurns
     kTheLayersOfAnEarlierTurnQueued,
     kThreeStepsInTheMorphsBlock,
 };
-class HostingControllerFastRelativeTurnsTest : public HostingControllerTest, public ::testing::WithParamInterface<FastTurns>
+class HostingControllerFastRelativeTurnsTest : public HostingControllerMorphedKnobTest,
+                                               public ::testing::WithParamInterface<FastTurns>
 {
 };
 } // namespace
@@ -1073,30 +1095,13 @@ class HostingControllerFastRelativeTurnsTest : public HostingControllerTest, pub
 TEST_P(HostingControllerFastRelativeTurnsTest, EveryTurnStepsOnceFromTheValueTakenLast)
 {
     const FastTurns kind = GetParam();
-    const uint32_t morph = Id("Morph");
-    const uint32_t cutoff = Id("Steiner_Cutoff");
-    const uint32_t cutoffA = Id("Steiner_Cutoff_A");
-    const uint32_t cutoffB = Id("Steiner_Cutoff_B");
-    constexpr uint32_t kCutoff = 24;
     constexpr float kStep = 1.0f / 127.0f;
     const float plusOne = kPlusOne;
     PerformedEdits host;
     host.mHandsBack = mController;
     ScopedComponentHandler installed = HandTo(mController, host);
-    const auto settle = [&] {
-        for (int i = 0; i < 6; ++i) // past the processor's hold-off after a layer change
-            HostBlock(host);
-        Tick();
-        Tick();
-    };
-    const uint32_t helper = LearnRelativeKnob(cutoff);
-    HostEdit(morph, 0.5f);
-    HostBlock(host, {{morph, 0.5f}});
-    OnMessageThread([&] {
-        mController->SetParamValue(kOriginController, cutoffA, 0.6f);
-        mController->SetParamValue(kOriginController, cutoffB, 0.2f);
-    });
-    settle();
+    const auto settle = [&] { Settle(host); };
+    const uint32_t helper = LearnAtMorphHalf(host, 0.6f, 0.2f);
     // Two turns heard in full, so that the processor steps the next ones.
     const auto turn = [&] {
         HostBlock(host, {{helper, plusOne}}, false);
