@@ -368,6 +368,7 @@ TEST_F(HardwareMemoryTest, AReadThatStopsLeavesTheRestUnreadAndAsksOnce)
     ASSERT_EQ(list.loadingFailedQuestions.size(), 1u);
     EXPECT_EQ(list.loadingFailedQuestions[0], Utils::InstanceState::ActiveConnected);
     EXPECT_FALSE(memory->GetLastError().empty());
+    EXPECT_EQ(memory->GetCurrentPlaylistInfo(), "") << "a read that failed tells no update";
 }
 
 TEST_F(HardwareMemoryTest, RetryReadsTheMemoryAgainFromTheStart)
@@ -969,6 +970,7 @@ TEST_F(HardwareMemoryTest, TheMemoryIsReadOnlyByTheInstanceThatHoldsTheSynthesiz
     ASSERT_EQ(memory->GetItems().size(), 776u);
     EXPECT_TRUE(Record(0, 0).placeholder);
     EXPECT_EQ(Record(0, 0).name, "");
+    EXPECT_EQ(memory->GetCurrentPlaylistInfo(), "") << "a memory shown unread tells no update";
 
     browser->GetHardwarePresetIO()->Subscribe();
     memory->InstanceStateChanged(Utils::InstanceState::ActiveConnected);
@@ -978,6 +980,7 @@ TEST_F(HardwareMemoryTest, TheMemoryIsReadOnlyByTheInstanceThatHoldsTheSynthesiz
     EXPECT_EQ(Record(0, 0).name, "First");
     EXPECT_EQ(Record(0, 1).name, "Init");
     EXPECT_TRUE(list.loadingFailedQuestions.empty());
+    EXPECT_EQ(memory->GetCurrentPlaylistInfo().rfind("Last updated on ", 0), 0u) << memory->GetCurrentPlaylistInfo();
 }
 
 // The presets of a drag or a page copy are received on the transfer's worker: the call returns

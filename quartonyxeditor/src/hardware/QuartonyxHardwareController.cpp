@@ -106,7 +106,7 @@ struct QuartonyxHardwareController::Progress
 
 QuartonyxHardwareController::QuartonyxHardwareController(JuceKorvaneLib::IPresetManager* presetManager,
                                                          QuartonyxPresetBrowserController* owner, bool fileFlag)
-    : PlaylistController(presetManager, owner, fileFlag), mPresetBrowserOwner(owner), mLastUpdateTime(Now())
+    : PlaylistController(presetManager, owner, fileFlag), mPresetBrowserOwner(owner)
 {
 }
 
@@ -176,7 +176,9 @@ void QuartonyxHardwareController::SetLastError(const std::string& error) const
 
 std::string QuartonyxHardwareController::GetCurrentPlaylistInfo() const
 {
-    if (mCurrentPlaylist.empty())
+    // A memory shown unread (no synthesizer held, or a read that failed) tells no date: nothing
+    // of it was read then.
+    if (mCurrentPlaylist.empty() || mLastUpdateTime.load() == 0)
         return {};
     std::string text = "Last updated on ";
     try
@@ -605,7 +607,7 @@ bool QuartonyxHardwareController::GetSongsInPlaylist(const std::string& name, st
         PreparedMemory prepared = std::move(*mPrepared);
         mPrepared.reset();
         songs.insert(songs.end(), prepared.songs.begin(), prepared.songs.end());
-        mLastUpdateTime = Now();
+        mLastUpdateTime = prepared.readFailed ? 0 : Now();
         if (prepared.readFailed && mHardwareList != nullptr)
         {
             // "Retry" reads the memory again later, from the message loop, when it is still shown.
@@ -622,6 +624,7 @@ bool QuartonyxHardwareController::GetSongsInPlaylist(const std::string& name, st
     // back (a posted message), then reads it again from what the worker prepared.
     const std::vector<SSongInfo> unread = UnreadMemory();
     songs.insert(songs.end(), unread.begin(), unread.end());
+    mLastUpdateTime = 0;
     if (mTransferRunning)
     {
         KLOG("playlists", kLogInfo, "[QuartonyxHardwareController] The memory view is read once the transfer ends");

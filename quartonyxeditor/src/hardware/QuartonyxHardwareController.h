@@ -248,6 +248,8 @@ private:
     QuartonyxPresetBrowserController* mPresetBrowserOwner;
     QuartonyxHardwareComponentList* mHardwareList = nullptr;
     ModalProgressBar* mProgressBar = nullptr;
+    /// When the memory shown was read whole (seconds since the epoch); 0 while it is shown
+    /// unread, or as a read that failed left it.
     std::atomic<int64_t> mLastUpdateTime {0};
     std::atomic<bool> mIsTwelveVoiceDevice {false};
     std::atomic<Utils::InstanceState> mInstanceState {Utils::InstanceState::Inactive};
