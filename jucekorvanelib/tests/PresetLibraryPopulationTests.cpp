@@ -652,6 +652,14 @@ TEST_F(PresetLibraryPopulationTest, TheStartUpFollowsTheStatusOfOtherInstances)
         {
             EXPECT_FALSE(browser->IsUpdateRunning());
             EXPECT_EQ(Status(*browser, "DBUpdate"), "0");
+            // The start that ran no pass leaves the pass's time: the next start after the window
+            // runs one, however many starts came within it.
+            std::string value;
+            int64_t timestamp = 0;
+            ASSERT_EQ(browser->GetDatabase().GetStatus("DBUpdate", value, timestamp), 0);
+            const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::system_clock::now().time_since_epoch()).count();
+            EXPECT_GE(now - timestamp, c.age) << "the skipped start renewed the last pass's time";
         }
         if (c.value == "1" && !c.runs)
         {

@@ -233,9 +233,14 @@ void PresetBrowserController::DecideStartUp(bool runAsynchronously, bool exportF
     switch (decision)
     {
     case StartUp::Failed:
-    case StartUp::RecentPass:
         if (previous == "0")
             database.SetStatus("DBUpdate", "0");
+        mUpdateRunning = false;
+        StartWatchTimer(500);
+        return;
+    case StartUp::RecentPass:
+        // The row keeps the time the last pass ended: written again it would renew that time, and
+        // starts coming one after another within the window would never look at the folders.
         mUpdateRunning = false;
         StartWatchTimer(500);
         return;
