@@ -159,10 +159,7 @@ bool IMidiAssignmentManager::ApplyTakeover(int32_t table, int32_t controller, in
     // up again from where it stands, which is known. Forgetting that position too would make
     // this turn only tell it again, as after a restart, and the turn would be lost.
     if (state.hooked != 0 && current != state.lastApplied)
-    {
-        state.hooked = 0;
-        state.lastApplied = -1.0f;
-    }
+        state.LetGo();
     const auto direct = [&]() {
         value = x;
         state.lastApplied = x;
@@ -223,12 +220,9 @@ void IMidiAssignmentManager::FollowAudioSideTurn(int32_t controller, int32_t cha
     if (state == nullptr || state->hooked == 0)
         return;
     if (before == state->lastApplied)
-    {
         state->lastApplied = value;
-        return;
-    }
-    state->hooked = 0;
-    state->lastApplied = -1.0f;
+    else
+        state->LetGo();
 }
 
 bool IMidiAssignmentManager::IsCaught(int32_t table, int32_t controller, int32_t channel)

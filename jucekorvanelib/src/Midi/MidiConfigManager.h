@@ -28,6 +28,13 @@ struct TakeoverState
     float lastIncoming = -1.0f;
     float lastApplied = -1.0f;
     int32_t hooked = 0;
+    /// The parameter moved by another hand: the controller must catch it again, from the
+    /// position it is known to stand at (`lastIncoming` stays).
+    void LetGo()
+    {
+        hooked = 0;
+        lastApplied = -1.0f;
+    }
 };
 
 /// The 24-byte record written into the reserved parameter that publishes assignment changes.

@@ -194,6 +194,18 @@ void SetPresetUid(PresetDataId& id, const std::string& uid)
 
 std::string MakePresetUid() { return RandomHexFromPattern("%%%%%%%%-%%%%-%%%%-%%%%-%%%%%%%%%%%%"); }
 
+void TakeLibraryInfo(PresetDataId& id, const PresetDataId& file)
+{
+    id.mName = file.mName;
+    id.mPackName = file.mPackName;
+    id.mType = file.mType;
+    id.mSubtype = file.mSubtype;
+    id.mComment = file.mComment;
+    id.mSoundDesigner = file.mSoundDesigner;
+    id.mArtist = file.mArtist;
+    id.mCharacteristics = file.mCharacteristics;
+}
+
 void PresetDataId::SetMembersFromMetadata()
 {
     using namespace PresetMetadataKeys;

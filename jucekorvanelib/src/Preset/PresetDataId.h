@@ -132,4 +132,7 @@ std::string GetPresetUid(const PresetDataId& id);
 void SetPresetUid(PresetDataId& id, const std::string& uid);
 /// A new identity, unlike any other with near certainty (128 random bits).
 std::string MakePresetUid();
+/// `id` takes the library's information that `file` (read from a preset file) holds: its name,
+/// bank, type, subtype, comment, designer, artist and characteristics.
+void TakeLibraryInfo(PresetDataId& id, const PresetDataId& file);
 } // namespace Korvane::JuceKorvaneLib

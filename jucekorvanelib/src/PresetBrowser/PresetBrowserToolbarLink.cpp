@@ -170,16 +170,11 @@ PresetBrowserController::OwnPresetFile PresetBrowserController::FindOwnPresetFil
         return OwnPresetFile::kUnknown;
     }
     KLOG("preset", kLogNotice, "the preset ", id.mPackName, "/", id.mName, " is now ", found.string());
+    TakeLibraryInfo(id, foundId);
+    id.mIsLiked = foundId.mIsLiked;
     // The file's place is its name and bank: the save writes that very file.
     id.mName = found.filename().string();
     id.mPackName = found.parent_path().filename().string();
-    id.mType = foundId.mType;
-    id.mSubtype = foundId.mSubtype;
-    id.mComment = foundId.mComment;
-    id.mSoundDesigner = foundId.mSoundDesigner;
-    id.mArtist = foundId.mArtist;
-    id.mCharacteristics = foundId.mCharacteristics;
-    id.mIsLiked = foundId.mIsLiked;
     return OwnPresetFile::kMoved;
 }
 

@@ -754,14 +754,7 @@ void PresetInfoViewer::AdoptWrittenInfo(const std::string& presetKey, const std:
     PresetDataId& current = mPresetManager.GetCurrentPreset().mId;
     if (current.mName != shownName)
         return;
-    current.mName = written.mName;
-    current.mPackName = written.mPackName;
-    current.mType = written.mType;
-    current.mSubtype = written.mSubtype;
-    current.mComment = written.mComment;
-    current.mSoundDesigner = written.mSoundDesigner;
-    current.mArtist = written.mArtist;
-    current.mCharacteristics = written.mCharacteristics;
+    TakeLibraryInfo(current, written);
     mPresetManager.SetCurrentPresetFilePath(path);
 }
 
