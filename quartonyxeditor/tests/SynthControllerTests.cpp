@@ -1680,3 +1680,32 @@ TEST_F(SynthControllerTest, AConnectTheSynthesizerLeavesUnansweredReadsItsSoundO
     EXPECT_TRUE(a->GetOutputMidiManager()->IsNrpnSendingAllowed());
     EXPECT_TRUE(WaitFor([&] { return status().empty(); }, 5000)) << status();
 }
+
+// The synthesizer reports a program it loaded while it stalls: the read of that sound goes
+// unanswered and the panel keeps its sound, the header saying the synthesizer's is not read yet;
+// once it answers, the read is asked again and the panel takes the program.
+TEST_F(SynthControllerTest, AReportedProgramWhoseReadGoesUnansweredIsReadOnceTheSynthesizerAnswers)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(mSynth.Command("poke 24 4096"), "ok");
+    ASSERT_EQ(mSynth.Command("store 1 5 Quarter Cutoff"), "ok");
+    ASSERT_EQ(mSynth.Command("poke 24 0"), "ok");
+    const float before = a->GetParamFloatValue(Id(a, "Steiner_Cutoff_A"));
+    ASSERT_NE(before, 0.25f);
+    const auto status = [&] {
+        std::string text;
+        OnMessageThread([&] { text = a->GetExchangeStatus().GetText(); });
+        return text;
+    };
+    ASSERT_EQ(mSynth.Command("fault stall on"), "ok");
+    ASSERT_EQ(mSynth.Command("load 1 5"), "ok");
+    ASSERT_TRUE(WaitFor([&] { return status() == "The synthesizer does not answer: its sound is not read yet"; }, 20000))
+        << status();
+    EXPECT_EQ(a->GetParamFloatValue(Id(a, "Steiner_Cutoff_A")), before);
+
+    ASSERT_EQ(mSynth.Command("fault stall off"), "ok");
+    EXPECT_TRUE(WaitFor([&] { return a->GetParamFloatValue(Id(a, "Steiner_Cutoff_A")) == 0.25f; }, 20000))
+        << "the reported program was not read again";
+    EXPECT_TRUE(WaitFor([&] { return status().empty(); }, 5000)) << status();
+}

@@ -407,6 +407,16 @@ void QuartonyxController::CreatePresetBrowserController(const std::string& datab
     browser->SetWriteAnsweredListener([this](bool answered) {
         ExchangeEnded(SynthAnswerWatch::Exchange::WriteEditBuffer, answered);
     });
+    // So does every read of a sound the synthesizer reported it loaded: one it left unanswered is
+    // read again (the panel still shows the sound before it).
+    browser->SetReportReadAnsweredListener([this](int bank, int program, bool answered) {
+        if (!answered)
+        {
+            mUnreadReportBank = bank;
+            mUnreadReportProgram = program;
+        }
+        ExchangeEnded(SynthAnswerWatch::Exchange::ReadReportedSound, answered);
+    });
     // A report reaches the browser as the panel takes it from the ring (the watch counts from
     // that message); from elsewhere the read keeps only the edits made while it runs.
     browser->SetReadWindowOpener([this, watch = mWriteWatch](bool forReport) {
@@ -1506,6 +1516,11 @@ bool QuartonyxController::AskAgain(SynthAnswerWatch::Exchange exchange)
             if (SendsOwnPresetOnExchange())
                 mExchangeStatus->GetWatch().Forget(exchange);
             return RunStartupExchange() && mStartupFetchWaiting;
+        case SynthAnswerWatch::Exchange::ReadReportedSound:
+        {
+            QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();
+            return browser != nullptr && browser->SelectPresetLoadedByHardware(mUnreadReportBank, mUnreadReportProgram);
+        }
         case SynthAnswerWatch::Exchange::WriteEditBuffer:
             // The panel's values as they are now: the edits made meanwhile go with them.
             return SendCurrentPresetToSynth("AskAgain");
@@ -1586,6 +1601,7 @@ void QuartonyxController::EndStartupFetch(bool received, JuceKorvaneLib::PresetD
     mStartupExchangeDone = true;
     // The panel holds the synthesizer's sound now: an earlier write left unanswered is not owed.
     mExchangeStatus->GetWatch().Forget(SynthAnswerWatch::Exchange::WriteEditBuffer);
+    mExchangeStatus->GetWatch().Forget(SynthAnswerWatch::Exchange::ReadReportedSound);
     ExchangeEnded(SynthAnswerWatch::Exchange::ReadEditBuffer, true);
     // The synthesizer holds a known preset now: edits go out.
     AllowNrpnSending();

@@ -309,6 +309,10 @@ private:
     bool mRegistered = false;
     /// Message thread; made by the constructor.
     std::unique_ptr<SynthExchangeStatus> mExchangeStatus;
+    /// Message thread: the slot of the last report of the synthesizer whose read it left
+    /// unanswered (read again once it answers).
+    int mUnreadReportBank = 127;
+    int mUnreadReportProgram = 127;
 
     MidiInputRing mInputRing;
     /// The synthesizer's moves that writes of its edit buffer overwrote there (the browser

@@ -295,6 +295,8 @@ bool QuartonyxPresetBrowserController::SelectPresetLoadedByHardware(int bank, in
         return false;
     return ReadEditBuffer([this, bank, program, done = std::move(done)](bool received, PresetData preset) {
         bool loaded = false;
+        if (mReportReadAnswered)
+            mReportReadAnswered(bank, program, received);
         if (!received)
             KLOG("Preset Transfer", kLogError, "Problem getting current hardware preset: ",
                  mHardwarePresetIO->GetLastError());

@@ -187,6 +187,10 @@ public:
     /// stop. The owner's hook outlives the writer's answers (they are dropped once it is gone).
     using WriteAnswered = std::function<void(bool answered)>;
     void SetWriteAnsweredListener(WriteAnswered listener) { mWriteAnswered = std::move(listener); }
+    /// The same for the reads of SelectPresetLoadedByHardware (the synthesizer's reports of the
+    /// slot it loaded): whether the synthesizer answered the read, with the slot.
+    using ReportReadAnswered = std::function<void(int bank, int program, bool answered)>;
+    void SetReportReadAnsweredListener(ReportReadAnswered listener) { mReportReadAnswered = std::move(listener); }
     /// Stops the edit buffer's writer: writes still waiting are dropped, the running one ends
     /// and its thread is joined (message thread, before the synthesizer's link goes).
     void StopEditBufferWrites();
@@ -310,6 +314,7 @@ private:
     WriteWindowOpener mOpenWriteWindow;
     ReadWindowOpener mOpenReadWindow;
     WriteAnswered mWriteAnswered;
+    ReportReadAnswered mReportReadAnswered;
     std::atomic<Utils::InstanceState> mInstanceState {Utils::InstanceState::ActiveDisconnected};
     std::atomic<Utils::HardwareType> mHardwareType {Utils::HardwareType::SixVoice};
     std::atomic<bool> mReceiving {false};

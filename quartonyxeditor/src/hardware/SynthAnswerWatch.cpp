@@ -14,6 +14,8 @@ const char* NameOf(SynthAnswerWatch::Exchange exchange)
     {
         case SynthAnswerWatch::Exchange::ReadEditBuffer:
             return "the read of its sound";
+        case SynthAnswerWatch::Exchange::ReadReportedSound:
+            return "the read of the sound it loaded";
         case SynthAnswerWatch::Exchange::WriteEditBuffer:
             return "the write of the panel's sound";
         case SynthAnswerWatch::Exchange::GlobalSettings:

@@ -23,6 +23,7 @@ public:
     enum class Exchange : int
     {
         ReadEditBuffer = 0, ///< the start-up exchange's read of the synthesizer's sound
+        ReadReportedSound,  ///< the read of a sound the synthesizer reported it loaded
         WriteEditBuffer,    ///< the panel's sound into the synthesizer's edit buffer
         GlobalSettings      ///< the request of the synthesizer's global settings
     };

@@ -23,7 +23,7 @@ std::string SynthExchangeStatus::TextFor(bool connected, bool reading, const Syn
     if (!watch.IsAnswering())
     {
         const std::string text = kNotAnsweringText;
-        if (watch.IsKept(Exchange::ReadEditBuffer))
+        if (watch.IsKept(Exchange::ReadEditBuffer) || watch.IsKept(Exchange::ReadReportedSound))
             return text + ": its sound is not read yet";
         if (watch.IsKept(Exchange::WriteEditBuffer))
             return text + ": the panel's sound is not on it yet";
