@@ -28,12 +28,14 @@ status='\[Exchange Status\] '
 # page's row 8 (Radio Static) at (100, 579), 4A505C when current.
 welcome=(click 636,502 expect-pixel 600,420=1B1D22)
 ready=(expect-file-line "$log" "The preset library is ready" editor open.png "${welcome[@]}")
+# The header's connection status (852, 4, 226 x 32) shows a new text since the last mark-screen.
+header_changed=(expect-changed 852,4,226,32)
 case "$case_name" in
   next-stall)
     steps=("${ready[@]}" click 1128,20 "${synth_ready[@]}" sim-sync
-      sim "fault stall on" file-mark "$log" click 279,20
+      sim "fault stall on" file-mark "$log" mark-screen click 279,20
       expect-file-line "$log" "${status}The synthesizer does not answer: the panel's sound is not on it yet"
-      editor unanswered.png sim "fault stall off" sim-mark file-mark "$log"
+      "${header_changed[@]}" editor unanswered.png sim "fault stall off" sim-mark file-mark "$log"
       sim-log "$written" expect-file-line "$log" "${status}\(the connection's own\)")
     ;;
   library-drop)
@@ -42,10 +44,10 @@ case "$case_name" in
       sim-log "fault: dropped" sim-log "$written")
     ;;
   connect-stall)
-    steps=(sim "poke 24 3000" "${ready[@]}" sim "fault stall on" file-mark "$log" click 1128,20
-      expect-file-line "$log" "${status}Connecting: reading the synthesizer's sound"
-      expect-file-line "$log" "${status}The synthesizer does not answer: its sound is not read yet"
-      editor unanswered.png sim "fault stall off" file-mark "$log"
+    steps=(sim "poke 24 3000" "${ready[@]}" sim "fault stall on" file-mark "$log" mark-screen click 1128,20
+      expect-file-line "$log" "${status}Connecting: reading the synthesizer's sound" "${header_changed[@]}"
+      mark-screen expect-file-line "$log" "${status}The synthesizer does not answer: its sound is not read yet"
+      "${header_changed[@]}" editor unanswered.png sim "fault stall off" file-mark "$log"
       expect-file-line "$log" "${status}\(the connection's own\)" expect-between Steiner_Cutoff=0.18:0.19)
     ;;
   *) fail "no case $case_name" ;;
