@@ -387,6 +387,7 @@ void SimulatorCore::HandleSysex(const uint8_t* data, size_t size)
             break;
         }
         mIn = Incoming();
+        mLastEndSequence = -1;
         mIn.commanded = true;
         mIn.bank = frame.payload[0];
         mIn.program = frame.payload[1];
@@ -437,6 +438,11 @@ void SimulatorCore::OnPluginPacket(uint8_t sequence, uint8_t command, const uint
 {
     if (!mIn.started)
     {
+        if (command == S::kCommandEnd && sequence == mLastEndSequence)
+        {
+            SendAck(sequence, S::kStatusAccepted);  // the block's end sent again: taken already
+            return;
+        }
         ++mStats.protocolErrors;
         return;
     }
@@ -487,6 +493,7 @@ void SimulatorCore::OnPluginPacket(uint8_t sequence, uint8_t command, const uint
         }
         Commit(mIn.bank, mIn.program, mIn.block, mIn.data);
         mIn = Incoming();
+        mLastEndSequence = sequence;
     }
     SendAck(sequence, S::kStatusAccepted);
 }

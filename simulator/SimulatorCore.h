@@ -188,6 +188,9 @@ private:
     uint8_t mSequence = 0;
     Outgoing mOut;
     Incoming mIn;
+    /// The sequence number of the last block's end packet taken (-1: none since the last write
+    /// began): that packet sent again (its acknowledgement was lost) is acknowledged again.
+    int mLastEndSequence = -1;
     std::map<int, Staging> mStaging;
     int mPackets = 0;
     bool mUnplugged = false;

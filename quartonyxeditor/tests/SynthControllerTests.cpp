@@ -1648,3 +1648,64 @@ TEST_F(SynthControllerTest, WhetherAStateIsRestoringIsAskedFromOtherThreadsWhile
     asker.join();
     EXPECT_FALSE(a->IsRestoringState());
 }
+
+// Connect while the synthesizer stalls: the start-up read goes unanswered; the exchange is not
+// over (the header says the synthesizer does not answer, edits do not go out over a sound the
+// panel does not show, a later exchange would still read). Once the synthesizer answers, the read
+// is asked again and the panel takes the synthesizer's sound; only then is the exchange over.
+TEST_F(SynthControllerTest, AConnectTheSynthesizerLeavesUnansweredReadsItsSoundOnceItAnswers)
+{
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(mSynth.Connect());
+    ASSERT_EQ(mSynth.Command("poke 24 4096"), "ok");
+    ASSERT_EQ(mSynth.Command("fault stall on"), "ok");
+    Set(a, "Activate Instance", 1.0f, 11);
+    const auto status = [&] {
+        std::string text;
+        OnMessageThread([&] { text = a->GetExchangeStatus().GetText(); });
+        return text;
+    };
+    EXPECT_EQ(status(), SynthExchangeStatus::kReadingText) << "said connected before the exchange";
+    ASSERT_TRUE(WaitFor([&] { return status() == "The synthesizer does not answer: its sound is not read yet"; }, 20000))
+        << status();
+    EXPECT_FALSE(a->IsStartupExchangeDone());
+    EXPECT_FALSE(a->GetOutputMidiManager()->IsNrpnSendingAllowed());
+
+    ASSERT_EQ(mSynth.Command("fault stall off"), "ok");
+    ASSERT_TRUE(WaitFor([&] { return a->IsStartupExchangeDone(); }, 20000)) << "the read was not asked again";
+    EXPECT_EQ(a->GetStartupMode(), 1);
+    EXPECT_TRUE(WaitFor([&] { return a->GetParamFloatValue(Id(a, "Steiner_Cutoff_A")) == 0.25f; }, 5000))
+        << "the panel did not take the synthesizer's sound";
+    EXPECT_TRUE(a->GetOutputMidiManager()->IsNrpnSendingAllowed());
+    EXPECT_TRUE(WaitFor([&] { return status().empty(); }, 5000)) << status();
+}
+
+// The synthesizer reports a program it loaded while it stalls: the read of that sound goes
+// unanswered and the panel keeps its sound, the header saying the synthesizer's is not read yet;
+// once it answers, the read is asked again and the panel takes the program.
+TEST_F(SynthControllerTest, AReportedProgramWhoseReadGoesUnansweredIsReadOnceTheSynthesizerAnswers)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(mSynth.Command("poke 24 4096"), "ok");
+    ASSERT_EQ(mSynth.Command("store 1 5 Quarter Cutoff"), "ok");
+    ASSERT_EQ(mSynth.Command("poke 24 0"), "ok");
+    const float before = a->GetParamFloatValue(Id(a, "Steiner_Cutoff_A"));
+    ASSERT_NE(before, 0.25f);
+    const auto status = [&] {
+        std::string text;
+        OnMessageThread([&] { text = a->GetExchangeStatus().GetText(); });
+        return text;
+    };
+    ASSERT_EQ(mSynth.Command("fault stall on"), "ok");
+    ASSERT_EQ(mSynth.Command("load 1 5"), "ok");
+    ASSERT_TRUE(WaitFor([&] { return status() == "The synthesizer does not answer: its sound is not read yet"; }, 20000))
+        << status();
+    EXPECT_EQ(a->GetParamFloatValue(Id(a, "Steiner_Cutoff_A")), before);
+
+    ASSERT_EQ(mSynth.Command("fault stall off"), "ok");
+    EXPECT_TRUE(WaitFor([&] { return a->GetParamFloatValue(Id(a, "Steiner_Cutoff_A")) == 0.25f; }, 20000))
+        << "the reported program was not read again";
+    EXPECT_TRUE(WaitFor([&] { return status().empty(); }, 5000)) << status();
+}

@@ -433,14 +433,14 @@ TEST_F(SynthPanelTest, TheWidgetEditorPreviewsAPanelKnobOfTheShippedLayout)
         built = c->LoadGui(false);
         if (!built)
             return;
-        Debug::WidgetEditorWindow window(c->GetPresetManager());
+        JuceKorvaneLib::Debug::WidgetEditorWindow window(c->GetPresetManager());
         if (!window.Build())
         {
             error = window.GetError();
             return;
         }
         window.setVisible(false);
-        Debug::WidgetEditorAdvancedPanel& advanced = *window.GetWidgetEditor().GetAdvancedPanel();
+        JuceKorvaneLib::Debug::WidgetEditorAdvancedPanel& advanced = *window.GetWidgetEditor().GetAdvancedPanel();
         advanced.SetModuleName("Quartonyx Connect");
         juce::Component knob("Vco1_Coarse");
         advanced.Inspect(&knob);

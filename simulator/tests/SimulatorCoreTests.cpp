@@ -465,3 +465,42 @@ TEST(SimulatorCore, TheScreenStreamsThePatternTwoPixelsAValue)
         << "equal values, each sent";
     EXPECT_NE(core.HandleCommand("status").find(R"("screens":2)"), std::string::npos);
 }
+
+// A writer that lost an acknowledgement sends its packet again: the block's end packet sent again
+// after the block was taken is acknowledged again (not a protocol error), and a command frame and
+// start frame sent again begin the block anew.
+TEST(SimulatorCore, APacketSentAgainAfterALostAcknowledgementIsAnsweredAgain)
+{
+    namespace S = Korvane::Sysex;
+    SteadyClock clock;
+    SimulatorCore core(clock, SimulatorOptions());
+    const auto acknowledged = [](const std::vector<uint8_t>& answer, uint8_t sequence) {
+        uint8_t seq = 0;
+        uint8_t status = 0xFF;
+        std::string reason;
+        return S::ParsePackedAck(answer.data(), answer.size(), seq, status, reason) && seq == sequence &&
+               status == S::kStatusAccepted;
+    };
+    const uint8_t slot[] = {127, 127, 0};
+    const auto command = S::BuildFrame(0x07, 0x01, 5, S::kCommandWrite, slot, 3);
+    const auto start = S::BuildFrame(0x07, 0x01, 0, S::kCommandStart, nullptr, 0);
+    std::vector<uint8_t> data(32, 0x11);
+    for (int round = 0; round < 2; ++round)
+    {
+        EXPECT_TRUE(Send(core, command).empty());
+        EXPECT_TRUE(acknowledged(Send(core, start), 0)) << "round " << round;
+    }
+    for (uint8_t packet = 1; packet <= 3; ++packet)
+    {
+        const auto frame =
+            S::BuildFrame(0x07, 0x01, packet, packet < 3 ? S::kCommandChunk : S::kCommandEnd, data.data(), data.size());
+        ASSERT_TRUE(acknowledged(Send(core, frame), packet)) << "packet " << static_cast<int>(packet);
+    }
+    const auto end = S::BuildFrame(0x07, 0x01, 3, S::kCommandEnd, data.data(), data.size());
+    EXPECT_TRUE(acknowledged(Send(core, end), 3)) << "the end packet sent again was not answered";
+    EXPECT_EQ(core.GetStats().protocolErrors, 0);
+    // Another number is no repeat of it.
+    const auto stray = S::BuildFrame(0x07, 0x01, 9, S::kCommandEnd, data.data(), data.size());
+    EXPECT_TRUE(Send(core, stray).empty());
+    EXPECT_EQ(core.GetStats().protocolErrors, 1);
+}

@@ -178,11 +178,15 @@ bool SysexTransfer::SendChunked(std::shared_ptr<MidiOutputPort> port, uint8_t co
     if (stop != nullptr && stop->IsRequested())
         return Stopped("before the block was sent");
 
+    // Kept to go again with the start frame: a synthesizer that lost the start frame may have
+    // lost the command frame before it too, and takes the start frame only after one.
+    std::vector<uint8_t> commandFrame;
     if (prefixLength > 0)
     {
         if (prefix == nullptr || prefixLength > 127)
             return Finish(false, "bad command prefix");
-        if (!Send(Sysex::BuildFrame(Sysex::TakeSequenceNumber(), command, prefix, static_cast<size_t>(prefixLength))))
+        commandFrame = Sysex::BuildFrame(Sysex::TakeSequenceNumber(), command, prefix, static_cast<size_t>(prefixLength));
+        if (!Send(commandFrame))
             return Finish(false, "the command frame could not be sent");
     }
 
@@ -197,26 +201,57 @@ bool SysexTransfer::SendChunked(std::shared_ptr<MidiOutputPort> port, uint8_t co
     int resendsOfThisPacket = 0;
     std::vector<uint8_t> lastPacket = startFrame;
     auto deadline = After(settings.ackTimeoutMs);
+    auto nextResend = After(settings.resendIntervalMs);
     std::vector<uint8_t> message;
 
+    // The packet on its way goes again (same sequence number: the synthesizer keeps a repeated
+    // packet once); the start frame with its command frame.
+    auto sendLastPacket = [&] {
+        nextResend = After(settings.resendIntervalMs);
+        if (sent == 0 && !commandFrame.empty() && !Send(commandFrame))
+            return false;
+        return Send(lastPacket);
+    };
     auto resend = [&](const std::string& why) {
         ++mResends;
         if (++resendsOfThisPacket > settings.maxResends)
             return false;
         KLOG("midi", kLogInfo, "[SysexTransfer] resending packet ", static_cast<int>(awaited), " (", why, ")");
         deadline = After(settings.ackTimeoutMs);
-        return Send(lastPacket);
+        return sendLastPacket();
     };
 
     for (;;)
     {
-        const Waited waited = WaitForMessage(message, deadline, stop);
+        const Waited waited = WaitForMessage(message, std::min(deadline, nextResend), stop);
         if (waited == Waited::kStopped)
             return Stopped("waiting for the acknowledgement of packet " + std::to_string(sent) + "/" +
                            std::to_string(total));
         if (waited == Waited::kTimedOut)
+        {
+            // Silence: the packet or its acknowledgement was lost. Sent again within the bound;
+            // once the resends are spent the wait runs on to the bound.
+            const bool inTime = std::chrono::steady_clock::now() < deadline;
+            if (inTime && resendsOfThisPacket >= settings.maxResends)
+            {
+                nextResend = deadline;
+                continue;
+            }
+            if (inTime)
+            {
+                ++mResends;
+                ++resendsOfThisPacket;
+                KLOG("midi", kLogInfo, "[SysexTransfer] no acknowledgement of packet ", sent, "/", total, " within ",
+                     settings.resendIntervalMs, " ms: sent again (", resendsOfThisPacket, " of ", settings.maxResends,
+                     ")");
+                if (!sendLastPacket())
+                    return Finish(false, "packet " + std::to_string(sent) + " could not be sent again (port gone)");
+                continue;
+            }
             return Finish(false, "no acknowledgement of packet " + std::to_string(sent) + "/" + std::to_string(total) +
-                                     " within " + std::to_string(settings.ackTimeoutMs) + " ms");
+                                     " within " + std::to_string(settings.ackTimeoutMs) + " ms (sent " +
+                                     std::to_string(resendsOfThisPacket + 1) + " times)");
+        }
         uint8_t frameCommand = 0;
         uint8_t frameSequence = 0;
         if (!Sysex::PeekFrame(message.data(), message.size(), frameCommand, frameSequence) ||
@@ -241,6 +276,7 @@ bool SysexTransfer::SendChunked(std::shared_ptr<MidiOutputPort> port, uint8_t co
             continue;
         }
         deadline = After(settings.ackTimeoutMs);
+        nextResend = After(settings.resendIntervalMs);
 
         switch (status)
         {
@@ -307,11 +343,24 @@ bool SysexTransfer::SendRequest(std::shared_ptr<MidiOutputPort> port, uint8_t co
     int chunks = 0;
     int refusals = 0;
     auto deadline = After(settings.chunkTimeoutMs);
+    auto nextResend = After(settings.resendIntervalMs);
+    int silentResends = 0;
+    // The last acknowledgement sent (of the start frame or of a chunk): the synthesizer that lost
+    // it waits for it before it sends the next chunk.
+    uint8_t lastAckSequence = 0;
+    uint8_t lastAckStatus = Sysex::kStatusAccepted;
+    auto acknowledge = [&](uint8_t sequence, uint8_t status) {
+        lastAckSequence = sequence;
+        lastAckStatus = status;
+        SendAck(sequence, status);
+        silentResends = 0;
+        nextResend = After(settings.resendIntervalMs);
+    };
     std::vector<uint8_t> message;
 
     for (;;)
     {
-        const Waited waited = WaitForMessage(message, deadline, stop);
+        const Waited waited = WaitForMessage(message, std::min(deadline, nextResend), stop);
         if (waited == Waited::kStopped)
         {
             // The synthesizer waits for the acknowledgement of the chunk on its way: it is told
@@ -321,8 +370,36 @@ bool SysexTransfer::SendRequest(std::shared_ptr<MidiOutputPort> port, uint8_t co
             return Stopped("after " + std::to_string(mBlock.size()) + " bytes of the answer");
         }
         if (waited == Waited::kTimedOut)
+        {
+            // Silence: the request, a chunk or an acknowledgement was lost. Before the start frame
+            // the request goes again (the synthesizer begins its answer anew); after it the last
+            // acknowledgement goes again, within the bound.
+            const bool inTime = std::chrono::steady_clock::now() < deadline;
+            if (inTime && silentResends >= settings.maxResends)
+            {
+                nextResend = deadline;
+                continue;
+            }
+            if (inTime)
+            {
+                ++mResends;
+                ++silentResends;
+                nextResend = After(settings.resendIntervalMs);
+                KLOG("midi", kLogInfo, "[SysexTransfer] no answer within ", settings.resendIntervalMs, " ms after ",
+                     mBlock.size(), " bytes: ", started ? "the last acknowledgement" : "the request", " sent again (",
+                     silentResends, " of ", settings.maxResends, ")");
+                const bool resent =
+                    started ? Send(Sysex::BuildPlainAck(Sysex::GetDeviceByte(), Sysex::GetVersionByte(),
+                                                        lastAckSequence, lastAckStatus))
+                            : Send(Sysex::BuildFrame(Sysex::TakeSequenceNumber(), command, payload,
+                                                     static_cast<size_t>(payloadLength)));
+                if (!resent)
+                    return Finish(false, "the request could not be sent again (port gone)");
+                continue;
+            }
             return Finish(false, "no data within " + std::to_string(settings.chunkTimeoutMs) + " ms after " +
                                      std::to_string(mBlock.size()) + " bytes");
+        }
         Sysex::Frame frame;
         if (!Sysex::ParseFrame(message.data(), message.size(), frame))
         {
@@ -338,7 +415,7 @@ bool SysexTransfer::SendRequest(std::shared_ptr<MidiOutputPort> port, uint8_t co
                 SendAck(peekSequence, Sysex::kStatusBadMessage);
                 return Finish(false, "malformed chunks after " + std::to_string(mBlock.size()) + " bytes");
             }
-            SendAck(peekSequence, Sysex::kStatusResend);
+            acknowledge(peekSequence, Sysex::kStatusResend);
             deadline = After(settings.chunkTimeoutMs);
             continue;
         }
@@ -351,7 +428,7 @@ bool SysexTransfer::SendRequest(std::shared_ptr<MidiOutputPort> port, uint8_t co
             startSequence = frame.sequence;
             expected = static_cast<uint8_t>((startSequence + 1) & 0x7F);
             Sysex::SetSequenceCounter(expected);
-            SendAck(startSequence, Sysex::kStatusAccepted);
+            acknowledge(startSequence, Sysex::kStatusAccepted);
             deadline = After(settings.chunkTimeoutMs);
             continue;
         }
@@ -365,7 +442,7 @@ bool SysexTransfer::SendRequest(std::shared_ptr<MidiOutputPort> port, uint8_t co
         {
             // The same chunk again (our acknowledgement was lost or the device repeats itself):
             // acknowledge once more, keep the data once.
-            SendAck(frame.sequence, Sysex::kStatusAccepted);
+            acknowledge(frame.sequence, Sysex::kStatusAccepted);
             deadline = After(settings.chunkTimeoutMs);
             continue;
         }
@@ -378,7 +455,7 @@ bool SysexTransfer::SendRequest(std::shared_ptr<MidiOutputPort> port, uint8_t co
                 return Finish(false, "chunk with sequence number " + std::to_string(frame.sequence) + " where " +
                                          std::to_string(expected) + " was expected");
             }
-            SendAck(frame.sequence, Sysex::kStatusResend);
+            acknowledge(frame.sequence, Sysex::kStatusResend);
             deadline = After(settings.chunkTimeoutMs);
             continue;
         }
@@ -400,7 +477,7 @@ bool SysexTransfer::SendRequest(std::shared_ptr<MidiOutputPort> port, uint8_t co
         refusals = 0;
         expected = static_cast<uint8_t>((frame.sequence + 1) & 0x7F);
         Sysex::SetSequenceCounter(expected);
-        SendAck(frame.sequence, Sysex::kStatusAccepted);
+        acknowledge(frame.sequence, Sysex::kStatusAccepted);
         deadline = After(settings.chunkTimeoutMs);
         if (frame.command == Sysex::kCommandEnd)
             return Finish(true, {});

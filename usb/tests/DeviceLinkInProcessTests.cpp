@@ -326,6 +326,121 @@ TEST_F(InProcessLink, AStopAskedForBeforeAWriteSendsNothingOfIt)
     EXPECT_TRUE(SentSince(before, block).empty());
 }
 
+namespace
+{
+/// Answers the synthesizer loses: the first `drop` frames it sends (acknowledgements, start
+/// frames, chunks), during the plug-in's write or read of a preset.
+struct LostAnswers
+{
+    const char* name;
+    int drop;
+    bool duringRead;
+};
+class LostAnswersLink : public InProcessLink, public ::testing::WithParamInterface<LostAnswers>
+{
+protected:
+    /// A packet or request unanswered for 50 ms goes again, up to 60 times within each wait's
+    /// bound (10 s).
+    static void ResendEarly()
+    {
+        SysexSettings settings = GetSysexSettings();
+        settings.resendIntervalMs = 50;
+        settings.ackTimeoutMs = 10000;
+        settings.chunkTimeoutMs = 10000;
+        settings.maxResends = 60;
+        SetSysexSettings(settings);
+    }
+};
+} // namespace
+
+// The synthesizer's first answers are lost (the acknowledgement of the write's start frame, the
+// start frame of a read's answer, ...): the plug-in sends its last message again after a silence
+// (the start frame with its command frame, the request, its last acknowledgement), and the preset
+// goes through whole instead of ending at the first silence.
+TEST_P(LostAnswersLink, APresetGoesThroughWholeWhenTheSynthesizersFirstAnswersAreLost)
+{
+    std::vector<uint8_t> metadata, data, sequence;
+    FillPreset(11, metadata, data, sequence);
+    ASSERT_TRUE(mProtocol->ReceivePresetData(127, 127, metadata.data(), data.data(), sequence.data()));  // subscribes
+    ResendEarly();
+    FaultPlan faults;
+    faults.drop = GetParam().drop;
+    if (!GetParam().duringRead)
+        mCore->SetFaults(faults);
+    ASSERT_TRUE(mProtocol->SendPresetData(127, 127, metadata.data(), data.data(), sequence.data()))
+        << mProtocol->GetLastError();
+    if (GetParam().duringRead)
+        mCore->SetFaults(faults);
+    std::vector<uint8_t> m(64), d(4096), s(4096);
+    ASSERT_TRUE(mProtocol->ReceivePresetData(127, 127, m.data(), d.data(), s.data())) << mProtocol->GetLastError();
+    EXPECT_EQ(m, metadata);
+    EXPECT_EQ(d, data);
+    EXPECT_EQ(s, sequence);
+    EXPECT_EQ(mCore->GetFaults().drop, 0) << "the faults were not met";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, LostAnswersLink,
+                         ::testing::Values(LostAnswers {"WriteFirstAcknowledgement", 1, false},
+                                           LostAnswers {"WriteThreeAcknowledgements", 3, false},
+                                           LostAnswers {"ReadStartFrame", 1, true},
+                                           LostAnswers {"ReadThreeFrames", 3, true}),
+                         [](const ::testing::TestParamInfo<LostAnswers>& info) { return info.param.name; });
+
+// A synthesizer that answers nothing: the write sends its start frame (with its command frame) as
+// many times as allowed, then waits out its bound, ends failed and says so; nothing of the block
+// follows the start frame.
+TEST_F(LostAnswersLink, AWriteTheSynthesizerNeverAnswersIsSentAgainThenEndsFailed)
+{
+    std::vector<uint8_t> metadata, data, sequence;
+    FillPreset(12, metadata, data, sequence);
+    ASSERT_TRUE(mProtocol->ReceivePresetData(127, 127, metadata.data(), data.data(), sequence.data()));
+    SysexSettings settings = GetSysexSettings();
+    settings.resendIntervalMs = 50;
+    settings.ackTimeoutMs = 1000;
+    settings.maxResends = 4;
+    SetSysexSettings(settings);
+    FaultPlan stalled;
+    stalled.stall = true;
+    mCore->SetFaults(stalled);
+    const size_t before = mBackend->SentMessages().size();
+    EXPECT_FALSE(mProtocol->SendData(127, 127, Sysex::kCommandWrite, 4704, 4096, data.data(), 1));
+    EXPECT_NE(mProtocol->GetLastError().find("no acknowledgement of packet 0/147"), std::string::npos)
+        << mProtocol->GetLastError();
+    const auto frames = SentSince(before, {Sysex::kCommandWrite, Sysex::kCommandStart});
+    ASSERT_EQ(frames.size(), 2u * 5u) << "the start frame goes once and again 4 times, each after its command";
+    for (size_t i = 0; i < frames.size(); ++i)
+        EXPECT_EQ(frames[i][8], i % 2 == 0 ? Sysex::kCommandWrite : Sysex::kCommandStart) << i;
+    EXPECT_TRUE(SentSince(before, {Sysex::kCommandChunk, Sysex::kCommandEnd}).empty());
+}
+
+// A write begun while the synthesizer stalls (it hears nothing), which comes back within the
+// write's bound: the start frame goes again with its command frame until it is answered, and the
+// preset arrives whole.
+TEST_F(LostAnswersLink, AWriteBegunDuringAStallGoesThroughOnceTheSynthesizerAnswersAgain)
+{
+    std::vector<uint8_t> metadata, data, sequence;
+    FillPreset(13, metadata, data, sequence);
+    ASSERT_TRUE(mProtocol->ReceivePresetData(127, 127, metadata.data(), data.data(), sequence.data()));
+    ResendEarly();
+    FaultPlan stalled;
+    stalled.stall = true;
+    mCore->SetFaults(stalled);
+    const size_t before = mBackend->SentMessages().size();
+    auto writing = std::async(std::launch::async, [&] {
+        return mProtocol->SendPresetData(127, 127, metadata.data(), data.data(), sequence.data());
+    });
+    const auto starts = [&] { return SentSince(before, {Sysex::kCommandStart}).size(); };
+    ASSERT_TRUE(WaitUntil([&] { return starts() >= 3; }, 20000)) << "the start frame was not sent again";
+    mCore->SetFaults(FaultPlan());
+    ASSERT_EQ(writing.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ASSERT_TRUE(writing.get()) << mProtocol->GetLastError();
+    std::vector<uint8_t> m(64), d(4096), s(4096);
+    ASSERT_TRUE(mProtocol->ReceivePresetData(127, 127, m.data(), d.data(), s.data())) << mProtocol->GetLastError();
+    EXPECT_EQ(m, metadata);
+    EXPECT_EQ(d, data);
+    EXPECT_EQ(s, sequence);
+}
+
 TEST_F(InProcessLink, UnknownProductNameThrows)
 {
     EXPECT_THROW(MidiProtocol("quartonyx"), std::invalid_argument);

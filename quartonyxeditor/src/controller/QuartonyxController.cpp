@@ -247,6 +247,18 @@ QuartonyxController::QuartonyxController()
     });
     mUndoStepSender = std::make_unique<UndoStepSender>(*this);
     AddUndoListener(mUndoStepSender.get());
+    SynthExchangeStatus::Host status;
+    status.connected = [this] { return GetInstanceState() == InstanceState::ActiveConnected; };
+    // From the connection until the start-up exchange has read the synthesizer's sound.
+    status.readingSound = [this] {
+        return mStartupFetchWaiting || (!mStartupExchangeDone && !SendsOwnPresetOnExchange());
+    };
+    status.ask = [this](SynthAnswerWatch::Exchange exchange) { return AskAgain(exchange); };
+    status.component = [this]() -> JuceKorvaneLib::DeclarativeUI::SmartComponent* {
+        WrapperLib::JucedViewComp* root = GetViewComp();
+        return root != nullptr ? root->GetChildComponent(SynthExchangeStatus::kComponentName, true) : nullptr;
+    };
+    mExchangeStatus = std::make_unique<SynthExchangeStatus>(std::move(status));
 }
 
 QuartonyxController::~QuartonyxController()
@@ -390,6 +402,21 @@ void QuartonyxController::CreatePresetBrowserController(const std::string& datab
         [this](uint32_t id) -> const WrapperLib::ParamDescriptor* { return &GetParamDescriptor(id); }, 1024));
     browser->SetHardwarePresetIO(std::make_unique<HardwarePresetIO>("Quartonyx"));
     browser->SetWriteWindowOpener([watch = mWriteWatch] { return watch->Open(); });
+    // Every write of the edit buffer tells whether the synthesizer answered it: one it left
+    // unanswered is sent again, with the panel's values then, once it answers.
+    browser->SetWriteAnsweredListener([this](bool answered) {
+        ExchangeEnded(SynthAnswerWatch::Exchange::WriteEditBuffer, answered);
+    });
+    // So does every read of a sound the synthesizer reported it loaded: one it left unanswered is
+    // read again (the panel still shows the sound before it).
+    browser->SetReportReadAnsweredListener([this](int bank, int program, bool answered) {
+        if (!answered)
+        {
+            mUnreadReportBank = bank;
+            mUnreadReportProgram = program;
+        }
+        ExchangeEnded(SynthAnswerWatch::Exchange::ReadReportedSound, answered);
+    });
     // A report reaches the browser as the panel takes it from the ring (the watch counts from
     // that message); from elsewhere the read keeps only the edits made while it runs.
     browser->SetReadWindowOpener([this, watch = mWriteWatch](bool forReport) {
@@ -748,6 +775,14 @@ void QuartonyxController::SetInstanceState(InstanceState state)
     {
         mInstanceListeners.insert(mGlobalSettings);
         mGlobalSettingsListenerAdded = true;
+        // The settings' thread tells how each request pass went; the watch hears it on the
+        // message thread, where this controller also goes (a post that finds it gone does nothing).
+        mGlobalSettings->SetPassEndedListener([this, alive = std::weak_ptr<int>(mLifetime)](bool answered) {
+            juce::MessageManager::callAsync([this, alive, answered] {
+                if (alive.lock())
+                    ExchangeEnded(SynthAnswerWatch::Exchange::GlobalSettings, answered);
+            });
+        });
     }
 
     if (!FindGuiListeners())
@@ -767,7 +802,11 @@ void QuartonyxController::SetInstanceState(InstanceState state)
     mInstanceState.store(state, std::memory_order_release);
     if (state == InstanceState::Inactive)
         mHeldByInactiveRestore = false;
+    // What an earlier connection left unanswered is not asked of another one.
+    if (state != InstanceState::ActiveConnected)
+        mExchangeStatus->GetWatch().Reset();
     SetOwnValue(mInstanceStateId, InstanceStateValue(state));
+    mExchangeStatus->Show();
     // The registry calls from the host's and the toolkit's callbacks: a missing browser is
     // logged, never thrown.
     QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();
@@ -1184,6 +1223,8 @@ void QuartonyxController::CallInGuiThread(std::function<void()> call)
 
 void QuartonyxController::DrainIncomingMidi()
 {
+    // What the synthesizer left unanswered is asked again when its time has come.
+    mExchangeStatus->GetWatch().Tick();
     // While a read of the edit buffer waits, what the synthesizer sent after the message that
     // asked for it stays in the ring: it comes after what the read finds, so after its load.
     QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();
@@ -1450,6 +1491,7 @@ bool QuartonyxController::RunStartupExchange()
     // The read waits for the synthesizer's answers on the edit buffer's writer, the editor goes
     // on meanwhile; what the synthesizer sends after it waits in the ring for its load.
     mStartupFetchWaiting = true;
+    mExchangeStatus->Show();
     if (browser->ReadEditBuffer([this](bool received, JuceKorvaneLib::PresetData preset) {
             // An instance on its way out (its registration gone) loads nothing any more.
             if (!mRegistered)
@@ -1460,6 +1502,44 @@ bool QuartonyxController::RunStartupExchange()
         return true;
     EndStartupFetch(false, {});
     return false;
+}
+
+bool QuartonyxController::AskAgain(SynthAnswerWatch::Exchange exchange)
+{
+    if (GetInstanceState() != InstanceState::ActiveConnected)
+        return false;
+    switch (exchange)
+    {
+        case SynthAnswerWatch::Exchange::ReadEditBuffer:
+            // The exchange sends the plug-in's preset instead once a session was restored
+            // meanwhile: its write tells the watch then.
+            if (SendsOwnPresetOnExchange())
+                mExchangeStatus->GetWatch().Forget(exchange);
+            return RunStartupExchange() && mStartupFetchWaiting;
+        case SynthAnswerWatch::Exchange::ReadReportedSound:
+        {
+            QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();
+            return browser != nullptr && browser->SelectPresetLoadedByHardware(mUnreadReportBank, mUnreadReportProgram);
+        }
+        case SynthAnswerWatch::Exchange::WriteEditBuffer:
+            // The panel's values as they are now: the edits made meanwhile go with them.
+            return SendCurrentPresetToSynth("AskAgain");
+        case SynthAnswerWatch::Exchange::GlobalSettings:
+            return mGlobalSettings != nullptr && mGlobalSettings->RequestAgain();
+    }
+    return false;
+}
+
+void QuartonyxController::ExchangeEnded(SynthAnswerWatch::Exchange exchange, bool answered)
+{
+    if (GetInstanceState() != InstanceState::ActiveConnected)
+        return;
+    SynthAnswerWatch& watch = mExchangeStatus->GetWatch();
+    if (answered)
+        watch.Answered(exchange);
+    else
+        watch.Unanswered(exchange);
+    mExchangeStatus->Show();
 }
 
 void QuartonyxController::EndStartupFetch(bool received, JuceKorvaneLib::PresetData preset)
@@ -1505,13 +1585,25 @@ void QuartonyxController::EndStartupFetch(bool received, JuceKorvaneLib::PresetD
         }
     }
     else
+    {
         KLOG("midi", kLogError, "QuartonyxController::timerCallback: Could not fetch preset from HW on startup (",
              browser != nullptr && browser->GetHardwarePresetIO() != nullptr
                  ? browser->GetHardwarePresetIO()->GetLastError()
                  : std::string("no transfer to the synthesizer"),
              ")");
+        // The synthesizer's sound is not known: the exchange is not over. Its read is asked again
+        // once the synthesizer answers, edits do not go out to a sound the panel does not show,
+        // and a later exchange still reads rather than sends the panel's values over it.
+        ExchangeEnded(SynthAnswerWatch::Exchange::ReadEditBuffer, false);
+        StartKeepAlive();
+        return;
+    }
     mStartupExchangeDone = true;
-    // Whichever way the exchange went, the synthesizer now holds a known preset: edits go out.
+    // The panel holds the synthesizer's sound now: an earlier write left unanswered is not owed.
+    mExchangeStatus->GetWatch().Forget(SynthAnswerWatch::Exchange::WriteEditBuffer);
+    mExchangeStatus->GetWatch().Forget(SynthAnswerWatch::Exchange::ReadReportedSound);
+    ExchangeEnded(SynthAnswerWatch::Exchange::ReadEditBuffer, true);
+    // The synthesizer holds a known preset now: edits go out.
     AllowNrpnSending();
     // The fetched preset goes back as the panel holds it; the keep-alive's first ping follows the
     // write's last packet, as after the plug-in's own preset.

@@ -9,6 +9,7 @@
 #include "controller/KeepAliveThread.h"
 #include "controller/MidiInputRing.h"
 #include "controller/MultiInstanceManagerImpl.h"
+#include "hardware/SynthExchangeStatus.h"
 #include "KorvaneProcessor/ProcessDataManager.h"
 #include "Midi/IOutputMidiOwner.h"
 #include "Midi/MidiRPN.h"
@@ -140,6 +141,9 @@ public:
     /// counted after a message reached the input has handed it on.
     uint64_t GetIncomingMidiDrains() const { return mIncomingMidiDrains.load(std::memory_order_acquire); }
     int32_t GetStartupMode() const { return mStartupMode.load(); }
+    /// Whether the synthesizer answers, what it left unanswered (asked again), and what the
+    /// header says of it.
+    const SynthExchangeStatus& GetExchangeStatus() const { return *mExchangeStatus; }
     bool IsStartupExchangeDone() const { return mStartupExchangeDone; }
     void AddInstanceStateListener(Utils::IInstanceStateListener* listener) { mInstanceListeners.insert(listener); }
     void RemoveInstanceStateListener(Utils::IInstanceStateListener* listener) { mInstanceListeners.erase(listener); }
@@ -244,6 +248,10 @@ private:
     void EndStartupFetch(bool received, JuceKorvaneLib::PresetData preset);
     /// Tells every instance-state listener the current state (message thread).
     void NotifyInstanceListeners();
+    /// Asks again an exchange the synthesizer left unanswered (SynthAnswerWatch::Ask).
+    bool AskAgain(SynthAnswerWatch::Exchange exchange);
+    /// Tells the watch how an exchange ended, while this instance holds a connected synthesizer.
+    void ExchangeEnded(SynthAnswerWatch::Exchange exchange, bool answered);
     /// Queues the write of the current preset into the synthesizer's edit buffer (the browser's
     /// writer); `then` runs on the message thread once it has ended. False when nothing was
     /// queued (`then` is not run then).
@@ -299,6 +307,12 @@ private:
     bool mStartupFetchWaiting = false;
     std::atomic<int32_t> mStartupMode {0};
     bool mRegistered = false;
+    /// Message thread; made by the constructor.
+    std::unique_ptr<SynthExchangeStatus> mExchangeStatus;
+    /// Message thread: the slot of the last report of the synthesizer whose read it left
+    /// unanswered (read again once it answers).
+    int mUnreadReportBank = 127;
+    int mUnreadReportProgram = 127;
 
     MidiInputRing mInputRing;
     /// The synthesizer's moves that writes of its edit buffer overwrote there (the browser

@@ -295,6 +295,8 @@ bool QuartonyxPresetBrowserController::SelectPresetLoadedByHardware(int bank, in
         return false;
     return ReadEditBuffer([this, bank, program, done = std::move(done)](bool received, PresetData preset) {
         bool loaded = false;
+        if (mReportReadAnswered)
+            mReportReadAnswered(bank, program, received);
         if (!received)
             KLOG("Preset Transfer", kLogError, "Problem getting current hardware preset: ",
                  mHardwarePresetIO->GetLastError());
@@ -687,17 +689,29 @@ bool QuartonyxPresetBrowserController::WriteEditBuffer(PresetData preset, WriteD
     // overwritten there by the write (it takes the preset whole at the last packet): sent again
     // after it. The window is held by the write until its transfer ends.
     write.window = JuceKorvaneLib::IPresetManager::IsOnMessageThread() ? OpenWriteWindow() : nullptr;
-    write.transfer = [io, converter, preset = std::move(preset)](const TransferStop& stop) {
+    // Whether the write ended because the writer stops (the instance closes): that says nothing
+    // of the synthesizer's answers. Read by the answer after the transfer ended.
+    auto cutShort = std::make_shared<bool>(false);
+    write.transfer = [io, converter, cutShort, preset = std::move(preset)](const TransferStop& stop) {
         std::vector<uint8_t> bytes;
         // The preset's blocks (metadata, data, sequence) go as one exchange: no other exchange
         // with the synthesizer (a global setting's request, another instance's) comes between.
         const TransferLockHold whole(&stop, "the write of the edit buffer");
-        if (!whole.IsHeld())
-            return false;
-        return io->SendPreset(HardwarePresetIO::kEditBufferBank, HardwarePresetIO::kEditBufferProgram, preset,
-                              *converter, bytes, "", &stop);
+        const bool written = whole.IsHeld() && io->SendPreset(HardwarePresetIO::kEditBufferBank,
+                                                              HardwarePresetIO::kEditBufferProgram, preset,
+                                                              *converter, bytes, "", &stop);
+        *cutShort = !written && stop.EndsWaits();
+        return written;
     };
-    write.done = std::move(done);
+    write.done = [this, cutShort, done = std::move(done)](EditBufferWriter::Result result) {
+        // The synthesizer answered the whole write, or left it unanswered: its watch is told
+        // (a write that a newer one took the place of tells nothing).
+        if (mWriteAnswered && !*cutShort &&
+            (result == EditBufferWriter::Result::Written || result == EditBufferWriter::Result::Failed))
+            mWriteAnswered(result == EditBufferWriter::Result::Written);
+        if (done)
+            done(result);
+    };
     return mEditBufferWriter->Queue(std::move(write));
 }
 

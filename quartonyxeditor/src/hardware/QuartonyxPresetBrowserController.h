@@ -181,6 +181,16 @@ public:
     /// (nothing queued, `done` never called) without the transfer objects or once the writer
     /// has stopped. Does not look at the instance state: the callers decide.
     bool WriteEditBuffer(JuceKorvaneLib::PresetData preset, WriteDone done, bool replaceable = true);
+    /// Told, on the message thread, whether each write of the edit buffer that ran to its end
+    /// was answered whole by the synthesizer (true) or left unanswered (false), before the
+    /// write's own answer; not for a write replaced by a newer one or cut short by the writer's
+    /// stop. The owner's hook outlives the writer's answers (they are dropped once it is gone).
+    using WriteAnswered = std::function<void(bool answered)>;
+    void SetWriteAnsweredListener(WriteAnswered listener) { mWriteAnswered = std::move(listener); }
+    /// The same for the reads of SelectPresetLoadedByHardware (the synthesizer's reports of the
+    /// slot it loaded): whether the synthesizer answered the read, with the slot.
+    using ReportReadAnswered = std::function<void(int bank, int program, bool answered)>;
+    void SetReportReadAnsweredListener(ReportReadAnswered listener) { mReportReadAnswered = std::move(listener); }
     /// Stops the edit buffer's writer: writes still waiting are dropped, the running one ends
     /// and its thread is joined (message thread, before the synthesizer's link goes).
     void StopEditBufferWrites();
@@ -303,6 +313,8 @@ private:
     std::unique_ptr<EditBufferWriter> mEditBufferWriter;
     WriteWindowOpener mOpenWriteWindow;
     ReadWindowOpener mOpenReadWindow;
+    WriteAnswered mWriteAnswered;
+    ReportReadAnswered mReportReadAnswered;
     std::atomic<Utils::InstanceState> mInstanceState {Utils::InstanceState::ActiveDisconnected};
     std::atomic<Utils::HardwareType> mHardwareType {Utils::HardwareType::SixVoice};
     std::atomic<bool> mReceiving {false};

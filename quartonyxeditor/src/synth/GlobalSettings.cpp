@@ -175,6 +175,25 @@ void GlobalSettings::InstanceStateChanged(Utils::InstanceState state)
     mSynthConnected = usable;
     if (!usable)
         return;
+    StartPass();
+}
+
+bool GlobalSettings::RequestAgain()
+{
+    if (!mSynthConnected || !mPort.usable())
+        return false;
+    StartPass();
+    return true;
+}
+
+void GlobalSettings::SetPassEndedListener(PassEnded listener)
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    mPassEnded = std::move(listener);
+}
+
+void GlobalSettings::StartPass()
+{
     {
         std::lock_guard<std::mutex> lock(mLock);
         if (mStopping)
@@ -206,8 +225,15 @@ void GlobalSettings::RunSender()
         {
             mPassWanted = false;
             mPassRunning = true;
-            RunRequestPass(lock, mPassGeneration);
+            const PassEnd end = RunRequestPass(lock, mPassGeneration);
             mPassRunning = false;
+            if (end != PassEnd::Ended && mPassEnded && !mStopping)
+            {
+                const PassEnded told = mPassEnded;
+                lock.unlock();
+                told(end == PassEnd::Answered);
+                lock.lock();
+            }
         }
         if (mPendingSets.empty() && !mPassWanted)
             mIdle.notify_all();
@@ -246,20 +272,20 @@ void GlobalSettings::SendPendingSets(std::unique_lock<std::mutex>& lock)
     }
 }
 
-void GlobalSettings::RunRequestPass(std::unique_lock<std::mutex>& lock, uint64_t generation)
+GlobalSettings::PassEnd GlobalSettings::RunRequestPass(std::unique_lock<std::mutex>& lock, uint64_t generation)
 {
     const auto current = [this, generation] { return !mStopping && mPassGeneration == generation; };
     lock.unlock();
     const std::shared_ptr<MidiOutputPort> output = mPort.output();
     lock.lock();
     if (output == nullptr)
-        return;
+        return PassEnd::Unanswered;
     for (const auto& [id, setting] : mSettings)
     {
         // The user's changes go before the next request: its reply then tells their value.
         SendPendingSets(lock);
         if (!current())
-            return;
+            return PassEnd::Ended;
         mWaitingForReply = true;
         mAwaitedSetting = setting;
         mAwaitedSetGeneration = mSetGenerations[setting];
@@ -272,7 +298,7 @@ void GlobalSettings::RunRequestPass(std::unique_lock<std::mutex>& lock, uint64_t
             {
                 lock.lock();
                 mWaitingForReply = false;
-                return;
+                return current() ? PassEnd::Unanswered : PassEnd::Ended;
             }
             const std::vector<uint8_t> request = GlobalSettingsProtocol::RequestMessage(setting);
             try
@@ -294,14 +320,15 @@ void GlobalSettings::RunRequestPass(std::unique_lock<std::mutex>& lock, uint64_t
         }
         lock.lock();
         if (!current())
-            return;
+            return PassEnd::Ended;
         if (!answered)
         {
             KLOG("preset", kLogError, "[Global Settings] Hardware never responded when requesting setting '",
                  mHost.GetParamDescriptor(id).mName, "' sysex number ", static_cast<int>(setting));
-            return;
+            return PassEnd::Unanswered;
         }
     }
+    return PassEnd::Answered;
 }
 
 bool GlobalSettings::WaitUntilIdle(std::chrono::milliseconds bound) const

@@ -74,6 +74,15 @@ public:
     const std::map<uint32_t, uint8_t>& GetSettings() const { return mSettings; }
     bool IsInputSubscribed() const { return mInputSubscribed; }
     void SetInputSubscribed(bool subscribed) { mInputSubscribed = subscribed; }
+    /// Told, on the sending thread, how each request pass that ran to its end went: true when
+    /// every setting was answered, false when the synthesizer left one unanswered (the pass stops
+    /// there). Not for a pass that a newer one or a change of the instance state ended. Set it
+    /// before the pass can run; it must not wait for the sending thread.
+    using PassEnded = std::function<void(bool answered)>;
+    void SetPassEndedListener(PassEnded listener);
+    /// Starts the request pass again (message thread), as on the transition to the connected
+    /// state: false (nothing asked) while the instance is not the connected one.
+    bool RequestAgain();
     /// Waits, up to `bound`, until no message waits to leave and no request pass runs; false
     /// (logged) when the bound passed. Not on the message thread while a pass may need it.
     bool WaitUntilIdle(std::chrono::milliseconds bound) const;
@@ -89,8 +98,16 @@ private:
     void RunSender();
     /// Sends the queued set messages (sending thread, mLock held by `lock`, released meanwhile).
     void SendPendingSets(std::unique_lock<std::mutex>& lock);
+    enum class PassEnd
+    {
+        Answered,   ///< every setting was answered
+        Unanswered, ///< the synthesizer left a request unanswered
+        Ended       ///< a newer pass, a change of state or the stop ended it
+    };
     /// One request pass of the generation `generation` (sending thread, mLock held by `lock`).
-    void RunRequestPass(std::unique_lock<std::mutex>& lock, uint64_t generation);
+    PassEnd RunRequestPass(std::unique_lock<std::mutex>& lock, uint64_t generation);
+    /// Starts a pass (message thread).
+    void StartPass();
     /// Message thread: sets the parameters of setting `setting` from item `item`, unless a newer
     /// change of it was queued after generation `setGeneration`.
     void ApplyReply(uint8_t setting, uint8_t item, uint64_t setGeneration);
@@ -115,6 +132,7 @@ private:
     std::map<uint8_t, uint8_t> mPendingSets;       ///< under mLock: setting -> item to send
     int mSetsSending = 0;                          ///< under mLock: taken from mPendingSets, not sent yet
     std::map<uint8_t, uint64_t> mSetGenerations;   ///< under mLock: changes queued per setting
+    PassEnded mPassEnded;                  ///< under mLock
     std::thread mSender;                   ///< started with the first message, joined by the destructor
     TransferStop mStop;                    ///< requested by the destructor: the sender's lock wait ends
     /// Cleared by the destructor: replies posted to the message thread find out it is gone.

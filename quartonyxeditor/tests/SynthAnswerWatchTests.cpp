@@ -1,0 +1,143 @@
+// The watch of the synthesizer's answers: an unanswered exchange is kept and asked again a
+// period later, one at a time, until the synthesizer answers; then the rest go at once. The clock
+// is the test's.
+
+#include "hardware/SynthAnswerWatch.h"
+#include "hardware/SynthExchangeStatus.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <vector>
+
+using namespace Korvane::QuartonyxEditor;
+using Exchange = SynthAnswerWatch::Exchange;
+
+namespace
+{
+class AnswerWatchFixture : public ::testing::Test
+{
+protected:
+    static constexpr std::chrono::milliseconds kPeriod {2000};
+
+    void Advance(std::chrono::milliseconds by)
+    {
+        now += by;
+        watch.Tick();
+    }
+
+    std::chrono::steady_clock::time_point now {};
+    std::vector<Exchange> asked;
+    bool askable = true;
+    int told = 0;
+    SynthAnswerWatch watch {[this](Exchange e) {
+                                if (askable)
+                                    asked.push_back(e);
+                                return askable;
+                            },
+                            [this] { ++told; }, [this] { return now; }, kPeriod};
+};
+} // namespace
+
+TEST_F(AnswerWatchFixture, AnUnansweredWriteIsAskedAgainAfterThePeriodAndNotBefore)
+{
+    watch.Unanswered(Exchange::WriteEditBuffer);
+    EXPECT_FALSE(watch.IsAnswering());
+    EXPECT_TRUE(watch.IsKept(Exchange::WriteEditBuffer));
+    EXPECT_EQ(told, 1);
+    Advance(kPeriod - std::chrono::milliseconds(1));
+    EXPECT_TRUE(asked.empty());
+    Advance(std::chrono::milliseconds(1));
+    ASSERT_EQ(asked, std::vector<Exchange>({Exchange::WriteEditBuffer}));
+    // One ask at a time: nothing more while it runs, however long.
+    Advance(kPeriod * 10);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(watch.GetAsking(), Exchange::WriteEditBuffer);
+}
+
+TEST_F(AnswerWatchFixture, AnAskThatGoesUnansweredAgainWaitsAnotherPeriod)
+{
+    watch.Unanswered(Exchange::WriteEditBuffer);
+    Advance(kPeriod);
+    watch.Unanswered(Exchange::WriteEditBuffer);
+    EXPECT_FALSE(watch.GetAsking());
+    EXPECT_EQ(told, 1) << "the state did not change";
+    Advance(kPeriod / 2);
+    EXPECT_EQ(asked.size(), 1u);
+    Advance(kPeriod / 2);
+    EXPECT_EQ(asked.size(), 2u);
+}
+
+TEST_F(AnswerWatchFixture, OnceTheSynthesizerAnswersTheRestIsAskedAtOnceInOrder)
+{
+    watch.Unanswered(Exchange::GlobalSettings);
+    watch.Unanswered(Exchange::ReadEditBuffer);
+    Advance(kPeriod);
+    ASSERT_EQ(asked, std::vector<Exchange>({Exchange::ReadEditBuffer})) << "reads go first";
+    watch.Answered(Exchange::ReadEditBuffer);
+    EXPECT_TRUE(watch.IsAnswering());
+    ASSERT_EQ(asked, std::vector<Exchange>({Exchange::ReadEditBuffer, Exchange::GlobalSettings}))
+        << "the settings did not wait for another period";
+    watch.Answered(Exchange::GlobalSettings);
+    EXPECT_FALSE(watch.HasKept());
+    Advance(kPeriod * 3);
+    EXPECT_EQ(asked.size(), 2u);
+}
+
+TEST_F(AnswerWatchFixture, AnExchangeNotAskableNowIsTriedAtTheNextPeriod)
+{
+    watch.Unanswered(Exchange::WriteEditBuffer);
+    askable = false;
+    Advance(kPeriod);
+    EXPECT_FALSE(watch.GetAsking());
+    EXPECT_EQ(watch.GetAskCount(), 1u);
+    askable = true;
+    Advance(kPeriod / 2);
+    EXPECT_TRUE(asked.empty());
+    Advance(kPeriod / 2);
+    EXPECT_EQ(asked, std::vector<Exchange>({Exchange::WriteEditBuffer}));
+}
+
+TEST_F(AnswerWatchFixture, AnAnswerOfAnotherExchangeEndsTheSilenceAndAsksWhatIsKept)
+{
+    watch.Unanswered(Exchange::WriteEditBuffer);
+    // A newer load's write, asked by the user, went through.
+    watch.Answered(Exchange::GlobalSettings);
+    EXPECT_TRUE(watch.IsAnswering());
+    EXPECT_EQ(asked, std::vector<Exchange>({Exchange::WriteEditBuffer}));
+}
+
+TEST_F(AnswerWatchFixture, ResetAndForgetLeaveNothingToAsk)
+{
+    watch.Unanswered(Exchange::WriteEditBuffer);
+    watch.Unanswered(Exchange::ReadEditBuffer);
+    watch.Forget(Exchange::WriteEditBuffer);
+    EXPECT_FALSE(watch.IsKept(Exchange::WriteEditBuffer));
+    watch.Reset();
+    EXPECT_TRUE(watch.IsAnswering());
+    EXPECT_FALSE(watch.HasKept());
+    Advance(kPeriod * 2);
+    EXPECT_TRUE(asked.empty());
+}
+
+// What the header says over "Synthesizer connected": nothing before or without the connection,
+// that the sound is being read until the start-up exchange has it, and, while the synthesizer
+// does not answer, what it still owes (the read first: the panel's sound is not its own yet).
+TEST_F(AnswerWatchFixture, TheHeaderSaysWhatTheSynthesizerStillOwes)
+{
+    EXPECT_EQ(SynthExchangeStatus::TextFor(false, true, watch), "");
+    EXPECT_EQ(SynthExchangeStatus::TextFor(true, false, watch), "");
+    EXPECT_EQ(SynthExchangeStatus::TextFor(true, true, watch), SynthExchangeStatus::kReadingText);
+    watch.Unanswered(Exchange::GlobalSettings);
+    EXPECT_EQ(SynthExchangeStatus::TextFor(true, false, watch),
+              "The synthesizer does not answer: its settings are not read yet");
+    watch.Unanswered(Exchange::WriteEditBuffer);
+    EXPECT_EQ(SynthExchangeStatus::TextFor(true, false, watch),
+              "The synthesizer does not answer: the panel's sound is not on it yet");
+    watch.Unanswered(Exchange::ReadEditBuffer);
+    EXPECT_EQ(SynthExchangeStatus::TextFor(true, true, watch),
+              "The synthesizer does not answer: its sound is not read yet");
+    EXPECT_EQ(SynthExchangeStatus::TextFor(false, false, watch), "") << "another instance holds it now";
+    watch.Reset();
+    EXPECT_EQ(SynthExchangeStatus::TextFor(true, false, watch), "");
+}
