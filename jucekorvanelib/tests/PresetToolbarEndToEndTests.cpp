@@ -98,8 +98,10 @@ public:
         mRequested.push_back(info.mPath);
         return 0;
     }
+    bool IsSoundDesignMode() const override { return mSoundDesign; }
     std::string mLibraryRoot;
     std::vector<std::string> mRequested;
+    bool mSoundDesign = false;
 };
 
 /// A runner that picks the item reached by `path` (0 when the menu lacks it).
@@ -522,6 +524,37 @@ TEST_F(PresetToolbar, ABankExportLeavesOutAndListsUnreadablePresetsAndItsBundleI
     EXPECT_TRUE(fs::exists(loaded)) << loaded;
     EXPECT_NE(fs::weakly_canonical(loaded), fs::weakly_canonical(older));
     EXPECT_EQ(fs::weakly_canonical(loaded).string().rfind(fs::weakly_canonical(mRoot).string(), 0), 0u) << loaded;
+}
+
+TEST_F(PresetToolbar, TheBankExportsChooserNamesTheKindOfTheBankNotOfTheLoadedPreset)
+{
+    ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup), 1) << mBuilder->GetLastError();
+    // A sound designer's factory bank beside the user's Pads.
+    Browser().GetDatabase().execute("UPDATE Packs SET factory = 1 WHERE name = 'Bass'");
+    struct Case
+    {
+        bool factoryLoaded;
+        bool soundDesign;
+        std::string bank;
+        std::string title;
+    };
+    for (const Case& c : {Case {true, false, "Pads", "Export Bank User/Pads"},
+                          Case {false, false, "Pads", "Export Bank User/Pads"},
+                          Case {true, true, "Pads", "Export Bank User/Pads"},
+                          Case {false, true, "Bass", "Export Bank Factory/Bass"}})
+    {
+        mManager.GetCurrentPreset().mId.mIsFactory = c.factoryLoaded;
+        mManager.mSoundDesign = c.soundDesign;
+        mChooserTitles.clear();
+        SetFileChooserRunner([this](const FileChooserRequest& request, FileChooserAnswer answer) {
+            mChooserTitles.push_back(request.title);
+            answer({});
+        });
+        SetPopupMenuRunner(Picking({"Export", "Export Bank", c.bank}));
+        Toolbar()->OpenSettingsMenu();
+        ASSERT_EQ(mChooserTitles.size(), 1u) << c.bank << " sound design " << c.soundDesign;
+        EXPECT_EQ(mChooserTitles.front(), c.title) << "a factory preset loaded: " << c.factoryLoaded;
+    }
 }
 
 TEST_F(PresetToolbar, ABankExportIntoAMissingFolderMakesItAndChoosersOpenInAFolderThatExists)
