@@ -248,8 +248,9 @@ TEST_F(Images, DamagedImagesAreRefusedWithAReasonWhereverTheyAreRead)
 TEST_F(Images, DrawingsTheToolkitsReaderWouldNotSurviveAreRefusedOnce)
 {
     // A "use" naming itself overflowed the stack; a long dashed line took gigabytes; coordinates
-    // beyond the int range, and a transform whose inverse takes the clip beyond it, overflowed
-    // the toolkit's rectangles.
+    // beyond the int range, and a transform whose inverse takes the clip beyond it (also through
+    // a factor that is no number), overflowed the toolkit's rectangles; text stretched 25 times
+    // made its edge table copy a line onto itself.
     QnxTest::LogCapture log({"gui"});
     const std::pair<const char*, const char*> cases[] = {
         {"svg_use_refers_to_itself.svg", "the reference to \"#u\" leads back to itself"},
@@ -257,6 +258,8 @@ TEST_F(Images, DrawingsTheToolkitsReaderWouldNotSurviveAreRefusedOnce)
         {"svg_text_x_1e10.svg", "of \"x\" in <text> is beyond"},
         {"svg_rect_width_1e12.svg", "of \"width\" in <rect> is beyond"},
         {"svg_singular_transform_text.svg", "<g> is squeezed by a factor of 0"},
+        {"svg_transform_non_numeric_scale_factor.svg", "<g> is squeezed by a factor of 0"},
+        {"svg_text_scale_25_edgetable_memcpy_overlap.svg", "<text> is stretched 25 times"},
     };
     for (const auto& [name, why] : cases)
     {
@@ -265,10 +268,11 @@ TEST_F(Images, DrawingsTheToolkitsReaderWouldNotSurviveAreRefusedOnce)
         const juce::File copy = RunFile(name);
         ASSERT_TRUE(copy.replaceWithData(bytes.data(), bytes.size())) << name;
         const std::string path = copy.getFullPathName().toStdString();
+        const int told = log.Count(why); // two drawings may be refused for the same reason
         EXPECT_EQ(manager->GetDrawable(path), nullptr) << name;
         EXPECT_EQ(manager->GetDrawable(path), nullptr) << name;
         EXPECT_EQ(log.Count("drawable image was not found : " + path + " (the drawing is refused: "), 1) << log.All();
-        EXPECT_EQ(log.Count(why), 1) << name << ": " << log.All();
+        EXPECT_EQ(log.Count(why), told + 1) << name << ": " << log.All();
     }
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,6 +165,52 @@ TEST_F(MidiConfigToolbarTest, TheMenuOffersWhatTheCurrentConfigurationAllowsAndL
         if (it.getItem().itemID == KorvaneToolbarMidiConfig::kSave)
             saveEnabled = it.getItem().isEnabled;
     EXPECT_TRUE(saveEnabled);
+}
+
+TEST_F(MidiConfigToolbarTest, TheKeyboardsOwnConfigurationStaysOfferedAfterAnotherModelsIsChosen)
+{
+    for (const char* name : {"Generic", "Pellorn 3", "Clavix", "Empty"})
+    {
+        MidiAssignmentConfig config;
+        config.SetName(name);
+        config.factory = true;
+        if (std::string(name) == "Clavix")
+            config.AssignCC(20, 0, 9, false); // the keyboard's browse knob
+        mManager.AddMIDIConfig({name, true}, config, false);
+    }
+    // The instance plays the Clavix keyboard; the layout says nothing of it.
+    mManager.SelectControllerConfig("Clavix mk3");
+    ASSERT_EQ(mManager.GetCurrentMIDIConfigName(), "Clavix");
+    const auto choose = [this](const std::string& text) {
+        juce::PopupMenu menu = mToolbar->BuildConfigMenu();
+        std::vector<std::string> factory;
+        bool inFactory = false;
+        std::function<void()> action;
+        for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+        {
+            const std::string item = it.getItem().text.toStdString();
+            if (it.getItem().isSectionHeader)
+                inFactory = item == "Factory";
+            else if (inFactory)
+                factory.push_back(item);
+            if (item == text)
+                action = it.getItem().action;
+        }
+        if (action)
+            action();
+        return factory;
+    };
+    const std::vector<std::string> offered {"Generic", "Clavix (default)", "Empty"};
+    EXPECT_EQ(choose("Generic"), offered);
+    EXPECT_EQ(mManager.GetCurrentMIDIConfigName(), "Generic");
+    EXPECT_EQ(choose("Clavix (default)"), offered) << "the keyboard's configuration is still offered";
+    EXPECT_EQ(mManager.GetCurrentMIDIConfigName(), "Clavix");
+    int32_t paramId = -1;
+    float min = 0.0f, max = 1.0f;
+    bool relative = false;
+    int32_t takeover = 0;
+    mManager.GetCCAssignment(20, 0, false, paramId, min, max, relative, takeover);
+    EXPECT_EQ(paramId, 9) << "the keyboard's assignments are back";
 }
 
 // The views bind the assignment-changed parameter: an internal one (its id's top bit set, as in

@@ -799,6 +799,38 @@ TEST_F(InfoViewerTest, ThePresetOfADeletedBankIsNoLongerEditedAsALibraryPreset)
     EXPECT_FALSE(viewer->GetPackSelector().editBox->GetEditor().isEnabled());
 }
 
+TEST_F(InfoViewerTest, InitShowsNoBankWhicheverBankItsRecordNames)
+{
+    ASSERT_TRUE(Build());
+    PresetInfoViewer* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    struct Case
+    {
+        std::string name;
+        std::string pack;
+        bool factory;
+        int32_t initFlag;
+    };
+    // The start-up sound (the controller's init preset, named in the factory bank) and the
+    // synthesizer's Init (flagged, named in the user's).
+    for (const Case& c : {Case {mController->GetInitPresetName(), "Factory", true, -1}, Case {"Init", "User", false, 1}})
+    {
+        PresetDataId id;
+        id.mName = c.name;
+        id.mPackName = c.pack;
+        id.mIsFactory = c.factory;
+        id.mIsInitPreset = c.initFlag;
+        id.mInstrumentId = 48;
+        mPresets.GetCurrentPreset().mId = id;
+        viewer->UpdateInfo();
+        EXPECT_EQ(viewer->GetNameEditor()->GetEditor().getText().toStdString(), c.name);
+        EXPECT_EQ(viewer->GetPackSelector().GetText(), "") << c.pack;
+    }
+    MakeCurrent("Deep Sub");
+    viewer->UpdateInfo();
+    EXPECT_EQ(viewer->GetPackSelector().GetText(), "Bass");
+}
+
 TEST_F(InfoViewerTest, ALoadedPresetsNameReachesTheNameBox)
 {
     MakeCurrent("Deep Sub");

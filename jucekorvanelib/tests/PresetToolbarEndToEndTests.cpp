@@ -8,6 +8,8 @@
 #include "TutoEditorTestLayout.h"
 
 #include "Preset/IPresetManager.h"
+#include "Preset/PresetArchive.h"
+#include "Preset/PresetBundle.h"
 #include "Preset/UserNotices.h"
 #include "PresetBrowser/BrowserCombobox.h"
 #include "PresetBrowser/BrowserToolbarPreset.h"
@@ -98,8 +100,10 @@ public:
         mRequested.push_back(info.mPath);
         return 0;
     }
+    bool IsSoundDesignMode() const override { return mSoundDesign; }
     std::string mLibraryRoot;
     std::vector<std::string> mRequested;
+    bool mSoundDesign = false;
 };
 
 /// A runner that picks the item reached by `path` (0 when the menu lacks it).
@@ -524,6 +528,37 @@ TEST_F(PresetToolbar, ABankExportLeavesOutAndListsUnreadablePresetsAndItsBundleI
     EXPECT_EQ(fs::weakly_canonical(loaded).string().rfind(fs::weakly_canonical(mRoot).string(), 0), 0u) << loaded;
 }
 
+TEST_F(PresetToolbar, TheBankExportsChooserNamesTheKindOfTheBankNotOfTheLoadedPreset)
+{
+    ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup), 1) << mBuilder->GetLastError();
+    // A sound designer's factory bank beside the user's Pads.
+    Browser().GetDatabase().execute("UPDATE Packs SET factory = 1 WHERE name = 'Bass'");
+    struct Case
+    {
+        bool factoryLoaded;
+        bool soundDesign;
+        std::string bank;
+        std::string title;
+    };
+    for (const Case& c : {Case {true, false, "Pads", "Export Bank User/Pads"},
+                          Case {false, false, "Pads", "Export Bank User/Pads"},
+                          Case {true, true, "Pads", "Export Bank User/Pads"},
+                          Case {false, true, "Bass", "Export Bank Factory/Bass"}})
+    {
+        mManager.GetCurrentPreset().mId.mIsFactory = c.factoryLoaded;
+        mManager.mSoundDesign = c.soundDesign;
+        mChooserTitles.clear();
+        SetFileChooserRunner([this](const FileChooserRequest& request, FileChooserAnswer answer) {
+            mChooserTitles.push_back(request.title);
+            answer({});
+        });
+        SetPopupMenuRunner(Picking({"Export", "Export Bank", c.bank}));
+        Toolbar()->OpenSettingsMenu();
+        ASSERT_EQ(mChooserTitles.size(), 1u) << c.bank << " sound design " << c.soundDesign;
+        EXPECT_EQ(mChooserTitles.front(), c.title) << "a factory preset loaded: " << c.factoryLoaded;
+    }
+}
+
 TEST_F(PresetToolbar, ABankExportIntoAMissingFolderMakesItAndChoosersOpenInAFolderThatExists)
 {
     ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup), 1) << mBuilder->GetLastError();
@@ -581,6 +616,63 @@ TEST_F(PresetToolbar, AFailedImportSaysWhy)
         EXPECT_EQ(Messages()->GetMessageComponent()->GetText(),
                   "An error occured while importing " + c.file.string() + ". Reason: " + c.reason + ".");
     }
+}
+
+TEST_F(PresetToolbar, APresetOfANewerReleaseIsRefusedAndSaidSoAloneOrInABundle)
+{
+    ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup), 1) << mBuilder->GetLastError();
+    BrowserToolbarPreset* toolbar = Toolbar();
+    const auto preset = [](const std::string& name, const std::string& version) {
+        PresetData made;
+        made.mId.mName = name;
+        made.mId.mPackName = "Future";
+        made.mId.mInstrumentId = 48;
+        made.mId.mInstrumentVersion = version;
+        made.mValues["Cutoff"] = 0.25f;
+        return made;
+    };
+    const auto libraryFiles = [this] {
+        std::size_t files = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(mRoot / "Quartonyx Connect"))
+            files += entry.is_regular_file() ? 1 : 0;
+        return files;
+    };
+    // A newer version of the instrument, and records of a form this version cannot read.
+    PresetData newerInstrument = preset("Future Lead", "99.0");
+    PresetData ofThisRelease = preset("Future Pad", "1.0");
+    std::string newerForm = WritePresetDataToString(ofThisRelease);
+    const std::string head = "22 serialization::archive 10 0 7";
+    ASSERT_EQ(newerForm.rfind(head, 0), 0u);
+    newerForm = "22 serialization::archive 10 0 12" + newerForm.substr(head.size());
+    const fs::path instrumentFile = mRoot / "Future Lead";
+    const fs::path formFile = mRoot / "Future Pad";
+    std::ofstream(instrumentFile, std::ios::binary) << WritePresetDataToString(newerInstrument);
+    std::ofstream(formFile, std::ios::binary) << newerForm;
+    const std::size_t before = libraryFiles();
+    for (const fs::path& file : {instrumentFile, formFile})
+    {
+        Choose(file);
+        SetPopupMenuRunner(Picking({"Import..."}));
+        toolbar->OpenSettingsMenu();
+        EXPECT_EQ(Messages()->GetTitleComponent()->GetText(), "Error") << file;
+        EXPECT_EQ(Messages()->GetMessageComponent()->GetText(),
+                  "An error occured while importing " + file.string() +
+                      ". Reason: It is a preset of a newer version of the plug-in, which this version cannot open.");
+        EXPECT_EQ(libraryFiles(), before) << "nothing of " << file << " is written into the library";
+        EXPECT_TRUE(mManager.mRequested.empty());
+    }
+
+    // In a bundle beside a preset of this release: that one is imported, the newer one is named.
+    const fs::path bundle = mRoot / "Mixed.qxp";
+    ASSERT_TRUE(PresetData::Export(bundle, {preset("Today Lead", "1.0"), newerInstrument}, {}).first);
+    Choose(bundle);
+    SetPopupMenuRunner(Picking({"Import..."}));
+    toolbar->OpenSettingsMenu();
+    EXPECT_EQ(Messages()->GetTitleComponent()->GetText(), "Warning");
+    EXPECT_EQ(Messages()->GetMessageComponent()->GetText(),
+              "An error occured while importing " + bundle.string() + ". List of preset in error :");
+    EXPECT_TRUE(fs::exists(mRoot / "Quartonyx Connect" / "User" / "Future" / "Today Lead"));
+    EXPECT_FALSE(fs::exists(mRoot / "Quartonyx Connect" / "User" / "Future" / "Future Lead"));
 }
 
 TEST_F(PresetToolbar, TheBankAnImportSelectsShowsItsChipAtOnce)

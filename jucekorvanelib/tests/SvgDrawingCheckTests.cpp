@@ -1,6 +1,7 @@
 // The check of drawings before the toolkit's SVG reader: what it refuses (references that lead
 // back, too much drawn or looked up, numbers and coordinates beyond the toolkit's arithmetic,
-// transforms whose inverse leaves it, too many dashes, images scaled too large) and that ordinary drawings pass and draw.
+// transforms whose inverse leaves it, text stretched far along one axis, too many dashes, images
+// scaled too large) and that ordinary drawings pass and draw.
 
 #include "images/SvgDrawingCheck.h"
 
@@ -103,6 +104,24 @@ TEST(SvgDrawingCheck, RefusesWhatTheToolkitsReaderWouldNotSurvive)
         {"<g transform=\"matrix(1 -1 -1 1 0 0)\"><rect width=\"1\" height=\"1\"/></g>", "is squeezed"},
         {"<g transform=\"skewX(89.999)\"><rect width=\"10\" height=\"10\"/></g>", "is squeezed"},
         {"<text transform=\"scale(x)\">a</text>", "<text> is squeezed by a factor of 0"},
+        // A factor the toolkit cannot read as a number it reads as 0 (pieces cut at commas and
+        // spaces, each read from its start, an infinite value as 0).
+        {"<g transform=\"rotate(10) scale(x,1) rotate(1)\"><text>Aa</text></g>", "<g> is squeezed by a factor of 0"},
+        {"<g transform=\"scale(;,1)\"><text>Aa</text></g>", "<g> is squeezed by a factor of 0"},
+        {"<g transform=\"scale(-,1)\"><text>Aa</text></g>", "<g> is squeezed by a factor of 0"},
+        {"<g transform=\"scale(a1,1)\"><text>Aa</text></g>", "<g> is squeezed by a factor of 0"},
+        {"<g transform=\"scale(inf,1)\"><text>Aa</text></g>", "<g> is squeezed by a factor of 0"},
+        {"<g transform=\"scale(--1,1)\"><text>Aa</text></g>", "<g> is squeezed by a factor of 0"},
+        {"<g transform=\"scale(1,-.)\"><rect width=\"1\" height=\"1\"/></g>", "<g> is squeezed by a factor of 0"},
+        // The first factor alone scales both axes.
+        {"<g transform=\"scale(1e-5 )\"><rect width=\"1\" height=\"1\"/></g>", "<g> is squeezed by a factor of 1e-05"},
+        // Glyphs stretched far along one axis: the toolkit's edge table copies a line onto itself.
+        {"<g transform=\"scale(25,1)\"><text>Aa</text></g>", "<text> is stretched 25 times more along one axis"},
+        {"<g transform=\"scale(1,3)\"><g transform=\"scale(0.25,1)\"><text>a</text></g></g>", "<text> is stretched 12"},
+        {"<g transform=\"rotate(30)\"><text transform=\"matrix(10 0 0 1 0 0)\"><tspan>a</tspan></text></g>",
+         "<tspan> is stretched 10"},
+        {"<text>a</text>", "<text> is stretched 40", " width=\"400\" height=\"10\" viewBox=\"0 0 10 10\""
+                                                  " preserveAspectRatio=\"none\""},
         {"<rect width=\"1\" height=\"1\"/>", "<svg> is squeezed", " width=\"1\" height=\"1\" viewBox=\"0 0 1e6 1e6\""
                                                                " preserveAspectRatio=\"xMidYMid\""},
         {"<rect width=\"999999in\" height=\"999999in\"/>", "<rect> reaches"},
@@ -152,6 +171,11 @@ TEST(SvgDrawingCheck, OrdinaryDrawingsPassAndDraw)
         "<g transform=\"scale(0.01)\"><g transform=\"matrix(0.5 0.2 -0.2 0.5 3 4) scale(0.1,0.2)\">"
         "<rect width=\"100\" height=\"100\"/><text>a</text></g></g>",
         "<g transform=\"skewX(30) skewY(-20) rotate(33 5 5)\"><circle cx=\"5\" cy=\"5\" r=\"4\"/></g>",
+        // Text stretched as drawings stretch it, or stretched and squeezed back to even; shapes
+        // and empty text stretched far.
+        "<g transform=\"scale(4,1)\"><text>Aa</text></g><g transform=\"scale(5,1) scale(1,5) rotate(20)\"><text>b</text></g>",
+        "<g transform=\"scale(25,1)\"><rect width=\"1\" height=\"1\"/><text> </text></g>",
+        "<svg width=\"40\" height=\"10\" viewBox=\"0 0 10 10\" preserveAspectRatio=\"none\"><text>a</text></svg>",
     };
     for (const std::string& body : drawings)
     {

@@ -393,6 +393,54 @@ TEST_F(SynthPanelTest, EveryListsItemsFitTheirMorphedComboBox)
     });
 }
 
+namespace
+{
+/// The lines of a layout, each the characters of the glyphs on it, whitespace left out.
+std::vector<std::string> LinesOf(juce::GlyphArrangement glyphs)
+{
+    std::map<int, std::string> lines;
+    for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+        if (!glyphs.getGlyph(i).isWhitespace())
+            lines[static_cast<int>(glyphs.getGlyph(i).getBaselineY())] +=
+                juce::String::charToString(glyphs.getGlyph(i).getCharacter()).toStdString();
+    std::vector<std::string> texts;
+    for (const auto& [y, text] : lines)
+        texts.push_back(text);
+    return texts;
+}
+} // namespace
+
+TEST(MorphedComboboxText, ATextOnTwoLinesBreaksBetweenItsWordsWhereTheToolkitBreaksInsideOne)
+{
+    Tests::EnsureJuce();
+    // The room beside the disc at 75 %: "Tempo" fits, "Tempo " does not.
+    const juce::Font font(11.0f);
+    const juce::String text("Tempo Sync");
+    const float width = font.getStringWidthFloat("Tempo") + 0.25f;
+    ASSERT_GT(font.getStringWidthFloat("Tempo "), width);
+    ASSERT_TRUE(MorphedCombobox::WordsFit(font, text.toStdString(), width));
+    const juce::Justification centred(juce::Justification::centred);
+    juce::GlyphArrangement toolkit;
+    toolkit.addFittedText(font, text, 0.0f, 0.0f, width, 24.0f, centred, 2, 1.0f);
+    const std::vector<std::string> broken = LinesOf(toolkit);
+    ASSERT_FALSE(broken.empty());
+    EXPECT_EQ(broken.front(), "Temp") << "the toolkit's own layout breaks inside the word";
+    juce::GlyphArrangement lines = MorphedCombobox::LayoutWordLines(font, text, {0.0f, 0.0f, width, 24.0f}, centred, 2);
+    EXPECT_EQ(LinesOf(lines), (std::vector<std::string> {"Tempo", "Sync"}));
+    const juce::Rectangle<float> bounds = lines.getBoundingBox(0, -1, true);
+    EXPECT_LE(bounds.getRight(), width + 0.01f);
+    EXPECT_GE(bounds.getY(), 0.0f);
+    EXPECT_LE(bounds.getBottom(), 24.01f);
+    // A box too low for two lines at the font's height: each line takes its share.
+    EXPECT_EQ(LinesOf(MorphedCombobox::LayoutWordLines(font, text, {0.0f, 0.0f, width, 16.0f}, centred, 2)),
+              (std::vector<std::string> {"Tempo", "Sync"}));
+    // Words beyond the last line's room are shortened there, never broken.
+    const std::vector<std::string> three =
+        LinesOf(MorphedCombobox::LayoutWordLines(font, "Tempo Sync Free", {0.0f, 0.0f, width, 24.0f}, centred, 2));
+    ASSERT_EQ(three.size(), 2u);
+    EXPECT_EQ(three[0], "Tempo");
+}
+
 TEST_F(SynthPanelTest, TheMorphedComboBoxSendsTheSynthesizerOnlyTheLayerItEdits)
 {
     QuartonyxController* c = OpenConnectedPanel();

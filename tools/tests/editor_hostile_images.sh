@@ -2,7 +2,8 @@
 # Opens the editor of a copy of the product bundle whose layout shows, as background images, the
 # drawings and the GIF that the toolkit's readers did not survive (a "use" naming itself, a long
 # dashed line, coordinates beyond the int range, text under a transform that nearly collapses an
-# axis, an LZW code size of 13) beside a good drawing and a good GIF: the editor opens, the good
+# axis or whose factor is no number, text stretched 25 times along one axis, an LZW code size of
+# 13) beside a good drawing and a good GIF: the editor opens, the good
 # images are drawn and the others left out.
 # Arguments: test host, product bundle, folder of the damaged files, work folder.
 set -euo pipefail
@@ -17,7 +18,8 @@ mkdir -p "$work/hostileimages"
 copy_bundle "$bundle" "$copy"
 images="$copy/Contents/Resources/images"
 damaged=(svg_use_refers_to_itself.svg svg_long_dashed_line_memory.svg svg_text_x_1e10.svg svg_rect_width_1e12.svg
-         svg_singular_transform_text.svg gif_lzw_code_size_13.gif)
+         svg_singular_transform_text.svg svg_transform_non_numeric_scale_factor.svg
+         svg_text_scale_25_edgetable_memcpy_overlap.svg gif_lzw_code_size_13.gif)
 for name in "${damaged[@]}"; do
   cp "$hostile/$name" "$images/"
 done
@@ -36,9 +38,10 @@ done
 layout="$copy/Contents/Resources/$(basename "$bundle" .vst3)_gui.xml"
 cat > "$layout" <<XML
 <rootnode>
-  <components x="0" y="0" w="400" h="100" bg-color="#1B1D22">$components</components>
+  <components x="0" y="0" w="500" h="100" bg-color="#1B1D22">$components</components>
 </rootnode>
 XML
 cd "$work"
 "$host" "$copy" editor hostile-images.png expect-pixel 30,30=1B1D22 expect-pixel 130,30=1B1D22 expect-pixel 230,30=1B1D22 \
-  expect-pixel 280,30=1B1D22 expect-pixel 330,30=FF0000 expect-pixel 380,30=3366CC close-editor
+  expect-pixel 280,30=1B1D22 expect-pixel 330,30=1B1D22 expect-pixel 380,30=1B1D22 \
+  expect-pixel 430,30=FF0000 expect-pixel 480,30=3366CC close-editor

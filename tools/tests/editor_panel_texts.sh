@@ -39,7 +39,7 @@ off=$(( (rl + rr) - (hl + hr) ))
 # the text keeps out of the 4 px before it. At 75 % the morph pad's point (E8A33D) is at (68,587);
 # there LFO 1 Sync's text, left of its disc, lies in (466,206,26,17), and LFO 2 Sync's "Free" (one
 # line, no disc) in (641,206,40,17): "Tempo Sync" takes two lines of the same size, at least twice
-# as many rows of text as "Free" (squeezed onto one line it took as many).
+# as many rows of text as "Free" (squeezed onto one line it took as many), broken between its words.
 # Edit B then sets Routing (1110,464) to "Serial", LFO 1 Pol. (680,276) to "Unipolar" and Steiner
 # Mode (936,88) to "High Pass": each shows its disc, and A's text beside it ("Parallel", "Bipolar",
 # "Low Pass") keeps its margin from the box's left edge as the disc keeps it from the right (4 px
@@ -58,18 +58,28 @@ python3 "$here/label_gaps.py" "$layout" labels-75.png 0.75 5 || fail "labels run
 mapfile -t got < <(python3 "$here/png_area.py" sync.png "622,276,34,20 bright 150" "656,276,4,20 bright 150")
 [ "${got[0]}" -gt 0 ] || fail "LFO 1 Sync's list shows no text"
 [ "${got[1]}" -eq 0 ] || fail "LFO 1 Sync's text runs under its A/B disc (${got[1]} text pixels just before it)"
-read -r sync_rows free_rows < <(python3 - "$here" labels-75.png <<'PY'
+# Rows and columns of text count the pixels of at least 90 on all channels (the two small lines'
+# strokes are partly anti-aliased). The lines break between the words: the upper line ("Tempo",
+# rows 206 to 213) is wider than the lower ("Sync", rows 214 to 222); broken inside the word
+# ("Temp" / "o Sync") the lower one was the wider.
+read -r sync_rows free_rows upper lower < <(python3 - "$here" labels-75.png <<'PY'
 import sys
 sys.path.insert(0, sys.argv[1])
 import png_area
 _, _, rows = png_area.read_png(sys.argv[2], 224)
+def lit(r, c):
+    return min(rows[r][c][:3]) >= 90
 def text_rows(x, y, w, h):
-    return sum(1 for r in range(y, y + h) if any(min(rows[r][c][:3]) >= 150 for c in range(x, x + w)))
-print(text_rows(466, 206, 26, 17), text_rows(641, 206, 40, 17))
+    return sum(1 for r in range(y, y + h) if any(lit(r, c) for c in range(x, x + w)))
+def text_width(x, y, w, h):
+    cols = [c for c in range(x, x + w) if any(lit(r, c) for r in range(y, y + h))]
+    return cols[-1] - cols[0] + 1 if cols else 0
+print(text_rows(466, 206, 26, 17), text_rows(641, 206, 40, 17), text_width(466, 206, 26, 8), text_width(466, 214, 26, 9))
 PY
 )
 [ "$free_rows" -gt 0 ] || fail "LFO 2 Sync's list shows no text at 75 %"
 [ "$sync_rows" -ge $((2 * free_rows)) ] || fail "LFO 1 Sync's text beside its disc is not laid out on two lines at 75 % ($sync_rows rows of text, \"Free\" $free_rows)"
+[ "$upper" -gt "$lower" ] || fail "LFO 1 Sync's text breaks inside a word at 75 % (upper line $upper px wide, lower $lower)"
 for box in "sync.png 1110 464 38 20 3" "sync.png 680 276 38 20 3" "sync.png 936 88 38 20 3" \
   "labels-75.png 833 348 28 15 2" "labels-75.png 510 207 28 15 2" "labels-75.png 702 66 28 15 2"; do
   read -r shot bx by bw bh margin <<< "$box"

@@ -13,12 +13,23 @@ bool IsGenericConfigName(const std::string& name)
 void IMidiAssignmentManager::SelectControllerConfig(const std::string& modelName)
 {
     const int32_t model = GetLayoutIndex(modelName);
+    mControllerModel = model;
     const std::string& chosen = modelConfigNames[static_cast<std::size_t>(model)];
     if (!chosen.empty())
         SelectMIDIConfig({chosen, false});
     else
         SelectMIDIConfig({kControllerModelNames[static_cast<std::size_t>(model)], true});
     NotifyListeners();
+}
+
+int32_t IMidiAssignmentManager::GetControllerModel() const
+{
+    return mControllerModel != -1 ? mControllerModel : GetLayoutIndex(GetCurrentMIDILayoutName());
+}
+
+std::string IMidiAssignmentManager::GetControllerModelName() const
+{
+    return kControllerModelNames[static_cast<std::size_t>(GetControllerModel())];
 }
 
 void IMidiAssignmentManager::GetCCAssignment(int32_t controller, int32_t channel, bool consultLayout,

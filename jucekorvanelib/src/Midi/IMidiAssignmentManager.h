@@ -42,8 +42,15 @@ public:
     virtual std::string GetParamName(int32_t paramId) const = 0;
 
     /// Selects the default configuration of the controller model named in `modelName` (its
-    /// chosen one, else the model's factory configuration) and tells the listeners.
+    /// chosen one, else the model's factory configuration) and tells the listeners. That model
+    /// becomes the one the instance plays (GetControllerModel).
     void SelectControllerConfig(const std::string& modelName);
+    /// The controller model (GetLayoutIndex's index) of the keyboard the instance plays, as the
+    /// last SelectControllerConfig named it: the choice of configuration never changes it. Until
+    /// then the model of the current layout.
+    int32_t GetControllerModel() const;
+    /// The name of that model ("Generic", "Pellorn 3" or "Clavix").
+    std::string GetControllerModelName() const;
 
     /// The parameter a controller drives, with range (fractions) and manner. With `consultLayout`
     /// the current layout may decide before the current configuration. Reads the records: the
@@ -101,5 +108,8 @@ private:
     /// controller or table out of range.
     TakeoverState* TakeoverStateOf(int32_t table, int32_t controller, int32_t channel);
     bool LookupRpn(bool isNrpn, int32_t number, int32_t channel, bool layout, int32_t& paramId) const;
+
+    /// GetControllerModel's model; -1 until SelectControllerConfig named one.
+    int32_t mControllerModel = -1;
 };
 } // namespace Korvane::JuceKorvaneLib

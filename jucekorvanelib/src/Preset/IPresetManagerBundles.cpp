@@ -11,6 +11,7 @@
 #include "PresetBrowser/PresetDatabase.h"
 
 #include <CLog.h>
+#include <FileContents.h>
 #include <GuiSharedConstants.h>
 #include <Resources.h>
 
@@ -88,8 +89,16 @@ bool IPresetManager::Import(const fs::path& bundle, std::vector<PresetData>& pre
         notABundle = std::current_exception();
     }
     // A single preset file (an exported preset is a bundle; a preset copied out of a library is
-    // not) joins the user's library as a bundle of one preset does.
+    // not) joins the user's library as a bundle of one preset does. One that a newer release
+    // wrote is refused: this version can neither load it nor copy it into the library without
+    // rewriting it, which would drop what it does not know.
     PresetData single;
+    if (!read && ids.empty())
+    {
+        const FileContents contents = ReadFileContents(bundle.string());
+        if (contents.Ok() && IsPresetFromNewerRelease(contents.bytes))
+            throw std::runtime_error("It is a preset of a newer version of the plug-in, which this version cannot open");
+    }
     if (!read && ids.empty() && ReadPresetFile(bundle.string(), single, kUpgradeOnRead))
     {
         presets = {single};

@@ -3,6 +3,7 @@
 #include "Preset/InstrumentNames.h"
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetData.h"
+#include "Preset/PresetFiles.h"
 #include "Preset/PresetSlotConversions.h"
 #include "Preset/InstrumentTable.h"
 
@@ -257,8 +258,24 @@ bool PresetData::Import(const fs::path& path, std::vector<PresetData>& presets, 
                         KLOG("preset", kLogError, "The bank image ", target.string(), " could not be written");
                 continue;
             }
+            // A preset a newer release wrote is refused, never rewritten in this version's
+            // form: what this version does not know of it would be lost.
+            if (IsNewerPresetArchive(bytes))
+            {
+                KLOG("preset", kLogError, "Couldn't import file: ", name, " With error : a newer version of the plug-in wrote it");
+                PresetDataId id;
+                id.mName = fs::path(name).filename().string();
+                refused.push_back(id);
+                continue;
+            }
             PresetData preset;
-            ReadPresetDataFromStream(preset, entry, bytes.size());
+            const unsigned int recordVersion = ReadPresetDataFromStream(preset, entry, bytes.size());
+            if (IsFromNewerRelease(preset, recordVersion))
+            {
+                KLOG("preset", kLogError, "Couldn't import file: ", name, " With error : a newer version of the plug-in wrote it");
+                refused.push_back(preset.mId);
+                continue;
+            }
             preset.mId.mPlaylistPreset = 0;
             preset.mId.mPackName = Trim(preset.mId.mPackName);
             preset.mId.mName = Trim(preset.mId.mName);

@@ -41,9 +41,8 @@ void LogReadError(const std::string& path, const char* what)
         PF_LOG(kLogError, "ReadPresetFile", "Invalid preset : could not read data \"", path, "\"");
 }
 
-/// Whether a newer release wrote the preset: in a newer form of its records (whose additions
-/// reading drops) or for a newer version of its instrument or of one of its parts. Such a file
-/// is never written back: what this version does not know of it would be lost.
+} // namespace
+
 bool IsFromNewerRelease(const PresetData& preset, unsigned int recordVersion)
 {
     if (recordVersion > kPresetWrittenVersion || !PresetLoader::IsVersionCompatible(preset.mId))
@@ -54,7 +53,21 @@ bool IsFromNewerRelease(const PresetData& preset, unsigned int recordVersion)
             return true;
     return false;
 }
-} // namespace
+
+bool IsPresetFromNewerRelease(const std::string& bytes)
+{
+    if (IsNewerPresetArchive(bytes))
+        return true;
+    try
+    {
+        PresetData preset;
+        return IsFromNewerRelease(preset, ReadPresetDataFromString(preset, bytes));
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
 
 bool IsPresetPathComponent(const std::string& name)
 {

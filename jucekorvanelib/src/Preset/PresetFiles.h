@@ -22,6 +22,16 @@ enum PresetReadFlags : int
 /// Reads a preset file. False (logged) when the file is missing or does not read; `out` may
 /// then be partly filled.
 bool ReadPresetFile(const std::string& path, PresetData& out, int flags);
+/// Whether a newer release of the plug-in wrote the preset these bytes archive: in a newer form
+/// of the archive or of its records, or for a newer version of its instrument or of one of its
+/// parts. Such a preset cannot be read whole here, nor written back without losing what this
+/// version does not know of it. False for bytes that are no preset at all.
+bool IsPresetFromNewerRelease(const std::string& bytes);
+/// Whether a newer release wrote the preset read with that highest record version (what
+/// ReadPresetDataFromString answers): in a newer form of its records (whose additions reading
+/// drops) or for a newer version of its instrument or of one of its parts. Such a preset is never
+/// written back: what this version does not know of it would be lost.
+bool IsFromNewerRelease(const PresetData& preset, unsigned int recordVersion);
 /// Reads only the identity of a preset file.
 bool ReadPresetId(const std::string& path, PresetDataId& out, int flags);
 /// Writes the preset's archive to `path` (its folders made as needed) through a temporary file

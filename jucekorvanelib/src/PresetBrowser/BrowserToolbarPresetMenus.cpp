@@ -625,8 +625,20 @@ void BrowserToolbarPreset::onExportPack(const std::string& bank)
     const std::string fileName = GetInstrumentName(48, true) + "_Bank_" + bank + "_" + FormatExportTimestamp();
     const juce::File proposed = WithExportExtension(mExportFolder.getChildFile(juce::String::fromUTF8(fileName.c_str())));
     OpenMessagePopup("Export Bank", "Exporting, please wait . . .", true);
-    const std::string title = std::string("Export Bank ") +
-                              (mPresetManager.GetCurrentPreset().mId.mIsFactory ? "Factory" : "User") + "/" + bank;
+    // The bank's own kind, whatever preset is loaded: outside sound-design mode only the user's
+    // banks are offered.
+    PresetBrowserController& controller = mPresetManager.GetPresetBrowserController();
+    bool factory = false;
+    if (mPresetManager.IsSoundDesignMode() && controller.HasDatabase())
+        try
+        {
+            factory = !controller.IsUserPack(bank);
+        }
+        catch (const DatabaseError& e)
+        {
+            KLOG("database", kLogError, "The kind of the bank ", bank, " cannot be read: ", e.what());
+        }
+    const std::string title = std::string("Export Bank ") + (factory ? "Factory" : "User") + "/" + bank;
     juce::Component::SafePointer<BrowserToolbarPreset> alive(this);
     LaunchFileChooser(title, proposed, mFilePattern, true, [alive, bank](const juce::File& file) {
         if (alive != nullptr)

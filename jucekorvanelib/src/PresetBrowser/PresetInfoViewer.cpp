@@ -357,6 +357,14 @@ void PresetInfoViewer::UpdateInfo()
         record.hiddenInBrowser = false;
         record.characteristics = id.mCharacteristics;
         mInfoModel.SetCurrentInfo(record);
+        // Init lies in no bank of the library, whatever bank its record names (the start-up
+        // sound's names the factory one, the synthesizer's Init the user's): it shows none.
+        if (mInfoModel.GetRecord().presetKeys.empty() && (id.mIsInitPreset == 1 || id.mName == controller.GetInitPresetName()))
+        {
+            record.pack.clear();
+            record.packKey.clear();
+            mInfoModel.SetCurrentInfo(record);
+        }
         ShowInfo(mInfoModel.GetRecord());
     }
     SetInfoEditable(ShownPresetsEditable());

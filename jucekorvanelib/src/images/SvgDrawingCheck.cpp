@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string_view>
@@ -36,6 +37,9 @@ constexpr double kMaxLookupWork = 5.0e8;
 /// Pixels and side of an embedded image once scaled to its element's size.
 constexpr double kMaxImagePixels = 64.0 * 1024 * 1024;
 constexpr double kMaxImageSide = 65500;
+/// How much more text may be stretched along one axis than along the other: past that, the
+/// toolkit's edge table of its glyphs copies a line onto itself.
+constexpr double kMaxTextAnisotropy = 8;
 /// Style properties the toolkit reads for each drawn element (each may search the style sheet).
 constexpr double kStyleReadsPerElement = 16;
 
@@ -199,49 +203,112 @@ struct Reach
     double OfInverse(double size) const { return (size + shift) / squeeze; }
 };
 
-/// The reach of a "transform" list, read item by item as the toolkit reads it.
-Reach ReachOfTransform(juce::String text)
+/// The linear part of a transform (x' = a x + b y, y' = c x + d y), as the toolkit's
+/// AffineTransform holds it.
+struct Linear
+{
+    double a = 1;
+    double b = 0;
+    double c = 0;
+    double d = 1;
+
+    /// `inner` applied first, then this.
+    Linear After(const Linear& inner) const
+    {
+        return {a * inner.a + b * inner.c, a * inner.b + b * inner.d, c * inner.a + d * inner.c,
+                c * inner.b + d * inner.d};
+    }
+    /// How much more it stretches one direction than another: its larger singular value over its
+    /// smaller (infinite when it collapses an axis).
+    double Anisotropy() const
+    {
+        const double frobenius = a * a + b * b + c * c + d * d;
+        const double determinant = std::abs(a * d - b * c);
+        const double largest = (frobenius + std::sqrt(std::max(0.0, frobenius * frobenius - 4 * determinant * determinant))) / 2;
+        return determinant > 0 ? largest / determinant : std::numeric_limits<double>::infinity();
+    }
+};
+
+/// The numbers of one transform item as the toolkit reads them: the text between its
+/// parentheses cut at commas and spaces only, each piece read as a float from its start (what
+/// starts with no number reads 0, as does a value that is infinite or not a number), six of
+/// them whatever the item names; `count` is how many pieces there were.
+struct TransformArguments
+{
+    double v[6] = {0, 0, 0, 0, 0, 0};
+    int count = 0;
+};
+
+TransformArguments ArgumentsOf(const juce::String& item)
+{
+    juce::StringArray tokens;
+    tokens.addTokens(item.fromFirstOccurrenceOf("(", false, false).upToFirstOccurrenceOf(")", false, false), ", ", "");
+    tokens.removeEmptyStrings(true);
+    TransformArguments arguments;
+    arguments.count = tokens.size();
+    for (int i = 0; i < 6; ++i)
+    {
+        const float value = tokens[i].getFloatValue();
+        arguments.v[i] = std::isfinite(value) ? static_cast<double>(value) : 0.0;
+    }
+    return arguments;
+}
+
+/// The reach of a "transform" list, read item by item as the toolkit reads it, and its linear
+/// part in full.
+Reach ReachOfTransform(juce::String text, Linear& linear)
 {
     Reach reach;
     double shifts = 0;
+    linear = {};
     while (text.isNotEmpty())
     {
-        double v[6] = {0, 0, 0, 0, 0, 0};
-        const std::vector<Number> numbers =
-            NumbersOf(text.fromFirstOccurrenceOf("(", false, false).upToFirstOccurrenceOf(")", false, false), 0);
-        for (std::size_t i = 0; i < numbers.size() && i < 6; ++i)
-            v[i] = std::abs(numbers[i].value);
+        const TransformArguments arguments = ArgumentsOf(text);
+        const double* const n = arguments.v;
+        double v[6];
+        for (std::size_t i = 0; i < 6; ++i)
+            v[i] = std::abs(n[i]);
         double stretch = 1;
         double squeeze = 1;
+        Linear item;
         if (text.startsWithIgnoreCase("matrix"))
         {
+            item = {n[0], n[2], n[1], n[3]};
             stretch = std::max(v[0] + v[2], v[1] + v[3]);
             shifts += v[4] + v[5];
             // The smaller singular value: the determinant over the larger, which the Frobenius
             // norm bounds.
-            const auto signedValue = [&](std::size_t i) { return i < numbers.size() ? numbers[i].value : 0.0; };
             const double norm = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + v[3] * v[3]);
-            const double determinant = signedValue(0) * signedValue(3) - signedValue(1) * signedValue(2);
+            const double determinant = n[0] * n[3] - n[1] * n[2];
             squeeze = norm > 0 ? std::abs(determinant) / norm : 0;
         }
         else if (text.startsWithIgnoreCase("translate"))
             shifts += v[0] + v[1];
         else if (text.startsWithIgnoreCase("scale"))
         {
-            stretch = std::max(v[0], v[1]);
-            squeeze = std::min(v[0], numbers.size() > 1 ? v[1] : v[0]); // one factor scales both axes
+            // One factor scales both axes.
+            const double y = arguments.count > 1 ? n[1] : n[0];
+            item = {n[0], 0, 0, y};
+            stretch = std::max(v[0], std::abs(y));
+            squeeze = std::min(v[0], std::abs(y));
         }
         else if (text.startsWithIgnoreCase("rotate"))
         {
+            const double angle = juce::degreesToRadians(n[0]);
+            item = {std::cos(angle), -std::sin(angle), std::sin(angle), std::cos(angle)};
             stretch = 1.5; // |cos| + |sin|
             shifts += 3 * (v[1] + v[2]);
         }
         else if (text.startsWithIgnoreCase("skewX") || text.startsWithIgnoreCase("skewY"))
         {
-            const double shear = std::abs(std::tan(juce::degreesToRadians(numbers.empty() ? 0.0 : numbers[0].value)));
+            const double tangent = std::tan(juce::degreesToRadians(n[0]));
+            item = text.startsWithIgnoreCase("skewX") ? Linear {1, tangent, 0, 1} : Linear {1, 0, tangent, 1};
+            const double shear = std::abs(tangent);
             stretch = 1 + shear;
             squeeze = 1 / std::sqrt(2 + shear * shear); // determinant 1 over the Frobenius norm
         }
+        // The toolkit applies the later items first.
+        linear = linear.After(item);
         reach.stretch *= std::max(1.0, stretch);
         reach.squeeze *= std::min(1.0, squeeze);
         text = text.fromFirstOccurrenceOf(")", false, false).trimStart();
@@ -256,6 +323,7 @@ struct Frame
     Reach reach;
     double percentBase = 512; ///< the toolkit's first viewport: 512 by 512
     double viewport = 512;
+    Linear linear; ///< the transforms' linear part, as the toolkit composes it
     std::vector<juce::String> referrerDashes; ///< dash lists of "use" elements that draw a shape
     double referrerStroke = 0;
     int references = 0; ///< references followed to get here
@@ -403,7 +471,11 @@ private:
         mStack.push_back(&element);
         const juce::String tag = element.getTagNameWithoutNamespace();
         if (element.hasAttribute("transform"))
-            frame.reach = frame.reach.Then(ReachOfTransform(element.getStringAttribute("transform")));
+        {
+            Linear own;
+            frame.reach = frame.reach.Then(ReachOfTransform(element.getStringAttribute("transform"), own));
+            frame.linear = frame.linear.After(own);
+        }
         CheckReach(element, frame, 0);
         bool drawn = true;
         if (tag == "svg")
@@ -445,7 +517,17 @@ private:
             const double y = std::abs(box[1].value * box[1].unit);
             const double w = box[2].value * box[2].unit;
             const double h = box[3].value * box[3].unit;
-            if (element.getStringAttribute("preserveAspectRatio").trim().isNotEmpty())
+            const juce::String placement = element.getStringAttribute("preserveAspectRatio").trim();
+            if (placement.equalsIgnoreCase("none"))
+            {
+                // Stretched to fit: each axis by its own factor.
+                const auto side = [&](const char* name) {
+                    const double written = Magnitude(element.getStringAttribute(name), frame.percentBase);
+                    return element.hasAttribute(name) && written > 0 ? written : frame.viewport;
+                };
+                frame.linear = frame.linear.After({side("width") / w, 0, 0, side("height") / h});
+            }
+            if (placement.isNotEmpty())
             {
                 const double stretch = std::max(frame.viewport / w, frame.viewport / h);
                 const double squeeze = std::min(frame.viewport / w, frame.viewport / h);
@@ -590,13 +672,21 @@ private:
         const double base = frame.percentBase;
         const double fontSize = std::max(LargestStyleValue(element, "font-size", 1), 15.0);
         int characters = 0;
+        bool glyphs = false; // the toolkit draws each text trimmed
         for (const juce::XmlElement* child : element.getChildIterator())
         {
             if (child->isTextElement())
+            {
                 characters += child->getText().length();
+                glyphs = glyphs || child->getText().trim().isNotEmpty();
+            }
             else if (child->hasTagNameIgnoringNamespace("tspan"))
                 Visit(*child, frame, false);
         }
+        const double anisotropy = frame.linear.Anisotropy();
+        if (glyphs && !(anisotropy <= kMaxTextAnisotropy))
+            Refuse("<" + element.getTagName() + "> is stretched " + Text(anisotropy) +
+                   " times more along one axis than along the other, more than " + Text(kMaxTextAnisotropy));
         // No glyph is wider than twice the font's height.
         const double size = Magnitude(InheritedAttribute(&element, "x"), base) +
                             Magnitude(InheritedAttribute(&element, "y"), base) + 2 * fontSize * (characters + 1);

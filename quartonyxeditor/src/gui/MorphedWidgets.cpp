@@ -237,6 +237,59 @@ bool MorphedCombobox::WordsFit(const juce::Font& font, const std::string& text, 
     return !words.isEmpty();
 }
 
+juce::GlyphArrangement MorphedCombobox::LayoutWordLines(juce::Font font, const juce::String& text,
+                                                        juce::Rectangle<float> area, juce::Justification justification,
+                                                        int maxLines)
+{
+    juce::StringArray words;
+    words.addTokens(text, " ", "");
+    words.removeEmptyStrings();
+    const auto breakLines = [&](const juce::Font& f) {
+        juce::StringArray lines;
+        juce::String line;
+        for (const juce::String& word : words)
+        {
+            const juce::String longer = line.isEmpty() ? word : line + " " + word;
+            if (line.isNotEmpty() && f.getStringWidthFloat(longer) > area.getWidth() && lines.size() < maxLines - 1)
+            {
+                lines.add(line);
+                line = word;
+            }
+            else
+                line = longer;
+        }
+        if (line.isNotEmpty())
+            lines.add(line);
+        return lines;
+    };
+    juce::StringArray lines = breakLines(font);
+    if (lines.size() > 1 && area.getHeight() / static_cast<float>(lines.size()) < font.getHeight())
+    {
+        font.setHeight(std::max(8.0f, area.getHeight() / static_cast<float>(lines.size())));
+        lines = breakLines(font);
+    }
+    juce::GlyphArrangement glyphs;
+    float y = area.getY();
+    for (const juce::String& line : lines)
+    {
+        juce::GlyphArrangement one;
+        one.addCurtailedLineOfText(font, line, 0.0f, 0.0f, area.getWidth(), true);
+        one.justifyGlyphs(0, one.getNumGlyphs(), area.getX(), y, area.getWidth(), font.getHeight(),
+                          justification.getOnlyHorizontalFlags() | juce::Justification::verticallyCentred);
+        glyphs.addGlyphArrangement(one);
+        y += font.getHeight();
+    }
+    glyphs.justifyGlyphs(0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                         justification.getFlags() & ~juce::Justification::horizontallyJustified);
+    // Baselines on whole pixels: small lines centred by half a pixel read blurred.
+    if (glyphs.getNumGlyphs() > 0)
+    {
+        const float baseline = glyphs.getGlyph(0).getBaselineY();
+        glyphs.moveRangeOfGlyphs(0, -1, 0.0f, std::round(baseline) - baseline);
+    }
+    return glyphs;
+}
+
 juce::Rectangle<float> MorphedCombobox::DiscBounds()
 {
     if (ValueIndexOf(0) == ValueIndexOf(1))
@@ -282,7 +335,25 @@ void MorphedCombobox::PaintContent(juce::Graphics& g)
         mFitted = true;
         mFittedMaxLines = wordsFit ? 2 : 1;
         mFittedHorizontalSqueeze = wordsFit ? 1.0f : kDiscTextSqueeze;
+        // Lines are broken between words here: the toolkit's fitted text breaks a line after a
+        // word only when the word and the space after it fit, else inside the word ("Temp" /
+        // "o Sync" at 75 %, where "Tempo" fits and "Tempo " does not).
+        const juce::String text = juce::String::fromUTF8(GetText().c_str());
+        const bool ownLines = wordsFit && mTextCase == 0 && mTextDisplay && GetFont().getStringWidthFloat(text) > width;
+        const bool savedDisplay = mTextDisplay;
+        if (ownLines)
+            mTextDisplay = false;
         SmartComponent::PaintContent(g);
+        mTextDisplay = savedDisplay;
+        if (ownLines)
+        {
+            juce::Graphics::ScopedSaveState textState(g);
+            g.setColour(mTextColour);
+            const auto room = GetTextArea().toFloat();
+            LayoutWordLines(GetFont(), text, room.withWidth(std::max(width, room.getWidth())),
+                            juce::Justification(mJustification), 2)
+                .draw(g);
+        }
         mTextX = savedX;
         mTextW = savedWidth;
         mFitted = savedFitted;

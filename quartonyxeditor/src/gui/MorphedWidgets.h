@@ -84,6 +84,11 @@ public:
     static constexpr float kDiscTextSqueeze = 0.6f;
     /// Whether each word of the text fits the width in the font (then the text is laid out on lines).
     static bool WordsFit(const juce::Font& font, const std::string& text, float width);
+    /// The text laid out in the area on up to `maxLines` lines broken between words only (the
+    /// last line takes what is left, shortened with an ellipsis when it is too wide), each line
+    /// no higher than its share of the area (8 at least), justified as the toolkit's fitted text.
+    static juce::GlyphArrangement LayoutWordLines(juce::Font font, const juce::String& text, juce::Rectangle<float> area,
+                                                  juce::Justification justification, int maxLines);
 
 protected:
     void PaintContent(juce::Graphics& g) override;

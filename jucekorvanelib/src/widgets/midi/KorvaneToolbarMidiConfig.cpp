@@ -264,7 +264,9 @@ juce::PopupMenu KorvaneToolbarMidiConfig::BuildConfigMenu()
         }
     const bool saveAs = IsSaveAsRequired();
     const int32_t count = mManager.GetMIDIConfigCount();
-    const int32_t model = GetLayoutIndex(mManager.GetCurrentMIDILayoutName());
+    // The model of the keyboard the instance plays: choosing another model's configuration
+    // (Generic) never takes that keyboard's own configuration out of the menu.
+    const int32_t model = mManager.GetControllerModel();
     const std::string remembered = mManager.GetModelConfigName(model);
     const MidiAssignmentConfig& current = mManager.GetCurrentMIDIConfig(false);
     const std::string currentName = current.GetName();
@@ -594,7 +596,7 @@ void KorvaneToolbarMidiConfig::SelectConfigFromMenu(const MidiConfigKey& key)
     if (!key.name.empty())
         mManager.SelectMIDIConfig(key);
     else
-        mManager.SelectControllerConfig(mManager.GetCurrentMIDILayoutName());
+        mManager.SelectControllerConfig(mManager.GetControllerModelName());
     UpdateConfigNameLabel();
     PublishAllAssignments();
 }
