@@ -3,6 +3,7 @@
 #include "controller/LayerReportGate.h"
 #include "controller/QuartonyxContentLoader.h"
 #include "controller/QuartonyxOutputMidiManager.h"
+#include "controller/SynthesizerHold.h"
 #include "Midi/MidiRpnOutput.h"
 #include "Preset/AsyncPresetLoader.h"
 #include "firmware/FirmwareUpdaterComponent.h"
@@ -647,6 +648,8 @@ void QuartonyxController::OnInitialized()
 
     MultiInstanceManagerImpl& registry = MultiInstanceManagerImpl::GetInstance();
     registry.SetPresenceQuery(&PresenceFromRegistry);
+    // One instance on the machine holds the synthesizer, whichever program it runs in.
+    registry.SetHoldFactory([] { return std::make_unique<SynthesizerHold>(); });
     mRegistered = true;
     registry.AddInstance(this, IsStandalone());
     // The process data manager's timer drains the incoming MIDI too; a timer of its own only
@@ -1563,6 +1566,13 @@ void QuartonyxController::AddProductStateEntries(JuceKorvaneLib::PresetData& sta
         return;
     state.mTextValues[kStateInstanceState] = std::to_string(
         mHeldByInactiveRestore ? InstanceStateValue(InstanceState::Inactive) : GetParamFloatValue(mInstanceStateId));
+    // Saved Inactive beside an instance that holds the synthesizer (here or in another program):
+    // the panel was never the synthesizer's sound, and a reopened session leaves it alone.
+    if (!mHeldByInactiveRestore && GetInstanceState() == InstanceState::Inactive &&
+        MultiInstanceManagerImpl::GetInstance().IsHeldByAnother(this))
+        state.mTextValues[kStateSavedBesideHolder] = "1";
+    else
+        state.mTextValues.erase(kStateSavedBesideHolder);
 }
 
 void QuartonyxController::ApplyRestoredStateRule()
@@ -1585,9 +1595,11 @@ void QuartonyxController::ApplyRestoredStateRule()
         }
     }
     const uint32_t count = ValueCount(mInstanceStateId);
+    const auto beside = texts.find(kStateSavedBesideHolder);
+    const bool savedBesideHolder = beside != texts.end() && beside->second == "1";
     MultiInstanceManagerImpl& registry = MultiInstanceManagerImpl::GetInstance();
     if (WrapperLib::GetCurrentHostType() != kProToolsHostType &&
-        RestoredStateActivates(saved, count, GetInstanceState(), registry.IsHeldByAnother(this)))
+        RestoredStateActivates(saved, count, GetInstanceState(), registry.IsHeldByAnother(this), savedBesideHolder))
     {
         registry.ActivateInstance(this);
         mHeldByInactiveRestore = !RestoredStateAsksForActivation(saved, count);

@@ -71,6 +71,9 @@ public:
     static constexpr const char* kStandaloneHostName = "Standalone Korvane";
     /// The state entry that keeps the "Instance State" value of the saved instance.
     static constexpr const char* kStateInstanceState = "__STATE__RESERVED__INSTANCESTATE";
+    /// The state entry ("1") of an instance saved Inactive while another instance held the
+    /// synthesizer: reopened, it leaves the synthesizer alone until its Connect.
+    static constexpr const char* kStateSavedBesideHolder = "__STATE__RESERVED__SAVEDBESIDEHOLDER";
 
     /// The class factory's create function: a new controller as its edit-controller interface.
     static Steinberg::FUnknown* CreateInstance(void* context);
