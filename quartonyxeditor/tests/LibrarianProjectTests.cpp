@@ -1838,17 +1838,26 @@ TEST_F(LibrarianWindowTest, TheLibrarianButtonReadsTheMemoryEachTimeItComesIntoS
     ASSERT_TRUE(memory->IsShown());
     EXPECT_EQ(memory->GetItemPreset(Item(2, 0)).name, "First");
 
-    // While the memory shows, a click reads nothing.
+    // While the memory shows, a click closes its page (as the layout connects "CloseHardwareView")
+    // and reads nothing; the button goes off, as the header's other page buttons do.
+    int closed = 0;
+    librarian->CloseHardwareViewSignal().connect([&] {
+        ++closed;
+        grid->setVisible(false);
+    });
     Store(2, 1, "Second");
     const int blocks = synth.core->GetStats().blocksSent;
     librarian->onSmartComponentClicked(librarian, click);
+    EXPECT_EQ(closed, 1) << "a second click did not close the page";
+    EXPECT_FALSE(librarian->GetToggleState());
     EXPECT_FALSE(memory->IsTransferRunning());
     EXPECT_EQ(synth.core->GetStats().blocksSent, blocks) << "a click while it shows reads nothing";
-    // The page closed and opened again: what the user stored on the synthesizer meanwhile shows.
-    grid->setVisible(false);
     EXPECT_FALSE(memory->IsShown());
+    // The next click opens it again: what the user stored on the synthesizer meanwhile shows.
     librarian->onSmartComponentClicked(librarian, click);
     grid->setVisible(true);
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(librarian->GetToggleState());
     ASSERT_TRUE(SettleTransfers(*memory));
     EXPECT_GT(synth.core->GetStats().blocksSent, blocks);
     EXPECT_EQ(memory->GetItemPreset(Item(2, 1)).name, "Second");
