@@ -185,7 +185,15 @@ struct HeldInstance : IInstanceController
 {
     void SetInstanceState(InstanceState s) override { state = s; }
     void SetHardwareType(uint16_t) override {}
+    /// What the instance learns when told (the keyboard follows the holder from it).
+    void HolderChanged() override
+    {
+        ++told;
+        leftToAnother = MultiInstanceManagerImpl::GetInstance().IsHeldByAnother(this);
+    }
     InstanceState state = InstanceState::Inactive;
+    int told = 0;
+    bool leftToAnother = false;
 };
 
 /// What the registry's hold does, as a test drives it: another program holds it or not, and a
@@ -313,9 +321,16 @@ TEST_F(SynthMachineHoldTest, AnotherProgramsConnectMakesTheHolderHereInactiveFor
 {
     registry.ActivateInstance(&a);
     ASSERT_EQ(a.state, InstanceState::ActiveConnected);
+    EXPECT_FALSE(a.leftToAnother);
+    EXPECT_TRUE(b.leftToAnother) << "the instance beside the holder was not told";
     ASSERT_TRUE(script.held);
     ASSERT_TRUE(script.lost);
+    // Told while this program still serves the hold it is letting go: both leave it to the other.
+    const int told = a.told;
     script.lost();
+    EXPECT_GT(a.told, told);
+    EXPECT_TRUE(a.leftToAnother) << "told before the other program held it";
+    EXPECT_TRUE(b.leftToAnother);
     script.held = false;
     script.elsewhere = true;
     EXPECT_EQ(a.state, InstanceState::Inactive);

@@ -35,7 +35,20 @@ bool MultiInstanceManagerImpl::IsHeldByAnother(const IInstanceController* contro
     const IInstanceController* active = GetActiveInstance();
     if (active != nullptr)
         return active != controller;
-    return mHold != nullptr && !mHold->IsHeld() && mHold->IsHeldElsewhere();
+    if (mHold == nullptr)
+        return false;
+    if (mHold->IsHeld())
+        return mLetGo;
+    return mHold->IsHeldElsewhere();
+}
+
+void MultiInstanceManagerImpl::NotifyHolderChanged()
+{
+    // A copy: an instance told may go meanwhile (it is not told then).
+    const auto instances = mInstances;
+    for (const auto& entry : instances)
+        if (mInstances.count(entry.first) != 0)
+            entry.second->HolderChanged();
 }
 
 bool MultiInstanceManagerImpl::AddInstance(IInstanceController* controller, bool activate)
@@ -50,9 +63,11 @@ bool MultiInstanceManagerImpl::AddInstance(IInstanceController* controller, bool
         if (mHold != nullptr)
             mHold->SetLostHandler([this] { LostToAnotherProcess(); });
     }
-    if (activate)
-        return TryActivateInstance(controller);
-    controller->SetInstanceState(InstanceState::Inactive);
+    if (activate && TryActivateInstance(controller))
+        return true;
+    if (!activate)
+        controller->SetInstanceState(InstanceState::Inactive);
+    controller->HolderChanged();
     return false;
 }
 
@@ -116,17 +131,16 @@ void MultiInstanceManagerImpl::ActivateHere(int32_t id)
             previous->SetInstanceState(InstanceState::Inactive);
     mActiveId = id;
     mHasActive = true;
+    mLetGo = false;
     const SynthPresence presence = mPresence ? mPresence() : SynthPresence {};
     if (!presence.present)
-    {
         controller->SetInstanceState(InstanceState::ActiveDisconnected);
-        return;
-    }
-    if (presence.portsOpen)
+    else if (presence.portsOpen)
     {
         controller->SetInstanceState(InstanceState::ActiveConnected);
         controller->SetHardwareType(presence.productId);
     }
+    NotifyHolderChanged();
 }
 
 void MultiInstanceManagerImpl::DeactivateInstance(IInstanceController* controller)
@@ -153,9 +167,12 @@ void MultiInstanceManagerImpl::RemoveInstance(IInstanceController* controller)
         if (mHold != nullptr)
             mHold->Release();
         mHold.reset();
+        mLetGo = false;
         return;
     }
     ReleaseHoldWhenUnused();
+    if (id >= 0)
+        NotifyHolderChanged();
 }
 
 void MultiInstanceManagerImpl::ReleaseHoldWhenUnused()
@@ -172,8 +189,10 @@ void MultiInstanceManagerImpl::LostToAnotherProcess()
     mHasActive = false;
     mActiveId = -1;
     KLOG("midi", kLogInfo, "An instance of another program took the synthesizer");
+    mLetGo = true;
     if (previous != nullptr)
         previous->SetInstanceState(InstanceState::Inactive);
+    NotifyHolderChanged();
 }
 
 void MultiInstanceManagerImpl::ConnectionChanged(bool connected, uint16_t productId)

@@ -20,6 +20,9 @@ public:
     virtual void SetInstanceState(Utils::InstanceState state) = 0;
     /// The attached model's USB product id, right after ActiveConnected.
     virtual void SetHardwareType(uint16_t productId) = 0;
+    /// Which instance holds the synthesizer changed (here or in another program): told to every
+    /// registered instance once the registry's bookkeeping is done (message thread).
+    virtual void HolderChanged() {}
 };
 
 /// What the registry needs to know of the synthesizer when it activates an instance.
@@ -106,6 +109,8 @@ private:
     void LostToAnotherProcess();
     /// Lets the machine-wide hold go when no instance here is the active one.
     void ReleaseHoldWhenUnused();
+    /// Tells every registered instance that the holder changed.
+    void NotifyHolderChanged();
 
     std::map<int32_t, IInstanceController*> mInstances;
     int32_t mNextId = 0;
@@ -118,6 +123,9 @@ private:
     int32_t mWaitingId = -1;
     /// Counts the takes asked for: the answer of one that a later take replaced is not acted on.
     uint64_t mTakeCount = 0;
+    /// This process let the synthesizer go to another program, whose hold follows once this one's
+    /// is gone.
+    bool mLetGo = false;
 };
 
 /// Whether a state restored from the host asks for activation: the saved "Instance State"
